@@ -1,0 +1,87 @@
+# Helpers shared by every folder: one static library per source folder, one test program per
+# test folder, one Google Benchmark program per hot path, one fuzz target per parser.
+
+function(sonvard_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(SONVARD_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# Adds every direct subfolder of `dir` that has a CMakeLists.txt, so new folders need no edit here.
+function(sonvard_add_subdirectories dir)
+  file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*")
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
+      add_subdirectory("${child}")
+    endif()
+  endforeach()
+endfunction()
+
+# sonvard_add_library(<name> [QT] DEPS <targets...>)
+# Builds every .cpp/.h of the current folder into the static library sv_<name>.
+function(sonvard_add_library name)
+  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(sv_${name} STATIC ${sources})
+  target_include_directories(sv_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(sv_${name} PUBLIC ${ARG_DEPS})
+  if(ARG_QT)
+    set_target_properties(sv_${name} PROPERTIES AUTOMOC ON)
+  endif()
+  sonvard_warnings(sv_${name})
+endfunction()
+
+# sonvard_add_tests(<name> [QT] DEPS <targets...>)
+# One test program tests_<name> from every .cpp of the current folder; each test is a ctest case.
+# QT programs get a main that creates a QApplication (offscreen when no display is set).
+function(sonvard_add_tests name)
+  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_executable(tests_${name} ${sources})
+  target_include_directories(tests_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  if(ARG_QT)
+    set_target_properties(tests_${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} sv_qt_test_main)
+  else()
+    target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
+  target_compile_definitions(tests_${name} PRIVATE
+      SONVARD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SONVARD_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  sonvard_warnings(tests_${name})
+  gtest_discover_tests(tests_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       WORKING_DIRECTORY "${PROJECT_BINARY_DIR}")
+endfunction()
+
+# sonvard_add_benchmark(<name> SOURCES <files...> DEPS <targets...>): bench_<name>, run by hand.
+function(sonvard_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_compile_definitions(bench_${name} PRIVATE SONVARD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  sonvard_warnings(bench_${name})
+endfunction()
+
+# sonvard_add_fuzzer(<name> SOURCES <files...> DEPS <targets...> [CORPUS <dir>])
+# With SONVARD_FUZZ a libFuzzer program; otherwise the same entry point driven by a small
+# deterministic random driver, run as a ctest case so that every build exercises it.
+function(sonvard_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  add_executable(fuzz_${name} ${ARG_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+  sonvard_warnings(fuzz_${name})
+  if(SONVARD_FUZZ)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY SONVARD_FUZZERS fuzz_${name})
+  else()
+    target_sources(fuzz_${name} PRIVATE "${PROJECT_SOURCE_DIR}/fuzz/support/StandaloneFuzzMain.cpp")
+    set(corpus_arg "")
+    if(ARG_CORPUS)
+      set(corpus_arg "${ARG_CORPUS}")
+    endif()
+    add_test(NAME fuzz_${name} COMMAND fuzz_${name} --runs=20000 ${corpus_arg})
+  endif()
+endfunction()
