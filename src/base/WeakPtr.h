@@ -80,7 +80,7 @@ private:
 };
 
 // Keeps the target of a WeakPtr from being destroyed while it lives; null when the target was
-// already gone. Lives on one thread only.
+// already gone. Lives on one thread only, and not longer than the WeakPtr it was made from.
 template <typename T>
 class WeakPin {
 public:

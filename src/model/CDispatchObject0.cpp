@@ -117,7 +117,8 @@ template <typename T>
 int CDispatchObject0::Publish(int device, Obj key, const std::vector<T>& values, int flags,
                               bool asSender)
 {
-    base::WeakPin<CDispatchBase> hub(dispatcherPointer());
+    const base::WeakPtr<CDispatchBase> hubPointer = dispatcherPointer();
+    const base::WeakPin<CDispatchBase> hub(hubPointer);
     if (!hub)
         return -1;
     return hub->PublishValue(device, key, values, flags, asSender ? this : nullptr);
