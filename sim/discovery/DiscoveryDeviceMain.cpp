@@ -119,8 +119,8 @@ int main(int argc, char** argv)
         const std::string newAddress = platform::FormatIpv4(address);
         const std::string prefix = "/" + std::to_string(options.prefix);
         if (!options.iface.empty()
-            && (!runIp({"ip", "addr", "add", newAddress + prefix, "dev", options.iface})
-                || !runIp({"ip", "addr", "del", oldAddress + prefix, "dev", options.iface})))
+            && (!runIp({"ip", "addr", "del", oldAddress + prefix, "dev", options.iface})
+                || !runIp({"ip", "addr", "add", newAddress + prefix, "dev", options.iface})))
             return false;
         std::cout << "CHANGEIP " << options.devices[device].mac << ' ' << newAddress << std::endl;
         return true;

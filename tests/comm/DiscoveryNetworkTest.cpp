@@ -1,0 +1,339 @@
+// End-to-end discovery over a private network of namespaces: the PC side runs in its own
+// namespace with two subnets, simulated devices answer from namespaces of their own.
+
+#include "FakeDiscoveryHost.h"
+#include "TestNetwork.h"
+
+#include "comm/IcmpPing.h"
+#include "comm/NetworkProbes.h"
+#include "comm/UDPThreadClass.h"
+#include "comm/UdpDiscovery.h"
+#include "discovery/DiscoveryResponder.h"
+#include "platform/Ipv4Address.h"
+#include "platform/LocalInterfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kManufacturer = 2; // ports 3002 ('#') and 3000 ('*')
+
+template <typename Predicate>
+bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = 3000ms)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!predicate()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+std::string macText(int subnet, int host)
+{
+    char text[13];
+    std::snprintf(text, sizeof text, "0200000%02X%03X", subnet, host);
+    return text;
+}
+
+std::string macColons(int subnet, int host)
+{
+    char text[18];
+    std::snprintf(text, sizeof text, "02:00:00:0%d:%02x:%02x", subnet, host >> 8, host & 0xFF);
+    return text;
+}
+
+class DiscoveryNetworkTest : public testing::Test {
+protected:
+    struct Device {
+        std::string ns;
+        std::unique_ptr<sim::DiscoveryResponder> responder;
+    };
+
+    void SetUp() override
+    {
+        const std::string why = TestNetwork::Unavailable();
+        if (!why.empty())
+            GTEST_SKIP() << "skipped: " << why;
+        ASSERT_TRUE(net.Create(2)) << "could not build the test network";
+        ASSERT_TRUE(net.EnterPc());
+    }
+
+    void TearDown() override
+    {
+        reader.reset();
+        discovery.reset();
+        devices.clear();
+        net.Leave();
+    }
+
+    static comm::DiscoveryTimings fastTimings()
+    {
+        comm::DiscoveryTimings timings;
+        timings.sendPeriod = 100ms;
+        timings.ageStep = 100ms;
+        timings.entryLifetimeMs = 800;
+        timings.notifyDelay = 20ms;
+        return timings;
+    }
+
+    // A device namespace on the subnet with one simulated device at host number `host`.
+    sim::DiscoveryResponder& addDevice(int subnet, int host, sim::SimDeviceIdentity identity)
+    {
+        const uint32_t address = TestNetwork::SubnetAddress(subnet, host);
+        Device device;
+        device.ns = net.AddDevice(subnet, address, macColons(subnet, host));
+        EXPECT_FALSE(device.ns.empty());
+        identity.mac = macText(subnet, host);
+        identity.address = address;
+        const auto ports = comm::DiscoveryPortsFor(kManufacturer);
+        device.responder = std::make_unique<sim::DiscoveryResponder>(ports.first, ports.second);
+        device.responder->AddDevice(identity);
+        bool started = false;
+        net.RunIn(device.ns, [&] { started = device.responder->Start(); });
+        EXPECT_TRUE(started);
+        devices.push_back(std::move(device));
+        return *devices.back().responder;
+    }
+
+    void startPc(comm::DiscoveryTimings timings = fastTimings())
+    {
+        discovery = std::make_unique<comm::UdpDiscovery>(host, kManufacturer, timings);
+        reader = std::make_unique<comm::UDPThreadClass>(*discovery);
+        const auto ports = discovery->GetPorts();
+        reader->SetPorts(ports.first, ports.second);
+        discovery->Start();
+    }
+
+    std::optional<comm::PingListEntry> find(const std::string& mac)
+    {
+        std::vector<comm::PingListEntry> list;
+        discovery->GetPingList(list, false);
+        for (const auto& entry : list) {
+            if (entry.mac == mac)
+                return entry;
+        }
+        return std::nullopt;
+    }
+
+    TestNetwork net;
+    FakeDiscoveryHost host;
+    std::vector<Device> devices;
+    std::unique_ptr<comm::UdpDiscovery> discovery;
+    std::unique_ptr<comm::UDPThreadClass> reader;
+};
+
+TEST_F(DiscoveryNetworkTest, FindsDevicesOnEverySubnetInBothReaders)
+{
+    addDevice(0, 11, {"AMP-4", "", 0, 5, std::nullopt});
+    addDevice(0, 12, {"DSP-8", "", 0, 120, kManufacturer});
+    addDevice(1, 11, {"AMP-2", "", 0, std::nullopt, 7, true}); // foreign: found through '*' only
+
+    std::mutex seenLock;
+    std::set<std::string> seenByReader;
+    startPc();
+    reader->SetWhenDevice([&](comm::PingListEntry entry) {
+        std::lock_guard lock(seenLock);
+        seenByReader.insert(entry.mac);
+    });
+
+    ASSERT_TRUE(waitUntil([&] { return discovery->GetPingCount() == 3; }));
+    const auto amp = find(macText(0, 11));
+    ASSERT_TRUE(amp);
+    EXPECT_EQ(amp->ip, "10.77.0.11");
+    EXPECT_EQ(amp->name, "AMP-4");
+    EXPECT_EQ(amp->masterNumber, 5);
+    const auto dsp = find(macText(0, 12));
+    ASSERT_TRUE(dsp);
+    EXPECT_TRUE(dsp->isSlave);
+    EXPECT_EQ(dsp->slaveNumber, 120);
+    const auto foreign = find(macText(1, 11));
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->ip, "10.78.0.11");
+    EXPECT_EQ(foreign->port, 3000);
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard lock(seenLock);
+        return seenByReader.size() == 3;
+    }));
+}
+
+TEST_F(DiscoveryNetworkTest, ASilentDeviceAgesOutWhileAnAnsweringOneStays)
+{
+    auto& first = addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    addDevice(0, 12, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    startPc();
+    ASSERT_TRUE(waitUntil([&] { return discovery->GetPingCount() == 2; }));
+
+    first.SetSilent(0, true);
+    const auto silencedAt = Clock::now();
+    ASSERT_TRUE(waitUntil([&] { return !find(macText(0, 11)); }));
+    const auto gone = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - silencedAt);
+    EXPECT_GE(gone.count(), 500) << "an entry must live about its lifetime after its last reply";
+    EXPECT_TRUE(find(macText(0, 12)));
+}
+
+TEST_F(DiscoveryNetworkTest, ChangeOfAddressMovesOnlyTheNamedDevice)
+{
+    auto& moving = addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    addDevice(0, 12, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    const std::string movingNs = devices[0].ns;
+    moving.SetWhenChangeIp([&](size_t, uint32_t to) {
+        return net.MoveAddress(movingNs, TestNetwork::SubnetAddress(0, 11), to);
+    });
+    startPc();
+    ASSERT_TRUE(waitUntil([&] { return discovery->GetPingCount() == 2; }));
+
+    const auto entry = find(macText(0, 11));
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(reader->SendChangeIP({10, 77, 0, 50}, entry->mac, entry->port), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto moved = find(macText(0, 11));
+        return moved && moved->ip == "10.77.0.50";
+    }));
+    EXPECT_EQ(find(macText(0, 12))->ip, "10.77.0.12");
+    EXPECT_EQ(devices[1].responder->AddressOf(0), TestNetwork::SubnetAddress(0, 12));
+}
+
+TEST_F(DiscoveryNetworkTest, SignalRequestsTravelBothWays)
+{
+    auto& first = addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    auto& second = addDevice(1, 12, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    startPc();
+    std::atomic<int> readerNotifies{0};
+    reader->SetWhenNotifyMac([&](std::string) { ++readerNotifies; });
+    reader->SetNotifyEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return discovery->GetPingCount() == 2; }));
+
+    const auto target = find(macText(1, 12));
+    ASSERT_TRUE(target);
+    ASSERT_EQ(discovery->SendNotify(target->mac, target->port), 0);
+    EXPECT_TRUE(waitUntil([&] { return second.NotifyCount(0) == 1; }));
+    EXPECT_EQ(first.NotifyCount(0), 0);
+
+    first.SendText(0, "#NOTIFY_MAC=0200000000AB", '#');
+    first.SendText(0, "*DEBUG_hello", '*');
+    ASSERT_TRUE(waitUntil([&] { return host.scheduled.load() == 1 && readerNotifies.load() == 1; }));
+    discovery->BroadcastNotifyVector();
+    ASSERT_EQ(host.notified.size(), 1u);
+    EXPECT_EQ(host.notified[0], std::make_pair(0x000000ABu, 0x0200u));
+    ASSERT_TRUE(waitUntil([&] { return discovery->GetDebugMessages().size() == 1; }));
+    EXPECT_EQ(discovery->GetDebugMessages()[0], std::make_pair(std::string("10.77.0.11"), std::string("hello")));
+}
+
+TEST_F(DiscoveryNetworkTest, HostileDatagramsLeaveDiscoveryWorking)
+{
+    auto& device = addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    startPc();
+    std::mt19937 random(7);
+    for (int i = 0; i < 600; ++i) {
+        std::string junk(random() % 1200, '\0');
+        for (char& c : junk)
+            c = static_cast<char>(random());
+        if (i % 3 == 0)
+            junk.insert(0, i % 2 ? "#DEVINF2_" : "*DEBUG_");
+        device.SendText(0, junk, i % 2 ? '#' : '*');
+    }
+    ASSERT_TRUE(waitUntil([&] { return discovery->GetPingCount() >= 1; }));
+    EXPECT_EQ(discovery->GetPingCount(), 1);
+    EXPECT_LE(discovery->GetDebugMessages().size(), comm::kMaxDebugMessages);
+    EXPECT_TRUE(discovery->IsRunning());
+}
+
+TEST_F(DiscoveryNetworkTest, EchoAndNeighbourLookups)
+{
+    addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    comm::IcmpPing ping;
+    ASSERT_TRUE(ping.IsPermitted());
+    EXPECT_GE(ping.Ping("10.77.0.11"), 0);
+    EXPECT_EQ(ping.Ping("10.77.0.99", 300), -1);
+    EXPECT_EQ(ping.Ping("not-an-address"), -1);
+    EXPECT_EQ(ping.Ping("255.255.255.255"), -1);
+
+    EXPECT_EQ(comm::GetMacAddressOf("10.77.0.11"), "0200000000" "0B");
+    EXPECT_EQ(comm::GetMacAddressOf("10.77.0.98", 300), "0");
+    EXPECT_EQ(comm::GetMacAddressOf("192.0.2.1"), "0"); // not on a local subnet: not probed
+    EXPECT_EQ(comm::GetMacAddressOf("garbage"), "0");
+    EXPECT_EQ(comm::GetHostNameOf("10.77.0.11", 1000ms), "---");
+    EXPECT_EQ(comm::GetHostNameOf("10.77.0", 1000ms), "---");
+}
+
+TEST_F(DiscoveryNetworkTest, BroadcastsLeaveFromEveryInterfaceAddressButLoopback)
+{
+    const auto sources = platform::GetBroadcastSourceAddresses();
+    ASSERT_TRUE(sources);
+    EXPECT_EQ(*sources, (std::vector<uint32_t>{TestNetwork::SubnetAddress(0, 1), TestNetwork::SubnetAddress(1, 1)}));
+    EXPECT_TRUE(platform::IsOnLocalSubnet(TestNetwork::SubnetAddress(1, 200)));
+    EXPECT_FALSE(platform::IsOnLocalSubnet(0x7F000001u));
+    EXPECT_FALSE(platform::IsOnLocalSubnet(0xC0000201u));
+}
+
+int countWakeups()
+{
+    int total = 0;
+    const std::string self = std::to_string(gettid());
+    DIR* dir = opendir("/proc/self/task");
+    while (dirent* entry = readdir(dir)) {
+        const std::string tid = entry->d_name;
+        if (tid == "." || tid == ".." || tid == self)
+            continue;
+        std::ifstream status("/proc/self/task/" + tid + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total += std::stoi(line.substr(24));
+        }
+    }
+    closedir(dir);
+    return total;
+}
+
+TEST_F(DiscoveryNetworkTest, FiftyDevicesAreFoundFastAndIdleThreadsRarelyWake)
+{
+    constexpr int kDevices = 50;
+    auto& responder = addDevice(0, 10, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    for (int host = 11; host < 10 + kDevices; ++host) {
+        ASSERT_TRUE(net.AddAddress(devices[0].ns, TestNetwork::SubnetAddress(0, host)));
+        responder.AddDevice({"AMP-4", macText(0, host), TestNetwork::SubnetAddress(0, host), std::nullopt,
+                             std::nullopt});
+    }
+    comm::DiscoveryTimings timings; // the real periods
+    timings.sendPeriod = 200ms;
+    startPc(timings);
+    ASSERT_TRUE(waitUntil([&] { return responder.RequestCount() > 0; }));
+    const auto firstRequest = Clock::now();
+    ASSERT_TRUE(waitUntil([&] { return discovery->GetPingCount() == kDevices; }));
+    const auto found = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - firstRequest);
+    std::printf("figure: %d devices in the ping list %.1f ms after the first request\n", kDevices,
+                found.count() / 1000.0);
+
+    reader.reset();
+    discovery.reset();
+    devices.clear();
+    comm::DiscoveryTimings idle;
+    idle.sendPeriod = 3000ms;
+    discovery = std::make_unique<comm::UdpDiscovery>(host, kManufacturer, idle);
+    discovery->Start();
+    std::this_thread::sleep_for(100ms);
+    const int wakeupsBefore = countWakeups();
+    const std::clock_t cpuBefore = std::clock();
+    std::this_thread::sleep_for(2000ms);
+    const int wakeups = countWakeups() - wakeupsBefore;
+    const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    std::printf("figure: idle receive and send threads: %.1f wake-ups/s, %.3f ms CPU per second\n", wakeups / 2.0,
+                cpuMs / 2.0);
+    EXPECT_LE(wakeups / 2.0, 5.0);
+}
+
+} // namespace
