@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "comm/UDPSocket.h"
 #include "platform/DatagramSocket.h"
+#include "platform/ThreadName.h"
 
 #include <charconv>
 #include <chrono>
@@ -60,6 +61,7 @@ void UdpDiscovery::Stop()
 
 void UdpDiscovery::UDPReceiveThread()
 {
+    platform::SetCurrentThreadName("sv-udp-receive");
     ++udpThreadCount;
     {
         std::lock_guard lock(stateLock_);
@@ -108,6 +110,7 @@ void UdpDiscovery::receiveOne(UDPSocket& socket)
 
 void UdpDiscovery::UDPSendThread()
 {
+    platform::SetCurrentThreadName("sv-udp-send");
     ++udpThreadCount;
     std::unique_lock lock(stateLock_);
     if (!udpPortsReady.load())

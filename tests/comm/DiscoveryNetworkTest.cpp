@@ -280,23 +280,34 @@ TEST_F(DiscoveryNetworkTest, BroadcastsLeaveFromEveryInterfaceAddressButLoopback
     EXPECT_FALSE(platform::IsOnLocalSubnet(0xC0000201u));
 }
 
-int countWakeups()
+struct ThreadCost {
+    long long wakeups = 0;
+    long long cpuNs = 0;
+};
+
+// Voluntary context switches and CPU time of the discovery threads (named "sv-udp-...").
+ThreadCost discoveryThreadCost()
 {
-    int total = 0;
-    const std::string self = std::to_string(gettid());
+    ThreadCost cost;
     DIR* dir = opendir("/proc/self/task");
     while (dirent* entry = readdir(dir)) {
-        const std::string tid = entry->d_name;
-        if (tid == "." || tid == ".." || tid == self)
+        const std::string task = std::string("/proc/self/task/") + entry->d_name;
+        std::ifstream comm(task + "/comm");
+        std::string name;
+        if (!std::getline(comm, name) || name.rfind("sv-udp-", 0) != 0)
             continue;
-        std::ifstream status("/proc/self/task/" + tid + "/status");
+        std::ifstream status(task + "/status");
         for (std::string line; std::getline(status, line);) {
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                total += std::stoi(line.substr(24));
+                cost.wakeups += std::stoll(line.substr(24));
         }
+        std::ifstream schedstat(task + "/schedstat");
+        long long runNs = 0;
+        if (schedstat >> runNs)
+            cost.cpuNs += runNs;
     }
     closedir(dir);
-    return total;
+    return cost;
 }
 
 TEST_F(DiscoveryNetworkTest, FiftyDevicesAreFoundFastAndIdleThreadsRarelyWake)
@@ -326,14 +337,14 @@ TEST_F(DiscoveryNetworkTest, FiftyDevicesAreFoundFastAndIdleThreadsRarelyWake)
     discovery = std::make_unique<comm::UdpDiscovery>(host, kManufacturer, idle);
     discovery->Start();
     std::this_thread::sleep_for(100ms);
-    const int wakeupsBefore = countWakeups();
-    const std::clock_t cpuBefore = std::clock();
+    const ThreadCost before = discoveryThreadCost();
     std::this_thread::sleep_for(2000ms);
-    const int wakeups = countWakeups() - wakeupsBefore;
-    const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
-    std::printf("figure: idle receive and send threads: %.1f wake-ups/s, %.3f ms CPU per second\n", wakeups / 2.0,
-                cpuMs / 2.0);
-    EXPECT_LE(wakeups / 2.0, 5.0);
+    const ThreadCost after = discoveryThreadCost();
+    const double wakeupsPerSecond = (after.wakeups - before.wakeups) / 2.0;
+    const double cpuUsPerSecond = (after.cpuNs - before.cpuNs) / 2000.0;
+    std::printf("figure: idle receive and send threads: %.1f wake-ups/s, %.1f us CPU per second\n", wakeupsPerSecond,
+                cpuUsPerSecond);
+    EXPECT_LE(wakeupsPerSecond, 5.0);
 }
 
 } // namespace
