@@ -22,6 +22,12 @@ int UDPBroadcastClient::GetPort() const
     return target_.port;
 }
 
+platform::Ipv4Endpoint UDPBroadcastClient::GetTarget() const
+{
+    std::lock_guard lock(mutex_);
+    return target_;
+}
+
 int UDPBroadcastClient::SendTo(std::string_view message)
 {
     const auto sources = platform::GetBroadcastSourceAddresses();

@@ -19,6 +19,7 @@ public:
     // Targets a dotted IPv4 address (anything else targets 255.255.255.255) on `port`.
     void SetTarget(const char* host, int port);
     int GetPort() const;
+    platform::Ipv4Endpoint GetTarget() const;
 
     // Sends the message once from every local interface address except loopback. 0 on the
     // normal path (also when there is no interface), -1 when the interfaces cannot be read.

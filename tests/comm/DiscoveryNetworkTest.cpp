@@ -17,11 +17,17 @@
 #include <chrono>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <set>
 #include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -55,6 +61,44 @@ std::string macColons(int subnet, int host)
     std::snprintf(text, sizeof text, "02:00:00:0%d:%02x:%02x", subnet, host >> 8, host & 0xFF);
     return text;
 }
+
+// A program whose standard input stays open until the object dies; it ends at end of input.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& arguments)
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[0]);
+        input_ = fds[1];
+    }
+    ~ChildProcess()
+    {
+        if (input_ >= 0)
+            close(input_);
+        if (pid_ > 0) {
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    bool IsRunning() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+};
 
 class DiscoveryNetworkTest : public testing::Test {
 protected:
@@ -111,6 +155,8 @@ protected:
 
     void startPc(comm::DiscoveryTimings timings = fastTimings())
     {
+        reader.reset();
+        discovery.reset();
         discovery = std::make_unique<comm::UdpDiscovery>(host, kManufacturer, timings);
         reader = std::make_unique<comm::UDPThreadClass>(*discovery);
         const auto ports = discovery->GetPorts();
@@ -168,6 +214,36 @@ TEST_F(DiscoveryNetworkTest, FindsDevicesOnEverySubnetInBothReaders)
         std::lock_guard lock(seenLock);
         return seenByReader.size() == 3;
     }));
+}
+
+TEST_F(DiscoveryNetworkTest, NoRequestGoesOutBeforeTheFirstPeriod)
+{
+    auto& device = addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    auto timings = fastTimings();
+    timings.sendPeriod = 500ms;
+    const auto started = Clock::now();
+    startPc(timings);
+    ASSERT_TRUE(waitUntil([&] { return device.RequestCount() > 0; }));
+    EXPECT_GE(Clock::now() - started, 450ms);
+    discovery->Stop();
+    const int requests = device.RequestCount();
+    startPc(timings);
+    discovery->Stop();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(device.RequestCount(), requests) << "a stop within the first period sends nothing";
+}
+
+TEST_F(DiscoveryNetworkTest, TheDeviceProgramAnswersDiscovery)
+{
+    const std::string ns = net.AddDevice(0, TestNetwork::SubnetAddress(0, 30), macColons(0, 30));
+    ASSERT_FALSE(ns.empty());
+    const std::string program = SONVARD_BINARY_DIR "/sim/discovery/sv_sim_discovery_device";
+    ChildProcess device({"ip", "netns", "exec", ns, program, "--manufacturer", std::to_string(kManufacturer),
+                         "--device", "DSP-8," + macText(0, 30) + ",10.77.0.30,7"});
+    ASSERT_TRUE(device.IsRunning());
+    startPc();
+    ASSERT_TRUE(waitUntil([&] { return find(macText(0, 30)).has_value(); }));
+    EXPECT_EQ(find(macText(0, 30))->masterNumber, 7);
 }
 
 TEST_F(DiscoveryNetworkTest, ASilentDeviceAgesOutWhileAnAnsweringOneStays)
