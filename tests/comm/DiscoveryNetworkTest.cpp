@@ -17,17 +17,11 @@
 #include <chrono>
 #include <cstdio>
 #include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <set>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -61,44 +55,6 @@ std::string macColons(int subnet, int host)
     std::snprintf(text, sizeof text, "02:00:00:0%d:%02x:%02x", subnet, host >> 8, host & 0xFF);
     return text;
 }
-
-// A program whose standard input stays open until the object dies; it ends at end of input.
-class ChildProcess {
-public:
-    explicit ChildProcess(const std::vector<std::string>& arguments)
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[0]);
-        input_ = fds[1];
-    }
-    ~ChildProcess()
-    {
-        if (input_ >= 0)
-            close(input_);
-        if (pid_ > 0) {
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    bool IsRunning() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-};
 
 class DiscoveryNetworkTest : public testing::Test {
 protected:

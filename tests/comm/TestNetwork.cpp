@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* kPrefix = "svdisc-";
 
-bool runCommand(const std::vector<std::string>& arguments)
+// Starts a program with its output discarded and its input from `input` (none when negative).
+pid_t spawnProgram(const std::vector<std::string>& arguments, int input)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -27,16 +28,30 @@ bool runCommand(const std::vector<std::string>& arguments)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
     const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
+    return spawned == 0 ? child : -1;
+}
+
+int waitForExit(pid_t child)
+{
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    return status;
+}
+
+bool runCommand(const std::vector<std::string>& arguments)
+{
+    const pid_t child = spawnProgram(arguments, -1);
+    if (child < 0)
+        return false;
+    const int status = waitForExit(child);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -84,6 +99,24 @@ bool hasSysAdmin()
 std::string withPrefix(uint32_t address) { return platform::FormatIpv4(address) + "/24"; }
 
 } // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    pid_ = spawnProgram(arguments, fds[0]);
+    close(fds[0]);
+    input_ = fds[1];
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (input_ >= 0)
+        close(input_);
+    if (pid_ > 0)
+        waitForExit(pid_);
+}
 
 TestNetwork::~TestNetwork()
 {

@@ -10,6 +10,20 @@
 #include <string>
 #include <vector>
 
+// A program whose standard input stays open until the object dies; it ends at end of input.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& arguments);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    bool IsRunning() const { return pid_ > 0; }
+
+private:
+    int pid_ = -1;
+    int input_ = -1;
+};
+
 class TestNetwork {
 public:
     TestNetwork() = default;
