@@ -5,9 +5,9 @@
 // for a device's own MAC, and sends the device-to-PC datagrams. One responder serves any number
 // of devices from one thread; every reply leaves from the device's own address.
 //
-// Threads: AddDevice before Start. Start, Stop and the Send functions from the owning thread;
-// callbacks arrive on the responder's thread. Sockets belong to the network namespace of the
-// thread that calls Start.
+// Threads: Start and Stop from the owning thread; the other members from any thread (devices may
+// be added while running); callbacks arrive on the responder's thread. Sockets belong to the
+// network namespace of the thread that calls Start.
 
 #include "platform/DatagramSocket.h"
 #include "platform/WakeupEvent.h"
