@@ -17,6 +17,9 @@
 #include <chrono>
 #include <cstdio>
 #include <dirent.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -310,6 +313,36 @@ TEST_F(DiscoveryNetworkTest, BroadcastsLeaveFromEveryInterfaceAddressButLoopback
     EXPECT_TRUE(platform::IsOnLocalSubnet(TestNetwork::SubnetAddress(1, 200)));
     EXPECT_FALSE(platform::IsOnLocalSubnet(0x7F000001u));
     EXPECT_FALSE(platform::IsOnLocalSubnet(0xC0000201u));
+}
+
+// Takes CAP_NET_RAW from the calling thread only (capabilities are per thread).
+bool dropRawSocketCapability()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[0].effective &= ~(1u << CAP_NET_RAW);
+    data[0].permitted &= ~(1u << CAP_NET_RAW);
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST_F(DiscoveryNetworkTest, EchoWithoutThePrivilegeIsReportedNotPermitted)
+{
+    addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    std::ofstream("/proc/sys/net/ipv4/ping_group_range") << "1 0"; // no ping sockets in this namespace
+    bool dropped = false;
+    bool permitted = true;
+    int roundTrip = 0;
+    std::thread([&] {
+        dropped = dropRawSocketCapability();
+        comm::IcmpPing ping;
+        permitted = ping.IsPermitted();
+        roundTrip = ping.Ping("10.77.0.11");
+    }).join();
+    ASSERT_TRUE(dropped);
+    EXPECT_FALSE(permitted);
+    EXPECT_EQ(roundTrip, -1);
 }
 
 struct ThreadCost {
