@@ -185,6 +185,7 @@ TEST_F(DiscoveryNetworkTest, NoRequestGoesOutBeforeTheFirstPeriod)
     ASSERT_TRUE(waitUntil([&] { return device.RequestCount() > 0; }));
     EXPECT_GE(Clock::now() - started, 450ms);
     discovery->Stop();
+    std::this_thread::sleep_for(100ms); // the second family's request may still be on its way
     const int requests = device.RequestCount();
     startPc(timings);
     discovery->Stop();
