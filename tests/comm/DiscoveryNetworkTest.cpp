@@ -295,6 +295,9 @@ TEST_F(DiscoveryNetworkTest, EchoAndNeighbourLookups)
     ASSERT_TRUE(ping.IsPermitted());
     EXPECT_GE(ping.Ping("10.77.0.11"), 0);
     EXPECT_EQ(ping.Ping("10.77.0.99", 300), -1);
+    const auto unroutableStart = Clock::now();
+    EXPECT_EQ(ping.Ping("192.0.2.1"), -1); // no route out of the test network: fails at once
+    EXPECT_LT(Clock::now() - unroutableStart, 500ms);
     EXPECT_EQ(ping.Ping("not-an-address"), -1);
     EXPECT_EQ(ping.Ping("255.255.255.255"), -1);
 
