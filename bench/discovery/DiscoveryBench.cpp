@@ -1,0 +1,88 @@
+// Discovery costs: reading replies, entering them into the ping list, and what an idle receive
+// loop costs when it polls its two sockets with 10 ms waits compared with one wait on both.
+#include "comm/DiscoveryProtocol.h"
+#include "comm/PingList.h"
+#include "comm/UDPSocket.h"
+#include "platform/DatagramSocket.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <sys/resource.h>
+
+namespace {
+
+void BM_ParseDiscoveryReply(benchmark::State& state)
+{
+    const std::string replies[] = {"#DEVINFO_AMP-4_001A2B0C04FF_5", "#DEVINF2_OTHER_001A2B0C04FF_120_2",
+                                   "*DEBUG_text", "#GET_DEVINFO"};
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(comm::ParseDiscoveryReply(replies[i++ % 4], 2));
+}
+BENCHMARK(BM_ParseDiscoveryReply);
+
+void BM_PingListRefresh(benchmark::State& state)
+{
+    comm::PingList list(15000, comm::kMaxPingListEntries);
+    std::vector<comm::PingListEntry> entries(static_cast<size_t>(state.range(0)));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i].mac = std::to_string(100000000000 + i);
+        entries[i].ip = "10.0.0.1";
+        list.Update(entries[i]);
+    }
+    size_t i = 0;
+    for (auto _ : state)
+        list.Update(entries[i++ % entries.size()]);
+}
+BENCHMARK(BM_PingListRefresh)->Arg(50)->Arg(1000);
+
+struct ThreadUsage {
+    double cpuUs;
+    long wakeups;
+};
+
+ThreadUsage threadUsage()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {cpu.tv_sec * 1e6 + cpu.tv_nsec / 1e3, usage.ru_nvcsw};
+}
+
+// One idle second of a receive loop; with alternate, two sockets each waited on for 10 ms in
+// turn, otherwise one wait on both until the next once-a-second chore.
+void idleSecond(benchmark::State& state, bool alternate)
+{
+    comm::UDPSocket first;
+    comm::UDPSocket second;
+    first.Open(0, "127.0.0.1");
+    second.Open(0, "127.0.0.1");
+    for (auto _ : state) {
+        const ThreadUsage before = threadUsage();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        comm::UdpRequest request;
+        while (std::chrono::steady_clock::now() < end) {
+            if (alternate) {
+                first.Receive(request, 10);
+                second.Receive(request, 10);
+            } else {
+                platform::WaitReadable({first.Handle(), second.Handle()}, 1000);
+            }
+        }
+        const ThreadUsage after = threadUsage();
+        state.counters["cpu_us_per_s"] = after.cpuUs - before.cpuUs;
+        state.counters["wakeups_per_s"] = static_cast<double>(after.wakeups - before.wakeups);
+    }
+}
+
+void BM_IdleReceiveLoopPolling10ms(benchmark::State& state) { idleSecond(state, true); }
+void BM_IdleReceiveLoopWaitingOnBoth(benchmark::State& state) { idleSecond(state, false); }
+BENCHMARK(BM_IdleReceiveLoopPolling10ms)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleReceiveLoopWaitingOnBoth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

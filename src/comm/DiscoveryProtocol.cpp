@@ -1,0 +1,204 @@
+#include "comm/DiscoveryProtocol.h"
+
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+namespace comm {
+namespace {
+
+constexpr std::string_view kLegacyModuleType = "JUV-DSP";
+
+enum class Keyword { DevInfo, DevInfoManufacturer, Debug, NotifyMac };
+
+struct KeywordRule {
+    std::string_view text;
+    char separator;
+    size_t leastFields;
+    Keyword keyword;
+};
+
+constexpr KeywordRule kStarRules[] = {
+    {"*DEVINFO", '_', 3, Keyword::DevInfo},
+    {"*DEBUG", '_', 2, Keyword::Debug},
+};
+
+constexpr KeywordRule kHashRules[] = {
+    {"#DEVINFO", '_', 3, Keyword::DevInfo},
+    {"#DEVINF2", '_', 4, Keyword::DevInfoManufacturer},
+    {"#DEVINF3", ';', 4, Keyword::DevInfoManufacturer},
+    {"#DEBUG", '_', 2, Keyword::Debug},
+    {"#NOTIFY_MAC", '=', 2, Keyword::NotifyMac},
+};
+
+std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator)
+{
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start)
+            fields.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
+// Leading decimal digits; none, or a value beyond int, gives nothing.
+std::optional<int> leadingNumber(std::string_view field)
+{
+    int value = 0;
+    auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value, 10);
+    if (ec != std::errc() || end == field.data() || field.front() == '-')
+        return std::nullopt;
+    return value;
+}
+
+void applyModuleNumber(PingListEntry& entry, std::string_view field)
+{
+    const int number = leadingNumber(field).value_or(0);
+    if (number >= kModuleSlaveFirstNumber) {
+        entry.moduleRole = ModuleSlave;
+        entry.slaveNumber = number;
+        entry.isSlave = true;
+    } else if (number > 0) {
+        entry.moduleRole = ModuleMaster;
+        entry.masterNumber = number;
+    }
+}
+
+// Manufacturer id of a reply that carries one. With five or more fields the module number comes
+// first; with four the id stands alone, except that the legacy module type puts something else
+// there and counts as manufacturer 0.
+std::optional<int> readManufacturerReply(PingListEntry& entry, const std::vector<std::string_view>& fields)
+{
+    if (fields.size() >= 5) {
+        applyModuleNumber(entry, fields[3]);
+        return leadingNumber(fields[4]);
+    }
+    if (fields[1] == kLegacyModuleType)
+        return 0;
+    return leadingNumber(fields[3]);
+}
+
+DiscoveryReply identityReply(const KeywordRule& rule, const std::vector<std::string_view>& fields, int manufacturerId)
+{
+    DiscoveryReply reply;
+    if (!IsMacText(fields[2]))
+        return reply;
+    PingListEntry& entry = reply.entry;
+    entry.name = std::string(fields[1]);
+    entry.mac = std::string(fields[2]);
+    entry.ttl = kParsedEntryTtlMs;
+    if (rule.keyword == Keyword::DevInfoManufacturer) {
+        const std::optional<int> id = readManufacturerReply(entry, fields);
+        if (!id || (*id != manufacturerId && *id != 0))
+            return {};
+    } else if (fields.size() > 3) {
+        applyModuleNumber(entry, fields[3]);
+    }
+    reply.kind = DiscoveryReplyKind::Identity;
+    return reply;
+}
+
+template <size_t N>
+const KeywordRule* findRule(const KeywordRule (&rules)[N], std::string_view text)
+{
+    for (const KeywordRule& rule : rules) {
+        if (text.starts_with(rule.text))
+            return &rule;
+    }
+    return nullptr;
+}
+
+bool isAddressNumber(int value) { return value >= 0 && value <= 255; }
+
+} // namespace
+
+DiscoveryPorts DiscoveryPortsFor(int manufacturerId)
+{
+    DiscoveryPorts ports;
+    ports.first = kDiscoveryBasePort + (manufacturerId > 0 ? manufacturerId : 0);
+    ports.second = ports.first == kDiscoveryBasePort ? kDiscoveryAlternatePort : kDiscoveryBasePort;
+    return ports;
+}
+
+DiscoveryReply ParseDiscoveryReply(std::string_view datagram, int manufacturerId)
+{
+    if (datagram.size() < kMinInterpretedSize || datagram.size() > kMaxDatagramSize || datagram == "*PING"
+        || datagram == "#PING")
+        return {};
+    const KeywordRule* rule = nullptr;
+    if (datagram.front() == '*')
+        rule = findRule(kStarRules, datagram);
+    else if (datagram.front() == '#')
+        rule = findRule(kHashRules, datagram);
+    if (!rule)
+        return {};
+    const std::vector<std::string_view> fields = splitDroppingEmpty(datagram, rule->separator);
+    if (fields.size() < rule->leastFields)
+        return {};
+
+    DiscoveryReply reply;
+    switch (rule->keyword) {
+    case Keyword::DevInfo:
+    case Keyword::DevInfoManufacturer:
+        return identityReply(*rule, fields, manufacturerId);
+    case Keyword::Debug:
+        reply.kind = DiscoveryReplyKind::Debug;
+        reply.text = std::string(fields[1]);
+        return reply;
+    case Keyword::NotifyMac:
+        if (!IsMacText(fields[1]))
+            return {};
+        reply.kind = DiscoveryReplyKind::NotifyMac;
+        reply.text = std::string(fields[1]);
+        return reply;
+    }
+    return {};
+}
+
+bool IsMacText(std::string_view text)
+{
+    if (text.size() != kMacTextLength)
+        return false;
+    for (char c : text) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex)
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::string> FormatChangeIpCommand(const std::array<int, 4>& address, std::string_view mac)
+{
+    if (!IsMacText(mac))
+        return std::nullopt;
+    for (int number : address) {
+        if (!isAddressNumber(number))
+            return std::nullopt;
+    }
+    char buffer[kCommandBufferSize];
+    const std::string macText(mac);
+    std::snprintf(buffer, sizeof buffer, "*CHANGEIP=%.3d.%.3d.%.3d.%.3d:%s", address[0], address[1], address[2],
+                  address[3], macText.c_str());
+    return std::string(buffer);
+}
+
+std::optional<std::string> FormatNotifyCommand(std::string_view mac)
+{
+    if (!IsMacText(mac))
+        return std::nullopt;
+    return "*NOTIFY=" + std::string(mac);
+}
+
+std::string WithFamily(std::string command, char family)
+{
+    if (!command.empty())
+        command.front() = family;
+    return command;
+}
+
+} // namespace comm

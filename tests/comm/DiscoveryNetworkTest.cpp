@@ -1,0 +1,419 @@
+// End-to-end discovery over a private network of namespaces: the PC side runs in its own
+// namespace with two subnets, simulated devices answer from namespaces of their own.
+
+#include "FakeDiscoveryHost.h"
+#include "TestNetwork.h"
+
+#include "comm/IcmpPing.h"
+#include "comm/NetworkProbes.h"
+#include "comm/UDPThreadClass.h"
+#include "comm/UdpDiscovery.h"
+#include "discovery/DiscoveryResponder.h"
+#include "platform/Ipv4Address.h"
+#include "platform/LocalInterfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <dirent.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kManufacturer = 2; // ports 3002 ('#') and 3000 ('*')
+
+template <typename Predicate>
+bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = 3000ms)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!predicate()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+std::string macText(int subnet, int host)
+{
+    char text[13];
+    std::snprintf(text, sizeof text, "0200000%02X%03X", subnet, host);
+    return text;
+}
+
+std::string macColons(int subnet, int host)
+{
+    char text[18];
+    std::snprintf(text, sizeof text, "02:00:00:0%d:%02x:%02x", subnet, host >> 8, host & 0xFF);
+    return text;
+}
+
+class DiscoveryNetworkTest : public testing::Test {
+protected:
+    struct Device {
+        std::string ns;
+        std::unique_ptr<sim::DiscoveryResponder> responder;
+    };
+
+    void SetUp() override
+    {
+        const std::string why = TestNetwork::Unavailable();
+        if (!why.empty())
+            GTEST_SKIP() << "skipped: " << why;
+        ASSERT_TRUE(net.Create(2)) << "could not build the test network";
+        ASSERT_TRUE(net.EnterPc());
+    }
+
+    void TearDown() override
+    {
+        reader.reset();
+        discovery.reset();
+        devices.clear();
+        net.Leave();
+    }
+
+    static comm::DiscoveryTimings fastTimings()
+    {
+        comm::DiscoveryTimings timings;
+        timings.sendPeriod = 100ms;
+        timings.ageStep = 100ms;
+        timings.entryLifetimeMs = 800;
+        timings.notifyDelay = 20ms;
+        return timings;
+    }
+
+    // A device namespace on the subnet with one simulated device at host number `host`.
+    sim::DiscoveryResponder& addDevice(int subnet, int host, sim::SimDeviceIdentity identity)
+    {
+        const uint32_t address = TestNetwork::SubnetAddress(subnet, host);
+        Device device;
+        device.ns = net.AddDevice(subnet, address, macColons(subnet, host));
+        EXPECT_FALSE(device.ns.empty());
+        identity.mac = macText(subnet, host);
+        identity.address = address;
+        const auto ports = comm::DiscoveryPortsFor(kManufacturer);
+        device.responder = std::make_unique<sim::DiscoveryResponder>(ports.first, ports.second);
+        device.responder->AddDevice(identity);
+        bool started = false;
+        net.RunIn(device.ns, [&] { started = device.responder->Start(); });
+        EXPECT_TRUE(started);
+        devices.push_back(std::move(device));
+        return *devices.back().responder;
+    }
+
+    void startPc(comm::DiscoveryTimings timings = fastTimings())
+    {
+        reader.reset();
+        discovery.reset();
+        discovery = std::make_unique<comm::UdpDiscovery>(host, kManufacturer, timings);
+        reader = std::make_unique<comm::UDPThreadClass>(*discovery);
+        const auto ports = discovery->GetPorts();
+        reader->SetPorts(ports.first, ports.second);
+        discovery->Start();
+    }
+
+    std::optional<comm::PingListEntry> find(const std::string& mac)
+    {
+        std::vector<comm::PingListEntry> list;
+        discovery->GetPingList(list, false);
+        for (const auto& entry : list) {
+            if (entry.mac == mac)
+                return entry;
+        }
+        return std::nullopt;
+    }
+
+    TestNetwork net;
+    FakeDiscoveryHost host;
+    std::vector<Device> devices;
+    std::unique_ptr<comm::UdpDiscovery> discovery;
+    std::unique_ptr<comm::UDPThreadClass> reader;
+};
+
+TEST_F(DiscoveryNetworkTest, FindsDevicesOnEverySubnetInBothReaders)
+{
+    addDevice(0, 11, {"AMP-4", "", 0, 5, std::nullopt});
+    addDevice(0, 12, {"DSP-8", "", 0, 120, kManufacturer});
+    addDevice(1, 11, {"AMP-2", "", 0, std::nullopt, 7, true}); // foreign: found through '*' only
+
+    std::mutex seenLock;
+    std::set<std::string> seenByReader;
+    startPc();
+    reader->SetWhenDevice([&](comm::PingListEntry entry) {
+        std::lock_guard lock(seenLock);
+        seenByReader.insert(entry.mac);
+    });
+
+    ASSERT_TRUE(waitUntil([&] { return discovery->GetPingCount() == 3; }));
+    const auto amp = find(macText(0, 11));
+    ASSERT_TRUE(amp);
+    EXPECT_EQ(amp->ip, "10.77.0.11");
+    EXPECT_EQ(amp->name, "AMP-4");
+    EXPECT_EQ(amp->masterNumber, 5);
+    const auto dsp = find(macText(0, 12));
+    ASSERT_TRUE(dsp);
+    EXPECT_TRUE(dsp->isSlave);
+    EXPECT_EQ(dsp->slaveNumber, 120);
+    const auto foreign = find(macText(1, 11));
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->ip, "10.78.0.11");
+    EXPECT_EQ(foreign->port, 3000);
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard lock(seenLock);
+        return seenByReader.size() == 3;
+    }));
+}
+
+TEST_F(DiscoveryNetworkTest, NoRequestGoesOutBeforeTheFirstPeriod)
+{
+    auto& device = addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    auto timings = fastTimings();
+    timings.sendPeriod = 500ms;
+    const auto started = Clock::now();
+    startPc(timings);
+    ASSERT_TRUE(waitUntil([&] { return device.RequestCount() > 0; }));
+    EXPECT_GE(Clock::now() - started, 450ms);
+    discovery->Stop();
+    std::this_thread::sleep_for(100ms); // the second family's request may still be on its way
+    const int requests = device.RequestCount();
+    startPc(timings);
+    discovery->Stop();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(device.RequestCount(), requests) << "a stop within the first period sends nothing";
+}
+
+TEST_F(DiscoveryNetworkTest, TheDeviceProgramAnswersDiscovery)
+{
+    const std::string ns = net.AddDevice(0, TestNetwork::SubnetAddress(0, 30), macColons(0, 30));
+    ASSERT_FALSE(ns.empty());
+    const std::string program = SONVARD_BINARY_DIR "/sim/discovery/sv_sim_discovery_device";
+    ChildProcess device({"ip", "netns", "exec", ns, program, "--manufacturer", std::to_string(kManufacturer),
+                         "--device", "DSP-8," + macText(0, 30) + ",10.77.0.30,7"});
+    ASSERT_TRUE(device.IsRunning());
+    startPc();
+    ASSERT_TRUE(waitUntil([&] { return find(macText(0, 30)).has_value(); }));
+    EXPECT_EQ(find(macText(0, 30))->masterNumber, 7);
+}
+
+TEST_F(DiscoveryNetworkTest, ASilentDeviceAgesOutWhileAnAnsweringOneStays)
+{
+    auto& first = addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    addDevice(0, 12, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    startPc();
+    ASSERT_TRUE(waitUntil([&] { return discovery->GetPingCount() == 2; }));
+
+    first.SetSilent(0, true);
+    const auto silencedAt = Clock::now();
+    ASSERT_TRUE(waitUntil([&] { return !find(macText(0, 11)); }));
+    const auto gone = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - silencedAt);
+    EXPECT_GE(gone.count(), 500) << "an entry must live about its lifetime after its last reply";
+    EXPECT_TRUE(find(macText(0, 12)));
+}
+
+TEST_F(DiscoveryNetworkTest, ChangeOfAddressMovesOnlyTheNamedDevice)
+{
+    auto& moving = addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    addDevice(0, 12, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    const std::string movingNs = devices[0].ns;
+    moving.SetWhenChangeIp([&](size_t, uint32_t to) {
+        return net.MoveAddress(movingNs, TestNetwork::SubnetAddress(0, 11), to);
+    });
+    startPc();
+    ASSERT_TRUE(waitUntil([&] { return discovery->GetPingCount() == 2; }));
+
+    const auto entry = find(macText(0, 11));
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(reader->SendChangeIP({10, 77, 0, 50}, entry->mac, entry->port), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto moved = find(macText(0, 11));
+        return moved && moved->ip == "10.77.0.50";
+    }));
+    EXPECT_EQ(find(macText(0, 12))->ip, "10.77.0.12");
+    EXPECT_EQ(devices[1].responder->AddressOf(0), TestNetwork::SubnetAddress(0, 12));
+}
+
+TEST_F(DiscoveryNetworkTest, SignalRequestsTravelBothWays)
+{
+    auto& first = addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    auto& second = addDevice(1, 12, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    startPc();
+    std::atomic<int> readerNotifies{0};
+    reader->SetWhenNotifyMac([&](std::string) { ++readerNotifies; });
+    reader->SetNotifyEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return discovery->GetPingCount() == 2; }));
+
+    const auto target = find(macText(1, 12));
+    ASSERT_TRUE(target);
+    ASSERT_EQ(discovery->SendNotify(target->mac, target->port), 0);
+    EXPECT_TRUE(waitUntil([&] { return second.NotifyCount(0) == 1; }));
+    EXPECT_EQ(first.NotifyCount(0), 0);
+
+    first.SendText(0, "#NOTIFY_MAC=0200000000AB", '#');
+    first.SendText(0, "*DEBUG_hello", '*');
+    ASSERT_TRUE(waitUntil([&] { return host.scheduled.load() == 1 && readerNotifies.load() == 1; }));
+    discovery->BroadcastNotifyVector();
+    ASSERT_EQ(host.notified.size(), 1u);
+    EXPECT_EQ(host.notified[0], std::make_pair(0x000000ABu, 0x0200u));
+    ASSERT_TRUE(waitUntil([&] { return discovery->GetDebugMessages().size() == 1; }));
+    EXPECT_EQ(discovery->GetDebugMessages()[0], std::make_pair(std::string("10.77.0.11"), std::string("hello")));
+}
+
+TEST_F(DiscoveryNetworkTest, HostileDatagramsLeaveDiscoveryWorking)
+{
+    auto& device = addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    startPc();
+    std::mt19937 random(7);
+    for (int i = 0; i < 600; ++i) {
+        std::string junk(random() % 1200, '\0');
+        for (char& c : junk)
+            c = static_cast<char>(random());
+        if (i % 3 == 0)
+            junk.insert(0, i % 2 ? "#DEVINF2_" : "*DEBUG_");
+        device.SendText(0, junk, i % 2 ? '#' : '*');
+    }
+    ASSERT_TRUE(waitUntil([&] { return discovery->GetPingCount() >= 1; }));
+    EXPECT_EQ(discovery->GetPingCount(), 1);
+    EXPECT_LE(discovery->GetDebugMessages().size(), comm::kMaxDebugMessages);
+    EXPECT_TRUE(discovery->IsRunning());
+}
+
+TEST_F(DiscoveryNetworkTest, EchoAndNeighbourLookups)
+{
+    addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    comm::IcmpPing ping;
+    ASSERT_TRUE(ping.IsPermitted());
+    EXPECT_GE(ping.Ping("10.77.0.11"), 0);
+    EXPECT_EQ(ping.Ping("10.77.0.99", 300), -1);
+    const auto unroutableStart = Clock::now();
+    EXPECT_EQ(ping.Ping("192.0.2.1"), -1); // no route out of the test network: fails at once
+    EXPECT_LT(Clock::now() - unroutableStart, 500ms);
+    EXPECT_EQ(ping.Ping("not-an-address"), -1);
+    EXPECT_EQ(ping.Ping("255.255.255.255"), -1);
+
+    EXPECT_EQ(comm::GetMacAddressOf("10.77.0.11"), "0200000000" "0B");
+    EXPECT_EQ(comm::GetMacAddressOf("10.77.0.98", 300), "0");
+    EXPECT_EQ(comm::GetMacAddressOf("192.0.2.1"), "0"); // not on a local subnet: not probed
+    EXPECT_EQ(comm::GetMacAddressOf("garbage"), "0");
+    EXPECT_EQ(comm::GetHostNameOf("10.77.0.11", 1000ms), "---");
+    EXPECT_EQ(comm::GetHostNameOf("10.77.0", 1000ms), "---");
+}
+
+TEST_F(DiscoveryNetworkTest, BroadcastsLeaveFromEveryInterfaceAddressButLoopback)
+{
+    const auto sources = platform::GetBroadcastSourceAddresses();
+    ASSERT_TRUE(sources);
+    EXPECT_EQ(*sources, (std::vector<uint32_t>{TestNetwork::SubnetAddress(0, 1), TestNetwork::SubnetAddress(1, 1)}));
+    EXPECT_TRUE(platform::IsOnLocalSubnet(TestNetwork::SubnetAddress(1, 200)));
+    EXPECT_FALSE(platform::IsOnLocalSubnet(0x7F000001u));
+    EXPECT_FALSE(platform::IsOnLocalSubnet(0xC0000201u));
+}
+
+// Takes CAP_NET_RAW from the calling thread only (capabilities are per thread).
+bool dropRawSocketCapability()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[0].effective &= ~(1u << CAP_NET_RAW);
+    data[0].permitted &= ~(1u << CAP_NET_RAW);
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST_F(DiscoveryNetworkTest, EchoWithoutThePrivilegeIsReportedNotPermitted)
+{
+    addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    std::ofstream("/proc/sys/net/ipv4/ping_group_range") << "1 0"; // no ping sockets in this namespace
+    bool dropped = false;
+    bool permitted = true;
+    int roundTrip = 0;
+    std::thread([&] {
+        dropped = dropRawSocketCapability();
+        comm::IcmpPing ping;
+        permitted = ping.IsPermitted();
+        roundTrip = ping.Ping("10.77.0.11");
+    }).join();
+    ASSERT_TRUE(dropped);
+    EXPECT_FALSE(permitted);
+    EXPECT_EQ(roundTrip, -1);
+}
+
+struct ThreadCost {
+    long long wakeups = 0;
+    long long cpuNs = 0;
+};
+
+// Voluntary context switches and CPU time of the discovery threads (named "sv-udp-...").
+ThreadCost discoveryThreadCost()
+{
+    ThreadCost cost;
+    DIR* dir = opendir("/proc/self/task");
+    while (dirent* entry = readdir(dir)) {
+        const std::string task = std::string("/proc/self/task/") + entry->d_name;
+        std::ifstream comm(task + "/comm");
+        std::string name;
+        if (!std::getline(comm, name) || name.rfind("sv-udp-", 0) != 0)
+            continue;
+        std::ifstream status(task + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                cost.wakeups += std::stoll(line.substr(24));
+        }
+        std::ifstream schedstat(task + "/schedstat");
+        long long runNs = 0;
+        if (schedstat >> runNs)
+            cost.cpuNs += runNs;
+    }
+    closedir(dir);
+    return cost;
+}
+
+TEST_F(DiscoveryNetworkTest, FiftyDevicesAreFoundFastAndIdleThreadsRarelyWake)
+{
+    constexpr int kDevices = 50;
+    auto& responder = addDevice(0, 10, {"AMP-4", "", 0, std::nullopt, std::nullopt});
+    for (int host = 11; host < 10 + kDevices; ++host) {
+        ASSERT_TRUE(net.AddAddress(devices[0].ns, TestNetwork::SubnetAddress(0, host)));
+        responder.AddDevice({"AMP-4", macText(0, host), TestNetwork::SubnetAddress(0, host), std::nullopt,
+                             std::nullopt});
+    }
+    comm::DiscoveryTimings timings; // the real periods
+    timings.sendPeriod = 200ms;
+    startPc(timings);
+    ASSERT_TRUE(waitUntil([&] { return responder.RequestCount() > 0; }));
+    const auto firstRequest = Clock::now();
+    ASSERT_TRUE(waitUntil([&] { return discovery->GetPingCount() == kDevices; }));
+    const auto found = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - firstRequest);
+    std::printf("figure: %d devices in the ping list %.1f ms after the first request\n", kDevices,
+                found.count() / 1000.0);
+
+    reader.reset();
+    discovery.reset();
+    devices.clear();
+    comm::DiscoveryTimings idle;
+    idle.sendPeriod = 3000ms;
+    discovery = std::make_unique<comm::UdpDiscovery>(host, kManufacturer, idle);
+    discovery->Start();
+    std::this_thread::sleep_for(100ms);
+    const ThreadCost before = discoveryThreadCost();
+    std::this_thread::sleep_for(2000ms);
+    const ThreadCost after = discoveryThreadCost();
+    const double wakeupsPerSecond = (after.wakeups - before.wakeups) / 2.0;
+    const double cpuUsPerSecond = (after.cpuNs - before.cpuNs) / 2000.0;
+    std::printf("figure: idle receive and send threads: %.1f wake-ups/s, %.1f us CPU per second\n", wakeupsPerSecond,
+                cpuUsPerSecond);
+    EXPECT_LE(wakeupsPerSecond, 5.0);
+}
+
+} // namespace
