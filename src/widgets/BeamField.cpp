@@ -63,7 +63,10 @@ int BeamField::ChebyshevWeights(int n, double s, std::vector<float>& weights)
             sum += ChebyshevT(n - 1, x0 * std::cos(kPi * k / n)) * std::cos(2 * kPi * (m - m0) * k / n);
         w[m] = w[n - 1 - m] = (1 + 2 / r * sum) / n;
     }
-    const double ref = w[n / 2 - 1];
+    // Normalised to the largest weight (usually the middle one): dividing by a smaller element,
+    // such as a neighbour of the middle for an odd count, would clip weights at 1 and spoil the
+    // equal side lobes.
+    const double ref = *std::max_element(w.begin(), w.end());
     int result = 0;
     weights.assign(n, 1.0f);
     for (int i = 0; i < n; ++i) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 class QMenu;
-class QPagedPaintDevice;
+class QPaintDevice;
 class QPainter;
 
 namespace widgets {
@@ -165,7 +165,7 @@ public:
     // Draws the diagram (without cursors) stretched into the rectangle x, y, cx, cy given in
     // dots of 1/600 inch on the device, in print colours: a dark screen style prints dark on
     // light, a light one as it is.
-    void PrintTo(QPagedPaintDevice& device, int x, int y, int cx, int cy);
+    void PrintTo(QPaintDevice& device, int x, int y, int cx, int cy);
     QString PointLabel(const GRAPH& g, int index) const;
 
     void Invalidate() { valid = false; }

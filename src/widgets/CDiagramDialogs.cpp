@@ -3,7 +3,7 @@
 #include "widgets/CDiagram.h"
 #include "widgets/DiagramDialogs.h"
 
-#include <QPagedPaintDevice>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -45,7 +45,7 @@ void CDiagram::PrintAt(int x, int y, int cx, int cy)
     PrintTo(printer, x, y, cx, cy);
 }
 
-void CDiagram::PrintTo(QPagedPaintDevice& device, int x, int y, int cx, int cy)
+void CDiagram::PrintTo(QPaintDevice& device, int x, int y, int cx, int cy)
 {
     const QSize size(std::max(width(), 1), std::max(height(), 1));
     CalcPlotRect(size.width(), size.height());

@@ -104,10 +104,8 @@ void CDiagram::Request(int newRequest)
 void CDiagram::TakeOverRequest()
 {
     mode = request;
-    if (oneshot) {
-        request = DM_NONE;
-        oneshot = false;
-    }
+    if (oneshot)
+        request = DM_NONE; // announced at the release
 }
 
 void CDiagram::EndRequest()
