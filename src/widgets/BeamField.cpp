@@ -173,6 +173,103 @@ void BeamField::LayoutBeams(int width, int height)
         b.centrex = centre.x;
         b.centrey = centre.y;
     }
+    prepared.clear();
+    for (const BeamParams& b : beams)
+        prepared.push_back(Prepare(b));
+}
+
+BeamField::PreparedBeam BeamField::Prepare(const BeamParams& b) const
+{
+    PreparedBeam pb;
+    pb.beam = &b;
+    const int n = static_cast<int>(b.weights.size());
+    pb.symmetric = n > 0;
+    for (int i = 0; i < n / 2 && pb.symmetric; ++i)
+        pb.symmetric = b.weights[i] == b.weights[n - 1 - i];
+    pb.oddCount = n % 2 == 1;
+    // Folded from the middle outwards: element pairs at distance t from the centre count twice.
+    for (int i = n > 0 ? (n - 1) / 2 : -1; i >= 0; --i)
+        pb.folded.push_back(pb.oddCount && i == (n - 1) / 2 ? b.weights[i] : 2 * b.weights[i]);
+    pb.kd = 2 * kPi * b.frequency / c * b.spacing;
+    pb.sinAim = std::sin(b.aim);
+    pb.cosAim = std::cos(b.aim);
+    pb.cosTilt = std::cos(b.tilt);
+    pb.sinTilt = std::sin(b.tilt);
+    pb.cosOpening = b.opening >= kPi ? -2.0 : b.opening < 0 ? 2.0 : std::cos(b.opening);
+    pb.rf = static_cast<double>(b.length) * b.length * b.frequency / 680;
+    return pb;
+}
+
+void BeamField::AddBeamRow(const PreparedBeam& pb, double y, int width, double* power) const
+{
+    constexpr int kChunk = 16;
+    const BeamParams& b = *pb.beam;
+    const int n = static_cast<int>(b.weights.size());
+    const double cx = b.centrex * static_cast<double>(mppx);
+    const double dy = y - b.centrey * static_cast<double>(mppy);
+    for (int x0 = 0; x0 < width; x0 += kChunk) {
+        const int count = std::min(kChunk, width - x0);
+        float prev[kChunk], cur[kChunk], twoCos[kChunk], sum[kChunk];
+        double factor[kChunk];
+        for (int j = 0; j < count; ++j) {
+            const double dx = (x0 + j) * static_cast<double>(mppx) - cx;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const double sinA = r > 0 ? -dy / r : 0, cosA = r > 0 ? dx / r : 1;
+            const double sinT = sinA * pb.cosTilt + cosA * pb.sinTilt;
+            const double cosT = cosA * pb.cosTilt - sinA * pb.sinTilt;
+            const double cosOff = cosT * pb.cosAim + sinT * pb.sinAim; // cos of the angle to the aim
+            double distance = 1;
+            if (r > pb.rf && pb.rf > 0)
+                distance = r * r / (r0 * pb.rf);
+            else if (r > r0)
+                distance = r / r0;
+            if (cosOff < pb.cosOpening)
+                distance *= 10;
+            factor[j] = cosOff > 0 ? b.gain / distance / (static_cast<double>(n) * 8) : 0;
+            const double phi = pb.kd * (sinT - pb.sinAim);
+            const float half = static_cast<float>(std::cos(phi / 2));
+            const float full = 2 * half * half - 1;
+            twoCos[j] = 2 * full;
+            // cos(t·phi) for t = -1, 0 (odd count) or t = -1/2, +1/2 (even count).
+            prev[j] = pb.oddCount ? full : half;
+            cur[j] = pb.oddCount ? 1.0f : half;
+            sum[j] = 0;
+        }
+        for (float w : pb.folded) {
+            for (int j = 0; j < kChunk; ++j) {
+                sum[j] += w * cur[j];
+                const float next = twoCos[j] * cur[j] - prev[j];
+                prev[j] = cur[j];
+                cur[j] = next;
+            }
+        }
+        for (int j = 0; j < count; ++j)
+            power[x0 + j] += factor[j] * static_cast<double>(sum[j]) * sum[j];
+    }
+}
+
+void BeamField::RowLevels(int y, int width, float* levels) const
+{
+    std::vector<double> power(std::max(width, 0), 0.0);
+    const double my = y * static_cast<double>(mppy);
+    for (const PreparedBeam& pb : prepared) {
+        if (!pb.beam->enabled || pb.beam->weights.empty())
+            continue;
+        if (pb.symmetric) {
+            AddBeamRow(pb, my, width, power.data());
+            continue;
+        }
+        BeamField single = *this;
+        single.beams = {*pb.beam};
+        for (int x = 0; x < width; ++x) {
+            const double level = single.LevelAt(x * static_cast<double>(mppx), my);
+            power[x] += level > 0 ? std::pow(10.0, (level - kLevelOffsetDb) / 10) : 0;
+        }
+    }
+    for (int x = 0; x < width; ++x) {
+        const double sum = power[x];
+        levels[x] = sum > 0 && std::isfinite(sum) ? static_cast<float>(10 * std::log10(sum) + kLevelOffsetDb) : 0.0f;
+    }
 }
 
 std::uint32_t BeamField::LevelColour(double level)
@@ -186,9 +283,10 @@ std::uint32_t BeamField::LevelColour(double level)
 
 void BeamField::RenderRow(int y, int width, std::uint32_t* out) const
 {
-    const double my = y * static_cast<double>(mppy);
+    std::vector<float> levels(std::max(width, 0));
+    RowLevels(y, width, levels.data());
     for (int x = 0; x < width; ++x)
-        out[x] = LevelColour(LevelAt(x * static_cast<double>(mppx), my));
+        out[x] = LevelColour(levels[x]);
 }
 
 } // namespace widgets

@@ -51,7 +51,9 @@ public:
 
     // Pixel positions of the arrays for a map of width x height pixels.
     void LayoutBeams(int width, int height);
-    // Colours (0xAARRGGBB) of pixel row y of a map laid out by LayoutBeams.
+    // Levels (dB, as LevelAt) and colours (0xAARRGGBB) of pixel row y of a map laid out by
+    // LayoutBeams; the beams must not change between LayoutBeams and the rows.
+    void RowLevels(int y, int width, float* levels) const;
     void RenderRow(int y, int width, std::uint32_t* out) const;
     static std::uint32_t LevelColour(double level);
 
@@ -62,6 +64,25 @@ public:
     bool taper = true;
     bool normalise = false;
     std::vector<BeamParams> beams;
+
+private:
+    // Per-beam constants of a map render; symmetric weights are folded to half for a real sum.
+    struct PreparedBeam {
+        const BeamParams* beam = nullptr;
+        bool symmetric = false;
+        bool oddCount = false;
+        std::vector<float> folded;
+        double kd = 0;
+        double sinAim = 0, cosAim = 0;
+        double cosTilt = 1, sinTilt = 0;
+        double cosOpening = 1;
+        double rf = 0;
+    };
+
+    PreparedBeam Prepare(const BeamParams& beam) const;
+    void AddBeamRow(const PreparedBeam& pb, double y, int width, double* power) const;
+
+    std::vector<PreparedBeam> prepared;
 };
 
 // Chebyshev polynomial T(n, x) for any real x >= 0 (cosh form above 1, cos form below).

@@ -20,6 +20,7 @@ constexpr float kDefaultOpeningDeg = 40.0f;
 constexpr int kDefaultElements = 8;
 constexpr int kLabelWidth = 180;
 constexpr int kLabelHeight = 20;
+constexpr int kLabelFontPixels = 10;
 constexpr int kLabelX[] = {10, 200, 390};
 constexpr int kBandWidth = 550;
 constexpr int kCursorArm = 10;
@@ -33,6 +34,9 @@ QLabel* MakeLabel(QWidget* parent, int x)
     auto* label = new QLabel(parent);
     label->setGeometry(x, 0, kLabelWidth, kLabelHeight);
     label->setStyleSheet(QStringLiteral("color: white"));
+    QFont font = label->font();
+    font.setPixelSize(kLabelFontPixels); // the read-out fits the fixed label width
+    label->setFont(font);
     return label;
 }
 

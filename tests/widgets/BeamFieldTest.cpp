@@ -72,8 +72,8 @@ TEST(BeamField, TaperLimitsAndFallbacks)
 }
 
 // One uniform beam of 8 elements at the map origin, aimed 25 degrees down.
-struct SingleBeam : ::testing::Test {
-    SingleBeam()
+struct BeamFieldSingleBeam : ::testing::Test {
+    BeamFieldSingleBeam()
     {
         field.taper = false;
         field.mppx = field.mppy = 0.01f;
@@ -96,12 +96,12 @@ struct SingleBeam : ::testing::Test {
     BeamField field;
 };
 
-TEST_F(SingleBeam, LevelNearTheArrayOnAimIsTheReference)
+TEST_F(BeamFieldSingleBeam, LevelNearTheArrayOnAimIsTheReference)
 {
     EXPECT_NEAR(LevelAt(0.3, Deg(-25)), 115.0, 1e-4);
 }
 
-TEST_F(SingleBeam, DistanceLaw)
+TEST_F(BeamFieldSingleBeam, DistanceLaw)
 {
     const double rf = 0.8 * 0.8 * 1500 / 680.0;
     ASSERT_GT(rf, 1.0);
@@ -109,14 +109,14 @@ TEST_F(SingleBeam, DistanceLaw)
     EXPECT_NEAR(LevelAt(3.0, Deg(-25)) - LevelAt(6.0, Deg(-25)), 6.02, 0.01);
 }
 
-TEST_F(SingleBeam, OutsideTheOpeningIsTenDecibelsDown)
+TEST_F(BeamFieldSingleBeam, OutsideTheOpeningIsTenDecibelsDown)
 {
     const double outside = LevelAt(2.0, Deg(-25 + 50));
     field.beams[0].opening = static_cast<float>(Deg(60));
     EXPECT_NEAR(field.LevelAt(1.0 + 2 * std::cos(Deg(25)), 1.0 - 2 * std::sin(Deg(25))) - outside, 10.0, 1e-3);
 }
 
-TEST_F(SingleBeam, HalfPlaneTestUsesTheWrappedAngleDifference)
+TEST_F(BeamFieldSingleBeam, HalfPlaneTestUsesTheWrappedAngleDifference)
 {
     // 95 degrees above the aim lies behind the covered half-plane.
     EXPECT_EQ(LevelAt(2.0, Deg(-25 + 95)), 0.0);
@@ -127,7 +127,7 @@ TEST_F(SingleBeam, HalfPlaneTestUsesTheWrappedAngleDifference)
     EXPECT_NEAR(LevelAt(2.0, Deg(-10)), untilted, 1e-3);
 }
 
-TEST_F(SingleBeam, DisabledBeamLeavesNoLevelAndBlueColour)
+TEST_F(BeamFieldSingleBeam, DisabledBeamLeavesNoLevelAndBlueColour)
 {
     field.beams[0].enabled = false;
     EXPECT_EQ(LevelAt(0.3, Deg(-25)), 0.0);
@@ -141,6 +141,46 @@ TEST(BeamField, LevelColours)
     EXPECT_EQ(BeamField::LevelColour(100), 0xFFFF0000u);
     EXPECT_EQ(BeamField::LevelColour(130), 0xFFFF0000u);
     EXPECT_EQ(BeamField::LevelColour(NAN), 0xFF0000FFu);
+}
+
+TEST(BeamField, MapRowsAgreeWithPointLevels)
+{
+    struct Row {
+        int count;
+        float tilt;
+        bool skew; // non-symmetric weights take the general path
+    };
+    for (const Row& row : {Row{64, 0, false}, Row{9, 0.3f, false}, Row{16, -6.5f, true}}) {
+        BeamField field;
+        for (int b = 0; b < 2; ++b) {
+            BeamParams beam;
+            beam.count = row.count;
+            beam.aim = static_cast<float>(Deg(b == 0 ? -10 : -35));
+            beam.opening = static_cast<float>(Deg(12));
+            beam.posy = 3;
+            beam.length = row.count * beam.spacing;
+            beam.tilt = row.tilt;
+            beam.enabled = true;
+            beam.level = b * -30;
+            beam.gain = static_cast<float>(std::pow(10.0, beam.level / 100.0));
+            field.CalcWeights(beam);
+            if (row.skew)
+                beam.weights[0] *= 0.5f;
+            field.beams.push_back(beam);
+        }
+        field.LayoutBeams(300, 160);
+        std::vector<float> levels(300);
+        for (int y : {0, 37, 80, 159}) {
+            field.RowLevels(y, 300, levels.data());
+            for (int x = 0; x < 300; x += 7) {
+                const double exact = field.LevelAt(x * field.mppx, y * field.mppy);
+                if (exact < BeamField::kMapFloorDb - 10) // deep nulls are rounding noise, drawn blue
+                    EXPECT_LT(levels[x], BeamField::kMapFloorDb) << x << "," << y;
+                else
+                    EXPECT_NEAR(levels[x], exact, 0.05) << row.count << " elements, pixel " << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(BeamField, LayoutPlacesArraysInPixels)

@@ -28,9 +28,9 @@ struct PointEvent {
     std::uint32_t keyflags;
 };
 
-class DiagramFixture : public ::testing::Test {
+class CDiagramWidget : public ::testing::Test {
 protected:
-    DiagramFixture()
+    CDiagramWidget()
     {
         diagram.resize(400, 300);
         diagram.SetScale({0, 100, 100, 0}, true);
@@ -118,7 +118,7 @@ TEST(CDiagram, PointLabels)
     EXPECT_EQ(d.PointLabel(g, 3), QStringLiteral("3,2"));
 }
 
-TEST_F(DiagramFixture, ValuesMapToPixelsAndBack)
+TEST_F(CDiagramWidget, ValuesMapToPixelsAndBack)
 {
     const QRect plot = diagram.PlotRect();
     EXPECT_EQ(diagram.XToPixel(0), plot.left());
@@ -139,7 +139,7 @@ TEST_F(DiagramFixture, ValuesMapToPixelsAndBack)
     EXPECT_EQ(diagram.ValueToPoint({100, 0}, p, false), -2);
 }
 
-TEST_F(DiagramFixture, PaintsLinesWithOutsideRunsAndSkipsNonFinitePoints)
+TEST_F(CDiagramWidget, PaintsLinesWithOutsideRunsAndSkipsNonFinitePoints)
 {
     // A run of three points above the scale: the segment into the first is drawn, none back.
     std::vector<CDiagram::VALUE> line{{0, 20}, {20, 20}, {30, 150}, {40, 160}, {50, 170}, {60, 20}, {80, 20}};
@@ -162,7 +162,7 @@ TEST_F(DiagramFixture, PaintsLinesWithOutsideRunsAndSkipsNonFinitePoints)
     EXPECT_EQ(diagram.FindGraph(id)->values.size(), line.size());
 }
 
-TEST_F(DiagramFixture, DragMovesPickedPointAndReportsRelease)
+TEST_F(CDiagramWidget, DragMovesPickedPointAndReportsRelease)
 {
     diagram.dragpoints = true;
     const int id = AddPickable({{20, 20}, {50, 50}});
@@ -179,7 +179,7 @@ TEST_F(DiagramFixture, DragMovesPickedPointAndReportsRelease)
     test::SavePicture(diagram, QStringLiteral("diagram_drag"));
 }
 
-TEST_F(DiagramFixture, DragOfSelectionAndAxisLocks)
+TEST_F(CDiagramWidget, DragOfSelectionAndAxisLocks)
 {
     diagram.dragpoints = true;
     const int a = AddPickable({{20, 20}});
@@ -201,7 +201,7 @@ TEST_F(DiagramFixture, DragOfSelectionAndAxisLocks)
     EXPECT_EQ(diagram.Selection().size(), 1u);
 }
 
-TEST_F(DiagramFixture, FixedReadOnlyAndUnpickablePointsDoNotMove)
+TEST_F(CDiagramWidget, FixedReadOnlyAndUnpickablePointsDoNotMove)
 {
     diagram.dragpoints = true;
     CDiagram::VALUE fixed(50, 50);
@@ -219,7 +219,7 @@ TEST_F(DiagramFixture, FixedReadOnlyAndUnpickablePointsDoNotMove)
     EXPECT_TRUE(moves.empty());
 }
 
-TEST_F(DiagramFixture, WheelDoesNothing)
+TEST_F(CDiagramWidget, WheelDoesNothing)
 {
     const CDiagram::SCALE before = diagram.GetScale();
     QWheelEvent wheel(QPointF(At(50, 50)), diagram.mapToGlobal(QPointF(At(50, 50))), QPoint(), QPoint(0, 120),
@@ -229,7 +229,7 @@ TEST_F(DiagramFixture, WheelDoesNothing)
     EXPECT_EQ(diagram.GetScale(), before);
 }
 
-TEST_F(DiagramFixture, CtrlArrowKeysPlaceCursorsOnlyWhenEnabled)
+TEST_F(CDiagramWidget, CtrlArrowKeysPlaceCursorsOnlyWhenEnabled)
 {
     std::vector<int> modes;
     diagram.WhenMode = [&](int m) { modes.push_back(m); };
@@ -252,7 +252,7 @@ TEST_F(DiagramFixture, CtrlArrowKeysPlaceCursorsOnlyWhenEnabled)
     test::SavePicture(diagram, QStringLiteral("diagram_cursors"));
 }
 
-TEST_F(DiagramFixture, ShiftDragPansWithTheMouse)
+TEST_F(CDiagramWidget, ShiftDragPansWithTheMouse)
 {
     Drag(diagram, Qt::LeftButton, At(50, 50), At(50, 50) + QPoint(diagram.width() / 4, 0), Qt::ShiftModifier);
     EXPECT_NEAR(diagram.GetScale().xlow, -25, 0.01);
@@ -260,7 +260,7 @@ TEST_F(DiagramFixture, ShiftDragPansWithTheMouse)
     EXPECT_EQ(diagram.GetMode(), CDiagram::DM_NONE);
 }
 
-TEST_F(DiagramFixture, LimitsStopPanAndZoomOut)
+TEST_F(CDiagramWidget, LimitsStopPanAndZoomOut)
 {
     diagram.limits = {0, 150, 100, 0};
     diagram.limited = true;
@@ -273,7 +273,7 @@ TEST_F(DiagramFixture, LimitsStopPanAndZoomOut)
     EXPECT_EQ(diagram.GetScale(), (CDiagram::SCALE{25, 75, 40, -10}));
 }
 
-TEST_F(DiagramFixture, CtrlDragZoomsToTheBand)
+TEST_F(CDiagramWidget, CtrlDragZoomsToTheBand)
 {
     Drag(diagram, Qt::LeftButton, At(20, 80), At(60, 40), Qt::ControlModifier);
     const CDiagram::SCALE s = diagram.GetScale();
@@ -286,7 +286,7 @@ TEST_F(DiagramFixture, CtrlDragZoomsToTheBand)
     EXPECT_FLOAT_EQ(diagram.GetScale().xhigh - diagram.GetScale().xlow, 1000);
 }
 
-TEST_F(DiagramFixture, RightDragSelectsRightClickOpensMenu)
+TEST_F(CDiagramWidget, RightDragSelectsRightClickOpensMenu)
 {
     AddPickable({{20, 20}, {30, 30}, {80, 80}});
     QStringList entries;
@@ -302,7 +302,7 @@ TEST_F(DiagramFixture, RightDragSelectsRightClickOpensMenu)
     EXPECT_TRUE(diagram.Selection().empty());
 }
 
-TEST_F(DiagramFixture, ContextMenuZoomsAboutThePoint)
+TEST_F(CDiagramWidget, ContextMenuZoomsAboutThePoint)
 {
     test::ChooseFromNextMenu(QStringLiteral("Zoom  IN x2.0"));
     QTest::mouseClick(&diagram, Qt::RightButton, {}, At(50, 50));
@@ -314,7 +314,7 @@ TEST_F(DiagramFixture, ContextMenuZoomsAboutThePoint)
     EXPECT_EQ(diagram.GetScale(), (CDiagram::SCALE{0, 100, 100, 0}));
 }
 
-TEST_F(DiagramFixture, LosingFocusWhileDraggingReportsRelease)
+TEST_F(CDiagramWidget, LosingFocusWhileDraggingReportsRelease)
 {
     diagram.dragpoints = true;
     AddPickable({{50, 50}});
@@ -328,7 +328,7 @@ TEST_F(DiagramFixture, LosingFocusWhileDraggingReportsRelease)
     SendMouse(diagram, QEvent::MouseButtonRelease, At(55, 55), Qt::LeftButton, Qt::NoButton);
 }
 
-TEST_F(DiagramFixture, AxesDialogAppliesScaleAndDefault)
+TEST_F(CDiagramWidget, AxesDialogAppliesScaleAndDefault)
 {
     const DiagramStyle saved = GetDiagramStyle();
     CDiagram other;
@@ -361,7 +361,7 @@ TEST_F(DiagramFixture, AxesDialogAppliesScaleAndDefault)
     GetDiagramStyle() = saved;
 }
 
-TEST_F(DiagramFixture, GraphSettingsRemoveTickedRows)
+TEST_F(CDiagramWidget, GraphSettingsRemoveTickedRows)
 {
     for (int i = 0; i < 4; ++i)
         diagram.AddGraphPoints({{10.0f * i, 10}}, Qt::red, 1, false, 10 + i);
@@ -381,7 +381,7 @@ TEST_F(DiagramFixture, GraphSettingsRemoveTickedRows)
     EXPECT_EQ(diagram.FindGraph(10)->name, QStringLiteral("first"));
 }
 
-TEST_F(DiagramFixture, PrintsDarkOnLightWhateverTheScreenStyle)
+TEST_F(CDiagramWidget, PrintsDarkOnLightWhateverTheScreenStyle)
 {
     const DiagramStyle saved = GetDiagramStyle();
     diagram.AddGraphPoints({{0, 50}, {100, 50}}, Qt::red, 2, true, -1);

@@ -50,9 +50,9 @@ int Count(const std::vector<Change>& changes, int what)
     return static_cast<int>(std::count_if(changes.begin(), changes.end(), [what](const Change& c) { return c.what == what; }));
 }
 
-class IIRDiagramFixture : public ::testing::Test {
+class IIRDiagramWidget : public ::testing::Test {
 protected:
-    IIRDiagramFixture() : diagram(256)
+    IIRDiagramWidget() : diagram(256)
     {
         diagram.resize(800, 400);
         diagram.SetXLog(true);
@@ -70,7 +70,7 @@ protected:
     std::vector<Change> changes;
 };
 
-TEST_F(IIRDiagramFixture, BandResponseAndSum)
+TEST_F(IIRDiagramWidget, BandResponseAndSum)
 {
     const int peak = AddBand(IIR_PEAKEQ, 1000, 6, 1);
     EXPECT_EQ(diagram.FindGraph(peak)->name, QStringLiteral("PEAKEQ"));
@@ -90,7 +90,7 @@ TEST_F(IIRDiagramFixture, BandResponseAndSum)
     EXPECT_TRUE(changes.empty()); // program calls without notification
 }
 
-TEST_F(IIRDiagramFixture, SettersClampAndNotifyOncePerChange)
+TEST_F(IIRDiagramWidget, SettersClampAndNotifyOncePerChange)
 {
     const int peak = AddBand(IIR_PEAKEQ, 1000, 0, 1);
     diagram.SetFreq(peak, 100000, true, true);
@@ -115,7 +115,7 @@ TEST_F(IIRDiagramFixture, SettersClampAndNotifyOncePerChange)
     EXPECT_EQ(diagram.GetQ(hp), 500); // types that ignore Alt keep q unclamped
 }
 
-TEST_F(IIRDiagramFixture, AltDragChangesQOnlyForTypesThatHonourIt)
+TEST_F(IIRDiagramWidget, AltDragChangesQOnlyForTypesThatHonourIt)
 {
     const int peak = AddBand(IIR_PEAKEQ, 1000, 0, 1);
     const int index = diagram.GraphIndex(peak);
@@ -137,7 +137,7 @@ TEST_F(IIRDiagramFixture, AltDragChangesQOnlyForTypesThatHonourIt)
     EXPECT_EQ(diagram.GetQ(hp), 1);
 }
 
-TEST_F(IIRDiagramFixture, MouseDragMovesBandWithLiveUpdate)
+TEST_F(IIRDiagramWidget, MouseDragMovesBandWithLiveUpdate)
 {
     diagram.liveupdate = true;
     const int peak = AddBand(IIR_PEAKEQ, 1000, 6, 1);
@@ -169,7 +169,7 @@ TEST_F(IIRDiagramFixture, MouseDragMovesBandWithLiveUpdate)
     test::SavePicture(diagram, QStringLiteral("iir_drag"));
 }
 
-TEST_F(IIRDiagramFixture, DegenerateBandsNeverProduceNanPixels)
+TEST_F(IIRDiagramWidget, DegenerateBandsNeverProduceNanPixels)
 {
     const int atZero = diagram.AddStage(IIR_PEAKEQ, Qt::red, Qt::darkRed, 1, -1, true);
     diagram.FindGraph(atZero)->values[0].x = 0; // f0 = 0: no response can be evaluated
@@ -183,7 +183,7 @@ TEST_F(IIRDiagramFixture, DegenerateBandsNeverProduceNanPixels)
     EXPECT_FALSE(picture.isNull());
 }
 
-TEST_F(IIRDiagramFixture, ThirtyBandPicture)
+TEST_F(IIRDiagramWidget, ThirtyBandPicture)
 {
     for (int i = 0; i < 30; ++i) {
         const int type = i % 3 == 0 ? IIR_PEAKEQ : i % 3 == 1 ? IIR_NOTCH : IIR_LOSHELV;
