@@ -300,8 +300,10 @@ void CBeamCtrl::Render(int width, int height)
             field.RenderRow(y, width, reinterpret_cast<std::uint32_t*>(buffer.scanLine(y)));
         done.count_down();
     };
-    for (int j = 1; j < jobs; ++j)
-        pool->start(work);
+    for (int j = 1; j < jobs; ++j) {
+        if (!pool->tryStart(work))
+            done.count_down(); // no free worker: the rows are shared among the others
+    }
     work(); // the GUI thread computes rows too while it waits
     done.wait();
     image = buffer;

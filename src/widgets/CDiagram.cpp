@@ -39,7 +39,7 @@ DiagramStyle& GetDiagramStyle()
         const QPalette palette = QApplication::palette();
         const QColor paper = palette.color(QPalette::Base);
         const QColor text = palette.color(QPalette::Text);
-        return DiagramStyle{paper, text, Blend(paper, text, 100)};
+        return DiagramStyle{paper, text, Blend(paper, text, 100), 0};
     }();
     return style;
 }
@@ -396,7 +396,8 @@ CDiagram::Colours CDiagram::PrintColours() const
 
 void CDiagram::paintEvent(QPaintEvent*)
 {
-    if (!valid || cache.size() != size()) {
+    if (!valid || cache.size() != size() || cacheRevision != style->revision) {
+        cacheRevision = style->revision;
         cache = QImage(size(), QImage::Format_RGB32);
         CalcPlotRect(width(), height());
         QPainter painter(&cache);

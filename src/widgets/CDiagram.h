@@ -33,6 +33,7 @@ struct DiagramStyle {
     QColor background;
     QColor text;
     QColor grid;
+    unsigned revision = 0; // raised on every change, so that cached pictures are redrawn
 };
 
 DiagramStyle& GetDiagramStyle();
@@ -258,6 +259,7 @@ private:
 
     DiagramStyle* style;
     QImage cache;
+    unsigned cacheRevision = 0;
     QPoint presspos;
     VALUE pressvalue;
     QRect plot;

@@ -157,6 +157,7 @@ void DiagramAxesDialog::Apply(CDiagram& d) const
     style.background = backColour->GetColour();
     style.grid = lineColour->GetColour();
     style.text = textColour->GetColour();
+    ++style.revision;
     d.SetScale(entered, sizeDefault->isChecked());
     d.Refresh();
 }

@@ -48,6 +48,10 @@ FilterDiagramBase::~FilterDiagramBase()
 {
     changeHandlers.clear();
     WhenStageEdit = nullptr;
+    // The graph control outlives this part briefly; its callbacks must not reach back here.
+    WhenPointMove = nullptr;
+    WhenPointRelease = nullptr;
+    WhenAux = nullptr;
 }
 
 FilterDiagramBase::ChangeCallback& FilterDiagramBase::SetWhenChange(ChangeCallback callback)

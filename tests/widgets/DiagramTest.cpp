@@ -332,7 +332,11 @@ TEST_F(CDiagramWidget, AxesDialogAppliesScaleAndDefault)
 {
     const DiagramStyle saved = GetDiagramStyle();
     CDiagram other;
+    other.resize(200, 100);
+    other.SetScale({0, 1, 1, 0}, false);
+    const QColor before = other.grab().toImage().pixelColor(150, 50);
     test::AnswerNextModal<DiagramAxesDialog>([](DiagramAxesDialog& d) {
+        d.findChildren<ColourButton*>().front()->SetColour(QColor(10, 20, 30)); // background
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Edit Axes Properties"));
         d.findChild<QLineEdit*>(QStringLiteral("XMin"))->setText(QStringLiteral("10"));
         d.findChild<QLineEdit*>(QStringLiteral("XMax"))->setText(QStringLiteral("20"));
@@ -342,6 +346,8 @@ TEST_F(CDiagramWidget, AxesDialogAppliesScaleAndDefault)
     diagram.EditAxes();
     EXPECT_EQ(diagram.GetScale(), (CDiagram::SCALE{10, 20, 100, -5}));
     EXPECT_EQ(diagram.GetDefaultScale(), diagram.GetScale());
+    EXPECT_NE(before, QColor(10, 20, 30));
+    EXPECT_EQ(other.grab().toImage().pixelColor(150, 50), QColor(10, 20, 30)); // shared colours
 
     test::AnswerNextModal<DiagramAxesDialog>([](DiagramAxesDialog& d) {
         d.findChild<QLineEdit*>(QStringLiteral("XMin"))->setText(QStringLiteral("15"));
