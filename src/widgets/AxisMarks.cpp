@@ -1,12 +1,11 @@
 #include "widgets/AxisMarks.h"
+#include "widgets/DiagramConstants.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace widgets {
 namespace {
-
-constexpr int kDefaultResolution = 10;
 
 double ChooseStepFactor(double norm, const std::vector<float>& steps)
 {
@@ -123,7 +122,7 @@ void BuildMarks(float min, float max, int resolution, const std::vector<float>& 
     if (min == max || !std::isfinite(min) || !std::isfinite(max))
         return;
     if (resolution < 1)
-        resolution = kDefaultResolution;
+        resolution = kDefaultMarkResolution;
     if (log) {
         if (min <= 0)
             return;

@@ -1,20 +1,14 @@
 #include "widgets/BandDiagram.h"
+#include "widgets/DiagramConstants.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace widgets {
-namespace {
-
-constexpr float kDefaultFMin = 10.0f;
-constexpr float kDefaultFMax = 80000.0f;
-
-} // namespace
-
 BandDiagram::BandDiagram(int points, QWidget* parent) : FilterDiagramBase(points, parent)
 {
     SetYSteps({1, 3, 6, 10});
-    SetScale({kDefaultFMin, kDefaultFMax, gmax, gmin}, true);
+    SetScale({kBandFMin, kBandFMax, gmax, gmin}, true);
 }
 
 int BandDiagram::AddBand(int type, float freq, float gain, float q, QColor colour, QColor responsecolour,

@@ -5,6 +5,7 @@
 // getters and setters the device pages use. The concrete diagrams supply the filter types and
 // their magnitude responses. GUI thread only.
 
+#include "widgets/DiagramConstants.h"
 #include "widgets/FilterDiagramBase.h"
 
 #include <optional>
@@ -30,12 +31,12 @@ public:
                      bool notify) override;
     int CalcResponse(int index, GRAPH& stage, std::uint32_t keyflags, bool clear, bool notify) override;
 
-    float fmin = 10.0f;
-    float fmax = 80000.0f;
-    float gmin = -25.0f;
-    float gmax = 25.0f;
-    float qmin = 0.5f;
-    float qmax = 100.0f;
+    float fmin = kBandFMin;
+    float fmax = kBandFMax;
+    float gmin = kBandGMin;
+    float gmax = kBandGMax;
+    float qmin = kBandQMin;
+    float qmax = kBandQMax;
     float qdrag = 0;
 
 protected:

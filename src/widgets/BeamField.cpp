@@ -141,7 +141,7 @@ double BeamField::LevelAt(double x, double y) const
     for (const BeamParams& beam : beams) {
         if (!beam.enabled)
             continue;
-        const double rf = static_cast<double>(beam.length) * beam.length * beam.frequency / 680;
+        const double rf = static_cast<double>(beam.length) * beam.length * beam.frequency / kFarFieldDivisor;
         const double dx = x - beam.centrex * static_cast<double>(mppx);
         const double dy = y - beam.centrey * static_cast<double>(mppy);
         const double r = std::sqrt(dx * dx + dy * dy);
@@ -196,7 +196,7 @@ BeamField::PreparedBeam BeamField::Prepare(const BeamParams& b) const
     pb.cosTilt = std::cos(b.tilt);
     pb.sinTilt = std::sin(b.tilt);
     pb.cosOpening = b.opening >= kPi ? -2.0 : b.opening < 0 ? 2.0 : std::cos(b.opening);
-    pb.rf = static_cast<double>(b.length) * b.length * b.frequency / 680;
+    pb.rf = static_cast<double>(b.length) * b.length * b.frequency / kFarFieldDivisor;
     return pb;
 }
 

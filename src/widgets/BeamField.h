@@ -5,6 +5,8 @@
 // Thread-safe for concurrent const use (the map rows are computed in parallel); mutate only
 // while no row is being computed.
 
+#include "widgets/DiagramConstants.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -57,10 +59,10 @@ public:
     void RenderRow(int y, int width, std::uint32_t* out) const;
     static std::uint32_t LevelColour(double level);
 
-    float r0 = 0.4f;          // near-field radius, m
-    float c = 340.0f;         // speed of sound, m/s
+    float r0 = kBeamNearField;          // near-field radius, m
+    float c = kSpeedOfSound;         // speed of sound, m/s
     float mppx = 0, mppy = 0; // metres per pixel
-    float mapWidth = 15.0f, mapHeight = 8.0f;
+    float mapWidth = kMapWidth, mapHeight = kMapHeight;
     bool taper = true;
     bool normalise = false;
     std::vector<BeamParams> beams;

@@ -1,4 +1,5 @@
 #include "widgets/CBeamCtrl.h"
+#include "widgets/DiagramConstants.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -15,27 +16,17 @@
 namespace widgets {
 namespace {
 
-constexpr float kDefaultAimDeg = -25.0f;
-constexpr float kDefaultOpeningDeg = 40.0f;
-constexpr int kDefaultElements = 8;
-constexpr int kLabelWidth = 180;
-constexpr int kLabelHeight = 20;
-constexpr int kLabelFontPixels = 10;
-constexpr int kLabelX[] = {10, 200, 390};
-constexpr int kBandWidth = 550;
-constexpr int kCursorArm = 10;
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr int kMinEnabledElements = 4;
 
 float DegToRad(float deg) { return deg * 2 * kPi / 360; }
 
 QLabel* MakeLabel(QWidget* parent, int x)
 {
     auto* label = new QLabel(parent);
-    label->setGeometry(x, 0, kLabelWidth, kLabelHeight);
+    label->setGeometry(x, 0, kBeamLabelWidth, kBeamLabelHeight);
     label->setStyleSheet(QStringLiteral("color: white"));
     QFont font = label->font();
-    font.setPixelSize(kLabelFontPixels); // the read-out fits the fixed label width
+    font.setPixelSize(kBeamLabelFontPixels); // the read-out fits the fixed label width
     label->setFont(font);
     return label;
 }
@@ -53,18 +44,18 @@ CBeamCtrl::CBeamCtrl(QWidget* parent) : QWidget(parent)
 {
     SetBeamCount(2);
     for (Beam& beam : field.beams) {
-        beam.aim = DegToRad(kDefaultAimDeg);
-        beam.opening = kDefaultOpeningDeg / 180 * kPi;
+        beam.aim = DegToRad(kBeamDefaultAimDeg);
+        beam.opening = kBeamDefaultOpeningDeg / 180 * kPi;
         beam.enabled = true;
-        beam.count = kDefaultElements;
+        beam.count = kBeamDefaultElements;
     }
     field.r0 = field.beams[0].length / 2;
-    field.beams[0].spacing = field.beams[0].length / kDefaultElements;
+    field.beams[0].spacing = field.beams[0].length / kBeamDefaultElements;
     for (Beam& beam : field.beams)
         field.CalcWeights(beam);
-    mouseLabel = MakeLabel(this, kLabelX[0]);
-    cursor1Label = MakeLabel(this, kLabelX[1]);
-    cursor2Label = MakeLabel(this, kLabelX[2]);
+    mouseLabel = MakeLabel(this, kBeamLabelX[0]);
+    cursor1Label = MakeLabel(this, kBeamLabelX[1]);
+    cursor2Label = MakeLabel(this, kBeamLabelX[2]);
     SetMapWidth(field.mapWidth);
     SetMapHeight(field.mapHeight);
     setMouseTracking(true);
@@ -192,7 +183,7 @@ int CBeamCtrl::SetElementCount(int beam, int count)
     if (count < 0 || count > BeamField::kMaxElements)
         return -2;
     b->count = count;
-    if (count < kMinEnabledElements) {
+    if (count < kBeamMinEnabledElements) {
         b->enabled = false;
         b->weights.clear();
     } else {
@@ -326,10 +317,10 @@ void CBeamCtrl::DrawCursor(QPainter& painter, const Cursor& c, QColor colour)
     if (c.px <= 0)
         return;
     painter.setPen(QPen(Qt::black, 3));
-    painter.drawLine(c.px - kCursorArm, c.py, c.px + kCursorArm, c.py);
-    painter.drawLine(c.px, c.py - kCursorArm, c.px, c.py + kCursorArm);
+    painter.drawLine(c.px - kBeamCursorArm, c.py, c.px + kBeamCursorArm, c.py);
+    painter.drawLine(c.px, c.py - kBeamCursorArm, c.px, c.py + kBeamCursorArm);
     painter.setPen(QPen(colour, 1));
-    painter.drawLine(c.px - kCursorArm, c.py, c.px + kCursorArm, c.py);
+    painter.drawLine(c.px - kBeamCursorArm, c.py, c.px + kBeamCursorArm, c.py);
 }
 
 void CBeamCtrl::paintEvent(QPaintEvent*)
@@ -345,7 +336,7 @@ void CBeamCtrl::paintEvent(QPaintEvent*)
         if (b.enabled)
             DrawArray(painter, b);
     }
-    painter.fillRect(QRect(0, 0, kBandWidth, kLabelHeight), Qt::blue);
+    painter.fillRect(QRect(0, 0, kBeamLabelBandWidth, kBeamLabelHeight), Qt::blue);
     DrawCursor(painter, cursor1, Qt::white);
     DrawCursor(painter, cursor2, Qt::green);
 }

@@ -1,4 +1,5 @@
 #include "widgets/CDiagram.h"
+#include "widgets/DiagramConstants.h"
 
 #include "widgets/HsvColor.h"
 #include "widgets/Pixel.h"
@@ -13,9 +14,6 @@
 
 namespace widgets {
 namespace {
-
-constexpr int kMaxGraphWidth = 10;
-constexpr float kLogFloor = 1e-12f;
 
 float LogBound(float v) { return static_cast<float>(std::log10(v > 0 ? v : kLogFloor)); }
 

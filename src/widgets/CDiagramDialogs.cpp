@@ -1,6 +1,7 @@
 // Axes and graph settings dialogs and printing of the graph control.
 
 #include "widgets/CDiagram.h"
+#include "widgets/DiagramConstants.h"
 #include "widgets/DiagramDialogs.h"
 
 #include <QPaintDevice>
@@ -9,12 +10,6 @@
 #include <QPrinter>
 
 namespace widgets {
-namespace {
-
-constexpr double kDotsPerInch = 600.0;
-
-} // namespace
-
 void CDiagram::EditAxes()
 {
     DiagramAxesDialog dialog(*this, this);
@@ -50,7 +45,7 @@ void CDiagram::PrintTo(QPaintDevice& device, int x, int y, int cx, int cy)
     const QSize size(std::max(width(), 1), std::max(height(), 1));
     CalcPlotRect(size.width(), size.height());
     QPainter painter(&device);
-    const double toDevice = device.logicalDpiX() / kDotsPerInch;
+    const double toDevice = device.logicalDpiX() / kPrintDotsPerInch;
     painter.translate(x * toDevice, y * toDevice);
     painter.scale(cx * toDevice / size.width(), cy * toDevice / size.height());
     QFont pixelFont = font();

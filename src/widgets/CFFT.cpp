@@ -1,13 +1,11 @@
 #include "widgets/CFFT.h"
+#include "widgets/DiagramConstants.h"
 
 #include <cmath>
 #include <utility>
 
 namespace widgets {
 namespace {
-
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
 
 bool IsPowerOfTwo(int n) { return n >= 2 && (n & (n - 1)) == 0; }
 
@@ -89,7 +87,7 @@ void CFFT::Transform(bool inverse)
     const float sign = inverse ? 1.0f : -1.0f;
     for (int h = 1; h < n; h <<= 1) {
         const int b = 2 * h;
-        const float delta = sign * kTwoPi / b;
+        const float delta = sign * kTwoPiF / b;
         float angle = 0;
         for (int j = 0; j < h; ++j, angle += delta) {
             const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
@@ -134,7 +132,7 @@ int CFFT::MagnitudeToImpulse(const CFFTBuffer& magnitude, CFFTBuffer& out)
     for (int k = 0; k < total; ++k) {
         const bool lower = k < m;
         const float mag = lower ? *magnitude.Get(k) : *magnitude.Get(total - 1 - k);
-        const float phi = lower ? k * -kPi * f : (total - k) * kPi * f;
+        const float phi = lower ? k * -kPiF * f : (total - k) * kPiF * f;
         *re.Get(k) = mag * static_cast<float>(std::cos(static_cast<double>(phi)));
         *im.Get(k) = mag * static_cast<float>(std::sin(static_cast<double>(phi)));
     }

@@ -1,4 +1,5 @@
 #include "widgets/DiagramDialogs.h"
+#include "widgets/DiagramConstants.h"
 
 #include "widgets/CDiagram.h"
 
@@ -21,12 +22,6 @@
 
 namespace widgets {
 namespace {
-
-constexpr int kAxesDialogWidth = 456;
-constexpr int kAxesDialogHeight = 192;
-constexpr int kGraphsDialogWidth = 600;
-constexpr int kGraphsDialogHeight = 200;
-constexpr int kGraphsTableHeight = 184;
 
 QSpinBox* IntEdit(const char* id, int value, QWidget* parent)
 {

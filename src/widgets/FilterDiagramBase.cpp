@@ -1,4 +1,5 @@
 #include "widgets/FilterDiagramBase.h"
+#include "widgets/DiagramConstants.h"
 
 #include "widgets/FilterResponse.h"
 
@@ -7,15 +8,6 @@
 
 namespace widgets {
 namespace {
-
-constexpr int kInterpPoints = 256;
-constexpr float kInterpLow = 20;
-constexpr float kInterpHigh = 20020;
-constexpr int kReductionPoints = 256;
-constexpr float kReductionSpan = 24000;
-constexpr int kEditableHandleWidth = 12;
-constexpr int kSumLineWidth = 3;
-constexpr int kResponseLineWidth = 2;
 
 const char* BaseStageName(int type)
 {

@@ -1,4 +1,5 @@
 #include "widgets/LimExpAgcDiagram.h"
+#include "widgets/DiagramConstants.h"
 
 #include "widgets/FilterResponse.h"
 
@@ -6,12 +7,6 @@
 #include <cmath>
 
 namespace widgets {
-namespace {
-
-constexpr float kQuarterPi = 0.7853982f;
-
-} // namespace
-
 LimExpAgcDiagram::LimExpAgcDiagram(int points, QWidget* parent) : FilterDiagramBase(points, parent)
 {
     SetXSteps({1, 3, 6, 10});
@@ -124,7 +119,7 @@ float LimExpAgcDiagram::RatioCandidate(const GRAPH& stage, const VALUE& moved) c
         const float dx = p2.x - p1.x;
         const float m = dx == 0 ? rmax
                                 : static_cast<float>(std::tan(std::atan2(static_cast<double>(p2.y - p1.y), dx)
-                                                              + kQuarterPi));
+                                                              + kQuarterPiF));
         if (m == 0)
             return rmax;
         return m == rmax ? rmin : 1 / m;

@@ -5,6 +5,7 @@
 // ratio. DYNEQ curves take their ratio from the dragged end point; RMSLIM curves limit flat.
 // GUI thread only.
 
+#include "widgets/DiagramConstants.h"
 #include "widgets/FilterDiagramBase.h"
 
 namespace widgets {
@@ -30,10 +31,10 @@ public:
                      bool notify) override;
     int CalcResponse(int index, GRAPH& stage, std::uint32_t keyflags, bool clear, bool notify) override;
 
-    float inmin = -70.0f;
-    float inmax = 10.0f;
-    float rmin = 0.0f;
-    float rmax = 1000000000.0f;
+    float inmin = kCurveInMin;
+    float inmax = kCurveInMax;
+    float rmin = kCurveRatioMin;
+    float rmax = kCurveRatioMax;
 
 private:
     static bool IsCurveType(int type) { return type == CURVE_DYNEQ || type == CURVE_RMSLIM; }
