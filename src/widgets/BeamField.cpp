@@ -1,7 +1,7 @@
 #include "widgets/BeamField.h"
 
 #include "widgets/HsvColor.h"
-#include "widgets/Pixel.h"
+#include "widgets/DiagramPixel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@ struct RotatedPoint {
 RotatedPoint Rotate(int x, int y, int px, int py, double angle)
 {
     const double c = std::cos(angle), s = std::sin(angle);
-    return {ToPixel(c * (x - px) + px - s * (y - py)), ToPixel(s * (x - px) + py + c * (y - py))};
+    return {ClampToPixel(c * (x - px) + px - s * (y - py)), ClampToPixel(s * (x - px) + py + c * (y - py))};
 }
 
 } // namespace
@@ -162,13 +162,13 @@ void BeamField::LayoutBeams(int width, int height)
     const double pxmX = mapWidth > 0 ? width / static_cast<double>(mapWidth) : 0;
     const double pxmY = mapHeight > 0 ? height / static_cast<double>(mapHeight) : 0;
     for (BeamParams& b : beams) {
-        b.basex = ToPixel(b.posx * pxmX);
-        b.basey = ToPixel(height - b.posy * pxmY);
-        b.widthpx = ToPixel(kArrayDrawWidth * pxmX);
-        b.lengthpx = ToPixel(b.length * pxmY);
-        b.pivotx = ToPixel(b.pivotxm * pxmX);
-        b.pivoty = ToPixel(height - b.pivotym * pxmY);
-        const int cy = height - ToPixel((b.posy + b.length / 2 + b.centre * b.length / 2) * pxmY);
+        b.basex = ClampToPixel(b.posx * pxmX);
+        b.basey = ClampToPixel(height - b.posy * pxmY);
+        b.widthpx = ClampToPixel(kArrayDrawWidth * pxmX);
+        b.lengthpx = ClampToPixel(b.length * pxmY);
+        b.pivotx = ClampToPixel(b.pivotxm * pxmX);
+        b.pivoty = ClampToPixel(height - b.pivotym * pxmY);
+        const int cy = height - ClampToPixel((b.posy + b.length / 2 + b.centre * b.length / 2) * pxmY);
         const RotatedPoint centre = Rotate(b.basex, cy, b.pivotx, b.pivoty, b.tilt);
         b.centrex = centre.x;
         b.centrey = centre.y;

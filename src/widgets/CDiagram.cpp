@@ -2,7 +2,7 @@
 #include "widgets/DiagramConstants.h"
 
 #include "widgets/HsvColor.h"
-#include "widgets/Pixel.h"
+#include "widgets/DiagramPixel.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -317,16 +317,16 @@ int CDiagram::XToPixel(float x) const
 {
     const float w = static_cast<float>(plot.right() - plot.left());
     if (xlog)
-        return ToPixel(plot.left() + (LogBound(x) - xlogmin) / (xlogmax - xlogmin) * w);
-    return ToPixel(plot.left() + (x - scale.xlow) / (scale.xhigh - scale.xlow) * w);
+        return ClampToPixel(plot.left() + (LogBound(x) - xlogmin) / (xlogmax - xlogmin) * w);
+    return ClampToPixel(plot.left() + (x - scale.xlow) / (scale.xhigh - scale.xlow) * w);
 }
 
 int CDiagram::YToPixel(float y) const
 {
     const float h = static_cast<float>(plot.bottom() - plot.top());
     if (ylog)
-        return ToPixel(plot.top() + (LogBound(y) - ylogtop) / (ylogbottom - ylogtop) * h);
-    return ToPixel(plot.top() + (y - scale.ytop) / (scale.ybottom - scale.ytop) * h);
+        return ClampToPixel(plot.top() + (LogBound(y) - ylogtop) / (ylogbottom - ylogtop) * h);
+    return ClampToPixel(plot.top() + (y - scale.ytop) / (scale.ybottom - scale.ytop) * h);
 }
 
 int CDiagram::ValueToPoint(const VALUE& v, QPoint& out, bool clamp) const

@@ -11,7 +11,7 @@ bool IsPowerOfTwo(int n) { return n >= 2 && (n & (n - 1)) == 0; }
 
 } // namespace
 
-int NextPowerOfTwo(int n)
+int CFFT::NextPowerOfTwo(int n)
 {
     unsigned v = static_cast<unsigned>(n - 1);
     v |= v >> 1;

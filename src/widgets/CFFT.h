@@ -19,6 +19,9 @@ public:
     void GetMagnitude(CFFTBuffer& out, bool half) const;
     int MagnitudeToImpulse(const CFFTBuffer& magnitude, CFFTBuffer& out);
 
+    // Smallest power of two not below n (n >= 1).
+    static int NextPowerOfTwo(int n);
+
     const CFFTBuffer& Real() const { return real; }
     const CFFTBuffer& Imaginary() const { return imag; }
 
@@ -29,8 +32,5 @@ private:
     CFFTBuffer real;
     CFFTBuffer imag;
 };
-
-// Smallest power of two not below n (n >= 1).
-int NextPowerOfTwo(int n);
 
 } // namespace widgets

@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "DiagramTestSupport.h"
 
 #include "widgets/CBeamCtrl.h"
 
@@ -75,7 +75,7 @@ TEST_F(CBeamCtrlMap, RendersAMapWithArraysAndCursors)
 {
     beam.StartUpdate();
     EXPECT_TRUE(beam.IsStale());
-    const QImage picture = test::SavePicture(beam, QStringLiteral("beam_map"));
+    const QImage picture = diagram_test::SavePicture(beam, QStringLiteral("beam_map"));
     EXPECT_FALSE(beam.IsStale());
     ASSERT_EQ(beam.GetImage().size(), QSize(600, 300));
     const BeamParams& b0 = beam.Field().beams[0];
@@ -94,7 +94,7 @@ TEST_F(CBeamCtrlMap, RendersAMapWithArraysAndCursors)
     EXPECT_TRUE(beam.Cursor2Text().startsWith(QStringLiteral("Cursor2 x: ")));
     const double level = beam.Cursor1Text().section(QStringLiteral("dB: "), 1).toDouble();
     EXPECT_NEAR(level, beam.Field().LevelAt(onAim.x() * beam.Field().mppx, onAim.y() * beam.Field().mppy), 0.01);
-    test::SavePicture(beam, QStringLiteral("beam_map_cursors"));
+    diagram_test::SavePicture(beam, QStringLiteral("beam_map_cursors"));
 
     beam.SetMapWidth(20);
     EXPECT_TRUE(beam.Cursor1Text().isEmpty());
@@ -104,13 +104,13 @@ TEST_F(CBeamCtrlMap, RendersAMapWithArraysAndCursors)
 TEST_F(CBeamCtrlMap, MouseReadOutAndDeviceValuesThatBreakNothing)
 {
     beam.grab();
-    test::SendMouse(beam, QEvent::MouseMove, QPoint(120, 150), Qt::NoButton, Qt::NoButton);
+    diagram_test::SendMouse(beam, QEvent::MouseMove, QPoint(120, 150), Qt::NoButton, Qt::NoButton);
     EXPECT_TRUE(beam.MouseText().startsWith(QStringLiteral("Mouse x: 3.00 y: 4.00 dB: ")));
     beam.SetMapWidth(0);
     beam.SetMapHeight(-5);
     beam.SetAngleOffset(0, 1e30f);
     beam.StartUpdate();
-    EXPECT_FALSE(test::SavePicture(beam, QStringLiteral("beam_map_degenerate")).isNull());
+    EXPECT_FALSE(diagram_test::SavePicture(beam, QStringLiteral("beam_map_degenerate")).isNull());
 }
 
 } // namespace

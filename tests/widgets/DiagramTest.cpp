@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "DiagramTestSupport.h"
 
 #include "widgets/CDiagram.h"
 #include "widgets/DiagramDialogs.h"
@@ -18,8 +18,8 @@
 namespace widgets {
 namespace {
 
-using test::Drag;
-using test::SendMouse;
+using diagram_test::Drag;
+using diagram_test::SendMouse;
 
 struct PointEvent {
     int graph;
@@ -149,7 +149,7 @@ TEST_F(CDiagramWidget, PaintsLinesWithOutsideRunsAndSkipsNonFinitePoints)
     std::vector<CDiagram::VALUE> markers{{50, 40}, {INFINITY, 40}};
     const int m = diagram.AddGraphPoints(markers, Qt::darkGreen, 0, true, -1);
     diagram.SetGraphPointWidth(m, 8);
-    const QImage picture = test::SavePicture(diagram, QStringLiteral("diagram_lines"));
+    const QImage picture = diagram_test::SavePicture(diagram, QStringLiteral("diagram_lines"));
 
     auto pixel = [&](float x, float y) { return picture.pixelColor(At(x, y)); };
     EXPECT_EQ(pixel(10, 20), QColor(Qt::red));
@@ -176,7 +176,7 @@ TEST_F(CDiagramWidget, DragMovesPickedPointAndReportsRelease)
     EXPECT_EQ(diagram.FindGraph(id)->values[0], CDiagram::VALUE(20, 20));
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_NEAR(releases[0].value.x, 50, 1); // the value where the drag started
-    test::SavePicture(diagram, QStringLiteral("diagram_drag"));
+    diagram_test::SavePicture(diagram, QStringLiteral("diagram_drag"));
 }
 
 TEST_F(CDiagramWidget, DragOfSelectionAndAxisLocks)
@@ -249,7 +249,7 @@ TEST_F(CDiagramWidget, CtrlArrowKeysPlaceCursorsOnlyWhenEnabled)
     EXPECT_NEAR(diagram.YCursors()[0].value, 25, 1);
     EXPECT_EQ(diagram.GetRequest(), CDiagram::DM_NONE);
     EXPECT_EQ(modes, (std::vector<int>{CDiagram::DM_CURSOR_X1, 0, CDiagram::DM_CURSOR_X2, 0, CDiagram::DM_CURSOR_Y1, 0}));
-    test::SavePicture(diagram, QStringLiteral("diagram_cursors"));
+    diagram_test::SavePicture(diagram, QStringLiteral("diagram_cursors"));
 }
 
 TEST_F(CDiagramWidget, ShiftDragPansWithTheMouse)
@@ -290,12 +290,12 @@ TEST_F(CDiagramWidget, RightDragSelectsRightClickOpensMenu)
 {
     AddPickable({{20, 20}, {30, 30}, {80, 80}});
     QStringList entries;
-    test::ChooseFromNextMenu(QString(), &entries);
+    diagram_test::ChooseFromNextMenu(QString(), &entries);
     Drag(diagram, Qt::RightButton, At(10, 40), At(40, 10));
     EXPECT_EQ(diagram.Selection().size(), 2u);
     EXPECT_TRUE(entries.isEmpty());
 
-    test::ChooseFromNextMenu(QString(), &entries);
+    diagram_test::ChooseFromNextMenu(QString(), &entries);
     QTest::mouseClick(&diagram, Qt::RightButton, {}, At(60, 60));
     EXPECT_EQ(entries, (QStringList{"Zoom  IN x2.0", "Zoom OUT x2.0", "Zoom DEFAULT", "Use as default Scale",
                                     "Axes Settings", "Print Graphs"}));
@@ -304,12 +304,12 @@ TEST_F(CDiagramWidget, RightDragSelectsRightClickOpensMenu)
 
 TEST_F(CDiagramWidget, ContextMenuZoomsAboutThePoint)
 {
-    test::ChooseFromNextMenu(QStringLiteral("Zoom  IN x2.0"));
+    diagram_test::ChooseFromNextMenu(QStringLiteral("Zoom  IN x2.0"));
     QTest::mouseClick(&diagram, Qt::RightButton, {}, At(50, 50));
     EXPECT_NEAR(diagram.GetScale().xlow, 25, 0.5);
     EXPECT_NEAR(diagram.GetScale().xhigh, 75, 0.5);
     EXPECT_NEAR(diagram.GetScale().ytop - diagram.GetScale().ybottom, 50, 0.01);
-    test::ChooseFromNextMenu(QStringLiteral("Zoom DEFAULT"));
+    diagram_test::ChooseFromNextMenu(QStringLiteral("Zoom DEFAULT"));
     QTest::mouseClick(&diagram, Qt::RightButton, {}, At(50, 50));
     EXPECT_EQ(diagram.GetScale(), (CDiagram::SCALE{0, 100, 100, 0}));
 }
@@ -335,7 +335,7 @@ TEST_F(CDiagramWidget, AxesDialogAppliesScaleAndDefault)
     other.resize(200, 100);
     other.SetScale({0, 1, 1, 0}, false);
     const QColor before = other.grab().toImage().pixelColor(150, 50);
-    test::AnswerNextModal<DiagramAxesDialog>([](DiagramAxesDialog& d) {
+    diagram_test::AnswerNextModal<DiagramAxesDialog>([](DiagramAxesDialog& d) {
         d.findChildren<ColourButton*>().front()->SetColour(QColor(10, 20, 30)); // background
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Edit Axes Properties"));
         d.findChild<QLineEdit*>(QStringLiteral("XMin"))->setText(QStringLiteral("10"));
@@ -349,7 +349,7 @@ TEST_F(CDiagramWidget, AxesDialogAppliesScaleAndDefault)
     EXPECT_NE(before, QColor(10, 20, 30));
     EXPECT_EQ(other.grab().toImage().pixelColor(150, 50), QColor(10, 20, 30)); // shared colours
 
-    test::AnswerNextModal<DiagramAxesDialog>([](DiagramAxesDialog& d) {
+    diagram_test::AnswerNextModal<DiagramAxesDialog>([](DiagramAxesDialog& d) {
         d.findChild<QLineEdit*>(QStringLiteral("XMin"))->setText(QStringLiteral("15"));
         d.findChild<QLineEdit*>(QStringLiteral("XMax"))->setText(QStringLiteral("15")); // degenerate: refused
         d.accept();
@@ -357,7 +357,7 @@ TEST_F(CDiagramWidget, AxesDialogAppliesScaleAndDefault)
     diagram.EditAxes();
     EXPECT_EQ(diagram.GetScale(), (CDiagram::SCALE{10, 20, 100, -5}));
 
-    test::AnswerNextModal<DiagramAxesDialog>([](DiagramAxesDialog& d) {
+    diagram_test::AnswerNextModal<DiagramAxesDialog>([](DiagramAxesDialog& d) {
         d.findChild<QLineEdit*>(QStringLiteral("XMax"))->setText(QStringLiteral("50"));
         d.findChild<QCheckBox*>(QStringLiteral("sizedef"))->setChecked(false);
         d.reject();
@@ -372,7 +372,7 @@ TEST_F(CDiagramWidget, GraphSettingsRemoveTickedRows)
     for (int i = 0; i < 4; ++i)
         diagram.AddGraphPoints({{10.0f * i, 10}}, Qt::red, 1, false, 10 + i);
     diagram.print = false;
-    test::AnswerNextModal<DiagramGraphsDialog>([](DiagramGraphsDialog& d) {
+    diagram_test::AnswerNextModal<DiagramGraphsDialog>([](DiagramGraphsDialog& d) {
         EXPECT_FALSE(d.findChild<QPushButton*>(QStringLiteral("print"))->isVisible());
         QTableWidget* table = d.Table();
         table->item(1, DiagramGraphsDialog::Remove)->setCheckState(Qt::Checked);

@@ -36,7 +36,7 @@ TEST(CFFT, ForwardMatchesNaiveDft)
         const CFFTBuffer source = RandomBuffer(n, static_cast<unsigned>(n));
         CFFT fft;
         ASSERT_EQ(fft.Forward(source, 0, -1), 0);
-        const int padded = NextPowerOfTwo(std::max(n, 2));
+        const int padded = CFFT::NextPowerOfTwo(std::max(n, 2));
         ASSERT_EQ(fft.Real().GetCount(), padded);
         std::vector<float> samples;
         source.CopyTo(samples);

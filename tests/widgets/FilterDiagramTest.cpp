@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "DiagramTestSupport.h"
 
 #include "widgets/FilterResponse.h"
 #include "widgets/IIRDiagram.h"
@@ -12,7 +12,7 @@
 namespace widgets {
 namespace {
 
-using test::SendMouse;
+using diagram_test::SendMouse;
 
 struct Change {
     int id;
@@ -146,7 +146,7 @@ TEST_F(IIRDiagramWidget, MouseDragMovesBandWithLiveUpdate)
     diagram.show();
     const QPoint from(diagram.XToPixel(1000), diagram.YToPixel(6));
     const QPoint to(diagram.XToPixel(3000), diagram.YToPixel(12));
-    test::Drag(diagram, Qt::LeftButton, from, to);
+    diagram_test::Drag(diagram, Qt::LeftButton, from, to);
     EXPECT_NEAR(diagram.GetFreq(peak), 3000, 100);
     EXPECT_NEAR(diagram.GetGain(peak), 12, 0.5);
     EXPECT_NEAR(ResponseAt(diagram, peak, diagram.GetFreq(peak)), diagram.GetGain(peak), 0.1f);
@@ -166,7 +166,7 @@ TEST_F(IIRDiagramWidget, MouseDragMovesBandWithLiveUpdate)
     EXPECT_EQ(diagram.GetFreq(peak), freq);
     EXPECT_NEAR(diagram.GetQ(peak), 2, 0.25);
     EXPECT_EQ(diagram.qdrag, 0);
-    test::SavePicture(diagram, QStringLiteral("iir_drag"));
+    diagram_test::SavePicture(diagram, QStringLiteral("iir_drag"));
 }
 
 TEST_F(IIRDiagramWidget, DegenerateBandsNeverProduceNanPixels)
@@ -179,7 +179,7 @@ TEST_F(IIRDiagramWidget, DegenerateBandsNeverProduceNanPixels)
     diagram.UpdateAll(false);
     EXPECT_TRUE(AllFinite(diagram));
     diagram.show();
-    const QImage picture = test::SavePicture(diagram, QStringLiteral("iir_degenerate"));
+    const QImage picture = diagram_test::SavePicture(diagram, QStringLiteral("iir_degenerate"));
     EXPECT_FALSE(picture.isNull());
 }
 
@@ -191,7 +191,7 @@ TEST_F(IIRDiagramWidget, ThirtyBandPicture)
                           HsvToRgb(i * 12.0f, 0.5f, 1), true, -1, true);
     }
     diagram.show();
-    const QImage picture = test::SavePicture(diagram, QStringLiteral("iir_30_bands"));
+    const QImage picture = diagram_test::SavePicture(diagram, QStringLiteral("iir_30_bands"));
     EXPECT_EQ(picture.size(), QSize(800, 400));
     EXPECT_EQ(diagram.GraphCount(), 2 + 60);
 }
@@ -290,7 +290,7 @@ TEST(LimExpAgcDiagram, ResponseIsTheCurveOnALinearGrid)
     d.resize(400, 300);
     d.SetScale({-70, 10, 10, -70}, true);
     d.show();
-    test::SavePicture(d, QStringLiteral("limexp_curve"));
+    diagram_test::SavePicture(d, QStringLiteral("limexp_curve"));
 }
 
 TEST(FilterDiagramBase, GridsSumsAndInterpolation)

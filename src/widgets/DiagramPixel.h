@@ -10,7 +10,7 @@ namespace widgets {
 inline constexpr double kPixelLimit = 1e7;
 
 // Truncates toward zero; NaN gives 0 and values beyond +-kPixelLimit are capped.
-inline int ToPixel(double value)
+inline int ClampToPixel(double value)
 {
     if (std::isnan(value))
         return 0;

@@ -13,7 +13,7 @@
 
 #include <functional>
 
-namespace widgets::test {
+namespace widgets::diagram_test {
 
 // Renders the widget and writes it to <build>/test-output/widgets/<name>.png.
 inline QImage SavePicture(QWidget& widget, const QString& name)
@@ -74,4 +74,4 @@ inline void ChooseFromNextMenu(const QString& text, QStringList* entries = nullp
     });
 }
 
-} // namespace widgets::test
+} // namespace widgets::diagram_test
