@@ -101,6 +101,19 @@ TEST_F(CBeamCtrlMap, RendersAMapWithArraysAndCursors)
     EXPECT_TRUE(beam.Cursor2Text().isEmpty());
 }
 
+TEST_F(CBeamCtrlMap, UpdatesAreRenderedAfterTheBurstSettles)
+{
+    beam.grab();
+    for (int level : {-10, -20, -30}) {
+        beam.SetLevel(0, level);
+        beam.StartUpdate();
+    }
+    EXPECT_TRUE(beam.IsStale());
+    for (int i = 0; i < 100 && beam.IsStale(); ++i)
+        QTest::qWait(20);
+    EXPECT_FALSE(beam.IsStale());
+}
+
 TEST_F(CBeamCtrlMap, MouseReadOutAndDeviceValuesThatBreakNothing)
 {
     beam.grab();

@@ -314,6 +314,27 @@ TEST_F(CDiagramWidget, ContextMenuZoomsAboutThePoint)
     EXPECT_EQ(diagram.GetScale(), (CDiagram::SCALE{0, 100, 100, 0}));
 }
 
+TEST_F(CDiagramWidget, CtrlRightDragZoomsThenOpensTheMenu)
+{
+    QStringList entries;
+    diagram_test::ChooseFromNextMenu(QString(), &entries);
+    const QPoint from = At(40, 50);
+    Drag(diagram, Qt::RightButton, from, from + QPoint(diagram.width() / 3, 0), Qt::ControlModifier);
+    const CDiagram::SCALE s = diagram.GetScale();
+    EXPECT_NEAR(s.xhigh - s.xlow, 10, 0.2); // a third of the width zooms in tenfold
+    EXPECT_NEAR(s.xlow, 40 - 4, 0.2);
+    EXPECT_FALSE(entries.isEmpty());
+
+    int cursorCalls = 0;
+    diagram.WhenCursor = [&] { ++cursorCalls; };
+    diagram_test::ChooseFromNextMenu(QStringLiteral("Use as default Scale"));
+    QTest::mouseClick(&diagram, Qt::RightButton, {}, At(40, 50));
+    EXPECT_EQ(diagram.GetDefaultScale(), s);
+    EXPECT_EQ(diagram.XCursors()[0].value, s.xlow);
+    EXPECT_EQ(diagram.YCursors()[1].value, s.ytop);
+    EXPECT_EQ(cursorCalls, 1);
+}
+
 TEST_F(CDiagramWidget, LosingFocusWhileDraggingReportsRelease)
 {
     diagram.dragpoints = true;
