@@ -1,0 +1,26 @@
+#include "widgets/XOverDiagram.h"
+
+#include "widgets/FilterResponse.h"
+
+namespace widgets {
+
+XOverDiagram::XOverDiagram(int points, QWidget* parent) : BandDiagram(points, parent) {}
+
+int XOverDiagram::AddFilter(int type, float freq, float gain, float q, QColor colour, QColor responsecolour,
+                            bool update, int id)
+{
+    return AddBand(type, freq, gain, q, colour, responsecolour, update, id, true);
+}
+
+bool XOverDiagram::IsFilterType(int type) const { return IsXOverFilterType(type); }
+
+const char* XOverDiagram::FilterName(int type) const { return XOverFilterName(type); }
+
+bool XOverDiagram::HonoursAlt(int type) const { return type == STAGE_OFF; }
+
+std::optional<float> XOverDiagram::ResponseDb(int type, float f, float f0, float, float) const
+{
+    return XOverResponseDb(type, f, f0);
+}
+
+} // namespace widgets
