@@ -23,6 +23,9 @@ endfunction()
 # Builds every .cpp/.h of the current folder into the static library sv_<name>.
 function(sonvard_add_library name)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  if(ARG_QT AND NOT SONVARD_GUI)
+    return()
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_library(sv_${name} STATIC ${sources})
