@@ -855,6 +855,13 @@ void ColumnList::UpdatePopup()
     popup.show();
 }
 
+void ColumnList::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    lastMouse = event->position().toPoint();
+    UpdatePopup();
+}
+
 void ColumnList::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);

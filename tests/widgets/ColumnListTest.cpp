@@ -296,3 +296,29 @@ TEST_F(ColumnListTest, FocusPutsTheCursorOnTheFirstItemInView)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ColumnListPopupTest, ShowsTheKeyUnderTheMouse)
+{
+    CtrlColumnList::ColumnList list;
+    list.resize(200, 100);
+    list.SetCellHeight(20);
+    list.Add(QStringLiteral("Amp 7"), nullptr);
+    list.show();
+    QTest::mouseMove(&list, QPoint(50, 10));
+    QTest::qWait(20);
+    if (!list.underMouse())
+        GTEST_SKIP() << "the platform reports no pointer over the list";
+    EXPECT_TRUE(list.InfoPopup().isVisible());
+    EXPECT_EQ(list.InfoPopup().text(), QStringLiteral("Amp 7"));
+    QTest::mouseMove(&list, QPoint(2, 10)); // too close to the cell's left edge
+    QTest::qWait(20);
+    EXPECT_FALSE(list.InfoPopup().isVisible());
+    list.PopupOn(false);
+    QTest::mouseMove(&list, QPoint(50, 12));
+    QTest::qWait(20);
+    EXPECT_FALSE(list.InfoPopup().isVisible());
+}
+
+} // namespace
