@@ -29,6 +29,18 @@ QSize CSliderCtrl::GetKnobSize() const
     return IsVertical() ? QSize(thickness, length) : QSize(length, thickness);
 }
 
+void CSliderCtrl::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    shown = true;
+}
+
+void CSliderCtrl::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    shown = false;
+}
+
 void CSliderCtrl::MinMax(int newMin, int newMax)
 {
     if (newMin == min && newMax == max)
@@ -69,7 +81,7 @@ void CSliderCtrl::SetStep(int newStep, bool round)
 void CSliderCtrl::SetData(const QVariant& v)
 {
     if (QThread::currentThread() != thread()) {
-        if (isVisible())
+        if (shown)
             base::WriteLogLine("CSliderCtrl::SetData: CheckForMainThread: No Main THread");
         QMetaObject::invokeMethod(this, [this, v] { ApplyData(v); }, Qt::QueuedConnection);
         return;

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -42,6 +43,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool IsVertical() const { return width() < height(); }
@@ -68,4 +71,5 @@ private:
     QImage backHot;
     bool editable = true;
     bool dragging = false;
+    std::atomic<bool> shown = false; // read by SetData on other threads
 };
