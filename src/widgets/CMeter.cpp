@@ -32,7 +32,7 @@ const CMeter::Style& CMeter::StyleDefault()
 }
 
 CMeter::CMeter(double min, double max, bool vertical, bool reversed, QWidget* parent)
-    : QWidget(parent), min(min), max(max), value(min)
+    : QWidget(parent), min(min), max(max), value(min), fontMetrics(meterFont)
 {
     flags = (vertical ? kVertical : 0u) | (reversed ? kReversed : 0u) | kShowText | kClickStepping;
     steps = {max};
@@ -187,8 +187,7 @@ double CMeter::ValueOfIndex(int index) const
 void CMeter::Recalc()
 {
     text = FormatValueText(value);
-    const QFontMetrics metrics(meterFont);
-    textSize = QSize(metrics.horizontalAdvance(text), metrics.height());
+    textSize = QSize(fontMetrics.horizontalAdvance(text), fontMetrics.height());
     filledWidth = static_cast<int>(width() * fraction);
     emptyWidth = width() - filledWidth;
     filledHeight = static_cast<int>(height() * fraction);
@@ -320,11 +319,11 @@ void CMeter::keyPressEvent(QKeyEvent* event)
 
 void CMeter::wheelEvent(QWheelEvent* event)
 {
-    if (!editable || pressCount != 0) {
+    const int delta = event->angleDelta().y();
+    if (!editable || pressCount != 0 || delta == 0) { // a sideways wheel gives no vertical turn
         event->ignore();
         return;
     }
-    const int delta = event->angleDelta().y();
     if (delta <= 0)
         HandleKey(Qt::Key_Up, event->modifiers(), -delta / kMeterWheelUnit);
     else
@@ -454,7 +453,7 @@ void CMeter::PaintMarks(QPainter& painter) const
     const int h = height();
     const bool vertical = HasFlag(kVertical);
     painter.fillRect(vertical ? QRect(0, 0, barX, h) : QRect(0, 0, w, barY), style->face);
-    const QFontMetrics metrics(meterFont);
+    const QFontMetrics& metrics = fontMetrics;
     const int th = metrics.height();
     painter.setFont(meterFont);
     for (const Mark& mark : marks) {
@@ -504,7 +503,7 @@ void CMeter::PaintText(QPainter& painter) const
         at = QPoint(w / 2 + barX - tw / 2, h / 2 + barY - th / 2);
     painter.setFont(meterFont);
     painter.setPen(style->text);
-    painter.drawText(QPoint(at.x(), at.y() + QFontMetrics(meterFont).ascent()), text);
+    painter.drawText(QPoint(at.x(), at.y() + fontMetrics.ascent()), text);
 }
 
 void CMeter::paintEvent(QPaintEvent*)

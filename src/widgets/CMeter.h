@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -133,6 +134,7 @@ private:
     unsigned flags = 0;
     int mode = 0;
     QFont meterFont;
+    QFontMetrics fontMetrics;
     std::vector<double> steps;
     bool editable = true;
     QTimer repeatTimer;

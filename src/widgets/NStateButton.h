@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVariant>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -50,7 +51,7 @@ private:
 
     int index = -1;
     std::vector<QVariant> values;
-    std::vector<State> states;
+    std::deque<State> states; // records handed out by AddVal keep their address
     QLabel label;
     bool editable = true;
 };
