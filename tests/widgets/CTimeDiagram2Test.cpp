@@ -150,6 +150,15 @@ TEST(CTimeDiagram2Test, ResizeRescalesStoredValues)
     EXPECT_EQ(diagram->GetCurve(0).history[0].y, 0);
 }
 
+TEST(CTimeDiagram2Test, UipMeterPlotsOverTheFullHeight)
+{
+    auto meter = MakeDiagram<CUIPMeter>();
+    meter->AddValue(0, 50);
+    EXPECT_EQ(meter->GetCurve(0).plotHeight, 104);
+    EXPECT_EQ(meter->GetCurve(0).plotWidth, 100);
+    EXPECT_EQ(meter->GetCurve(0).history[0].y, 52);
+}
+
 TEST(CTimeDiagram2Test, ShadingDarkensAwayFromTheLightSpot)
 {
     auto diagram = MakeDiagram<CTimeDiagram2>(204, 2);
