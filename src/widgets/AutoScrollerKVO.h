@@ -6,6 +6,8 @@
 // pane's size, their pages the visible size, and the pane sits at minus the scroll position.
 // GUI thread only.
 
+#include "widgets/ControlConstants.h"
+
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -53,7 +55,7 @@ public:
             if (page == visible)
                 return;
             page = visible;
-            if (pane.width() > kMinReappliedPane && pane.height() > kMinReappliedPane)
+            if (pane.width() > widgets::kScrollerMinReappliedPane && pane.height() > widgets::kScrollerMinReappliedPane)
                 SetPaneSize(pane.size());
             else
                 SetRanges();
@@ -85,8 +87,6 @@ protected:
     }
 
 private:
-    static constexpr int kMinReappliedPane = 30;
-
     // Shows a bar only while scrolling is on and the pane does not fit; the viewport takes the
     // rest of the container.
     void PlaceFrame()

@@ -291,11 +291,11 @@ bool CMeter::HandleKey(int key, Qt::KeyboardModifiers modifiers, int repeat)
     indexStep = repeat;
     if (modifiers & Qt::ShiftModifier) {
         indexStep = 2 * repeat;
-        step = 10 * kMeterKeyStepUnit * repeat;
+        step = kMeterLargeStepFactor * kMeterKeyStepUnit * repeat;
     }
     if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
         indexStep *= 2;
-        step *= 10;
+        step *= kMeterLargeStepFactor;
     }
     const bool keypad = (modifiers & Qt::KeypadModifier) != 0;
     const bool towardsMin = key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_PageUp
@@ -354,10 +354,10 @@ void CMeter::LeftRepeat(QPoint p)
         step = span / kMeterRepeatDivisor;
         indexStep = 1;
     } else if (pressCount == kMeterSecondSpeedRepeat) {
-        step = 11 * span / kMeterRepeatDivisor;
+        step = kMeterSecondSpeedFactor * span / kMeterRepeatDivisor;
         indexStep = 2;
     } else if (pressCount == kMeterThirdSpeedRepeat) {
-        step = 42 * span / kMeterRepeatDivisor;
+        step = kMeterThirdSpeedFactor * span / kMeterRepeatDivisor;
         indexStep = 3;
     }
     if (MoveTowards(PosToValue(p), true) && WhenAction)

@@ -38,8 +38,8 @@ void CProgressCtrl::Set(int newActual, int newTotal)
     if (total > 0) {
         p = static_cast<int>(std::clamp<long long>(static_cast<long long>(length) * actual / total, 0, length));
     } else {
-        const int whole = std::max(length / 8 * 8, 1);
-        const int cycle = whole + whole / 4;
+        const int whole = BlockCycleBase();
+        const int cycle = whole + whole / kProgressBlockShare;
         p = static_cast<int>((MillisecondsSinceStart() / kProgressRunDivisorMs) % cycle);
     }
     if (p != position) {
@@ -99,13 +99,20 @@ void CProgressCtrl::resizeEvent(QResizeEvent* event)
     Set(actual, total);
 }
 
+// The length rounded down to whole grains: the running block is a quarter of it and runs
+// over it and one more block.
+int CProgressCtrl::BlockCycleBase() const
+{
+    return std::max(Length() / kProgressBlockGrain * kProgressBlockGrain, 1);
+}
+
 QRect CProgressCtrl::FilledRect() const
 {
     const bool vertical = height() > width();
     int from = 0;
     int to = position;
     if (total <= 0) {
-        from = position - std::max(Length() / 8 * 8, 1) / 4;
+        from = position - BlockCycleBase() / kProgressBlockShare;
         if (style->bound)
             from = std::max(from, 0);
     }

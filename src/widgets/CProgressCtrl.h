@@ -42,6 +42,7 @@ protected:
 
 private:
     int Length() const { return std::max({width(), height(), 1}); }
+    int BlockCycleBase() const;
     QRect FilledRect() const;
     void PaintStyled(class QPainter& painter, const QRect& filled);
     void PaintPlain(class QPainter& painter, const QRect& filled);

@@ -840,7 +840,8 @@ void ColumnList::UpdatePopup()
         return;
     }
     const QRect cell = CellRect(index);
-    if (lastMouse.x() <= cell.left() + 3 || lastMouse.x() >= cell.right() - 2) {
+    if (lastMouse.x() <= cell.left() + kColumnListPopupLeftInset
+        || lastMouse.x() >= cell.right() - kColumnListPopupRightInset) {
         ClosePopup();
         return;
     }

@@ -16,6 +16,9 @@ inline constexpr int kMeterRepeatIntervalMs = 50;
 inline constexpr int kMeterSecondSpeedRepeat = 11;
 inline constexpr int kMeterThirdSpeedRepeat = 21;
 inline constexpr double kMeterRepeatDivisor = 1000.0;
+inline constexpr double kMeterSecondSpeedFactor = 11.0;
+inline constexpr double kMeterThirdSpeedFactor = 42.0;
+inline constexpr double kMeterLargeStepFactor = 10.0; // Shift, and again for the page keys
 
 // Meter bridge
 inline constexpr int kMeterBridgeMeterCount = 7;
@@ -51,14 +54,23 @@ inline constexpr int kBitmapButtonHeight = 20;
 inline constexpr int kBitmapMenuButtons = 5;
 inline constexpr int kBitmapLoadAlphaMin = 127;
 inline constexpr int kBitmapLoadRgbMin = 16;
+// A .micon file is a few kilobytes at most; anything far larger is not one.
+inline constexpr long long kMiconMaxFileSize = 1 << 20;
 
 // Progress bar
 inline constexpr int kProgressRunDivisorMs = 15;
+inline constexpr int kProgressBlockGrain = 8;
+inline constexpr int kProgressBlockShare = 4;
+
+// Auto scroller
+inline constexpr int kScrollerMinReappliedPane = 30;
 
 // Column list
 inline constexpr int kColumnListCellMargin = 4;
 inline constexpr int kColumnListDefaultCellWidth = 50;
 inline constexpr int kColumnListSeparatorGrip = 3;
 inline constexpr int kColumnListEmptyDropZone = 4;
+inline constexpr int kColumnListPopupLeftInset = 3;
+inline constexpr int kColumnListPopupRightInset = 2;
 
 } // namespace widgets

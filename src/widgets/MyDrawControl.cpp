@@ -28,9 +28,6 @@ BitmapClipboard& Clipboard()
     return clipboard;
 }
 
-// A .micon file is a few kilobytes at most; anything far larger is not one.
-constexpr qint64 kMaxMiconFileSize = 1 << 20;
-
 const BitmapFileDialogs::Request kMiconExport{QStringLiteral("store monochrom file"), QStringLiteral("monbitmap"),
                                               QStringLiteral("*.micon")};
 const BitmapFileDialogs::Request kMiconImport{QStringLiteral("Choose monochrom file"), QStringLiteral("monbitmap"),
@@ -160,7 +157,7 @@ bool MyDrawControl::ExportFile(const QString& path)
 int MyDrawControl::ImportFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxMiconFileSize) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMiconMaxFileSize) {
         SV_LOG(base::LogWarning, "MyDrawControl::ImportFile: cannot read ", path.toStdString());
         return -5;
     }
