@@ -20,7 +20,8 @@ function(sonvard_add_subdirectories dir)
 endfunction()
 
 # sonvard_add_library(<name> [QT] DEPS <targets...>)
-# Builds every .cpp/.h of the current folder into the static library sv_<name>.
+# Builds every .cpp/.h of the current folder into the static library sv_<name>; QT libraries are
+# left out when the Qt layers are not built (SONVARD_GUI off, as in the fuzz build).
 function(sonvard_add_library name)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
   if(ARG_QT AND NOT SONVARD_GUI)
@@ -42,6 +43,9 @@ endfunction()
 # QT programs get a main that creates a QApplication (offscreen when no display is set).
 function(sonvard_add_tests name)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  if(ARG_QT AND NOT SONVARD_GUI)
+    return()
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_executable(tests_${name} ${sources})
