@@ -100,6 +100,7 @@ TEST(CBarTest, LabelColumnNeverShrinksAndModeZeroUsesFullWidth)
     EXPECT_LT(bar.GetSegmentRects()[0].width(), 120);
     EXPECT_EQ(bar.GetSegmentRects()[0].right(), 119);
     bar.SetLabelMode(2);
+    bar.SetBackground(true, Qt::black);
     Render(bar);
     EXPECT_EQ(bar.GetSegmentRects()[0].left(), 0);
     SaveControlSnapshot(bar, "CBar_labels");
