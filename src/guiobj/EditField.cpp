@@ -1,0 +1,60 @@
+#include "guiobj/EditField.h"
+
+#include <QValidator>
+
+namespace guiobj {
+
+namespace {
+
+const Convert& PlainConvert()
+{
+    static const Convert plain;
+    return plain;
+}
+
+// Runs every character of an edit through the converter's filter.
+class ConvertFilter : public QValidator {
+public:
+    ConvertFilter(const Convert* const& convert, QObject* parent) : QValidator(parent), convert(convert) {}
+
+    State validate(QString& input, int&) const override
+    {
+        for (QChar& c : input) {
+            const int mapped = convert->Filter(c.unicode());
+            if (mapped == 0)
+                return Invalid;
+            c = QChar(mapped);
+        }
+        return Acceptable;
+    }
+
+private:
+    const Convert* const& convert;
+};
+
+} // namespace
+
+EditField::EditField(QWidget* parent) : QLineEdit(parent), convert(&PlainConvert())
+{
+    setValidator(new ConvertFilter(convert, this));
+}
+
+EditField::~EditField() = default;
+
+void EditField::SetConvert(const Convert& newConvert)
+{
+    convert = &newConvert;
+    update();
+}
+
+void EditField::SetData(const QVariant& value)
+{
+    setText(convert->Format(value).toString());
+}
+
+QVariant EditField::GetData() const
+{
+    return convert->Scan(text());
+}
+
+} // namespace guiobj

@@ -1,0 +1,30 @@
+#include "widgets/BitmapFileDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QString Filter(const BitmapFileDialogs::Request& request)
+{
+    QString patterns = request.pattern;
+    patterns.replace(QLatin1Char(','), QLatin1Char(' '));
+    return request.type + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')');
+}
+
+} // namespace
+
+QString QtBitmapFileDialogs::OpenFile(const Request& request)
+{
+    return QFileDialog::getOpenFileName(parent, request.title, QString(), Filter(request));
+}
+
+QString QtBitmapFileDialogs::SaveFile(const Request& request)
+{
+    return QFileDialog::getSaveFileName(parent, request.title, QString(), Filter(request));
+}
+
+void QtBitmapFileDialogs::ShowError(const QString& text)
+{
+    QMessageBox::warning(parent, QString(), text);
+}

@@ -1,0 +1,76 @@
+#include "widgets/MiconFile.h"
+
+#include <cstdio>
+
+namespace widgets {
+
+std::string FormatMicon(const std::vector<std::uint32_t>& words)
+{
+    std::string text;
+    text.reserve(words.size() * 12);
+    char buffer[16];
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i != 0)
+            text += ", ";
+        std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(words[i]));
+        text += buffer;
+    }
+    return text;
+}
+
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool ParsePiece(std::string_view piece, std::uint32_t& word)
+{
+    size_t i = 0;
+    while (i < piece.size() && (piece[i] == ' ' || (piece[i] >= '\t' && piece[i] <= '\r')))
+        ++i;
+    const bool prefixed = i + 2 < piece.size() && piece[i] == '0' && (piece[i + 1] == 'x' || piece[i + 1] == 'X')
+                          && HexDigit(piece[i + 2]) >= 0;
+    if (prefixed)
+        i += 2;
+    std::uint64_t value = 0;
+    size_t digits = 0;
+    for (; i < piece.size() && HexDigit(piece[i]) >= 0; ++i, ++digits) {
+        value = value * 16 + static_cast<std::uint64_t>(HexDigit(piece[i]));
+        if (value > 0xFFFFFFFFull)
+            return false;
+    }
+    word = static_cast<std::uint32_t>(value);
+    return digits > 0;
+}
+
+} // namespace
+
+MiconParseResult ParseMicon(std::string_view text)
+{
+    MiconParseResult result;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        const std::string_view piece = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+        std::uint32_t word = 0;
+        if (!ParsePiece(piece, word)) {
+            result.error = "piece " + std::to_string(result.words.size()) + " is not a hexadecimal number";
+            result.words.clear();
+            return result;
+        }
+        result.words.push_back(word);
+        if (comma == std::string_view::npos)
+            return result;
+        start = comma + 1;
+    }
+}
+
+} // namespace widgets

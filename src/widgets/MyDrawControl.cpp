@@ -1,0 +1,281 @@
+#include "widgets/MyDrawControl.h"
+
+#include "base/Log.h"
+#include "widgets/ControlConstants.h"
+#include "widgets/MiconFile.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSaveFile>
+
+using namespace widgets;
+
+namespace {
+
+// The bitmap clipboard shared by every editor for the whole run.
+struct BitmapClipboard {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> words;
+};
+
+BitmapClipboard& Clipboard()
+{
+    static BitmapClipboard clipboard;
+    return clipboard;
+}
+
+const BitmapFileDialogs::Request kMiconExport{QStringLiteral("store monochrom file"), QStringLiteral("monbitmap"),
+                                              QStringLiteral("*.micon")};
+const BitmapFileDialogs::Request kMiconImport{QStringLiteral("Choose monochrom file"), QStringLiteral("monbitmap"),
+                                              QStringLiteral("*.micon")};
+const BitmapFileDialogs::Request kPictureLoad{QStringLiteral("Choose bitmap file"), QStringLiteral("Bitmap types"),
+                                              QStringLiteral("*.gif, *.tif, *.png, *.jpg")};
+
+} // namespace
+
+MyDrawControl::MyDrawControl(QWidget* parent)
+    : QWidget(parent), unit(kBitmapDefaultUnit), dialogs(std::make_unique<QtBitmapFileDialogs>(this))
+{
+    BuildButtons();
+    ShowMenu(false);
+}
+
+MyDrawControl::~MyDrawControl() = default;
+
+void MyDrawControl::BuildButtons()
+{
+    const char* const labels[kButtonCount] = {"Load", "Export", "Import", "copy", "paste", "clear", "invert", "send"};
+    const std::function<void()> actions[kButtonCount] = {
+        [this] { OnLoad(); },        [this] { OnExport(); },     [this] { OnImport(); },
+        [this] { CopyBitmap(); },    [this] { PasteBitmap(); },  [this] { ClearBitmap(); },
+        [this] { InvertBitmap(); },  [this] { if (WhenChange) WhenChange(1); },
+    };
+    for (int i = 0; i < kButtonCount; ++i) {
+        auto* button = new QPushButton(QString::fromLatin1(labels[i]), this);
+        button->setGeometry(i * kBitmapButtonWidth, 0, kBitmapButtonWidth, kBitmapButtonHeight);
+        QObject::connect(button, &QPushButton::clicked, this, actions[i]);
+        buttons[static_cast<size_t>(i)] = button;
+    }
+}
+
+void MyDrawControl::SetFileDialogs(std::unique_ptr<BitmapFileDialogs> newDialogs)
+{
+    dialogs = std::move(newDialogs);
+}
+
+void MyDrawControl::SetBitmapSize(int w, int h)
+{
+    if (!bitmap.SetSize(w, h))
+        SV_LOG(base::LogWarning, "MyDrawControl::SetBitmapSize: size refused ", w, "x", h);
+}
+
+int MyDrawControl::SetUnit(int u)
+{
+    if (u < 1 || u > kBitmapMaxUnit)
+        return -1;
+    unit = u;
+    update();
+    return 0;
+}
+
+void MyDrawControl::ShowMenu(bool on)
+{
+    menuShown = on;
+    for (int i = 0; i < kBitmapMenuButtons; ++i)
+        buttons[static_cast<size_t>(i)]->setVisible(on);
+    gridY = on ? kBitmapButtonHeight : 0;
+    update();
+}
+
+int MyDrawControl::SetBitmap(const std::vector<std::uint32_t>& words)
+{
+    const int result = bitmap.SetBitmap(words);
+    if (result == MonoBitmap::kOk)
+        update();
+    return result;
+}
+
+int MyDrawControl::GetBitmap(std::vector<std::uint32_t>& words) const
+{
+    words = bitmap.GetBitmap();
+    return 0;
+}
+
+void MyDrawControl::Changed()
+{
+    update();
+    if (WhenChange)
+        WhenChange(0);
+}
+
+void MyDrawControl::SetPixel(unsigned x, unsigned y, bool on)
+{
+    if (bitmap.SetPixel(static_cast<int>(std::min(x, 1u << 16)), static_cast<int>(std::min(y, 1u << 16)), on))
+        Changed();
+}
+
+// Loading a picture reports one change when it is done, not one per pixel.
+bool MyDrawControl::LoadImageFile(const QString& path)
+{
+    QImageReader reader(path);
+    const QImage read = reader.read();
+    if (read.isNull()) {
+        SV_LOG(base::LogWarning, "MyDrawControl::LoadImageFile: cannot read ", path.toStdString(), ": ",
+               reader.errorString().toStdString());
+        return false;
+    }
+    const QImage image = read.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = std::min(bitmap.Width(), image.width());
+    const int h = std::min(bitmap.Height(), image.height());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = image.pixel(x, y);
+            bitmap.SetPixel(x, y, qAlpha(p) >= kBitmapLoadAlphaMin && qRed(p) + qGreen(p) + qBlue(p) > kBitmapLoadRgbMin);
+        }
+    }
+    Changed();
+    return true;
+}
+
+bool MyDrawControl::ExportFile(const QString& path)
+{
+    const std::string text = FormatMicon(bitmap.GetBitmap());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) != qint64(text.size())
+        || !file.commit()) {
+        SV_LOG(base::LogWarning, "MyDrawControl::ExportFile: cannot write ", path.toStdString(), ": ",
+               file.errorString().toStdString());
+        return false;
+    }
+    return true;
+}
+
+int MyDrawControl::ImportFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMiconMaxFileSize) {
+        SV_LOG(base::LogWarning, "MyDrawControl::ImportFile: cannot read ", path.toStdString());
+        return -5;
+    }
+    const QByteArray bytes = file.readAll();
+    const MiconParseResult parsed = ParseMicon(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (!parsed.ok()) {
+        SV_LOG(base::LogWarning, "MyDrawControl::ImportFile: ", path.toStdString(), ": ", parsed.error);
+        return -5;
+    }
+    const int result = SetBitmap(parsed.words);
+    if (result != MonoBitmap::kOk)
+        SV_LOG(base::LogWarning, "MyDrawControl::ImportFile: ", path.toStdString(), " refused: ", result);
+    return result;
+}
+
+void MyDrawControl::CopyBitmap() const
+{
+    BitmapClipboard& clipboard = Clipboard();
+    clipboard.width = bitmap.Width();
+    clipboard.height = bitmap.Height();
+    clipboard.words = bitmap.Words();
+}
+
+void MyDrawControl::PasteBitmap()
+{
+    const BitmapClipboard& clipboard = Clipboard();
+    if (clipboard.width != bitmap.Width() || clipboard.height != bitmap.Height()
+        || clipboard.words.size() != bitmap.Words().size())
+        return;
+    bitmap.SetWords(clipboard.words);
+    Changed();
+}
+
+void MyDrawControl::ClearBitmap()
+{
+    bitmap.Clear();
+    Changed();
+}
+
+void MyDrawControl::InvertBitmap()
+{
+    bitmap.Invert();
+    Changed();
+}
+
+void MyDrawControl::OnLoad()
+{
+    const QString path = dialogs->OpenFile(kPictureLoad);
+    if (!path.isEmpty())
+        LoadImageFile(path);
+}
+
+void MyDrawControl::OnExport()
+{
+    const QString path = dialogs->SaveFile(kMiconExport);
+    if (!path.isEmpty() && !ExportFile(path))
+        dialogs->ShowError(QStringLiteral("Cannot write the file %1").arg(path));
+}
+
+void MyDrawControl::OnImport()
+{
+    const QString path = dialogs->OpenFile(kMiconImport);
+    if (!path.isEmpty())
+        ImportFile(path);
+}
+
+QPoint MyDrawControl::CellAt(QPoint p) const
+{
+    const int pitch = Pitch();
+    const auto x = static_cast<unsigned>(p.x()) / static_cast<unsigned>(pitch);
+    const auto y = static_cast<unsigned>(p.y() - gridY) / static_cast<unsigned>(pitch);
+    if (p.x() < 0 || p.y() < gridY)
+        return {-1, -1};
+    return {static_cast<int>(x), static_cast<int>(y)};
+}
+
+void MyDrawControl::mousePressEvent(QMouseEvent* event)
+{
+    if (!editable || (event->button() != Qt::LeftButton && event->button() != Qt::RightButton))
+        return;
+    const QPoint cell = CellAt(event->position().toPoint());
+    if (bitmap.SetPixel(cell.x(), cell.y(), event->button() == Qt::LeftButton))
+        Changed();
+    capturing = true;
+}
+
+void MyDrawControl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!capturing)
+        return;
+    const QPoint cell = CellAt(event->position().toPoint());
+    if (bitmap.SetPixel(cell.x(), cell.y(), (event->buttons() & Qt::LeftButton) != 0))
+        Changed();
+}
+
+void MyDrawControl::mouseReleaseEvent(QMouseEvent*)
+{
+    capturing = false;
+}
+
+void MyDrawControl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(255, 255, 0));
+    const QColor set(0, 0, 128);
+    const QColor clear(Qt::white);
+    const int u = unit;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const QColor& color = bitmap.Pixel(x, y) ? set : clear;
+            if (u == 1) {
+                painter.fillRect(x, gridY + y, 1, 1, color);
+                continue;
+            }
+            const int left = x * (u + 1);
+            const int top = gridY + y * (u + 1);
+            painter.fillRect(left, top, u + 2, u + 2, Qt::black);
+            painter.fillRect(left + 1, top + 1, u, u, color);
+        }
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// Editor of a small one-bit bitmap: an enlarged pixel grid where the left button sets and the
+// right button clears pixels, with buttons to load a picture, export and import a .micon file,
+// copy and paste through a program-wide bitmap clipboard, clear, invert and send. Every edit
+// reports WhenChange(0); the send button reports WhenChange(1). GUI thread only.
+
+#include "widgets/BitmapFileDialogs.h"
+#include "widgets/MonoBitmap.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class MyDrawControl : public QWidget {
+public:
+    enum Button { kLoad, kExport, kImport, kCopy, kPaste, kClear, kInvert, kSend, kButtonCount };
+
+    explicit MyDrawControl(QWidget* parent = nullptr);
+    ~MyDrawControl() override;
+
+    // Sizes above 255 (which the word list's header cannot hold) or below 0 are ignored.
+    void SetBitmapSize(int w, int h);
+    int SetUnit(int u);
+    void ShowMenu(bool on);
+    int SetBitmap(const std::vector<std::uint32_t>& words);
+    int GetBitmap(std::vector<std::uint32_t>& words) const;
+    void SetPixel(unsigned x, unsigned y, bool on);
+    void SetEditable(bool on) { editable = on; }
+    void SetFileDialogs(std::unique_ptr<BitmapFileDialogs> dialogs);
+
+    // What the buttons do, once a file is chosen.
+    bool LoadImageFile(const QString& path);
+    bool ExportFile(const QString& path);
+    int ImportFile(const QString& path);
+    void CopyBitmap() const;
+    void PasteBitmap();
+    void ClearBitmap();
+    void InvertBitmap();
+
+    const widgets::MonoBitmap& Bitmap() const { return bitmap; }
+    int GetUnit() const { return unit; }
+    QPoint GridOffset() const { return {0, gridY}; }
+    QPushButton& GetButton(Button b) { return *buttons[b]; }
+
+    std::function<void(int)> WhenChange;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int Pitch() const { return unit == 1 ? 1 : unit + 1; }
+    QPoint CellAt(QPoint p) const;
+    void Changed();
+    void BuildButtons();
+    void OnLoad();
+    void OnExport();
+    void OnImport();
+
+    int unit;
+    widgets::MonoBitmap bitmap;
+    bool menuShown = false;
+    int gridY = 0;
+    std::array<QPushButton*, kButtonCount> buttons{};
+    std::unique_ptr<BitmapFileDialogs> dialogs;
+    bool editable = true;
+    bool capturing = false;
+};
