@@ -1,0 +1,107 @@
+#include "base/OrderedMultiMap.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Map = base::OrderedMultiMap<unsigned, std::string>;
+
+std::vector<std::string> valuesOf(const Map& map)
+{
+    return std::vector<std::string>(map.begin(), map.end());
+}
+
+Map sample()
+{
+    Map map;
+    map.Add(7, "a");
+    map.Add(3, "b");
+    map.Add(7, "c");
+    map.Add(9, "d");
+    map.Add(7, "e");
+    return map;
+}
+
+TEST(OrderedMultiMapTest, KeepsInsertionOrderAndFindsFirstAdded)
+{
+    Map map = sample();
+    EXPECT_EQ(valuesOf(map), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(map.Find(7), 0);
+    EXPECT_EQ(map.FindNext(0), 2);
+    EXPECT_EQ(map.FindNext(2), 4);
+    EXPECT_EQ(map.FindNext(4), -1);
+    EXPECT_EQ(map.Find(5), -1);
+    EXPECT_EQ(*map.FindPtr(9), "d");
+    EXPECT_EQ(map.FindPtr(5), nullptr);
+    EXPECT_EQ(map.GetKey(3), 9u);
+}
+
+TEST(OrderedMultiMapTest, UnlinkHidesInPlaceUntilSweep)
+{
+    Map map = sample();
+    map.Unlink(0);
+    EXPECT_EQ(map.GetCount(), 5);
+    EXPECT_TRUE(map.IsUnlinked(0));
+    EXPECT_EQ(map.Find(7), 2);
+    EXPECT_EQ(map[0], "a");
+    map.Unlink(2);
+    map.Unlink(4);
+    EXPECT_EQ(map.Find(7), -1);
+    map.Sweep();
+    EXPECT_EQ(valuesOf(map), (std::vector<std::string>{"b", "d"}));
+    EXPECT_FALSE(map.HasUnlinked());
+    EXPECT_EQ(map.Find(9), 1);
+}
+
+TEST(OrderedMultiMapTest, RemovalsReindexTheRest)
+{
+    struct Case {
+        const char* name;
+        void (*change)(Map&);
+        std::vector<std::string> values;
+        int findSeven;
+    };
+    const Case cases[] = {
+        {"remove first", [](Map& m) { m.Remove(0); }, {"b", "c", "d", "e"}, 1},
+        {"remove middle", [](Map& m) { m.Remove(1); }, {"a", "c", "d", "e"}, 0},
+        {"remove key", [](Map& m) { EXPECT_EQ(m.RemoveKey(7), 3); }, {"b", "d"}, -1},
+        {"remove missing key", [](Map& m) { EXPECT_EQ(m.RemoveKey(4), 0); },
+         {"a", "b", "c", "d", "e"}, 0},
+        {"set keeps key", [](Map& m) { m.Set(0, "z"); }, {"z", "b", "c", "d", "e"}, 0},
+        {"clear", [](Map& m) { m.Clear(); }, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Map map = sample();
+        c.change(map);
+        EXPECT_EQ(valuesOf(map), c.values);
+        EXPECT_EQ(map.Find(7), c.findSeven);
+    }
+}
+
+TEST(OrderedMultiMapTest, RemoveKeyKeepsOtherHiddenEntriesHidden)
+{
+    Map map = sample();
+    map.Unlink(1);
+    map.RemoveKey(7);
+    ASSERT_EQ(map.GetCount(), 2);
+    EXPECT_TRUE(map.IsUnlinked(0));
+    EXPECT_EQ(map.Find(3), -1);
+    EXPECT_EQ(map.Find(9), 1);
+}
+
+TEST(OrderedMultiMapTest, HoldsMoveOnlyValues)
+{
+    base::OrderedMultiMap<int, std::unique_ptr<int>> map;
+    for (int i = 0; i < 100; ++i)
+        map.Add(i % 10, std::make_unique<int>(i));
+    map.Remove(0);
+    EXPECT_EQ(**map.FindPtr(0), 10);
+    EXPECT_EQ(**map.FindPtr(1), 1);
+}
+
+} // namespace
