@@ -132,15 +132,23 @@ std::string XmlTag::Empty() const { return '<' + name + attributes + "/>"; }
 
 std::string XmlTag::Text(std::string_view text) const
 {
-    if (text.empty())
+    std::string escaped;
+    escaped.reserve(text.size());
+    AppendEscaped(escaped, text, false);
+    return Inline(escaped);
+}
+
+std::string XmlTag::Inline(std::string_view content) const
+{
+    if (content.empty())
         return Empty();
     std::string out;
-    out.reserve(name.size() * 2 + attributes.size() + text.size() + 5);
+    out.reserve(name.size() * 2 + attributes.size() + content.size() + 5);
     out += '<';
     out += name;
     out += attributes;
     out += '>';
-    AppendEscaped(out, text, false);
+    out += content;
     out += "</";
     out += name;
     out += '>';

@@ -33,6 +33,8 @@ public:
     std::string Empty() const;
     // `<name ...>escaped text</name>`; empty text gives the empty element.
     std::string Text(std::string_view text) const;
+    // `<name ...>content</name>` with content that is already XML, on one line.
+    std::string Inline(std::string_view content) const;
     // The element around content that is already XML (elements joined by line ends): each
     // element of the content on its own line, one TAB deeper. Line ends inside element text
     // are kept as they are. Empty content gives the empty element.
