@@ -154,6 +154,18 @@ TEST(DescriptionFilesTest, WrongKeysAndDamagedFilesAreReportedAndChangeNothing)
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+TEST(DescriptionFilesTest, FuzzSeedsAreReadableDescriptions)
+{
+    const std::string dir = std::string(SONVARD_SOURCE_DIR) + "/fuzz/corpus/fuzz_description/";
+    model::DeviceObjectMap library;
+    std::string error;
+    ASSERT_EQ(model::ReadDescriptionMap(library, Bytes(dir + "library.xml"), "", "library.xml", error), 0);
+    EXPECT_EQ(library.GetCount(), 2);
+    EXPECT_EQ(library[0].GetCount(), 9);
+    model::ObjectList list;
+    EXPECT_EQ(model::ReadDescriptionList(list, Bytes(dir + "virtobj.xml"), "", "virtobj.xml", error), 0);
+}
+
 TEST(DescriptionFilesTest, DescriptionsWrittenAndReadAgainAreEqual)
 {
     auto map = ReadMap(model::kDeviceDescriptionFile);
