@@ -30,17 +30,20 @@ constexpr std::uint8_t RotateLeft8(std::uint8_t value, int shift)
     return static_cast<std::uint8_t>((value << shift) | (value >> (8 - shift)));
 }
 
+// Field inverses through powers of the generator 3: inverse(3^k) = 3^(255-k).
 constexpr std::array<std::uint8_t, 256> MakeAesSbox()
 {
+    std::array<std::uint8_t, 256> power{};
+    std::array<std::uint8_t, 256> logarithm{};
+    std::uint8_t value = 1;
+    for (int k = 0; k < 255; ++k) {
+        power[k] = value;
+        logarithm[value] = static_cast<std::uint8_t>(k);
+        value = GfMultiply(value, 3);
+    }
     std::array<std::uint8_t, 256> box{};
     for (int x = 0; x < 256; ++x) {
-        std::uint8_t inverse = 0;
-        for (int y = 1; y < 256 && x != 0; ++y) {
-            if (GfMultiply(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)) == 1) {
-                inverse = static_cast<std::uint8_t>(y);
-                break;
-            }
-        }
+        const std::uint8_t inverse = x == 0 ? 0 : power[(255 - logarithm[x]) % 255];
         box[x] = static_cast<std::uint8_t>(inverse ^ RotateLeft8(inverse, 1) ^ RotateLeft8(inverse, 2)
                                            ^ RotateLeft8(inverse, 3) ^ RotateLeft8(inverse, 4) ^ 0x63);
     }

@@ -18,12 +18,11 @@ constexpr std::uint8_t BetaPower(int exponent)
     return value;
 }
 
-constexpr std::uint32_t PackBetaProducts(std::uint8_t c, int e3, int e2, int e1, int e0)
+constexpr std::uint32_t PackBetaProducts(std::uint8_t c, const std::array<std::uint8_t, 4>& factors)
 {
-    return (std::uint32_t{GfMultiply(c, BetaPower(e3), kBetaPolynomial)} << 24)
-        | (std::uint32_t{GfMultiply(c, BetaPower(e2), kBetaPolynomial)} << 16)
-        | (std::uint32_t{GfMultiply(c, BetaPower(e1), kBetaPolynomial)} << 8)
-        | GfMultiply(c, BetaPower(e0), kBetaPolynomial);
+    return (std::uint32_t{GfMultiply(c, factors[0], kBetaPolynomial)} << 24)
+        | (std::uint32_t{GfMultiply(c, factors[1], kBetaPolynomial)} << 16)
+        | (std::uint32_t{GfMultiply(c, factors[2], kBetaPolynomial)} << 8) | GfMultiply(c, factors[3], kBetaPolynomial);
 }
 
 struct Tables {
@@ -35,10 +34,12 @@ struct Tables {
 constexpr Tables MakeTables()
 {
     Tables tables;
+    const std::array<std::uint8_t, 4> alpha = {BetaPower(23), BetaPower(245), BetaPower(48), BetaPower(239)};
+    const std::array<std::uint8_t, 4> inverseAlpha = {BetaPower(16), BetaPower(39), BetaPower(6), BetaPower(64)};
     for (int i = 0; i < 256; ++i) {
         const auto c = static_cast<std::uint8_t>(i);
-        tables.mulAlpha[i] = PackBetaProducts(c, 23, 245, 48, 239);
-        tables.divAlpha[i] = PackBetaProducts(c, 16, 39, 6, 64);
+        tables.mulAlpha[i] = PackBetaProducts(c, alpha);
+        tables.divAlpha[i] = PackBetaProducts(c, inverseAlpha);
         const std::uint32_t s1 = kAesSbox[i];
         const std::uint32_t s2 = GfMultiply(kAesSbox[i], 2);
         const std::uint32_t s3 = GfMultiply(kAesSbox[i], 3);
