@@ -88,7 +88,6 @@ bool Snow2::SetKey(std::string_view key, std::string_view nonce)
         return false;
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
     const std::size_t words = key.size() / 4;
-    head = 0;
     // s15 takes key word 0, s14 word 1, ...; the lower registers repeat or complement them.
     for (std::size_t i = 0; i < 16; ++i) {
         const std::size_t fromTop = 15 - i;
@@ -101,48 +100,66 @@ bool Snow2::SetKey(std::string_view key, std::string_view nonce)
     s[10] ^= NonceGroup(nonce, 1);
     s[9] ^= NonceGroup(nonce, 0);
     r1 = r2 = 0;
+    static_assert(kInitClocks % 16 == 0, "blocks start with s_0 in s[0]");
     for (int i = 0; i < kInitClocks; ++i)
-        Clock((s[(head + 15) & 15] + r1) ^ r2);
-    pendingUsed = 4;
+        InitClock(static_cast<unsigned>(i) & 15);
+    pendingUsed = kBlockBytes;
     keyed = true;
     return true;
 }
 
-void Snow2::Clock(std::uint32_t feedback)
+// One clock with the FSM output fed back, as during initialisation; s_0 is in s[step].
+void Snow2::InitClock(unsigned step)
 {
-    const std::uint32_t next = MulAlpha(s[head]) ^ s[(head + 2) & 15] ^ DivAlpha(s[(head + 11) & 15]) ^ feedback;
-    const std::uint32_t sum = r2 + s[(head + 5) & 15];
+    const std::uint32_t feedback = (s[(step + 15) & 15] + r1) ^ r2;
+    const std::uint32_t next = MulAlpha(s[step]) ^ s[(step + 2) & 15] ^ DivAlpha(s[(step + 11) & 15]) ^ feedback;
+    const std::uint32_t sum = r2 + s[(step + 5) & 15];
     r2 = SubstituteAndMix(r1);
     r1 = sum;
-    s[head] = next;
-    head = (head + 1) & 15;
+    s[step] = next;
 }
 
-std::uint32_t Snow2::NextWord()
+void Snow2::NextBlock(std::uint8_t* bytes)
 {
-    Clock(0);
-    return (s[(head + 15) & 15] + r1) ^ r2 ^ s[head];
+    // Sixteen clocks, each followed by one output word z = (s_15 + R1) ^ R2 ^ s_0.
+#pragma GCC unroll 16
+    for (unsigned i = 0; i < 16; ++i) {
+        s[i] = MulAlpha(s[i]) ^ s[(i + 2) & 15] ^ DivAlpha(s[(i + 11) & 15]);
+        const std::uint32_t sum = r2 + s[(i + 5) & 15];
+        r2 = SubstituteAndMix(r1);
+        r1 = sum;
+        const std::uint32_t z = (s[i] + r1) ^ r2 ^ s[(i + 1) & 15];
+        bytes[4 * i] = static_cast<std::uint8_t>(z);
+        bytes[4 * i + 1] = static_cast<std::uint8_t>(z >> 8);
+        bytes[4 * i + 2] = static_cast<std::uint8_t>(z >> 16);
+        bytes[4 * i + 3] = static_cast<std::uint8_t>(z >> 24);
+    }
 }
 
 bool Snow2::Crypt(const void* in, void* out, std::size_t n)
 {
     if (!keyed)
         return false;
-    const auto* src = static_cast<const unsigned char*>(in);
-    auto* dst = static_cast<unsigned char*>(out);
-    while (n > 0 && pendingUsed < 4) {
+    const auto* src = static_cast<const std::uint8_t*>(in);
+    auto* dst = static_cast<std::uint8_t*>(out);
+    while (n > 0 && pendingUsed < kBlockBytes) {
         *dst++ = *src++ ^ pending[pendingUsed++];
         --n;
     }
-    for (; n >= 4; n -= 4, src += 4, dst += 4) {
-        const std::uint32_t z = NextWord();
-        for (int b = 0; b < 4; ++b)
-            dst[b] = static_cast<unsigned char>(src[b] ^ (z >> (8 * b)));
+    std::array<std::uint8_t, kBlockBytes> block;
+    for (; n >= kBlockBytes; n -= kBlockBytes, src += kBlockBytes, dst += kBlockBytes) {
+        NextBlock(block.data());
+        for (std::size_t i = 0; i < kBlockBytes; i += 8) {
+            std::uint64_t data;
+            std::uint64_t stream;
+            std::memcpy(&data, src + i, 8);
+            std::memcpy(&stream, block.data() + i, 8);
+            data ^= stream;
+            std::memcpy(dst + i, &data, 8);
+        }
     }
     if (n > 0) {
-        const std::uint32_t z = NextWord();
-        for (int b = 0; b < 4; ++b)
-            pending[b] = static_cast<unsigned char>(z >> (8 * b));
+        NextBlock(pending.data());
         pendingUsed = 0;
         while (n > 0) {
             *dst++ = *src++ ^ pending[pendingUsed++];

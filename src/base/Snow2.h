@@ -26,15 +26,19 @@ public:
     bool Crypt(std::string& data) { return Crypt(data.data(), data.data(), data.size()); }
 
 private:
-    void Clock(std::uint32_t feedback);
-    std::uint32_t NextWord();
+    static constexpr std::size_t kBlockBytes = 64; // sixteen keystream words
 
-    std::array<std::uint32_t, 16> s{}; // s[(head + i) & 15] is s_i
-    unsigned head = 0;
+    void InitClock(unsigned step);
+    // The next sixteen keystream words as bytes, least significant byte of each word first.
+    void NextBlock(std::uint8_t* bytes);
+
+    // The register cells rotate through the array: at the start of every block of sixteen
+    // clocks s[i] holds s_i.
+    std::array<std::uint32_t, 16> s{};
     std::uint32_t r1 = 0;
     std::uint32_t r2 = 0;
-    std::array<std::uint8_t, 4> pending{};
-    unsigned pendingUsed = 4;
+    std::array<std::uint8_t, kBlockBytes> pending{};
+    std::size_t pendingUsed = kBlockBytes;
     bool keyed = false;
 };
 

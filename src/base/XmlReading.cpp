@@ -35,13 +35,16 @@ XmlLoadResult LoadXmlInPlace(pugi::xml_document& document, std::string& buffer)
     return Checked(document, result);
 }
 
-bool HasNonBlankText(pugi::xml_node node)
+const char* NonBlankText(pugi::xml_node node)
 {
-    for (const char* p = node.text().get(); *p; ++p)
+    const char* text = node.text().get();
+    for (const char* p = text; *p; ++p)
         if (static_cast<unsigned char>(*p) > ' ')
-            return true;
-    return false;
+            return text;
+    return nullptr;
 }
+
+bool HasNonBlankText(pugi::xml_node node) { return NonBlankText(node) != nullptr; }
 
 bool HasSettingContent(pugi::xml_node node) { return node && (node.first_child() || node.first_attribute()); }
 

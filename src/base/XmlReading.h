@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,20 @@ XmlLoadResult LoadXml(pugi::xml_document& document, std::string_view bytes);
 // Parses in place: the buffer is changed and must outlive the document. Saves a copy of
 // large files.
 XmlLoadResult LoadXmlInPlace(pugi::xml_document& document, std::string& buffer);
+
+// Exact test of an element or attribute name against a literal; inlined, as names are tested
+// for every element of large files.
+template <std::size_t N>
+inline bool NameIs(const char* name, const char (&literal)[N])
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (name[i] != literal[i])
+            return false;
+    return true;
+}
+
+// The element's text when it holds a byte above the blank, else null.
+const char* NonBlankText(pugi::xml_node node);
 
 // The element's text (its first text child), empty when it has none.
 inline std::string_view XmlText(pugi::xml_node node) { return node.text().get(); }

@@ -39,6 +39,10 @@ int CryptClass2::Crypt(std::string& out, std::string_view in, std::string_view p
         return -1;
     if (!cipher.IsKeyed())
         return -1;
+    if (out.data() == in.data() && out.size() == in.size()) {
+        cipher.Crypt(out);
+        return 0;
+    }
     std::string result(in);
     cipher.Crypt(result);
     out = std::move(result);

@@ -6,7 +6,6 @@
 #include "model/ObjectListXml.h"
 
 #include <fstream>
-#include <iterator>
 
 namespace model {
 namespace {
@@ -39,11 +38,15 @@ int Failed(std::string_view fileName, std::string& error)
 
 bool ReadFileBytes(const std::string& path, std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(bytes.data(), size));
 }
 
 int ReadDescriptionMap(DeviceObjectMap& map, std::string bytes, std::string_view password, std::string_view fileName,

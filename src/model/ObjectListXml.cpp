@@ -15,7 +15,11 @@ namespace {
 constexpr int kEveryObjectMask = -1;
 constexpr std::string_view kGeneratedDescription = "Automatically generated";
 
-bool Is(pugi::xml_node node, const char* name) { return std::strcmp(node.name(), name) == 0; }
+template <std::size_t N>
+bool Is(pugi::xml_node node, const char (&name)[N])
+{
+    return base::NameIs(node.name(), name);
+}
 
 bool Shares(const ObjectO& object, int mask) { return object.HasAny(static_cast<uint32_t>(mask)); }
 
@@ -78,15 +82,20 @@ enum class Kind { Unknown, Int, Float, Char, String, Gain, Quali, Temp, Voltage,
 
 Kind KindOf(const char* dtype)
 {
-    static constexpr std::pair<const char*, Kind> kKinds[] = {
-        {"int", Kind::Int},     {"float", Kind::Float},     {"char", Kind::Char}, {"string", Kind::String},
-        {"gain", Kind::Gain},   {"quali", Kind::Quali},     {"temp", Kind::Temp}, {"voltage", Kind::Voltage},
-        {"copy", Kind::Copy},
-    };
-    for (const auto& [name, kind] : kKinds)
-        if (std::strcmp(dtype, name) == 0)
-            return kind;
-    return Kind::Unknown;
+    if (!dtype)
+        return Kind::Unknown;
+    auto is = [dtype](const auto& candidate) { return base::NameIs(dtype, candidate); };
+    switch (dtype[0]) {
+    case 'i': return is("int") ? Kind::Int : Kind::Unknown;
+    case 'f': return is("float") ? Kind::Float : Kind::Unknown;
+    case 'c': return is("char") ? Kind::Char : is("copy") ? Kind::Copy : Kind::Unknown;
+    case 's': return is("string") ? Kind::String : Kind::Unknown;
+    case 'g': return is("gain") ? Kind::Gain : Kind::Unknown;
+    case 'q': return is("quali") ? Kind::Quali : Kind::Unknown;
+    case 't': return is("temp") ? Kind::Temp : Kind::Unknown;
+    case 'v': return is("voltage") ? Kind::Voltage : Kind::Unknown;
+    default: return Kind::Unknown;
+    }
 }
 
 uint16_t FixedDtype(Kind kind)
@@ -103,14 +112,14 @@ uint16_t FixedDtype(Kind kind)
 bool IsFixed(Kind kind) { return FixedDtype(kind) != DtypePlain; }
 
 // Reads an element over an existing object by its own class (plain reading).
-int ReadByOwnClass(ObjectO& object, pugi::xml_node element, XmlReadBudget& budget)
+int ReadByOwnClass(ObjectO& object, pugi::xml_node element, const ObjectAttributes& attributes, XmlReadBudget& budget)
 {
     if (auto* c = dynamic_cast<ObjectT<char>*>(&object))
-        return ParseXML(*c, element, 1, &budget);
+        return ParseXML(*c, element, attributes, 1, &budget);
     if (auto* i = dynamic_cast<ObjectT<int>*>(&object))
-        return ParseXML(*i, element, 1, &budget);
+        return ParseXML(*i, element, attributes, 1, &budget);
     if (auto* f = dynamic_cast<ObjectT<float>*>(&object))
-        return ParseXML(*f, element, 1, &budget);
+        return ParseXML(*f, element, attributes, 1, &budget);
     return -1;
 }
 
@@ -132,11 +141,12 @@ std::unique_ptr<ObjectO> MakeObject(Kind kind)
     }
 }
 
-int ReadNewObject(ObjectO& object, Kind kind, pugi::xml_node element, XmlReadBudget& budget)
+int ReadNewObject(ObjectO& object, Kind kind, pugi::xml_node element, const ObjectAttributes& attributes,
+                  XmlReadBudget& budget)
 {
     if (auto* number = dynamic_cast<ObjectT<int>*>(&object))
-        return ParseXML(*number, element, IsFixed(kind) ? ScaleOfDtype(FixedDtype(kind)) : 1, &budget);
-    return ReadByOwnClass(object, element, budget);
+        return ParseXML(*number, element, attributes, IsFixed(kind) ? ScaleOfDtype(FixedDtype(kind)) : 1, &budget);
+    return ReadByOwnClass(object, element, attributes, budget);
 }
 
 bool TakeObjectBudget(XmlReadBudget& budget, std::int64_t objects)
@@ -146,7 +156,8 @@ bool TakeObjectBudget(XmlReadBudget& budget, std::int64_t objects)
 }
 
 // A new object made from one already in the list, then read over by the element's children.
-int ReadCopy(ObjectList& list, pugi::xml_node element, int mask, int existingPosition, XmlReadBudget& budget)
+int ReadCopy(ObjectList& list, pugi::xml_node element, const ObjectAttributes& attributes, int mask,
+             int existingPosition, XmlReadBudget& budget)
 {
     const pugi::xml_node copy = element.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
     if (!copy || !Is(copy, "copy"))
@@ -157,9 +168,9 @@ int ReadCopy(ObjectList& list, pugi::xml_node element, int mask, int existingPos
     std::unique_ptr<ObjectO> made = source->Clone();
     int result;
     if (auto* number = dynamic_cast<ObjectT<int>*>(made.get()))
-        result = ParseXML(*number, element, ScaleOfDtype(number->dtype), &budget);
+        result = ParseXML(*number, element, attributes, ScaleOfDtype(number->dtype), &budget);
     else
-        result = ReadByOwnClass(*made, element, budget);
+        result = ReadByOwnClass(*made, element, attributes, budget);
     if (result < 0)
         return -1;
     made->name = copy.attribute("name").value();
@@ -230,19 +241,20 @@ int LogParseFailure(const char* where, const std::string& error)
 
 int CreateObjectByDtype(ObjectList& list, pugi::xml_node element, int mask, bool create, XmlReadBudget& budget)
 {
-    const uint32_t key = KeyOf(element, "id", "sid");
+    const ObjectAttributes attributes = ReadObjectAttributes(element);
+    const uint32_t key = attributes.Key();
     const int position = list.Find(key);
     ObjectO* existing = position >= 0 ? &list[position] : nullptr;
     if (existing ? !Shares(*existing, mask) : !create)
         return 0;
-    const Kind kind = KindOf(element.attribute("dtype").value());
+    const Kind kind = KindOf(attributes.dtype);
     if (kind == Kind::Unknown) {
         SV_LOG(base::LogWarning, "ObjectList::CreateObjectByDtype: <ERROR> unknown dtype of object ", key & 0xFFFF, "/",
                key >> 16);
         return -1;
     }
     if (kind == Kind::Copy)
-        return ReadCopy(list, element, mask, position, budget);
+        return ReadCopy(list, element, attributes, mask, position, budget);
     if (existing) {
         int result;
         if (IsFixed(kind)) {
@@ -252,9 +264,9 @@ int CreateObjectByDtype(ObjectList& list, pugi::xml_node element, int mask, bool
                        "/", key >> 16, " of another kind skipped");
                 return 0;
             }
-            result = ParseXML(*number, element, ScaleOfDtype(FixedDtype(kind)), &budget);
+            result = ParseXML(*number, element, attributes, ScaleOfDtype(FixedDtype(kind)), &budget);
         } else {
-            result = ReadByOwnClass(*existing, element, budget);
+            result = ReadByOwnClass(*existing, element, attributes, budget);
         }
         existing->flags |= ObjectFlag::dirty;
         return result < 0 ? -1 : 0;
@@ -262,7 +274,7 @@ int CreateObjectByDtype(ObjectList& list, pugi::xml_node element, int mask, bool
     if (!TakeObjectBudget(budget, 1))
         return -1;
     std::unique_ptr<ObjectO> made = MakeObject(kind);
-    if (ReadNewObject(*made, kind, element, budget) < 0)
+    if (ReadNewObject(*made, kind, element, attributes, budget) < 0)
         return -1;
     made->flags |= ObjectFlag::dirty;
     if (Shares(*made, mask))

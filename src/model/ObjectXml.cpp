@@ -25,7 +25,7 @@ enum class Child {
 // Element names of an object's children, by first letter to keep the hot loop short.
 Child ClassifyChild(const char* name)
 {
-    auto is = [name](const char* candidate) { return std::strcmp(name, candidate) == 0; };
+    auto is = [name](const auto& candidate) { return base::NameIs(name, candidate); };
     switch (name[0]) {
     case 'r': return is("readable") ? Child::Readable : Child::Other;
     case 'w': return is("writeable") ? Child::Writeable : Child::Other;
@@ -49,13 +49,15 @@ enum class Scalar { None, Int, Float, Char };
 // their own names load too.
 Scalar ClassifyScalar(const char* name)
 {
-    if (std::strcmp(name, "int") == 0)
-        return Scalar::Int;
-    if (std::strcmp(name, "float") == 0 || std::strcmp(name, "temp") == 0 || std::strcmp(name, "voltage") == 0)
-        return Scalar::Float;
-    if (std::strcmp(name, "char") == 0)
-        return Scalar::Char;
-    return Scalar::None;
+    auto is = [name](const auto& candidate) { return base::NameIs(name, candidate); };
+    switch (name[0]) {
+    case 'i': return is("int") ? Scalar::Int : Scalar::None;
+    case 'f': return is("float") ? Scalar::Float : Scalar::None;
+    case 't': return is("temp") ? Scalar::Float : Scalar::None;
+    case 'v': return is("voltage") ? Scalar::Float : Scalar::None;
+    case 'c': return is("char") ? Scalar::Char : Scalar::None;
+    default: return Scalar::None;
+    }
 }
 
 int LowBits(int value, unsigned mask) { return static_cast<int>(static_cast<unsigned>(value) & mask); }
@@ -185,9 +187,10 @@ template <typename T>
 bool ReadScalar(pugi::xml_node element, T& destination, int scale)
 {
     const Scalar kind = ClassifyScalar(element.name());
-    if (kind == Scalar::None || !base::HasNonBlankText(element))
+    const char* text = kind == Scalar::None ? nullptr : base::NonBlankText(element);
+    if (!text)
         return false;
-    Convert(ReadScalarText(kind, base::XmlText(element)), destination, scale);
+    Convert(ReadScalarText(kind, text), destination, scale);
     return true;
 }
 
@@ -243,7 +246,7 @@ void FillMultiple(ObjectT<T>& object, pugi::xml_node multiple, int& position, in
                 object.data[position++] = value;
             return;
         }
-        if (std::strcmp(child.name(), "string") == 0) {
+        if (base::NameIs(child.name(), "string")) {
             const std::string_view text = base::XmlText(child);
             for (int i = 0; i < count && position < size && !text.empty(); ++i)
                 for (std::size_t k = 0; k < text.size() && position < size; ++k)
@@ -394,34 +397,62 @@ int ParseValues(ObjectT<T>& object, pugi::xml_node initial, int scale)
         if (child.type() != pugi::node_element)
             continue;
         const char* name = child.name();
-        if (const T* marker = MarkerValue(object, name)) {
-            if (position < size)
-                object.data[position] = *marker;
-            ++position;
-        } else if (ClassifyScalar(name) != Scalar::None) {
+        if (ClassifyScalar(name) != Scalar::None) {
             const T value = ReadListValue(child, scale, lastSingle);
             if (position < size)
                 object.data[position] = value;
             ++position;
-        } else if (std::strcmp(name, "string") == 0) {
+        } else if (const T* marker = MarkerValue(object, name)) {
+            if (position < size)
+                object.data[position] = *marker;
+            ++position;
+        } else if (base::NameIs(name, "string")) {
             for (char c : base::XmlText(child)) {
                 if (position >= size)
                     break;
                 object.data[position++] = FromTextByte<T>(c);
             }
-        } else if (std::strcmp(name, "multiple") == 0) {
+        } else if (base::NameIs(name, "multiple")) {
             FillMultiple(object, child, position, scale, lastMultiple);
         }
     }
     return position;
 }
 
+ObjectAttributes ReadObjectAttributes(pugi::xml_node element)
+{
+    ObjectAttributes attributes;
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const char* name = attribute.name();
+        // The first attribute of a name counts, as with a lookup by name.
+        if (!attributes.hasId && base::NameIs(name, "id")) {
+            attributes.id = static_cast<uint16_t>(LowBits(ScanXmlInt(attribute.value()), 0xFFFF));
+            attributes.hasId = true;
+        } else if (!attributes.hasSid && base::NameIs(name, "sid")) {
+            attributes.sid = static_cast<uint16_t>(LowBits(ScanXmlInt(attribute.value()), 0xFFFF));
+            attributes.hasSid = true;
+        } else if (!attributes.name && base::NameIs(name, "name")) {
+            attributes.name = attribute.value();
+        } else if (!attributes.dtype && base::NameIs(name, "dtype")) {
+            attributes.dtype = attribute.value();
+        }
+    }
+    return attributes;
+}
+
 template <typename T>
 int ParseXML(ObjectT<T>& object, pugi::xml_node element, int scale, XmlReadBudget* budget)
 {
-    object.id = static_cast<uint16_t>(LowBits(AttributeInt(element, "id"), 0xFFFF));
-    object.sid = static_cast<uint16_t>(LowBits(AttributeInt(element, "sid"), 0xFFFF));
-    object.name = element.attribute("name").value();
+    return ParseXML(object, element, ReadObjectAttributes(element), scale, budget);
+}
+
+template <typename T>
+int ParseXML(ObjectT<T>& object, pugi::xml_node element, const ObjectAttributes& attributes, int scale,
+             XmlReadBudget* budget)
+{
+    object.id = attributes.id;
+    object.sid = attributes.sid;
+    object.name = attributes.name ? attributes.name : "";
     bool initRead = false;
     int position = 0;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
@@ -445,16 +476,16 @@ int ParseXML(ObjectT<T>& object, pugi::xml_node element, int scale, XmlReadBudge
             object.inc_sid = static_cast<int8_t>(LowBits(AttributeInt(child, "inc_sid"), 0xFF));
             break;
         case Child::Fn:
-            if (base::HasNonBlankText(child)) {
+            if (const char* text = base::NonBlankText(child)) {
                 const auto& map = GetFuncNameMap();
-                const int row = map.Find(base::XmlText(child));
+                const int row = map.Find(text);
                 if (row >= 0)
                     object.flags |= static_cast<uint32_t>(map.GetValue(row));
             }
             break;
         case Child::Count:
-            if (base::HasNonBlankText(child)) {
-                const int count = ScanXmlInt(base::XmlText(child));
+            if (const char* text = base::NonBlankText(child)) {
+                const int count = ScanXmlInt(text);
                 if (base::IsNull(count) || count < 0 || count > kMaxObjectValueCount)
                     return -1;
                 if (budget && count != object.GetCount() && (budget->valuesLeft -= count) < 0)
@@ -463,8 +494,8 @@ int ParseXML(ObjectT<T>& object, pugi::xml_node element, int scale, XmlReadBudge
             }
             break;
         case Child::Maxcount:
-            if (base::HasNonBlankText(child))
-                object.maxdatacount = ScanXmlInt(base::XmlText(child));
+            if (const char* text = base::NonBlankText(child))
+                object.maxdatacount = ScanXmlInt(text);
             break;
         case Child::Min:
         case Child::Max:
@@ -591,6 +622,9 @@ std::string ToXML(const ObjectO& object, bool full, bool base_keys)
 template int ParseXML(ObjectT<char>&, pugi::xml_node, int, XmlReadBudget*);
 template int ParseXML(ObjectT<int>&, pugi::xml_node, int, XmlReadBudget*);
 template int ParseXML(ObjectT<float>&, pugi::xml_node, int, XmlReadBudget*);
+template int ParseXML(ObjectT<char>&, pugi::xml_node, const ObjectAttributes&, int, XmlReadBudget*);
+template int ParseXML(ObjectT<int>&, pugi::xml_node, const ObjectAttributes&, int, XmlReadBudget*);
+template int ParseXML(ObjectT<float>&, pugi::xml_node, const ObjectAttributes&, int, XmlReadBudget*);
 template int ParseValues(ObjectT<char>&, pugi::xml_node, int);
 template int ParseValues(ObjectT<int>&, pugi::xml_node, int);
 template int ParseValues(ObjectT<float>&, pugi::xml_node, int);

@@ -41,11 +41,29 @@ int ReadObjectValue(pugi::xml_node element, char& destination);
 int ReadObjectValue(pugi::xml_node element, int& destination, int scale = 1);
 int ReadObjectValue(pugi::xml_node element, float& destination);
 
+// The attributes of an `object` (or `copy`) element: the key cut to 16 bits (0 when absent),
+// and the name and dtype texts (null when absent).
+struct ObjectAttributes {
+    uint16_t id = 0;
+    uint16_t sid = 0;
+    bool hasId = false;
+    bool hasSid = false;
+    const char* name = nullptr;
+    const char* dtype = nullptr;
+
+    uint32_t Key() const { return id | (uint32_t{sid} << 16); }
+};
+ObjectAttributes ReadObjectAttributes(pugi::xml_node element);
+
 // Reads an `object` element into object: key, name, flags, count, range and values. scale > 1
 // reads an int object as fixed point. Returns 0, or -1 for a count that is no number, negative
 // or above the limits (the object may then be partly read; callers drop or restore it).
 template <typename T>
 int ParseXML(ObjectT<T>& object, pugi::xml_node element, int scale = 1, XmlReadBudget* budget = nullptr);
+// The same with the element's attributes already read.
+template <typename T>
+int ParseXML(ObjectT<T>& object, pugi::xml_node element, const ObjectAttributes& attributes, int scale,
+             XmlReadBudget* budget);
 
 // Fills the value array from an `initial` element; returns the position after the last value
 // given (which may exceed the array's length).
