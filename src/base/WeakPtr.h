@@ -68,6 +68,8 @@ public:
 
     // True when this pointer was made from target and the target still lives.
     bool Is(const T* target) const { return target && Get() == target; }
+    // True when this pointer was made from target, whether it still lives or not.
+    bool WasMadeFrom(const T* target) const { return target && target_ == target; }
 
     WeakPin<T> Pin() const { return WeakPin<T>(*this); }
 
@@ -78,7 +80,7 @@ private:
 };
 
 // Keeps the target of a WeakPtr from being destroyed while it lives; null when the target was
-// already gone. Lives on one thread only.
+// already gone. Lives on one thread only, and not longer than the WeakPtr it was made from.
 template <typename T>
 class WeakPin {
 public:

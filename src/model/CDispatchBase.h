@@ -1,0 +1,136 @@
+#pragma once
+
+// The dispatch hub: keeps the object lists of all device types and of all devices and groups,
+// and the subscribers of every device. Whoever has a new value of a device parameter publishes
+// it here; the hub stores it in the device's object and tells every subscriber concerned.
+//
+// Threading: any thread may publish, notify and look up; device lists and subscriptions are
+// changed on the GUI thread. The hub's lock guards only its maps and is never held while a
+// subscriber is called. A lookup pins what it found: a device list stays alive while a
+// publication or a caller holding the returned pointer uses it, a notification walks the
+// snapshot of a subscriber set it took, and a subscriber being destroyed is either skipped or
+// waited for (see CDispatchObject0). The values inside a device's objects have no lock of
+// their own; their writers and readers agree on that (see the device handler).
+// The type lists are filled once at start-up, before devices are added.
+
+#include "base/KeyAllocator.h"
+#include "base/OrderedMultiMap.h"
+#include "base/WeakPtr.h"
+#include "model/DeviceObjectMap.h"
+#include "model/DispatchFlags.h"
+#include "model/SubscriberSet.h"
+#include "model/SubscriberViews.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace model {
+
+class CDispatchObject0;
+
+class CDispatchBase : public base::WeakTarget {
+public:
+    CDispatchBase();
+    CDispatchBase(const CDispatchBase&) = delete;
+    CDispatchBase& operator=(const CDispatchBase&) = delete;
+    virtual ~CDispatchBase();
+
+    DeviceObjectMap& GetTypeLists() { return typeLists_; }
+    const DeviceObjectMap& GetTypeLists() const { return typeLists_; }
+
+    // Device lists. The hub owns them from here on.
+    // Enters list under a new device key (never 0 or -1, never one in use) and returns the key.
+    int32_t AddObjectList(std::unique_ptr<ObjectList> list);
+    void AddObjectList(int32_t device, std::unique_ptr<ObjectList> list);
+    std::shared_ptr<ObjectList> CreateObjectList(int32_t device);
+    // The first list entered under device, or null. The list lives while the pointer does.
+    std::shared_ptr<ObjectList> FindObjectList(int32_t device) const;
+    // Removes every list entered under device.
+    void RemoveObjectList(int32_t device);
+    // The key of the first device list with this uid, or 0.
+    int32_t FindDeviceByUid(int uid) const;
+    // maxdatacount of the object, or -1 when the device or the object is missing.
+    int GetMaxDataCount(int32_t device, Obj key) const;
+    // The keys of all device lists, in the order entered.
+    std::vector<int32_t> GetDeviceKeys() const;
+
+    // Subscriptions. Device -1 with key -1 is the global set; key -1 a device's device-wide set.
+    int Subscribe(int device, Obj key, CDispatchObject0* subscriber);
+    // 0, or -1 when the device table, the set or the subscriber is not there.
+    int Unsubscribe(int device, Obj key, CDispatchObject0* subscriber);
+    // Deletes the device's subscriber table; -1 when it has none.
+    int RemoveDevice(int device);
+    // The object's own set; an empty set that does not exist when there is none.
+    SubscriberSet FindSubscribers(int device, Obj key) const;
+    // The live subscribers of the object's own set.
+    std::vector<CDispatchObject0*> FindSubscriberEntries(int device, Obj key) const;
+
+    // Notification. T is char, int or float. Results: 0 done, -1 refused or no device table.
+    template <typename T>
+    int Notify(const SubscriberSet& set, int device, ObjectO* object, int flags,
+               CDispatchObject0* sender) const;
+    template <typename T>
+    int NotifyList(const SubscriberSet& set, int device, ObjectO* object, int flags,
+                   CDispatchObject0* sender) const;
+    template <typename T>
+    int NotifyObject(int device, ObjectO* object, int kind, int flags, CDispatchObject0* sender);
+    // By the object's class; false for a missing device or object or a refusal.
+    bool NotifyObject(int device, Obj key, int kind, int flags, CDispatchObject0* sender);
+    // The same for ObjectT<int> objects only.
+    bool FindAndNotifyObject(int device, Obj key, int kind, int flags, CDispatchObject0* sender);
+    // Stores values in the device's object (unless told not to) and tells the subscribers.
+    template <typename T>
+    int PublishValue(int device, Obj key, const std::vector<T>& values, int flags,
+                     CDispatchObject0* sender);
+
+    // The live subscribers of the object's own set that are such views; true when any.
+    bool GetArrayCtrlSubscribers(int device, Obj key, std::vector<ArrayCtrlView*>& out) const;
+    bool GetIntSubscribers(int device, Obj key, std::vector<ValueRangeView<int>*>& out) const;
+    bool GetFloatSubscribers(int device, Obj key, std::vector<ValueRangeView<float>*>& out) const;
+    bool GetDropListSubscribers(int device, Obj key, std::vector<DropListView*>& out) const;
+
+    bool IsNotifyEnabled() const { return notifyEnabled_.load(); }
+    void SetNotifyEnabled(bool enabled) { notifyEnabled_.store(enabled); }
+    bool IsStoreEnabled() const { return storeEnabled_.load(); }
+    void SetStoreEnabled(bool enabled) { storeEnabled_.store(enabled); }
+
+    virtual std::string Dump() const;
+
+private:
+    struct DeviceSubscriberTable {
+        base::OrderedMultiMap<uint32_t, SubscriberSet> objectSets;
+        SubscriberSet deviceWide;
+    };
+    // What one notification needs, taken in one visit under the lock.
+    struct Route {
+        std::shared_ptr<ObjectList> list;
+        SubscriberSet objectSet;
+        bool hasTable = false;
+        SubscriberSet deviceWide;
+        SubscriberSet global;
+    };
+
+    Route route(int device, Obj key, int flags, bool withList) const;
+    void takeWideSets(int device, int flags, Route& route) const;
+    template <typename T>
+    int notifyRoute(const Route& route, int device, ObjectO* object, int flags,
+                    CDispatchObject0* sender) const;
+    SubscriberSet* findSet(int device, Obj key);
+    std::shared_ptr<ObjectList> findListLocked(int32_t device) const;
+    template <typename View>
+    bool collect(int device, Obj key, std::vector<View*>& out) const;
+
+    DeviceObjectMap typeLists_;
+    mutable std::mutex mutex_;
+    base::OrderedMultiMap<int32_t, std::shared_ptr<ObjectList>> deviceLists_;
+    base::OrderedMultiMap<int32_t, DeviceSubscriberTable> deviceTables_;
+    SubscriberSet global_;
+    base::KeyAllocator deviceKeys_;
+    std::atomic<bool> notifyEnabled_{true};
+    std::atomic<bool> storeEnabled_{true};
+};
+
+} // namespace model

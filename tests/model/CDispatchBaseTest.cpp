@@ -1,0 +1,391 @@
+#include "DispatchFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <thread>
+
+using namespace model;
+using fakes::AllTypes;
+using fakes::Call;
+using fakes::receiversOf;
+
+namespace {
+
+constexpr Obj kGain{10, 0};
+constexpr Obj kName{11, 0};
+constexpr Obj kLevel{12, 0};
+constexpr Obj kMissing{99, 0};
+
+std::unique_ptr<ObjectList> deviceList()
+{
+    auto list = std::make_unique<ObjectList>();
+    auto gain = std::make_unique<ObjectT<int>>(kGain.id, kGain.sid);
+    gain->flags = ObjectFlag::readable | ObjectFlag::writeable;
+    gain->data = {1};
+    gain->def = 7;
+    list->Add(std::move(gain));
+    auto name = std::make_unique<ObjectT<char>>(kName.id, kName.sid);
+    name->flags = ObjectFlag::readable | ObjectFlag::writeable;
+    list->Add(std::move(name));
+    auto level = std::make_unique<ObjectT<float>>(kLevel.id, kLevel.sid);
+    level->flags = ObjectFlag::readable;
+    list->Add(std::move(level));
+    return list;
+}
+
+class DispatchHubTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        device = hub.AddObjectList(deviceList());
+        for (AllTypes* subscriber : {&a, &b, &wide, &global})
+            subscriber->SetDispatcher(&hub);
+        a.Subscribe(device, kGain.id, kGain.sid);
+        b.Subscribe(device, kGain.id, kGain.sid);
+        wide.Subscribe(device, 0xFFFF, 0xFFFF);
+        global.Subscribe(kAllDevices, 0xFFFF, 0xFFFF);
+    }
+
+    ObjectT<int>& gain() { return *hub.FindObjectList(device)->FindObjectT<int>(kGain.Key()); }
+
+    CDispatchBase hub;
+    int32_t device = 0;
+    std::vector<Call> log;
+    AllTypes a{"a", log}, b{"b", log}, wide{"wide", log}, global{"global", log};
+};
+
+TEST_F(DispatchHubTest, SenderAndSetRules)
+{
+    struct Case {
+        const char* name;
+        int flags;
+        CDispatchObject0* sender;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"all but the sender", 0, &a, {"b", "wide", "global"}},
+        {"no sender", 0, nullptr, {"a", "b", "wide", "global"}},
+        {"only the sender", DispatchFlag::SenderOnly, &a, {"a"}},
+        {"own set only", DispatchFlag::OwnSetOnly, &a, {"b"}},
+        {"skip own set", DispatchFlag::SkipObjectSet, &a, {"wide", "global"}},
+        {"device-wide sender", DispatchFlag::SenderOnly, &wide, {"wide"}},
+        {"sender outside own set", DispatchFlag::SenderOnly | DispatchFlag::OwnSetOnly, &wide, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        EXPECT_EQ(hub.PublishValue<int>(device, kGain, {5}, c.flags, c.sender), 0);
+        EXPECT_EQ(receiversOf(log), c.told);
+        for (const Call& call : log)
+            EXPECT_EQ(call.flags, c.flags);
+    }
+}
+
+TEST_F(DispatchHubTest, StoreRules)
+{
+    struct Case {
+        const char* name;
+        bool writeable;
+        bool storeEnabled;
+        Obj key;
+        std::vector<int> values;
+        int flags;
+        int stored;        // first stored value afterwards
+        double seen;       // first value the subscriber saw
+        int seenCount;
+        bool seesStored;   // the subscriber got the device's own object
+        bool temporary;    // flag 0x1000000 added
+    };
+    const Case cases[] = {
+        {"stored", true, true, kGain, {5}, 0, 5, 5, 1, true, false},
+        {"not writeable", false, true, kGain, {5}, 0, 1, 5, 1, false, false},
+        {"forced", false, true, kGain, {5}, DispatchFlag::Force, 5, 5, 1, true, false},
+        {"no store", true, true, kGain, {5}, DispatchFlag::NoStore, 1, 5, 1, false, false},
+        {"refused count", true, true, kGain, {5, 6}, 0, 1, 1, 1, false, false},
+        {"fitted count", true, true, kGain, {5, 6}, DispatchFlag::Fit, 5, 5, 1, true, false},
+        {"missing object", true, true, kMissing, {5, 6}, 0, 1, 5, 2, false, true},
+        {"store disabled", true, false, kGain, {5, 6}, 0, 1, 5, 2, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gain().data = {1};
+        gain().SetFlag(ObjectFlag::writeable, c.writeable);
+        hub.SetStoreEnabled(c.storeEnabled);
+        log.clear();
+        hub.PublishValue<int>(device, c.key, c.values, c.flags, &a);
+        EXPECT_EQ(gain().data[0], c.stored);
+        ASSERT_EQ(log.size(), c.key == kMissing ? 2u : 3u);
+        EXPECT_EQ(log[0].firstValue, c.seen);
+        EXPECT_EQ(log[0].count, c.seenCount);
+        EXPECT_EQ(log[0].object == &gain(), c.seesStored);
+        EXPECT_EQ((log[0].flags & DispatchFlag::Temporary) != 0, c.temporary);
+    }
+}
+
+TEST_F(DispatchHubTest, MissingObjectReachesOwnSubscribersOfThatKey)
+{
+    AllTypes missing("missing", log);
+    missing.SetDispatcher(&hub);
+    missing.Subscribe(device, kMissing.id, kMissing.sid);
+    hub.PublishValue<int>(device, kMissing, {1, 2, 3}, 0, &a);
+    EXPECT_EQ(receiversOf(log), (std::vector<std::string>{"missing", "wide", "global"}));
+    EXPECT_EQ(log[0].count, 3);
+    EXPECT_EQ(log[0].flags, DispatchFlag::Temporary);
+}
+
+TEST_F(DispatchHubTest, DeviceWithoutTableToldOnlyThroughTheGivenSet)
+{
+    const int32_t other = hub.AddObjectList(deviceList());
+    EXPECT_EQ(hub.Notify<int>(hub.FindSubscribers(device, kGain), other, &gain(), 0, nullptr), -1);
+    EXPECT_EQ(receiversOf(log), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(hub.PublishValue<int>(other, kGain, {4}, 0, nullptr), -1);
+    EXPECT_EQ(hub.PublishValue<int>(device, Obj(0, 0), {4}, 0, nullptr), 0);
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(DispatchHubTest, ElementTypeSelectsReceivers)
+{
+    std::vector<Call> intLog;
+    fakes::Receiver<int> ints("ints", intLog);
+    ints.SetDispatcher(&hub);
+    ints.Subscribe(device, 0xFFFF, 0xFFFF);
+    hub.PublishValue<char>(device, kName, {'x'}, 0, nullptr);
+    hub.PublishValue<float>(device, kLevel, {0.5f}, DispatchFlag::Force, nullptr);
+    hub.PublishValue<int>(device, kGain, {3}, 0, nullptr);
+    ASSERT_EQ(intLog.size(), 1u);
+    EXPECT_EQ(intLog[0].type, "int");
+    EXPECT_EQ(hub.FindObjectList(device)->FindObjectT<float>(kLevel.Key())->data[0], 0.5f);
+}
+
+TEST_F(DispatchHubTest, SubscriptionsAreUniqueAndDeadEntriesSkipped)
+{
+    EXPECT_EQ(hub.Subscribe(device, kGain, &a), 0);
+    EXPECT_EQ(hub.FindSubscribers(device, kGain).GetCount(), 2);
+    EXPECT_EQ(hub.Unsubscribe(device, kLevel, &a), -1);
+    EXPECT_EQ(hub.Unsubscribe(12345, kGain, &a), -1);
+    EXPECT_EQ(hub.Unsubscribe(device, kGain, &wide), -1);
+    {
+        AllTypes shortLived("short", log);
+        hub.Subscribe(device, kGain, &shortLived);
+        EXPECT_EQ(hub.FindSubscriberEntries(device, kGain).size(), 3u);
+    }
+    hub.PublishValue<int>(device, kGain, {2}, 0, nullptr);
+    EXPECT_EQ(receiversOf(log), (std::vector<std::string>{"a", "b", "wide", "global"}));
+    EXPECT_EQ(hub.FindSubscriberEntries(device, kGain).size(), 2u);
+    EXPECT_FALSE(hub.FindSubscribers(device, kLevel).Exists());
+}
+
+TEST_F(DispatchHubTest, NotifyObjectKinds)
+{
+    struct Case {
+        const char* name;
+        Obj key;
+        int kind;
+        int flags;
+        bool result;
+        int gainAfter;
+    };
+    const Case cases[] = {
+        {"keep, readable", kGain, ValueKeep, 0, true, 1},
+        {"default, writeable", kGain, ValueDef, 0, true, 7},
+        {"default, not writeable", kLevel, ValueDef, 0, false, 1},
+        {"default, forced", kLevel, ValueDef, DispatchFlag::Force, true, 1},
+        {"missing object", kMissing, ValueKeep, 0, false, 1},
+        {"char object", kName, ValueKeep, 0, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gain().data = {1};
+        log.clear();
+        EXPECT_EQ(hub.NotifyObject(device, c.key, c.kind, c.flags, nullptr), c.result);
+        EXPECT_EQ(gain().data[0], c.gainAfter);
+        EXPECT_EQ(log.empty(), !c.result);
+    }
+    EXPECT_FALSE(hub.NotifyObject(4711, kGain, ValueKeep, 0, nullptr));
+    EXPECT_TRUE(hub.FindAndNotifyObject(device, kGain, ValueKeep, 0, nullptr));
+    EXPECT_FALSE(hub.FindAndNotifyObject(device, kName, ValueKeep, 0, nullptr));
+    ObjectT<int> unreadable(5, 5);
+    EXPECT_EQ(hub.NotifyObject<int>(device, &unreadable, ValueKeep, 0, nullptr), -1);
+    EXPECT_EQ(hub.NotifyObject<int>(device, &unreadable, ValueKeep, DispatchFlag::Force, nullptr), 0);
+}
+
+TEST_F(DispatchHubTest, NotifyDisabledTellsNobody)
+{
+    hub.SetNotifyEnabled(false);
+    EXPECT_EQ(hub.PublishValue<int>(device, kGain, {9}, 0, nullptr), 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(gain().data[0], 9);
+}
+
+struct Views : CDispatchObject0, ArrayCtrlView, ValueRangeView<int>, DropListView {
+    void SetRowValue(int, int) override {}
+    void SetCellText(int, int, const std::string&) override {}
+    void SetMax(int) override {}
+    void SetMin(int) override {}
+    int GetValue() const override { return 0; }
+    void ClearEntries() override {}
+    void AddEntry(int, const std::string&) override {}
+    void SetValue(int, bool) override {}
+};
+
+TEST_F(DispatchHubTest, CollectorsTakeMatchingViewsOfTheObjectSetOnly)
+{
+    Views views;
+    hub.Subscribe(device, kGain, &views);
+    hub.Subscribe(device, kAllObjects, &views);
+    std::vector<ArrayCtrlView*> tables{nullptr};
+    std::vector<ValueRangeView<int>*> ints;
+    std::vector<ValueRangeView<float>*> floats;
+    std::vector<DropListView*> drops;
+    EXPECT_TRUE(hub.GetArrayCtrlSubscribers(device, kGain, tables));
+    EXPECT_EQ(tables, std::vector<ArrayCtrlView*>{&views});
+    EXPECT_TRUE(hub.GetIntSubscribers(device, kGain, ints));
+    EXPECT_TRUE(hub.GetDropListSubscribers(device, kGain, drops));
+    EXPECT_FALSE(hub.GetFloatSubscribers(device, kGain, floats));
+    EXPECT_FALSE(hub.GetIntSubscribers(device, kLevel, ints));
+    EXPECT_TRUE(ints.empty());
+}
+
+TEST(DispatchHubListsTest, DeviceListsAndKeys)
+{
+    CDispatchBase hub;
+    hub.CreateObjectList(kVirtualDevice)->uid = 3;
+    auto first = deviceList();
+    first->uid = 77;
+    const int32_t k1 = hub.AddObjectList(std::move(first));
+    const int32_t k2 = hub.AddObjectList(deviceList());
+    for (int32_t key : {k1, k2})
+        EXPECT_FALSE(key == 0 || key == -1);
+    EXPECT_NE(k1, k2);
+    EXPECT_EQ(hub.FindDeviceByUid(77), k1);
+    EXPECT_EQ(hub.FindDeviceByUid(78), 0);
+    EXPECT_EQ(hub.GetMaxDataCount(k1, kGain), -1);
+    hub.FindObjectList(k1)->FindObject(kGain.Key())->maxdatacount = 8;
+    EXPECT_EQ(hub.GetMaxDataCount(k1, kGain), 8);
+    EXPECT_EQ(hub.GetMaxDataCount(k1, kMissing), -1);
+    EXPECT_EQ(hub.GetMaxDataCount(999, kGain), -1);
+    EXPECT_EQ(hub.GetDeviceKeys(), (std::vector<int32_t>{0, k1, k2}));
+
+    hub.AddObjectList(k2, deviceList());
+    auto held = hub.FindObjectList(k2);
+    hub.RemoveObjectList(k2);
+    EXPECT_EQ(hub.FindObjectList(k2), nullptr);
+    EXPECT_EQ(held->GetCount(), 3); // still usable by whoever holds it
+    EXPECT_EQ(hub.GetDeviceKeys(), (std::vector<int32_t>{0, k1}));
+}
+
+TEST(DispatchHubListsTest, RemoveDeviceAndDump)
+{
+    CDispatchBase hub;
+    std::vector<Call> log;
+    AllTypes subscriber("s", log);
+    subscriber.SetDispatcher(&hub);
+    subscriber.Subscribe(5, 3, 2);
+    subscriber.Subscribe(5, 0xFFFF, 0xFFFF);
+    subscriber.Subscribe(-1, 0xFFFF, 0xFFFF);
+    EXPECT_EQ(hub.Dump(), "Broadcast: 1 members\n\nDevice Broadcasts: 1 devices\n\n"
+                          "Device Id: 5, \t\t1 members\nDevice / Obj tables:\n"
+                          "---Device Id: 5, objectcount: 1\nObj [3/2]($131075), \t\t1 members\n");
+    EXPECT_EQ(hub.RemoveDevice(5), 0);
+    EXPECT_EQ(hub.RemoveDevice(5), -1);
+    EXPECT_FALSE(hub.FindSubscribers(5, Obj(3, 2)).Exists());
+}
+
+// Counts its calls; OnDispatch may take a while, to be destroyed on another thread meanwhile.
+struct Flags {
+    std::atomic<bool> inside{false};
+    std::atomic<bool> destroyed{false};
+    std::atomic<bool> callSawDestroyed{false};
+    std::atomic<long> calls{0};
+};
+
+class ThreadedReceiver : public CDispatchObject0, public CDispatchObject<int>, public CDispatchObject<float> {
+public:
+    ThreadedReceiver(Flags& flags, int delayMs)
+        : CDispatchObject<int>(this), CDispatchObject<float>(this), flags_(flags), delayMs_(delayMs)
+    {
+    }
+    ~ThreadedReceiver() override
+    {
+        StopDispatch();
+        flags_.destroyed = true;
+    }
+    void OnDispatch(int, ObjectO*, int) override
+    {
+        flags_.inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
+        flags_.callSawDestroyed = flags_.callSawDestroyed || flags_.destroyed;
+        ++flags_.calls;
+    }
+
+private:
+    Flags& flags_;
+    int delayMs_;
+};
+
+TEST(DispatchHubThreadsTest, DestroyingASubscriberWaitsForItsRunningCall)
+{
+    CDispatchBase hub;
+    const int32_t device = hub.AddObjectList(deviceList());
+    Flags flags;
+    auto receiver = std::make_unique<ThreadedReceiver>(flags, 30);
+    receiver->SetDispatcher(&hub);
+    receiver->Subscribe(device, kGain.id, kGain.sid);
+    std::thread publisher([&] { hub.PublishValue<int>(device, kGain, {3}, 0, nullptr); });
+    while (!flags.inside)
+        std::this_thread::yield();
+    receiver.reset();
+    EXPECT_EQ(flags.calls, 1);
+    publisher.join();
+    EXPECT_FALSE(flags.callSawDestroyed);
+    hub.PublishValue<int>(device, kGain, {4}, 0, nullptr);
+    EXPECT_EQ(flags.calls, 1);
+}
+
+TEST(DispatchHubThreadsTest, PublishingWhileDevicesAndSubscribersComeAndGo)
+{
+    CDispatchBase hub;
+    std::atomic<bool> stop{false};
+    std::vector<int32_t> devices;
+    for (int i = 0; i < 4; ++i)
+        devices.push_back(hub.AddObjectList(deviceList()));
+    std::vector<std::thread> workers;
+    std::atomic<long> published{0};
+    for (int w = 0; w < 3; ++w)
+        workers.emplace_back([&, w] {
+            for (int n = 0; !stop; ++n) {
+                const int32_t device = devices[(n + w) % devices.size()];
+                hub.PublishValue<int>(device, kGain, {n}, DispatchFlag::NoStore, nullptr);
+                hub.NotifyObject(device, kLevel, ValueKeep, 0, nullptr);
+                ++published;
+            }
+        });
+    std::deque<Flags> flags;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    for (int round = 0; std::chrono::steady_clock::now() < end || round < 20; ++round) {
+        const int32_t device = devices[round % devices.size()];
+        {
+            ThreadedReceiver subscriber(flags.emplace_back(), 0);
+            subscriber.SetDispatcher(&hub);
+            subscriber.Subscribe(device, kGain.id, kGain.sid);
+            subscriber.Subscribe(device, 0xFFFF, 0xFFFF);
+            std::this_thread::yield();
+        }
+        hub.RemoveDevice(device);
+        hub.RemoveObjectList(device);
+        hub.AddObjectList(device, deviceList());
+    }
+    stop = true;
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_GT(published.load(), 0);
+    for (const Flags& f : flags)
+        EXPECT_FALSE(f.callSawDestroyed);
+}
+
+} // namespace
