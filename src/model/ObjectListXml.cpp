@@ -78,6 +78,20 @@ void ReadHead(ObjectList& list, pugi::xml_node head)
     }
 }
 
+void ReadMapHead(DeviceObjectMap& map, pugi::xml_node head)
+{
+    for (pugi::xml_node child : head.children()) {
+        if (Is(child, "title"))
+            ReadText(child, map.title);
+        else if (Is(child, "version"))
+            ReadText(child, map.version);
+        else if (Is(child, "comment"))
+            ReadText(child, map.comment);
+        else if (Is(child, "intern_version"))
+            ReadText(child, map.intern_version);
+    }
+}
+
 enum class Kind { Unknown, Int, Float, Char, String, Gain, Quali, Temp, Voltage, Copy };
 
 Kind KindOf(const char* dtype)
@@ -356,10 +370,7 @@ int ParseXML(DeviceObjectMap& map, const pugi::xml_document& document, int mask,
     XmlReadBudget budget;
     for (pugi::xml_node child : root.children()) {
         if (Is(child, "head")) {
-            ReadText(child.child("title"), read.title);
-            ReadText(child.child("version"), read.version);
-            ReadText(child.child("comment"), read.comment);
-            ReadText(child.child("intern_version"), read.intern_version);
+            ReadMapHead(read, child);
         } else if (Is(child, "objectlist")) {
             auto list = std::make_unique<ObjectList>();
             if (base) {

@@ -229,7 +229,7 @@ TEST(ObjectListXmlTest, MapDocuments)
 {
     model::DeviceObjectMap map;
     map.comment = "kept";
-    const std::string doc = Document("<head><title>A &amp; &lt;B&gt;</title><intern_version>LIB_A</intern_version></head>"
+    const std::string doc = Document("<head><title>old</title><title>A &amp; &lt;B&gt;</title><intern_version>LIB_A</intern_version><comment> </comment></head>"
                                      + ListElement(kTwoObjects, "<deviceinfo><type>5</type></deviceinfo><name>first</name>")
                                      + ListElement("", "<deviceinfo><type>5</type></deviceinfo><name>second</name>")
                                      + ListElement("", "<deviceinfo><type>6</type></deviceinfo>"));
