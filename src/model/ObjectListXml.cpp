@@ -5,7 +5,10 @@
 #include "base/XmlWriter.h"
 #include "model/XmlIntText.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -13,6 +16,9 @@ namespace model {
 namespace {
 
 constexpr int kEveryObjectMask = -1;
+// Reading lists in parallel pays off from a few lists per thread.
+constexpr std::size_t kListsPerWorker = 2;
+constexpr std::size_t kMaxWorkers = 8;
 constexpr std::string_view kGeneratedDescription = "Automatically generated";
 
 template <std::size_t N>
@@ -251,6 +257,57 @@ int LogParseFailure(const char* where, const std::string& error)
     return -1;
 }
 
+void ReplaceIfSet(std::string& field, const std::string& read)
+{
+    if (!read.empty())
+        field = read;
+}
+
+// One new list per element, starting from the base list when there is one.
+int ReadNewList(std::unique_ptr<ObjectList>& list, pugi::xml_node element, int mask, const ObjectList* base, bool create,
+                XmlReadBudget& budget)
+{
+    list = std::make_unique<ObjectList>();
+    if (base) {
+        if (!TakeObjectBudget(budget, base->GetCount()))
+            return -1;
+        *list = *base;
+        list->SetDirty(kEveryObjectMask, 0);
+    }
+    return ReadObjectList(*list, element, mask, create, budget);
+}
+
+// Lists are independent of each other and the document is only read, so large files are read
+// by several threads, each with its share of the reading's limits. Results keep file order.
+int ReadLists(const std::vector<pugi::xml_node>& elements, std::vector<std::unique_ptr<ObjectList>>& lists, int mask,
+              const ObjectList* base, bool create)
+{
+    const std::size_t workers =
+        std::min<std::size_t>({elements.size() / kListsPerWorker, std::thread::hardware_concurrency(), kMaxWorkers});
+    if (workers < 2) {
+        XmlReadBudget budget;
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (ReadNewList(lists[i], elements[i], mask, base, create, budget) < 0)
+                return -1;
+        return 0;
+    }
+    std::atomic<bool> failed{false};
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t w = 0; w < workers; ++w) {
+            threads.emplace_back([&, w] {
+                XmlReadBudget budget;
+                budget.valuesLeft /= static_cast<std::int64_t>(workers);
+                budget.objectsLeft /= static_cast<std::int64_t>(workers);
+                for (std::size_t i = w; i < elements.size() && !failed.load(std::memory_order_relaxed); i += workers)
+                    if (ReadNewList(lists[i], elements[i], mask, base, create, budget) < 0)
+                        failed = true;
+            });
+        }
+    }
+    return failed ? -1 : 0;
+}
+
 } // namespace
 
 int CreateObjectByDtype(ObjectList& list, pugi::xml_node element, int mask, bool create, XmlReadBudget& budget)
@@ -362,35 +419,35 @@ int ParseXML(DeviceObjectMap& map, const pugi::xml_document& document, int mask,
     const pugi::xml_node root = RootOf(document);
     if (!root)
         return -1;
-    DeviceObjectMap read;
-    read.title = map.title;
-    read.version = map.version;
-    read.comment = map.comment;
-    read.intern_version = map.intern_version;
-    XmlReadBudget budget;
+    std::string title = map.title;
+    std::string version = map.version;
+    std::string comment = map.comment;
+    std::string internVersion = map.intern_version;
+    std::vector<pugi::xml_node> elements;
     for (pugi::xml_node child : root.children()) {
         if (Is(child, "head")) {
-            ReadMapHead(read, child);
+            DeviceObjectMap head;
+            ReadMapHead(head, child);
+            // Only texts the element holds replace the earlier ones.
+            ReplaceIfSet(title, head.title);
+            ReplaceIfSet(version, head.version);
+            ReplaceIfSet(comment, head.comment);
+            ReplaceIfSet(internVersion, head.intern_version);
         } else if (Is(child, "objectlist")) {
-            auto list = std::make_unique<ObjectList>();
-            if (base) {
-                if (!TakeObjectBudget(budget, base->GetCount()))
-                    return -1;
-                *list = *base;
-                list->SetDirty(kEveryObjectMask, 0);
-            }
-            if (ReadObjectList(*list, child, mask, create, budget) < 0)
-                return -1;
-            const auto type = static_cast<uint32_t>(list->type);
-            read.Add(type, std::move(list));
+            elements.push_back(child);
         }
     }
-    for (int i = 0; i < read.GetCount(); ++i)
-        map.Add(read.GetKey(i), std::move(read[i]));
-    map.title = read.title;
-    map.version = read.version;
-    map.comment = read.comment;
-    map.intern_version = read.intern_version;
+    std::vector<std::unique_ptr<ObjectList>> lists(elements.size());
+    if (ReadLists(elements, lists, mask, base, create) < 0)
+        return -1;
+    for (auto& list : lists) {
+        const auto type = static_cast<uint32_t>(list->type);
+        map.Add(type, std::move(list));
+    }
+    map.title = std::move(title);
+    map.version = std::move(version);
+    map.comment = std::move(comment);
+    map.intern_version = std::move(internVersion);
     return 0;
 }
 

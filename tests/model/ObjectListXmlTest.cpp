@@ -257,6 +257,28 @@ TEST(ObjectListXmlTest, MapDocuments)
     EXPECT_EQ(map.GetCount(), 3);
 }
 
+TEST(ObjectListXmlTest, ManyListsKeepTheirFileOrderAndOneFailureDiscardsAll)
+{
+    for (int failing : {-1, 0, 7, 15}) {
+        std::string lists;
+        for (int type = 0; type < 16; ++type) {
+            const std::string object = type == failing ? "<object id='1' dtype='broken'/>" : kTwoObjects;
+            lists += ListElement(object, "<deviceinfo><type>" + std::to_string(100 - type) + "</type></deviceinfo>");
+        }
+        model::DeviceObjectMap map;
+        ASSERT_EQ(model::ParseXML(map, Document(lists), kAll, nullptr, true), failing < 0 ? 0 : -1) << failing;
+        if (failing >= 0) {
+            EXPECT_EQ(map.GetCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(map.GetCount(), 16);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(map.GetKey(i), static_cast<uint32_t>(100 - i));
+            EXPECT_EQ(map[i].GetCount(), 2);
+        }
+    }
+}
+
 TEST(ObjectListXmlTest, LibraryListsStartFromTheBaseList)
 {
     ObjectList base;
