@@ -169,10 +169,31 @@ int ReadNewObject(ObjectO& object, Kind kind, pugi::xml_node element, const Obje
     return ReadByOwnClass(object, element, attributes, budget);
 }
 
-bool TakeObjectBudget(XmlReadBudget& budget, std::int64_t objects)
+std::int64_t ValueCount(const ObjectO& object)
+{
+    if (const auto* c = dynamic_cast<const ObjectT<char>*>(&object))
+        return c->GetCount();
+    if (const auto* i = dynamic_cast<const ObjectT<int>*>(&object))
+        return i->GetCount();
+    if (const auto* f = dynamic_cast<const ObjectT<float>*>(&object))
+        return f->GetCount();
+    return 0;
+}
+
+// Copies count against the limits too: a file must not multiply a large object or list.
+bool TakeBudget(XmlReadBudget& budget, std::int64_t objects, std::int64_t values)
 {
     budget.objectsLeft -= objects;
-    return budget.objectsLeft >= 0;
+    budget.valuesLeft -= values;
+    return budget.objectsLeft >= 0 && budget.valuesLeft >= 0;
+}
+
+bool TakeListBudget(XmlReadBudget& budget, const ObjectList& list)
+{
+    std::int64_t values = 0;
+    for (const ObjectO& object : list)
+        values += ValueCount(object);
+    return TakeBudget(budget, list.GetCount(), values);
 }
 
 // A new object made from one already in the list, then read over by the element's children.
@@ -183,7 +204,7 @@ int ReadCopy(ObjectList& list, pugi::xml_node element, const ObjectAttributes& a
     if (!copy || !Is(copy, "copy"))
         return -1;
     const ObjectO* source = list.FindObject(KeyOf(copy, "id", "sid"));
-    if (!source || !TakeObjectBudget(budget, 1))
+    if (!source || !TakeBudget(budget, 1, ValueCount(*source)))
         return -1;
     std::unique_ptr<ObjectO> made = source->Clone();
     int result;
@@ -269,7 +290,7 @@ int ReadNewList(std::unique_ptr<ObjectList>& list, pugi::xml_node element, int m
 {
     list = std::make_unique<ObjectList>();
     if (base) {
-        if (!TakeObjectBudget(budget, base->GetCount()))
+        if (!TakeListBudget(budget, *base))
             return -1;
         *list = *base;
         list->SetDirty(kEveryObjectMask, 0);
@@ -342,7 +363,7 @@ int CreateObjectByDtype(ObjectList& list, pugi::xml_node element, int mask, bool
         existing->flags |= ObjectFlag::dirty;
         return result < 0 ? -1 : 0;
     }
-    if (!TakeObjectBudget(budget, 1))
+    if (!TakeBudget(budget, 1, 1))
         return -1;
     std::unique_ptr<ObjectO> made = MakeObject(kind);
     if (ReadNewObject(*made, kind, element, attributes, budget) < 0)

@@ -179,6 +179,16 @@ TEST(ObjectListXmlTest, FailedElementsLeaveTheListAsItWas)
     }
 }
 
+TEST(ObjectListXmlTest, CopiesCountAgainstTheLimitsOfOneReading)
+{
+    std::string body = "<object id='1' dtype='int'><count>1048576</count></object>";
+    for (int i = 0; i < 16; ++i)
+        body += "<object id='" + std::to_string(2 + i) + "' dtype='copy'><copy id='1'/></object>";
+    ObjectList list;
+    EXPECT_EQ(ReadList(list, ListElement(body)), -1);
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
 TEST(ObjectListXmlTest, WrittenListsReadBackEqual)
 {
     ObjectList list;
