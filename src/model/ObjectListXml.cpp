@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <thread>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace model {
@@ -29,23 +29,16 @@ bool Is(pugi::xml_node node, const char (&name)[N])
 
 bool Shares(const ObjectO& object, int mask) { return object.HasAny(static_cast<uint32_t>(mask)); }
 
-uint32_t KeyOf(pugi::xml_node node, const char* idName, const char* sidName)
-{
-    const auto id = static_cast<uint32_t>(ScanXmlInt(node.attribute(idName).value())) & 0xFFFF;
-    const auto sid = static_cast<uint32_t>(ScanXmlInt(node.attribute(sidName).value())) & 0xFFFF;
-    return id | (sid << 16);
-}
-
 void ReadText(pugi::xml_node node, std::string& field)
 {
-    if (base::HasNonBlankText(node))
-        field = base::XmlText(node);
+    if (const char* text = base::NonBlankText(node))
+        field = text;
 }
 
 void ReadInt(pugi::xml_node node, int32_t& field)
 {
-    if (base::HasNonBlankText(node))
-        field = ScanXmlInt(base::XmlText(node));
+    if (const char* text = base::NonBlankText(node))
+        field = ScanXmlInt(text);
 }
 
 void ReadDeviceInfo(ObjectList& list, pugi::xml_node deviceinfo)
@@ -203,7 +196,7 @@ int ReadCopy(ObjectList& list, pugi::xml_node element, const ObjectAttributes& a
     const pugi::xml_node copy = element.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
     if (!copy || !Is(copy, "copy"))
         return -1;
-    const ObjectO* source = list.FindObject(KeyOf(copy, "id", "sid"));
+    const ObjectO* source = list.FindObject(ReadObjectAttributes(copy).Key());
     if (!source || !TakeBudget(budget, 1, ValueCount(*source)))
         return -1;
     std::unique_ptr<ObjectO> made = source->Clone();
