@@ -86,10 +86,8 @@ public:
         for (int i = 0; i < devices; ++i) {
             auto com = std::make_unique<comm::ComClass>(pool_, executor_);
             com->SetIntFunction([this](int, int, const std::vector<int>&) {
-                {
-                    std::lock_guard guard(lock_);
-                    ++answers_;
-                }
+                std::lock_guard guard(lock_);
+                ++answers_;
                 changed_.notify_all();
             });
             if (com->Connect(0, DeviceAddress(i), kPort) != 0)

@@ -44,10 +44,10 @@ void Timer::Remove(const void* owner)
 void Timer::RemoveAndWait(const void* owner)
 {
     std::unique_lock lock(lock_);
+    // A running job of the owner may add entries of its own: wait for it first, then remove.
+    if (std::this_thread::get_id() != thread_.get_id())
+        jobDone_.wait(lock, [this, owner] { return runningOwner_ != owner; });
     std::erase_if(entries_, [owner](const Entry& entry) { return entry.owner == owner; });
-    if (std::this_thread::get_id() == thread_.get_id())
-        return;
-    jobDone_.wait(lock, [this, owner] { return runningOwner_ != owner; });
 }
 
 void Timer::Run(std::stop_token stop)

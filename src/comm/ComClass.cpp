@@ -38,6 +38,8 @@ ComClass::ComClass(iocp::IOCPPool& pool, Executor& executor)
 ComClass::~ComClass()
 {
     Kill();
+    while (forwarding_ > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::lock_guard guard(pollToken_->lock);
     pollToken_->target = nullptr;
 }
@@ -140,6 +142,7 @@ int ComClass::ConnectLocked(int guard, const std::string& host, int port)
     if (guard != 0)
         return -2;
     guard_ = 0;
+    handedTo_ = nullptr;
     connector->SetConnectFunction([this](iocp::Connection& c) { OnConnect(c); });
     connector->SetCloseFunction([this](iocp::Connection& c) { OnClose(c); });
     packetsEnabled_ = true;
@@ -302,7 +305,9 @@ int ComClass::PickConnection(ComClass& other)
         errors_ = other.errors_.load();
         packetsEnabled_ = true;
         BindLink();
+        handedTo_ = nullptr;
         other.state_ = ComIdle;
+        other.handedTo_ = this;
     }
     oldBuilder.reset();
     oldConnector.reset();
@@ -356,18 +361,31 @@ void ComClass::OnConnect(iocp::Connection& connection)
     ReportConChange(CON_CONNECTED);
 }
 
-void ComClass::OnClose(iocp::Connection&)
+void ComClass::OnClose(iocp::Connection& connection)
 {
+    if (ComClass* owner = handedTo_) {
+        ++forwarding_;
+        owner->OnClose(connection);
+        --forwarding_;
+        return;
+    }
     int expected = ComConnected;
     state_.compare_exchange_strong(expected, ComLost);
     ReportConChange(CON_DISCONNECTED);
 }
 
-void ComClass::OnRead(iocp::Connection& connection, iocp::BufferStream& stream, int)
+void ComClass::OnRead(iocp::Connection& connection, iocp::BufferStream& stream, int n)
 {
-    std::lock_guard guard(readLock_);
-    if (!builder_)
+    std::unique_lock guard(readLock_);
+    if (!builder_) {
+        guard.unlock();
+        if (ComClass* owner = handedTo_) {
+            ++forwarding_;
+            owner->OnRead(connection, stream, n);
+            --forwarding_;
+        }
         return;
+    }
     const std::size_t end = stream.GetPos();
     stream.SetSize(end);
     stream.Seek(readPos_);
@@ -390,6 +408,12 @@ void ComClass::OnRead(iocp::Connection& connection, iocp::BufferStream& stream, 
 
 void ComClass::OnBuilderPacket(ASPPacketBuilder& builder, const ASPPacket& packet)
 {
+    if (ComClass* owner = handedTo_) {
+        ++forwarding_;
+        owner->OnBuilderPacket(builder, packet);
+        --forwarding_;
+        return;
+    }
     if (packetsEnabled_ && state_ == ComConnected)
         OnPacket(builder, packet);
 }

@@ -140,6 +140,10 @@ private:
     std::uintptr_t connectionId_ = 0;
     int guard_ = -1;
     std::atomic<int> state_{ComIdle};
+    // Set when PickConnection gave this object's link away: events that were already on their
+    // way here are passed on to the new owner.
+    std::atomic<ComClass*> handedTo_{nullptr};
+    std::atomic<int> forwarding_{0}; // events being passed on; the destructor waits for them
     std::atomic<bool> packetsEnabled_{true};
     int port_ = 0;
     std::string host_;

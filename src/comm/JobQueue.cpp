@@ -30,7 +30,6 @@ void JobQueue::Do(Job job)
     }
     pending_.push_back(std::move(job));
     ++outstanding_;
-    lock.unlock();
     jobReady_.notify_one();
 }
 

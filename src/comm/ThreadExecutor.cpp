@@ -18,10 +18,8 @@ ThreadExecutor::~ThreadExecutor()
 void ThreadExecutor::Post(int delayMs, std::function<void()> function)
 {
     const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
-    {
-        std::lock_guard guard(lock_);
-        items_.push_back({due, nextOrder_++, std::move(function)});
-    }
+    std::lock_guard guard(lock_);
+    items_.push_back({due, nextOrder_++, std::move(function)});
     changed_.notify_all();
 }
 

@@ -29,10 +29,8 @@ public:
     {
         std::vector<std::uint8_t> bytes;
         TakeBuffer(bytes);
-        {
-            std::lock_guard guard(lock_);
-            writes_.push_back(std::move(bytes));
-        }
+        std::lock_guard guard(lock_);
+        writes_.push_back(std::move(bytes));
         changed_.notify_all();
     }
 

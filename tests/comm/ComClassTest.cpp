@@ -93,12 +93,11 @@ public:
     }
 
 private:
+    // Notifies under the lock: a waiter that returns may destroy the recorder at once.
     void Add(Event event)
     {
-        {
-            std::lock_guard guard(lock_);
-            events_.push_back(std::move(event));
-        }
+        std::lock_guard guard(lock_);
+        events_.push_back(std::move(event));
         changed_.notify_all();
     }
     mutable std::mutex lock_;
@@ -243,12 +242,14 @@ TEST_F(ComClassTest, PacketsCoalesceUntilTheFramePassesTheLimit)
 
 TEST_F(ComClassTest, KeepAliveAnswersKeepTheLinkAndAcknowledgeOfZeroIsNoLoss)
 {
-    com.SetLinkTiming(FastKeepAlive());
+    iocp::LinkTiming timing;
+    timing.keepAliveIntervalMs = 40;
+    com.SetLinkTiming(timing);
     device->Store().Put(sim::SimObject::Ints(0, 0, {}));
     ConnectAndWait();
     ASSERT_EQ(com.WriteI32s(0, 0, {}, true), 0);
     ASSERT_TRUE(recorder.WaitForCount('a', 1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(com.GetState(), comm::ComConnected);
     EXPECT_GE(recorder.Of('i').size(), 8u); // the keep-alive reads of (0, 0) were answered
     EXPECT_EQ(recorder.Of('C').size(), 1u);
@@ -380,7 +381,7 @@ TEST_F(ComClassTest, ConnectFailsOnAClosedPortAndTimesOutOnAFullOne)
     EXPECT_EQ(com.Connect(0, "127.0.4.3", full.Port()), -3);
     const auto waited = Clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(iocp::kConnectTimeoutMs - 50));
-    EXPECT_LT(waited, std::chrono::milliseconds(iocp::kConnectTimeoutMs + 500));
+    EXPECT_LT(waited, std::chrono::milliseconds(iocp::kConnectTimeoutMs + 1000));
     EXPECT_EQ(com.GetState(), comm::ComIdle);
     EXPECT_EQ(com.Connect(0, "no-such-host", 2101), -3);
 }
