@@ -1,5 +1,7 @@
 #include "sim/ObjectStore.h"
 
+#include <algorithm>
+
 namespace sim {
 
 void ObjectStore::Put(const SimObject& object)
@@ -28,6 +30,20 @@ ObjectStore::WriteResult ObjectStore::Write(std::uint16_t id, std::uint16_t sid,
         return WrongType;
     found->second.value.assign(payload, payload + size);
     return Written;
+}
+
+std::vector<SimObject> ObjectStore::All() const
+{
+    std::vector<SimObject> objects;
+    {
+        std::lock_guard guard(lock_);
+        for (const auto& [key, object] : objects_)
+            objects.push_back(object);
+    }
+    std::sort(objects.begin(), objects.end(), [](const SimObject& a, const SimObject& b) {
+        return a.id != b.id ? a.id < b.id : a.sid < b.sid;
+    });
+    return objects;
 }
 
 std::size_t ObjectStore::Size() const

@@ -21,6 +21,8 @@ public:
     WriteResult Write(std::uint16_t id, std::uint16_t sid, int elementType,
                       const std::uint8_t* payload, std::size_t size);
     std::size_t Size() const;
+    // Every object, ordered by id, then sub-id.
+    std::vector<SimObject> All() const;
 
 private:
     mutable std::mutex lock_;

@@ -18,6 +18,15 @@ std::vector<std::uint8_t> CodeBytes(std::int32_t code)
     return bytes;
 }
 
+bool IsLoadAll(const ASPPacket& packet)
+{
+    std::int32_t value = 0;
+    if (packet.Id() != kSimLoadAllId || packet.Sid() != kSimLoadAllSid || packet.PayloadLength() < 4)
+        return false;
+    std::memcpy(&value, packet.Payload(), sizeof value);
+    return value == 1;
+}
+
 std::uint8_t TypeByte(int kind, int elementType)
 {
     return static_cast<std::uint8_t>(kind | elementType);
@@ -97,6 +106,10 @@ std::vector<std::uint8_t> SimDevice::Answer(const std::uint8_t* frame)
         case ObjectStore::Written:
             answers.Add(TypeByte(iocp::AspKindAck, packet.ElementType()), packet.Id(),
                         packet.Sid(), {});
+            if (IsLoadAll(packet))
+                for (const SimObject& object : store_.All())
+                    answers.Add(TypeByte(iocp::AspKindData, object.elementType), object.id,
+                                object.sid, object.value);
             break;
         case ObjectStore::NoSuchObject:
             error(kSimErrorNoObject);

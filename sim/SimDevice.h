@@ -30,6 +30,10 @@ struct DeviceFaults {
     std::atomic<bool> dropMidFrame{false};  // when dropping, send half an answer frame first
 };
 
+// Control object: writing 1 makes the device send the values of all its objects.
+constexpr std::uint16_t kSimLoadAllId = 1;
+constexpr std::uint16_t kSimLoadAllSid = 100;
+
 // Error codes a simulated device answers with.
 constexpr std::int32_t kSimErrorNoObject = 1;
 constexpr std::int32_t kSimErrorWrongType = 2;
@@ -44,7 +48,9 @@ struct ReceivedPacket {
 
 // One simulated device: its listening address, its object store, its fault switches and a record
 // of the frames it received. Answers requests strictly in order: reads with the object's values or
-// an error for an object it does not have, writes with an acknowledge after storing them.
+// an error for an object it does not have, writes with an acknowledge after storing them; a write
+// of 1 to the load-all control object is followed by the values of all objects. Further device
+// behaviour (more control objects, presets, firmware) belongs in Answer's write handling.
 // Threading: the simulator's thread serves the link; store, faults and records are thread-safe.
 class SimDevice {
 public:

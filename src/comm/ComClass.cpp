@@ -505,13 +505,13 @@ void ComClass::Dispatch(const ASPPacket& packet)
 
 // Senders (any thread) -----------------------------------------------------------------------
 
-int ComClass::WritePacket(std::uint8_t type, int id, int sid, const void* payload,
+int ComClass::WriteBytes(std::uint8_t type, int id, int sid, const void* payload,
                           std::size_t bytes, bool now)
 {
     if (state_ != ComConnected)
         return -1;
     if (bytes > static_cast<std::size_t>(iocp::kAspMaxPayloadSize)) {
-        SV_LOG(base::LogWarning, "ComClass::WritePacket: packet too large for a frame, id=", id,
+        SV_LOG(base::LogWarning, "ComClass::WriteBytes: packet too large for a frame, id=", id,
                " sid=", sid, " bytes=", bytes);
         return -1;
     }
@@ -531,18 +531,18 @@ int ComClass::WritePacket(std::uint8_t type, int id, int sid, const void* payloa
 
 int ComClass::SendReadI32(int id, int sid, bool now)
 {
-    return WritePacket(iocp::kAspTypeRead, id, sid, nullptr, 0, now);
+    return WriteBytes(iocp::kAspTypeRead, id, sid, nullptr, 0, now);
 }
 
 int ComClass::WriteI32s(int id, int sid, const std::vector<int>& values, bool now)
 {
-    return WritePacket(iocp::kAspTypeWriteInts, id, sid, values.data(),
+    return WriteBytes(iocp::kAspTypeWriteInts, id, sid, values.data(),
                        values.size() * sizeof(int), now);
 }
 
 int ComClass::WriteFloats(int id, int sid, const std::vector<float>& values, bool now)
 {
-    return WritePacket(iocp::kAspTypeWriteFloats, id, sid, values.data(),
+    return WriteBytes(iocp::kAspTypeWriteFloats, id, sid, values.data(),
                        values.size() * sizeof(float), now);
 }
 
@@ -551,7 +551,7 @@ int ComClass::WriteString(int id, int sid, const std::vector<char>& characters, 
     std::size_t length = 0;
     while (length < characters.size() && characters[length] != '\0')
         ++length;
-    return WritePacket(iocp::kAspTypeWriteBytes, id, sid, characters.data(), length, now);
+    return WriteBytes(iocp::kAspTypeWriteBytes, id, sid, characters.data(), length, now);
 }
 
 } // namespace comm

@@ -121,7 +121,7 @@ private:
     void OnBuilderPacket(iocp::ASPPacketBuilder& builder, const iocp::ASPPacket& packet);
     void OnPacket(iocp::ASPPacketBuilder& builder, const iocp::ASPPacket& packet);
     void Dispatch(const iocp::ASPPacket& packet);
-    int WritePacket(std::uint8_t type, int id, int sid, const void* payload, std::size_t bytes,
+    int WriteBytes(std::uint8_t type, int id, int sid, const void* payload, std::size_t bytes,
                     bool now);
 
     iocp::IOCPPool& pool_;

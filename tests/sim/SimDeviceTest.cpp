@@ -85,6 +85,17 @@ TEST_F(SimDeviceTest, FaultSwitchesChangeTheAnswers)
     EXPECT_TRUE(AnswersTo(device, request).empty());
 }
 
+TEST_F(SimDeviceTest, LoadAllSendsEveryObjectAfterTheAcknowledge)
+{
+    request.AddPacket(iocp::kAspTypeWriteInts, sim::kSimLoadAllId, sim::kSimLoadAllSid, Int(1));
+    const auto answers = AnswersTo(device, request);
+    ASSERT_EQ(answers.size(), 1 + device.Store().Size());
+    EXPECT_EQ(answers[0], (Answer{0x1B, 1, 100, {}}));
+    EXPECT_EQ(answers[1], (Answer{0x1A, 1, 1, Int(110)}));
+    request.AddPacket(iocp::kAspTypeWriteInts, sim::kSimLoadAllId, sim::kSimLoadAllSid, Int(0));
+    EXPECT_EQ(AnswersTo(device, request).size(), 1u);
+}
+
 TEST_F(SimDeviceTest, LargeAnswersAreSplitIntoValidFrames)
 {
     device.Store().Put(sim::SimObject::Ints(40, 1, std::vector<std::int32_t>(1000, 5)));
