@@ -2,8 +2,10 @@
 
 #include "IOCP/IOCPConstants.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -49,7 +51,14 @@ public:
     int ElementType() const { return bytes_[0] & 0x38; }
     std::uint32_t PayloadLength() const
     {
-        return bytes_[1] | (bytes_[2] << 8) | (static_cast<std::uint32_t>(bytes_[3]) << 16);
+        if constexpr (std::endian::native == std::endian::little) {
+            // Bytes 1-3: one load of the first word, without the type byte.
+            std::uint32_t word;
+            std::memcpy(&word, bytes_, sizeof word);
+            return word >> 8;
+        } else {
+            return bytes_[1] | (bytes_[2] << 8) | (static_cast<std::uint32_t>(bytes_[3]) << 16);
+        }
     }
     std::uint16_t Id() const { return AspRead16(bytes_ + 8); }
     std::uint16_t Sid() const { return AspRead16(bytes_ + 10); }
