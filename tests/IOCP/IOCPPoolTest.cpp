@@ -2,6 +2,8 @@
 
 #include "base/Log.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,16 +17,7 @@ namespace {
 using iocp::IOCPOV;
 using iocp::IOCPPool;
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 2000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 TEST(IOCPPoolTest, NegativeThreadCountIsRefusedWithAnErrorLineWhenTheMaskAllows)
 {
@@ -83,7 +76,7 @@ TEST(IOCPPoolTest, PostedCompletionWaitsForAWorkerAndReachesItsHandler)
     pool.LinkNode(node, list);
     EXPECT_EQ(pool.PendingCount(list), 1);
     pool.SetThreadCount(1);
-    ASSERT_TRUE(WaitFor([&] { return pool.PendingCount(list) == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return pool.PendingCount(list) == 0; }));
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(bytes, 3u);
     EXPECT_TRUE(node.done);

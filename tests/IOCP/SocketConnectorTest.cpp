@@ -4,6 +4,8 @@
 #include "IOCP/IOCPPool.h"
 #include "platform/TcpListener.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,16 +19,7 @@ namespace {
 using iocp::Connection;
 using iocp::SocketConnector;
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 2000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 TEST(ConnSpecTest, ParsesOnlyTcpSpecsWithHostAndPort)
 {
@@ -73,7 +66,7 @@ protected:
     // Accepts the connector's connection on the server side.
     bool AcceptPeer()
     {
-        return WaitFor([this] { return (peer = listener.Accept()) >= 0; });
+        return WaitUntil([this] { return (peer = listener.Accept()) >= 0; });
     }
 
     iocp::IOCPPool pool{2};
@@ -88,12 +81,12 @@ protected:
 TEST_F(SocketConnectorTest, ConnectReportsUpAndRefusesASecondConnect)
 {
     ASSERT_EQ(connector.Connect(spec), 0);
-    EXPECT_TRUE(WaitFor([this] { return connects == 1; }));
+    EXPECT_TRUE(WaitUntil([this] { return connects == 1; }));
     EXPECT_TRUE(connector.IsOpen());
     EXPECT_EQ(connector.GetSpec(), spec);
     EXPECT_EQ(connector.Connect(spec), -1);
     EXPECT_EQ(connector.Close(), 0);
-    EXPECT_TRUE(WaitFor([this] { return closes == 1; }));
+    EXPECT_TRUE(WaitUntil([this] { return closes == 1; }));
     EXPECT_EQ(connector.Close(), 0); // closed already: nothing posted
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(closes, 1);
@@ -117,7 +110,7 @@ TEST_F(SocketConnectorTest, FailedConnectsReturnMinusOne)
 TEST_F(SocketConnectorTest, CloseWithAReadPendingReportsTwoCloses)
 {
     ASSERT_EQ(connector.Connect(spec), 0);
-    ASSERT_TRUE(WaitFor([this] { return connects == 1; }));
+    ASSERT_TRUE(WaitUntil([this] { return connects == 1; }));
     std::atomic<int> reads{0};
     auto& connection = connector.GetSocketConnection();
     connection.SetDestination(std::make_unique<iocp::BufferStream>());
@@ -125,7 +118,7 @@ TEST_F(SocketConnectorTest, CloseWithAReadPendingReportsTwoCloses)
     connection.InitiateRead(0);
     EXPECT_FALSE(connector.IsIdle());
     connector.Close();
-    EXPECT_TRUE(WaitFor([this] { return closes == 2 && connector.IsIdle(); }));
+    EXPECT_TRUE(WaitUntil([this] { return closes == 2 && connector.IsIdle(); }));
     EXPECT_EQ(reads, 0);
 }
 
@@ -142,7 +135,7 @@ TEST_F(SocketConnectorTest, ResetByThePeerArrivesAsCloseNotAsRead)
     setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     close(peer);
     peer = -1;
-    EXPECT_TRUE(WaitFor([this] { return closes == 1 && connector.IsIdle(); }));
+    EXPECT_TRUE(WaitUntil([this] { return closes == 1 && connector.IsIdle(); }));
     EXPECT_EQ(reads, 0);
 }
 
@@ -158,7 +151,7 @@ TEST_F(SocketConnectorTest, EachFlushIsOneWriteAndReadsReachTheDestination)
     connection.Flush();
     EXPECT_EQ(connection.GetPos(), 0u);
     std::string received;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         char buffer[16];
         const ssize_t got = recv(peer, buffer, sizeof buffer, MSG_DONTWAIT);
         if (got > 0)
@@ -166,7 +159,7 @@ TEST_F(SocketConnectorTest, EachFlushIsOneWriteAndReadsReachTheDestination)
         return received.size() >= 5;
     }));
     EXPECT_EQ(received, "abcde");
-    EXPECT_TRUE(WaitFor([&] { return connection.PendingCount() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return connection.PendingCount() == 0; }));
 
     std::atomic<int> bytes{0};
     connection.SetDestination(std::make_unique<iocp::BufferStream>());
@@ -176,7 +169,7 @@ TEST_F(SocketConnectorTest, EachFlushIsOneWriteAndReadsReachTheDestination)
     });
     connection.InitiateRead(0);
     ASSERT_EQ(send(peer, "wxyz", 4, 0), 4);
-    EXPECT_TRUE(WaitFor([&] { return bytes == 4 && connection.PendingCount() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return bytes == 4 && connection.PendingCount() == 0; }));
 }
 
 } // namespace

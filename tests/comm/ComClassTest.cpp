@@ -8,6 +8,8 @@
 #include "sim/BuiltinObjects.h"
 #include "sim/Simulator.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -105,16 +107,7 @@ private:
     std::vector<Event> events_;
 };
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 iocp::LinkTiming FastKeepAlive()
 {
