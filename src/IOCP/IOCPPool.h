@@ -18,7 +18,7 @@ namespace iocp {
 // the worker threads that hand each completion to its node's handler. A failed read or write
 // reaches its handler as a close (operation IOCPOpClose).
 // Threading: every member may be called from any thread, except that the destructor must not run
-// on a worker. Handlers run on the workers with no pool lock held; the lock guards the node lists
+// on a worker; destroy the pool after every connection that uses it. Handlers run on the workers with no pool lock held; the lock guards the node lists
 // only. A node's in-flight count drops after its handler returned.
 class IOCPPool {
 public:

@@ -35,7 +35,8 @@ enum ComClassState : int {
 // (Connect blocks up to 1500 ms); any thread may send. The owner's functions are called on pool
 // workers (answers, connection changes) and on the frame timer thread (loss of a silent device);
 // they must not call the control operations above directly but post to the owner's thread.
-// Set the owner's functions before connecting. PollClose runs on the executor given.
+// Set the owner's functions before connecting. PollClose runs on the executor given; pool and
+// executor must outlive the object.
 // Lock order: control lock, read lock, ComClass lock, then the packet builder's lock.
 class ComClass {
 public:
