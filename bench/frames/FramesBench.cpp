@@ -41,7 +41,7 @@ std::size_t ParseAll(const std::vector<std::uint8_t>& stream)
     iocp::AspFrameScanner scanner;
     std::size_t packets = 0;
     scanner.Scan(stream.data(), stream.size(), [&](const std::uint8_t* frame, std::size_t) {
-        iocp::AspForEachPacket(frame, [&](const iocp::ASPPacket& packet) {
+        scanner.ForEachPacket(frame, [&](const iocp::ASPPacket& packet) {
             packets += static_cast<std::size_t>(iocp::AspPayloadCount(packet)) > 0 ? 1 : 0;
             benchmark::DoNotOptimize(packet.Id());
         });

@@ -16,19 +16,25 @@ void Check(bool condition)
         std::abort();
 }
 
-void Inspect(const std::uint8_t* frame, std::size_t length, Frames& found)
+void Inspect(const iocp::AspFrameScanner& scanner, const std::uint8_t* frame, std::size_t length,
+             Frames& found)
 {
+    std::vector<const std::uint8_t*> recorded;
+    scanner.ForEachPacket(frame, [&](const iocp::ASPPacket& packet) { recorded.push_back(packet.Bytes()); });
+    std::size_t walked = 0;
     Check(length >= static_cast<std::size_t>(iocp::kAspMinFrameSize));
     Check(length <= static_cast<std::size_t>(iocp::kAspMaxFrameSize));
     Check(iocp::AspFrameLength(frame) == length);
     std::size_t end = iocp::kAspFrameHeaderSize;
     iocp::AspForEachPacket(frame, [&](const iocp::ASPPacket& packet) {
         Check(packet.Bytes() == frame + end);
+        Check(walked < recorded.size() && recorded[walked++] == packet.Bytes());
         end += packet.Size();
         const int count = iocp::AspPayloadCount(packet);
         Check(count >= 0 && static_cast<std::uint32_t>(count) <= packet.PayloadLength());
     });
     Check(end == length - iocp::kAspFrameTrailerSize);
+    Check(walked == recorded.size());
     found.emplace_back(frame, frame + length);
 }
 
@@ -37,7 +43,7 @@ Frames ScanWhole(const std::uint8_t* data, std::size_t size)
     Frames found;
     iocp::AspFrameScanner scanner;
     const std::size_t consumed = scanner.Scan(
-        data, size, [&](const std::uint8_t* frame, std::size_t length) { Inspect(frame, length, found); });
+        data, size, [&](const std::uint8_t* frame, std::size_t length) { Inspect(scanner, frame, length, found); });
     Check(consumed <= size);
     return found;
 }
@@ -56,7 +62,7 @@ Frames ScanInPieces(const std::uint8_t* data, std::size_t size)
         offset += piece;
         const std::size_t consumed =
             scanner.Scan(buffer.data(), buffer.size(), [&](const std::uint8_t* frame, std::size_t length) {
-                Inspect(frame, length, found);
+                Inspect(scanner, frame, length, found);
             });
         Check(consumed <= buffer.size());
         buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(consumed));

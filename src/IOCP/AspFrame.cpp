@@ -61,9 +61,23 @@ bool PacketsFillBody(const std::uint8_t* frame, std::size_t length)
 {
     const std::size_t bodyEnd = length - kAspFrameTrailerSize;
     std::size_t offset = kAspFrameHeaderSize;
+    while (offset < bodyEnd)
+        offset += kAspPacketHeaderSize + ASPPacket(frame + offset).PayloadLength();
+    return offset == bodyEnd;
+}
+
+// The same walk, recording where each packet begins.
+bool PacketsFillBody(const std::uint8_t* frame, std::size_t length, AspPacketOffsets& offsets)
+{
+    const std::size_t bodyEnd = length - kAspFrameTrailerSize;
+    std::size_t offset = kAspFrameHeaderSize;
+    int count = 0;
     while (offset < bodyEnd) {
+        // Every packet takes at least a header, so a body that fits a frame never overflows.
+        offsets.offset[count++] = static_cast<std::uint16_t>(offset);
         offset += kAspPacketHeaderSize + ASPPacket(frame + offset).PayloadLength();
     }
+    offsets.count = count;
     return offset == bodyEnd;
 }
 
@@ -74,7 +88,8 @@ int Missing(std::size_t needed, std::size_t available)
 
 } // namespace
 
-int AspParseFrame(const std::uint8_t* data, std::size_t available, int& state)
+int AspParseFrame(const std::uint8_t* data, std::size_t available, int& state,
+                  AspPacketOffsets* offsets)
 {
     for (;;) {
         switch (state) {
@@ -110,9 +125,13 @@ int AspParseFrame(const std::uint8_t* data, std::size_t available, int& state)
             state = AspRead16(data + length - 2) == kAspEndMark ? AspParsePackets : AspParseInvalid;
             break;
         }
-        case AspParsePackets:
-            state = PacketsFillBody(data, AspFrameLength(data)) ? AspParseComplete : AspParseInvalid;
+        case AspParsePackets: {
+            const std::size_t length = AspFrameLength(data);
+            const bool filled = offsets ? PacketsFillBody(data, length, *offsets)
+                                        : PacketsFillBody(data, length);
+            state = filled ? AspParseComplete : AspParseInvalid;
             break;
+        }
         default: // invalid or complete
             return 2;
         }

@@ -98,9 +98,20 @@ enum AspParseState : int {
     AspParsePackets = 23,
 };
 
+// Where the packets of an accepted frame begin, recorded while the frame is checked.
+struct AspPacketOffsets {
+    // A packet may start in each 12-byte step of the largest body, the last one included.
+    static constexpr int kMaxPackets =
+        (kAspMaxFrameSize - kAspMinFrameSize) / kAspPacketHeaderSize + 1;
+    std::uint16_t offset[kMaxPackets];
+    int count = 0;
+};
+
 // The resumable frame parser over `available` bytes at `data`. Returns the number of bytes still
-// missing while it waits, else 2 with state set to AspParseInvalid or AspParseComplete.
-int AspParseFrame(const std::uint8_t* data, std::size_t available, int& state);
+// missing while it waits, else 2 with state set to AspParseInvalid or AspParseComplete. With
+// `offsets`, a complete frame leaves the start of each of its packets there.
+int AspParseFrame(const std::uint8_t* data, std::size_t available, int& state,
+                  AspPacketOffsets* offsets = nullptr);
 
 inline std::size_t AspFrameLength(const std::uint8_t* frame) { return AspRead16(frame + 2); }
 
@@ -127,12 +138,22 @@ public:
     template <typename OnFrame>
     std::size_t Scan(const std::uint8_t* data, std::size_t size, OnFrame&& onFrame);
 
+    // Calls fn(const ASPPacket&) for each packet of the frame being handed to onFrame, in order;
+    // only valid inside onFrame.
+    template <typename Fn>
+    void ForEachPacket(const std::uint8_t* frame, Fn&& fn) const
+    {
+        for (int i = 0; i < offsets_.count; ++i)
+            fn(ASPPacket(frame + offsets_.offset[i]));
+    }
+
     int FramesReceived() const { return framesReceived_; }
     int FramesRejected() const { return framesRejected_; }
     int State() const { return state_; }
     void Reset() { state_ = AspParseStart; bytesNeeded_ = 1; }
 
 private:
+    AspPacketOffsets offsets_;
     int state_ = AspParseStart;
     std::size_t bytesNeeded_ = 1;
     int framesReceived_ = 0;
@@ -145,7 +166,7 @@ std::size_t AspFrameScanner::Scan(const std::uint8_t* data, std::size_t size, On
     std::size_t position = 0;
     while (size - position >= bytesNeeded_) {
         const std::size_t available = size - position;
-        const int answer = AspParseFrame(data + position, available, state_);
+        const int answer = AspParseFrame(data + position, available, state_, &offsets_);
         if (state_ == AspParseInvalid) {
             ++framesRejected_;
             position += 1;

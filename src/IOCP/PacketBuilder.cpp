@@ -179,7 +179,7 @@ void PacketBuilder<ASPPacket>::Receive(BufferStream& in)
                       [&](const std::uint8_t* frame, std::size_t) {
                           unanswered_ = 0;
                           if (function)
-                              AspForEachPacket(frame, [&](const ASPPacket& packet) {
+                              scanner_.ForEachPacket(frame, [&](const ASPPacket& packet) {
                                   function(*this, packet);
                               });
                       });

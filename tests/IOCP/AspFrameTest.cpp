@@ -120,6 +120,13 @@ TEST(AspFrameTest, AcceptsAndRejectsFramesByTheRules)
     Bytes badChecksums = ReadFrame(7, 3);
     badChecksums[6] ^= 0x55;
     badChecksums[20] ^= 0x55;
+    Bytes emptyPackets;
+    for (int i = 0; i < 342; ++i) {
+        const Bytes packet = Packet(iocp::kAspTypeRead, 1, static_cast<std::uint16_t>(i), {}, 0);
+        emptyPackets.insert(emptyPackets.end(), packet.begin(), packet.end());
+    }
+    Bytes strayBytes = emptyPackets;
+    strayBytes.insert(strayBytes.end(), {0, 0, 0, 0});
     Bytes length11 = RawFrame({}, 11);
     Bytes length4121 = RawFrame(Packet(0x19, 1, 1, Bytes(4097, 0), 4097));
     const Row rows[] = {
@@ -132,6 +139,8 @@ TEST(AspFrameTest, AcceptsAndRejectsFramesByTheRules)
         {"packet past the body", RawFrame(Packet(0x19, 1, 1, {1, 2, 3, 4}, 5)), 0, 0},
         {"packet short of the body", RawFrame(Packet(0x19, 1, 1, {1, 2, 3, 4}, 3)), 0, 0},
         {"half a packet header", RawFrame(Bytes(6, 0)), 0, 0},
+        {"most packets a frame holds", RawFrame(emptyPackets), 1, 342},
+        {"most packets and a stray header start", RawFrame(strayBytes), 0, 0},
     };
     for (const Row& row : rows) {
         const ScanResult result = ScanAll(row.input);
