@@ -1,0 +1,110 @@
+// The device connection against a hand-driven peer that sends exactly the bytes a test wants.
+#include "comm/ComClass.h"
+
+#include "IOCP/AspFrame.h"
+#include "IOCP/IOCPPool.h"
+#include "comm/ThreadExecutor.h"
+#include "platform/TcpListener.h"
+
+#include "support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using comm::ComClass;
+using Bytes = std::vector<std::uint8_t>;
+
+using testsupport::WaitUntil;
+
+class ComClassRawPeerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(listener.Listen("127.0.4.20", 0), 0);
+        com.SetIntFunction([this](int, int, const std::vector<int>& values) {
+            if (values.size() == 1 && values[0] == expectedValue)
+                ++intAnswers;
+        });
+        com.SetConChangeFunction([this](ComClass::_CON_CHANGE change) {
+            if (change == ComClass::CON_DISCONNECTED)
+                ++disconnects;
+        });
+        ASSERT_EQ(com.Connect(0, "127.0.4.20", listener.Port()), 0);
+        ASSERT_TRUE(WaitUntil([this] { return (peer = listener.Accept()) >= 0; }));
+        ASSERT_TRUE(WaitUntil([this] { return com.GetState() == comm::ComConnected; }));
+    }
+    void TearDown() override
+    {
+        if (peer >= 0)
+            close(peer);
+    }
+    void SendAll(const Bytes& bytes, std::size_t chunk)
+    {
+        for (std::size_t offset = 0; offset < bytes.size(); offset += chunk) {
+            const std::size_t size = std::min(chunk, bytes.size() - offset);
+            ASSERT_EQ(send(peer, bytes.data() + offset, size, MSG_NOSIGNAL), static_cast<ssize_t>(size));
+        }
+    }
+    static Bytes DataFrame(std::int32_t value)
+    {
+        iocp::AspFrameWriter writer;
+        Bytes payload(4);
+        std::memcpy(payload.data(), &value, 4);
+        writer.AddPacket(0x1A, 1, 1, payload);
+        return writer.Finish();
+    }
+
+    iocp::IOCPPool pool{2};
+    comm::ThreadExecutor executor;
+    platform::TcpListener listener;
+    ComClass com{pool, executor};
+    int peer = -1;
+    const std::int32_t expectedValue = 0x12345678;
+    std::atomic<int> intAnswers{0};
+    std::atomic<int> disconnects{0};
+};
+
+TEST_F(ComClassRawPeerTest, SteadyTrafficSplitAcrossReadsIsParsedWhole)
+{
+    // 4000 frames of 28 bytes in pieces of 1000 bytes: almost every read ends inside a frame,
+    // so the unparsed rest has to be carried along many times.
+    Bytes stream;
+    const Bytes frame = DataFrame(expectedValue);
+    for (int i = 0; i < 4000; ++i)
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    SendAll(stream, 1000);
+    EXPECT_TRUE(WaitUntil([this] { return intAnswers == 4000; }, 10000));
+    EXPECT_EQ(com.GetState(), comm::ComConnected);
+}
+
+TEST_F(ComClassRawPeerTest, ZeroReadRequestFromThePeerClosesLikeALoss)
+{
+    iocp::AspFrameWriter writer;
+    writer.AddPacket(0x00, 0, 0);
+    SendAll(writer.Finish(), 1000);
+    EXPECT_TRUE(WaitUntil([this] { return disconnects >= 1 && com.GetState() == comm::ComIdle; }));
+}
+
+TEST_F(ComClassRawPeerTest, GarbageThenCloseMidFrameEndsInLossWithoutAnswers)
+{
+    Bytes bytes = {0x00, 0xDA, 0xFE, 0x13, 0x37};
+    const Bytes frame = DataFrame(expectedValue);
+    bytes.insert(bytes.end(), frame.begin(), frame.begin() + 10);
+    SendAll(bytes, 1000);
+    close(peer);
+    peer = -1;
+    EXPECT_TRUE(WaitUntil([this] { return disconnects >= 1; }));
+    EXPECT_EQ(com.GetState(), comm::ComLost);
+    EXPECT_EQ(intAnswers, 0);
+}
+
+} // namespace
