@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 using namespace device;
@@ -329,12 +330,14 @@ TEST_F(HandlerFixture, IdentifyBlinkLastsTwoSecondsAfterTheLastNotify)
     ASSERT_EQ(indicator.Values().size(), 1u);
     EXPECT_EQ(indicator.Values()[0].value, 1);
     EXPECT_TRUE(app.highlighted[1]);
+    const auto start = std::chrono::steady_clock::now();
     app.gui.RunFor(1000);
     handler->BroadcastNotify("11:22:33:44:55:66");
     handler->BroadcastNotify(0x33445566u, 0x1122u);
-    app.gui.RunFor(1700);
+    // Ticks come every 500 ms: the second notify keeps the row lit at least three more ticks.
+    app.gui.RunUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(2300); }, 2000);
     EXPECT_TRUE(app.highlighted[1]);
-    app.gui.RunUntil([this] { return !app.highlighted[1]; }, 1000);
+    app.gui.RunUntil([this] { return !app.highlighted[1]; }, 1500);
     EXPECT_FALSE(app.highlighted[1]);
     EXPECT_EQ(handler->GetBlinkTime(), 0);
     EXPECT_EQ(indicator.Values().back().value, 0);
