@@ -197,7 +197,9 @@ void ComClass::Kill()
 {
     std::lock_guard control(controlLock_);
     const int state = state_;
-    if (state == ComConnected || state == ComLost) {
+    // With the control lock held no Connect runs, so "connecting" here means that the connect
+    // event is still on its way: close that connection too.
+    if (state == ComConnecting || state == ComConnected || state == ComLost) {
         SetConChangeFunction(nullptr);
         std::lock_guard guard(lock_);
         if (connector_)
