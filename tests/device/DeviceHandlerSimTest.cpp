@@ -203,7 +203,10 @@ TEST_F(SimHandlerFixture, LinkLossReconnectAndDisconnect)
     device->Faults().dropAfterFrames = 0;
 
     // The live-data timer reconnects through the job queue; the device loads again.
-    ASSERT_TRUE(LiveTicksUntil(*handler, [&] { return handler->LoadsDone() >= 2; }, 5000));
+    ASSERT_TRUE(LiveTicksUntil(*handler, [&] { return handler->LoadsDone() >= 2; }, 5000))
+        << "state " << handler->GetConState() << " reconnecting " << handler->IsReconnecting() << " retries "
+        << handler->RetriesLeft() << " lost " << handler->StateCalls(CDS_CONNECTIONLOST) << " reconnected "
+        << handler->StateCalls(CDS_RECONNECTED) << " connections " << device->Connections();
     EXPECT_TRUE(handler->IsConnected());
     EXPECT_EQ(handler->StateCalls(CDS_RECONNECTED), 2);
     EXPECT_EQ(device->Connections(), 2);
