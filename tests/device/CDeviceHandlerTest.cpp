@@ -157,6 +157,11 @@ TEST_F(HandlerFixture, ControlCommandsAndWaitWithoutConnection)
     EXPECT_EQ(LogCount("CDeviceHandler::CControl: NOT SUPPORTED COMMAND devid=" + std::to_string(devid) + " message=7"), 1);
     for (int command : {1, 4, 5, 6})
         EXPECT_EQ(handler->CControl(command), 0) << command;
+    // A failed request is reported by every write command, the load-all command included.
+    handler->failWrites = true;
+    for (int command : {1, 4, 5, 6})
+        EXPECT_EQ(handler->CControl(command), -1) << command;
+    handler->failWrites = false;
     EXPECT_EQ(handler->Wait(3000), -3);
     EXPECT_EQ(LogCount("CDeviceHandler::Wait: [" + std::to_string(devid) + "] NotConnected"), 1);
 }
@@ -227,6 +232,66 @@ TEST_F(HandlerFixture, LibraryEntryNamesGoToTheirTables)
     ASSERT_EQ(speakers.cells.size(), 2u);
     EXPECT_EQ(speakers.cells[0].row, 0);
     EXPECT_EQ(speakers.cells[1].row, 1);
+}
+
+TEST_F(HandlerFixture, LoadingAListRefusesAnotherTypeAndRunsOnTheJobQueue)
+{
+    model::ObjectList preset = fakes::TestTypeList();
+    preset.SetDirty(-1, 0);
+    auto* gain = preset.FindObjectT<int>(Obj(26, 10).Key());
+    gain->data = {-120};
+    gain->SetFlag(model::ObjectFlag::dirty, true);
+    auto* other = preset.FindObjectT<int>(Obj(26, 20).Key());
+    other->data = {-99}; // not dirty: stays
+
+    model::ObjectList foreign = preset;
+    foreign.type = fakes::kTestType + 1;
+    EXPECT_EQ(handler->LoadOL(foreign), -1);
+    EXPECT_EQ(LogCount("CDeviceHandler::LoadOL: Error wrong Preset"), 1);
+
+    EXPECT_EQ(handler->LoadOL(preset), 0);
+    ASSERT_TRUE(app.gui.RunUntil([this] { return !handler->GetChangedKeys().empty(); }, 2000));
+    EXPECT_EQ(Value(26, 10), -120);
+    EXPECT_EQ(Value(26, 20), 0);
+    EXPECT_TRUE(Called("Object(26,10):-120"));
+}
+
+TEST_F(HandlerFixture, LoadingASpeakerForAChannel)
+{
+    UserSets(5, 15, 1);
+    EXPECT_EQ(handler->GetSpeakerChanges(1), 1);
+    UserSets(61006, 11, 5, HandlerFlag::FromDevice);
+    UserSets(61006, 201, 1);
+    EXPECT_EQ(Value(5, 15), 5);
+    EXPECT_EQ(Value(5, 101), 5);
+    EXPECT_EQ(handler->GetSpeakerChanges(1), 0);
+}
+
+TEST_F(HandlerFixture, StoringTheGroupSetupWaitsOnTheJobQueue)
+{
+    app.designerValues = {1, 2, 3, 4};
+    std::vector<int> stored;
+    UserSets(60001, 30, 1);
+    handler->GetObjValueI32Array(16, 1, stored);
+    EXPECT_EQ(stored, app.designerValues);
+    // Not connected: the wait on the job queue ends at once.
+    EXPECT_TRUE(app.gui.RunUntil([this] { return LogCount("CDeviceHandler::Wait: [") == 1; }, 2000));
+}
+
+TEST_F(HandlerFixture, CopyOfObjectsAndGroupValues)
+{
+    model::ObjectList source = fakes::TestTypeList();
+    source.FindObjectT<int>(Obj(26, 40).Key())->data = {-3};
+    EXPECT_EQ(handler->ChangeCopyObject(Obj(26, 40).Key(), source), 0);
+    EXPECT_EQ(Value(26, 40), -3);
+    EXPECT_EQ(handler->ChangeCopyObject(Obj(26, 41).Key(), source), -2);
+    EXPECT_FALSE(handler->HasGroupValues());
+
+    handler->SetDeviceTypeName("NV-A404");
+    std::vector<char> name;
+    handler->GetObjValueChars(devid, 9, 7, name);
+    EXPECT_EQ(name.size(), 16u);
+    EXPECT_EQ(model::BytesToString(name), "NV-A404");
 }
 
 // Publication -----------------------------------------------------------------------------------

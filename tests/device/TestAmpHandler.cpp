@@ -252,6 +252,11 @@ int TestAmpHandler::DeviceObjectCallback(int, device::ObjectO* object, int flags
     return SendWrite(object->id, object->sid, ints->data);
 }
 
+int TestAmpHandler::SendWriteI32(int id, int sid, int value)
+{
+    return failWrites ? -1 : CDeviceHandler::SendWriteI32(id, sid, value);
+}
+
 int TestAmpHandler::RequestChannelData(int section, int channel)
 {
     return Record("RequestChannelData" + std::to_string(section), channel);
