@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace device;
@@ -338,6 +339,57 @@ TEST_F(HandlerFixture, DeviceDataStoresIntoReadOnlyObjects)
     EXPECT_EQ(Value(26, 30), -7);
     EXPECT_FALSE(Called("Object(26,30):-7"));
     EXPECT_TRUE(Called("Object(26,40):-9"));
+}
+
+TEST_F(HandlerFixture, PublicationFlagsOfTheHelpers)
+{
+    fakes::IntRecorder all;
+    all.SetDispatcher(&hub);
+    all.Subscribe(devid, model::kAllObjects.id, model::kAllObjects.sid);
+    using model::DispatchFlag::Force;
+    struct Row {
+        std::function<void()> publish;
+        int flags;
+        bool reachesHandler;
+    };
+    const Obj key(26, 10);
+    const std::vector<Row> rows = {
+        {[&] { handler->NotifyI32Mode(key, 1, false, false); }, HandlerFlag::Mode, false},
+        {[&] { handler->NotifyI32Mode(key, 2, true, true); }, HandlerFlag::Mode | Force, true},
+        {[&] { handler->DeviceData_Change(key, 3, 1); }, HandlerFlag::DataInts | Force, false},
+        {[&] { handler->DeviceData_Change(key, 4, 2); }, HandlerFlag::DataInts, true},
+        {[&] { handler->NotifyI32(key, 5, HandlerFlag::FromDevice, false); }, HandlerFlag::FromDevice, true},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const size_t before = handler->Calls().size();
+        rows[i].publish();
+        const auto seen = all.Values();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().flags, rows[i].flags) << i;
+        EXPECT_EQ(handler->Calls().size() > before, rows[i].reachesHandler) << i;
+    }
+    // Mode and device-data publications are noted for the next tick on any thread.
+    EXPECT_EQ(handler->GetChangedKeys(), std::vector<uint32_t>{key.Key()});
+    all.StopDispatch();
+}
+
+TEST_F(HandlerFixture, RangesOfObjectsAndTheirValueObjects)
+{
+    struct RangeView final : model::CDispatchObject0, model::ValueRangeView<float> {
+        void SetMax(float v) override { max = v; }
+        void SetMin(float v) override { min = v; }
+        float max = 0;
+        float min = 0;
+    } view;
+    view.SetDispatcher(&hub);
+    view.Subscribe(devid, 41, 100);
+    handler->SetObjectMax(Obj(41, 100), 2.5f);
+    handler->SetObjectMin(Obj(41, 100), -1.5f);
+    EXPECT_EQ(view.max, 2.5f);
+    EXPECT_EQ(view.min, -1.5f);
+    const auto list = hub.FindObjectList(devid);
+    EXPECT_EQ(list->FindObjectT<float>(Obj(41, 100).Key())->max, 2.5f);
+    view.StopDispatch();
 }
 
 TEST_F(HandlerFixture, PresetAndSpeakerDropLists)
