@@ -230,6 +230,8 @@ protected:
     void AnswerWait(int id, int sid);
     // Hooks of the group table (filled by the group engine); the base does nothing.
     virtual int GStoreGroupTable() { return 0; }
+    // Sizes the per-channel speaker change counters (the model, once it knows its outputs).
+    void SizeSpeakerChanges(int channels);
 
     GuiExecutor& Gui() const;
     int ObjectValueOr(int id, int sid, int fallback) const;
@@ -269,8 +271,6 @@ protected:
     bool bUpdateMute = false;
     std::vector<int> daisyChain;
     int nModeWord = 0;
-    // Sizes the per-channel speaker change counters (the model, once it knows its outputs).
-    void SizeSpeakerChanges(int channels);
 
 private:
     void BindAnswers();
@@ -283,7 +283,6 @@ private:
     void StopBlink();
     void DetachFromGui();
     int UploadList(const model::ObjectList& list);
-    int DoWait(int ms);
     int LevelLoad(int c8) const;
     void PublishLevelAndLimiters(int c, int c8, int level, bool flag);
     void TypeDefaults(int c, int type);
