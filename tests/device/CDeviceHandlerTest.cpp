@@ -320,6 +320,10 @@ TEST_F(HandlerFixture, ValuesFromOtherThreadsReachGuiObjectsAtTheNextTick)
 
 TEST_F(HandlerFixture, SkipSelfKeepsValuesFromTheDevice)
 {
+    handler->InitDevice(); // a second initialisation does not subscribe twice
+    UserSets(26, 20, 4);
+    const auto calls = handler->Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Object(26,20):4"), 1);
     handler->NotifyI32(Obj(26, 20), 5, 0, true);
     EXPECT_FALSE(Called("Object(26,20):5"));
     handler->NotifyI32(Obj(26, 20), 6, 0, false);
