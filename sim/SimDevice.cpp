@@ -1,6 +1,7 @@
 #include "sim/SimDevice.h"
 
 #include "IOCP/AspFrame.h"
+#include "sim/DeviceBehaviour.h"
 #include "sim/ObjectSource.h"
 
 #include <cstring>
@@ -106,7 +107,15 @@ std::vector<std::uint8_t> SimDevice::Answer(const std::uint8_t* frame)
         case ObjectStore::Written:
             answers.Add(TypeByte(iocp::AspKindAck, packet.ElementType()), packet.Id(),
                         packet.Sid(), {});
-            if (IsLoadAll(packet))
+            // An attached behaviour owns the control objects; otherwise the device answers a
+            // load-all request with every object it stores.
+            if (DeviceBehaviour* behaviour = behaviour_)
+                behaviour->AfterWrite(*this, packet.Id(), packet.Sid(),
+                                      [&](std::uint8_t type, std::uint16_t id, std::uint16_t sid,
+                                          const std::vector<std::uint8_t>& payload) {
+                                          answers.Add(type, id, sid, payload);
+                                      });
+            else if (IsLoadAll(packet))
                 for (const SimObject& object : store_.All())
                     answers.Add(TypeByte(iocp::AspKindData, object.elementType), object.id,
                                 object.sid, object.value);
