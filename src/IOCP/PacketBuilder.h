@@ -67,7 +67,8 @@ class PacketBuilder;
 // packet function gets the lost signal (12 zero bytes) once.
 // Threading: see PacketBuilder0; the timer jobs run on the Timer thread and call the packet
 // function there for the lost signal. The destructor waits for running timer jobs of this builder;
-// it must not run on the Timer thread from a job of this builder.
+// it must not run on the Timer thread from a job of this builder. A connection has one builder at
+// a time: the previous one is destroyed before a new one is made on the same connection.
 template <>
 class PacketBuilder<ASPPacket> final : public PacketBuilder0 {
 public:

@@ -143,6 +143,10 @@ int ComClass::ConnectLocked(int guard, const std::string& host, int port)
         return -2;
     guard_ = 0;
     handedTo_ = nullptr;
+    {
+        std::lock_guard report(reportLock_);
+        linkUp_ = false;
+    }
     connector->SetConnectFunction([this](iocp::Connection& c) { OnConnect(c); });
     connector->SetCloseFunction([this](iocp::Connection& c) { OnClose(c); });
     packetsEnabled_ = true;
@@ -232,6 +236,18 @@ void ComClass::FinishClose()
     state_ = ComIdle;
 }
 
+// Destroys the builder outside the locks: it waits for its timer jobs, which may be reporting a
+// loss through this object. Not from a timer job of that builder.
+void ComClass::RetireBuilder()
+{
+    std::unique_ptr<ASPPacketBuilder> builder;
+    {
+        std::scoped_lock locks(readLock_, lock_);
+        builder = std::move(builder_);
+    }
+    builder.reset();
+}
+
 // Control lock held. Builder and connector are destroyed outside the other locks: the builder
 // waits for its timer jobs, which may be reporting a loss through this object.
 void ComClass::DestroyLink()
@@ -282,6 +298,7 @@ int ComClass::PickConnection(ComClass& other)
     std::unique_ptr<iocp::SocketConnector> oldConnector;
     {
         std::scoped_lock control(controlLock_, other.controlLock_);
+        std::scoped_lock reports(reportLock_, other.reportLock_);
         std::scoped_lock locks(readLock_, lock_, other.readLock_, other.lock_);
         if (!other.builder_) {
             SV_LOG(base::LogNone, "ComClass::PickConnection: ERROR pb is NULL");
@@ -306,6 +323,8 @@ int ComClass::PickConnection(ComClass& other)
         packetsEnabled_ = true;
         BindLink();
         handedTo_ = nullptr;
+        linkUp_ = other.linkUp_;
+        other.linkUp_ = false;
         other.state_ = ComIdle;
         other.handedTo_ = this;
     }
@@ -330,7 +349,9 @@ void ComClass::BindLink()
 
 void ComClass::OnConnect(iocp::Connection& connection)
 {
-    std::unique_ptr<ASPPacketBuilder> oldBuilder;
+    // The builder of an earlier link finishes its timer jobs before the new one writes into the
+    // connection's output stream; what it left unsent does not belong on the new link.
+    RetireBuilder();
     ASPPacketBuilder* builder = nullptr;
     {
         std::scoped_lock locks(readLock_, lock_);
@@ -338,7 +359,7 @@ void ComClass::OnConnect(iocp::Connection& connection)
         if (state != ComConnecting && state != ComLost)
             return; // a close was asked for before the connection came up
         connectionId_ = connection.GetId();
-        oldBuilder = std::move(builder_);
+        connection.SetSize(0);
         builder_ = std::make_unique<ASPPacketBuilder>(connection, timing_);
         builder_->SetPacketFunction(
             [this](ASPPacketBuilder& b, const ASPPacket& p) { OnBuilderPacket(b, p); });
@@ -348,9 +369,9 @@ void ComClass::OnConnect(iocp::Connection& connection)
         connection.SetReadFunction(
             [this](iocp::Connection& c, iocp::BufferStream& s, int n) { OnRead(c, s, n); });
     }
-    oldBuilder.reset();
     connection.InitiateRead(iocp::kReadBufferSize);
     builder->SetKeepAlive(true);
+    std::lock_guard report(reportLock_);
     {
         std::lock_guard guard(lock_);
         const int state = state_;
@@ -358,6 +379,7 @@ void ComClass::OnConnect(iocp::Connection& connection)
             return;
         state_ = ComConnected;
     }
+    linkUp_ = true;
     ReportConChange(CON_CONNECTED);
 }
 
@@ -369,8 +391,25 @@ void ComClass::OnClose(iocp::Connection& connection)
         --forwarding_;
         return;
     }
-    int expected = ComConnected;
-    state_.compare_exchange_strong(expected, ComLost);
+    std::unique_ptr<ASPPacketBuilder> lostBuilder;
+    {
+        std::scoped_lock locks(readLock_, lock_);
+        int expected = ComConnected;
+        if (state_.compare_exchange_strong(expected, ComLost))
+            lostBuilder = std::move(builder_);
+    }
+    // A lost link sends nothing more: its flush and keep-alive jobs end here.
+    lostBuilder.reset();
+    ReportLoss();
+}
+
+// Tells the owner once that the link it heard coming up has gone down.
+void ComClass::ReportLoss()
+{
+    std::lock_guard report(reportLock_);
+    if (!linkUp_)
+        return;
+    linkUp_ = false;
     ReportConChange(CON_DISCONNECTED);
 }
 

@@ -37,7 +37,9 @@ enum ComClassState : int {
 // they must not call the control operations above directly but post to the owner's thread.
 // Set the owner's functions before connecting. PollClose runs on the executor given; pool and
 // executor must outlive the object.
-// Lock order: control lock, read lock, ComClass lock, then the packet builder's lock.
+// Lock order: control lock, report lock, read lock, ComClass lock, then the packet builder's lock.
+// A link's builder is retired (its timer jobs removed and finished) when the link is lost and
+// before a new builder writes into the connection's output stream.
 class ComClass {
 public:
     enum _CON_CHANGE : int { CON_CONNECTED = 1, CON_DISCONNECTED = 2 };
@@ -109,6 +111,8 @@ private:
     int ConnectLocked(int guard, const std::string& host, int port);
     void FinishClose();
     void DestroyLink();
+    void RetireBuilder();
+    void ReportLoss();
     void PostPollClose();
     void BindLink();
     std::shared_ptr<const Callbacks> CurrentCallbacks() const;
@@ -141,6 +145,10 @@ private:
     std::uintptr_t connectionId_ = 0;
     int guard_ = -1;
     std::atomic<int> state_{ComIdle};
+    // Connection changes reach the owner in the order they happened; the loss of a link that was
+    // reported up is reported once, however many close events it brings.
+    std::mutex reportLock_;
+    bool linkUp_ = false; // under reportLock_
     // Set when PickConnection gave this object's link away: events that were already on their
     // way here are passed on to the new owner.
     std::atomic<ComClass*> handedTo_{nullptr};

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -46,6 +47,19 @@ protected:
     {
         if (peer >= 0)
             close(peer);
+    }
+    // Bytes from the peer's socket until `enough` holds for them or timeoutMs pass.
+    Bytes ReceiveUntil(const std::function<bool(const Bytes&)>& enough, int timeoutMs = 3000)
+    {
+        Bytes bytes;
+        WaitUntil([&] {
+            std::uint8_t chunk[1500];
+            const ssize_t n = recv(peer, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0)
+                bytes.insert(bytes.end(), chunk, chunk + n);
+            return enough(bytes);
+        }, timeoutMs);
+        return bytes;
     }
     void SendAll(const Bytes& bytes, std::size_t chunk)
     {
@@ -105,6 +119,39 @@ TEST_F(ComClassRawPeerTest, GarbageThenCloseMidFrameEndsInLossWithoutAnswers)
     EXPECT_TRUE(WaitUntil([this] { return disconnects >= 1; }));
     EXPECT_EQ(com.GetState(), comm::ComLost);
     EXPECT_EQ(intAnswers, 0);
+}
+
+// A link dropped while its frames are still being built and flushed, reconnected at once, many
+// times over: each drop is reported once, and the new link carries only whole frames, none of
+// them touched by the builder of the dropped link.
+TEST_F(ComClassRawPeerTest, DropsWhileFramesAreFlushedAreReportedOnceAndReconnectCleanly)
+{
+    iocp::LinkTiming busy;
+    busy.flushDelayMs = 1;
+    busy.keepAliveIntervalMs = 1;
+    busy.maxUnansweredKeepAlives = 1000000;
+    com.SetLinkTiming(busy); // from the first reconnect on
+    constexpr int kDrops = 20;
+    for (int drop = 1; drop <= kDrops; ++drop) {
+        for (int sid = 1; sid <= 3; ++sid)
+            ASSERT_EQ(com.WriteI32s(7, sid, {drop}, false), 0);
+        close(peer);
+        peer = -1;
+        ASSERT_TRUE(WaitUntil([&] { return com.GetState() == comm::ComLost; })) << drop;
+        ASSERT_EQ(com.Reconnect(), 0) << drop;
+        ASSERT_TRUE(WaitUntil([this] { return (peer = listener.Accept()) >= 0; })) << drop;
+        ASSERT_TRUE(WaitUntil([this] { return com.GetState() == comm::ComConnected; })) << drop;
+
+        iocp::AspFrameScanner scanner;
+        ReceiveUntil([&](const Bytes& bytes) {
+            scanner = {};
+            scanner.Scan(bytes.data(), bytes.size(), [](const std::uint8_t*, std::size_t) {});
+            return scanner.FramesReceived() >= 3;
+        });
+        EXPECT_GE(scanner.FramesReceived(), 3) << drop;
+        EXPECT_EQ(scanner.FramesRejected(), 0) << drop;
+        EXPECT_EQ(disconnects, drop);
+    }
 }
 
 } // namespace

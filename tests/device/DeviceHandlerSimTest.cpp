@@ -210,13 +210,12 @@ TEST_F(SimHandlerFixture, LinkLossReconnectAndDisconnect)
         << handler->StateCalls(CDS_RECONNECTED) << " connections " << device->Connections();
     EXPECT_TRUE(handler->IsConnected());
     EXPECT_EQ(handler->StateCalls(CDS_RECONNECTED), 2);
+    EXPECT_EQ(handler->StateCalls(CDS_CONNECTIONLOST), 1); // one loss, one report
     EXPECT_EQ(device->Connections(), 2);
 
-    // The link may report one loss more than once; each report is one state request.
-    const int lostBefore = handler->StateCalls(CDS_CONNECTIONLOST);
     handler->ChangeDeviceState(CDS_DISCONNECT, 0);
     ASSERT_TRUE(app.gui.RunUntil(
-        [&] { return !handler->IsConnected() && handler->StateCalls(CDS_CONNECTIONLOST) > lostBefore; }, 5000));
+        [&] { return !handler->IsConnected() && handler->StateCalls(CDS_CONNECTIONLOST) == 2; }, 5000));
     // No retries are left after a disconnect: the live-data timer leaves the device alone.
     for (int tick = 0; tick < 5; ++tick) {
         handler->PopulateLiveData();
