@@ -1,0 +1,69 @@
+#include "base/XmlReading.h"
+
+namespace base {
+namespace {
+
+// Forcing UTF-8 keeps every byte as it stands, whatever the declaration names.
+constexpr unsigned kParseOptions = pugi::parse_default;
+
+XmlLoadResult Checked(const pugi::xml_document& document, const pugi::xml_parse_result& result)
+{
+    XmlLoadResult load;
+    if (!result) {
+        load.error = std::string(result.description()) + " at offset " + std::to_string(result.offset);
+        return load;
+    }
+    if (!document.document_element()) {
+        load.error = "no root element";
+        return load;
+    }
+    load.ok = true;
+    return load;
+}
+
+} // namespace
+
+XmlLoadResult LoadXml(pugi::xml_document& document, std::string_view bytes)
+{
+    const auto result = document.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
+    return Checked(document, result);
+}
+
+XmlLoadResult LoadXmlInPlace(pugi::xml_document& document, std::string& buffer)
+{
+    const auto result = document.load_buffer_inplace(buffer.data(), buffer.size(), kParseOptions, pugi::encoding_utf8);
+    return Checked(document, result);
+}
+
+const char* NonBlankText(pugi::xml_node node)
+{
+    const char* text = node.text().get();
+    for (const char* p = text; *p; ++p)
+        if (static_cast<unsigned char>(*p) > ' ')
+            return text;
+    return nullptr;
+}
+
+bool HasNonBlankText(pugi::xml_node node) { return NonBlankText(node) != nullptr; }
+
+bool HasSettingContent(pugi::xml_node node) { return node && (node.first_child() || node.first_attribute()); }
+
+bool ReadSettingValue(pugi::xml_node parent, const char* name, std::string& valueText)
+{
+    const pugi::xml_node node = parent.child(name);
+    if (!HasSettingContent(node))
+        return false;
+    valueText = node.attribute("value").value();
+    return true;
+}
+
+bool ReadSettingText(pugi::xml_node parent, const char* name, std::string& text)
+{
+    const pugi::xml_node node = parent.child(name);
+    if (!HasSettingContent(node))
+        return false;
+    text = XmlText(node);
+    return true;
+}
+
+} // namespace base

@@ -1,0 +1,56 @@
+#pragma once
+
+// The one XML writer of the program. Its layout: the declaration with a blank before "?>",
+// CR LF line ends, one TAB of indent per level, no BOM, no trailing line end. Text and
+// attribute values are escaped (& < > " ' and control bytes); other bytes, UTF-8 or not, are
+// written as they are. Elements are built as strings and nested, as the file writers need.
+
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// `<?xml version="1.0" encoding="UTF-8" ?>` and CR LF.
+std::string XmlHeader();
+// `<!DOCTYPE name>` and CR LF.
+std::string XmlDocType(std::string_view name);
+
+// Element text: & < > " ' as entities, bytes below 0x20 other than TAB, LF and CR as &#xhh;.
+void AppendXmlText(std::string& out, std::string_view text);
+std::string XmlEscapeText(std::string_view text);
+// Attribute values: as text, and TAB, LF and CR as &#xhh; too.
+std::string XmlEscapeAttribute(std::string_view value);
+
+class XmlTag {
+public:
+    explicit XmlTag(std::string_view name);
+
+    XmlTag& Attr(std::string_view name, std::string_view value);
+    XmlTag& Attr(std::string_view name, const char* value) { return Attr(name, std::string_view(value)); }
+    XmlTag& Attr(std::string_view name, long long value);
+
+    // `<name .../>`.
+    std::string Empty() const;
+    // `<name ...>escaped text</name>`; empty text gives the empty element.
+    std::string Text(std::string_view text) const;
+    // `<name ...>content</name>` with content that is already XML, on one line.
+    std::string Inline(std::string_view content) const;
+    // The element around content that is already XML (elements joined by line ends): each
+    // element of the content on its own line, one TAB deeper. Line ends inside element text
+    // are kept as they are. Empty content gives the empty element.
+    std::string Nested(std::string_view content) const;
+
+private:
+    std::string name;
+    std::string attributes;
+};
+
+// Settings-style elements: a number or bool as `<name value="..."/>`, a text as
+// `<name>text</name>`. Lists and maps are Nested() elements of `item` or alternating
+// `key`/`value` children made by these helpers.
+std::string XmlSettingValue(std::string_view name, std::string_view valueText);
+std::string XmlSettingValue(std::string_view name, long long value);
+std::string XmlSettingBool(std::string_view name, bool value);
+std::string XmlSettingText(std::string_view name, std::string_view text);
+
+} // namespace base

@@ -1,0 +1,416 @@
+#include "model/ObjectListXml.h"
+
+#include "base/Log.h"
+#include "base/XmlReading.h"
+#include "base/XmlWriter.h"
+#include "model/XmlIntText.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace model {
+namespace {
+
+constexpr int kEveryObjectMask = -1;
+constexpr std::string_view kGeneratedDescription = "Automatically generated";
+
+template <std::size_t N>
+bool Is(pugi::xml_node node, const char (&name)[N])
+{
+    return base::NameIs(node.name(), name);
+}
+
+bool Shares(const ObjectO& object, int mask) { return object.HasAny(static_cast<uint32_t>(mask)); }
+
+uint32_t KeyOf(pugi::xml_node node, const char* idName, const char* sidName)
+{
+    const auto id = static_cast<uint32_t>(ScanXmlInt(node.attribute(idName).value())) & 0xFFFF;
+    const auto sid = static_cast<uint32_t>(ScanXmlInt(node.attribute(sidName).value())) & 0xFFFF;
+    return id | (sid << 16);
+}
+
+void ReadText(pugi::xml_node node, std::string& field)
+{
+    if (base::HasNonBlankText(node))
+        field = base::XmlText(node);
+}
+
+void ReadInt(pugi::xml_node node, int32_t& field)
+{
+    if (base::HasNonBlankText(node))
+        field = ScanXmlInt(base::XmlText(node));
+}
+
+void ReadDeviceInfo(ObjectList& list, pugi::xml_node deviceinfo)
+{
+    for (pugi::xml_node child : deviceinfo.children()) {
+        if (Is(child, "type"))
+            ReadInt(child, list.type);
+        else if (Is(child, "uid"))
+            ReadInt(child, list.uid);
+        else if (Is(child, "name"))
+            ReadText(child, list.name);
+        else if (Is(child, "swrev"))
+            ReadText(child, list.swver);
+        else if (Is(child, "hwrev"))
+            ReadText(child, list.hwver);
+        else if (Is(child, "guityp"))
+            ReadText(child, list.guityp);
+        else if (Is(child, "usermode"))
+            ReadText(child, list.usermode);
+    }
+}
+
+void ReadHead(ObjectList& list, pugi::xml_node head)
+{
+    for (pugi::xml_node child : head.children()) {
+        if (Is(child, "deviceinfo"))
+            ReadDeviceInfo(list, child);
+        else if (Is(child, "comment"))
+            ReadText(child, list.comment);
+        else if (Is(child, "author"))
+            ReadText(child, list.author);
+        else if (Is(child, "version"))
+            ReadText(child, list.version);
+        else if (Is(child, "name"))
+            ReadText(child, list.listname);
+    }
+}
+
+void ReadMapHead(DeviceObjectMap& map, pugi::xml_node head)
+{
+    for (pugi::xml_node child : head.children()) {
+        if (Is(child, "title"))
+            ReadText(child, map.title);
+        else if (Is(child, "version"))
+            ReadText(child, map.version);
+        else if (Is(child, "comment"))
+            ReadText(child, map.comment);
+        else if (Is(child, "intern_version"))
+            ReadText(child, map.intern_version);
+    }
+}
+
+enum class Kind { Unknown, Int, Float, Char, String, Gain, Quali, Temp, Voltage, Copy };
+
+Kind KindOf(const char* dtype)
+{
+    if (!dtype)
+        return Kind::Unknown;
+    auto is = [dtype](const auto& candidate) { return base::NameIs(dtype, candidate); };
+    switch (dtype[0]) {
+    case 'i': return is("int") ? Kind::Int : Kind::Unknown;
+    case 'f': return is("float") ? Kind::Float : Kind::Unknown;
+    case 'c': return is("char") ? Kind::Char : is("copy") ? Kind::Copy : Kind::Unknown;
+    case 's': return is("string") ? Kind::String : Kind::Unknown;
+    case 'g': return is("gain") ? Kind::Gain : Kind::Unknown;
+    case 'q': return is("quali") ? Kind::Quali : Kind::Unknown;
+    case 't': return is("temp") ? Kind::Temp : Kind::Unknown;
+    case 'v': return is("voltage") ? Kind::Voltage : Kind::Unknown;
+    default: return Kind::Unknown;
+    }
+}
+
+uint16_t FixedDtype(Kind kind)
+{
+    switch (kind) {
+    case Kind::Gain: return DtypeGain;
+    case Kind::Quali: return DtypeQuali;
+    case Kind::Temp: return DtypeTemp;
+    case Kind::Voltage: return DtypeVoltage;
+    default: return DtypePlain;
+    }
+}
+
+bool IsFixed(Kind kind) { return FixedDtype(kind) != DtypePlain; }
+
+// Reads an element over an existing object by its own class (plain reading).
+int ReadByOwnClass(ObjectO& object, pugi::xml_node element, const ObjectAttributes& attributes, XmlReadBudget& budget)
+{
+    if (auto* c = dynamic_cast<ObjectT<char>*>(&object))
+        return ParseXML(*c, element, attributes, 1, &budget);
+    if (auto* i = dynamic_cast<ObjectT<int>*>(&object))
+        return ParseXML(*i, element, attributes, 1, &budget);
+    if (auto* f = dynamic_cast<ObjectT<float>*>(&object))
+        return ParseXML(*f, element, attributes, 1, &budget);
+    return -1;
+}
+
+std::unique_ptr<ObjectO> MakeObject(Kind kind)
+{
+    switch (kind) {
+    case Kind::Float: return std::make_unique<ObjectT<float>>(0, 0);
+    case Kind::Char: return std::make_unique<ObjectT<char>>(0, 0);
+    case Kind::String: {
+        auto text = std::make_unique<ObjectT<char>>(0, 0);
+        text->dtype = DtypeString;
+        return text;
+    }
+    default: {
+        auto number = std::make_unique<ObjectT<int>>(0, 0);
+        number->dtype = FixedDtype(kind);
+        return number;
+    }
+    }
+}
+
+int ReadNewObject(ObjectO& object, Kind kind, pugi::xml_node element, const ObjectAttributes& attributes,
+                  XmlReadBudget& budget)
+{
+    if (auto* number = dynamic_cast<ObjectT<int>*>(&object))
+        return ParseXML(*number, element, attributes, IsFixed(kind) ? ScaleOfDtype(FixedDtype(kind)) : 1, &budget);
+    return ReadByOwnClass(object, element, attributes, budget);
+}
+
+bool TakeObjectBudget(XmlReadBudget& budget, std::int64_t objects)
+{
+    budget.objectsLeft -= objects;
+    return budget.objectsLeft >= 0;
+}
+
+// A new object made from one already in the list, then read over by the element's children.
+int ReadCopy(ObjectList& list, pugi::xml_node element, const ObjectAttributes& attributes, int mask,
+             int existingPosition, XmlReadBudget& budget)
+{
+    const pugi::xml_node copy = element.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
+    if (!copy || !Is(copy, "copy"))
+        return -1;
+    const ObjectO* source = list.FindObject(KeyOf(copy, "id", "sid"));
+    if (!source || !TakeObjectBudget(budget, 1))
+        return -1;
+    std::unique_ptr<ObjectO> made = source->Clone();
+    int result;
+    if (auto* number = dynamic_cast<ObjectT<int>*>(made.get()))
+        result = ParseXML(*number, element, attributes, ScaleOfDtype(number->dtype), &budget);
+    else
+        result = ReadByOwnClass(*made, element, attributes, budget);
+    if (result < 0)
+        return -1;
+    made->name = copy.attribute("name").value();
+    if (!Shares(*made, mask))
+        return 0;
+    // A copy onto a key already in the list takes that object's place, as reading any other
+    // element over an existing key updates it instead of adding a second object.
+    if (existingPosition >= 0)
+        list.Set(existingPosition, std::move(made));
+    else
+        list.Add(std::move(made));
+    return 0;
+}
+
+int ReadBody(ObjectList& list, pugi::xml_node body, int mask, bool create, XmlReadBudget& budget)
+{
+    for (pugi::xml_node child : body.children()) {
+        if (Is(child, "object")) {
+            if (CreateObjectByDtype(list, child, mask, create, budget) < 0)
+                return -1;
+        } else if (Is(child, "objectgroup")) {
+            for (pugi::xml_node member : child.children("object"))
+                if (CreateObjectByDtype(list, member, mask, create, budget) < 0)
+                    return -1;
+        }
+    }
+    return 0;
+}
+
+int ReadObjectList(ObjectList& list, pugi::xml_node objectlist, int mask, bool create, XmlReadBudget& budget)
+{
+    for (pugi::xml_node child : objectlist.children()) {
+        if (Is(child, "head")) {
+            ReadHead(list, child);
+        } else if (Is(child, "body")) {
+            if (ReadBody(list, child, mask, create, budget) < 0)
+                return -1;
+        }
+    }
+    return 0;
+}
+
+pugi::xml_node RootOf(const pugi::xml_document& document)
+{
+    const pugi::xml_node root = document.document_element();
+    return root && Is(root, "root") ? root : pugi::xml_node();
+}
+
+std::string TextElement(const char* name, std::string_view text) { return base::XmlTag(name).Text(text) + '\n'; }
+
+std::string NumberText(long long value)
+{
+    return std::to_string(value);
+}
+
+std::string Document(const std::string& content)
+{
+    return base::XmlHeader() + base::XmlDocType("root") + base::XmlTag("root").Nested(content);
+}
+
+int LogParseFailure(const char* where, const std::string& error)
+{
+    SV_LOG(base::LogWarning, where, ": <ERROR> XML not readable: ", error);
+    return -1;
+}
+
+} // namespace
+
+int CreateObjectByDtype(ObjectList& list, pugi::xml_node element, int mask, bool create, XmlReadBudget& budget)
+{
+    const ObjectAttributes attributes = ReadObjectAttributes(element);
+    const uint32_t key = attributes.Key();
+    const int position = list.Find(key);
+    ObjectO* existing = position >= 0 ? &list[position] : nullptr;
+    if (existing ? !Shares(*existing, mask) : !create)
+        return 0;
+    const Kind kind = KindOf(attributes.dtype);
+    if (kind == Kind::Unknown) {
+        SV_LOG(base::LogWarning, "ObjectList::CreateObjectByDtype: <ERROR> unknown dtype of object ", key & 0xFFFF, "/",
+               key >> 16);
+        return -1;
+    }
+    if (kind == Kind::Copy)
+        return ReadCopy(list, element, attributes, mask, position, budget);
+    if (existing) {
+        int result;
+        if (IsFixed(kind)) {
+            auto* number = dynamic_cast<ObjectT<int>*>(existing);
+            if (!number) {
+                SV_LOG(base::LogWarning, "ObjectList::CreateObjectByDtype: fixed-point element for object ", key & 0xFFFF,
+                       "/", key >> 16, " of another kind skipped");
+                return 0;
+            }
+            result = ParseXML(*number, element, attributes, ScaleOfDtype(FixedDtype(kind)), &budget);
+        } else {
+            result = ReadByOwnClass(*existing, element, attributes, budget);
+        }
+        existing->flags |= ObjectFlag::dirty;
+        return result < 0 ? -1 : 0;
+    }
+    if (!TakeObjectBudget(budget, 1))
+        return -1;
+    std::unique_ptr<ObjectO> made = MakeObject(kind);
+    if (ReadNewObject(*made, kind, element, attributes, budget) < 0)
+        return -1;
+    made->flags |= ObjectFlag::dirty;
+    if (Shares(*made, mask))
+        list.Add(std::move(made));
+    return 0;
+}
+
+int ParseXML(ObjectList& list, pugi::xml_node objectlist, int mask, bool create)
+{
+    ObjectList before(list);
+    XmlReadBudget budget;
+    if (ReadObjectList(list, objectlist, mask, create, budget) < 0) {
+        list = std::move(before);
+        return -1;
+    }
+    return 0;
+}
+
+std::string DescriptionToXML(const ObjectList& list, int mask, bool full, bool base_keys)
+{
+    std::string objects;
+    for (const ObjectO& object : list) {
+        if (!Shares(object, mask))
+            continue;
+        objects += ToXML(object, full, base_keys);
+        objects += '\n';
+    }
+    const std::string deviceinfo = base::XmlTag("deviceinfo").Nested(
+        TextElement("type", NumberText(static_cast<uint32_t>(list.type))) + TextElement("name", list.name)
+        + TextElement("swrev", list.swver) + TextElement("hwrev", list.hwver) + TextElement("guityp", list.guityp)
+        + TextElement("uid", NumberText(list.uid)) + TextElement("usermode", list.usermode));
+    const std::string head = base::XmlTag("head").Nested(deviceinfo + '\n' + TextElement("version", list.version)
+                                                         + TextElement("author", list.author)
+                                                         + TextElement("comment", list.comment)
+                                                         + TextElement("name", list.listname));
+    return base::XmlTag("objectlist").Nested(TextElement("desc", kGeneratedDescription) + head + '\n'
+                                             + base::XmlTag("body").Nested(objects));
+}
+
+int LoadXML(ObjectList& list, const pugi::xml_document& document, int mask, bool create)
+{
+    const pugi::xml_node root = RootOf(document);
+    if (!root)
+        return -1;
+    ObjectList before(list);
+    XmlReadBudget budget;
+    for (pugi::xml_node child : root.children("objectlist")) {
+        if (ReadObjectList(list, child, mask, create, budget) < 0) {
+            list = std::move(before);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int LoadXML(ObjectList& list, std::string_view text, int mask, bool create)
+{
+    pugi::xml_document document;
+    if (const auto loaded = base::LoadXml(document, text); !loaded)
+        return LogParseFailure("ObjectList::LoadXML", loaded.error);
+    return LoadXML(list, document, mask, create);
+}
+
+std::string ToXML(const ObjectList& list, int mask, bool full, bool base_keys)
+{
+    return Document(DescriptionToXML(list, mask, full, base_keys));
+}
+
+int ParseXML(DeviceObjectMap& map, const pugi::xml_document& document, int mask, const ObjectList* base, bool create)
+{
+    const pugi::xml_node root = RootOf(document);
+    if (!root)
+        return -1;
+    DeviceObjectMap read;
+    read.title = map.title;
+    read.version = map.version;
+    read.comment = map.comment;
+    read.intern_version = map.intern_version;
+    XmlReadBudget budget;
+    for (pugi::xml_node child : root.children()) {
+        if (Is(child, "head")) {
+            ReadMapHead(read, child);
+        } else if (Is(child, "objectlist")) {
+            auto list = std::make_unique<ObjectList>();
+            if (base) {
+                if (!TakeObjectBudget(budget, base->GetCount()))
+                    return -1;
+                *list = *base;
+                list->SetDirty(kEveryObjectMask, 0);
+            }
+            if (ReadObjectList(*list, child, mask, create, budget) < 0)
+                return -1;
+            const auto type = static_cast<uint32_t>(list->type);
+            read.Add(type, std::move(list));
+        }
+    }
+    for (int i = 0; i < read.GetCount(); ++i)
+        map.Add(read.GetKey(i), std::move(read[i]));
+    map.title = read.title;
+    map.version = read.version;
+    map.comment = read.comment;
+    map.intern_version = read.intern_version;
+    return 0;
+}
+
+int ParseXML(DeviceObjectMap& map, std::string_view text, int mask, const ObjectList* base, bool create)
+{
+    pugi::xml_document document;
+    if (const auto loaded = base::LoadXml(document, text); !loaded)
+        return LogParseFailure("DeviceObjectMap::ParseXML", loaded.error);
+    return ParseXML(map, document, mask, base, create);
+}
+
+std::string ToXML(const DeviceObjectMap& map, int mask, bool full)
+{
+    std::string content = base::XmlTag("head").Nested(TextElement("title", map.title) + TextElement("version", map.version)
+                                                      + TextElement("comment", map.comment)
+                                                      + TextElement("intern_version", map.intern_version));
+    content += '\n';
+    for (int i = 0; i < map.GetCount(); ++i)
+        content += DescriptionToXML(map[i], mask, full, false);
+    return Document(content);
+}
+
+} // namespace model

@@ -1,0 +1,45 @@
+#pragma once
+
+// The XML forms of object lists: the `objectlist` element of a device description, the
+// single-list document (preset, speaker and setting files, virtobj.xml) and the map document
+// (libraries, dspobj.xml, groupobj.xml). Readers merge into the list or map they are given and
+// select the objects that take part by a mask over each object's flag word; writers return the
+// text. Readers are all-or-nothing: when they fail (-1), the list or map is as it was before.
+// No lock: the caller keeps other threads away from the list or map while it is read into.
+
+#include "model/DeviceObjectMap.h"
+#include "model/ObjectList.h"
+#include "model/ObjectXml.h"
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace model {
+
+// Reads the children of an `objectlist` element into list. Returns 0, or -1 when an object
+// element failed (unknown dtype, bad count, copy of a missing object).
+int ParseXML(ObjectList& list, pugi::xml_node objectlist, int mask, bool create);
+
+// Reads one `object` element into list: an existing object of that key is updated when it
+// shares a bit with mask; a new one is made (with create) by its dtype and added when it
+// shares a bit with mask. Returns 0 (read or skipped) or -1. Not all-or-nothing by itself.
+int CreateObjectByDtype(ObjectList& list, pugi::xml_node object, int mask, bool create, XmlReadBudget& budget);
+
+// The `objectlist` element of the objects sharing a bit with mask.
+std::string DescriptionToXML(const ObjectList& list, int mask, bool full, bool base_keys);
+
+// Single-list document: every `objectlist` of `root` is read into list.
+int LoadXML(ObjectList& list, const pugi::xml_document& document, int mask, bool create);
+int LoadXML(ObjectList& list, std::string_view text, int mask, bool create);
+std::string ToXML(const ObjectList& list, int mask, bool full, bool base_keys);
+
+// Map document: the head texts and one new list per `objectlist`, keyed by its type, added
+// after the lists the map holds. With a base list, each new list starts as a copy of it with
+// every dirty bit cleared.
+int ParseXML(DeviceObjectMap& map, const pugi::xml_document& document, int mask, const ObjectList* base, bool create);
+int ParseXML(DeviceObjectMap& map, std::string_view text, int mask, const ObjectList* base, bool create);
+std::string ToXML(const DeviceObjectMap& map, int mask, bool full);
+
+} // namespace model

@@ -1,0 +1,126 @@
+#include "base/XmlReading.h"
+#include "base/XmlWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(XmlWriterTest, EscapesTextAndAttributes)
+{
+    struct Row {
+        std::string in;
+        std::string text;
+        std::string attribute;
+    };
+    const Row rows[] = {
+        {"a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d&quot;e&apos;f", "a&amp;b&lt;c&gt;d&quot;e&apos;f"},
+        {"t\tl\nc\r", "t\tl\nc\r", "t&#x09;l&#x0a;c&#x0d;"},
+        {std::string("\x01\x1f", 2), "&#x01;&#x1f;", "&#x01;&#x1f;"},
+        {"\xc3\xa9\xff\x80 plain", "\xc3\xa9\xff\x80 plain", "\xc3\xa9\xff\x80 plain"},
+        {"", "", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(base::XmlEscapeText(row.in), row.text) << row.in;
+        EXPECT_EQ(base::XmlEscapeAttribute(row.in), row.attribute) << row.in;
+    }
+}
+
+TEST(XmlWriterTest, DocumentLayoutUsesTabsAndCrLf)
+{
+    const std::string head = base::XmlTag("head").Nested(base::XmlTag("title").Text("A&B") + "\n"
+                                                          + base::XmlTag("version").Text("1"));
+    const std::string body = base::XmlTag("body").Nested(base::XmlTag("object").Attr("name", "x\"y").Attr("id", -5).Nested(
+        base::XmlTag("readable").Empty() + "\n" + base::XmlTag("count").Text("2") + "\n"));
+    const std::string document = base::XmlHeader() + base::XmlDocType("root")
+        + base::XmlTag("root").Nested(head + "\n" + body + "\n" + base::XmlTag("empty").Nested("\n"));
+    EXPECT_EQ(document,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+              "<!DOCTYPE root>\r\n"
+              "<root>\r\n"
+              "\t<head>\r\n"
+              "\t\t<title>A&amp;B</title>\r\n"
+              "\t\t<version>1</version>\r\n"
+              "\t</head>\r\n"
+              "\t<body>\r\n"
+              "\t\t<object name=\"x&quot;y\" id=\"-5\">\r\n"
+              "\t\t\t<readable/>\r\n"
+              "\t\t\t<count>2</count>\r\n"
+              "\t\t</object>\r\n"
+              "\t</body>\r\n"
+              "\t<empty/>\r\n"
+              "</root>");
+}
+
+TEST(XmlWriterTest, TextWithLineEndsAndBlanksReadsBackUnchanged)
+{
+    const std::string texts[] = {"line one\nline two\n", "\n\tindented\n\n", "  blanks around  ", "x\x7f\xfe"};
+    for (const auto& text : texts) {
+        const std::string inner = base::XmlTag("outer").Nested(base::XmlTag("comment").Text(text));
+        const std::string document = base::XmlHeader() + base::XmlTag("root").Nested(inner);
+        pugi::xml_document parsed;
+        ASSERT_TRUE(base::LoadXml(parsed, document));
+        EXPECT_EQ(base::XmlText(parsed.child("root").child("outer").child("comment")), text);
+    }
+}
+
+TEST(XmlWriterTest, SettingsElementsReadBackAndEmptyOnesKeepDefaults)
+{
+    const std::string document = base::XmlTag("settings").Nested(
+        base::XmlSettingValue("count", -12) + "\n" + base::XmlSettingBool("on", true) + "\n"
+        + base::XmlSettingValue("null", "") + "\n" + base::XmlSettingText("name", "a<b") + "\n"
+        + base::XmlTag("bare").Empty() + "\n" + base::XmlTag("list").Nested(base::XmlSettingText("item", "x")));
+    EXPECT_NE(document.find("<count value=\"-12\"/>"), std::string::npos);
+    EXPECT_NE(document.find("<on value=\"1\"/>"), std::string::npos);
+    pugi::xml_document parsed;
+    ASSERT_TRUE(base::LoadXml(parsed, document));
+    const auto root = parsed.document_element();
+    std::string value = "default";
+    EXPECT_TRUE(base::ReadSettingValue(root, "count", value));
+    EXPECT_EQ(value, "-12");
+    EXPECT_TRUE(base::ReadSettingValue(root, "null", value));
+    EXPECT_EQ(value, "");
+    EXPECT_TRUE(base::ReadSettingText(root, "name", value));
+    EXPECT_EQ(value, "a<b");
+    value = "default";
+    EXPECT_FALSE(base::ReadSettingValue(root, "bare", value));
+    EXPECT_FALSE(base::ReadSettingText(root, "missing", value));
+    EXPECT_EQ(value, "default");
+    EXPECT_EQ(base::XmlText(root.child("list").child("item")), "x");
+}
+
+TEST(XmlReadingTest, AcceptsWhatOldFilesHoldAndRejectsBrokenText)
+{
+    struct Row {
+        std::string bytes;
+        bool ok;
+        std::string rootText;
+    };
+    const Row rows[] = {
+        {"\xEF\xBB\xBF<root>a</root>", true, "a"},
+        {"junk before <root>b</root>", true, "b"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?><root>\xE9\xFE</root>", true, "\xE9\xFE"},
+        {"<root>&lt;&gt;&amp;&quot;&apos;&#65;&#x42;</root>", true, "<>&\"'AB"},
+        {"<!DOCTYPE root>\r\n<root>  kept  </root>", true, "  kept  "},
+        {"<root><a>", false, ""},
+        {"<root></wrong>", false, ""},
+        {"", false, ""},
+        {"only text", false, ""},
+    };
+    for (const auto& row : rows) {
+        pugi::xml_document document;
+        const auto result = base::LoadXml(document, row.bytes);
+        EXPECT_EQ(result.ok, row.ok) << row.bytes;
+        EXPECT_EQ(result.error.empty(), row.ok) << row.bytes;
+        if (row.ok) {
+            EXPECT_EQ(base::XmlText(document.document_element()), row.rootText);
+        }
+    }
+    pugi::xml_document document;
+    ASSERT_TRUE(base::LoadXml(document, "<root><x>  </x><y> y </y></root>"));
+    EXPECT_FALSE(base::HasNonBlankText(document.child("root").child("x")));
+    EXPECT_TRUE(base::HasNonBlankText(document.child("root").child("y")));
+}
+
+} // namespace
