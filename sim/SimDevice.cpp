@@ -1,0 +1,143 @@
+#include "sim/SimDevice.h"
+
+#include "IOCP/AspFrame.h"
+#include "sim/ObjectSource.h"
+
+#include <cstring>
+
+namespace sim {
+
+using iocp::ASPPacket;
+
+namespace {
+
+std::vector<std::uint8_t> CodeBytes(std::int32_t code)
+{
+    std::vector<std::uint8_t> bytes(sizeof code);
+    std::memcpy(bytes.data(), &code, sizeof code);
+    return bytes;
+}
+
+std::uint8_t TypeByte(int kind, int elementType)
+{
+    return static_cast<std::uint8_t>(kind | elementType);
+}
+
+// Collects answer packets into frames no larger than the protocol allows.
+class AnswerFrames {
+public:
+    void Add(std::uint8_t type, std::uint16_t id, std::uint16_t sid,
+             const std::vector<std::uint8_t>& payload)
+    {
+        if (!writer_.IsEmpty()
+            && writer_.Size() + iocp::kAspPacketHeaderSize + payload.size()
+                > static_cast<std::size_t>(iocp::kAspMaxFrameSize))
+            Flush();
+        writer_.AddPacket(type, id, sid, payload);
+    }
+    std::vector<std::uint8_t> Finish()
+    {
+        if (!writer_.IsEmpty())
+            Flush();
+        return std::move(bytes_);
+    }
+
+private:
+    void Flush()
+    {
+        const auto frame = writer_.Finish();
+        bytes_.insert(bytes_.end(), frame.begin(), frame.end());
+    }
+    iocp::AspFrameWriter writer_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+} // namespace
+
+SimDevice::SimDevice(std::string address, int type, const ObjectSource& source)
+    : address_(std::move(address))
+    , type_(type)
+{
+    for (const SimObject& object : source.ObjectsOf(type))
+        store_.Put(object);
+}
+
+int SimDevice::Listen(int port)
+{
+    return listener_.Listen(address_, port, 64);
+}
+
+std::vector<std::uint8_t> SimDevice::Answer(const std::uint8_t* frame)
+{
+    Record(frame);
+    if (faults_.silent)
+        return {};
+    const bool forceErrors = faults_.errorAnswers;
+    AnswerFrames answers;
+    iocp::AspForEachPacket(frame, [&](const ASPPacket& packet) {
+        const int kind = packet.Kind();
+        if (kind != iocp::AspKindRead && kind != iocp::AspKindWrite)
+            return;
+        const auto error = [&](std::int32_t code) {
+            answers.Add(TypeByte(iocp::AspKindError, iocp::AspElementInt32), packet.Id(),
+                        packet.Sid(), CodeBytes(code));
+        };
+        if (forceErrors)
+            return error(kSimErrorForced);
+        if (kind == iocp::AspKindRead) {
+            const auto object = store_.Read(packet.Id(), packet.Sid());
+            if (!object)
+                return error(kSimErrorNoObject);
+            answers.Add(TypeByte(iocp::AspKindData, object->elementType), packet.Id(),
+                        packet.Sid(), object->value);
+            return;
+        }
+        switch (store_.Write(packet.Id(), packet.Sid(), packet.ElementType(), packet.Payload(),
+                             packet.PayloadLength())) {
+        case ObjectStore::Written:
+            answers.Add(TypeByte(iocp::AspKindAck, packet.ElementType()), packet.Id(),
+                        packet.Sid(), {});
+            break;
+        case ObjectStore::NoSuchObject:
+            error(kSimErrorNoObject);
+            break;
+        case ObjectStore::WrongType:
+            error(kSimErrorWrongType);
+            break;
+        }
+    });
+    return answers.Finish();
+}
+
+void SimDevice::Record(const std::uint8_t* frame)
+{
+    std::vector<ReceivedPacket> packets;
+    iocp::AspForEachPacket(frame, [&](const ASPPacket& packet) {
+        packets.push_back({packet.Type(), packet.Id(), packet.Sid(), packet.PayloadLength()});
+    });
+    std::lock_guard guard(recordLock_);
+    ++framesReceived_;
+    frames_.push_back(std::move(packets));
+    if (frames_.size() > kFrameRecordSize)
+        frames_.pop_front();
+}
+
+int SimDevice::FramesReceived() const
+{
+    std::lock_guard guard(recordLock_);
+    return framesReceived_;
+}
+
+std::vector<std::vector<ReceivedPacket>> SimDevice::ReceivedFrames() const
+{
+    std::lock_guard guard(recordLock_);
+    return {frames_.begin(), frames_.end()};
+}
+
+void SimDevice::ClearReceived()
+{
+    std::lock_guard guard(recordLock_);
+    frames_.clear();
+}
+
+} // namespace sim

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/TcpListener.h"
+#include "sim/ObjectStore.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class ObjectSource;
+
+enum GarbageMode : int {
+    GarbageNone = 0,
+    GarbagePrefix = 1,  // a few bad bytes (with a false start mark) before each answer frame
+    GarbageReplace = 2, // bad bytes in place of each answer frame
+};
+
+// Fault switches of one device; may be changed at any time from any thread.
+struct DeviceFaults {
+    std::atomic<bool> silent{false};        // reads and writes are taken, nothing is answered
+    std::atomic<int> answerDelayMs{0};      // answers leave this much later (still in order)
+    std::atomic<bool> errorAnswers{false};  // every request is answered with an error
+    std::atomic<int> garbage{GarbageNone};
+    std::atomic<int> dropAfterFrames{0};    // close the link after this many frames (0: never)
+    std::atomic<bool> dropMidFrame{false};  // when dropping, send half an answer frame first
+};
+
+// Error codes a simulated device answers with.
+constexpr std::int32_t kSimErrorNoObject = 1;
+constexpr std::int32_t kSimErrorWrongType = 2;
+constexpr std::int32_t kSimErrorForced = 3;
+
+struct ReceivedPacket {
+    std::uint8_t type = 0;
+    std::uint16_t id = 0;
+    std::uint16_t sid = 0;
+    std::uint32_t payloadLength = 0;
+};
+
+// One simulated device: its listening address, its object store, its fault switches and a record
+// of the frames it received. Answers requests strictly in order: reads with the object's values or
+// an error for an object it does not have, writes with an acknowledge after storing them.
+// Threading: the simulator's thread serves the link; store, faults and records are thread-safe.
+class SimDevice {
+public:
+    SimDevice(std::string address, int type, const ObjectSource& source);
+
+    const std::string& Address() const { return address_; }
+    int Port() const { return listener_.Port(); }
+    int Type() const { return type_; }
+    ObjectStore& Store() { return store_; }
+    DeviceFaults& Faults() { return faults_; }
+
+    // The answer frames to one received frame; empty when the device keeps silent.
+    std::vector<std::uint8_t> Answer(const std::uint8_t* frame);
+
+    int FramesReceived() const;
+    int Connections() const { return connections_; }
+    // The packets of the last frames received (oldest first, at most kFrameRecordSize frames).
+    std::vector<std::vector<ReceivedPacket>> ReceivedFrames() const;
+    void ClearReceived();
+
+    static constexpr std::size_t kFrameRecordSize = 1000;
+
+private:
+    friend class Simulator;
+    int Listen(int port);
+    void Record(const std::uint8_t* frame);
+
+    std::string address_;
+    int type_;
+    ObjectStore store_;
+    DeviceFaults faults_;
+    platform::TcpListener listener_;
+    std::atomic<int> connections_{0};
+    mutable std::mutex recordLock_;
+    std::deque<std::vector<ReceivedPacket>> frames_;
+    int framesReceived_ = 0;
+};
+
+} // namespace sim

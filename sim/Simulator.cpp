@@ -1,0 +1,279 @@
+#include "sim/Simulator.h"
+
+#include "platform/TcpSocket.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace sim {
+
+namespace {
+constexpr int kIdlePollMs = 100;
+constexpr std::size_t kReadChunk = 4096;
+const std::uint8_t kGarbagePrefix[] = {0x00, 0xDA, 0xFE, 0x55, 0xAA};
+const std::uint8_t kGarbageFrame[] = {0x55, 0xAA, 0xDA, 0x00, 0xFE, 0x01, 0x02, 0x03,
+                                      0x55, 0xAA, 0x10, 0x20, 0xFE, 0xDA, 0x11, 0x22};
+
+bool IsLoopback(unsigned address)
+{
+    return (address >> 24) == 127;
+}
+
+std::string FormatIPv4(unsigned address)
+{
+    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "."
+        + std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+}
+} // namespace
+
+Simulator::Simulator(const ObjectSource& source)
+    : source_(source)
+    , wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+}
+
+Simulator::~Simulator()
+{
+    Stop();
+    for (auto& client : clients_)
+        if (client->fd >= 0)
+            close(client->fd);
+    if (wake_ >= 0)
+        close(wake_);
+}
+
+SimDevice* Simulator::AddDevice(const std::string& address, int port, int type, std::string& error)
+{
+    unsigned parsed = 0;
+    if (!platform::ParseIPv4(address, parsed) || !IsLoopback(parsed)) {
+        error = address + ": not a loopback address";
+        return nullptr;
+    }
+    auto device = std::make_unique<SimDevice>(address, type, source_);
+    if (const int result = device->Listen(port); result < 0) {
+        error = address + ":" + std::to_string(port) + ": cannot listen: " + std::strerror(-result);
+        return nullptr;
+    }
+    SimDevice* added = device.get();
+    {
+        std::lock_guard guard(devicesLock_);
+        devices_.push_back(std::move(device));
+    }
+    Wake();
+    return added;
+}
+
+bool Simulator::AddDevices(const std::string& address, int port, int type, int count,
+                           std::string& error)
+{
+    unsigned first = 0;
+    if (!platform::ParseIPv4(address, first)) {
+        error = address + ": not an IPv4 address";
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!AddDevice(FormatIPv4(first + static_cast<unsigned>(i)), port, type, error))
+            return false;
+    }
+    return true;
+}
+
+void Simulator::Start()
+{
+    if (!thread_.joinable())
+        thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+}
+
+void Simulator::Stop()
+{
+    if (thread_.joinable()) {
+        thread_.request_stop();
+        Wake();
+        thread_.join();
+    }
+}
+
+int Simulator::DeviceCount() const
+{
+    std::lock_guard guard(devicesLock_);
+    return static_cast<int>(devices_.size());
+}
+
+SimDevice& Simulator::Device(int index)
+{
+    std::lock_guard guard(devicesLock_);
+    return *devices_.at(static_cast<std::size_t>(index));
+}
+
+void Simulator::Wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto written = write(wake_, &one, sizeof one);
+}
+
+void Simulator::Run(std::stop_token stop)
+{
+    while (!stop.stop_requested())
+        PollOnce(NextTimeoutMs());
+}
+
+int Simulator::NextTimeoutMs() const
+{
+    const auto now = std::chrono::steady_clock::now();
+    int timeout = kIdlePollMs;
+    for (const auto& client : clients_) {
+        if (client->output.empty())
+            continue;
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+            client->output.front().due - now).count();
+        timeout = std::clamp(static_cast<int>(wait), 0, timeout);
+    }
+    return timeout;
+}
+
+int Simulator::PollOnce(int timeoutMs)
+{
+    std::vector<SimDevice*> devices;
+    {
+        std::lock_guard guard(devicesLock_);
+        for (const auto& device : devices_)
+            devices.push_back(device.get());
+    }
+    std::vector<pollfd> fds;
+    fds.push_back({wake_, POLLIN, 0});
+    for (SimDevice* device : devices)
+        fds.push_back({device->listener_.Handle(), POLLIN, 0});
+    for (const auto& client : clients_) {
+        const bool waiting = !client->output.empty()
+            && client->output.front().due <= std::chrono::steady_clock::now();
+        fds.push_back({client->fd, static_cast<short>(POLLIN | (waiting ? POLLOUT : 0)), 0});
+    }
+    const int ready = poll(fds.data(), fds.size(), timeoutMs);
+    if (ready < 0)
+        return -errno;
+    if (fds[0].revents) {
+        std::uint64_t value = 0;
+        [[maybe_unused]] auto got = read(wake_, &value, sizeof value);
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        if (fds[1 + i].revents & POLLIN)
+            AcceptClients(*devices[i]);
+    const std::size_t clientBase = 1 + devices.size();
+    const std::size_t polledClients = fds.size() - clientBase;
+    for (std::size_t i = 0; i < polledClients; ++i) {
+        Client& client = *clients_[i];
+        if (fds[clientBase + i].revents & (POLLIN | POLLHUP | POLLERR))
+            ReadClient(client);
+        if (!client.closed)
+            WriteClient(client);
+    }
+    std::erase_if(clients_, [](const std::unique_ptr<Client>& client) {
+        if (client->closed && client->fd >= 0)
+            close(client->fd);
+        return client->closed;
+    });
+    return ready;
+}
+
+void Simulator::AcceptClients(SimDevice& device)
+{
+    for (;;) {
+        const int fd = device.listener_.Accept();
+        if (fd < 0)
+            return;
+        auto client = std::make_unique<Client>();
+        client->fd = fd;
+        client->device = &device;
+        ++device.connections_;
+        clients_.push_back(std::move(client));
+    }
+}
+
+void Simulator::ReadClient(Client& client)
+{
+    std::uint8_t chunk[kReadChunk];
+    for (;;) {
+        const ssize_t got = recv(client.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            client.closed = true;
+            return;
+        }
+        if (got < 0)
+            break;
+        client.input.insert(client.input.end(), chunk, chunk + got);
+    }
+    const std::size_t consumed = client.scanner.Scan(
+        client.input.data(), client.input.size(),
+        [&](const std::uint8_t* frame, std::size_t) { HandleFrame(client, frame); });
+    client.input.erase(client.input.begin(), client.input.begin() + static_cast<long>(consumed));
+}
+
+void Simulator::HandleFrame(Client& client, const std::uint8_t* frame)
+{
+    if (client.closed || (!client.output.empty() && client.output.back().closeAfter))
+        return;
+    DeviceFaults& faults = client.device->Faults();
+    std::vector<std::uint8_t> answer = client.device->Answer(frame);
+    const int dropAfter = faults.dropAfterFrames;
+    const bool drop = dropAfter > 0 && ++client.frames >= dropAfter;
+    if (drop) {
+        if (faults.dropMidFrame)
+            answer.resize(answer.size() / 2);
+        else
+            answer.clear();
+        Queue(client, std::move(answer), true);
+        return;
+    }
+    if (answer.empty())
+        return;
+    switch (faults.garbage) {
+    case GarbagePrefix:
+        answer.insert(answer.begin(), std::begin(kGarbagePrefix), std::end(kGarbagePrefix));
+        break;
+    case GarbageReplace:
+        answer.assign(std::begin(kGarbageFrame), std::end(kGarbageFrame));
+        break;
+    default:
+        break;
+    }
+    Queue(client, std::move(answer), false);
+}
+
+void Simulator::Queue(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter)
+{
+    const auto delay = std::chrono::milliseconds(client.device->Faults().answerDelayMs.load());
+    client.output.push_back({std::chrono::steady_clock::now() + delay, std::move(bytes), closeAfter});
+}
+
+void Simulator::WriteClient(Client& client)
+{
+    const auto now = std::chrono::steady_clock::now();
+    while (!client.output.empty() && client.output.front().due <= now) {
+        Outgoing& next = client.output.front();
+        while (client.sent < next.bytes.size()) {
+            const ssize_t sent = send(client.fd, next.bytes.data() + client.sent,
+                                      next.bytes.size() - client.sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (sent < 0) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    client.closed = true;
+                return;
+            }
+            client.sent += static_cast<std::size_t>(sent);
+        }
+        client.sent = 0;
+        const bool closeAfter = next.closeAfter;
+        client.output.pop_front();
+        if (closeAfter) {
+            client.closed = true;
+            return;
+        }
+    }
+}
+
+} // namespace sim

@@ -1,0 +1,191 @@
+#include "IOCP/PacketBuilder.h"
+
+#include "IOCP/Connection.h"
+#include "IOCP/Timer.h"
+#include "base/Log.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace iocp {
+
+namespace {
+// The lost signal handed to the packet function: a packet of 12 zero bytes.
+constexpr std::uint8_t kLostSignal[kAspPacketHeaderSize] = {};
+} // namespace
+
+PacketBuilder0::PacketBuilder0(Connection& output)
+    : output_(output)
+{
+}
+
+PacketBuilder0::~PacketBuilder0() = default;
+
+void PacketBuilder0::SetKeepAlive(bool on)
+{
+    keepAlive_ = on;
+}
+
+void PacketBuilder0::Reset()
+{
+    std::lock_guard guard(lock_);
+    SetKeepAlive(false);
+    output_.Seek(0);
+    scanner_.Reset();
+}
+
+int PacketBuilder0::Send(int)
+{
+    std::lock_guard guard(lock_);
+    output_.Flush();
+    return 0;
+}
+
+std::uint8_t* PacketBuilder0::AddData(int n)
+{
+    std::lock_guard guard(lock_);
+    const std::size_t need = static_cast<std::size_t>(std::max(n, 0));
+    const std::size_t bufferSize = 2 * static_cast<std::size_t>(MaxFrameSize());
+    // The stream is sized for two whole frames whenever it is smaller, so that a packet of the
+    // largest size always finds room once the current frame has gone out.
+    if (output_.GetSize() < bufferSize)
+        output_.SetSize(bufferSize);
+    if (output_.GetSize() - output_.GetPos() < need)
+        Send(0);
+    if (output_.GetSize() - output_.GetPos() < need) {
+        SV_LOG(base::LogNone, "PacketBuilder0::AddData: STREAM ERROR");
+        return nullptr;
+    }
+    std::uint8_t* at = output_.Data() + output_.GetPos();
+    output_.Seek(output_.GetPos() + need);
+    return at;
+}
+
+PacketBuilder<ASPPacket>::PacketBuilder(Connection& output, LinkTiming timing)
+    : PacketBuilder0(output)
+    , timing_(timing)
+{
+    std::lock_guard guard(lock_);
+    frameStart_ = output_.GetPos();
+    WriteFrameHeader();
+}
+
+PacketBuilder<ASPPacket>::~PacketBuilder()
+{
+    Timer::Get().RemoveAndWait(this);
+    while (busy_ > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void PacketBuilder<ASPPacket>::SetPacketFunction(PacketFunction function)
+{
+    std::lock_guard guard(functionLock_);
+    packetFunction_ = std::move(function);
+}
+
+PacketBuilder<ASPPacket>::PacketFunction PacketBuilder<ASPPacket>::CurrentPacketFunction()
+{
+    std::lock_guard guard(functionLock_);
+    return packetFunction_;
+}
+
+void PacketBuilder<ASPPacket>::WriteFrameHeader()
+{
+    std::uint8_t header[kAspFrameHeaderSize];
+    AspWriteFrameHeader(header);
+    output_.Put(header, sizeof header);
+}
+
+void PacketBuilder<ASPPacket>::SetKeepAlive(bool on)
+{
+    PacketBuilder0::SetKeepAlive(on);
+    if (on)
+        SendKeepAlive();
+    else
+        Timer::Get().Remove(this);
+}
+
+int PacketBuilder<ASPPacket>::Send(int hint)
+{
+    std::lock_guard guard(lock_);
+    const int limit = std::min(MaxFrameSize() / 2, kFrameSizeLimit);
+    const int size = static_cast<int>(output_.GetPos());
+    const int expected = hint <= kMaxExpectedHint ? hint : 0;
+    if (size + expected > limit || hint == kSendNowHint) {
+        Timer::Get().Remove(this);
+        FinishFrame();
+    } else if (!flushTimerArmed_) {
+        flushTimerArmed_ = true;
+        Timer::Get().Remove(this);
+        Timer::Get().Add(timing_.flushDelayMs, [this] { OnFlushTimer(); }, this);
+    } else if (size > limit) {
+        FinishFrame();
+    }
+    return 0;
+}
+
+void PacketBuilder<ASPPacket>::OnFlushTimer()
+{
+    ++busy_;
+    FinishFrame();
+    --busy_;
+}
+
+void PacketBuilder<ASPPacket>::FinishFrame()
+{
+    Timer::Get().Remove(this);
+    {
+        std::lock_guard guard(lock_);
+        if (output_.GetPos() == 0)
+            return;
+        const std::uint8_t trailer[kAspFrameTrailerSize] = {};
+        output_.Put(trailer, sizeof trailer);
+        AspCloseFrame(output_.Data() + frameStart_, output_.GetPos() - frameStart_);
+        PacketBuilder0::Send(0);
+        frameStart_ = output_.GetPos();
+        flushTimerArmed_ = false;
+        WriteFrameHeader();
+    }
+    if (keepAlive_)
+        Timer::Get().Add(timing_.keepAliveIntervalMs, [this] { SendKeepAlive(); }, this);
+}
+
+void PacketBuilder<ASPPacket>::SendKeepAlive()
+{
+    ++busy_;
+    {
+        std::lock_guard guard(lock_);
+        if (std::uint8_t* packet = AddData(kAspPacketHeaderSize))
+            AspWritePacketHeader(packet, kAspTypeRead, 0, 0, 0);
+        FinishFrame();
+    }
+    if (++unanswered_ == timing_.maxUnansweredKeepAlives) {
+        Timer::Get().Remove(this);
+        if (PacketFunction function = CurrentPacketFunction())
+            function(*this, ASPPacket(kLostSignal));
+    }
+    --busy_;
+}
+
+void PacketBuilder<ASPPacket>::Receive(BufferStream& in)
+{
+    const std::size_t start = in.GetPos();
+    if (in.GetSize() <= start)
+        return;
+    const PacketFunction function = CurrentPacketFunction();
+    const std::size_t consumed =
+        scanner_.Scan(in.Data() + start, in.GetSize() - start,
+                      [&](const std::uint8_t* frame, std::size_t) {
+                          unanswered_ = 0;
+                          if (function)
+                              AspForEachPacket(frame, [&](const ASPPacket& packet) {
+                                  function(*this, packet);
+                              });
+                      });
+    framesReceived_ = scanner_.FramesReceived();
+    framesRejected_ = scanner_.FramesRejected();
+    in.Seek(start + consumed);
+}
+
+} // namespace iocp

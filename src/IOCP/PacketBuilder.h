@@ -1,0 +1,107 @@
+#pragma once
+
+#include "IOCP/AspFrame.h"
+#include "IOCP/IOCPConstants.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+namespace iocp {
+
+class BufferStream;
+class Connection;
+
+// The timings of a link; tools and tests may shorten them.
+struct LinkTiming {
+    int flushDelayMs = kFlushDelayMs;
+    int keepAliveIntervalMs = kKeepAliveIntervalMs;
+    int maxUnansweredKeepAlives = kMaxUnansweredKeepAlives;
+};
+
+// Builds outgoing frames in place in a connection's output stream and cuts the received byte
+// stream into frames. Threading: packets are added from any thread (the re-entrant builder lock
+// serialises them with the timer jobs); Receive runs on one pool worker at a time and does not
+// take the builder lock.
+class PacketBuilder0 {
+public:
+    explicit PacketBuilder0(Connection& output);
+    virtual ~PacketBuilder0();
+    PacketBuilder0(const PacketBuilder0&) = delete;
+    PacketBuilder0& operator=(const PacketBuilder0&) = delete;
+
+    virtual void SetKeepAlive(bool on);
+    virtual void Reset();
+    // Has the connection write everything buffered. Returns 0.
+    virtual int Send(int hint);
+    virtual int MaxFrameSize() const { return 0; }
+    // Parses the stream from its position to its size and leaves the position after the last
+    // byte consumed.
+    virtual void Receive(BufferStream& in) = 0;
+
+    // The address of n reserved bytes at the end of the output stream, or null (logged) when
+    // they cannot be placed.
+    std::uint8_t* AddData(int n);
+
+    bool IsKeepAliveOn() const { return keepAlive_; }
+    int FramesReceived() const { return framesReceived_; }
+    int FramesRejected() const { return framesRejected_; }
+
+protected:
+    Connection& output_;
+    std::recursive_mutex lock_;
+    std::atomic<bool> keepAlive_{false};
+    AspFrameScanner scanner_;
+    std::atomic<int> framesReceived_{0};
+    std::atomic<int> framesRejected_{0};
+};
+
+template <typename Packet>
+class PacketBuilder;
+
+// The builder of ASP frames. Frames go out at once when asked, when they pass kFrameSizeLimit
+// bytes, or flushDelayMs after their first packet; an idle link gets a keep-alive read of (0, 0)
+// every keepAliveIntervalMs, and after maxUnansweredKeepAlives of them with no frame received the
+// packet function gets the lost signal (12 zero bytes) once.
+// Threading: see PacketBuilder0; the timer jobs run on the Timer thread and call the packet
+// function there for the lost signal. The destructor waits for running timer jobs of this builder;
+// it must not run on the Timer thread from a job of this builder.
+template <>
+class PacketBuilder<ASPPacket> final : public PacketBuilder0 {
+public:
+    using PacketFunction = std::function<void(PacketBuilder<ASPPacket>&, const ASPPacket&)>;
+
+    explicit PacketBuilder(Connection& output, LinkTiming timing = {});
+    ~PacketBuilder() override;
+
+    void SetPacketFunction(PacketFunction function);
+
+    void SetKeepAlive(bool on) override;
+    int Send(int hint) override;
+    int MaxFrameSize() const override { return kAspMaxFrameSize; }
+    void Receive(BufferStream& in) override;
+
+    void FinishFrame();
+    void SendKeepAlive();
+    void OnFlushTimer();
+
+    int UnansweredKeepAlives() const { return unanswered_; }
+
+private:
+    PacketFunction CurrentPacketFunction();
+    void WriteFrameHeader();
+
+    std::mutex functionLock_;
+    PacketFunction packetFunction_;
+    bool flushTimerArmed_ = false; // under lock_
+    std::atomic<int> busy_{0};
+    std::atomic<int> unanswered_{0};
+    std::size_t frameStart_ = 0; // under lock_
+    const LinkTiming timing_;
+};
+
+using ASPPacketBuilder = PacketBuilder<ASPPacket>;
+
+} // namespace iocp

@@ -1,0 +1,85 @@
+#include "IOCP/SocketConnection.h"
+
+#include "IOCP/IOCPPool.h"
+#include "IOCP/SocketConnector.h"
+
+namespace iocp {
+
+SocketConnection::SocketConnection(SocketConnector& connector)
+    : Connection(connector)
+    , socketConnector_(connector)
+{
+}
+
+SocketConnection::~SocketConnection()
+{
+    Connection::Shutdown();
+    CloseSocket();
+    Connection::Shutdown();
+}
+
+bool SocketConnection::IsOpen() const
+{
+    std::lock_guard guard(socketLock_);
+    return socket_.IsOpen();
+}
+
+int SocketConnection::Handle() const
+{
+    std::lock_guard guard(socketLock_);
+    return socket_.Handle();
+}
+
+int SocketConnection::Attach(platform::TcpSocket&& socket)
+{
+    std::lock_guard guard(socketLock_);
+    socket_ = std::move(socket);
+    return pool_.RegisterHandle(socket_.Handle());
+}
+
+bool SocketConnection::CloseSocket()
+{
+    std::lock_guard guard(socketLock_);
+    if (!socket_.IsOpen())
+        return false;
+    socket_.ShutdownSend();
+    pool_.UnregisterHandle(socket_.Handle());
+    socket_.Close();
+    return true;
+}
+
+void SocketConnection::PostEvent(int operation)
+{
+    IOCPOV& node = TakeNode(Handle());
+    node.operation = operation;
+    pool_.PostQueue(node);
+}
+
+void SocketConnection::Flush()
+{
+    std::lock_guard guard(socketLock_);
+    if (!socket_.IsOpen()) {
+        SetSize(0);
+        return;
+    }
+    IOCPOV& node = TakeNode(socket_.Handle());
+    TakeBuffer(node.buffer);
+    connector_.InitiateWrite(node);
+}
+
+void SocketConnection::InitiateRead(int)
+{
+    std::lock_guard guard(socketLock_);
+    IOCPOV& node = TakeNode(socket_.Handle());
+    node.buffer.resize(kReadBufferSize);
+    connector_.InitiateRead(node);
+}
+
+std::string SocketConnection::Dump() const
+{
+    return "SocketConnection: \nstate : " + std::to_string(GetState())
+        + " sock: " + std::to_string(Handle()) + " connector: " + socketConnector_.GetSpec()
+        + "\n";
+}
+
+} // namespace iocp

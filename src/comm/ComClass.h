@@ -1,0 +1,156 @@
+#pragma once
+
+#include "IOCP/PacketBuilder.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace iocp {
+class BufferStream;
+class Connection;
+class IOCPPool;
+class SocketConnector;
+} // namespace iocp
+
+namespace comm {
+
+class Executor;
+
+enum ComClassState : int {
+    ComIdle = 0,
+    ComConnecting = 1,
+    ComConnected = 2,
+    ComLost = 3,
+    ComClosing = 4,
+};
+
+// The connection to one device as its owner sees it: connect, reconnect, disconnect, read and
+// write requests, and typed callbacks for every answer.
+// Threading: Connect, Reconnect, Disconnect, Kill and PickConnection run on the owner's thread
+// (Connect blocks up to 1500 ms); any thread may send. The owner's functions are called on pool
+// workers (answers, connection changes) and on the frame timer thread (loss of a silent device);
+// they must not call the control operations above directly but post to the owner's thread.
+// Set the owner's functions before connecting. PollClose runs on the executor given.
+// Lock order: control lock, read lock, ComClass lock, then the packet builder's lock.
+class ComClass {
+public:
+    enum _CON_CHANGE : int { CON_CONNECTED = 1, CON_DISCONNECTED = 2 };
+
+    using ConChangeFunction = std::function<void(_CON_CHANGE)>;
+    using IntFunction = std::function<void(int, int, const std::vector<int>&)>;
+    using FloatFunction = std::function<void(int, int, const std::vector<float>&)>;
+    using CharFunction = std::function<void(int, int, const std::vector<char>&)>;
+    using ErrorFunction = std::function<void(int, int, int)>;
+    using AckFunction = std::function<void(int, int)>;
+
+    struct Counters {
+        int floatAnswers = 0;
+        int intAnswers = 0;
+        int charAnswers = 0;
+        int acknowledges = 0;
+        int errors = 0;
+    };
+
+    ComClass(iocp::IOCPPool& pool, Executor& executor);
+    ~ComClass();
+    ComClass(const ComClass&) = delete;
+    ComClass& operator=(const ComClass&) = delete;
+
+    void SetConChangeFunction(ConChangeFunction function);
+    void SetIntFunction(IntFunction function);
+    void SetFloatFunction(FloatFunction function);
+    void SetCharFunction(CharFunction function);
+    void SetErrorFunction(ErrorFunction function);
+    void SetAckFunction(AckFunction function);
+    // Shorter keep-alive and flush timings for tools and tests; takes effect on the next connect.
+    void SetLinkTiming(const iocp::LinkTiming& timing);
+
+    // 0 up (the connect event follows on a worker), -1 no connector, -2 reconnect before the
+    // first connect, -3 the connection failed, -4 busy.
+    int Connect(int guard, const std::string& host, int port);
+    int Reconnect();
+    // kill: Kill, 0. Else 1 close started, 0 already idle or closing, -1 no connector.
+    int Disconnect(bool kill);
+    // Closes at once and waits for the end of the connection; the owner hears nothing more.
+    void Kill();
+    // Finishes a close under way once the connection is idle; posts itself again until then.
+    void PollClose();
+    // Takes over the live connection of `other`. 0, or -1 when other has none.
+    int PickConnection(ComClass& other);
+
+    // 0 queued, -1 not connected (or the packet is too large for a frame).
+    int SendReadI32(int id, int sid, bool now);
+    int WriteI32s(int id, int sid, const std::vector<int>& values, bool now);
+    int WriteFloats(int id, int sid, const std::vector<float>& values, bool now);
+    int WriteString(int id, int sid, const std::vector<char>& characters, bool now);
+
+    int GetState() const { return state_; }
+    std::string GetHost() const;
+    int GetPort() const;
+    Counters GetCounters() const;
+
+private:
+    struct Callbacks {
+        ConChangeFunction conChange;
+        IntFunction intAnswer;
+        FloatFunction floatAnswer;
+        CharFunction charAnswer;
+        ErrorFunction error;
+        AckFunction ack;
+    };
+    struct PollToken;
+
+    int ConnectLocked(int guard, const std::string& host, int port);
+    void FinishClose();
+    void DestroyLink();
+    void PostPollClose();
+    void BindLink();
+    std::shared_ptr<const Callbacks> CurrentCallbacks() const;
+    template <typename Change>
+    void ChangeCallbacks(Change&& change);
+    void ReportConChange(_CON_CHANGE change);
+
+    void OnConnect(iocp::Connection& connection);
+    void OnClose(iocp::Connection& connection);
+    void OnRead(iocp::Connection& connection, iocp::BufferStream& stream, int n);
+    void OnBuilderPacket(iocp::ASPPacketBuilder& builder, const iocp::ASPPacket& packet);
+    void OnPacket(iocp::ASPPacketBuilder& builder, const iocp::ASPPacket& packet);
+    void Dispatch(const iocp::ASPPacket& packet);
+    int WritePacket(std::uint8_t type, int id, int sid, const void* payload, std::size_t bytes,
+                    bool now);
+
+    iocp::IOCPPool& pool_;
+    Executor& executor_;
+    std::shared_ptr<PollToken> pollToken_;
+
+    std::mutex controlLock_;
+    std::mutex readLock_;
+    mutable std::mutex lock_;
+    mutable std::mutex callbacksLock_;
+    std::shared_ptr<const Callbacks> callbacks_;
+
+    std::unique_ptr<iocp::SocketConnector> connector_;
+    std::unique_ptr<iocp::ASPPacketBuilder> builder_;
+    std::uintptr_t connectorId_ = 0;
+    std::uintptr_t connectionId_ = 0;
+    int guard_ = -1;
+    std::atomic<int> state_{ComIdle};
+    std::atomic<bool> packetsEnabled_{true};
+    int port_ = 0;
+    std::string host_;
+    std::size_t readPos_ = 0;
+    iocp::LinkTiming timing_;
+
+    std::atomic<int> floatAnswers_{0};
+    std::atomic<int> intAnswers_{0};
+    std::atomic<int> charAnswers_{0};
+    std::atomic<int> acknowledges_{0};
+    std::atomic<int> errors_{0};
+};
+
+} // namespace comm

@@ -1,0 +1,210 @@
+#include "platform/CompletionPort.h"
+
+#include <cerrno>
+#include <chrono>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+constexpr int kMaxEvents = 64;
+}
+
+CompletionPort::CompletionPort()
+{
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (epoll_ < 0 || wake_ < 0) {
+        if (epoll_ >= 0)
+            close(epoll_);
+        if (wake_ >= 0)
+            close(wake_);
+        epoll_ = wake_ = -1;
+        return;
+    }
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = wake_;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event);
+    io_ = std::jthread([this](std::stop_token stop) { IoLoop(stop); });
+}
+
+CompletionPort::~CompletionPort()
+{
+    if (io_.joinable()) {
+        io_.request_stop();
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto written = write(wake_, &one, sizeof one);
+        io_.join();
+    }
+    if (epoll_ >= 0)
+        close(epoll_);
+    if (wake_ >= 0)
+        close(wake_);
+}
+
+int CompletionPort::Associate(int handle, std::uintptr_t key)
+{
+    if (!IsValid() || handle < 0)
+        return -EBADF;
+    std::lock_guard guard(handlesLock_);
+    if (handles_.count(handle))
+        return -EEXIST;
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+    event.data.fd = handle;
+    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, handle, &event) != 0)
+        return -errno;
+    handles_[handle].key = key;
+    return 0;
+}
+
+void CompletionPort::Dissociate(int handle)
+{
+    std::lock_guard guard(handlesLock_);
+    auto found = handles_.find(handle);
+    if (found == handles_.end())
+        return;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, handle, nullptr);
+    Handle& state = found->second;
+    if (state.read)
+        Queue({false, ECANCELED, 0, state.key, state.read->context});
+    for (const Operation& write : state.writes)
+        Queue({false, ECANCELED, static_cast<std::uint32_t>(write.done), state.key, write.context});
+    handles_.erase(found);
+}
+
+int CompletionPort::StartRead(int handle, void* context, std::uint8_t* buffer, std::size_t size)
+{
+    std::lock_guard guard(handlesLock_);
+    auto found = handles_.find(handle);
+    if (found == handles_.end())
+        return -EBADF;
+    if (found->second.read)
+        return -EBUSY;
+    found->second.read = Operation{context, buffer, nullptr, size, 0};
+    TryRead(found->second, handle);
+    return 0;
+}
+
+int CompletionPort::StartWrite(int handle, void* context, const std::uint8_t* buffer,
+                               std::size_t size)
+{
+    std::lock_guard guard(handlesLock_);
+    auto found = handles_.find(handle);
+    if (found == handles_.end())
+        return -EBADF;
+    found->second.writes.push_back(Operation{context, nullptr, buffer, size, 0});
+    TryWrites(found->second, handle);
+    return 0;
+}
+
+int CompletionPort::Post(std::uint32_t bytes, std::uintptr_t key, void* context)
+{
+    if (!IsValid())
+        return -1;
+    Queue({true, 0, bytes, key, context});
+    return 0;
+}
+
+bool CompletionPort::Get(Completion& out, int timeoutMs)
+{
+    std::unique_lock lock(queueLock_);
+    const auto ready = [this] { return !queue_.empty(); };
+    if (timeoutMs < 0)
+        queueReady_.wait(lock, ready);
+    else if (!queueReady_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
+        out = {false, kWaitTimeout, 0, 0, nullptr};
+        return false;
+    }
+    out = queue_.front();
+    queue_.pop_front();
+    return out.ok;
+}
+
+void CompletionPort::Queue(const Completion& completion)
+{
+    {
+        std::lock_guard guard(queueLock_);
+        queue_.push_back(completion);
+    }
+    queueReady_.notify_one();
+}
+
+void CompletionPort::IoLoop(std::stop_token stop)
+{
+    epoll_event events[kMaxEvents];
+    while (!stop.stop_requested()) {
+        const int count = epoll_wait(epoll_, events, kMaxEvents, -1);
+        for (int i = 0; i < count; ++i) {
+            if (events[i].data.fd == wake_) {
+                std::uint64_t value = 0;
+                [[maybe_unused]] auto got = read(wake_, &value, sizeof value);
+                continue;
+            }
+            Service(events[i].data.fd);
+        }
+    }
+}
+
+void CompletionPort::Service(int handle)
+{
+    std::lock_guard guard(handlesLock_);
+    auto found = handles_.find(handle);
+    if (found == handles_.end())
+        return;
+    TryRead(found->second, handle);
+    TryWrites(found->second, handle);
+}
+
+// Called with handlesLock_ held.
+void CompletionPort::TryRead(Handle& handle, int fd)
+{
+    if (!handle.read)
+        return;
+    Operation& op = *handle.read;
+    ssize_t got;
+    do {
+        got = recv(fd, op.readBuffer, op.size, MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return;
+    if (got < 0)
+        Queue({false, errno, 0, handle.key, op.context});
+    else
+        Queue({true, 0, static_cast<std::uint32_t>(got), handle.key, op.context});
+    handle.read.reset();
+}
+
+// Sends what is left of one write: 0 when all is sent, EAGAIN when the socket is full, else errno.
+int CompletionPort::SendRest(int fd, Operation& op)
+{
+    while (op.done < op.size) {
+        const ssize_t sent = send(fd, op.writeBuffer + op.done, op.size - op.done,
+                                  MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0)
+            return errno == EWOULDBLOCK ? EAGAIN : errno;
+        op.done += static_cast<std::size_t>(sent);
+    }
+    return 0;
+}
+
+// Called with handlesLock_ held. Writes finish in the order they were started.
+void CompletionPort::TryWrites(Handle& handle, int fd)
+{
+    while (!handle.writes.empty()) {
+        Operation& op = handle.writes.front();
+        const int error = SendRest(fd, op);
+        if (error == EAGAIN)
+            return;
+        Queue({error == 0, error, static_cast<std::uint32_t>(op.done), handle.key, op.context});
+        handle.writes.pop_front();
+    }
+}
+
+} // namespace platform

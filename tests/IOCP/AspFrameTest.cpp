@@ -1,0 +1,216 @@
+#include "IOCP/AspFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using iocp::ASPPacket;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadFrame(std::uint16_t id, std::uint16_t sid)
+{
+    iocp::AspFrameWriter writer;
+    writer.AddPacket(iocp::kAspTypeRead, id, sid);
+    return writer.Finish();
+}
+
+// A frame whose body is `body` (no checks on it), with correct length and marks.
+Bytes RawFrame(const Bytes& body, std::size_t length = 0)
+{
+    Bytes frame(iocp::kAspFrameHeaderSize);
+    iocp::AspWriteFrameHeader(frame.data());
+    frame.insert(frame.end(), body.begin(), body.end());
+    frame.resize(frame.size() + iocp::kAspFrameTrailerSize);
+    iocp::AspCloseFrame(frame.data(), frame.size());
+    if (length)
+        iocp::AspWrite16(frame.data() + 2, static_cast<std::uint16_t>(length));
+    return frame;
+}
+
+Bytes Packet(std::uint8_t type, std::uint16_t id, std::uint16_t sid, const Bytes& payload,
+             std::uint32_t statedLength)
+{
+    Bytes packet(iocp::kAspPacketHeaderSize);
+    iocp::AspWritePacketHeader(packet.data(), type, statedLength, id, sid);
+    packet.insert(packet.end(), payload.begin(), payload.end());
+    return packet;
+}
+
+struct ScanResult {
+    std::vector<Bytes> frames;
+    std::size_t consumed = 0;
+    int rejected = 0;
+};
+
+ScanResult ScanAll(const Bytes& input)
+{
+    iocp::AspFrameScanner scanner;
+    ScanResult result;
+    result.consumed = scanner.Scan(input.data(), input.size(),
+                                   [&](const std::uint8_t* frame, std::size_t length) {
+                                       result.frames.emplace_back(frame, frame + length);
+                                   });
+    result.rejected = scanner.FramesRejected();
+    return result;
+}
+
+std::vector<std::pair<int, int>> PacketAddresses(const Bytes& frame)
+{
+    std::vector<std::pair<int, int>> addresses;
+    iocp::AspForEachPacket(frame.data(), [&](const ASPPacket& packet) {
+        addresses.emplace_back(packet.Id(), packet.Sid());
+    });
+    return addresses;
+}
+
+TEST(AspFrameTest, ChecksumIsTheNegatedByteSum)
+{
+    const std::string abc = "abc";
+    EXPECT_EQ(iocp::AspChecksum(reinterpret_cast<const std::uint8_t*>(abc.data()), 3), 0xFEDA);
+    EXPECT_EQ(iocp::AspChecksum(nullptr, 0), 0);
+    const Bytes ones(256, 0xFF); // sum 0xFF00
+    EXPECT_EQ(iocp::AspChecksum(ones.data(), ones.size()), 0x0100);
+}
+
+TEST(AspFrameTest, ReadRequestMatchesTheWorkedExampleByteForByte)
+{
+    const Bytes expected = {0xDA, 0xFE, 0x18, 0x00, 0x00, 0x00, 0xE8, 0xFF, 0x18, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x00, 0x07, 0x00, 0x03, 0x00, 0xDE, 0xFF, 0xFE, 0xDA};
+    EXPECT_EQ(ReadFrame(7, 3), expected);
+}
+
+TEST(AspFrameTest, PacketFieldsAreLittleEndianAndUnsigned)
+{
+    const Bytes packet = Packet(0x1A, 0xFFFF, 0xFFFF, {}, 0x030201);
+    const ASPPacket view(packet.data());
+    EXPECT_EQ(view.Kind(), 2);
+    EXPECT_EQ(view.ElementType(), 0x18);
+    EXPECT_EQ(view.PayloadLength(), 0x030201u);
+    EXPECT_EQ(view.Id(), 65535);
+    EXPECT_EQ(view.Sid(), 65535);
+}
+
+TEST(AspFrameTest, PayloadCountDependsOnElementType)
+{
+    struct Row {
+        int elementType;
+        std::uint32_t length;
+        int count;
+    };
+    const Row rows[] = {{0x08, 5, 5}, {0x10, 5, 2}, {0x18, 9, 2}, {0x20, 8, 2},
+                        {0x18, 2, 0}, {0x28, 7, 7}, {0x00, 3, 3}, {0x38, 0, 0}};
+    for (const Row& row : rows)
+        EXPECT_EQ(iocp::AspPayloadCount(row.elementType, row.length), row.count)
+            << "element type " << row.elementType << " length " << row.length;
+}
+
+TEST(AspFrameTest, AcceptsAndRejectsFramesByTheRules)
+{
+    const Bytes fullPayload(iocp::kAspMaxPayloadSize, 0x11);
+    struct Row {
+        const char* name;
+        Bytes input;
+        std::size_t frames;
+        std::size_t packetsInFirst;
+    };
+    Bytes badChecksums = ReadFrame(7, 3);
+    badChecksums[6] ^= 0x55;
+    badChecksums[20] ^= 0x55;
+    Bytes length11 = RawFrame({}, 11);
+    Bytes length4121 = RawFrame(Packet(0x19, 1, 1, Bytes(4097, 0), 4097));
+    const Row rows[] = {
+        {"empty body", RawFrame({}), 1, 0},
+        {"largest frame", RawFrame(Packet(0x19, 1, 1, fullPayload, 4096)), 1, 1},
+        {"wrong checksums", badChecksums, 1, 1},
+        {"element type 16", RawFrame(Packet(0x12, 1, 2, {1, 2}, 2)), 1, 1},
+        {"length 11", length11, 0, 0},
+        {"length 4121", length4121, 0, 0},
+        {"packet past the body", RawFrame(Packet(0x19, 1, 1, {1, 2, 3, 4}, 5)), 0, 0},
+        {"packet short of the body", RawFrame(Packet(0x19, 1, 1, {1, 2, 3, 4}, 3)), 0, 0},
+        {"half a packet header", RawFrame(Bytes(6, 0)), 0, 0},
+    };
+    for (const Row& row : rows) {
+        const ScanResult result = ScanAll(row.input);
+        ASSERT_EQ(result.frames.size(), row.frames) << row.name;
+        if (row.frames) {
+            EXPECT_EQ(result.frames[0], row.input) << row.name;
+            EXPECT_EQ(PacketAddresses(result.frames[0]).size(), row.packetsInFirst) << row.name;
+        }
+    }
+    EXPECT_EQ(length4121.size(), 4121u);
+}
+
+TEST(AspFrameTest, RejectedFrameResumesOneByteAfterItsStart)
+{
+    // A frame whose only packet claims one byte more than the body holds hides a valid frame
+    // inside its body: the scanner must find that one after dropping one byte.
+    const Bytes inner = ReadFrame(9, 4);
+    Bytes body = Packet(0x19, 1, 1, inner, static_cast<std::uint32_t>(inner.size() + 1));
+    const Bytes outer = RawFrame(body);
+    const ScanResult result = ScanAll(outer);
+    ASSERT_EQ(result.frames.size(), 1u);
+    EXPECT_EQ(result.frames[0], inner);
+    EXPECT_EQ(PacketAddresses(result.frames[0]), (std::vector<std::pair<int, int>>{{9, 4}}));
+}
+
+TEST(AspFrameTest, SkipsGarbageByteByByteBeforeAFrame)
+{
+    struct Row {
+        Bytes garbage;
+        int rejected;
+    };
+    // 00 DA FE: "00 DA" is no start mark, "DA FE" is one but its length (FE DA) is out of
+    // range, "FE DA" is none: three bytes skipped, each counted.
+    const Row rows[] = {{{0x00, 0xDA, 0xFE}, 3}, {{0x55}, 1}, {{0xDA, 0xDA, 0xFE, 0x00}, 4}, {{}, 0}};
+    for (const Row& row : rows) {
+        Bytes input = row.garbage;
+        const Bytes frame = ReadFrame(7, 3);
+        input.insert(input.end(), frame.begin(), frame.end());
+        const ScanResult result = ScanAll(input);
+        ASSERT_EQ(result.frames.size(), 1u);
+        EXPECT_EQ(result.frames[0], frame);
+        EXPECT_EQ(result.rejected, row.rejected);
+        EXPECT_EQ(result.consumed, input.size());
+    }
+}
+
+TEST(AspFrameTest, FrameArrivingInPiecesIsFoundOnceWhole)
+{
+    iocp::AspFrameWriter writer;
+    writer.AddPacket(iocp::kAspTypeWriteInts, 5, 6, Bytes{1, 0, 0, 0, 2, 0, 0, 0});
+    writer.AddPacket(iocp::kAspTypeRead, 7, 8);
+    const Bytes frame = writer.Finish();
+    iocp::AspFrameScanner scanner;
+    Bytes buffer;
+    int found = 0;
+    std::size_t offset = 0;
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, frame.size() - 8}) {
+        EXPECT_EQ(found, 0);
+        buffer.insert(buffer.end(), frame.begin() + static_cast<long>(offset),
+                      frame.begin() + static_cast<long>(offset + piece));
+        offset += piece;
+        const std::size_t consumed = scanner.Scan(
+            buffer.data(), buffer.size(), [&](const std::uint8_t*, std::size_t) { ++found; });
+        buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(consumed));
+    }
+    EXPECT_EQ(found, 1);
+    EXPECT_TRUE(buffer.empty());
+    EXPECT_EQ(scanner.FramesRejected(), 0);
+}
+
+TEST(AspFrameTest, WriterSplitsNothingAndKeepsPacketOrder)
+{
+    iocp::AspFrameWriter writer;
+    for (std::uint16_t id = 1; id <= 3; ++id)
+        writer.AddPacket(iocp::kAspTypeRead, id, static_cast<std::uint16_t>(id * 10));
+    const Bytes frame = writer.Finish();
+    EXPECT_EQ(frame.size(), 8u + 3 * 12 + 4);
+    EXPECT_EQ(PacketAddresses(frame), (std::vector<std::pair<int, int>>{{1, 10}, {2, 20}, {3, 30}}));
+    EXPECT_TRUE(writer.IsEmpty());
+}
+
+} // namespace

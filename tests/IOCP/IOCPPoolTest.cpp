@@ -1,0 +1,102 @@
+#include "IOCP/IOCPPool.h"
+
+#include "base/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using iocp::IOCPOV;
+using iocp::IOCPPool;
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 2000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(IOCPPoolTest, NegativeThreadCountIsRefusedWithAnErrorLineWhenTheMaskAllows)
+{
+    std::vector<std::string> lines;
+    base::SetLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    IOCPPool pool(2);
+    EXPECT_EQ(pool.SetThreadCount(-1), -1);
+    EXPECT_TRUE(lines.empty()); // the pool's mask starts at 0
+    pool.log.SetMask(iocp::kIOStateErrorBit);
+    EXPECT_EQ(pool.SetThreadCount(-1), -1);
+    base::SetLogSink({});
+    EXPECT_EQ(pool.ThreadCount(), 2);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& line = lines[0];
+    EXPECT_EQ(line.substr(6, 8), " -[ERR] ");
+    EXPECT_NE(line.find("      IOCPPool::SetThreadCount: [IOCPPool.cpp:"), std::string::npos);
+    EXPECT_NE(line.find(":]: \n\t\t\tCantset thread count to -1\n\r\n"), std::string::npos);
+}
+
+TEST(IOCPPoolTest, ReturnedNodeComesBackReset)
+{
+    IOCPPool pool(0);
+    IOCPOV& node = pool.GetNode();
+    EXPECT_EQ(node.operation, iocp::IOCPOpTaken);
+    node.handle = 42;
+    node.buffer.assign(100, 7);
+    node.retries = 3;
+    node.handler = [](IOCPOV&) {};
+    pool.PutNode(node);
+    EXPECT_EQ(node.operation, iocp::IOCPOpFree);
+    IOCPOV& again = pool.GetNode();
+    EXPECT_EQ(&again, &node);
+    EXPECT_EQ(again.handle, -1);
+    EXPECT_TRUE(again.buffer.empty());
+    EXPECT_EQ(again.retries, 0);
+    EXPECT_FALSE(again.handler);
+    EXPECT_EQ(again.operation, iocp::IOCPOpTaken);
+}
+
+TEST(IOCPPoolTest, PostedCompletionWaitsForAWorkerAndReachesItsHandler)
+{
+    IOCPPool pool(0);
+    std::atomic<int> handled{0};
+    std::atomic<std::uint32_t> bytes{0};
+    IOCPOV& node = pool.GetNode();
+    node.operation = iocp::IOCPOpConnect;
+    node.buffer.resize(3);
+    node.handler = [&](IOCPOV& done) {
+        bytes = done.bytes;
+        ++handled;
+    };
+    ASSERT_EQ(pool.PostQueue(node), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(handled, 0);
+    iocp::NodeList list;
+    pool.LinkNode(node, list);
+    EXPECT_EQ(pool.PendingCount(list), 1);
+    pool.SetThreadCount(1);
+    ASSERT_TRUE(WaitFor([&] { return pool.PendingCount(list) == 0; }));
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(bytes, 3u);
+    EXPECT_TRUE(node.done);
+    pool.FreeNodes(list);
+}
+
+TEST(IOCPPoolTest, DestructionEndsEveryWorker)
+{
+    for (int threads : {0, 1, 4}) {
+        const auto start = std::chrono::steady_clock::now();
+        { IOCPPool pool(threads); }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << threads;
+    }
+}
+
+} // namespace

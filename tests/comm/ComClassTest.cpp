@@ -1,0 +1,409 @@
+#include "comm/ComClass.h"
+
+#include "IOCP/IOCPPool.h"
+#include "base/Log.h"
+#include "comm/ThreadExecutor.h"
+#include "platform/TcpListener.h"
+#include "platform/TcpSocket.h"
+#include "sim/BuiltinObjects.h"
+#include "sim/Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using comm::ComClass;
+using Clock = std::chrono::steady_clock;
+
+// What the owner of a ComClass heard, in order.
+struct Event {
+    char kind; // 'i' ints, 'f' floats, 'c' characters, 'a' acknowledge, 'e' error, 'C' change
+    int id = 0;
+    int sid = 0;
+    std::vector<int> ints;
+    std::vector<float> floats;
+    std::string chars;
+    int value = 0; // error code or connection change
+};
+
+class Recorder {
+public:
+    void Attach(ComClass& com)
+    {
+        com.SetIntFunction([this](int id, int sid, const std::vector<int>& v) {
+            Add({'i', id, sid, v, {}, {}, 0});
+        });
+        com.SetFloatFunction([this](int id, int sid, const std::vector<float>& v) {
+            Add({'f', id, sid, {}, v, {}, 0});
+        });
+        com.SetCharFunction([this](int id, int sid, const std::vector<char>& v) {
+            Add({'c', id, sid, {}, {}, std::string(v.begin(), v.end()), 0});
+        });
+        com.SetAckFunction([this](int id, int sid) { Add({'a', id, sid, {}, {}, {}, 0}); });
+        com.SetErrorFunction([this](int id, int sid, int code) { Add({'e', id, sid, {}, {}, {}, code}); });
+        com.SetConChangeFunction([this](ComClass::_CON_CHANGE change) {
+            Add({'C', 0, 0, {}, {}, {}, change});
+        });
+    }
+    bool WaitFor(const std::function<bool(const std::vector<Event>&)>& done, int timeoutMs = 3000)
+    {
+        std::unique_lock lock(lock_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                 [&] { return done(events_); });
+    }
+    bool WaitForCount(char kind, std::size_t count, int timeoutMs = 3000)
+    {
+        return WaitFor([&](const std::vector<Event>& events) { return Count(events, kind) >= count; },
+                       timeoutMs);
+    }
+    std::vector<Event> Of(char kind) const
+    {
+        std::lock_guard guard(lock_);
+        std::vector<Event> matching;
+        for (const Event& event : events_)
+            if (event.kind == kind)
+                matching.push_back(event);
+        return matching;
+    }
+    std::vector<Event> Answers() const
+    {
+        std::lock_guard guard(lock_);
+        return AnswersIn(events_);
+    }
+    // Answers to requests, without connection changes and keep-alive answers.
+    static std::vector<Event> AnswersIn(const std::vector<Event>& events)
+    {
+        std::vector<Event> answers;
+        for (const Event& event : events)
+            if (event.kind != 'C' && !(event.id == 0 && event.sid == 0))
+                answers.push_back(event);
+        return answers;
+    }
+    static std::size_t Count(const std::vector<Event>& events, char kind)
+    {
+        return static_cast<std::size_t>(
+            std::count_if(events.begin(), events.end(), [kind](const Event& e) { return e.kind == kind; }));
+    }
+
+private:
+    void Add(Event event)
+    {
+        {
+            std::lock_guard guard(lock_);
+            events_.push_back(std::move(event));
+        }
+        changed_.notify_all();
+    }
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<Event> events_;
+};
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+iocp::LinkTiming FastKeepAlive()
+{
+    iocp::LinkTiming timing;
+    timing.keepAliveIntervalMs = 20;
+    return timing;
+}
+
+class ComClassTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        device = simulator.AddDevice("127.0.4.1", 0, 110, error);
+        ASSERT_NE(device, nullptr) << error;
+        simulator.Start();
+        recorder.Attach(com);
+    }
+    void ConnectAndWait(ComClass& target, Recorder& heard)
+    {
+        ASSERT_EQ(target.Connect(0, device->Address(), device->Port()), 0);
+        ASSERT_TRUE(heard.WaitForCount('C', 1));
+        ASSERT_EQ(target.GetState(), comm::ComConnected);
+    }
+    void ConnectAndWait() { ConnectAndWait(com, recorder); }
+    // Frames the device received after the connection's first keep-alive frame.
+    std::vector<std::vector<sim::ReceivedPacket>> RequestFrames() const
+    {
+        std::vector<std::vector<sim::ReceivedPacket>> frames;
+        for (auto& frame : device->ReceivedFrames())
+            if (!(frame.size() == 1 && frame[0].id == 0 && frame[0].sid == 0))
+                frames.push_back(frame);
+        return frames;
+    }
+
+    iocp::IOCPPool pool{4};
+    comm::ThreadExecutor executor;
+    sim::BuiltinObjects objects;
+    sim::Simulator simulator{objects};
+    sim::SimDevice* device = nullptr;
+    Recorder recorder;
+    ComClass com{pool, executor};
+};
+
+TEST_F(ComClassTest, ReadsComeBackAsTypedAnswersInOrder)
+{
+    ConnectAndWait();
+    EXPECT_EQ(com.GetHost(), "127.0.4.1");
+    ASSERT_EQ(com.SendReadI32(1, 1, false), 0);
+    ASSERT_EQ(com.SendReadI32(3, 2, false), 0);
+    ASSERT_EQ(com.SendReadI32(2, 1, false), 0);
+    ASSERT_EQ(com.SendReadI32(0, 999, true), 0);
+    ASSERT_TRUE(recorder.WaitFor([](auto& events) {
+        return std::any_of(events.begin(), events.end(), [](const Event& e) { return e.sid == 999; });
+    }));
+    const auto answers = recorder.Answers();
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[0].kind, 'i');
+    EXPECT_EQ(answers[0].ints, (std::vector<int>{110}));
+    EXPECT_EQ(answers[1].kind, 'f');
+    EXPECT_EQ(answers[1].floats.size(), 8u);
+    EXPECT_EQ(answers[2].kind, 'c');
+    EXPECT_EQ(answers[2].chars, "Simulated device");
+    EXPECT_EQ(answers[3].kind, 'e');
+    EXPECT_EQ(answers[3].id, 0);
+    EXPECT_EQ(answers[3].value, sim::kSimErrorNoObject);
+    const auto counters = com.GetCounters();
+    EXPECT_EQ(counters.intAnswers, 1);
+    EXPECT_EQ(counters.floatAnswers, 1);
+    EXPECT_EQ(counters.charAnswers, 1);
+    EXPECT_GE(counters.errors, 1);
+    // All four requests travelled in one frame.
+    const auto frames = RequestFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].size(), 4u);
+}
+
+TEST_F(ComClassTest, WritesAreAcknowledgedStoredOrRefused)
+{
+    ConnectAndWait();
+    struct Row {
+        const char* name;
+        std::function<int()> write;
+        char answer;
+        int code;
+    };
+    const Row rows[] = {
+        {"ints", [&] { return com.WriteI32s(4, 1, {1, -2, 3, 4}, true); }, 'a', 0},
+        {"floats", [&] { return com.WriteFloats(3, 1, {-6.5f}, true); }, 'a', 0},
+        {"string up to its NUL", [&] { return com.WriteString(2, 1, {'S', 't', 'a', 'g', 'e', '\0', 'x'}, true); }, 'a', 0},
+        {"unknown object", [&] { return com.WriteI32s(77, 1, {1}, true); }, 'e', sim::kSimErrorNoObject},
+        {"wrong element type", [&] { return com.WriteFloats(4, 1, {1.0f}, true); }, 'e', sim::kSimErrorWrongType},
+    };
+    for (const Row& row : rows) {
+        const std::size_t before = recorder.Answers().size();
+        ASSERT_EQ(row.write(), 0) << row.name;
+        ASSERT_TRUE(recorder.WaitFor([&](auto& events) { return Recorder::AnswersIn(events).size() > before; }))
+            << row.name;
+        const Event answer = recorder.Answers().back();
+        EXPECT_EQ(answer.kind, row.answer) << row.name;
+        EXPECT_EQ(answer.value, row.code) << row.name;
+    }
+    EXPECT_EQ(device->Store().Read(4, 1)->value,
+              sim::SimObject::Ints(4, 1, {1, -2, 3, 4}).value);
+    EXPECT_EQ(device->Store().Read(3, 1)->value, sim::SimObject::Floats(3, 1, {-6.5f}).value);
+    EXPECT_EQ(device->Store().Read(2, 1)->value, sim::SimObject::Text(2, 1, "Stage").value);
+    EXPECT_EQ(com.GetCounters().acknowledges, 3);
+}
+
+TEST_F(ComClassTest, PacketsCoalesceUntilTheFramePassesTheLimit)
+{
+    ConnectAndWait();
+    const std::vector<int> hundred(100, 7); // 412-byte packets
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(com.WriteI32s(4, 1, {i, i, i, i}, false), 0);
+    ASSERT_TRUE(recorder.WaitForCount('a', 3));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(com.WriteI32s(80, static_cast<std::uint16_t>(i), hundred, false), 0);
+    ASSERT_TRUE(recorder.WaitForCount('e', 4));
+    const auto frames = RequestFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].size(), 3u); // held for the flush delay
+    EXPECT_EQ(frames[1].size(), 4u); // 8 + 4 * 412 bytes > 1400: sent with the fourth packet
+}
+
+TEST_F(ComClassTest, KeepAliveAnswersKeepTheLinkAndAcknowledgeOfZeroIsNoLoss)
+{
+    com.SetLinkTiming(FastKeepAlive());
+    device->Store().Put(sim::SimObject::Ints(0, 0, {}));
+    ConnectAndWait();
+    ASSERT_EQ(com.WriteI32s(0, 0, {}, true), 0);
+    ASSERT_TRUE(recorder.WaitForCount('a', 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(com.GetState(), comm::ComConnected);
+    EXPECT_GE(recorder.Of('i').size(), 8u); // the keep-alive reads of (0, 0) were answered
+    EXPECT_EQ(recorder.Of('C').size(), 1u);
+}
+
+TEST_F(ComClassTest, SilentOrGarbageSendingDeviceIsLostAfterEightKeepAlives)
+{
+    struct Row {
+        const char* name;
+        bool silent;
+        int garbage;
+    };
+    const Row rows[] = {{"silent", true, sim::GarbageNone}, {"garbage", false, sim::GarbageReplace}};
+    for (const Row& row : rows) {
+        device->Faults().silent = row.silent;
+        device->Faults().garbage = row.garbage;
+        device->ClearReceived();
+        ComClass probe(pool, executor);
+        Recorder heard;
+        heard.Attach(probe);
+        probe.SetLinkTiming(FastKeepAlive());
+        ConnectAndWait(probe, heard);
+        ASSERT_TRUE(heard.WaitForCount('C', 2)) << row.name;
+        EXPECT_EQ(heard.Of('C')[1].value, ComClass::CON_DISCONNECTED);
+        EXPECT_TRUE(WaitUntil([&] { return probe.GetState() == comm::ComIdle; })) << row.name;
+        // The last keep-alive may be cut off by the reset that closes the link.
+        const std::size_t frames = device->ReceivedFrames().size();
+        EXPECT_GE(frames, static_cast<std::size_t>(iocp::kMaxUnansweredKeepAlives - 1)) << row.name;
+        EXPECT_LE(frames, static_cast<std::size_t>(iocp::kMaxUnansweredKeepAlives)) << row.name;
+        EXPECT_TRUE(heard.Answers().empty()) << row.name;
+        EXPECT_EQ(probe.SendReadI32(1, 1, true), -1);
+    }
+}
+
+TEST_F(ComClassTest, GarbageBeforeAnswersIsSkipped)
+{
+    device->Faults().garbage = sim::GarbagePrefix;
+    ConnectAndWait();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(com.SendReadI32(1, 1, true), 0);
+    ASSERT_TRUE(recorder.WaitForCount('i', 5));
+    EXPECT_EQ(com.GetState(), comm::ComConnected);
+}
+
+TEST_F(ComClassTest, PeerClosingMidFrameIsALossThatReconnectRepairs)
+{
+    device->Faults().dropAfterFrames = 2; // the keep-alive, then our read
+    device->Faults().dropMidFrame = true;
+    ConnectAndWait();
+    ASSERT_EQ(com.SendReadI32(3, 2, true), 0);
+    ASSERT_TRUE(recorder.WaitForCount('C', 2));
+    EXPECT_EQ(com.GetState(), comm::ComLost);
+    EXPECT_TRUE(recorder.Answers().empty());
+    EXPECT_EQ(com.SendReadI32(1, 1, true), -1);
+
+    device->Faults().dropAfterFrames = 0;
+    ASSERT_EQ(com.Reconnect(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return com.GetState() == comm::ComConnected; }));
+    ASSERT_EQ(com.SendReadI32(1, 1, true), 0);
+    ASSERT_TRUE(recorder.WaitForCount('i', 1));
+    EXPECT_EQ(device->Connections(), 2);
+}
+
+TEST_F(ComClassTest, LateAndErrorAnswersKeepTheirOrder)
+{
+    device->Faults().answerDelayMs = 40;
+    ConnectAndWait();
+    device->Faults().errorAnswers = true;
+    const auto start = Clock::now();
+    for (int sid = 1; sid <= 3; ++sid)
+        ASSERT_EQ(com.SendReadI32(1, sid, false), 0);
+    ASSERT_TRUE(recorder.WaitFor([&](auto& events) { return Recorder::AnswersIn(events).size() >= 3; }));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(40));
+    const auto answers = recorder.Answers();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(answers[i].kind, 'e');
+        EXPECT_EQ(answers[i].sid, i + 1);
+        EXPECT_EQ(answers[i].value, sim::kSimErrorForced);
+    }
+}
+
+TEST_F(ComClassTest, StateRulesOfConnectDisconnectAndSend)
+{
+    EXPECT_EQ(com.SendReadI32(1, 1, true), -1);
+    EXPECT_EQ(com.Reconnect(), -2);
+    EXPECT_EQ(com.GetState(), comm::ComIdle);
+    ConnectAndWait();
+    EXPECT_EQ(com.Connect(0, device->Address(), device->Port()), -4);
+    EXPECT_EQ(com.WriteI32s(4, 1, std::vector<int>(iocp::kAspMaxPayloadSize / 4 + 1), true), -1);
+    EXPECT_EQ(com.Disconnect(false), 1);
+    EXPECT_EQ(com.Disconnect(false), 0);
+    ASSERT_TRUE(recorder.WaitForCount('C', 2));
+    EXPECT_TRUE(WaitUntil([&] { return com.GetState() == comm::ComIdle; }));
+    // A new connection after a finished close.
+    ASSERT_EQ(com.Reconnect(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return com.GetState() == comm::ComConnected; }));
+}
+
+TEST_F(ComClassTest, ConnectFailsOnAClosedPortAndTimesOutOnAFullOne)
+{
+    platform::TcpListener closed;
+    ASSERT_EQ(closed.Listen("127.0.4.2", 0), 0);
+    const int closedPort = closed.Port();
+    closed.Close();
+    auto start = Clock::now();
+    EXPECT_EQ(com.Connect(0, "127.0.4.2", closedPort), -3);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(com.GetState(), comm::ComIdle);
+
+    platform::TcpListener full;
+    ASSERT_EQ(full.Listen("127.0.4.3", 0, 0), 0);
+    std::vector<platform::TcpSocket> fillers(3);
+    for (auto& filler : fillers) {
+        filler.StartConnect("127.0.4.3", full.Port());
+        filler.WaitConnected(50);
+    }
+    start = Clock::now();
+    EXPECT_EQ(com.Connect(0, "127.0.4.3", full.Port()), -3);
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(iocp::kConnectTimeoutMs - 50));
+    EXPECT_LT(waited, std::chrono::milliseconds(iocp::kConnectTimeoutMs + 500));
+    EXPECT_EQ(com.GetState(), comm::ComIdle);
+    EXPECT_EQ(com.Connect(0, "no-such-host", 2101), -3);
+}
+
+TEST_F(ComClassTest, PickConnectionHandsALiveLinkToAnotherOwner)
+{
+    ComClass probe(pool, executor);
+    Recorder probeHeard;
+    probeHeard.Attach(probe);
+    ConnectAndWait(probe, probeHeard);
+
+    std::vector<std::string> lines;
+    base::SetLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    ComClass idle(pool, executor);
+    EXPECT_EQ(com.PickConnection(idle), -1);
+    base::SetLogSink({});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "ComClass::PickConnection: ERROR pb is NULL\r\n");
+
+    ASSERT_EQ(com.PickConnection(probe), 0);
+    EXPECT_EQ(probe.GetState(), comm::ComIdle);
+    EXPECT_EQ(com.GetState(), comm::ComConnected);
+    ASSERT_EQ(com.SendReadI32(1, 1, true), 0);
+    ASSERT_TRUE(recorder.WaitForCount('i', 1));
+    EXPECT_TRUE(probeHeard.Answers().empty());
+}
+
+TEST_F(ComClassTest, KillEndsTheLinkWithoutTellingTheOwner)
+{
+    ConnectAndWait();
+    com.Kill();
+    EXPECT_EQ(com.GetState(), comm::ComIdle);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(recorder.Of('C').size(), 1u);
+}
+
+} // namespace

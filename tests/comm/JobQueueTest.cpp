@@ -1,0 +1,92 @@
+#include "comm/JobQueue.h"
+
+#include "comm/CommConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using comm::JobQueue;
+
+TEST(JobQueueTest, RunsJobsInOrderOnItsOwnThread)
+{
+    std::mutex lock;
+    std::vector<char> order;
+    std::vector<std::thread::id> threads;
+    {
+        JobQueue queue;
+        for (char name : {'A', 'B', 'C'})
+            queue.Do([&, name] {
+                std::lock_guard guard(lock);
+                order.push_back(name);
+                threads.push_back(std::this_thread::get_id());
+            });
+    }
+    EXPECT_EQ(order, (std::vector<char>{'A', 'B', 'C'}));
+    ASSERT_EQ(threads.size(), 3u);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
+    EXPECT_EQ(threads[0], threads[2]);
+}
+
+TEST(JobQueueTest, FloodedQueueRunsTheNewJobInTheCaller)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> queuedRuns{0};
+    std::thread::id inlineThread;
+    {
+        JobQueue queue;
+        std::promise<void> started;
+        queue.Do([&] {
+            started.set_value();
+            released.wait();
+        });
+        started.get_future().wait();
+        for (int i = 0; i <= comm::kJobQueueFloodLimit; ++i) // 129 pending
+            queue.Do([&] { ++queuedRuns; });
+        EXPECT_EQ(queue.Pending(), comm::kJobQueueFloodLimit + 1);
+        queue.Do([&] { inlineThread = std::this_thread::get_id(); });
+        EXPECT_EQ(inlineThread, std::this_thread::get_id());
+        EXPECT_EQ(queuedRuns, 0);
+        release.set_value();
+    }
+    EXPECT_EQ(queuedRuns, comm::kJobQueueFloodLimit + 1);
+}
+
+TEST(JobQueueTest, DestructionRunsEveryPendingJobAndIdleQueueEndsAtOnce)
+{
+    std::atomic<int> runs{0};
+    {
+        JobQueue queue;
+        queue.Do([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+        for (int i = 0; i < 5; ++i)
+            queue.PostWork([&] { ++runs; }).PostWork([&] { ++runs; });
+    }
+    EXPECT_EQ(runs, 10);
+
+    const auto start = std::chrono::steady_clock::now();
+    { JobQueue idle; }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+TEST(JobQueueTest, JobsMayQueueFurtherJobs)
+{
+    std::atomic<int> runs{0};
+    {
+        JobQueue queue;
+        queue.Do([&] {
+            ++runs;
+            queue.Do([&] { ++runs; });
+        });
+    }
+    EXPECT_EQ(runs, 2);
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#include "platform/CompletionPort.h"
+#include "platform/TcpListener.h"
+#include "platform/TcpSocket.h"
+#include "platform/TickCount.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::Completion;
+using platform::CompletionPort;
+
+// A connected pair of non-blocking stream sockets.
+struct SocketPair {
+    SocketPair() { socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds); }
+    ~SocketPair()
+    {
+        for (int fd : fds)
+            if (fd >= 0)
+                close(fd);
+    }
+    int fds[2] = {-1, -1};
+};
+
+class CompletionPortTest : public testing::Test {
+protected:
+    Completion Take()
+    {
+        Completion completion;
+        port.Get(completion, 2000);
+        return completion;
+    }
+    CompletionPort port;
+    SocketPair pair;
+    int context = 0;
+    std::uint8_t buffer[64] = {};
+};
+
+TEST_F(CompletionPortTest, PostedCompletionsComeOutInOrderAndWaitsTimeOut)
+{
+    ASSERT_TRUE(port.IsValid());
+    int a = 0;
+    int b = 0;
+    port.Post(5, 9, &a);
+    port.Post(6, 9, &b);
+    Completion first = Take();
+    Completion second = Take();
+    EXPECT_TRUE(first.ok);
+    EXPECT_EQ(first.context, &a);
+    EXPECT_EQ(first.bytes, 5u);
+    EXPECT_EQ(first.key, 9u);
+    EXPECT_EQ(second.context, &b);
+    Completion none;
+    EXPECT_FALSE(port.Get(none, 10));
+    EXPECT_EQ(none.error, CompletionPort::kWaitTimeout);
+    EXPECT_EQ(none.context, nullptr);
+}
+
+TEST_F(CompletionPortTest, ReadCompletesWhenDataArrivesAndWriteWhenAllIsSent)
+{
+    ASSERT_EQ(port.Associate(pair.fds[0], 77), 0);
+    ASSERT_EQ(port.StartRead(pair.fds[0], &context, buffer, sizeof buffer), 0);
+    EXPECT_EQ(port.StartRead(pair.fds[0], &context, buffer, sizeof buffer), -EBUSY);
+    const std::uint8_t hello[] = {'h', 'e', 'l', 'l', 'o'};
+    ASSERT_EQ(write(pair.fds[1], hello, sizeof hello), 5);
+    const Completion read = Take();
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(read.bytes, 5u);
+    EXPECT_EQ(read.key, 77u);
+    EXPECT_EQ(read.context, &context);
+    EXPECT_EQ(buffer[4], 'o');
+
+    std::vector<std::uint8_t> big(300000, 0x5A); // more than the socket buffer takes at once
+    ASSERT_EQ(port.StartWrite(pair.fds[0], &context, big.data(), big.size()), 0);
+    std::size_t drained = 0;
+    std::uint8_t sink[65536];
+    Completion write;
+    while (!port.Get(write, 0) && write.context == nullptr) {
+        const ssize_t got = ::read(pair.fds[1], sink, sizeof sink);
+        if (got > 0)
+            drained += static_cast<std::size_t>(got);
+    }
+    EXPECT_TRUE(write.ok);
+    EXPECT_EQ(write.bytes, big.size());
+}
+
+TEST_F(CompletionPortTest, PeerClosingCompletesTheReadWithZeroBytes)
+{
+    ASSERT_EQ(port.Associate(pair.fds[0], 1), 0);
+    ASSERT_EQ(port.StartRead(pair.fds[0], &context, buffer, sizeof buffer), 0);
+    close(pair.fds[1]);
+    pair.fds[1] = -1;
+    const Completion read = Take();
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(read.bytes, 0u);
+}
+
+TEST_F(CompletionPortTest, DissociatingFailsThePendingReadAndRefusesNewOperations)
+{
+    ASSERT_EQ(port.Associate(pair.fds[0], 1), 0);
+    ASSERT_EQ(port.StartRead(pair.fds[0], &context, buffer, sizeof buffer), 0);
+    port.Dissociate(pair.fds[0]);
+    const Completion read = Take();
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.error, ECANCELED);
+    EXPECT_EQ(read.context, &context);
+    EXPECT_EQ(port.StartRead(pair.fds[0], &context, buffer, sizeof buffer), -EBADF);
+    EXPECT_EQ(port.StartWrite(pair.fds[0], &context, buffer, 1), -EBADF);
+}
+
+TEST(TcpSocketTest, ConnectsRefusesAndTimesOutOnLoopback)
+{
+    platform::TcpListener listener;
+    ASSERT_EQ(listener.Listen("127.0.3.1", 0, 0), 0);
+    const int port = listener.Port();
+
+    platform::TcpSocket up;
+    ASSERT_EQ(up.StartConnect("127.0.3.1", port), 0);
+    EXPECT_EQ(up.WaitConnected(1000), 0);
+
+    // The listener never accepts: once its queue is full, further connects hang.
+    std::vector<platform::TcpSocket> fillers(3);
+    for (auto& filler : fillers) {
+        filler.StartConnect("127.0.3.1", port);
+        filler.WaitConnected(50);
+    }
+    platform::TcpSocket hanging;
+    ASSERT_EQ(hanging.StartConnect("127.0.3.1", port), 0);
+    const std::uint32_t start = platform::TickCount();
+    EXPECT_EQ(hanging.WaitConnected(100), -ETIMEDOUT);
+    EXPECT_GE(platform::TickDiff(platform::TickCount(), start), 90);
+
+    listener.Close();
+    platform::TcpSocket refused;
+    const int started = refused.StartConnect("127.0.3.1", port);
+    if (started == 0)
+        EXPECT_EQ(refused.WaitConnected(1000), -ECONNREFUSED);
+    else
+        EXPECT_EQ(started, -ECONNREFUSED);
+
+    platform::TcpSocket malformed;
+    EXPECT_EQ(malformed.StartConnect("device.local", port), -EINVAL);
+    EXPECT_EQ(malformed.StartConnect("127.0.3.1", 70000), -EINVAL);
+}
+
+} // namespace
