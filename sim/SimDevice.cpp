@@ -1,6 +1,7 @@
 #include "sim/SimDevice.h"
 
 #include "IOCP/AspFrame.h"
+#include "sim/DeviceBehaviour.h"
 #include "sim/ObjectSource.h"
 
 #include <cstring>
@@ -97,6 +98,12 @@ std::vector<std::uint8_t> SimDevice::Answer(const std::uint8_t* frame)
         case ObjectStore::Written:
             answers.Add(TypeByte(iocp::AspKindAck, packet.ElementType()), packet.Id(),
                         packet.Sid(), {});
+            if (DeviceBehaviour* behaviour = behaviour_)
+                behaviour->AfterWrite(*this, packet.Id(), packet.Sid(),
+                                      [&](std::uint8_t type, std::uint16_t id, std::uint16_t sid,
+                                          const std::vector<std::uint8_t>& payload) {
+                                          answers.Add(type, id, sid, payload);
+                                      });
             break;
         case ObjectStore::NoSuchObject:
             error(kSimErrorNoObject);

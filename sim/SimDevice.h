@@ -12,6 +12,7 @@
 
 namespace sim {
 
+class DeviceBehaviour;
 class ObjectSource;
 
 enum GarbageMode : int {
@@ -55,6 +56,9 @@ public:
     int Type() const { return type_; }
     ObjectStore& Store() { return store_; }
     DeviceFaults& Faults() { return faults_; }
+    // What the device does beyond answering (not owned; null: nothing).
+    void SetBehaviour(DeviceBehaviour* behaviour) { behaviour_ = behaviour; }
+    DeviceBehaviour* Behaviour() const { return behaviour_; }
 
     // The answer frames to one received frame; empty when the device keeps silent.
     std::vector<std::uint8_t> Answer(const std::uint8_t* frame);
@@ -76,6 +80,7 @@ private:
     int type_;
     ObjectStore store_;
     DeviceFaults faults_;
+    std::atomic<DeviceBehaviour*> behaviour_{nullptr};
     platform::TcpListener listener_;
     std::atomic<int> connections_{0};
     mutable std::mutex recordLock_;

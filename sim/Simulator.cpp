@@ -1,6 +1,7 @@
 #include "sim/Simulator.h"
 
 #include "platform/TcpSocket.h"
+#include "sim/DeviceBehaviour.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -128,6 +129,8 @@ int Simulator::NextTimeoutMs() const
     const auto now = std::chrono::steady_clock::now();
     int timeout = kIdlePollMs;
     for (const auto& client : clients_) {
+        if (const DeviceBehaviour* behaviour = client->device->Behaviour())
+            timeout = std::min(timeout, behaviour->StreamPollMs());
         if (client->output.empty())
             continue;
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -170,6 +173,11 @@ int Simulator::PollOnce(int timeoutMs)
         Client& client = *clients_[i];
         if (fds[clientBase + i].revents & (POLLIN | POLLHUP | POLLERR))
             ReadClient(client);
+        if (DeviceBehaviour* behaviour = client.device->Behaviour(); behaviour && !client.closed) {
+            auto streamed = behaviour->TakeStream(*client.device, std::chrono::steady_clock::now());
+            if (!streamed.empty())
+                Queue(client, std::move(streamed), false);
+        }
         if (!client.closed)
             WriteClient(client);
     }

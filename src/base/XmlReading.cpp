@@ -66,4 +66,27 @@ bool ReadSettingText(pugi::xml_node parent, const char* name, std::string& text)
     return true;
 }
 
+std::vector<pugi::xml_node> ReadSettingList(pugi::xml_node parent, const char* name)
+{
+    std::vector<pugi::xml_node> items;
+    for (pugi::xml_node item : parent.child(name).children("item"))
+        items.push_back(item);
+    return items;
+}
+
+std::vector<std::pair<pugi::xml_node, pugi::xml_node>> ReadSettingMap(pugi::xml_node parent, const char* name)
+{
+    std::vector<std::pair<pugi::xml_node, pugi::xml_node>> entries;
+    pugi::xml_node key;
+    for (pugi::xml_node child : parent.child(name).children()) {
+        if (NameIs(child.name(), "key")) {
+            key = child;
+        } else if (key && NameIs(child.name(), "value")) {
+            entries.emplace_back(key, child);
+            key = pugi::xml_node();
+        }
+    }
+    return entries;
+}
+
 } // namespace base

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace base {
 
@@ -52,5 +54,10 @@ bool HasSettingContent(pugi::xml_node node);
 bool ReadSettingValue(pugi::xml_node parent, const char* name, std::string& valueText);
 // The text of the child `name` when that child has setting content.
 bool ReadSettingText(pugi::xml_node parent, const char* name, std::string& text);
+// The `item` elements of the list `name`, in order.
+std::vector<pugi::xml_node> ReadSettingList(pugi::xml_node parent, const char* name);
+// The `key` and `value` elements of the map `name`, paired in order; a key without a value
+// element after it is dropped.
+std::vector<std::pair<pugi::xml_node, pugi::xml_node>> ReadSettingMap(pugi::xml_node parent, const char* name);
 
 } // namespace base

@@ -1,5 +1,7 @@
 #include "base/XmlWriter.h"
 
+#include "base/NumberText.h"
+
 #include <charconv>
 
 namespace base {
@@ -187,6 +189,30 @@ std::string XmlSettingValue(std::string_view name, std::string_view valueText)
 }
 
 std::string XmlSettingValue(std::string_view name, long long value) { return XmlSettingValue(name, NumberText(value)); }
+
+std::string XmlSettingReal(std::string_view name, double value) { return XmlSettingValue(name, FormatDouble(value)); }
+
+std::string XmlSettingList(std::string_view name, const std::vector<std::string>& items)
+{
+    std::string content;
+    for (const auto& item : items) {
+        content += item;
+        content += '\n';
+    }
+    return XmlTag(name).Nested(content);
+}
+
+std::string XmlSettingMap(std::string_view name, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string content;
+    for (const auto& [key, value] : entries) {
+        content += key;
+        content += '\n';
+        content += value;
+        content += '\n';
+    }
+    return XmlTag(name).Nested(content);
+}
 
 std::string XmlSettingBool(std::string_view name, bool value) { return XmlSettingValue(name, value ? "1" : "0"); }
 

@@ -7,6 +7,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace base {
 
@@ -50,7 +52,13 @@ private:
 // `key`/`value` children made by these helpers.
 std::string XmlSettingValue(std::string_view name, std::string_view valueText);
 std::string XmlSettingValue(std::string_view name, long long value);
+// A real with 15 significant digits; a null (NaN) or infinite value gives value="".
+std::string XmlSettingReal(std::string_view name, double value);
 std::string XmlSettingBool(std::string_view name, bool value);
 std::string XmlSettingText(std::string_view name, std::string_view text);
+// A list: the given `item` elements inside name.
+std::string XmlSettingList(std::string_view name, const std::vector<std::string>& items);
+// A map: for every entry its `key` element, then its `value` element, inside name.
+std::string XmlSettingMap(std::string_view name, const std::vector<std::pair<std::string, std::string>>& entries);
 
 } // namespace base

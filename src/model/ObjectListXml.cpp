@@ -5,14 +5,20 @@
 #include "base/XmlWriter.h"
 #include "model/XmlIntText.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace model {
 namespace {
 
 constexpr int kEveryObjectMask = -1;
+// Reading lists in parallel pays off from a few lists per thread.
+constexpr std::size_t kListsPerWorker = 2;
+constexpr std::size_t kMaxWorkers = 8;
 constexpr std::string_view kGeneratedDescription = "Automatically generated";
 
 template <std::size_t N>
@@ -23,23 +29,16 @@ bool Is(pugi::xml_node node, const char (&name)[N])
 
 bool Shares(const ObjectO& object, int mask) { return object.HasAny(static_cast<uint32_t>(mask)); }
 
-uint32_t KeyOf(pugi::xml_node node, const char* idName, const char* sidName)
-{
-    const auto id = static_cast<uint32_t>(ScanXmlInt(node.attribute(idName).value())) & 0xFFFF;
-    const auto sid = static_cast<uint32_t>(ScanXmlInt(node.attribute(sidName).value())) & 0xFFFF;
-    return id | (sid << 16);
-}
-
 void ReadText(pugi::xml_node node, std::string& field)
 {
-    if (base::HasNonBlankText(node))
-        field = base::XmlText(node);
+    if (const char* text = base::NonBlankText(node))
+        field = text;
 }
 
 void ReadInt(pugi::xml_node node, int32_t& field)
 {
-    if (base::HasNonBlankText(node))
-        field = ScanXmlInt(base::XmlText(node));
+    if (const char* text = base::NonBlankText(node))
+        field = ScanXmlInt(text);
 }
 
 void ReadDeviceInfo(ObjectList& list, pugi::xml_node deviceinfo)
@@ -163,10 +162,31 @@ int ReadNewObject(ObjectO& object, Kind kind, pugi::xml_node element, const Obje
     return ReadByOwnClass(object, element, attributes, budget);
 }
 
-bool TakeObjectBudget(XmlReadBudget& budget, std::int64_t objects)
+std::int64_t ValueCount(const ObjectO& object)
+{
+    if (const auto* c = dynamic_cast<const ObjectT<char>*>(&object))
+        return c->GetCount();
+    if (const auto* i = dynamic_cast<const ObjectT<int>*>(&object))
+        return i->GetCount();
+    if (const auto* f = dynamic_cast<const ObjectT<float>*>(&object))
+        return f->GetCount();
+    return 0;
+}
+
+// Copies count against the limits too: a file must not multiply a large object or list.
+bool TakeBudget(XmlReadBudget& budget, std::int64_t objects, std::int64_t values)
 {
     budget.objectsLeft -= objects;
-    return budget.objectsLeft >= 0;
+    budget.valuesLeft -= values;
+    return budget.objectsLeft >= 0 && budget.valuesLeft >= 0;
+}
+
+bool TakeListBudget(XmlReadBudget& budget, const ObjectList& list)
+{
+    std::int64_t values = 0;
+    for (const ObjectO& object : list)
+        values += ValueCount(object);
+    return TakeBudget(budget, list.GetCount(), values);
 }
 
 // A new object made from one already in the list, then read over by the element's children.
@@ -176,8 +196,8 @@ int ReadCopy(ObjectList& list, pugi::xml_node element, const ObjectAttributes& a
     const pugi::xml_node copy = element.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
     if (!copy || !Is(copy, "copy"))
         return -1;
-    const ObjectO* source = list.FindObject(KeyOf(copy, "id", "sid"));
-    if (!source || !TakeObjectBudget(budget, 1))
+    const ObjectO* source = list.FindObject(ReadObjectAttributes(copy).Key());
+    if (!source || !TakeBudget(budget, 1, ValueCount(*source)))
         return -1;
     std::unique_ptr<ObjectO> made = source->Clone();
     int result;
@@ -251,6 +271,57 @@ int LogParseFailure(const char* where, const std::string& error)
     return -1;
 }
 
+void ReplaceIfSet(std::string& field, const std::string& read)
+{
+    if (!read.empty())
+        field = read;
+}
+
+// One new list per element, starting from the base list when there is one.
+int ReadNewList(std::unique_ptr<ObjectList>& list, pugi::xml_node element, int mask, const ObjectList* base, bool create,
+                XmlReadBudget& budget)
+{
+    list = std::make_unique<ObjectList>();
+    if (base) {
+        if (!TakeListBudget(budget, *base))
+            return -1;
+        *list = *base;
+        list->SetDirty(kEveryObjectMask, 0);
+    }
+    return ReadObjectList(*list, element, mask, create, budget);
+}
+
+// Lists are independent of each other and the document is only read, so large files are read
+// by several threads, each with its share of the reading's limits. Results keep file order.
+int ReadLists(const std::vector<pugi::xml_node>& elements, std::vector<std::unique_ptr<ObjectList>>& lists, int mask,
+              const ObjectList* base, bool create)
+{
+    const std::size_t workers =
+        std::min<std::size_t>({elements.size() / kListsPerWorker, std::thread::hardware_concurrency(), kMaxWorkers});
+    if (workers < 2) {
+        XmlReadBudget budget;
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (ReadNewList(lists[i], elements[i], mask, base, create, budget) < 0)
+                return -1;
+        return 0;
+    }
+    std::atomic<bool> failed{false};
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t w = 0; w < workers; ++w) {
+            threads.emplace_back([&, w] {
+                XmlReadBudget budget;
+                budget.valuesLeft /= static_cast<std::int64_t>(workers);
+                budget.objectsLeft /= static_cast<std::int64_t>(workers);
+                for (std::size_t i = w; i < elements.size() && !failed.load(std::memory_order_relaxed); i += workers)
+                    if (ReadNewList(lists[i], elements[i], mask, base, create, budget) < 0)
+                        failed = true;
+            });
+        }
+    }
+    return failed ? -1 : 0;
+}
+
 } // namespace
 
 int CreateObjectByDtype(ObjectList& list, pugi::xml_node element, int mask, bool create, XmlReadBudget& budget)
@@ -285,7 +356,7 @@ int CreateObjectByDtype(ObjectList& list, pugi::xml_node element, int mask, bool
         existing->flags |= ObjectFlag::dirty;
         return result < 0 ? -1 : 0;
     }
-    if (!TakeObjectBudget(budget, 1))
+    if (!TakeBudget(budget, 1, 1))
         return -1;
     std::unique_ptr<ObjectO> made = MakeObject(kind);
     if (ReadNewObject(*made, kind, element, attributes, budget) < 0)
@@ -362,35 +433,35 @@ int ParseXML(DeviceObjectMap& map, const pugi::xml_document& document, int mask,
     const pugi::xml_node root = RootOf(document);
     if (!root)
         return -1;
-    DeviceObjectMap read;
-    read.title = map.title;
-    read.version = map.version;
-    read.comment = map.comment;
-    read.intern_version = map.intern_version;
-    XmlReadBudget budget;
+    std::string title = map.title;
+    std::string version = map.version;
+    std::string comment = map.comment;
+    std::string internVersion = map.intern_version;
+    std::vector<pugi::xml_node> elements;
     for (pugi::xml_node child : root.children()) {
         if (Is(child, "head")) {
-            ReadMapHead(read, child);
+            DeviceObjectMap head;
+            ReadMapHead(head, child);
+            // Only texts the element holds replace the earlier ones.
+            ReplaceIfSet(title, head.title);
+            ReplaceIfSet(version, head.version);
+            ReplaceIfSet(comment, head.comment);
+            ReplaceIfSet(internVersion, head.intern_version);
         } else if (Is(child, "objectlist")) {
-            auto list = std::make_unique<ObjectList>();
-            if (base) {
-                if (!TakeObjectBudget(budget, base->GetCount()))
-                    return -1;
-                *list = *base;
-                list->SetDirty(kEveryObjectMask, 0);
-            }
-            if (ReadObjectList(*list, child, mask, create, budget) < 0)
-                return -1;
-            const auto type = static_cast<uint32_t>(list->type);
-            read.Add(type, std::move(list));
+            elements.push_back(child);
         }
     }
-    for (int i = 0; i < read.GetCount(); ++i)
-        map.Add(read.GetKey(i), std::move(read[i]));
-    map.title = read.title;
-    map.version = read.version;
-    map.comment = read.comment;
-    map.intern_version = read.intern_version;
+    std::vector<std::unique_ptr<ObjectList>> lists(elements.size());
+    if (ReadLists(elements, lists, mask, base, create) < 0)
+        return -1;
+    for (auto& list : lists) {
+        const auto type = static_cast<uint32_t>(list->type);
+        map.Add(type, std::move(list));
+    }
+    map.title = std::move(title);
+    map.version = std::move(version);
+    map.comment = std::move(comment);
+    map.intern_version = std::move(internVersion);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -88,6 +89,32 @@ TEST(XmlWriterTest, SettingsElementsReadBackAndEmptyOnesKeepDefaults)
     EXPECT_FALSE(base::ReadSettingText(root, "missing", value));
     EXPECT_EQ(value, "default");
     EXPECT_EQ(base::XmlText(root.child("list").child("item")), "x");
+}
+
+TEST(XmlWriterTest, SettingsListsAndMapsReadBackInOrder)
+{
+    const std::string document = base::XmlTag("settings").Nested(
+        base::XmlSettingList("recent", {base::XmlSettingText("item", "a.dsy"), base::XmlSettingText("item", "b&c.dsy")})
+        + "\n"
+        + base::XmlSettingMap("widths", {{base::XmlSettingText("key", "name"), base::XmlSettingValue("value", 120)},
+                                          {base::XmlSettingText("key", "type"), base::XmlSettingReal("value", 0.5)}})
+        + "\n" + base::XmlSettingReal("gain", std::nan("")) + "\n" + base::XmlSettingList("empty", {}));
+    pugi::xml_document parsed;
+    ASSERT_TRUE(base::LoadXml(parsed, document));
+    const auto root = parsed.document_element();
+    const auto items = base::ReadSettingList(root, "recent");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(base::XmlText(items[1]), "b&c.dsy");
+    const auto entries = base::ReadSettingMap(root, "widths");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(base::XmlText(entries[0].first), "name");
+    EXPECT_STREQ(entries[0].second.attribute("value").value(), "120");
+    EXPECT_STREQ(entries[1].second.attribute("value").value(), "0.5");
+    std::string gain = "default";
+    EXPECT_TRUE(base::ReadSettingValue(root, "gain", gain));
+    EXPECT_EQ(gain, "");
+    EXPECT_TRUE(base::ReadSettingList(root, "empty").empty());
+    EXPECT_TRUE(base::ReadSettingMap(root, "missing").empty());
 }
 
 TEST(XmlReadingTest, AcceptsWhatOldFilesHoldAndRejectsBrokenText)

@@ -179,6 +179,16 @@ TEST(ObjectListXmlTest, FailedElementsLeaveTheListAsItWas)
     }
 }
 
+TEST(ObjectListXmlTest, CopiesCountAgainstTheLimitsOfOneReading)
+{
+    std::string body = "<object id='1' dtype='int'><count>1048576</count></object>";
+    for (int i = 0; i < 16; ++i)
+        body += "<object id='" + std::to_string(2 + i) + "' dtype='copy'><copy id='1'/></object>";
+    ObjectList list;
+    EXPECT_EQ(ReadList(list, ListElement(body)), -1);
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
 TEST(ObjectListXmlTest, WrittenListsReadBackEqual)
 {
     ObjectList list;
@@ -255,6 +265,28 @@ TEST(ObjectListXmlTest, MapDocuments)
     EXPECT_EQ(model::ParseXML(map, ListElement(kTwoObjects), kAll, nullptr, true), -1);
     EXPECT_EQ(model::ParseXML(map, "<root/>", kAll, nullptr, true), 0);
     EXPECT_EQ(map.GetCount(), 3);
+}
+
+TEST(ObjectListXmlTest, ManyListsKeepTheirFileOrderAndOneFailureDiscardsAll)
+{
+    for (int failing : {-1, 0, 7, 15}) {
+        std::string lists;
+        for (int type = 0; type < 16; ++type) {
+            const std::string object = type == failing ? "<object id='1' dtype='broken'/>" : kTwoObjects;
+            lists += ListElement(object, "<deviceinfo><type>" + std::to_string(100 - type) + "</type></deviceinfo>");
+        }
+        model::DeviceObjectMap map;
+        ASSERT_EQ(model::ParseXML(map, Document(lists), kAll, nullptr, true), failing < 0 ? 0 : -1) << failing;
+        if (failing >= 0) {
+            EXPECT_EQ(map.GetCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(map.GetCount(), 16);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(map.GetKey(i), static_cast<uint32_t>(100 - i));
+            EXPECT_EQ(map[i].GetCount(), 2);
+        }
+    }
 }
 
 TEST(ObjectListXmlTest, LibraryListsStartFromTheBaseList)

@@ -151,6 +151,10 @@ TEST(ObjectXmlTest, WrittenValuesReadBackUnchanged)
         EXPECT_EQ(back.max, object.max) << row.dtype;
     }
 
+    ObjectT<int> named(4, 0);
+    named.name = "Tab\there\r\nand \"quotes\" & <more> \xc3\xa9";
+    EXPECT_EQ(RoundTrip(named).name, named.name);
+
     ObjectT<float> reals(3, 0);
     reals.data = {0.1f, -2.5e-7f, 3.4e38f, 1.0f / 3.0f, 0.0f};
     EXPECT_EQ(RoundTrip(reals).data, reals.data);

@@ -1,0 +1,320 @@
+#include "device/CDeviceHandler.h"
+
+#include "base/Log.h"
+#include "base/WeakPtr.h"
+#include "device/AppServices.h"
+#include "device/GuiExecutor.h"
+#include "model/CDispatchBase.h"
+
+#include <cassert>
+
+namespace device {
+
+using model::ObjectT;
+
+CDeviceHandler::CDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatch, AppServices* mainWindow)
+    : model::CDispatchObject<int>(this)
+    , model::CDispatchObject<char>(this)
+    , model::CDispatchObject<float>(this)
+    , pDispatch(dispatch)
+    , pMainWindow(mainWindow)
+    , deviceInfo(info)
+    , com(mainWindow->GetIOCPPool(), mainWindow->GetGuiExecutor())
+    , jobs(std::make_unique<comm::JobQueue>())
+{
+    SetDispatcher(dispatch);
+    BindAnswers();
+}
+
+// The connection's answer functions reach the handler only while it lives: each call pins it,
+// and Shutdown waits for pinned calls before the model's members go.
+void CDeviceHandler::BindAnswers()
+{
+    const base::WeakPtr<CDeviceHandler> self(this);
+    com.SetConChangeFunction([self](comm::ComClass::_CON_CHANGE mode) {
+        if (auto pin = self.Pin())
+            pin->OnConChange(mode);
+    });
+    com.SetIntFunction([self](int id, int sid, const std::vector<int>& values) {
+        if (auto pin = self.Pin())
+            pin->OnReadI32(id, sid, values);
+    });
+    com.SetFloatFunction([self](int id, int sid, const std::vector<float>& values) {
+        if (auto pin = self.Pin())
+            pin->OnReadFloat(id, sid, values);
+    });
+    com.SetCharFunction([self](int id, int sid, const std::vector<char>& chars) {
+        if (auto pin = self.Pin())
+            pin->OnReadBytes(id, sid, chars);
+    });
+    com.SetErrorFunction([self](int id, int sid, int code) {
+        if (auto pin = self.Pin())
+            pin->OnError(id, sid, code);
+    });
+    com.SetAckFunction([self](int id, int sid) {
+        if (auto pin = self.Pin())
+            pin->OnAck(id, sid);
+    });
+}
+
+void CDeviceHandler::Shutdown()
+{
+    jobs.reset();
+    StopDispatch();
+}
+
+CDeviceHandler::~CDeviceHandler()
+{
+    Shutdown();
+    if (IsConnected()) {
+        com.Disconnect(false);
+        SV_LOG(base::LogWarning, "CDeviceHandler::~CDeviceHandler: ERROR still connected");
+    }
+    StopBlink();
+    DetachFromGui();
+}
+
+GuiExecutor& CDeviceHandler::Gui() const { return pMainWindow->GetGuiExecutor(); }
+
+void CDeviceHandler::RunOnGuiThread(std::function<void()> function)
+{
+    if (Gui().IsGuiThread()) {
+        function();
+        return;
+    }
+    const base::WeakPtr<CDeviceHandler> self(this);
+    Gui().Post(0, [self, function = std::move(function)] {
+        if (self.Get())
+            function();
+    });
+}
+
+// Attachment ----------------------------------------------------------------------------------
+
+void CDeviceHandler::InitDevice()
+{
+    bInitialised = true;
+    Subscribe(GetDeviceKey(), model::kAllObjects.id, model::kAllObjects.sid);
+    if (IsPhysical())
+        return;
+    for (int i = 0; i < GetOutputCount(); ++i) {
+        const int speaker = ObjectValueOr(DeviceObject::kPresetId, DeviceObject::kPlannedSpeakerSidBase + i, 0);
+        if (speaker > 0)
+            ShowChannelSpeakerName(GetDeviceKey(), i, speaker);
+    }
+}
+
+DeviceTileView* CDeviceHandler::AddControl(const std::string& icon)
+{
+    if (pDeviceCtrl) {
+        SV_LOG(base::LogNote, "CDeviceHandler::AddControl: ERROR already have control");
+        return pDeviceCtrl.get();
+    }
+    pDeviceCtrl = pMainWindow->CreateDeviceTile(*this);
+    assert(pDeviceCtrl);
+    if (!pDeviceCtrl)
+        return nullptr;
+    nStatus &= ~uint32_t(StatusUnplaced);
+    pDeviceCtrl->SetIcon(icon);
+    pDeviceCtrl->Refresh();
+    return pDeviceCtrl.get();
+}
+
+// Steps shared by GUI_Detach and the destructor: tile, lists, subscriptions, device list.
+void CDeviceHandler::DetachFromGui()
+{
+    pDeviceCtrl.reset();
+    const int devid = GetDeviceKey();
+    pMainWindow->RemoveDeviceListEntry(devid);
+    pMainWindow->RefreshDeviceList();
+    pMainWindow->RemovePerDeviceEntries(devid);
+    Unsubscribe(devid, model::kAllObjects.id, model::kAllObjects.sid);
+    if (pDispatch) {
+        pDispatch->RemoveDevice(devid);
+        pDispatch->RemoveObjectList(devid);
+    }
+}
+
+void CDeviceHandler::GUI_Detach(bool removeListEntry)
+{
+    if (removeListEntry) {
+        StopBlink();
+        const int row = pMainWindow->FindTreeRow(GetDeviceKey());
+        if (row >= 0)
+            pMainWindow->RemoveTreeRow(row);
+    }
+    DetachFromGui();
+}
+
+void CDeviceHandler::RemoveFromSystem(bool removeListEntry, bool)
+{
+    if (!IsPhysical()) {
+        GUI_Detach(removeListEntry);
+        return;
+    }
+    nStatus &= ~uint32_t(StatusUnplaced);
+    // Clearing the group parameters belongs to the group engine.
+}
+
+bool CDeviceHandler::TakeOverFrom(CDeviceHandler& other)
+{
+    pMainWindow->UpdateCtrlDevice(other.GetDeviceKey(), GetDeviceKey());
+    return true;
+}
+
+void CDeviceHandler::SelectDevice(int devid)
+{
+    if (pDeviceCtrl)
+        pDeviceCtrl->SetSelected(devid == GetDeviceKey());
+    pMainWindow->SyncWithDevices({devid});
+}
+
+void CDeviceHandler::EditDevice() { pMainWindow->EditDevice(GetDeviceKey()); }
+
+void CDeviceHandler::SetPhysical() { nStatus &= ~uint32_t(StatusVirtual); }
+
+void CDeviceHandler::SetUnplaced() { nStatus |= StatusUnplaced; }
+
+// Queries ---------------------------------------------------------------------------------------
+
+bool CDeviceHandler::IsPlacedInRack() const { return pMainWindow->IsPlacedInRack(GetDeviceKey()); }
+
+int CDeviceHandler::GetAuxCount()
+{
+    // The unit count of a linked array: the master and its linked units.
+    const int units = deviceInfo.LinkCount;
+    return units < 2 ? 0 : units - 1;
+}
+
+int CDeviceHandler::GetActualPreset()
+{
+    return ObjectValueOr(DeviceObject::kPresetId, DeviceObject::kActualPresetSid, 0);
+}
+
+int CDeviceHandler::GetActualSpeaker(int channel)
+{
+    return ObjectValueOr(DeviceObject::kPresetId, channel + DeviceObject::kSpeakerSidBase, 0);
+}
+
+std::vector<int> CDeviceHandler::GetGroupVerifyInfo()
+{
+    std::vector<int> values;
+    GetObjValueI32Array(DeviceObject::kGroupVerifyId, 1, values);
+    return values;
+}
+
+void CDeviceHandler::SetDaisyChain(const std::vector<int>& chain) { daisyChain = chain; }
+
+std::vector<int> CDeviceHandler::GetDaisyChain() { return daisyChain; }
+
+std::string CDeviceHandler::DumpDevice()
+{
+    const std::string line = "==========================================\n";
+    return line + "Class CDeviceHandler\n" + deviceInfo.ToString() + line;
+}
+
+bool CDeviceHandler::HasSpeakers()
+{
+    if (GetSpeakerCount() != 0)
+        SV_LOG(base::LogNone, "CDeviceHandler::HasSpeakers:WARNING GetSpeakerCount() should be 0");
+    return false;
+}
+
+int CDeviceHandler::MergeDevice(CDeviceHandler&) { return -1; }
+
+void CDeviceHandler::SizeSpeakerChanges(int channels)
+{
+    std::lock_guard lock(csSpeakerChanges);
+    speakerChanges.assign(size_t(std::max(channels, 0)), 0);
+}
+
+int CDeviceHandler::GetSpeakerChanges(int channel) const
+{
+    std::lock_guard lock(csSpeakerChanges);
+    return channel >= 0 && size_t(channel) < speakerChanges.size() ? speakerChanges[size_t(channel)] : 0;
+}
+
+bool CDeviceHandler::HasSpeakerChanges()
+{
+    for (int c = 0; c < GetOutputCount(); ++c)
+        if (GetSpeakerChanges(c) > 0)
+            return true;
+    return false;
+}
+
+// Readers ---------------------------------------------------------------------------------------
+
+namespace {
+template <typename T>
+const ObjectT<T>* FindTyped(const std::shared_ptr<model::ObjectList>& list, int id, int sid)
+{
+    if (!list)
+        return nullptr;
+    return dynamic_cast<const ObjectT<T>*>(list->FindObject(Obj(uint16_t(id), uint16_t(sid)).Key()));
+}
+} // namespace
+
+int CDeviceHandler::GetObjValueI32(int devid, int id, int sid, int& out) const
+{
+    const auto list = pDispatch ? pDispatch->FindObjectList(devid) : nullptr;
+    const ObjectT<int>* object = FindTyped<int>(list, id, sid);
+    if (!object || object->data.empty())
+        return -1;
+    out = object->data.front();
+    return 0;
+}
+
+int CDeviceHandler::GetObjValueFloat(int devid, int id, int sid, float& out) const
+{
+    const auto list = pDispatch ? pDispatch->FindObjectList(devid) : nullptr;
+    const ObjectT<float>* object = FindTyped<float>(list, id, sid);
+    if (!object || object->data.empty())
+        return -1;
+    out = object->data.front();
+    return 0;
+}
+
+int CDeviceHandler::GetObjValueChars(int devid, int id, int sid, std::vector<char>& out) const
+{
+    const auto list = pDispatch ? pDispatch->FindObjectList(devid) : nullptr;
+    const ObjectT<char>* object = FindTyped<char>(list, id, sid);
+    if (!object)
+        return -1;
+    out = object->data;
+    return 0;
+}
+
+int CDeviceHandler::GetObjValueI32Array(int id, int sid, std::vector<int>& out) const
+{
+    const auto list = pDispatch ? pDispatch->FindObjectList(GetDeviceKey()) : nullptr;
+    const ObjectT<int>* object = FindTyped<int>(list, id, sid);
+    if (!object)
+        return -1;
+    out = object->data;
+    return 0;
+}
+
+int CDeviceHandler::ObjectValueOr(int id, int sid, int fallback) const
+{
+    int value = fallback;
+    GetObjValueI32(GetDeviceKey(), id, sid, value);
+    return value;
+}
+
+bool CDeviceHandler::HasObject(int id, int sid) const
+{
+    const auto list = pDispatch ? pDispatch->FindObjectList(GetDeviceKey()) : nullptr;
+    return list && list->FindObject(Obj(uint16_t(id), uint16_t(sid)).Key());
+}
+
+// Operations the models may provide -------------------------------------------------------------
+
+int CDeviceHandler::RenamePreset(int, const std::string&) { return 0; }
+int CDeviceHandler::CopySelection(int, const std::vector<int>&) { return -1; }
+int CDeviceHandler::PasteSelection(int, const std::vector<int>&) { return -1; }
+int CDeviceHandler::SelectionCommand(int, const std::vector<int>&) { return -1; }
+int CDeviceHandler::HandleMessage(int, int, int, int, int, int, int, int, int) { return -1; }
+void CDeviceHandler::SetChainMode(int) {}
+void CDeviceHandler::OnSpeakerManagerFill() {}
+
+} // namespace device

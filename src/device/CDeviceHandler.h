@@ -1,0 +1,303 @@
+#pragma once
+
+// The controller of one device, real or planned offline, and base of the model handlers. It
+// owns the device's connection, its job queue, its device record, its clipboard and its tile;
+// it writes what the device pages publish for its device and publishes what the device reports.
+//
+// Threading: construction, destruction, the attachment operations, the state requests
+// (ChangeDeviceState) and PopulateLiveData run on the GUI thread. The typed hub callbacks run on
+// the publishing thread; the answer operations (OnReadI32 ... OnAck, OnConChange) on connection
+// workers. Values published off the GUI thread are stored at once and announced to the object's
+// own subscribers at the next live-data tick (ReannounceChangedKeys). Work that must touch the
+// GUI is posted through the GUI executor and dropped when the handler is gone by then. Blocking
+// waits run on the handler's job queue when asked for on the GUI thread.
+// A model handler calls Shutdown() first in its destructor: it ends the job queue, and no hub
+// callback or device answer reaches the handler after it returns.
+// Device object values: the hub stores values without a lock; the handler reads values of its
+// own device on the thread that published them or on the GUI thread.
+
+#include "comm/ComClass.h"
+#include "comm/JobQueue.h"
+#include "device/CP2.h"
+#include "device/DeviceConstants.h"
+#include "device/DeviceInfo.h"
+#include "model/CDispatchObject.h"
+#include "model/CDispatchObject0.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace model {
+class CDispatchBase;
+class ObjectList;
+} // namespace model
+
+namespace device {
+
+class AppServices;
+class DeviceTileView;
+class GuiExecutor;
+
+using model::CDispatchBase;
+using model::Obj;
+using model::ObjectO;
+
+class CDeviceHandler : public model::CDispatchObject0,
+                       public model::CDispatchObject<int>,
+                       public model::CDispatchObject<char>,
+                       public model::CDispatchObject<float> {
+public:
+    using DropListEntries = std::vector<std::pair<int, std::string>>;
+
+    CDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatch, AppServices* mainWindow);
+    CDeviceHandler(const CDeviceHandler&) = delete;
+    CDeviceHandler& operator=(const CDeviceHandler&) = delete;
+    ~CDeviceHandler() override;
+
+    // Attachment to the main window (GUI thread) ------------------------------------------------
+    virtual void InitDevice();
+    DeviceTileView* AddControl(const std::string& icon);
+    virtual void GUI_Detach(bool removeListEntry);
+    void RemoveFromSystem(bool removeListEntry, bool clearGroups);
+    bool TakeOverFrom(CDeviceHandler& other);
+    void SelectDevice(int devid);
+    void EditDevice();
+
+    // Queries -----------------------------------------------------------------------------------
+    int GetDeviceKey() const { return deviceInfo.devid; }
+    const DeviceInfo& GetDeviceInfo() const { return deviceInfo; }
+    uint32_t GetStatus() const { return nStatus.load(); }
+    bool IsConnected() const { return com.GetState() == comm::ComConnected; }
+    int GetConState() const { return com.GetState(); }
+    bool IsPhysical() const { return !(nStatus.load() & StatusVirtual); }
+    bool IsPlacedInRack() const;
+    DeviceTileView* GetControl() const { return pDeviceCtrl.get(); }
+    virtual int GetAuxCount();
+    virtual int GetActualPreset();
+    virtual int GetActualSpeaker(int channel);
+    std::vector<int> GetGroupVerifyInfo();
+    virtual void SetDaisyChain(const std::vector<int>& chain);
+    virtual std::vector<int> GetDaisyChain();
+    virtual std::string DumpDevice();
+    virtual bool HasSpeakers();
+    virtual int GetPresetCount() { return 0; }
+    virtual int GetSpeakerCount() { return 0; }
+    virtual int GetInputCount() { return 0; }
+    virtual int GetOutputCount() { return 4; }
+    virtual int MergeDevice(CDeviceHandler& other);
+    bool HasSpeakerChanges();
+    int GetSpeakerChanges(int channel) const;
+    bool IsRemovePending() const { return bRemovePending.load(); }
+    void SetRemovePending(bool pending) { bRemovePending.store(pending); }
+    // Clears the virtual flag (the main window, for a device found on the network).
+    void SetPhysical();
+    void SetUnplaced();
+
+    // Readers of the parameter model: 0, or -1 (output unchanged).
+    int GetObjValueI32(int devid, int id, int sid, int& out) const;
+    int GetObjValueFloat(int devid, int id, int sid, float& out) const;
+    int GetObjValueChars(int devid, int id, int sid, std::vector<char>& out) const;
+    int GetObjValueI32Array(int id, int sid, std::vector<int>& out) const;
+
+    // States and connection ---------------------------------------------------------------------
+    virtual int ChangeDeviceState(int request, int argument) = 0;
+    virtual int ChangeDeviceStateCB(int request, int argument);
+    virtual void SetStatusFlag(uint32_t flag, bool on);
+    virtual void SetMute(bool on) = 0;
+    virtual int SetUpdateMute(bool on);
+    virtual int CControl(int command);
+    virtual void OnConChange(comm::ComClass::_CON_CHANGE mode);
+    void ReconnectThread();
+    // Queues ReconnectThread unless a reconnect is queued or running; false when it was.
+    bool QueueReconnect();
+    bool IsReconnecting() const { return bReconnecting.load(); }
+    // Asks the device for the answer to (0, 1000) and waits up to ms: 1 answered, -2 time-out,
+    // -3 not connected. Blocks; on the GUI thread use WaitOnJobs.
+    int Wait(int ms);
+    // Runs Wait on the job queue and hands its result to done there.
+    void WaitOnJobs(int ms, std::function<void(int)> done);
+    void SetLastError(int code) { nLastError.store(code); }
+    int GetLastError() const { return nLastError.load(); }
+    // Runs function on the GUI thread (now when called there) unless the handler is gone.
+    void RunOnGuiThread(std::function<void()> function);
+    comm::JobQueue* GetJobs() { return jobs.get(); }
+
+    // Write path --------------------------------------------------------------------------------
+    void OnDispatch(int device, ObjectO* object, int flags) override;
+    int OnDispatchInt(int device, ObjectO* object, int flags);
+    int OnDispatchChar(int device, ObjectO* object, int flags);
+    int OnDispatchFloat(int device, ObjectO* object, int flags);
+    virtual int SendWrite(int id, int sid, const std::vector<char>& chars);
+    virtual int SendWrite(int id, int sid, const std::vector<float>& values);
+    virtual int SendWrite(int id, int sid, const std::vector<int>& values);
+    virtual int SendWriteI32(int id, int sid, int value);
+    static int WriteObjectInt32(comm::ComClass& connection, int id, int sid, int value, bool now);
+    int SendObject0(const ObjectO& object, const model::ObjectList& list);
+    virtual int LoadOL(const model::ObjectList& list);
+    virtual int LoadSpeakerForChannel(int channel);
+    virtual int StoreGroupSetup();
+    virtual int Copy(int devid, int selector, int channel);
+    virtual int Paste(int devid, int selector, int channel);
+    virtual bool HasGroupValues();
+    CP2& GetClipboard() { return cp2; }
+
+    // Value publication -------------------------------------------------------------------------
+    int NotifyI32(Obj key, int value, int flags, bool skipSelf);
+    int NotifyI32Array(Obj key, const std::vector<int>& values, int flags, bool skipSelf);
+    int NotifyI32OfDevice(int devid, Obj key, int value, int flags, bool skipSelf);
+    int NotifyI32ArrayOfDevice(int devid, Obj key, const std::vector<int>& values, int flags, bool skipSelf);
+    int NotifyFloat(Obj key, float value, int flags, bool skipSelf);
+    int NotifyCharArray(Obj key, const std::vector<char>& chars, int flags, bool skipSelf);
+    int NotifyString(Obj key, const std::string& text, int flags, bool skipSelf);
+    int NotifyStringOfDevice(int devid, Obj key, const std::string& text, int flags, bool skipSelf);
+    int NotifyI32Mode(Obj key, int value, bool force, bool external);
+    int NotifyCharsMode(Obj key, const std::vector<char>& chars, bool force, bool external);
+    int DeviceData_Change(Obj key, const std::vector<char>& chars, int mode);
+    int DeviceData_Change(Obj key, const std::vector<int>& values, int mode);
+    int DeviceData_Change(Obj key, const std::vector<float>& values, int mode);
+    int DeviceData_Change(Obj key, int value, int mode);
+    int DeviceData_ChangeString(Obj key, const std::string& text, int mode);
+    void MarkObjectChanged(uint32_t key);
+    // Announces the values stored off the GUI thread to their objects' subscribers (GUI thread,
+    // from the model's PopulateLiveData). Returns how many keys were announced.
+    int ReannounceChangedKeys();
+    std::vector<uint32_t> GetChangedKeys() const;
+    int SetObjectFromTyped(const ObjectO& object);
+    int ChangeCopyObject(uint32_t key, const model::ObjectList& source);
+    bool RenotifyObject(const ObjectO& object, int kind);
+    void ChangeDropList(Obj key, const DropListEntries& entries, bool select);
+    void ChangeArrayCtrl(Obj key, int row, int value);
+    void ChangeArrayCtrl(Obj key, int row, int column, const std::string& text);
+    void SetObjectMax(Obj key, int max);
+    void SetObjectMax(Obj key, float max);
+    void SetObjectMin(Obj key, float min);
+    virtual void UpdatePresetDropList(int);
+    virtual void UpdateSpeakerDropList(int);
+    virtual int ShowChannelSpeakerName(int devid, int channel, int speaker);
+    virtual void SetDeviceName(const std::string& name, bool send, bool);
+    virtual void RenameDevice(const std::string& name);
+    void SetUserName(const std::string& name);
+    virtual int SetDeviceTypeName(const std::string& typeName);
+    virtual void Dante_UpdateSubscription(int channel, const std::string& subscription);
+    virtual void BroadcastNotify(uint32_t macLow, uint32_t macHigh);
+    virtual void BroadcastNotify(const std::string& macText);
+    // Lowers the identify time by one live-data tick; publishes 0 once it has run out.
+    void TickIdentify(int elapsedMs);
+    int GetBlinkTime() const { return nBlinkTime.load(); }
+
+    // Output levels -----------------------------------------------------------------------------
+    virtual int ToDeviceLevel(int value, int channel, bool flag);
+    virtual int ToDisplayLevel(int value, int channel, bool flag);
+    virtual void PublishVoltageAndPower(int level, int channel);
+    virtual void OnLevelObjectChange(int id, int sid, int value, int flags, bool flag);
+    void OnObj8Change(int id, int sid, int value, int flags, int channelCount);
+
+    // Model operations ------------------------------------------------------------------------
+    virtual int ObjectCallback(int preset) = 0;
+    virtual int ShowPresetName(int preset) = 0;
+    virtual int LoadPreset(int preset) = 0;
+    virtual int StorePreset(int preset) = 0;
+    virtual int RenamePreset(int entry, const std::string& name);
+    virtual int PopulateLiveData() = 0;
+    virtual int SendWriteFloat(int devid, ObjectO* object, int flags) = 0;
+    virtual int SendWrite(int devid, ObjectO* object, int flags) = 0;
+    virtual int DeviceObjectCallback(int devid, ObjectO* object, int flags) = 0;
+    virtual int RequestChannelData(int section, int channel) = 0;
+    virtual int CopySelection(int devid, const std::vector<int>& values);
+    virtual int PasteSelection(int devid, const std::vector<int>& values);
+    virtual int SelectionCommand(int devid, const std::vector<int>& values);
+    virtual int HandleMessage(int, int, int, int, int, int, int, int, int);
+    virtual void SetChainMode(int value);
+    virtual void OnSpeakerManagerFill();
+    virtual void OnReadI32(int id, int sid, const std::vector<int>& values) = 0;
+    virtual void OnReadFloat(int id, int sid, const std::vector<float>& values) = 0;
+    virtual void OnReadBytes(int id, int sid, const std::vector<char>& chars) = 0;
+    virtual void OnError(int id, int sid, int code) = 0;
+    virtual void OnAck(int id, int sid) = 0;
+
+protected:
+    // Ends the job queue and stops hub callbacks and device answers; waits for running ones.
+    void Shutdown();
+    // For the model's OnError: ends a running Wait when the answer to its probe arrives.
+    void AnswerWait(int id, int sid);
+    // Hooks of the group table (filled by the group engine); the base does nothing.
+    virtual int GStoreGroupTable() { return 0; }
+
+    GuiExecutor& Gui() const;
+    int ObjectValueOr(int id, int sid, int fallback) const;
+    bool HasObject(int id, int sid) const;
+    // Publishes through the hub with the handler's thread rule: off the GUI thread the object's
+    // own subscribers are skipped and the key is noted for the next live-data tick.
+    template <typename T>
+    int Publish(int devid, Obj key, const std::vector<T>& values, int flags, bool skipSelf);
+    template <typename T>
+    int PublishData(Obj key, const std::vector<T>& values, int flags, int mode);
+
+    std::atomic<bool> bRemovePending{false};
+    int nLiveTick = 0;
+    std::atomic<int> nLastError{0};
+    std::atomic<int> nWaitAnswer{0};
+    CDispatchBase* pDispatch;
+    AppServices* pMainWindow;
+    std::unique_ptr<DeviceTileView> pDeviceCtrl;
+    std::atomic<uint32_t> nStatus{StatusVirtual | StatusUnplaced};
+    DeviceInfo deviceInfo;
+    int nShownPreset = 0;
+    int nActualPreset = 0;
+    std::vector<char> actualPresetName;
+    CP2 cp2;
+    comm::ComClass com;
+    std::atomic<int> nErrorCount{0};
+    std::atomic<int> nAckCount{0};
+    int nReconnectCount = 0;
+    int nRetriesLeft = 0;
+    bool bInitialised = false;
+    std::atomic<bool> bReconnecting{false};
+    std::recursive_mutex csControl;
+    int nPresetCount = 0;
+    int nSpeakerCount = 0;
+    std::atomic<int> nNotifyTime{0};
+    std::atomic<int> nBlinkTime{0};
+    bool bUpdateMute = false;
+    std::vector<int> daisyChain;
+    int nModeWord = 0;
+    // Sizes the per-channel speaker change counters (the model, once it knows its outputs).
+    void SizeSpeakerChanges(int channels);
+
+private:
+    void BindAnswers();
+    void CountSpeakerChange(const ObjectO& object, int flags);
+    int ExecuteControlObject(int devid, ObjectO* object, int flags, int value);
+    int ExecuteChannelControl(int devid, ObjectO* object, int flags, int selector);
+    void ShowLibraryEntryName(int devid, int sid, const std::vector<char>& chars);
+    void StartBlink(int row);
+    void BlinkTick(int row, uint64_t generation);
+    void StopBlink();
+    void DetachFromGui();
+    int UploadList(const model::ObjectList& list);
+    int DoWait(int ms);
+    int LevelLoad(int c8) const;
+    void PublishLevelAndLimiters(int c, int c8, int level, bool flag);
+    void TypeDefaults(int c, int type);
+    void DeriveD1();
+    void DeriveD2(int c);
+    void DeriveD3(int c);
+
+    mutable std::mutex csChangedKeys;
+    std::vector<uint32_t> changedKeys;
+    std::unordered_set<uint32_t> changedKeySet;
+    mutable std::mutex csSpeakerChanges;
+    std::vector<int> speakerChanges;
+    std::atomic<uint64_t> blinkGeneration{0};
+    std::unique_ptr<comm::JobQueue> jobs;
+};
+
+} // namespace device

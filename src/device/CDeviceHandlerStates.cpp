@@ -1,0 +1,157 @@
+// Device states and connection of the device handler.
+
+#include "device/CDeviceHandler.h"
+
+#include "base/Log.h"
+#include "base/WeakPtr.h"
+#include "device/AppServices.h"
+#include "device/GuiExecutor.h"
+
+#include <chrono>
+#include <thread>
+
+namespace device {
+
+int CDeviceHandler::ChangeDeviceStateCB(int request, int argument)
+{
+    return ChangeDeviceState(request, argument);
+}
+
+void CDeviceHandler::SetStatusFlag(uint32_t flag, bool on)
+{
+    if (flag == StatusConnected || flag == StatusOnline) {
+        if (on)
+            nStatus |= flag;
+        else
+            nStatus &= ~flag;
+    }
+    RunOnGuiThread([this] {
+        if (pDeviceCtrl)
+            pDeviceCtrl->Refresh();
+    });
+}
+
+int CDeviceHandler::SetUpdateMute(bool on)
+{
+    bUpdateMute = on;
+    SetMute(on);
+    return SendWriteI32(DeviceObject::kMuteId, 1, on ? 1 : 0);
+}
+
+namespace {
+int NegativeOrZero(int result) { return result < 0 ? result : 0; }
+} // namespace
+
+int CDeviceHandler::CControl(int command)
+{
+    std::lock_guard lock(csControl);
+    switch (command) {
+    case CtlLoadAll:
+        // A failed request is reported, unlike a queued one.
+        return NegativeOrZero(SendWriteI32(DeviceObject::kControlId, DeviceObject::kLoadAllSid, 1));
+    case CtlDisconnect:
+        return NegativeOrZero(com.Disconnect(false));
+    case CtlReconnect:
+        return NegativeOrZero(com.Reconnect());
+    case CtlCommand101:
+    case CtlCommand102:
+    case CtlLoadOutputPreset:
+        return NegativeOrZero(
+            SendWriteI32(DeviceObject::kControlId, DeviceObject::kLoadAllSid + command - CtlCommand101 + 1, 1));
+    default:
+        SV_LOG(base::LogDebug, "CDeviceHandler::CControl: NOT SUPPORTED COMMAND devid=", GetDeviceKey(),
+               " message=", command);
+        return -1;
+    }
+}
+
+static std::string ConnectionText(const comm::ComClass& com)
+{
+    return com.GetHost() + ":" + std::to_string(com.GetPort());
+}
+
+void CDeviceHandler::OnConChange(comm::ComClass::_CON_CHANGE mode)
+{
+    int request = 0;
+    if (mode == comm::ComClass::CON_CONNECTED) {
+        SV_LOG(base::LogDebug, "CDeviceHandler::OnConChange: Connect", ConnectionText(com));
+        nStatus |= StatusConnected;
+        request = CDS_RECONNECTED;
+    } else if (mode == comm::ComClass::CON_DISCONNECTED) {
+        SV_LOG(base::LogDebug, "CDeviceHandler::OnConChange: DisConnect ", ConnectionText(com));
+        nStatus &= ~uint32_t(StatusConnected);
+        request = CDS_CONNECTIONLOST;
+    } else {
+        SV_LOG(base::LogDebug, "CDeviceHandler::OnConChange: unknown mode=", int(mode));
+        return;
+    }
+    RunOnGuiThread([this, request] { ChangeDeviceStateCB(request, 0); });
+}
+
+void CDeviceHandler::ReconnectThread()
+{
+    bReconnecting = true;
+    SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: Try to reconnect: ", deviceInfo.Con.Text);
+    const int result = CControl(CtlReconnect);
+    if (result == 0) {
+        SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: Reconnected: ", deviceInfo.Con.Text);
+        return;
+    }
+    bReconnecting = false;
+    SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: ERROR reconnect failed result=", result, " ",
+           deviceInfo.Con.Text);
+}
+
+bool CDeviceHandler::QueueReconnect()
+{
+    if (bReconnecting.exchange(true) || !jobs)
+        return false;
+    jobs->Do([this] { ReconnectThread(); });
+    return true;
+}
+
+int CDeviceHandler::Wait(int ms) { return DoWait(ms); }
+
+int CDeviceHandler::DoWait(int ms)
+{
+    if (!IsConnected()) {
+        nWaitAnswer = -3;
+        SV_LOG(base::LogNote, "CDeviceHandler::Wait: [", GetDeviceKey(), "] NotConnected");
+        return -3;
+    }
+    nWaitAnswer = 0;
+    com.SendReadI32(0, DeviceObject::kWaitMarkerSid, false);
+    for (int left = ms; left > 0; left -= kWaitPollMs) {
+        const int answer = nWaitAnswer.load();
+        if (answer != 0)
+            return answer;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitPollMs));
+    }
+    const int answer = nWaitAnswer.load();
+    if (answer != 0)
+        return answer;
+    SV_LOG(base::LogNote, "CDeviceHandler::Wait: [", GetDeviceKey(), "] Timeout");
+    nWaitAnswer = -2;
+    return -2;
+}
+
+void CDeviceHandler::WaitOnJobs(int ms, std::function<void(int)> done)
+{
+    if (!jobs)
+        return;
+    jobs->Do([this, ms, done = std::move(done)] {
+        const int result = DoWait(ms);
+        if (done)
+            done(result);
+    });
+}
+
+void CDeviceHandler::AnswerWait(int id, int sid)
+{
+    if (id != 0 || sid != DeviceObject::kWaitMarkerSid)
+        return;
+    int waiting = 0;
+    nWaitAnswer.compare_exchange_strong(waiting, 1);
+}
+
+} // namespace device

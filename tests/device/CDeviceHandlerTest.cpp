@@ -1,0 +1,426 @@
+#include "DeviceFakes.h"
+#include "SubscriberFakes.h"
+#include "TestAmpHandler.h"
+#include "base/Log.h"
+#include "model/CDispatchBase.h"
+#include "model/StringHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using namespace device;
+using model::Obj;
+
+namespace {
+
+struct HandlerFixture : ::testing::Test {
+    void SetUp() override
+    {
+        base::SetLogSink([this](std::string_view line) {
+            std::lock_guard lock(logLock);
+            log.emplace_back(line);
+        });
+        base::SetLogLevel(base::LogDebug);
+        info.devid = hub.AddObjectList(std::make_unique<model::ObjectList>(fakes::TestTypeList()));
+        info.Type = fakes::kTestType;
+        handler = std::make_unique<fakes::TestAmpHandler>(info, &hub, &app);
+        handler->InitDevice();
+        devid = info.devid;
+    }
+    void TearDown() override
+    {
+        handler.reset();
+        base::SetLogSink({});
+        base::SetLogLevel(base::LogNone);
+    }
+
+    int Value(int id, int sid)
+    {
+        int value = -12345;
+        handler->GetObjValueI32(devid, id, sid, value);
+        return value;
+    }
+    // A user's change from a device page.
+    void UserSets(int id, int sid, int value, int flags = 0)
+    {
+        hub.PublishValue<int>(devid, Obj(uint16_t(id), uint16_t(sid)), {value}, flags, nullptr);
+    }
+    bool Called(const std::string& call) const
+    {
+        const auto calls = handler->Calls();
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+    int LogCount(const std::string& start)
+    {
+        std::lock_guard lock(logLock);
+        return int(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
+    }
+
+    fakes::FakeApp app;
+    model::CDispatchBase hub;
+    DeviceInfo info;
+    int devid = 0;
+    std::unique_ptr<fakes::TestAmpHandler> handler;
+    std::mutex logLock;
+    std::vector<std::string> log;
+};
+
+} // namespace
+
+// Base: construction, attachment, destruction ---------------------------------------------------
+
+TEST_F(HandlerFixture, NewHandlerIsVirtualUnconnectedWithoutTile)
+{
+    EXPECT_FALSE(handler->IsPhysical());
+    EXPECT_FALSE(handler->IsConnected());
+    EXPECT_EQ(handler->GetControl(), nullptr);
+    EXPECT_EQ(handler->GetStatus(), StatusVirtual | StatusUnplaced);
+
+    DeviceTileView* tile = handler->AddControl("amp.png");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(app.lastTile->icon, "amp.png");
+    EXPECT_EQ(handler->GetStatus(), uint32_t(StatusVirtual));
+    EXPECT_EQ(handler->AddControl("other.png"), tile);
+    EXPECT_EQ(LogCount("CDeviceHandler::AddControl: ERROR already have control"), 1);
+
+    handler->SetPhysical();
+    EXPECT_TRUE(handler->IsPhysical());
+    const int refreshes = app.lastTile->refreshes;
+    handler->SetStatusFlag(StatusVirtual, true);
+    EXPECT_TRUE(handler->IsPhysical());
+    EXPECT_EQ(app.lastTile->refreshes, refreshes + 1);
+}
+
+TEST_F(HandlerFixture, DestructionRemovesTheDeviceFromHubAndLists)
+{
+    ASSERT_TRUE(hub.FindObjectList(devid));
+    handler.reset();
+    EXPECT_FALSE(hub.FindObjectList(devid));
+    EXPECT_EQ(app.removedListEntries, std::vector<int>{devid});
+    EXPECT_EQ(app.removedPerDevice, std::vector<int>{devid});
+}
+
+TEST_F(HandlerFixture, DetachKeepsTheHandlerAndTakesTheDeviceOut)
+{
+    app.rowOfDevice[devid] = 2;
+    handler->AddControl("");
+    handler->GUI_Detach(true);
+    EXPECT_EQ(handler->GetControl(), nullptr);
+    EXPECT_EQ(app.removedRows, std::vector<int>{2});
+    EXPECT_FALSE(hub.FindObjectList(devid));
+}
+
+TEST_F(HandlerFixture, Queries)
+{
+    for (auto [units, aux] : {std::pair{0, 0}, {1, 0}, {3, 2}}) {
+        DeviceInfo record = info;
+        record.LinkCount = units;
+        model::CDispatchBase otherHub;
+        record.devid = otherHub.AddObjectList(std::make_unique<model::ObjectList>(fakes::TestTypeList()));
+        fakes::TestAmpHandler other(record, &otherHub, &app);
+        EXPECT_EQ(other.GetAuxCount(), aux) << units;
+    }
+    int out = 17;
+    EXPECT_EQ(handler->GetObjValueI32(devid, 9, 8, out), -1);
+    EXPECT_EQ(out, 17);
+    EXPECT_EQ(handler->GetObjValueI32(devid + 1, 5, 10, out), -1);
+    UserSets(5, 10, 2, model::DispatchFlag::Force | HandlerFlag::FromDevice);
+    EXPECT_EQ(handler->GetActualPreset(), 2);
+    EXPECT_NE(handler->DumpDevice().find("Class CDeviceHandler\n"), std::string::npos);
+}
+
+// States and connection ----------------------------------------------------------------------
+
+TEST_F(HandlerFixture, ConnectionEventsReachTheStateMachineOnTheGuiThread)
+{
+    std::thread worker([this] { handler->OnConChange(comm::ComClass::CON_CONNECTED); });
+    worker.join();
+    EXPECT_TRUE(handler->GetStatus() & StatusConnected);
+    EXPECT_EQ(handler->StateCalls(CDS_RECONNECTED), 0);
+    app.gui.RunDue();
+    EXPECT_EQ(handler->StateCalls(CDS_RECONNECTED), 1);
+
+    std::thread lost([this] { handler->OnConChange(comm::ComClass::CON_DISCONNECTED); });
+    lost.join();
+    EXPECT_FALSE(handler->GetStatus() & StatusConnected);
+    // The handler goes before the posted state change runs: the call is dropped.
+    handler.reset();
+    EXPECT_EQ(app.gui.RunDue(), 1);
+}
+
+TEST_F(HandlerFixture, ControlCommandsAndWaitWithoutConnection)
+{
+    EXPECT_EQ(handler->CControl(7), -1);
+    EXPECT_EQ(LogCount("CDeviceHandler::CControl: NOT SUPPORTED COMMAND devid=" + std::to_string(devid) + " message=7"), 1);
+    for (int command : {1, 4, 5, 6})
+        EXPECT_EQ(handler->CControl(command), 0) << command;
+    EXPECT_EQ(handler->Wait(3000), -3);
+    EXPECT_EQ(LogCount("CDeviceHandler::Wait: [" + std::to_string(devid) + "] NotConnected"), 1);
+}
+
+// Write path ------------------------------------------------------------------------------------
+
+TEST_F(HandlerFixture, ControlObjectsRunTheirOperations)
+{
+    struct Row {
+        int id;
+        int sid;
+        std::string call; // empty: nothing of the model runs
+    };
+    for (const Row& row : {Row{60001, 125, "LoadPreset:6"}, Row{60001, 142, "StorePreset:3"},
+                           Row{60001, 40, "LoadPreset:-1"}, Row{60001, 20, "ObjectCallback:1"},
+                           Row{61002, 12, "RequestChannelData2:0"}, Row{61002, 82, "RequestChannelData2:7"},
+                           Row{61002, 83, ""}, Row{61006, 400, ""}}) {
+        const size_t before = handler->Calls().size();
+        UserSets(row.id, row.sid, 1);
+        const auto calls = handler->Calls();
+        if (row.call.empty()) {
+            EXPECT_EQ(calls.size(), before) << row.id << "," << row.sid;
+            continue;
+        }
+        ASSERT_GT(calls.size(), before) << row.id << "," << row.sid;
+        EXPECT_EQ(calls[before], row.call);
+    }
+}
+
+TEST_F(HandlerFixture, SpeakerManagerOnlyForDebugManufacturers)
+{
+    UserSets(61006, 301, 1);
+    EXPECT_TRUE(app.speakerManager.empty());
+    app.debugMode = app.manufacturerMode = true;
+    UserSets(61006, 301, 1);
+    EXPECT_EQ(app.speakerManager, (std::vector<std::pair<int, int>>{{devid, 1}}));
+}
+
+TEST_F(HandlerFixture, SpeakerChangesCountUserChangesOnly)
+{
+    UserSets(5, 16, 4);
+    UserSets(5, 16, 5, HandlerFlag::DeviceData | model::DispatchFlag::Force);
+    UserSets(5, 16, 6, HandlerFlag::FromDevice);
+    EXPECT_EQ(handler->GetSpeakerChanges(2), 1);
+    EXPECT_TRUE(handler->HasSpeakerChanges());
+    // A speaker object on a channel beyond the sized counters is counted, not written past the end.
+    hub.GetTypeLists();
+    auto list = hub.FindObjectList(devid);
+    list->FindObject(Obj(5, 16).Key())->SetChannel(40);
+    UserSets(5, 16, 7);
+    EXPECT_EQ(handler->GetSpeakerChanges(40), 1);
+}
+
+TEST_F(HandlerFixture, LibraryEntryNamesGoToTheirTables)
+{
+    fakes::FakeTable presets;
+    fakes::FakeTable speakers;
+    presets.SetDispatcher(&hub);
+    speakers.SetDispatcher(&hub);
+    presets.Subscribe(devid, 60001, 100);
+    speakers.Subscribe(devid, 60001, 110);
+    for (int sid : {12, 13, 14})
+        hub.PublishValue<char>(devid, Obj(9, uint16_t(sid)), model::StringToFixedBytes("N" + std::to_string(sid), 16),
+                               0, nullptr);
+    ASSERT_EQ(presets.cells.size(), 1u);
+    EXPECT_EQ(presets.cells[0].row, 2);
+    EXPECT_EQ(presets.cells[0].text, "N12");
+    ASSERT_EQ(speakers.cells.size(), 2u);
+    EXPECT_EQ(speakers.cells[0].row, 0);
+    EXPECT_EQ(speakers.cells[1].row, 1);
+}
+
+// Publication -----------------------------------------------------------------------------------
+
+TEST_F(HandlerFixture, ValuesFromOtherThreadsReachGuiObjectsAtTheNextTick)
+{
+    fakes::IntRecorder page;
+    page.SetDispatcher(&hub);
+    page.Subscribe(devid, 26, 10);
+    std::thread worker([this] {
+        handler->NotifyI32(Obj(26, 10), -20, HandlerFlag::FromDevice, true);
+        handler->NotifyI32(Obj(26, 10), -30, HandlerFlag::FromDevice, true);
+    });
+    worker.join();
+    EXPECT_EQ(Value(26, 10), -30);
+    EXPECT_TRUE(page.Values().empty());
+    EXPECT_EQ(handler->GetChangedKeys(), std::vector<uint32_t>{Obj(26, 10).Key()});
+    EXPECT_EQ(handler->ReannounceChangedKeys(), 1);
+    const auto seen = page.Values();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].flags, HandlerFlag::Reannounce);
+    EXPECT_EQ(seen[0].value, -30);
+    EXPECT_TRUE(handler->GetChangedKeys().empty());
+}
+
+TEST_F(HandlerFixture, SkipSelfKeepsValuesFromTheDevice)
+{
+    handler->NotifyI32(Obj(26, 20), 5, 0, true);
+    EXPECT_FALSE(Called("Object(26,20):5"));
+    handler->NotifyI32(Obj(26, 20), 6, 0, false);
+    EXPECT_TRUE(Called("Object(26,20):6"));
+}
+
+TEST_F(HandlerFixture, DeviceDataStoresIntoReadOnlyObjects)
+{
+    auto list = hub.FindObjectList(devid);
+    list->FindObject(Obj(26, 30).Key())->SetFlag(model::ObjectFlag::writeable, false);
+    std::thread worker([this] {
+        handler->DeviceData_Change(Obj(26, 30), std::vector<int>{-7}, 1);
+        handler->DeviceData_Change(Obj(26, 30), std::vector<int>{-8}, 0);
+        handler->DeviceData_Change(Obj(26, 40), std::vector<int>{-9}, 2);
+    });
+    worker.join();
+    EXPECT_EQ(Value(26, 30), -7);
+    EXPECT_FALSE(Called("Object(26,30):-7"));
+    EXPECT_TRUE(Called("Object(26,40):-9"));
+}
+
+TEST_F(HandlerFixture, PresetAndSpeakerDropLists)
+{
+    fakes::FakeDropList presets;
+    fakes::FakeDropList speakers;
+    presets.SetDispatcher(&hub);
+    speakers.SetDispatcher(&hub);
+    presets.Subscribe(devid, 60001, 21);
+    speakers.Subscribe(devid, 61006, 10);
+    for (int n = 1; n <= 5; ++n)
+        handler->NotifyString(Obj(9, uint16_t(9 + n)), "Name" + std::to_string(n), model::DispatchFlag::Fit, true);
+    handler->UpdatePresetDropList(1);
+    handler->UpdateSpeakerDropList(1);
+    using Entries = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(presets.entries, (Entries{{0, "-----------"}, {1, "1:Name1"}, {2, "2:Name2"}, {3, "3:Name3"}}));
+    EXPECT_TRUE(presets.selected);
+    EXPECT_EQ(presets.value, 2);
+    EXPECT_EQ(speakers.entries, (Entries{{4, "4:Name4"}, {5, "5:Name5"}}));
+}
+
+TEST_F(HandlerFixture, DeviceNameWithoutSendingStaysLocal)
+{
+    handler->SetDeviceName("Front fill", false, false);
+    EXPECT_EQ(app.listNames[devid], "Front fill");
+    EXPECT_EQ(handler->GetDeviceInfo().UserName, "Front fill");
+    std::vector<char> bytes;
+    handler->GetObjValueChars(devid, 9, 8, bytes);
+    EXPECT_EQ(bytes.size(), 16u);
+    EXPECT_EQ(model::BytesToString(bytes), "Front fill");
+}
+
+TEST_F(HandlerFixture, IdentifyBlinkLastsTwoSecondsAfterTheLastNotify)
+{
+    fakes::IntRecorder indicator;
+    indicator.SetDispatcher(&hub);
+    indicator.Subscribe(devid, 60000, 255);
+    handler->SetPhysical();
+    // Without a hardware address nothing happens.
+    handler->BroadcastNotify(0x33445566u, 0x1122u);
+    EXPECT_TRUE(indicator.Values().empty());
+
+    handler.reset();
+    info.devid = hub.AddObjectList(std::make_unique<model::ObjectList>(fakes::TestTypeList()));
+    devid = info.devid;
+    info.Con.Mac = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    handler = std::make_unique<fakes::TestAmpHandler>(info, &hub, &app);
+    handler->SetPhysical();
+    app.rowOfDevice[devid] = 1;
+    indicator.Subscribe(devid, 60000, 255);
+
+    handler->BroadcastNotify(0x33445566u, 0x1123u);
+    EXPECT_TRUE(indicator.Values().empty());
+    handler->BroadcastNotify(0x33445566u, 0x1122u);
+    ASSERT_EQ(indicator.Values().size(), 1u);
+    EXPECT_EQ(indicator.Values()[0].value, 1);
+    EXPECT_TRUE(app.highlighted[1]);
+    const auto start = std::chrono::steady_clock::now();
+    app.gui.RunFor(1000);
+    handler->BroadcastNotify("11:22:33:44:55:66");
+    handler->BroadcastNotify(0x33445566u, 0x1122u);
+    // Ticks come every 500 ms: the second notify keeps the row lit at least three more ticks.
+    app.gui.RunUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(2300); }, 2000);
+    EXPECT_TRUE(app.highlighted[1]);
+    app.gui.RunUntil([this] { return !app.highlighted[1]; }, 1500);
+    EXPECT_FALSE(app.highlighted[1]);
+    EXPECT_EQ(handler->GetBlinkTime(), 0);
+    EXPECT_EQ(indicator.Values().back().value, 0);
+}
+
+// Output levels ---------------------------------------------------------------------------------
+
+TEST_F(HandlerFixture, VoltageAndPowerOfALevel)
+{
+    struct Row {
+        int level;
+        int channel;
+        int load; // of the channel pair; -1: the load object cannot be read (default 80)
+        int volts;
+        int power;
+    };
+    for (const Row& row : {Row{200, 0, 80, 77, 75}, Row{0, 0, 80, 7, 0}, Row{200, 9, 40, 77, 150},
+                           Row{200, 1, 0, 77, 0}, Row{200, 2, -1, 77, 75}}) {
+        const int c8 = row.channel >= 8 ? row.channel - 8 : row.channel;
+        if (row.load >= 0)
+            UserSets(25, 10 * (c8 + 1), row.load, HandlerFlag::FromDevice | HandlerFlag::Derived);
+        handler->PublishVoltageAndPower(row.level, row.channel);
+        EXPECT_EQ(Value(61034, 10 * row.channel + 12), row.volts) << row.channel;
+        EXPECT_EQ(Value(61034, 10 * row.channel + 13), row.power) << row.channel;
+    }
+}
+
+TEST_F(HandlerFixture, LevelConversionsAreInverse)
+{
+    UserSets(8, 21, 10, HandlerFlag::FromDevice);
+    UserSets(8, 24, 260, HandlerFlag::FromDevice);
+    UserSets(8, 28, 1, HandlerFlag::FromDevice);
+    EXPECT_EQ(handler->ToDisplayLevel(100, 0, true), 460);
+    EXPECT_EQ(handler->ToDeviceLevel(460, 0, true), 100);
+    EXPECT_EQ(handler->ToDisplayLevel(100, 1, false), 100);
+}
+
+TEST_F(HandlerFixture, LevelRules)
+{
+    UserSets(25, 10, 80, HandlerFlag::FromDevice);
+    // A voltage of 0: level -1000, power 0.
+    UserSets(61034, 32, 0);
+    EXPECT_EQ(Value(61034, 31), -1000);
+    EXPECT_EQ(Value(61034, 33), 0);
+    // A power with the default load: 80 * 75 = 6000, 77 tenths of volts, about +18.9 dBu.
+    UserSets(61034, 13, 75);
+    EXPECT_EQ(Value(61034, 12), 77);
+    EXPECT_EQ(Value(61034, 11), 199);
+    EXPECT_EQ(Value(28, 19), 199);
+    // A change of an unused sub-index does nothing.
+    handler->OnLevelObjectChange(61034, 35, 100, 0, false);
+    // A load of 0 from the device gives no power instead of a division by zero.
+    UserSets(25, 10, 0);
+    UserSets(61034, 12, 100);
+    EXPECT_EQ(Value(61034, 13), 0);
+    EXPECT_EQ(Value(61034, 11), 222);
+}
+
+TEST_F(HandlerFixture, AmplifierTypeDefaults)
+{
+    handler->SetPhysical();
+    for (auto [type, gain, volts] : {std::tuple{22, 260, 70}, {12, 320, 1500}, {16, 0, 0}}) {
+        UserSets(8, 24, 0, HandlerFlag::FromDevice);
+        UserSets(8, 25, 0, HandlerFlag::FromDevice);
+        UserSets(8, 29, type);
+        EXPECT_EQ(Value(8, 24), gain) << type;
+        EXPECT_EQ(Value(8, 25), volts) << type;
+    }
+    // From the device the type sets nothing.
+    UserSets(8, 29, 22, HandlerFlag::DeviceData | HandlerFlag::FromDevice);
+    EXPECT_EQ(Value(8, 24), 0);
+}
+
+TEST_F(HandlerFixture, SensitivityOnlyRecomputedForVirtualDevices)
+{
+    UserSets(8, 20, 1000, HandlerFlag::FromDevice);
+    UserSets(8, 24, 260, HandlerFlag::FromDevice);
+    UserSets(8, 25, 800, HandlerFlag::FromDevice);
+    UserSets(8, 26, 1);
+    // 800 * 0.1 * 1.29032 * 0.707 = 72.98 V: -372.6 dB*10 -> -372; -(260) + 372 = 112.
+    EXPECT_EQ(Value(8, 21), 112);
+    handler->SetPhysical();
+    UserSets(8, 21, 5, HandlerFlag::FromDevice);
+    UserSets(8, 26, 1);
+    EXPECT_EQ(Value(8, 21), 5);
+}

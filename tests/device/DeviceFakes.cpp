@@ -1,0 +1,71 @@
+#include "DeviceFakes.h"
+
+#include <algorithm>
+
+namespace fakes {
+
+void QueueGui::Post(int delayMs, std::function<void()> function)
+{
+    {
+        std::lock_guard guard(lock_);
+        items_.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), nextOrder_++,
+                          std::move(function)});
+    }
+    posted_.notify_all();
+}
+
+int QueueGui::RunDue()
+{
+    int ran = 0;
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::lock_guard guard(lock_);
+            const auto now = std::chrono::steady_clock::now();
+            auto due = items_.end();
+            for (auto it = items_.begin(); it != items_.end(); ++it)
+                if (it->due <= now && (due == items_.end() || it->order < due->order))
+                    due = it;
+            if (due == items_.end())
+                return ran;
+            next = std::move(due->function);
+            items_.erase(due);
+        }
+        next();
+        ++ran;
+    }
+}
+
+bool QueueGui::RunUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        RunDue();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::unique_lock guard(lock_);
+        posted_.wait_for(guard, std::chrono::milliseconds(5));
+    }
+}
+
+void QueueGui::RunFor(int ms)
+{
+    RunUntil([] { return false; }, ms);
+}
+
+int FakeApp::FindTreeRow(int devid) const
+{
+    const auto found = rowOfDevice.find(devid);
+    return found == rowOfDevice.end() ? -1 : found->second;
+}
+
+std::unique_ptr<device::DeviceTileView> FakeApp::CreateDeviceTile(device::CDeviceHandler&)
+{
+    auto tile = std::make_unique<FakeTile>();
+    lastTile = tile.get();
+    return tile;
+}
+
+} // namespace fakes
