@@ -49,8 +49,10 @@ model::ObjectList LibraryTypeList(int presets)
     Add<int>(list, 52, 31, preset | DSPPROC, {4});
     // Speaker objects of both outputs.
     for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < 4; ++k) {
             Add<int>(list, 80 + c, 10 + k, SPKLIB | DSPPROC, {k * 100}, c);
+            list[list.GetCount() - 1].inc_id = 1;
+        }
     // Device settings; one marked DSPPROC stays out of them.
     Add<int>(list, 6, 8, issysparam, {1});
     Add<int>(list, 6, 9, issysparam | DSPPROC, {2});
