@@ -94,7 +94,7 @@ std::unique_ptr<LibraryTestHandler> LibraryFixture::Connected(SimLibraryDevice& 
 {
     std::string error;
     target.device =
-        simulator.AddDevice("127.0.9." + std::to_string(nextAddress++), 0, kLibraryType, error);
+        simulator.AddDevice("127.0.19." + std::to_string(nextAddress++), 0, kLibraryType, error);
     if (!target.device)
         return nullptr;
     // Texts are words of four characters on the device.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The file services of the main window as the file and library tests see them, and handlers of
-// the library test device against simulated devices on 127.0.9.x with preset and speaker stores.
+// the library test device against simulated devices on 127.0.19.x with preset and speaker stores.
 
 #include "DeviceFakes.h"
 #include "LibraryTestHandler.h"
@@ -89,7 +89,7 @@ protected:
 
     // A handler with its device list in the hub, not connected.
     std::unique_ptr<LibraryTestHandler> MakeHandler();
-    // A simulated device on 127.0.9.<n> and a handler that has loaded it.
+    // A simulated device on 127.0.19.<n> and a handler that has loaded it.
     std::unique_ptr<LibraryTestHandler> Connected(SimLibraryDevice& device);
     int Value(LibraryTestHandler& handler, int id, int sid);
     std::string Path(const std::string& name) const { return temp.Path() + "/" + name; }
