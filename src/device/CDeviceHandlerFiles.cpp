@@ -6,11 +6,11 @@
 #include "base/Log.h"
 #include "device/AppServices.h"
 #include "device/ExportChecks.h"
+#include "device/UserFileWriter.h"
 #include "model/CDispatchBase.h"
 #include "model/CryptClass2.h"
 #include "model/DescriptionFiles.h"
 #include "model/ObjectListXml.h"
-#include "platform/AtomicFile.h"
 
 namespace device {
 
@@ -123,22 +123,12 @@ int CDeviceHandler::StoreDeviceFile(DeviceFileKind kind, int channel, const std:
         }
     };
     const model::ObjectList copy = MakeStoredCopy(kind, *list, deviceInfo.DevName, channel, check);
-    std::string text = model::ToXML(copy, info.writeMask, false, info.writeBaseKeys);
+    const std::string text = model::ToXML(copy, info.writeMask, false, info.writeBaseKeys);
 
     const StoreTarget target =
         StoreTargetFor(path, info.plainExtension, info.cipherExtension, pMainWindow->IsDebugMode());
     std::string error;
-    bool ok = true;
-    if (target.encipher) {
-        std::string enciphered;
-        ok = pFiles && model::CryptClass2().Crypt(enciphered, text, pFiles->GetGuiFilesKey()) == 0;
-        text.swap(enciphered);
-        if (!ok)
-            error = "no key for enciphered files";
-    }
-    if (ok)
-        ok = platform::WriteFileAtomically(target.path, text, error);
-    if (!ok) {
+    if (!WriteUserFile(target, text, pFiles ? pFiles->GetGuiFilesKey() : std::string(), error)) {
         SV_LOG(base::LogWarning, "CDeviceHandler::StoreDeviceFile: ERROR writing ", target.path, ": ", error);
         if (pFiles)
             pFiles->Exclamation("Error writing file " + target.path);

@@ -8,12 +8,12 @@
 #include "base/NumberText.h"
 #include "device/AppServices.h"
 #include "device/GuiExecutor.h"
+#include "device/UserFileWriter.h"
 #include "model/CDispatchBase.h"
 #include "model/CryptClass2.h"
 #include "model/DescriptionFiles.h"
 #include "model/ObjectListXml.h"
 #include "model/StringHelpers.h"
-#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -285,21 +285,11 @@ int CDeviceHandler::ExportLibraryFile(const std::string& path, bool speakers)
     // A failed read has shown its prompt; no file is written from a part of a library.
     if (read != 0)
         return read;
-    std::string text = model::ToXML(library, -1, false);
+    const std::string text = model::ToXML(library, -1, false);
     const StoreTarget target = StoreTargetFor(path, LibraryExtension(speakers, false), LibraryExtension(speakers, true),
                                               pMainWindow->IsDebugMode());
     std::string error;
-    bool ok = true;
-    if (target.encipher) {
-        std::string enciphered;
-        ok = model::CryptClass2().Crypt(enciphered, text, pFiles->GetGuiFilesKey()) == 0;
-        text.swap(enciphered);
-        if (!ok)
-            error = "no key for enciphered files";
-    }
-    if (ok)
-        ok = platform::WriteFileAtomically(target.path, text, error);
-    if (!ok) {
+    if (!WriteUserFile(target, text, pFiles->GetGuiFilesKey(), error)) {
         SV_LOG(base::LogWarning, "CDeviceHandler::ExportLibraryFile: ERROR writing ", target.path, ": ", error);
         pFiles->Exclamation("Error writing file " + target.path);
         return -5;

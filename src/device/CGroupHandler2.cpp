@@ -59,14 +59,21 @@ void CGroupHandler2::ForwardToMembers(int kind, int band, int value)
         pMainWindow->Group_SetValue(member, info.duid, kind, band, value);
 }
 
-int CGroupHandler2::Group_AddDevice(int devid, const _GroupInfoGui& group, int channel)
+int CGroupHandler2::FindMemberStates(int devid, const _GroupInfoGui& group, GroupEngine*& groups,
+                                     std::vector<_GROUPSTATE>& states)
 {
-    GroupEngine* groups = pMainWindow->FindDeviceGroups(devid);
+    groups = pMainWindow->FindDeviceGroups(devid);
     if (!groups)
         return -1;
+    return groups->GetGroupStates(group, states) < 0 ? -2 : 0;
+}
+
+int CGroupHandler2::Group_AddDevice(int devid, const _GroupInfoGui& group, int channel)
+{
     std::vector<_GROUPSTATE> states;
-    if (groups->GetGroupStates(group, states) < 0)
-        return -2;
+    GroupEngine* groups = nullptr;
+    if (const int failure = FindMemberStates(devid, group, groups, states))
+        return failure;
     if (channel < 0 || channel >= int(states.size()))
         return -10;
     switch (states[channel]) {
@@ -99,12 +106,10 @@ int CGroupHandler2::Group_AddDevice(int devid, const _GroupInfoGui& group, int c
 
 int CGroupHandler2::Group_RemoveDevice(int devid, const _GroupInfoGui& group, int channel)
 {
-    GroupEngine* groups = pMainWindow->FindDeviceGroups(devid);
-    if (!groups)
-        return -1;
     std::vector<_GROUPSTATE> states;
-    if (groups->GetGroupStates(group, states) < 0)
-        return -2;
+    GroupEngine* groups = nullptr;
+    if (const int failure = FindMemberStates(devid, group, groups, states))
+        return failure;
     if (channel < 0 || channel >= int(states.size()) || states[channel] != GroupOnChannel)
         return -3;
     groups->GSubscribe(group.id, channel, false, -1);

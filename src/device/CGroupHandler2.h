@@ -24,6 +24,7 @@ class CDispatchBase;
 
 namespace device {
 
+class GroupEngine;
 class GroupHandlerServices;
 
 // Group objects.
@@ -97,6 +98,10 @@ protected:
     GroupHandlerServices* pMainWindow;
 
 private:
+    // The group part of a device's handler and its channels' states towards group: 0; -1 no
+    // handler; -2 the group record is refused.
+    int FindMemberStates(int devid, const _GroupInfoGui& group, GroupEngine*& groups,
+                         std::vector<_GROUPSTATE>& states);
     void RemoveRegistrations();
 
     mutable std::mutex membersLock;
