@@ -19,6 +19,14 @@ ControlObjects::ControlObjects(std::vector<std::uint32_t> keys)
 {
 }
 
+void ControlObjects::Attach(SimDevice& device)
+{
+    for (std::uint16_t sid = kLoadAllSid; sid <= kLoadAllSid + 3; ++sid)
+        if (!device.Store().Read(kControlObjectId, sid))
+            device.Store().Put(SimObject::Ints(kControlObjectId, sid, {0}));
+    device.SetBehaviour(this);
+}
+
 void ControlObjects::SetStream(int changesPerSecond, std::vector<std::uint32_t> integerKeys)
 {
     std::lock_guard guard(streamLock_);

@@ -19,6 +19,9 @@ public:
     // keys: the objects a load-all sends, in this order (id | sid << 16).
     explicit ControlObjects(std::vector<std::uint32_t> keys);
 
+    // Becomes the device's behaviour; the device gets the control objects it lacks.
+    void Attach(SimDevice& device);
+
     void SetStream(int changesPerSecond, std::vector<std::uint32_t> integerKeys);
     int LoadAllCount() const { return loadAlls_.load(); }
     long StreamedCount() const { return streamed_.load(); }

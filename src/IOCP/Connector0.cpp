@@ -92,6 +92,17 @@ int Connector0::Initiate(IOCPOV& node, int operation, const char* method)
         SV_IO_ERROR(log, method, "unexpected error ", -result);
         node.operation = IOCPOpFree;
         --node.inFlight;
+        return 0;
+    }
+    if (result == 1) {
+        // Done at once: completed here instead of waking a worker for it.
+        const auto bytes = static_cast<std::uint32_t>(node.buffer.size());
+        node.done = true;
+        node.bytes = bytes;
+        if (node.handler)
+            node.handler(node);
+        --node.inFlight;
+        return static_cast<int>(bytes);
     }
     return 0;
 }

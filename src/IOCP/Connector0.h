@@ -43,8 +43,9 @@ public:
     void CallConnectFunction(Connection& connection);
     void CallCloseFunction(Connection& connection);
 
-    // Start the node's read or write. The completion follows through the pool; when the operation
-    // cannot start, none follows and the node is left free of it.
+    // Start the node's read or write. The completion follows through the pool, except for a write
+    // sent whole at once: it is completed here (its handler runs in the caller) and its byte count
+    // returned. When the operation cannot start, none follows and the node is left free of it.
     int InitiateRead(IOCPOV& node);
     int InitiateWrite(IOCPOV& node);
 

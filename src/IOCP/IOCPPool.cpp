@@ -105,7 +105,7 @@ int IOCPPool::StartWrite(IOCPOV& node)
 {
     if (!port_)
         return -EBADF;
-    return port_->StartWrite(node.handle, &node, node.buffer.data(), node.buffer.size());
+    return port_->StartWrite(node.handle, &node, node.buffer.data(), node.buffer.size(), true);
 }
 
 IOCPOV& IOCPPool::GetNode()

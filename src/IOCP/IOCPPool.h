@@ -39,7 +39,8 @@ public:
 
     // Queues a completion of the node by hand (connect and close events). 0, or -1.
     int PostQueue(IOCPOV& node);
-    // Start the node's read or write on its handle; 0, or -errno when nothing was started.
+    // Start the node's read or write on its handle; 0, or -errno when nothing was started. A write
+    // sent whole at once returns 1 and skips the port: its starter completes it.
     int StartRead(IOCPOV& node);
     int StartWrite(IOCPOV& node);
 

@@ -93,8 +93,9 @@ void CDeviceHandler::RunOnGuiThread(std::function<void()> function)
 
 void CDeviceHandler::InitDevice()
 {
+    if (!bInitialised)
+        Subscribe(GetDeviceKey(), model::kAllObjects.id, model::kAllObjects.sid);
     bInitialised = true;
-    Subscribe(GetDeviceKey(), model::kAllObjects.id, model::kAllObjects.sid);
     if (IsPhysical())
         return;
     for (int i = 0; i < GetOutputCount(); ++i) {

@@ -306,6 +306,8 @@ protected:
     void AnswerWait(int id, int sid);
     // Writes the device's group table from its group entries.
     virtual int GStoreGroupTable();
+    // Sizes the per-channel speaker change counters (the model, once it knows its outputs).
+    void SizeSpeakerChanges(int channels);
 
     GuiExecutor& Gui() const;
     int ObjectValueOr(int id, int sid, int fallback) const;
@@ -345,8 +347,6 @@ protected:
     bool bUpdateMute = false;
     std::vector<int> daisyChain;
     int nModeWord = 0;
-    // Sizes the per-channel speaker change counters (the model, once it knows its outputs).
-    void SizeSpeakerChanges(int channels);
     DeviceFileServices* pFiles = nullptr;
     std::string speakerExportFolder;
 
@@ -377,7 +377,6 @@ private:
     void StopBlink();
     void DetachFromGui();
     int UploadList(const model::ObjectList& list);
-    int DoWait(int ms);
     int LevelLoad(int c8) const;
     void PublishLevelAndLimiters(int c, int c8, int level, bool flag);
     void TypeDefaults(int c, int type);

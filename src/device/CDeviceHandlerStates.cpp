@@ -110,9 +110,7 @@ bool CDeviceHandler::QueueReconnect()
     return true;
 }
 
-int CDeviceHandler::Wait(int ms) { return DoWait(ms); }
-
-int CDeviceHandler::DoWait(int ms)
+int CDeviceHandler::Wait(int ms)
 {
     if (!IsConnected()) {
         nWaitAnswer = -3;
@@ -140,7 +138,7 @@ void CDeviceHandler::WaitOnJobs(int ms, std::function<void(int)> done)
     if (!jobs)
         return;
     jobs->Do([this, ms, done = std::move(done)] {
-        const int result = DoWait(ms);
+        const int result = Wait(ms);
         if (done)
             done(result);
     });

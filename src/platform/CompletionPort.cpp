@@ -1,5 +1,6 @@
 #include "platform/CompletionPort.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <sys/epoll.h>
@@ -11,7 +12,10 @@ namespace platform {
 
 namespace {
 constexpr int kMaxEvents = 64;
-}
+constexpr int kTakeOverMs = 100;
+// Set while this thread turns readiness into completions.
+thread_local const CompletionPort* pollingPort = nullptr;
+} // namespace
 
 CompletionPort::CompletionPort()
 {
@@ -29,17 +33,10 @@ CompletionPort::CompletionPort()
     event.events = EPOLLIN;
     event.data.fd = wake_;
     epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event);
-    io_ = std::jthread([this](std::stop_token stop) { IoLoop(stop); });
 }
 
 CompletionPort::~CompletionPort()
 {
-    if (io_.joinable()) {
-        io_.request_stop();
-        const std::uint64_t one = 1;
-        [[maybe_unused]] auto written = write(wake_, &one, sizeof one);
-        io_.join();
-    }
     if (epoll_ >= 0)
         close(epoll_);
     if (wake_ >= 0)
@@ -91,13 +88,23 @@ int CompletionPort::StartRead(int handle, void* context, std::uint8_t* buffer, s
 }
 
 int CompletionPort::StartWrite(int handle, void* context, const std::uint8_t* buffer,
-                               std::size_t size)
+                               std::size_t size, bool skipOnSuccess)
 {
     std::lock_guard guard(handlesLock_);
     auto found = handles_.find(handle);
     if (found == handles_.end())
         return -EBADF;
-    found->second.writes.push_back(Operation{context, nullptr, buffer, size, 0});
+    Operation write{context, nullptr, buffer, size, 0};
+    if (skipOnSuccess && found->second.writes.empty()) {
+        const int error = SendRest(handle, write);
+        if (error == 0)
+            return 1;
+        if (error != EAGAIN) {
+            Queue({false, error, static_cast<std::uint32_t>(write.done), found->second.key, context});
+            return 0;
+        }
+    }
+    found->second.writes.push_back(write);
     TryWrites(found->second, handle);
     return 0;
 }
@@ -112,42 +119,89 @@ int CompletionPort::Post(std::uint32_t bytes, std::uintptr_t key, void* context)
 
 bool CompletionPort::Get(Completion& out, int timeoutMs)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     std::unique_lock lock(queueLock_);
-    const auto ready = [this] { return !queue_.empty(); };
-    if (timeoutMs < 0)
-        queueReady_.wait(lock, ready);
-    else if (!queueReady_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
-        out = {false, kWaitTimeout, 0, 0, nullptr};
-        return false;
+    bool polled = false;
+    for (;;) {
+        if (!queue_.empty()) {
+            out = queue_.front();
+            queue_.pop_front();
+            return out.ok;
+        }
+        int remainingMs = -1;
+        if (timeoutMs >= 0) {
+            remainingMs = std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
+                                          deadline - Clock::now()).count()));
+            if (remainingMs == 0 && polled) {
+                out = {false, kWaitTimeout, 0, 0, nullptr};
+                return false;
+            }
+        }
+        if (!polling_) {
+            polling_ = true;
+            lock.unlock();
+            PollEvents(remainingMs);
+            lock.lock();
+            polling_ = false;
+            polled = true;
+            continue;
+        }
+        if (remainingMs == 0) {
+            out = {false, kWaitTimeout, 0, 0, nullptr};
+            return false;
+        }
+        // The poller may be busy with a completion of its own for a while: a waiter checks back
+        // now and then, so that readiness is never left unwatched for long.
+        ++waiters_;
+        auto until = Clock::now() + std::chrono::milliseconds(kTakeOverMs);
+        if (timeoutMs >= 0 && deadline < until)
+            until = deadline;
+        queueReady_.wait_until(lock, until);
+        --waiters_;
     }
-    out = queue_.front();
-    queue_.pop_front();
-    return out.ok;
 }
 
+// Queues a completion and makes sure a thread will take it: the polling thread keeps the first
+// of its own completions, any other completion wakes a waiting thread, or the poller.
 void CompletionPort::Queue(const Completion& completion)
 {
+    bool notify = false;
+    bool wakePoller = false;
     {
         std::lock_guard guard(queueLock_);
         queue_.push_back(completion);
-    }
-    queueReady_.notify_one();
-}
-
-void CompletionPort::IoLoop(std::stop_token stop)
-{
-    epoll_event events[kMaxEvents];
-    while (!stop.stop_requested()) {
-        const int count = epoll_wait(epoll_, events, kMaxEvents, -1);
-        for (int i = 0; i < count; ++i) {
-            if (events[i].data.fd == wake_) {
-                std::uint64_t value = 0;
-                [[maybe_unused]] auto got = read(wake_, &value, sizeof value);
-                continue;
-            }
-            Service(events[i].data.fd);
+        // Completions that other threads must take: all but the poller's own first one.
+        const bool fromPoller = pollingPort == this;
+        const std::size_t forOthers = queue_.size() - (fromPoller ? 1 : 0);
+        if (forOthers > 0) {
+            notify = waiters_ > 0;
+            wakePoller = !fromPoller && polling_ && forOthers > static_cast<std::size_t>(waiters_);
         }
     }
+    if (notify)
+        queueReady_.notify_one();
+    if (wakePoller) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto written = write(wake_, &one, sizeof one);
+    }
+}
+
+// Waits for readiness once and turns it into completions.
+void CompletionPort::PollEvents(int timeoutMs)
+{
+    epoll_event events[kMaxEvents];
+    const int count = epoll_wait(epoll_, events, kMaxEvents, timeoutMs);
+    pollingPort = this;
+    for (int i = 0; i < count; ++i) {
+        if (events[i].data.fd == wake_) {
+            std::uint64_t value = 0;
+            [[maybe_unused]] auto got = read(wake_, &value, sizeof value);
+            continue;
+        }
+        Service(events[i].data.fd);
+    }
+    pollingPort = nullptr;
 }
 
 void CompletionPort::Service(int handle)

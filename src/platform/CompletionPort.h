@@ -6,7 +6,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 
 namespace platform {
@@ -26,7 +25,8 @@ struct Completion {
 // arrived. Each handle has at most one read in flight. Removing a handle fails its pending
 // operations (they complete with ok false), so a close reaches every operation still waiting.
 // Threading: every member may be called from any thread; any number of threads may wait in Get.
-// One internal I/O thread turns readiness into completions.
+// The threads waiting in Get drive the I/O themselves: one of them at a time waits for readiness
+// and turns it into completions, so a completion usually costs no extra thread switch.
 class CompletionPort {
 public:
     static constexpr int kWaitTimeout = 258;
@@ -46,7 +46,10 @@ public:
 
     // 0 when started (a completion follows), or -errno when it could not start (none follows).
     int StartRead(int handle, void* context, std::uint8_t* buffer, std::size_t size);
-    int StartWrite(int handle, void* context, const std::uint8_t* buffer, std::size_t size);
+    // As StartRead; with skipOnSuccess a write that is sent whole at once returns 1 and queues no
+    // completion (the caller completes it).
+    int StartWrite(int handle, void* context, const std::uint8_t* buffer, std::size_t size,
+                   bool skipOnSuccess = false);
 
     // Queues a completion by hand. 0, or -1 without a port.
     int Post(std::uint32_t bytes, std::uintptr_t key, void* context);
@@ -69,7 +72,7 @@ private:
         std::deque<Operation> writes;
     };
 
-    void IoLoop(std::stop_token stop);
+    void PollEvents(int timeoutMs);
     void Service(int handle);
     void TryRead(Handle& handle, int fd);
     void TryWrites(Handle& handle, int fd);
@@ -81,9 +84,10 @@ private:
     std::mutex queueLock_;
     std::condition_variable queueReady_;
     std::deque<Completion> queue_;
+    bool polling_ = false; // under queueLock_: a thread waits in epoll
+    int waiters_ = 0;      // under queueLock_: threads waiting for a completion
     int epoll_ = -1;
     int wake_ = -1;
-    std::jthread io_;
 };
 
 } // namespace platform

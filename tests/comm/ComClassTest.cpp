@@ -347,6 +347,17 @@ TEST_F(ComClassTest, StateRulesOfConnectDisconnectAndSend)
     EXPECT_TRUE(WaitUntil([&] { return com.GetState() == comm::ComConnected; }));
 }
 
+TEST_F(ComClassTest, ConnectWhileAClosingIsUnderWayFinishesItFirst)
+{
+    ConnectAndWait();
+    ASSERT_EQ(com.Disconnect(false), 1);
+    ASSERT_EQ(com.Connect(0, device->Address(), device->Port()), 0);
+    EXPECT_TRUE(WaitUntil([&] { return com.GetState() == comm::ComConnected; }));
+    ASSERT_EQ(com.SendReadI32(1, 1, true), 0);
+    EXPECT_TRUE(recorder.WaitForCount('i', 1));
+    EXPECT_EQ(device->Connections(), 2);
+}
+
 TEST_F(ComClassTest, ConnectFailsOnAClosedPortAndTimesOutOnAFullOne)
 {
     platform::TcpListener closed;

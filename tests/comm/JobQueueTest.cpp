@@ -63,13 +63,23 @@ TEST(JobQueueTest, FloodedQueueRunsTheNewJobInTheCaller)
 TEST(JobQueueTest, DestructionRunsEveryPendingJobAndIdleQueueEndsAtOnce)
 {
     std::atomic<int> runs{0};
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    const auto job = [&] {
+        if (++running > 1)
+            overlapped = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ++runs;
+        --running;
+    };
     {
         JobQueue queue;
         queue.Do([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
         for (int i = 0; i < 5; ++i)
-            queue.PostWork([&] { ++runs; }).PostWork([&] { ++runs; });
+            queue.PostWork(job).PostWork(job);
     }
     EXPECT_EQ(runs, 10);
+    EXPECT_FALSE(overlapped); // pending jobs still run one after another while the queue dies
 
     const auto start = std::chrono::steady_clock::now();
     { JobQueue idle; }

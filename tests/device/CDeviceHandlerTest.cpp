@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace device;
@@ -157,6 +158,11 @@ TEST_F(HandlerFixture, ControlCommandsAndWaitWithoutConnection)
     EXPECT_EQ(LogCount("CDeviceHandler::CControl: NOT SUPPORTED COMMAND devid=" + std::to_string(devid) + " message=7"), 1);
     for (int command : {1, 4, 5, 6})
         EXPECT_EQ(handler->CControl(command), 0) << command;
+    // A failed request is reported by every write command, the load-all command included.
+    handler->failWrites = true;
+    for (int command : {1, 4, 5, 6})
+        EXPECT_EQ(handler->CControl(command), -1) << command;
+    handler->failWrites = false;
     EXPECT_EQ(handler->Wait(3000), -3);
     EXPECT_EQ(LogCount("CDeviceHandler::Wait: [" + std::to_string(devid) + "] NotConnected"), 1);
 }
@@ -229,6 +235,66 @@ TEST_F(HandlerFixture, LibraryEntryNamesGoToTheirTables)
     EXPECT_EQ(speakers.cells[1].row, 1);
 }
 
+TEST_F(HandlerFixture, LoadingAListRefusesAnotherTypeAndRunsOnTheJobQueue)
+{
+    model::ObjectList preset = fakes::TestTypeList();
+    preset.SetDirty(-1, 0);
+    auto* gain = preset.FindObjectT<int>(Obj(26, 10).Key());
+    gain->data = {-120};
+    gain->SetFlag(model::ObjectFlag::dirty, true);
+    auto* other = preset.FindObjectT<int>(Obj(26, 20).Key());
+    other->data = {-99}; // not dirty: stays
+
+    model::ObjectList foreign = preset;
+    foreign.type = fakes::kTestType + 1;
+    EXPECT_EQ(handler->LoadOL(foreign), -1);
+    EXPECT_EQ(LogCount("CDeviceHandler::LoadOL: Error wrong Preset"), 1);
+
+    EXPECT_EQ(handler->LoadOL(preset), 0);
+    ASSERT_TRUE(app.gui.RunUntil([this] { return !handler->GetChangedKeys().empty(); }, 2000));
+    EXPECT_EQ(Value(26, 10), -120);
+    EXPECT_EQ(Value(26, 20), 0);
+    EXPECT_TRUE(Called("Object(26,10):-120"));
+}
+
+TEST_F(HandlerFixture, LoadingASpeakerForAChannel)
+{
+    UserSets(5, 15, 1);
+    EXPECT_EQ(handler->GetSpeakerChanges(1), 1);
+    UserSets(61006, 11, 5, HandlerFlag::FromDevice);
+    UserSets(61006, 201, 1);
+    EXPECT_EQ(Value(5, 15), 5);
+    EXPECT_EQ(Value(5, 101), 5);
+    EXPECT_EQ(handler->GetSpeakerChanges(1), 0);
+}
+
+TEST_F(HandlerFixture, StoringTheGroupSetupWaitsOnTheJobQueue)
+{
+    app.designerValues = {1, 2, 3, 4};
+    std::vector<int> stored;
+    UserSets(60001, 30, 1);
+    handler->GetObjValueI32Array(16, 1, stored);
+    EXPECT_EQ(stored, app.designerValues);
+    // Not connected: the wait on the job queue ends at once.
+    EXPECT_TRUE(app.gui.RunUntil([this] { return LogCount("CDeviceHandler::Wait: [") == 1; }, 2000));
+}
+
+TEST_F(HandlerFixture, CopyOfObjectsAndGroupValues)
+{
+    model::ObjectList source = fakes::TestTypeList();
+    source.FindObjectT<int>(Obj(26, 40).Key())->data = {-3};
+    EXPECT_EQ(handler->ChangeCopyObject(Obj(26, 40).Key(), source), 0);
+    EXPECT_EQ(Value(26, 40), -3);
+    EXPECT_EQ(handler->ChangeCopyObject(Obj(26, 41).Key(), source), -2);
+    EXPECT_FALSE(handler->HasGroupValues());
+
+    handler->SetDeviceTypeName("NV-A404");
+    std::vector<char> name;
+    handler->GetObjValueChars(devid, 9, 7, name);
+    EXPECT_EQ(name.size(), 16u);
+    EXPECT_EQ(model::BytesToString(name), "NV-A404");
+}
+
 // Publication -----------------------------------------------------------------------------------
 
 TEST_F(HandlerFixture, ValuesFromOtherThreadsReachGuiObjectsAtTheNextTick)
@@ -254,6 +320,10 @@ TEST_F(HandlerFixture, ValuesFromOtherThreadsReachGuiObjectsAtTheNextTick)
 
 TEST_F(HandlerFixture, SkipSelfKeepsValuesFromTheDevice)
 {
+    handler->InitDevice(); // a second initialisation does not subscribe twice
+    UserSets(26, 20, 4);
+    const auto calls = handler->Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Object(26,20):4"), 1);
     handler->NotifyI32(Obj(26, 20), 5, 0, true);
     EXPECT_FALSE(Called("Object(26,20):5"));
     handler->NotifyI32(Obj(26, 20), 6, 0, false);
@@ -273,6 +343,57 @@ TEST_F(HandlerFixture, DeviceDataStoresIntoReadOnlyObjects)
     EXPECT_EQ(Value(26, 30), -7);
     EXPECT_FALSE(Called("Object(26,30):-7"));
     EXPECT_TRUE(Called("Object(26,40):-9"));
+}
+
+TEST_F(HandlerFixture, PublicationFlagsOfTheHelpers)
+{
+    fakes::IntRecorder all;
+    all.SetDispatcher(&hub);
+    all.Subscribe(devid, model::kAllObjects.id, model::kAllObjects.sid);
+    using model::DispatchFlag::Force;
+    struct Row {
+        std::function<void()> publish;
+        int flags;
+        bool reachesHandler;
+    };
+    const Obj key(26, 10);
+    const std::vector<Row> rows = {
+        {[&] { handler->NotifyI32Mode(key, 1, false, false); }, HandlerFlag::Mode, false},
+        {[&] { handler->NotifyI32Mode(key, 2, true, true); }, HandlerFlag::Mode | Force, true},
+        {[&] { handler->DeviceData_Change(key, 3, 1); }, HandlerFlag::DataInts | Force, false},
+        {[&] { handler->DeviceData_Change(key, 4, 2); }, HandlerFlag::DataInts, true},
+        {[&] { handler->NotifyI32(key, 5, HandlerFlag::FromDevice, false); }, HandlerFlag::FromDevice, true},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const size_t before = handler->Calls().size();
+        rows[i].publish();
+        const auto seen = all.Values();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().flags, rows[i].flags) << i;
+        EXPECT_EQ(handler->Calls().size() > before, rows[i].reachesHandler) << i;
+    }
+    // Mode and device-data publications are noted for the next tick on any thread.
+    EXPECT_EQ(handler->GetChangedKeys(), std::vector<uint32_t>{key.Key()});
+    all.StopDispatch();
+}
+
+TEST_F(HandlerFixture, RangesOfObjectsAndTheirValueObjects)
+{
+    struct RangeView final : model::CDispatchObject0, model::ValueRangeView<float> {
+        void SetMax(float v) override { max = v; }
+        void SetMin(float v) override { min = v; }
+        float max = 0;
+        float min = 0;
+    } view;
+    view.SetDispatcher(&hub);
+    view.Subscribe(devid, 41, 100);
+    handler->SetObjectMax(Obj(41, 100), 2.5f);
+    handler->SetObjectMin(Obj(41, 100), -1.5f);
+    EXPECT_EQ(view.max, 2.5f);
+    EXPECT_EQ(view.min, -1.5f);
+    const auto list = hub.FindObjectList(devid);
+    EXPECT_EQ(list->FindObjectT<float>(Obj(41, 100).Key())->max, 2.5f);
+    view.StopDispatch();
 }
 
 TEST_F(HandlerFixture, PresetAndSpeakerDropLists)

@@ -5,6 +5,7 @@
 #include "IOCP/AspFrame.h"
 #include "base/Log.h"
 #include "model/CDispatchBase.h"
+#include "model/DescriptionFiles.h"
 #include "model/StringHelpers.h"
 
 #include <gtest/gtest.h>
@@ -203,7 +204,10 @@ TEST_F(SimHandlerFixture, LinkLossReconnectAndDisconnect)
     device->Faults().dropAfterFrames = 0;
 
     // The live-data timer reconnects through the job queue; the device loads again.
-    ASSERT_TRUE(LiveTicksUntil(*handler, [&] { return handler->LoadsDone() >= 2; }, 5000));
+    ASSERT_TRUE(LiveTicksUntil(*handler, [&] { return handler->LoadsDone() >= 2; }, 5000))
+        << "state " << handler->GetConState() << " reconnecting " << handler->IsReconnecting() << " retries "
+        << handler->RetriesLeft() << " lost " << handler->StateCalls(CDS_CONNECTIONLOST) << " reconnected "
+        << handler->StateCalls(CDS_RECONNECTED) << " connections " << device->Connections();
     EXPECT_TRUE(handler->IsConnected());
     EXPECT_EQ(handler->StateCalls(CDS_RECONNECTED), 2);
     EXPECT_EQ(device->Connections(), 2);
@@ -266,4 +270,53 @@ TEST_F(SimHandlerFixture, DestroyingAConnectedHandlerDisconnects)
     EXPECT_FALSE(hub.FindObjectList(devid));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "CDeviceHandler::~CDeviceHandler: ERROR still connected\r\n"),
               lines.end());
+}
+
+TEST_F(SimHandlerFixture, EveryDescribedDeviceTypeLoadsFromItsDevice)
+{
+    model::DeviceObjectMap types;
+    std::string bytes;
+    std::string error;
+    const std::string path = std::string(SONVARD_SOURCE_DIR) + "/data/dspobj.xml";
+    ASSERT_TRUE(model::ReadFileBytes(path, bytes));
+    ASSERT_EQ(model::ReadDescriptionMap(types, bytes, "", "dspobj.xml", error), 0) << error;
+    ASSERT_GT(types.GetCount(), 0);
+    for (int t = 0; t < types.GetCount(); ++t) {
+        const model::ObjectList& type = types[t];
+        fakes::ListObjectSource described(type);
+        sim::Simulator simulator(described);
+        sim::SimDevice* device = simulator.AddDevice("127.0.8." + std::to_string(20 + t), 0, type.type, error);
+        ASSERT_NE(device, nullptr) << error;
+        sim::ControlObjects control(described.Keys());
+        control.Attach(*device);
+        // The device holds other values than the description's initial ones.
+        std::vector<std::pair<const model::ObjectT<int>*, std::vector<int>>> changed;
+        for (const model::ObjectO& object : type)
+            if (const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object); ints && !ints->data.empty()) {
+                std::vector<int> values = ints->data;
+                for (int& value : values)
+                    value += 7;
+                device->Store().Put(sim::SimObject::Ints(object.id, object.sid, values));
+                changed.emplace_back(ints, values);
+            }
+        ASSERT_FALSE(changed.empty());
+        simulator.Start();
+
+        DeviceInfo info;
+        info.Type = type.type;
+        info.devid = hub.AddObjectList(std::make_unique<model::ObjectList>(type));
+        fakes::TestAmpHandler handler(info, &hub, &app);
+        handler.SetPhysical();
+        handler.InitDevice();
+        ASSERT_EQ(handler.Connect(device->Address(), device->Port()), 0);
+        ASSERT_TRUE(WaitForLoads(handler, 1)) << type.name;
+        for (const auto& [object, values] : changed) {
+            std::vector<int> loaded;
+            handler.GetObjValueI32Array(object->id, object->sid, loaded);
+            EXPECT_EQ(loaded, values) << type.name << " Obj(" << object->id << "," << object->sid << ")";
+        }
+        handler.ChangeDeviceState(CDS_DISCONNECT, 0);
+        app.gui.RunUntil([&] { return !handler.IsConnected(); }, 2000);
+        simulator.Stop();
+    }
 }

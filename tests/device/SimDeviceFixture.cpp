@@ -41,7 +41,7 @@ sim::SimDevice* SimDevices::Add(const std::string& address)
     if (!device)
         return nullptr;
     controls_.push_back(std::make_unique<sim::ControlObjects>(source.Keys()));
-    device->SetBehaviour(controls_.back().get());
+    controls_.back()->Attach(*device);
     return device;
 }
 

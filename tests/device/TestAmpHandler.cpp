@@ -16,6 +16,8 @@ using model::ObjectT;
 
 namespace {
 
+constexpr size_t kMaxCalls = 4096;
+
 void AddInts(model::ObjectList& list, int id, int sid, int count = 1, int channel = 0, uint32_t extra = 0)
 {
     auto object = std::make_unique<ObjectT<int>>(uint16_t(id), uint16_t(sid));
@@ -139,6 +141,9 @@ int TestAmpHandler::Connect(const std::string& host, int port) { return com.Conn
 int TestAmpHandler::Record(const std::string& name, int argument)
 {
     std::lock_guard lock(callsLock);
+    // Long runs (fuzzing, benchmarks) keep only the recent calls.
+    if (calls.size() >= kMaxCalls)
+        calls.erase(calls.begin(), calls.begin() + kMaxCalls / 2);
     calls.push_back(name + ":" + std::to_string(argument));
     return 0;
 }
@@ -160,6 +165,8 @@ int TestAmpHandler::ChangeDeviceState(int request, int)
     using namespace device;
     {
         std::lock_guard lock(callsLock);
+        if (states.size() >= kMaxCalls)
+            states.clear();
         states.push_back(request);
     }
     const Obj indicator(DeviceObject::kHandlerControl, 43);
@@ -250,6 +257,11 @@ int TestAmpHandler::DeviceObjectCallback(int, device::ObjectO* object, int flags
     if (flags & FromDevice || object->id >= device::DeviceObject::kControlFirst)
         return 0;
     return SendWrite(object->id, object->sid, ints->data);
+}
+
+int TestAmpHandler::SendWriteI32(int id, int sid, int value)
+{
+    return failWrites ? -1 : CDeviceHandler::SendWriteI32(id, sid, value);
 }
 
 int TestAmpHandler::RequestChannelData(int section, int channel)

@@ -48,6 +48,8 @@ public:
     using device::CDeviceHandler::SendWrite;
     int DeviceObjectCallback(int devid, device::ObjectO* object, int flags) override;
     int RequestChannelData(int section, int channel) override;
+    // With failWrites set, every single-value write fails as a lost link's would.
+    int SendWriteI32(int id, int sid, int value) override;
     void OnReadI32(int id, int sid, const std::vector<int>& values) override;
     void OnReadFloat(int id, int sid, const std::vector<float>& values) override;
     void OnReadBytes(int id, int sid, const std::vector<char>& chars) override;
@@ -60,6 +62,7 @@ public:
     int StateCalls(int request) const;
 
     bool muted = false;
+    std::atomic<bool> failWrites{false};
 
 private:
     int Record(const std::string& name, int argument);

@@ -1,0 +1,132 @@
+#include "sim/SimDevice.h"
+
+#include "IOCP/AspFrame.h"
+#include "sim/BuiltinObjects.h"
+#include "sim/ObjectFile.h"
+#include "sim/Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Answer {
+    int type;
+    int id;
+    int sid;
+    Bytes payload;
+    bool operator==(const Answer&) const = default;
+};
+
+std::vector<Answer> AnswersTo(sim::SimDevice& device, iocp::AspFrameWriter& request)
+{
+    const Bytes frame = request.Finish();
+    const Bytes answer = device.Answer(frame.data());
+    std::vector<Answer> answers;
+    iocp::AspFrameScanner scanner;
+    const std::size_t consumed = scanner.Scan(answer.data(), answer.size(), [&](const std::uint8_t* f, std::size_t) {
+        iocp::AspForEachPacket(f, [&](const iocp::ASPPacket& p) {
+            answers.push_back({p.Type(), p.Id(), p.Sid(), Bytes(p.Payload(), p.Payload() + p.PayloadLength())});
+        });
+    });
+    EXPECT_EQ(consumed, answer.size());
+    return answers;
+}
+
+Bytes Int(std::int32_t value)
+{
+    Bytes bytes(4);
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+
+class SimDeviceTest : public testing::Test {
+protected:
+    sim::BuiltinObjects objects;
+    sim::SimDevice device{"127.0.7.1", 110, objects};
+    iocp::AspFrameWriter request;
+};
+
+TEST_F(SimDeviceTest, AnswersReadsAndWritesInOrder)
+{
+    request.AddPacket(iocp::kAspTypeRead, 1, 1);
+    request.AddPacket(iocp::kAspTypeRead, 0, 999);
+    request.AddPacket(iocp::kAspTypeWriteInts, 5, 10, Int(3));
+    request.AddPacket(iocp::kAspTypeWriteFloats, 5, 10, Int(3));
+    request.AddPacket(iocp::kAspTypeWriteInts, 77, 1, Int(3));
+    request.AddPacket(0x1B, 1, 1); // an acknowledge sent to the device: ignored
+    request.AddPacket(iocp::kAspTypeRead, 5, 10);
+    const std::vector<Answer> expected = {
+        {0x1A, 1, 1, Int(110)},
+        {0x1C, 0, 999, Int(sim::kSimErrorNoObject)},
+        {0x1B, 5, 10, {}},
+        {0x1C, 5, 10, Int(sim::kSimErrorWrongType)},
+        {0x1C, 77, 1, Int(sim::kSimErrorNoObject)},
+        {0x1A, 5, 10, Int(3)},
+    };
+    EXPECT_EQ(AnswersTo(device, request), expected);
+    EXPECT_EQ(device.FramesReceived(), 1);
+    ASSERT_EQ(device.ReceivedFrames().size(), 1u);
+    EXPECT_EQ(device.ReceivedFrames()[0].size(), 7u);
+}
+
+TEST_F(SimDeviceTest, FaultSwitchesChangeTheAnswers)
+{
+    device.Faults().errorAnswers = true;
+    request.AddPacket(iocp::kAspTypeRead, 1, 1);
+    EXPECT_EQ(AnswersTo(device, request), (std::vector<Answer>{{0x1C, 1, 1, Int(sim::kSimErrorForced)}}));
+    device.Faults().silent = true;
+    request.AddPacket(iocp::kAspTypeRead, 1, 1);
+    EXPECT_TRUE(AnswersTo(device, request).empty());
+}
+
+TEST_F(SimDeviceTest, LargeAnswersAreSplitIntoValidFrames)
+{
+    device.Store().Put(sim::SimObject::Ints(40, 1, std::vector<std::int32_t>(1000, 5)));
+    for (int i = 0; i < 3; ++i)
+        request.AddPacket(iocp::kAspTypeRead, 40, 1);
+    const auto answers = AnswersTo(device, request);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[2].payload.size(), 4000u);
+}
+
+TEST(ObjectFileTest, ReadsObjectLinesAndNamesTheBadLine)
+{
+    sim::ObjectFile file;
+    std::string error;
+    ASSERT_TRUE(file.Parse("# objects\n1 1 int 110 -2\n\n3 1 float 1.5\n2 1 text Stage left\r\n", error)) << error;
+    const auto objects = file.ObjectsOf(110);
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0].value, sim::SimObject::Ints(1, 1, {110, -2}).value);
+    EXPECT_EQ(objects[1].value, sim::SimObject::Floats(3, 1, {1.5f}).value);
+    EXPECT_EQ(objects[2].value, sim::SimObject::Text(2, 1, "Stage left").value);
+
+    const char* const bad[] = {"1 1 int x\n", "1 int 5\n", "70000 1 int 5\n", "1 1 double 5\n"};
+    for (const char* text : bad) {
+        EXPECT_FALSE(file.Parse(std::string("# ok\n") + text, error)) << text;
+        EXPECT_EQ(error, "2: malformed object line") << text;
+    }
+    EXPECT_FALSE(file.Load("/nonexistent/objects.txt", error));
+}
+
+TEST(SimulatorTest, RunsDevicesOnConsecutiveLoopbackAddressesOnly)
+{
+    sim::BuiltinObjects objects;
+    sim::Simulator simulator(objects);
+    std::string error;
+    ASSERT_TRUE(simulator.AddDevices("127.0.7.254", 0, 120, 3, error)) << error;
+    ASSERT_EQ(simulator.DeviceCount(), 3);
+    EXPECT_EQ(simulator.Device(0).Address(), "127.0.7.254");
+    EXPECT_EQ(simulator.Device(2).Address(), "127.0.8.0");
+    EXPECT_EQ(simulator.Device(1).Type(), 120);
+    EXPECT_GT(simulator.Device(1).Port(), 0);
+    EXPECT_EQ(simulator.AddDevice("192.0.2.10", 0, 110, error), nullptr);
+    EXPECT_NE(error.find("not a loopback address"), std::string::npos);
+}
+
+} // namespace
