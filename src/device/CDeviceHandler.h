@@ -252,6 +252,8 @@ public:
     virtual int ExportMergingTest(const ObjectO& object, int mode, bool);
 
     // Preset and speaker libraries (CDeviceHandlerLibraries.cpp) ------------------------------
+    // The dialogs choose the file on the GUI thread; the transfer then runs on the handler's job
+    // queue (a call there returns 0 once it is queued) and reports through the file services.
     virtual int LoadPresetLibraryFromFileToDSPDlg();
     virtual void StorePresetLibraryFromDSPToFileDlg();
     virtual int LoadSpeakerLibraryFromFileToDSPDlg();

@@ -224,12 +224,22 @@ std::string CGroupHandler2::SystemToXML()
         .Nested(content);
 }
 
+NewBar_Group CGroupHandler2::DesignerRecord(int type, const std::string& name, const std::string& typeName) const
+{
+    NewBar_Group record;
+    record.Type = type;
+    for (int i = 0; i < 4; ++i)
+        record.Duid[i] = info.duid.w[i];
+    record.devid = info.groupid;
+    record.DevName = typeName;
+    record.UserName = name;
+    return record;
+}
+
 int CGroupHandler2::ParseSystemXML(pugi::xml_node group)
 {
-    GroupInfo record = info;
-    record.Type = group.attribute("type").as_int();
-    record.UserName = group.attribute("name").value();
-    record.TypeName = group.attribute("GroupTypeName").value();
+    const NewBar_Group record = DesignerRecord(group.attribute("type").as_int(), group.attribute("name").value(),
+                                               group.attribute("GroupTypeName").value());
     bool listWithoutTile = false;
     for (pugi::xml_node child : group.children()) {
         if (child.type() != pugi::node_element)

@@ -8,7 +8,9 @@
 // The value callbacks run on the thread that publishes a group object; the member set is guarded
 // so that they may run while the GUI thread changes it.
 
+#include "device/CP2.h"
 #include "device/GroupRecords.h"
+#include "device/NewBar_Group.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
 
@@ -93,6 +95,7 @@ protected:
         return Publish(devid, key, values, flags, asSender);
     }
 
+    CP2 clipboard;
     GroupInfo info;
     model::CDispatchBase* pDispatch;
     GroupHandlerServices* pMainWindow;
@@ -103,6 +106,8 @@ private:
     int FindMemberStates(int devid, const _GroupInfoGui& group, GroupEngine*& groups,
                          std::vector<_GROUPSTATE>& states);
     void RemoveRegistrations();
+    // The designer's record of the group's tile.
+    NewBar_Group DesignerRecord(int type, const std::string& name, const std::string& typeName) const;
 
     mutable std::mutex membersLock;
     std::vector<int> members;

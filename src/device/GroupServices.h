@@ -8,6 +8,7 @@
 
 #include "device/DUID.h"
 #include "device/GroupRecords.h"
+#include "device/NewBar_Group.h"
 
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ public:
     virtual bool IsDUID(const DUID& duid) const = 0;
     virtual void GenerateDUID(DUID& duid, const std::string& prefix) = 0;
     virtual std::string FindGroupCtrl(const DUID& duid) const = 0;
-    virtual void AddGroupCtrl(const GroupInfo& group) = 0;
+    virtual void AddGroupCtrl(const NewBar_Group& group) = 0;
 };
 
 } // namespace device

@@ -67,7 +67,7 @@ public:
     bool IsDUID(const DUID& duid) const override { return (duid.w[0] >> 16) == 1; }
     void GenerateDUID(DUID& duid, const std::string&) override { duid = DUID(0x10000 + ++generated, 1, 2, 3); }
     std::string FindGroupCtrl(const DUID&) const override { return "<GroupCtrl x=\"1\"/>"; }
-    void AddGroupCtrl(const GroupInfo& group) override { tiles.push_back(group); }
+    void AddGroupCtrl(const NewBar_Group& group) override { tiles.push_back(group); }
 
     Member& AddMember(int devid, int channels)
     {
@@ -84,7 +84,7 @@ public:
     std::map<int, std::unique_ptr<Member>> members;
     std::vector<Forward> forwarded;
     std::vector<std::string> messages;
-    std::vector<GroupInfo> tiles;
+    std::vector<NewBar_Group> tiles;
     std::string tabText;
     int tabsRemoved = 0;
     int pagesRemoved = 0;
@@ -295,6 +295,10 @@ TEST_F(GroupHandlerTest, SystemElementRoundTrip)
         EXPECT_FALSE(object.IsDirty());
     ASSERT_EQ(services.tiles.size(), 1u);
     EXPECT_EQ(services.tiles[0].UserName, "front");
+    EXPECT_EQ(services.tiles[0].DevName, "Group1CH");
+    EXPECT_EQ(services.tiles[0].Type, 1102);
+    EXPECT_EQ(services.tiles[0].devid, otherInfo.groupid);
+    EXPECT_EQ(services.tiles[0].Duid[0], other.GetInfo().duid.w[0]);
 
     pugi::xml_document broken;
     ASSERT_TRUE(broken.load_string("<group type=\"1102\"><head><objectlist><body><object id=\"62003\" sid=\"10\" "
