@@ -252,6 +252,25 @@ TEST_F(LibraryTransferTest, SettingEntryWritesOnlyDeviceSettings)
     EXPECT_EQ(handler->DumpLibraryToDevice(-1, entry, false), -4) << "no number in the comment";
 }
 
+TEST_F(LibraryTransferTest, DialogImportRunsOnTheJobQueue)
+{
+    SimLibraryDevice a, b;
+    auto first = Connected(a);
+    auto second = Connected(b);
+    ASSERT_TRUE(first && second);
+    SeedStores(a, *first, 4);
+    files.nextPath = Path("lib.cdlb");
+    first->StorePresetLibraryFromDSPToFileDlg();
+    first.reset(); // waits for its queued export
+    ASSERT_TRUE(Exists(Path("lib.cdlb")));
+    EXPECT_EQ(second->LoadPresetLibraryFromFileToDSPDlg(), 0);
+    EXPECT_TRUE(app.gui.RunUntil([&] { return SimText(*b.device, 9, 9) == Name16(model::NameWithNumber("Factory", 3)); },
+                                 5000));
+    second.reset();
+    EXPECT_TRUE(files.prompts.empty());
+    EXPECT_EQ(b.stores->Preset(3).size(), a.stores->Preset(3).size());
+}
+
 TEST_F(LibraryTransferTest, DialogsChooseFoldersAndForms)
 {
     SimLibraryDevice a;
