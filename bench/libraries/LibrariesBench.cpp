@@ -12,11 +12,10 @@ constexpr int kPresets = 24;
 
 class LibraryBench : public libfakes::LibraryFixture {
 public:
-    LibraryBench() : LibraryFixture(kPresets) { handler = Connected(device); }
+    LibraryBench() : LibraryFixture(kPresets) { handler = Connected(NewDevice()); }
     void TestBody() override {}
     using LibraryFixture::Path;
 
-    libfakes::SimLibraryDevice device;
     std::unique_ptr<libfakes::LibraryTestHandler> handler;
 };
 

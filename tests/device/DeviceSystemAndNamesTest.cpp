@@ -131,7 +131,7 @@ TEST_F(DeviceSystemTest, NamesFromTheDefaultLibraries)
 // change comes back as the channel's effective gain.
 TEST_F(DeviceSystemTest, GroupJoinReachesTheSimulatedDevice)
 {
-    SimLibraryDevice target;
+    SimLibraryDevice& target = NewDevice();
     auto connected = Connected(target);
     ASSERT_TRUE(connected);
     const device::DUID duid(0x10000, 1, 2, 3);

@@ -90,6 +90,12 @@ std::unique_ptr<LibraryTestHandler> LibraryFixture::MakeHandler()
     return handler;
 }
 
+SimLibraryDevice& LibraryFixture::NewDevice()
+{
+    devices.push_back(std::make_unique<SimLibraryDevice>());
+    return *devices.back();
+}
+
 std::unique_ptr<LibraryTestHandler> LibraryFixture::Connected(SimLibraryDevice& target)
 {
     std::string error;

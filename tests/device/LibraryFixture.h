@@ -89,7 +89,9 @@ protected:
 
     // A handler with its device list in the hub, not connected.
     std::unique_ptr<LibraryTestHandler> MakeHandler();
-    // A simulated device on 127.0.19.<n> and a handler that has loaded it.
+    // A simulated device; it lives as long as the simulator runs.
+    SimLibraryDevice& NewDevice();
+    // The device on 127.0.19.<n> with its stores, and a handler that has loaded it.
     std::unique_ptr<LibraryTestHandler> Connected(SimLibraryDevice& device);
     int Value(LibraryTestHandler& handler, int id, int sid);
     std::string Path(const std::string& name) const { return temp.Path() + "/" + name; }

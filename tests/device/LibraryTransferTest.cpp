@@ -78,7 +78,8 @@ protected:
 
 TEST_F(LibraryTransferTest, PresetLibraryMovesFromFileToDeviceAndBackByteForByte)
 {
-    SimLibraryDevice a, b;
+    SimLibraryDevice& a = NewDevice();
+    SimLibraryDevice& b = NewDevice();
     auto first = Connected(a);
     auto second = Connected(b);
     ASSERT_TRUE(first && second);
@@ -121,7 +122,8 @@ TEST_F(LibraryTransferTest, PresetLibraryMovesFromFileToDeviceAndBackByteForByte
 
 TEST_F(LibraryTransferTest, SpeakerLibraryMovesFromFileToDeviceAndBackByteForByte)
 {
-    SimLibraryDevice a, b;
+    SimLibraryDevice& a = NewDevice();
+    SimLibraryDevice& b = NewDevice();
     auto first = Connected(a);
     auto second = Connected(b);
     ASSERT_TRUE(first && second);
@@ -142,7 +144,8 @@ TEST_F(LibraryTransferTest, SpeakerLibraryMovesFromFileToDeviceAndBackByteForByt
 
 TEST_F(LibraryTransferTest, RefusedSlotStopsTheImportWithAnError)
 {
-    SimLibraryDevice a, b;
+    SimLibraryDevice& a = NewDevice();
+    SimLibraryDevice& b = NewDevice();
     auto first = Connected(a);
     auto second = Connected(b);
     ASSERT_TRUE(first && second);
@@ -163,7 +166,7 @@ TEST_F(LibraryTransferTest, RefusedSlotStopsTheImportWithAnError)
 
 TEST_F(LibraryTransferTest, DeviceLostDuringReadLeavesNoFile)
 {
-    SimLibraryDevice a;
+    SimLibraryDevice& a = NewDevice();
     auto handler = Connected(a);
     ASSERT_TRUE(handler);
     const std::string file = Path("kept.cdlb");
@@ -178,7 +181,7 @@ TEST_F(LibraryTransferTest, DeviceLostDuringReadLeavesNoFile)
 
 TEST_F(LibraryTransferTest, SilentDeviceFailsTheEntryAfterItsTimeOut)
 {
-    SimLibraryDevice a;
+    SimLibraryDevice& a = NewDevice();
     auto handler = Connected(a);
     ASSERT_TRUE(handler);
     model::ObjectList entry = LibraryTypeList(presets);
@@ -191,11 +194,12 @@ TEST_F(LibraryTransferTest, SilentDeviceFailsTheEntryAfterItsTimeOut)
 
 TEST_F(LibraryTransferTest, BadLibraryFilesWriteNothing)
 {
-    SimLibraryDevice a;
+    SimLibraryDevice& a = NewDevice();
     auto handler = Connected(a);
     ASSERT_TRUE(handler);
     model::DeviceObjectMap good;
     ASSERT_EQ(handler->ReadPresetLibraryFromDevice(good), 0);
+    ASSERT_EQ(handler->Wait(2000), 1) << "the read's last writes have reached the device";
     const auto variant = [&](const std::function<void(model::DeviceObjectMap&)>& change) {
         model::DeviceObjectMap copy = good;
         change(copy);
@@ -234,7 +238,7 @@ TEST_F(LibraryTransferTest, BadLibraryFilesWriteNothing)
 
 TEST_F(LibraryTransferTest, SettingEntryWritesOnlyDeviceSettings)
 {
-    SimLibraryDevice a;
+    SimLibraryDevice& a = NewDevice();
     auto handler = Connected(a);
     ASSERT_TRUE(handler);
     model::ObjectList entry = LibraryTypeList(presets);
@@ -254,7 +258,8 @@ TEST_F(LibraryTransferTest, SettingEntryWritesOnlyDeviceSettings)
 
 TEST_F(LibraryTransferTest, DialogImportRunsOnTheJobQueue)
 {
-    SimLibraryDevice a, b;
+    SimLibraryDevice& a = NewDevice();
+    SimLibraryDevice& b = NewDevice();
     auto first = Connected(a);
     auto second = Connected(b);
     ASSERT_TRUE(first && second);
@@ -273,7 +278,7 @@ TEST_F(LibraryTransferTest, DialogImportRunsOnTheJobQueue)
 
 TEST_F(LibraryTransferTest, DialogsChooseFoldersAndForms)
 {
-    SimLibraryDevice a;
+    SimLibraryDevice& a = NewDevice();
     auto handler = Connected(a);
     ASSERT_TRUE(handler);
     files.nextPath.clear();
