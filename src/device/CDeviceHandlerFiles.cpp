@@ -202,6 +202,7 @@ int CDeviceHandler::LoadDeviceFile(DeviceFileKind kind, const std::string& path)
     if (kind != DeviceFileKind::Setting && base::LogEnabled(base::LogDebug))
         for (const ObjectO& object : copy)
             SV_LOG(base::LogDebug, LoadLogText(kind), object.id, ",", object.sid, ")");
+    // A speaker file names no output channel, so it is read and checked but goes nowhere.
     if (kind != DeviceFileKind::Speaker)
         LoadOL(copy);
     return 0;
