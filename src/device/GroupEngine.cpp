@@ -332,7 +332,8 @@ int GroupEngine::ImportVerifyInfoTable(GroupImportMap& map)
         }
     }
 
-    const int slots = ReadInt(Obj(GO::kSlotCountId, 0));
+    // The count comes from the device; slots past the table's own cannot be joined anyway.
+    const int slots = std::min(ReadInt(Obj(GO::kSlotCountId, 0)), allocation.GetSlotsPerChannel());
     for (int c = 0; c < allocation.GetChannelCount(); ++c) {
         for (int s = 0; s < slots; ++s) {
             std::vector<int> words;

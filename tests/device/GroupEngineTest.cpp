@@ -175,7 +175,7 @@ TEST_F(GroupEngineTest, ImportRebuildsEntriesFromTableAndSlots)
     dev.Set(Obj(16, 10), front.Encode());
     dev.Set(Obj(16, 11), duplicate.Encode());
     dev.Set(Obj(16, 12), brokenWords);
-    dev.Set(Obj(100, 0), {5});
+    dev.Set(Obj(100, 0), {0x7FFFFFFF});        // more slots than any device has
     dev.Set(Obj(100, 1), a.ToInts());          // channel 0 slot 0
     dev.Set(Obj(101, 3), {0, 4, 5, 6});        // w0 = 0: free
     dev.Set(Obj(102, 2), {9, 9, 9, 9});        // not in the table
