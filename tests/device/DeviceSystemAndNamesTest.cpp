@@ -127,6 +127,26 @@ TEST_F(DeviceSystemTest, NamesFromTheDefaultLibraries)
     EXPECT_EQ(handler->GetSelectedSpeaker(1), 0);
 }
 
+TEST_F(DeviceSystemTest, GroupsMoveWithAMergeAndGoWithTheirParameters)
+{
+    const device::DUID duid(0x10000, 9, 8, 7);
+    ASSERT_EQ(handler->GAddAndSubscribe(duid, "rear", 0x1, device::GroupFeature::FromDevice), 0);
+    handler->GSetValue(duid, device::GroupGain, 0, -80);
+    EXPECT_EQ(Value(*handler, 100, 11), -80);
+
+    auto real = MakeHandler();
+    EXPECT_TRUE(real->TakeOverFrom(*handler));
+    EXPECT_EQ(real->FindGroupEntry(duid), 0);
+    std::vector<device::_GROUPSTATE> states;
+    EXPECT_EQ(real->GetGroupStates({"", "", true, device::GroupFeature::FromDevice, duid, 1103}, states), 0);
+    EXPECT_EQ(states[0], device::GroupOnChannel);
+
+    EXPECT_EQ(handler->ClearGroupParam(), 0);
+    EXPECT_EQ(handler->FindGroupEntry(duid), -2);
+    EXPECT_EQ(Value(*handler, 100, 11), 0);
+    EXPECT_EQ(Value(*handler, 100, 1), 0) << "grouping objects back at their defaults";
+}
+
 // The group slots of a connected device: joining writes the DUID to the device and a slot value
 // change comes back as the channel's effective gain.
 TEST_F(DeviceSystemTest, GroupJoinReachesTheSimulatedDevice)
