@@ -147,6 +147,17 @@ TEST_F(DeviceSystemTest, GroupsMoveWithAMergeAndGoWithTheirParameters)
     EXPECT_EQ(Value(*handler, 100, 1), 0) << "grouping objects back at their defaults";
 }
 
+TEST_F(DeviceSystemTest, WithoutADefaultLibraryTheDeviceNamesStay)
+{
+    SetInt(60001, 20, 3);
+    List().FindObjectT<char>(Obj(9, 11).Key())->data = model::StringToFixedBytes("Kept", 16);
+    handler->GetPresetNameFromLibrary();
+    handler->GetSpeakerNameFromLibrary();
+    EXPECT_EQ(Value(*handler, 60001, 20), 0);
+    EXPECT_EQ(handler->loadPresetRequests.load(), 1);
+    EXPECT_EQ(handler->GetPresetList()[1].second.substr(0, 5), std::string("Kept\0", 5));
+}
+
 // The group slots of a connected device: joining writes the DUID to the device and a slot value
 // change comes back as the channel's effective gain.
 TEST_F(DeviceSystemTest, GroupJoinReachesTheSimulatedDevice)
