@@ -147,19 +147,21 @@ void CDeviceHandler::GUI_Detach(bool removeListEntry)
     DetachFromGui();
 }
 
-void CDeviceHandler::RemoveFromSystem(bool removeListEntry, bool)
+void CDeviceHandler::RemoveFromSystem(bool removeListEntry, bool clearGroups)
 {
     if (!IsPhysical()) {
         GUI_Detach(removeListEntry);
         return;
     }
     nStatus &= ~uint32_t(StatusUnplaced);
-    // Clearing the group parameters belongs to the group engine.
+    if (clearGroups)
+        ClearGroupParam();
 }
 
 bool CDeviceHandler::TakeOverFrom(CDeviceHandler& other)
 {
     pMainWindow->UpdateCtrlDevice(other.GetDeviceKey(), GetDeviceKey());
+    Groups().Assign(other.Groups());
     return true;
 }
 

@@ -20,7 +20,10 @@
 #include "comm/JobQueue.h"
 #include "device/CP2.h"
 #include "device/DeviceConstants.h"
+#include "device/DeviceFileKinds.h"
+#include "device/DeviceFileServices.h"
 #include "device/DeviceInfo.h"
+#include "device/GroupEngine.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
 
@@ -37,12 +40,18 @@
 
 namespace model {
 class CDispatchBase;
+class DeviceObjectMap;
 class ObjectList;
 } // namespace model
+
+namespace pugi {
+class xml_node;
+}
 
 namespace device {
 
 class AppServices;
+class DeviceFileServices;
 class DeviceTileView;
 class GuiExecutor;
 
@@ -223,13 +232,82 @@ public:
     virtual void OnError(int id, int sid, int code) = 0;
     virtual void OnAck(int id, int sid) = 0;
 
+    // Preset, speaker and setting files (CDeviceHandlerFiles.cpp) ------------------------------
+    // The file selectors, boxes and progress of the operations below; none: they do nothing.
+    void SetFileServices(DeviceFileServices* services) { pFiles = services; }
+    virtual int StorePresetToDiskDlg();
+    virtual int StoreDeviceSettingDlg();
+    virtual int StoreSpeakerToDiskDlg(int channel);
+    virtual int LoadPresetFromDiskDlg();
+    virtual int LoadSpeakerFromDiskDlg();
+    virtual int LoadDeviceSettingDlg();
+    // The store and load after the file was chosen: 0 done; -2 no object list; -3 the file could
+    // not be written; -1 the file was unreadable or of another device type.
+    int StoreDeviceFile(DeviceFileKind kind, int channel, const std::string& path);
+    int LoadDeviceFile(DeviceFileKind kind, const std::string& path);
+    virtual int ExportPresetTest(const ObjectO& object, bool kept, int mode);
+    virtual int ExportSettingsTest(const ObjectO& object, bool kept);
+    virtual int ExportSpeakerTest(const ObjectO& object, bool kept);
+    virtual int ExportSystemTest(const ObjectO& object, bool kept, int mode);
+    virtual int ExportMergingTest(const ObjectO& object, int mode, bool);
+
+    // Preset and speaker libraries (CDeviceHandlerLibraries.cpp) ------------------------------
+    // The dialogs choose the file on the GUI thread; the transfer then runs on the handler's job
+    // queue (a call there returns 0 once it is queued) and reports through the file services.
+    virtual int LoadPresetLibraryFromFileToDSPDlg();
+    virtual void StorePresetLibraryFromDSPToFileDlg();
+    virtual int LoadSpeakerLibraryFromFileToDSPDlg();
+    virtual void StoreSpeakerLibraryFromDSPToFileDlg();
+    virtual int ReadPresetLibraryFromDevice(model::DeviceObjectMap& out);
+    virtual int ReadSpeakerLibraryFromDevice(model::DeviceObjectMap& out);
+    // The import and export after the file was chosen; they block while the device works.
+    int ImportLibraryFile(const std::string& path, bool speakers);
+    int ExportLibraryFile(const std::string& path, bool speakers);
+    virtual void SetActualPreset(int preset);
+    virtual void LoadSpeaker(int speaker, int channel);
+    int DumpLibraryToDevice(int number, const model::ObjectList& entry, bool speaker);
+    bool IsSpeakerLibraryType() const;
+
+    // Per-device part of the system file (CDeviceHandlerSystem.cpp) ---------------------------
+    virtual std::string SystemToXML();
+    virtual int ParseSystemXML(pugi::xml_node device);
+
+    // Preset and speaker names and lists (CDeviceHandlerNames.cpp) -----------------------------
+    void GetPresetNameFromLibrary();
+    void GetSpeakerNameFromLibrary();
+    void ApplyLibraryValues(int preset);
+    virtual DropListEntries GetSpeakerList();
+    virtual DropListEntries GetPresetList();
+    virtual std::vector<std::pair<int, int>> GetChannelSpeakers();
+    int GetSelectedSpeaker(int channel);
+    int CheckLiveData(int, int) { return 0; }
+
+    // Groups (CDeviceHandlerGroups.cpp) -------------------------------------------------------
+    GroupEngine& Groups();
+    int InitGroupSlots(int channels, int slotsPerChannel, int entries, int bands);
+    int FindGroupEntry(const DUID& duid);
+    int GetGroupStates(const _GroupInfoGui& group, std::vector<_GROUPSTATE>& states);
+    int GAddAndSubscribe(const DUID& duid, const std::string& name, int channelMask, int features);
+    int GSubscribe(const DUID& duid, int channel, bool join, int slot);
+    int GUnsubscribeAll(const DUID& duid);
+    int GResetGroupSlots();
+    int SetGroupName(const DUID& duid, const std::string& name);
+    int GSetValue(const DUID& duid, int kind, int band, int value);
+    virtual int DoGroup(int devid, int mode, int channel, int flags);
+    virtual int ClearGroupParam();
+    int ImportVerifyInfoTable(GroupImportMap& map);
+    int GCheckGroups(bool rebuild, GroupRebuildServices* services);
+    void UpdateGroupValuesFromTable();
+    int HasGroupEntries();
+    virtual int GSetTableEntry(const DUID& duid, const std::vector<int>& words);
+
 protected:
     // Ends the job queue and stops hub callbacks and device answers; waits for running ones.
     void Shutdown();
     // For the model's OnError: ends a running Wait when the answer to its probe arrives.
     void AnswerWait(int id, int sid);
-    // Hooks of the group table (filled by the group engine); the base does nothing.
-    virtual int GStoreGroupTable() { return 0; }
+    // Writes the device's group table from its group entries.
+    virtual int GStoreGroupTable();
     // Sizes the per-channel speaker change counters (the model, once it knows its outputs).
     void SizeSpeakerChanges(int channels);
 
@@ -271,8 +349,26 @@ protected:
     bool bUpdateMute = false;
     std::vector<int> daisyChain;
     int nModeWord = 0;
+    DeviceFileServices* pFiles = nullptr;
+    std::string speakerExportFolder;
 
 private:
+    class GroupAccess;
+    template <typename T>
+    int PublishFromHandler(Obj key, const std::vector<T>& values, int flags, CDispatchObject0* sender);
+    int ReadLibraryEntries(model::DeviceObjectMap& out, bool speakers);
+    int ReadLibraryEntry(model::DeviceObjectMap& out, int number, bool speakers);
+    int RunLibraryImport(model::DeviceObjectMap& library, bool speakers);
+    int CheckLibrary(const model::DeviceObjectMap& library, bool speakers);
+    bool IsSlotInRange(int number, bool speaker);
+    std::string LibraryFolder() const;
+    FileSelector LibrarySelector(bool speakers, bool save) const;
+    FileSelector DeviceFileSelector(DeviceFileKind kind, bool save) const;
+
+    std::once_flag groupsOnce;
+    std::unique_ptr<GroupDeviceAccess> groupAccess;
+    std::unique_ptr<GroupEngine> groupEngine;
+
     void BindAnswers();
     void CountSpeakerChange(const ObjectO& object, int flags);
     int ExecuteControlObject(int devid, ObjectO* object, int flags, int value);

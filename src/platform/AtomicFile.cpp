@@ -1,0 +1,69 @@
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+std::string Reason(const char* step)
+{
+    return std::string(step) + ": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(size_t(written));
+    }
+    return true;
+}
+} // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error)
+{
+    if (path.empty()) {
+        error = "no file name";
+        return false;
+    }
+    std::string temporary = path + ".tmpXXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        error = Reason("create");
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes);
+    if (!ok)
+        error = Reason("write");
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        error = Reason("flush");
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = Reason("close");
+    }
+    // mkstemp makes the file private; a user file gets the usual permissions.
+    if (ok)
+        ::chmod(temporary.c_str(), 0644);
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = Reason("rename");
+    }
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+} // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+
+// Writing a file the user owns so that it is either the old file or the whole new one: the
+// bytes go to a temporary file beside it, are flushed to disk, and the temporary file then
+// takes the file's name. Reentrant.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// True when written; false with a reason in error, the old file (if any) left as it was.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
+
+} // namespace platform

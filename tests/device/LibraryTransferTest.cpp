@@ -1,0 +1,305 @@
+#include "GroupFakes.h"
+#include "IOCP/AspFrame.h"
+#include "LibraryFixture.h"
+
+#include "model/CryptClass2.h"
+#include "model/ObjectListXml.h"
+#include "model/StringHelpers.h"
+
+#include <cstring>
+#include <set>
+
+namespace libfakes {
+namespace {
+
+using model::Obj;
+
+std::string SimText(sim::SimDevice& device, uint16_t id, uint16_t sid)
+{
+    const auto object = device.Store().Read(id, sid);
+    return object ? std::string(object->value.begin(), object->value.end()) : std::string();
+}
+
+int SimValue(sim::SimDevice& device, uint16_t id, uint16_t sid)
+{
+    const auto object = device.Store().Read(id, sid);
+    int value = -12345;
+    if (object && object->value.size() >= 4)
+        std::memcpy(&value, object->value.data(), 4);
+    return value;
+}
+
+sim::SimObject NameObject(int sid, const std::string& text)
+{
+    std::vector<int> words;
+    model::StringToWords4(text, words);
+    return sim::SimObject::Ints(9, uint16_t(sid), words);
+}
+
+std::string Name16(const std::string& text)
+{
+    std::string name = text;
+    name.resize(16, '\0');
+    return name;
+}
+
+class LibraryTransferTest : public LibraryFixture {
+protected:
+    // Distinct values in every preset and speaker store of the device, and names for each.
+    void SeedStores(SimLibraryDevice& target, LibraryTestHandler& handler, int seed)
+    {
+        const auto keys = LibraryKeys(LibraryTypeList(presets));
+        for (int n = 0; n <= presets + 2; ++n) {
+            const bool speaker = n > presets;
+            std::vector<sim::SimObject> objects;
+            for (uint32_t key : speaker ? keys.speaker : n == 0 ? keys.setting : keys.preset) {
+                auto object = *target.device->Store().Read(uint16_t(key & 0xFFFF), uint16_t(key >> 16));
+                if (object.id == 9)
+                    object = NameObject(object.sid, std::string(1, char('A' + n)));
+                else if (object.elementType == 0x18)
+                    for (size_t i = 0; i + 4 <= object.value.size(); i += 4) {
+                        const int32_t value = seed * 1000 + n * 10 + int32_t(i / 4);
+                        std::memcpy(object.value.data() + i, &value, 4);
+                    }
+                else if (object.elementType == 0x20)
+                    object.value[1] = uint8_t(seed + n);
+                objects.push_back(object);
+            }
+            speaker ? target.stores->PutSpeaker(n, objects) : target.stores->PutPreset(n, objects);
+            if (n > 0)
+                target.device->Store().Put(NameObject(n + 9, "Entry " + std::to_string(n)));
+        }
+        // The handler reloads the device to learn the names.
+        const int loads = handler.LoadsDone();
+        handler.ChangeDeviceState(device::CDS_RELOAD, 0);
+        ASSERT_TRUE(app.gui.RunUntil([&] { return handler.LoadsDone() > loads; }, 5000));
+    }
+};
+
+TEST_F(LibraryTransferTest, PresetLibraryMovesFromFileToDeviceAndBackByteForByte)
+{
+    SimLibraryDevice& a = NewDevice();
+    SimLibraryDevice& b = NewDevice();
+    auto first = Connected(a);
+    auto second = Connected(b);
+    ASSERT_TRUE(first && second);
+    a.device->Store().Put(sim::SimObject::Ints(5, 10, {2}));
+    b.device->Store().Put(sim::SimObject::Ints(5, 10, {1}));
+    SeedStores(a, *first, 1);
+    SeedStores(b, *second, 0);
+
+    const std::string fileA = Path("a.cdlb"), fileB = Path("b.cdlb");
+    ASSERT_EQ(first->ExportLibraryFile(fileA, false), 0);
+    model::DeviceObjectMap read;
+    std::string plain;
+    model::CryptClass2().Crypt(plain, ReadAll(fileA), files.GetGuiFilesKey());
+    ASSERT_EQ(model::ParseXML(read, plain, -1, nullptr, true), 0);
+    ASSERT_EQ(read.GetCount(), presets + 1);
+    EXPECT_EQ(read[0].listname, "Dev_Set");
+    EXPECT_EQ(read[2].listname, "Entry 2") << "a file keeps a name up to its first NUL";
+    EXPECT_EQ(read[2].comment.rfind("2,", 0), 0u);
+    EXPECT_EQ(read.title, "Factory");
+    EXPECT_EQ(SimValue(*a.device, 5, 10), 2) << "the active preset is loaded again";
+
+    const int reloads = second->reloads.load();
+    ASSERT_EQ(second->ImportLibraryFile(fileA, false), 0);
+    for (int n = 1; n <= presets; ++n) {
+        const auto stored = b.stores->Preset(n);
+        const auto seeded = a.stores->Preset(n);
+        ASSERT_EQ(stored.size(), seeded.size());
+        for (size_t i = 0; i < stored.size(); ++i)
+            EXPECT_EQ(stored[i].value, seeded[i].value) << n << "/" << stored[i].id << "," << stored[i].sid;
+        EXPECT_EQ(SimText(*b.device, 9, uint16_t(n + 9)), Name16("Entry " + std::to_string(n)));
+    }
+    EXPECT_EQ(SimText(*b.device, 9, 9), Name16(model::NameWithNumber("Factory", 3)));
+    EXPECT_EQ(SimValue(*b.device, 5, 10), 1);
+    EXPECT_EQ(second->reloads.load(), reloads + 1);
+    EXPECT_TRUE(files.prompts.empty());
+
+    ASSERT_EQ(second->ExportLibraryFile(fileB, false), 0);
+    EXPECT_TRUE(ReadAll(fileA) == ReadAll(fileB));
+}
+
+TEST_F(LibraryTransferTest, SpeakerLibraryMovesFromFileToDeviceAndBackByteForByte)
+{
+    SimLibraryDevice& a = NewDevice();
+    SimLibraryDevice& b = NewDevice();
+    auto first = Connected(a);
+    auto second = Connected(b);
+    ASSERT_TRUE(first && second);
+    SeedStores(a, *first, 2);
+    const std::string fileA = Path("a.cslb"), fileB = Path("b.cslb");
+    ASSERT_EQ(first->ExportLibraryFile(fileA, true), 0);
+    ASSERT_EQ(second->ImportLibraryFile(fileA, true), 0);
+    for (int n = presets + 1; n <= presets + 2; ++n) {
+        const auto stored = b.stores->Speaker(n);
+        ASSERT_FALSE(stored.empty()) << n;
+        for (size_t i = 0; i < stored.size(); ++i)
+            EXPECT_EQ(stored[i].value, a.stores->Speaker(n)[i].value);
+    }
+    EXPECT_EQ(SimText(*b.device, 9, 6), Name16(model::NameWithNumber("Cabinets", 2)));
+    ASSERT_EQ(second->ExportLibraryFile(fileB, true), 0);
+    EXPECT_TRUE(ReadAll(fileA) == ReadAll(fileB));
+}
+
+TEST_F(LibraryTransferTest, RefusedSlotStopsTheImportWithAnError)
+{
+    SimLibraryDevice& a = NewDevice();
+    SimLibraryDevice& b = NewDevice();
+    auto first = Connected(a);
+    auto second = Connected(b);
+    ASSERT_TRUE(first && second);
+    SeedStores(a, *first, 3);
+    const std::string file = Path("a.cdlb");
+    ASSERT_EQ(first->ExportLibraryFile(file, false), 0);
+    b.stores->RefuseSlot(2);
+    device::test::LogCapture log;
+    EXPECT_EQ(second->ImportLibraryFile(file, false), -1);
+    EXPECT_EQ(files.prompts, std::vector<std::string>{"Error Importing Preset Library From File to DSP"});
+    EXPECT_TRUE(log.Contains("Preset Library Update Failed DevId=" + std::to_string(second->GetDeviceKey()) +
+                             " Error=-2"));
+    EXPECT_FALSE(b.stores->Preset(1).empty());
+    EXPECT_TRUE(b.stores->Preset(2).empty());
+    EXPECT_TRUE(b.stores->Preset(3).empty());
+    EXPECT_TRUE(app.gui.RunUntil([&] { return SimValue(*b.device, 18, 1) == 0; }, 2000)) << "unmuted at the end";
+}
+
+TEST_F(LibraryTransferTest, DeviceLostDuringReadLeavesNoFile)
+{
+    SimLibraryDevice& a = NewDevice();
+    auto handler = Connected(a);
+    ASSERT_TRUE(handler);
+    const std::string file = Path("kept.cdlb");
+    WriteAll(file, "old library");
+    // The link drops after a few frames of the transfer.
+    a.device->Faults().dropAfterFrames = a.device->FramesReceived() + 3;
+    EXPECT_LT(handler->ExportLibraryFile(file, false), 0);
+    EXPECT_EQ(files.prompts, std::vector<std::string>{"Error Exporting Preset Library From DSP to File"});
+    EXPECT_EQ(ReadAll(file), "old library");
+    EXPECT_EQ(files.progressEnds, 1);
+}
+
+TEST_F(LibraryTransferTest, SilentDeviceFailsTheEntryAfterItsTimeOut)
+{
+    SimLibraryDevice& a = NewDevice();
+    auto handler = Connected(a);
+    ASSERT_TRUE(handler);
+    model::ObjectList entry = LibraryTypeList(presets);
+    entry.comment = "1,x,y";
+    a.device->Faults().silent = true;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(handler->DumpLibraryToDevice(-1, entry, false), -3);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5900));
+}
+
+TEST_F(LibraryTransferTest, BadLibraryFilesWriteNothing)
+{
+    SimLibraryDevice& a = NewDevice();
+    auto handler = Connected(a);
+    ASSERT_TRUE(handler);
+    model::DeviceObjectMap good;
+    ASSERT_EQ(handler->ReadPresetLibraryFromDevice(good), 0);
+    ASSERT_EQ(handler->Wait(2000), 1) << "the read's last writes have reached the device";
+    const auto variant = [&](const std::function<void(model::DeviceObjectMap&)>& change) {
+        model::DeviceObjectMap copy = good;
+        change(copy);
+        return model::ToXML(copy, -1, false);
+    };
+    struct Row {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    std::string wrongKey;
+    model::CryptClass2().Crypt(wrongKey, model::ToXML(good, -1, false), "another key");
+    const Row rows[] = {
+        {"empty.dlb", "", "Error Reading File"},
+        {"garbage.dlb", "<root><objectlist", "Error Reading File"},
+        {"wrongkey.cdlb", wrongKey, "Error Reading File"},
+        {"nolists.dlb", variant([](auto& m) { m.Clear(); }), "Error Reading File"},
+        {"type.dlb", variant([](auto& m) { m[1].type = 999; }), "Incompatible library type"},
+        {"device.dlb", variant([](auto& m) { m[1].name = "OTHER"; }), "Incompatible device"},
+        {"slot.dlb", variant([&](auto& m) { m[1].comment = std::to_string(presets + 1) + ",x"; }),
+         "Incompatible library"},
+        {"noslot.dlb", variant([](auto& m) { m[1].comment = "first,x"; }), "Incompatible library"},
+    };
+    a.device->ClearReceived();
+    for (const Row& row : rows) {
+        files.exclamations.clear();
+        WriteAll(Path(row.name), row.bytes);
+        EXPECT_EQ(handler->ImportLibraryFile(Path(row.name), false), -1) << row.name;
+        EXPECT_EQ(files.exclamations, std::vector<std::string>{row.message}) << row.name;
+    }
+    for (const auto& frame : a.device->ReceivedFrames())
+        for (const auto& packet : frame)
+            EXPECT_NE(packet.type & 7, iocp::AspKindWrite) << "a write reached the device: " << packet.id << "," << packet.sid;
+    EXPECT_TRUE(files.prompts.empty());
+}
+
+TEST_F(LibraryTransferTest, SettingEntryWritesOnlyDeviceSettings)
+{
+    SimLibraryDevice& a = NewDevice();
+    auto handler = Connected(a);
+    ASSERT_TRUE(handler);
+    model::ObjectList entry = LibraryTypeList(presets);
+    for (model::ObjectO& object : entry)
+        object.SetFlag(model::ObjectFlag::dirty, true);
+    entry.listname = "ignored";
+    a.device->ClearReceived();
+    ASSERT_EQ(handler->DumpLibraryToDevice(0, entry, false), 0);
+    std::set<std::pair<int, int>> written;
+    for (const auto& frame : a.device->ReceivedFrames())
+        for (const auto& packet : frame)
+            if ((packet.type & 7) == iocp::AspKindWrite)
+                written.insert({packet.id, packet.sid});
+    EXPECT_EQ(written, (std::set<std::pair<int, int>>{{6, 8}, {10, 9}, {5, 12}}));
+    EXPECT_EQ(handler->DumpLibraryToDevice(-1, entry, false), -4) << "no number in the comment";
+}
+
+TEST_F(LibraryTransferTest, DialogImportRunsOnTheJobQueue)
+{
+    SimLibraryDevice& a = NewDevice();
+    SimLibraryDevice& b = NewDevice();
+    auto first = Connected(a);
+    auto second = Connected(b);
+    ASSERT_TRUE(first && second);
+    SeedStores(a, *first, 4);
+    files.nextPath = Path("lib.cdlb");
+    first->StorePresetLibraryFromDSPToFileDlg();
+    first.reset(); // waits for its queued export
+    ASSERT_TRUE(Exists(Path("lib.cdlb")));
+    EXPECT_EQ(second->LoadPresetLibraryFromFileToDSPDlg(), 0);
+    EXPECT_TRUE(app.gui.RunUntil([&] { return SimText(*b.device, 9, 9) == Name16(model::NameWithNumber("Factory", 3)); },
+                                 5000));
+    second.reset();
+    EXPECT_TRUE(files.prompts.empty());
+    EXPECT_EQ(b.stores->Preset(3).size(), a.stores->Preset(3).size());
+}
+
+TEST_F(LibraryTransferTest, DialogsChooseFoldersAndForms)
+{
+    SimLibraryDevice& a = NewDevice();
+    auto handler = Connected(a);
+    ASSERT_TRUE(handler);
+    files.nextPath.clear();
+    EXPECT_EQ(handler->LoadPresetLibraryFromFileToDSPDlg(), -1);
+    ASSERT_EQ(files.selectors.size(), 1u);
+    EXPECT_EQ(files.selectors[0].folder, temp.Path() + "/products/SV-LS2");
+    EXPECT_EQ(files.selectors[0].patterns, "*.cdlb");
+    handler->StoreSpeakerLibraryFromDSPToFileDlg();
+    EXPECT_EQ(files.selectors[1].patterns, "*.cslb");
+    EXPECT_EQ(files.selectors[1].title, "Export Speaker Library as");
+
+    // A device type name with path characters does not lead out of the products folder.
+    app.debugMode = true;
+    auto other = MakeHandler();
+    other->SetPhysical();
+    const_cast<device::DeviceInfo&>(other->GetDeviceInfo()).DevName = "../../etc";
+    other->StorePresetLibraryFromDSPToFileDlg();
+    EXPECT_EQ(files.selectors.back().folder, temp.Path() + "/products");
+    EXPECT_EQ(files.selectors.back().fileName, "");
+    EXPECT_EQ(files.selectors.back().patterns, "*.dlb");
+}
+
+} // namespace
+} // namespace libfakes
