@@ -1,10 +1,16 @@
 // devsim: runs simulated devices on loopback addresses until it is stopped (Ctrl+C).
 #include "IOCP/IOCPConstants.h"
+#include "comm/DiscoveryProtocol.h"
+#include "discovery/DiscoveryResponder.h"
+#include "platform/Ipv4Address.h"
 #include "sim/BuiltinObjects.h"
 #include "sim/ObjectFile.h"
 #include "sim/Simulator.h"
 
 #include <charconv>
+#include <cinttypes>
+#include <poll.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +41,13 @@ struct Options {
     int garbage = sim::GarbageNone;
     int dropAfter = 0;
     bool dropMidFrame = false;
+    bool discovery = false;
+    int manufacturer = 0;
+    std::string mac;
+    std::string typeName;
+    int module = -1;
+    bool netnsOk = false;
+    bool untilEof = false;
 };
 
 const char* const kUsage =
@@ -42,13 +55,28 @@ const char* const kUsage =
     "Runs simulated devices, each on its own loopback address, until stopped (Ctrl+C).\n"
     "\n"
     "Options:\n"
-    "  --address A       first device address (default 127.0.0.2; loopback only)\n"
+    "  --address A       first device address (default 127.0.0.2; loopback only,\n"
+    "                    see --netns-ok)\n"
     "  --port P          TCP port of every device (default 2101; 0 picks free ports)\n"
     "  --type T          device type (default 110)\n"
     "  --count N         number of devices, on consecutive addresses (default 1)\n"
     "  --objects FILE    objects of the devices from FILE instead of the built-in list;\n"
     "                    lines: '<id> <sid> int|float <values...>' or '<id> <sid> text <chars>'\n"
     "  --help            this text\n"
+    "\n"
+    "Discovery:\n"
+    "  --discovery       answer UDP discovery for every device; a change of address moves\n"
+    "                    the device's TCP listener to the new address\n"
+    "  --manufacturer N  manufacturer id: discovery ports and reply form (default 0)\n"
+    "  --mac HEX12       MAC of the first device, further devices count up\n"
+    "                    (default 0200 followed by the device address in hex)\n"
+    "  --type-name NAME  type name in discovery replies (default SIM-<type>)\n"
+    "  --module N        module number in discovery replies (default none)\n"
+    "\n"
+    "Test harness switches:\n"
+    "  --netns-ok        allow addresses outside 127.0.0.0/8; only inside a network\n"
+    "                    namespace made for tests\n"
+    "  --until-eof       also stop when standard input ends\n"
     "\n"
     "Fault switches (apply to every device):\n"
     "  --silent          take requests, answer nothing\n"
@@ -85,12 +113,27 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.garbage = sim::GarbageReplace;
         } else if (arg == "--drop-mid-frame") {
             options.dropMidFrame = true;
+        } else if (arg == "--discovery") {
+            options.discovery = true;
+        } else if (arg == "--netns-ok") {
+            options.netnsOk = true;
+        } else if (arg == "--until-eof") {
+            options.untilEof = true;
+        } else if (arg == "--mac" && hasValue) {
+            options.mac = argv[++i];
+            if (!comm::IsMacText(options.mac)) {
+                std::fprintf(stderr, "devsim: bad value for --mac\n");
+                return -1;
+            }
+        } else if (arg == "--type-name" && hasValue) {
+            options.typeName = argv[++i];
         } else if (arg == "--address" && hasValue) {
             options.address = argv[++i];
         } else if (arg == "--objects" && hasValue) {
             options.objects = argv[++i];
         } else if (hasValue && (arg == "--port" || arg == "--type" || arg == "--count"
-                                || arg == "--late" || arg == "--drop-after")) {
+                                || arg == "--late" || arg == "--drop-after"
+                                || arg == "--manufacturer" || arg == "--module")) {
             int value = 0;
             if (!ParseInt(argv[++i], value) || value < 0) {
                 std::fprintf(stderr, "devsim: bad value for %s\n", argv[i - 1]);
@@ -104,6 +147,10 @@ int ParseOptions(int argc, char** argv, Options& options)
                 options.count = value;
             else if (arg == "--late")
                 options.lateMs = value;
+            else if (arg == "--manufacturer")
+                options.manufacturer = value;
+            else if (arg == "--module")
+                options.module = value;
             else
                 options.dropAfter = value;
         } else {
@@ -123,6 +170,64 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     faults.garbage = options.garbage;
     faults.dropAfterFrames = options.dropAfter;
     faults.dropMidFrame = options.dropMidFrame;
+}
+
+std::string MacOf(const Options& options, int index, std::uint32_t address)
+{
+    const std::uint64_t first = options.mac.empty()
+        ? (std::uint64_t{0x0200} << 32) | address
+        : std::stoull(options.mac, nullptr, 16);
+    char text[13];
+    std::snprintf(text, sizeof text, "%012" PRIX64,
+                  static_cast<std::uint64_t>((first + static_cast<std::uint64_t>(index)) & 0xFFFFFFFFFFFFu));
+    return text;
+}
+
+std::unique_ptr<sim::DiscoveryResponder> StartDiscovery(sim::Simulator& simulator, const Options& options)
+{
+    const comm::DiscoveryPorts ports = comm::DiscoveryPortsFor(options.manufacturer);
+    auto responder = std::make_unique<sim::DiscoveryResponder>(ports.first, ports.second);
+    for (int i = 0; i < simulator.DeviceCount(); ++i) {
+        sim::SimDeviceIdentity identity;
+        identity.typeName = options.typeName.empty() ? "SIM-" + std::to_string(options.type) : options.typeName;
+        identity.address = platform::ParseIpv4(simulator.Device(i).Address()).value_or(0);
+        identity.mac = MacOf(options, i, identity.address);
+        if (options.module >= 0)
+            identity.moduleNumber = options.module;
+        if (options.manufacturer != 0)
+            identity.manufacturerId = options.manufacturer;
+        std::printf("device %d: discovery as %s, MAC %s\n", i, identity.typeName.c_str(), identity.mac.c_str());
+        responder->AddDevice(std::move(identity));
+    }
+    responder->SetWhenChangeIp([&simulator](std::size_t device, std::uint32_t address) {
+        std::string error;
+        const int index = static_cast<int>(device);
+        if (!simulator.MoveDevice(index, platform::FormatIpv4(address), error)) {
+            std::fprintf(stderr, "devsim: device %d: change of address refused: %s\n", index, error.c_str());
+            return false;
+        }
+        std::printf("device %d: moved to %s:%d\n", index, simulator.Device(index).Address().c_str(),
+                    simulator.Device(index).Port());
+        std::fflush(stdout);
+        return true;
+    });
+    responder->SetWhenNotify([](std::size_t device) {
+        std::printf("device %zu: notify\n", device);
+        std::fflush(stdout);
+    });
+    if (!responder->Start())
+        return nullptr;
+    return responder;
+}
+
+// Waits up to 100 ms; true when standard input ended.
+bool InputEnded()
+{
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 100) <= 0)
+        return false;
+    char chunk[256];
+    return read(STDIN_FILENO, chunk, sizeof chunk) <= 0;
 }
 
 } // namespace
@@ -148,6 +253,8 @@ int main(int argc, char** argv)
     }
 
     sim::Simulator simulator(*source);
+    if (options.netnsOk)
+        simulator.AllowNonLoopback();
     std::string error;
     if (!simulator.AddDevices(options.address, options.port, options.type, options.count, error)) {
         std::fprintf(stderr, "devsim: %s\n", error.c_str());
@@ -158,13 +265,24 @@ int main(int argc, char** argv)
         std::printf("device %d: type %d on %s:%d\n", i, options.type,
                     simulator.Device(i).Address().c_str(), simulator.Device(i).Port());
     }
-    std::fflush(stdout);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     simulator.Start();
-    while (!stopRequested)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::unique_ptr<sim::DiscoveryResponder> responder;
+    if (options.discovery && !(responder = StartDiscovery(simulator, options))) {
+        std::fprintf(stderr, "devsim: cannot open the discovery ports\n");
+        return 1;
+    }
+    std::fflush(stdout);
+    while (!stopRequested) {
+        if (!options.untilEof)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        else if (InputEnded())
+            break;
+    }
+    if (responder)
+        responder->Stop();
     simulator.Stop();
     return 0;
 }

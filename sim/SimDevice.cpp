@@ -12,6 +12,8 @@ using iocp::ASPPacket;
 
 namespace {
 
+constexpr int kListenBacklog = 64;
+
 std::vector<std::uint8_t> CodeBytes(std::int32_t code)
 {
     std::vector<std::uint8_t> bytes(sizeof code);
@@ -72,9 +74,28 @@ SimDevice::SimDevice(std::string address, int type, const ObjectSource& source)
         store_.Put(object);
 }
 
+std::string SimDevice::Address() const
+{
+    std::lock_guard guard(addressLock_);
+    return address_;
+}
+
 int SimDevice::Listen(int port)
 {
-    return listener_.Listen(address_, port, 64);
+    return listener_.Listen(Address(), port, kListenBacklog);
+}
+
+int SimDevice::MoveTo(const std::string& address)
+{
+    const int port = listener_.Port();
+    listener_.Close();
+    if (const int result = listener_.Listen(address, port, kListenBacklog); result < 0) {
+        listener_.Listen(Address(), port, kListenBacklog);
+        return result;
+    }
+    std::lock_guard guard(addressLock_);
+    address_ = address;
+    return 0;
 }
 
 std::vector<std::uint8_t> SimDevice::Answer(const std::uint8_t* frame)

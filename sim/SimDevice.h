@@ -57,7 +57,7 @@ class SimDevice {
 public:
     SimDevice(std::string address, int type, const ObjectSource& source);
 
-    const std::string& Address() const { return address_; }
+    std::string Address() const;
     int Port() const { return listener_.Port(); }
     int Type() const { return type_; }
     ObjectStore& Store() { return store_; }
@@ -80,8 +80,12 @@ public:
 private:
     friend class Simulator;
     int Listen(int port);
+    // Listens on address at the current port instead (old clients are the simulator's to close);
+    // 0, or -errno with the old address kept listening.
+    int MoveTo(const std::string& address);
     void Record(const std::uint8_t* frame);
 
+    mutable std::mutex addressLock_;
     std::string address_;
     int type_;
     ObjectStore store_;

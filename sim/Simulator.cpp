@@ -51,11 +51,8 @@ Simulator::~Simulator()
 
 SimDevice* Simulator::AddDevice(const std::string& address, int port, int type, std::string& error)
 {
-    unsigned parsed = 0;
-    if (!platform::ParseIPv4(address, parsed) || !IsLoopback(parsed)) {
-        error = address + ": not a loopback address";
+    if (!Accepts(address, error))
         return nullptr;
-    }
     auto device = std::make_unique<SimDevice>(address, type, source_);
     if (const int result = device->Listen(port); result < 0) {
         error = address + ":" + std::to_string(port) + ": cannot listen: " + std::strerror(-result);
@@ -85,10 +82,90 @@ bool Simulator::AddDevices(const std::string& address, int port, int type, int c
     return true;
 }
 
+bool Simulator::Accepts(const std::string& address, std::string& error) const
+{
+    unsigned parsed = 0;
+    if (!platform::ParseIPv4(address, parsed)) {
+        error = address + ": not an IPv4 address";
+        return false;
+    }
+    if (!IsLoopback(parsed) && !anyAddress_) {
+        error = address + ": not a loopback address";
+        return false;
+    }
+    return true;
+}
+
+bool Simulator::MoveDevice(int index, const std::string& address, std::string& error)
+{
+    if (!Accepts(address, error))
+        return false;
+    SimDevice* device = nullptr;
+    {
+        std::lock_guard guard(devicesLock_);
+        if (index < 0 || index >= static_cast<int>(devices_.size())) {
+            error = "no device " + std::to_string(index);
+            return false;
+        }
+        device = devices_[static_cast<std::size_t>(index)].get();
+    }
+    int result = 0;
+    std::unique_lock lock(movesLock_);
+    if (running_) {
+        auto move = std::make_shared<Move>();
+        move->device = device;
+        move->address = address;
+        std::future<int> done = move->done.get_future();
+        moves_.push_back(std::move(move));
+        lock.unlock();
+        Wake();
+        result = done.get();
+    } else {
+        result = Relocate(*device, address);
+    }
+    if (result < 0) {
+        error = address + ": cannot listen: " + std::strerror(-result);
+        return false;
+    }
+    return true;
+}
+
+void Simulator::ApplyMoves()
+{
+    std::vector<std::shared_ptr<Move>> moves;
+    {
+        std::lock_guard guard(movesLock_);
+        moves.swap(moves_);
+    }
+    for (const auto& move : moves)
+        move->done.set_value(Relocate(*move->device, move->address));
+}
+
+int Simulator::Relocate(SimDevice& device, const std::string& address)
+{
+    for (auto& client : clients_)
+        if (client->device == &device)
+            client->closed = true;
+    DropClosedClients();
+    return device.MoveTo(address);
+}
+
+void Simulator::DropClosedClients()
+{
+    std::erase_if(clients_, [](const std::unique_ptr<Client>& client) {
+        if (client->closed && client->fd >= 0)
+            close(client->fd);
+        return client->closed;
+    });
+}
+
 void Simulator::Start()
 {
-    if (!thread_.joinable())
+    std::lock_guard guard(movesLock_);
+    if (!thread_.joinable()) {
+        running_ = true;
         thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+    }
 }
 
 void Simulator::Stop()
@@ -98,6 +175,11 @@ void Simulator::Stop()
         Wake();
         thread_.join();
     }
+    std::lock_guard guard(movesLock_);
+    running_ = false;
+    for (const auto& move : moves_)
+        move->done.set_value(Relocate(*move->device, move->address));
+    moves_.clear();
 }
 
 int Simulator::DeviceCount() const
@@ -142,6 +224,7 @@ int Simulator::NextTimeoutMs() const
 
 int Simulator::PollOnce(int timeoutMs)
 {
+    ApplyMoves();
     std::vector<SimDevice*> devices;
     {
         std::lock_guard guard(devicesLock_);
@@ -181,11 +264,7 @@ int Simulator::PollOnce(int timeoutMs)
         if (!client.closed)
             WriteClient(client);
     }
-    std::erase_if(clients_, [](const std::unique_ptr<Client>& client) {
-        if (client->closed && client->fd >= 0)
-            close(client->fd);
-        return client->closed;
-    });
+    DropClosedClients();
     return ready;
 }
 

@@ -3,7 +3,9 @@
 #include "IOCP/AspFrame.h"
 #include "sim/SimDevice.h"
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -26,10 +28,20 @@ public:
     Simulator& operator=(const Simulator&) = delete;
 
     // A device of the type on address:port (port 0: a free port), or null with a message when
-    // it cannot listen there. Only loopback addresses (127.0.0.0/8) are accepted.
+    // it cannot listen there. Only loopback addresses (127.0.0.0/8) are accepted unless
+    // AllowNonLoopback was called.
     SimDevice* AddDevice(const std::string& address, int port, int type, std::string& error);
     // count devices on consecutive addresses from `address`, all on `port`.
     bool AddDevices(const std::string& address, int port, int type, int count, std::string& error);
+
+    // Moves a device to another address on the same port: its listener and links close, new
+    // links are taken on the new address. False with a message when the address is refused or
+    // cannot be listened on; the device then stays where it was. Waits for the simulator's thread
+    // when it runs, so never call it from there.
+    bool MoveDevice(int index, const std::string& address, std::string& error);
+
+    // Accept any IPv4 address; only for runs inside a network namespace made for tests.
+    void AllowNonLoopback() { anyAddress_ = true; }
 
     void Start();
     void Stop();
@@ -54,7 +66,17 @@ private:
         bool closed = false;
     };
 
+    struct Move {
+        SimDevice* device = nullptr;
+        std::string address;
+        std::promise<int> done;
+    };
+
+    bool Accepts(const std::string& address, std::string& error) const;
     void Run(std::stop_token stop);
+    void ApplyMoves();
+    int Relocate(SimDevice& device, const std::string& address);
+    void DropClosedClients();
     int PollOnce(int timeoutMs);
     void AcceptClients(SimDevice& device);
     void ReadClient(Client& client);
@@ -68,6 +90,10 @@ private:
     mutable std::mutex devicesLock_;
     std::vector<std::unique_ptr<SimDevice>> devices_;
     std::vector<std::unique_ptr<Client>> clients_; // simulator thread only
+    std::atomic<bool> anyAddress_{false};
+    std::mutex movesLock_;
+    bool running_ = false; // guarded by movesLock_: moves wait for the simulator thread
+    std::vector<std::shared_ptr<Move>> moves_;
     int wake_ = -1;
     std::jthread thread_;
 };

@@ -11,9 +11,11 @@
 #include "discovery/DiscoveryResponder.h"
 #include "platform/Ipv4Address.h"
 #include "platform/LocalInterfaces.h"
+#include "platform/TcpSocket.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <dirent.h>
@@ -57,6 +59,14 @@ std::string macColons(int subnet, int host)
     char text[18];
     std::snprintf(text, sizeof text, "02:00:00:0%d:%02x:%02x", subnet, host >> 8, host & 0xFF);
     return text;
+}
+
+// 0 when a TCP connection to address:port comes up, else -errno.
+int connectTcp(const std::string& address, int port)
+{
+    platform::TcpSocket socket;
+    const int started = socket.StartConnect(address, port);
+    return started < 0 ? started : socket.WaitConnected(2000);
 }
 
 class DiscoveryNetworkTest : public testing::Test {
@@ -204,6 +214,36 @@ TEST_F(DiscoveryNetworkTest, TheDeviceProgramAnswersDiscovery)
     startPc();
     ASSERT_TRUE(waitUntil([&] { return find(macText(0, 30)).has_value(); }));
     EXPECT_EQ(find(macText(0, 30))->masterNumber, 7);
+}
+
+TEST_F(DiscoveryNetworkTest, DevsimAnswersDiscoveryAndMovesItsListenerOnAChangeOfAddress)
+{
+    const std::string ns = net.AddDevice(0, TestNetwork::SubnetAddress(0, 31), macColons(0, 31));
+    ASSERT_FALSE(ns.empty());
+    // The new address is on the interface already: only the device's listener has to follow.
+    ASSERT_TRUE(net.AddAddress(ns, TestNetwork::SubnetAddress(0, 51)));
+    const std::string program = SONVARD_BINARY_DIR "/sim/devsim";
+    const int port = 2101;
+    ChildProcess devsim({"ip", "netns", "exec", ns, program, "--netns-ok", "--until-eof", "--discovery",
+                         "--manufacturer", std::to_string(kManufacturer), "--address", "10.77.0.31",
+                         "--port", std::to_string(port), "--type-name", "DSP-8", "--module", "7",
+                         "--mac", macText(0, 31)});
+    ASSERT_TRUE(devsim.IsRunning());
+    startPc();
+    ASSERT_TRUE(waitUntil([&] { return find(macText(0, 31)).has_value(); }));
+    const auto entry = find(macText(0, 31));
+    EXPECT_EQ(entry->ip, "10.77.0.31");
+    EXPECT_EQ(entry->name, "DSP-8");
+    EXPECT_EQ(entry->masterNumber, 7);
+    EXPECT_EQ(connectTcp("10.77.0.31", port), 0);
+
+    ASSERT_EQ(reader->SendChangeIP({10, 77, 0, 51}, entry->mac, entry->port), 0);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto moved = find(macText(0, 31));
+        return moved && moved->ip == "10.77.0.51";
+    }));
+    EXPECT_EQ(connectTcp("10.77.0.51", port), 0);
+    EXPECT_EQ(connectTcp("10.77.0.31", port), -ECONNREFUSED);
 }
 
 TEST_F(DiscoveryNetworkTest, ASilentDeviceAgesOutWhileAnAnsweringOneStays)

@@ -4,10 +4,15 @@
 #include "sim/BuiltinObjects.h"
 #include "sim/ObjectFile.h"
 #include "sim/Simulator.h"
+#include "platform/TcpSocket.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
 #include <string>
 #include <vector>
 
@@ -138,6 +143,49 @@ TEST(SimulatorTest, RunsDevicesOnConsecutiveLoopbackAddressesOnly)
     EXPECT_GT(simulator.Device(1).Port(), 0);
     EXPECT_EQ(simulator.AddDevice("192.0.2.10", 0, 110, error), nullptr);
     EXPECT_NE(error.find("not a loopback address"), std::string::npos);
+}
+
+TEST(SimulatorTest, MovingADeviceTakesItsListenerToTheNewAddressAndDropsItsLinks)
+{
+    sim::BuiltinObjects objects;
+    sim::Simulator simulator(objects);
+    std::string error;
+    sim::SimDevice* device = simulator.AddDevice("127.0.61.1", 0, 110, error);
+    ASSERT_NE(device, nullptr) << error;
+    const int port = device->Port();
+    simulator.Start();
+    const auto connect = [port](const std::string& address) {
+        platform::TcpSocket socket;
+        int result = socket.StartConnect(address, port);
+        if (result == 0)
+            result = socket.WaitConnected(2000);
+        return std::pair(std::move(socket), result);
+    };
+    auto [old, connected] = connect("127.0.61.1");
+    ASSERT_EQ(connected, 0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return device->Connections() == 1; }));
+
+    ASSERT_TRUE(simulator.MoveDevice(0, "127.0.61.2", error)) << error;
+    EXPECT_EQ(device->Address(), "127.0.61.2");
+    EXPECT_EQ(device->Port(), port);
+    pollfd closed{old.Handle(), POLLIN, 0};
+    ASSERT_EQ(poll(&closed, 1, 2000), 1);
+    char byte = 0;
+    EXPECT_EQ(recv(old.Handle(), &byte, 1, 0), 0) << "the old link ends with the move";
+    EXPECT_EQ(connect("127.0.61.2").second, 0);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return device->Connections() == 2; }));
+    EXPECT_EQ(connect("127.0.61.1").second, -ECONNREFUSED);
+
+    EXPECT_FALSE(simulator.MoveDevice(0, "192.0.2.1", error));
+    EXPECT_NE(error.find("not a loopback address"), std::string::npos);
+    EXPECT_FALSE(simulator.MoveDevice(3, "127.0.61.3", error));
+    simulator.Stop();
+    ASSERT_TRUE(simulator.MoveDevice(0, "127.0.61.3", error)) << "a stopped simulator moves at once: " << error;
+    EXPECT_EQ(device->Address(), "127.0.61.3");
+
+    simulator.AllowNonLoopback();
+    EXPECT_EQ(simulator.AddDevice("192.0.2.10", 0, 110, error), nullptr);
+    EXPECT_NE(error.find("cannot listen"), std::string::npos) << "allowed, but not an address of this host";
 }
 
 } // namespace
