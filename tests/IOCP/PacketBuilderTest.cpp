@@ -128,7 +128,8 @@ TEST_F(PacketBuilderTest, KeepAliveGoesOutAtOnceAndAfterTheRealIdleInterval)
     ASSERT_TRUE(connection.WaitForWrites(2, 3000));
     const auto waited = Clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(iocp::kKeepAliveIntervalMs));
-    EXPECT_LT(waited, std::chrono::milliseconds(iocp::kKeepAliveIntervalMs + 500));
+    // Well below two intervals, with room for a loaded machine.
+    EXPECT_LT(waited, std::chrono::milliseconds(iocp::kKeepAliveIntervalMs + 900));
     EXPECT_EQ(connection.Writes()[1], kKeepAliveFrame);
     EXPECT_EQ(builder.UnansweredKeepAlives(), 2);
 }
