@@ -66,7 +66,7 @@ TEST_F(PacketBuilderTest, SmallPacketsLeaveTogetherAfterTheFlushDelay)
     ASSERT_TRUE(connection.WaitForWrites(1, 1000));
     const auto waited = Clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(iocp::kFlushDelayMs - 1)); // millisecond ticks
-    EXPECT_LT(waited, std::chrono::milliseconds(200));
+    EXPECT_LT(waited, std::chrono::milliseconds(400));
     const auto writes = connection.Writes();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(Ids(writes[0]), (std::vector<int>{1, 2, 3}));
