@@ -1,5 +1,7 @@
-// Test entry point for programs that need a QApplication. Without a display the offscreen
-// platform is used, so that listing and running tests never aborts on a headless machine.
+// Test entry point for programs that need a QApplication. Widget tests run on the offscreen
+// platform unless QT_QPA_PLATFORM says otherwise (tests that need a real X server, such as
+// OpenGL views, set it to xcb and run under the xvfb-run of scripts/test). Offscreen rendering
+// is deterministic and never depends on a display connection.
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -7,8 +9,7 @@
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
