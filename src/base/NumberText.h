@@ -16,6 +16,18 @@ inline constexpr int kIntNull = INT_MIN;
 inline constexpr double kDoubleNull = std::numeric_limits<double>::quiet_NaN();
 
 inline bool IsNull(int value) { return value == kIntNull; }
+
+// The value of one hexadecimal digit (either case), or -1 for any other byte.
+constexpr int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 inline bool IsNull(double value) { return std::isnan(value); }
 
 // Skips bytes up to 0x20, reads an optional sign and decimal digits and stops at the first

@@ -1,5 +1,8 @@
 #include "comm/DiscoveryProtocol.h"
 
+#include "base/NumberText.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -164,12 +167,7 @@ bool IsMacText(std::string_view text)
 {
     if (text.size() != kMacTextLength)
         return false;
-    for (char c : text) {
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!hex)
-            return false;
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(), [](char c) { return base::HexDigitValue(c) >= 0; });
 }
 
 std::optional<std::string> FormatChangeIpCommand(const std::array<int, 4>& address, std::string_view mac)

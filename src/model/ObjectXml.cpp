@@ -69,14 +69,8 @@ int ScanHex(std::string_view digits)
     std::uint64_t value = 0;
     std::size_t used = 0;
     for (char c : digits) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
+        const int digit = base::HexDigitValue(c);
+        if (digit < 0)
             break;
         value = value * 16 + static_cast<unsigned>(digit);
         if (value > UINT32_MAX)

@@ -30,17 +30,6 @@ bool isNameCharacter(char c)
            || static_cast<signed char>(c) <= '#';
 }
 
-int hexDigitValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::string BufferToString(std::span<const uint8_t> bytes, bool stopAtZero)
@@ -179,8 +168,8 @@ bool ParseIPv4(const std::string& text, std::vector<int>& out)
 uint64_t HexToInt64(const char* text)
 {
     uint64_t value = 0;
-    for (; text && hexDigitValue(*text) >= 0; ++text)
-        value = (value << 4) | uint64_t(hexDigitValue(*text));
+    for (; text && base::HexDigitValue(*text) >= 0; ++text)
+        value = (value << 4) | uint64_t(base::HexDigitValue(*text));
     return value;
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/MiconFile.h"
 
+#include "base/NumberText.h"
+
 #include <cstdio>
 
 namespace widgets {
@@ -20,30 +22,19 @@ std::string FormatMicon(const std::vector<std::uint32_t>& words)
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool ParsePiece(std::string_view piece, std::uint32_t& word)
 {
     size_t i = 0;
     while (i < piece.size() && (piece[i] == ' ' || (piece[i] >= '\t' && piece[i] <= '\r')))
         ++i;
     const bool prefixed = i + 2 < piece.size() && piece[i] == '0' && (piece[i + 1] == 'x' || piece[i + 1] == 'X')
-                          && HexDigit(piece[i + 2]) >= 0;
+                          && base::HexDigitValue(piece[i + 2]) >= 0;
     if (prefixed)
         i += 2;
     std::uint64_t value = 0;
     size_t digits = 0;
-    for (; i < piece.size() && HexDigit(piece[i]) >= 0; ++i, ++digits) {
-        value = value * 16 + static_cast<std::uint64_t>(HexDigit(piece[i]));
+    for (; i < piece.size() && base::HexDigitValue(piece[i]) >= 0; ++i, ++digits) {
+        value = value * 16 + static_cast<std::uint64_t>(base::HexDigitValue(piece[i]));
         if (value > 0xFFFFFFFFull)
             return false;
     }
