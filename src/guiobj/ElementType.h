@@ -18,58 +18,30 @@ namespace guiobj {
 enum class ElementType : uint8_t { Char, Int, Float, Gain, Quali, Temp, Voltage };
 inline constexpr int kElementTypeCount = 7;
 
+template <typename RawType, typename DispatchType, ElementType type, int scale>
+struct ValueTraitsOf {
+    using Raw = RawType;
+    using U = DispatchType;
+    static constexpr ElementType kType = type;
+    static constexpr int kScale = scale;
+};
+
 template <typename T>
 struct ValueTraits;
-
 template <>
-struct ValueTraits<char> {
-    using Raw = char;
-    using U = char;
-    static constexpr ElementType kType = ElementType::Char;
-    static constexpr int kScale = 1;
-};
+struct ValueTraits<char> : ValueTraitsOf<char, char, ElementType::Char, 1> {};
 template <>
-struct ValueTraits<int> {
-    using Raw = int;
-    using U = int;
-    static constexpr ElementType kType = ElementType::Int;
-    static constexpr int kScale = 1;
-};
+struct ValueTraits<int> : ValueTraitsOf<int, int, ElementType::Int, 1> {};
 template <>
-struct ValueTraits<float> {
-    using Raw = float;
-    using U = float;
-    static constexpr ElementType kType = ElementType::Float;
-    static constexpr int kScale = 1;
-};
+struct ValueTraits<float> : ValueTraitsOf<float, float, ElementType::Float, 1> {};
 template <>
-struct ValueTraits<spec_dataobj::gain> {
-    using Raw = int;
-    using U = int;
-    static constexpr ElementType kType = ElementType::Gain;
-    static constexpr int kScale = 10;
-};
+struct ValueTraits<spec_dataobj::gain> : ValueTraitsOf<int, int, ElementType::Gain, 10> {};
 template <>
-struct ValueTraits<spec_dataobj::quali> {
-    using Raw = int;
-    using U = int;
-    static constexpr ElementType kType = ElementType::Quali;
-    static constexpr int kScale = 1000;
-};
+struct ValueTraits<spec_dataobj::quali> : ValueTraitsOf<int, int, ElementType::Quali, 1000> {};
 template <>
-struct ValueTraits<spec_dataobj::temp> {
-    using Raw = int;
-    using U = int;
-    static constexpr ElementType kType = ElementType::Temp;
-    static constexpr int kScale = 10;
-};
+struct ValueTraits<spec_dataobj::temp> : ValueTraitsOf<int, int, ElementType::Temp, 10> {};
 template <>
-struct ValueTraits<spec_dataobj::voltage> {
-    using Raw = int;
-    using U = int;
-    static constexpr ElementType kType = ElementType::Voltage;
-    static constexpr int kScale = 100;
-};
+struct ValueTraits<spec_dataobj::voltage> : ValueTraitsOf<int, int, ElementType::Voltage, 100> {};
 
 template <typename T>
 using RawOf = typename ValueTraits<T>::Raw;
