@@ -7,8 +7,8 @@
 // Threading: immutable after construction; decodes on the connection worker that delivers the
 // answer.
 
-#include "model/ObjectO.h"
 #include "models/ModelFamily.h"
+#include "models/ObjectValue.h"
 
 #include <vector>
 
@@ -18,12 +18,7 @@ class CDeviceHandler;
 
 namespace models {
 
-struct StatusValue {
-    model::Obj key;
-    int value = 0;
-
-    bool operator==(const StatusValue&) const = default;
-};
+using StatusValue = ObjectValue;
 
 class LiveStatusDecoder {
 public:

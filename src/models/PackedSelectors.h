@@ -7,7 +7,7 @@
 // Threading: the translations run on the thread that delivers the change; the snapshot is one
 // per group for the whole program and guarded, since devices deliver on different threads.
 
-#include "model/ObjectO.h"
+#include "models/ObjectValue.h"
 
 #include <array>
 #include <mutex>
@@ -49,10 +49,7 @@ private:
     bool taken_ = false;
 };
 
-struct PackedValue {
-    model::Obj key;
-    int value = 0;
-};
+using PackedValue = ObjectValue;
 
 // The display objects a packed object's value unpacks into; none for another sub-id.
 std::vector<PackedValue> UnpackSelectors(int packedSid, int value);
