@@ -1,22 +1,11 @@
 #include "netscan/AdapterTable.h"
 
 #include "netscan/NetscanConstants.h"
+#include "netscan/TextParts.h"
 
 namespace netscan {
 
 namespace {
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t begin = 0;
-    while (begin <= text.size()) {
-        const std::size_t end = std::min(text.find(separator, begin), text.size());
-        parts.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
-    return parts;
-}
 
 std::string ScanRangeText(const std::string& a, const std::string& b, const std::string& c)
 {
@@ -29,7 +18,7 @@ bool InOctetRange(int value) { return value >= 0 && value <= 255; }
 
 std::string PrefixOf(const std::string& dottedText)
 {
-    const std::vector<std::string> parts = Split(dottedText, '.');
+    const std::vector<std::string> parts = SplitAt(dottedText, '.');
     if (parts.size() < 3)
         return {};
     return parts[0] + "." + parts[1] + "." + parts[2] + ".";
@@ -42,7 +31,7 @@ void AdapterTable::Fill(const std::vector<std::string>& lines, Kind kind)
     bool anySelected = false;
     for (const std::string& line : lines) {
         AdapterRow row;
-        const std::vector<std::string> fields = Split(line, ',');
+        const std::vector<std::string> fields = SplitAt(line, ',');
         if (fields.size() > 3) {
             row.index = fields[0];
             row.address = fields[1];
@@ -62,8 +51,8 @@ void AdapterTable::Fill(const std::vector<std::string>& lines, Kind kind)
 
 void AdapterTable::ComputeAdapterRange(AdapterRow& row)
 {
-    const std::vector<std::string> address = Split(row.address, '.');
-    const std::vector<std::string> mask = Split(row.mask, '.');
+    const std::vector<std::string> address = SplitAt(row.address, '.');
+    const std::vector<std::string> mask = SplitAt(row.mask, '.');
     if (address.size() < 3)
         return;
     row.firstOctet = address[0] + ".";
@@ -79,7 +68,7 @@ void AdapterTable::ComputeAdapterRange(AdapterRow& row)
 
 void AdapterTable::OnRangeEdit(AdapterRow& row)
 {
-    const std::vector<std::string> address = Split(row.address, '.');
+    const std::vector<std::string> address = SplitAt(row.address, '.');
     if (address.size() < 3)
         return;
     const std::string set = row.setEditor ? std::to_string(*row.setEditor) : address[1];

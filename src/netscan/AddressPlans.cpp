@@ -2,6 +2,7 @@
 
 #include "model/StringHelpers.h"
 #include "netscan/NetscanConstants.h"
+#include "netscan/TextParts.h"
 
 #include <cstdint>
 
@@ -19,18 +20,6 @@ std::string Dotted(std::uint32_t address)
 {
     return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "."
            + std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
-}
-
-std::vector<std::string> SplitDots(const std::string& text)
-{
-    std::vector<std::string> parts;
-    std::size_t begin = 0;
-    while (begin <= text.size()) {
-        const std::size_t end = std::min(text.find('.', begin), text.size());
-        parts.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
-    return parts;
 }
 
 } // namespace
@@ -68,7 +57,7 @@ std::vector<std::string> ConnectorScanAddresses(const std::vector<std::string>& 
 {
     std::vector<std::string> addresses;
     for (const std::string& ip : connectorIps) {
-        const std::vector<std::string> parts = SplitDots(ip);
+        const std::vector<std::string> parts = SplitAt(ip, '.');
         if (parts.size() != 4)
             continue;
         const std::string prefix = parts[0] + "." + parts[1] + "." + parts[2] + ".";
