@@ -10,6 +10,30 @@ namespace {
 
 constexpr std::int32_t kUtf8Charset = 255;
 
+// "3D-Dimension" is no XML name (it starts with a digit), yet the file holds it; the reader
+// takes it under a name the parser accepts.
+constexpr const char* kReadableDimensionName = "_3D-Dimension";
+
+std::string withReadableDimensionName(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 64);
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t found = text.find("3D-Dimension", at);
+        if (found == std::string_view::npos)
+            break;
+        const bool inTag = found >= 1 && (text[found - 1] == '<' || (found >= 2 && text[found - 1] == '/' && text[found - 2] == '<'));
+        out.append(text.substr(at, found - at));
+        if (inTag)
+            out += '_';
+        out += "3D-Dimension";
+        at = found + 12;
+    }
+    out.append(text.substr(at));
+    return out;
+}
+
 std::vector<std::string_view> splitNonEmpty(std::string_view text, char separator)
 {
     std::vector<std::string_view> parts;
@@ -64,7 +88,7 @@ void readExtended(pugi::xml_node parent, CustomDeviceData& data)
         readReal(logic, "cx", data.logicCx);
         readReal(logic, "cy", data.logicCy);
     }
-    if (const pugi::xml_node dimension = node.child("3D-Dimension")) {
+    if (const pugi::xml_node dimension = node.child(kReadableDimensionName)) {
         readReal(dimension.child("x"), "value", data.x);
         readReal(dimension.child("y"), "value", data.y);
         readReal(dimension.child("z"), "value", data.z);
@@ -198,7 +222,8 @@ std::string PRODUCTNAMES::ToXml()
 bool PRODUCTNAMES::FromXml(std::string_view text, std::string& error)
 {
     pugi::xml_document document;
-    const auto loaded = base::LoadXml(document, text);
+    std::string readable = withReadableDimensionName(text);
+    const auto loaded = base::LoadXmlInPlace(document, readable);
     if (!loaded) {
         error = loaded.error;
         return false;
