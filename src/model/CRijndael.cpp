@@ -127,54 +127,39 @@ void CRijndael::ExpandKey(const unsigned char* key)
 
 void CRijndael::EncryptBlock(const char* in, char* out) const
 {
-    if (!keySet)
-        throw std::runtime_error("Object not Initialized");
-    const int columns = blockLength / 4;
-    const auto offsets = ShiftOffsets(columns);
-    std::array<std::uint32_t, kMaxColumns> state{};
-    std::array<std::uint32_t, kMaxColumns> next{};
-    const auto* bytes = reinterpret_cast<const unsigned char*>(in);
-    for (int c = 0; c < columns; ++c)
-        state[c] = LoadBigEndian(bytes + 4 * c) ^ encryptionKeys[0][c];
-    for (int r = 1; r <= rounds; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            // Row shift: row k of column c comes from column c + offset[k].
-            std::uint32_t word = 0;
-            for (int k = 0; k < 4; ++k) {
-                const int from = (c + offsets[k]) % columns;
-                const std::uint8_t b = (state[from] >> (24 - 8 * k)) & 0xFF;
-                word |= std::uint32_t{base::kAesSbox[b]} << (24 - 8 * k);
-            }
-            next[c] = (r < rounds ? MixColumnWord(word) : word) ^ encryptionKeys[r][c];
-        }
-        state = next;
-    }
-    for (int c = 0; c < columns; ++c)
-        for (int k = 0; k < 4; ++k)
-            out[4 * c + k] = static_cast<char>(state[c] >> (24 - 8 * k));
+    runRounds(in, out, encryptionKeys, Direction::Forward);
 }
 
 void CRijndael::DecryptBlock(const char* in, char* out) const
 {
+    runRounds(in, out, decryptionKeys, Direction::Inverse);
+}
+
+void CRijndael::runRounds(const char* in, char* out, const RoundKeys& keys, Direction direction) const
+{
     if (!keySet)
         throw std::runtime_error("Object not Initialized");
+    const bool forward = direction == Direction::Forward;
+    const auto& sbox = forward ? base::kAesSbox : base::kAesInverseSbox;
     const int columns = blockLength / 4;
     const auto offsets = ShiftOffsets(columns);
     std::array<std::uint32_t, kMaxColumns> state{};
     std::array<std::uint32_t, kMaxColumns> next{};
     const auto* bytes = reinterpret_cast<const unsigned char*>(in);
     for (int c = 0; c < columns; ++c)
-        state[c] = LoadBigEndian(bytes + 4 * c) ^ decryptionKeys[0][c];
+        state[c] = LoadBigEndian(bytes + 4 * c) ^ keys[0][c];
     for (int r = 1; r <= rounds; ++r) {
         for (int c = 0; c < columns; ++c) {
-            // Inverse row shift: row k of column c comes from column c - offset[k].
+            // Row shift: row k of column c comes from column c + offset[k] (inverse: c - offset[k]).
             std::uint32_t word = 0;
             for (int k = 0; k < 4; ++k) {
-                const int from = (c - offsets[k] + columns) % columns;
+                const int from = forward ? (c + offsets[k]) % columns : (c - offsets[k] + columns) % columns;
                 const std::uint8_t b = (state[from] >> (24 - 8 * k)) & 0xFF;
-                word |= std::uint32_t{base::kAesInverseSbox[b]} << (24 - 8 * k);
+                word |= std::uint32_t{sbox[b]} << (24 - 8 * k);
             }
-            next[c] = (r < rounds ? InvMixColumnWord(word) : word) ^ decryptionKeys[r][c];
+            if (r < rounds)
+                word = forward ? MixColumnWord(word) : InvMixColumnWord(word);
+            next[c] = word ^ keys[r][c];
         }
         state = next;
     }

@@ -32,7 +32,10 @@ public:
 private:
     using RoundKeys = std::array<std::array<std::uint32_t, kMaxColumns>, kMaxRounds + 1>;
 
+    enum class Direction { Forward, Inverse };
+
     void ExpandKey(const unsigned char* key);
+    void runRounds(const char* in, char* out, const RoundKeys& keys, Direction direction) const;
 
     bool keySet = false;
     RoundKeys encryptionKeys{};
