@@ -13,6 +13,8 @@ using iocp::ASPPacket;
 namespace {
 
 constexpr int kListenBacklog = 64;
+// Reads of id 0 are the keep-alive and the end-of-batch markers: a device never holds them.
+constexpr std::uint16_t kMarkerId = 0;
 
 std::vector<std::uint8_t> CodeBytes(std::int32_t code)
 {
@@ -116,6 +118,8 @@ std::vector<std::uint8_t> SimDevice::Answer(const std::uint8_t* frame)
         if (forceErrors)
             return error(kSimErrorForced);
         if (kind == iocp::AspKindRead) {
+            if (packet.Id() == kMarkerId)
+                return error(kSimErrorNoObject);
             const auto object = store_.Read(packet.Id(), packet.Sid());
             if (!object)
                 return error(kSimErrorNoObject);
@@ -123,6 +127,9 @@ std::vector<std::uint8_t> SimDevice::Answer(const std::uint8_t* frame)
                         packet.Sid(), object->value);
             return;
         }
+        DeviceBehaviour* const behaviour = behaviour_;
+        if (behaviour && behaviour->Refuses(*this, packet.Id(), packet.Sid(), packet.Payload(), packet.PayloadLength()))
+            return error(kSimErrorRefused);
         switch (store_.Write(packet.Id(), packet.Sid(), packet.ElementType(), packet.Payload(),
                              packet.PayloadLength())) {
         case ObjectStore::Written:
@@ -130,7 +137,7 @@ std::vector<std::uint8_t> SimDevice::Answer(const std::uint8_t* frame)
                         packet.Sid(), {});
             // An attached behaviour owns the control objects; otherwise the device answers a
             // load-all request with every object it stores.
-            if (DeviceBehaviour* behaviour = behaviour_)
+            if (behaviour)
                 behaviour->AfterWrite(*this, packet.Id(), packet.Sid(),
                                       [&](std::uint8_t type, std::uint16_t id, std::uint16_t sid,
                                           const std::vector<std::uint8_t>& payload) {
