@@ -13,8 +13,6 @@ using iocp::ASPPacket;
 namespace {
 
 constexpr int kListenBacklog = 64;
-// Reads of id 0 are the keep-alive and the end-of-batch markers: a device never holds them.
-constexpr std::uint16_t kMarkerId = 0;
 
 std::vector<std::uint8_t> CodeBytes(std::int32_t code)
 {
@@ -118,8 +116,6 @@ std::vector<std::uint8_t> SimDevice::Answer(const std::uint8_t* frame)
         if (forceErrors)
             return error(kSimErrorForced);
         if (kind == iocp::AspKindRead) {
-            if (packet.Id() == kMarkerId)
-                return error(kSimErrorNoObject);
             const auto object = store_.Read(packet.Id(), packet.Sid());
             if (!object)
                 return error(kSimErrorNoObject);

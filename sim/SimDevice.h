@@ -52,9 +52,8 @@ struct ReceivedPacket {
 
 // One simulated device: its listening address, its object store, its fault switches and a record
 // of the frames it received. Answers requests strictly in order: reads with the object's values or
-// an error for an object it does not have (reads of id 0, the keep-alive and the markers, always
-// get an error), writes with an acknowledge after storing them or an error when the behaviour
-// refuses them; a write
+// an error for an object it does not have, writes with an acknowledge after storing them or an
+// error when the behaviour refuses them; a write
 // of 1 to the load-all control object is followed by the values of all objects. Further device
 // behaviour (more control objects, presets, firmware) belongs in Answer's write handling.
 // Threading: the simulator's thread serves the link; store, faults and records are thread-safe.

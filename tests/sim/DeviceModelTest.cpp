@@ -213,10 +213,9 @@ TEST_F(DeviceModelTest, NamesAreHeldAndServedAsPackedText)
     EXPECT_EQ(AnswersTo(device, request), expected);
 }
 
-TEST_F(DeviceModelTest, AnswersInOrderWithEveryReadOfIdZeroAnError)
+TEST_F(DeviceModelTest, AnswersInOrderWithTheMarkersAndKeepAliveAsErrors)
 {
     sim::SimDevice& device = Make(110);
-    device.Store().Put(sim::SimObject::Ints(0, 999, {1})); // even a device holding it answers an error
     request.AddPacket(iocp::kAspTypeRead, 5, 4);
     request.AddPacket(iocp::kAspTypeRead, 0, 0); // keep-alive
     request.AddPacket(iocp::kAspTypeWriteInts, 26, 10, Int(-1));
