@@ -6,6 +6,7 @@
 #include "sim/DescriptionObjects.h"
 #include "sim/DeviceModel.h"
 #include "sim/ObjectFile.h"
+#include "sim/ProbeIdentity.h"
 #include "sim/Simulator.h"
 
 #include <charconv>
@@ -52,6 +53,7 @@ struct Options {
     int module = -1;
     bool netnsOk = false;
     bool untilEof = false;
+    bool identity = false;
 };
 
 const char* const kUsage =
@@ -79,6 +81,8 @@ const char* const kUsage =
     "  --type-name NAME  type name in discovery replies (default: the description's name of\n"
     "                    the type, else SIM-<type>)\n"
     "  --module N        module number in discovery replies (default none)\n"
+    "  --identity        answer the program's scan probe with identity objects (serial\n"
+    "                    1000 + n, user name SIM-<n + 1>); the probe uses port 2000\n"
     "\n"
     "Test harness switches:\n"
     "  --netns-ok        allow addresses outside 127.0.0.0/8; only inside a network\n"
@@ -132,6 +136,8 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.netnsOk = true;
         } else if (arg == "--until-eof") {
             options.untilEof = true;
+        } else if (arg == "--identity") {
+            options.identity = true;
         } else if (arg == "--mac" && hasValue) {
             options.mac = argv[++i];
             if (!comm::IsMacText(options.mac)) {
@@ -187,6 +193,15 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     faults.dropMidFrame = options.dropMidFrame;
     faults.refuseStores = options.refuseStores;
     faults.wrongChainToken = options.wrongToken;
+}
+
+void PutIdentity(sim::SimDevice& device, int index, const Options& options)
+{
+    const std::string typeName = options.typeName.empty() ? "SIM-" + std::to_string(options.type) : options.typeName;
+    const std::uint32_t address = platform::ParseIpv4(device.Address()).value_or(0);
+    sim::PutProbeIdentity(device.Store(),
+                          sim::DefaultProbeIdentity(index, address, typeName,
+                                                    options.manufacturer != 0 ? options.manufacturer : 1));
 }
 
 std::string MacOf(const Options& options, int index, std::uint32_t address)
@@ -294,6 +309,8 @@ int main(int argc, char** argv)
     }
     for (int i = 0; i < simulator.DeviceCount(); ++i) {
         ApplyFaults(simulator.Device(i), options);
+        if (options.identity)
+            PutIdentity(simulator.Device(i), i, options);
         const sim::DeviceModel* model = simulator.Model(i);
         std::printf("device %d: type %d (%s) on %s:%d", i, options.type,
                     model && model->Family() ? std::string(model->Family()->label).c_str() : "no model family",
