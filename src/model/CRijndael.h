@@ -44,8 +44,8 @@ private:
 };
 
 // Deciphers a whole buffer with the first 16 characters of key as AES-128 key, 16-byte blocks.
-// Returns false (out untouched) when the key is shorter than 16 characters. An empty input
-// gives an empty output.
+// Returns false (out untouched) when the key is shorter than 16 characters or the input is empty
+// (logged as "Data not multiple of Block Size").
 bool DecryptAesWithKey(std::string& out, std::string_view in, std::string_view key);
 
 } // namespace model
