@@ -66,10 +66,10 @@ int SocketConnector::Connect(const std::string& spec)
     SetSpec(spec);
     Timer::Get().Remove(this);
     Timer::Get().Add(kConnectTimeoutMs, [this, timedOut = host + ":" + std::to_string(port)] {
-        if (!connection_->GiveUpConnect())
-            return;
+        // The text is in place before anyone hears of the close.
         std::lock_guard guard(errorLock_);
-        lastError_ = timedOut + ": connecting to host timed out";
+        if (connection_->GiveUpConnect())
+            lastError_ = timedOut + ": connecting to host timed out";
     }, this);
     return 0;
 }
