@@ -53,12 +53,9 @@ bool SocketConnection::GiveUpConnect()
     std::lock_guard guard(socketLock_);
     if (!connecting_)
         return false;
-    connecting_ = false;
     // The connect wait fails as the socket leaves the pool, unless it completed just now: then
     // OnConnect finds the socket closed.
-    socket_.ShutdownSend();
-    pool_.UnregisterHandle(socket_.Handle());
-    socket_.Close();
+    CloseSocketLocked();
     return true;
 }
 
@@ -81,11 +78,16 @@ bool SocketConnection::CloseSocket()
     std::lock_guard guard(socketLock_);
     if (!socket_.IsOpen())
         return false;
+    CloseSocketLocked();
+    return true;
+}
+
+void SocketConnection::CloseSocketLocked()
+{
     connecting_ = false;
     socket_.ShutdownSend();
     pool_.UnregisterHandle(socket_.Handle());
     socket_.Close();
-    return true;
 }
 
 void SocketConnection::PostEvent(int operation)

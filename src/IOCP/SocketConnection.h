@@ -41,6 +41,8 @@ protected:
     void OnConnect(IOCPOV& node) override;
 
 private:
+    void CloseSocketLocked();
+
     SocketConnector& socketConnector_;
     mutable std::mutex socketLock_;
     platform::TcpSocket socket_;

@@ -3,8 +3,8 @@
 #include "IOCP/ConnSpec.h"
 #include "IOCP/IOCPPool.h"
 #include "platform/TcpListener.h"
-#include "platform/TcpSocket.h"
 
+#include "support/FullListener.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -119,13 +118,8 @@ TEST_F(SocketConnectorTest, MalformedSpecsFailAtOnceAndRefusedConnectsEndInOneCl
 
 TEST_F(SocketConnectorTest, ConnectThatIsNotUpInTimeIsGivenUpWithATimeOutText)
 {
-    platform::TcpListener full;
-    ASSERT_EQ(full.Listen("127.0.3.3", 0, 0), 0);
-    std::vector<platform::TcpSocket> fillers(3);
-    for (auto& filler : fillers) {
-        filler.StartConnect("127.0.3.3", full.Port());
-        filler.WaitConnected(50);
-    }
+    testsupport::FullListener full;
+    ASSERT_EQ(full.Open("127.0.3.3"), 0);
     const auto start = std::chrono::steady_clock::now();
     SocketConnector waiting(pool);
     std::atomic<int> waitingCloses{0};

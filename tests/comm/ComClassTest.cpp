@@ -4,10 +4,10 @@
 #include "base/Log.h"
 #include "comm/ThreadExecutor.h"
 #include "platform/TcpListener.h"
-#include "platform/TcpSocket.h"
 #include "sim/BuiltinObjects.h"
 #include "sim/Simulator.h"
 
+#include "support/FullListener.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -363,13 +363,8 @@ TEST_F(ComClassTest, FailedConnectsEndAsynchronouslyInADisconnectionAndIdle)
     ASSERT_EQ(closed.Listen("127.0.4.2", 0), 0);
     const int closedPort = closed.Port();
     closed.Close();
-    platform::TcpListener full;
-    ASSERT_EQ(full.Listen("127.0.4.3", 0, 0), 0);
-    std::vector<platform::TcpSocket> fillers(3);
-    for (auto& filler : fillers) {
-        filler.StartConnect("127.0.4.3", full.Port());
-        filler.WaitConnected(50);
-    }
+    testsupport::FullListener full;
+    ASSERT_EQ(full.Open("127.0.4.3"), 0);
     struct Row {
         const char* name;
         const char* host;
