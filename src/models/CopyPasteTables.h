@@ -24,6 +24,10 @@ ClipboardChannels ClipboardChannelsOf(ModelFamily family, std::string_view typeN
 
 // The family's table with the given channel counts.
 device::OBJECT2 BuildClipboardTable(ModelFamily family, const ClipboardChannels& channels);
+inline device::OBJECT2 BuildClipboardTable(ModelFamily family, int inputs, int outputs, int buses)
+{
+    return BuildClipboardTable(family, ClipboardChannels{inputs, outputs, buses});
+}
 
 // One row of RWB's effect selection: a bit of the selection mask and the block it selects,
 // stored as 65536 * section + effect.

@@ -21,6 +21,9 @@ enum class ModelFamily : int {
     RWB,
 };
 
+// The short name the handler classes use.
+using Family = ModelFamily;
+
 inline constexpr ModelFamily kAllFamilies[] = {
     ModelFamily::Kelo12, ModelFamily::Kelo44, ModelFamily::Kelo24, ModelFamily::Kelo2S,
     ModelFamily::KELO3JUV, ModelFamily::KELO3, ModelFamily::KELO88, ModelFamily::Z6,
