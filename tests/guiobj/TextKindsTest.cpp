@@ -199,6 +199,7 @@ TEST_F(TextKindsOwnTest, TextAreaPaintsItsBackgroundUnlessTransparent)
     EXPECT_EQ(opaqueImage.pixelColor(150, 35), QColor(0, 0, 96));
     EXPECT_EQ(clearImage.pixelColor(150, 35), QColor(Qt::yellow));
     SaveGuiObjSnapshot(*opaque, QStringLiteral("text-kind"));
+    clear->setParent(nullptr);
 }
 
 } // namespace
