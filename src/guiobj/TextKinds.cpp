@@ -92,7 +92,6 @@ template <typename T, typename U>
 CStaticObj<T, U>::CStaticObj() : baseHeight(StandardFontHeight())
 {
     textFont.setPixelSize(baseHeight);
-    this->setTextFormat(Qt::PlainText);
     this->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     this->setFocusPolicy(Qt::NoFocus);
     applyInk();

@@ -40,13 +40,13 @@ int StandardFontHeight();
 // Applies zoom to a font of base height; false when the factor is the kept one.
 bool ApplyZoom(float factor, float& keptZoom, int baseHeight, QFont& textFont);
 
-template <typename T, typename U>
-class CLabelObj : public RangelessKind<CLabelObj<T, U>, QLabel, T> {
+// The operations the label and static kinds share: a plain text label showing the values.
+template <typename K, typename T>
+class LabelTextKind : public RangelessKind<K, QLabel, T> {
 public:
-    static constexpr const char* kTypeName = "LABEL";
     using Raw = RawOf<T>;
 
-    CLabelObj() { this->setTextFormat(Qt::PlainText); }
+    LabelTextKind() { this->setTextFormat(Qt::PlainText); }
 
     int SetLabel(const char* text) override
     {
@@ -55,7 +55,7 @@ public:
     }
     void SetValue(Raw raw) override { this->ShowAndPublish(raw); }
     void ShowRaw(Raw raw) { this->setText(TextBeforeZero(KindValueText<T>(raw))); }
-    int ShowParameter(const model::ObjectT<U>& parameter)
+    int ShowParameter(const model::ObjectT<DispatchOf<T>>& parameter)
     {
         this->setText(TextBeforeZero(ParameterText<T>(parameter)));
         return 0;
@@ -63,26 +63,19 @@ public:
 };
 
 template <typename T, typename U>
-class CStaticObj : public RangelessKind<CStaticObj<T, U>, QLabel, T> {
+class CLabelObj : public LabelTextKind<CLabelObj<T, U>, T> {
+public:
+    static constexpr const char* kTypeName = "LABEL";
+};
+
+template <typename T, typename U>
+class CStaticObj : public LabelTextKind<CStaticObj<T, U>, T> {
 public:
     static constexpr const char* kTypeName = "STATIC";
-    using Raw = RawOf<T>;
 
     CStaticObj();
     bool Init(int device, const CInit& descriptor) override;
     void SetZoom(float factor) override;
-    int SetLabel(const char* text) override
-    {
-        this->setText(TextBeforeZero(text ? text : ""));
-        return 0;
-    }
-    void SetValue(Raw raw) override { this->ShowAndPublish(raw); }
-    void ShowRaw(Raw raw) { this->setText(TextBeforeZero(KindValueText<T>(raw))); }
-    int ShowParameter(const model::ObjectT<U>& parameter)
-    {
-        this->setText(TextBeforeZero(ParameterText<T>(parameter)));
-        return 0;
-    }
 
     const QColor& Ink() const { return ink; }
     const QFont& TextFont() const { return textFont; }
