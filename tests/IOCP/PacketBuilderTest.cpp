@@ -6,6 +6,8 @@
 #include "IOCP/Timer.h"
 #include "base/Log.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -149,7 +151,8 @@ TEST_F(PacketBuilderTest, SilentPeerGivesOneLostSignalAndNoFurtherKeepAlive)
     });
     builder.SetKeepAlive(true);
     ASSERT_TRUE(connection.WaitForWrites(iocp::kMaxUnansweredKeepAlives, 3000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return lost == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * fast.keepAliveIntervalMs)); // nothing more
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(connection.Writes().size(), static_cast<std::size_t>(iocp::kMaxUnansweredKeepAlives));
 }
