@@ -76,7 +76,7 @@ struct PackedFixture : ::testing::Test {
         device::DeviceInfo info;
         info.devid = hub.AddObjectList(std::move(list));
         info.Type = fakes::kTestType;
-        handlers.push_back(std::make_unique<fakes::TestAmpHandler>(info, &hub, &app));
+        handlers.push_back(std::make_unique<fakes::TestAmpHandler>(info, &hub, app.Services()));
         return handlers.back().get();
     }
     int Value(const fakes::TestAmpHandler* handler, int id, int sid)
