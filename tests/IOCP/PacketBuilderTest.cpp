@@ -136,7 +136,8 @@ TEST_F(PacketBuilderTest, KeepAliveGoesOutAtOnceAndAfterTheRealIdleInterval)
     // Well below two intervals, with room for a loaded machine.
     EXPECT_LT(waited, std::chrono::milliseconds(iocp::kKeepAliveIntervalMs + 900));
     EXPECT_EQ(connection.Writes()[1], kKeepAliveFrame);
-    EXPECT_EQ(builder.UnansweredKeepAlives(), 2);
+    // Counted right after the frame went out.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return builder.UnansweredKeepAlives() == 2; }));
 }
 
 TEST_F(PacketBuilderTest, SilentPeerGivesOneLostSignalAndNoFurtherKeepAlive)
