@@ -2,6 +2,8 @@
 
 #include "platform/TcpSocket.h"
 #include "sim/DeviceBehaviour.h"
+#include "sim/DeviceModel.h"
+#include "sim/ObjectSource.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -61,7 +63,15 @@ SimDevice* Simulator::AddDevice(const std::string& address, int port, int type, 
     SimDevice* added = device.get();
     {
         std::lock_guard guard(devicesLock_);
+        std::unique_ptr<DeviceModel> model;
+        if (useModels_) {
+            TypeProfile profile = source_.ProfileOf(type);
+            if (!modelTypeName_.empty())
+                profile.name = modelTypeName_;
+            model = std::make_unique<DeviceModel>(*added, profile, &chain_);
+        }
         devices_.push_back(std::move(device));
+        models_.push_back(std::move(model));
     }
     Wake();
     return added;
@@ -192,6 +202,19 @@ SimDevice& Simulator::Device(int index)
 {
     std::lock_guard guard(devicesLock_);
     return *devices_.at(static_cast<std::size_t>(index));
+}
+
+void Simulator::UseDeviceModels(std::string typeName)
+{
+    std::lock_guard guard(devicesLock_);
+    useModels_ = true;
+    modelTypeName_ = std::move(typeName);
+}
+
+DeviceModel* Simulator::Model(int index)
+{
+    std::lock_guard guard(devicesLock_);
+    return models_.at(static_cast<std::size_t>(index)).get();
 }
 
 void Simulator::Wake()

@@ -10,12 +10,13 @@ namespace comm {
 inline constexpr int kDiscoveryBasePort = 3000;
 inline constexpr int kDiscoveryAlternatePort = 3001;
 inline constexpr int kUnsetDiscoveryPort = 3001;
+inline constexpr int kMaxPort = 65535;
 inline constexpr const char* kBroadcastTarget = "255.255.255.255";
 
 inline constexpr size_t kMaxDatagramSize = 256;
 inline constexpr size_t kMinInterpretedSize = 2;
 inline constexpr size_t kCommandBufferSize = 100;
-inline constexpr size_t kMacTextLength = 12;
+inline constexpr size_t kMaxMacTextLength = 12; // hexadecimal digits
 
 inline constexpr int kParsedEntryTtlMs = 10000;
 inline constexpr int kModuleSlaveFirstNumber = 100;

@@ -19,8 +19,8 @@ struct DiscoveryPorts {
     int second = kUnsetDiscoveryPort; // the '*' family
 };
 
-// The two discovery ports of an installation: 3000 + its manufacturer id, and 3001 when that is
-// 3000, else 3000.
+// The two discovery ports of an installation: 3000 + its manufacturer id (an id below 1 or
+// beyond the port range counts as 0), and 3001 when that is 3000, else 3000.
 DiscoveryPorts DiscoveryPortsFor(int manufacturerId);
 
 enum class DiscoveryReplyKind { Ignored, Identity, Debug, NotifyMac };
@@ -34,7 +34,7 @@ struct DiscoveryReply {
 // Interprets one datagram for an installation with the given manufacturer id.
 DiscoveryReply ParseDiscoveryReply(std::string_view datagram, int manufacturerId);
 
-// A MAC text as devices report it: exactly 12 hexadecimal digits.
+// A MAC text as devices report it: 1 to 12 hexadecimal digits.
 bool IsMacText(std::string_view text);
 
 // The commands in their '*' form; none when the MAC is not a MAC text or an address number is

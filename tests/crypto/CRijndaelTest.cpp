@@ -179,9 +179,8 @@ TEST(CRijndaelTest, BlocksAreDecipheredIndependentlyAndPartialTailsKeepTheirLeng
     ASSERT_TRUE(model::DecryptAesWithKey(out, ab.substr(0, 17), key + "-tail"));
     EXPECT_EQ(out.size(), 17u);
     EXPECT_EQ(out.substr(0, 16), a);
-    EXPECT_TRUE(model::DecryptAesWithKey(out, "", key));
-    EXPECT_TRUE(out.empty());
     out = "kept";
+    EXPECT_FALSE(model::DecryptAesWithKey(out, "", key)); // no block to decipher
     EXPECT_FALSE(model::DecryptAesWithKey(out, ab, "short"));
     EXPECT_EQ(out, "kept");
 }
@@ -219,3 +218,23 @@ TEST(CRijndaelTest, ReportsEveryMisuseWithItsMessage)
 }
 
 } // namespace
+
+TEST(CRijndaelTest, EncipheringMatchesLibcryptoAndFillsTheLastBlockWithZeros)
+{
+    std::mt19937 rng(3000);
+    for (std::size_t length : {1u, 15u, 16u, 17u, 100u}) {
+        const std::string key = RandomBytes(rng, 17); // only the first 16 bytes count
+        const std::string plain = RandomBytes(rng, length);
+        std::string sealed;
+        ASSERT_TRUE(model::EncryptAesWithKey(sealed, plain, key));
+        std::string padded = plain;
+        padded.resize((length + 15) / 16 * 16, '\0');
+        EXPECT_EQ(sealed, OpenSslEncrypt(key.substr(0, 16), padded)) << length;
+        std::string opened;
+        ASSERT_TRUE(model::DecryptAesWithKey(opened, sealed, key));
+        EXPECT_EQ(opened, padded);
+    }
+    std::string untouched = "kept";
+    EXPECT_FALSE(model::EncryptAesWithKey(untouched, "x", "short key"));
+    EXPECT_EQ(untouched, "kept");
+}
