@@ -4,6 +4,7 @@
 #include "app/DeEncrypter.h"
 #include "app/DockLayoutFile.h"
 #include "app/PasswordDlg2C.h"
+#include "app/ProductPages.h"
 #include "app/Prompter.h"
 #include "app/Sonvard2Img.h"
 #include "app/Tr.h"
@@ -99,6 +100,7 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
 
 Sonvard3::~Sonvard3()
 {
+    pageLoader_.Cancel();
     Running.store(0);
     mainTimer_.stop();
     if (discovery_)
@@ -323,8 +325,11 @@ void Sonvard3::loadingEnded()
 {
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     loadingDone_ = true;
+    const auto products = catalog_.Products();
+    productPictures_ = ImportIcons(products, env_.paths.programDir);
     base::WriteLogLine(base::LogText("Sonvard3::LoadingXMLFiles: ", static_cast<int>(catalog_.DeviceTypeNames().size()),
-                                     " device types, ", static_cast<int>(catalog_.Products().products.size()), " products"));
+                                     " device types, ", static_cast<int>(products.products.size()), " products, ",
+                                     pages_.GetCount(), " pages"));
     emit LoadingFinished();
 }
 

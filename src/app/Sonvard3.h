@@ -12,7 +12,9 @@
 #include "comm/DiscoveryHost.h"
 #include "comm/JobQueue.h"
 #include "model/CDispatchBase.h"
-#include "shell/GuiPageLoader.h"
+#include "app/ControlMapPageLoader.h"
+#include "app/ProductPages.h"
+#include "guiobj/DeviceControlMap.h"
 #include "shell/MainSettings.h"
 #include "shell/StartupLoading.h"
 #include "shell/ToolbarDescription.h"
@@ -21,6 +23,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -85,6 +88,7 @@ public:
     model::CDispatchBase& Hub() { return hub_; }
     device::GuiExecutor& GetGuiExecutor() { return executor_; }
     VersionDlgC& VersionDialog() { return *splash_; }
+    const guiobj::DeviceControlMap& Pages() const { return pages_; }
     int ThreadCount() const;
 
     // DiscoveryHost.
@@ -134,7 +138,9 @@ private:
     bool loadingDone_ = false;
     bool LiteVersion = false;
     std::unique_ptr<shell::LoadingView> loadingView_;
-    shell::XmlCheckingPageLoader pageLoader_;
+    guiobj::DeviceControlMap pages_{&hub_};
+    std::map<std::string, ProductPictures> productPictures_;
+    ControlMapPageLoader pageLoader_{pages_, executor_};
     // Last: destroyed first, so the loading job has ended before what it uses goes.
     comm::JobQueue jobQueue_;
 };
