@@ -96,6 +96,9 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
         shell::DecodeMainSettings(bytes, settings_);
     LiteVersion = settings_.LiteVersion;
     splash_ = new VersionDlgC(QString(), this);
+    progress_ = std::make_unique<MainProgress>(this);
+    fileServices_ = std::make_unique<AppFileServices>(this, executor_, *progress_, env_.prompter, env_.paths.programDir,
+                                                      env_.identity.FileKey);
 }
 
 Sonvard3::~Sonvard3()
@@ -120,6 +123,7 @@ int Sonvard3::Init()
     statusBar();
     pool_ = std::make_unique<iocp::IOCPPool>();
     pool_->SetThreadCount(kLinkWorkers);
+    handlerHost_ = std::make_unique<AppHandlerHost>(executor_, *pool_);
     Running.store(1);
     discovery_ = std::make_unique<comm::UdpDiscovery>(*this, env_.identity.ManufacturerId);
     discovery_->SetLoopbackOnly(env_.options.loopbackOnly);
@@ -237,9 +241,18 @@ void Sonvard3::DefaultToolBar()
     }
 }
 
+void Sonvard3::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    if (handlerHost_)
+        handlerHost_->SetShown(false);
+}
+
 void Sonvard3::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if (handlerHost_)
+        handlerHost_->SetShown(true);
     if (!dockInitDone_) {
         dockInitDone_ = true;
         DockInit();

@@ -7,7 +7,10 @@
 // through posted calls (the GUI executor and the loading view); the discovery threads through
 // the DiscoveryHost operations, which are safe from any thread.
 
+#include "app/AppFileServices.h"
+#include "app/AppHandlerHost.h"
 #include "app/AppOptions.h"
+#include "app/MainProgress.h"
 #include "app/QtGuiExecutor.h"
 #include "comm/DiscoveryHost.h"
 #include "comm/JobQueue.h"
@@ -90,6 +93,10 @@ public:
     VersionDlgC& VersionDialog() { return *splash_; }
     const guiobj::DeviceControlMap& Pages() const { return pages_; }
     int ThreadCount() const;
+    // The services of the device handlers; the handler host exists from Init on.
+    device::HandlerHost& GetHandlerHost() { return *handlerHost_; }
+    device::DeviceFileServices& GetFileServices() { return *fileServices_; }
+    device::ProgressView& GetProgressView() { return *progress_; }
 
     // DiscoveryHost.
     bool IsIpInUse(const std::string& ip, bool connectedOnly) override;
@@ -102,6 +109,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void DockInit();
@@ -126,6 +134,9 @@ private:
     std::set<std::string> SuperUserTypes;
     std::unique_ptr<iocp::IOCPPool> pool_;
     std::unique_ptr<comm::UdpDiscovery> discovery_;
+    std::unique_ptr<MainProgress> progress_;
+    std::unique_ptr<AppHandlerHost> handlerHost_;
+    std::unique_ptr<AppFileServices> fileServices_;
     QToolBar* toolbar_ = nullptr;
     QTreeWidget* deviceTree_ = nullptr;
     std::vector<QDockWidget*> panes_;

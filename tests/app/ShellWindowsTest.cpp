@@ -1,7 +1,10 @@
 // The shell's windows in the test process: the splash in its loading and about forms, the
 // encryption dialog's runs, and the main window's panes, title and toolbar by settings.
 
+#include "app/AppFileServices.h"
 #include "app/AppOptions.h"
+#include "app/MainProgress.h"
+#include "app/QtGuiExecutor.h"
 #include "app/DeEncrypter.h"
 #include "app/PasswordDlg2C.h"
 #include "app/Prompter.h"
@@ -25,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 namespace {
@@ -78,6 +82,26 @@ TEST(DeEncrypterTest, RunsWriteTwinsWithCountersAndReportFailures)
     dialog.SetKeepFileName(true);
     dialog.Run({source + "$"}, folder.path() + "/no-such-folder", key, false);
     EXPECT_TRUE(dialog.InfoText().contains(">> dest save FAILED to "));
+}
+
+TEST(AppFileServicesTest, ProgressFromAWorkerReachesTheWindowOnTheGuiThread)
+{
+    QWidget owner;
+    app::QtGuiExecutor gui;
+    app::MainProgress progress(&owner);
+    const app::Prompter prompter(true);
+    app::AppFileServices services(&owner, gui, progress, prompter, "/program", "key");
+    std::thread worker([&] {
+        services.StartProgress(8, "Reading library");
+        services.SetProgress(3, 8, "Reading library 3");
+    });
+    worker.join();
+    EXPECT_EQ(progress.GetTotal(), 0) << "nothing happens off the GUI thread";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(progress.GetTotal(), 8);
+    EXPECT_EQ(progress.GetPos(), 3);
+    services.EndProgress(); // on the GUI thread: at once
+    EXPECT_EQ(services.GetProgramFolder(), "/program");
 }
 
 // A main window over a copy of the built program folder, with its own user folder.
