@@ -36,7 +36,7 @@ enum AdapterColumn {
 
 constexpr int kViewWidth = 936;
 constexpr int kViewHeight = 560;
-constexpr int kFirstDiscoveryPort = 3000;
+constexpr const char* kMacProperty = "mac";
 
 // The view's log lines start with the tick count in seconds.
 std::string Stamp()
@@ -54,7 +54,6 @@ QTableWidgetItem* Item(const QString& text)
 }
 
 QTableWidgetItem* Item(const std::string& text) { return Item(QString::fromStdString(text)); }
-QTableWidgetItem* Item(int value) { return Item(QString::number(value)); }
 
 int RandomValue()
 {
@@ -186,13 +185,13 @@ void UDPDeviceListC::Execute(int port1, int port2)
     feeds.results = [this](std::vector<netscan::NetDeviceRecord> records) {
         PostToGui([this, records = std::move(records)] {
             devices_.AddScanResults(records, adapters_.SelectedPrefixes());
-            RenderDeviceTable();
+            ScheduleRefresh();
         });
     };
     feeds.age = [this] {
         PostToGui([this] {
             devices_.AgeRows();
-            RenderDeviceTable(); // the Timeout column counts down in every pass
+            ScheduleRefresh(); // the Timeout column counts down in every pass
         });
     };
     sweep_ = std::make_unique<netscan::DiscoverySweep>(
@@ -233,12 +232,23 @@ void UDPDeviceListC::AddOrUpdateDevice(const netscan::NetDeviceRecord& record)
 {
     PostToGui([this, record] {
         if (devices_.AddOrUpdateDevice(record))
-            RefreshTable();
+            ScheduleRefresh();
     });
+}
+
+void UDPDeviceListC::ScheduleRefresh()
+{
+    // Replies arrive in bursts (every device answers each broadcast): the table is refreshed and
+    // drawn once for all records that arrived before the GUI thread gets to it.
+    if (refreshPending_)
+        return;
+    refreshPending_ = true;
+    PostToGui([this] { RefreshTable(); });
 }
 
 void UDPDeviceListC::RefreshTable()
 {
+    refreshPending_ = false;
     devices_.RefreshTable();
     RenderDeviceTable();
 }
@@ -308,43 +318,82 @@ void UDPDeviceListC::RenderDeviceTable()
     rendering_ = false;
 }
 
-void UDPDeviceListC::RenderDeviceRow(int row, const netscan::DeviceRow& device)
+// The cell's item, made when the cell has none; items are kept from one drawing to the next
+// and only changed values are written.
+QTableWidgetItem& UDPDeviceListC::Cell(int row, int column)
 {
-    const QStringList texts = {QString::number(device.number), QString::fromStdString(device.ip), QString(),
-                               QString::fromStdString(device.name), QString::fromStdString(device.device),
-                               QString::fromStdString(device.mac), QString::number(device.port),
-                               QString::number(device.time), QString::number(device.maxTime),
-                               QString::number(device.minTime), QString::number(device.timeout)};
-    const QColor background(device.background.r, device.background.g, device.background.b);
-    for (int column = 0; column < texts.size(); ++column) {
-        QTableWidgetItem* item = Item(texts[column]);
-        item->setBackground(background);
-        item->setForeground(Qt::white);
+    QTableWidgetItem* item = deviceGrid_->item(row, column);
+    if (!item) {
+        item = Item(QString());
         deviceGrid_->setItem(row, column, item);
     }
-    deviceGrid_->setRowHidden(row, device.hidden);
-    deviceGrid_->setItem(row, ColModule, Item(device.module));
-    deviceGrid_->setItem(row, ColSlaveId, Item(device.IsMaker() ? device.slaveId : 0));
+    return *item;
+}
+
+void UDPDeviceListC::SetCellText(int row, int column, const QString& text, const QColor& background)
+{
+    QTableWidgetItem& item = Cell(row, column);
+    if (item.text() != text)
+        item.setText(text);
+    if (item.background().color() != background) {
+        item.setBackground(background);
+        item.setForeground(Qt::white);
+    }
+}
+
+void UDPDeviceListC::RenderDeviceRow(int row, const netscan::DeviceRow& device)
+{
+    const QString texts[] = {QString::number(device.number), QString::fromStdString(device.ip), QString(),
+                             QString::fromStdString(device.name), QString::fromStdString(device.device),
+                             QString::fromStdString(device.mac), QString::number(device.port),
+                             QString::number(device.time), QString::number(device.maxTime),
+                             QString::number(device.minTime), QString::number(device.timeout)};
+    const QColor background(device.background.r, device.background.g, device.background.b);
+    for (int column = 0; column < static_cast<int>(std::size(texts)); ++column)
+        SetCellText(row, column, texts[column], background);
+    if (deviceGrid_->isRowHidden(row) != device.hidden)
+        deviceGrid_->setRowHidden(row, device.hidden);
+    const QColor plain = deviceGrid_->palette().base().color();
+    SetCellText(row, ColModule, QString::fromStdString(device.module), plain);
+    SetCellText(row, ColSlaveId, QString::number(device.IsMaker() ? device.slaveId : 0), plain);
+    RenderMakerCells(row, device);
+}
+
+void UDPDeviceListC::RenderMakerCells(int row, const netscan::DeviceRow& device)
+{
+    QTableWidgetItem& select = Cell(row, ColSelect);
+    QTableWidgetItem& recv = Cell(row, ColRecv);
     if (!device.IsMaker()) {
-        for (int column : {ColSelect, ColSignal, ColRecv})
-            deviceGrid_->removeCellWidget(row, column), deviceGrid_->setItem(row, column, Item(QString()));
+        deviceGrid_->removeCellWidget(row, ColSignal);
+        select.setFlags(Qt::NoItemFlags);
+        select.setData(Qt::CheckStateRole, QVariant());
+        select.setToolTip(QString());
+        recv.setIcon(QIcon());
+        recv.setToolTip(QString());
         return;
     }
-    auto* select = Item(QString());
-    select->setFlags(Qt::ItemIsUserCheckable | (device.selectEnabled ? Qt::ItemIsEnabled : Qt::NoItemFlags));
-    select->setCheckState(device.selected ? Qt::Checked : Qt::Unchecked);
-    select->setToolTip(Tr("Select for Expert IP change"));
-    deviceGrid_->setItem(row, ColSelect, select);
+    const Qt::ItemFlags flags = Qt::ItemIsUserCheckable | (device.selectEnabled ? Qt::ItemIsEnabled : Qt::NoItemFlags);
+    if (select.flags() != flags)
+        select.setFlags(flags);
+    const Qt::CheckState state = device.selected ? Qt::Checked : Qt::Unchecked;
+    if (select.data(Qt::CheckStateRole).isNull() || select.checkState() != state)
+        select.setCheckState(state);
+    if (select.toolTip().isEmpty()) {
+        select.setToolTip(Tr("Select for Expert IP change"));
+        recv.setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+        recv.setToolTip(Tr("Rotate Encoder on Device"));
+    }
 
-    auto* signal = new QPushButton(style()->standardIcon(QStyle::SP_MessageBoxInformation), QString());
-    signal->setToolTip(Tr("Click to Notify on Device"));
-    connect(signal, &QPushButton::clicked, this, [this, mac = device.mac] { NotifyDevice(mac); });
-    deviceGrid_->setCellWidget(row, ColSignal, signal);
-
-    auto* recv = Item(QString());
-    recv->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    recv->setToolTip(Tr("Rotate Encoder on Device"));
-    deviceGrid_->setItem(row, ColRecv, recv);
+    auto* signal = qobject_cast<QPushButton*>(deviceGrid_->cellWidget(row, ColSignal));
+    if (!signal) {
+        signal = new QPushButton(style()->standardIcon(QStyle::SP_MessageBoxInformation), QString());
+        signal->setToolTip(Tr("Click to Notify on Device"));
+        connect(signal, &QPushButton::clicked, this,
+                [this, signal] { NotifyDevice(signal->property(kMacProperty).toString().toStdString()); });
+        deviceGrid_->setCellWidget(row, ColSignal, signal);
+    }
+    // The button acts on the device of the row it stands in, also after rows above it went.
+    signal->setProperty(kMacProperty, QString::fromStdString(device.mac));
 }
 
 void UDPDeviceListC::OnDeviceCellChanged(int row, int column)

@@ -20,6 +20,9 @@
 #include <string>
 
 class QCheckBox;
+class QColor;
+class QString;
+class QTableWidgetItem;
 class QPushButton;
 class QTableWidget;
 
@@ -82,9 +85,13 @@ private:
     QWidget* BuildButtonBar();
     void ConfigureColumns();
     void FillAdapterTable();
+    void ScheduleRefresh();
     void RefreshTable();
     void RenderDeviceTable();
     void RenderDeviceRow(int row, const netscan::DeviceRow& device);
+    void RenderMakerCells(int row, const netscan::DeviceRow& device);
+    QTableWidgetItem& Cell(int row, int column);
+    void SetCellText(int row, int column, const QString& text, const QColor& background);
     void RenderAdapterTable();
     void OnAdapterSelected(int row, bool selected);
     void OnAdapterEditor(int row, int column, int value);
@@ -104,6 +111,7 @@ private:
     int port2_ = 3001;
     bool open_ = false;
     bool rendering_ = false;
+    bool refreshPending_ = false;
 };
 
 } // namespace tools
