@@ -1,7 +1,9 @@
-# Copies every file of the GUI folder SOURCE into TARGET and writes the enciphered twin of each
-# with ENCIPHER (the key of the manufacturer NAME, from SETTINGS). Run with cmake -P.
+# Copies every page of the GUI folder SOURCE and the style file STYLE into TARGET and writes the
+# enciphered twin of each with ENCIPHER (the key of the manufacturer NAME, from SETTINGS).
+# Run with cmake -P.
 file(MAKE_DIRECTORY "${TARGET}")
 file(GLOB files LIST_DIRECTORIES false "${SOURCE}/*.xml")
+list(APPEND files "${STYLE}")
 foreach(plain ${files})
   get_filename_component(name "${plain}" NAME)
   file(COPY "${plain}" DESTINATION "${TARGET}")
