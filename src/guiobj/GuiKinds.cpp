@@ -2,6 +2,7 @@
 
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
+#include "guiobj/SliderKinds.h"
 #include "guiobj/TextKinds.h"
 
 namespace guiobj {
@@ -12,6 +13,8 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CLabelObj>(GuiType::Label);
     registry.RegisterTemplate<CStaticObj>(GuiType::Static);
     registry.RegisterTemplate<CTextObj>(GuiType::Text);
+    registry.RegisterTemplate<CSliderObj>(GuiType::Slider);
+    registry.RegisterTemplate<CSlider2Obj>(GuiType::Slider2);
 }
 
 } // namespace guiobj
