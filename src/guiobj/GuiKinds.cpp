@@ -2,6 +2,7 @@
 
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
+#include "guiobj/MeterKinds.h"
 #include "guiobj/SliderKinds.h"
 #include "guiobj/TextKinds.h"
 
@@ -15,6 +16,9 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CTextObj>(GuiType::Text);
     registry.RegisterTemplate<CSliderObj>(GuiType::Slider);
     registry.RegisterTemplate<CSlider2Obj>(GuiType::Slider2);
+    registry.RegisterTemplate<CMeterObj>(GuiType::Meter);
+    registry.RegisterTemplate<CStaticMeterObj>(GuiType::StaticMeter);
+    registry.RegisterTemplate<CMeterBridgeObj>(GuiType::DeviceMeter);
 }
 
 } // namespace guiobj

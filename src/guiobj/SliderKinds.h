@@ -15,16 +15,6 @@
 
 namespace guiobj {
 
-// A raw value as the slider's position (shown units, scaled types in single precision).
-template <typename T>
-double RawToSliderPosition(RawOf<T> raw)
-{
-    if constexpr (ValueTraits<T>::kScale == 1)
-        return static_cast<double>(raw);
-    else
-        return static_cast<double>(static_cast<float>(raw) / static_cast<float>(ValueTraits<T>::kScale));
-}
-
 // A widget bound (whole shown units) as a raw value, kept within the raw type.
 template <typename T>
 RawOf<T> SliderBoundToRaw(int bound)
@@ -71,7 +61,7 @@ public:
     // A read-only slider ignores the mouse and the keys.
     void SetReadOnly(bool readOnly) override { W::SetEditable(!readOnly); }
 
-    void ShowRaw(Raw raw) { W::SetData(QVariant(TruncateTo<int>(RawToSliderPosition<T>(raw)))); }
+    void ShowRaw(Raw raw) { W::SetData(QVariant(TruncateTo<int>(RawToWidget<T>(raw)))); }
 
 private:
     int widgetMin() const { return W::GetMin(); }
