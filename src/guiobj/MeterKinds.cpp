@@ -1,6 +1,7 @@
 #include "guiobj/MeterKinds.h"
 
 #include "base/NumberText.h"
+#include "guiobj/CommaList.h"
 #include "guiobj/DoubleText.h"
 #include "guiobj/ImageCache.h"
 #include "guiobj/StrTo.h"
@@ -16,18 +17,6 @@ const QColor kGreen(0, 255, 0);
 constexpr int kMarkHues = 8;
 constexpr int kStaticMeterMode = 2;
 
-std::vector<std::string_view> StepPieces(std::string_view text)
-{
-    std::vector<std::string_view> pieces;
-    size_t position = 0;
-    while (position <= text.size()) {
-        const size_t comma = std::min(text.find(',', position), text.size());
-        if (comma > position)
-            pieces.push_back(text.substr(position, comma - position));
-        position = comma + 1;
-    }
-    return pieces;
-}
 
 // "Steps" present: step mode with even steps, the table reversed into ascending order.
 template <typename T>
@@ -46,7 +35,7 @@ template <typename T>
 std::vector<double> ReadStepList(const std::string& text)
 {
     std::vector<double> steps;
-    for (std::string_view piece : StepPieces(text)) {
+    for (std::string_view piece : SplitCommaList(text)) {
         RawOf<T> raw{};
         StrTo<T>(piece, raw);
         steps.push_back(RawToWidget<T>(raw));
