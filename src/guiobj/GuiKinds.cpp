@@ -1,5 +1,6 @@
 #include "guiobj/GuiKinds.h"
 
+#include "guiobj/BarGraphKind.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
 #include "guiobj/MeterKinds.h"
@@ -19,6 +20,7 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CMeterObj>(GuiType::Meter);
     registry.RegisterTemplate<CStaticMeterObj>(GuiType::StaticMeter);
     registry.RegisterTemplate<CMeterBridgeObj>(GuiType::DeviceMeter);
+    registry.RegisterTemplate<CBarGraphObj>(GuiType::BarGraph);
 }
 
 } // namespace guiobj

@@ -19,7 +19,6 @@ constexpr int kMinFontSize = 1;
 constexpr int kMaxFontSize = 199;
 const QColor kTextBackground(0, 0, 96);
 
-// The parts of a comma list, empty parts dropped.
 } // namespace
 
 QString TextBeforeZero(const std::string& text)
