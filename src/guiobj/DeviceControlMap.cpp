@@ -64,7 +64,7 @@ int DeviceControlMap::addPage(const GuiPageDesc& desc, int flags, int checkLevel
     auto page = std::make_unique<CFactory>();
     page->SetDispatcher(hub_.Get());
     page->enciphered = (flags & kEncipheredFlag) != 0;
-    const int result = page->ReadPage(desc);
+    const int result = page->ParseXML0(desc);
     if (result < 0) {
         SV_LOG(0, "Parsing guilist went wrong, ", result);
         return kErrPageFailed;
