@@ -217,7 +217,7 @@ std::vector<int> CDeviceHandler::GetDaisyChain() { return daisyChain; }
 std::string CDeviceHandler::DumpDevice()
 {
     const std::string line = "==========================================\n";
-    return line + "Class CDeviceHandler\n" + deviceInfo.ToString() + line;
+    return line + "Class CDeviceHandler\n" + GetDeviceInfo().ToString() + line;
 }
 
 bool CDeviceHandler::HasSpeakers()

@@ -82,7 +82,9 @@ public:
 
     // Queries -----------------------------------------------------------------------------------
     int GetDeviceKey() const { return deviceInfo.devid; }
-    const DeviceInfo& GetDeviceInfo() const { return deviceInfo; }
+    // A copy: the user name may change on any thread (SetUserName).
+    DeviceInfo GetDeviceInfo() const;
+    std::string GetUserName() const;
     uint32_t GetStatus() const { return nStatus.load(); }
     bool IsConnected() const { return com.GetState() == comm::ComConnected; }
     int GetConState() const { return com.GetState(); }
@@ -386,6 +388,7 @@ private:
     void DeriveD2(int c);
     void DeriveD3(int c);
 
+    mutable std::mutex csUserName; // deviceInfo.UserName
     mutable std::mutex csChangedKeys;
     std::vector<uint32_t> changedKeys;
     std::unordered_set<uint32_t> changedKeySet;

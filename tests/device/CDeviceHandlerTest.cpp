@@ -396,6 +396,25 @@ TEST_F(HandlerFixture, RangesOfObjectsAndTheirValueObjects)
     view.StopDispatch();
 }
 
+// Off the GUI thread the name and the bounds are stored at once; only their display waits for
+// the GUI thread, so a system file written in between already holds them.
+TEST_F(HandlerFixture, NameAndBoundsFromAnotherThreadAreStoredAtOnce)
+{
+    std::thread([this] {
+        handler->SetUserName("Delay line");
+        handler->SetObjectMax(Obj(41, 100), 7.5f);
+        handler->SetObjectMin(Obj(41, 100), -3.5f);
+    }).join();
+    EXPECT_EQ(handler->GetUserName(), "Delay line");
+    EXPECT_NE(handler->SystemToXML().find("DeviceName=\"Delay line\""), std::string::npos);
+    const auto list = hub.FindObjectList(devid);
+    EXPECT_EQ(list->FindObjectT<float>(Obj(41, 100).Key())->max, 7.5f);
+    EXPECT_EQ(list->FindObjectT<float>(Obj(41, 100).Key())->min, -3.5f);
+    EXPECT_TRUE(app.listNames.empty()) << "the list is the GUI thread's";
+    app.gui.RunDue();
+    EXPECT_EQ(app.listNames[devid], "Delay line");
+}
+
 TEST_F(HandlerFixture, PresetAndSpeakerDropLists)
 {
     fakes::FakeDropList presets;
