@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/WeakPtr.h"
+#include "device/DaisyChainResult.h"
 #include "device/DeviceDialogs.h"
 #include "device/DeviceListView.h"
 #include "device/GuiExecutor.h"
@@ -312,6 +313,8 @@ int CDeviceHandler::PasteSelection(int, const std::vector<int>&) { return -1; }
 int CDeviceHandler::SelectionCommand(int, const std::vector<int>&) { return -1; }
 int CDeviceHandler::HandleMessage(int, int, int, int, int, int, int, int, int) { return -1; }
 void CDeviceHandler::SetChainMode(int) {}
+
+int CDeviceHandler::GetDaisyChainResult(DaisyChainResult&) { return -1; }
 void CDeviceHandler::OnSpeakerManagerFill() {}
 
 } // namespace device

@@ -52,6 +52,7 @@ class xml_node;
 namespace device {
 
 class DeviceFileServices;
+struct DaisyChainResult;
 class DeviceTileView;
 class GuiExecutor;
 
@@ -227,6 +228,9 @@ public:
     virtual int SelectionCommand(int devid, const std::vector<int>& values);
     virtual int HandleMessage(int, int, int, int, int, int, int, int, int);
     virtual void SetChainMode(int value);
+    // The device's answer to the daisy-chain test; models without one return -1 and leave the
+    // record as it was.
+    virtual int GetDaisyChainResult(DaisyChainResult& result);
     virtual void OnSpeakerManagerFill();
     virtual void OnReadI32(int id, int sid, const std::vector<int>& values) = 0;
     virtual void OnReadFloat(int id, int sid, const std::vector<float>& values) = 0;

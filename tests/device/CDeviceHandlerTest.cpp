@@ -2,6 +2,7 @@
 #include "SubscriberFakes.h"
 #include "TestAmpHandler.h"
 #include "base/Log.h"
+#include "device/DaisyChainResult.h"
 #include "model/CDispatchBase.h"
 #include "model/StringHelpers.h"
 
@@ -131,6 +132,13 @@ TEST_F(HandlerFixture, Queries)
     UserSets(5, 10, 2, model::DispatchFlag::Force | HandlerFlag::FromDevice);
     EXPECT_EQ(handler->GetActualPreset(), 2);
     EXPECT_NE(handler->DumpDevice().find("Class CDeviceHandler\n"), std::string::npos);
+
+    DaisyChainResult chain;
+    chain.words = {1, 2, 3, 4, 5, 6};
+    chain.name = "kept";
+    EXPECT_EQ(handler->GetDaisyChainResult(chain), -1);
+    EXPECT_EQ(chain.words, (std::array<int32_t, 6>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(chain.name, "kept");
 }
 
 // States and connection ----------------------------------------------------------------------
