@@ -245,9 +245,9 @@ TEST_F(ComClassTest, KeepAliveAnswersKeepTheLinkAndAcknowledgeOfZeroIsNoLoss)
     ConnectAndWait();
     ASSERT_EQ(com.WriteI32s(0, 0, {}, true), 0);
     ASSERT_TRUE(recorder.WaitForCount('a', 1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // More keep-alive reads of (0, 0) answered than would end an unanswered link.
+    EXPECT_TRUE(recorder.WaitForCount('i', 2 * iocp::kMaxUnansweredKeepAlives));
     EXPECT_EQ(com.GetState(), comm::ComConnected);
-    EXPECT_GE(recorder.Of('i').size(), 8u); // the keep-alive reads of (0, 0) were answered
     EXPECT_EQ(recorder.Of('C').size(), 1u);
 }
 
@@ -450,6 +450,31 @@ TEST_F(ComClassTest, PickConnectionHandsALiveLinkToAnotherOwner)
     ASSERT_EQ(com.SendReadI32(1, 1, true), 0);
     ASSERT_TRUE(recorder.WaitForCount('i', 1));
     EXPECT_TRUE(probeHeard.Answers().empty());
+}
+
+// Answers already on their way to the old owner when the link is handed over reach the new one,
+// also when the old owner is destroyed right after the hand-over.
+TEST_F(ComClassTest, AnswersInFlightDuringAHandOverReachTheNewOwner)
+{
+    constexpr int kRounds = 20;
+    constexpr int kReads = 30;
+    std::atomic<int> answers{0};
+    for (int round = 0; round < kRounds; ++round) {
+        ComClass owner(pool, executor);
+        owner.SetIntFunction([&](int, int, const std::vector<int>&) { ++answers; });
+        {
+            ComClass probe(pool, executor);
+            probe.SetIntFunction([&](int, int, const std::vector<int>&) { ++answers; });
+            ASSERT_EQ(probe.Connect(0, device->Address(), device->Port()), 0);
+            ASSERT_TRUE(WaitUntil([&] { return probe.GetState() == comm::ComConnected; }));
+            answers = 0;
+            for (int i = 0; i < kReads; ++i)
+                ASSERT_EQ(probe.SendReadI32(1, 1, true), 0);
+            ASSERT_EQ(owner.PickConnection(probe), 0) << round;
+        }
+        EXPECT_TRUE(WaitUntil([&] { return answers == kReads; })) << round << ": " << answers;
+        EXPECT_EQ(owner.GetState(), comm::ComConnected) << round;
+    }
 }
 
 // A new owner that is connected itself gives its own link up, silently, for the one it takes.
