@@ -42,7 +42,8 @@ protected:
     }
     SilentHosts probes;
     FakeAddressTable addresses;
-    ShortSleeper sleeper;
+    // Passes of the sweep 2.5 s apart: the rows of a test do not age away under it.
+    netscan::SystemSleeper sleeper;
     std::vector<std::pair<std::string, int>> notified;
 };
 
@@ -112,6 +113,7 @@ TEST_F(NetworkViewTest, CloseClosesOnlyTheViewAndTheFilterHidesOtherHosts)
     view.OpenView();
     EXPECT_TRUE(view.findChild<QPushButton*>("autoIP")->isHidden()); // manufacturer 29
     view.findChild<QCheckBox*>("includeNonKVO")->setChecked(false);
+    ASSERT_EQ(view.DeviceGrid()->rowCount(), 2);
     EXPECT_TRUE(view.DeviceGrid()->isRowHidden(0));
     EXPECT_EQ(view.DeviceGrid()->item(1, 0)->text(), "1");
 
