@@ -7,6 +7,7 @@
 #include "app/QtGuiExecutor.h"
 #include "base/XmlReading.h"
 #include "guiobj/DeviceControlMap.h"
+#include "guiobj/GuiKinds.h"
 #include "model/CDispatchBase.h"
 #include "model/CipherKeys.h"
 #include "model/CryptClass2.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    guiobj::RegisterGuiKinds();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
