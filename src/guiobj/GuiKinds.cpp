@@ -1,9 +1,11 @@
 #include "guiobj/GuiKinds.h"
 
 #include "guiobj/BarGraphKind.h"
+#include "guiobj/EditTextObj.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
 #include "guiobj/MeterKinds.h"
+#include "guiobj/MonoBitmapObj.h"
 #include "guiobj/SliderKinds.h"
 #include "guiobj/TextKinds.h"
 
@@ -21,6 +23,8 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CStaticMeterObj>(GuiType::StaticMeter);
     registry.RegisterTemplate<CMeterBridgeObj>(GuiType::DeviceMeter);
     registry.RegisterTemplate<CBarGraphObj>(GuiType::BarGraph);
+    registry.RegisterForAll(GuiType::MonoBitmap, [] { return std::make_unique<CMonoBitmapObj>(); });
+    registry.RegisterForAll(GuiType::EditText, [] { return std::make_unique<CEditTextObj>(); });
 }
 
 } // namespace guiobj
