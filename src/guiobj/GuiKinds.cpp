@@ -1,6 +1,7 @@
 #include "guiobj/GuiKinds.h"
 
 #include "guiobj/BarGraphKind.h"
+#include "guiobj/EditKind.h"
 #include "guiobj/EditTextObj.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
@@ -23,6 +24,7 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CStaticMeterObj>(GuiType::StaticMeter);
     registry.RegisterTemplate<CMeterBridgeObj>(GuiType::DeviceMeter);
     registry.RegisterTemplate<CBarGraphObj>(GuiType::BarGraph);
+    registry.RegisterTemplate<CEditObj>(GuiType::Edit);
     registry.RegisterForAll(GuiType::MonoBitmap, [] { return std::make_unique<CMonoBitmapObj>(); });
     registry.RegisterForAll(GuiType::EditText, [] { return std::make_unique<CEditTextObj>(); });
 }
