@@ -9,6 +9,7 @@
 #include "guiobj/MonoBitmapObj.h"
 #include "guiobj/SliderKinds.h"
 #include "guiobj/TextKinds.h"
+#include "guiobj/TimePlotKinds.h"
 
 namespace guiobj {
 
@@ -25,6 +26,8 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CMeterBridgeObj>(GuiType::DeviceMeter);
     registry.RegisterTemplate<CBarGraphObj>(GuiType::BarGraph);
     registry.RegisterTemplate<CEditObj>(GuiType::Edit);
+    registry.RegisterTemplate<CTimeDiagramObj>(GuiType::TimeDiagram);
+    registry.RegisterTemplate<CUIPMeterObj>(GuiType::UipMeter);
     registry.RegisterForAll(GuiType::MonoBitmap, [] { return std::make_unique<CMonoBitmapObj>(); });
     registry.RegisterForAll(GuiType::EditText, [] { return std::make_unique<CEditTextObj>(); });
 }
