@@ -3,9 +3,11 @@
 #include "guiobj/AnalogMeterKind.h"
 #include "guiobj/BarGraphKind.h"
 #include "guiobj/EditKind.h"
+#include "guiobj/EditTextObj.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
 #include "guiobj/MeterKinds.h"
+#include "guiobj/MonoBitmapObj.h"
 #include "guiobj/SliderKinds.h"
 #include "guiobj/TextKinds.h"
 #include "guiobj/TimePlotKinds.h"
@@ -28,6 +30,8 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CEditObj>(GuiType::Edit);
     registry.RegisterTemplate<CTimeDiagramObj>(GuiType::TimeDiagram);
     registry.RegisterTemplate<CUIPMeterObj>(GuiType::UipMeter);
+    registry.RegisterForAll(GuiType::MonoBitmap, [] { return std::make_unique<CMonoBitmapObj>(); });
+    registry.RegisterForAll(GuiType::EditText, [] { return std::make_unique<CEditTextObj>(); });
 }
 
 } // namespace guiobj
