@@ -67,6 +67,7 @@ void ScanC::OnConChange(int change)
         SV_LOG(base::LogDebug, "ScanC::OnConChange: Connect ", address_);
     } else if (change == comm::ComClass::CON_DISCONNECTED) {
         connected_ = false;
+        linkEnded_ = true; // also a connection attempt that failed: no need to wait it out
         SV_LOG(base::LogDebug, "ScanC::OnConChange: DisConnect");
     }
 }
@@ -136,7 +137,7 @@ void ScanC::OnError(int id, int sid, int code)
 
 bool ScanC::WaitForConnection(int timeoutMs)
 {
-    for (int left = timeoutMs; !connected_ && left > 0; left -= kProbePollMs)
+    for (int left = timeoutMs; !connected_ && !linkEnded_ && left > 0; left -= kProbePollMs)
         sleeper_.SleepMs(kProbePollMs);
     // A connection that came up during the last pause counts.
     return connected_;
@@ -161,6 +162,7 @@ bool ScanC::WaitForUserName()
 int ScanC::Scan(const std::string& address, int port, device::DeviceInfo& out, int timeoutMs)
 {
     userNameRead_ = false;
+    linkEnded_ = false;
     answers_ = unknownAnswers_ = emptyAnswers_ = errorAnswers_ = acks_ = 0;
     timeoutMs = std::clamp(timeoutMs, kProbeMinTimeoutMs, kProbeMaxTimeoutMs);
     address_ = address;

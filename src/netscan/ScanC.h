@@ -66,6 +66,7 @@ private:
     std::string address_;
     std::atomic<bool> connected_{false};
     std::atomic<bool> userNameRead_{false};
+    std::atomic<bool> linkEnded_{false};
     std::atomic<int> answers_{0};
     std::atomic<int> unknownAnswers_{0};
     std::atomic<int> emptyAnswers_{0};

@@ -133,7 +133,10 @@ TEST_F(ScanCTest, NoConnection)
 {
     ScanC refused(bench.pool, bench.executor, sleeper);
     device::DeviceInfo out;
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Probe(refused, "127.22.5.1", out), netscan::ScanNoConnection); // nobody listens
+    // The refusal ends the probe; it does not wait out the time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(netscan::kScanProbeTimeoutMs - 500));
 
     // Outside loopback nothing is sent when the program is kept on loopback.
     ScanC kept(bench.pool, bench.executor, sleeper, true);
