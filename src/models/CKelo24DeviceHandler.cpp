@@ -1,0 +1,39 @@
+#include "models/CKelo24DeviceHandler.h"
+
+namespace models {
+
+namespace {
+const ModelTraits kTraits{Family::Kelo24, "CKelo24DeviceHandler", 2, 4, 2, 4, 0, 4};
+} // namespace
+
+CKelo24DeviceHandler::CKelo24DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app)
+    : ModelHandler(kTraits, info, hub, app)
+{
+    SetClipboardTable();
+    nSpeakerCount = 0;
+    SetConstructorCounts(HasSpeakers() ? 72 : 0);
+}
+
+bool CKelo24DeviceHandler::HasSpeakers() { return SpeakersForTypes({114, 120, 121}); }
+
+void CKelo24DeviceHandler::InitDevice()
+{
+    InitPlan plan;
+    plan.speakerNames = true;
+    plan.sevenReset = true;
+    plan.outputResets = 4;
+    plan.speakerChoices = HasSpeakers();
+    plan.groupSlots = {2, 5, 10, 10};
+    RunInitDevice(plan);
+}
+
+void CKelo24DeviceHandler::SendPreamble()
+{
+    ReadPreamble({{'R', 5, 1}, {'R', 5, 4}, {'R', 5, 5}, {'R', 100, 0}, {'R', 24, 1}, {'R', 24, 2},
+                 {'W', 10, 9, 0}, {'W', 10, 15, 1}, {'R', 8, 1}, {'R', 8, 2}, {'R', 8, 3}});
+    ReadOutputLevels(4);
+    Write(6, 1, 1);
+    Write(18, 1, 0);
+}
+
+} // namespace models

@@ -1,0 +1,39 @@
+#include "models/CKelo44DeviceHandler.h"
+
+namespace models {
+
+namespace {
+const ModelTraits kTraits{Family::Kelo44, "CKelo44DeviceHandler", 4, 4, 4, 4, 0, 4};
+} // namespace
+
+CKelo44DeviceHandler::CKelo44DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app)
+    : ModelHandler(kTraits, info, hub, app)
+{
+    SetClipboardTable();
+    nSpeakerCount = 0;
+    SetConstructorCounts(HasSpeakers() ? 72 : 0);
+}
+
+bool CKelo44DeviceHandler::HasSpeakers() { return SpeakersForTypes({114, 120, 121}); }
+
+void CKelo44DeviceHandler::InitDevice()
+{
+    InitPlan plan;
+    plan.speakerNames = true;
+    plan.sevenReset = true;
+    plan.outputResets = 4;
+    plan.speakerChoices = HasSpeakers();
+    plan.groupSlots = {4, 5, 10, 10};
+    RunInitDevice(plan);
+}
+
+void CKelo44DeviceHandler::SendPreamble()
+{
+    ReadPreamble({{'R', 5, 1}, {'R', 5, 4}, {'R', 5, 5}, {'R', 100, 0}, {'R', 24, 1}, {'R', 24, 2},
+                 {'W', 10, 9, 0}, {'W', 10, 15, 1}, {'R', 8, 1}, {'R', 8, 2}, {'R', 8, 3}});
+    ReadOutputLevels(4);
+    Write(6, 1, 1);
+    Write(18, 1, 0);
+}
+
+} // namespace models
