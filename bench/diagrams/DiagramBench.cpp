@@ -3,7 +3,7 @@
 // map of two 64-element beams.
 
 #include "widgets/CBeamCtrl.h"
-#include "widgets/FilterResponse.h"
+#include "maths/FilterResponse.h"
 #include "widgets/IIRDiagram.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ std::unique_ptr<IIRDiagram> ThirtyBandDiagram()
     d->liveupdate = true;
     d->AddFilter(IIRDiagram::STAGE_SUMMATION, 1000, 0, 10, Qt::black, Qt::black, true, -1, true);
     for (int i = 0; i < 30; ++i) {
-        d->AddFilter(widgets::IIR_PEAKEQ, 30 * std::pow(1.25f, static_cast<float>(i)), (i % 5) - 2.0f, 2,
+        d->AddFilter(maths::IIR_PEAKEQ, 30 * std::pow(1.25f, static_cast<float>(i)), (i % 5) - 2.0f, 2,
                      widgets::HsvToRgb(i * 12.0f, 1, 0.8f), widgets::HsvToRgb(i * 12.0f, 0.5f, 1), true, -1, true);
     }
     d->show();

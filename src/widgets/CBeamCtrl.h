@@ -5,7 +5,7 @@
 // mouse read-out. Lives on the GUI thread; the map rows are computed on a thread pool while
 // the GUI thread waits, so no setter runs during a render.
 
-#include "widgets/BeamField.h"
+#include "maths/BeamField.h"
 
 #include <QImage>
 #include <QTimer>
@@ -16,6 +16,9 @@
 class QLabel;
 
 namespace widgets {
+
+using maths::BeamField;
+using maths::BeamParams;
 
 class CBeamCtrl : public QWidget {
     Q_OBJECT

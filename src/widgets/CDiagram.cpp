@@ -1,8 +1,8 @@
 #include "widgets/CDiagram.h"
 #include "widgets/DiagramConstants.h"
 
-#include "widgets/HsvColor.h"
-#include "widgets/DiagramPixel.h"
+#include "maths/HsvColor.h"
+#include "maths/DiagramPixel.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -44,7 +44,7 @@ DiagramStyle& GetDiagramStyle()
 
 QColor HsvToRgb(float hue, float saturation, float value)
 {
-    const Rgb rgb = HsvToRgbValues(hue, saturation, value);
+    const maths::Rgb rgb = maths::HsvToRgbValues(hue, saturation, value);
     return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
@@ -197,8 +197,8 @@ void CDiagram::RecomputeLogBounds()
 void CDiagram::BuildAllMarks()
 {
     std::lock_guard guard(lock);
-    BuildMarks(scale.xlow, scale.xhigh, xres, xsteps, xlog, xmarks);
-    BuildMarks(scale.ybottom, scale.ytop, yres, ysteps, ylog, ymarks);
+    maths::BuildMarks(scale.xlow, scale.xhigh, xres, xsteps, xlog, xmarks);
+    maths::BuildMarks(scale.ybottom, scale.ytop, yres, ysteps, ylog, ymarks);
 }
 
 int CDiagram::SetScale(const SCALE& s, bool asdefault)
@@ -246,7 +246,7 @@ void CDiagram::SetXLog(bool on)
         RecomputeLogBounds();
     {
         std::lock_guard guard(lock);
-        BuildMarks(scale.xlow, scale.xhigh, xres, xsteps, xlog, xmarks);
+        maths::BuildMarks(scale.xlow, scale.xhigh, xres, xsteps, xlog, xmarks);
     }
     Refresh();
 }
@@ -258,7 +258,7 @@ void CDiagram::SetYLog(bool on)
         RecomputeLogBounds();
     {
         std::lock_guard guard(lock);
-        BuildMarks(scale.ybottom, scale.ytop, yres, ysteps, ylog, ymarks);
+        maths::BuildMarks(scale.ybottom, scale.ytop, yres, ysteps, ylog, ymarks);
     }
     Refresh();
 }
@@ -317,16 +317,16 @@ int CDiagram::XToPixel(float x) const
 {
     const float w = static_cast<float>(plot.right() - plot.left());
     if (xlog)
-        return ClampToPixel(plot.left() + (LogBound(x) - xlogmin) / (xlogmax - xlogmin) * w);
-    return ClampToPixel(plot.left() + (x - scale.xlow) / (scale.xhigh - scale.xlow) * w);
+        return maths::ClampToPixel(plot.left() + (LogBound(x) - xlogmin) / (xlogmax - xlogmin) * w);
+    return maths::ClampToPixel(plot.left() + (x - scale.xlow) / (scale.xhigh - scale.xlow) * w);
 }
 
 int CDiagram::YToPixel(float y) const
 {
     const float h = static_cast<float>(plot.bottom() - plot.top());
     if (ylog)
-        return ClampToPixel(plot.top() + (LogBound(y) - ylogtop) / (ylogbottom - ylogtop) * h);
-    return ClampToPixel(plot.top() + (y - scale.ytop) / (scale.ybottom - scale.ytop) * h);
+        return maths::ClampToPixel(plot.top() + (LogBound(y) - ylogtop) / (ylogbottom - ylogtop) * h);
+    return maths::ClampToPixel(plot.top() + (y - scale.ytop) / (scale.ybottom - scale.ytop) * h);
 }
 
 int CDiagram::ValueToPoint(const VALUE& v, QPoint& out, bool clamp) const

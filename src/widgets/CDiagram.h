@@ -5,8 +5,8 @@
 // dragging, an axes dialog, a graph settings dialog and printing.
 // GUI thread only; the mark lists are additionally guarded by `lock`.
 
-#include "widgets/AxisMarks.h"
-#include "widgets/DiagramValue.h"
+#include "maths/AxisMarks.h"
+#include "maths/DiagramValue.h"
 
 #include <QColor>
 #include <QImage>
@@ -27,6 +27,14 @@ class QPaintDevice;
 class QPainter;
 
 namespace widgets {
+
+// The graph control works on the maths layer's points and axis marks.
+using maths::AxisMark;
+using maths::AxisMarkList;
+using maths::DiagramValue;
+using maths::DiagramValueFlag;
+using maths::DiagramValues;
+using enum maths::DiagramValueFlag;
 
 // Colours shared by every diagram of the process; the axes dialog changes them for all.
 struct DiagramStyle {

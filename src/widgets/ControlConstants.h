@@ -43,10 +43,6 @@ inline constexpr int kTimeDiagramMaxTimerMs = 10000;
 inline constexpr int kTimeDiagramDefaultTimerMs = 1000;
 
 // Monochrome bitmap editor and its file
-inline constexpr std::uint32_t kMiconTag = 0x4D30;
-inline constexpr int kMiconMaxSide = 255;
-inline constexpr int kBitmapDefaultWidth = 128;
-inline constexpr int kBitmapDefaultHeight = 64;
 inline constexpr int kBitmapDefaultUnit = 10;
 inline constexpr int kBitmapMaxUnit = 20;
 inline constexpr int kBitmapButtonWidth = 70;

@@ -8,7 +8,6 @@ namespace widgets {
 // Graph control.
 inline constexpr int kMaxGraphWidth = 10;           // line widths accepted by the add operations
 inline constexpr float kLogFloor = 1e-12f;          // stands in for values <= 0 on a log axis
-inline constexpr int kDefaultMarkResolution = 10;   // mark intervals when a resolution is below 1
 inline constexpr double kPrintDotsPerInch = 600.0;  // unit of the print rectangle
 inline constexpr int kAxesDialogWidth = 456;
 inline constexpr int kAxesDialogHeight = 192;
@@ -42,20 +41,11 @@ inline constexpr float kBeamDefaultAimDeg = -25.0f;
 inline constexpr float kBeamDefaultOpeningDeg = 40.0f;
 inline constexpr int kBeamDefaultElements = 8;
 inline constexpr int kBeamMinEnabledElements = 4;
-inline constexpr float kBeamNearField = 0.4f;       // m
-inline constexpr float kSpeedOfSound = 340.0f;      // m/s
-inline constexpr double kFarFieldDivisor = 680.0;   // far field at L^2 f / 680
-inline constexpr float kMapWidth = 15.0f;           // m
-inline constexpr float kMapHeight = 8.0f;           // m
 inline constexpr int kBeamLabelWidth = 180;
 inline constexpr int kBeamLabelHeight = 20;
 inline constexpr int kBeamLabelFontPixels = 10;
 inline constexpr int kBeamLabelX[] = {10, 200, 390};
 inline constexpr int kBeamLabelBandWidth = 550;
 inline constexpr int kBeamCursorArm = 10;
-
-// FFT helper.
-inline constexpr float kTwoPiF = 6.2831855f;
-inline constexpr float kPiF = 3.1415927f;
 
 } // namespace widgets

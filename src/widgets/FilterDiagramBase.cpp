@@ -1,7 +1,7 @@
 #include "widgets/FilterDiagramBase.h"
 #include "widgets/DiagramConstants.h"
 
-#include "widgets/FilterResponse.h"
+#include "maths/FilterResponse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +73,7 @@ int FilterDiagramBase::HandlePointWidth(bool pickable) const
 std::vector<CDiagram::VALUE> FilterDiagramBase::Grid() const
 {
     std::vector<VALUE> grid;
-    for (float x : ResponseGrid(GetDefaultScale().xlow, GetDefaultScale().xhigh, points, loggrid))
+    for (float x : maths::ResponseGrid(GetDefaultScale().xlow, GetDefaultScale().xhigh, points, loggrid))
         grid.emplace_back(x, 0.0f);
     return grid;
 }
@@ -170,7 +170,7 @@ int FilterDiagramBase::SetType(int id, int type)
     }
     case STAGE_LININTERP:
         g->values.clear();
-        for (float x : ResponseGrid(kInterpLow, kInterpHigh, kInterpPoints, loggrid))
+        for (float x : maths::ResponseGrid(kInterpLow, kInterpHigh, kInterpPoints, loggrid))
             g->values.emplace_back(x, y0);
         break;
     case STAGE_LINREDUCT: {
@@ -288,7 +288,7 @@ int FilterDiagramBase::CalcResponse(int index, GRAPH& stage, std::uint32_t keyfl
     case STAGE_LINREDUCT:
     case STAGE_LININTERP:
         return ComputeResponse(index, stage, keyflags, clear, notify,
-                               [&stage](GRAPH& response) { AddInterpolatedCurve(stage.values, response.values); });
+                               [&stage](GRAPH& response) { maths::AddInterpolatedCurve(stage.values, response.values); });
     case STAGE_OFF:
     case STAGE_SUMMATION:
         return ComputeResponse(index, stage, keyflags, clear, notify, [](GRAPH&) {});

@@ -1,6 +1,6 @@
 #include "widgets/IIRDiagram.h"
 
-#include "widgets/FilterResponse.h"
+#include "maths/FilterResponse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,14 +26,14 @@ int IIRDiagram::AddFilter(int type, float freq, float gain, float q, QColor colo
     return AddBand(type, freq, gain, q, colour, responsecolour, update, id, pickable);
 }
 
-bool IIRDiagram::IsFilterType(int type) const { return IsIirFilterType(type); }
+bool IIRDiagram::IsFilterType(int type) const { return maths::IsIirFilterType(type); }
 
-const char* IIRDiagram::FilterName(int type) const { return IirFilterName(type); }
+const char* IIRDiagram::FilterName(int type) const { return maths::IirFilterName(type); }
 
 bool IIRDiagram::HonoursAlt(int type) const
 {
     switch (type) {
-    case IIR_HP2O: case IIR_TP2O: case IIR_HP1O: case IIR_TP1O: case IIR_BANDPASS: case IIR_NOTCHOO:
+    case maths::IIR_HP2O: case maths::IIR_TP2O: case maths::IIR_HP1O: case maths::IIR_TP1O: case maths::IIR_BANDPASS: case maths::IIR_NOTCHOO:
         return false;
     default:
         return true;
@@ -42,7 +42,7 @@ bool IIRDiagram::HonoursAlt(int type) const
 
 std::optional<float> IIRDiagram::ResponseDb(int type, float f, float f0, float gainDb, float q) const
 {
-    return IirResponseDb(type, f, f0, gainDb, q);
+    return maths::IirResponseDb(type, f, f0, gainDb, q);
 }
 
 } // namespace widgets

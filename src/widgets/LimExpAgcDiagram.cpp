@@ -1,7 +1,7 @@
 #include "widgets/LimExpAgcDiagram.h"
 #include "widgets/DiagramConstants.h"
 
-#include "widgets/FilterResponse.h"
+#include "maths/FilterResponse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,7 +157,7 @@ int LimExpAgcDiagram::OnPointMoved(int index, GRAPH& stage, VALUE& moved, const 
     if (q != stage.q && notify)
         NotifyChange(id, CHANGE_Y, drag);
     stage.q = q;
-    p2.y = p1.y + dx * LevelCurveSlope(q, rmax);
+    p2.y = p1.y + dx * maths::LevelCurveSlope(q, rmax);
     Invalidate();
     return static_cast<int>(stage.values.size());
 }
@@ -167,7 +167,7 @@ int LimExpAgcDiagram::CalcResponse(int index, GRAPH& stage, std::uint32_t keyfla
     if (!IsCurveType(stage.type))
         return FilterDiagramBase::CalcResponse(index, stage, keyflags, clear, notify);
     return ComputeResponse(index, stage, keyflags, clear, notify,
-                           [&stage](GRAPH& response) { AddInterpolatedCurve(stage.values, response.values); });
+                           [&stage](GRAPH& response) { maths::AddInterpolatedCurve(stage.values, response.values); });
 }
 
 } // namespace widgets

@@ -2,7 +2,7 @@
 
 #include "base/Log.h"
 #include "widgets/ControlConstants.h"
-#include "widgets/MiconFile.h"
+#include "maths/MiconFile.h"
 
 #include <QFile>
 #include <QImage>
@@ -94,7 +94,7 @@ void MyDrawControl::ShowMenu(bool on)
 int MyDrawControl::SetBitmap(const std::vector<std::uint32_t>& words)
 {
     const int result = bitmap.SetBitmap(words);
-    if (result == MonoBitmap::kOk)
+    if (result == maths::MonoBitmap::kOk)
         update();
     return result;
 }
@@ -143,7 +143,7 @@ bool MyDrawControl::LoadImageFile(const QString& path)
 
 bool MyDrawControl::ExportFile(const QString& path)
 {
-    const std::string text = FormatMicon(bitmap.GetBitmap());
+    const std::string text = maths::FormatMicon(bitmap.GetBitmap());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) != qint64(text.size())
         || !file.commit()) {
@@ -162,13 +162,13 @@ int MyDrawControl::ImportFile(const QString& path)
         return -5;
     }
     const QByteArray bytes = file.readAll();
-    const MiconParseResult parsed = ParseMicon(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    const maths::MiconParseResult parsed = maths::ParseMicon(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (!parsed.ok()) {
         SV_LOG(base::LogWarning, "MyDrawControl::ImportFile: ", path.toStdString(), ": ", parsed.error);
         return -5;
     }
     const int result = SetBitmap(parsed.words);
-    if (result != MonoBitmap::kOk)
+    if (result != maths::MonoBitmap::kOk)
         SV_LOG(base::LogWarning, "MyDrawControl::ImportFile: ", path.toStdString(), " refused: ", result);
     return result;
 }

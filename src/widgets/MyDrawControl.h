@@ -6,7 +6,7 @@
 // reports WhenChange(0); the send button reports WhenChange(1). GUI thread only.
 
 #include "widgets/BitmapFileDialogs.h"
-#include "widgets/MonoBitmap.h"
+#include "maths/MonoBitmap.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -43,7 +43,7 @@ public:
     void ClearBitmap();
     void InvertBitmap();
 
-    const widgets::MonoBitmap& Bitmap() const { return bitmap; }
+    const maths::MonoBitmap& Bitmap() const { return bitmap; }
     int GetUnit() const { return unit; }
     QPoint GridOffset() const { return {0, gridY}; }
     QPushButton& GetButton(Button b) { return *buttons[b]; }
@@ -66,7 +66,7 @@ private:
     void OnImport();
 
     int unit;
-    widgets::MonoBitmap bitmap;
+    maths::MonoBitmap bitmap;
     bool menuShown = false;
     int gridY = 0;
     std::array<QPushButton*, kButtonCount> buttons{};

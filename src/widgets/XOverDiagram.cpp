@@ -1,6 +1,6 @@
 #include "widgets/XOverDiagram.h"
 
-#include "widgets/FilterResponse.h"
+#include "maths/FilterResponse.h"
 
 namespace widgets {
 
@@ -12,15 +12,15 @@ int XOverDiagram::AddFilter(int type, float freq, float gain, float q, QColor co
     return AddBand(type, freq, gain, q, colour, responsecolour, update, id, true);
 }
 
-bool XOverDiagram::IsFilterType(int type) const { return IsXOverFilterType(type); }
+bool XOverDiagram::IsFilterType(int type) const { return maths::IsXOverFilterType(type); }
 
-const char* XOverDiagram::FilterName(int type) const { return XOverFilterName(type); }
+const char* XOverDiagram::FilterName(int type) const { return maths::XOverFilterName(type); }
 
 bool XOverDiagram::HonoursAlt(int type) const { return type == STAGE_OFF; }
 
 std::optional<float> XOverDiagram::ResponseDb(int type, float f, float f0, float, float) const
 {
-    return XOverResponseDb(type, f, f0);
+    return maths::XOverResponseDb(type, f, f0);
 }
 
 } // namespace widgets

@@ -1,6 +1,6 @@
 #include "DiagramTestSupport.h"
 
-#include "widgets/FilterResponse.h"
+#include "maths/FilterResponse.h"
 #include "widgets/IIRDiagram.h"
 #include "widgets/LimExpAgcDiagram.h"
 #include "widgets/XOverDiagram.h"
@@ -72,12 +72,12 @@ protected:
 
 TEST_F(IIRDiagramWidget, BandResponseAndSum)
 {
-    const int peak = AddBand(IIR_PEAKEQ, 1000, 6, 1);
+    const int peak = AddBand(maths::IIR_PEAKEQ, 1000, 6, 1);
     EXPECT_EQ(diagram.FindGraph(peak)->name, QStringLiteral("PEAKEQ"));
     EXPECT_EQ(diagram.FindGraph(sum)->name, QStringLiteral("SUMMATION"));
     EXPECT_NEAR(ResponseAt(diagram, peak, 1000), 6.0f, 0.02f);
     EXPECT_NEAR(ResponseAt(diagram, peak, 10), 0.0f, 0.01f);
-    const int hp = AddBand(IIR_HP2O, 100, 0, 1);
+    const int hp = AddBand(maths::IIR_HP2O, 100, 0, 1);
     EXPECT_NEAR(ResponseAt(diagram, hp, 100), -3.01f, 0.3f); // nearest grid point
     const CDiagram::GRAPH& sumGraph = *diagram.FindGraph(sum);
     const CDiagram::GRAPH& peakResponse = *diagram.GetResponseGraph(peak);
@@ -92,7 +92,7 @@ TEST_F(IIRDiagramWidget, BandResponseAndSum)
 
 TEST_F(IIRDiagramWidget, SettersClampAndNotifyOncePerChange)
 {
-    const int peak = AddBand(IIR_PEAKEQ, 1000, 0, 1);
+    const int peak = AddBand(maths::IIR_PEAKEQ, 1000, 0, 1);
     diagram.SetFreq(peak, 100000, true, true);
     EXPECT_EQ(diagram.GetFreq(peak), 80000);
     diagram.SetFreq(peak, 120000, true, true);
@@ -109,7 +109,7 @@ TEST_F(IIRDiagramWidget, SettersClampAndNotifyOncePerChange)
 
     EXPECT_EQ(diagram.GetGain(12345), BandDiagram::kUnknownGain);
     EXPECT_EQ(diagram.GetFreq(12345), 0);
-    const int hp = AddBand(IIR_HP2O, 200, 7, 1);
+    const int hp = AddBand(maths::IIR_HP2O, 200, 7, 1);
     EXPECT_EQ(diagram.GetGain(hp), 7); // stored even though the response ignores it
     diagram.SetQ(hp, 500, false, false);
     EXPECT_EQ(diagram.GetQ(hp), 500); // types that ignore Alt keep q unclamped
@@ -117,7 +117,7 @@ TEST_F(IIRDiagramWidget, SettersClampAndNotifyOncePerChange)
 
 TEST_F(IIRDiagramWidget, AltDragChangesQOnlyForTypesThatHonourIt)
 {
-    const int peak = AddBand(IIR_PEAKEQ, 1000, 0, 1);
+    const int peak = AddBand(maths::IIR_PEAKEQ, 1000, 0, 1);
     const int index = diagram.GraphIndex(peak);
     CDiagram::GRAPH& stage = diagram.GraphAt(index);
     const CDiagram::VALUE old = stage.values[0];
@@ -127,7 +127,7 @@ TEST_F(IIRDiagramWidget, AltDragChangesQOnlyForTypesThatHonourIt)
     EXPECT_EQ(diagram.GetFreq(peak), 1000);
     EXPECT_EQ(changes.back(), (Change{peak, FilterDiagramBase::CHANGE_Q, K_MOUSELEFT}));
 
-    const int hp = AddBand(IIR_HP2O, 1000, 0, 1);
+    const int hp = AddBand(maths::IIR_HP2O, 1000, 0, 1);
     const int hpIndex = diagram.GraphIndex(hp);
     CDiagram::GRAPH& hpStage = diagram.GraphAt(hpIndex);
     const CDiagram::VALUE hpOld = hpStage.values[0];
@@ -140,7 +140,7 @@ TEST_F(IIRDiagramWidget, AltDragChangesQOnlyForTypesThatHonourIt)
 TEST_F(IIRDiagramWidget, MouseDragMovesBandWithLiveUpdate)
 {
     diagram.liveupdate = true;
-    const int peak = AddBand(IIR_PEAKEQ, 1000, 6, 1);
+    const int peak = AddBand(maths::IIR_PEAKEQ, 1000, 6, 1);
     int edited = -1;
     diagram.WhenStageEdit = [&](int id) { edited = id; };
     diagram.show();
@@ -171,10 +171,10 @@ TEST_F(IIRDiagramWidget, MouseDragMovesBandWithLiveUpdate)
 
 TEST_F(IIRDiagramWidget, DegenerateBandsNeverProduceNanPixels)
 {
-    const int atZero = diagram.AddStage(IIR_PEAKEQ, Qt::red, Qt::darkRed, 1, -1, true);
+    const int atZero = diagram.AddStage(maths::IIR_PEAKEQ, Qt::red, Qt::darkRed, 1, -1, true);
     diagram.FindGraph(atZero)->values[0].x = 0; // f0 = 0: no response can be evaluated
     diagram.UpdateStage(atZero, 0, true, false);
-    const int zeroQ = AddBand(IIR_NOTCH, 1000, -10, 1);
+    const int zeroQ = AddBand(maths::IIR_NOTCH, 1000, -10, 1);
     diagram.SetQ(zeroQ, 0, true, false);
     diagram.UpdateAll(false);
     EXPECT_TRUE(AllFinite(diagram));
@@ -186,7 +186,7 @@ TEST_F(IIRDiagramWidget, DegenerateBandsNeverProduceNanPixels)
 TEST_F(IIRDiagramWidget, ThirtyBandPicture)
 {
     for (int i = 0; i < 30; ++i) {
-        const int type = i % 3 == 0 ? IIR_PEAKEQ : i % 3 == 1 ? IIR_NOTCH : IIR_LOSHELV;
+        const int type = i % 3 == 0 ? maths::IIR_PEAKEQ : i % 3 == 1 ? maths::IIR_NOTCH : maths::IIR_LOSHELV;
         diagram.AddFilter(type, 30 * std::pow(1.25f, static_cast<float>(i)), (i % 5) - 2.0f, 2, HsvToRgb(i * 12.0f, 1, 0.8f),
                           HsvToRgb(i * 12.0f, 0.5f, 1), true, -1, true);
     }

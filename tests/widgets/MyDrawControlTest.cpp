@@ -1,4 +1,4 @@
-#include "widgets/MiconFile.h"
+#include "maths/MiconFile.h"
 #include "widgets/MyDrawControl.h"
 
 #include "ControlSnapshot.h"
@@ -11,9 +11,9 @@
 
 namespace {
 
-using widgets::FormatMicon;
-using widgets::MonoBitmap;
-using widgets::ParseMicon;
+using maths::FormatMicon;
+using maths::MonoBitmap;
+using maths::ParseMicon;
 
 class FakeDialogs : public BitmapFileDialogs {
 public:

@@ -1,8 +1,8 @@
-#include "widgets/HsvColor.h"
+#include "maths/HsvColor.h"
 
 #include <cmath>
 
-namespace widgets {
+namespace maths {
 namespace {
 
 std::uint8_t Channel(float c)
@@ -42,4 +42,4 @@ Rgb HsvToRgbValues(float hue, float s, float v)
     }
 }
 
-} // namespace widgets
+} // namespace maths

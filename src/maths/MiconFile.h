@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace widgets {
+namespace maths {
 
 std::string FormatMicon(const std::vector<std::uint32_t>& words);
 
@@ -24,4 +24,4 @@ struct MiconParseResult {
 // above 32 bits, fails the whole text.
 MiconParseResult ParseMicon(std::string_view text);
 
-} // namespace widgets
+} // namespace maths

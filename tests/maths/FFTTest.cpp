@@ -1,4 +1,4 @@
-#include "widgets/CFFT.h"
+#include "maths/CFFT.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <random>
 
-namespace widgets {
+namespace maths {
 namespace {
 
 std::vector<std::complex<double>> NaiveDft(const std::vector<float>& x, int n)
@@ -164,4 +164,4 @@ TEST(CFFTBuffer, AccessScaleCopyAndDecibels)
 }
 
 } // namespace
-} // namespace widgets
+} // namespace maths

@@ -9,7 +9,12 @@
 #include <cstdint>
 #include <vector>
 
-namespace widgets {
+namespace maths {
+
+inline constexpr std::uint32_t kMiconTag = 0x4D30;
+inline constexpr int kMiconMaxSide = 255;
+inline constexpr int kBitmapDefaultWidth = 128;
+inline constexpr int kBitmapDefaultHeight = 64;
 
 class MonoBitmap {
 public:
@@ -49,4 +54,4 @@ private:
     std::vector<std::uint32_t> store;
 };
 
-} // namespace widgets
+} // namespace maths

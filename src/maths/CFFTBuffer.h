@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace widgets {
+namespace maths {
 
 class CFFTBuffer {
 public:
@@ -44,4 +44,4 @@ private:
     mutable float scratch = 0;
 };
 
-} // namespace widgets
+} // namespace maths

@@ -1,4 +1,4 @@
-#include "widgets/BeamField.h"
+#include "maths/BeamField.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <complex>
 #include <numbers>
 
-namespace widgets {
+namespace maths {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -206,4 +206,4 @@ TEST(BeamField, LayoutPlacesArraysInPixels)
 }
 
 } // namespace
-} // namespace widgets
+} // namespace maths

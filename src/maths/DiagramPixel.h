@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace widgets {
+namespace maths {
 
 inline constexpr double kPixelLimit = 1e7;
 
@@ -17,4 +17,4 @@ inline int ClampToPixel(double value)
     return static_cast<int>(std::clamp(value, -kPixelLimit, kPixelLimit));
 }
 
-} // namespace widgets
+} // namespace maths

@@ -1,10 +1,10 @@
-#include "widgets/MiconFile.h"
+#include "maths/MiconFile.h"
 
 #include "base/NumberText.h"
 
 #include <cstdio>
 
-namespace widgets {
+namespace maths {
 
 std::string FormatMicon(const std::vector<std::uint32_t>& words)
 {
@@ -64,4 +64,4 @@ MiconParseResult ParseMicon(std::string_view text)
     }
 }
 
-} // namespace widgets
+} // namespace maths

@@ -1,8 +1,8 @@
-#include "widgets/CFFTBuffer.h"
+#include "maths/CFFTBuffer.h"
 
 #include <cmath>
 
-namespace widgets {
+namespace maths {
 
 CFFTBuffer::CFFTBuffer(int rate_) : rate(rate_ > 0 ? rate_ : kDefaultRate) {}
 
@@ -79,4 +79,4 @@ void CFFTBuffer::ToDB(float k)
         s = s > 0 ? k * static_cast<float>(std::log10(s)) : k * -200.0f;
 }
 
-} // namespace widgets
+} // namespace maths

@@ -1,8 +1,7 @@
-#include "widgets/MonoBitmap.h"
+#include "maths/MonoBitmap.h"
 
-#include "widgets/ControlConstants.h"
 
-namespace widgets {
+namespace maths {
 
 MonoBitmap::MonoBitmap() : width(0), height(0)
 {
@@ -85,4 +84,4 @@ int MonoBitmap::SetBitmap(const std::vector<std::uint32_t>& words)
     return kOk;
 }
 
-} // namespace widgets
+} // namespace maths

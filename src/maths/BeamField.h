@@ -5,12 +5,16 @@
 // Thread-safe for concurrent const use (the map rows are computed in parallel); mutate only
 // while no row is being computed.
 
-#include "widgets/DiagramConstants.h"
-
 #include <cstdint>
 #include <vector>
 
-namespace widgets {
+namespace maths {
+
+inline constexpr float kBeamNearField = 0.4f;       // m
+inline constexpr float kSpeedOfSound = 340.0f;      // m/s
+inline constexpr double kFarFieldDivisor = 680.0;   // far field at L^2 f / 680
+inline constexpr float kMapWidth = 15.0f;           // m
+inline constexpr float kMapHeight = 8.0f;           // m
 
 struct BeamParams {
     float aim = 0;          // steering direction of the main lobe, rad
@@ -93,4 +97,4 @@ double ChebyshevT(int n, double x);
 // Angle wrapped into -pi .. pi.
 double WrapAngle(double radians);
 
-} // namespace widgets
+} // namespace maths

@@ -1,11 +1,11 @@
-#include "widgets/AxisMarks.h"
-#include "widgets/HsvColor.h"
+#include "maths/AxisMarks.h"
+#include "maths/HsvColor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace widgets {
+namespace maths {
 namespace {
 
 const std::vector<float> kSteps{1, 2, 5, 10};
@@ -117,4 +117,4 @@ TEST(HsvColor, Conversions)
 }
 
 } // namespace
-} // namespace widgets
+} // namespace maths

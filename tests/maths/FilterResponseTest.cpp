@@ -1,10 +1,10 @@
-#include "widgets/FilterResponse.h"
+#include "maths/FilterResponse.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace widgets {
+namespace maths {
 namespace {
 
 struct IirPoint {
@@ -205,4 +205,4 @@ TEST(FilterResponse, LevelCurveSlope)
 }
 
 } // namespace
-} // namespace widgets
+} // namespace maths

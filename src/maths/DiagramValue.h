@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace widgets {
+namespace maths {
 
 enum DiagramValueFlag : std::uint32_t {
     VF_FIXED = 0x01,       // never picked by a click or a rubber band
@@ -29,4 +29,4 @@ struct DiagramValue {
 
 using DiagramValues = std::vector<DiagramValue>;
 
-} // namespace widgets
+} // namespace maths

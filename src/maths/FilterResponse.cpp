@@ -1,8 +1,8 @@
-#include "widgets/FilterResponse.h"
+#include "maths/FilterResponse.h"
 
 #include <cmath>
 
-namespace widgets {
+namespace maths {
 namespace {
 
 // Magnitudes of shelving and peaking sections are mirrored for cuts: the reciprocal of the
@@ -271,4 +271,4 @@ float LevelCurveSlope(float ratio, float rmax)
     return static_cast<float>(std::tan(std::atan(t) - 0.7853982f));
 }
 
-} // namespace widgets
+} // namespace maths

@@ -1,13 +1,13 @@
-#include "widgets/BeamField.h"
+#include "maths/BeamField.h"
 
-#include "widgets/HsvColor.h"
-#include "widgets/DiagramPixel.h"
+#include "maths/HsvColor.h"
+#include "maths/DiagramPixel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace widgets {
+namespace maths {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -289,4 +289,4 @@ void BeamField::RenderRow(int y, int width, std::uint32_t* out) const
         out[x] = LevelColour(levels[x]);
 }
 
-} // namespace widgets
+} // namespace maths

@@ -4,12 +4,12 @@
 // diagrams, the response grid and the straight-line interpolation of handle curves. Pure
 // functions, no GUI; responses never come out as NaN or infinity.
 
-#include "widgets/DiagramValue.h"
+#include "maths/DiagramValue.h"
 
 #include <optional>
 #include <vector>
 
-namespace widgets {
+namespace maths {
 
 // Floor of a response in dB, used where the magnitude is 0 (a zero of the filter).
 inline constexpr float kResponseFloorDb = -200.0f;
@@ -64,4 +64,4 @@ void AddInterpolatedCurve(const DiagramValues& handles, DiagramValues& response)
 // place of 1/0.
 float LevelCurveSlope(float ratio, float rmax);
 
-} // namespace widgets
+} // namespace maths

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace widgets {
+namespace maths {
 
 struct Rgb {
     std::uint8_t red = 0;
@@ -18,4 +18,4 @@ struct Rgb {
 // gives grey; a hue outside 0..360 gives all three channels = saturation.
 Rgb HsvToRgbValues(float hue, float saturation, float value);
 
-} // namespace widgets
+} // namespace maths

@@ -3,11 +3,11 @@
 // In-place radix-2 FFT over a real and an imaginary buffer, used to turn FIR coefficients into
 // frequency responses and magnitude responses back into impulse responses. No GUI.
 
-#include "widgets/CFFTBuffer.h"
+#include "maths/CFFTBuffer.h"
 
 #include <cstdint>
 
-namespace widgets {
+namespace maths {
 
 class CFFT {
 public:
@@ -33,4 +33,4 @@ private:
     CFFTBuffer imag;
 };
 
-} // namespace widgets
+} // namespace maths

@@ -1,11 +1,13 @@
-#include "widgets/CFFT.h"
-#include "widgets/DiagramConstants.h"
+#include "maths/CFFT.h"
 
 #include <cmath>
 #include <utility>
 
-namespace widgets {
+namespace maths {
 namespace {
+
+constexpr float kTwoPiF = 6.2831855f;
+constexpr float kPiF = 3.1415927f;
 
 bool IsPowerOfTwo(int n) { return n >= 2 && (n & (n - 1)) == 0; }
 
@@ -144,4 +146,4 @@ int CFFT::MagnitudeToImpulse(const CFFTBuffer& magnitude, CFFTBuffer& out)
     return 0;
 }
 
-} // namespace widgets
+} // namespace maths

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace widgets {
+namespace maths {
 
 struct AxisMark {
     float value = 0;
@@ -27,4 +27,4 @@ void BuildMarks(float min, float max, int resolution, const std::vector<float>& 
 // "%g" formatting of a mark value, independent of the C locale.
 std::string FormatMarkValue(double value);
 
-} // namespace widgets
+} // namespace maths

@@ -1,11 +1,12 @@
-#include "widgets/AxisMarks.h"
-#include "widgets/DiagramConstants.h"
+#include "maths/AxisMarks.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace widgets {
+namespace maths {
 namespace {
+
+constexpr int kDefaultMarkResolution = 10;   // mark intervals when a resolution is below 1
 
 double ChooseStepFactor(double norm, const std::vector<float>& steps)
 {
@@ -132,4 +133,4 @@ void BuildMarks(float min, float max, int resolution, const std::vector<float>& 
     }
 }
 
-} // namespace widgets
+} // namespace maths
