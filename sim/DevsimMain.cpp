@@ -5,6 +5,7 @@
 #include "platform/Ipv4Address.h"
 #include "sim/BuiltinObjects.h"
 #include "sim/ObjectFile.h"
+#include "sim/ProbeIdentity.h"
 #include "sim/Simulator.h"
 
 #include <charconv>
@@ -48,6 +49,7 @@ struct Options {
     int module = -1;
     bool netnsOk = false;
     bool untilEof = false;
+    bool identity = false;
 };
 
 const char* const kUsage =
@@ -72,6 +74,8 @@ const char* const kUsage =
     "                    (default 0200 followed by the device address in hex)\n"
     "  --type-name NAME  type name in discovery replies (default SIM-<type>)\n"
     "  --module N        module number in discovery replies (default none)\n"
+    "  --identity        answer the program's scan probe with identity objects (serial\n"
+    "                    1000 + n, user name SIM-<n + 1>); the probe uses port 2000\n"
     "\n"
     "Test harness switches:\n"
     "  --netns-ok        allow addresses outside 127.0.0.0/8; only inside a network\n"
@@ -119,6 +123,8 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.netnsOk = true;
         } else if (arg == "--until-eof") {
             options.untilEof = true;
+        } else if (arg == "--identity") {
+            options.identity = true;
         } else if (arg == "--mac" && hasValue) {
             options.mac = argv[++i];
             if (!comm::IsMacText(options.mac)) {
@@ -170,6 +176,15 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     faults.garbage = options.garbage;
     faults.dropAfterFrames = options.dropAfter;
     faults.dropMidFrame = options.dropMidFrame;
+}
+
+void PutIdentity(sim::SimDevice& device, int index, const Options& options)
+{
+    const std::string typeName = options.typeName.empty() ? "SIM-" + std::to_string(options.type) : options.typeName;
+    const std::uint32_t address = platform::ParseIpv4(device.Address()).value_or(0);
+    sim::PutProbeIdentity(device.Store(),
+                          sim::DefaultProbeIdentity(index, address, typeName,
+                                                    options.manufacturer != 0 ? options.manufacturer : 1));
 }
 
 std::string MacOf(const Options& options, int index, std::uint32_t address)
@@ -262,6 +277,8 @@ int main(int argc, char** argv)
     }
     for (int i = 0; i < simulator.DeviceCount(); ++i) {
         ApplyFaults(simulator.Device(i), options);
+        if (options.identity)
+            PutIdentity(simulator.Device(i), i, options);
         std::printf("device %d: type %d on %s:%d\n", i, options.type,
                     simulator.Device(i).Address().c_str(), simulator.Device(i).Port());
     }

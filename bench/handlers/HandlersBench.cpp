@@ -107,7 +107,7 @@ struct Program {
             device::DeviceInfo info;
             info.Type = fakes::kTestType;
             info.devid = hub.AddObjectList(std::make_unique<model::ObjectList>(fakes::TestTypeList()));
-            auto handler = std::make_unique<fakes::TestAmpHandler>(info, &hub, &app);
+            auto handler = std::make_unique<fakes::TestAmpHandler>(info, &hub, app.Services());
             handler->SetPhysical();
             handler->InitDevice();
             if (handler->Connect(AddressOf(i), gSimulator.ports[size_t(i)]) != 0)

@@ -1,6 +1,7 @@
 // Build tool: writes the enciphered twin of a program-folder file with the system key (from a
-// settings file when one is given, else the built-in default).
-// Usage: sv_encipher <plain file> <enciphered file> [settings.ini]
+// settings file when one is given, else the built-in default), or, given a manufacturer name,
+// with the key of that manufacturer's files.
+// Usage: sv_encipher <plain file> <enciphered file> [settings.ini [manufacturer name]]
 
 #include "base/IniSettings.h"
 #include "model/CipherKeys.h"
@@ -14,8 +15,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: %s <plain file> <enciphered file> [settings.ini]\n", argv[0]);
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: %s <plain file> <enciphered file> [settings.ini [manufacturer name]]\n", argv[0]);
         return 2;
     }
     std::string bytes;
@@ -23,11 +24,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
-    const auto settings = argc == 4 ? base::IniSettings::FromFile(argv[3]) : base::IniSettings{};
+    const auto settings = argc >= 4 ? base::IniSettings::FromFile(argv[3]) : base::IniSettings{};
     const auto keys = model::CipherKeys::FromSettings(settings);
     model::CryptClass2 cipher;
-    if (cipher.Crypt(bytes, bytes, keys.systemKey) != 0) {
-        std::fprintf(stderr, "the system key is too short\n");
+    const std::string key = argc == 5 ? keys.GuiFilesKey(argv[4]) : keys.systemKey;
+    if (cipher.Crypt(bytes, bytes, key) != 0) {
+        std::fprintf(stderr, "the key is too short\n");
         return 1;
     }
     const std::filesystem::path target(argv[2]);

@@ -17,7 +17,7 @@ struct Program {
         device::DeviceInfo info;
         info.Type = fakes::kTestType;
         info.devid = hub.AddObjectList(std::make_unique<model::ObjectList>(fakes::TestTypeList()));
-        handler = std::make_unique<fakes::TestAmpHandler>(info, &hub, &app);
+        handler = std::make_unique<fakes::TestAmpHandler>(info, &hub, app.Services());
         handler->InitDevice();
     }
     fakes::FakeApp app;

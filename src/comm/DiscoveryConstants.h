@@ -10,6 +10,7 @@ namespace comm {
 inline constexpr int kDiscoveryBasePort = 3000;
 inline constexpr int kDiscoveryAlternatePort = 3001;
 inline constexpr int kUnsetDiscoveryPort = 3001;
+inline constexpr int kMaxPort = 65535;
 inline constexpr const char* kBroadcastTarget = "255.255.255.255";
 
 inline constexpr size_t kMaxDatagramSize = 256;

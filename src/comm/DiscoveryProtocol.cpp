@@ -123,7 +123,9 @@ bool isAddressNumber(int value) { return value >= 0 && value <= 255; }
 DiscoveryPorts DiscoveryPortsFor(int manufacturerId)
 {
     DiscoveryPorts ports;
-    ports.first = kDiscoveryBasePort + (manufacturerId > 0 ? manufacturerId : 0);
+    // An id that would leave the port range counts as none.
+    const bool usable = manufacturerId > 0 && manufacturerId <= kMaxPort - kDiscoveryBasePort;
+    ports.first = kDiscoveryBasePort + (usable ? manufacturerId : 0);
     ports.second = ports.first == kDiscoveryBasePort ? kDiscoveryAlternatePort : kDiscoveryBasePort;
     return ports;
 }

@@ -19,8 +19,8 @@ struct DiscoveryPorts {
     int second = kUnsetDiscoveryPort; // the '*' family
 };
 
-// The two discovery ports of an installation: 3000 + its manufacturer id, and 3001 when that is
-// 3000, else 3000.
+// The two discovery ports of an installation: 3000 + its manufacturer id (an id below 1 or
+// beyond the port range counts as 0), and 3001 when that is 3000, else 3000.
 DiscoveryPorts DiscoveryPortsFor(int manufacturerId);
 
 enum class DiscoveryReplyKind { Ignored, Identity, Debug, NotifyMac };

@@ -12,6 +12,12 @@ void DiscoverySenders::SetPorts(const DiscoveryPorts& ports)
     second_.SetTarget(kBroadcastTarget, ports.second);
 }
 
+void DiscoverySenders::SetLoopbackOnly(bool loopbackOnly)
+{
+    first_.SetLoopbackOnly(loopbackOnly);
+    second_.SetLoopbackOnly(loopbackOnly);
+}
+
 DiscoveryPorts DiscoverySenders::GetPorts() const { return {first_.GetPort(), second_.GetPort()}; }
 
 void DiscoverySenders::SendRequests()

@@ -18,6 +18,7 @@ public:
     // Points the senders at 255.255.255.255 on the two ports.
     void SetPorts(const DiscoveryPorts& ports);
     DiscoveryPorts GetPorts() const;
+    void SetLoopbackOnly(bool loopbackOnly);
 
     // "#GET_DEVINFO" through the first sender and "*GETDEVINFO" through the second.
     void SendRequests();

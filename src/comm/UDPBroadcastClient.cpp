@@ -6,6 +6,10 @@
 
 namespace comm {
 
+namespace {
+constexpr uint32_t kLoopbackBroadcast = 0x7FFFFFFFu; // 127.255.255.255
+}
+
 UDPBroadcastClient::UDPBroadcastClient() = default;
 
 void UDPBroadcastClient::SetTarget(const char* host, int port)
@@ -28,8 +32,19 @@ platform::Ipv4Endpoint UDPBroadcastClient::GetTarget() const
     return target_;
 }
 
+void UDPBroadcastClient::SetLoopbackOnly(bool loopbackOnly)
+{
+    std::lock_guard lock(mutex_);
+    loopbackOnly_ = loopbackOnly;
+}
+
 int UDPBroadcastClient::SendTo(std::string_view message)
 {
+    {
+        std::lock_guard lock(mutex_);
+        if (loopbackOnly_)
+            return sendBroadcastLocked(platform::kIpv4Loopback, message);
+    }
     const auto sources = platform::GetBroadcastSourceAddresses();
     if (!sources) {
         SV_LOG(base::LogWarning, "UDPBroadcastClient::SendTo: Error empty Network table");
@@ -63,7 +78,8 @@ int UDPBroadcastClient::sendBroadcastLocked(uint32_t sourceAddress, std::string_
         SV_LOG(base::LogNone, "UDPBroadcastClient::sendBroadcast: ERROR opt SO_BROADCAST");
         return -1;
     }
-    if (!socket.SendTo(message, target_)) {
+    const platform::Ipv4Endpoint target{loopbackOnly_ ? kLoopbackBroadcast : target_.address, target_.port};
+    if (!socket.SendTo(message, target)) {
         SV_LOG(base::LogNone, "UDPBroadcastClient::sendBroadcast: ERROR sendto ", platform::FormatIpv4(sourceAddress));
         return -1;
     }

@@ -23,7 +23,11 @@ public:
 
     // Sends the message once from every local interface address except loopback. 0 on the
     // normal path (also when there is no interface), -1 when the interfaces cannot be read.
+    // Loopback only: once, from 127.0.0.1 to the loopback broadcast 127.255.255.255.
     int SendTo(std::string_view message);
+
+    // Keeps every datagram on the loopback interface.
+    void SetLoopbackOnly(bool loopbackOnly);
 
     // One datagram from one local address: 0 sent, -1 failed (logged).
     int sendBroadcast(uint32_t sourceAddress, std::string_view message);
@@ -33,6 +37,7 @@ private:
 
     mutable std::mutex mutex_;
     platform::Ipv4Endpoint target_;
+    bool loopbackOnly_ = false;
 };
 
 } // namespace comm

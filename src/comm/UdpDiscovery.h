@@ -39,6 +39,10 @@ public:
     UdpDiscovery(const UdpDiscovery&) = delete;
     UdpDiscovery& operator=(const UdpDiscovery&) = delete;
 
+    // Keeps the discovery broadcasts and commands on the loopback interface (development and
+    // test machines, simulated devices). Before Start.
+    void SetLoopbackOnly(bool loopbackOnly) { senders_.SetLoopbackOnly(loopbackOnly); }
+
     // Starts the receive thread, then the send thread.
     void Start();
     // Stops and joins both threads; logs when they do not stop within the stop wait.

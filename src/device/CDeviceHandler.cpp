@@ -2,8 +2,12 @@
 
 #include "base/Log.h"
 #include "base/WeakPtr.h"
-#include "device/AppServices.h"
+#include "device/DeviceDialogs.h"
+#include "device/DeviceListView.h"
 #include "device/GuiExecutor.h"
+#include "device/HandlerHost.h"
+#include "device/NetworkTreeView.h"
+#include "device/RackDesignerLink.h"
 #include "model/CDispatchBase.h"
 
 #include <cassert>
@@ -12,14 +16,14 @@ namespace device {
 
 using model::ObjectT;
 
-CDeviceHandler::CDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatch, AppServices* mainWindow)
+CDeviceHandler::CDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatch, const HandlerServices& mainWindow_)
     : model::CDispatchObject<int>(this)
     , model::CDispatchObject<char>(this)
     , model::CDispatchObject<float>(this)
     , pDispatch(dispatch)
-    , pMainWindow(mainWindow)
+    , mainWindow(mainWindow_)
     , deviceInfo(info)
-    , com(mainWindow->GetIOCPPool(), mainWindow->GetGuiExecutor())
+    , com(mainWindow.host.GetIOCPPool(), mainWindow.host.GetGuiExecutor())
     , jobs(std::make_unique<comm::JobQueue>())
 {
     SetDispatcher(dispatch);
@@ -74,7 +78,7 @@ CDeviceHandler::~CDeviceHandler()
     DetachFromGui();
 }
 
-GuiExecutor& CDeviceHandler::Gui() const { return pMainWindow->GetGuiExecutor(); }
+GuiExecutor& CDeviceHandler::Gui() const { return mainWindow.host.GetGuiExecutor(); }
 
 void CDeviceHandler::RunOnGuiThread(std::function<void()> function)
 {
@@ -111,7 +115,7 @@ DeviceTileView* CDeviceHandler::AddControl(const std::string& icon)
         SV_LOG(base::LogNote, "CDeviceHandler::AddControl: ERROR already have control");
         return pDeviceCtrl.get();
     }
-    pDeviceCtrl = pMainWindow->CreateDeviceTile(*this);
+    pDeviceCtrl = mainWindow.networkTree.CreateDeviceTile(*this);
     assert(pDeviceCtrl);
     if (!pDeviceCtrl)
         return nullptr;
@@ -126,9 +130,9 @@ void CDeviceHandler::DetachFromGui()
 {
     pDeviceCtrl.reset();
     const int devid = GetDeviceKey();
-    pMainWindow->RemoveDeviceListEntry(devid);
-    pMainWindow->RefreshDeviceList();
-    pMainWindow->RemovePerDeviceEntries(devid);
+    mainWindow.deviceList.RemoveDeviceListEntry(devid);
+    mainWindow.deviceList.RefreshDeviceList();
+    mainWindow.deviceList.RemovePerDeviceEntries(devid);
     Unsubscribe(devid, model::kAllObjects.id, model::kAllObjects.sid);
     if (pDispatch) {
         pDispatch->RemoveDevice(devid);
@@ -140,9 +144,9 @@ void CDeviceHandler::GUI_Detach(bool removeListEntry)
 {
     if (removeListEntry) {
         StopBlink();
-        const int row = pMainWindow->FindTreeRow(GetDeviceKey());
+        const int row = mainWindow.networkTree.FindTreeRow(GetDeviceKey());
         if (row >= 0)
-            pMainWindow->RemoveTreeRow(row);
+            mainWindow.networkTree.RemoveTreeRow(row);
     }
     DetachFromGui();
 }
@@ -160,7 +164,7 @@ void CDeviceHandler::RemoveFromSystem(bool removeListEntry, bool clearGroups)
 
 bool CDeviceHandler::TakeOverFrom(CDeviceHandler& other)
 {
-    pMainWindow->UpdateCtrlDevice(other.GetDeviceKey(), GetDeviceKey());
+    mainWindow.designer.UpdateCtrlDevice(other.GetDeviceKey(), GetDeviceKey());
     Groups().Assign(other.Groups());
     return true;
 }
@@ -169,10 +173,10 @@ void CDeviceHandler::SelectDevice(int devid)
 {
     if (pDeviceCtrl)
         pDeviceCtrl->SetSelected(devid == GetDeviceKey());
-    pMainWindow->SyncWithDevices({devid});
+    mainWindow.designer.SyncWithDevices({devid});
 }
 
-void CDeviceHandler::EditDevice() { pMainWindow->EditDevice(GetDeviceKey()); }
+void CDeviceHandler::EditDevice() { mainWindow.dialogs.EditDevice(GetDeviceKey()); }
 
 void CDeviceHandler::SetPhysical() { nStatus &= ~uint32_t(StatusVirtual); }
 
@@ -180,7 +184,7 @@ void CDeviceHandler::SetUnplaced() { nStatus |= StatusUnplaced; }
 
 // Queries ---------------------------------------------------------------------------------------
 
-bool CDeviceHandler::IsPlacedInRack() const { return pMainWindow->IsPlacedInRack(GetDeviceKey()); }
+bool CDeviceHandler::IsPlacedInRack() const { return mainWindow.designer.IsPlacedInRack(GetDeviceKey()); }
 
 int CDeviceHandler::GetAuxCount()
 {

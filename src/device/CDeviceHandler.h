@@ -24,6 +24,7 @@
 #include "device/DeviceFileServices.h"
 #include "device/DeviceInfo.h"
 #include "device/GroupEngine.h"
+#include "device/HandlerServices.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
 
@@ -50,7 +51,6 @@ class xml_node;
 
 namespace device {
 
-class AppServices;
 class DeviceFileServices;
 class DeviceTileView;
 class GuiExecutor;
@@ -66,7 +66,7 @@ class CDeviceHandler : public model::CDispatchObject0,
 public:
     using DropListEntries = std::vector<std::pair<int, std::string>>;
 
-    CDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatch, AppServices* mainWindow);
+    CDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatch, const HandlerServices& mainWindow);
     CDeviceHandler(const CDeviceHandler&) = delete;
     CDeviceHandler& operator=(const CDeviceHandler&) = delete;
     ~CDeviceHandler() override;
@@ -333,7 +333,7 @@ protected:
     std::atomic<int> nWaitProbes{0};
     std::atomic<int> nWaitAnswers{0};
     CDispatchBase* pDispatch;
-    AppServices* pMainWindow;
+    HandlerServices mainWindow;
     std::unique_ptr<DeviceTileView> pDeviceCtrl;
     std::atomic<uint32_t> nStatus{StatusVirtual | StatusUnplaced};
     DeviceInfo deviceInfo;

@@ -4,8 +4,8 @@
 #include "device/CDeviceHandler.h"
 
 #include "base/Log.h"
-#include "device/AppServices.h"
 #include "device/ExportChecks.h"
+#include "device/HandlerHost.h"
 #include "device/UserFileWriter.h"
 #include "model/CDispatchBase.h"
 #include "model/CryptClass2.h"
@@ -42,7 +42,7 @@ const char* LoadLogText(DeviceFileKind kind)
 FileSelector CDeviceHandler::DeviceFileSelector(DeviceFileKind kind, bool save) const
 {
     const DeviceFileKindInfo& info = InfoOf(kind);
-    const bool debug = pMainWindow->IsDebugMode();
+    const bool debug = mainWindow.host.IsDebugMode();
     const std::string plain = std::string("*") + info.plainExtension;
     const std::string cipher = std::string("*") + info.cipherExtension;
     const bool fixedTexts = kind == DeviceFileKind::Preset;
@@ -126,7 +126,7 @@ int CDeviceHandler::StoreDeviceFile(DeviceFileKind kind, int channel, const std:
     const std::string text = model::ToXML(copy, info.writeMask, false, info.writeBaseKeys);
 
     const StoreTarget target =
-        StoreTargetFor(path, info.plainExtension, info.cipherExtension, pMainWindow->IsDebugMode());
+        StoreTargetFor(path, info.plainExtension, info.cipherExtension, mainWindow.host.IsDebugMode());
     std::string error;
     if (!WriteUserFile(target, text, pFiles ? pFiles->GetGuiFilesKey() : std::string(), error)) {
         SV_LOG(base::LogWarning, "CDeviceHandler::StoreDeviceFile: ERROR writing ", target.path, ": ", error);

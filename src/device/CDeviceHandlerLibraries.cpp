@@ -6,8 +6,8 @@
 
 #include "base/Log.h"
 #include "base/NumberText.h"
-#include "device/AppServices.h"
 #include "device/GuiExecutor.h"
+#include "device/HandlerHost.h"
 #include "device/UserFileWriter.h"
 #include "model/CDispatchBase.h"
 #include "model/CryptClass2.h"
@@ -87,7 +87,7 @@ std::string CDeviceHandler::LibraryFolder() const
 
 FileSelector CDeviceHandler::LibrarySelector(bool speakers, bool save) const
 {
-    const bool debug = pMainWindow->IsDebugMode();
+    const bool debug = mainWindow.host.IsDebugMode();
     const std::string plain = std::string("*") + LibraryExtension(speakers, false);
     const std::string cipher = std::string("*") + LibraryExtension(speakers, true);
     FileSelector selector;
@@ -101,7 +101,7 @@ FileSelector CDeviceHandler::LibrarySelector(bool speakers, bool save) const
             selector.fileName = deviceInfo.DevName;
     } else {
         selector.typeName = pFiles->Translate(speakers ? "Speaker Library File" : "Preset Library File");
-        selector.patterns = pMainWindow->IsManufacturerMode() ? plain + " " + cipher : cipher;
+        selector.patterns = mainWindow.host.IsManufacturerMode() ? plain + " " + cipher : cipher;
         selector.defaultExtension = cipher;
         selector.title = pFiles->Translate(speakers ? "Open Speaker Library From" : "Open Preset Library From");
     }
@@ -287,7 +287,7 @@ int CDeviceHandler::ExportLibraryFile(const std::string& path, bool speakers)
         return read;
     const std::string text = model::ToXML(library, -1, false);
     const StoreTarget target = StoreTargetFor(path, LibraryExtension(speakers, false), LibraryExtension(speakers, true),
-                                              pMainWindow->IsDebugMode());
+                                              mainWindow.host.IsDebugMode());
     std::string error;
     if (!WriteUserFile(target, text, pFiles->GetGuiFilesKey(), error)) {
         SV_LOG(base::LogWarning, "CDeviceHandler::ExportLibraryFile: ERROR writing ", target.path, ": ", error);

@@ -5,8 +5,10 @@
 
 #include "base/Log.h"
 #include "base/WeakPtr.h"
-#include "device/AppServices.h"
+#include "device/DeviceListView.h"
 #include "device/GuiExecutor.h"
+#include "device/HandlerHost.h"
+#include "device/NetworkTreeView.h"
 #include "model/CDispatchBase.h"
 #include "model/DispatchFlags.h"
 #include "model/StringHelpers.h"
@@ -356,7 +358,7 @@ void CDeviceHandler::SetUserName(const std::string& name)
         deviceInfo.UserName = name;
         if (name.empty())
             return;
-        pMainWindow->SetDeviceListName(GetDeviceKey(), name);
+        mainWindow.deviceList.SetDeviceListName(GetDeviceKey(), name);
         if (pDeviceCtrl)
             pDeviceCtrl->Refresh();
     });
@@ -411,7 +413,7 @@ void CDeviceHandler::BroadcastNotify(uint32_t macLow, uint32_t macHigh)
     SV_LOG(base::LogDebug, "CDeviceHandler::BroadcastNotify: 1");
     nNotifyTime = kNotifyTimeMs;
     NotifyI32(Obj(Dev::kIdentify, Dev::kIdentifySid), 1, HandlerFlag::FromDevice, false);
-    StartBlink(pMainWindow->FindTreeRow(GetDeviceKey()));
+    StartBlink(mainWindow.networkTree.FindTreeRow(GetDeviceKey()));
 }
 
 void CDeviceHandler::BroadcastNotify(const std::string& macText)
@@ -443,7 +445,7 @@ void CDeviceHandler::TickIdentify(int elapsedMs)
 
 void CDeviceHandler::StartBlink(int row)
 {
-    if (row < 0 || pMainWindow->IsClosing() || !pMainWindow->IsShown() || !pMainWindow->IsValidTreeRow(row))
+    if (row < 0 || mainWindow.host.IsClosing() || !mainWindow.host.IsShown() || !mainWindow.networkTree.IsValidTreeRow(row))
         return;
     if (nBlinkTime.load() != 0) {
         if (row == gBlinkRow.load())
@@ -452,8 +454,8 @@ void CDeviceHandler::StartBlink(int row)
     }
     gBlinkRow = row;
     nBlinkTime = kBlinkTimeMs;
-    pMainWindow->SetTreeRowHighlight(row, true);
-    pMainWindow->RefreshTree();
+    mainWindow.networkTree.SetTreeRowHighlight(row, true);
+    mainWindow.networkTree.RefreshTree();
     const base::WeakPtr<CDeviceHandler> self(this);
     const uint64_t generation = blinkGeneration.load();
     Gui().Post(kBlinkTickMs, [self, row, generation] {
@@ -466,11 +468,11 @@ void CDeviceHandler::BlinkTick(int row, uint64_t generation)
 {
     if (generation != blinkGeneration.load())
         return;
-    if (row < 0 || pMainWindow->IsClosing() || !pMainWindow->IsShown()) {
+    if (row < 0 || mainWindow.host.IsClosing() || !mainWindow.host.IsShown()) {
         StopBlink();
         return;
     }
-    if (!pMainWindow->IsValidTreeRow(row))
+    if (!mainWindow.networkTree.IsValidTreeRow(row))
         return;
     int left = std::min(nBlinkTime.load(), kBlinkTimeCapMs);
     if (left > 0)
@@ -484,8 +486,8 @@ void CDeviceHandler::BlinkTick(int row, uint64_t generation)
         });
         return;
     }
-    pMainWindow->SetTreeRowHighlight(row, false);
-    pMainWindow->RefreshTree();
+    mainWindow.networkTree.SetTreeRowHighlight(row, false);
+    mainWindow.networkTree.RefreshTree();
     nBlinkTime = 0;
     NotifyI32(Obj(Dev::kIdentify, Dev::kIdentifySid), 0, HandlerFlag::FromDevice, false);
 }

@@ -4,8 +4,8 @@
 
 #include "base/Log.h"
 #include "base/WeakPtr.h"
-#include "device/AppServices.h"
 #include "device/GuiExecutor.h"
+#include "device/NetworkTreeView.h"
 
 #include <chrono>
 #include <thread>

@@ -4,9 +4,11 @@
 #include "device/CDeviceHandler.h"
 
 #include "base/Log.h"
-#include "device/AppServices.h"
+#include "device/DeviceDialogs.h"
 #include "device/EffectCodes.h"
 #include "device/GuiExecutor.h"
+#include "device/HandlerHost.h"
+#include "device/RackDesignerLink.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectList.h"
 #include "model/StringHelpers.h"
@@ -213,8 +215,8 @@ int CDeviceHandler::ExecuteControlObject(int devid, ObjectO* object, int flags, 
         if (sid >= 200 && sid <= 207)
             return LoadSpeakerForChannel(sid - 200);
         if (sid >= 300 && sid <= 307) {
-            if (pMainWindow->IsDebugMode() && pMainWindow->IsManufacturerMode())
-                pMainWindow->SpeakerManagerFill(devid, sid - 300);
+            if (mainWindow.host.IsDebugMode() && mainWindow.host.IsManufacturerMode())
+                mainWindow.dialogs.SpeakerManagerFill(devid, sid - 300);
             return DeviceObjectCallback(devid, object, flags);
         }
         return 0;
@@ -354,7 +356,7 @@ int CDeviceHandler::LoadSpeakerForChannel(int channel)
 
 int CDeviceHandler::StoreGroupSetup()
 {
-    Publish<int>(GetDeviceKey(), Obj(Dev::kGroupVerifyId, 1), pMainWindow->GetDesignerDeviceValues(GetDeviceKey()),
+    Publish<int>(GetDeviceKey(), Obj(Dev::kGroupVerifyId, 1), mainWindow.designer.GetDesignerDeviceValues(GetDeviceKey()),
                  0, false);
     GStoreGroupTable();
     SendWriteI32(Dev::kPresetId, 12, 0);

@@ -49,6 +49,17 @@ std::uint32_t InvMixColumnWord(std::uint32_t w)
     return (b0 << 24) | (b1 << 16) | (b2 << 8) | b3;
 }
 
+std::uint32_t MixColumnWord(std::uint32_t w)
+{
+    const std::uint8_t a0 = w >> 24, a1 = (w >> 16) & 0xFF, a2 = (w >> 8) & 0xFF, a3 = w & 0xFF;
+    const auto m = [](std::uint8_t x, std::uint8_t f) { return base::GfMultiply(x, f); };
+    const std::uint8_t b0 = m(a0, 2) ^ m(a1, 3) ^ a2 ^ a3;
+    const std::uint8_t b1 = a0 ^ m(a1, 2) ^ m(a2, 3) ^ a3;
+    const std::uint8_t b2 = a0 ^ a1 ^ m(a2, 2) ^ m(a3, 3);
+    const std::uint8_t b3 = m(a0, 3) ^ a1 ^ a2 ^ m(a3, 2);
+    return (std::uint32_t{b0} << 24) | (std::uint32_t{b1} << 16) | (std::uint32_t{b2} << 8) | b3;
+}
+
 std::uint32_t LoadBigEndian(const unsigned char* bytes)
 {
     return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8)
@@ -114,27 +125,41 @@ void CRijndael::ExpandKey(const unsigned char* key)
     }
 }
 
+void CRijndael::EncryptBlock(const char* in, char* out) const
+{
+    runRounds(in, out, encryptionKeys, Direction::Forward);
+}
+
 void CRijndael::DecryptBlock(const char* in, char* out) const
+{
+    runRounds(in, out, decryptionKeys, Direction::Inverse);
+}
+
+void CRijndael::runRounds(const char* in, char* out, const RoundKeys& keys, Direction direction) const
 {
     if (!keySet)
         throw std::runtime_error("Object not Initialized");
+    const bool forward = direction == Direction::Forward;
+    const auto& sbox = forward ? base::kAesSbox : base::kAesInverseSbox;
     const int columns = blockLength / 4;
     const auto offsets = ShiftOffsets(columns);
     std::array<std::uint32_t, kMaxColumns> state{};
     std::array<std::uint32_t, kMaxColumns> next{};
     const auto* bytes = reinterpret_cast<const unsigned char*>(in);
     for (int c = 0; c < columns; ++c)
-        state[c] = LoadBigEndian(bytes + 4 * c) ^ decryptionKeys[0][c];
+        state[c] = LoadBigEndian(bytes + 4 * c) ^ keys[0][c];
     for (int r = 1; r <= rounds; ++r) {
         for (int c = 0; c < columns; ++c) {
-            // Inverse row shift: row k of column c comes from column c - offset[k].
+            // Row shift: row k of column c comes from column c + offset[k] (inverse: c - offset[k]).
             std::uint32_t word = 0;
             for (int k = 0; k < 4; ++k) {
-                const int from = (c - offsets[k] + columns) % columns;
+                const int from = forward ? (c + offsets[k]) % columns : (c - offsets[k] + columns) % columns;
                 const std::uint8_t b = (state[from] >> (24 - 8 * k)) & 0xFF;
-                word |= std::uint32_t{base::kAesInverseSbox[b]} << (24 - 8 * k);
+                word |= std::uint32_t{sbox[b]} << (24 - 8 * k);
             }
-            next[c] = (r < rounds ? InvMixColumnWord(word) : word) ^ decryptionKeys[r][c];
+            if (r < rounds)
+                word = forward ? MixColumnWord(word) : InvMixColumnWord(word);
+            next[c] = word ^ keys[r][c];
         }
         state = next;
     }
@@ -178,6 +203,23 @@ bool DecryptAesWithKey(std::string& out, std::string_view in, std::string_view k
     std::string plain(in.size(), '\0');
     cipher.Decrypt(in.data(), plain.data(), static_cast<unsigned>(in.size()));
     out = std::move(plain);
+    return true;
+}
+
+bool EncryptAesWithKey(std::string& out, std::string_view in, std::string_view key)
+{
+    constexpr std::size_t kBlock = 16;
+    if (key.size() < kBlock)
+        return false;
+    CRijndael cipher;
+    const std::array<char, kBlock> zeroChain{};
+    cipher.MakeKey(key.data(), zeroChain.data(), kBlock, kBlock);
+    std::string padded(in);
+    padded.resize((padded.size() + kBlock - 1) / kBlock * kBlock, '\0');
+    std::string sealed(padded.size(), '\0');
+    for (std::size_t at = 0; at < padded.size(); at += kBlock)
+        cipher.EncryptBlock(padded.data() + at, sealed.data() + at);
+    out = std::move(sealed);
     return true;
 }
 

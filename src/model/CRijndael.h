@@ -1,6 +1,6 @@
 #pragma once
 
-// The Rijndael block cipher, decryption only, for key and block lengths of 16, 24 or 32 bytes.
+// The Rijndael block cipher for key and block lengths of 16, 24 or 32 bytes.
 // Blocks are deciphered one by one (no chaining). Errors are thrown as std::runtime_error with
 // the texts "Empty key", "Incorrect key length", "Incorrect block length", "Object not
 // Initialized" and "Data not multiple of Block Size". One object per user; no shared state.
@@ -21,6 +21,7 @@ public:
     virtual ~CRijndael() = default;
 
     void MakeKey(const char* key, const char* chain, int keyLength = 16, int blockLength = 16);
+    void EncryptBlock(const char* in, char* out) const;
     void DecryptBlock(const char* in, char* out) const;
     // Deciphers n bytes; a trailing partial block is deciphered through a zero-filled block and
     // only its first n mod block-length bytes are written. Returns n.
@@ -31,7 +32,10 @@ public:
 private:
     using RoundKeys = std::array<std::array<std::uint32_t, kMaxColumns>, kMaxRounds + 1>;
 
+    enum class Direction { Forward, Inverse };
+
     void ExpandKey(const unsigned char* key);
+    void runRounds(const char* in, char* out, const RoundKeys& keys, Direction direction) const;
 
     bool keySet = false;
     RoundKeys encryptionKeys{};
@@ -47,5 +51,8 @@ private:
 // Returns false (out untouched) when the key is shorter than 16 characters. An empty input
 // gives an empty output.
 bool DecryptAesWithKey(std::string& out, std::string_view in, std::string_view key);
+// The inverse for the build tools that write such files: a trailing partial block is filled
+// with zero bytes, so the output is a whole number of blocks. Same key rules.
+bool EncryptAesWithKey(std::string& out, std::string_view in, std::string_view key);
 
 } // namespace model

@@ -6,8 +6,8 @@ namespace {
 const ModelTraits kTraits{Family::Kelo12, "CKelo12DeviceHandler", 1, 2, 1, 2, 0, 2};
 } // namespace
 
-CKelo12DeviceHandler::CKelo12DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app)
-    : ModelHandler(kTraits, info, hub, app)
+CKelo12DeviceHandler::CKelo12DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
+    : ModelHandler(kTraits, info, hub, services)
 {
     SetClipboardTable();
     nSpeakerCount = 0;

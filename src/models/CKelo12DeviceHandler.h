@@ -8,7 +8,7 @@ namespace models {
 
 class CKelo12DeviceHandler final : public ModelHandler {
 public:
-    CKelo12DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app);
+    CKelo12DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services);
 
     void InitDevice() override;
     int SendDaisyChainToken(int token) override { return DaisyChainToken(token); }

@@ -6,8 +6,8 @@ namespace {
 const ModelTraits kTraits{Family::Kelo24, "CKelo24DeviceHandler", 2, 4, 2, 4, 0, 4};
 } // namespace
 
-CKelo24DeviceHandler::CKelo24DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app)
-    : ModelHandler(kTraits, info, hub, app)
+CKelo24DeviceHandler::CKelo24DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
+    : ModelHandler(kTraits, info, hub, services)
 {
     SetClipboardTable();
     nSpeakerCount = 0;

@@ -8,7 +8,7 @@ namespace models {
 
 class CKelo24DeviceHandler final : public ModelHandler {
 public:
-    CKelo24DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app);
+    CKelo24DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services);
 
     void InitDevice() override;
     bool HasSpeakers() override;

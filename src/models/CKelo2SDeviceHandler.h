@@ -8,7 +8,7 @@ namespace models {
 
 class CKelo2SDeviceHandler final : public ModelHandler {
 public:
-    CKelo2SDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app);
+    CKelo2SDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services);
 
     void InitDevice() override;
 

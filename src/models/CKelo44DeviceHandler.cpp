@@ -6,8 +6,8 @@ namespace {
 const ModelTraits kTraits{Family::Kelo44, "CKelo44DeviceHandler", 4, 4, 4, 4, 0, 4};
 } // namespace
 
-CKelo44DeviceHandler::CKelo44DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app)
-    : ModelHandler(kTraits, info, hub, app)
+CKelo44DeviceHandler::CKelo44DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
+    : ModelHandler(kTraits, info, hub, services)
 {
     SetClipboardTable();
     nSpeakerCount = 0;

@@ -8,7 +8,7 @@ namespace models {
 
 class CKelo44DeviceHandler final : public ModelHandler {
 public:
-    CKelo44DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app);
+    CKelo44DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services);
 
     void InitDevice() override;
     bool HasSpeakers() override;

@@ -6,8 +6,8 @@ namespace {
 const ModelTraits kTraits{Family::KELO3, "KELO3DeviceHandler", 4, 4, 4, 4, 0, 4};
 } // namespace
 
-KELO3DeviceHandler::KELO3DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app)
-    : ModelHandler(kTraits, info, hub, app)
+KELO3DeviceHandler::KELO3DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
+    : ModelHandler(kTraits, info, hub, services)
 {
     SetClipboardTable();
     nSpeakerCount = 0;

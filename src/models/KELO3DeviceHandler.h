@@ -8,7 +8,7 @@ namespace models {
 
 class KELO3DeviceHandler final : public ModelHandler {
 public:
-    KELO3DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app);
+    KELO3DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services);
 
     void InitDevice() override;
     bool HasSpeakers() override;

@@ -6,8 +6,8 @@ namespace {
 const ModelTraits kTraits{Family::KELO3JUV, "KELO3JUVDeviceHandler", 4, 4, 2, 8, 0, 8};
 } // namespace
 
-KELO3JUVDeviceHandler::KELO3JUVDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app)
-    : ModelHandler(kTraits, info, hub, app)
+KELO3JUVDeviceHandler::KELO3JUVDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
+    : ModelHandler(kTraits, info, hub, services)
 {
     SetClipboardTable();
     nSpeakerCount = 0;

@@ -8,7 +8,7 @@ namespace models {
 
 class KELO3JUVDeviceHandler final : public ModelHandler {
 public:
-    KELO3JUVDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app);
+    KELO3JUVDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services);
 
     void InitDevice() override;
 

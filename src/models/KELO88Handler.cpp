@@ -6,8 +6,8 @@ namespace {
 const ModelTraits kTraits{Family::KELO88, "KELO88Handler", 8, 8, 8, 8, 0, 8};
 } // namespace
 
-KELO88Handler::KELO88Handler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app)
-    : ModelHandler(kTraits, info, hub, app)
+KELO88Handler::KELO88Handler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
+    : ModelHandler(kTraits, info, hub, services)
 {
     SetClipboardTable();
     nSpeakerCount = 0;

@@ -8,7 +8,7 @@ namespace models {
 
 class KELO88Handler final : public ModelHandler {
 public:
-    KELO88Handler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app);
+    KELO88Handler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services);
 
     void InitDevice() override;
     bool HasSpeakers() override;

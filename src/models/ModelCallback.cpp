@@ -111,7 +111,7 @@ bool ModelHandler::WritesUserValue(int id, int sid) const
                "::DeviceObjectCallback: Warning shouldnt Send Limiter Threshold in dBFs");
         return false;
     }
-    if (IsBeamModel(family) && id == 29 && sid % 10 == 0) {
+    if (IsBeamFamily(family) && id == 29 && sid % 10 == 0) {
         SV_LOG(base::LogDebug, traits_.className,
                "::DeviceObjectCallback: Warning shouldnt Send Limiter Threshold in dBFs");
         return false;
@@ -161,7 +161,7 @@ int ModelHandler::DeviceObjectCallback(int devid, device::ObjectO* object, int f
         OnLevelObjectChange(id, sid, first, flags, sid >= 90);
 
     // 6. Beam steering of the array master.
-    if (IsBeamModel(family) && !IsSlave())
+    if (IsBeamFamily(family) && !IsSlave())
         ApplyBeamSteering(id, sid, flags);
 
     // 7. Program-side objects end here.
@@ -305,7 +305,7 @@ void ModelHandler::PassGroupSlot(int devid, int id, int sid, int flags)
 // Mirrors a channel's value to its linked partner. False when nothing was mirrored.
 bool ModelHandler::MirrorLinks(int id, int sid, int value, int flags, bool linkA, bool linkB)
 {
-    const bool logs = !IsBeamModel(traits_.family);
+    const bool logs = !IsBeamFamily(traits_.family);
     const auto mirror = [&](int partner) {
         NotifyI32(Key(partner, sid), value, 0x300, false);
         SendWriteI32(partner, sid, value);

@@ -62,31 +62,31 @@ Kind KindOf(int type)
 bool HasModelHandler(int deviceType) { return KindOf(deviceType) != Kind::None; }
 
 std::unique_ptr<device::CDeviceHandler> CreateModelHandler(const device::DeviceInfo& info, model::CDispatchBase* hub,
-                                                           device::AppServices* app)
+                                                           const device::HandlerServices& services)
 {
     switch (KindOf(info.Type)) {
     case Kind::Kelo12:
-        return std::make_unique<CKelo12DeviceHandler>(info, hub, app);
+        return std::make_unique<CKelo12DeviceHandler>(info, hub, services);
     case Kind::Kelo44:
-        return std::make_unique<CKelo44DeviceHandler>(info, hub, app);
+        return std::make_unique<CKelo44DeviceHandler>(info, hub, services);
     case Kind::Kelo24:
-        return std::make_unique<CKelo24DeviceHandler>(info, hub, app);
+        return std::make_unique<CKelo24DeviceHandler>(info, hub, services);
     case Kind::Kelo2S:
-        return std::make_unique<CKelo2SDeviceHandler>(info, hub, app);
+        return std::make_unique<CKelo2SDeviceHandler>(info, hub, services);
     case Kind::KELO3JUV:
-        return std::make_unique<KELO3JUVDeviceHandler>(info, hub, app);
+        return std::make_unique<KELO3JUVDeviceHandler>(info, hub, services);
     case Kind::KELO3:
-        return std::make_unique<KELO3DeviceHandler>(info, hub, app);
+        return std::make_unique<KELO3DeviceHandler>(info, hub, services);
     case Kind::KELO88:
-        return std::make_unique<KELO88Handler>(info, hub, app);
+        return std::make_unique<KELO88Handler>(info, hub, services);
     case Kind::Z6:
-        return std::make_unique<Z6DeviceHandler>(info, hub, app);
+        return std::make_unique<Z6DeviceHandler>(info, hub, services);
     case Kind::Morra:
-        return std::make_unique<TARVI_MorraBeamDeviceHandler>(info, hub, app);
+        return std::make_unique<TARVI_MorraBeamDeviceHandler>(info, hub, services);
     case Kind::VORQ:
-        return std::make_unique<TARVI_VORQDeviceHandler>(info, hub, app);
+        return std::make_unique<TARVI_VORQDeviceHandler>(info, hub, services);
     case Kind::RWB:
-        return std::make_unique<RWBxxxDeviceHandler>(info, hub, app);
+        return std::make_unique<RWBxxxDeviceHandler>(info, hub, services);
     case Kind::None:
         break;
     }

@@ -12,6 +12,6 @@ namespace models {
 bool HasModelHandler(int deviceType);
 // A new handler of the class serving info.Type, or null when no class serves it.
 std::unique_ptr<device::CDeviceHandler> CreateModelHandler(const device::DeviceInfo& info, model::CDispatchBase* hub,
-                                                           device::AppServices* app);
+                                                           const device::HandlerServices& services);
 
 } // namespace models

@@ -4,11 +4,13 @@
 #include "models/ModelHandler.h"
 
 #include "base/Log.h"
-#include "device/AppServices.h"
+#include "device/NetworkTreeView.h"
 #include "device/DeviceConstants.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectList.h"
 #include "models/CopyPasteTables.h"
+#include "models/LiveStatusDecoder.h"
+#include "models/PackedSelectors.h"
 
 #include <algorithm>
 
@@ -23,29 +25,24 @@ bool IsVariant1(Family family)
            || family == Family::Kelo2S;
 }
 
-bool IsBeamModel(Family family)
-{
-    return family == Family::KELO3JUV || family == Family::Morra || family == Family::VORQ;
-}
-
-int LimiterId(Family family)
-{
-    switch (family) {
-    case Family::KELO3JUV:
-    case Family::KELO88:
-    case Family::Morra:
-    case Family::VORQ:
-        return 29;
-    default:
-        return 28;
-    }
-}
-
 ModelHandler::ModelHandler(const ModelTraits& traits, const device::DeviceInfo& info, model::CDispatchBase* hub,
-                           device::AppServices* app)
-    : CDeviceHandler(info, hub, app)
+                           const device::HandlerServices& services)
+    : CDeviceHandler(info, hub, services)
     , traits_(traits)
+    , liveStatus(std::make_unique<LiveStatusDecoder>(traits.family, traits.inputs, traits.outputs))
 {
+    switch (traits.family) {
+    case Family::Kelo44:
+    case Family::Kelo24:
+    case Family::KELO3:
+        selectors = std::make_unique<PackedSelectors>(*this, hub, PackedSnapshot::KeloGroup(), true);
+        break;
+    case Family::KELO88:
+        selectors = std::make_unique<PackedSelectors>(*this, hub, PackedSnapshot::Kelo88Group(), false);
+        break;
+    default:
+        break;
+    }
 }
 
 ModelHandler::~ModelHandler() { Shutdown(); }
@@ -176,7 +173,7 @@ std::vector<int> ModelHandler::GetLinkedUnits() const
 
 void ModelHandler::ForwardStateToSlaves(int reconnect)
 {
-    if (!IsBeamModel(traits_.family) || !pShell)
+    if (!IsBeamFamily(traits_.family) || !pShell)
         return;
     for (int devid : GetLinkedUnits()) {
         if (devid == GetDeviceKey())

@@ -8,15 +8,18 @@
 // callback on the publishing thread, the state requests on the GUI thread or a job thread.
 
 #include "device/CDeviceHandler.h"
+#include "models/ModelFamily.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace models {
 
-enum class Family { Kelo12, Kelo44, Kelo24, Kelo2S, KELO3JUV, KELO3, KELO88, Z6, Morra, VORQ, RWB };
+class LiveStatusDecoder;
+class PackedSelectors;
 
 // The fixed properties of a model family.
 struct ModelTraits {
@@ -32,10 +35,6 @@ struct ModelTraits {
 
 // Which state machine variant a family runs (logging and a few steps differ).
 bool IsVariant1(Family family);
-// KELO3JUV, Morra and VORQ: the beam-array models.
-bool IsBeamModel(Family family);
-// The limiter object of the output channels: 28 or 29.
-int LimiterId(Family family);
 
 // What the model handlers need of the main window beyond the handler core's services: the
 // handler of a device key (beam arrays) and the end of a removal that waited for the link to
@@ -50,7 +49,7 @@ public:
 class ModelHandler : public device::CDeviceHandler {
 public:
     ModelHandler(const ModelTraits& traits, const device::DeviceInfo& info, model::CDispatchBase* hub,
-                 device::AppServices* app);
+                 const device::HandlerServices& services);
     ~ModelHandler() override;
 
     Family GetFamily() const { return traits_.family; }
@@ -183,6 +182,9 @@ protected:
     ModelShellServices* pShell = nullptr;
 
 private:
+    std::unique_ptr<const LiveStatusDecoder> liveStatus;
+    std::unique_ptr<const PackedSelectors> selectors; // the models with packed selector objects
+
     std::string LogPrefix() const;
     void LogState(int v1Level, int v2Level, const char* v1Text, const char* v2Text);
     void Indicator(int value);

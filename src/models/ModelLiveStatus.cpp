@@ -1,12 +1,15 @@
-// Live status decoding of the models: the blocks of object 48 spread over display objects.
-// Placeholder bodies, replaced by the live status decoding: nothing is published.
+// Live status decoding of the models: the answer operations' part.
 
+#include "models/LiveStatusDecoder.h"
 #include "models/ModelHandler.h"
 
 namespace models {
 
-void ModelHandler::DecodeLiveValues(int, const std::vector<int>&) {}
+void ModelHandler::DecodeLiveValues(int sid, const std::vector<int>& values)
+{
+    liveStatus->PublishInts(*this, sid, values);
+}
 
-void ModelHandler::DecodeLiveFloats(const std::vector<float>&) {}
+void ModelHandler::DecodeLiveFloats(const std::vector<float>& values) { liveStatus->PublishFloats(*this, values); }
 
 } // namespace models

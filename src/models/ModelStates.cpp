@@ -4,8 +4,9 @@
 #include "models/ModelHandler.h"
 
 #include "base/Log.h"
-#include "device/AppServices.h"
+#include "device/NetworkTreeView.h"
 #include "device/DeviceConstants.h"
+#include "device/HandlerHost.h"
 #include "device/GuiExecutor.h"
 #include "model/DispatchFlags.h"
 
@@ -161,7 +162,7 @@ int ModelHandler::OnConnected()
         SetStatusFlag(device::StatusOnline, true);
     }
     Read(0, Dev::kLoadEndSid);
-    nRetriesLeft = pMainWindow->GetMaxRetries();
+    nRetriesLeft = mainWindow.host.GetMaxRetries();
     bReconnecting = false;
     PublishAddress();
     return result;
@@ -220,7 +221,7 @@ int ModelHandler::OnReconnected()
     Indicator(1);
     if (ReconnectWrites(family))
         PublishAddress();
-    nRetriesLeft = pMainWindow->GetMaxRetries();
+    nRetriesLeft = mainWindow.host.GetMaxRetries();
     bReconnecting = false;
     if (family == Family::KELO3JUV)
         PublishLinkedSignal(false);
@@ -236,7 +237,7 @@ int ModelHandler::OnConnectionLost()
     Indicator(0);
     // The removal that waited for the link to drop ends on the GUI thread.
     if (IsRemovePending() && pShell)
-        pMainWindow->GetGuiExecutor().Post(0, [shell = pShell, devid = GetDeviceKey()] {
+        Gui().Post(0, [shell = pShell, devid = GetDeviceKey()] {
             shell->GUI_RemoveDevice(devid, 1);
         });
     if (traits_.family == Family::KELO3JUV)

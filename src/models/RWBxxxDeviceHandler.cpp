@@ -1,30 +1,23 @@
 #include "models/RWBxxxDeviceHandler.h"
 
-#include "models/CopyPasteTables.h"
-
 namespace models {
 
 namespace {
-// The large model has 24 inputs, 12 outputs and 8 buses; every other name the small one.
-bool IsLargeModel(const device::DeviceInfo& info) { return info.DevName == "RWB200"; }
-
+// The counts follow the model name ("RWB200": 24 inputs, 12 outputs, 8 buses; else 12, 6, 4).
 ModelTraits TraitsOf(const device::DeviceInfo& info)
 {
-    const bool large = IsLargeModel(info);
-    const int inputs = large ? 24 : 12;
-    const int outputs = large ? 12 : 6;
-    const int buses = large ? 8 : 4;
-    return ModelTraits{Family::RWB, "RWBxxxDeviceHandler", inputs, outputs, inputs, outputs, buses, outputs};
+    const ClipboardChannels c = ClipboardChannelsOf(Family::RWB, info.DevName);
+    return ModelTraits{Family::RWB, "RWBxxxDeviceHandler", c.inputs, c.outputs, c.inputs, c.outputs, c.buses, c.outputs};
 }
 } // namespace
 
 RWBxxxDeviceHandler::RWBxxxDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub,
-                                         device::AppServices* app)
-    : ModelHandler(TraitsOf(info), info, hub, app)
+                                         const device::HandlerServices& services)
+    : ModelHandler(TraitsOf(info), info, hub, services)
     , nInputCount(traits_.inputs)
     , nOutputCount(traits_.outputs)
     , nBusCount(traits_.clipBuses)
-    , RwbEffectSelection(BuildRwbEffectSelection())
+    , effectSelection(RwbEffectSelection())
 {
     SetClipboardTable();
     SetConstructorCounts(0);

@@ -3,22 +3,23 @@
 // The model handler of the RWB family (device types 116, 119): input, output and bus counts by
 // the model name.
 
+#include "models/CopyPasteTables.h"
 #include "models/ModelHandler.h"
 
 #include <cstdint>
-#include <map>
+#include <vector>
 
 namespace models {
 
 class RWBxxxDeviceHandler final : public ModelHandler {
 public:
-    RWBxxxDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app);
+    RWBxxxDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services);
 
     void InitDevice() override;
     int GetInputCount() override { return nInputCount; }
     int GetOutputCount() override { return nOutputCount; }
     int GetBusCount() const { return nBusCount; }
-    const std::map<uint32_t, int>& GetEffectSelection() const { return RwbEffectSelection; }
+    const std::vector<RwbSelectionRow>& GetEffectSelection() const { return effectSelection; }
 
 protected:
     void SendPreamble() override;
@@ -27,8 +28,8 @@ private:
     int32_t nInputCount;
     int32_t nOutputCount;
     int32_t nBusCount;
-    // Selection bit -> 65536 * section + effect.
-    std::map<uint32_t, int> RwbEffectSelection;
+    // Selection bits and the blocks they select.
+    std::vector<RwbSelectionRow> effectSelection;
 };
 
 } // namespace models

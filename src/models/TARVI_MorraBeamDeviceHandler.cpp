@@ -6,8 +6,8 @@ namespace {
 const ModelTraits kTraits{Family::Morra, "TARVI_MorraBeamDeviceHandler", 4, 4, 2, 16, 0, 16};
 } // namespace
 
-TARVI_MorraBeamDeviceHandler::TARVI_MorraBeamDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app)
-    : ModelHandler(kTraits, info, hub, app)
+TARVI_MorraBeamDeviceHandler::TARVI_MorraBeamDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
+    : ModelHandler(kTraits, info, hub, services)
 {
     SetClipboardTable();
     nSpeakerCount = 0;

@@ -6,8 +6,8 @@ namespace {
 const ModelTraits kTraits{Family::VORQ, "TARVI_VORQDeviceHandler", 4, 18, 2, 16, 0, 18};
 } // namespace
 
-TARVI_VORQDeviceHandler::TARVI_VORQDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app)
-    : ModelHandler(kTraits, info, hub, app)
+TARVI_VORQDeviceHandler::TARVI_VORQDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
+    : ModelHandler(kTraits, info, hub, services)
 {
     SetClipboardTable();
     nSpeakerCount = 0;

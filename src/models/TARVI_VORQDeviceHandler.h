@@ -8,7 +8,7 @@ namespace models {
 
 class TARVI_VORQDeviceHandler final : public ModelHandler {
 public:
-    TARVI_VORQDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app);
+    TARVI_VORQDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services);
 
     void InitDevice() override;
 

@@ -6,8 +6,8 @@ namespace {
 const ModelTraits kTraits{Family::Z6, "Z6DeviceHandler", 4, 8, 4, 8, 0, 8};
 } // namespace
 
-Z6DeviceHandler::Z6DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app)
-    : ModelHandler(kTraits, info, hub, app)
+Z6DeviceHandler::Z6DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
+    : ModelHandler(kTraits, info, hub, services)
 {
     SetClipboardTable();
     nSpeakerCount = 0;

@@ -8,7 +8,7 @@ namespace models {
 
 class Z6DeviceHandler final : public ModelHandler {
 public:
-    Z6DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app);
+    Z6DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services);
 
     void InitDevice() override;
     bool HasSpeakers() override;

@@ -31,7 +31,7 @@ bool WriteAll(int fd, std::string_view bytes)
 }
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error)
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error, FileAccess access)
 {
     if (path.empty()) {
         error = "no file name";
@@ -55,7 +55,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         error = Reason("close");
     }
     // mkstemp makes the file private; a user file gets the usual permissions.
-    if (ok)
+    if (ok && access == FileAccess::Usual)
         ::chmod(temporary.c_str(), 0644);
     if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
         ok = false;

@@ -9,7 +9,11 @@
 
 namespace platform {
 
+enum class FileAccess { Usual, OwnerOnly };
+
 // True when written; false with a reason in error, the old file (if any) left as it was.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
+// OwnerOnly files are readable by their owner alone from the moment they exist.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
+                         FileAccess access = FileAccess::Usual);
 
 } // namespace platform

@@ -98,7 +98,7 @@ TEST(DiscoveryProtocolTest, PortsFollowTheManufacturer)
 {
     const struct {
         int manufacturer, first, second;
-    } rows[] = {{0, 3000, 3001}, {2, 3002, 3000}, {5, 3005, 3000}, {-3, 3000, 3001}};
+    } rows[] = {{0, 3000, 3001}, {2, 3002, 3000}, {5, 3005, 3000}, {-3, 3000, 3001}, {62535, 65535, 3000}, {62536, 3000, 3001}};
     for (const auto& row : rows) {
         const auto ports = comm::DiscoveryPortsFor(row.manufacturer);
         EXPECT_EQ(ports.first, row.first) << row.manufacturer;

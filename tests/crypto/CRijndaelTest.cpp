@@ -219,3 +219,23 @@ TEST(CRijndaelTest, ReportsEveryMisuseWithItsMessage)
 }
 
 } // namespace
+
+TEST(CRijndaelTest, EncipheringMatchesLibcryptoAndFillsTheLastBlockWithZeros)
+{
+    std::mt19937 rng(3000);
+    for (std::size_t length : {1u, 15u, 16u, 17u, 100u}) {
+        const std::string key = RandomBytes(rng, 17); // only the first 16 bytes count
+        const std::string plain = RandomBytes(rng, length);
+        std::string sealed;
+        ASSERT_TRUE(model::EncryptAesWithKey(sealed, plain, key));
+        std::string padded = plain;
+        padded.resize((length + 15) / 16 * 16, '\0');
+        EXPECT_EQ(sealed, OpenSslEncrypt(key.substr(0, 16), padded)) << length;
+        std::string opened;
+        ASSERT_TRUE(model::DecryptAesWithKey(opened, sealed, key));
+        EXPECT_EQ(opened, padded);
+    }
+    std::string untouched = "kept";
+    EXPECT_FALSE(model::EncryptAesWithKey(untouched, "x", "short key"));
+    EXPECT_EQ(untouched, "kept");
+}

@@ -27,7 +27,7 @@ struct HandlerFixture : ::testing::Test {
         base::SetLogLevel(base::LogDebug);
         info.devid = hub.AddObjectList(std::make_unique<model::ObjectList>(fakes::TestTypeList()));
         info.Type = fakes::kTestType;
-        handler = std::make_unique<fakes::TestAmpHandler>(info, &hub, &app);
+        handler = std::make_unique<fakes::TestAmpHandler>(info, &hub, app.Services());
         handler->InitDevice();
         devid = info.devid;
     }
@@ -121,7 +121,7 @@ TEST_F(HandlerFixture, Queries)
         record.LinkCount = units;
         model::CDispatchBase otherHub;
         record.devid = otherHub.AddObjectList(std::make_unique<model::ObjectList>(fakes::TestTypeList()));
-        fakes::TestAmpHandler other(record, &otherHub, &app);
+        fakes::TestAmpHandler other(record, &otherHub, app.Services());
         EXPECT_EQ(other.GetAuxCount(), aux) << units;
     }
     int out = 17;
@@ -440,7 +440,7 @@ TEST_F(HandlerFixture, IdentifyBlinkLastsTwoSecondsAfterTheLastNotify)
     info.devid = hub.AddObjectList(std::make_unique<model::ObjectList>(fakes::TestTypeList()));
     devid = info.devid;
     info.Con.Mac = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
-    handler = std::make_unique<fakes::TestAmpHandler>(info, &hub, &app);
+    handler = std::make_unique<fakes::TestAmpHandler>(info, &hub, app.Services());
     handler->SetPhysical();
     app.rowOfDevice[devid] = 1;
     indicator.Subscribe(devid, 60000, 255);

@@ -5,7 +5,12 @@
 // handler asks of it, and a recording tile.
 
 #include "IOCP/IOCPPool.h"
-#include "device/AppServices.h"
+#include "device/DeviceDialogs.h"
+#include "device/DeviceListView.h"
+#include "device/HandlerHost.h"
+#include "device/HandlerServices.h"
+#include "device/NetworkTreeView.h"
+#include "device/RackDesignerLink.h"
 #include "device/GuiExecutor.h"
 
 #include <chrono>
@@ -59,9 +64,16 @@ public:
     bool selected = false;
 };
 
-class FakeApp final : public device::AppServices {
+// Stands in for every part of the application shell that a handler talks to.
+class FakeApp final : public device::HandlerHost,
+                      public device::DeviceListView,
+                      public device::NetworkTreeView,
+                      public device::DeviceDialogs,
+                      public device::RackDesignerLink {
 public:
     explicit FakeApp(int ioThreads = 0) : pool(ioThreads) {}
+
+    device::HandlerServices Services() { return {*this, *this, *this, *this, *this}; }
 
     device::GuiExecutor& GetGuiExecutor() override { return gui; }
     iocp::IOCPPool& GetIOCPPool() override { return pool; }

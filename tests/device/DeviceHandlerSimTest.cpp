@@ -28,7 +28,7 @@ struct SimHandlerFixture : ::testing::Test {
         info.devid = hub.AddObjectList(std::make_unique<model::ObjectList>(fakes::TestTypeList()));
         info.Con.Ethernet({127, 0, 8, int(handlers)});
         ++handlers;
-        auto handler = std::make_unique<fakes::TestAmpHandler>(info, &hub, &app);
+        auto handler = std::make_unique<fakes::TestAmpHandler>(info, &hub, app.Services());
         handler->SetPhysical();
         handler->InitDevice();
         EXPECT_EQ(handler->Connect(device.Address(), device.Port()), 0);
@@ -306,7 +306,7 @@ TEST_F(SimHandlerFixture, EveryDescribedDeviceTypeLoadsFromItsDevice)
         DeviceInfo info;
         info.Type = type.type;
         info.devid = hub.AddObjectList(std::make_unique<model::ObjectList>(type));
-        fakes::TestAmpHandler handler(info, &hub, &app);
+        fakes::TestAmpHandler handler(info, &hub, app.Services());
         handler.SetPhysical();
         handler.InitDevice();
         ASSERT_EQ(handler.Connect(device->Address(), device->Port()), 0);

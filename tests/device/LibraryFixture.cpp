@@ -84,7 +84,7 @@ std::unique_ptr<LibraryTestHandler> LibraryFixture::MakeHandler()
     info.SpkLib = "Cabinets";
     info.SpkVersion = 2;
     info.devid = hub.AddObjectList(std::make_unique<model::ObjectList>(LibraryTypeList(presets)));
-    auto handler = std::make_unique<LibraryTestHandler>(info, &hub, &app, presets);
+    auto handler = std::make_unique<LibraryTestHandler>(info, &hub, app.Services(), presets);
     handler->SetFileServices(&files);
     files.handlers[info.devid] = handler.get();
     return handler;

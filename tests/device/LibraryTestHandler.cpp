@@ -1,6 +1,5 @@
 #include "LibraryTestHandler.h"
 
-#include "device/AppServices.h"
 #include "model/StringHelpers.h"
 
 namespace libfakes {
@@ -102,7 +101,7 @@ sim::LibraryStores::Keys LibraryKeys(const model::ObjectList& list)
 }
 
 LibraryTestHandler::LibraryTestHandler(const device::DeviceInfo& info, model::CDispatchBase* hub,
-                                       device::AppServices* app, int presets_)
+                                       const device::HandlerServices& app, int presets_)
     : CDeviceHandler(info, hub, app), presets(presets_)
 {
     nPresetCount = presets;

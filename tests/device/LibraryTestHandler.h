@@ -24,7 +24,7 @@ sim::LibraryStores::Keys LibraryKeys(const model::ObjectList& list);
 
 class LibraryTestHandler final : public device::CDeviceHandler {
 public:
-    LibraryTestHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app,
+    LibraryTestHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& app,
                        int presets);
     ~LibraryTestHandler() override;
 

@@ -1,7 +1,7 @@
 #include "TestAmpHandler.h"
 
-#include "device/AppServices.h"
 #include "device/EffectCodes.h"
+#include "device/HandlerHost.h"
 #include "model/DispatchFlags.h"
 
 #include <algorithm>
@@ -124,7 +124,7 @@ device::OBJECT2 TestObjectTable()
     return table;
 }
 
-TestAmpHandler::TestAmpHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app)
+TestAmpHandler::TestAmpHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& app)
     : CDeviceHandler(info, hub, app)
 {
     using namespace device;
@@ -177,7 +177,7 @@ int TestAmpHandler::ChangeDeviceState(int request, int)
         com.SendReadI32(5, 11, false);
         SetStatusFlag(StatusOnline, true);
         com.SendReadI32(0, DeviceObject::kLoadEndSid, false);
-        nRetriesLeft = pMainWindow->GetMaxRetries();
+        nRetriesLeft = mainWindow.host.GetMaxRetries();
         bReconnecting = false;
         return result;
     }
@@ -193,7 +193,7 @@ int TestAmpHandler::ChangeDeviceState(int request, int)
         SetStatusFlag(StatusOnline, true);
         SetStatusFlag(StatusConnected, true);
         NotifyI32(indicator, 1, FromDevice, false);
-        nRetriesLeft = pMainWindow->GetMaxRetries();
+        nRetriesLeft = mainWindow.host.GetMaxRetries();
         bReconnecting = false;
         return 0;
     case CDS_CONNECTIONLOST:

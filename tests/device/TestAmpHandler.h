@@ -23,7 +23,7 @@ device::OBJECT2 TestObjectTable();
 
 class TestAmpHandler final : public device::CDeviceHandler {
 public:
-    TestAmpHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, device::AppServices* app);
+    TestAmpHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& app);
     ~TestAmpHandler() override;
 
     int Connect(const std::string& host, int port);

@@ -28,7 +28,7 @@ struct FamilyFixture : ::testing::Test {
         info.Type = type;
         info.DevName = typeName;
         Made made;
-        made.handler = models::CreateModelHandler(info, &hub, &app);
+        made.handler = models::CreateModelHandler(info, &hub, app.Services());
         made.model = dynamic_cast<ModelHandler*>(made.handler.get());
         return made;
     }

@@ -1,0 +1,121 @@
+#include "app/GuiMain.h"
+
+#include "app/AppOptions.h"
+#include "app/PasswordDlg2C.h"
+#include "app/Prompter.h"
+#include "app/Sonvard3.h"
+#include "app/Tr.h"
+#include "base/IniSettings.h"
+#include "base/Log.h"
+#include "shell/ManufacturerIdentity.h"
+#include "shell/Translation.h"
+#include "shell/UserModes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace app {
+
+namespace {
+
+constexpr int kClosingStepMs = 100;
+constexpr int kFinalWaitMs = 500;
+const char* const kSettingsFile = "settings.ini";
+
+ProgramPaths findPaths(const AppOptions& options)
+{
+    ProgramPaths paths;
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    paths.programName = program.completeBaseName().toStdString();
+    paths.programDir = options.programFolder.empty() ? (program.absolutePath() + "/data").toStdString()
+                                                     : QDir(QString::fromStdString(options.programFolder)).absolutePath().toStdString();
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(user);
+    paths.userDir = user.toStdString();
+    return paths;
+}
+
+void pause(int ms)
+{
+    QCoreApplication::processEvents();
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+// The "closing..." progress between the end of the event loop and the main window's end.
+void closeMainWindow(Sonvard3& window)
+{
+    QProgressDialog progress(T("closing..."), QString(), 0, 4, &window);
+    progress.setMinimumDuration(0);
+    progress.show();
+    progress.setValue(1);
+    pause(kClosingStepMs);
+    progress.setValue(2);
+    pause(kClosingStepMs);
+    window.EarlyClose();
+    progress.setValue(3);
+    pause(kClosingStepMs);
+    progress.setValue(4);
+    pause(kClosingStepMs);
+}
+
+void armAutoClose(Sonvard3& window, int delayMs)
+{
+    QObject::connect(&window, &Sonvard3::LoadingFinished, &window,
+                     [&window, delayMs] { QTimer::singleShot(delayMs, &window, &QWidget::close); });
+}
+
+} // namespace
+
+int GuiMain(QApplication& application, const AppOptions& options)
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    for (int i = 0; i < 3; ++i)
+        (void)std::rand();
+    shell::Language language = shell::Language::English;
+    if (shell::LanguageFromText(options.language, language))
+        shell::SetLanguage(language);
+    const Prompter prompter(options.IsAutomatic());
+    const ProgramPaths paths = findPaths(options);
+    const auto settings = base::IniSettings::FromFile(paths.programDir + "/" + kSettingsFile);
+
+    auto loaded = shell::LoadSystemFiles(paths.programDir, model::CipherKeys::FromSettings(settings));
+    if (!loaded.identity) {
+        prompter.Exclamation(nullptr, T(loaded.message));
+        prompter.Information(nullptr, T("Error on loading SystemFiles. Killing Application"));
+        return 1;
+    }
+    shell::ManufacturerIdentity& identity = *loaded.identity;
+
+    PasswordDlg2C login(shell::LoginAccessCodes::FromSettings(settings), paths.userDir + "/" + std::string(shell::kLoginFile),
+                        prompter);
+    shell::SetLoginObject(&login.State());
+    const bool openWindow = login.Start(options.modeDialog, identity);
+
+    bool filesWritten = true;
+    if (openWindow) {
+        auto window = std::make_unique<Sonvard3>(Sonvard3::Environment{paths, identity, login, options, prompter});
+        window->Init();
+        if (options.IsAutomatic())
+            armAutoClose(*window, options.autoCloseMs);
+        window->show();
+        application.exec();
+        closeMainWindow(*window);
+        filesWritten = window->StoreSettingsFiles();
+        window.reset();
+    }
+    QThread::msleep(kFinalWaitMs);
+    filesWritten = login.Save() && filesWritten;
+    shell::SetLoginObject(nullptr);
+    return filesWritten ? 0 : 1;
+}
+
+} // namespace app

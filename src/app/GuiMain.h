@@ -1,0 +1,15 @@
+#pragma once
+
+// The program's main body: identity, login, main window, event loop and the closing sequence.
+// Returns the exit code: 0 on every normal path, 1 when the identity is unknown, the login
+// refuses or a file the user owns could not be written. GUI thread.
+
+class QApplication;
+
+namespace app {
+
+struct AppOptions;
+
+int GuiMain(QApplication& application, const AppOptions& options);
+
+} // namespace app

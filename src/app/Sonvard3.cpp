@@ -1,0 +1,381 @@
+#include "app/Sonvard3.h"
+
+#include "IOCP/IOCPPool.h"
+#include "app/DeEncrypter.h"
+#include "app/DockLayoutFile.h"
+#include "app/PasswordDlg2C.h"
+#include "app/Prompter.h"
+#include "app/Sonvard2Img.h"
+#include "app/Tr.h"
+#include "app/VersionDlgC.h"
+#include "base/Log.h"
+#include "comm/UdpDiscovery.h"
+#include "model/DescriptionFiles.h"
+#include "platform/AtomicFile.h"
+#include "shell/ManufacturerIdentity.h"
+#include "shell/ProductTable.h"
+#include "shell/UserModes.h"
+
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace app {
+
+namespace {
+
+constexpr int kLinkWorkers = 4;
+constexpr int kFirstTimerMs = 50;
+constexpr int kTimerMs = 100;
+constexpr int kInterfaceImage = 97;
+constexpr int kToolbarOnlyManufacturer = 29;
+const char* const kDockLayoutFile = "docklayout.dat";
+
+// The splash and the message boxes as the loading job sees them: every call is posted to the
+// GUI thread, so the job never waits for the GUI.
+class SplashLoadingView : public shell::LoadingView {
+public:
+    SplashLoadingView(VersionDlgC* splash, QWidget* window, const Prompter& prompter, std::function<void()> ended)
+        : splash_(splash), window_(window), prompter_(prompter), ended_(std::move(ended))
+    {
+    }
+
+    void ShowLoading(bool on) override
+    {
+        QPointer<VersionDlgC> splash = splash_;
+        QMetaObject::invokeMethod(
+            window_,
+            [splash, on, ended = ended_] {
+                if (splash)
+                    splash->ShowLoading(on);
+                if (!on)
+                    ended();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void SetStep(const std::string& text, int value, int total) override
+    {
+        QPointer<VersionDlgC> splash = splash_;
+        QMetaObject::invokeMethod(
+            window_,
+            [splash, text, value, total] {
+                if (splash)
+                    splash->SetStep(T(text), value, total);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void ShowMessage(const std::string& text) override
+    {
+        QPointer<QWidget> window = window_;
+        const Prompter* prompter = &prompter_;
+        QMetaObject::invokeMethod(
+            window_, [window, prompter, text] { prompter->Exclamation(window, T(text)); }, Qt::QueuedConnection);
+    }
+
+private:
+    VersionDlgC* splash_;
+    QWidget* window_;
+    const Prompter& prompter_;
+    std::function<void()> ended_;
+};
+
+} // namespace
+
+Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
+{
+    std::string bytes;
+    if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes))
+        shell::DecodeMainSettings(bytes, settings_);
+    LiteVersion = settings_.LiteVersion;
+    splash_ = new VersionDlgC(QString(), this);
+}
+
+Sonvard3::~Sonvard3()
+{
+    Running.store(0);
+    mainTimer_.stop();
+    if (discovery_)
+        discovery_->Stop();
+}
+
+std::string Sonvard3::userFile(std::string_view name) const { return env_.paths.userDir + "/" + std::string(name); }
+
+int Sonvard3::Init()
+{
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    crypter_ = new DeEncrypter(this, env_.paths.programDir, env_.identity, env_.prompter);
+    buildMenus();
+    buildToolbar();
+    if (settings_.hideToolbar)
+        toolbar_->hide();
+    statusBar();
+    pool_ = std::make_unique<iocp::IOCPPool>();
+    pool_->SetThreadCount(kLinkWorkers);
+    Running.store(1);
+    discovery_ = std::make_unique<comm::UdpDiscovery>(*this, env_.identity.ManufacturerId);
+    discovery_->SetLoopbackOnly(env_.options.loopbackOnly);
+    discovery_->Start();
+    setWindowTitle(SetTitle());
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_16x16.png")));
+    icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_32x32.png")));
+    setWindowIcon(icon);
+    InitDone = true;
+    return 0;
+}
+
+QString Sonvard3::SetTitle() const
+{
+    QString title = QString::fromStdString(env_.paths.programName);
+    if (shell::GetLoginObject() != nullptr) {
+        if (shell::IsManufacturerMode())
+            title += " - MANUF";
+        if (shell::IsDebugMode())
+            title += " - DEBUG";
+    }
+    if (LiteVersion)
+        title += " - LITE";
+    return title;
+}
+
+QImage Sonvard3::LoadImageFile(const QString& name) const
+{
+    if (!shell::IsPlainFileName(name.toStdString()))
+        return {};
+    const QString folder = QString::fromStdString(env_.paths.programDir);
+    QImage image(folder + "/" + name);
+    if (image.isNull())
+        image = QImage(folder + "/Grafik/" + name);
+    return image;
+}
+
+void Sonvard3::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(T("File"));
+    file->addAction(T("Exit"), this, &QWidget::close);
+    QMenu* settings = menuBar()->addMenu(T("Settings"));
+    settings->addAction(T("User Mode"), this, [this] {
+        env_.login.ChangeUserMode(env_.identity);
+        setWindowTitle(SetTitle());
+    });
+    QMenu* tools = menuBar()->addMenu(T("Tools"));
+    tools->addAction(QIcon(QPixmap::fromImage(Sonvard2Img::Get(Sonvard2Img::Find("crypt")))), T("Encryption Dialog"),
+                     crypter_, &QWidget::show);
+    QMenu* help = menuBar()->addMenu(T("Help"));
+    help->addAction(T("About"), this, &Sonvard3::AboutCB);
+}
+
+void Sonvard3::buildToolbar()
+{
+    toolbar_ = addToolBar(QStringLiteral("toolbar"));
+    toolbar_->setObjectName("toolbar");
+    const auto name = LiteVersion ? shell::kLiteToolbarFile : shell::kToolbarFile;
+    std::string text;
+    model::ReadFileBytes(env_.paths.programDir + "/" + std::string(name), text);
+    const auto parsed = shell::ParseXMLToolbar(text);
+    if (parsed.result < 0) {
+        env_.prompter.Exclamation(this, QString::fromStdString("Sonvard3::ParseXMLToolbar: XML error: " + parsed.error));
+        DefaultToolBar();
+        return;
+    }
+    if (env_.identity.ManufacturerId == kToolbarOnlyManufacturer && !shell::IsManufacturerMode()) {
+        const int fixed[] = {shell::TB_SCAN, shell::TB_SEPARATOR, shell::TB_METER, shell::TB_SEPARATOR,
+                             shell::TB_MUTE, shell::TB_UNMUTE, shell::TB_SEPARATOR, shell::TB_EXIT};
+        for (int command : fixed) {
+            const auto* info = shell::FindToolbarCommand(command);
+            addToolbarCommand(command, QString::fromUtf8(info->title.data(), static_cast<int>(info->title.size())),
+                              Sonvard2Img::Get(info->defaultImage));
+        }
+        return;
+    }
+    fillToolbar(parsed.items);
+}
+
+void Sonvard3::fillToolbar(const std::vector<shell::ToolbarItem>& items)
+{
+    for (const auto& item : items) {
+        const auto* info = shell::FindToolbarCommand(item.command);
+        if (info == nullptr)
+            continue;
+        QImage image = item.image.empty() ? QImage() : LoadImageFile(QString::fromStdString(item.image));
+        if (image.isNull())
+            image = Sonvard2Img::Get(info->defaultImage);
+        addToolbarCommand(item.command, T(item.label), image);
+    }
+}
+
+void Sonvard3::addToolbarCommand(int command, const QString& label, const QImage& image)
+{
+    if (command == shell::TB_SEPARATOR) {
+        toolbar_->addSeparator();
+        return;
+    }
+    QAction* action = toolbar_->addAction(QIcon(QPixmap::fromImage(image)), label);
+    action->setObjectName(QString::fromUtf8(shell::FindToolbarCommand(command)->tag.data()));
+    if (command == shell::TB_EXIT)
+        connect(action, &QAction::triggered, this, &QWidget::close);
+    else if (command == shell::TB_DEFAULT)
+        connect(action, &QAction::triggered, this, &Sonvard3::DefaultLayoutCB);
+    else
+        action->setEnabled(false); // the commands of the devices and systems come with their subsystems
+}
+
+void Sonvard3::DefaultToolBar()
+{
+    for (int command : {int(shell::TB_DEFAULT), int(shell::TB_SEPARATOR), int(shell::TB_EXIT)}) {
+        const auto* info = shell::FindToolbarCommand(command);
+        addToolbarCommand(command, T(info->title), Sonvard2Img::Get(info->defaultImage));
+    }
+}
+
+void Sonvard3::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!dockInitDone_) {
+        dockInitDone_ = true;
+        DockInit();
+    }
+}
+
+QDockWidget* Sonvard3::addPane(const char* title, QWidget* content, QSize minimum)
+{
+    auto* pane = new QDockWidget(T(title), this);
+    pane->setObjectName(title);
+    content->setMinimumSize(minimum);
+    pane->setWidget(content);
+    addDockWidget(Qt::LeftDockWidgetArea, pane);
+    panes_.push_back(pane);
+    return pane;
+}
+
+void Sonvard3::DockInit()
+{
+    QFont standard = font();
+    standard.setPixelSize(12);
+    setFont(standard);
+    deviceTree_ = new QTreeWidget;
+    deviceTree_->setObjectName("DeviceTree");
+    deviceTree_->setHeaderHidden(true);
+    auto* root = new QTreeWidgetItem(deviceTree_, QStringList(T("Interfaces")));
+    root->setIcon(0, QIcon(QPixmap::fromImage(Sonvard2Img::Get(kInterfaceImage))));
+    addPane("DeviceList", deviceTree_, {300, 200});
+    addPane("DevManager", new QTabWidget, {600, 300});
+    if (!LiteVersion) {
+        addPane("GroupManager", new QTabWidget, {600, 300});
+        addPane("NewGroupManager", new QWidget, {800, 500});
+    }
+    restoreDockLayout();
+    hub_.SetNotifyEnabled(true);
+    hub_.SetStoreEnabled(true);
+    splash_->SetVersionText(QPixmap::fromImage(LoadImageFile("about.png")), SetTitle(), env_.identity.ManufacturerId,
+                            QString::fromStdString(env_.identity.ManufacturerName));
+    startLoading();
+    SV_LOG(base::LogDebug, "Sonvard3::DockInit: XML-Loaded ", "123");
+    connect(&mainTimer_, &QTimer::timeout, this, &Sonvard3::OnTimer);
+    mainTimer_.setSingleShot(true);
+    mainTimer_.start(kFirstTimerMs);
+}
+
+void Sonvard3::restoreDockLayout()
+{
+    QFile file(QString::fromStdString(userFile(kDockLayoutFile)));
+    if (file.open(QIODevice::ReadOnly)) {
+        const auto state = DecodeDockLayout(file.readAll());
+        if (state && restoreState(*state))
+            return;
+    }
+    DefaultLayoutCB();
+}
+
+void Sonvard3::DefaultLayoutCB()
+{
+    for (QDockWidget* pane : panes_) {
+        pane->setFloating(false);
+        pane->show();
+        addDockWidget(Qt::LeftDockWidgetArea, pane);
+    }
+}
+
+void Sonvard3::startLoading()
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    loadingView_ = std::make_unique<SplashLoadingView>(splash_, this, env_.prompter, [this] { loadingEnded(); });
+    shell::LoadingContext context;
+    context.programDir = env_.paths.programDir;
+    context.keys = env_.identity.keys;
+    context.fileKey = env_.identity.FileKey;
+    context.debugMode = shell::IsDebugMode();
+    context.manufacturerMode = shell::IsManufacturerMode();
+    jobQueue_.Do([this, context] {
+        shell::StartupLoader loader(context, hub_, nullptr, pageLoader_, *loadingView_, catalog_);
+        loader.Run();
+    });
+}
+
+void Sonvard3::loadingEnded()
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    loadingDone_ = true;
+    base::WriteLogLine(base::LogText("Sonvard3::LoadingXMLFiles: ", static_cast<int>(catalog_.DeviceTypeNames().size()),
+                                     " device types, ", static_cast<int>(catalog_.Products().products.size()), " products"));
+    emit LoadingFinished();
+}
+
+void Sonvard3::OnTimer()
+{
+    mainTimer_.start(kTimerMs);
+}
+
+void Sonvard3::AboutCB() { splash_->RunAbout(); }
+
+void Sonvard3::EarlyClose()
+{
+    mainTimer_.stop();
+    base::WriteLogLine("Sonvard3::EarlyClose");
+    Running.store(0);
+    if (discovery_)
+        discovery_->Stop();
+}
+
+bool Sonvard3::StoreSettingsFiles()
+{
+    if (!InitDone)
+        return true;
+    bool ok = true;
+    std::string error;
+    if (!platform::WriteFileAtomically(userFile(shell::kConfigFile), shell::EncodeMainSettings(settings_), error)) {
+        SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing config.bin: ", error);
+        ok = false;
+    }
+    const QByteArray layout = EncodeDockLayout(saveState());
+    if (!platform::WriteFileAtomically(userFile(kDockLayoutFile), std::string_view(layout.constData(), layout.size()), error)) {
+        SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing docklayout.dat: ", error);
+        ok = false;
+    }
+    return ok;
+}
+
+int Sonvard3::ThreadCount() const { return discovery_ ? discovery_->GetThreadCount() : 0; }
+
+bool Sonvard3::IsIpInUse(const std::string&, bool) { return false; }
+
+void Sonvard3::ScheduleNotifyDelivery(std::chrono::milliseconds delay)
+{
+    executor_.Post(static_cast<int>(delay.count()), [this] {
+        if (discovery_)
+            discovery_->BroadcastNotifyVector();
+    });
+}
+
+bool Sonvard3::AreDevicesAvailable() { return true; }
+
+void Sonvard3::BroadcastNotify(uint32_t, uint32_t) {}
+
+} // namespace app

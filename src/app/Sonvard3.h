@@ -1,0 +1,142 @@
+#pragma once
+
+// The main window: owner of the dispatch hub, the loading job, the device-link pool and the
+// discovery threads; its dock panes, menus, toolbar and timer; the settings kept in
+// "config.bin" and "docklayout.dat".
+// Threading: created, used and destroyed on the GUI thread. Worker threads reach it only
+// through posted calls (the GUI executor and the loading view); the discovery threads through
+// the DiscoveryHost operations, which are safe from any thread.
+
+#include "app/AppOptions.h"
+#include "app/QtGuiExecutor.h"
+#include "comm/DiscoveryHost.h"
+#include "comm/JobQueue.h"
+#include "model/CDispatchBase.h"
+#include "shell/GuiPageLoader.h"
+#include "shell/MainSettings.h"
+#include "shell/StartupLoading.h"
+#include "shell/ToolbarDescription.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <string>
+
+class QDockWidget;
+class QToolBar;
+class QTreeWidget;
+
+namespace comm {
+class UdpDiscovery;
+}
+namespace iocp {
+class IOCPPool;
+}
+namespace shell {
+struct ManufacturerIdentity;
+}
+
+namespace app {
+
+class DeEncrypter;
+class PasswordDlg2C;
+class Prompter;
+class VersionDlgC;
+
+struct ProgramPaths {
+    std::string programDir; // the program folder, "/" separated
+    std::string userDir;    // the user's writable folder
+    std::string programName; // the program file's name without extension
+};
+
+class Sonvard3 : public QMainWindow, public comm::DiscoveryHost {
+    Q_OBJECT
+public:
+    struct Environment {
+        ProgramPaths paths;
+        shell::ManufacturerIdentity& identity;
+        PasswordDlg2C& login;
+        const AppOptions& options;
+        const Prompter& prompter;
+    };
+
+    explicit Sonvard3(Environment environment);
+    ~Sonvard3() override;
+
+    // Builds the frame, starts the link pool and discovery. Once, after construction.
+    int Init();
+    QString SetTitle() const;
+    // An image of the program folder, else of its "Grafik" folder; empty when neither loads or
+    // the name is not a plain file name.
+    QImage LoadImageFile(const QString& name) const;
+    // Stops discovery (the closing sequence).
+    void EarlyClose();
+    // Writes "config.bin" and "docklayout.dat" after a complete Init; false when a write failed.
+    bool StoreSettingsFiles();
+    void DefaultLayoutCB();
+
+    bool IsLoadingDone() const { return loadingDone_; }
+    bool IsInitDone() const { return InitDone; }
+    const shell::DescriptionCatalog& Catalog() const { return catalog_; }
+    const shell::MainSettings& Settings() const { return settings_; }
+    model::CDispatchBase& Hub() { return hub_; }
+    device::GuiExecutor& GetGuiExecutor() { return executor_; }
+    VersionDlgC& VersionDialog() { return *splash_; }
+    int ThreadCount() const;
+
+    // DiscoveryHost.
+    bool IsIpInUse(const std::string& ip, bool connectedOnly) override;
+    void ScheduleNotifyDelivery(std::chrono::milliseconds delay) override;
+    bool AreDevicesAvailable() override;
+    void BroadcastNotify(uint32_t low, uint32_t high) override;
+
+signals:
+    void LoadingFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void DockInit();
+    void OnTimer();
+    void buildMenus();
+    void buildToolbar();
+    void fillToolbar(const std::vector<shell::ToolbarItem>& items);
+    void addToolbarCommand(int command, const QString& label, const QImage& image);
+    void DefaultToolBar();
+    QDockWidget* addPane(const char* title, QWidget* content, QSize minimum);
+    void restoreDockLayout();
+    void startLoading();
+    void loadingEnded();
+    void AboutCB();
+    std::string userFile(std::string_view name) const;
+
+    Environment env_;
+    QtGuiExecutor executor_;
+    model::CDispatchBase hub_;
+    shell::DescriptionCatalog catalog_;
+    shell::MainSettings settings_;
+    std::set<std::string> SuperUserTypes;
+    std::unique_ptr<iocp::IOCPPool> pool_;
+    std::unique_ptr<comm::UdpDiscovery> discovery_;
+    QToolBar* toolbar_ = nullptr;
+    QTreeWidget* deviceTree_ = nullptr;
+    std::vector<QDockWidget*> panes_;
+    VersionDlgC* splash_ = nullptr;
+    DeEncrypter* crypter_ = nullptr;
+    QTimer mainTimer_;
+    std::atomic<int> Running{0};
+    bool InitDone = false;
+    bool dockInitDone_ = false;
+    bool loadingDone_ = false;
+    bool LiteVersion = false;
+    std::unique_ptr<shell::LoadingView> loadingView_;
+    shell::XmlCheckingPageLoader pageLoader_;
+    // Last: destroyed first, so the loading job has ended before what it uses goes.
+    comm::JobQueue jobQueue_;
+};
+
+} // namespace app

@@ -1,0 +1,13 @@
+#pragma once
+
+// The translation lookup for widgets: the current language's text of an English key.
+
+#include <QString>
+
+#include <string_view>
+
+namespace app {
+
+QString T(std::string_view key);
+
+} // namespace app

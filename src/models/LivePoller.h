@@ -1,0 +1,59 @@
+#pragma once
+
+// The status reads of one handler's live-data cycle: which slowly changing status objects a
+// call of the cycle asks the device for, and when the identify display counts down. Each
+// handler has its own counters, so every device gets its batches after every 100 and every 10
+// of its own calls (with the 100 ms tick: every 10 s and every second).
+// Threading: the GUI thread's, like the cycle.
+
+#include "model/ObjectO.h"
+#include "models/ModelFamily.h"
+
+#include <vector>
+
+namespace models {
+
+// What the live-data cycle asks of the program. Without it: automatic reconnect is on and no
+// library update runs.
+class LiveDataSettings {
+public:
+    virtual ~LiveDataSettings() = default;
+    // The user setting "Automatic reconnect".
+    virtual bool IsAutomaticReconnect() const = 0;
+    // Set while the library updater writes preset or speaker libraries into devices.
+    virtual bool IsLibraryUpdateRunning() const = 0;
+};
+
+class LivePoller {
+public:
+    static constexpr int kLongPeriod = 100;
+    static constexpr int kShortPeriod = 10;
+    static constexpr int kReconnectPeriod = 10;
+
+    struct Batch {
+        std::vector<model::Obj> reads; // read requests, in order
+        bool countdown = false;        // the identify display counts down in this call
+    };
+
+    explicit LivePoller(ModelFamily family);
+
+    // One call of the cycle.
+    Batch Step(bool connected, bool libraryUpdating);
+    // Counts one call for the reconnect check: true on every tenth call.
+    bool CountReconnectCall();
+
+    int LongCounter() const { return longCounter_; }
+    int ShortCounter() const { return shortCounter_; }
+
+private:
+    void AddLongReads(std::vector<model::Obj>& reads) const;
+    void AddShortReads(std::vector<model::Obj>& reads) const;
+    bool HasCountdown() const;
+
+    ModelFamily family_;
+    int longCounter_ = kLongPeriod;
+    int shortCounter_ = kShortPeriod;
+    int calls_ = 0;
+};
+
+} // namespace models

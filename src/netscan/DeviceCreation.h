@@ -1,0 +1,90 @@
+#pragma once
+
+// Adds the devices a scan found to the system, one by one on the GUI thread, while a progress
+// window shows how far it got; then deletes the scan's probes (a probe whose connection was taken
+// over by its new device handler holds none any more).
+// Threading: Start on the GUI thread; the worker runs on the job queue and hands every add and
+// progress step to the GUI thread, waiting for each. The pending counter is atomic.
+
+#include "netscan/ScanRun.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace comm {
+class JobQueue;
+}
+
+namespace netscan {
+
+class Sleeper;
+
+// Implemented by the main window: adds one device found on the network. Called on the GUI thread.
+class PhysicalDeviceAdder {
+public:
+    virtual ~PhysicalDeviceAdder() = default;
+    // probes holds the open connections of the scan that found the device: when the new device
+    // is created, its handler takes over the probe keyed by the record's connection text
+    // (ComClass::PickConnection) and is told that it is connected.
+    virtual void AddPhysicalDevice(const device::DeviceInfo& info, ProbeMap& probes) = 0;
+};
+
+// The progress window "Scan Network" of device creation. Called on the GUI thread.
+class CreationProgress {
+public:
+    virtual ~CreationProgress() = default;
+    // Opens the window with the scan's counts; the main window ignores mouse input until
+    // SetMainInputBlocked(false).
+    virtual void Open(int scanned, int found) = 0;
+    virtual void SetTotal(int total) = 0;
+    virtual void Step(const std::string& text) = 0;
+    virtual void Done(bool close) = 0;
+    virtual void SetMainInputBlocked(bool blocked) = 0;
+};
+
+// Runs functions on the GUI thread. Thread-safe.
+class GuiThread {
+public:
+    virtual ~GuiThread() = default;
+    // Runs fn there and returns when it has run; runs it at once when called on the GUI thread.
+    virtual void CallAndWait(const std::function<void()>& fn) = 0;
+    virtual void Post(std::function<void()> fn) = 0;
+};
+
+struct CreationOptions {
+    std::string workerLogText = "Sonvard3::CreateDeviceThread";
+    bool informSameName = false;
+    bool informUpdate = false;
+};
+
+class DeviceCreation {
+public:
+    DeviceCreation(PhysicalDeviceAdder& adder, CreationProgress& progress, GuiThread& gui, Sleeper& sleeper);
+    ~DeviceCreation();
+    DeviceCreation(const DeviceCreation&) = delete;
+    DeviceCreation& operator=(const DeviceCreation&) = delete;
+
+    // The starter: opens the progress window and queues the worker with the results.
+    // askForUpdates is posted to the GUI thread at the end when either inform option is on.
+    void Start(ScanResults results, CreationOptions options, comm::JobQueue& queue,
+               std::function<void()> askForUpdates);
+    // The worker: adds every found device, waits for the adds, deletes the probes.
+    void Run(ScanResults& results, const CreationOptions& options, const std::function<void()>& askForUpdates);
+
+    int Pending() const { return pending_; }
+    int LastSeen() const { return lastSeen_; }
+
+private:
+    void WaitForAdds();
+
+    PhysicalDeviceAdder& adder_;
+    CreationProgress& progress_;
+    GuiThread& gui_;
+    Sleeper& sleeper_;
+    std::atomic<int> pending_{0};
+    std::atomic<int> lastSeen_{-1};
+    std::atomic<int> running_{0};
+};
+
+} // namespace netscan

@@ -1,0 +1,98 @@
+#pragma once
+
+// The rows of the network view's device table and the rules that add, refresh, colour, filter,
+// number and age them. The view shows the rows; the scan dialogs ask it about addresses.
+// Threading: the GUI thread changes the rows; any thread may read. Every member takes the
+// table lock, which is re-entrant.
+
+#include "netscan/NetDeviceRecord.h"
+#include "netscan/NetscanConstants.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace netscan {
+
+struct DeviceRow {
+    int number = 0;
+    std::string ip;
+    std::string name;
+    std::string device;
+    std::string mac;
+    int port = 0;
+    int time = 0;
+    int maxTime = 0;
+    int minTime = 0;
+    int timeout = 0;
+    bool selected = false;      // "Select for Expert IP change" (maker rows)
+    bool selectEnabled = true;  // disabled on slave rows
+    std::string module;         // maker rows
+    int slaveId = 0;
+    bool hidden = false;
+    Rgb background = kUniqueRowColour;
+
+    bool IsMaker() const { return device == kMakerDevice; }
+};
+
+class DeviceTable {
+public:
+    using RandomColours = std::array<Rgb, kRandomColourCount>;
+
+    // random gives the values from which the second colour table is made.
+    explicit DeviceTable(const std::function<int()>& random);
+
+    // Adds a row for a new MAC or refreshes the row of a known one; false when the record was
+    // dropped (MAC too short, a maker MAC seen by the sweep, or the table full). Call
+    // RefreshTable afterwards.
+    bool AddOrUpdateDevice(const NetDeviceRecord& record);
+    // Colours, the Select options, the filter and the numbering.
+    void RefreshTable();
+
+    int FindRowByMac(const std::string& mac) const;
+    int FindRowByIp(const std::string& ip) const;
+    int CountRowsWithIp(const std::string& ip) const;
+    // 0 when the first row with the address is a maker row, 1 another host, 255 no row.
+    std::uint8_t IsForeignDevice(const std::string& ip) const;
+
+    void SelectAll(bool selected);
+    void SetSelected(int row, bool selected);
+    void SetIncludeOther(bool include);
+    bool IncludesOther() const;
+    void ApplyNonKvoFilter();
+    void Renumber();
+
+    // Counts every row's life down by one pass and removes the rows whose life ran out; true when
+    // rows were removed (the table then is refreshed).
+    bool AgeRows();
+    // Removes the other hosts' rows outside the prefixes (all of them when there is none), then
+    // refreshes the table.
+    void RemoveForeignRows(const std::vector<std::string>& prefixes);
+    // One sweep's results, then RemoveForeignRows.
+    void AddScanResults(const std::vector<NetDeviceRecord>& records,
+                        const std::vector<std::string>& prefixes);
+    void Clear();
+
+    std::vector<DeviceRow> Rows() const;
+    std::size_t Size() const;
+    const RandomColours& RandomColourTable() const { return randomColours_; }
+
+    // The colour of the j-th row that shares its address with another row, in table order.
+    Rgb DuplicateColour(std::size_t j) const;
+
+private:
+    void AppendRow(const NetDeviceRecord& record);
+    void RefreshRow(DeviceRow& row, const NetDeviceRecord& record);
+    void PaintRows();
+
+    mutable std::recursive_mutex lock_;
+    std::vector<DeviceRow> rows_;
+    RandomColours randomColours_{};
+    bool includeOther_ = true;
+};
+
+} // namespace netscan

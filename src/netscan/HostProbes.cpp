@@ -1,0 +1,18 @@
+#include "netscan/HostProbes.h"
+
+#include "comm/IcmpPing.h"
+#include "comm/NetworkProbes.h"
+
+namespace netscan {
+
+int SystemHostProbes::Ping(const std::string& address)
+{
+    comm::IcmpPing ping; // one echo object per job, as each sweep thread has its own
+    return ping.Ping(address);
+}
+
+std::string SystemHostProbes::MacOf(const std::string& address) { return comm::GetMacAddressOf(address); }
+
+std::string SystemHostProbes::NameOf(const std::string& address) { return comm::GetHostNameOf(address); }
+
+} // namespace netscan

@@ -1,0 +1,70 @@
+#pragma once
+
+// Numbers and texts of the network view's tables, the device probe and the scans.
+
+#include <array>
+#include <cstdint>
+
+namespace netscan {
+
+// Device table.
+inline constexpr const char* kMakerDevice = "KVO";
+inline constexpr const char* kOtherDevice = "Non-KVO";
+inline constexpr const char* kMakerMacPrefix = "02B4E9";
+inline constexpr std::size_t kMinMacLength = 5;
+inline constexpr int kNewRowLife = 5;
+inline constexpr int kRefreshedRowLife = 15;
+// More rows than a local network holds are refused, so forged replies cannot grow the table.
+inline constexpr std::size_t kMaxDeviceRows = 1024;
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+inline constexpr Rgb kUniqueRowColour{89, 89, 89};
+inline constexpr std::array<Rgb, 14> kFixedColours{{{0, 0, 128}, {0, 128, 128}, {210, 105, 30},
+    {139, 69, 19}, {205, 92, 92}, {139, 0, 139}, {128, 128, 0}, {85, 107, 47}, {138, 43, 226},
+    {75, 0, 130}, {30, 144, 255}, {0, 0, 205}, {184, 134, 11}, {218, 165, 32}}};
+inline constexpr std::size_t kRandomColourCount = 30;
+
+// Adapter tables.
+inline constexpr const char* kDynamicPrimaryType = "dynamic primary IP";
+inline constexpr const char* kClassCMask = "255.255.255.0";
+inline constexpr const char* kHostRangeText = "1:255";
+
+// Discovery sweep.
+inline constexpr int kSweepThreads = 256;
+inline constexpr int kSweptPrefixes = 2;
+inline constexpr int kPauseBetweenPrefixesMs = 1000;
+inline constexpr int kLoopPauseStepMs = 500;
+inline constexpr int kLoopPauseSteps = 5;
+inline constexpr const char* kUnknownMac = "0";
+inline constexpr const char* kUnknownHostName = "---";
+
+// Device probe.
+inline constexpr int kDevicePort = 2000;
+inline constexpr int kProbeMinTimeoutMs = 500;
+inline constexpr int kProbeMaxTimeoutMs = 10000;
+inline constexpr int kProbePollMs = 50;
+inline constexpr int kProbeSettleMs = 100;
+inline constexpr int kUserNameWaitMs = 1500;
+inline constexpr int kMinIdentityAnswers = 11;
+
+// Scan run.
+inline constexpr int kParallelProbes = 20;
+inline constexpr int kScanProbeTimeoutMs = 3500;
+inline constexpr int kScanEndPauseMs = 1000;
+inline constexpr int kCloseThreads = 10;
+inline constexpr int kCloseSettleMs = 100;
+inline constexpr std::size_t kMaxRangeAddresses = 256;
+inline constexpr std::size_t kMaxConnectorScanAddresses = 1000;
+inline constexpr const char* kConNotSet = "Con not set";
+
+// Device creation.
+inline constexpr int kCreationStepPauseMs = 50;
+inline constexpr int kPendingPollMs = 100;
+inline constexpr int kPendingBudgetMs = 3000;
+
+} // namespace netscan

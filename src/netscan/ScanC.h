@@ -1,0 +1,80 @@
+#pragma once
+
+// The probe of one IPv4 address: connects to the device port, asks for the identity objects and
+// builds a DeviceInfo from the answers. The connection stays open after the probe, so that the
+// device handler made for the found device can take it over; deleting the probe closes it.
+// Threading: Scan runs on one scan thread; the answers arrive on the IOCP workers. Counters and
+// flags are atomics; Info is guarded by its own lock.
+
+#include "device/DeviceInfo.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace iocp {
+class IOCPPool;
+}
+namespace comm {
+class ComClass;
+class Executor;
+} // namespace comm
+
+namespace netscan {
+
+class Sleeper;
+
+enum ScanResult : int {
+    ScanFound = 0,
+    ScanNoConnection = -1,
+    ScanNoUserName = -2,
+    ScanTooFewAnswers = -3,
+};
+
+class ScanC {
+public:
+    // pool, executor and sleeper must outlive the probe.
+    ScanC(iocp::IOCPPool& pool, comm::Executor& executor, Sleeper& sleeper, bool loopbackOnly = false);
+    ~ScanC();
+    ScanC(const ScanC&) = delete;
+    ScanC& operator=(const ScanC&) = delete;
+
+    // 0 found (out holds the identity), -1 no connection, -2 no user name, -3 too few answers;
+    // out is left alone unless 0. The time-out is held to 500..10000 ms.
+    int Scan(const std::string& address, int port, device::DeviceInfo& out, int timeoutMs);
+
+    comm::ComClass& ComLink() { return *comLink_; }
+    int Answers() const { return answers_; }
+    int UnknownAnswers() const { return unknownAnswers_; }
+    int EmptyAnswers() const { return emptyAnswers_; }
+    int ErrorAnswers() const { return errorAnswers_; }
+    int Acks() const { return acks_; }
+
+private:
+    void OnConChange(int change);
+    void OnReadI32(int id, int sid, const std::vector<int>& values);
+    void OnError(int id, int sid, int code);
+    bool StoreAnswer(int id, int sid, const std::vector<int>& values);
+    bool WaitForConnection(int timeoutMs);
+    void RequestIdentity();
+    bool WaitForUserName();
+
+    Sleeper& sleeper_;
+    bool loopbackOnly_;
+    std::string address_;
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> userNameRead_{false};
+    std::atomic<int> answers_{0};
+    std::atomic<int> unknownAnswers_{0};
+    std::atomic<int> emptyAnswers_{0};
+    std::atomic<int> errorAnswers_{0};
+    std::atomic<int> acks_{0};
+    std::mutex infoLock_;
+    device::DeviceInfo info_;
+    // Last member: destroyed first, so no callback reaches the fields above while they die.
+    std::unique_ptr<comm::ComClass> comLink_;
+};
+
+} // namespace netscan

@@ -1,0 +1,197 @@
+#include "shell/LoginState.h"
+
+#include "base/BinaryReader.h"
+#include "base/BinaryWriter.h"
+#include "base/IniSettings.h"
+
+
+namespace shell {
+
+namespace {
+
+constexpr std::size_t kScrambledLength = 16;
+constexpr std::string_view kWrongPasswordMessage = "Wrong Password";
+
+unsigned char scrambleMask(std::size_t index)
+{
+    return static_cast<unsigned char>(0xA5 ^ (index * 29 + 7));
+}
+
+} // namespace
+
+LoginAccessCodes LoginAccessCodes::FromSettings(const base::IniSettings& settings)
+{
+    LoginAccessCodes codes;
+    codes.manufacturerFallback = settings.Value("ManufacturerAccessCode", codes.manufacturerFallback);
+    codes.debug = settings.Value("DebugAccessCode", codes.debug);
+    return codes;
+}
+
+LoginState::LoginState(LoginAccessCodes codes) : codes_(std::move(codes)) {}
+
+void LoginState::setFlags(int set, int clear)
+{
+    flags_.store((flags_.load() & ~clear) | set);
+}
+
+std::string LoginState::ScramblePassword(std::string_view clearText)
+{
+    std::string scrambled(kScrambledLength, '\0');
+    for (std::size_t i = 0; i < kScrambledLength; ++i) {
+        const unsigned char clear = i < clearText.size() ? static_cast<unsigned char>(clearText[i]) : 0;
+        scrambled[i] = static_cast<char>(clear ^ scrambleMask(i));
+    }
+    return scrambled;
+}
+
+std::string LoginState::UnscramblePassword(std::string_view scrambled)
+{
+    if (scrambled.size() != kScrambledLength)
+        return {};
+    std::string clear;
+    for (std::size_t i = 0; i < kScrambledLength; ++i) {
+        const auto byte = static_cast<char>(static_cast<unsigned char>(scrambled[i]) ^ scrambleMask(i));
+        if (byte == '\0')
+            break;
+        clear += byte;
+    }
+    return clear;
+}
+
+std::string LoginState::Encode()
+{
+    if (Flags() & ManufacturerOn)
+        setFlags(ManufacturerPending, ManufacturerOn | SuperUserOn | SuperUserPending);
+    if (Flags() & DebugOn)
+        setFlags(DebugRemembered, DebugOn);
+    base::BinaryWriter writer;
+    writer.BeginEnvelope();
+    writer.Int32(Flags());
+    writer.String(storedPassword_);
+    writer.EndEnvelope();
+    return writer.Take();
+}
+
+bool LoginState::Decode(std::string_view bytes)
+{
+    base::BinaryReader reader(bytes);
+    std::int32_t flags = 0;
+    std::string password;
+    if (!reader.BeginEnvelope() || !reader.Int32(flags) || !reader.String(password) || !reader.EndEnvelope())
+        return false;
+    if (flags & ManufacturerOn)
+        flags = (flags & ~ManufacturerOn) | ManufacturerPending;
+    if (flags & ManufacturerPending)
+        flags &= ~(SuperUserOn | SuperUserPending);
+    else if (flags & SuperUserOn)
+        flags = (flags & ~SuperUserOn) | SuperUserPending;
+    if (flags & DebugOn)
+        flags = (flags & ~DebugOn) | DebugRemembered;
+    flags_.store(flags);
+    loadedPassword_ = password;
+    storedPassword_ = std::move(password);
+    return true;
+}
+
+bool LoginState::Start(bool modeDialogAsked, ModeDialogUi& ui, ManufacturerIdentity& identity)
+{
+    const int pending = ManufacturerPending | SuperUserPending;
+    if ((Flags() & pending) == 0 && !modeDialogAsked) {
+        setFlags(0, pending);
+        return true;
+    }
+    ModeDialog(ui, identity);
+    bool result = true;
+    if (Flags() & ManufacturerPending)
+        result = IsManufacturer();
+    else if (Flags() & SuperUserPending)
+        result = IsSuperUser();
+    else
+        setFlags(0, SuperUserOn | ManufacturerOn | pending);
+    setFlags(0, pending);
+    return result;
+}
+
+void LoginState::ModeDialog(ModeDialogUi& ui, ManufacturerIdentity& identity)
+{
+    const int oldFlags = Flags();
+    ModeDialogSetup setup;
+    setup.offerSuperUser = HasSuperUserPassword();
+    if (oldFlags & (ManufacturerOn | ManufacturerPending))
+        setup.preselectedLevel = LevelManufacturer;
+    else if ((oldFlags & (SuperUserOn | SuperUserPending)) && setup.offerSuperUser)
+        setup.preselectedLevel = LevelSuperUser;
+    setup.debugChecked = (oldFlags & (DebugOn | DebugRemembered)) != 0;
+    const auto answer = ui.RunModeDialog(setup);
+    if (!answer)
+        return;
+    accepted_ = true;
+    if (answer->level == LevelManufacturer)
+        chooseManufacturer(ui, identity, oldFlags);
+    else if (answer->level == LevelSuperUser && setup.offerSuperUser)
+        chooseSuperUser(ui, oldFlags);
+    else
+        setFlags(0, SuperUserOn | ManufacturerOn | SuperUserPending | ManufacturerPending);
+    if (!answer->debug)
+        setFlags(0, DebugOn | DebugRemembered);
+    else if ((oldFlags & DebugOn) == 0)
+        chooseDebug(ui, identity, setup);
+}
+
+void LoginState::chooseManufacturer(ModeDialogUi& ui, const ManufacturerIdentity& identity, int oldFlags)
+{
+    if ((oldFlags & ManufacturerOn) == 0) {
+        if (const auto typed = ui.AskPassword("Password for Manufacturer")) {
+            if (*typed == identity.ManufacturerPassword || *typed == codes_.manufacturerFallback) {
+                setFlags(ManufacturerOn);
+            } else {
+                ui.ShowMessage(std::string(kWrongPasswordMessage));
+                accepted_ = false;
+            }
+        }
+    }
+    setFlags(ManufacturerPending);
+}
+
+void LoginState::chooseSuperUser(ModeDialogUi& ui, int oldFlags)
+{
+    if ((oldFlags & SuperUserOn) == 0) {
+        if (const auto typed = ui.AskPassword("Password for SuperUser")) {
+            const std::string scrambled = ScramblePassword(*typed);
+            if (scrambled == loadedPassword_ || scrambled == ScramblePassword(codes_.manufacturerFallback)) {
+                setFlags(SuperUserOn);
+            } else {
+                ui.ShowMessage(std::string(kWrongPasswordMessage));
+                accepted_ = false;
+            }
+        }
+    }
+    setFlags(SuperUserPending);
+}
+
+void LoginState::chooseDebug(ModeDialogUi& ui, ManufacturerIdentity& identity, const ModeDialogSetup& setup)
+{
+    const auto typed = ui.AskPassword("Password for Debug");
+    if (!typed || *typed != codes_.debug)
+        return;
+    setFlags(DebugOn);
+    ModeDialogSetup again = setup;
+    again.manufacturerListEnabled = true;
+    for (const auto& entry : identity.table)
+        again.manufacturers.emplace_back(entry.record.Id, entry.record.Name);
+    again.selectedManufacturer = identity.ManufacturerId;
+    const auto answer = ui.RunModeDialog(again);
+    if (!answer || !answer->manufacturerId)
+        return;
+    if (const ManufacturerRecord* record = FindManufacturerById(identity.table, *answer->manufacturerId))
+        identity.Select(*record);
+}
+
+bool LoginState::ChangeUserMode(ModeDialogUi& ui, ManufacturerIdentity& identity)
+{
+    accepted_ = false;
+    ModeDialog(ui, identity);
+    return accepted_;
+}
+
+} // namespace shell

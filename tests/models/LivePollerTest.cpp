@@ -1,0 +1,112 @@
+#include "models/LivePoller.h"
+
+#include <gtest/gtest.h>
+
+using namespace models;
+using model::Obj;
+
+namespace {
+
+struct PollRun {
+    int reads = 0;
+    int countdowns = 0;
+};
+
+PollRun Calls(LivePoller& poller, int calls, bool connected, bool updating = false)
+{
+    PollRun run;
+    for (int call = 1; call <= calls; ++call) {
+        const LivePoller::Batch batch = poller.Step(connected, updating);
+        run.reads += int(batch.reads.size());
+        run.countdowns += batch.countdown;
+    }
+    return run;
+}
+
+} // namespace
+
+TEST(LivePollerTest, BatchesPerFamilyOverOneHundredCalls)
+{
+    struct Case {
+        ModelFamily family;
+        int longReads;
+        int shortReads;
+        bool countdown;
+    };
+    const Case cases[] = {
+        {ModelFamily::Kelo12, 1, 2, true},    {ModelFamily::Kelo44, 10, 5, true},
+        {ModelFamily::Kelo24, 10, 5, true},   {ModelFamily::KELO3, 10, 5, true},
+        {ModelFamily::Kelo2S, 1, 0, true},    {ModelFamily::KELO3JUV, 18, 0, false},
+        {ModelFamily::Morra, 8, 0, false},    {ModelFamily::VORQ, 8, 0, false},
+        {ModelFamily::KELO88, 0, 0, true},    {ModelFamily::Z6, 0, 0, true},
+        {ModelFamily::RWB, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(ClassName(c.family)));
+        LivePoller poller(c.family);
+        // The short batch on calls 10, 20, ...; the long one on call 100.
+        for (int call = 1; call <= 100; ++call) {
+            const LivePoller::Batch batch = poller.Step(true, false);
+            const int expected = (call % 10 == 0 ? c.shortReads : 0) + (call == 100 ? c.longReads : 0);
+            ASSERT_EQ(int(batch.reads.size()), expected) << "call " << call;
+            ASSERT_EQ(batch.countdown, c.countdown && call % 10 == 0) << "call " << call;
+        }
+        const PollRun second = Calls(poller, 100, true);
+        EXPECT_EQ(second.reads, c.longReads + 10 * c.shortReads);
+    }
+}
+
+TEST(LivePollerTest, ReadOrderOfTheBatches)
+{
+    LivePoller kelo44(ModelFamily::Kelo44);
+    Calls(kelo44, 99, true);
+    const std::vector<Obj> reads = kelo44.Step(true, false).reads;
+    const std::vector<Obj> expected{Obj(6, 80), Obj(6, 81), Obj(6, 82), Obj(6, 83), Obj(6, 84), Obj(6, 85),
+                                    Obj(6, 86), Obj(6, 87), Obj(6, 88), Obj(6, 4),  Obj(6, 90), Obj(8, 12),
+                                    Obj(8, 13), Obj(8, 14), Obj(8, 15)};
+    EXPECT_EQ(reads, expected);
+
+    LivePoller morra(ModelFamily::Morra);
+    Calls(morra, 99, true);
+    const std::vector<Obj> beam{Obj(6, 81), Obj(6, 83), Obj(6, 84), Obj(6, 85), Obj(6, 86), Obj(6, 87),
+                                Obj(6, 88), Obj(8, 10)};
+    EXPECT_EQ(morra.Step(true, false).reads, beam);
+}
+
+TEST(LivePollerTest, GatingByConnectionAndLibraryUpdate)
+{
+    // A beam model off line does not advance its counters; a Kelo12 does, and counts down.
+    LivePoller juv(ModelFamily::KELO3JUV);
+    const PollRun offline = Calls(juv, 50, false);
+    EXPECT_EQ(offline.reads, 0);
+    EXPECT_EQ(juv.LongCounter(), LivePoller::kLongPeriod);
+    LivePoller kelo12(ModelFamily::Kelo12);
+    const PollRun kelo12Offline = Calls(kelo12, 50, false);
+    EXPECT_EQ(kelo12Offline.reads, 0);
+    EXPECT_EQ(kelo12Offline.countdowns, 5);
+    EXPECT_EQ(kelo12.LongCounter(), 50);
+
+    // While libraries are written: no reads, no countdown, counters stand still.
+    const PollRun updating = Calls(kelo12, 100, true, true);
+    EXPECT_EQ(updating.reads + updating.countdowns, 0);
+    EXPECT_EQ(kelo12.LongCounter(), 50);
+    EXPECT_EQ(Calls(kelo12, 50, true).reads, 1 + 5 * 2);
+}
+
+TEST(LivePollerTest, EachHandlerKeepsItsOwnCounters)
+{
+    // Three devices of one class, called in turn: each gets its own long batch every 100 of
+    // its own calls.
+    std::vector<LivePoller> pollers(3, LivePoller(ModelFamily::Kelo2S));
+    std::vector<int> longBatches(3, 0);
+    for (int tick = 0; tick < 200; ++tick)
+        for (size_t k = 0; k < pollers.size(); ++k)
+            longBatches[k] += !pollers[k].Step(true, false).reads.empty();
+    EXPECT_EQ(longBatches, (std::vector<int>{2, 2, 2}));
+
+    LivePoller poller(ModelFamily::RWB);
+    int due = 0;
+    for (int call = 0; call < 35; ++call)
+        due += poller.CountReconnectCall();
+    EXPECT_EQ(due, 3);
+}

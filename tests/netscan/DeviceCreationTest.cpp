@@ -1,0 +1,165 @@
+#include "netscan/DeviceCreation.h"
+
+#include "LoopbackPeers.h"
+#include "RecordingScanView.h"
+#include "comm/ComClass.h"
+#include "comm/JobQueue.h"
+#include "netscan/Sleeper.h"
+#include "support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+
+namespace {
+
+// What the main window's add operation does with the connection: a handler of its own takes over
+// the probe's link. Devices of another manufacturer are refused, as the main window does.
+class FakeAdder final : public netscan::PhysicalDeviceAdder {
+public:
+    FakeAdder(iocp::IOCPPool& pool, comm::Executor& executor) : pool_(pool), executor_(executor) {}
+
+    void AddPhysicalDevice(const device::DeviceInfo& info, netscan::ProbeMap& probes) override
+    {
+        added.push_back(info.Serial);
+        if (info.Kennung != 1)
+            return;
+        auto handler = std::make_unique<comm::ComClass>(pool_, executor_);
+        handler->SetIntFunction([this](int id, int sid, const std::vector<int>& values) {
+            std::lock_guard guard(lock);
+            if (id == 1 && sid == 3)
+                answeredSerials.push_back(values.front());
+            changed.notify_all();
+        });
+        if (netscan::ScanC* probe = probes.Find(info.Con.Text))
+            tookOver.push_back(handler->PickConnection(probe->ComLink()) == 0);
+        handlers.push_back(std::move(handler));
+    }
+
+    std::vector<int> added;
+    std::vector<bool> tookOver;
+    std::vector<std::unique_ptr<comm::ComClass>> handlers;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<int> answeredSerials;
+
+private:
+    iocp::IOCPPool& pool_;
+    comm::Executor& executor_;
+};
+
+class FakeProgress final : public netscan::CreationProgress {
+public:
+    void Open(int scanned, int found) override { events.push_back("open " + std::to_string(scanned) + "/" + std::to_string(found)); }
+    void SetTotal(int total) override { events.push_back("total " + std::to_string(total)); }
+    void Step(const std::string& text) override { events.push_back("step " + text); }
+    void Done(bool close) override { events.push_back(close ? "done, close" : "done"); }
+    void SetMainInputBlocked(bool blocked) override { events.push_back(blocked ? "block" : "unblock"); }
+    std::vector<std::string> events;
+};
+
+// The test thread plays the GUI thread: the worker's calls run where they are made, one at a time.
+class InlineGui final : public netscan::GuiThread {
+public:
+    void CallAndWait(const std::function<void()>& fn) override
+    {
+        std::lock_guard guard(lock);
+        fn();
+    }
+    void Post(std::function<void()> fn) override
+    {
+        std::lock_guard guard(lock);
+        fn();
+    }
+    std::recursive_mutex lock;
+};
+
+class CountingSleeper final : public netscan::Sleeper {
+public:
+    void SleepMs(int ms) override
+    {
+        slept += ms;
+        real.SleepMs(std::min(ms, 5));
+    }
+    std::atomic<int> slept{0};
+    netscan::SystemSleeper real;
+};
+
+TEST(DeviceCreation, ScannedDevicesAreAddedWithTheProbeConnectionsTakenOver)
+{
+    LoopbackBench bench;
+    sim::ProbeIdentity first, second, foreign;
+    first.serial = 11;
+    second.serial = 12;
+    foreign.serial = 13;
+    foreign.manufacturerId = 9;
+    sim::SimDevice* firstDevice = bench.AddDevice("127.22.20.1", &first);
+    sim::SimDevice* secondDevice = bench.AddDevice("127.22.20.2", &second);
+    bench.AddDevice("127.22.20.3", &foreign);
+    SilentPeer silent("127.22.20.4", netscan::kDevicePort);
+
+    comm::JobQueue queue;
+    CountingSleeper sleeper;
+    RecordingScanView view;
+    netscan::ScanRunConfig config;
+    config.endPauseMs = 0;
+    config.loopbackOnly = true;
+    config.manufacturerId = 1;
+    netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, config);
+    run.StartScan({"127.22.20.1", "127.22.20.2", "127.22.20.3", "127.22.20.4", "127.22.20.5"});
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return view.Completions() == 1; }, 20000));
+    ASSERT_EQ(run.Found().size(), 3u);
+
+    FakeAdder adder(bench.pool, bench.executor);
+    FakeProgress progress;
+    InlineGui gui;
+    int updateQuestions = 0;
+    {
+        netscan::DeviceCreation creation(adder, progress, gui, sleeper);
+        creation.Start(run.TakeResults(), {"Sonvard3::CreateDeviceThread", false, true}, queue,
+                       [&] { ++updateQuestions; });
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            std::lock_guard guard(gui.lock);
+            return !progress.events.empty() && progress.events.back() == "done, close";
+        }));
+        EXPECT_EQ(creation.Pending(), 0);
+    }
+    EXPECT_EQ(progress.events, (std::vector<std::string>{"open 5/3", "block", "total 3", "step connecting...",
+                                                          "step connecting...", "step connecting...", "unblock",
+                                                          "done, close"}));
+    EXPECT_EQ(updateQuestions, 1);
+    std::vector<int> added = adder.added;
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ(added, (std::vector<int>{11, 12, 13}));
+    EXPECT_EQ(adder.tookOver, (std::vector<bool>{true, true}));
+    EXPECT_EQ(run.ProbeCount(), 0u);
+
+    // The handlers use the scan's connections: the devices were not connected twice, and the
+    // probes that nobody took over were closed with their deletion.
+    for (auto& handler : adder.handlers)
+        EXPECT_EQ(handler->SendReadI32(1, 3, true), 0);
+    std::unique_lock lock(adder.lock);
+    ASSERT_TRUE(adder.changed.wait_for(lock, std::chrono::seconds(3), [&] { return adder.answeredSerials.size() == 2; }));
+    lock.unlock();
+    EXPECT_EQ(firstDevice->Connections(), 1);
+    EXPECT_EQ(secondDevice->Connections(), 1);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return silent.Open() == 0; }));
+}
+
+TEST(DeviceCreation, NothingFoundCompletesAtOnceWithoutQuestion)
+{
+    LoopbackBench bench;
+    FakeAdder adder(bench.pool, bench.executor);
+    FakeProgress progress;
+    InlineGui gui;
+    CountingSleeper sleeper;
+    netscan::DeviceCreation creation(adder, progress, gui, sleeper);
+    netscan::ScanResults results;
+    int questions = 0;
+    creation.Run(results, {}, [&] { ++questions; });
+    EXPECT_EQ(progress.events, (std::vector<std::string>{"total 0", "unblock", "done, close"}));
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(sleeper.slept, 0);
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#include "netscan/ScanC.h"
+
+#include "LoopbackPeers.h"
+#include "support/WaitUntil.h"
+#include "comm/ComClass.h"
+#include "netscan/NetscanConstants.h"
+#include "netscan/Sleeper.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using netscan::ScanC;
+
+sim::ProbeIdentity FullIdentity()
+{
+    sim::ProbeIdentity identity;
+    identity.serial = 4711;
+    identity.manufacturerId = 7;
+    identity.hardwareVersion = 3;
+    identity.softwareVersion = 214;
+    identity.mac = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
+    identity.makerName = "Northwind Audio";
+    identity.typeName = "NW-AMP4";
+    identity.userName = "Stage left";
+    identity.presetLibrary = "NWPRESET12";
+    identity.speakerLibrary = "NWSPK3";
+    identity.linkPosition = 2;
+    identity.linkCount = 3;
+    return identity;
+}
+
+class ScanCTest : public ::testing::Test {
+protected:
+    int Probe(ScanC& probe, const std::string& address, device::DeviceInfo& out)
+    {
+        return probe.Scan(address, netscan::kDevicePort, out, netscan::kScanProbeTimeoutMs);
+    }
+    LoopbackBench bench;
+    netscan::SystemSleeper sleeper;
+};
+
+TEST_F(ScanCTest, DeviceThatAnswersEverythingIsFound)
+{
+    const sim::ProbeIdentity identity = FullIdentity();
+    sim::SimDevice* device = bench.AddDevice("127.22.1.1", &identity);
+    ScanC probe(bench.pool, bench.executor, sleeper);
+    device::DeviceInfo out;
+    ASSERT_EQ(Probe(probe, "127.22.1.1", out), netscan::ScanFound);
+    EXPECT_EQ(probe.Answers(), 14);
+    EXPECT_EQ(out.Serial, 4711);
+    EXPECT_EQ(out.Kennung, 7);
+    EXPECT_EQ(out.HwVersion, 3);
+    EXPECT_EQ(out.SwVersion, 214);
+    EXPECT_EQ(out.Con.Mac, (std::vector<std::uint8_t>{0x02, 0x11, 0x22, 0x33, 0x44, 0x55}));
+    EXPECT_EQ(out.Con.Text, "ETHER:127.22.1.1");
+    EXPECT_EQ(out.Name, "Northwind Audio");
+    EXPECT_EQ(out.DevName, "NW-AMP4");
+    EXPECT_EQ(out.UserName, "Stage left");
+    EXPECT_EQ(out.LibName, "NWPRESET");
+    EXPECT_EQ(out.Version, 12);
+    EXPECT_EQ(out.SpkLib, "NWSPK");
+    EXPECT_EQ(out.SpkVersion, 3);
+    EXPECT_EQ(out.LinkPosition, 2);
+    EXPECT_EQ(out.LinkCount, 3);
+    // The framing writes reached the device, the last one after the requests.
+    EXPECT_EQ(device->Store().Read(10, 9)->value, (std::vector<std::uint8_t>{1, 0, 0, 0}));
+    EXPECT_EQ(device->Store().Read(10, 15)->value, (std::vector<std::uint8_t>{1, 0, 0, 0}));
+    // The connection stays open for a device handler to take over.
+    EXPECT_EQ(probe.ComLink().GetState(), comm::ComConnected);
+}
+
+TEST_F(ScanCTest, MissingAnswers)
+{
+    struct Case {
+        const char* name;
+        std::function<void(sim::ProbeIdentity&)> change;
+        std::vector<sim::SimObject> replace; // put after the identity
+        int result;
+        int answers;
+    };
+    const Case cases[] = {
+        {"no speaker library: the error answer counts", [](sim::ProbeIdentity& i) { i.speakerLibrary.clear(); },
+         {}, netscan::ScanFound, 14},
+        {"address object with one value", {}, {sim::SimObject::Ints(6, 6, {5})}, netscan::ScanFound, 14},
+    };
+    int host = 1;
+    for (const Case& c : cases) {
+        sim::ProbeIdentity identity = FullIdentity();
+        if (c.change)
+            c.change(identity);
+        const std::string address = "127.22.2." + std::to_string(host++);
+        sim::SimDevice* device = bench.AddDevice(address, &identity);
+        for (const sim::SimObject& object : c.replace)
+            device->Store().Put(object);
+        ScanC probe(bench.pool, bench.executor, sleeper);
+        device::DeviceInfo out;
+        EXPECT_EQ(Probe(probe, address, out), c.result) << c.name;
+        EXPECT_EQ(probe.Answers(), c.answers) << c.name;
+        if (c.change)
+            EXPECT_EQ(out.SpkLib, "") << c.name;
+        else
+            EXPECT_TRUE(out.Con.Mac.empty()) << c.name;
+    }
+}
+
+TEST_F(ScanCTest, OnlyTheUserNameIsTooFew)
+{
+    bench.AddDeviceWithObjects("127.22.3.1", {sim::SimObject::Ints(9, 8, {0x454d414e})}); // "NAME"
+    ScanC probe(bench.pool, bench.executor, sleeper);
+    device::DeviceInfo out;
+    out.Serial = 99;
+    EXPECT_EQ(Probe(probe, "127.22.3.1", out), netscan::ScanTooFewAnswers);
+    EXPECT_EQ(probe.Answers(), 2); // the name, and the error answer of the speaker library
+    EXPECT_GT(probe.ErrorAnswers(), 0);
+    EXPECT_EQ(out.Serial, 99); // untouched on failure
+}
+
+TEST_F(ScanCTest, SilentPeerGivesNoUserNameAndKeepsTheConnection)
+{
+    SilentPeer peer("127.22.4.1", netscan::kDevicePort);
+    ASSERT_TRUE(peer.IsListening());
+    auto probe = std::make_unique<ScanC>(bench.pool, bench.executor, sleeper);
+    device::DeviceInfo out;
+    EXPECT_EQ(Probe(*probe, "127.22.4.1", out), netscan::ScanNoUserName);
+    EXPECT_EQ(peer.Open(), 1);
+    probe.reset(); // deleting the probe closes its connection
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return peer.Open() == 0; }));
+}
+
+TEST_F(ScanCTest, NoConnection)
+{
+    ScanC refused(bench.pool, bench.executor, sleeper);
+    device::DeviceInfo out;
+    EXPECT_EQ(Probe(refused, "127.22.5.1", out), netscan::ScanNoConnection); // nobody listens
+
+    // Outside loopback nothing is sent when the program is kept on loopback.
+    ScanC kept(bench.pool, bench.executor, sleeper, true);
+    EXPECT_EQ(Probe(kept, "192.0.2.1", out), netscan::ScanNoConnection);
+    EXPECT_EQ(kept.ComLink().GetState(), comm::ComIdle);
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "netscan/ScanRun.h"
+
+#include "LoopbackPeers.h"
+#include "RecordingScanView.h"
+#include "comm/ComClass.h"
+#include "comm/JobQueue.h"
+#include "netscan/AddressPlans.h"
+#include "netscan/Sleeper.h"
+#include "support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// Sleeps for real and remembers how many threads slept at once.
+class ConcurrencySleeper final : public netscan::Sleeper {
+public:
+    void SleepMs(int ms) override
+    {
+        const int now = ++inside_;
+        int seen = most_;
+        while (now > seen && !most_.compare_exchange_weak(seen, now)) {
+        }
+        real_.SleepMs(ms);
+        --inside_;
+    }
+    int Most() const { return most_; }
+
+private:
+    netscan::SystemSleeper real_;
+    std::atomic<int> inside_{0};
+    std::atomic<int> most_{0};
+};
+
+sim::ProbeIdentity Identity(int serial, const std::string& name)
+{
+    sim::ProbeIdentity identity;
+    identity.serial = serial;
+    identity.userName = name;
+    return identity;
+}
+
+class ScanRunTest : public ::testing::Test {
+protected:
+    netscan::ScanRunConfig Config()
+    {
+        netscan::ScanRunConfig config;
+        config.endPauseMs = 10;
+        config.loopbackOnly = true;
+        config.manufacturerId = 1;
+        return config;
+    }
+    bool Scan(netscan::ScanRun& run, std::vector<std::string> addresses)
+    {
+        const int before = view.Completions();
+        run.StartScan(std::move(addresses));
+        return testsupport::WaitUntil([&] { return view.Completions() > before; }, 20000);
+    }
+
+    LoopbackBench bench;
+    comm::JobQueue queue;
+    ConcurrencySleeper sleeper;
+    RecordingScanView view;
+};
+
+TEST_F(ScanRunTest, ScanOverLoopbackRangeFindsTheAnsweringDevices)
+{
+    const auto first = Identity(1001, "A"), second = Identity(1002, "B");
+    bench.AddDevice("127.22.10.2", &first);
+    bench.AddDevice("127.22.10.5", &second);
+    bench.AddDeviceWithObjects("127.22.10.3", {sim::SimObject::Ints(9, 8, {0x41})}); // too few answers
+    SilentPeer silent("127.22.10.4", netscan::kDevicePort);                            // never answers
+    ASSERT_TRUE(silent.IsListening());
+    // 127.22.10.1 and .6 refuse the connection.
+
+    netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, Config());
+    std::vector<std::string> addresses = netscan::EnumerateRange("127.22.10.1", "127.22.10.6").addresses;
+    addresses.push_back("127.22.10.2"); // given twice: probed once
+    ASSERT_TRUE(Scan(run, addresses));
+
+    std::set<int> serials;
+    for (const device::DeviceInfo& info : run.Found())
+        serials.insert(info.Serial);
+    EXPECT_EQ(serials, (std::set<int>{1001, 1002}));
+    EXPECT_EQ(view.CompletedWith(), 2);
+    ASSERT_EQ(view.Shown().size(), 2u);
+    EXPECT_EQ(view.Shown().back().second, 2);
+
+    const auto keys = run.ProbeKeys();
+    EXPECT_EQ(keys.size(), 6u);
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).count("ETHER:127.22.10.4"), 1u);
+    const auto progress = view.Progress();
+    EXPECT_EQ(progress.front(), std::make_pair(0, 7));
+    EXPECT_EQ(progress.back(), std::make_pair(7, 7));
+    EXPECT_EQ(std::count_if(progress.begin(), progress.end(), [](auto p) { return p.first == 6; }), 1);
+    EXPECT_EQ(view.ScanningChanges(), (std::vector<bool>{true, false}));
+
+    // Probes keep their connections until closed; closing deletes them and empties the list.
+    EXPECT_EQ(silent.Open(), 1);
+    run.CloseProbes();
+    EXPECT_EQ(run.ProbeCount(), 0u);
+    EXPECT_TRUE(run.Found().empty());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return silent.Open() == 0; }));
+}
+
+TEST_F(ScanRunTest, TwentyProbesRunAtOnce)
+{
+    std::vector<std::unique_ptr<SilentPeer>> peers;
+    std::vector<std::string> addresses;
+    for (int host = 1; host <= 25; ++host) {
+        addresses.push_back("127.22.11." + std::to_string(host));
+        peers.push_back(std::make_unique<SilentPeer>(addresses.back(), netscan::kDevicePort));
+    }
+    netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, Config());
+    ASSERT_TRUE(Scan(run, addresses));
+    EXPECT_EQ(sleeper.Most(), netscan::kParallelProbes);
+    EXPECT_EQ(run.ProbeCount(), 25u);
+    EXPECT_EQ(view.CompletedWith(), 0);
+}
+
+TEST_F(ScanRunTest, NextScanClosesAndDeletesTheProbesOfTheLastOne)
+{
+    SilentPeer silent("127.22.12.1", netscan::kDevicePort);
+    netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, Config());
+    ASSERT_TRUE(Scan(run, {"127.22.12.1"}));
+    EXPECT_EQ(silent.Open(), 1);
+    ASSERT_TRUE(Scan(run, {"127.22.12.1"})); // no CloseProbes in between: probed again
+    EXPECT_EQ(silent.Accepted(), 2);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return silent.Open() == 1; }));
+    EXPECT_EQ(run.ProbeCount(), 1u);
+}
+
+TEST_F(ScanRunTest, ResultsHandedOverKeepTheirConnections)
+{
+    const auto identity = Identity(2001, "C");
+    sim::SimDevice* device = bench.AddDevice("127.22.13.1", &identity);
+    SilentPeer silent("127.22.13.2", netscan::kDevicePort);
+    auto run = std::make_unique<netscan::ScanRun>(netscan::ScanServices{bench.pool, bench.executor, queue, sleeper},
+                                                  view, Config());
+    ASSERT_TRUE(Scan(*run, {"127.22.13.1", "127.22.13.2", "10.1.2.3"}));
+    netscan::ScanResults results = run->TakeResults();
+    EXPECT_EQ(run->ProbeCount(), 0u);
+    EXPECT_TRUE(run->Found().empty());
+    EXPECT_TRUE(run->Addresses().empty());
+    run.reset(); // the dialog's run may end: the results live on
+    ASSERT_EQ(results.Found.size(), 1u);
+    EXPECT_EQ(results.Addresses.size(), 3u);
+    ASSERT_NE(results.Probes.Find("ETHER:127.22.13.1"), nullptr);
+    EXPECT_EQ(results.Probes.Find("ETHER:127.22.13.1")->ComLink().GetState(), comm::ComConnected);
+    EXPECT_EQ(results.Probes.Find("ETHER:10.1.2.3")->ComLink().GetState(), comm::ComIdle); // kept on loopback
+    EXPECT_EQ(silent.Open(), 1);
+    EXPECT_EQ(device->Connections(), 1);
+}
+
+TEST_F(ScanRunTest, EmptyAddressListCompletesAtOnce)
+{
+    netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, Config());
+    ASSERT_TRUE(Scan(run, {}));
+    EXPECT_EQ(view.Progress().back(), std::make_pair(0, 0));
+    EXPECT_EQ(view.CompletedWith(), 0);
+}
+
+} // namespace
