@@ -22,13 +22,6 @@ void CKelo2SDeviceHandler::InitDevice()
     RunInitDevice(plan);
 }
 
-void CKelo2SDeviceHandler::SendPreamble()
-{
-    ReadPreamble({{'R', 5, 1}, {'R', 5, 4}, {'R', 5, 5}, {'R', 100, 0}, {'R', 24, 1}, {'R', 24, 2},
-                 {'W', 10, 9, 0}, {'W', 10, 15, 1}, {'R', 8, 1}, {'R', 8, 2}, {'R', 8, 3}});
-    ReadOutputLevels(4);
-    Write(6, 1, 1);
-    Write(18, 1, 0);
-}
+void CKelo2SDeviceHandler::SendPreamble() { SendProcessorPreamble(4); }
 
 } // namespace models

@@ -211,6 +211,15 @@ void ModelHandler::ReadOutputLevels(int outputs)
     }
 }
 
+void ModelHandler::SendProcessorPreamble(int outputs)
+{
+    ReadPreamble({{'R', 5, 1}, {'R', 5, 4}, {'R', 5, 5}, {'R', 100, 0}, {'R', 24, 1}, {'R', 24, 2}, {'W', 10, 9, 0},
+                  {'W', 10, 15, 1}, {'R', 8, 1}, {'R', 8, 2}, {'R', 8, 3}});
+    ReadOutputLevels(outputs);
+    Write(6, 1, 1);
+    Write(18, 1, 0);
+}
+
 bool ModelHandler::SpeakersForTypes(std::initializer_list<int> types)
 {
     if (TypeIn(types)) {

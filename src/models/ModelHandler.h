@@ -155,6 +155,8 @@ protected:
     void ReadPreamble(std::initializer_list<PreambleStep> steps);
     // R(8, 10c + 20) and R(8, 10c + 22) for each output c.
     void ReadOutputLevels(int outputs);
+    // The preamble of the small processors (Kelo12, Kelo44, Kelo24, Kelo2S).
+    void SendProcessorPreamble(int outputs);
     // HasSpeakers of the models with speakers for some device types.
     bool SpeakersForTypes(std::initializer_list<int> types);
     void Read(int id, int sid);
