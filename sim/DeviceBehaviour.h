@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -19,6 +20,12 @@ public:
                                           const std::vector<std::uint8_t>& payload)>;
 
     virtual ~DeviceBehaviour() = default;
+    // Whether the device refuses a write (an error answer; nothing is stored).
+    virtual bool Refuses(SimDevice&, std::uint16_t /*id*/, std::uint16_t /*sid*/, const std::uint8_t* /*payload*/,
+                         std::size_t /*size*/)
+    {
+        return false;
+    }
     // A write of (id, sid) has been stored.
     virtual void AfterWrite(SimDevice& device, std::uint16_t id, std::uint16_t sid, const AnswerSink& add) = 0;
     // Frames the device sends on its own, due by now; empty when none.

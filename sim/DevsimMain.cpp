@@ -3,7 +3,8 @@
 #include "comm/DiscoveryProtocol.h"
 #include "discovery/DiscoveryResponder.h"
 #include "platform/Ipv4Address.h"
-#include "sim/BuiltinObjects.h"
+#include "sim/DescriptionObjects.h"
+#include "sim/DeviceModel.h"
 #include "sim/ObjectFile.h"
 #include "sim/ProbeIdentity.h"
 #include "sim/Simulator.h"
@@ -36,6 +37,9 @@ struct Options {
     int type = 110;
     int count = 1;
     std::string objects;
+    std::string description = SONVARD_DATA_DIR "/dspobj.xml$";
+    bool refuseStores = false;
+    bool wrongToken = false;
     bool silent = false;
     int lateMs = 0;
     bool errors = false;
@@ -62,7 +66,9 @@ const char* const kUsage =
     "  --port P          TCP port of every device (default 2101; 0 picks free ports)\n"
     "  --type T          device type (default 110)\n"
     "  --count N         number of devices, on consecutive addresses (default 1)\n"
-    "  --objects FILE    objects of the devices from FILE instead of the built-in list;\n"
+    "  --description F   device description file, plain or enciphered (name ending in '$')\n"
+    "                    (default: the enciphered one of the build tree's program folder)\n"
+    "  --objects FILE    the same objects for every type from FILE instead of a description;\n"
     "                    lines: '<id> <sid> int|float <values...>' or '<id> <sid> text <chars>'\n"
     "  --help            this text\n"
     "\n"
@@ -72,7 +78,8 @@ const char* const kUsage =
     "  --manufacturer N  manufacturer id: discovery ports and reply form (default 0)\n"
     "  --mac HEX12       MAC of the first device, further devices count up\n"
     "                    (default 0200 followed by the device address in hex)\n"
-    "  --type-name NAME  type name in discovery replies (default SIM-<type>)\n"
+    "  --type-name NAME  type name in discovery replies (default: the description's name of\n"
+    "                    the type, else SIM-<type>)\n"
     "  --module N        module number in discovery replies (default none)\n"
     "  --identity        answer the program's scan probe with identity objects (serial\n"
     "                    1000 + n, user name SIM-<n + 1>); the probe uses port 2000\n"
@@ -89,7 +96,9 @@ const char* const kUsage =
     "  --garbage         send bad bytes before every answer frame\n"
     "  --garbage-only    send bad bytes instead of every answer frame\n"
     "  --drop-after N    drop the link after N received frames\n"
-    "  --drop-mid-frame  when dropping, send half an answer frame first\n";
+    "  --drop-mid-frame  when dropping, send half an answer frame first\n"
+    "  --refuse-stores   answer the preset and speaker store commands with an error\n"
+    "  --wrong-token     report another daisy-chain token than the one received\n";
 
 bool ParseInt(const char* text, int& value)
 {
@@ -117,6 +126,10 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.garbage = sim::GarbageReplace;
         } else if (arg == "--drop-mid-frame") {
             options.dropMidFrame = true;
+        } else if (arg == "--refuse-stores") {
+            options.refuseStores = true;
+        } else if (arg == "--wrong-token") {
+            options.wrongToken = true;
         } else if (arg == "--discovery") {
             options.discovery = true;
         } else if (arg == "--netns-ok") {
@@ -137,6 +150,8 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.address = argv[++i];
         } else if (arg == "--objects" && hasValue) {
             options.objects = argv[++i];
+        } else if (arg == "--description" && hasValue) {
+            options.description = argv[++i];
         } else if (hasValue && (arg == "--port" || arg == "--type" || arg == "--count"
                                 || arg == "--late" || arg == "--drop-after"
                                 || arg == "--manufacturer" || arg == "--module")) {
@@ -176,6 +191,8 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     faults.garbage = options.garbage;
     faults.dropAfterFrames = options.dropAfter;
     faults.dropMidFrame = options.dropMidFrame;
+    faults.refuseStores = options.refuseStores;
+    faults.wrongChainToken = options.wrongToken;
 }
 
 void PutIdentity(sim::SimDevice& device, int index, const Options& options)
@@ -204,7 +221,7 @@ std::unique_ptr<sim::DiscoveryResponder> StartDiscovery(sim::Simulator& simulato
     auto responder = std::make_unique<sim::DiscoveryResponder>(ports.first, ports.second);
     for (int i = 0; i < simulator.DeviceCount(); ++i) {
         sim::SimDeviceIdentity identity;
-        identity.typeName = options.typeName.empty() ? "SIM-" + std::to_string(options.type) : options.typeName;
+        identity.typeName = options.typeName;
         identity.address = platform::ParseIpv4(simulator.Device(i).Address()).value_or(0);
         identity.mac = MacOf(options, i, identity.address);
         if (options.module >= 0)
@@ -235,6 +252,24 @@ std::unique_ptr<sim::DiscoveryResponder> StartDiscovery(sim::Simulator& simulato
     return responder;
 }
 
+// The objects of the devices: an object file for every type, or the description's types.
+std::unique_ptr<sim::ObjectSource> LoadSource(const Options& options, std::string& error)
+{
+    if (!options.objects.empty()) {
+        auto file = std::make_unique<sim::ObjectFile>();
+        if (!file->Load(options.objects, error))
+            return nullptr;
+        return file;
+    }
+    auto description = std::make_unique<sim::DescriptionObjects>();
+    if (!description->Load(options.description, error))
+        return nullptr;
+    if (!description->Describes(options.type))
+        std::fprintf(stderr, "devsim: type %d is not in %s; it has no described objects\n",
+                     options.type, options.description.c_str());
+    return description;
+}
+
 // Waits up to 100 ms; true when standard input ended.
 bool InputEnded()
 {
@@ -254,23 +289,20 @@ int main(int argc, char** argv)
     if (parsed != 0)
         return parsed > 0 ? 0 : 2;
 
-    std::unique_ptr<sim::ObjectSource> source;
-    if (options.objects.empty()) {
-        source = std::make_unique<sim::BuiltinObjects>();
-    } else {
-        auto file = std::make_unique<sim::ObjectFile>();
-        std::string error;
-        if (!file->Load(options.objects, error)) {
-            std::fprintf(stderr, "devsim: %s\n", error.c_str());
-            return 1;
-        }
-        source = std::move(file);
+    std::string error;
+    std::unique_ptr<sim::ObjectSource> source = LoadSource(options, error);
+    if (!source) {
+        std::fprintf(stderr, "devsim: %s\n", error.c_str());
+        return 1;
     }
-
+    if (options.typeName.empty()) {
+        const std::string described = source->ProfileOf(options.type).name;
+        options.typeName = described.empty() ? "SIM-" + std::to_string(options.type) : described;
+    }
     sim::Simulator simulator(*source);
+    simulator.UseDeviceModels();
     if (options.netnsOk)
         simulator.AllowNonLoopback();
-    std::string error;
     if (!simulator.AddDevices(options.address, options.port, options.type, options.count, error)) {
         std::fprintf(stderr, "devsim: %s\n", error.c_str());
         return 1;
@@ -279,8 +311,13 @@ int main(int argc, char** argv)
         ApplyFaults(simulator.Device(i), options);
         if (options.identity)
             PutIdentity(simulator.Device(i), i, options);
-        std::printf("device %d: type %d on %s:%d\n", i, options.type,
+        const sim::DeviceModel* model = simulator.Model(i);
+        std::printf("device %d: type %d (%s) on %s:%d", i, options.type,
+                    model && model->Family() ? std::string(model->Family()->label).c_str() : "no model family",
                     simulator.Device(i).Address().c_str(), simulator.Device(i).Port());
+        if (model && model->LinkId() != 0)
+            std::printf(", daisy-chain link %d", model->LinkId());
+        std::printf("\n");
     }
 
     std::signal(SIGINT, OnSignal);

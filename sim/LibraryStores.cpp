@@ -12,6 +12,7 @@ constexpr std::uint16_t kPresetId = 5;
 constexpr std::uint16_t kActivePresetSid = 10;
 constexpr std::uint16_t kStorePresetSid = 12;
 constexpr std::uint16_t kStoreSpeakerSid = 13;
+constexpr std::uint16_t kOutputPresetSid = 9;
 constexpr std::uint16_t kSpeakerSid = 14;
 constexpr std::uint16_t kControlId = 1;
 constexpr std::uint16_t kLoadPresetSid = 101;
@@ -85,6 +86,26 @@ void LibraryStores::Restore(SimDevice& device, const std::vector<SimObject>& obj
     }
 }
 
+namespace {
+bool IsSpeakerStore(std::uint16_t id, std::uint16_t sid)
+{
+    return id == kPresetId && sid >= LibraryStores::kFirstSpeakerStoreSid
+        && sid < LibraryStores::kFirstSpeakerStoreSid + LibraryStores::kSpeakerStores;
+}
+} // namespace
+
+bool LibraryStores::Refuses(SimDevice& device, std::uint16_t id, std::uint16_t sid, const std::uint8_t* payload,
+                            std::size_t size)
+{
+    if (!device.Faults().refuseStores)
+        return false;
+    const bool store = (id == kPresetId && (sid == kStorePresetSid || sid == kStoreSpeakerSid)) || IsSpeakerStore(id, sid);
+    std::int32_t value = 0;
+    if (size >= sizeof value)
+        std::memcpy(&value, payload, sizeof value);
+    return store && value != 0;
+}
+
 void LibraryStores::AfterWrite(SimDevice& device, std::uint16_t id, std::uint16_t sid, const AnswerSink& add)
 {
     inner_.AfterWrite(device, id, sid, add);
@@ -105,10 +126,17 @@ void LibraryStores::AfterWrite(SimDevice& device, std::uint16_t id, std::uint16_
         auto stored = presets_.find(IntOf(device, kPresetId, kActivePresetSid));
         if (stored != presets_.end())
             Restore(device, stored->second, add);
+    } else if (IsSpeakerStore(id, sid)) {
+        const auto output = static_cast<std::size_t>(sid - kFirstSpeakerStoreSid);
+        if (const int number = IntOf(device, id, sid); number != 0 && output < keys_.speakerOfOutput.size())
+            speakers_[number] = Snapshot(device, keys_.speakerOfOutput[output]);
     } else if (id == kControlId && sid == kLoadSpeakerSid) {
         auto stored = speakers_.find(IntOf(device, kPresetId, kSpeakerSid));
         if (stored != speakers_.end())
             Restore(device, stored->second, add);
+        const int outputPreset = IntOf(device, kPresetId, kOutputPresetSid);
+        if (auto preset = presets_.find(outputPreset); outputPreset > 0 && preset != presets_.end())
+            Restore(device, preset->second, add);
     }
 }
 

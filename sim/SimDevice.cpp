@@ -123,6 +123,9 @@ std::vector<std::uint8_t> SimDevice::Answer(const std::uint8_t* frame)
                         packet.Sid(), object->value);
             return;
         }
+        DeviceBehaviour* const behaviour = behaviour_;
+        if (behaviour && behaviour->Refuses(*this, packet.Id(), packet.Sid(), packet.Payload(), packet.PayloadLength()))
+            return error(kSimErrorRefused);
         switch (store_.Write(packet.Id(), packet.Sid(), packet.ElementType(), packet.Payload(),
                              packet.PayloadLength())) {
         case ObjectStore::Written:
@@ -130,7 +133,7 @@ std::vector<std::uint8_t> SimDevice::Answer(const std::uint8_t* frame)
                         packet.Sid(), {});
             // An attached behaviour owns the control objects; otherwise the device answers a
             // load-all request with every object it stores.
-            if (DeviceBehaviour* behaviour = behaviour_)
+            if (behaviour)
                 behaviour->AfterWrite(*this, packet.Id(), packet.Sid(),
                                       [&](std::uint8_t type, std::uint16_t id, std::uint16_t sid,
                                           const std::vector<std::uint8_t>& payload) {

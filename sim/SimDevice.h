@@ -29,6 +29,8 @@ struct DeviceFaults {
     std::atomic<int> garbage{GarbageNone};
     std::atomic<int> dropAfterFrames{0};    // close the link after this many frames (0: never)
     std::atomic<bool> dropMidFrame{false};  // when dropping, send half an answer frame first
+    std::atomic<bool> refuseStores{false};  // preset and speaker store commands get an error answer
+    std::atomic<bool> wrongChainToken{false}; // the daisy chain reports another token than it got
 };
 
 // Control object: writing 1 makes the device send the values of all its objects.
@@ -39,6 +41,7 @@ constexpr std::uint16_t kSimLoadAllSid = 100;
 constexpr std::int32_t kSimErrorNoObject = 1;
 constexpr std::int32_t kSimErrorWrongType = 2;
 constexpr std::int32_t kSimErrorForced = 3;
+constexpr std::int32_t kSimErrorRefused = 4;
 
 struct ReceivedPacket {
     std::uint8_t type = 0;
@@ -49,7 +52,8 @@ struct ReceivedPacket {
 
 // One simulated device: its listening address, its object store, its fault switches and a record
 // of the frames it received. Answers requests strictly in order: reads with the object's values or
-// an error for an object it does not have, writes with an acknowledge after storing them; a write
+// an error for an object it does not have, writes with an acknowledge after storing them or an
+// error when the behaviour refuses them; a write
 // of 1 to the load-all control object is followed by the values of all objects. Further device
 // behaviour (more control objects, presets, firmware) belongs in Answer's write handling.
 // Threading: the simulator's thread serves the link; store, faults and records are thread-safe.

@@ -2,6 +2,8 @@
 
 #include "platform/TcpSocket.h"
 #include "sim/DeviceBehaviour.h"
+#include "sim/DeviceModel.h"
+#include "sim/ObjectSource.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -59,9 +61,11 @@ SimDevice* Simulator::AddDevice(const std::string& address, int port, int type, 
         return nullptr;
     }
     SimDevice* added = device.get();
+    auto model = useModels_ ? std::make_unique<DeviceModel>(*added, source_.ProfileOf(type), &chain_) : nullptr;
     {
         std::lock_guard guard(devicesLock_);
         devices_.push_back(std::move(device));
+        models_.push_back(std::move(model));
     }
     Wake();
     return added;
@@ -192,6 +196,12 @@ SimDevice& Simulator::Device(int index)
 {
     std::lock_guard guard(devicesLock_);
     return *devices_.at(static_cast<std::size_t>(index));
+}
+
+DeviceModel* Simulator::Model(int index)
+{
+    std::lock_guard guard(devicesLock_);
+    return models_.at(static_cast<std::size_t>(index)).get();
 }
 
 void Simulator::Wake()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IOCP/AspFrame.h"
+#include "sim/DaisyChainBus.h"
 #include "sim/SimDevice.h"
 
 #include <atomic>
@@ -15,10 +16,13 @@
 
 namespace sim {
 
+class DeviceModel;
 class ObjectSource;
 
 // Runs any number of simulated devices, each listening on its own loopback address and port, on
-// one thread. Devices may be added before or after Start.
+// one thread. Devices may be added before or after Start. After UseDeviceModels every device
+// added gets the behaviour of its model family (DeviceModel); those of the families with a daisy
+// chain are linked, in the order added, on the simulator's one bus.
 // Threading: all members may be called from any thread; devices live until the simulator dies.
 class Simulator {
 public:
@@ -39,6 +43,12 @@ public:
     // cannot be listened on; the device then stays where it was. Waits for the simulator's thread
     // when it runs, so never call it from there.
     bool MoveDevice(int index, const std::string& address, std::string& error);
+
+    // Devices added from now on get the behaviour of their model family.
+    void UseDeviceModels() { useModels_ = true; }
+    // The behaviour of device index; null for a device added without it.
+    DeviceModel* Model(int index);
+    DaisyChainBus& Chain() { return chain_; }
 
     // Accept any IPv4 address; only for runs inside a network namespace made for tests.
     void AllowNonLoopback() { anyAddress_ = true; }
@@ -89,6 +99,9 @@ private:
     const ObjectSource& source_;
     mutable std::mutex devicesLock_;
     std::vector<std::unique_ptr<SimDevice>> devices_;
+    DaisyChainBus chain_;
+    std::atomic<bool> useModels_{false};
+    std::vector<std::unique_ptr<DeviceModel>> models_; // by device index, guarded by devicesLock_
     std::vector<std::unique_ptr<Client>> clients_; // simulator thread only
     std::atomic<bool> anyAddress_{false};
     std::mutex movesLock_;

@@ -20,6 +20,14 @@ std::vector<std::string_view> SplitAtCommas(std::string_view text)
         text.remove_prefix(comma + 1);
     }
 }
+std::string_view TrimBlanks(std::string_view text)
+{
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
 } // namespace
 
 std::string MakeConnSpec(const std::string& host, int port)
@@ -35,9 +43,12 @@ bool ParseConnSpec(const std::string& spec, std::string& host, int& port)
     const auto parts = SplitAtCommas(text.substr(kSpecPrefix.size()));
     if (parts.size() < 3 || parts[0] != "TCP")
         return false;
+    // A decimal number; blanks and line ends around it (as a spec read from a file may carry) are
+    // not part of it.
+    const std::string_view portText = TrimBlanks(parts[2]);
     int value = 0;
-    const auto [end, ec] = std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), value);
-    if (ec != std::errc() || end != parts[2].data() + parts[2].size())
+    const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), value);
+    if (portText.empty() || ec != std::errc() || end != portText.data() + portText.size())
         return false;
     host = std::string(parts[1]);
     port = value;

@@ -3,14 +3,11 @@
 #include "IOCP/Connector0.h"
 #include "IOCP/IOCPPool.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace iocp {
 
 namespace {
-constexpr int kSlowShutdownSleeps = 10;
 constexpr int kConnectedBits = 3;
 } // namespace
 
@@ -28,12 +25,7 @@ Connection::~Connection()
 
 void Connection::Shutdown()
 {
-    int sleeps = 0;
-    while (PendingCount() > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (++sleeps == kSlowShutdownSleeps)
-            SV_IO_ERROR(log, "Connection::Shutdown", "unwinding object took longer");
-    }
+    pool_.WaitIdle(pending_, [this] { SV_IO_ERROR(log, "Connection::Shutdown", "unwinding object took longer"); });
 }
 
 std::string Connection::Dump() const

@@ -91,7 +91,7 @@ int Connector0::Initiate(IOCPOV& node, int operation, const char* method)
     if (result < 0) {
         SV_IO_ERROR(log, method, "unexpected error ", -result);
         node.operation = IOCPOpFree;
-        --node.inFlight;
+        pool_.NodeDone(node);
         return 0;
     }
     if (result == 1) {
@@ -101,7 +101,7 @@ int Connector0::Initiate(IOCPOV& node, int operation, const char* method)
         node.bytes = bytes;
         if (node.handler)
             node.handler(node);
-        --node.inFlight;
+        pool_.NodeDone(node);
         return static_cast<int>(bytes);
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "IOCP/IOCPPool.h"
 
 #include "base/Log.h"
+#include "base/LongWait.h"
 #include "platform/CompletionPort.h"
 
 #include <cerrno>
@@ -87,7 +88,7 @@ int IOCPPool::PostQueue(IOCPOV& node)
     ++node.inFlight;
     if (port_->Post(static_cast<std::uint32_t>(node.buffer.size()),
                     reinterpret_cast<std::uintptr_t>(this), &node) != 0) {
-        --node.inFlight;
+        NodeDone(node);
         SV_IO_ERROR(log, "IOCPPool::PostQueue", "Posting to IOCP Queue failed, err ", errno);
         return -1;
     }
@@ -101,6 +102,13 @@ int IOCPPool::StartRead(IOCPOV& node)
     return port_->StartRead(node.handle, &node, node.buffer.data(), node.buffer.size());
 }
 
+int IOCPPool::StartConnectWait(IOCPOV& node)
+{
+    if (!port_)
+        return -EBADF;
+    return port_->StartConnectWait(node.handle, &node);
+}
+
 int IOCPPool::StartWrite(IOCPOV& node)
 {
     if (!port_)
@@ -111,8 +119,11 @@ int IOCPPool::StartWrite(IOCPOV& node)
 IOCPOV& IOCPPool::GetNode()
 {
     std::lock_guard guard(lock_);
+    // The newest free node that no worker is still finishing with.
     IOCPOV* node = free_.Last();
-    if (node && node->operation == IOCPOpFree && node->inFlight == 0) {
+    while (node && node->inFlight != 0)
+        node = node->prev != free_.End() ? node->prev : nullptr;
+    if (node) {
         NodeList::Unlink(*node);
     } else {
         nodes_.push_back(std::make_unique<IOCPOV>());
@@ -173,11 +184,15 @@ void IOCPPool::RunThread(int index)
                 continue;
             }
             if (node->operation == IOCPOpFree) {
-                --node->inFlight;
-                return;
+                // A late completion of a node given back already: nothing to hand it to.
+                NodeDone(*node);
+                continue;
             }
             node->done = true;
             node->bytes = completion.bytes;
+        } else if (node && node->operation == IOCPOpFree) {
+            NodeDone(*node); // a free node stays free, whatever its late completion says
+            continue;
         } else if (node) {
             node->operation = IOCPOpClose;
             node->bytes = completion.bytes;
@@ -193,8 +208,28 @@ void IOCPPool::RunThread(int index)
         }
         if (node->handler)
             node->handler(*node);
-        --node->inFlight;
+        NodeDone(*node);
     }
+}
+
+void IOCPPool::NodeDone(IOCPOV& node)
+{
+    --node.inFlight;
+    // Pairs with WaitIdle: either the waiter sees the lower count or this thread sees the waiter.
+    if (idleWaiters_ > 0) {
+        { std::lock_guard guard(idleLock_); }
+        idle_.notify_all();
+    }
+}
+
+void IOCPPool::WaitIdle(const NodeList& list, const std::function<void()>& reportLong)
+{
+    ++idleWaiters_;
+    {
+        std::unique_lock lock(idleLock_);
+        base::WaitReportingLong(idle_, lock, [&] { return PendingCount(list) == 0; }, reportLong);
+    }
+    --idleWaiters_;
 }
 
 } // namespace iocp

@@ -3,6 +3,9 @@
 #include "IOCP/IOCPOV.h"
 #include "IOCP/IOState.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -18,8 +21,9 @@ namespace iocp {
 // the worker threads that hand each completion to its node's handler. A failed read or write
 // reaches its handler as a close (operation IOCPOpClose).
 // Threading: every member may be called from any thread, except that the destructor must not run
-// on a worker; destroy the pool after every connection that uses it. Handlers run on the workers with no pool lock held; the lock guards the node lists
-// only. A node's in-flight count drops after its handler returned.
+// on a worker; destroy the pool after every connection that uses it. Handlers run on the workers
+// with no pool lock held; the lock guards the node lists only. A completion of a node that is free
+// already is dropped, and its worker goes on. A node's in-flight count drops after its handler returned.
 class IOCPPool {
 public:
     explicit IOCPPool(int threads = 0);
@@ -42,6 +46,8 @@ public:
     // Start the node's read or write on its handle; 0, or -errno when nothing was started. A write
     // sent whole at once returns 1 and skips the port: its starter completes it.
     int StartRead(IOCPOV& node);
+    // Completes the node when the connect started on its handle has finished (failed: as a close).
+    int StartConnectWait(IOCPOV& node);
     int StartWrite(IOCPOV& node);
 
     // A reset node marked taken: a recycled one when the last free node is done with, else new.
@@ -53,6 +59,11 @@ public:
     void FreeNodes(NodeList& list);
     // Sum of the in-flight counts of the list's nodes.
     int PendingCount(const NodeList& list);
+    // Waits until no node of the list is in flight; reportLong runs once when that takes long.
+    // Not from a handler of one of the list's nodes.
+    void WaitIdle(const NodeList& list, const std::function<void()>& reportLong);
+    // Lowers the node's in-flight count once its operation has been dealt with.
+    void NodeDone(IOCPOV& node);
 
     IOState log{0};
 
@@ -64,6 +75,9 @@ private:
     std::vector<std::jthread> workers_;
     mutable std::mutex workersLock_;
     std::mutex lock_;
+    std::mutex idleLock_;
+    std::condition_variable idle_;
+    std::atomic<int> idleWaiters_{0};
     NodeList free_;
     std::vector<std::unique_ptr<IOCPOV>> nodes_;
 };

@@ -5,8 +5,6 @@
 #include "base/Log.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace iocp {
 
@@ -42,6 +40,12 @@ int PacketBuilder0::Send(int)
     return 0;
 }
 
+void PacketBuilder0::MakeRoomFor(std::size_t n)
+{
+    if (output_.GetSize() - output_.GetPos() < n)
+        Send(0);
+}
+
 std::uint8_t* PacketBuilder0::AddData(int n)
 {
     std::lock_guard guard(lock_);
@@ -51,8 +55,9 @@ std::uint8_t* PacketBuilder0::AddData(int n)
     // largest size always finds room once the current frame has gone out.
     if (output_.GetSize() < bufferSize)
         output_.SetSize(bufferSize);
-    if (output_.GetSize() - output_.GetPos() < need)
-        Send(0);
+    MakeRoomFor(need);
+    if (output_.GetSize() < bufferSize)
+        output_.SetSize(bufferSize); // a frame that went out took the buffer along
     if (output_.GetSize() - output_.GetPos() < need) {
         SV_LOG(base::LogNone, "PacketBuilder0::AddData: STREAM ERROR");
         return nullptr;
@@ -74,8 +79,7 @@ PacketBuilder<ASPPacket>::PacketBuilder(Connection& output, LinkTiming timing)
 PacketBuilder<ASPPacket>::~PacketBuilder()
 {
     Timer::Get().RemoveAndWait(this);
-    while (busy_ > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    busy_.WaitIdle([] { SV_LOG(base::LogWarning, "PacketBuilder::~PacketBuilder: timer jobs still running"); });
 }
 
 void PacketBuilder<ASPPacket>::SetPacketFunction(PacketFunction function)
@@ -95,6 +99,17 @@ void PacketBuilder<ASPPacket>::WriteFrameHeader()
     std::uint8_t header[kAspFrameHeaderSize];
     AspWriteFrameHeader(header);
     output_.Put(header, sizeof header);
+}
+
+// A packet that would take the open frame past the largest frame a receiver accepts goes into a
+// frame of its own: the open frame leaves first.
+void PacketBuilder<ASPPacket>::MakeRoomFor(std::size_t n)
+{
+    const std::size_t frame = output_.GetPos() - frameStart_;
+    if (frame > static_cast<std::size_t>(kAspFrameHeaderSize)
+        && frame + n + kAspFrameTrailerSize > static_cast<std::size_t>(MaxFrameSize()))
+        FinishFrame();
+    PacketBuilder0::MakeRoomFor(n);
 }
 
 void PacketBuilder<ASPPacket>::SetKeepAlive(bool on)
@@ -127,9 +142,8 @@ int PacketBuilder<ASPPacket>::Send(int hint)
 
 void PacketBuilder<ASPPacket>::OnFlushTimer()
 {
-    ++busy_;
+    base::ActivityScope busy(busy_);
     FinishFrame();
-    --busy_;
 }
 
 void PacketBuilder<ASPPacket>::FinishFrame()
@@ -147,13 +161,13 @@ void PacketBuilder<ASPPacket>::FinishFrame()
         flushTimerArmed_ = false;
         WriteFrameHeader();
     }
-    if (keepAlive_)
-        Timer::Get().Add(timing_.keepAliveIntervalMs, [this] { SendKeepAlive(); }, this);
+    // Re-armed after every frame, whether or not keep-alive was switched on.
+    Timer::Get().Add(timing_.keepAliveIntervalMs, [this] { SendKeepAlive(); }, this);
 }
 
 void PacketBuilder<ASPPacket>::SendKeepAlive()
 {
-    ++busy_;
+    base::ActivityScope busy(busy_);
     {
         std::lock_guard guard(lock_);
         if (std::uint8_t* packet = AddData(kAspPacketHeaderSize))
@@ -165,7 +179,6 @@ void PacketBuilder<ASPPacket>::SendKeepAlive()
         if (PacketFunction function = CurrentPacketFunction())
             function(*this, ASPPacket(kLostSignal));
     }
-    --busy_;
 }
 
 void PacketBuilder<ASPPacket>::Receive(BufferStream& in)

@@ -2,6 +2,7 @@
 
 #include "IOCP/AspFrame.h"
 #include "IOCP/IOCPConstants.h"
+#include "base/LongWait.h"
 
 #include <atomic>
 #include <cstddef>
@@ -50,6 +51,10 @@ public:
     int FramesRejected() const { return framesRejected_; }
 
 protected:
+    // Called under the lock before n bytes are reserved: sends what is buffered when the stream
+    // has no room for them.
+    virtual void MakeRoomFor(std::size_t n);
+
     Connection& output_;
     std::recursive_mutex lock_;
     std::atomic<bool> keepAlive_{false};
@@ -62,8 +67,9 @@ template <typename Packet>
 class PacketBuilder;
 
 // The builder of ASP frames. Frames go out at once when asked, when they pass kFrameSizeLimit
-// bytes, or flushDelayMs after their first packet; an idle link gets a keep-alive read of (0, 0)
-// every keepAliveIntervalMs, and after maxUnansweredKeepAlives of them with no frame received the
+// bytes, or flushDelayMs after their first packet; a packet that would take a frame past
+// kAspMaxFrameSize starts a new one. A keep-alive read of (0, 0) follows keepAliveIntervalMs after
+// the last frame sent, and after maxUnansweredKeepAlives of them with no frame received the
 // packet function gets the lost signal (12 zero bytes) once.
 // Threading: see PacketBuilder0; the timer jobs run on the Timer thread and call the packet
 // function there for the lost signal. The destructor waits for running timer jobs of this builder;
@@ -90,6 +96,9 @@ public:
 
     int UnansweredKeepAlives() const { return unanswered_; }
 
+protected:
+    void MakeRoomFor(std::size_t n) override;
+
 private:
     PacketFunction CurrentPacketFunction();
     void WriteFrameHeader();
@@ -97,7 +106,7 @@ private:
     std::mutex functionLock_;
     PacketFunction packetFunction_;
     bool flushTimerArmed_ = false; // under lock_
-    std::atomic<int> busy_{0};
+    base::ActivityCount busy_; // timer jobs of this builder running now
     std::atomic<int> unanswered_{0};
     std::size_t frameStart_ = 0; // under lock_
     const LinkTiming timing_;

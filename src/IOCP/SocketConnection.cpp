@@ -30,11 +30,47 @@ int SocketConnection::Handle() const
     return socket_.Handle();
 }
 
-int SocketConnection::Attach(platform::TcpSocket&& socket)
+int SocketConnection::AttachConnecting(platform::TcpSocket&& socket)
 {
     std::lock_guard guard(socketLock_);
     socket_ = std::move(socket);
-    return pool_.RegisterHandle(socket_.Handle());
+    if (pool_.RegisterHandle(socket_.Handle()) != 0)
+        return -1;
+    IOCPOV& node = TakeNode(socket_.Handle());
+    node.operation = IOCPOpConnect;
+    ++node.inFlight;
+    connecting_ = pool_.StartConnectWait(node) == 0;
+    if (!connecting_) {
+        node.operation = IOCPOpFree;
+        pool_.NodeDone(node);
+        return -1;
+    }
+    return 0;
+}
+
+bool SocketConnection::GiveUpConnect()
+{
+    std::lock_guard guard(socketLock_);
+    if (!connecting_)
+        return false;
+    // The connect wait fails as the socket leaves the pool, unless it completed just now: then
+    // OnConnect finds the socket closed.
+    CloseSocketLocked();
+    return true;
+}
+
+void SocketConnection::OnConnect(IOCPOV& node)
+{
+    bool givenUp = false;
+    {
+        std::lock_guard guard(socketLock_);
+        connecting_ = false;
+        givenUp = !socket_.IsOpen();
+    }
+    if (givenUp)
+        Connection::OnClose(node); // closed while the connect completed: it failed after all
+    else
+        Connection::OnConnect(node);
 }
 
 bool SocketConnection::CloseSocket()
@@ -42,10 +78,16 @@ bool SocketConnection::CloseSocket()
     std::lock_guard guard(socketLock_);
     if (!socket_.IsOpen())
         return false;
+    CloseSocketLocked();
+    return true;
+}
+
+void SocketConnection::CloseSocketLocked()
+{
+    connecting_ = false;
     socket_.ShutdownSend();
     pool_.UnregisterHandle(socket_.Handle());
     socket_.Close();
-    return true;
 }
 
 void SocketConnection::PostEvent(int operation)

@@ -2,10 +2,7 @@
 
 #include "IOCP/ConnSpec.h"
 #include "IOCP/IOCPPool.h"
-#include "platform/TickCount.h"
-
-#include <algorithm>
-#include <cerrno>
+#include "IOCP/Timer.h"
 
 namespace iocp {
 
@@ -17,6 +14,7 @@ SocketConnector::SocketConnector(IOCPPool& pool)
 
 SocketConnector::~SocketConnector()
 {
+    Timer::Get().RemoveAndWait(this);
     connection_->Shutdown();
     connection_.reset();
 }
@@ -55,28 +53,24 @@ int SocketConnector::Connect(const std::string& spec)
     int port = 0;
     if (!ParseConnSpec(spec, host, port))
         return -1;
-    const std::uint32_t start = platform::TickCount();
     platform::TcpSocket socket;
-    int result = socket.StartConnect(host, port);
-    if (result == 0) {
-        socket.SetLingerZero();
-        socket.SetSendBufferSize(kSocketSendBufferSize);
-        const int elapsed = platform::TickDiff(platform::TickCount(), start);
-        result = socket.WaitConnected(std::max(0, kConnectTimeoutMs - elapsed));
-    }
-    if (result == -ETIMEDOUT) {
-        std::lock_guard guard(errorLock_);
-        lastError_ = host + ":" + std::to_string(port) + ": connecting to host timed out";
-    }
-    if (result != 0)
+    if (socket.StartConnect(host, port) != 0)
         return -1;
-    if (connection_->Attach(std::move(socket)) != 0) {
+    socket.SetLingerZero();
+    socket.SetSendBufferSize(kSocketSendBufferSize);
+    if (connection_->AttachConnecting(std::move(socket)) != 0) {
         SV_IO_ERROR(log, "SocketConnector::Connect", "Could not register handle  to IOCPPool");
         connection_->CloseSocket();
         return -1;
     }
     SetSpec(spec);
-    connection_->PostEvent(IOCPOpConnect);
+    Timer::Get().Remove(this);
+    Timer::Get().Add(kConnectTimeoutMs, [this, timedOut = host + ":" + std::to_string(port)] {
+        // The text is in place before anyone hears of the close.
+        std::lock_guard guard(errorLock_);
+        if (connection_->GiveUpConnect())
+            lastError_ = timedOut + ": connecting to host timed out";
+    }, this);
     return 0;
 }
 

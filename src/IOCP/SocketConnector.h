@@ -10,8 +10,9 @@
 namespace iocp {
 
 // Opens one TCP connection from "SOCK$TCP,host,port" and owns its SocketConnection.
-// Threading: Connect, Close and Reconnect run on the owner's thread (Connect blocks up to
-// kConnectTimeoutMs); events arrive on pool workers. Destroy it only after its owner stopped
+// Threading: Connect, Close and Reconnect run on the owner's thread and return at once; events
+// arrive on pool workers. A connect that is not up within kConnectTimeoutMs is given up on the
+// frame timer thread and ends in a close event. Destroy the connector only after its owner stopped
 // using it; the destructor waits until no operation of it is pending.
 class SocketConnector : public Connector0 {
 public:
@@ -19,8 +20,9 @@ public:
     ~SocketConnector() override;
 
     void Shutdown() override;
-    // 0, or -1 when open already, for a malformed spec, a failed connect (at the latest after
-    // kConnectTimeoutMs) or a refused registration.
+    // 0 when the connect was started: the connect function follows when it is up, the close
+    // function when it failed or timed out. -1 when open already, for a malformed spec, or when
+    // the connect could not start.
     int Connect(const std::string& spec) override;
     bool IsOpen() const override;
     int Close() override;

@@ -7,10 +7,10 @@
 #include "comm/CommConstants.h"
 #include "comm/Executor.h"
 
+#include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstring>
-#include <thread>
+#include <utility>
 
 namespace comm {
 
@@ -26,6 +26,32 @@ struct ComClass::PollToken {
     ComClass* target = nullptr;
 };
 
+// What the functions bound into a link call through; see gate_.
+struct ComClass::LinkGate {
+    ComClass* owner;
+};
+
+namespace {
+// The object whose owner's function this thread is calling now, if any.
+thread_local const ComClass* ownerCallOf = nullptr;
+
+class OwnerCallScope {
+public:
+    explicit OwnerCallScope(const ComClass* com) : previous_(std::exchange(ownerCallOf, com)) {}
+    ~OwnerCallScope() { ownerCallOf = previous_; }
+    OwnerCallScope(const OwnerCallScope&) = delete;
+    OwnerCallScope& operator=(const OwnerCallScope&) = delete;
+
+private:
+    const ComClass* previous_;
+};
+
+void ReportLongWait()
+{
+    SV_LOG(base::LogWarning, "ComClass::~ComClass: events of the link still on their way");
+}
+} // namespace
+
 ComClass::ComClass(iocp::IOCPPool& pool, Executor& executor)
     : pool_(pool)
     , executor_(executor)
@@ -33,15 +59,36 @@ ComClass::ComClass(iocp::IOCPPool& pool, Executor& executor)
     , callbacks_(std::make_shared<Callbacks>())
 {
     pollToken_->target = this;
+    gateHolders_.Enter();
+    gate_ = std::shared_ptr<LinkGate>(new LinkGate{this}, [this](LinkGate* gate) {
+        delete gate;
+        gateHolders_.Leave();
+    });
 }
 
 ComClass::~ComClass()
 {
     Kill();
-    while (forwarding_ > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::lock_guard guard(pollToken_->lock);
-    pollToken_->target = nullptr;
+    {
+        std::lock_guard guard(pollToken_->lock);
+        pollToken_->target = nullptr;
+    }
+    gate_.reset();
+    gateHolders_.WaitIdle(ReportLongWait);
+}
+
+// A function for the link that reaches this object through the gate.
+template <typename Function>
+auto ComClass::Bound(Function function)
+{
+    return [gate = gate_, function](auto&&... arguments) {
+        function(*gate->owner, std::forward<decltype(arguments)>(arguments)...);
+    };
+}
+
+bool ComClass::InOwnerCall() const
+{
+    return ownerCallOf == this;
 }
 
 // Owner's functions -------------------------------------------------------------------------
@@ -95,8 +142,10 @@ void ComClass::SetLinkTiming(const iocp::LinkTiming& timing)
 void ComClass::ReportConChange(_CON_CHANGE change)
 {
     const auto callbacks = CurrentCallbacks();
-    if (callbacks->conChange)
+    if (callbacks->conChange) {
+        OwnerCallScope call(this);
         callbacks->conChange(change);
+    }
 }
 
 std::string ComClass::GetHost() const
@@ -147,15 +196,21 @@ int ComClass::ConnectLocked(int guard, const std::string& host, int port)
         std::lock_guard report(reportLock_);
         linkUp_ = false;
     }
-    connector->SetConnectFunction([this](iocp::Connection& c) { OnConnect(c); });
-    connector->SetCloseFunction([this](iocp::Connection& c) { OnClose(c); });
+    connector->SetConnectFunction(Bound([](ComClass& self, iocp::Connection& c) { self.OnConnect(c); }));
+    connector->SetCloseFunction(Bound([](ComClass& self, iocp::Connection& c) { self.OnClose(c); }));
     packetsEnabled_ = true;
+    iocp::SocketConnector* starting = connector.get();
     {
         std::scoped_lock locks(readLock_, lock_);
         connector_ = std::move(connector);
         state_ = ComConnecting;
+        attempt_ = true;
     }
-    if (connector_->Connect(iocp::MakeConnSpec(host, port)) < 0) {
+    if (starting->Connect(iocp::MakeConnSpec(host, port)) < 0) {
+        {
+            std::lock_guard guardLock(lock_);
+            attempt_ = false;
+        }
         state_ = ComIdle;
         DestroyLink();
         return -3;
@@ -172,7 +227,16 @@ int ComClass::Reconnect()
         // none of them can be taken for a loss of the new one.
         connector_->Close();
         connector_->Shutdown();
-        return connector_->Reconnect();
+        {
+            std::lock_guard guard(lock_);
+            attempt_ = true;
+        }
+        const int result = connector_->Reconnect();
+        if (result < 0) {
+            std::lock_guard guard(lock_);
+            attempt_ = false;
+        }
+        return result;
     }
     if (state == ComIdle)
         return ConnectLocked(guard_, GetHost(), GetPort());
@@ -185,7 +249,11 @@ int ComClass::Disconnect(bool kill)
         Kill();
         return 0;
     }
-    std::lock_guard control(controlLock_);
+    // From an owner's function the control lock may be held by a thread that waits for this very
+    // event to end: the close is started under the object lock alone.
+    std::unique_lock<std::mutex> control;
+    if (!InOwnerCall())
+        control = std::unique_lock(controlLock_);
     {
         std::lock_guard guard(lock_);
         const int state = state_;
@@ -202,6 +270,10 @@ int ComClass::Disconnect(bool kill)
 
 void ComClass::Kill()
 {
+    if (InOwnerCall()) {
+        CloseFromOwnerCall();
+        return;
+    }
     std::lock_guard control(controlLock_);
     const int state = state_;
     // With the control lock held no Connect runs, so "connecting" here means that the connect
@@ -219,10 +291,25 @@ void ComClass::Kill()
         SV_LOG(base::LogNone, "ComClass::Kill: Error Soket allready killed");
         return;
     }
-    if (!connector_->IsIdle())
-        std::this_thread::sleep_for(std::chrono::milliseconds(kKillSettleMs));
     packetsEnabled_ = false;
     FinishClose();
+}
+
+// Kill from one of the owner's functions: the event being handled is part of the connection,
+// so its end cannot be waited for here. The owner hears nothing more; PollClose finishes.
+void ComClass::CloseFromOwnerCall()
+{
+    SetConChangeFunction(nullptr);
+    packetsEnabled_ = false;
+    {
+        std::lock_guard guard(lock_);
+        const int state = state_;
+        if (state == ComIdle || state == ComClosing || !connector_)
+            return;
+        state_ = ComClosing;
+        connector_->Close();
+    }
+    PostPollClose();
 }
 
 // Waits until the closing connection is idle, then destroys it. Control lock held.
@@ -240,7 +327,7 @@ void ComClass::FinishClose()
 // loss through this object. Not from a timer job of that builder.
 void ComClass::RetireBuilder()
 {
-    std::unique_ptr<ASPPacketBuilder> builder;
+    std::shared_ptr<ASPPacketBuilder> builder;
     {
         std::scoped_lock locks(readLock_, lock_);
         builder = std::move(builder_);
@@ -252,12 +339,13 @@ void ComClass::RetireBuilder()
 // waits for its timer jobs, which may be reporting a loss through this object.
 void ComClass::DestroyLink()
 {
-    std::unique_ptr<ASPPacketBuilder> builder;
+    std::shared_ptr<ASPPacketBuilder> builder;
     std::unique_ptr<iocp::SocketConnector> connector;
     {
         std::scoped_lock locks(readLock_, lock_);
         builder = std::move(builder_);
         connector = std::move(connector_);
+        attempt_ = false;
     }
     builder.reset();
     connector.reset();
@@ -290,46 +378,64 @@ void ComClass::PollClose()
     state_ = ComIdle;
 }
 
+// Closes this object's own link, silently, before it takes another over. Control lock held.
+void ComClass::DropOwnLink()
+{
+    {
+        std::lock_guard report(reportLock_);
+        linkUp_ = false; // the owner goes on with the link it takes over
+    }
+    packetsEnabled_ = false;
+    {
+        std::lock_guard guard(lock_);
+        attempt_ = false;
+        if (!connector_)
+            return;
+        connector_->Close();
+        state_ = ComClosing;
+    }
+    FinishClose();
+}
+
 int ComClass::PickConnection(ComClass& other)
 {
     if (&other == this)
         return -1;
-    std::unique_ptr<ASPPacketBuilder> oldBuilder;
-    std::unique_ptr<iocp::SocketConnector> oldConnector;
-    {
-        std::scoped_lock control(controlLock_, other.controlLock_);
-        std::scoped_lock reports(reportLock_, other.reportLock_);
-        std::scoped_lock locks(readLock_, lock_, other.readLock_, other.lock_);
-        if (!other.builder_) {
-            SV_LOG(base::LogNone, "ComClass::PickConnection: ERROR pb is NULL");
-            return -1;
-        }
-        oldBuilder = std::move(builder_);
-        oldConnector = std::move(connector_);
-        connector_ = std::move(other.connector_);
-        builder_ = std::move(other.builder_);
-        connectorId_ = other.connectorId_;
-        connectionId_ = other.connectionId_;
-        guard_ = other.guard_;
-        state_ = other.state_.load();
-        port_ = other.port_;
-        host_ = other.host_;
-        readPos_ = other.readPos_;
-        floatAnswers_ = other.floatAnswers_.load();
-        intAnswers_ = other.intAnswers_.load();
-        charAnswers_ = other.charAnswers_.load();
-        acknowledges_ = other.acknowledges_.load();
-        errors_ = other.errors_.load();
-        packetsEnabled_ = true;
-        BindLink();
-        handedTo_ = nullptr;
-        linkUp_ = other.linkUp_;
-        other.linkUp_ = false;
-        other.state_ = ComIdle;
-        other.handedTo_ = this;
+    std::scoped_lock control(controlLock_, other.controlLock_);
+    const auto otherHasLink = [&other] {
+        std::lock_guard guard(other.lock_);
+        return other.builder_ != nullptr;
+    };
+    if (otherHasLink())
+        DropOwnLink();
+    std::scoped_lock reports(reportLock_, other.reportLock_);
+    std::scoped_lock locks(readLock_, lock_, other.readLock_, other.lock_);
+    if (!other.builder_) {
+        SV_LOG(base::LogNone, "ComClass::PickConnection: ERROR pb is NULL");
+        return -1;
     }
-    oldBuilder.reset();
-    oldConnector.reset();
+    connector_ = std::move(other.connector_);
+    builder_ = std::move(other.builder_);
+    connectorId_ = other.connectorId_;
+    connectionId_ = other.connectionId_;
+    guard_ = other.guard_;
+    state_ = other.state_.load();
+    attempt_ = std::exchange(other.attempt_, false);
+    port_ = other.port_;
+    host_ = other.host_;
+    readPos_ = other.readPos_;
+    floatAnswers_ = other.floatAnswers_.load();
+    intAnswers_ = other.intAnswers_.load();
+    charAnswers_ = other.charAnswers_.load();
+    acknowledges_ = other.acknowledges_.load();
+    errors_ = other.errors_.load();
+    packetsEnabled_ = true;
+    BindLink();
+    handedTo_ = nullptr;
+    linkUp_ = other.linkUp_;
+    other.linkUp_ = false;
+    other.state_ = ComIdle;
+    other.handedTo_ = this;
     return 0;
 }
 
@@ -337,40 +443,48 @@ int ComClass::PickConnection(ComClass& other)
 void ComClass::BindLink()
 {
     builder_->SetPacketFunction(
-        [this](ASPPacketBuilder& b, const ASPPacket& p) { OnBuilderPacket(b, p); });
+        Bound([](ComClass& self, ASPPacketBuilder& b, const ASPPacket& p) { self.OnBuilderPacket(b, p); }));
     if (iocp::Connection* connection = connector_->GetConnection(connectionId_))
-        connection->SetReadFunction(
-            [this](iocp::Connection& c, iocp::BufferStream& s, int n) { OnRead(c, s, n); });
-    connector_->SetConnectFunction([this](iocp::Connection& c) { OnConnect(c); });
-    connector_->SetCloseFunction([this](iocp::Connection& c) { OnClose(c); });
+        connection->SetReadFunction(Bound([](ComClass& self, iocp::Connection& c, iocp::BufferStream& s, int n) {
+            self.OnRead(c, s, n);
+        }));
+    connector_->SetConnectFunction(Bound([](ComClass& self, iocp::Connection& c) { self.OnConnect(c); }));
+    connector_->SetCloseFunction(Bound([](ComClass& self, iocp::Connection& c) { self.OnClose(c); }));
 }
 
 // Events (pool workers, frame timer) --------------------------------------------------------
 
 void ComClass::OnConnect(iocp::Connection& connection)
 {
+    if (ComClass* owner = handedTo_) {
+        owner->OnConnect(connection);
+        return;
+    }
     // The builder of an earlier link finishes its timer jobs before the new one writes into the
     // connection's output stream; what it left unsent does not belong on the new link.
     RetireBuilder();
-    ASPPacketBuilder* builder = nullptr;
+    std::shared_ptr<ASPPacketBuilder> builder;
     {
         std::scoped_lock locks(readLock_, lock_);
         const int state = state_;
         if (state != ComConnecting && state != ComLost)
             return; // a close was asked for before the connection came up
+        attempt_ = false;
         connectionId_ = connection.GetId();
         connection.SetSize(0);
-        builder_ = std::make_unique<ASPPacketBuilder>(connection, timing_);
+        builder_ = std::make_shared<ASPPacketBuilder>(connection, timing_);
         builder_->SetPacketFunction(
-            [this](ASPPacketBuilder& b, const ASPPacket& p) { OnBuilderPacket(b, p); });
-        builder = builder_.get();
+            Bound([](ComClass& self, ASPPacketBuilder& b, const ASPPacket& p) { self.OnBuilderPacket(b, p); }));
+        builder = builder_;
         connection.SetDestination(std::make_unique<iocp::BufferStream>());
         readPos_ = 0;
-        connection.SetReadFunction(
-            [this](iocp::Connection& c, iocp::BufferStream& s, int n) { OnRead(c, s, n); });
+        connection.SetReadFunction(Bound([](ComClass& self, iocp::Connection& c, iocp::BufferStream& s, int n) {
+            self.OnRead(c, s, n);
+        }));
     }
     connection.InitiateRead(iocp::kReadBufferSize);
     builder->SetKeepAlive(true);
+    builder.reset();
     std::lock_guard report(reportLock_);
     {
         std::lock_guard guard(lock_);
@@ -386,21 +500,35 @@ void ComClass::OnConnect(iocp::Connection& connection)
 void ComClass::OnClose(iocp::Connection& connection)
 {
     if (ComClass* owner = handedTo_) {
-        ++forwarding_;
         owner->OnClose(connection);
-        --forwarding_;
         return;
     }
-    std::unique_ptr<ASPPacketBuilder> lostBuilder;
+    std::shared_ptr<ASPPacketBuilder> lostBuilder;
+    bool failedAttempt = false;
+    bool finishClose = false;
     {
         std::scoped_lock locks(readLock_, lock_);
         int expected = ComConnected;
-        if (state_.compare_exchange_strong(expected, ComLost))
+        if (state_.compare_exchange_strong(expected, ComLost)) {
             lostBuilder = std::move(builder_);
+        } else if (attempt_) {
+            // The connect or reconnect under way failed or timed out.
+            attempt_ = false;
+            failedAttempt = true;
+            if (expected == ComConnecting) {
+                state_ = ComClosing;
+                finishClose = true;
+            }
+        }
     }
     // A lost link sends nothing more: its flush and keep-alive jobs end here.
     lostBuilder.reset();
-    ReportLoss();
+    if (finishClose)
+        PostPollClose();
+    if (failedAttempt)
+        ReportFailedAttempt();
+    else
+        ReportLoss();
 }
 
 // Tells the owner once that the link it heard coming up has gone down.
@@ -413,44 +541,59 @@ void ComClass::ReportLoss()
     ReportConChange(CON_DISCONNECTED);
 }
 
+// Tells the owner that the connect it asked for did not come up.
+void ComClass::ReportFailedAttempt()
+{
+    std::lock_guard report(reportLock_);
+    linkUp_ = false;
+    ReportConChange(CON_DISCONNECTED);
+}
+
 void ComClass::OnRead(iocp::Connection& connection, iocp::BufferStream& stream, int n)
 {
-    std::unique_lock guard(readLock_);
-    if (!builder_) {
-        guard.unlock();
-        if (ComClass* owner = handedTo_) {
-            ++forwarding_;
+    // The builder is used outside the locks, so that the owner's functions, called from it for
+    // each packet, may call back into this object.
+    std::shared_ptr<ASPPacketBuilder> builder;
+    std::size_t readPos = 0;
+    {
+        std::lock_guard guard(readLock_);
+        builder = builder_;
+        readPos = readPos_;
+    }
+    if (!builder) {
+        if (ComClass* owner = handedTo_)
             owner->OnRead(connection, stream, n);
-            --forwarding_;
-        }
         return;
     }
     const std::size_t end = stream.GetPos();
     stream.SetSize(end);
-    stream.Seek(readPos_);
-    builder_->Receive(stream);
-    readPos_ = stream.GetPos();
-    if (readPos_ == end) {
-        readPos_ = 0;
+    stream.Seek(readPos);
+    builder->Receive(stream);
+    readPos = stream.GetPos();
+    if (readPos == end) {
+        readPos = 0;
         stream.Seek(0);
-    } else if (readPos_ > static_cast<std::size_t>(kReadRewindThreshold)) {
+    } else if (readPos > static_cast<std::size_t>(kReadRewindThreshold)) {
         // Keep the buffer bounded under steady traffic: move the unparsed tail to the front.
-        const std::size_t rest = end - readPos_;
-        std::memmove(stream.Data(), stream.Data() + readPos_, rest);
-        readPos_ = 0;
+        const std::size_t rest = end - readPos;
+        std::memmove(stream.Data(), stream.Data() + readPos, rest);
+        readPos = 0;
         stream.Seek(rest);
     } else {
         stream.Seek(end);
     }
+    {
+        std::lock_guard guard(readLock_);
+        readPos_ = readPos;
+    }
+    builder.reset();
     connection.InitiateRead(iocp::kReadBufferSize);
 }
 
 void ComClass::OnBuilderPacket(ASPPacketBuilder& builder, const ASPPacket& packet)
 {
     if (ComClass* owner = handedTo_) {
-        ++forwarding_;
         owner->OnBuilderPacket(builder, packet);
-        --forwarding_;
         return;
     }
     if (packetsEnabled_ && state_ == ComConnected)
@@ -481,6 +624,7 @@ void ComClass::OnPacket(ASPPacketBuilder&, const ASPPacket& packet)
             PostPollClose();
         return;
     }
+    OwnerCallScope call(this);
     Dispatch(packet);
 }
 
@@ -531,9 +675,10 @@ void ComClass::Dispatch(const ASPPacket& packet)
     case iocp::AspKindError:
     case iocp::AspKindError2:
         ++errors_;
-        if (iocp::AspPayloadCount(packet) > 0 && packet.PayloadLength() >= 4 && callbacks->error) {
+        if (iocp::AspPayloadCount(packet) > 0 && callbacks->error) {
+            // Byte and 16-bit payloads may be shorter than the code word: the rest reads as 0.
             std::int32_t code = 0;
-            std::memcpy(&code, packet.Payload(), sizeof code);
+            std::memcpy(&code, packet.Payload(), std::min<std::size_t>(sizeof code, packet.PayloadLength()));
             callbacks->error(id, sid, code);
         }
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IOCP/PacketBuilder.h"
+#include "base/LongWait.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,12 +32,13 @@ enum ComClassState : int {
 
 // The connection to one device as its owner sees it: connect, reconnect, disconnect, read and
 // write requests, and typed callbacks for every answer.
-// Threading: Connect, Reconnect, Disconnect, Kill and PickConnection run on the owner's thread
-// (Connect blocks up to 1500 ms); any thread may send. The owner's functions are called on pool
-// workers (answers, connection changes) and on the frame timer thread (loss of a silent device);
-// they must not call the control operations above directly but post to the owner's thread.
-// Set the owner's functions before connecting. PollClose runs on the executor given; pool and
-// executor must outlive the object.
+// Connect and Reconnect return at once: the owner hears 1 (connected) when the link is up, or 2
+// (disconnected) when the attempt failed or timed out.
+// Threading: Connect, Reconnect, Disconnect, Kill and PickConnection run on the owner's thread;
+// any thread may send. The owner's functions are called on pool workers, with no lock of this
+// object held; from them an owner may send, Disconnect or Kill (which then closes without waiting),
+// but should post anything else to its own thread. Set the owner's functions before connecting.
+// PollClose runs on the executor given; pool and executor must outlive the object.
 // Lock order: control lock, report lock, read lock, ComClass lock, then the packet builder's lock.
 // A link's builder is retired (its timer jobs removed and finished) when the link is lost and
 // before a new builder writes into the connection's output stream.
@@ -73,8 +75,8 @@ public:
     // Shorter keep-alive and flush timings for tools and tests; takes effect on the next connect.
     void SetLinkTiming(const iocp::LinkTiming& timing);
 
-    // 0 up (the connect event follows on a worker), -1 no connector, -2 reconnect before the
-    // first connect, -3 the connection failed, -4 busy.
+    // 0 started (the owner hears 1 or 2), -1 no connector, -2 reconnect before the first connect,
+    // -3 the connection could not start (malformed host or port), -4 busy.
     int Connect(int guard, const std::string& host, int port);
     int Reconnect();
     // kill: Kill, 0. Else 1 close started, 0 already idle or closing, -1 no connector.
@@ -107,12 +109,19 @@ private:
         AckFunction ack;
     };
     struct PollToken;
+    struct LinkGate;
 
     int ConnectLocked(int guard, const std::string& host, int port);
     void FinishClose();
     void DestroyLink();
     void RetireBuilder();
     void ReportLoss();
+    void ReportFailedAttempt();
+    void DropOwnLink();
+    void CloseFromOwnerCall();
+    bool InOwnerCall() const;
+    template <typename Function>
+    auto Bound(Function function);
     void PostPollClose();
     void BindLink();
     std::shared_ptr<const Callbacks> CurrentCallbacks() const;
@@ -140,7 +149,8 @@ private:
     std::shared_ptr<const Callbacks> callbacks_;
 
     std::unique_ptr<iocp::SocketConnector> connector_;
-    std::unique_ptr<iocp::ASPPacketBuilder> builder_;
+    // Shared with a read in progress, which uses the builder outside the locks.
+    std::shared_ptr<iocp::ASPPacketBuilder> builder_;
     std::uintptr_t connectorId_ = 0;
     std::uintptr_t connectionId_ = 0;
     int guard_ = -1;
@@ -152,7 +162,11 @@ private:
     // Set when PickConnection gave this object's link away: events that were already on their
     // way here are passed on to the new owner.
     std::atomic<ComClass*> handedTo_{nullptr};
-    std::atomic<int> forwarding_{0}; // events being passed on; the destructor waits for them
+    // Every function bound into the link holds the gate; the destructor waits until the last
+    // copy of one (an event on its way here) is gone.
+    base::ActivityCount gateHolders_;
+    std::shared_ptr<LinkGate> gate_;
+    bool attempt_ = false; // under lock_: a connect or reconnect was started and has not ended
     std::atomic<bool> packetsEnabled_{true};
     int port_ = 0;
     std::string host_;

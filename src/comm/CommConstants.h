@@ -7,7 +7,6 @@ constexpr int kJobQueueFloodLimit = 128;
 
 // Device connection.
 constexpr int kPollCloseDelayMs = 1;
-constexpr int kKillSettleMs = 20;
 constexpr int kReadRewindThreshold = 8192;
 
 } // namespace comm

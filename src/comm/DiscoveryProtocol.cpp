@@ -72,6 +72,19 @@ void applyModuleNumber(PingListEntry& entry, std::string_view field)
     }
 }
 
+// A manufacturer id read the lenient way: leading decimal digits, none gives 0. A number too large
+// for an int names no installation.
+std::optional<int> manufacturerNumber(std::string_view field)
+{
+    size_t end = 0;
+    const int value = base::ScanInt(field, &end);
+    if (end > 0)
+        return value;
+    const size_t number = field.find_first_not_of(" +-");
+    const bool overflowed = number != std::string_view::npos && field[number] >= '0' && field[number] <= '9';
+    return overflowed ? std::nullopt : std::optional<int>(0);
+}
+
 // Manufacturer id of a reply that carries one. With five or more fields the module number comes
 // first; with four the id stands alone, except that the legacy module type puts something else
 // there and counts as manufacturer 0.
@@ -79,11 +92,11 @@ std::optional<int> readManufacturerReply(PingListEntry& entry, const std::vector
 {
     if (fields.size() >= 5) {
         applyModuleNumber(entry, fields[3]);
-        return leadingNumber(fields[4]);
+        return manufacturerNumber(fields[4]);
     }
     if (fields[1] == kLegacyModuleType)
         return 0;
-    return leadingNumber(fields[3]);
+    return manufacturerNumber(fields[3]);
 }
 
 DiscoveryReply identityReply(const KeywordRule& rule, const std::vector<std::string_view>& fields, int manufacturerId)
@@ -167,7 +180,7 @@ DiscoveryReply ParseDiscoveryReply(std::string_view datagram, int manufacturerId
 
 bool IsMacText(std::string_view text)
 {
-    if (text.size() != kMacTextLength)
+    if (text.empty() || text.size() > kMaxMacTextLength)
         return false;
     return std::all_of(text.begin(), text.end(), [](char c) { return base::HexDigitValue(c) >= 0; });
 }

@@ -34,7 +34,7 @@ struct DiscoveryReply {
 // Interprets one datagram for an installation with the given manufacturer id.
 DiscoveryReply ParseDiscoveryReply(std::string_view datagram, int manufacturerId);
 
-// A MAC text as devices report it: exactly 12 hexadecimal digits.
+// A MAC text as devices report it: 1 to 12 hexadecimal digits.
 bool IsMacText(std::string_view text);
 
 // The commands in their '*' form; none when the MAC is not a MAC text or an address number is

@@ -185,7 +185,7 @@ void UdpDiscovery::BroadcastNotifyVector()
     if (!host_.AreDevicesAvailable())
         return;
     for (const std::string& mac : queued) {
-        if (mac.size() != kMacTextLength)
+        if (!IsMacText(mac))
             continue;
         const uint64_t number = macNumber(mac);
         host_.BroadcastNotify(static_cast<uint32_t>(number), static_cast<uint32_t>(number >> 32));

@@ -325,6 +325,25 @@ bool CDispatchBase::GetDropListSubscribers(int device, Obj key, std::vector<Drop
     return collect(device, key, out);
 }
 
+namespace {
+uint64_t ErrorRecordKey(int device, Obj key) { return (uint64_t(uint32_t(device)) << 32) | key.Key(); }
+} // namespace
+
+void CDispatchBase::AddErrorRecord(int device, Obj key, ErrorRecord record)
+{
+    std::lock_guard lock(mutex_);
+    errorRecords_.Add(ErrorRecordKey(device, key), std::move(record));
+}
+
+std::vector<ErrorRecord> CDispatchBase::FindErrorList(int device, Obj key) const
+{
+    std::vector<ErrorRecord> records;
+    std::lock_guard lock(mutex_);
+    for (int i = errorRecords_.Find(ErrorRecordKey(device, key)); i >= 0; i = errorRecords_.FindNext(i))
+        records.push_back(errorRecords_[i]);
+    return records;
+}
+
 std::string CDispatchBase::Dump() const
 {
     std::lock_guard lock(mutex_);

@@ -31,6 +31,13 @@ namespace model {
 
 class CDispatchObject0;
 
+// One error recorded for a parameter of a device; GUI objects list them in their error dialog.
+struct ErrorRecord {
+    int32_t id = 0;
+    std::string message;
+    friend bool operator==(const ErrorRecord&, const ErrorRecord&) = default;
+};
+
 class CDispatchBase : public base::WeakTarget {
 public:
     CDispatchBase();
@@ -97,6 +104,10 @@ public:
     bool IsStoreEnabled() const { return storeEnabled_.load(); }
     void SetStoreEnabled(bool enabled) { storeEnabled_.store(enabled); }
 
+    // Error records per (device, object), in the order added.
+    void AddErrorRecord(int device, Obj key, ErrorRecord record);
+    std::vector<ErrorRecord> FindErrorList(int device, Obj key) const;
+
     virtual std::string Dump() const;
 
 private:
@@ -128,6 +139,7 @@ private:
     base::OrderedMultiMap<int32_t, std::shared_ptr<ObjectList>> deviceLists_;
     base::OrderedMultiMap<int32_t, DeviceSubscriberTable> deviceTables_;
     SubscriberSet global_;
+    base::OrderedMultiMap<uint64_t, ErrorRecord> errorRecords_;
     base::KeyAllocator deviceKeys_;
     std::atomic<bool> notifyEnabled_{true};
     std::atomic<bool> storeEnabled_{true};

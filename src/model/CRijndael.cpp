@@ -1,6 +1,7 @@
 #include "model/CRijndael.h"
 
 #include "base/AesSbox.h"
+#include "base/Log.h"
 
 #include <cstring>
 #include <limits>
@@ -193,15 +194,17 @@ bool DecryptAesWithKey(std::string& out, std::string_view in, std::string_view k
     constexpr int kAesKeyLength = 16;
     if (key.size() < kAesKeyLength || in.size() > std::numeric_limits<unsigned>::max())
         return false;
-    if (in.empty()) {
-        out.clear();
-        return true;
-    }
     CRijndael cipher;
     const std::array<char, kAesKeyLength> zeroChain{};
     cipher.MakeKey(key.data(), zeroChain.data(), kAesKeyLength, kAesKeyLength);
     std::string plain(in.size(), '\0');
-    cipher.Decrypt(in.data(), plain.data(), static_cast<unsigned>(in.size()));
+    try {
+        cipher.Decrypt(in.data(), plain.data(), static_cast<unsigned>(in.size()));
+    } catch (const std::runtime_error& error) {
+        // An empty input holds no block to decipher.
+        SV_LOG(base::LogWarning, "DecryptAesWithKey: ", error.what());
+        return false;
+    }
     out = std::move(plain);
     return true;
 }

@@ -48,8 +48,8 @@ private:
 };
 
 // Deciphers a whole buffer with the first 16 characters of key as AES-128 key, 16-byte blocks.
-// Returns false (out untouched) when the key is shorter than 16 characters. An empty input
-// gives an empty output.
+// Returns false (out untouched) when the key is shorter than 16 characters or the input is empty
+// (logged as "Data not multiple of Block Size").
 bool DecryptAesWithKey(std::string& out, std::string_view in, std::string_view key);
 // The inverse for the build tools that write such files: a trailing partial block is filled
 // with zero bytes, so the output is a whole number of blocks. Same key rules.

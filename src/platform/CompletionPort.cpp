@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -67,11 +68,26 @@ void CompletionPort::Dissociate(int handle)
         return;
     epoll_ctl(epoll_, EPOLL_CTL_DEL, handle, nullptr);
     Handle& state = found->second;
+    if (state.connect)
+        Queue({false, ECANCELED, 0, state.key, state.connect->context});
     if (state.read)
         Queue({false, ECANCELED, 0, state.key, state.read->context});
     for (const Operation& write : state.writes)
         Queue({false, ECANCELED, static_cast<std::uint32_t>(write.done), state.key, write.context});
     handles_.erase(found);
+}
+
+int CompletionPort::StartConnectWait(int handle, void* context)
+{
+    std::lock_guard guard(handlesLock_);
+    auto found = handles_.find(handle);
+    if (found == handles_.end())
+        return -EBADF;
+    if (found->second.connect)
+        return -EBUSY;
+    found->second.connect = Operation{context, nullptr, nullptr, 0, 0};
+    TryConnect(found->second, handle);
+    return 0;
 }
 
 int CompletionPort::StartRead(int handle, void* context, std::uint8_t* buffer, std::size_t size)
@@ -210,8 +226,26 @@ void CompletionPort::Service(int handle)
     auto found = handles_.find(handle);
     if (found == handles_.end())
         return;
+    TryConnect(found->second, handle);
     TryRead(found->second, handle);
     TryWrites(found->second, handle);
+}
+
+// Called with handlesLock_ held. Readiness may have been reported before the wait started, so
+// the socket is asked directly.
+void CompletionPort::TryConnect(Handle& handle, int fd)
+{
+    if (!handle.connect)
+        return;
+    pollfd entry{fd, POLLOUT, 0};
+    if (poll(&entry, 1, 0) <= 0)
+        return;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        error = errno;
+    Queue({error == 0, error, 0, handle.key, handle.connect->context});
+    handle.connect.reset();
 }
 
 // Called with handlesLock_ held.

@@ -51,6 +51,10 @@ public:
     int StartWrite(int handle, void* context, const std::uint8_t* buffer, std::size_t size,
                    bool skipOnSuccess = false);
 
+    // Completes when the connect started on the handle has finished: ok when it is up, else
+    // failed with the connect's error. 0 when started (a completion follows), or -errno.
+    int StartConnectWait(int handle, void* context);
+
     // Queues a completion by hand. 0, or -1 without a port.
     int Post(std::uint32_t bytes, std::uintptr_t key, void* context);
 
@@ -69,11 +73,13 @@ private:
     struct Handle {
         std::uintptr_t key = 0;
         std::optional<Operation> read;
+        std::optional<Operation> connect;
         std::deque<Operation> writes;
     };
 
     void PollEvents(int timeoutMs);
     void Service(int handle);
+    void TryConnect(Handle& handle, int fd);
     void TryRead(Handle& handle, int fd);
     void TryWrites(Handle& handle, int fd);
     static int SendRest(int fd, Operation& op);

@@ -83,6 +83,34 @@ TEST(IOCPPoolTest, PostedCompletionWaitsForAWorkerAndReachesItsHandler)
     pool.FreeNodes(list);
 }
 
+// A completion that arrives for a node given back already (a late failure after a close) is
+// dropped: the worker goes on, and the node stays free for reuse.
+TEST(IOCPPoolTest, WorkerSurvivesCompletionsOfFreeNodesAndNodesAreReused)
+{
+    IOCPPool pool(1);
+    IOCPOV& stray = pool.GetNode();
+    pool.PutNode(stray);
+    ASSERT_EQ(pool.PostQueue(stray), 0);
+    ASSERT_EQ(pool.PostQueue(stray), 0);
+
+    std::atomic<int> handled{0};
+    IOCPOV& node = pool.GetNode();
+    node.operation = iocp::IOCPOpConnect;
+    node.handler = [&](IOCPOV&) { ++handled; };
+    ASSERT_EQ(pool.PostQueue(node), 0);
+    ASSERT_TRUE(WaitUntil([&] { return handled == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return stray.inFlight == 0; }));
+    EXPECT_EQ(stray.operation, iocp::IOCPOpFree);
+    pool.PutNode(node);
+
+    // Steady use recycles the two nodes there are.
+    for (int i = 0; i < 50; ++i) {
+        IOCPOV& again = pool.GetNode();
+        EXPECT_TRUE(&again == &stray || &again == &node) << i;
+        pool.PutNode(again);
+    }
+}
+
 TEST(IOCPPoolTest, DestructionEndsEveryWorker)
 {
     for (int threads : {0, 1, 4}) {

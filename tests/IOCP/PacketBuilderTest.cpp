@@ -3,12 +3,15 @@
 #include "FakeConnection.h"
 #include "IOCP/AspFrame.h"
 #include "IOCP/BufferStream.h"
+#include "IOCP/Timer.h"
 #include "base/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -191,7 +194,34 @@ TEST_F(PacketBuilderTest, RegularTrafficSendsNoKeepAlive)
     EXPECT_EQ(builder.UnansweredKeepAlives(), 1);
 }
 
-TEST_F(PacketBuilderTest, BuilderDestroyedWhileItsTimerJobsRunIsSafe)
+TEST_F(PacketBuilderTest, KeepAliveFollowsEveryFrameEvenWhenNeverSwitchedOn)
+{
+    iocp::LinkTiming fast;
+    fast.keepAliveIntervalMs = 15;
+    ASPPacketBuilder builder(connection, fast);
+    AddRead(builder, 4, iocp::kSendNowHint);
+    ASSERT_TRUE(connection.WaitForWrites(2, 3000));
+    EXPECT_EQ(Ids(connection.Writes()[0]), (std::vector<int>{4}));
+    EXPECT_EQ(connection.Writes()[1], kKeepAliveFrame);
+}
+
+// Waits for one whole pass of the frame timer: any job that was due before has run by then.
+void WaitForATimerPass()
+{
+    std::mutex lock;
+    std::condition_variable ran;
+    bool done = false;
+    int owner = 0;
+    iocp::Timer::Get().Add(1, [&] {
+        std::lock_guard guard(lock);
+        done = true;
+        ran.notify_all();
+    }, &owner);
+    std::unique_lock wait(lock);
+    ASSERT_TRUE(ran.wait_for(wait, std::chrono::seconds(3), [&] { return done; }));
+}
+
+TEST_F(PacketBuilderTest, BuilderDestroyedWhileItsTimerJobsRunLeavesOnlyWholeFramesBehind)
 {
     for (int round = 0; round < 40; ++round) {
         RecordingConnection output(connector);
@@ -203,6 +233,16 @@ TEST_F(PacketBuilderTest, BuilderDestroyedWhileItsTimerJobsRunIsSafe)
             builder.SetKeepAlive(true);
             AddRead(builder, 1);
             std::this_thread::sleep_for(std::chrono::microseconds(500 * (round % 25)));
+        }
+        const std::size_t writesAtEnd = output.Writes().size();
+        WaitForATimerPass();
+        const auto writes = output.Writes();
+        EXPECT_EQ(writes.size(), writesAtEnd) << "round " << round; // nothing after destruction
+        for (const Bytes& frame : writes) {
+            iocp::AspFrameScanner scanner;
+            EXPECT_EQ(scanner.Scan(frame.data(), frame.size(), [](const std::uint8_t*, std::size_t) {}),
+                      frame.size()) << "round " << round;
+            EXPECT_EQ(scanner.FramesRejected(), 0) << "round " << round;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "IOCP/IOCPPool.h"
 #include "platform/TcpListener.h"
 
+#include "support/FullListener.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,10 @@ TEST(ConnSpecTest, ParsesOnlyTcpSpecsWithHostAndPort)
         {"SOCK$UDP,192.0.2.10,2101", false, "", 0},
         {"SOCK$TCP,192.0.2.10", false, "", 0},
         {"TCP,192.0.2.10,2101", false, "", 0},
+        {"SOCK$TCP,192.0.2.10,2101 ", true, "192.0.2.10", 2101},
+        {"SOCK$TCP,192.0.2.10, 2101\r\n", true, "192.0.2.10", 2101},
         {"SOCK$TCP,192.0.2.10,21x", false, "", 0},
+        {"SOCK$TCP,192.0.2.10, ", false, "", 0},
     };
     for (const Row& row : rows) {
         std::string host;
@@ -92,19 +96,41 @@ TEST_F(SocketConnectorTest, ConnectReportsUpAndRefusesASecondConnect)
     EXPECT_EQ(closes, 1);
 }
 
-TEST_F(SocketConnectorTest, FailedConnectsReturnMinusOne)
+TEST_F(SocketConnectorTest, MalformedSpecsFailAtOnceAndRefusedConnectsEndInOneClose)
 {
     SocketConnector fresh(pool);
+    std::atomic<int> freshConnects{0};
+    std::atomic<int> freshCloses{0};
+    fresh.SetConnectFunction([&](Connection&) { ++freshConnects; });
+    fresh.SetCloseFunction([&](Connection&) { ++freshCloses; });
     EXPECT_EQ(fresh.Reconnect(), -1); // no spec stored yet
     EXPECT_EQ(fresh.Connect("SOCK$TCP,127.0.3.2"), -1);
     EXPECT_EQ(fresh.Connect("SOCK$TCP,not-an-address,2101"), -1);
     const int port = listener.Port();
     listener.Close();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(fresh.Connect(iocp::MakeConnSpec("127.0.3.2", port)), -1);
+    EXPECT_EQ(fresh.Connect(iocp::MakeConnSpec("127.0.3.2", port)), 0); // returns at once
+    EXPECT_TRUE(WaitUntil([&] { return freshCloses == 1 && fresh.IsIdle(); }));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-    EXPECT_FALSE(fresh.IsOpen());
-    EXPECT_TRUE(fresh.IsIdle());
+    EXPECT_EQ(freshConnects, 0);
+    EXPECT_EQ(fresh.GetLastError(), "");
+}
+
+TEST_F(SocketConnectorTest, ConnectThatIsNotUpInTimeIsGivenUpWithATimeOutText)
+{
+    testsupport::FullListener full;
+    ASSERT_EQ(full.Open("127.0.3.3"), 0);
+    const auto start = std::chrono::steady_clock::now();
+    SocketConnector waiting(pool);
+    std::atomic<int> waitingCloses{0};
+    waiting.SetCloseFunction([&](Connection&) { ++waitingCloses; });
+    ASSERT_EQ(waiting.Connect(iocp::MakeConnSpec("127.0.3.3", full.Port())), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    ASSERT_TRUE(WaitUntil([&] { return waitingCloses == 1; }, iocp::kConnectTimeoutMs + 2000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(iocp::kConnectTimeoutMs - 20));
+    EXPECT_EQ(waiting.GetLastError(),
+              "127.0.3.3:" + std::to_string(full.Port()) + ": connecting to host timed out");
+    EXPECT_FALSE(waiting.IsOpen());
 }
 
 TEST_F(SocketConnectorTest, CloseWithAReadPendingReportsTwoCloses)

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <utility>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -106,6 +108,47 @@ TEST_F(ComClassRawPeerTest, ZeroReadRequestFromThePeerClosesLikeALoss)
     writer.AddPacket(0x00, 0, 0);
     SendAll(writer.Finish(), 1000);
     EXPECT_TRUE(WaitUntil([this] { return disconnects >= 1 && com.GetState() == comm::ComIdle; }));
+}
+
+TEST_F(ComClassRawPeerTest, ErrorAnswersWithOneElementReachTheOwnerWithTheCodeZeroPadded)
+{
+    std::vector<std::pair<int, int>> errors; // (sid, code)
+    std::mutex lock;
+    com.SetErrorFunction([&](int, int sid, int code) {
+        std::lock_guard guard(lock);
+        errors.emplace_back(sid, code);
+    });
+    struct Row {
+        std::uint8_t type;
+        Bytes payload;
+        int code; // -1: no call
+    };
+    const Row rows[] = {
+        {0x0C, {0x2A}, 0x2A},                         // one byte
+        {0x0C, {0x2A, 0x01, 0x02}, 0x02012A},         // three bytes
+        {0x14, {0x34, 0x12}, 0x1234},                 // one 16-bit value
+        {0x14, {0x34}, -1},                           // half a 16-bit value: no element
+        {0x1C, {0x2A, 0x00}, -1},                     // half a 32-bit value: no element
+        {0x1C, {0x2A, 0x00, 0x00, 0x00, 0x07}, 0x2A}, // the first word only
+        {0x0D, {}, -1},
+    };
+    iocp::AspFrameWriter writer;
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        writer.AddPacket(rows[i].type, 9, static_cast<std::uint16_t>(i), rows[i].payload);
+    writer.AddPacket(0x0C, 9, 99, Bytes{0x01});
+    SendAll(writer.Finish(), 1000);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard guard(lock);
+        return !errors.empty() && errors.back().first == 99;
+    }));
+    std::vector<std::pair<int, int>> expected;
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        if (rows[i].code >= 0)
+            expected.emplace_back(static_cast<int>(i), rows[i].code);
+    expected.emplace_back(99, 1);
+    std::lock_guard guard(lock);
+    EXPECT_EQ(errors, expected);
+    EXPECT_EQ(com.GetCounters().errors, static_cast<int>(std::size(rows)) + 1);
 }
 
 TEST_F(ComClassRawPeerTest, GarbageThenCloseMidFrameEndsInLossWithoutAnswers)

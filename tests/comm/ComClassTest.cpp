@@ -4,16 +4,19 @@
 #include "base/Log.h"
 #include "comm/ThreadExecutor.h"
 #include "platform/TcpListener.h"
-#include "platform/TcpSocket.h"
 #include "sim/BuiltinObjects.h"
 #include "sim/Simulator.h"
 
+#include "support/FullListener.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -352,31 +355,78 @@ TEST_F(ComClassTest, ConnectWhileAClosingIsUnderWayFinishesItFirst)
     EXPECT_EQ(device->Connections(), 2);
 }
 
-TEST_F(ComClassTest, ConnectFailsOnAClosedPortAndTimesOutOnAFullOne)
+// Connects return at once; a refused or timed-out attempt reaches the owner as a disconnection
+// and leaves the object idle, ready for the next attempt.
+TEST_F(ComClassTest, FailedConnectsEndAsynchronouslyInADisconnectionAndIdle)
 {
     platform::TcpListener closed;
     ASSERT_EQ(closed.Listen("127.0.4.2", 0), 0);
     const int closedPort = closed.Port();
     closed.Close();
-    auto start = Clock::now();
-    EXPECT_EQ(com.Connect(0, "127.0.4.2", closedPort), -3);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
-    EXPECT_EQ(com.GetState(), comm::ComIdle);
-
-    platform::TcpListener full;
-    ASSERT_EQ(full.Listen("127.0.4.3", 0, 0), 0);
-    std::vector<platform::TcpSocket> fillers(3);
-    for (auto& filler : fillers) {
-        filler.StartConnect("127.0.4.3", full.Port());
-        filler.WaitConnected(50);
+    testsupport::FullListener full;
+    ASSERT_EQ(full.Open("127.0.4.3"), 0);
+    struct Row {
+        const char* name;
+        const char* host;
+        int port;
+        int leastMs;
+    };
+    const Row rows[] = {
+        {"refused", "127.0.4.2", closedPort, 0},
+        {"timed out", "127.0.4.3", full.Port(), iocp::kConnectTimeoutMs - 20},
+    };
+    std::size_t reports = 0;
+    for (const Row& row : rows) {
+        const auto start = Clock::now();
+        ASSERT_EQ(com.Connect(0, row.host, row.port), 0) << row.name;
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200)) << row.name;
+        ASSERT_TRUE(recorder.WaitForCount('C', ++reports, iocp::kConnectTimeoutMs + 2000)) << row.name;
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(row.leastMs)) << row.name;
+        EXPECT_EQ(recorder.Of('C').back().value, ComClass::CON_DISCONNECTED) << row.name;
+        EXPECT_TRUE(WaitUntil([&] { return com.GetState() == comm::ComIdle; })) << row.name;
     }
-    start = Clock::now();
-    EXPECT_EQ(com.Connect(0, "127.0.4.3", full.Port()), -3);
-    const auto waited = Clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(iocp::kConnectTimeoutMs - 50));
-    EXPECT_LT(waited, std::chrono::milliseconds(iocp::kConnectTimeoutMs + 1000));
-    EXPECT_EQ(com.GetState(), comm::ComIdle);
     EXPECT_EQ(com.Connect(0, "no-such-host", 2101), -3);
+    ASSERT_EQ(com.Connect(0, device->Address(), device->Port()), 0);
+    ASSERT_TRUE(recorder.WaitForCount('C', ++reports));
+    EXPECT_EQ(recorder.Of('C').back().value, ComClass::CON_CONNECTED);
+}
+
+TEST_F(ComClassTest, ReconnectOfALostLinkThatFailsIsReportedAndCanBeRepeated)
+{
+    ConnectAndWait();
+    device->Faults().dropAfterFrames = 1;
+    ASSERT_EQ(com.SendReadI32(1, 1, true), 0);
+    ASSERT_TRUE(recorder.WaitForCount('C', 2));
+    ASSERT_EQ(com.GetState(), comm::ComLost);
+    std::string error;
+    ASSERT_TRUE(simulator.MoveDevice(0, "127.0.4.9", error)) << error; // nobody listens any more
+    ASSERT_EQ(com.Reconnect(), 0);
+    ASSERT_TRUE(recorder.WaitForCount('C', 3));
+    EXPECT_EQ(recorder.Of('C').back().value, ComClass::CON_DISCONNECTED);
+    EXPECT_EQ(com.GetState(), comm::ComLost);
+    device->Faults().dropAfterFrames = 0;
+    ASSERT_TRUE(simulator.MoveDevice(0, "127.0.4.1", error)) << error;
+    ASSERT_EQ(com.Reconnect(), 0);
+    ASSERT_TRUE(recorder.WaitForCount('C', 4));
+    EXPECT_EQ(recorder.Of('C').back().value, ComClass::CON_CONNECTED);
+}
+
+// Two small writes within the flush delay, the second of the largest payload: the open frame
+// leaves first, so that no frame grows past what a receiver accepts.
+TEST_F(ComClassTest, APacketThatWouldOverfillTheOpenFrameGoesIntoTheNextOne)
+{
+    device->Store().Put(sim::SimObject::Ints(11, 0, {0}));
+    device->Store().Put(sim::SimObject::Ints(12, 0, std::vector<int>(iocp::kAspMaxPayloadSize / 4)));
+    ConnectAndWait();
+    std::vector<int> large(iocp::kAspMaxPayloadSize / 4);
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<int>(i) - 7;
+    ASSERT_EQ(com.WriteI32s(11, 0, {1}, false), 0);
+    ASSERT_EQ(com.WriteI32s(12, 0, large, false), 0);
+    ASSERT_TRUE(recorder.WaitForCount('a', 2));
+    EXPECT_EQ(device->Store().Read(11, 0)->value, sim::SimObject::Ints(11, 0, {1}).value);
+    EXPECT_EQ(device->Store().Read(12, 0)->value, sim::SimObject::Ints(12, 0, large).value);
+    EXPECT_EQ(RequestFrames().size(), 2u);
 }
 
 TEST_F(ComClassTest, PickConnectionHandsALiveLinkToAnotherOwner)
@@ -400,6 +450,70 @@ TEST_F(ComClassTest, PickConnectionHandsALiveLinkToAnotherOwner)
     ASSERT_EQ(com.SendReadI32(1, 1, true), 0);
     ASSERT_TRUE(recorder.WaitForCount('i', 1));
     EXPECT_TRUE(probeHeard.Answers().empty());
+}
+
+// A new owner that is connected itself gives its own link up, silently, for the one it takes.
+TEST_F(ComClassTest, PickConnectionOntoAConnectedOwnerClosesItsOwnLink)
+{
+    ConnectAndWait();
+    ComClass probe(pool, executor);
+    Recorder probeHeard;
+    probeHeard.Attach(probe);
+    ConnectAndWait(probe, probeHeard);
+    ASSERT_TRUE(WaitUntil([&] { return device->Connections() == 2; }));
+
+    ASSERT_EQ(com.PickConnection(probe), 0);
+    EXPECT_EQ(com.GetState(), comm::ComConnected);
+    EXPECT_EQ(probe.GetState(), comm::ComIdle);
+    ASSERT_EQ(com.SendReadI32(1, 1, true), 0);
+    ASSERT_TRUE(recorder.WaitForCount('i', 1));
+    EXPECT_EQ(recorder.Of('C').size(), 1u); // no word of the link given up
+
+    // The probe connects again and both links carry their own traffic.
+    ASSERT_EQ(probe.Connect(0, device->Address(), device->Port()), 0);
+    ASSERT_TRUE(probeHeard.WaitForCount('C', 2));
+    ASSERT_EQ(probe.GetState(), comm::ComConnected);
+    ASSERT_EQ(probe.SendReadI32(1, 1, true), 0);
+    ASSERT_EQ(com.SendReadI32(1, 1, true), 0);
+    EXPECT_TRUE(probeHeard.WaitForCount('i', 1));
+    EXPECT_TRUE(recorder.WaitForCount('i', 2));
+}
+
+// The owner's functions run with no lock of the object held: they may close the link.
+TEST_F(ComClassTest, OwnerFunctionsMayDisconnectOrKillFromInsideAnAnswer)
+{
+    for (const bool kill : {false, true}) {
+        ComClass probe(pool, executor);
+        Recorder heard;
+        heard.Attach(probe);
+        ConnectAndWait(probe, heard);
+        std::atomic<int> answers{0};
+        probe.SetIntFunction([&](int, int, const std::vector<int>&) {
+            ++answers;
+            probe.Disconnect(kill);
+        });
+        ASSERT_EQ(probe.SendReadI32(1, 1, true), 0);
+        EXPECT_TRUE(WaitUntil([&] { return probe.GetState() == comm::ComIdle; })) << kill;
+        EXPECT_EQ(answers, 1) << kill;
+        EXPECT_EQ(probe.SendReadI32(1, 1, true), -1) << kill;
+    }
+}
+
+// Quitting the program kills every link in turn; with many devices online that must stay quick.
+TEST_F(ComClassTest, KillingAHundredLiveLinksTakesUnderASecond)
+{
+    std::vector<std::unique_ptr<ComClass>> links;
+    for (int i = 0; i < 100; ++i) {
+        links.push_back(std::make_unique<ComClass>(pool, executor));
+        ASSERT_EQ(links.back()->Connect(0, device->Address(), device->Port()), 0);
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::all_of(links.begin(), links.end(),
+                           [](auto& link) { return link->GetState() == comm::ComConnected; });
+    }, 10000));
+    const auto start = Clock::now();
+    links.clear();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST_F(ComClassTest, KillEndsTheLinkWithoutTellingTheOwner)

@@ -56,7 +56,7 @@ TEST_F(UdpDiscoveryTest, NotifyRequestsAreDeliveredTogetherOnce)
 {
     for (int i = 0; i < 10; ++i)
         discovery.ParseUdpMessage(request("#NOTIFY_MAC=0A1B2C3D4E5" + std::to_string(i)));
-    discovery.ParseUdpMessage(request("#NOTIFY_MAC=0A1B"));
+    discovery.ParseUdpMessage(request("#NOTIFY_MAC=0A1B2C3D4E5F6"));
     EXPECT_EQ(host.scheduled.load(), 1);
     discovery.BroadcastNotifyVector();
     ASSERT_EQ(host.notified.size(), 10u);
@@ -86,7 +86,7 @@ TEST_F(UdpDiscoveryTest, CommandsWithBadArgumentsOrForeignPortsAreNotSent)
     EXPECT_EQ(discovery.SendChangeIP({10, 0, 0, 5}, "001122334455", 4000), -1);
     EXPECT_EQ(discovery.SendChangeIP({10, 0, 0}, "001122334455", 3000), -1);
     EXPECT_EQ(discovery.SendChangeIP({10, 0, 0, 300}, "001122334455", 3000), -1);
-    EXPECT_EQ(discovery.SendNotify("00112233445", 3000), -1);
+    EXPECT_EQ(discovery.SendNotify("0011223344556", 3000), -1);
     EXPECT_EQ(discovery.SendNotify("001122334455", 2999), -1);
 }
 

@@ -179,9 +179,8 @@ TEST(CRijndaelTest, BlocksAreDecipheredIndependentlyAndPartialTailsKeepTheirLeng
     ASSERT_TRUE(model::DecryptAesWithKey(out, ab.substr(0, 17), key + "-tail"));
     EXPECT_EQ(out.size(), 17u);
     EXPECT_EQ(out.substr(0, 16), a);
-    EXPECT_TRUE(model::DecryptAesWithKey(out, "", key));
-    EXPECT_TRUE(out.empty());
     out = "kept";
+    EXPECT_FALSE(model::DecryptAesWithKey(out, "", key)); // no block to decipher
     EXPECT_FALSE(model::DecryptAesWithKey(out, ab, "short"));
     EXPECT_EQ(out, "kept");
 }

@@ -1,5 +1,6 @@
 #include "sim/SimDevice.h"
 
+#include "AnswerSupport.h"
 #include "IOCP/AspFrame.h"
 #include "sim/BuiltinObjects.h"
 #include "sim/ObjectFile.h"
@@ -18,37 +19,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-struct Answer {
-    int type;
-    int id;
-    int sid;
-    Bytes payload;
-    bool operator==(const Answer&) const = default;
-};
-
-std::vector<Answer> AnswersTo(sim::SimDevice& device, iocp::AspFrameWriter& request)
-{
-    const Bytes frame = request.Finish();
-    const Bytes answer = device.Answer(frame.data());
-    std::vector<Answer> answers;
-    iocp::AspFrameScanner scanner;
-    const std::size_t consumed = scanner.Scan(answer.data(), answer.size(), [&](const std::uint8_t* f, std::size_t) {
-        iocp::AspForEachPacket(f, [&](const iocp::ASPPacket& p) {
-            answers.push_back({p.Type(), p.Id(), p.Sid(), Bytes(p.Payload(), p.Payload() + p.PayloadLength())});
-        });
-    });
-    EXPECT_EQ(consumed, answer.size());
-    return answers;
-}
-
-Bytes Int(std::int32_t value)
-{
-    Bytes bytes(4);
-    std::memcpy(bytes.data(), &value, 4);
-    return bytes;
-}
+using namespace simtest;
 
 class SimDeviceTest : public testing::Test {
 protected:

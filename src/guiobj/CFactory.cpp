@@ -1,0 +1,179 @@
+#include "guiobj/CFactory.h"
+
+#include "base/Log.h"
+#include "guiobj/GuiDescription.h"
+#include "guiobj/GuiDescriptionWriter.h"
+#include "guiobj/GuiObjectRegistry.h"
+#include "guiobj/GuiReaderCodes.h"
+#include "model/CDispatchBase.h"
+
+#include <cmath>
+
+namespace guiobj {
+
+CFactory::CFactory() { type = -1; }
+
+CFactory::~CFactory() { Clear(); }
+
+bool CFactory::Init(int, const CInit&) { return true; }
+
+void CFactory::Clear()
+{
+    while (!objects_.empty()) {
+        objects_.back()->GetWidget().setParent(nullptr);
+        objects_.pop_back();
+    }
+}
+
+bool CFactory::Refresh()
+{
+    for (const auto& object : objects_)
+        object->Refresh();
+    return true;
+}
+
+std::unique_ptr<CBase> CFactory::Clone() const { return ClonePage(); }
+
+std::unique_ptr<CFactory> CFactory::ClonePage() const
+{
+    auto page = std::make_unique<CFactory>();
+    page->CDispatchObject0::SetDispatcher(GetDispatcher());
+    page->CloneTree(page.get(), this);
+    return page;
+}
+
+std::string CFactory::GetTypeName() const { return "FACTORY"; }
+
+std::string CFactory::WriteXml() const { return WriteFileXml(WriteXmlDesc()); }
+
+std::string CFactory::WriteXmlDesc() const { return WritePageXml(*this, WriteXmlChildren(*this)); }
+
+int CFactory::GetDeviceType() const { return type; }
+
+CBase* CFactory::CreateObjectOf(ElementType elementType, const CInit& descriptor, bool designFlag)
+{
+    std::unique_ptr<CBase> object = GuiObjectRegistry::Instance().Create(descriptor.type, elementType);
+    if (!object)
+        return nullptr;
+    if (designFlag)
+        object->design = true;
+    objects_.push_back(std::move(object));
+    return objects_.back().get();
+}
+
+int CFactory::ReadPage(const GuiPageDesc& page)
+{
+    static_cast<model::listinfo&>(*this) = page.head;
+    designMode = designMode || page.design;
+    for (const GuiBodyEntry& entry : page.controls) {
+        const int result = readControl(entry.control, nullptr, entry.deviceType);
+        if (result >= 0)
+            continue;
+        if (entry.inGroup) {
+            SV_LOG(0, "CFactory::ParseXML0: Error parsing controlgroup ret= ", result, " desc=", page.desc);
+            return kErrControlGroup;
+        }
+        SV_LOG(0, "CFactory::ParseXML0: Error parsing control ret= ", result, " desc=", page.desc);
+        return kErrBodyControl;
+    }
+    return 0;
+}
+
+const model::ObjectList* CFactory::typeList(int32_t deviceType) const
+{
+    const model::CDispatchBase* hub = GetDispatcher();
+    return hub ? hub->GetTypeLists().FindList(static_cast<uint32_t>(deviceType)) : nullptr;
+}
+
+int CFactory::readControl(const GuiControlDesc& control, CBase* parent, int32_t deviceType)
+{
+    const model::ObjectList* list = typeList(deviceType);
+    if (!list) {
+        SV_LOG(0, "CFactory::ParseXMLObject0: No objectlist found for device type ", deviceType, " id ",
+               control.idRead, " sid ", control.sidRead);
+        return kErrNoObjectList;
+    }
+    const ElementChoice choice = ChooseElementType(list->FindObject(control.init.ObjectKey()));
+    CBase* object = choice.creatable ? CreateObjectOf(choice.type, control.init, designMode) : nullptr;
+    if (!object)
+        return choice.failCode;
+    if (control.broken) {
+        removeObject(object);
+        return kErrControlContent;
+    }
+    object->init = control.init;
+    if (control.design)
+        object->design = true;
+    for (const GuiControlDesc& child : control.children)
+        readControl(child, object, deviceType);
+    object->SetDispatcher(GetDispatcher());
+    (parent ? parent : static_cast<CBase*>(this))->AddChild(object, 0);
+    return 0;
+}
+
+void CFactory::removeObject(const CBase* object)
+{
+    std::erase_if(objects_, [object](const std::unique_ptr<CBase>& entry) { return entry.get() == object; });
+}
+
+int CFactory::CloneTree(QWidget* target, const QWidget* source)
+{
+    if (!target || !source)
+        return kErrCloneTree;
+    CBase* targetObject = FromWidget(target);
+    for (QObject* child : source->children()) {
+        const CBase* original = FromWidget(child);
+        if (!original) {
+            if (const auto* plain = qobject_cast<const QWidget*>(child))
+                CloneTree(target, plain);
+            continue;
+        }
+        std::unique_ptr<CBase> copy = original->Clone();
+        if (!copy)
+            continue;
+        CBase* entered = copy.get();
+        objects_.push_back(std::move(copy));
+        if (targetObject)
+            targetObject->AddChild(entered, 0);
+        else
+            entered->GetWidget().setParent(target);
+        CloneTree(&entered->GetWidget(), &original->GetWidget());
+    }
+    return 0;
+}
+
+CFactory& CFactory::CopyObjects(const CFactory& source)
+{
+    if (!GetDispatcher())
+        CDispatchObject0::SetDispatcher(source.GetDispatcher());
+    CloneTree(this, &source);
+    return *this;
+}
+
+int CFactory::SetDevice(int device)
+{
+    SetDeviceTree(device, this);
+    return 0;
+}
+
+bool CFactory::GetCtrls(std::vector<QWidget*>& out) const
+{
+    out.clear();
+    for (const auto& object : objects_)
+        out.push_back(&object->GetWidget());
+    return !out.empty();
+}
+
+void CFactory::Zoom(float factor)
+{
+    for (const auto& object : objects_) {
+        QWidget& widget = object->GetWidget();
+        const QRect r = widget.geometry();
+        const auto scaled = [factor](int v) { return static_cast<int>(std::trunc(v * factor)); };
+        widget.setGeometry(QRect(QPoint(scaled(r.left()), scaled(r.top())),
+                                 QPoint(scaled(r.right()), scaled(r.bottom()))));
+        object->SetZoom(factor);
+    }
+}
+
+} // namespace guiobj

@@ -1,0 +1,85 @@
+#pragma once
+
+// A device page: a GUI object whose plain widget holds the page's control tree, and which owns
+// every GUI object of that tree in its object table (in creation order). Template pages are
+// read from GUI description files; a device's page is a copy of a template bound to the
+// device. The head (device type, name, kind of page, ...) is the page's listinfo.
+// GUI thread only.
+
+#include "guiobj/CBaseT.h"
+#include "guiobj/ElementType.h"
+#include "model/ObjectList.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace guiobj {
+
+struct GuiControlDesc;
+struct GuiPageDesc;
+
+class CFactory : public CBaseT<QWidget>, public model::listinfo {
+public:
+    CFactory();
+    ~CFactory() override;
+
+    bool Init(int device, const CInit& descriptor) override;
+    // Removes and deletes every object of the table, last first; the head stays.
+    void Clear() override;
+    // Every object of the table refreshes. True.
+    bool Refresh() override;
+    std::unique_ptr<CBase> Clone() const override;
+    // A new page with this page's hub holding copies of its objects; the head is a new one.
+    std::unique_ptr<CFactory> ClonePage() const;
+    std::string GetTypeName() const override;
+    // A whole GUI description file holding this page.
+    std::string WriteXml() const override;
+    // The `guilist` element of this page.
+    std::string WriteXmlDesc() const;
+    // The page answers its device type.
+    int GetDeviceType() const override;
+
+    // A new object of init.type for element type T, owned by the page; null when no kind is
+    // registered for them. design sets the object's design flag.
+    template <typename T>
+    CBase* CreateObject(const CInit& init, bool design)
+    {
+        return CreateObjectOf(ValueTraits<T>::kType, init, design);
+    }
+    CBase* CreateObjectOf(ElementType elementType, const CInit& init, bool design);
+
+    // Builds this page's head and objects from a page read from a file. 0, or the reader's
+    // code of the first control that failed (-100 in `body`, -11 in a `controlgroup`).
+    int ReadPage(const GuiPageDesc& page);
+
+    // Copies every GUI object below source into target (a GUI object's widget), entering the
+    // copies in this page's table. 0, or -16 for a missing source or target.
+    int CloneTree(QWidget* target, const QWidget* source);
+    // Fills this page with copies of source's objects (taking its hub when this has none).
+    CFactory& CopyObjects(const CFactory& source);
+    // Binds every object of the page to device and refreshes it. 0.
+    int SetDevice(int device);
+
+    // The widgets of every object in table order; true when there is at least one.
+    bool GetCtrls(std::vector<QWidget*>& out) const;
+    // Scales every object's rectangle by factor and passes the factor to each object.
+    void Zoom(float factor);
+
+    int GetObjectCount() const { return static_cast<int>(objects_.size()); }
+    CBase& GetObject(int position) const { return *objects_[position]; }
+
+    bool designMode = false; // objects created for the page get the design flag
+    bool enciphered = false; // read from an enciphered description file
+
+private:
+    int readControl(const GuiControlDesc& control, CBase* parent, int32_t deviceType);
+    const model::ObjectList* typeList(int32_t deviceType) const;
+    void removeObject(const CBase* object);
+
+    std::vector<std::unique_ptr<CBase>> objects_;
+};
+
+} // namespace guiobj

@@ -1,0 +1,114 @@
+#include "guiobj/CObjectBase.h"
+
+#include "base/NumberText.h"
+#include "guiobj/SetObjData.h"
+#include "guiobj/StrTo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace guiobj {
+
+namespace {
+
+template <typename T>
+RawOf<T> StepResult(RawOf<T> value, float step, bool isFactor, bool up)
+{
+    if constexpr (std::is_same_v<RawOf<T>, float>) {
+        return isFactor ? (up ? value * step : value / step) : (up ? value + step : value - step);
+    } else if constexpr (ValueTraits<T>::kScale == 1) {
+        const float v = static_cast<float>(value);
+        const float result = isFactor ? (up ? v * step : v / step) : (up ? v + step : v - step);
+        return static_cast<RawOf<T>>(static_cast<long long>(std::trunc(result)));
+    } else {
+        const float v = static_cast<float>(value);
+        if (isFactor)
+            return static_cast<int>(std::trunc(up ? v * step : v / step));
+        const int rawStep = static_cast<int>(std::trunc(step * static_cast<float>(ValueTraits<T>::kScale)));
+        return up ? value + rawStep : value - rawStep;
+    }
+}
+
+} // namespace
+
+template <typename T>
+typename CObjectBase<T>::Raw CObjectBase<T>::Step(bool up)
+{
+    const Raw result = StepResult<T>(GetValue(), step, IsFactor, up);
+    const Raw clamped = std::min(std::max(result, GetMin()), GetMax());
+    SetValue(clamped);
+    return GetValue();
+}
+
+template <typename T>
+typename CObjectBase<T>::Raw CObjectBase<T>::Increment()
+{
+    return Step(true);
+}
+
+template <typename T>
+typename CObjectBase<T>::Raw CObjectBase<T>::Decrement()
+{
+    return Step(false);
+}
+
+template <typename T>
+int CObjectBase<T>::PublishToDevice(Raw value)
+{
+    CBase& owner = Owner();
+    const auto& subscriptions = owner.GetSubscriptions();
+    if (subscriptions.empty())
+        return 0;
+    const model::Subscription first = subscriptions.front();
+    const U dispatched = static_cast<U>(value);
+    return SetObjData<U>(owner.GetDispatcher(), first.device, first.Address().Key(), dispatched, elem, 0, &owner);
+}
+
+template <typename T>
+bool CObjectBase<T>::InitRange(const CInit& descriptor, CObjectBase<T>& object)
+{
+    Raw value{};
+    if (const std::string* text = descriptor.FindParam("SetMax"); text && StrTo<T>(*text, value))
+        object.SetMax(value);
+    if (const std::string* text = descriptor.FindParam("SetMin"); text && StrTo<T>(*text, value))
+        object.SetMin(value);
+    if (const std::string* text = descriptor.FindParam("SetIncDec")) {
+        object.hasStep = true;
+        StrTo<float>(*text, object.step);
+    }
+    if (descriptor.FindParam("IsFactor"))
+        object.IsFactor = true;
+    if (descriptor.FindParam("Readonly"))
+        object.SetReadOnly(true);
+    if (descriptor.FindParam("readonly"))
+        object.SetReadOnly(true);
+    if (const std::string* text = descriptor.FindParam("elem"))
+        object.elem = base::ScanInt(*text);
+    object.SetLabel(descriptor.name.c_str());
+    return true;
+}
+
+template <typename T>
+bool CObjectBase<T>::InitAddVal(const CInit& descriptor, CObjectBase<T>& object)
+{
+    for (const auto& [name, entry] : descriptor.params) {
+        if (name != "AddVal")
+            continue;
+        for (const auto& [valueText, text] : SplitValueList(entry)) {
+            Raw value{};
+            StrTo<T>(valueText, value);
+            object.AddVal(value, std::string(text).c_str());
+        }
+    }
+    return true;
+}
+
+template class CObjectBase<char>;
+template class CObjectBase<int>;
+template class CObjectBase<float>;
+template class CObjectBase<spec_dataobj::gain>;
+template class CObjectBase<spec_dataobj::quali>;
+template class CObjectBase<spec_dataobj::temp>;
+template class CObjectBase<spec_dataobj::voltage>;
+
+} // namespace guiobj

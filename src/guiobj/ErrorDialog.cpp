@@ -1,0 +1,107 @@
+#include "guiobj/ErrorDialog.h"
+
+#include "guiobj/CBase.h"
+#include "model/CDispatchBase.h"
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTableWidget>
+
+namespace guiobj {
+
+namespace {
+
+constexpr int kDialogWidth = 400;
+constexpr int kDialogHeight = 200;
+constexpr int kListMargin = 12;
+constexpr int kListBottom = 44;
+constexpr int kButtonWidth = 56;
+constexpr int kButtonHeight = 17;
+constexpr int kButtonBottom = 15;
+constexpr int kClearRight = 76;
+constexpr int kCloseRight = 4;
+
+std::string SubscriptionText(const model::Subscription& subscription)
+{
+    return "Obj [" + std::to_string(subscription.id) + "/" + std::to_string(subscription.sid) + "]($"
+           + std::to_string(static_cast<int32_t>(subscription.Address().Key())) + ")";
+}
+
+class ErrorDlg : public QDialog {
+public:
+    ErrorDlg()
+    {
+        setWindowTitle(QStringLiteral("Show errors"));
+        setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+        list.setColumnCount(2);
+        list.setHorizontalHeaderLabels({QStringLiteral("Errid"), QStringLiteral("Message")});
+        list.horizontalHeader()->setStretchLastSection(true);
+        list.verticalHeader()->hide();
+        connect(&close, &QPushButton::clicked, this, &QDialog::accept);
+        resize(kDialogWidth, kDialogHeight);
+    }
+
+    void AddRow(const ErrorRow& row)
+    {
+        const int position = list.rowCount();
+        list.insertRow(position);
+        list.setItem(position, 0, new QTableWidgetItem(QString::fromStdString(row.errid)));
+        list.setItem(position, 1, new QTableWidgetItem(QString::fromStdString(row.message)));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const int w = event->size().width();
+        const int h = event->size().height();
+        list.setGeometry(kListMargin, kListMargin, w - 2 * kListMargin, h - kListMargin - kListBottom);
+        const int buttonTop = h - kButtonBottom - kButtonHeight;
+        clear.setGeometry(w - kClearRight - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
+        close.setGeometry(w - kCloseRight - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
+    }
+
+private:
+    QTableWidget list{this};
+    QPushButton clear{QStringLiteral("Clear"), this};
+    QPushButton close{QStringLiteral("Close"), this};
+};
+
+} // namespace
+
+std::string ErrorIdText(int id)
+{
+    switch (id) {
+    case 0: return "";
+    case 2: return "Other error, see info";
+    case 3: return "Value is smaller than minimum";
+    case 4: return "Value is bigger than maximum";
+    default: return "Unknown error ID";
+    }
+}
+
+std::vector<ErrorRow> CollectErrorRows(const CBase& object)
+{
+    std::vector<ErrorRow> rows;
+    const model::CDispatchBase* hub = object.GetDispatcher();
+    if (!hub)
+        return rows;
+    for (const model::Subscription& subscription : object.GetSubscriptions()) {
+        for (const model::ErrorRecord& record : hub->FindErrorList(subscription.device, subscription.Address())) {
+            rows.push_back({ErrorIdText(record.id), "Dev: " + std::to_string(subscription.device) + " "
+                                                        + SubscriptionText(subscription) + " - " + record.message});
+        }
+    }
+    return rows;
+}
+
+void ShowErrorDialog(const CBase& object)
+{
+    ErrorDlg dialog;
+    for (const ErrorRow& row : CollectErrorRows(object))
+        dialog.AddRow(row);
+    dialog.exec();
+}
+
+} // namespace guiobj

@@ -1,0 +1,76 @@
+#include "guiobj/ImageCache.h"
+
+#include "base/Log.h"
+#include "guiobj/ColorText.h"
+#include "guiobj/ImagePath.h"
+
+#include <QImageReader>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace guiobj {
+
+namespace {
+
+struct Cache {
+    std::mutex mutex;
+    std::string folder = ".";
+    std::map<std::string, std::unique_ptr<QImage>, std::less<>> images; // null: no image
+};
+
+Cache& TheCache()
+{
+    static Cache cache;
+    return cache;
+}
+
+std::unique_ptr<QImage> LoadImage(const std::string& folder, std::string_view name)
+{
+    const auto path = ResolveImagePath(folder, name);
+    if (!path) {
+        SV_LOG(base::LogWarning, "GetCachedImage: refused image name ", name);
+        return nullptr;
+    }
+    QImageReader reader(QString::fromStdString(*path));
+    QImage image = reader.read();
+    if (image.isNull())
+        return nullptr;
+    return std::make_unique<QImage>(std::move(image));
+}
+
+} // namespace
+
+void SetImageFolder(std::string folder)
+{
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    cache.folder = std::move(folder);
+}
+
+const QImage* GetCachedImage(std::string_view name)
+{
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    auto found = cache.images.find(name);
+    if (found == cache.images.end())
+        found = cache.images.emplace(std::string(name), LoadImage(cache.folder, name)).first;
+    return found->second.get();
+}
+
+const QImage* FindCachedImage(std::string_view name)
+{
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    const auto found = cache.images.find(name);
+    return found == cache.images.end() ? nullptr : found->second.get();
+}
+
+QColor StrToColor(std::string_view text, const QColor& fallback)
+{
+    const auto rgb = ParseColorText(text);
+    return rgb ? QColor(rgb->red, rgb->green, rgb->blue) : fallback;
+}
+
+} // namespace guiobj

@@ -1,0 +1,302 @@
+// Template pages copied and bound to a device: values from the hub, from worker threads and
+// from the user, the value attributes, error marks and the write of a new value.
+#include "GuiPageFixture.h"
+
+#include "guiobj/CFactory.h"
+#include "guiobj/ErrorDialog.h"
+#include "guiobj/ErrorMark.h"
+#include "guiobj/GuiReaderCodes.h"
+#include "guiobj/ImageCache.h"
+#include "guiobj/SetObjData.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <atomic>
+#include <climits>
+#include <thread>
+
+namespace guitest {
+namespace {
+
+using guiobj::CBase;
+using guiobj::CFactory;
+using IntObj = TestValueObj<int, int>;
+using GainObj = TestValueObj<spec_dataobj::gain, int>;
+using FloatObj = TestValueObj<float, float>;
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class BoundPageTest : public GuiPageTest {
+protected:
+    BoundPageTest()
+    {
+        const std::string body = R"(
+            <control name="g" id="1" type="GROUP"><hfill a="0" b="0"/><vfill a="0" b="0"/>
+              <control name="Level" id="1" type="LABEL"><right a="5" size="40"/><top a="0" size="10"/></control>
+              <control name="Gain" id="2" type="EDIT"><param><SetMax>6</SetMax><Readonly>false</Readonly>
+                <AddVal>0/Off/1,5/On/</AddVal></param></control>
+            </control>
+            <control name="Meter" id="4" type="METER"><param><elem>2</elem></param></control>
+            <control name="Odd" id="4" type="METER"><param><elem>x</elem></param></control>)";
+        EXPECT_EQ(pages.ParseXML(FileXml(PageXml(body)), 1, 0, ""), 0);
+        auto list = std::make_unique<model::ObjectList>(*hub.GetTypeLists().FindList(kTestType));
+        device = hub.AddObjectList(std::move(list));
+        deviceList = hub.FindObjectList(device);
+        SetStored<int>(1, 42);
+        SetStored<int>(2, 123);
+        deviceList->FindObjectT<float>(model::Obj(4, 0).Key())->data = {1.0f, 2.0f, 3.5f};
+    }
+
+    template <typename T>
+    void SetStored(uint16_t id, T value)
+    {
+        deviceList->FindObjectT<T>(model::Obj(id, 0).Key())->data[0] = value;
+    }
+
+    std::unique_ptr<CFactory> BoundPage()
+    {
+        auto page = std::make_unique<CFactory>();
+        page->CopyObjects(pages.GetPage(0));
+        page->SetDevice(device);
+        page->resize(300, 200);
+        page->show();
+        return page;
+    }
+
+    int device = 0;
+    std::shared_ptr<model::ObjectList> deviceList;
+};
+
+TEST_F(BoundPageTest, CopiesTemplatesAndBindsThemToTheDevice)
+{
+    CFactory& templatePage = pages.GetPage(0);
+    auto page = std::make_unique<CFactory>();
+    page->CopyObjects(templatePage);
+    ASSERT_EQ(page->GetObjectCount(), 5);
+    EXPECT_EQ(page->GetDispatcher(), &hub);
+    auto& level = dynamic_cast<IntObj&>(page->GetObject(1));
+    EXPECT_EQ(level.GetWidget().parentWidget(), &page->GetObject(0).GetWidget());
+    ASSERT_EQ(level.GetSubscriptions().size(), 1u);
+    EXPECT_EQ(level.GetSubscriptions()[0], (model::Subscription{1, 0, 0}));
+    EXPECT_TRUE(templatePage.GetObject(1).GetSubscriptions().empty());
+    EXPECT_EQ(level.caption, "Level");
+    auto& gain = dynamic_cast<GainObj&>(page->GetObject(2));
+    EXPECT_EQ(gain.GetMax(), 60); // the file's limit, in raw units
+    EXPECT_TRUE(gain.readOnlySet);
+    EXPECT_EQ(gain.values, (std::vector<std::pair<int, std::string>>{{0, "Off"}, {15, "On"}}));
+
+    ASSERT_EQ(page->SetDevice(device), 0);
+    EXPECT_EQ(level.GetSubscriptions()[0].device, device);
+    EXPECT_EQ(level.text().toStdString(), "42");
+    EXPECT_EQ(gain.text().toStdString(), "12.3");
+    EXPECT_EQ(dynamic_cast<FloatObj&>(page->GetObject(3)).text().toStdString(), "3.5");
+
+    auto& odd = dynamic_cast<FloatObj&>(page->GetObject(4));
+    EXPECT_EQ(odd.elem, INT_MIN);
+    EXPECT_EQ(odd.updates, 0);
+    EXPECT_EQ(odd.OnGuiDispatch(device, *deviceList->FindObject(model::Obj(4, 0).Key()), 0), -1);
+
+    page->Clear();
+    EXPECT_EQ(page->GetObjectCount(), 0);
+    EXPECT_EQ(FindObjectBelow<CBase>(*page), nullptr);
+    EXPECT_EQ(guiobj::SetDeviceTree(device, nullptr), -1);
+}
+
+TEST_F(BoundPageTest, PlacesChildrenByTheirPositionsOnResize)
+{
+    auto page = BoundPage();
+    QWidget& group = page->GetObject(0).GetWidget();
+    QWidget& level = page->GetObject(1).GetWidget();
+    EXPECT_EQ(group.geometry(), QRect(0, 0, 300, 200));
+    EXPECT_EQ(level.geometry(), QRect(255, 0, 40, 10));
+    page->resize(400, 100);
+    EXPECT_EQ(level.geometry(), QRect(355, 0, 40, 10));
+}
+
+TEST_F(BoundPageTest, WorkerValuesArriveOnTheGuiThreadNewestOnly)
+{
+    auto page = BoundPage();
+    auto& level = dynamic_cast<IntObj&>(page->GetObject(1));
+    const int before = level.updates;
+    std::thread worker([this] {
+        for (int i = 0; i < 1000; ++i)
+            hub.PublishValue<int>(device, model::Obj(1, 0), {i}, 0, nullptr);
+    });
+    worker.join();
+    EXPECT_EQ(level.text().toStdString(), "42");
+    ASSERT_TRUE(WaitFor([&] { return level.text() == "999"; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(level.updates, before + 1);
+
+    hub.PublishValue<int>(device, model::Obj(1, 0), {7}, model::DispatchFlag::ErrorMark, nullptr);
+    EXPECT_EQ(level.text().toStdString(), "7"); // on the GUI thread: at once
+    EXPECT_TRUE(guiobj::IsErrorMarkShown(level.label));
+}
+
+TEST_F(BoundPageTest, DestroyedPagesReceiveNothingThatWasWaiting)
+{
+    auto doomed = BoundPage();
+    auto survivor = BoundPage();
+    auto& level = dynamic_cast<IntObj&>(survivor->GetObject(1));
+    std::thread([this] { hub.PublishValue<int>(device, model::Obj(1, 0), {5}, 0, nullptr); }).join();
+    doomed.reset();
+    ASSERT_TRUE(WaitFor([&] { return level.text() == "5"; }));
+}
+
+TEST_F(BoundPageTest, AUsersChangeIsWrittenAndToldToTheOthers)
+{
+    auto mine = BoundPage();
+    auto other = BoundPage();
+    auto& gain = dynamic_cast<GainObj&>(mine->GetObject(2));
+    auto& otherGain = dynamic_cast<GainObj&>(other->GetObject(2));
+    const int ownUpdates = gain.updates;
+    gain.SetValue(-55);
+    EXPECT_EQ(deviceList->FindObjectT<int>(model::Obj(2, 0).Key())->data[0], -55);
+    EXPECT_EQ(otherGain.text().toStdString(), "-5.5");
+    EXPECT_EQ(gain.text().toStdString(), "-5.5");
+    EXPECT_EQ(gain.updates, ownUpdates);
+
+    gain.step = 1.0f;
+    gain.SetMin(-50);
+    EXPECT_EQ(gain.Increment(), -45);
+    EXPECT_EQ(gain.Decrement(), -50); // clamped to the minimum
+    EXPECT_EQ(otherGain.GetValue(), -50);
+}
+
+TEST_F(BoundPageTest, ErrorMarksFollowTheErrorFlag)
+{
+    guiobj::SetImageFolder("/nonexistent-image-folder");
+    auto page = BoundPage();
+    auto& level = dynamic_cast<IntObj&>(page->GetObject(1));
+    page->show();
+    const model::ObjectO& parameter = *deviceList->FindObject(model::Obj(1, 0).Key());
+    level.OnGuiDispatch(device, parameter, model::DispatchFlag::ErrorMark | model::DispatchFlag::FullUpdate);
+    EXPECT_EQ(level.label.text().toStdString(), "ERR");
+    EXPECT_TRUE(level.label.isVisible());
+    EXPECT_FALSE(level.label.testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(level.GetMax(), 100);
+
+    int opened = 0;
+    level.label.action = [&opened] { ++opened; };
+    QTest::mouseClick(&level.label, Qt::RightButton);
+    EXPECT_EQ(opened, 0);
+    QTest::mouseClick(&level.label, Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_EQ(opened, 1);
+
+    level.OnGuiDispatch(device, parameter, 0);
+    EXPECT_FALSE(guiobj::IsErrorMarkShown(level.label));
+    EXPECT_FALSE(level.label.isVisible());
+    EXPECT_TRUE(level.label.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(BoundPageTest, ErrorListShowsTheRecordsOfEverySubscription)
+{
+    auto page = BoundPage();
+    auto& level = dynamic_cast<IntObj&>(page->GetObject(1));
+    EXPECT_TRUE(guiobj::CollectErrorRows(level).empty());
+    level.Subscribe(device, 2, 0);
+    hub.AddErrorRecord(device, model::Obj(2, 0), {1, "second"});
+    hub.AddErrorRecord(device, model::Obj(1, 0), {3, "low"});
+    hub.AddErrorRecord(device, model::Obj(1, 0), {0, "none"});
+    const auto rows = guiobj::CollectErrorRows(level);
+    ASSERT_EQ(rows.size(), 3u);
+    const std::string dev = "Dev: " + std::to_string(device) + " ";
+    EXPECT_EQ(rows[0].errid, "Value is smaller than minimum");
+    EXPECT_EQ(rows[0].message, dev + "Obj [1/0]($1) - low");
+    EXPECT_EQ(rows[1].errid, "");
+    EXPECT_EQ(rows[2].errid, "Unknown error ID");
+    EXPECT_EQ(rows[2].message, dev + "Obj [2/0]($2) - second");
+}
+
+// Records what the hub tells it about one parameter.
+class Recorder : public model::CDispatchObject0, public model::CDispatchObject<int> {
+public:
+    Recorder() : model::CDispatchObject<int>(this) {}
+    ~Recorder() override { StopDispatch(); }
+    void OnDispatch(int, model::ObjectO* object, int flags) override
+    {
+        values = static_cast<model::ObjectT<int>*>(object)->data;
+        lastFlags = flags;
+        ++calls;
+    }
+    std::vector<int> values;
+    int lastFlags = 0;
+    int calls = 0;
+};
+
+TEST_F(BoundPageTest, WritesStoreWhereTheyMayAndAlwaysTellTheOthers)
+{
+    Recorder recorder;
+    recorder.SetDispatcher(&hub);
+    recorder.Subscribe(device, 1, 0);
+    recorder.Subscribe(device, 9, 0);
+    recorder.Subscribe(device, 4, 0);
+    auto& stored = *deviceList->FindObjectT<int>(model::Obj(1, 0).Key());
+    const uint32_t key = model::Obj(1, 0).Key();
+
+    EXPECT_EQ(guiobj::SetObjData<int>(&hub, device, 0, 5, 0, 0, nullptr), 0);
+    EXPECT_EQ(recorder.calls, 0);
+
+    struct Row {
+        const char* what;
+        int index;
+        bool writeable;
+        bool store;
+        int expectStored;
+        std::vector<int> expectTold;
+    };
+    const Row rows[] = {
+        {"stored", 0, true, true, 5, {5}},
+        {"not writeable", 0, false, true, 42, {5}},
+        {"index beyond", 1, true, true, 42, {42}},
+        {"index not a number", INT_MIN, true, true, 42, {42}},
+        {"store off", 0, true, false, 42, {5}},
+    };
+    for (const Row& row : rows) {
+        stored.data = {42};
+        stored.SetFlag(model::ObjectFlag::writeable, row.writeable);
+        hub.SetStoreEnabled(row.store);
+        EXPECT_EQ(guiobj::SetObjData<int>(&hub, device, key, 5, row.index, 0, nullptr), 0) << row.what;
+        EXPECT_EQ(stored.data[0], row.expectStored) << row.what;
+        EXPECT_EQ(recorder.values, row.expectTold) << row.what;
+        EXPECT_EQ((recorder.lastFlags & model::DispatchFlag::Temporary) != 0, !row.store) << row.what;
+    }
+    hub.SetStoreEnabled(true);
+
+    EXPECT_EQ(guiobj::SetObjData<int>(&hub, device, model::Obj(9, 0).Key(), 8, 3, 0, nullptr), 0);
+    EXPECT_EQ(recorder.values, std::vector<int>{8});
+    EXPECT_TRUE(recorder.lastFlags & model::DispatchFlag::Temporary);
+    const int calls = recorder.calls;
+    EXPECT_EQ(guiobj::SetObjData<int>(&hub, device, model::Obj(4, 0).Key(), 8, 0, 0, nullptr), 0); // float param
+    EXPECT_EQ(recorder.calls, calls + 1);
+    EXPECT_TRUE(recorder.lastFlags & model::DispatchFlag::Temporary);
+}
+
+TEST_F(GuiPageTest, LoadingFromAWorkerRunsOnTheGuiThread)
+{
+    std::atomic<bool> done{false};
+    int result = 0;
+    std::thread worker([&] {
+        result = pages.LoadXML(FileXml(PageXml(R"(<control id="1" type="NOPE"/>)")), 1, 0, "");
+        done = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(result, guiobj::kErrPageFailed);
+}
+
+} // namespace
+} // namespace guitest

@@ -1,0 +1,213 @@
+// Reading GUI description files into template pages: failures and their codes, what a read
+// builds, and writing pages back.
+#include "GuiPageFixture.h"
+
+#include "guiobj/GuiDescription.h"
+#include "guiobj/GuiReaderCodes.h"
+
+#include <gtest/gtest.h>
+
+namespace guitest {
+namespace {
+
+using guiobj::CBase;
+using guiobj::CFactory;
+
+const std::string kGoodControl = R"(<control name="a" id="1" sid="0" type="LABEL"><left a="1" size="2"/></control>)";
+
+std::string CutAfter(const std::string& text, const std::string& marker)
+{
+    return text.substr(0, text.find(marker) + marker.size());
+}
+
+TEST_F(GuiPageTest, MalformedFilesFailWithTheirCodesAndAddNoPage)
+{
+    ASSERT_EQ(pages.ParseXML(FileXml(PageXml(kGoodControl)), 1, 0, ""), 0);
+    struct Row {
+        const char* what;
+        std::string file;
+        int code;
+        std::string logged;
+    };
+    const Row rows[] = {
+        {"first element not root", "<?xml version=\"1.0\"?><other/>", guiobj::kErrXml, "Error reading the input file!"},
+        {"empty file", "", guiobj::kErrXml, "Error reading the input file!"},
+        {"cut off in head", "<root><guilist><head><deviceinfo><type>100", guiobj::kErrXml, "Error reading"},
+        {"cut off in a control", CutAfter(FileXml(PageXml(kGoodControl)), "<le"), guiobj::kErrPageFailed,
+         "ret= -18"},
+        {"mismatched tag in a control",
+         FileXml(PageXml(R"(<control name="a" id="1" sid="0" type="LABEL"><left a="1"></control>)")),
+         guiobj::kErrPageFailed, "Error parsing control ret= -18"},
+        {"unknown type in body", FileXml(PageXml(R"(<control id="1" sid="0" type="slider"/>)")),
+         guiobj::kErrPageFailed, "Error parsing control ret= -8"},
+        {"unknown type, missing parameter", FileXml(PageXml(R"(<control id="9" sid="0" type="NOPE"/>)")),
+         guiobj::kErrPageFailed, "ret= -5"},
+        {"unknown type on a gain", FileXml(PageXml(R"(<control id="2" type="NOPE"/>)")), guiobj::kErrPageFailed,
+         "ret= -6"},
+        {"unknown type on a quali", FileXml(PageXml(R"(<control id="3" type="NOPE"/>)")), guiobj::kErrPageFailed,
+         "ret= -7"},
+        {"unknown type on a float", FileXml(PageXml(R"(<control id="4" type="NOPE"/>)")), guiobj::kErrPageFailed,
+         "ret= -9"},
+        {"unknown type on a char", FileXml(PageXml(R"(<control id="5" type="NOPE"/>)")), guiobj::kErrPageFailed,
+         "ret= -10"},
+        {"unknown type in a controlgroup",
+         FileXml(PageXml(kGoodControl + R"(<controlgroup><control id="1" type="NOPE"/></controlgroup>)")),
+         guiobj::kErrPageFailed, "Error parsing controlgroup ret= -8"},
+        {"no object list for the type", FileXml(PageXml(kGoodControl, 999)), guiobj::kErrPageFailed,
+         "No objectlist found for device type 999 id 1 sid 0"},
+        {"body before head", FileXml("<guilist><body>" + kGoodControl + "</body><head><deviceinfo><type>100</type>"
+                                     "</deviceinfo></head></guilist>"),
+         guiobj::kErrPageFailed, "No objectlist found for device type -1"},
+        {"control cut off in a nested control",
+         FileXml(PageXml(R"(<control id="1" type="GROUP"><control id="1" type="LABEL"><param><SetMax>)")),
+         guiobj::kErrPageFailed, "ret= -18"},
+    };
+    for (const Row& row : rows) {
+        log.clear();
+        EXPECT_EQ(pages.ParseXML(row.file, 1, 0, ""), row.code) << row.what;
+        EXPECT_EQ(pages.GetCount(), 1) << row.what;
+        EXPECT_TRUE(Logged(row.logged)) << row.what;
+    }
+}
+
+TEST_F(GuiPageTest, PagesBeforeAFailureStayAndAPageWithoutHubFails)
+{
+    const std::string file = FileXml(PageXml(kGoodControl, kTestType, "DEVGUI", "first")
+                                     + PageXml(R"(<control id="1" type="NOPE"/>)") + PageXml(kGoodControl));
+    EXPECT_EQ(pages.ParseXML(file, 1, 0, ""), guiobj::kErrPageFailed);
+    ASSERT_EQ(pages.GetCount(), 1);
+    EXPECT_EQ(pages.GetPage(0).name, "first");
+
+    guiobj::DeviceControlMap withoutHub;
+    log.clear();
+    EXPECT_EQ(withoutHub.ParseXML(FileXml(PageXml(kGoodControl)), 1, 0, ""), guiobj::kErrPageFailed);
+    EXPECT_TRUE(Logged("No objectlist found"));
+}
+
+TEST_F(GuiPageTest, ReadsNestedControlsGroupsDesignAndSkipsWhatItDoesNotKnow)
+{
+    const std::string body = R"(
+        <control name="g" id="1" sid="0" type="GROUP"><hfill a="3" b="7"/><design/>
+          <control name="in" id="2" sid="0" type="EDIT"><right a="5" size="40"/><vcenter a="-2" size="9"/>
+            <param><SetMax>6</SetMax><key>0</key><AddVal>0/Off/</AddVal><!-- note --><AddVal>1/On/</AddVal>
+              <Unit/></param><unknown><control id="1" type="LABEL"/></unknown></control>
+          <control name="lost" id="1" type="NOPE"/>
+        </control>
+        <controlgroup><control name="c1" id="1" type="LABEL"/><control name="c2" id="70000" type="LABEL"/>
+          <other/><control name="c3" id="4" type="LABEL"/></controlgroup>
+        <something><control id="1" type="LABEL"/></something>)";
+    ASSERT_EQ(pages.ParseXML(FileXml("<settings><dimension w=\"200\"/><columns c=\"4\"/></settings>"
+                                     + PageXml(body, kTestType, "DEVGUI", "P", "<design/>")),
+                             1, 0, ""),
+              0);
+    EXPECT_EQ(pages.dimensionWidth, 200);
+    EXPECT_EQ(pages.dimensionHeight, 160);
+    EXPECT_EQ(pages.columns, 4);
+    ASSERT_EQ(pages.GetCount(), 1);
+    CFactory& page = pages.GetPage(0);
+    EXPECT_TRUE(page.designMode);
+    ASSERT_EQ(page.GetObjectCount(), 5); // group, edit, c1, c2, c3
+    for (int i = 0; i < page.GetObjectCount(); ++i)
+        EXPECT_TRUE(page.GetObject(i).design);
+
+    const CBase& group = page.GetObject(0);
+    EXPECT_TRUE(group.init.hasChildren);
+    EXPECT_EQ(group.init.hpos, guiobj::PackLogPos(guiobj::LogAlign::Fill, 3, 7));
+    EXPECT_EQ(group.GetSubscriptions().size(), 0u);
+    const CBase& edit = page.GetObject(1);
+    EXPECT_EQ(edit.GetWidget().parentWidget(), &group.GetWidget());
+    EXPECT_EQ(edit.init.hpos, guiobj::PackLogPos(guiobj::LogAlign::End, 5, 40));
+    EXPECT_EQ(edit.init.vpos, guiobj::PackLogPos(guiobj::LogAlign::Center, -2, 9));
+    EXPECT_EQ(edit.init.params, (std::vector<guiobj::CInit::Param>{
+                                    {"SetMax", "6"}, {"AddVal", "0/Off/"}, {"AddVal", "1/On/"}, {"Unit", ""}}));
+    EXPECT_TRUE((dynamic_cast<const TestValueObj<spec_dataobj::gain, int>*>(&edit)));
+    EXPECT_EQ(page.GetObject(3).init.id, 4464); // 70000 cut to 16 bits
+    EXPECT_TRUE((dynamic_cast<const TestValueObj<float, float>*>(&page.GetObject(4))));
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(page.GetObject(i).GetWidget().parentWidget(), &page);
+}
+
+TEST_F(GuiPageTest, WindowElementsRememberAbsentValues)
+{
+    const std::string body = R"(<control id="1" type="LABEL"><window x="10" y="20" w="100" h="30"/></control>
+                                <control id="1" type="LABEL"><window x="50"/></control>)";
+    ASSERT_EQ(pages.ParseXML(FileXml(PageXml(body)), 1, 0, ""), 0);
+    const CBase& second = pages.GetPage(0).GetObject(1);
+    EXPECT_EQ(second.init.hpos, guiobj::PackLogPos(guiobj::LogAlign::Begin, 50, 100));
+    EXPECT_EQ(second.init.vpos, guiobj::PackLogPos(guiobj::LogAlign::Begin, 20, 30));
+}
+
+TEST_F(GuiPageTest, TitlesKindsAndSearch)
+{
+    pages.SetGuiTypes({"DEVGUI", "MONGUI"});
+    const std::string file = FileXml(PageXml(kGoodControl, kTestType, "DEVGUI", "A")
+                                     + PageXml(kGoodControl, kTestType, "GROUPGUI", "G")
+                                     + PageXml(kGoodControl, kTestType, "MONGUI", "B"));
+    ASSERT_EQ(pages.ParseXML(file, 0x1001, 3, ""), 0);
+    ASSERT_EQ(pages.GetCount(), 2);
+    EXPECT_TRUE(Logged("Parsing guilist. ERROR guitype is missing: , G GuyTyp=GROUPGUI"));
+    EXPECT_TRUE(pages.GetPage(0).enciphered);
+    EXPECT_EQ(pages.FindFactory(kTestType, "MONGUI", "B", false), 1);
+    EXPECT_EQ(pages.FindFactory(kTestType + 1, "MONGUI", "B", false), -1);
+    EXPECT_EQ(pages.FindFactory(kTestType + 1, "MONGUI", "B", true), 1);
+    pages.GetPage(1).usermode = "expert";
+    EXPECT_EQ(pages.FindFactory(kTestType, "MONGUI", "B", false), -1);
+    EXPECT_EQ(pages.FindFactory(kTestType, "MONGUI", "B", true), 1);
+
+    ASSERT_EQ(pages.ParseXML(FileXml(PageXml(kGoodControl, kTestType, "DEVGUI", "inside")), 1, 0, "file title"), 0);
+    ASSERT_EQ(pages.GetCount(), 3);
+    EXPECT_EQ(pages.GetPage(2).name, "file title");
+    EXPECT_EQ(pages.GetPage(2).listname, "file title");
+
+    pages.SetGuiTypes({});
+    EXPECT_EQ(pages.ParseXML(file, 1, 3, ""), 0);
+    EXPECT_EQ(pages.GetCount(), 3);
+}
+
+TEST_F(GuiPageTest, WritesWhatItReads)
+{
+    const std::string body = R"(<controlgroup><control name="a &amp; b" id="1" type="GROUP"><right a="5" size="40"/>
+        <top a="-2" size="20000"/><control name="in" id="2" type="EDIT"><hfill a="3" b="7"/>
+        <param><SetMax>6</SetMax><Unit/><key>7</key></param></control></control>
+        <control name="k" id="1" type="LABEL"><param><key>0</key></param></control></controlgroup>)";
+    ASSERT_EQ(pages.ParseXML(FileXml(PageXml(body)), 1, 0, ""), 0);
+    const std::string written = pages.GetPage(0).WriteXml();
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<!DOCTYPE root>\r\n<root>\r\n\t<guilist>\r\n"
+        "\t\t<desc>Automatically generated</desc>\r\n\t\t<head>\r\n\t\t\t<deviceinfo>\r\n"
+        "\t\t\t\t<type>100</type>\r\n\t\t\t\t<uid>0</uid>\r\n\t\t\t\t<name>P</name>\r\n\t\t\t\t<swrev/>\r\n"
+        "\t\t\t\t<hwrev/>\r\n\t\t\t\t<guityp>DEVGUI</guityp>\r\n\t\t\t\t<usermode>user</usermode>\r\n"
+        "\t\t\t</deviceinfo>\r\n\t\t\t<version/>\r\n\t\t\t<author/>\r\n\t\t\t<comment/>\r\n\t\t</head>\r\n"
+        "\t\t<body>\r\n"
+        "\t\t\t<control name=\"a &amp; b\" id=\"1\" sid=\"0\" type=\"GROUP\">\r\n"
+        "\t\t\t\t<right a=\"5\" size=\"40\"/>\r\n\t\t\t\t<top a=\"-2\" size=\"-12768\"/>\r\n"
+        "\t\t\t\t<control name=\"in\" id=\"2\" sid=\"0\" type=\"EDIT\">\r\n"
+        "\t\t\t\t\t<hfill a=\"3\" b=\"7\"/>\r\n\t\t\t\t\t<top a=\"0\" size=\"0\"/>\r\n"
+        "\t\t\t\t\t<param>\r\n\t\t\t\t\t\t<SetMax>6</SetMax><Unit/><key>7</key>\r\n\t\t\t\t\t</param>\r\n"
+        "\t\t\t\t</control>\r\n\t\t\t</control>\r\n"
+        "\t\t\t<control name=\"k\" id=\"1\" sid=\"0\" type=\"LABEL\">\r\n"
+        "\t\t\t\t<left a=\"0\" size=\"0\"/>\r\n\t\t\t\t<top a=\"0\" size=\"0\"/>\r\n\t\t\t</control>\r\n"
+        "\t\t</body>\r\n\t</guilist>\r\n</root>";
+    EXPECT_EQ(written, expected);
+
+    guiobj::DeviceControlMap again(&hub);
+    ASSERT_EQ(again.ParseXML(written, 1, 0, ""), 0);
+    EXPECT_EQ(again.GetPage(0).WriteXml(), written);
+}
+
+TEST(GuiDescriptionTreeTest, KeepsWhatCameBeforeAFault)
+{
+    const guiobj::GuiFileDesc file = guiobj::ReadGuiDescription(
+        "<root><guilist><head><deviceinfo><type>7</type></deviceinfo></head><body>"
+        "<control id=\"1\" type=\"LABEL\"/><control id=\"2\" type=\"LABEL\"><param>");
+    EXPECT_TRUE(file.malformed);
+    ASSERT_EQ(file.items.size(), 1u);
+    const guiobj::GuiPageDesc& page = file.items[0].page;
+    ASSERT_EQ(page.controls.size(), 2u);
+    EXPECT_FALSE(page.controls[0].control.broken);
+    EXPECT_TRUE(page.controls[1].control.broken);
+    EXPECT_EQ(page.controls[1].deviceType, 7);
+}
+
+} // namespace
+} // namespace guitest
