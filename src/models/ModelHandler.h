@@ -53,6 +53,8 @@ public:
     ~ModelHandler() override;
 
     Family GetFamily() const { return traits_.family; }
+    // The device link; the main window hands a found device's open link over through it.
+    comm::ComClass& Connection() { return com; }
     const char* ClassName() const { return traits_.className; }
 
     // Fixed properties ---------------------------------------------------------------------------
@@ -62,6 +64,7 @@ public:
     int GetOutputCount() override { return traits_.outputs; }
     int GetGroupSlotCount() const { return nGroupSlotCount.load(); }
     int GetSpeakerListCount() const { return nSpeakerListCount; }
+    int RetriesLeft() const { return nRetriesLeft; }
     void SetDeviceName(const std::string& name, bool notify, bool flag) override;
     void SetMute(bool mute) override;
 
