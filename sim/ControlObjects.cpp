@@ -44,6 +44,11 @@ void ControlObjects::AfterWrite(SimDevice& device, std::uint16_t id, std::uint16
     if (!command || command->value.size() < 4 || command->value[0] != 1)
         return;
     ++loadAlls_;
+    if (keys_.empty()) {
+        for (const SimObject& object : device.Store().All())
+            add(DataType(object.elementType), object.id, object.sid, object.value);
+        return;
+    }
     for (std::uint32_t key : keys_) {
         const auto object = device.Store().Read(static_cast<std::uint16_t>(key & 0xFFFF),
                                                 static_cast<std::uint16_t>(key >> 16));

@@ -16,7 +16,8 @@ namespace sim {
 // Threading: configure from any thread; the simulator calls the rest on its thread.
 class ControlObjects final : public DeviceBehaviour {
 public:
-    // keys: the objects a load-all sends, in this order (id | sid << 16).
+    // keys: the objects a load-all sends, in this order (id | sid << 16); none: every object the
+    // device holds at the time, ordered by id and sub-id.
     explicit ControlObjects(std::vector<std::uint32_t> keys);
 
     // Becomes the device's behaviour; the device gets the control objects it lacks.

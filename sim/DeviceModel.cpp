@@ -150,8 +150,7 @@ void PrepareFamilyObjects(ObjectStore& store, const FamilyTraits& family)
     PackNames(store);
 }
 
-// Prepares the store; the keys of every object, which a load-all sends.
-std::vector<std::uint32_t> PrepareStore(SimDevice& device, const std::optional<FamilyTraits>& family)
+void PrepareStore(SimDevice& device, const std::optional<FamilyTraits>& family)
 {
     ObjectStore& store = device.Store();
     for (std::uint16_t sid = kFirstControlSid; sid <= kLastControlSid; ++sid)
@@ -159,10 +158,6 @@ std::vector<std::uint32_t> PrepareStore(SimDevice& device, const std::optional<F
             store.Put(SimObject::Ints(kControlId, sid, {0}));
     if (family)
         PrepareFamilyObjects(store, *family);
-    std::vector<std::uint32_t> keys;
-    for (const SimObject& object : store.All())
-        keys.push_back(SimObjectKey(object.id, object.sid));
-    return keys;
 }
 
 std::vector<std::uint8_t> ChainReportFrame(const SimObject& report)
@@ -178,9 +173,10 @@ std::vector<std::uint8_t> ChainReportFrame(const SimObject& report)
 DeviceModel::DeviceModel(SimDevice& device, const TypeProfile& profile, DaisyChainBus* bus)
     : device_(device)
     , family_(FamilyOf(device.Type(), profile.name))
-    , control_(PrepareStore(device, family_))
+    , control_({}) // a load-all sends whatever the device holds
     , stores_(control_, profile.library)
 {
+    PrepareStore(device, family_);
     if (bus && family_ && family_->daisyChain) {
         bus_ = bus;
         linkId_ = bus->Link(*this);

@@ -295,12 +295,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "devsim: %s\n", error.c_str());
         return 1;
     }
+    sim::Simulator simulator(*source);
+    // The devices follow the type name they announce (the RWB family's counts depend on it).
+    simulator.UseDeviceModels(options.typeName);
     if (options.typeName.empty()) {
         const std::string described = source->ProfileOf(options.type).name;
         options.typeName = described.empty() ? "SIM-" + std::to_string(options.type) : described;
     }
-    sim::Simulator simulator(*source);
-    simulator.UseDeviceModels();
     if (options.netnsOk)
         simulator.AllowNonLoopback();
     if (!simulator.AddDevices(options.address, options.port, options.type, options.count, error)) {

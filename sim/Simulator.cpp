@@ -61,9 +61,15 @@ SimDevice* Simulator::AddDevice(const std::string& address, int port, int type, 
         return nullptr;
     }
     SimDevice* added = device.get();
-    auto model = useModels_ ? std::make_unique<DeviceModel>(*added, source_.ProfileOf(type), &chain_) : nullptr;
     {
         std::lock_guard guard(devicesLock_);
+        std::unique_ptr<DeviceModel> model;
+        if (useModels_) {
+            TypeProfile profile = source_.ProfileOf(type);
+            if (!modelTypeName_.empty())
+                profile.name = modelTypeName_;
+            model = std::make_unique<DeviceModel>(*added, profile, &chain_);
+        }
         devices_.push_back(std::move(device));
         models_.push_back(std::move(model));
     }
@@ -196,6 +202,13 @@ SimDevice& Simulator::Device(int index)
 {
     std::lock_guard guard(devicesLock_);
     return *devices_.at(static_cast<std::size_t>(index));
+}
+
+void Simulator::UseDeviceModels(std::string typeName)
+{
+    std::lock_guard guard(devicesLock_);
+    useModels_ = true;
+    modelTypeName_ = std::move(typeName);
 }
 
 DeviceModel* Simulator::Model(int index)

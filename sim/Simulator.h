@@ -44,8 +44,9 @@ public:
     // when it runs, so never call it from there.
     bool MoveDevice(int index, const std::string& address, std::string& error);
 
-    // Devices added from now on get the behaviour of their model family.
-    void UseDeviceModels() { useModels_ = true; }
+    // Devices added from now on get the behaviour of their model family; typeName, when given,
+    // stands for the source's name of their type.
+    void UseDeviceModels(std::string typeName = {});
     // The behaviour of device index; null for a device added without it.
     DeviceModel* Model(int index);
     DaisyChainBus& Chain() { return chain_; }
@@ -100,7 +101,8 @@ private:
     mutable std::mutex devicesLock_;
     std::vector<std::unique_ptr<SimDevice>> devices_;
     DaisyChainBus chain_;
-    std::atomic<bool> useModels_{false};
+    bool useModels_ = false;    // guarded by devicesLock_
+    std::string modelTypeName_; // guarded by devicesLock_
     std::vector<std::unique_ptr<DeviceModel>> models_; // by device index, guarded by devicesLock_
     std::vector<std::unique_ptr<Client>> clients_; // simulator thread only
     std::atomic<bool> anyAddress_{false};

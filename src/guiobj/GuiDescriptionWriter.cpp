@@ -18,13 +18,43 @@ std::string PositionXml(uint32_t word, bool horizontal)
     return tag.Empty();
 }
 
+bool IsBlank(std::string_view text)
+{
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    return true;
+}
+
+// An element holding text that reads back as it was written: a reader drops text of blanks
+// and turns CR into LF, so such bytes are written as character references.
+std::string TextElement(std::string_view name, std::string_view text)
+{
+    const bool blank = IsBlank(text);
+    std::string escaped;
+    for (char c : text) {
+        if (blank || c == '\r') {
+            static constexpr char kHex[] = "0123456789abcdef";
+            escaped += "&#x";
+            escaped += kHex[(c >> 4) & 0xF];
+            escaped += kHex[c & 0xF];
+            escaped += ';';
+        } else {
+            base::AppendXmlText(escaped, std::string_view(&c, 1));
+        }
+    }
+    return base::XmlTag(name).Inline(escaped);
+}
+
+std::string DecimalElement(std::string_view name, int value) { return TextElement(name, std::to_string(value)); }
+
 std::string ParamsXml(const CInit& init)
 {
     std::string text;
     for (const auto& [name, value] : init.params)
-        text += base::XmlTag(name).Text(value);
+        text += TextElement(name, value);
     if (init.key != 0)
-        text += base::XmlTag("key").Text(base::FormatInt(init.key));
+        text += DecimalElement("key", init.key);
     return text;
 }
 
@@ -68,19 +98,19 @@ std::string WritePageXml(const model::listinfo& head, std::string_view controlsT
     std::string controls(controlsText);
     DropTrailingLineEnd(controls);
     const std::string deviceinfo = base::XmlTag("deviceinfo").Nested(Joined({
-        base::XmlTag("type").Text(base::FormatInt(head.type)),
-        base::XmlTag("uid").Text(base::FormatInt(head.uid)),
-        base::XmlTag("name").Text(head.name),
-        base::XmlTag("swrev").Text(head.swver),
-        base::XmlTag("hwrev").Text(head.hwver),
-        base::XmlTag("guityp").Text(head.guityp),
-        base::XmlTag("usermode").Text(head.usermode),
+        DecimalElement("type", head.type),
+        TextElement("uid", base::FormatInt(head.uid)),
+        TextElement("name", head.name),
+        TextElement("swrev", head.swver),
+        TextElement("hwrev", head.hwver),
+        TextElement("guityp", head.guityp),
+        TextElement("usermode", head.usermode),
     }));
     const std::string headText = base::XmlTag("head").Nested(Joined({
         deviceinfo,
-        base::XmlTag("version").Text(head.version),
-        base::XmlTag("author").Text(head.author),
-        base::XmlTag("comment").Text(head.comment),
+        TextElement("version", head.version),
+        TextElement("author", head.author),
+        TextElement("comment", head.comment),
     }));
     return base::XmlTag("guilist").Nested(Joined({
                base::XmlTag("desc").Text("Automatically generated"),

@@ -263,8 +263,17 @@ void StartupLoader::LoadProductNames()
         view_.ShowMessage("Could not parse " + std::string(kProductFile));
         return;
     }
-    for (const auto& product : products.products)
+    // Product names become folder names of the product pictures: only plain names are kept.
+    std::vector<PRODUCTNAME> usable;
+    for (auto& product : products.products) {
+        if (!IsPlainFileName(product.ProductName)) {
+            view_.ShowMessage("Product entry skipped: '" + product.ProductName + "'");
+            continue;
+        }
         SV_LOG(base::LogInfo, "Sonvard3::CheckGUIs: ", product.ToString());
+        usable.push_back(std::move(product));
+    }
+    products.products = std::move(usable);
     catalog_.SetProducts(std::move(products));
 }
 

@@ -1,3 +1,4 @@
+#include "comm/UDPBroadcastClient.h"
 #include "comm/UDPSocket.h"
 
 #include "platform/DatagramSocket.h"
@@ -46,6 +47,31 @@ TEST(UDPSocketTest, OpenRefusesAnAddressThatIsNotDottedIpv4)
     comm::UDPSocket socket;
     EXPECT_FALSE(socket.Open(0, "localhost"));
     EXPECT_EQ(socket.Handle(), -1);
+}
+
+} // namespace
+
+namespace {
+
+// With the loopback switch a discovery broadcast reaches a listener on any address of this
+// host's loopback interface, and leaves from 127.0.0.1 only.
+TEST(UDPSocketTest, LoopbackOnlyBroadcastsStayOnTheLoopbackInterface)
+{
+    platform::DatagramSocket listener;
+    ASSERT_TRUE(listener.Open());
+    ASSERT_TRUE(listener.SetReuseAddress(true));
+    ASSERT_TRUE(listener.Bind({0, 0}));
+    comm::UDPBroadcastClient client;
+    client.SetLoopbackOnly(true);
+    client.SetTarget("255.255.255.255", listener.LocalEndpoint().port);
+    ASSERT_EQ(client.SendTo("#GET_DEVINFO"), 0);
+    std::string data;
+    platform::Ipv4Endpoint sender;
+    ASSERT_EQ(listener.Receive(data, sender, 256, 2000), platform::DatagramSocket::ReceiveStatus::Received);
+    EXPECT_EQ(data, "#GET_DEVINFO");
+    EXPECT_EQ(sender.address, kLoopback);
+    EXPECT_EQ(listener.Receive(data, sender, 256, 50), platform::DatagramSocket::ReceiveStatus::TimedOut)
+        << "one datagram only";
 }
 
 } // namespace

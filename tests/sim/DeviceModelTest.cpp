@@ -402,4 +402,20 @@ TEST(SimulatorModelTest, LinkedDevicesOfOneSimulatorReportATokenToTheirProgramWi
     simulator.Stop();
 }
 
+TEST(SimulatorModelTest, TheAnnouncedTypeNameDecidesTheRwbCounts)
+{
+    const sim::DescriptionObjects description = LoadFamilies();
+    sim::Simulator simulator(description);
+    std::string error;
+    ASSERT_TRUE(simulator.AddDevice("127.0.62.10", 0, 119, error)) << error;
+    simulator.UseDeviceModels();
+    ASSERT_TRUE(simulator.AddDevice("127.0.62.11", 0, 119, error)) << error; // "RWB100"
+    simulator.UseDeviceModels("RWB200");
+    ASSERT_TRUE(simulator.AddDevice("127.0.62.12", 0, 119, error)) << error;
+    EXPECT_EQ(simulator.Model(0), nullptr);
+    EXPECT_EQ(CountOf(simulator.Device(0), 48, 100), -1);
+    EXPECT_EQ(CountOf(simulator.Device(1), 48, 100), 18);
+    EXPECT_EQ(CountOf(simulator.Device(2), 48, 100), 36);
+}
+
 } // namespace

@@ -1,0 +1,62 @@
+#include "tools/ConnectorGrid.h"
+
+#include "netscan/TextParts.h"
+#include "tools/ToolText.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace tools {
+
+namespace {
+constexpr int kSelectColumn = 5;
+}
+
+QTableWidget* MakeConnectorGrid(QWidget* parent, bool withSelect)
+{
+    auto* grid = new QTableWidget(0, withSelect ? 6 : 5, parent);
+    grid->setObjectName("connectors");
+    QStringList headers{Tr("#"), Tr("Index"), Tr("IP"), Tr("NetMask"), Tr("Type")};
+    if (withSelect)
+        headers << Tr("Select");
+    grid->setHorizontalHeaderLabels(headers);
+    grid->verticalHeader()->hide();
+    const int widths[] = {50, 50, 100, 100, 200, 50};
+    for (int column = 0; column < grid->columnCount(); ++column)
+        grid->setColumnWidth(column, widths[column]);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return grid;
+}
+
+void FillConnectorGrid(QTableWidget& grid, const std::vector<std::string>& lines)
+{
+    grid.clearContents();
+    grid.setRowCount(static_cast<int>(lines.size()));
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        grid.setItem(row, 0, new QTableWidgetItem(QString::number(row)));
+        const std::vector<std::string> fields = netscan::SplitAt(lines[static_cast<std::size_t>(row)], ',');
+        if (fields.size() > 3)
+            for (int column = 1; column <= 4; ++column)
+                grid.setItem(row, column, new QTableWidgetItem(QString::fromStdString(fields[static_cast<std::size_t>(column - 1)])));
+        if (grid.columnCount() > kSelectColumn) {
+            auto* select = new QCheckBox;
+            select->setChecked(true);
+            grid.setCellWidget(row, kSelectColumn, select);
+        }
+    }
+}
+
+std::vector<std::string> CheckedConnectorIps(const QTableWidget& grid)
+{
+    std::vector<std::string> ips;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        const auto* select = qobject_cast<const QCheckBox*>(grid.cellWidget(row, kSelectColumn));
+        const QTableWidgetItem* ip = grid.item(row, 2);
+        if (select && select->isChecked())
+            ips.push_back(ip ? ip->text().toStdString() : std::string());
+    }
+    return ips;
+}
+
+} // namespace tools

@@ -1,0 +1,113 @@
+#include "tools/CreateRealDevicesDialogC.h"
+
+#include "tools/ToolText.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <thread>
+
+namespace tools {
+
+namespace {
+constexpr int kWidth = 328;
+constexpr int kHeight = 280;
+constexpr int kDoneSteps = 10;
+constexpr int kCloseDelayMs = 500;
+} // namespace
+
+CreateRealDevicesDialogC::CreateRealDevicesDialogC(std::function<void(bool)> blockMainInput, QWidget* parent)
+    : QDialog(parent), blockMainInput_(std::move(blockMainInput))
+{
+    setWindowTitle(Tr("Scan Network"));
+    setMinimumSize(kWidth, kHeight);
+    resize(kWidth, kHeight);
+    auto* counts = new QGridLayout;
+    const std::pair<const char*, QLabel**> rows[] = {{"Scanned Devices", &scanned_}, {"Found Devices", &found_},
+                                                     {"Invalid Devices", &invalid_}, {"Unreachable Devices", &unreachable_}};
+    const char* ids[] = {"scanned", "found", "invalid", "nodevices"};
+    int row = 0;
+    for (const auto& [text, label] : rows) {
+        counts->addWidget(new QLabel(Tr(text), this), row, 0);
+        *label = new QLabel("0", this);
+        (*label)->setObjectName(ids[row]);
+        counts->addWidget(*label, row++, 1);
+    }
+    auto* adding = new QGroupBox(Tr("Adding devices"), this);
+    auto* addingLayout = new QVBoxLayout(adding);
+    progress_ = new QProgressBar(adding);
+    progress_->setObjectName("progress");
+    addingLayout->addWidget(progress_);
+    info_ = new QLabel(this);
+    info_->setObjectName("info");
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(counts);
+    layout->addWidget(adding);
+    layout->addWidget(info_);
+}
+
+void CreateRealDevicesDialogC::Open(int scanned, int found)
+{
+    scanned_->setText(QString::number(scanned));
+    found_->setText(QString::number(found));
+    invalid_->setText(QString::number(scanned - found));
+    unreachable_->setText("0");
+    info_->clear();
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    show();
+}
+
+void CreateRealDevicesDialogC::SetTotal(int total)
+{
+    progress_->setRange(0, total);
+    progress_->setValue(0);
+}
+
+void CreateRealDevicesDialogC::Step(const std::string& text)
+{
+    info_->setText(Tr(text));
+    progress_->setValue(progress_->value() + 1);
+}
+
+void CreateRealDevicesDialogC::Done(bool close)
+{
+    progress_->setRange(0, kDoneSteps);
+    progress_->setValue(kDoneSteps);
+    info_->setText(Tr("done"));
+    if (close)
+        QTimer::singleShot(kCloseDelayMs, this, &QDialog::close);
+}
+
+void CreateRealDevicesDialogC::SetMainInputBlocked(bool blocked)
+{
+    if (blockMainInput_)
+        blockMainInput_(blocked);
+}
+
+QString CreateRealDevicesDialogC::InfoText() const { return info_->text(); }
+int CreateRealDevicesDialogC::ProgressValue() const { return progress_->value(); }
+int CreateRealDevicesDialogC::ProgressMaximum() const { return progress_->maximum(); }
+
+QtGuiThread::QtGuiThread() = default;
+
+void QtGuiThread::CallAndWait(const std::function<void()>& fn)
+{
+    if (QThread::currentThread() == context_.thread())
+        fn();
+    else
+        QMetaObject::invokeMethod(&context_, fn, Qt::BlockingQueuedConnection);
+}
+
+void QtGuiThread::Post(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(&context_, std::move(fn), Qt::QueuedConnection);
+}
+
+} // namespace tools

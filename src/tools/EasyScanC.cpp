@@ -1,0 +1,236 @@
+#include "tools/EasyScanC.h"
+
+#include "base/Log.h"
+#include "netscan/AddressPlans.h"
+#include "netscan/ConnectorTable.h"
+#include "tools/ConnectorGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tools {
+
+namespace {
+constexpr int kWidth = 556;
+constexpr int kHeight = 484;
+}
+
+EasyScanC::EasyScanC(ScanDialogServices services, std::function<bool(const std::string&)> isForeignDevice,
+                     QWidget* parent)
+    : QDialog(parent), services_(std::move(services)), isForeignDevice_(std::move(isForeignDevice))
+{
+    services_.config.logPrefix = "EasyScanC::ConnectDevice:";
+    run_ = std::make_unique<netscan::ScanRun>(services_.scan, static_cast<netscan::ScanView&>(*this), services_.config);
+    BuildLayout();
+}
+
+EasyScanC::~EasyScanC() { run_.reset(); }
+
+void EasyScanC::BuildLayout()
+{
+    setWindowTitle(Tr("Scan Network"));
+    setMinimumSize(kWidth, kHeight);
+    resize(kWidth, kHeight);
+    setSizeGripEnabled(true);
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+
+    log_ = new QPlainTextEdit(this);
+    log_->setObjectName("log");
+    log_->setReadOnly(true);
+    auto* devices = new QGroupBox(Tr("Devices"), this);
+    (new QVBoxLayout(devices))->addWidget(log_);
+    connectors_ = MakeConnectorGrid(this, true);
+    auto* connectors = new QGroupBox(Tr("Connectors"), this);
+    (new QVBoxLayout(connectors))->addWidget(connectors_);
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName("progress");
+    controls_ = new QWidget(this);
+    auto* buttons = new QHBoxLayout(controls_);
+    fastscan_ = new QCheckBox(Tr("use only fastscan when possible"), controls_);
+    fastscan_->setObjectName("Fastscan");
+    fastscan_->setChecked(true);
+    autoscan_ = new QPushButton(Tr("Autoscan"), controls_);
+    autoscan_->setObjectName("AUTOSCAN");
+    auto* cancel = new QPushButton(Tr("Cancel"), controls_);
+    cancel->setEnabled(false);
+    auto* close = new QPushButton(Tr("Close"), controls_);
+    close->setObjectName("close");
+    auto* ok = new QPushButton(Tr("ok"), controls_);
+    ok->setObjectName("ok");
+    buttons->addWidget(fastscan_);
+    buttons->addStretch(1);
+    buttons->addWidget(autoscan_);
+    buttons->addWidget(cancel);
+    buttons->addWidget(close);
+    buttons->addWidget(ok);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(devices, 2);
+    layout->addWidget(connectors, 1);
+    layout->addWidget(progress_);
+    layout->addWidget(controls_);
+
+    connect(autoscan_, &QPushButton::clicked, this, [this] { ConnectCB(false); });
+    connect(close, &QPushButton::clicked, this, &EasyScanC::CloseAndExit);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void EasyScanC::Prepare()
+{
+    if (DetectConnectors() == 0)
+        ReportFastScan();
+    log_->moveCursor(QTextCursor::Start);
+}
+
+void EasyScanC::Execute()
+{
+    Prepare();
+    exec();
+}
+
+void EasyScanC::Log(const QString& text)
+{
+    log_->moveCursor(QTextCursor::End);
+    log_->insertPlainText(text + '\n');
+    log_->moveCursor(QTextCursor::End);
+}
+
+QString EasyScanC::LogText() const { return log_->toPlainText(); }
+
+int EasyScanC::DetectConnectors()
+{
+    netscan::GetAddressList(services_.addresses);
+    FillConnectorGrid(*connectors_, netscan::GetConnectorList(services_.addresses));
+    if (connectors_->rowCount() > 0) {
+        Log(Tr("Detecting ") + QString::number(connectors_->rowCount()) + Tr(" ethernet connectors"));
+        autoscan_->setEnabled(true);
+        return 0;
+    }
+    Log(Tr("ERROR no ethernet connectors found, can't connect to devices"));
+    Log(Tr("=> Please check cables and network settings"));
+    autoscan_->setEnabled(false);
+    return -1;
+}
+
+int EasyScanC::ReportFastScan()
+{
+    udpDevices_ = services_.acceptedPingList ? services_.acceptedPingList() : std::vector<comm::PingListEntry>{};
+    const int count = static_cast<int>(udpDevices_.size());
+    Log(Tr("Fastscan detects ") + QString::number(count) + Tr(" devices"));
+    if (count == 0)
+        Log(Tr("=> please check firewall settings"));
+    return count;
+}
+
+void EasyScanC::ConnectCB(bool automatic)
+{
+    if (automatic) {
+        WarnInvalidIps();
+        Log(Tr("Connect to devices"));
+        // The devices take over this run's own probe connections.
+        auto shared = std::make_shared<netscan::ScanResults>(run_->TakeResults());
+        if (services_.createDevices)
+            PostToGui([create = services_.createDevices, shared] { create(std::move(*shared)); });
+        Log(Tr("done"));
+        accept();
+        return;
+    }
+    if (ReportFastScan() > 0 && fastscan_->isChecked()) {
+        QuickSCanCB();
+        return;
+    }
+    if (CheckedConnectorIps(*connectors_).empty())
+        Log(Tr("please select a connector"));
+    else
+        StartConnectorScan();
+}
+
+void EasyScanC::QuickSCanCB()
+{
+    run_->Clear();
+    ReportFastScan();
+    if (udpDevices_.empty()) {
+        SV_LOG(base::LogDebug, "EasyScanC::QuickSCanCB: NO UDP devices");
+        return;
+    }
+    run_->StartScan(SenderAddresses(udpDevices_));
+}
+
+void EasyScanC::StartConnectorScan()
+{
+    run_->Clear();
+    const auto foreign = [this](const std::string& address) {
+        return isForeignDevice_ && isForeignDevice_(address);
+    };
+    run_->StartScan(netscan::ConnectorScanAddresses(CheckedConnectorIps(*connectors_), foreign));
+}
+
+void EasyScanC::WarnInvalidIps()
+{
+    const int invalid = services_.invalidAddressCount ? services_.invalidAddressCount() : 0;
+    if (invalid <= 0)
+        return;
+    const QString text = QString::number(invalid) + Tr(" UDP Devices with Invalid IP. Go to Network View to Change the IP.");
+    Log(text);
+    if (services_.prompts.okCancel(this, Tr("Invalid IP"), text)) {
+        reject();
+        if (services_.openNetworkView)
+            PostToGui(services_.openNetworkView);
+    }
+}
+
+void EasyScanC::CloseAndExit()
+{
+    run_->CloseProbes();
+    reject();
+}
+
+void EasyScanC::PostToGui(std::function<void()> function)
+{
+    QMetaObject::invokeMethod(qApp, std::move(function), Qt::QueuedConnection);
+}
+
+void EasyScanC::ShowFound(const device::DeviceInfo& info, int foundCount)
+{
+    Log(QString("[%1] ").arg(foundCount) + QString::fromStdString(info.Con.Text + " " + info.UserName + " "
+                                                                     + info.DevName + " " + std::to_string(info.Serial)
+                                                                     + " " + MacText(info.Con.Mac)));
+}
+
+void EasyScanC::SetScanning(bool scanning)
+{
+    QMetaObject::invokeMethod(this, [this, scanning] { controls_->setEnabled(!scanning); }, Qt::QueuedConnection);
+}
+
+void EasyScanC::ShowProgress(int done, int total)
+{
+    QMetaObject::invokeMethod(this, [this, done, total] {
+        progress_->setRange(0, total);
+        progress_->setValue(done);
+    }, Qt::QueuedConnection);
+}
+
+void EasyScanC::ShowFoundDevice(const device::DeviceInfo& info, int foundCount)
+{
+    QMetaObject::invokeMethod(this, [this, info, foundCount] { ShowFound(info, foundCount); }, Qt::QueuedConnection);
+}
+
+void EasyScanC::ScanCompleted(int foundCount)
+{
+    QMetaObject::invokeMethod(this, [this, foundCount] {
+        Log(QString::number(foundCount) + Tr(" devices connected"));
+        QTimer::singleShot(connectDelayMs_, this, [this] { ConnectCB(true); });
+    }, Qt::QueuedConnection);
+}
+
+} // namespace tools

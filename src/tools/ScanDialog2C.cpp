@@ -1,0 +1,356 @@
+#include "tools/ScanDialog2C.h"
+
+#include "base/Log.h"
+#include "netscan/AddressPlans.h"
+#include "netscan/ConnectorTable.h"
+#include "tools/ConnectorGrid.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace tools {
+
+namespace {
+
+constexpr int kWidth = 724;
+constexpr int kHeight = 600;
+constexpr int kIdColumns = 7;
+constexpr int kKennungHiddenLink = 22;
+
+QPushButton* Button(QWidget* parent, const char* id, const char* text, const char* tip = nullptr)
+{
+    auto* button = new QPushButton(Tr(text), parent);
+    button->setObjectName(id);
+    if (tip)
+        button->setToolTip(Tr(tip));
+    return button;
+}
+
+} // namespace
+
+ScanDialog2C::ScanDialog2C(ScanDialogServices services, QWidget* parent)
+    : QDialog(parent), services_(std::move(services))
+{
+    services_.config.logPrefix = "ScanDialog2C::ConnectDevice:";
+    run_ = std::make_unique<netscan::ScanRun>(services_.scan, static_cast<netscan::ScanView&>(*this), services_.config);
+    BuildLayout();
+    addAll_->setEnabled(false);
+    addSelected_->setEnabled(false);
+}
+
+ScanDialog2C::~ScanDialog2C() { run_.reset(); }
+
+void ScanDialog2C::BuildLayout()
+{
+    setWindowTitle(Tr("Scan Network"));
+    setMinimumSize(kWidth, kHeight);
+    resize(kWidth, kHeight);
+    setSizeGripEnabled(true);
+
+    controls_ = new QGroupBox(Tr("Scan System"), this);
+    auto* grid = new QGridLayout(controls_);
+    fromEdit_ = new QLineEdit(controls_);
+    fromEdit_->setObjectName("IP");
+    fromEdit_->setToolTip(Tr("Insert Start IP"));
+    toEdit_ = new QLineEdit(controls_);
+    toEdit_->setObjectName("IPTO");
+    toEdit_->setToolTip(Tr("Insert End IP"));
+    auto* copy = Button(controls_, "copy", "Copy");
+    auto* scan = Button(controls_, "scan", "Start Scanning", "Click for normal scan within Range");
+    auto* udpScan = Button(controls_, "udpscan", "Auto Scan", "Click for UDP scan");
+    networkView_ = Button(controls_, "udp", "Network View");
+    udpCount_ = new QLabel("0", controls_);
+    udpCount_->setObjectName("newupdevice");
+    grid->addWidget(new QLabel(Tr("IP Range"), controls_), 0, 0);
+    grid->addWidget(new QLabel(Tr("from IP"), controls_), 0, 1);
+    grid->addWidget(fromEdit_, 0, 2);
+    grid->addWidget(new QLabel(Tr("to IP"), controls_), 0, 3);
+    grid->addWidget(toEdit_, 0, 4);
+    grid->addWidget(copy, 0, 5);
+    grid->addWidget(new QLabel(Tr("Scan"), controls_), 1, 0);
+    grid->addWidget(scan, 1, 2);
+    grid->addWidget(new QLabel(Tr("UDP Menu"), controls_), 2, 0);
+    grid->addWidget(udpScan, 2, 2);
+    grid->addWidget(networkView_, 2, 4);
+    grid->addWidget(new QLabel(Tr("new udp devices"), controls_), 2, 5);
+    grid->addWidget(udpCount_, 2, 6);
+    grid->addWidget(new QLabel(Tr("Here you can scan for new devices.\nCurrently used devcies were not affected.\n"
+                                  "At maximum 255 devices were scanned."), controls_),
+                    3, 0, 1, 7);
+
+    connectors_ = MakeConnectorGrid(this, false);
+    scanList_ = new QTableWidget(0, 6, this);
+    scanList_->setObjectName("scanlist");
+    scanList_->setHorizontalHeaderLabels({Tr("#"), Tr("Connection"), Tr("Name"), Tr("Type"), Tr("Serial"), Tr("Mac")});
+    scanList_->verticalHeader()->hide();
+    scanList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    scanList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    scanList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const int widths[] = {20, 120, 100, 100, 70, 95};
+    for (int column = 0; column < 6; ++column)
+        scanList_->setColumnWidth(column, widths[column]);
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName("progress");
+    scannedCount_ = new QLabel("0", this);
+    scannedCount_->setObjectName("scanneddev");
+    addAll_ = Button(this, "addAllBt", "Add All");
+    addSelected_ = Button(this, "addSelectedBt", "Add Selected");
+    auto* close = Button(this, "close", "Close");
+
+    auto* results = new QGroupBox(Tr("Scan results"), this);
+    auto* resultLayout = new QGridLayout(results);
+    resultLayout->addWidget(scanList_, 0, 0, 1, 5);
+    resultLayout->addWidget(new QLabel(Tr("Scanned devices"), results), 1, 0);
+    resultLayout->addWidget(scannedCount_, 1, 1);
+    resultLayout->addWidget(addAll_, 1, 2);
+    resultLayout->addWidget(addSelected_, 1, 3);
+    resultLayout->addWidget(close, 1, 4);
+    auto* connectors = new QGroupBox(Tr("Connectors"), this);
+    (new QVBoxLayout(connectors))->addWidget(connectors_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(controls_);
+    layout->addWidget(connectors, 1);
+    layout->addWidget(new QLabel(Tr("Scanned"), this));
+    layout->addWidget(progress_);
+    layout->addWidget(results, 2);
+
+    connect(copy, &QPushButton::clicked, this, &ScanDialog2C::CopyStartToEnd);
+    connect(scan, &QPushButton::clicked, this, &ScanDialog2C::StartRangeScan);
+    connect(udpScan, &QPushButton::clicked, this, &ScanDialog2C::QuickSCanCB);
+    connect(networkView_, &QPushButton::clicked, this, &ScanDialog2C::OpenNetworkView);
+    connect(addAll_, &QPushButton::clicked, this, &ScanDialog2C::AddAll);
+    connect(addSelected_, &QPushButton::clicked, this, &ScanDialog2C::AddSelected);
+    connect(close, &QPushButton::clicked, this, &ScanDialog2C::CloseAndExit);
+    SetRange(fromIp_, toIp_);
+}
+
+void ScanDialog2C::SetRange(const std::string& from, const std::string& to)
+{
+    fromIp_ = from;
+    toIp_ = to;
+    fromEdit_->setText(QString::fromStdString(from));
+    toEdit_->setText(QString::fromStdString(to));
+}
+
+void ScanDialog2C::Prepare(bool withIdColumn)
+{
+    if (withIdColumn && services_.isManufacturerMode && services_.isManufacturerMode()
+        && scanList_->columnCount() < kIdColumns) {
+        scanList_->setColumnCount(kIdColumns);
+        scanList_->setHorizontalHeaderItem(kIdColumns - 1, new QTableWidgetItem(Tr("ID")));
+        scanList_->setColumnWidth(kIdColumns - 1, 25);
+    }
+    SetRange(fromIp_, toIp_);
+    RefreshUdpDevices();
+    FillConnectors();
+    scanList_->setRowCount(0);
+    scannedCount_->setText("0");
+    if (withIdColumn) {
+        addAll_->setEnabled(false);
+        addSelected_->setEnabled(false);
+    }
+}
+
+void ScanDialog2C::Execute()
+{
+    Prepare(true);
+    exec();
+    StoreFields();
+}
+
+void ScanDialog2C::Do(const std::vector<std::string>& addresses)
+{
+    Prepare(false);
+    run_->StartScan(addresses);
+    exec();
+    StoreFields();
+    // Device creation took its own results; what is left here is closed, not dropped.
+    run_->Clear();
+    SV_LOG(base::LogInfo, "ScanDialog2C::Do: DONE");
+}
+
+void ScanDialog2C::StoreFields()
+{
+    fromIp_ = fromEdit_->text().toStdString();
+    toIp_ = toEdit_->text().toStdString();
+}
+
+void ScanDialog2C::RefreshUdpDevices()
+{
+    udpDevices_ = services_.acceptedPingList ? services_.acceptedPingList() : std::vector<comm::PingListEntry>{};
+    udpCount_->setText(QString::number(udpDevices_.size()));
+}
+
+void ScanDialog2C::FillConnectors()
+{
+    netscan::GetAddressList(services_.addresses);
+    FillConnectorGrid(*connectors_, netscan::GetConnectorList(services_.addresses));
+}
+
+void ScanDialog2C::StartRangeScan()
+{
+    StoreFields();
+    const netscan::RangePlan plan = netscan::EnumerateRange(fromIp_, toIp_);
+    if (plan.error == netscan::RangePlan::BadFrom) {
+        services_.prompts.message(this, Tr("Please correct 'IpFrom'"));
+        return;
+    }
+    if (plan.error == netscan::RangePlan::BadTo) {
+        services_.prompts.message(this, Tr("Please correct 'IpTo'"));
+        return;
+    }
+    run_->Clear();
+    scanList_->setRowCount(0);
+    run_->StartScan(plan.addresses);
+}
+
+void ScanDialog2C::QuickSCanCB()
+{
+    run_->Clear();
+    RefreshUdpDevices();
+    if (udpDevices_.empty()) {
+        SV_LOG(base::LogDebug, "ScanDialog2C::QuickSCanCB: NO UDP devices");
+        return;
+    }
+    scanList_->setRowCount(0);
+    run_->StartScan(SenderAddresses(udpDevices_));
+    WarnInvalidAddresses();
+}
+
+void ScanDialog2C::WarnInvalidAddresses()
+{
+    const int invalid = services_.invalidAddressCount ? services_.invalidAddressCount() : 0;
+    if (invalid <= 0)
+        return;
+    SetNetworkViewWarning(true);
+    const QString text = QString::number(invalid) + Tr(" UDP Devices with Invalid IP. Go to Network View to Change the IP.");
+    if (services_.prompts.okCancel(this, Tr("Invalid IP"), text)) {
+        SetNetworkViewWarning(false);
+        OpenNetworkView();
+    }
+}
+
+void ScanDialog2C::SetNetworkViewWarning(bool warning)
+{
+    QFont font = networkView_->font();
+    font.setBold(warning);
+    networkView_->setFont(font);
+    networkView_->setStyleSheet(warning ? "color: rgb(128, 0, 0);" : "color: white;");
+}
+
+void ScanDialog2C::CopyStartToEnd()
+{
+    fromIp_ = fromEdit_->text().toStdString();
+    SetRange(fromIp_, fromIp_);
+}
+
+void ScanDialog2C::AddAll()
+{
+    netscan::ScanResults results = run_->TakeResults();
+    SV_LOG(base::LogDebug, "ScanDialog2C::AddAll: <<<<<<<<< Connect Done in Thread");
+    if (services_.createDevices) {
+        auto shared = std::make_shared<netscan::ScanResults>(std::move(results));
+        PostToGui([create = services_.createDevices, shared] { create(std::move(*shared)); });
+    }
+    accept();
+}
+
+void ScanDialog2C::AddSelected()
+{
+    // Rows are matched to found devices by their position, so devices with equal serial
+    // numbers are told apart.
+    std::set<int> chosen;
+    for (const QModelIndex& index : scanList_->selectionModel()->selectedRows())
+        if (const QTableWidgetItem* item = scanList_->item(index.row(), 0))
+            chosen.insert(item->data(Qt::UserRole).toInt());
+    if (chosen.empty()) {
+        services_.prompts.message(this, Tr("nothing selected"));
+        return;
+    }
+    netscan::ScanResults results = run_->TakeResults();
+    std::vector<device::DeviceInfo> kept;
+    for (std::size_t i = 0; i < results.Found.size(); ++i)
+        if (chosen.count(static_cast<int>(i)))
+            kept.push_back(results.Found[i]);
+    results.Found = std::move(kept);
+    if (!results.Found.empty() && services_.createDevices) {
+        auto shared = std::make_shared<netscan::ScanResults>(std::move(results));
+        PostToGui([create = services_.createDevices, shared] { create(std::move(*shared)); });
+    }
+    accept();
+}
+
+void ScanDialog2C::OpenNetworkView()
+{
+    reject();
+    if (services_.openNetworkView)
+        PostToGui(services_.openNetworkView);
+}
+
+void ScanDialog2C::CloseAndExit()
+{
+    run_->CloseProbes();
+    reject();
+}
+
+void ScanDialog2C::PostToGui(std::function<void()> function)
+{
+    // Posted to the application object so that it still runs when this dialog is gone.
+    QMetaObject::invokeMethod(qApp, std::move(function), Qt::QueuedConnection);
+}
+
+void ScanDialog2C::ShowFound(const device::DeviceInfo& info, int foundIndex)
+{
+    const int row = scanList_->rowCount();
+    scanList_->insertRow(row);
+    auto* number = new QTableWidgetItem(QString::number(row + 1));
+    number->setData(Qt::UserRole, foundIndex);
+    scanList_->setItem(row, 0, number);
+    const std::string texts[] = {info.Con.Text, info.UserName, info.DevName, std::to_string(info.Serial),
+                                 MacText(info.Con.Mac)};
+    for (int column = 1; column <= 5; ++column)
+        scanList_->setItem(row, column, new QTableWidgetItem(QString::fromStdString(texts[column - 1])));
+    scanList_->setRowHidden(row, info.LinkPosition > 1 && info.Kennung == kKennungHiddenLink);
+}
+
+void ScanDialog2C::SetScanning(bool scanning)
+{
+    QMetaObject::invokeMethod(this, [this, scanning] { controls_->setEnabled(!scanning); }, Qt::QueuedConnection);
+}
+
+void ScanDialog2C::ShowProgress(int done, int total)
+{
+    QMetaObject::invokeMethod(this, [this, done, total] {
+        progress_->setRange(0, total);
+        progress_->setValue(done);
+    }, Qt::QueuedConnection);
+}
+
+void ScanDialog2C::ShowFoundDevice(const device::DeviceInfo& info, int foundCount)
+{
+    QMetaObject::invokeMethod(this, [this, info, foundCount] { ShowFound(info, foundCount - 1); },
+                              Qt::QueuedConnection);
+}
+
+void ScanDialog2C::ScanCompleted(int foundCount)
+{
+    QMetaObject::invokeMethod(this, [this, foundCount] {
+        scannedCount_->setText(QString::number(scanList_->rowCount()));
+        addAll_->setEnabled(foundCount > 0);
+        addSelected_->setEnabled(foundCount > 0);
+    }, Qt::QueuedConnection);
+}
+
+} // namespace tools

@@ -1,0 +1,90 @@
+#pragma once
+
+// The "Scan Network" dialog of the full program: scans an address range, or the devices that
+// discovery already sees, for devices of the system; "Add All" and "Add Selected" hand the found
+// devices with their open probe connections to device creation.
+// Threading: GUI thread. The scan runs on the job queue and its own threads; what it shows is
+// posted to the GUI thread.
+
+#include "netscan/ScanView.h"
+#include "tools/ScanDialogServices.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+namespace tools {
+
+class ScanDialog2C : public QDialog, private netscan::ScanView {
+    Q_OBJECT
+
+public:
+    explicit ScanDialog2C(ScanDialogServices services, QWidget* parent = nullptr);
+    ~ScanDialog2C() override;
+
+    // The main window's scan command: prepares the dialog and runs it modally.
+    void Execute();
+    // Scans the addresses as the dialog opens, and runs it modally.
+    void Do(const std::vector<std::string>& addresses);
+    // What Execute and Do do before the dialog runs (public for callers that show it themselves).
+    void Prepare(bool withIdColumn);
+
+    void StartRangeScan();
+    void QuickSCanCB();
+    void CopyStartToEnd();
+    void AddAll();
+    void AddSelected();
+    void OpenNetworkView();
+    void CloseAndExit();
+
+    // The range as last entered; kept with the main window's settings.
+    std::string FromIp() const { return fromIp_; }
+    std::string ToIp() const { return toIp_; }
+    void SetRange(const std::string& from, const std::string& to);
+
+    netscan::ScanRun& Run() { return *run_; }
+    QTableWidget* ScanList() const { return scanList_; }
+
+private:
+    void BuildLayout();
+    void RefreshUdpDevices();
+    void FillConnectors();
+    void StoreFields();
+    void WarnInvalidAddresses();
+    void SetNetworkViewWarning(bool warning);
+    void ShowFound(const device::DeviceInfo& info, int foundIndex);
+    void PostToGui(std::function<void()> function);
+
+    // netscan::ScanView, called on the scan's threads.
+    void SetScanning(bool scanning) override;
+    void ShowProgress(int done, int total) override;
+    void ShowFoundDevice(const device::DeviceInfo& info, int foundCount) override;
+    void ScanCompleted(int foundCount) override;
+
+    ScanDialogServices services_;
+    std::unique_ptr<netscan::ScanRun> run_;
+    std::string fromIp_ = "192.168.10.10";
+    std::string toIp_ = "192.168.10.20";
+    std::vector<comm::PingListEntry> udpDevices_;
+    QLineEdit* fromEdit_ = nullptr;
+    QLineEdit* toEdit_ = nullptr;
+    QPushButton* addAll_ = nullptr;
+    QPushButton* addSelected_ = nullptr;
+    QPushButton* networkView_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QTableWidget* connectors_ = nullptr;
+    QTableWidget* scanList_ = nullptr;
+    QLabel* udpCount_ = nullptr;
+    QLabel* scannedCount_ = nullptr;
+    QWidget* controls_ = nullptr;
+};
+
+} // namespace tools

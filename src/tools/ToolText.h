@@ -1,0 +1,26 @@
+#pragma once
+
+// Texts and questions of the tool dialogs: every text passes through the translation table, and
+// the message boxes can be answered by tests.
+
+#include <QString>
+
+#include <functional>
+#include <string_view>
+
+class QWidget;
+
+namespace tools {
+
+QString Tr(std::string_view key);
+
+// The message boxes a dialog shows. Defaults: modal message boxes.
+struct Prompts {
+    std::function<void(QWidget* parent, const QString& text)> message;
+    // OK/Cancel question; true for OK.
+    std::function<bool(QWidget* parent, const QString& title, const QString& text)> okCancel;
+
+    static Prompts MessageBoxes();
+};
+
+} // namespace tools

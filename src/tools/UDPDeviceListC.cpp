@@ -1,0 +1,460 @@
+#include "tools/UDPDeviceListC.h"
+
+#include "base/Log.h"
+#include "model/StringHelpers.h"
+#include "netscan/ConnectorTable.h"
+#include "netscan/DiscoverySweep.h"
+#include "netscan/NetscanConstants.h"
+#include "platform/TickCount.h"
+#include "tools/ToolText.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <random>
+
+namespace tools {
+
+namespace {
+
+enum DeviceColumn {
+    ColNumber, ColIp, ColValidity, ColName, ColDevice, ColMac, ColPort, ColTime, ColMaxTime, ColMinTime,
+    ColTimeout, ColSelect, ColSignal, ColRecv, ColIpStatus, ColModule, ColSlaveId, DeviceColumns
+};
+enum AdapterColumn {
+    AdNumber, AdIndex, AdAddress, AdMask, AdType, AdFirst, AdSet, AdRange, AdHosts, AdScanRange, AdSelect, AdapterColumns
+};
+
+constexpr int kViewWidth = 936;
+constexpr int kViewHeight = 560;
+constexpr const char* kMacProperty = "mac";
+
+// The view's log lines start with the tick count in seconds.
+std::string Stamp()
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "[%.3f] ", static_cast<double>(platform::TickCount()) / 1000.0);
+    return text;
+}
+
+QTableWidgetItem* Item(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+QTableWidgetItem* Item(const std::string& text) { return Item(QString::fromStdString(text)); }
+
+int RandomValue()
+{
+    static thread_local std::minstd_rand generator{std::random_device{}()};
+    return static_cast<int>(generator() & 0x7FFFFFFF);
+}
+
+} // namespace
+
+UDPDeviceListC::UDPDeviceListC(NetworkViewServices services, QWidget* parent)
+    : QDialog(parent), services_(std::move(services)), devices_(RandomValue)
+{
+    BuildLayout();
+    SV_LOG(base::LogDebug, Stamp(), "UDPDeviceListC::UDPDeviceListC");
+}
+
+UDPDeviceListC::~UDPDeviceListC()
+{
+    EarlyClose(false);
+    SV_LOG(base::LogDebug, Stamp(), "UDPDeviceListC::~UDPDeviceList: SUCESSFULLY CLOSED");
+}
+
+void UDPDeviceListC::BuildLayout()
+{
+    setWindowTitle(Tr("Network View"));
+    setMinimumSize(kViewWidth, kViewHeight);
+    resize(kViewWidth, kViewHeight);
+    setSizeGripEnabled(true);
+
+    deviceGrid_ = new QTableWidget(0, DeviceColumns, this);
+    deviceGrid_->setObjectName("networkdevices");
+    const char* titles[] = {"#", "IP", "IP Validity", "Name", "Device", "Mac", "Port", "Time", "Max Time",
+                            "Min Time", "Timeout", "Select", "Signal", "Recv", "IP Change Status", "Module",
+                            "SlaveID"};
+    QStringList headers;
+    for (const char* title : titles)
+        headers << Tr(title);
+    deviceGrid_->setHorizontalHeaderLabels(headers);
+    deviceGrid_->verticalHeader()->hide();
+    const int widths[][2] = {{ColNumber, 30}, {ColIp, 100}, {ColValidity, 70}, {ColName, 120}, {ColTime, 70},
+                             {ColMaxTime, 70}, {ColMinTime, 70}, {ColSelect, 50}, {ColSignal, 60}, {ColRecv, 50},
+                             {ColIpStatus, 130}, {ColModule, 58}, {ColSlaveId, 58}};
+    for (const auto& [column, width] : widths)
+        deviceGrid_->setColumnWidth(column, width);
+    connect(deviceGrid_, &QTableWidget::cellChanged, this, &UDPDeviceListC::OnDeviceCellChanged);
+
+    adapterGrid_ = new QTableWidget(0, AdapterColumns, this);
+    adapterGrid_->setObjectName("connectors");
+    const char* adapterTitles[] = {"#", "Index", "Adaptor IP", "NetMask", "Type", " ", "Set", "Range", " ",
+                                   "Scan Range", "Select"};
+    QStringList adapterHeaders;
+    for (const char* title : adapterTitles)
+        adapterHeaders << Tr(title);
+    adapterGrid_->setHorizontalHeaderLabels(adapterHeaders);
+    adapterGrid_->verticalHeader()->hide();
+    const int adapterWidths[] = {50, 100, 100, 100, 150, 40, 45, 45, 40, 150, 60};
+    for (int column = 0; column < AdapterColumns; ++column)
+        if (column != AdIndex)
+            adapterGrid_->setColumnWidth(column, adapterWidths[column]);
+
+    auto* adapters = new QGroupBox(Tr("Network Adaptors"), this);
+    auto* adapterLayout = new QVBoxLayout(adapters);
+    adapterLayout->addWidget(adapterGrid_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(deviceGrid_, 3);
+    layout->addWidget(BuildButtonBar());
+    layout->addWidget(adapters, 1);
+}
+
+QWidget* UDPDeviceListC::BuildButtonBar()
+{
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+
+    auto* select = new QGroupBox(Tr("Select Device"), bar);
+    auto* selectLayout = new QHBoxLayout(select);
+    auto* none = new QPushButton(Tr("None"), select);
+    none->setObjectName("none");
+    auto* all = new QPushButton(Tr("All"), select);
+    all->setObjectName("all");
+    includeNonKvo_ = new QCheckBox(Tr("Include Non-KVO Devices"), select);
+    includeNonKvo_->setObjectName("includeNonKVO");
+    includeNonKvo_->setChecked(true);
+    selectLayout->addWidget(none);
+    selectLayout->addWidget(all);
+    selectLayout->addWidget(includeNonKvo_);
+    connect(none, &QPushButton::clicked, this, [this] { devices_.SelectAll(false); RenderDeviceTable(); });
+    connect(all, &QPushButton::clicked, this, [this] { devices_.SelectAll(true); RenderDeviceTable(); });
+    connect(includeNonKvo_, &QCheckBox::toggled, this, [this](bool on) {
+        devices_.SetIncludeOther(on);
+        RenderDeviceTable();
+    });
+
+    // The group IP changes are started from here; their dialogs are built with the IP changes.
+    auto* group = new QGroupBox(Tr("Group IP Change"), bar);
+    auto* groupLayout = new QHBoxLayout(group);
+    autoButton_ = new QPushButton(Tr("Auto "), group);
+    autoButton_->setObjectName("autoIP");
+    autoButton_->setToolTip(Tr("Click to change Invalid IP automatically"));
+    expertButton_ = new QPushButton(Tr("Expert "), group);
+    expertButton_->setObjectName("expertIP");
+    groupLayout->addWidget(autoButton_);
+    groupLayout->addWidget(expertButton_);
+
+    auto* closeBox = new QGroupBox(Tr("Close Window"), bar);
+    auto* closeLayout = new QHBoxLayout(closeBox);
+    auto* close = new QPushButton(Tr("Close"), closeBox);
+    close->setObjectName("close");
+    closeLayout->addWidget(close);
+    connect(close, &QPushButton::clicked, this, &UDPDeviceListC::CloseView);
+
+    row->addWidget(select);
+    row->addWidget(group);
+    row->addStretch(1);
+    row->addWidget(closeBox);
+    return bar;
+}
+
+void UDPDeviceListC::Execute(int port1, int port2)
+{
+    port1_ = port1;
+    port2_ = port2;
+    SV_LOG(base::LogDebug, Stamp(), "UDPDeviceListC::InitializeUDPDeviceListScan");
+    devices_.Clear();
+    FillAdapterTable();
+    netscan::SweepFeeds feeds;
+    feeds.prefixes = [this] { return adapters_.SelectedPrefixes(); };
+    feeds.results = [this](std::vector<netscan::NetDeviceRecord> records) {
+        PostToGui([this, records = std::move(records)] {
+            devices_.AddScanResults(records, adapters_.SelectedPrefixes());
+            ScheduleRefresh();
+        });
+    };
+    feeds.age = [this] {
+        PostToGui([this] {
+            devices_.AgeRows();
+            ScheduleRefresh(); // the Timeout column counts down in every pass
+        });
+    };
+    sweep_ = std::make_unique<netscan::DiscoverySweep>(
+        services_.probes, services_.sleeper, std::move(feeds),
+        netscan::SweepConfig{services_.sweepThreads, services_.loopbackOnly});
+    sweep_->Start();
+    SV_LOG(base::LogDebug, Stamp(), "UDPDeviceListC::InitializeUDPDeviceListScan: Done");
+}
+
+void UDPDeviceListC::EarlyClose(bool noWait)
+{
+    if (!sweep_)
+        return;
+    SV_LOG(base::LogDebug, Stamp(), "UDPDeviceListC::EarlyClose");
+    sweep_->Stop(!noWait);
+    SV_LOG(base::LogDebug, Stamp(), "UDPDeviceListC::EarlyClose 1 ThreadDone=", sweep_->IsDone() ? 1 : 0);
+}
+
+void UDPDeviceListC::PostToGui(std::function<void()> function)
+{
+    QMetaObject::invokeMethod(this, std::move(function), Qt::QueuedConnection);
+}
+
+void UDPDeviceListC::OnUdpDevice(const comm::PingListEntry& entry)
+{
+    netscan::NetDeviceRecord record;
+    record.Ip = entry.ip;
+    record.Name = entry.name;
+    record.Device = netscan::kMakerDevice;
+    record.Mac = entry.mac;
+    record.Port = entry.port;
+    record.ModuleType = entry.moduleRole;
+    record.SlaveValue = entry.moduleRole == comm::ModuleSlave ? entry.slaveNumber : 0;
+    AddOrUpdateDevice(record);
+}
+
+void UDPDeviceListC::AddOrUpdateDevice(const netscan::NetDeviceRecord& record)
+{
+    PostToGui([this, record] {
+        if (devices_.AddOrUpdateDevice(record))
+            ScheduleRefresh();
+    });
+}
+
+void UDPDeviceListC::ScheduleRefresh()
+{
+    // Replies arrive in bursts (every device answers each broadcast): the table is refreshed and
+    // drawn once for all records that arrived before the GUI thread gets to it.
+    if (refreshPending_)
+        return;
+    refreshPending_ = true;
+    PostToGui([this] { RefreshTable(); });
+}
+
+void UDPDeviceListC::RefreshTable()
+{
+    refreshPending_ = false;
+    devices_.RefreshTable();
+    RenderDeviceTable();
+}
+
+void UDPDeviceListC::OpenView()
+{
+    ConfigureColumns();
+    const bool groupChanges = services_.manufacturerId != 29
+                              || (services_.isManufacturerMode && services_.isManufacturerMode());
+    autoButton_->setVisible(groupChanges);
+    expertButton_->setVisible(groupChanges);
+    open_ = true;
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    show();
+    raise();
+}
+
+void UDPDeviceListC::CloseView()
+{
+    open_ = false;
+    hide();
+}
+
+void UDPDeviceListC::ConfigureColumns()
+{
+    const bool lite = services_.isLiteVersion && services_.isLiteVersion();
+    const int widths[][2] = {{ColValidity, 60}, {ColDevice, 60}, {ColMac, 100}, {ColPort, 50}, {ColTime, 70},
+                             {ColMaxTime, 30}, {ColMinTime, 30}, {ColTimeout, 30}, {ColModule, 58},
+                             {ColSlaveId, 58}};
+    for (const auto& [column, width] : widths)
+        deviceGrid_->setColumnWidth(column, width);
+    for (int column : {ColPort, ColTime, ColMaxTime, ColMinTime, ColSlaveId})
+        deviceGrid_->setColumnHidden(column, true);
+    for (int column : {ColMac, ColTimeout, ColModule})
+        deviceGrid_->setColumnHidden(column, lite);
+    deviceGrid_->setColumnHidden(ColValidity, false);
+    deviceGrid_->setColumnHidden(ColDevice, false);
+
+    const int adapterWidths[] = {40, 40, 100, 100, 150, 40, 45, 45, 40, 150, 60};
+    for (int column = 0; column < AdapterColumns; ++column) {
+        adapterGrid_->setColumnWidth(column, adapterWidths[column]);
+        const bool kept = column == AdAddress || column == AdMask || column == AdType || column == AdSelect;
+        adapterGrid_->setColumnHidden(column, lite && !kept);
+    }
+}
+
+void UDPDeviceListC::NotifyDevice(const std::string& mac)
+{
+    const int row = devices_.FindRowByMac(mac);
+    if (row < 0)
+        return;
+    const netscan::DeviceRow device = devices_.Rows()[static_cast<std::size_t>(row)];
+    std::vector<int> parts;
+    if (services_.sendNotify && model::ParseIPv4(device.ip, parts))
+        services_.sendNotify(device.mac, device.port);
+}
+
+void UDPDeviceListC::RenderDeviceTable()
+{
+    const std::vector<netscan::DeviceRow> rows = devices_.Rows();
+    rendering_ = true;
+    deviceGrid_->setUpdatesEnabled(false);
+    deviceGrid_->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        RenderDeviceRow(static_cast<int>(i), rows[i]);
+    deviceGrid_->setUpdatesEnabled(true);
+    rendering_ = false;
+}
+
+// The cell's item, made when the cell has none; items are kept from one drawing to the next
+// and only changed values are written.
+QTableWidgetItem& UDPDeviceListC::Cell(int row, int column)
+{
+    QTableWidgetItem* item = deviceGrid_->item(row, column);
+    if (!item) {
+        item = Item(QString());
+        deviceGrid_->setItem(row, column, item);
+    }
+    return *item;
+}
+
+void UDPDeviceListC::SetCellText(int row, int column, const QString& text, const QColor& background)
+{
+    QTableWidgetItem& item = Cell(row, column);
+    if (item.text() != text)
+        item.setText(text);
+    if (item.background().color() != background) {
+        item.setBackground(background);
+        item.setForeground(Qt::white);
+    }
+}
+
+void UDPDeviceListC::RenderDeviceRow(int row, const netscan::DeviceRow& device)
+{
+    const QString texts[] = {QString::number(device.number), QString::fromStdString(device.ip), QString(),
+                             QString::fromStdString(device.name), QString::fromStdString(device.device),
+                             QString::fromStdString(device.mac), QString::number(device.port),
+                             QString::number(device.time), QString::number(device.maxTime),
+                             QString::number(device.minTime), QString::number(device.timeout)};
+    const QColor background(device.background.r, device.background.g, device.background.b);
+    for (int column = 0; column < static_cast<int>(std::size(texts)); ++column)
+        SetCellText(row, column, texts[column], background);
+    if (deviceGrid_->isRowHidden(row) != device.hidden)
+        deviceGrid_->setRowHidden(row, device.hidden);
+    const QColor plain = deviceGrid_->palette().base().color();
+    SetCellText(row, ColModule, QString::fromStdString(device.module), plain);
+    SetCellText(row, ColSlaveId, QString::number(device.IsMaker() ? device.slaveId : 0), plain);
+    RenderMakerCells(row, device);
+}
+
+void UDPDeviceListC::RenderMakerCells(int row, const netscan::DeviceRow& device)
+{
+    QTableWidgetItem& select = Cell(row, ColSelect);
+    QTableWidgetItem& recv = Cell(row, ColRecv);
+    if (!device.IsMaker()) {
+        deviceGrid_->removeCellWidget(row, ColSignal);
+        select.setFlags(Qt::NoItemFlags);
+        select.setData(Qt::CheckStateRole, QVariant());
+        select.setToolTip(QString());
+        recv.setIcon(QIcon());
+        recv.setToolTip(QString());
+        return;
+    }
+    const Qt::ItemFlags flags = Qt::ItemIsUserCheckable | (device.selectEnabled ? Qt::ItemIsEnabled : Qt::NoItemFlags);
+    if (select.flags() != flags)
+        select.setFlags(flags);
+    const Qt::CheckState state = device.selected ? Qt::Checked : Qt::Unchecked;
+    if (select.data(Qt::CheckStateRole).isNull() || select.checkState() != state)
+        select.setCheckState(state);
+    if (select.toolTip().isEmpty()) {
+        select.setToolTip(Tr("Select for Expert IP change"));
+        recv.setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+        recv.setToolTip(Tr("Rotate Encoder on Device"));
+    }
+
+    auto* signal = qobject_cast<QPushButton*>(deviceGrid_->cellWidget(row, ColSignal));
+    if (!signal) {
+        signal = new QPushButton(style()->standardIcon(QStyle::SP_MessageBoxInformation), QString());
+        signal->setToolTip(Tr("Click to Notify on Device"));
+        connect(signal, &QPushButton::clicked, this,
+                [this, signal] { NotifyDevice(signal->property(kMacProperty).toString().toStdString()); });
+        deviceGrid_->setCellWidget(row, ColSignal, signal);
+    }
+    // The button acts on the device of the row it stands in, also after rows above it went.
+    signal->setProperty(kMacProperty, QString::fromStdString(device.mac));
+}
+
+void UDPDeviceListC::OnDeviceCellChanged(int row, int column)
+{
+    if (rendering_ || column != ColSelect)
+        return;
+    const QTableWidgetItem* item = deviceGrid_->item(row, column);
+    devices_.SetSelected(row, item && item->checkState() == Qt::Checked);
+}
+
+void UDPDeviceListC::FillAdapterTable()
+{
+    adapters_.Fill(netscan::GetConnectorList(services_.addresses), netscan::AdapterTable::Kind::View);
+    RenderAdapterTable();
+}
+
+void UDPDeviceListC::RenderAdapterTable()
+{
+    const std::vector<netscan::AdapterRow> rows = adapters_.Rows();
+    adapterGrid_->clearContents();
+    adapterGrid_->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int row = static_cast<int>(i);
+        const netscan::AdapterRow& adapter = rows[i];
+        const std::string texts[] = {std::to_string(row + 1), adapter.index, adapter.address, adapter.mask,
+                                     adapter.type, adapter.firstOctet, adapter.setOctet, adapter.rangeOctet,
+                                     adapter.hostRange, adapter.scanRange};
+        for (int column = 0; column < AdSelect; ++column)
+            adapterGrid_->setItem(row, column, Item(texts[column]));
+        for (const auto& [column, editor] : {std::pair{AdSet, adapter.setEditor}, std::pair{AdRange, adapter.rangeEditor}}) {
+            if (!editor)
+                continue;
+            auto* spin = new QSpinBox;
+            spin->setRange(0, 255);
+            spin->setValue(*editor);
+            connect(spin, &QSpinBox::valueChanged, this,
+                    [this, row, column = column](int value) { OnAdapterEditor(row, column, value); });
+            adapterGrid_->setCellWidget(row, column, spin);
+        }
+        auto* select = new QCheckBox;
+        select->setChecked(adapter.selected);
+        connect(select, &QCheckBox::toggled, this, [this, row](bool on) { OnAdapterSelected(row, on); });
+        adapterGrid_->setCellWidget(row, AdSelect, select);
+    }
+}
+
+void UDPDeviceListC::OnAdapterSelected(int row, bool selected)
+{
+    adapters_.SetSelected(static_cast<std::size_t>(row), selected);
+    devices_.RemoveForeignRows(adapters_.SelectedPrefixes());
+    RenderDeviceTable();
+}
+
+void UDPDeviceListC::OnAdapterEditor(int row, int column, int value)
+{
+    const auto index = static_cast<std::size_t>(row);
+    if (column == AdSet)
+        adapters_.SetSetEditor(index, value);
+    else
+        adapters_.SetRangeEditor(index, value);
+    adapterGrid_->setItem(row, AdScanRange, Item(adapters_.Rows()[index].scanRange));
+}
+
+} // namespace tools

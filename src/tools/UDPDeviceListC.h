@@ -1,0 +1,117 @@
+#pragma once
+
+// The "Network View" window: every device on the local network at a glance. Maker devices come
+// from the discovery replies, other hosts from an echo sweep of the selected adapters' subnets;
+// rows age out when they are no longer refreshed. The view keeps scanning while its window is
+// closed.
+// Threading: construct, open, close and destroy on the GUI thread. OnUdpDevice and
+// AddOrUpdateDevice may be called from any thread (they post to the GUI thread); the sweep runs
+// on threads of its own, stopped by EarlyClose and the destructor.
+
+#include "comm/PingListEntry.h"
+#include "netscan/AdapterTable.h"
+#include "netscan/DeviceTable.h"
+
+#include <QDialog>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QColor;
+class QString;
+class QTableWidgetItem;
+class QPushButton;
+class QTableWidget;
+
+namespace netscan {
+class AddressTable;
+class DiscoverySweep;
+class HostProbes;
+class Sleeper;
+} // namespace netscan
+
+namespace tools {
+
+struct NetworkViewServices {
+    netscan::HostProbes& probes;
+    const netscan::AddressTable& addresses;
+    netscan::Sleeper& sleeper;
+    // Sends the notify message for the MAC on the discovery port.
+    std::function<void(const std::string& mac, int port)> sendNotify;
+    int manufacturerId = 0;
+    std::function<bool()> isManufacturerMode;
+    std::function<bool()> isLiteVersion;
+    bool loopbackOnly = false;
+    int sweepThreads = 256;
+};
+
+class UDPDeviceListC : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit UDPDeviceListC(NetworkViewServices services, QWidget* parent = nullptr);
+    ~UDPDeviceListC() override;
+
+    // Starts the view once: ports, adapter table, sweep.
+    void Execute(int port1, int port2);
+    void OpenView();
+    // Closes the view only; the program and the scanning go on.
+    void CloseView();
+    bool IsOpen() const { return open_; }
+    // Stops the sweep; with noWait it does not wait for the loop to end.
+    void EarlyClose(bool noWait);
+
+    // A discovery reply (any thread).
+    void OnUdpDevice(const comm::PingListEntry& entry);
+    // One record into the table (any thread; the table changes on the GUI thread).
+    void AddOrUpdateDevice(const netscan::NetDeviceRecord& record);
+    // 0 maker device, 1 other host, 255 unknown address.
+    std::uint8_t IsForeignDevice(const std::string& ip) const { return devices_.IsForeignDevice(ip); }
+    // Makes the device of the row with this MAC signal itself.
+    void NotifyDevice(const std::string& mac);
+
+    const netscan::DeviceTable& Devices() const { return devices_; }
+    const netscan::AdapterTable& Adapters() const { return adapters_; }
+    QTableWidget* DeviceGrid() const { return deviceGrid_; }
+    QTableWidget* AdapterGrid() const { return adapterGrid_; }
+    int Port1() const { return port1_; }
+    int Port2() const { return port2_; }
+
+private:
+    void BuildLayout();
+    QWidget* BuildButtonBar();
+    void ConfigureColumns();
+    void FillAdapterTable();
+    void ScheduleRefresh();
+    void RefreshTable();
+    void RenderDeviceTable();
+    void RenderDeviceRow(int row, const netscan::DeviceRow& device);
+    void RenderMakerCells(int row, const netscan::DeviceRow& device);
+    QTableWidgetItem& Cell(int row, int column);
+    void SetCellText(int row, int column, const QString& text, const QColor& background);
+    void RenderAdapterTable();
+    void OnAdapterSelected(int row, bool selected);
+    void OnAdapterEditor(int row, int column, int value);
+    void OnDeviceCellChanged(int row, int column);
+    void PostToGui(std::function<void()> function);
+
+    NetworkViewServices services_;
+    netscan::DeviceTable devices_;
+    netscan::AdapterTable adapters_;
+    std::unique_ptr<netscan::DiscoverySweep> sweep_;
+    QTableWidget* deviceGrid_ = nullptr;
+    QTableWidget* adapterGrid_ = nullptr;
+    QCheckBox* includeNonKvo_ = nullptr;
+    QPushButton* autoButton_ = nullptr;
+    QPushButton* expertButton_ = nullptr;
+    int port1_ = 3001;
+    int port2_ = 3001;
+    bool open_ = false;
+    bool rendering_ = false;
+    bool refreshPending_ = false;
+};
+
+} // namespace tools

@@ -1,0 +1,135 @@
+// The product table, the toolbar description and the translation table.
+
+#include "shell/ProductTable.h"
+#include "shell/ToolbarDescription.h"
+#include "shell/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProductTableTest, GuiNameSetSplitsTheModeSuffix)
+{
+    const struct {
+        const char* text;
+        const char* name;
+        int mode;
+    } rows[] = {
+        {"PAGE@M", "PAGE", 1}, {"PAGE@D", "PAGE", 2}, {"PAGE", "PAGE", 0},
+        {"PAGE@X", "PAGE", 7}, // other suffixes keep the mode
+        {"PAGE@", "PAGE@", 0},  // an empty second part: the whole text
+        {"A@B@C", "A@B@C", 0},
+    };
+    for (const auto& row : rows) {
+        shell::GUINAME gui;
+        gui.Mode = 7;
+        EXPECT_EQ(gui.Set(row.text, 4101), 0);
+        EXPECT_EQ(gui.Name, row.name) << row.text;
+        EXPECT_EQ(gui.Mode, row.mode) << row.text;
+        EXPECT_EQ(gui.Typ, 4101);
+    }
+}
+
+shell::PRODUCTNAME Sample(const std::string& name)
+{
+    shell::PRODUCTNAME product;
+    product.ProductName = name;
+    product.DSPModuleName = "DSP-<&>";
+    product.Type = 4101;
+    product.Enable = true;
+    product.DeviceIconName = "icon.png";
+    product.UserDevGUI = {"U_DEV", 3, 0};
+    product.ManMonGUI = {"M_MON", 0, 1};
+    product.DebDevGUI = {"D_DEV", 0, 2};
+    product.ExtendedDatas.ImageName = "front.png";
+    product.ExtendedDatas.Category = "Amplifier";
+    product.ExtendedDatas.Language = shell::kLanguageGerman;
+    product.ExtendedDatas.logicCx = 0.25;
+    product.ExtendedDatas.z = 3.5;
+    return product;
+}
+
+TEST(ProductTableTest, TableReadsBackWhatItWrites)
+{
+    shell::PRODUCTNAMES table;
+    table.products = {Sample("NV-A404"), Sample("NV-P26"), Sample("NV-A404")};
+    const std::string xml = table.ToXml();
+    EXPECT_NE(xml.find("<ProductList>"), std::string::npos);
+    EXPECT_NE(xml.find("<3D-Dimension>"), std::string::npos);
+    EXPECT_NE(xml.find("<Language id=\"DE-DE UTF-8\"/>"), std::string::npos);
+    shell::PRODUCTNAMES read;
+    std::string error;
+    ASSERT_TRUE(read.FromXml(xml, error)) << error;
+    ASSERT_EQ(read.products.size(), 3u); // a repeated name stays
+    for (auto& product : table.products)
+        product.ExtendedDatas.type = product.Type; // the reader copies the type number
+    EXPECT_EQ(read.products, table.products);
+    EXPECT_EQ(read.Find("NV-A404"), &read.products[0]);
+    EXPECT_EQ(read.products[1].ToString(),
+              "ProductName=NV-P26 DSP=DSP-<&> Type=4101 UserDevGUI=U_DEV UserMonGUI= ManDevGUI= ManMonGUI=M_MON");
+}
+
+TEST(ProductTableTest, ReadingKeepsDefaultsAndRefusesBrokenDocuments)
+{
+    shell::PRODUCTNAMES table;
+    std::string error;
+    ASSERT_TRUE(table.FromXml("<?xml version=\"1.0\"?><Anything><Product><ProductName>P</ProductName>"
+                              "<Enable value=\"true\"/><DeviceIconName>C:\\pics\\x.png</DeviceIconName></Product>"
+                              "<Other/><Product><ProductName>Q</ProductName><DeviceIconName/></Product></Anything>",
+                              error));
+    ASSERT_EQ(table.products.size(), 2u);
+    EXPECT_FALSE(table.products[0].Enable); // only "1" is true
+    EXPECT_EQ(table.products[0].DeviceIconName, "x.png");
+    EXPECT_EQ(table.products[1].DeviceIconName, "deficon.png");
+    EXPECT_EQ(table.products[1].ExtendedDatas.TypeName, "Q");
+    EXPECT_EQ(table.products[1].ExtendedDatas.logicCy, 0.5);
+
+    const auto before = table.products;
+    for (const char* broken : {"", "no xml at all", "<ProductList><Product>"}) {
+        EXPECT_FALSE(table.FromXml(broken, error)) << broken;
+        EXPECT_EQ(table.products, before);
+    }
+}
+
+TEST(ProductTableTest, OnlyPlainFileNamesBecomePaths)
+{
+    for (const char* name : {"icon.png", "a b.png", "..x"})
+        EXPECT_TRUE(shell::IsPlainFileName(name)) << name;
+    for (const char* name : {"", ".", "..", "../x.png", "a/b.png", "a\\b.png", "C:x.png"})
+        EXPECT_FALSE(shell::IsPlainFileName(name)) << name;
+}
+
+TEST(ToolbarDescriptionTest, ParsesEntriesInOrderAndSkipsUnknownOnes)
+{
+    const auto parsed = shell::ParseXMLToolbar(
+        "<?xml version=\"1.0\"?><!-- c --><toolbar_user><TB_SCAN label=\"Scan Network\"><x/></TB_SCAN>text"
+        "<TB_FOO label=\"f\"/><TB_SEPARATOR label=\"s\" image=\"i.png\"/><TB_EXIT label=\"Exit\" image=\"e.png\"/>"
+        "</toolbar_user>");
+    EXPECT_EQ(parsed.result, 3);
+    EXPECT_EQ(parsed.items, (std::vector<shell::ToolbarItem>{{3, "Scan Network", ""}, {18, "s", ""}, {19, "Exit", "e.png"}}));
+    EXPECT_EQ(shell::ParseXMLToolbar("<toolbar_user/>").result, 0);
+    for (const char* broken : {"", "<other/>", "<toolbar_user><TB_EXIT>"})
+        EXPECT_EQ(shell::ParseXMLToolbar(broken).result, -1) << broken;
+
+    std::vector<shell::ToolbarItem> items;
+    for (const auto& info : shell::ToolbarCommands())
+        items.push_back({info.command, std::string(info.title), ""});
+    EXPECT_EQ(shell::ParseXMLToolbar(shell::ToolbarToXml(items)).items, items);
+    EXPECT_EQ(shell::FindToolbarCommand(shell::TB_IMPORTSYS1 + 6)->defaultImage, 70);
+    EXPECT_EQ(shell::FindToolbarCommand(shell::TB_IMPORTSYS8)->defaultImage, 68);
+}
+
+TEST(TranslationTest, LooksUpTheCurrentLanguageAndFallsBackToTheKey)
+{
+    EXPECT_EQ(shell::Translate("Edit System Shortcuts", shell::Language::German), "Bearbeite ");
+    EXPECT_EQ(shell::Translate("DeviceTyp", shell::Language::German), "DeviceTyp");
+    EXPECT_EQ(shell::Translate("Default Layout", shell::Language::Chinese), "Default Layout");
+    EXPECT_EQ(shell::Translate("Exit", shell::Language::Chinese), "闭");
+    EXPECT_EQ(shell::Translate("Exit", shell::Language::English), "Exit");
+    EXPECT_EQ(shell::LanguageCodeToText(shell::kLanguageGerman), "DE-DE UTF-8");
+    EXPECT_EQ(shell::LanguageCodeFromText("ZH-CN UTF-8"), shell::kLanguageChinese);
+    EXPECT_EQ(shell::LanguageCodeFromText("RU-RU UTF-8"), shell::kLanguageRussian);
+    EXPECT_EQ(shell::LanguageCodeToText(0), "");
+}
+
+} // namespace

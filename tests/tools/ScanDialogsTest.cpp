@@ -1,0 +1,137 @@
+#include "tools/EasyScanC.h"
+#include "tools/ScanDialog2C.h"
+
+#include "ToolFakes.h"
+#include "ToolSnapshot.h"
+#include "comm/ComClass.h"
+#include "comm/JobQueue.h"
+#include "netscan/LoopbackPeers.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+class ScanDialogsTest : public ::testing::Test {
+protected:
+    tools::ScanDialogServices Services()
+    {
+        tools::ScanDialogServices services{{bench.pool, bench.executor, queue, sleeper}, addresses};
+        services.acceptedPingList = [this] { return pingList; };
+        services.invalidAddressCount = [] { return 0; };
+        services.openNetworkView = [this] { ++networkViewOpened; };
+        services.createDevices = [this](netscan::ScanResults results) { created = std::move(results); };
+        services.isManufacturerMode = [] { return true; };
+        services.config.manufacturerId = 1;
+        services.config.loopbackOnly = true;
+        services.config.endPauseMs = 10;
+        services.prompts.message = [this](QWidget*, const QString& text) { messages.push_back(text); };
+        services.prompts.okCancel = [](QWidget*, const QString&, const QString&) { return false; };
+        return services;
+    }
+    void AddDevice(const std::string& address, int serial, const std::string& name)
+    {
+        sim::ProbeIdentity identity;
+        identity.serial = serial;
+        identity.userName = name;
+        bench.AddDevice(address, &identity);
+    }
+
+    LoopbackBench bench;
+    comm::JobQueue queue;
+    ShortSleeper sleeper;
+    FakeAddressTable addresses;
+    std::vector<comm::PingListEntry> pingList;
+    std::optional<netscan::ScanResults> created;
+    std::vector<QString> messages;
+    int networkViewOpened = 0;
+};
+
+TEST_F(ScanDialogsTest, RangeScanListsDevicesAndAddSelectedTellsEqualSerialsApart)
+{
+    AddDevice("127.22.31.1", 500, "First");
+    AddDevice("127.22.31.2", 500, "Second");
+    addresses.Add(2, "192.168.10.5", "255.255.255.0", netscan::AddressDynamicPrimary);
+    tools::ScanDialog2C dialog(Services());
+    dialog.Prepare(true);
+    dialog.show();
+    EXPECT_EQ(dialog.ScanList()->columnCount(), 7); // "ID" in manufacturer mode
+    EXPECT_EQ(dialog.findChild<QTableWidget*>("connectors")->rowCount(), 1);
+
+    dialog.findChild<QLineEdit*>("IP")->setText("127.22.31.300");
+    dialog.StartRangeScan();
+    EXPECT_EQ(messages, std::vector<QString>{"Please correct 'IpFrom'"});
+
+    dialog.findChild<QLineEdit*>("IP")->setText("127.22.31.4");
+    dialog.findChild<QLineEdit*>("IPTO")->setText("127.22.31.1");
+    dialog.findChild<QPushButton*>("scan")->click();
+    auto* addSelected = dialog.findChild<QPushButton*>("addSelectedBt");
+    ASSERT_TRUE(ProcessUntil([&] { return addSelected->isEnabled(); }));
+    ASSERT_EQ(dialog.ScanList()->rowCount(), 2);
+    EXPECT_EQ(dialog.findChild<QLabel*>("scanneddev")->text(), "2");
+    EXPECT_EQ(dialog.FromIp(), "127.22.31.4");
+    SaveToolSnapshot(dialog, "ScanDialog");
+
+    dialog.AddSelected();
+    EXPECT_EQ(messages.back(), "nothing selected");
+    const int secondRow = dialog.ScanList()->item(0, 2)->text() == "Second" ? 0 : 1;
+    dialog.ScanList()->selectRow(secondRow);
+    addSelected->click();
+    ASSERT_TRUE(ProcessUntil([&] { return created.has_value(); }));
+    ASSERT_EQ(created->Found.size(), 1u);
+    EXPECT_EQ(created->Found[0].UserName, "Second");
+    EXPECT_EQ(created->Probes.Size(), 4u);
+    ASSERT_NE(created->Probes.Find("ETHER:127.22.31.2"), nullptr);
+    EXPECT_EQ(created->Probes.Find("ETHER:127.22.31.2")->ComLink().GetState(), comm::ComConnected);
+    EXPECT_EQ(dialog.Run().ProbeCount(), 0u);
+}
+
+TEST_F(ScanDialogsTest, EasyScanConnectsTheFastScanDevicesByItself)
+{
+    AddDevice("127.22.32.1", 601, "Left");
+    AddDevice("127.22.32.2", 602, "Right");
+    addresses.Add(2, "192.168.10.5", "255.255.255.0", netscan::AddressDynamicPrimary);
+    for (const char* ip : {"127.22.32.1", "127.22.32.2"}) {
+        comm::PingListEntry entry;
+        entry.ip = ip;
+        pingList.push_back(entry);
+    }
+    tools::EasyScanC dialog(Services(), [](const std::string&) { return false; });
+    dialog.SetConnectDelay(20);
+    dialog.Prepare();
+    dialog.show();
+    EXPECT_TRUE(dialog.LogText().startsWith("Detecting 1 ethernet connectors\nFastscan detects 2 devices\n"));
+
+    dialog.findChild<QPushButton*>("AUTOSCAN")->click();
+    ASSERT_TRUE(ProcessUntil([&] { return dialog.LogText().contains("devices connected"); }));
+    SaveToolSnapshot(dialog, "EasyScan");
+    ASSERT_TRUE(ProcessUntil([&] { return created.has_value(); }));
+    const QString log = dialog.LogText();
+    EXPECT_TRUE(log.contains("[1] ETHER:127.22.32."));
+    EXPECT_TRUE(log.contains("[2] ETHER:127.22.32."));
+    EXPECT_TRUE(log.contains("2 devices connected\nConnect to devices\ndone\n"));
+    EXPECT_FALSE(dialog.isVisible());
+    ASSERT_EQ(created->Found.size(), 2u);
+    // The devices take over this dialog's own probe connections.
+    ASSERT_NE(created->Probes.Find("ETHER:127.22.32.1"), nullptr);
+    EXPECT_EQ(created->Probes.Find("ETHER:127.22.32.1")->ComLink().GetState(), comm::ComConnected);
+}
+
+TEST_F(ScanDialogsTest, EasyScanWithoutConnectorsOrSelection)
+{
+    tools::EasyScanC dialog(Services(), {});
+    dialog.Prepare();
+    EXPECT_TRUE(dialog.LogText().contains("ERROR no ethernet connectors found, can't connect to devices\n"
+                                          "=> Please check cables and network settings"));
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("AUTOSCAN")->isEnabled());
+    dialog.ConnectCB(false);
+    EXPECT_TRUE(dialog.LogText().contains("=> please check firewall settings\nplease select a connector"));
+}
+
+} // namespace

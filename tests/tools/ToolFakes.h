@@ -1,0 +1,52 @@
+#pragma once
+
+// Small fakes for the tool dialogs' tests.
+
+#include "netscan/ConnectorTable.h"
+#include "netscan/HostProbes.h"
+#include "netscan/Sleeper.h"
+#include "platform/Ipv4Address.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <functional>
+
+class FakeAddressTable final : public netscan::AddressTable {
+public:
+    std::vector<netscan::AddressTableRow> rows;
+    void Add(std::int32_t index, const char* address, const char* mask, std::uint32_t type)
+    {
+        rows.push_back({index, *platform::ParseIpv4(address), *platform::ParseIpv4(mask), type});
+    }
+    std::optional<std::vector<netscan::AddressTableRow>> Read() const override { return rows; }
+};
+
+// No host answers the echo.
+class SilentHosts final : public netscan::HostProbes {
+public:
+    int Ping(const std::string&) override { return -1; }
+    std::string MacOf(const std::string&) override { return "0"; }
+    std::string NameOf(const std::string&) override { return "---"; }
+};
+
+// Sleeps at most a few milliseconds.
+class ShortSleeper final : public netscan::Sleeper {
+public:
+    void SleepMs(int ms) override { real.SleepMs(std::min(ms, 5)); }
+    netscan::SystemSleeper real;
+};
+
+// Runs the event loop until done() or the time is up.
+inline bool ProcessUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}

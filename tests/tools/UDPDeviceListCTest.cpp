@@ -1,0 +1,122 @@
+#include "tools/UDPDeviceListC.h"
+
+#include "ToolFakes.h"
+#include "ToolSnapshot.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+comm::PingListEntry Reply(const std::string& ip, const std::string& mac, int role = comm::ModuleSingle)
+{
+    comm::PingListEntry entry;
+    entry.ip = ip;
+    entry.mac = mac;
+    entry.name = "AMP-" + mac.substr(8);
+    entry.port = 3001;
+    entry.moduleRole = role;
+    entry.slaveNumber = role == comm::ModuleSlave ? 101 : 0;
+    return entry;
+}
+
+class NetworkViewTest : public ::testing::Test {
+protected:
+    NetworkViewTest()
+    {
+        addresses.Add(3, "10.1.2.3", "255.255.0.0", netscan::AddressPrimary);
+        addresses.Add(11, "192.168.10.5", "255.255.255.0", netscan::AddressDynamicPrimary);
+    }
+    tools::NetworkViewServices Services(int manufacturerId)
+    {
+        return {probes, addresses, sleeper,
+                [this](const std::string& mac, int port) { notified.emplace_back(mac, port); },
+                manufacturerId, [] { return false; }, [] { return false; }, true, 4};
+    }
+    SilentHosts probes;
+    FakeAddressTable addresses;
+    ShortSleeper sleeper;
+    std::vector<std::pair<std::string, int>> notified;
+};
+
+TEST_F(NetworkViewTest, RepliesBecomeRowsColouredByDuplicateAddress)
+{
+    tools::UDPDeviceListC view(Services(7));
+    view.Execute(3007, 3000);
+    view.OnUdpDevice(Reply("192.168.10.20", "02B4E9000001"));
+    view.OnUdpDevice(Reply("192.168.10.21", "02B4E9000002", comm::ModuleSlave));
+    view.OnUdpDevice(Reply("192.168.10.20", "02B4E9000003"));
+    QTableWidget* grid = view.DeviceGrid();
+    ASSERT_TRUE(ProcessUntil([&] { return grid->rowCount() == 3; }));
+
+    EXPECT_EQ(grid->item(0, 1)->text(), "192.168.10.20");
+    EXPECT_EQ(grid->item(0, 4)->text(), "KVO");
+    EXPECT_EQ(grid->item(1, 15)->text(), "Slave");
+    EXPECT_EQ(grid->item(1, 16)->text(), "101");
+    EXPECT_EQ(grid->item(0, 0)->background(), grid->item(2, 0)->background());
+    EXPECT_NE(grid->item(0, 0)->background(), grid->item(1, 0)->background());
+    EXPECT_EQ(grid->item(1, 0)->background().color(), QColor(89, 89, 89));
+    EXPECT_FALSE(grid->item(1, 11)->flags() & Qt::ItemIsEnabled); // a slave is not selectable
+
+    // The Signal button acts on the device of its row.
+    auto* signal = qobject_cast<QPushButton*>(grid->cellWidget(2, 12));
+    ASSERT_NE(signal, nullptr);
+    signal->click();
+    EXPECT_EQ(notified, (std::vector<std::pair<std::string, int>>{{"02B4E9000003", 3001}}));
+
+    view.OpenView();
+    EXPECT_TRUE(view.IsOpen());
+    EXPECT_TRUE(grid->isColumnHidden(6));
+    EXPECT_FALSE(grid->isColumnHidden(5));
+    SaveToolSnapshot(view, "NetworkView");
+}
+
+TEST_F(NetworkViewTest, AdapterTableSelectsAndEditsRanges)
+{
+    tools::UDPDeviceListC view(Services(7));
+    view.Execute(3007, 3000);
+    QTableWidget* adapters = view.AdapterGrid();
+    ASSERT_EQ(adapters->rowCount(), 2);
+    EXPECT_EQ(adapters->item(1, 9)->text(), "192.168.10.1 : 255");
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(adapters->cellWidget(0, 10))->isChecked());
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(adapters->cellWidget(1, 10))->isChecked());
+    auto* range = qobject_cast<QSpinBox*>(adapters->cellWidget(0, 7));
+    ASSERT_NE(range, nullptr);
+    range->setValue(7);
+    EXPECT_EQ(adapters->item(0, 9)->text(), "10.1.7.1 : 255");
+    qobject_cast<QCheckBox*>(adapters->cellWidget(0, 10))->setChecked(true);
+    EXPECT_EQ(view.Adapters().SelectedPrefixes(), (std::vector<std::string>{"10.1.7.", "192.168.10."}));
+}
+
+TEST_F(NetworkViewTest, CloseClosesOnlyTheViewAndTheFilterHidesOtherHosts)
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    tools::UDPDeviceListC view(Services(29));
+    view.Execute(3029, 3000);
+    netscan::NetDeviceRecord host;
+    host.Ip = "192.168.10.77";
+    host.Device = netscan::kOtherDevice;
+    host.Mac = "aabbccddeeff";
+    view.AddOrUpdateDevice(host);
+    view.OnUdpDevice(Reply("192.168.10.20", "02B4E9000001"));
+    ASSERT_TRUE(ProcessUntil([&] { return view.DeviceGrid()->rowCount() == 2; }));
+
+    view.OpenView();
+    EXPECT_TRUE(view.findChild<QPushButton*>("autoIP")->isHidden()); // manufacturer 29
+    view.findChild<QCheckBox*>("includeNonKVO")->setChecked(false);
+    EXPECT_TRUE(view.DeviceGrid()->isRowHidden(0));
+    EXPECT_EQ(view.DeviceGrid()->item(1, 0)->text(), "1");
+
+    view.findChild<QPushButton*>("close")->click();
+    EXPECT_FALSE(view.IsOpen());
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_TRUE(mainWindow.isVisible());
+    view.EarlyClose(false);
+}
+
+} // namespace
