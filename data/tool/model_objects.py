@@ -132,6 +132,11 @@ def family_objects(family, speakers, rwb_large):
     ins, outs, lim = f["ins"], f["outs"], f["lim"]
     beam_text = family in ("Morra", "VORQ")
 
+    # The beam arrays' texts live where a 16-output model's later blocks would reach.
+    if beam_text:
+        for c in range(2):
+            for s in range(10):
+                a(100 + c, s, dtype="char", count=16, name=f"Array Name {c + 1}.{s}")
     # Control, identity and library objects.
     a(1, 3, flags=RO, name="Device State")
     a(5, 1, flags=RO, name="Library Version")
@@ -253,9 +258,6 @@ def family_objects(family, speakers, rwb_large):
     a(48, 104, dtype="float", count=f["floats"], flags=RO, name="Live Readings")
     # Input channels: group slots, gain, mute, delay; the beam models' channel names.
     for c in range(max(4, f["clip_ins"])):
-        if beam_text and c < 2:
-            for s in range(10):
-                a(100 + c, s, dtype="char", count=16, name=f"Array Name {c + 1}.{s}")
         if c == 0:
             a(100, 0, flags=RO, name="Group Slot Count", default=5)
         for j in range(1, 6):

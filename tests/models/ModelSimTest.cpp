@@ -125,6 +125,29 @@ std::string Text(const std::vector<Request>& requests)
     return text;
 }
 
+// The objects of a described type that a device holds: the program's own (from 1000 on) stay
+// with the program.
+class DeviceSideSource final : public sim::ObjectSource {
+public:
+    explicit DeviceSideSource(const model::ObjectList& type)
+    {
+        for (const sim::SimObject& object : fakes::ListObjectSource(type).ObjectsOf(type.type))
+            if (object.id < 1000)
+                objects_.push_back(object);
+    }
+    std::vector<sim::SimObject> ObjectsOf(int) const override { return objects_; }
+    std::vector<uint32_t> Keys() const
+    {
+        std::vector<uint32_t> keys;
+        for (const sim::SimObject& object : objects_)
+            keys.push_back(sim::SimObjectKey(object.id, object.sid));
+        return keys;
+    }
+
+private:
+    std::vector<sim::SimObject> objects_;
+};
+
 // One simulated device of a described type and a model handler connected to it.
 struct ModelOnSim {
     ModelOnSim(fakes::FakeApp& app, model::CDispatchBase& hub, const model::ObjectList& type, const std::string& address)
@@ -161,7 +184,7 @@ struct ModelOnSim {
         simulator.Stop();
     }
 
-    fakes::ListObjectSource source;
+    DeviceSideSource source;
     sim::Simulator simulator;
     sim::ControlObjects control;
     sim::SimDevice* device = nullptr;
@@ -187,7 +210,9 @@ struct ModelSimFixture : ::testing::TestWithParam<int> {
             return false;
         if (handler.Wait(3000) != 1)
             return false;
+        // A found device's link is handed over without a connection event.
         handler.ChangeDeviceState(device::CDS_PARAMDIRTY, 0);
+        handler.SetStatusFlag(StatusConnected, false);
         on.device->ClearReceived();
         handler.ChangeDeviceState(device::CONNECTED, 0);
         return app.gui.RunUntil([&] { return Value(handler, 60001, 43) == 1; }, 5000) && handler.Wait(3000) == 1;
@@ -196,6 +221,19 @@ struct ModelSimFixture : ::testing::TestWithParam<int> {
     fakes::FakeApp app{2};
     model::CDispatchBase hub;
 };
+
+// Objects whose answers go elsewhere, or that the program computes from other answers (level
+// conversions, the level block, live readings, the beam models' status).
+bool RoutedOrDerived(Family family, int id, int sid)
+{
+    const bool beam = family == Family::Morra || family == Family::VORQ;
+    if (id == 0 || id == 5 || id == 48 || id == 20)
+        return true;
+    if (family == Family::RWB)
+        return (id == 24 && sid <= 2) || (id == 29 && sid % 10 == 8);
+    return ((id == 22 || id == 24) && sid < 14) || ((id == 28 || id == 29) && sid % 10 == 0)
+           || (id >= 90 && id <= 107 && sid == 8) || (beam && id == 6 && sid == 4);
+}
 
 // One type of each family.
 const int kFamilyTypes[] = {110, 120, 114, 99, 106, 107, 124, 102, 115, 125, 116, 119};
@@ -230,9 +268,7 @@ TEST_P(ModelSimFixture, ConnectedSendsThePreambleAndTheLoadMirrorsTheDevice)
     // After the load every device object the answers store holds the device's value.
     int compared = 0;
     for (const model::ObjectO& object : *type) {
-        const bool routedElsewhere = object.id == 0 || object.id == 5 || object.id == 48
-                                     || (family == Family::RWB && object.id == 24 && object.sid <= 2);
-        if (object.id >= 1000 || routedElsewhere)
+        if (object.id >= 1000 || RoutedOrDerived(family, object.id, object.sid))
             continue;
         const auto held = on.device->Store().Read(object.id, object.sid);
         ASSERT_TRUE(held);
@@ -280,8 +316,10 @@ TEST_P(ModelSimFixture, ReconnectedAndOutputPresetFramesFollowTheFamily)
     EXPECT_EQ(handler.ChangeDeviceState(device::CDS_LOADOUTPRESET, 3), 0);
     ASSERT_EQ(handler.Wait(3000), 1);
     sent = Requests(*on.device);
+    // The small processors publish the preset number as a user value, which their own callback
+    // writes once more before the explicit write.
     if (models::IsVariant1(family))
-        expected = {{'W', 5, 9}, {'W', 1, 103}, {'R', 0, 1000}, {'R', 0, 1000}};
+        expected = {{'W', 5, 9}, {'W', 5, 9}, {'W', 1, 103}, {'R', 0, 1000}, {'R', 0, 1000}};
     else
         expected = {{'W', 5, 9}, {'R', 0, 1000}, {'W', 1, 103}, {'R', 0, 1000}};
     EXPECT_EQ(sent, expected) << type->name << "\nsent: " << Text(sent);
