@@ -166,13 +166,18 @@ bool CFactory::GetCtrls(std::vector<QWidget*>& out) const
 
 void CFactory::Zoom(float factor)
 {
-    for (const auto& object : objects_) {
-        QWidget& widget = object->GetWidget();
-        const QRect r = widget.geometry();
-        const auto scaled = [factor](int v) { return static_cast<int>(std::trunc(v * factor)); };
-        widget.setGeometry(QRect(QPoint(scaled(r.left()), scaled(r.top())),
-                                 QPoint(scaled(r.right()), scaled(r.bottom()))));
-        object->SetZoom(factor);
+    // All rectangles are taken before any changes: a parent's new size places its children.
+    std::vector<QRect> rectangles;
+    for (const auto& object : objects_)
+        rectangles.push_back(object->GetWidget().geometry());
+    const auto scaled = [factor](int v) { return static_cast<int>(std::trunc(v * factor)); };
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        const QRect& r = rectangles[i];
+        const QRect zoomed(QPoint(scaled(r.left()), scaled(r.top())), QPoint(scaled(r.right()), scaled(r.bottom())));
+        LogPosLayout::SetLogPos(objects_[i]->GetWidget(), PackLogPos(LogAlign::Begin, zoomed.x(), zoomed.width()),
+                                PackLogPos(LogAlign::Begin, zoomed.y(), zoomed.height()));
+        objects_[i]->GetWidget().setGeometry(zoomed);
+        objects_[i]->SetZoom(factor);
     }
 }
 

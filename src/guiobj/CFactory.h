@@ -65,7 +65,19 @@ public:
 
     // The widgets of every object in table order; true when there is at least one.
     bool GetCtrls(std::vector<QWidget*>& out) const;
-    // Scales every object's rectangle by factor and passes the factor to each object.
+    // Every object of class K in table order (for instance the page's IIR diagrams); true when
+    // there is at least one.
+    template <typename K>
+    bool CollectObjects(std::vector<K*>& out) const
+    {
+        out.clear();
+        for (const auto& object : objects_)
+            if (auto* found = dynamic_cast<K*>(object.get()))
+                out.push_back(found);
+        return !out.empty();
+    }
+    // Scales every object's rectangle by factor (it stays there when its parent is resized)
+    // and passes the factor to each object.
     void Zoom(float factor);
 
     int GetObjectCount() const { return static_cast<int>(objects_.size()); }

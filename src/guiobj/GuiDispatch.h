@@ -3,7 +3,9 @@
 // The receiving part of a value-bearing GUI object for values of dispatch type U (char, int,
 // float). Values published on the GUI thread are handed to OnGuiDispatch at once; values
 // published on any other thread wait in the object's mailbox and reach OnGuiDispatch on the
-// GUI thread, only the newest per (device, parameter). Kinds implement OnGuiDispatch.
+// GUI thread, only the newest per (device, parameter). Kinds implement OnGuiDispatch and show
+// the value with their widget's signals blocked (QSignalBlocker), so that only a user's change
+// of the widget reaches SetValue and is published.
 //
 // Threading: OnDispatch may run on any thread while the object lives; OnGuiDispatch and
 // Refresh run on the GUI thread. The destructor stops deliveries before the kind's parts go.

@@ -300,3 +300,65 @@ TEST_F(GuiPageTest, LoadingFromAWorkerRunsOnTheGuiThread)
 
 } // namespace
 } // namespace guitest
+
+namespace guitest {
+namespace {
+
+// A kind whose attribute reader refuses every descriptor, so it cannot be copied.
+class RefusingGroup : public TestGroup {
+public:
+    bool Init(int, const guiobj::CInit&) override { return false; }
+    std::unique_ptr<CBase> Clone() const override { return guiobj::CloneAs(*this); }
+};
+
+TEST_F(BoundPageTest, CopiesThroughPlainWidgetsAndLeavesOutWhatCannotBeCopied)
+{
+    CFactory templatePage;
+    templatePage.SetDispatcher(&hub);
+    guiobj::CInit groupInit(guiobj::GuiType::Group, guiobj::kFillLogPos, guiobj::kFillLogPos, "g", 1, 0);
+    CBase* group = templatePage.CreateObjectOf(guiobj::ElementType::Int, groupInit, false);
+    group->init = groupInit;
+    group->SetDispatcher(&hub);
+    templatePage.AddChild(group, 0);
+    auto* plain = new QWidget(&group->GetWidget()); // not a GUI object: walked through
+    guiobj::CInit labelInit(guiobj::GuiType::Label, guiobj::kDefaultLogPos, guiobj::kDefaultLogPos, "l", 1, 0);
+    CBase* label = templatePage.CreateObjectOf(guiobj::ElementType::Int, labelInit, true);
+    label->init = labelInit;
+    label->SetDispatcher(&hub);
+    label->GetWidget().setParent(plain);
+    RefusingGroup refusing; // with a label below it: both are left out
+    refusing.setParent(&templatePage);
+    auto* lost = new IntObj;
+    lost->setParent(&refusing);
+
+    CFactory page;
+    page.CopyObjects(templatePage).SetDevice(device);
+    ASSERT_EQ(page.GetObjectCount(), 2);
+    auto& copiedLabel = dynamic_cast<IntObj&>(page.GetObject(1));
+    EXPECT_EQ(copiedLabel.GetWidget().parentWidget(), &page.GetObject(0).GetWidget());
+    EXPECT_TRUE(copiedLabel.design);
+    EXPECT_EQ(copiedLabel.text().toStdString(), "42");
+    std::vector<IntObj*> labels;
+    EXPECT_TRUE(page.CollectObjects(labels));
+    EXPECT_EQ(labels, std::vector<IntObj*>{&copiedLabel});
+    std::vector<FloatObj*> none;
+    EXPECT_FALSE(page.CollectObjects(none));
+
+    // Written through the plain widget, the label stands inside the group.
+    const std::string written = templatePage.WriteXmlDesc();
+    EXPECT_LT(written.find("type=\"GROUP\""), written.find("name=\"l\""));
+    refusing.setParent(nullptr);
+    delete lost;
+}
+
+TEST_F(BoundPageTest, ZoomScalesEveryObjectsRectangle)
+{
+    auto page = BoundPage();
+    QWidget& level = page->GetObject(1).GetWidget();
+    level.setGeometry(10, 20, 40, 10);
+    page->Zoom(1.5f);
+    EXPECT_EQ(level.geometry(), QRect(QPoint(15, 30), QPoint(73, 43)));
+}
+
+} // namespace
+} // namespace guitest
