@@ -26,10 +26,10 @@ constexpr int kHeight = 484;
 
 EasyScanC::EasyScanC(ScanDialogServices services, std::function<bool(const std::string&)> isForeignDevice,
                      QWidget* parent)
-    : QDialog(parent), services_(std::move(services)), isForeignDevice_(std::move(isForeignDevice))
+    : ScanDialogBase(parent), services_(std::move(services)), isForeignDevice_(std::move(isForeignDevice))
 {
     services_.config.logPrefix = "EasyScanC::ConnectDevice:";
-    run_ = std::make_unique<netscan::ScanRun>(services_.scan, static_cast<netscan::ScanView&>(*this), services_.config);
+    run_ = std::make_unique<netscan::ScanRun>(services_.scan, View(), services_.config);
     BuildLayout();
 }
 
@@ -52,20 +52,21 @@ void EasyScanC::BuildLayout()
     auto* connectors = new QGroupBox(Tr("Connectors"), this);
     (new QVBoxLayout(connectors))->addWidget(connectors_);
 
-    progress_ = new QProgressBar(this);
-    progress_->setObjectName("progress");
-    controls_ = new QWidget(this);
-    auto* buttons = new QHBoxLayout(controls_);
-    fastscan_ = new QCheckBox(Tr("use only fastscan when possible"), controls_);
+    auto* progress = new QProgressBar(this);
+    progress->setObjectName("progress");
+    auto* controls = new QWidget(this);
+    SetScanWidgets(controls, progress);
+    auto* buttons = new QHBoxLayout(controls);
+    fastscan_ = new QCheckBox(Tr("use only fastscan when possible"), controls);
     fastscan_->setObjectName("Fastscan");
     fastscan_->setChecked(true);
-    autoscan_ = new QPushButton(Tr("Autoscan"), controls_);
+    autoscan_ = new QPushButton(Tr("Autoscan"), controls);
     autoscan_->setObjectName("AUTOSCAN");
-    auto* cancel = new QPushButton(Tr("Cancel"), controls_);
+    auto* cancel = new QPushButton(Tr("Cancel"), controls);
     cancel->setEnabled(false);
-    auto* close = new QPushButton(Tr("Close"), controls_);
+    auto* close = new QPushButton(Tr("Close"), controls);
     close->setObjectName("close");
-    auto* ok = new QPushButton(Tr("ok"), controls_);
+    auto* ok = new QPushButton(Tr("ok"), controls);
     ok->setObjectName("ok");
     buttons->addWidget(fastscan_);
     buttons->addStretch(1);
@@ -77,8 +78,8 @@ void EasyScanC::BuildLayout()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(devices, 2);
     layout->addWidget(connectors, 1);
-    layout->addWidget(progress_);
-    layout->addWidget(controls_);
+    layout->addWidget(progress);
+    layout->addWidget(controls);
 
     connect(autoscan_, &QPushButton::clicked, this, [this] { ConnectCB(false); });
     connect(close, &QPushButton::clicked, this, &EasyScanC::CloseAndExit);
@@ -140,7 +141,7 @@ void EasyScanC::ConnectCB(bool automatic)
         // The devices take over this run's own probe connections.
         auto shared = std::make_shared<netscan::ScanResults>(run_->TakeResults());
         if (services_.createDevices)
-            PostToGui([create = services_.createDevices, shared] { create(std::move(*shared)); });
+            PostToApplication([create = services_.createDevices, shared] { create(std::move(*shared)); });
         Log(Tr("done"));
         accept();
         return;
@@ -185,7 +186,7 @@ void EasyScanC::WarnInvalidIps()
     if (services_.prompts.okCancel(this, Tr("Invalid IP"), text)) {
         reject();
         if (services_.openNetworkView)
-            PostToGui(services_.openNetworkView);
+            PostToApplication(services_.openNetworkView);
     }
 }
 
@@ -195,42 +196,17 @@ void EasyScanC::CloseAndExit()
     reject();
 }
 
-void EasyScanC::PostToGui(std::function<void()> function)
-{
-    QMetaObject::invokeMethod(qApp, std::move(function), Qt::QueuedConnection);
-}
-
-void EasyScanC::ShowFound(const device::DeviceInfo& info, int foundCount)
+void EasyScanC::OnFound(const device::DeviceInfo& info, int foundCount)
 {
     Log(QString("[%1] ").arg(foundCount) + QString::fromStdString(info.Con.Text + " " + info.UserName + " "
                                                                      + info.DevName + " " + std::to_string(info.Serial)
                                                                      + " " + MacText(info.Con.Mac)));
 }
 
-void EasyScanC::SetScanning(bool scanning)
+void EasyScanC::OnCompleted(int foundCount)
 {
-    QMetaObject::invokeMethod(this, [this, scanning] { controls_->setEnabled(!scanning); }, Qt::QueuedConnection);
-}
-
-void EasyScanC::ShowProgress(int done, int total)
-{
-    QMetaObject::invokeMethod(this, [this, done, total] {
-        progress_->setRange(0, total);
-        progress_->setValue(done);
-    }, Qt::QueuedConnection);
-}
-
-void EasyScanC::ShowFoundDevice(const device::DeviceInfo& info, int foundCount)
-{
-    QMetaObject::invokeMethod(this, [this, info, foundCount] { ShowFound(info, foundCount); }, Qt::QueuedConnection);
-}
-
-void EasyScanC::ScanCompleted(int foundCount)
-{
-    QMetaObject::invokeMethod(this, [this, foundCount] {
-        Log(QString::number(foundCount) + Tr(" devices connected"));
-        QTimer::singleShot(connectDelayMs_, this, [this] { ConnectCB(true); });
-    }, Qt::QueuedConnection);
+    Log(QString::number(foundCount) + Tr(" devices connected"));
+    QTimer::singleShot(connectDelayMs_, this, [this] { ConnectCB(true); });
 }
 
 } // namespace tools

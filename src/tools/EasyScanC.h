@@ -7,10 +7,8 @@
 // Threading: GUI thread. The scan runs on the job queue and its own threads; what it shows is
 // posted to the GUI thread.
 
-#include "netscan/ScanView.h"
+#include "tools/ScanDialogBase.h"
 #include "tools/ScanDialogServices.h"
-
-#include <QDialog>
 
 #include <functional>
 #include <memory>
@@ -24,7 +22,7 @@ class QTableWidget;
 
 namespace tools {
 
-class EasyScanC : public QDialog, private netscan::ScanView {
+class EasyScanC : public ScanDialogBase {
     Q_OBJECT
 
 public:
@@ -54,13 +52,8 @@ public:
 
 private:
     void BuildLayout();
-    void PostToGui(std::function<void()> function);
-    void ShowFound(const device::DeviceInfo& info, int foundCount);
-
-    void SetScanning(bool scanning) override;
-    void ShowProgress(int done, int total) override;
-    void ShowFoundDevice(const device::DeviceInfo& info, int foundCount) override;
-    void ScanCompleted(int foundCount) override;
+    void OnFound(const device::DeviceInfo& info, int foundCount) override;
+    void OnCompleted(int foundCount) override;
 
     ScanDialogServices services_;
     std::function<bool(const std::string&)> isForeignDevice_;
@@ -70,9 +63,7 @@ private:
     QPushButton* autoscan_ = nullptr;
     QCheckBox* fastscan_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
-    QProgressBar* progress_ = nullptr;
     QTableWidget* connectors_ = nullptr;
-    QWidget* controls_ = nullptr;
 };
 
 } // namespace tools

@@ -39,10 +39,10 @@ QPushButton* Button(QWidget* parent, const char* id, const char* text, const cha
 } // namespace
 
 ScanDialog2C::ScanDialog2C(ScanDialogServices services, QWidget* parent)
-    : QDialog(parent), services_(std::move(services))
+    : ScanDialogBase(parent), services_(std::move(services))
 {
     services_.config.logPrefix = "ScanDialog2C::ConnectDevice:";
-    run_ = std::make_unique<netscan::ScanRun>(services_.scan, static_cast<netscan::ScanView&>(*this), services_.config);
+    run_ = std::make_unique<netscan::ScanRun>(services_.scan, View(), services_.config);
     BuildLayout();
     addAll_->setEnabled(false);
     addSelected_->setEnabled(false);
@@ -57,35 +57,35 @@ void ScanDialog2C::BuildLayout()
     resize(kWidth, kHeight);
     setSizeGripEnabled(true);
 
-    controls_ = new QGroupBox(Tr("Scan System"), this);
-    auto* grid = new QGridLayout(controls_);
-    fromEdit_ = new QLineEdit(controls_);
+    auto* controls = new QGroupBox(Tr("Scan System"), this);
+    auto* grid = new QGridLayout(controls);
+    fromEdit_ = new QLineEdit(controls);
     fromEdit_->setObjectName("IP");
     fromEdit_->setToolTip(Tr("Insert Start IP"));
-    toEdit_ = new QLineEdit(controls_);
+    toEdit_ = new QLineEdit(controls);
     toEdit_->setObjectName("IPTO");
     toEdit_->setToolTip(Tr("Insert End IP"));
-    auto* copy = Button(controls_, "copy", "Copy");
-    auto* scan = Button(controls_, "scan", "Start Scanning", "Click for normal scan within Range");
-    auto* udpScan = Button(controls_, "udpscan", "Auto Scan", "Click for UDP scan");
-    networkView_ = Button(controls_, "udp", "Network View");
-    udpCount_ = new QLabel("0", controls_);
+    auto* copy = Button(controls, "copy", "Copy");
+    auto* scan = Button(controls, "scan", "Start Scanning", "Click for normal scan within Range");
+    auto* udpScan = Button(controls, "udpscan", "Auto Scan", "Click for UDP scan");
+    networkView_ = Button(controls, "udp", "Network View");
+    udpCount_ = new QLabel("0", controls);
     udpCount_->setObjectName("newupdevice");
-    grid->addWidget(new QLabel(Tr("IP Range"), controls_), 0, 0);
-    grid->addWidget(new QLabel(Tr("from IP"), controls_), 0, 1);
+    grid->addWidget(new QLabel(Tr("IP Range"), controls), 0, 0);
+    grid->addWidget(new QLabel(Tr("from IP"), controls), 0, 1);
     grid->addWidget(fromEdit_, 0, 2);
-    grid->addWidget(new QLabel(Tr("to IP"), controls_), 0, 3);
+    grid->addWidget(new QLabel(Tr("to IP"), controls), 0, 3);
     grid->addWidget(toEdit_, 0, 4);
     grid->addWidget(copy, 0, 5);
-    grid->addWidget(new QLabel(Tr("Scan"), controls_), 1, 0);
+    grid->addWidget(new QLabel(Tr("Scan"), controls), 1, 0);
     grid->addWidget(scan, 1, 2);
-    grid->addWidget(new QLabel(Tr("UDP Menu"), controls_), 2, 0);
+    grid->addWidget(new QLabel(Tr("UDP Menu"), controls), 2, 0);
     grid->addWidget(udpScan, 2, 2);
     grid->addWidget(networkView_, 2, 4);
-    grid->addWidget(new QLabel(Tr("new udp devices"), controls_), 2, 5);
+    grid->addWidget(new QLabel(Tr("new udp devices"), controls), 2, 5);
     grid->addWidget(udpCount_, 2, 6);
     grid->addWidget(new QLabel(Tr("Here you can scan for new devices.\nCurrently used devcies were not affected.\n"
-                                  "At maximum 255 devices were scanned."), controls_),
+                                  "At maximum 255 devices were scanned."), controls),
                     3, 0, 1, 7);
 
     connectors_ = MakeConnectorGrid(this, false);
@@ -100,8 +100,9 @@ void ScanDialog2C::BuildLayout()
     for (int column = 0; column < 6; ++column)
         scanList_->setColumnWidth(column, widths[column]);
 
-    progress_ = new QProgressBar(this);
-    progress_->setObjectName("progress");
+    auto* progress = new QProgressBar(this);
+    progress->setObjectName("progress");
+    SetScanWidgets(controls, progress);
     scannedCount_ = new QLabel("0", this);
     scannedCount_->setObjectName("scanneddev");
     addAll_ = Button(this, "addAllBt", "Add All");
@@ -120,10 +121,10 @@ void ScanDialog2C::BuildLayout()
     (new QVBoxLayout(connectors))->addWidget(connectors_);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(controls_);
+    layout->addWidget(controls);
     layout->addWidget(connectors, 1);
     layout->addWidget(new QLabel(Tr("Scanned"), this));
-    layout->addWidget(progress_);
+    layout->addWidget(progress);
     layout->addWidget(results, 2);
 
     connect(copy, &QPushButton::clicked, this, &ScanDialog2C::CopyStartToEnd);
@@ -262,7 +263,7 @@ void ScanDialog2C::AddAll()
     SV_LOG(base::LogDebug, "ScanDialog2C::AddAll: <<<<<<<<< Connect Done in Thread");
     if (services_.createDevices) {
         auto shared = std::make_shared<netscan::ScanResults>(std::move(results));
-        PostToGui([create = services_.createDevices, shared] { create(std::move(*shared)); });
+        PostToApplication([create = services_.createDevices, shared] { create(std::move(*shared)); });
     }
     accept();
 }
@@ -287,7 +288,7 @@ void ScanDialog2C::AddSelected()
     results.Found = std::move(kept);
     if (!results.Found.empty() && services_.createDevices) {
         auto shared = std::make_shared<netscan::ScanResults>(std::move(results));
-        PostToGui([create = services_.createDevices, shared] { create(std::move(*shared)); });
+        PostToApplication([create = services_.createDevices, shared] { create(std::move(*shared)); });
     }
     accept();
 }
@@ -296,7 +297,7 @@ void ScanDialog2C::OpenNetworkView()
 {
     reject();
     if (services_.openNetworkView)
-        PostToGui(services_.openNetworkView);
+        PostToApplication(services_.openNetworkView);
 }
 
 void ScanDialog2C::CloseAndExit()
@@ -305,14 +306,9 @@ void ScanDialog2C::CloseAndExit()
     reject();
 }
 
-void ScanDialog2C::PostToGui(std::function<void()> function)
+void ScanDialog2C::OnFound(const device::DeviceInfo& info, int foundCount)
 {
-    // Posted to the application object so that it still runs when this dialog is gone.
-    QMetaObject::invokeMethod(qApp, std::move(function), Qt::QueuedConnection);
-}
-
-void ScanDialog2C::ShowFound(const device::DeviceInfo& info, int foundIndex)
-{
+    const int foundIndex = foundCount - 1;
     const int row = scanList_->rowCount();
     scanList_->insertRow(row);
     auto* number = new QTableWidgetItem(QString::number(row + 1));
@@ -325,32 +321,11 @@ void ScanDialog2C::ShowFound(const device::DeviceInfo& info, int foundIndex)
     scanList_->setRowHidden(row, info.LinkPosition > 1 && info.Kennung == kKennungHiddenLink);
 }
 
-void ScanDialog2C::SetScanning(bool scanning)
+void ScanDialog2C::OnCompleted(int foundCount)
 {
-    QMetaObject::invokeMethod(this, [this, scanning] { controls_->setEnabled(!scanning); }, Qt::QueuedConnection);
-}
-
-void ScanDialog2C::ShowProgress(int done, int total)
-{
-    QMetaObject::invokeMethod(this, [this, done, total] {
-        progress_->setRange(0, total);
-        progress_->setValue(done);
-    }, Qt::QueuedConnection);
-}
-
-void ScanDialog2C::ShowFoundDevice(const device::DeviceInfo& info, int foundCount)
-{
-    QMetaObject::invokeMethod(this, [this, info, foundCount] { ShowFound(info, foundCount - 1); },
-                              Qt::QueuedConnection);
-}
-
-void ScanDialog2C::ScanCompleted(int foundCount)
-{
-    QMetaObject::invokeMethod(this, [this, foundCount] {
-        scannedCount_->setText(QString::number(scanList_->rowCount()));
-        addAll_->setEnabled(foundCount > 0);
-        addSelected_->setEnabled(foundCount > 0);
-    }, Qt::QueuedConnection);
+    scannedCount_->setText(QString::number(scanList_->rowCount()));
+    addAll_->setEnabled(foundCount > 0);
+    addSelected_->setEnabled(foundCount > 0);
 }
 
 } // namespace tools

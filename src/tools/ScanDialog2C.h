@@ -6,10 +6,8 @@
 // Threading: GUI thread. The scan runs on the job queue and its own threads; what it shows is
 // posted to the GUI thread.
 
-#include "netscan/ScanView.h"
+#include "tools/ScanDialogBase.h"
 #include "tools/ScanDialogServices.h"
-
-#include <QDialog>
 
 #include <memory>
 #include <string>
@@ -23,7 +21,7 @@ class QTableWidget;
 
 namespace tools {
 
-class ScanDialog2C : public QDialog, private netscan::ScanView {
+class ScanDialog2C : public ScanDialogBase {
     Q_OBJECT
 
 public:
@@ -60,14 +58,8 @@ private:
     void StoreFields();
     void WarnInvalidAddresses();
     void SetNetworkViewWarning(bool warning);
-    void ShowFound(const device::DeviceInfo& info, int foundIndex);
-    void PostToGui(std::function<void()> function);
-
-    // netscan::ScanView, called on the scan's threads.
-    void SetScanning(bool scanning) override;
-    void ShowProgress(int done, int total) override;
-    void ShowFoundDevice(const device::DeviceInfo& info, int foundCount) override;
-    void ScanCompleted(int foundCount) override;
+    void OnFound(const device::DeviceInfo& info, int foundCount) override;
+    void OnCompleted(int foundCount) override;
 
     ScanDialogServices services_;
     std::unique_ptr<netscan::ScanRun> run_;
@@ -79,12 +71,10 @@ private:
     QPushButton* addAll_ = nullptr;
     QPushButton* addSelected_ = nullptr;
     QPushButton* networkView_ = nullptr;
-    QProgressBar* progress_ = nullptr;
     QTableWidget* connectors_ = nullptr;
     QTableWidget* scanList_ = nullptr;
     QLabel* udpCount_ = nullptr;
     QLabel* scannedCount_ = nullptr;
-    QWidget* controls_ = nullptr;
 };
 
 } // namespace tools

@@ -1,6 +1,7 @@
 #include "netscan/ScanC.h"
 
 #include "LoopbackPeers.h"
+#include "comm/TestNetwork.h"
 #include "support/WaitUntil.h"
 #include "comm/ComClass.h"
 #include "netscan/NetscanConstants.h"
@@ -138,6 +139,34 @@ TEST_F(ScanCTest, NoConnection)
     ScanC kept(bench.pool, bench.executor, sleeper, true);
     EXPECT_EQ(Probe(kept, "192.0.2.1", out), netscan::ScanNoConnection);
     EXPECT_EQ(kept.ComLink().GetState(), comm::ComIdle);
+}
+
+} // namespace
+
+namespace {
+
+// The device program answers the probe on port 2000 when asked to.
+TEST(DevsimProbe, IdentityOnTheDevicePort)
+{
+    ChildProcess devsim({SONVARD_BINARY_DIR "/sim/devsim", "--address", "127.22.6.1", "--port", "2000", "--count", "2",
+                         "--identity", "--until-eof"});
+    ASSERT_TRUE(devsim.IsRunning());
+    LoopbackBench bench;
+    netscan::SystemSleeper sleeper;
+    device::DeviceInfo out;
+    int result = netscan::ScanNoConnection;
+    for (int attempt = 0; attempt < 100 && result == netscan::ScanNoConnection; ++attempt) {
+        netscan::ScanC probe(bench.pool, bench.executor, sleeper);
+        result = probe.Scan("127.22.6.2", netscan::kDevicePort, out, netscan::kProbeMinTimeoutMs);
+        if (result == netscan::ScanNoConnection)
+            sleeper.SleepMs(50); // the program is still starting
+    }
+    ASSERT_EQ(result, netscan::ScanFound);
+    EXPECT_EQ(out.Serial, 1001);
+    EXPECT_EQ(out.UserName, "SIM-2");
+    EXPECT_EQ(out.Kennung, 1);
+    EXPECT_FALSE(out.DevName.empty());
+    EXPECT_EQ(out.Con.Mac, (std::vector<std::uint8_t>{0x02, 0x00, 127, 22, 6, 2}));
 }
 
 } // namespace

@@ -1,0 +1,115 @@
+#pragma once
+
+// The common frame of every value-bearing GUI object kind K over widget W and element type T:
+// the widget, its CBase part and error mark, the receiver of its dispatch type and the value
+// interface, in this order. It gives the kinds their refresh, clone, the skeleton of incoming
+// values (error mark, limits on a full update, then the kind's display step), the common
+// reading order of the attributes and the handler of the widget's user action.
+// GUI thread only.
+
+#include "guiobj/CBaseT.h"
+#include "guiobj/CObjectBase.h"
+#include "guiobj/GuiDispatch.h"
+#include "guiobj/KindValue.h"
+#include "model/DispatchFlags.h"
+#include "model/ObjectT.h"
+
+#include <QVariant>
+
+#include <memory>
+#include <string>
+
+namespace guiobj {
+
+template <typename K, typename W, typename T>
+class KindBase : public CBaseT<W>, public GuiDispatch<DispatchOf<T>>, public CObjectBase<T> {
+public:
+    using Raw = RawOf<T>;
+    using U = DispatchOf<T>;
+    using Param = model::ObjectT<U>;
+
+    KindBase() : GuiDispatch<U>(this), CObjectBase<T>(this) {}
+
+    // Binds, refreshes and reads the common value attributes (the order every reader starts
+    // with); kinds read their own attributes after it.
+    bool Init(int device, const CInit& descriptor) override
+    {
+        InitCommon(device, descriptor);
+        return true;
+    }
+    bool Refresh() override { return this->RefreshFromHub(); }
+    std::unique_ptr<CBase> Clone() const override { return CloneAs(static_cast<const K&>(*this)); }
+    std::string GetTypeName() const override { return K::kTypeName; }
+
+    int OnGuiDispatch(int, const model::ObjectO& object, int flags) override
+    {
+        this->SetErrorMark(flags);
+        const auto* parameter = dynamic_cast<const Param*>(&object);
+        if (!parameter)
+            return -1;
+        if (flags & model::DispatchFlag::FullUpdate) {
+            this->SetMin(static_cast<Raw>(parameter->min));
+            this->SetMax(static_cast<Raw>(parameter->max));
+        }
+        return static_cast<K*>(this)->ShowParameter(*parameter);
+    }
+
+    // Kinds without a caption.
+    const char* GetLabel() const override { return nullptr; }
+    int SetLabel(const char*) override { return -1; }
+
+protected:
+    void InitCommon(int device, const CInit& descriptor)
+    {
+        CBase::Init(device, descriptor);
+        Refresh();
+        CObjectBase<T>::InitRange(descriptor, *this);
+    }
+
+    // The display step of kinds that show one element: -1 when the element is not there.
+    int ShowParameter(const Param& parameter)
+    {
+        if (!this->HasElement(parameter.GetCount()))
+            return -1;
+        static_cast<K*>(this)->ShowRaw(static_cast<Raw>(parameter.data[this->elem]));
+        return 0;
+    }
+
+    // The user changed the widget: its number in shown units becomes the new value.
+    void OnUserValue(double shown) { this->SetValue(ShownToRaw<T>(shown)); }
+    void OnUserData(const QVariant& data) { OnUserValue(data.toDouble()); }
+
+    // Shows raw and publishes it (the common body of SetValue).
+    void ShowAndPublish(Raw raw)
+    {
+        static_cast<K*>(this)->ShowRaw(raw);
+        this->PublishToDevice(raw);
+    }
+};
+
+// Kinds that show no range: value, minimum and maximum are 0 and limits are ignored.
+template <typename K, typename W, typename T>
+class RangelessKind : public KindBase<K, W, T> {
+public:
+    using Raw = RawOf<T>;
+    Raw GetValue() const override { return Raw{}; }
+    Raw GetMax() const override { return Raw{}; }
+    void SetMax(Raw) override {}
+    Raw GetMin() const override { return Raw{}; }
+    void SetMin(Raw) override {}
+};
+
+// Declares (EXTERN) or makes (INSTANTIATE) the seven members of a kind template, in the order
+// char, int, float, gain, quali, temp, voltage.
+#define SV_KIND_MEMBERS(prefix, K)                                                                         \
+    prefix template class K<char, char>;                                                                   \
+    prefix template class K<int, int>;                                                                     \
+    prefix template class K<float, float>;                                                                 \
+    prefix template class K<spec_dataobj::gain, int>;                                                      \
+    prefix template class K<spec_dataobj::quali, int>;                                                     \
+    prefix template class K<spec_dataobj::temp, int>;                                                      \
+    prefix template class K<spec_dataobj::voltage, int>;
+#define SV_EXTERN_KIND(K) SV_KIND_MEMBERS(extern, K)
+#define SV_INSTANTIATE_KIND(K) SV_KIND_MEMBERS(, K)
+
+} // namespace guiobj

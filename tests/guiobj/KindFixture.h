@@ -1,0 +1,94 @@
+#pragma once
+
+// A hub with one device of the small test type and the real GUI object kinds registered;
+// kind objects are made directly, bound to a parameter of that device.
+
+#include "GuiPageFixture.h"
+
+#include "guiobj/CInit.h"
+#include "guiobj/GuiKinds.h"
+#include "model/CDispatchBase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace guitest {
+
+// For each element type: a parameter of the test type that holds it, and a raw sample value.
+template <typename T>
+struct KindParam;
+template <>
+struct KindParam<char> {
+    static constexpr uint16_t id = 5;
+};
+template <>
+struct KindParam<int> {
+    static constexpr uint16_t id = 1;
+};
+template <>
+struct KindParam<float> {
+    static constexpr uint16_t id = 4;
+};
+template <>
+struct KindParam<spec_dataobj::gain> {
+    static constexpr uint16_t id = 2;
+};
+template <>
+struct KindParam<spec_dataobj::quali> {
+    static constexpr uint16_t id = 3;
+};
+template <>
+struct KindParam<spec_dataobj::temp> {
+    static constexpr uint16_t id = 2;
+};
+template <>
+struct KindParam<spec_dataobj::voltage> {
+    static constexpr uint16_t id = 6;
+};
+
+using ElementTypes = ::testing::Types<char, int, float, spec_dataobj::gain, spec_dataobj::quali, spec_dataobj::temp,
+                                      spec_dataobj::voltage>;
+
+class KindFixture {
+public:
+    KindFixture()
+    {
+        guiobj::RegisterGuiKinds();
+        device = hub.AddObjectList(MakeTestTypeList());
+        list = hub.FindObjectList(device);
+    }
+
+    // A kind object bound to parameter (id, 0) of the device, initialised and subscribed.
+    template <typename K>
+    std::unique_ptr<K> Make(uint16_t id, guiobj::CInit init = {})
+    {
+        auto object = std::make_unique<K>();
+        init.id = id;
+        object->SetDispatcher(&hub);
+        object->Init(device, init);
+        object->SubscribeAll();
+        object->resize(160, 40);
+        return object;
+    }
+
+    // Publishes values to parameter (id, 0) as the device's handler would.
+    template <typename U>
+    void Publish(uint16_t id, std::vector<U> values, int flags = 0)
+    {
+        hub.PublishValue<U>(device, model::Obj(id, 0), values, flags, nullptr);
+    }
+
+    template <typename U>
+    model::ObjectT<U>& Stored(uint16_t id)
+    {
+        return *list->template FindObjectT<U>(model::Obj(id, 0).Key());
+    }
+
+    model::CDispatchBase hub;
+    int device = 0;
+    std::shared_ptr<model::ObjectList> list;
+};
+
+} // namespace guitest
