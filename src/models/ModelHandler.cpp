@@ -252,6 +252,14 @@ int ModelHandler::ObjectCallback(int) { return 0; }
 int ModelHandler::ShowPresetName(int) { return 0; }
 int ModelHandler::LoadPreset(int) { return 0; }
 int ModelHandler::StorePreset(int) { return 0; }
+int ModelHandler::StoreSpeakerToDiskDlg(int channel)
+{
+    const Family family = traits_.family;
+    if (family == Family::Kelo12 || family == Family::Kelo2S || family == Family::RWB)
+        return 0;
+    return CDeviceHandler::StoreSpeakerToDiskDlg(channel);
+}
+
 int ModelHandler::MergeDevice(device::CDeviceHandler& other) { return CDeviceHandler::MergeDevice(other); }
 
 } // namespace models

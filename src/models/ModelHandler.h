@@ -114,6 +114,8 @@ public:
     int LoadPreset(int preset) override;
     int StorePreset(int preset) override;
     int MergeDevice(device::CDeviceHandler& other) override;
+    // The models without speakers store none to disk.
+    int StoreSpeakerToDiskDlg(int channel) override;
 
 protected:
     // The reads and writes a connection starts with.

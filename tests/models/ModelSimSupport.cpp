@@ -30,8 +30,8 @@ const model::ObjectList* DescribedType(int type)
     return nullptr;
 }
 
-std::unique_ptr<models::ModelHandler> MakeDescribedHandler(int type, model::CDispatchBase& hub,
-                                                           fakes::FakeApp& app)
+std::unique_ptr<models::ModelHandler> MakeDescribedHandler(int type, model::CDispatchBase& hub, fakes::FakeApp& app,
+                                                           bool planned)
 {
     const model::ObjectList* list = DescribedType(type);
     if (!list)
@@ -42,7 +42,8 @@ std::unique_ptr<models::ModelHandler> MakeDescribedHandler(int type, model::CDis
     info.devid = hub.AddObjectList(std::make_unique<model::ObjectList>(*list));
     std::unique_ptr<models::ModelHandler> handler(
         dynamic_cast<models::ModelHandler*>(models::CreateModelHandler(info, &hub, app.Services()).release()));
-    handler->SetPhysical();
+    if (!planned)
+        handler->SetPhysical();
     handler->InitDevice();
     return handler;
 }

@@ -18,9 +18,9 @@ namespace modeltests {
 // The list of a device type in data/dspobj.xml, or null.
 const model::ObjectList* DescribedType(int type);
 
-// A handler of a described type on the hub (physical, initialised, not connected).
-std::unique_ptr<models::ModelHandler> MakeDescribedHandler(int type, model::CDispatchBase& hub,
-                                                           fakes::FakeApp& app);
+// A handler of a described type on the hub (initialised, not connected); physical unless planned.
+std::unique_ptr<models::ModelHandler> MakeDescribedHandler(int type, model::CDispatchBase& hub, fakes::FakeApp& app,
+                                                           bool planned = false);
 
 // The objects of a described type that a device holds: the program's own (from 1000 on) stay
 // with the program.
