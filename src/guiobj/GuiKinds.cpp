@@ -1,6 +1,7 @@
 #include "guiobj/GuiKinds.h"
 
 #include "guiobj/BarGraphKind.h"
+#include "guiobj/EditKind.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
 #include "guiobj/MeterKinds.h"
@@ -21,6 +22,7 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CStaticMeterObj>(GuiType::StaticMeter);
     registry.RegisterTemplate<CMeterBridgeObj>(GuiType::DeviceMeter);
     registry.RegisterTemplate<CBarGraphObj>(GuiType::BarGraph);
+    registry.RegisterTemplate<CEditObj>(GuiType::Edit);
 }
 
 } // namespace guiobj
