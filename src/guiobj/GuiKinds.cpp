@@ -7,6 +7,7 @@
 #include "guiobj/MeterKinds.h"
 #include "guiobj/SliderKinds.h"
 #include "guiobj/TextKinds.h"
+#include "guiobj/TimePlotKinds.h"
 
 namespace guiobj {
 
@@ -23,6 +24,8 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CMeterBridgeObj>(GuiType::DeviceMeter);
     registry.RegisterTemplate<CBarGraphObj>(GuiType::BarGraph);
     registry.RegisterTemplate<CEditObj>(GuiType::Edit);
+    registry.RegisterTemplate<CTimeDiagramObj>(GuiType::TimeDiagram);
+    registry.RegisterTemplate<CUIPMeterObj>(GuiType::UipMeter);
 }
 
 } // namespace guiobj
