@@ -27,6 +27,10 @@ int First(const std::vector<int>& values) { return values.empty() ? 0 : values.f
 
 Obj Key(int id, int sid) { return Obj(uint16_t(id), uint16_t(sid)); }
 
+// Ids from 1000 on are the program's own display and command objects; no device has them, and
+// one named in an answer would run a program command on the connection's thread.
+constexpr int kFirstProgramId = 1000;
+
 bool IsLibraryStore(int id, int sid) { return id == Dev::kPresetId && (sid == 12 || sid == 13); }
 
 
@@ -90,16 +94,24 @@ void ModelHandler::OnError(int id, int sid, int code)
 
 // Byte and float answers ---------------------------------------------------------------------------
 
+bool ModelHandler::IsProgramObject(int id, int sid) const
+{
+    if (id < kFirstProgramId)
+        return false;
+    SV_LOG(base::LogNote, traits_.className, "::OnRead: ignoring Obj(", id, ",", sid, ") from the device");
+    return true;
+}
+
 void ModelHandler::OnReadBytes(int id, int sid, const std::vector<char>& chars)
 {
-    if (traits_.family == Family::Kelo12 && IsRemovePending())
+    if ((traits_.family == Family::Kelo12 && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     DeviceData_Change(Key(id, sid), chars, 1);
 }
 
 void ModelHandler::OnReadFloat(int id, int sid, const std::vector<float>& values)
 {
-    if (traits_.family == Family::Kelo12 && IsRemovePending())
+    if ((traits_.family == Family::Kelo12 && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     if (id == 48 && sid == 104)
         DecodeLiveFloats(values);
@@ -127,7 +139,7 @@ void ModelHandler::TraceBeamAnswer(int id, int sid, const std::vector<int>& valu
 void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
 {
     const Family family = traits_.family;
-    if (family == Family::Kelo12 && IsRemovePending())
+    if ((family == Family::Kelo12 && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     if (family == Family::Morra || family == Family::VORQ)
         TraceBeamAnswer(id, sid, values);

@@ -215,6 +215,7 @@ private:
     void RouteRanges(int sid, const std::vector<int>& values);
     void RouteDefault(int id, int sid, const std::vector<int>& values);
     bool DropsError(int id, int sid) const;
+    bool IsProgramObject(int id, int sid) const;
     void TraceBeamAnswer(int id, int sid, const std::vector<int>& values) const;
     void OnArrayCount(int id, int sid, int value);
 

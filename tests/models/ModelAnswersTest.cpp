@@ -98,8 +98,10 @@ TEST_F(AnswerFixture, IntAnswersReachTheirObjectsWithTheirFlags)
         // The level of output 0 is shown once more by the models that have the display.
         {120, 8, 10, {9}, {{Key(8, 10), kForcedData, 9}, {Key(60007, 26), kForcedData, 9}}},
         {110, 8, 10, {9}, {{Key(8, 10), kForcedData, 9}}},
-        // Id 0 is dropped; the ranges of RWB too.
+        // Id 0 is dropped; the ranges of RWB too; and the program's own objects.
         {110, 0, 5, {1}, {}},
+        {110, 60001, 30, {1}, {}},
+        {107, 61004, 0, {1}, {}},
         {116, 24, 1, {100}, {}},
     };
     for (const Row& row : rows) {
