@@ -1,5 +1,6 @@
 #include "guiobj/GuiKinds.h"
 
+#include "guiobj/AnalogMeterKind.h"
 #include "guiobj/BarGraphKind.h"
 #include "guiobj/EditKind.h"
 #include "guiobj/GuiObjectRegistry.h"
@@ -19,6 +20,7 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CTextObj>(GuiType::Text);
     registry.RegisterTemplate<CSliderObj>(GuiType::Slider);
     registry.RegisterTemplate<CSlider2Obj>(GuiType::Slider2);
+    registry.RegisterTemplate<CAnalogMeterObj>(GuiType::AnalogMeter);
     registry.RegisterTemplate<CMeterObj>(GuiType::Meter);
     registry.RegisterTemplate<CStaticMeterObj>(GuiType::StaticMeter);
     registry.RegisterTemplate<CMeterBridgeObj>(GuiType::DeviceMeter);
