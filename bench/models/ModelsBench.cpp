@@ -4,6 +4,7 @@
 // and the live-data timer ticks every 100 ms.
 
 #include "DeviceFakes.h"
+#include "ForkedSimulator.h"
 #include "device/DeviceConstants.h"
 #include "model/CDispatchBase.h"
 #include "model/DescriptionFiles.h"
@@ -18,8 +19,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -31,12 +30,7 @@ constexpr int kIoThreads = 4;
 constexpr int kStreamedObjects = 4;
 const std::string kDescription = std::string(SONVARD_SOURCE_DIR) + "/data/dspobj.xml";
 
-struct Child {
-    pid_t pid = -1;
-    int commands = -1; // 's' starts streaming, 'x' stops it, closing it ends the child
-    std::vector<int> ports;
-};
-Child gSimulator;
+benchsupport::ForkedSimulator gSimulator;
 
 const model::DeviceObjectMap& DescribedTypes()
 {
@@ -82,7 +76,7 @@ std::vector<uint32_t> StreamedKeys(const model::ObjectList& type)
 }
 
 // The simulator process: reports its ports, streams when told, ends when the pipe closes.
-[[noreturn]] void RunSimulator(int portsOut, int commandsIn)
+void RunSimulator(int portsOut, int commandsIn)
 {
     sim::DescriptionObjects description;
     std::string error;
@@ -104,49 +98,6 @@ std::vector<uint32_t> StreamedKeys(const model::ObjectList& type)
                 model->Control().SetStream(rate, StreamedKeys(TypeOf(i)));
     }
     simulator.Stop();
-    _exit(0);
-}
-
-bool StartSimulator()
-{
-    int ports[2];
-    int commands[2];
-    if (pipe(ports) != 0 || pipe(commands) != 0)
-        return false;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(ports[0]);
-        close(commands[1]);
-        RunSimulator(ports[1], commands[0]);
-    }
-    close(ports[1]);
-    close(commands[0]);
-    gSimulator.pid = pid;
-    gSimulator.commands = commands[1];
-    for (int i = 0; i < kDevices; ++i) {
-        int port = -1;
-        if (read(ports[0], &port, sizeof port) != sizeof port || port <= 0)
-            return false;
-        gSimulator.ports.push_back(port);
-    }
-    close(ports[0]);
-    return true;
-}
-
-void StopSimulator()
-{
-    if (gSimulator.commands >= 0)
-        close(gSimulator.commands);
-    if (gSimulator.pid > 0)
-        waitpid(gSimulator.pid, nullptr, 0);
-}
-
-double ProcessCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 struct Program {
@@ -173,7 +124,7 @@ struct Program {
             added.push_back(handler);
         }
         for (int i = 0; i < kDevices; ++i)
-            if (added[size_t(i)]->Connection().Connect(0, AddressOf(i), gSimulator.ports[size_t(i)]) != 0)
+            if (added[size_t(i)]->Connection().Connect(0, AddressOf(i), gSimulator.Port(i)) != 0)
                 return false;
         return app.gui.RunUntil(
             [this] {
@@ -219,28 +170,7 @@ void BM_StreamingCpu(benchmark::State& state)
         state.SkipWithError("not all devices came online");
         return;
     }
-    const char start = 's';
-    [[maybe_unused]] auto written = write(gSimulator.commands, &start, 1);
-    program.app.gui.RunFor(500);
-    double cpu = 0;
-    double wall = 0;
-    double tickCpu = 0;
-    for (auto _ : state) {
-        const double cpuStart = ProcessCpuSeconds();
-        const auto wallStart = std::chrono::steady_clock::now();
-        for (int tick = 0; tick < 100; ++tick) {
-            const auto tickStart = std::chrono::steady_clock::now();
-            program.LiveTick();
-            tickCpu += std::chrono::duration<double>(std::chrono::steady_clock::now() - tickStart).count();
-            program.app.gui.RunFor(kLiveTickMs);
-        }
-        cpu += ProcessCpuSeconds() - cpuStart;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    }
-    const char stop = 'x';
-    written = write(gSimulator.commands, &stop, 1);
-    state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0;
-    state.counters["tick_ms"] = 1000.0 * tickCpu / 100.0 / double(state.iterations());
+    benchsupport::MeasureStreaming(state, gSimulator, program.app.gui, 100, kLiveTickMs, [&] { program.LiveTick(); });
 }
 BENCHMARK(BM_StreamingCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -249,14 +179,14 @@ BENCHMARK(BM_StreamingCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
-    if (!StartSimulator()) {
+    if (!gSimulator.Start(kDevices, RunSimulator)) {
         std::fprintf(stderr, "cannot start the simulated devices\n");
-        StopSimulator();
+        gSimulator.Stop();
         return 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    StopSimulator();
+    gSimulator.Stop();
     return 0;
 }

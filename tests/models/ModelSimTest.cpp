@@ -1,6 +1,7 @@
 // Every model family against a simulated device of its type from the program's description file:
 // the frames of the connection state machine and the load that mirrors the device's objects.
 
+#include "ModelOnSim.h"
 #include "device/DeviceFakes.h"
 #include "device/SimDeviceFixture.h"
 #include "model/CDispatchBase.h"
@@ -31,27 +32,7 @@ constexpr uint8_t kWriteInts = 0x19;
 // A request as the device received it: 'R' read or 'W' int write, id, sub-id.
 using Request = std::tuple<char, int, int>;
 
-const model::DeviceObjectMap& DescribedTypes()
-{
-    static const model::DeviceObjectMap types = [] {
-        model::DeviceObjectMap map;
-        std::string bytes;
-        std::string error;
-        model::ReadFileBytes(std::string(SONVARD_SOURCE_DIR) + "/data/dspobj.xml", bytes);
-        model::ReadDescriptionMap(map, bytes, "", "dspobj.xml", error);
-        return map;
-    }();
-    return types;
-}
-
-const model::ObjectList* DescribedType(int type)
-{
-    const model::DeviceObjectMap& types = DescribedTypes();
-    for (int t = 0; t < types.GetCount(); ++t)
-        if (types[t].type == type)
-            return &types[t];
-    return nullptr;
-}
+using modeltests::DescribedType;
 
 std::vector<Request> Requests(sim::SimDevice& device)
 {
