@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -93,10 +92,8 @@ void BM_AllOnline(benchmark::State& state)
     for (auto _ : state) {
         Program program;
         const auto start = std::chrono::steady_clock::now();
-        if (!program.ConnectAll()) {
-            state.SkipWithError("not all devices came online");
+        if (!benchsupport::CheckOnline(state, program.ConnectAll()))
             return;
-        }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
@@ -105,27 +102,12 @@ BENCHMARK(BM_AllOnline)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillis
 void BM_StreamingCpu(benchmark::State& state)
 {
     Program program;
-    if (!program.ConnectAll()) {
-        state.SkipWithError("not all devices came online");
+    if (!benchsupport::CheckOnline(state, program.ConnectAll()))
         return;
-    }
     benchsupport::MeasureStreaming(state, gSimulator, program.app.gui, 50, kLiveTickMs, [&] { program.LiveTick(); });
 }
 BENCHMARK(BM_StreamingCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    if (!gSimulator.Start(kDevices, RunSimulator)) {
-        std::fprintf(stderr, "cannot start the simulated devices\n");
-        gSimulator.Stop();
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gSimulator.Stop();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv, gSimulator, kDevices, RunSimulator); }

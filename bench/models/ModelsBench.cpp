@@ -17,8 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
-#include <csignal>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -104,8 +105,10 @@ struct Program {
     fakes::FakeApp app{kIoThreads};
     model::CDispatchBase hub;
     std::vector<std::unique_ptr<device::CDeviceHandler>> handlers;
+    std::chrono::steady_clock::time_point firstConnect;
 
-    // Adds every handler, connects all, and returns once all are online, or false.
+    // Adds every handler, connects all (from firstConnect on), and returns once all are online and
+    // loaded, or false.
     bool ConnectAll()
     {
         std::vector<models::ModelHandler*> added;
@@ -123,10 +126,11 @@ struct Program {
             handler->InitDevice();
             added.push_back(handler);
         }
+        firstConnect = std::chrono::steady_clock::now();
         for (int i = 0; i < kDevices; ++i)
             if (added[size_t(i)]->Connection().Connect(0, AddressOf(i), gSimulator.Port(i)) != 0)
                 return false;
-        return app.gui.RunUntil(
+        const bool online = app.gui.RunUntil(
             [this] {
                 for (const auto& handler : handlers)
                     if (!(handler->GetStatus() & device::StatusOnline))
@@ -134,6 +138,11 @@ struct Program {
                 return true;
             },
             30000);
+        // The device answers in order: the marker answered after the load means it is loaded.
+        auto loaded = std::make_shared<std::atomic<int>>(0);
+        for (const auto& handler : handlers)
+            handler->WaitOnJobs(20000, [loaded](int result) { *loaded += result == 1; });
+        return online && app.gui.RunUntil([loaded] { return loaded->load() == kDevices; }, 30000);
     }
     void LiveTick()
     {
@@ -153,12 +162,10 @@ void BM_AllOnline(benchmark::State& state)
 {
     for (auto _ : state) {
         Program program;
-        const auto start = std::chrono::steady_clock::now();
-        if (!program.ConnectAll()) {
-            state.SkipWithError("not all devices came online");
+        if (!benchsupport::CheckOnline(state, program.ConnectAll()))
             return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto online = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(online - program.firstConnect).count());
     }
 }
 BENCHMARK(BM_AllOnline)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -166,27 +173,12 @@ BENCHMARK(BM_AllOnline)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillis
 void BM_StreamingCpu(benchmark::State& state)
 {
     Program program;
-    if (!program.ConnectAll()) {
-        state.SkipWithError("not all devices came online");
+    if (!benchsupport::CheckOnline(state, program.ConnectAll()))
         return;
-    }
     benchsupport::MeasureStreaming(state, gSimulator, program.app.gui, 100, kLiveTickMs, [&] { program.LiveTick(); });
 }
 BENCHMARK(BM_StreamingCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    if (!gSimulator.Start(kDevices, RunSimulator)) {
-        std::fprintf(stderr, "cannot start the simulated devices\n");
-        gSimulator.Stop();
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gSimulator.Stop();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv, gSimulator, kDevices, RunSimulator); }

@@ -3,6 +3,8 @@
 #include "DeviceFakes.h"
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +92,21 @@ void MeasureStreaming(benchmark::State& state, const ForkedSimulator& simulator,
     simulator.Send('x');
     state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0;
     state.counters["tick_ms"] = 1000.0 * tickSeconds / double(ticks) / double(state.iterations());
+}
+
+int RunBenchmarks(int argc, char** argv, ForkedSimulator& simulator, int devices, const ForkedSimulator::Body& body)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!simulator.Start(devices, body)) {
+        std::fprintf(stderr, "cannot start the simulated devices\n");
+        simulator.Stop();
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    simulator.Stop();
+    return 0;
 }
 
 } // namespace benchsupport

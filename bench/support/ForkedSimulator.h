@@ -48,4 +48,15 @@ double ProcessCpuSeconds();
 void MeasureStreaming(benchmark::State& state, const ForkedSimulator& simulator, fakes::QueueGui& gui, int ticks,
                       int tickMs, const std::function<void()>& tick);
 
+// The main of a handler benchmark: starts the simulator child, runs the benchmarks, ends it.
+int RunBenchmarks(int argc, char** argv, ForkedSimulator& simulator, int devices, const ForkedSimulator::Body& body);
+
+// Reports a failed connect of all devices; true when they all came online.
+inline bool CheckOnline(benchmark::State& state, bool online)
+{
+    if (!online)
+        state.SkipWithError("not all devices came online");
+    return online;
+}
+
 } // namespace benchsupport
