@@ -1,15 +1,21 @@
-// Discovery costs: reading replies, entering them into the ping list, and what an idle receive
-// loop costs when it polls its two sockets with 10 ms waits compared with one wait on both.
+// Discovery costs: reading replies, entering them into the ping list, what the idle discovery
+// threads cost, and what an idle receive loop costs when it polls its two sockets with 10 ms waits
+// compared with one wait on both.
 #include "comm/DiscoveryProtocol.h"
 #include "comm/PingList.h"
 #include "comm/UDPSocket.h"
+#include "comm/UdpDiscovery.h"
 #include "platform/DatagramSocket.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <string>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -77,6 +83,61 @@ void idleSecond(benchmark::State& state, bool alternate)
         state.counters["wakeups_per_s"] = static_cast<double>(after.wakeups - before.wakeups);
     }
 }
+
+// Voluntary context switches and CPU time of the discovery threads (named "sv-udp-...").
+ThreadUsage discoveryThreadUsage()
+{
+    ThreadUsage usage{0, 0};
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir)
+        return usage;
+    while (dirent* entry = readdir(dir)) {
+        const std::string task = std::string("/proc/self/task/") + entry->d_name;
+        std::ifstream comm(task + "/comm");
+        std::string name;
+        if (!std::getline(comm, name) || name.rfind("sv-udp-", 0) != 0)
+            continue;
+        std::ifstream status(task + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                usage.wakeups += std::stol(line.substr(24));
+        std::ifstream schedstat(task + "/schedstat");
+        long long runNs = 0;
+        if (schedstat >> runNs)
+            usage.cpuUs += static_cast<double>(runNs) / 1000.0;
+    }
+    closedir(dir);
+    return usage;
+}
+
+class IdleHost final : public comm::DiscoveryHost {
+public:
+    bool IsIpInUse(const std::string&, bool) override { return false; }
+    void ScheduleNotifyDelivery(std::chrono::milliseconds) override {}
+    bool AreDevicesAvailable() override { return true; }
+    void BroadcastNotify(uint32_t, uint32_t) override {}
+};
+
+// Two idle seconds of the receive and send threads of discovery with the program's periods,
+// stopped before their first request is due (and sending only on loopback in any case).
+void BM_IdleDiscoveryThreads(benchmark::State& state)
+{
+    constexpr int kBenchManufacturer = 57;
+    for (auto _ : state) {
+        IdleHost host;
+        comm::UdpDiscovery discovery(host, kBenchManufacturer);
+        discovery.SetLoopbackOnly(true);
+        discovery.Start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const ThreadUsage before = discoveryThreadUsage();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const ThreadUsage after = discoveryThreadUsage();
+        discovery.Stop();
+        state.counters["cpu_us_per_s"] = (after.cpuUs - before.cpuUs) / 2;
+        state.counters["wakeups_per_s"] = static_cast<double>(after.wakeups - before.wakeups) / 2;
+    }
+}
+BENCHMARK(BM_IdleDiscoveryThreads)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_IdleReceiveLoopPolling10ms(benchmark::State& state) { idleSecond(state, true); }
 void BM_IdleReceiveLoopWaitingOnBoth(benchmark::State& state) { idleSecond(state, false); }

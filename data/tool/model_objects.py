@@ -142,12 +142,12 @@ def family_objects(family, speakers, rwb_large):
     a(5, 1, flags=RO, name="Library Version")
     a(5, 4, flags=RO, name="Preset Count", default=PRESETS, copyable=False)
     a(5, 5, flags=RO, name="Speaker Count", default=speakers, copyable=False)
-    for sid in (9, 10, 11, 12, 13, 21):
-        a(5, sid, name=f"Preset Control {sid}", maximum=PRESETS + speakers)
     for k in range(max(outs, 8)):
         a(5, 14 + k, flags=PRESET, mark=4, ch=k, name=f"Speaker {k + 1}", maximum=PRESETS + speakers)
         a(5, 30 + k, name=f"Speaker Store {k + 1}", maximum=PRESETS + speakers)
         a(5, 100 + k, flags=SYS, mark=4, ch=k, name=f"Planned Speaker {k + 1}", maximum=PRESETS + speakers)
+    for sid in (9, 10, 11, 12, 13, 21):
+        a(5, sid, name=f"Preset Control {sid}", maximum=PRESETS + speakers)
     for sid in (1, 4, 8, 80, 81, 82, 83, 84, 85, 86, 87, 88, 90):
         a(6, sid, flags=RO if sid >= 80 else RW, name=f"Status {sid}")
     for c in range(outs):

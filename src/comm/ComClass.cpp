@@ -70,6 +70,13 @@ ComClass::~ComClass()
 {
     Kill();
     {
+        // Whatever Kill left (a link in a state it does not close) goes too: its functions hold
+        // the gate waited for below.
+        std::lock_guard control(controlLock_);
+        if (connector_ || builder_)
+            FinishClose();
+    }
+    {
         std::lock_guard guard(pollToken_->lock);
         pollToken_->target = nullptr;
     }

@@ -259,53 +259,43 @@ bool CDeviceHandler::HasSpeakerChanges()
 // Readers ---------------------------------------------------------------------------------------
 
 namespace {
+// The values of the device's ObjectT<T> (id, sid), copied under the list's value lock.
 template <typename T>
-const ObjectT<T>* FindTyped(const std::shared_ptr<model::ObjectList>& list, int id, int sid)
+bool ReadTyped(const CDispatchBase* hub, int devid, int id, int sid, std::vector<T>& out)
 {
-    if (!list)
-        return nullptr;
-    return dynamic_cast<const ObjectT<T>*>(list->FindObject(Obj(uint16_t(id), uint16_t(sid)).Key()));
+    const auto list = hub ? hub->FindObjectList(devid) : nullptr;
+    return list && list->ReadValues(Obj(uint16_t(id), uint16_t(sid)).Key(), out);
+}
+
+template <typename T>
+int ReadFirst(const CDispatchBase* hub, int devid, int id, int sid, T& out)
+{
+    std::vector<T> values;
+    if (!ReadTyped(hub, devid, id, sid, values) || values.empty())
+        return -1;
+    out = values.front();
+    return 0;
 }
 } // namespace
 
 int CDeviceHandler::GetObjValueI32(int devid, int id, int sid, int& out) const
 {
-    const auto list = pDispatch ? pDispatch->FindObjectList(devid) : nullptr;
-    const ObjectT<int>* object = FindTyped<int>(list, id, sid);
-    if (!object || object->data.empty())
-        return -1;
-    out = object->data.front();
-    return 0;
+    return ReadFirst(pDispatch, devid, id, sid, out);
 }
 
 int CDeviceHandler::GetObjValueFloat(int devid, int id, int sid, float& out) const
 {
-    const auto list = pDispatch ? pDispatch->FindObjectList(devid) : nullptr;
-    const ObjectT<float>* object = FindTyped<float>(list, id, sid);
-    if (!object || object->data.empty())
-        return -1;
-    out = object->data.front();
-    return 0;
+    return ReadFirst(pDispatch, devid, id, sid, out);
 }
 
 int CDeviceHandler::GetObjValueChars(int devid, int id, int sid, std::vector<char>& out) const
 {
-    const auto list = pDispatch ? pDispatch->FindObjectList(devid) : nullptr;
-    const ObjectT<char>* object = FindTyped<char>(list, id, sid);
-    if (!object)
-        return -1;
-    out = object->data;
-    return 0;
+    return ReadTyped(pDispatch, devid, id, sid, out) ? 0 : -1;
 }
 
 int CDeviceHandler::GetObjValueI32Array(int id, int sid, std::vector<int>& out) const
 {
-    const auto list = pDispatch ? pDispatch->FindObjectList(GetDeviceKey()) : nullptr;
-    const ObjectT<int>* object = FindTyped<int>(list, id, sid);
-    if (!object)
-        return -1;
-    out = object->data;
-    return 0;
+    return ReadTyped(pDispatch, GetDeviceKey(), id, sid, out) ? 0 : -1;
 }
 
 int CDeviceHandler::ObjectValueOr(int id, int sid, int fallback) const

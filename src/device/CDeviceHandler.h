@@ -13,8 +13,8 @@
 // waits run on the handler's job queue when asked for on the GUI thread.
 // A model handler calls Shutdown() first in its destructor: it ends the job queue, and no hub
 // callback or device answer reaches the handler after it returns.
-// Device object values: the hub stores values without a lock; the handler reads values of its
-// own device on the thread that published them or on the GUI thread.
+// Device object values are read and written under their list's value lock (the hub's
+// publications, the readers below, the file and library operations), never while calling out.
 
 #include "comm/ComClass.h"
 #include "comm/JobQueue.h"

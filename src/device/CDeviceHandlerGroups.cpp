@@ -33,7 +33,10 @@ public:
     int GetGroupIntMax(Obj key) const override
     {
         auto list = handler.pDispatch ? handler.pDispatch->FindObjectList(handler.GetDeviceKey()) : nullptr;
-        const auto* object = list ? list->FindObjectT<int>(key.Key()) : nullptr;
+        if (!list)
+            return 0;
+        const auto lock = list->LockValues();
+        const auto* object = list->FindObjectT<int>(key.Key());
         return object ? object->max : 0;
     }
 

@@ -481,7 +481,14 @@ int CDeviceHandler::DumpLibraryToDevice(int number, const model::ObjectList& ent
         if (!object.IsDirty() || object.HasAny(model::ObjectFlag::isvirtual))
             continue;
         ObjectO* target = list->FindObject(object.Key());
-        if (!target || !target->CopyValues(object) || object.id >= DeviceObject::kIdentify)
+        if (!target)
+            continue;
+        bool copied = false;
+        {
+            const auto lock = list->LockValues();
+            copied = target->CopyValues(object);
+        }
+        if (!copied || object.id >= DeviceObject::kIdentify)
             continue;
         const bool write = speaker       ? object.HasAny(model::ObjectFlag::SPKLIB)
                            : number != 0 ? object.HasAny(model::ObjectFlag::preset)

@@ -259,9 +259,11 @@ void ForEachTable(CDispatchBase* hub, int devid, Obj key, const std::function<vo
 template <typename T>
 void ChangeRange(CDispatchBase* hub, int devid, Obj key, T bound, bool isMax)
 {
-    if (const auto list = hub->FindObjectList(devid))
+    if (const auto list = hub->FindObjectList(devid)) {
+        const auto lock = list->LockValues();
         if (auto* object = list->FindObjectT<T>(key.Key()))
             isMax ? object->SetMax(bound) : object->SetMin(bound);
+    }
     std::vector<model::ValueRangeView<T>*> views;
     if constexpr (std::is_same_v<T, int>)
         hub->GetIntSubscribers(devid, key, views);

@@ -67,12 +67,19 @@ int CDeviceHandler::ParseSystemXML(pugi::xml_node device)
                 continue;
             // The live list's uid names this device; a stored one must not replace it.
             const int32_t uid = list->uid;
-            if (model::ParseXML(*list, part, kSystemReadMask, false) < 0) {
+            int parsed = 0;
+            {
+                const auto lock = list->LockValues();
+                parsed = model::ParseXML(*list, part, kSystemReadMask, false);
+            }
+            if (parsed < 0) {
                 SV_LOG(base::LogWarning, "Could not parse device preset");
                 return -1;
             }
             list->uid = uid;
-            for (const ObjectO& object : *list) {
+            // Publishing takes the value lock: walk a copy.
+            const model::ObjectList read(*list);
+            for (const ObjectO& object : read) {
                 if (object.Address() == kLastPreset) {
                     const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object);
                     SV_LOG(base::LogDebug, "CDeviceHandler::ParseSystemXML: LastPreset=",

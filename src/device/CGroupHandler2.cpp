@@ -43,8 +43,9 @@ std::vector<int> CGroupHandler2::ReadOwnInts(int id, int sid) const
     auto list = pDispatch ? pDispatch->FindObjectList(info.groupid) : nullptr;
     if (!list)
         return {};
-    auto* object = list->FindObjectT<int>(Obj(id, sid).Key());
-    return object ? object->data : std::vector<int>{};
+    std::vector<int> values;
+    list->ReadValues(Obj(id, sid).Key(), values);
+    return values;
 }
 
 int CGroupHandler2::ReadOwnInt(int id, int sid) const
@@ -214,7 +215,8 @@ std::string CGroupHandler2::SystemToXML()
     if (!list)
         return {};
     list->uid = info.groupid;
-    const std::string head = base::XmlTag("head").Nested(model::DescriptionToXML(*list, GH::kSystemMask, false, false));
+    const model::ObjectList copy(*list);
+    const std::string head = base::XmlTag("head").Nested(model::DescriptionToXML(copy, GH::kSystemMask, false, false));
     const std::string content = head + "\r\n" + base::XmlTag("slots").Empty() + "\r\n" +
                                 base::XmlTag("gui").Nested(pMainWindow->FindGroupCtrl(info.duid));
     return base::XmlTag("group")
@@ -266,7 +268,12 @@ int CGroupHandler2::ParseSystemXML(pugi::xml_node group)
                 continue;
             }
             auto list = pDispatch ? pDispatch->FindObjectList(info.groupid) : nullptr;
-            if (!list || model::ParseXML(*list, part, GH::kParseMask, false) < 0) {
+            int parsed = -1;
+            if (list) {
+                const auto lock = list->LockValues();
+                parsed = model::ParseXML(*list, part, GH::kParseMask, false);
+            }
+            if (parsed < 0) {
                 SV_LOG(base::LogWarning, "Could not parse device preset");
                 return -1;
             }

@@ -85,8 +85,10 @@ StoreTarget StoreTargetFor(const std::string& chosen, const char* plainExtension
                      : StoreTarget{Replaced(chosen, "", cipherExtension), true};
 }
 
-model::ObjectList FilteredCopy(const model::ObjectList& list, const std::function<bool(const model::ObjectO&)>& keep)
+model::ObjectList FilteredCopy(const model::ObjectList& shared, const std::function<bool(const model::ObjectO&)>& keep)
 {
+    // keep may call out (and publish): it sees a copy taken under the value lock, not the list.
+    const model::ObjectList list(shared);
     model::ObjectList copy;
     static_cast<model::listinfo&>(copy) = list;
     for (int i = 0; i < list.GetCount(); ++i)

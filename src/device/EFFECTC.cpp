@@ -165,8 +165,11 @@ int EFFECTC::GetDBVal_INT(CDispatchBase* hub, int device, int id, int sub, int& 
     const int status = FindTyped(hub, device, id, sub, "<ERROR>EFFECTC::GetDBVal_INT: ERROR !!! wrong devid",
                                  "<ERROR>EFFECTC::GetDBVal_INT: ERROR !!! Object not found. Devid=", list,
                                  object);
-    if (status == 0 && !object->data.empty())
-        out = object->data.front();
+    if (status == 0) {
+        const auto lock = list->LockValues();
+        if (!object->data.empty())
+            out = object->data.front();
+    }
     return status;
 }
 
@@ -185,8 +188,10 @@ int EFFECTC::GetDBVal_FLOAT(CDispatchBase* hub, int device, int id, int sub, std
     ObjectT<float>* object = nullptr;
     const int status = FindTyped(hub, device, id, sub, "<ERROR>EFFECTC::GetDBVal_FLOAT: ERROR wrong devid",
                                  "<ERROR>EFFECTC::GetDBVal_INT: ERROR Object not found. Devid=", list, object);
-    if (status == 0)
+    if (status == 0) {
+        const auto lock = list->LockValues();
         out = object->data;
+    }
     return status;
 }
 
@@ -196,8 +201,10 @@ int EFFECTC::GetDBVal_CHAR(CDispatchBase* hub, int device, int id, int sub, std:
     ObjectT<char>* object = nullptr;
     const int status = FindTyped(hub, device, id, sub, "<ERROR>EFFECTC::GetDBVal_CHAR: ERROR wrong devid",
                                  "<ERROR>EFFECTC::GetDBVal_CHAR: ERROR Object not found. Devid=", list, object);
-    if (status == 0)
+    if (status == 0) {
+        const auto lock = list->LockValues();
         out = object->data;
+    }
     return status;
 }
 

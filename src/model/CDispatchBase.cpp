@@ -9,6 +9,43 @@ namespace {
 
 bool isGlobal(int device, Obj key) { return device == kAllDevices && key == kAllObjects; }
 
+// The copy of an object's values that one notification hands to the subscribers, so that no
+// subscriber reads an object another thread may be writing. The copies are kept per thread and
+// per nesting depth (a subscriber may publish in turn), so a publication allocates nothing once
+// the values' size has been seen.
+template <typename T>
+class ValueSnapshot {
+public:
+    ValueSnapshot()
+        : depth_(depth()++)
+    {
+        auto& copies = pool();
+        if (copies.size() <= depth_)
+            copies.push_back(std::make_unique<ObjectT<T>>(0, 0));
+        copy_ = copies[depth_].get();
+    }
+    ValueSnapshot(const ValueSnapshot&) = delete;
+    ValueSnapshot& operator=(const ValueSnapshot&) = delete;
+    ~ValueSnapshot() { --depth(); }
+
+    ObjectT<T>& Get() { return *copy_; }
+
+private:
+    static std::vector<std::unique_ptr<ObjectT<T>>>& pool()
+    {
+        thread_local std::vector<std::unique_ptr<ObjectT<T>>> copies;
+        return copies;
+    }
+    static std::size_t& depth()
+    {
+        thread_local std::size_t nesting = 0;
+        return nesting;
+    }
+
+    std::size_t depth_;
+    ObjectT<T>* copy_;
+};
+
 } // namespace
 
 CDispatchBase::CDispatchBase() = default;
@@ -232,17 +269,30 @@ int CDispatchBase::NotifyObject(int device, ObjectO* object, int kind, int flags
 {
     if (object->Key() == 0)
         return 0;
-    const Route found = route(device, object->Address(), flags, false);
+    const Route found = route(device, object->Address(), flags, true);
     const bool forced = flags & DispatchFlag::Force;
-    if (kind == ValueKeep) {
-        if (!object->IsReadable() && !forced)
+    const auto refused = [&] {
+        return kind == ValueKeep ? !object->IsReadable() && !forced : !object->IsWriteable() && !forced;
+    };
+    auto* typed = dynamic_cast<ObjectT<T>*>(object);
+    if (!found.list || !typed) {
+        if (refused())
             return -1;
-    } else {
-        if (!object->IsWriteable() && !forced)
-            return -1;
-        object->SetAllTo(kind);
+        if (kind != ValueKeep)
+            object->SetAllTo(kind);
+        return notifyRoute<T>(found, device, object, flags, sender);
     }
-    return notifyRoute<T>(found, device, object, flags, sender);
+    // The object may be one of the device's own: check, change and copy it under the list's lock.
+    ValueSnapshot<T> snapshot;
+    {
+        const auto lock = found.list->LockValues();
+        if (refused())
+            return -1;
+        if (kind != ValueKeep)
+            typed->SetAllTo(kind);
+        snapshot.Get() = *typed;
+    }
+    return notifyRoute<T>(found, device, &snapshot.Get(), flags, sender);
 }
 
 bool CDispatchBase::NotifyObject(int device, Obj key, int kind, int flags, CDispatchObject0* sender)
@@ -281,12 +331,18 @@ int CDispatchBase::PublishValue(int device, Obj key, const std::vector<T>& value
         return notifyRoute<T>(found, device, &temporary, flags | DispatchFlag::Temporary, sender);
     }
     const bool fit = flags & DispatchFlag::Fit;
-    const bool mayStore = !(flags & DispatchFlag::NoStore)
-                          && (object->IsWriteable() || (flags & DispatchFlag::Force));
-    if (mayStore && object->SetData(values, fit))
-        return notifyRoute<T>(found, device, object, flags, sender);
-    ObjectT<T> copy(*object);
-    copy.SetData(values, fit);
+    // The subscribers get a copy taken under the list's lock, the lock released before them.
+    ValueSnapshot<T> snapshot;
+    ObjectT<T>& copy = snapshot.Get();
+    {
+        const auto lock = found.list->LockValues();
+        const bool mayStore = !(flags & DispatchFlag::NoStore)
+                              && (object->IsWriteable() || (flags & DispatchFlag::Force));
+        const bool stored = mayStore && object->SetData(values, fit);
+        copy = *object;
+        if (!stored)
+            copy.SetData(values, fit);
+    }
     return notifyRoute<T>(found, device, &copy, flags, sender);
 }
 

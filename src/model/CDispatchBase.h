@@ -9,8 +9,9 @@
 // subscriber is called. A lookup pins what it found: a device list stays alive while a
 // publication or a caller holding the returned pointer uses it, a notification walks the
 // snapshot of a subscriber set it took, and a subscriber being destroyed is either skipped or
-// waited for (see CDispatchObject0). The values inside a device's objects have no lock of
-// their own; their writers and readers agree on that (see the device handler).
+// waited for (see CDispatchObject0). The values inside a device's objects are guarded by their
+// list's value lock (ObjectList::LockValues): a publication stores them and copies them under
+// that lock, and the subscribers are handed the copy after it is released.
 // The type lists are filled once at start-up, before devices are added.
 
 #include "base/KeyAllocator.h"

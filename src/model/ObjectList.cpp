@@ -19,6 +19,7 @@ ObjectList::ObjectList() { type = -1; }
 ObjectList::ObjectList(const ObjectList& other)
     : listinfo(other)
 {
+    const auto lock = other.LockValues();
     copyObjectsFrom(other);
 }
 
@@ -26,6 +27,7 @@ ObjectList& ObjectList::operator=(const ObjectList& other)
 {
     if (this != &other) {
         listinfo::operator=(other);
+        std::scoped_lock lock(valuesMutex_, other.valuesMutex_);
         objects_.Clear();
         copyObjectsFrom(other);
     }

@@ -2,13 +2,16 @@
 
 // All parameter objects of one device type or one device, keyed by object key, in the order
 // they were added, with the description head (listinfo).
-// No lock: the dispatch hub guards the lists it holds; see CDispatchBase.
+// Threading: the objects and the head are changed by one thread at a time (the owner's rule).
+// The values inside the objects of a list that several threads share (a device list in the
+// dispatch hub) are read and written only while LockValues is held; copying a list takes it.
 
 #include "base/OrderedMultiMap.h"
 #include "model/ObjectT.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,21 @@ public:
     ObjectList(ObjectList&& other) noexcept;
     ObjectList& operator=(ObjectList&& other) noexcept;
     ~ObjectList() override;
+
+    // Guards the values of the objects. Hold it only while values are copied in or out, never
+    // while calling out (a subscriber, a publication). Recursive, so that an operation holding it
+    // may copy the list (a parse keeps a copy to fall back on).
+    std::unique_lock<std::recursive_mutex> LockValues() const { return std::unique_lock(valuesMutex_); }
+    // The values of the ObjectT<T> under key, copied under the lock; false when there is none.
+    template <typename T>
+    bool ReadValues(uint32_t key, std::vector<T>& out) const
+    {
+        const auto lock = LockValues();
+        const auto* object = dynamic_cast<const ObjectT<T>*>(FindObject(key));
+        if (object)
+            out = object->data;
+        return object != nullptr;
+    }
 
     int GetCount() const { return objects_.GetCount(); }
     bool IsEmpty() const { return objects_.IsEmpty(); }
@@ -97,6 +115,7 @@ private:
     void copyObjectsFrom(const ObjectList& other);
 
     Map objects_;
+    mutable std::recursive_mutex valuesMutex_;
 };
 
 // Range iteration over the objects in list order.

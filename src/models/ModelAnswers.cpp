@@ -21,6 +21,7 @@ namespace {
 constexpr int kLibraryPending = 1;
 constexpr int kLibraryAccepted = 0;
 constexpr int kLibraryRefused = 2;
+constexpr int kMaxGroupSlotIndex = 9;
 
 int First(const std::vector<int>& values) { return values.empty() ? 0 : values.front(); }
 
@@ -308,7 +309,8 @@ void ModelHandler::RouteRanges(int sid, const std::vector<int>& values)
     else if (family == Family::Morra || family == Family::VORQ)
         c1 = 2, c2 = 16;
     if (sid == 1) {
-        const int slots = nGroupSlotCount.load();
+        // The slot count comes from the device: the delay objects of the slots end at sub-id 39.
+        const int slots = std::clamp(nGroupSlotCount.load(), -1, kMaxGroupSlotIndex);
         for (int c = 0; c < c1; ++c) {
             SetObjectMax(Key(24, 10 + c), first);
             for (int j = 0; j <= slots; ++j)

@@ -6,6 +6,8 @@
 #include "IOCP/Timer.h"
 #include "base/Log.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -134,7 +136,8 @@ TEST_F(PacketBuilderTest, KeepAliveGoesOutAtOnceAndAfterTheRealIdleInterval)
     // Well below two intervals, with room for a loaded machine.
     EXPECT_LT(waited, std::chrono::milliseconds(iocp::kKeepAliveIntervalMs + 900));
     EXPECT_EQ(connection.Writes()[1], kKeepAliveFrame);
-    EXPECT_EQ(builder.UnansweredKeepAlives(), 2);
+    // Counted right after the frame went out.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return builder.UnansweredKeepAlives() == 2; }));
 }
 
 TEST_F(PacketBuilderTest, SilentPeerGivesOneLostSignalAndNoFurtherKeepAlive)
@@ -149,7 +152,8 @@ TEST_F(PacketBuilderTest, SilentPeerGivesOneLostSignalAndNoFurtherKeepAlive)
     });
     builder.SetKeepAlive(true);
     ASSERT_TRUE(connection.WaitForWrites(iocp::kMaxUnansweredKeepAlives, 3000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return lost == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * fast.keepAliveIntervalMs)); // nothing more
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(connection.Writes().size(), static_cast<std::size_t>(iocp::kMaxUnansweredKeepAlives));
 }

@@ -245,9 +245,9 @@ TEST_F(ComClassTest, KeepAliveAnswersKeepTheLinkAndAcknowledgeOfZeroIsNoLoss)
     ConnectAndWait();
     ASSERT_EQ(com.WriteI32s(0, 0, {}, true), 0);
     ASSERT_TRUE(recorder.WaitForCount('a', 1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // More keep-alive reads of (0, 0) answered than would end an unanswered link.
+    EXPECT_TRUE(recorder.WaitForCount('i', 2 * iocp::kMaxUnansweredKeepAlives));
     EXPECT_EQ(com.GetState(), comm::ComConnected);
-    EXPECT_GE(recorder.Of('i').size(), 8u); // the keep-alive reads of (0, 0) were answered
     EXPECT_EQ(recorder.Of('C').size(), 1u);
 }
 

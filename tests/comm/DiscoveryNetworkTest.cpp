@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <dirent.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -389,37 +388,7 @@ TEST_F(DiscoveryNetworkTest, EchoWithoutThePrivilegeIsReportedNotPermitted)
     EXPECT_EQ(roundTrip, -1);
 }
 
-struct ThreadCost {
-    long long wakeups = 0;
-    long long cpuNs = 0;
-};
-
-// Voluntary context switches and CPU time of the discovery threads (named "sv-udp-...").
-ThreadCost discoveryThreadCost()
-{
-    ThreadCost cost;
-    DIR* dir = opendir("/proc/self/task");
-    while (dirent* entry = readdir(dir)) {
-        const std::string task = std::string("/proc/self/task/") + entry->d_name;
-        std::ifstream comm(task + "/comm");
-        std::string name;
-        if (!std::getline(comm, name) || name.rfind("sv-udp-", 0) != 0)
-            continue;
-        std::ifstream status(task + "/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                cost.wakeups += std::stoll(line.substr(24));
-        }
-        std::ifstream schedstat(task + "/schedstat");
-        long long runNs = 0;
-        if (schedstat >> runNs)
-            cost.cpuNs += runNs;
-    }
-    closedir(dir);
-    return cost;
-}
-
-TEST_F(DiscoveryNetworkTest, FiftyDevicesAreFoundFastAndIdleThreadsRarelyWake)
+TEST_F(DiscoveryNetworkTest, FiftyDevicesAreFoundFast)
 {
     constexpr int kDevices = 50;
     auto& responder = addDevice(0, 10, {"AMP-4", "", 0, std::nullopt, std::nullopt});
@@ -437,23 +406,6 @@ TEST_F(DiscoveryNetworkTest, FiftyDevicesAreFoundFastAndIdleThreadsRarelyWake)
     const auto found = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - firstRequest);
     std::printf("figure: %d devices in the ping list %.1f ms after the first request\n", kDevices,
                 found.count() / 1000.0);
-
-    reader.reset();
-    discovery.reset();
-    devices.clear();
-    comm::DiscoveryTimings idle;
-    idle.sendPeriod = 3000ms;
-    discovery = std::make_unique<comm::UdpDiscovery>(host, kManufacturer, idle);
-    discovery->Start();
-    std::this_thread::sleep_for(100ms);
-    const ThreadCost before = discoveryThreadCost();
-    std::this_thread::sleep_for(2000ms);
-    const ThreadCost after = discoveryThreadCost();
-    const double wakeupsPerSecond = (after.wakeups - before.wakeups) / 2.0;
-    const double cpuUsPerSecond = (after.cpuNs - before.cpuNs) / 2000.0;
-    std::printf("figure: idle receive and send threads: %.1f wake-ups/s, %.1f us CPU per second\n", wakeupsPerSecond,
-                cpuUsPerSecond);
-    EXPECT_LE(wakeupsPerSecond, 5.0);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <deque>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -98,18 +100,17 @@ TEST_F(DispatchHubTest, StoreRules)
         int stored;        // first stored value afterwards
         double seen;       // first value the subscriber saw
         int seenCount;
-        bool seesStored;   // the subscriber got the device's own object
         bool temporary;    // flag 0x1000000 added
     };
     const Case cases[] = {
-        {"stored", true, true, kGain, {5}, 0, 5, 5, 1, true, false},
-        {"not writeable", false, true, kGain, {5}, 0, 1, 5, 1, false, false},
-        {"forced", false, true, kGain, {5}, DispatchFlag::Force, 5, 5, 1, true, false},
-        {"no store", true, true, kGain, {5}, DispatchFlag::NoStore, 1, 5, 1, false, false},
-        {"refused count", true, true, kGain, {5, 6}, 0, 1, 1, 1, false, false},
-        {"fitted count", true, true, kGain, {5, 6}, DispatchFlag::Fit, 5, 5, 1, true, false},
-        {"missing object", true, true, kMissing, {5, 6}, 0, 1, 5, 2, false, true},
-        {"store disabled", true, false, kGain, {5, 6}, 0, 1, 5, 2, false, true},
+        {"stored", true, true, kGain, {5}, 0, 5, 5, 1, false},
+        {"not writeable", false, true, kGain, {5}, 0, 1, 5, 1, false},
+        {"forced", false, true, kGain, {5}, DispatchFlag::Force, 5, 5, 1, false},
+        {"no store", true, true, kGain, {5}, DispatchFlag::NoStore, 1, 5, 1, false},
+        {"refused count", true, true, kGain, {5, 6}, 0, 1, 1, 1, false},
+        {"fitted count", true, true, kGain, {5, 6}, DispatchFlag::Fit, 5, 5, 1, false},
+        {"missing object", true, true, kMissing, {5, 6}, 0, 1, 5, 2, true},
+        {"store disabled", true, false, kGain, {5, 6}, 0, 1, 5, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +123,7 @@ TEST_F(DispatchHubTest, StoreRules)
         ASSERT_EQ(log.size(), c.key == kMissing ? 2u : 3u);
         EXPECT_EQ(log[0].firstValue, c.seen);
         EXPECT_EQ(log[0].count, c.seenCount);
-        EXPECT_EQ(log[0].object == &gain(), c.seesStored);
+        EXPECT_NE(log[0].object, &gain()) << "subscribers get a copy, never the shared object";
         EXPECT_EQ((log[0].flags & DispatchFlag::Temporary) != 0, c.temporary);
     }
 }
@@ -386,6 +387,88 @@ TEST(DispatchHubThreadsTest, PublishingWhileDevicesAndSubscribersComeAndGo)
     EXPECT_GT(published.load(), 0);
     for (const Flags& f : flags)
         EXPECT_FALSE(f.callSawDestroyed);
+}
+
+// A subscriber that, on its first call, lets another thread publish a new value of the same
+// object and then looks at its own object again.
+class PublishDuringCall : public CDispatchObject0, public CDispatchObject<int> {
+public:
+    PublishDuringCall(CDispatchBase& hub, int32_t device) : CDispatchObject<int>(this), hub_(hub), device_(device) {}
+    ~PublishDuringCall() override { StopDispatch(); }
+
+    void OnDispatch(int, ObjectO* object, int) override
+    {
+        if (started_.exchange(true))
+            return;
+        auto& ints = static_cast<ObjectT<int>&>(*object);
+        before = ints.data.at(0);
+        auto other = std::async(std::launch::async, [this] { hub_.PublishValue<int>(device_, kGain, {99}, 0, nullptr); });
+        otherFinished = other.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        after = ints.data.at(0);
+    }
+
+    int before = 0, after = 0;
+    bool otherFinished = false;
+
+private:
+    CDispatchBase& hub_;
+    int32_t device_;
+    std::atomic<bool> started_{false};
+};
+
+TEST(DispatchHubThreadsTest, SubscriberKeepsItsValuesWhileAnotherThreadPublishes)
+{
+    CDispatchBase hub;
+    const int32_t device = hub.AddObjectList(deviceList());
+    PublishDuringCall subscriber(hub, device);
+    subscriber.SetDispatcher(&hub);
+    subscriber.Subscribe(device, kGain.id, kGain.sid);
+
+    hub.PublishValue<int>(device, kGain, {5}, 0, nullptr);
+
+    EXPECT_TRUE(subscriber.otherFinished) << "a publication must not wait for a running subscriber";
+    EXPECT_EQ(subscriber.before, 5);
+    EXPECT_EQ(subscriber.after, 5);
+    std::vector<int> stored;
+    ASSERT_TRUE(hub.FindObjectList(device)->ReadValues(kGain.Key(), stored));
+    EXPECT_EQ(stored, std::vector<int>{99});
+}
+
+// Publications of {n, n, n, n} from two threads while the values are read and the list is copied:
+// every read sees one whole publication.
+TEST(DispatchHubThreadsTest, ReadersSeeWholePublications)
+{
+    constexpr Obj kBands{20, 0};
+    auto list = std::make_unique<ObjectList>();
+    auto bands = std::make_unique<ObjectT<int>>(kBands.id, kBands.sid);
+    bands->flags = ObjectFlag::readable | ObjectFlag::writeable;
+    bands->data = {0, 0, 0, 0};
+    list->Add(std::move(bands));
+    CDispatchBase hub;
+    const int32_t device = hub.AddObjectList(std::move(list));
+    const auto shared = hub.FindObjectList(device);
+
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> publishers;
+    for (int w = 0; w < 2; ++w)
+        publishers.emplace_back([&, w] {
+            for (int n = w; !stop; n += 2)
+                hub.PublishValue<int>(device, kBands, {n, n, n, n}, 0, nullptr);
+        });
+    int torn = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::vector<int> values;
+        shared->ReadValues(kBands.Key(), values);
+        const ObjectList copy(*shared);
+        const std::vector<int>& copied = static_cast<const ObjectT<int>&>(copy[0]).data;
+        for (const std::vector<int>* seen : std::initializer_list<const std::vector<int>*>{&values, &copied})
+            if (seen->size() != 4 || std::count(seen->begin(), seen->end(), seen->front()) != 4)
+                ++torn;
+    }
+    stop = true;
+    for (auto& publisher : publishers)
+        publisher.join();
+    EXPECT_EQ(torn, 0);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ModelOnSim.h"
+#include "ConnectedModel.h"
 #include "base/Log.h"
 #include "device/SubscriberFakes.h"
 #include "model/ObjectT.h"
@@ -37,7 +37,7 @@ int Reads(const std::vector<Packet>& packets, int id, int sid)
 
 TEST(ModelLiveDataTest, StatusReadsFollowTheFamilysBatches)
 {
-    ModelOnSim on(120, "127.0.15.1");
+    ConnectedModel on(120, "127.0.15.1");
     ASSERT_TRUE(on.ConnectAndLoad());
     models::ModelHandler& handler = on.Handler();
     Settings settings;
@@ -68,7 +68,7 @@ TEST(ModelLiveDataTest, StatusReadsFollowTheFamilysBatches)
 
 TEST(ModelLiveDataTest, HeldBackValuesReachTheirWidgetsOnceAtTheNextTick)
 {
-    ModelOnSim on(110, "127.0.15.2");
+    ConnectedModel on(110, "127.0.15.2");
     models::ModelHandler& handler = on.Handler();
     fakes::IntRecorder widget;
     widget.SetDispatcher(&on.hub);
@@ -86,24 +86,36 @@ TEST(ModelLiveDataTest, HeldBackValuesReachTheirWidgetsOnceAtTheNextTick)
 
 TEST(ModelLiveDataTest, IdentifyDisplayGoesOffAfterTwoSeconds)
 {
+    fakes::FakeApp app;
+    model::CDispatchBase hub;
+    const model::ObjectList* list = DescribedType(99);
+    ASSERT_NE(list, nullptr);
     device::DeviceInfo info;
+    info.Type = 99;
     info.Con.Mac = {0x02, 0x00, 0x7F, 0x00, 0x0F, 0x03};
-    ModelOnSim on(99, "127.0.15.3", info);
-    models::ModelHandler& handler = on.Handler();
-    handler.BroadcastNotify("02:00:7f:00:0f:03");
-    ASSERT_EQ(on.Value(60000, 255), 1);
+    info.devid = hub.AddObjectList(std::make_unique<model::ObjectList>(*list));
+    auto handler = models::CreateModelHandler(info, &hub, app.Services());
+    handler->SetPhysical();
+    handler->InitDevice();
+    auto shown = [&] {
+        int value = -1;
+        handler->GetObjValueI32(info.devid, 60000, 255, value);
+        return value;
+    };
+    handler->BroadcastNotify("02:00:7f:00:0f:03");
+    ASSERT_EQ(shown(), 1);
     int steps = 0;
-    while (on.Value(60000, 255) == 1 && steps < 100) {
-        handler.PopulateLiveData();
+    while (shown() == 1 && steps < 100) {
+        handler->PopulateLiveData();
         ++steps;
     }
-    EXPECT_EQ(on.Value(60000, 255), 0);
+    EXPECT_EQ(shown(), 0);
     EXPECT_EQ(steps, 20); // the second short-counter step
 }
 
 TEST(ModelLiveDataTest, ALostLinkReconnectsWithinTheRetryBudget)
 {
-    ModelOnSim on(124, "127.0.15.4");
+    ConnectedModel on(124, "127.0.15.4");
     ASSERT_TRUE(on.ConnectAndLoad());
     models::ModelHandler& handler = on.Handler();
     Settings settings;
@@ -155,7 +167,7 @@ TEST(ModelLiveDataTest, ALostLinkReconnectsWithinTheRetryBudget)
 
 TEST(ModelLiveDataTest, ResetRequestsReachTheDevice)
 {
-    ModelOnSim on(110, "127.0.15.5");
+    ConnectedModel on(110, "127.0.15.5");
     ASSERT_TRUE(on.ConnectAndLoad());
     models::ModelHandler& handler = on.Handler();
     const int devid = handler.GetDeviceKey();

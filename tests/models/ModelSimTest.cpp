@@ -1,9 +1,8 @@
 // Every model family against a simulated device of its type from the program's description file:
 // the frames of the connection state machine and the load that mirrors the device's objects.
 
-#include "ModelOnSim.h"
+#include "ModelSimSupport.h"
 #include "device/DeviceFakes.h"
-#include "device/SimDeviceFixture.h"
 #include "model/CDispatchBase.h"
 #include "model/DescriptionFiles.h"
 #include "model/ObjectT.h"
@@ -21,6 +20,8 @@
 
 namespace {
 
+using modeltests::DescribedType;
+using modeltests::ModelOnSim;
 using device::StatusConnected;
 using device::StatusOnline;
 using model::Obj;
@@ -31,8 +32,6 @@ constexpr uint8_t kWriteInts = 0x19;
 
 // A request as the device received it: 'R' read or 'W' int write, id, sub-id.
 using Request = std::tuple<char, int, int>;
-
-using modeltests::DescribedType;
 
 std::vector<Request> Requests(sim::SimDevice& device)
 {
@@ -105,73 +104,6 @@ std::string Text(const std::vector<Request>& requests)
         text += std::string(1, kind) + "(" + std::to_string(id) + "," + std::to_string(sid) + ") ";
     return text;
 }
-
-// The objects of a described type that a device holds: the program's own (from 1000 on) stay
-// with the program.
-class DeviceSideSource final : public sim::ObjectSource {
-public:
-    explicit DeviceSideSource(const model::ObjectList& type)
-    {
-        for (const sim::SimObject& object : fakes::ListObjectSource(type).ObjectsOf(type.type))
-            if (object.id < 1000)
-                objects_.push_back(object);
-    }
-    std::vector<sim::SimObject> ObjectsOf(int) const override { return objects_; }
-    std::vector<uint32_t> Keys() const
-    {
-        std::vector<uint32_t> keys;
-        for (const sim::SimObject& object : objects_)
-            keys.push_back(sim::SimObjectKey(object.id, object.sid));
-        return keys;
-    }
-
-private:
-    std::vector<sim::SimObject> objects_;
-};
-
-// One simulated device of a described type and a model handler connected to it.
-struct ModelOnSim {
-    ModelOnSim(fakes::FakeApp& app, model::CDispatchBase& hub, const model::ObjectList& type, const std::string& address)
-        : source(type)
-        , simulator(source)
-        , control(source.Keys())
-    {
-        std::string error;
-        device = simulator.AddDevice(address, 0, type.type, error);
-        if (!device)
-            return;
-        control.Attach(*device);
-        // The device holds other values than the description's, so a mirrored value shows.
-        for (const model::ObjectO& object : type)
-            if (const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object); ints && object.id < 1000) {
-                std::vector<int> values = ints->data;
-                for (int& value : values)
-                    value += 3;
-                device->Store().Put(sim::SimObject::Ints(object.id, object.sid, values));
-            }
-        simulator.Start();
-        device::DeviceInfo info;
-        info.Type = type.type;
-        info.DevName = type.name;
-        info.devid = hub.AddObjectList(std::make_unique<model::ObjectList>(type));
-        handler = models::CreateModelHandler(info, &hub, app.Services());
-        model = dynamic_cast<models::ModelHandler*>(handler.get());
-        model->SetPhysical();
-        model->InitDevice();
-    }
-    ~ModelOnSim()
-    {
-        handler.reset();
-        simulator.Stop();
-    }
-
-    DeviceSideSource source;
-    sim::Simulator simulator;
-    sim::ControlObjects control;
-    sim::SimDevice* device = nullptr;
-    std::unique_ptr<device::CDeviceHandler> handler;
-    models::ModelHandler* model = nullptr;
-};
 
 struct ModelSimFixture : ::testing::TestWithParam<int> {
     int Value(models::ModelHandler& handler, int id, int sid)

@@ -1,4 +1,4 @@
-#include "ModelOnSim.h"
+#include "ConnectedModel.h"
 #include "base/Log.h"
 #include "model/ObjectT.h"
 
@@ -68,7 +68,7 @@ TEST(ModelWritePathTest, PageValuesReachTheDeviceAndDeviceValuesDoNot)
 {
     for (int type : {110, 106, 115, 125}) {
         SCOPED_TRACE(type);
-        ModelOnSim on(type, "127.0.14." + std::to_string(type - 90));
+        ConnectedModel on(type, "127.0.14." + std::to_string(type - 90));
         ASSERT_TRUE(on.ConnectAndLoad());
         models::ModelHandler& handler = on.Handler();
         const int devid = handler.GetDeviceKey();
@@ -97,7 +97,7 @@ TEST(ModelWritePathTest, PageValuesReachTheDeviceAndDeviceValuesDoNot)
 
 TEST(ModelWritePathTest, LibraryTextsSplitIntoNameAndVersion)
 {
-    ModelOnSim on(110, "127.0.14.1");
+    ConnectedModel on(110, "127.0.14.1");
     models::ModelHandler& handler = on.Handler();
     const int devid = handler.GetDeviceKey();
     struct Case {
@@ -120,7 +120,7 @@ TEST(ModelWritePathTest, LibraryTextsSplitIntoNameAndVersion)
 
 TEST(ModelWritePathTest, PresetNamesChangeNothingWithoutALastPreset)
 {
-    ModelOnSim on(120, "127.0.14.2");
+    ConnectedModel on(120, "127.0.14.2");
     models::ModelHandler& handler = on.Handler();
     const int devid = handler.GetDeviceKey();
     on.hub.PublishValue<char>(devid, Obj(9, 12), Chars("Ballad"), 0x100, nullptr);
@@ -141,7 +141,7 @@ TEST(ModelWritePathTest, BeamModelsWithoutALinkLogAsTheirModelSays)
                           {115, "TARVI_MorraBeamDeviceHandler", true},
                           {125, "TARVI_VORQDeviceHandler", true}};
     for (const Case& c : cases) {
-        ModelOnSim on(c.type, "127.0.14.3");
+        ConnectedModel on(c.type, "127.0.14.3");
         models::ModelHandler& handler = on.Handler();
         const std::string prefix = c.className;
         EXPECT_EQ(handler.SendWrite(26, 10, std::vector<int>{5}), 0);
@@ -156,7 +156,7 @@ TEST(ModelWritePathTest, BeamModelsWithoutALinkLogAsTheirModelSays)
 
 TEST(ModelWritePathTest, BeamWritesGoToTheOwnDeviceWithoutLinkedUnits)
 {
-    ModelOnSim on(115, "127.0.14.4");
+    ConnectedModel on(115, "127.0.14.4");
     ASSERT_TRUE(on.ConnectAndLoad());
     models::ModelHandler& handler = on.Handler();
     on.ClearReceived();
