@@ -1,5 +1,6 @@
 #include "app/GuiMain.h"
 
+#include "app/AppHandlerHost.h"
 #include "app/AppOptions.h"
 #include "app/PasswordDlg2C.h"
 #include "app/Prompter.h"
@@ -108,6 +109,7 @@ int GuiMain(QApplication& application, const AppOptions& options)
             armAutoClose(*window, options.autoCloseMs);
         window->show();
         application.exec();
+        SetClosing();
         closeMainWindow(*window);
         filesWritten = window->StoreSettingsFiles();
         window.reset();

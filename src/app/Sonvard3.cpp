@@ -4,6 +4,7 @@
 #include "app/DeEncrypter.h"
 #include "app/DockLayoutFile.h"
 #include "app/PasswordDlg2C.h"
+#include "app/ProductPages.h"
 #include "app/Prompter.h"
 #include "app/Sonvard2Img.h"
 #include "app/Tr.h"
@@ -95,10 +96,14 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
         shell::DecodeMainSettings(bytes, settings_);
     LiteVersion = settings_.LiteVersion;
     splash_ = new VersionDlgC(QString(), this);
+    progress_ = std::make_unique<MainProgress>(this);
+    fileServices_ = std::make_unique<AppFileServices>(this, executor_, *progress_, env_.prompter, env_.paths.programDir,
+                                                      env_.identity.FileKey);
 }
 
 Sonvard3::~Sonvard3()
 {
+    pageLoader_.Cancel();
     Running.store(0);
     mainTimer_.stop();
     if (discovery_)
@@ -118,6 +123,7 @@ int Sonvard3::Init()
     statusBar();
     pool_ = std::make_unique<iocp::IOCPPool>();
     pool_->SetThreadCount(kLinkWorkers);
+    handlerHost_ = std::make_unique<AppHandlerHost>(executor_, *pool_);
     Running.store(1);
     discovery_ = std::make_unique<comm::UdpDiscovery>(*this, env_.identity.ManufacturerId);
     discovery_->SetLoopbackOnly(env_.options.loopbackOnly);
@@ -235,9 +241,18 @@ void Sonvard3::DefaultToolBar()
     }
 }
 
+void Sonvard3::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    if (handlerHost_)
+        handlerHost_->SetShown(false);
+}
+
 void Sonvard3::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if (handlerHost_)
+        handlerHost_->SetShown(true);
     if (!dockInitDone_) {
         dockInitDone_ = true;
         DockInit();
@@ -323,8 +338,11 @@ void Sonvard3::loadingEnded()
 {
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     loadingDone_ = true;
+    const auto products = catalog_.Products();
+    productPictures_ = ImportIcons(products, env_.paths.programDir);
     base::WriteLogLine(base::LogText("Sonvard3::LoadingXMLFiles: ", static_cast<int>(catalog_.DeviceTypeNames().size()),
-                                     " device types, ", static_cast<int>(catalog_.Products().products.size()), " products"));
+                                     " device types, ", static_cast<int>(products.products.size()), " products, ",
+                                     pages_.GetCount(), " pages"));
     emit LoadingFinished();
 }
 

@@ -7,12 +7,17 @@
 // through posted calls (the GUI executor and the loading view); the discovery threads through
 // the DiscoveryHost operations, which are safe from any thread.
 
+#include "app/AppFileServices.h"
+#include "app/AppHandlerHost.h"
 #include "app/AppOptions.h"
+#include "app/MainProgress.h"
 #include "app/QtGuiExecutor.h"
 #include "comm/DiscoveryHost.h"
 #include "comm/JobQueue.h"
 #include "model/CDispatchBase.h"
-#include "shell/GuiPageLoader.h"
+#include "app/ControlMapPageLoader.h"
+#include "app/ProductPages.h"
+#include "guiobj/DeviceControlMap.h"
 #include "shell/MainSettings.h"
 #include "shell/StartupLoading.h"
 #include "shell/ToolbarDescription.h"
@@ -21,6 +26,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -85,7 +91,12 @@ public:
     model::CDispatchBase& Hub() { return hub_; }
     device::GuiExecutor& GetGuiExecutor() { return executor_; }
     VersionDlgC& VersionDialog() { return *splash_; }
+    const guiobj::DeviceControlMap& Pages() const { return pages_; }
     int ThreadCount() const;
+    // The services of the device handlers; the handler host exists from Init on.
+    device::HandlerHost& GetHandlerHost() { return *handlerHost_; }
+    device::DeviceFileServices& GetFileServices() { return *fileServices_; }
+    device::ProgressView& GetProgressView() { return *progress_; }
 
     // DiscoveryHost.
     bool IsIpInUse(const std::string& ip, bool connectedOnly) override;
@@ -98,6 +109,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void DockInit();
@@ -122,6 +134,9 @@ private:
     std::set<std::string> SuperUserTypes;
     std::unique_ptr<iocp::IOCPPool> pool_;
     std::unique_ptr<comm::UdpDiscovery> discovery_;
+    std::unique_ptr<MainProgress> progress_;
+    std::unique_ptr<AppHandlerHost> handlerHost_;
+    std::unique_ptr<AppFileServices> fileServices_;
     QToolBar* toolbar_ = nullptr;
     QTreeWidget* deviceTree_ = nullptr;
     std::vector<QDockWidget*> panes_;
@@ -134,7 +149,9 @@ private:
     bool loadingDone_ = false;
     bool LiteVersion = false;
     std::unique_ptr<shell::LoadingView> loadingView_;
-    shell::XmlCheckingPageLoader pageLoader_;
+    guiobj::DeviceControlMap pages_{&hub_};
+    std::map<std::string, ProductPictures> productPictures_;
+    ControlMapPageLoader pageLoader_{pages_, executor_};
     // Last: destroyed first, so the loading job has ended before what it uses goes.
     comm::JobQueue jobQueue_;
 };

@@ -1,7 +1,10 @@
 #include "guiobj/GuiKinds.h"
 
+#include "guiobj/BarGraphKind.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
+#include "guiobj/MeterKinds.h"
+#include "guiobj/SliderKinds.h"
 #include "guiobj/TextKinds.h"
 
 namespace guiobj {
@@ -12,6 +15,12 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CLabelObj>(GuiType::Label);
     registry.RegisterTemplate<CStaticObj>(GuiType::Static);
     registry.RegisterTemplate<CTextObj>(GuiType::Text);
+    registry.RegisterTemplate<CSliderObj>(GuiType::Slider);
+    registry.RegisterTemplate<CSlider2Obj>(GuiType::Slider2);
+    registry.RegisterTemplate<CMeterObj>(GuiType::Meter);
+    registry.RegisterTemplate<CStaticMeterObj>(GuiType::StaticMeter);
+    registry.RegisterTemplate<CMeterBridgeObj>(GuiType::DeviceMeter);
+    registry.RegisterTemplate<CBarGraphObj>(GuiType::BarGraph);
 }
 
 } // namespace guiobj

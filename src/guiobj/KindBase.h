@@ -47,11 +47,16 @@ public:
         const auto* parameter = dynamic_cast<const Param*>(&object);
         if (!parameter)
             return -1;
-        if (flags & model::DispatchFlag::FullUpdate) {
-            this->SetMin(static_cast<Raw>(parameter->min));
-            this->SetMax(static_cast<Raw>(parameter->max));
-        }
+        if (flags & model::DispatchFlag::FullUpdate)
+            static_cast<K*>(this)->ApplyLimits(*parameter);
         return static_cast<K*>(this)->ShowParameter(*parameter);
+    }
+
+    // The limits of a full update, through the value interface.
+    void ApplyLimits(const Param& parameter)
+    {
+        this->SetMin(static_cast<Raw>(parameter.min));
+        this->SetMax(static_cast<Raw>(parameter.max));
     }
 
     // Kinds without a caption.
@@ -76,7 +81,7 @@ protected:
     }
 
     // The user changed the widget: its number in shown units becomes the new value.
-    void OnUserValue(double shown) { this->SetValue(ShownToRaw<T>(shown)); }
+    void OnUserValue(double shown) { static_cast<CObjectBase<T>*>(this)->SetValue(ShownToRaw<T>(shown)); }
     void OnUserData(const QVariant& data) { OnUserValue(data.toDouble()); }
 
     // Shows raw and publishes it (the common body of SetValue).

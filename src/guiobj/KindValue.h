@@ -14,10 +14,17 @@
 
 namespace guiobj {
 
+// Relative distance from a whole raw value within which a scaled product counts as that value.
+inline constexpr double kSinglePrecisionNoise = 1e-6;
+
+// A raw value as a widget's number in shown units, the scaled types divided in single precision.
 template <typename T>
-double RawToShown(RawOf<T> raw)
+double RawToWidget(RawOf<T> raw)
 {
-    return static_cast<double>(raw) / ValueTraits<T>::kScale;
+    if constexpr (ValueTraits<T>::kScale == 1)
+        return static_cast<double>(raw);
+    else
+        return static_cast<double>(static_cast<float>(raw) / static_cast<float>(ValueTraits<T>::kScale));
 }
 
 // Truncates toward zero and keeps the result within the integer type (a NaN gives 0).
@@ -41,10 +48,18 @@ I TruncateTo(double value)
 template <typename T>
 RawOf<T> ShownToRaw(double shown)
 {
-    if constexpr (std::is_same_v<RawOf<T>, float>)
+    if constexpr (std::is_same_v<RawOf<T>, float>) {
         return static_cast<float>(shown);
-    else
-        return TruncateTo<RawOf<T>>(shown * ValueTraits<T>::kScale);
+    } else if constexpr (ValueTraits<T>::kScale == 1) {
+        return TruncateTo<RawOf<T>>(shown);
+    } else {
+        // A shown value that went through single precision (raw / scale) lies a hair off its
+        // raw value; that noise must not cost a raw unit when it is truncated back.
+        const double product = shown * ValueTraits<T>::kScale;
+        const double nearest = std::round(product);
+        const bool noise = std::fabs(product - nearest) <= std::fabs(product) * kSinglePrecisionNoise;
+        return TruncateTo<RawOf<T>>(noise ? nearest : product);
+    }
 }
 
 // The text of one value in the text display kinds: a char is the character itself.

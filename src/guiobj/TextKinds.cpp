@@ -1,6 +1,7 @@
 #include "guiobj/TextKinds.h"
 
 #include "base/NumberText.h"
+#include "guiobj/CommaList.h"
 #include "guiobj/ImageCache.h"
 
 #include <QApplication>
@@ -18,19 +19,6 @@ constexpr int kMinFontSize = 1;
 constexpr int kMaxFontSize = 199;
 const QColor kTextBackground(0, 0, 96);
 
-// The parts of a comma list, empty parts dropped.
-std::vector<std::string_view> SplitList(std::string_view text)
-{
-    std::vector<std::string_view> parts;
-    size_t position = 0;
-    while (position <= text.size()) {
-        const size_t comma = std::min(text.find(',', position), text.size());
-        if (comma > position)
-            parts.push_back(text.substr(position, comma - position));
-        position = comma + 1;
-    }
-    return parts;
-}
 } // namespace
 
 QString TextBeforeZero(const std::string& text)
@@ -52,7 +40,7 @@ bool ReadFontMode(const std::string* text, QFont& textFont)
     bool transparent = false;
     if (!text)
         return transparent;
-    for (std::string_view part : SplitList(*text)) {
+    for (std::string_view part : SplitCommaList(*text)) {
         if (part == "Bold")
             textFont.setBold(true);
         else if (part == "Italic")

@@ -27,13 +27,4 @@ public:
     virtual std::vector<GuiPageInfo> Pages() const = 0;
 };
 
-// Until the page framework reads them, the files are only checked to be well-formed XML; no
-// page is made.
-class XmlCheckingPageLoader : public GuiPageLoader {
-public:
-    void SetGuiTypes(const std::vector<std::string>&) override {}
-    int LoadXML(const std::string& text, int flags, int level, const std::string& title) override;
-    std::vector<GuiPageInfo> Pages() const override { return {}; }
-};
-
 } // namespace shell

@@ -30,6 +30,11 @@ public:
     int SetFontSize(unsigned size);
     int SetFrameSize(unsigned size);
     int SetLabelMode(int mode);
+    void SetTextColor(const QColor& color) { textColor = color; }
+    const QColor& GetTextColor() const { return textColor; }
+    int GetLabelMode() const { return labelMode; }
+    bool IsBackgroundOn() const { return backgroundOn; }
+    int GetGap() const { return gap; }
     void SetData(const QVariant& v);
     QVariant GetData() const;
 

@@ -184,6 +184,18 @@ double CMeter::ValueOfIndex(int index) const
     return max;
 }
 
+CMeter& CMeter::SetFontHeight(int height)
+{
+    if (height > 0) {
+        meterFont.setPixelSize(height);
+        fontMetrics = QFontMetrics(meterFont);
+    }
+    Recalc();
+    LayoutMeter();
+    update();
+    return *this;
+}
+
 void CMeter::Recalc()
 {
     text = FormatValueText(value);

@@ -43,6 +43,8 @@ public:
     };
 
     CMeter(double min, double max, bool vertical, bool reversed, QWidget* parent = nullptr);
+    // Vertical, 0 to 100.
+    CMeter() : CMeter(0, 100, true, false) {}
 
     static const Style& StyleDefault();
 
@@ -60,6 +62,9 @@ public:
     CMeter& SetMarks(std::vector<Mark> marks);
     CMeter& SetEditable(bool on);
     CMeter& SetFlag(unsigned flag, bool on);
+    // The pixel height of the value text's font; a height below 1 keeps the font.
+    CMeter& SetFontHeight(int height);
+    const QFont& GetFont() const { return meterFont; }
 
     virtual void Recalc();
     virtual int ValueToPos(double x) const;

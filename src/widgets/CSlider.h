@@ -18,6 +18,9 @@ public:
 
     void MinMax(int min, int max);
     int AddMark(int value, const QColor& color);
+    void ClearMarks() { marks.clear(); }
+    const std::vector<std::pair<int, QColor>>& GetMarks() const { return marks; }
+    int GetStep() const { return step; }
     void SetData(const QVariant& v);
     QVariant GetData() const;
     void SetEditable(bool on) { editable = on; }

@@ -31,6 +31,10 @@ public:
     int PosToValue(int p) const;
 
     std::optional<int> GetValue() const { return value; }
+    int GetMin() const { return min; }
+    int GetMax() const { return max; }
+    const QImage& GetBackImage() const { return backNormal; }
+    const QImage& GetKnobImage() const { return knobNormal; }
     QSize GetKnobSize() const;
     bool IsEditable() const { return editable; }
 

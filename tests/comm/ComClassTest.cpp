@@ -452,6 +452,31 @@ TEST_F(ComClassTest, PickConnectionHandsALiveLinkToAnotherOwner)
     EXPECT_TRUE(probeHeard.Answers().empty());
 }
 
+// Answers already on their way to the old owner when the link is handed over reach the new one,
+// also when the old owner is destroyed right after the hand-over.
+TEST_F(ComClassTest, AnswersInFlightDuringAHandOverReachTheNewOwner)
+{
+    constexpr int kRounds = 20;
+    constexpr int kReads = 30;
+    std::atomic<int> answers{0};
+    for (int round = 0; round < kRounds; ++round) {
+        ComClass owner(pool, executor);
+        owner.SetIntFunction([&](int, int, const std::vector<int>&) { ++answers; });
+        {
+            ComClass probe(pool, executor);
+            probe.SetIntFunction([&](int, int, const std::vector<int>&) { ++answers; });
+            ASSERT_EQ(probe.Connect(0, device->Address(), device->Port()), 0);
+            ASSERT_TRUE(WaitUntil([&] { return probe.GetState() == comm::ComConnected; }));
+            answers = 0;
+            for (int i = 0; i < kReads; ++i)
+                ASSERT_EQ(probe.SendReadI32(1, 1, true), 0);
+            ASSERT_EQ(owner.PickConnection(probe), 0) << round;
+        }
+        EXPECT_TRUE(WaitUntil([&] { return answers == kReads; })) << round << ": " << answers;
+        EXPECT_EQ(owner.GetState(), comm::ComConnected) << round;
+    }
+}
+
 // A new owner that is connected itself gives its own link up, silently, for the one it takes.
 TEST_F(ComClassTest, PickConnectionOntoAConnectedOwnerClosesItsOwnLink)
 {

@@ -73,10 +73,12 @@ public:
         return object;
     }
 
-    // Publishes values to parameter (id, 0) as the device's handler would.
+    // Publishes values to parameter (id, 0) as the device's handler would, padded to the
+    // parameter's count with zeros.
     template <typename U>
     void Publish(uint16_t id, std::vector<U> values, int flags = 0)
     {
+        values.resize(std::max<size_t>(values.size(), Stored<U>(id).data.size()));
         hub.PublishValue<U>(device, model::Obj(id, 0), values, flags, nullptr);
     }
 

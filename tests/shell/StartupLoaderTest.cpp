@@ -82,7 +82,7 @@ protected:
         for (const char* name : {"virtobj.xml", "dspobj.xml", "groupobj.xml"})
             writeBoth(name, Read(source / name), context_.keys.systemKey);
         writeBoth("productname2.xml", Read(source / "productname2.xml"), context_.fileKey);
-        writeBoth("#GUI/style.xml", Read(source / "gui" / "style.xml"), context_.fileKey);
+        writeBoth("#GUI/style.xml", Read(source / "style.xml"), context_.fileKey);
     }
     void TearDown() override { fs::remove_all(folder_); }
 

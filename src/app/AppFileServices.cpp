@@ -1,0 +1,94 @@
+#include "app/AppFileServices.h"
+
+#include "app/Prompter.h"
+#include "app/Tr.h"
+#include "device/GuiExecutor.h"
+#include "device/ProgressView.h"
+#include "shell/Translation.h"
+
+#include <QFileDialog>
+#include <QPointer>
+
+namespace app {
+
+namespace {
+
+QString filterOf(const device::FileSelector& selector)
+{
+    return QString::fromStdString(selector.typeName + " (" + selector.patterns + ");;") + QFileDialog::tr("All files (*)");
+}
+
+QString startPath(const device::FileSelector& selector)
+{
+    QString path = QString::fromStdString(selector.folder);
+    if (!selector.fileName.empty())
+        path += "/" + QString::fromStdString(selector.fileName);
+    return path;
+}
+
+} // namespace
+
+AppFileServices::AppFileServices(QWidget* owner, device::GuiExecutor& gui, device::ProgressView& progress,
+                                 const Prompter& prompter, std::string programDir, std::string guiFilesKey)
+    : owner_(owner), gui_(gui), progress_(progress), prompter_(prompter), programDir_(std::move(programDir)),
+      guiFilesKey_(std::move(guiFilesKey))
+{
+}
+
+std::string AppFileServices::ChooseOpenFile(const device::FileSelector& selector)
+{
+    return QFileDialog::getOpenFileName(owner_, T(selector.title), startPath(selector), filterOf(selector)).toStdString();
+}
+
+std::string AppFileServices::ChooseSaveFile(const device::FileSelector& selector)
+{
+    QFileDialog dialog(owner_, T(selector.title), startPath(selector), filterOf(selector));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const std::string extension = selector.defaultExtension.substr(selector.defaultExtension.find_last_of('.') + 1);
+    dialog.setDefaultSuffix(QString::fromStdString(extension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front().toStdString();
+}
+
+void AppFileServices::Exclamation(const std::string& text)
+{
+    QPointer<QWidget> owner = owner_;
+    const Prompter* prompter = &prompter_;
+    gui_.RunOnGuiThread([owner, prompter, text] { prompter->Exclamation(owner, T(text)); });
+}
+
+void AppFileServices::ErrorPrompt(const std::string& text)
+{
+    QPointer<QWidget> owner = owner_;
+    const Prompter* prompter = &prompter_;
+    gui_.RunOnGuiThread([owner, prompter, text] { prompter->Exclamation(owner, T(text)); });
+}
+
+std::string AppFileServices::Translate(const std::string& text) const { return shell::Translate(text); }
+
+void AppFileServices::StartProgress(int total, const std::string& text)
+{
+    gui_.RunOnGuiThread([this, total, text] {
+        progress_.Reset();
+        progress_.SetTotal(total);
+        progress_.SetText(text);
+        progress_.Open();
+    });
+}
+
+void AppFileServices::SetProgress(int position, int total, const std::string& text)
+{
+    gui_.RunOnGuiThread([this, position, total, text] {
+        progress_.SetTotal(total);
+        progress_.SetPos(position);
+        progress_.SetText(text);
+    });
+}
+
+void AppFileServices::EndProgress()
+{
+    gui_.RunOnGuiThread([this] { progress_.Close(); });
+}
+
+} // namespace app

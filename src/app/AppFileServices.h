@@ -1,0 +1,51 @@
+#pragma once
+
+// The file selectors, message boxes, progress and keys that the device handlers' file and
+// library operations use. Selectors run on the GUI thread; the other calls may come from any
+// thread and are posted to it without waiting.
+
+#include "device/DeviceFileServices.h"
+
+#include <string>
+
+class QWidget;
+
+namespace device {
+class GuiExecutor;
+class ProgressView;
+}
+
+namespace app {
+
+class Prompter;
+
+class AppFileServices : public device::DeviceFileServices {
+public:
+    AppFileServices(QWidget* owner, device::GuiExecutor& gui, device::ProgressView& progress, const Prompter& prompter,
+                    std::string programDir, std::string guiFilesKey);
+
+    std::string ChooseOpenFile(const device::FileSelector& selector) override;
+    std::string ChooseSaveFile(const device::FileSelector& selector) override;
+    void Exclamation(const std::string& text) override;
+    void ErrorPrompt(const std::string& text) override;
+    std::string Translate(const std::string& text) const override;
+    void StartProgress(int total, const std::string& text) override;
+    void SetProgress(int position, int total, const std::string& text) override;
+    void EndProgress() override;
+    std::string GetGuiFilesKey() const override { return guiFilesKey_; }
+    std::string GetProgramFolder() const override { return programDir_; }
+    // The device map and the libraries come with their own windows; until then none is known.
+    device::CDeviceHandler* FindDeviceHandler(int) override { return nullptr; }
+    const model::DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override { return nullptr; }
+    const model::DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }
+
+private:
+    QWidget* owner_;
+    device::GuiExecutor& gui_;
+    device::ProgressView& progress_;
+    const Prompter& prompter_;
+    std::string programDir_;
+    std::string guiFilesKey_;
+};
+
+} // namespace app

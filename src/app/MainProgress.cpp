@@ -1,0 +1,41 @@
+#include "app/MainProgress.h"
+
+namespace app {
+
+namespace {
+constexpr int kShowAfterMs = 250;
+}
+
+MainProgress::MainProgress(QWidget* owner) : dialog_(new QProgressDialog(owner))
+{
+    dialog_->setObjectName("MainProgress");
+    dialog_->setCancelButton(nullptr);
+    dialog_->setMinimumDuration(kShowAfterMs);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->hide();
+    Reset();
+}
+
+void MainProgress::Reset()
+{
+    dialog_->setRange(0, 0);
+    dialog_->setValue(0);
+    dialog_->setLabelText(QString());
+}
+
+void MainProgress::SetText(const std::string& text) { dialog_->setLabelText(QString::fromStdString(text)); }
+
+void MainProgress::SetTotal(int total) { dialog_->setMaximum(total); }
+
+void MainProgress::SetPos(int position) { dialog_->setValue(position); }
+
+int MainProgress::GetPos() const { return dialog_->value(); }
+
+int MainProgress::GetTotal() const { return dialog_->maximum(); }
+
+void MainProgress::Open() { dialog_->show(); }
+
+void MainProgress::Close() { dialog_->hide(); }
+
+} // namespace app

@@ -1,0 +1,30 @@
+#pragma once
+
+// The program's one progress window, as the device handlers' progress updaters drive it.
+// GUI thread only.
+
+#include "device/ProgressView.h"
+
+#include <QPointer>
+#include <QProgressDialog>
+
+namespace app {
+
+class MainProgress : public device::ProgressView {
+public:
+    explicit MainProgress(QWidget* owner);
+
+    void Reset() override;
+    void SetText(const std::string& text) override;
+    void SetTotal(int total) override;
+    void SetPos(int position) override;
+    int GetPos() const override;
+    int GetTotal() const override;
+    void Open() override;
+    void Close() override;
+
+private:
+    QProgressDialog* dialog_;
+};
+
+} // namespace app

@@ -1,0 +1,200 @@
+// The shell's windows in the test process: the splash in its loading and about forms, the
+// encryption dialog's runs, and the main window's panes, title and toolbar by settings.
+
+#include "app/AppFileServices.h"
+#include "app/AppOptions.h"
+#include "app/MainProgress.h"
+#include "app/QtGuiExecutor.h"
+#include "app/DeEncrypter.h"
+#include "app/PasswordDlg2C.h"
+#include "app/Prompter.h"
+#include "app/Sonvard3.h"
+#include "app/VersionDlgC.h"
+#include "model/CryptClass2.h"
+#include "model/DescriptionFiles.h"
+#include "platform/AtomicFile.h"
+#include "shell/ManufacturerIdentity.h"
+#include "shell/UserModes.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+#include <fstream>
+
+namespace {
+
+TEST(VersionDlgCTest, LoadingFormCannotBeClosedAndClosesItselfAfterwards)
+{
+    app::VersionDlgC splash(QString{});
+    EXPECT_EQ(splash.windowTitle(), "Running");
+    splash.SetVersionText(QPixmap(), "sonvard", 2, "Nordvik");
+    EXPECT_EQ(splash.findChild<QLabel*>("manufac")->text(), "Manufacturer=2 Nordvik");
+    splash.ShowLoading(true);
+    EXPECT_TRUE(splash.isVisible());
+    EXPECT_FALSE(splash.windowFlags() & Qt::WindowCloseButtonHint);
+    splash.close();
+    splash.reject();
+    EXPECT_TRUE(splash.isVisible());
+    splash.SetStep("Loading Objects", 1, 10);
+    EXPECT_EQ(splash.MeterValue(), 1);
+    EXPECT_EQ(splash.InfoText(), "Loading Objects");
+    splash.ShowLoading(false);
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_TRUE(splash.IsClosable());
+    EXPECT_FALSE(splash.findChild<QWidget*>("ok")->isHidden());
+}
+
+TEST(DeEncrypterTest, RunsWriteTwinsWithCountersAndReportFailures)
+{
+    QTemporaryDir folder;
+    const QString source = folder.path() + "/dspobj.xml";
+    std::ofstream(source.toStdString()) << "<root/>";
+    const app::Prompter prompter(true);
+    shell::ManufacturerIdentity identity;
+    app::DeEncrypter dialog(nullptr, folder.path().toStdString(), identity, prompter);
+    const std::string key = "salt123Nordvik";
+
+    dialog.Run({source, folder.path() + "/missing.xml", source}, folder.path(), key, true);
+    const QString info = dialog.InfoText();
+    EXPECT_TRUE(info.contains("Processing: (1/3) ")) << info.toStdString();
+    EXPECT_TRUE(info.contains("Processing: (3/3) "));
+    EXPECT_TRUE(info.contains("ERR: Could not source open file: " + folder.path() + "/missing.xml"));
+    EXPECT_TRUE(info.contains(">> dest saved to " + folder.path() + "/dspobj.xml$"));
+    std::string twin;
+    ASSERT_TRUE(model::ReadFileBytes(source.toStdString() + "$", twin));
+    model::CryptClass2().Crypt(twin, twin, key);
+    EXPECT_EQ(twin, "<root/>");
+
+    // Deciphering appends "$" again; with "Keep Filename" the name stays.
+    dialog.Clear();
+    dialog.Run({source + "$"}, folder.path(), key, false);
+    EXPECT_TRUE(QFile::exists(source + "$$"));
+    dialog.SetKeepFileName(true);
+    dialog.Run({source + "$"}, folder.path() + "/no-such-folder", key, false);
+    EXPECT_TRUE(dialog.InfoText().contains(">> dest save FAILED to "));
+}
+
+TEST(AppFileServicesTest, ProgressFromAWorkerReachesTheWindowOnTheGuiThread)
+{
+    QWidget owner;
+    app::QtGuiExecutor gui;
+    app::MainProgress progress(&owner);
+    const app::Prompter prompter(true);
+    app::AppFileServices services(&owner, gui, progress, prompter, "/program", "key");
+    std::thread worker([&] {
+        services.StartProgress(8, "Reading library");
+        services.SetProgress(3, 8, "Reading library 3");
+    });
+    worker.join();
+    EXPECT_EQ(progress.GetTotal(), 0) << "nothing happens off the GUI thread";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(progress.GetTotal(), 8);
+    EXPECT_EQ(progress.GetPos(), 3);
+    services.EndProgress(); // on the GUI thread: at once
+    EXPECT_EQ(services.GetProgramFolder(), "/program");
+}
+
+// A main window over a copy of the built program folder, with its own user folder.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy(SONVARD_BINARY_DIR "/data", (programDir_.path() + "/data").toStdString(),
+                              std::filesystem::copy_options::recursive);
+        identity_.ManufacturerId = 2;
+        identity_.ManufacturerName = "Nordvik Audio Systems";
+        identity_.FileKey = identity_.keys.GuiFilesKey(identity_.ManufacturerName);
+        options_.loopbackOnly = true; // tests never send beyond loopback
+        options_.autoCloseMs = 0;
+    }
+
+    std::unique_ptr<app::Sonvard3> open()
+    {
+        app::ProgramPaths paths{(programDir_.path() + "/data").toStdString(), userDir_.path().toStdString(), "sonvard"};
+        auto window = std::make_unique<app::Sonvard3>(app::Sonvard3::Environment{paths, identity_, login_, options_, prompter_});
+        window->Init();
+        QSignalSpy loaded(window.get(), &app::Sonvard3::LoadingFinished);
+        window->show();
+        EXPECT_TRUE(loaded.wait(20000));
+        return window;
+    }
+
+    void storeSettings(shell::MainSettings settings)
+    {
+        std::string error;
+        ASSERT_TRUE(platform::WriteFileAtomically(userDir_.path().toStdString() + "/config.bin",
+                                                  shell::EncodeMainSettings(settings), error));
+    }
+
+    static std::vector<std::string> paneNames(app::Sonvard3& window)
+    {
+        std::vector<std::string> names;
+        for (QDockWidget* pane : window.findChildren<QDockWidget*>())
+            if (window.dockWidgetArea(pane) == Qt::LeftDockWidgetArea)
+                names.push_back(pane->objectName().toStdString());
+        return names;
+    }
+
+    QTemporaryDir programDir_;
+    QTemporaryDir userDir_;
+    shell::ManufacturerIdentity identity_;
+    app::AppOptions options_;
+    app::Prompter prompter_{true};
+    app::PasswordDlg2C login_{{}, "", prompter_};
+};
+
+TEST_F(MainWindowTest, FreshStartDocksEveryPaneLeftAndKeepsTheLayout)
+{
+    auto window = open();
+    EXPECT_EQ(paneNames(*window), (std::vector<std::string>{"DeviceList", "DevManager", "GroupManager", "NewGroupManager"}));
+    EXPECT_EQ(window->windowTitle(), "sonvard");
+    EXPECT_EQ(window->Catalog().DeviceTypeIds().size(), 4u);
+    auto* tree = window->findChild<QTreeWidget*>("DeviceTree");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "Interfaces");
+    EXPECT_TRUE(window->findChild<QToolBar*>("toolbar")->findChild<QObject*>("TB_IMPORTSYS4") != nullptr);
+
+    window->findChild<QDockWidget*>("GroupManager")->setFloating(true);
+    window->EarlyClose();
+    ASSERT_TRUE(window->StoreSettingsFiles());
+    window.reset();
+    auto again = open();
+    EXPECT_TRUE(again->findChild<QDockWidget*>("GroupManager")->isFloating());
+}
+
+TEST_F(MainWindowTest, LiteVersionAndHiddenToolbarFollowTheSettings)
+{
+    shell::MainSettings settings;
+    settings.LiteVersion = true;
+    settings.hideToolbar = 1;
+    storeSettings(settings);
+    std::ofstream(userDir_.path().toStdString() + "/docklayout.dat") << "not a layout";
+    auto window = open();
+    EXPECT_EQ(paneNames(*window), (std::vector<std::string>{"DeviceList", "DevManager"}));
+    EXPECT_TRUE(window->windowTitle().endsWith(" - LITE"));
+    QToolBar* toolbar = window->findChild<QToolBar*>("toolbar");
+    EXPECT_FALSE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->findChild<QObject*>("TB_IMPORTSYS"), nullptr); // the lite toolbar
+    EXPECT_NE(toolbar->findChild<QObject*>("TB_SCAN"), nullptr);
+}
+
+TEST_F(MainWindowTest, WithoutAToolbarDescriptionTheBuiltInToolbarIsShown)
+{
+    std::filesystem::remove((programDir_.path() + "/data/toolbar.xml").toStdString());
+    auto window = open();
+    QToolBar* toolbar = window->findChild<QToolBar*>("toolbar");
+    EXPECT_NE(toolbar->findChild<QObject*>("TB_EXIT"), nullptr);
+    EXPECT_NE(toolbar->findChild<QObject*>("TB_DEFAULT"), nullptr);
+}
+
+} // namespace
