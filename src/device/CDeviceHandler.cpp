@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/WeakPtr.h"
+#include "device/DaisyChainResult.h"
 #include "device/DeviceDialogs.h"
 #include "device/DeviceListView.h"
 #include "device/GuiExecutor.h"
@@ -217,7 +218,7 @@ std::vector<int> CDeviceHandler::GetDaisyChain() { return daisyChain; }
 std::string CDeviceHandler::DumpDevice()
 {
     const std::string line = "==========================================\n";
-    return line + "Class CDeviceHandler\n" + deviceInfo.ToString() + line;
+    return line + "Class CDeviceHandler\n" + GetDeviceInfo().ToString() + line;
 }
 
 bool CDeviceHandler::HasSpeakers()
@@ -319,6 +320,8 @@ int CDeviceHandler::PasteSelection(int, const std::vector<int>&) { return -1; }
 int CDeviceHandler::SelectionCommand(int, const std::vector<int>&) { return -1; }
 int CDeviceHandler::HandleMessage(int, int, int, int, int, int, int, int, int) { return -1; }
 void CDeviceHandler::SetChainMode(int) {}
+
+int CDeviceHandler::GetDaisyChainResult(DaisyChainResult&) { return -1; }
 void CDeviceHandler::OnSpeakerManagerFill() {}
 
 } // namespace device

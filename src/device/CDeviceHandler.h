@@ -52,6 +52,7 @@ class xml_node;
 namespace device {
 
 class DeviceFileServices;
+struct DaisyChainResult;
 class DeviceTileView;
 class GuiExecutor;
 
@@ -82,7 +83,9 @@ public:
 
     // Queries -----------------------------------------------------------------------------------
     int GetDeviceKey() const { return deviceInfo.devid; }
-    const DeviceInfo& GetDeviceInfo() const { return deviceInfo; }
+    // A copy: the user name may change on any thread (SetUserName).
+    DeviceInfo GetDeviceInfo() const;
+    std::string GetUserName() const;
     uint32_t GetStatus() const { return nStatus.load(); }
     bool IsConnected() const { return com.GetState() == comm::ComConnected; }
     int GetConState() const { return com.GetState(); }
@@ -225,6 +228,9 @@ public:
     virtual int SelectionCommand(int devid, const std::vector<int>& values);
     virtual int HandleMessage(int, int, int, int, int, int, int, int, int);
     virtual void SetChainMode(int value);
+    // The device's answer to the daisy-chain test; models without one return -1 and leave the
+    // record as it was.
+    virtual int GetDaisyChainResult(DaisyChainResult& result);
     virtual void OnSpeakerManagerFill();
     virtual void OnReadI32(int id, int sid, const std::vector<int>& values) = 0;
     virtual void OnReadFloat(int id, int sid, const std::vector<float>& values) = 0;
@@ -393,6 +399,7 @@ private:
     void DeriveD2(int c);
     void DeriveD3(int c);
 
+    mutable std::mutex csUserName; // deviceInfo.UserName
     mutable std::mutex csChangedKeys;
     std::vector<uint32_t> changedKeys;
     std::unordered_set<uint32_t> changedKeySet;

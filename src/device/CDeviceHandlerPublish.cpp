@@ -255,15 +255,21 @@ void ForEachTable(CDispatchBase* hub, int devid, Obj key, const std::function<vo
     }
 }
 
-// Sets a bound of the device's object and of every value object bound to it.
+// Sets a bound of the device's object, at once on any thread.
 template <typename T>
-void ChangeRange(CDispatchBase* hub, int devid, Obj key, T bound, bool isMax)
+void StoreRange(CDispatchBase* hub, int devid, Obj key, T bound, bool isMax)
 {
     if (const auto list = hub->FindObjectList(devid)) {
         const auto lock = list->LockValues();
         if (auto* object = list->FindObjectT<T>(key.Key()))
             isMax ? object->SetMax(bound) : object->SetMin(bound);
     }
+}
+
+// Sets the bound of every value object bound to the device's object (GUI thread).
+template <typename T>
+void ShowRange(CDispatchBase* hub, int devid, Obj key, T bound, bool isMax)
+{
     std::vector<model::ValueRangeView<T>*> views;
     if constexpr (std::is_same_v<T, int>)
         hub->GetIntSubscribers(devid, key, views);
@@ -291,17 +297,20 @@ void CDeviceHandler::ChangeArrayCtrl(Obj key, int row, int column, const std::st
 
 void CDeviceHandler::SetObjectMax(Obj key, int max)
 {
-    RunOnGuiThread([this, key, max] { ChangeRange<int>(pDispatch, GetDeviceKey(), key, max, true); });
+    StoreRange<int>(pDispatch, GetDeviceKey(), key, max, true);
+    RunOnGuiThread([this, key, max] { ShowRange<int>(pDispatch, GetDeviceKey(), key, max, true); });
 }
 
 void CDeviceHandler::SetObjectMax(Obj key, float max)
 {
-    RunOnGuiThread([this, key, max] { ChangeRange<float>(pDispatch, GetDeviceKey(), key, max, true); });
+    StoreRange<float>(pDispatch, GetDeviceKey(), key, max, true);
+    RunOnGuiThread([this, key, max] { ShowRange<float>(pDispatch, GetDeviceKey(), key, max, true); });
 }
 
 void CDeviceHandler::SetObjectMin(Obj key, float min)
 {
-    RunOnGuiThread([this, key, min] { ChangeRange<float>(pDispatch, GetDeviceKey(), key, min, false); });
+    StoreRange<float>(pDispatch, GetDeviceKey(), key, min, false);
+    RunOnGuiThread([this, key, min] { ShowRange<float>(pDispatch, GetDeviceKey(), key, min, false); });
 }
 
 // Preset and speaker lists, names ------------------------------------------------------------------
@@ -355,15 +364,30 @@ int CDeviceHandler::ShowChannelSpeakerName(int devid, int channel, int speaker)
 
 void CDeviceHandler::SetUserName(const std::string& name)
 {
-    // The record is the GUI thread's: the name is stored and shown there.
-    RunOnGuiThread([this, name] {
+    {
+        std::lock_guard lock(csUserName);
         deviceInfo.UserName = name;
-        if (name.empty())
-            return;
+    }
+    if (name.empty())
+        return;
+    // Only the display is the GUI thread's.
+    RunOnGuiThread([this, name] {
         mainWindow.deviceList.SetDeviceListName(GetDeviceKey(), name);
         if (pDeviceCtrl)
             pDeviceCtrl->Refresh();
     });
+}
+
+std::string CDeviceHandler::GetUserName() const
+{
+    std::lock_guard lock(csUserName);
+    return deviceInfo.UserName;
+}
+
+DeviceInfo CDeviceHandler::GetDeviceInfo() const
+{
+    std::lock_guard lock(csUserName);
+    return deviceInfo;
 }
 
 void CDeviceHandler::SetDeviceName(const std::string& name, bool send, bool)

@@ -42,7 +42,7 @@ std::string CDeviceHandler::SystemToXML()
     return base::XmlTag("device")
         .Attr("type", deviceInfo.Type)
         .Attr("DeviceTypeName", deviceInfo.DevName)
-        .Attr("DeviceName", deviceInfo.UserName)
+        .Attr("DeviceName", GetUserName())
         .Nested(base::XmlTag("head").Nested(head));
 }
 

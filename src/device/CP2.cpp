@@ -4,12 +4,17 @@
 #include "device/EFFECTC.h"
 #include "device/EffectCodes.h"
 
+#include <mutex>
+
 namespace device {
 
 namespace {
 
-// What every clipboard shares: the snapshots of the last copy and how it was made.
+// What every clipboard shares: the snapshots of the last copy and how it was made. Copies and
+// pastes of any thread take turns on `lock`; it is recursive because a paste publishes and a
+// subscriber of that publication may copy or paste in turn.
 struct SharedClipboard {
+    std::recursive_mutex lock;
     std::vector<std::unique_ptr<EFFECTC>> snapshots;
     int flags = 0;
     int channel = 0;
@@ -68,16 +73,26 @@ const OBJECT2::Entry* CP2::GetObjectByIdx(int effect, int section, int channel, 
 
 EFFECTC* CP2::ResetEffects(int)
 {
+    std::lock_guard lock(Shared().lock);
     Shared().snapshots.clear();
     return AppendSnapshot(std::make_unique<EFFECTC>(table_, E_UNUSED, S_IN, 0, 0));
 }
 
-int CP2::SnapshotCount() { return int(Shared().snapshots.size()); }
+int CP2::SnapshotCount()
+{
+    std::lock_guard lock(Shared().lock);
+    return int(Shared().snapshots.size());
+}
 
-const EFFECTC* CP2::Snapshot(int index) { return Shared().snapshots.at(size_t(index)).get(); }
+const EFFECTC* CP2::Snapshot(int index)
+{
+    std::lock_guard lock(Shared().lock);
+    return Shared().snapshots.at(size_t(index)).get();
+}
 
 EFFECTC* CP2::AppendSnapshot(std::unique_ptr<EFFECTC> snapshot)
 {
+    std::lock_guard lock(Shared().lock);
     Shared().snapshots.push_back(std::move(snapshot));
     return Shared().snapshots.back().get();
 }
@@ -88,6 +103,7 @@ int CP2::CopyByObjectTable(model::CDispatchBase* hub, int device, int flags, con
     if (table_->IsEmpty())
         SV_LOG(base::LogNote, "CP2::CopyByObjectTable: internal ERROR. no OBJECTS");
     SharedClipboard& shared = Shared();
+    std::lock_guard lock(shared.lock);
     shared.flags = flags;
     shared.channel = (flags & CopyFlag::AllChannels) ? 0 : channel;
     shared.effects = effects;
@@ -124,6 +140,7 @@ int CP2::CopyByObjectTable(model::CDispatchBase* hub, int device, int flags, int
 std::vector<int> CP2::SelectEffects(int flags, const std::vector<int>& effects, int channel)
 {
     std::vector<int> selected;
+    std::lock_guard lock(Shared().lock);
     const auto& snapshots = Shared().snapshots;
     for (size_t i = 0; i < snapshots.size(); ++i) {
         const EFFECTC& s = *snapshots[i];
@@ -142,7 +159,8 @@ int CP2::Paste(model::CDispatchBase* hub, int device, int flags, const std::vect
         SV_LOG(base::LogNote, "CP2::Paste: internal ERROR. no OBJECTS");
         return 0;
     }
-    const SharedClipboard& shared = Shared();
+    SharedClipboard& shared = Shared();
+    std::lock_guard lock(shared.lock);
     const bool redirect = !((shared.flags | flags) & CopyFlag::AllChannels) && channel != shared.channel;
     const std::vector<int> selected = SelectEffects(flags, effects, redirect ? shared.channel : channel);
     SV_LOG(base::LogInfo, "CP2::Paste: Paste Effects=", selected.size());

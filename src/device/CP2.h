@@ -3,9 +3,10 @@
 // The copy/paste clipboard of one device handler: its device model's object address table and
 // the copy and paste operations over the one snapshot list that all clipboards share, so a
 // copy made on one device can be pasted onto any device.
-// Threading: copy and paste run on the thread that publishes the triggering value (the GUI
-// thread); two copies or pastes must not run at the same time. Snapshots keep the table of the
+// Threading: copy and paste run on the thread that publishes the triggering value; copies and
+// pastes of all clipboards take turns on the shared list's lock. Snapshots keep the table of the
 // clipboard they were copied with alive, so a paste after that handler has gone stays safe.
+// Snapshot() hands out a pointer that stays valid until the next copy.
 
 #include "device/OBJECT2.h"
 

@@ -31,8 +31,13 @@ public:
     // The two value words ({0, 0} without a tile); bandWords gets up to n band pairs.
     std::array<int, 2> GetGroupValues(const DUID& duid, std::vector<int>& bandWords, int n) const;
 
+    // The lock the group engines of this registry take turns on (see GroupEngine). Recursive: an
+    // engine's publication may reach another engine on the same thread.
+    std::recursive_mutex& EngineLock() const { return engineLock; }
+
 private:
     mutable std::mutex lock;
+    mutable std::recursive_mutex engineLock;
     std::unordered_map<DUID, Tile, DUIDHash> tiles;
 };
 

@@ -15,8 +15,14 @@ GroupEngine::GroupEngine(GroupDeviceAccess& device_, DGroupRegistry& registry_)
 {
 }
 
+std::unique_lock<std::recursive_mutex> GroupEngine::TakeTurn() const
+{
+    return std::unique_lock(registry.EngineLock());
+}
+
 int GroupEngine::InitGroupSlots(int channels, int slotsPerChannel, int entryCount, int bands)
 {
+    const auto turn = TakeTurn();
     allocation.Init(channels, slotsPerChannel, bands);
     entries.assign(std::max(entryCount, 0), CGroupInfo());
     return 0;
@@ -43,6 +49,7 @@ int GroupEngine::ReadInt(Obj key) const
 
 int GroupEngine::FindGroupEntry(const DUID& duid) const
 {
+    const auto turn = TakeTurn();
     if (duid.IsEmpty())
         return -1;
     for (int i = 0; i < int(entries.size()); ++i)
@@ -53,6 +60,7 @@ int GroupEngine::FindGroupEntry(const DUID& duid) const
 
 int GroupEngine::GetGroupStates(const _GroupInfoGui& group, std::vector<_GROUPSTATE>& states) const
 {
+    const auto turn = TakeTurn();
     states.clear();
     if ((group.features & GroupFeature::Joinable) != GroupFeature::Joinable)
         return -10;
@@ -80,6 +88,7 @@ void GroupEngine::JoinChannel(CGroupInfo& entry, int channel, int slot)
 
 int GroupEngine::GAddAndSubscribe(const DUID& duid, const std::string& name, int channelMask, int features)
 {
+    const auto turn = TakeTurn();
     const int existing = FindGroupEntry(duid);
     if (existing >= 0)
         return existing;
@@ -130,6 +139,7 @@ void GroupEngine::LeaveChannel(CGroupInfo& entry, int channel, int slot)
 
 int GroupEngine::GSubscribe(const DUID& duid, int channel, bool join, int slot)
 {
+    const auto turn = TakeTurn();
     const int i = FindGroupEntry(duid);
     if (i < 0)
         return i;
@@ -162,6 +172,7 @@ int GroupEngine::GSubscribe(const DUID& duid, int channel, bool join, int slot)
 
 int GroupEngine::GUnsubscribeAll(const DUID& duid)
 {
+    const auto turn = TakeTurn();
     const int i = FindGroupEntry(duid);
     if (i < 0)
         return i;
@@ -172,6 +183,7 @@ int GroupEngine::GUnsubscribeAll(const DUID& duid)
 
 int GroupEngine::GResetGroupSlots()
 {
+    const auto turn = TakeTurn();
     for (auto& entry : entries)
         entry.Clear();
     for (int c = 0; c < allocation.GetChannelCount(); ++c) {
@@ -191,6 +203,7 @@ int GroupEngine::GResetGroupSlots()
 
 int GroupEngine::SetGroupName(const DUID& duid, const std::string& name)
 {
+    const auto turn = TakeTurn();
     const int i = FindGroupEntry(duid);
     if (i < 0)
         return i;
@@ -200,6 +213,7 @@ int GroupEngine::SetGroupName(const DUID& duid, const std::string& name)
 
 int GroupEngine::GSetValue(const DUID& duid, int kind, int band, int value)
 {
+    const auto turn = TakeTurn();
     const int i = FindGroupEntry(duid);
     if (i < 0)
         return -1;
@@ -232,6 +246,7 @@ int GroupEngine::GSetValue(const DUID& duid, int kind, int band, int value)
 
 int GroupEngine::DoGroup(int devid, int mode, int channel, int flags)
 {
+    const auto turn = TakeTurn();
     // The sums live in the channel's group objects, so the channel must be one of the table's.
     if (channel < 0 || channel >= allocation.GetChannelCount()) {
         SV_LOG(base::LogNote, "CDeviceHandler::DoGroup: ERROR channel ", channel);
@@ -261,6 +276,7 @@ int GroupEngine::DoGroup(int devid, int mode, int channel, int flags)
 
 void GroupEngine::GStoreGroupTable()
 {
+    const auto turn = TakeTurn();
     for (int i = 0; i < int(entries.size()); ++i) {
         const CGroupInfo& info = entries[i];
         GroupTableEntry entry;
@@ -287,6 +303,7 @@ void GroupEngine::GStoreGroupTable()
 
 int GroupEngine::ImportVerifyInfoTable(GroupImportMap& map)
 {
+    const auto turn = TakeTurn();
     const int devid = device.GetGroupDeviceKey();
     const int n = ReadInt(Obj(GO::kTableId, GO::kTableCountSid));
     if (n < 1) {
@@ -386,6 +403,7 @@ void GroupEngine::DropEntriesNotIn(const GroupImportMap& map)
 
 int GroupEngine::GCheckGroups(bool rebuild, GroupRebuildServices* services)
 {
+    const auto turn = TakeTurn();
     if (!rebuild)
         return GResetGroupSlots();
     GroupImportMap map;
@@ -410,6 +428,7 @@ int GroupEngine::GCheckGroups(bool rebuild, GroupRebuildServices* services)
 
 void GroupEngine::UpdateGroupValuesFromTable()
 {
+    const auto turn = TakeTurn();
     for (const CGroupInfo& entry : entries) {
         if (!entry.IsInUse())
             continue;
@@ -444,6 +463,7 @@ void GroupEngine::UpdateGroupValuesFromTable()
 
 int GroupEngine::HasGroupEntries() const
 {
+    const auto turn = TakeTurn();
     const int n = std::min(ReadInt(Obj(GO::kTableId, GO::kTableCountSid)), GO::kMaxTableEntries);
     for (int i = 0; i < n; ++i) {
         std::vector<int> words;
@@ -457,6 +477,7 @@ int GroupEngine::HasGroupEntries() const
 
 int GroupEngine::GSetTableEntry(const DUID& duid, const std::vector<int>& words)
 {
+    const auto turn = TakeTurn();
     const int i = FindGroupEntry(duid);
     if (i < 0)
         return -1;
@@ -466,6 +487,7 @@ int GroupEngine::GSetTableEntry(const DUID& duid, const std::vector<int>& words)
 
 void GroupEngine::Assign(const GroupEngine& other)
 {
+    const auto turn = TakeTurn();
     allocation.Assign(other.allocation);
     entries = other.entries;
 }

@@ -4,8 +4,10 @@
 // and leaving groups per channel, writing group values into the slot objects, combining a
 // channel's slot values into its effective gain, mute and delay, and writing and reading the
 // device's group table. Every value goes to the device through the handler's publishing.
-// No lock: it runs on its caller's thread (see the device handler); a handler's group calls
-// are not made from two threads at once.
+// Threading: the operations run on their caller's thread, any thread; the engines sharing a
+// registry take turns on its engine lock, so group values published from several threads (and
+// the groups they reach in turn) are applied one operation at a time. GetAllocation and
+// GetEntries are for the thread that made the last change.
 
 #include "device/CGroupAllocation.h"
 #include "device/CGroupInfo.h"
@@ -13,6 +15,7 @@
 #include "device/GroupTableEntry.h"
 #include "model/ObjectO.h"
 
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +82,7 @@ public:
     const std::vector<CGroupInfo>& GetEntries() const { return entries; }
 
 private:
+    std::unique_lock<std::recursive_mutex> TakeTurn() const;
     void Publish(uint32_t key, const std::vector<int>& values, int flags);
     void PublishValue(uint32_t key, int value, int flags) { Publish(key, {value}, flags); }
     void NeutraliseBand(const GroupBandSlot& band);

@@ -61,12 +61,12 @@ CBase* CFactory::CreateObjectOf(ElementType elementType, const CInit& descriptor
     return objects_.back().get();
 }
 
-int CFactory::ReadPage(const GuiPageDesc& page)
+int CFactory::ParseXML0(const GuiPageDesc& page)
 {
     static_cast<model::listinfo&>(*this) = page.head;
     designMode = designMode || page.design;
     for (const GuiBodyEntry& entry : page.controls) {
-        const int result = readControl(entry.control, nullptr, entry.deviceType);
+        const int result = ParseXMLObject0(entry.control, nullptr, entry.deviceType);
         if (result >= 0)
             continue;
         if (entry.inGroup) {
@@ -85,7 +85,7 @@ const model::ObjectList* CFactory::typeList(int32_t deviceType) const
     return hub ? hub->GetTypeLists().FindList(static_cast<uint32_t>(deviceType)) : nullptr;
 }
 
-int CFactory::readControl(const GuiControlDesc& control, CBase* parent, int32_t deviceType)
+int CFactory::ParseXMLObject0(const GuiControlDesc& control, CBase* parent, int32_t deviceType)
 {
     const model::ObjectList* list = typeList(deviceType);
     if (!list) {
@@ -105,7 +105,7 @@ int CFactory::readControl(const GuiControlDesc& control, CBase* parent, int32_t 
     if (control.design)
         object->design = true;
     for (const GuiControlDesc& child : control.children)
-        readControl(child, object, deviceType);
+        ParseXMLObject0(child, object, deviceType);
     object->SetDispatcher(GetDispatcher());
     (parent ? parent : static_cast<CBase*>(this))->AddChild(object, 0);
     return 0;

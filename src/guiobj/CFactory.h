@@ -53,7 +53,7 @@ public:
 
     // Builds this page's head and objects from a page read from a file. 0, or the reader's
     // code of the first control that failed (-100 in `body`, -11 in a `controlgroup`).
-    int ReadPage(const GuiPageDesc& page);
+    int ParseXML0(const GuiPageDesc& page);
 
     // Copies every GUI object below source into target (a GUI object's widget), entering the
     // copies in this page's table. 0, or -16 for a missing source or target.
@@ -87,7 +87,9 @@ public:
     bool enciphered = false; // read from an enciphered description file
 
 private:
-    int readControl(const GuiControlDesc& control, CBase* parent, int32_t deviceType);
+    // Creates one control and its children below parent (the page when null). 0, or the
+    // reader's code; a failing child is left out.
+    int ParseXMLObject0(const GuiControlDesc& control, CBase* parent, int32_t deviceType);
     const model::ObjectList* typeList(int32_t deviceType) const;
     void removeObject(const CBase* object);
 

@@ -10,6 +10,8 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <future>
+#include <memory>
 
 namespace guiobj {
 
@@ -32,12 +34,21 @@ int DeviceControlMap::LoadXML(std::string_view bytes, int flags, int checkLevel,
 {
     if (DeliveryMailbox::OnGuiThread() || !QCoreApplication::instance())
         return ParseXML(bytes, flags, checkLevel, title);
-    int result = kErrXml;
-    const std::string copy(bytes);
+    // The result comes back through a promise: a read that never runs (the application is
+    // going away) breaks it instead of leaving the worker waiting.
+    auto result = std::make_shared<std::promise<int>>();
+    std::future<int> done = result->get_future();
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { result = ParseXML(copy, flags, checkLevel, title); },
-        Qt::BlockingQueuedConnection);
-    return result;
+        QCoreApplication::instance(),
+        [this, result, copy = std::string(bytes), flags, checkLevel, title] {
+            result->set_value(ParseXML(copy, flags, checkLevel, title));
+        },
+        Qt::QueuedConnection);
+    try {
+        return done.get();
+    } catch (const std::future_error&) {
+        return kErrXml;
+    }
 }
 
 int DeviceControlMap::ParseXML(std::string_view bytes, int flags, int checkLevel, const std::string& title)
@@ -64,7 +75,7 @@ int DeviceControlMap::addPage(const GuiPageDesc& desc, int flags, int checkLevel
     auto page = std::make_unique<CFactory>();
     page->SetDispatcher(hub_.Get());
     page->enciphered = (flags & kEncipheredFlag) != 0;
-    const int result = page->ReadPage(desc);
+    const int result = page->ParseXML0(desc);
     if (result < 0) {
         SV_LOG(0, "Parsing guilist went wrong, ", result);
         return kErrPageFailed;

@@ -203,11 +203,11 @@ private:
         GuiBodyEntry& entry = page.controls.emplace_back();
         entry.inGroup = inGroup;
         entry.deviceType = page.head.type;
-        ReadControl(node, entry.control);
+        ParseXMLControl(node, entry.control);
         return entry.control.broken;
     }
 
-    void ReadControl(pugi::xml_node node, GuiControlDesc& control) const
+    void ParseXMLControl(pugi::xml_node node, GuiControlDesc& control) const
     {
         control.typeName = node.attribute("type").value();
         control.init.type = GuiTypeId(control.typeName);
@@ -231,17 +231,17 @@ private:
         const char* name = child.name();
         if (NameIs(name, "control")) {
             control.init.hasChildren = true;
-            ReadControl(child, control.children.emplace_back());
+            ParseXMLControl(child, control.children.emplace_back());
         } else if (NameIs(name, "design")) {
             control.design = true;
         } else if (NameIs(name, "param")) {
-            ReadParam(child, control.init);
+            ParseXMLParam(child, control.init);
         } else {
             ReadPosition(child, control.init);
         }
     }
 
-    static void ReadParam(pugi::xml_node param, CInit& init)
+    static void ParseXMLParam(pugi::xml_node param, CInit& init)
     {
         for (pugi::xml_node child : param.children()) {
             if (child.type() != pugi::node_element)

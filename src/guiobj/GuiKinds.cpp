@@ -1,11 +1,13 @@
 #include "guiobj/GuiKinds.h"
 
 #include "guiobj/BarGraphKind.h"
+#include "guiobj/EditKind.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
 #include "guiobj/MeterKinds.h"
 #include "guiobj/SliderKinds.h"
 #include "guiobj/TextKinds.h"
+#include "guiobj/TimePlotKinds.h"
 
 namespace guiobj {
 
@@ -21,6 +23,9 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CStaticMeterObj>(GuiType::StaticMeter);
     registry.RegisterTemplate<CMeterBridgeObj>(GuiType::DeviceMeter);
     registry.RegisterTemplate<CBarGraphObj>(GuiType::BarGraph);
+    registry.RegisterTemplate<CEditObj>(GuiType::Edit);
+    registry.RegisterTemplate<CTimeDiagramObj>(GuiType::TimeDiagram);
+    registry.RegisterTemplate<CUIPMeterObj>(GuiType::UipMeter);
 }
 
 } // namespace guiobj

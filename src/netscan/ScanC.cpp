@@ -67,6 +67,7 @@ void ScanC::OnConChange(int change)
         SV_LOG(base::LogDebug, "ScanC::OnConChange: Connect ", address_);
     } else if (change == comm::ComClass::CON_DISCONNECTED) {
         connected_ = false;
+        connectFailed_ = true;
         SV_LOG(base::LogDebug, "ScanC::OnConChange: DisConnect");
     }
 }
@@ -136,7 +137,7 @@ void ScanC::OnError(int id, int sid, int code)
 
 bool ScanC::WaitForConnection(int timeoutMs)
 {
-    for (int left = timeoutMs; !connected_ && left > 0; left -= kProbePollMs)
+    for (int left = timeoutMs; !connected_ && !connectFailed_ && left > 0; left -= kProbePollMs)
         sleeper_.SleepMs(kProbePollMs);
     // A connection that came up during the last pause counts.
     return connected_;
@@ -168,6 +169,7 @@ int ScanC::Scan(const std::string& address, int port, device::DeviceInfo& out, i
         SV_LOG(base::LogDebug, "ScanC::Scan: not probed outside loopback: ", address);
         return ScanNoConnection;
     }
+    connectFailed_ = false;
     if (comLink_->Connect(0, address, port) < 0 || !WaitForConnection(timeoutMs))
         return ScanNoConnection;
     sleeper_.SleepMs(kProbeSettleMs);

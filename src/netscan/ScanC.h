@@ -65,6 +65,7 @@ private:
     bool loopbackOnly_;
     std::string address_;
     std::atomic<bool> connected_{false};
+    std::atomic<bool> connectFailed_{false}; // the connect of this scan was refused or timed out
     std::atomic<bool> userNameRead_{false};
     std::atomic<int> answers_{0};
     std::atomic<int> unknownAnswers_{0};

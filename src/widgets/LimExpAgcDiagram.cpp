@@ -63,11 +63,12 @@ void LimExpAgcDiagram::SetThreshold(int id, float value, bool update, bool notif
 void LimExpAgcDiagram::SetRatio(int id, float value, bool update, bool notify)
 {
     const int index = GraphIndex(id);
-    if (index < 0 || !IsCurveType(GraphAt(index).type) || std::isnan(value))
+    if (index < 0 || !IsCurveOrOff(GraphAt(index).type) || std::isnan(value))
         return;
     GRAPH& stage = GraphAt(index);
+    // A curve that is off or bypassed keeps its ratio for when it is switched on again.
     stage.q = value;
-    if (stage.values.size() >= 3) {
+    if (stage.values.size() >= 3 && IsCurveType(stage.type)) {
         const VALUE old = stage.values[1];
         OnPointMoved(index, stage, stage.values[1], old, 0, notify);
     }

@@ -2,6 +2,7 @@
 #include "SubscriberFakes.h"
 #include "TestAmpHandler.h"
 #include "base/Log.h"
+#include "device/DaisyChainResult.h"
 #include "model/CDispatchBase.h"
 #include "model/StringHelpers.h"
 
@@ -131,6 +132,13 @@ TEST_F(HandlerFixture, Queries)
     UserSets(5, 10, 2, model::DispatchFlag::Force | HandlerFlag::FromDevice);
     EXPECT_EQ(handler->GetActualPreset(), 2);
     EXPECT_NE(handler->DumpDevice().find("Class CDeviceHandler\n"), std::string::npos);
+
+    DaisyChainResult chain;
+    chain.words = {1, 2, 3, 4, 5, 6};
+    chain.name = "kept";
+    EXPECT_EQ(handler->GetDaisyChainResult(chain), -1);
+    EXPECT_EQ(chain.words, (std::array<int32_t, 6>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(chain.name, "kept");
 }
 
 // States and connection ----------------------------------------------------------------------
@@ -394,6 +402,25 @@ TEST_F(HandlerFixture, RangesOfObjectsAndTheirValueObjects)
     const auto list = hub.FindObjectList(devid);
     EXPECT_EQ(list->FindObjectT<float>(Obj(41, 100).Key())->max, 2.5f);
     view.StopDispatch();
+}
+
+// Off the GUI thread the name and the bounds are stored at once; only their display waits for
+// the GUI thread, so a system file written in between already holds them.
+TEST_F(HandlerFixture, NameAndBoundsFromAnotherThreadAreStoredAtOnce)
+{
+    std::thread([this] {
+        handler->SetUserName("Delay line");
+        handler->SetObjectMax(Obj(41, 100), 7.5f);
+        handler->SetObjectMin(Obj(41, 100), -3.5f);
+    }).join();
+    EXPECT_EQ(handler->GetUserName(), "Delay line");
+    EXPECT_NE(handler->SystemToXML().find("DeviceName=\"Delay line\""), std::string::npos);
+    const auto list = hub.FindObjectList(devid);
+    EXPECT_EQ(list->FindObjectT<float>(Obj(41, 100).Key())->max, 7.5f);
+    EXPECT_EQ(list->FindObjectT<float>(Obj(41, 100).Key())->min, -3.5f);
+    EXPECT_TRUE(app.listNames.empty()) << "the list is the GUI thread's";
+    app.gui.RunDue();
+    EXPECT_EQ(app.listNames[devid], "Delay line");
 }
 
 TEST_F(HandlerFixture, PresetAndSpeakerDropLists)

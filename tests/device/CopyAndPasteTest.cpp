@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace device;
 using model::Obj;
 
@@ -253,4 +255,26 @@ TEST_F(CopyPasteFixture, SnapshotsKeepTheirIdentity)
     }
     EXPECT_FALSE(EFFECTC::MakeEffect(table, E_BEAM, S_OUT, 0, 0));
     EXPECT_FALSE(EFFECTC::MakeEffect(table, 20, S_OUT, 0, 0));
+}
+
+// Copies and pastes from several threads take turns on the shared clipboard: none sees a
+// snapshot list that another is replacing, and a final paste writes the last copy whole.
+TEST_F(CopyPasteFixture, CopiesAndPastesFromSeveralThreads)
+{
+    base::SetLogLevel(base::LogNone);
+    Set(source, 26, 10, {-17});
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 150; ++i) {
+                if (t % 2 == 0)
+                    sourceClip.CopyByObjectTable(&hub, source, 0x1021, E_UNUSED, 0);
+                else
+                    targetClip.Paste(&hub, target, 0x1021, E_UNUSED, 0);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    targetClip.Paste(&hub, target, 0x1021, E_UNUSED, 0);
+    EXPECT_EQ(Get(target, 26, 10), -17);
 }

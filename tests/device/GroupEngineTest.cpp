@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace device {
 namespace {
 
@@ -282,4 +284,25 @@ TEST_F(GroupEngineTest, ValuesFromTheDesignerTile)
 }
 
 } // namespace
+// Group values arrive on whichever thread publishes them: joins, values and leaves of several
+// threads are applied one at a time and leave a consistent table.
+TEST_F(GroupEngineTest, OperationsFromSeveralThreadsTakeTurns)
+{
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t)
+        threads.emplace_back([this, t] {
+            const DUID group(0x20000 + t, 0, 0, 0);
+            for (int i = 0; i < 200; ++i) {
+                engine.GAddAndSubscribe(group, "g", 1 << t, kJoinable);
+                engine.GSetValue(group, GroupGain, 0, -i);
+                engine.GUnsubscribeAll(group);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(engine.HasGroupEntries(), 0);
+    for (uint32_t t = 0; t < 4; ++t)
+        EXPECT_EQ(engine.FindGroupEntry(DUID(0x20000 + t, 0, 0, 0)), -2);
+}
+
 } // namespace device

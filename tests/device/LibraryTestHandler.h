@@ -36,6 +36,7 @@ public:
     int GetInputCount() override { return 2; }
     int GetOutputCount() override { return 2; }
     bool HasSpeakers() override { return true; }
+    void SetDeviceTypeNameForTest(const std::string& name) { deviceInfo.DevName = name; }
 
     int ChangeDeviceState(int request, int argument) override;
     void SetMute(bool) override {}

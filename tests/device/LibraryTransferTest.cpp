@@ -294,7 +294,7 @@ TEST_F(LibraryTransferTest, DialogsChooseFoldersAndForms)
     app.debugMode = true;
     auto other = MakeHandler();
     other->SetPhysical();
-    const_cast<device::DeviceInfo&>(other->GetDeviceInfo()).DevName = "../../etc";
+    other->SetDeviceTypeNameForTest("../../etc");
     other->StorePresetLibraryFromDSPToFileDlg();
     EXPECT_EQ(files.selectors.back().folder, temp.Path() + "/products");
     EXPECT_EQ(files.selectors.back().fileName, "");

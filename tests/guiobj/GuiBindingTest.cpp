@@ -12,7 +12,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <climits>
@@ -358,6 +362,36 @@ TEST_F(BoundPageTest, ZoomScalesEveryObjectsRectangle)
     level.setGeometry(10, 20, 40, 10);
     page->Zoom(1.5f);
     EXPECT_EQ(level.geometry(), QRect(QPoint(15, 30), QPoint(73, 43)));
+}
+
+} // namespace
+} // namespace guitest
+
+namespace guitest {
+namespace {
+
+TEST_F(BoundPageTest, ShiftRightClickOnTheMarkOpensTheErrorList)
+{
+    auto page = BoundPage();
+    auto& level = dynamic_cast<IntObj&>(page->GetObject(1));
+    hub.AddErrorRecord(device, model::Obj(1, 0), {4, "high"});
+    level.OnGuiDispatch(device, *deviceList->FindObject(model::Obj(1, 0).Key()), model::DispatchFlag::ErrorMark);
+
+    QString title;
+    int rows = -1;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        if (auto* list = dialog->findChild<QTableWidget*>())
+            rows = list->rowCount();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "Close")
+                button->click();
+    });
+    QTest::mouseClick(&level.label, Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_EQ(title.toStdString(), "Show errors");
+    EXPECT_EQ(rows, 1);
 }
 
 } // namespace

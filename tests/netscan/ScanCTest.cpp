@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 using netscan::ScanC;
@@ -133,7 +135,10 @@ TEST_F(ScanCTest, NoConnection)
 {
     ScanC refused(bench.pool, bench.executor, sleeper);
     device::DeviceInfo out;
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Probe(refused, "127.22.5.1", out), netscan::ScanNoConnection); // nobody listens
+    // The refusal ends the wait: the probe does not sit out its time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(netscan::kScanProbeTimeoutMs / 2));
 
     // Outside loopback nothing is sent when the program is kept on loopback.
     ScanC kept(bench.pool, bench.executor, sleeper, true);

@@ -254,6 +254,19 @@ TEST(LimExpAgcDiagram, CurvesFollowThresholdAndRatio)
     }
 }
 
+// The ratio arrives from the device whether the curve is on or not; switching the curve on
+// again shows the ratio set while it was off or bypassed.
+TEST(LimExpAgcDiagram, RatioSetWhileOffIsKeptForSwitchingOn)
+{
+    LimExpAgcDiagram d(256);
+    const int id = d.AddCurve(LimExpAgcDiagram::CURVE_DYNEQ, -20, 0.5f, Qt::red, Qt::darkRed, true, -1);
+    d.SetType(id, FilterDiagramBase::STAGE_OFF);
+    d.SetRatio(id, 1.0f / 3, true, false);
+    EXPECT_EQ(d.GetRatio(id), 0.0f) << "an off curve reads as 0";
+    d.SetType(id, LimExpAgcDiagram::CURVE_DYNEQ);
+    EXPECT_FLOAT_EQ(d.GetRatio(id), 1.0f / 3);
+}
+
 TEST(LimExpAgcDiagram, DraggingTheEndPointSetsTheRatio)
 {
     LimExpAgcDiagram d(256);

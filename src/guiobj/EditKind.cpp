@@ -1,0 +1,113 @@
+#include "guiobj/EditKind.h"
+
+#include "base/NumberText.h"
+#include "guiobj/ImageCache.h"
+#include "guiobj/TextKinds.h"
+
+namespace guiobj {
+
+namespace {
+constexpr int kEnableOff = 0x2;
+constexpr int kEnableOn = 0x8;
+} // namespace
+
+template <typename T, typename U>
+CEditObj<T, U>::CEditObj() : baseHeight(StandardFontHeight())
+{
+    editFont = this->font();
+    editFont.setPixelSize(baseHeight);
+    this->setFont(editFont);
+    this->SetConvert(converters.Current());
+    this->WhenCommit = [this] { OnCommit(); };
+    this->WhenSpinUp = [this] { OnSpin(true); };
+    this->WhenSpinDown = [this] { OnSpin(false); };
+}
+
+template <typename T, typename U>
+void CEditObj<T, U>::OnSpin(bool upwards)
+{
+    if (this->isReadOnly())
+        return;
+    if (upwards)
+        this->Increment();
+    else
+        this->Decrement();
+}
+
+template <typename T, typename U>
+int CEditObj<T, U>::OnGuiDispatch(int device, const model::ObjectO& object, int flags)
+{
+    if (flags & kEnableOff)
+        this->setEnabled(false);
+    if (flags & kEnableOn)
+        this->setEnabled(true);
+    return KindBase<CEditObj<T, U>, MyEditDoubleSpin, T>::OnGuiDispatch(device, object, flags);
+}
+
+template <typename T, typename U>
+void CEditObj<T, U>::SetReadOnly(bool readOnly)
+{
+    if (readOnly) {
+        this->setFocusPolicy(Qt::NoFocus);
+        this->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    }
+    this->setReadOnly(readOnly);
+    this->UpButton().setEnabled(!readOnly);
+    this->DownButton().setEnabled(!readOnly);
+    this->updateLook();
+}
+
+template <typename T, typename U>
+void CEditObj<T, U>::SetZoom(float factor)
+{
+    if (ApplyZoom(factor, zoom, baseHeight, editFont))
+        this->setFont(editFont);
+}
+
+template <typename T, typename U>
+void CEditObj<T, U>::SetUnit(const std::string& unit)
+{
+    const QVariant shown = this->GetData();
+    this->SetConvert(converters.SetUnit(QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()))));
+    if (shown.isValid())
+        this->SetData(shown);
+}
+
+template <typename T, typename U>
+bool CEditObj<T, U>::Init(int device, const CInit& descriptor)
+{
+    this->InitCommon(device, descriptor);
+    this->ShowSpin(this->hasStep);
+    if (const std::string* unit = descriptor.FindParam("Unit"))
+        SetUnit(*unit);
+    readLook(descriptor);
+    return true;
+}
+
+template <typename T, typename U>
+void CEditObj<T, U>::readLook(const CInit& descriptor)
+{
+    MyEditDouble::Look look = this->GetLook();
+    const auto readColor = [&descriptor](const char* key, QColor& color) {
+        if (const std::string* text = descriptor.FindParam(key))
+            color = StrToColor(*text, color);
+    };
+    readColor("Color", look.text);
+    if (const std::string* name = descriptor.FindParam("Fontname"))
+        editFont.setFamily(FontFamilyOf(*name));
+    if (const std::string* size = descriptor.FindParam("Fontsize")) {
+        ReadFontSize(size, baseHeight);
+        editFont.setPixelSize(baseHeight);
+    }
+    ReadFontMode(descriptor.FindParam("Fontmode"), editFont);
+    this->setFont(editFont);
+    readColor("PaperCol", look.paper);
+    readColor("DisabledCol", look.disabled);
+    readColor("FocusCol", look.focus);
+    readColor("InvalidCol", look.invalid);
+    this->SetLook(look);
+}
+
+SV_INSTANTIATE_KIND(CEditObj)
+
+} // namespace guiobj

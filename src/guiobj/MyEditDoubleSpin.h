@@ -1,0 +1,76 @@
+#pragma once
+
+// The numeric edit field of device pages: an EditField with a value range that it enforces
+// when it loses the keyboard focus (then it calls WhenCommit), colours for its states, and
+// up and down spin buttons that the arrow keys and the mouse wheel also run.
+// GUI thread only.
+
+#include "guiobj/EditField.h"
+
+#include <QColor>
+#include <QToolButton>
+
+#include <functional>
+
+namespace guiobj {
+
+class MyEditDouble : public EditField {
+public:
+    // Background and text colours of the field's states; an invalid colour keeps Qt's.
+    struct Look {
+        QColor text, paper, disabled, focus, invalid;
+    };
+
+    explicit MyEditDouble(QWidget* parent = nullptr);
+
+    void MinMax(double min, double max);
+    double GetMin() const { return minimum; }
+    double GetMax() const { return maximum; }
+    // The value as a number; an empty text or one that reads as no number gives minus
+    // infinity, which lies below every minimum.
+    double GetNumber() const;
+    void SetLook(const Look& look);
+    const Look& GetLook() const { return look; }
+
+    std::function<void()> WhenCommit;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void updateLook();
+
+private:
+    double minimum = -1e307;
+    double maximum = 1e307;
+    Look look;
+};
+
+class MyEditDoubleSpin : public MyEditDouble {
+public:
+    explicit MyEditDoubleSpin(QWidget* parent = nullptr);
+
+    void ShowSpin(bool show);
+    bool IsSpinShown() const { return spinShown; }
+    QToolButton& UpButton() { return up; }
+    QToolButton& DownButton() { return down; }
+
+    std::function<void()> WhenSpinUp;
+    std::function<void()> WhenSpinDown;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeButtons();
+    void spinUp();
+    void spinDown();
+
+    QToolButton up;
+    QToolButton down;
+    bool spinShown = true;
+};
+
+} // namespace guiobj
