@@ -8,6 +8,7 @@
 // callback on the publishing thread, the state requests on the GUI thread or a job thread.
 
 #include "device/CDeviceHandler.h"
+#include "models/LivePoller.h"
 #include "models/ModelFamily.h"
 
 #include <atomic>
@@ -107,6 +108,9 @@ public:
     // Live data ---------------------------------------------------------------------------------
     int PopulateLiveData() override;
     int RequestChannelData(int section, int channel) override;
+    // The user's reconnect option and the library updater's flag; without them automatic
+    // reconnect is on and no update runs.
+    void SetLiveDataSettings(const LiveDataSettings* settings) { pLiveSettings = settings; }
 
     // Presets and speakers: the base behaviour until the models' own is built.
     int ObjectCallback(int preset) override;
@@ -127,6 +131,9 @@ protected:
     void ForwardStateToSlaves(int reconnect);
     // Links the extension units of a beam array to its master.
     virtual void LinkSlaveDevices() {}
+    // Hands a write to the linked units that own its object; false when the own device must
+    // not take it.
+    bool ForwardToLinkedUnits(int id, int sid, const std::vector<int>& values);
     // The tile lamp's warning (GUI thread).
     void SetTileWarning(bool warning);
 
@@ -189,6 +196,17 @@ protected:
     ModelShellServices* pShell = nullptr;
 
 private:
+    // Write path.
+    void TakeNameObject(int sid, const std::vector<char>& chars);
+    bool TriggersSteering(int id, int sid, int flags) const;
+    bool ForwardsWrites() const;
+    void PassFloatsToLinkedUnits(int id, int sid, const std::vector<float>& values);
+    // Live-data cycle.
+    void CountDownIdentify();
+    void ReconnectIfLost();
+
+    LivePoller livePoller_{traits_.family}; // GUI thread only
+    const LiveDataSettings* pLiveSettings = nullptr;
     std::unique_ptr<const LiveStatusDecoder> liveStatus;
     std::unique_ptr<const PackedSelectors> selectors; // the models with packed selector objects
 
