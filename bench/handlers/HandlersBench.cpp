@@ -3,6 +3,7 @@
 // device sends 10 value changes a second and the live-data timer ticks every 100 ms.
 
 #include "DeviceFakes.h"
+#include "ForkedSimulator.h"
 #include "SimDeviceFixture.h"
 #include "TestAmpHandler.h"
 #include "model/CDispatchBase.h"
@@ -10,9 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -22,17 +20,12 @@ constexpr int kChangesPerSecond = 10;
 constexpr int kLiveTickMs = 100;
 constexpr int kIoThreads = 4;
 
-struct Child {
-    pid_t pid = -1;
-    int commands = -1; // 's' starts streaming, closing it ends the child
-    std::vector<int> ports;
-};
-Child gSimulator;
+benchsupport::ForkedSimulator gSimulator;
 
 std::string AddressOf(int index) { return "127.0.9." + std::to_string(index + 1); }
 
 // The simulator process: reports its ports, streams when told, ends when the pipe closes.
-[[noreturn]] void RunSimulator(int portsOut, int commandsIn)
+void RunSimulator(int portsOut, int commandsIn)
 {
     fakes::SimDevices sims;
     for (int i = 0; i < kDevices; ++i) {
@@ -50,49 +43,6 @@ std::string AddressOf(int index) { return "127.0.9." + std::to_string(index + 1)
                                              model::Obj(26, 30).Key(), model::Obj(26, 40).Key()});
     }
     sims.simulator_.Stop();
-    _exit(0);
-}
-
-bool StartSimulator()
-{
-    int ports[2];
-    int commands[2];
-    if (pipe(ports) != 0 || pipe(commands) != 0)
-        return false;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(ports[0]);
-        close(commands[1]);
-        RunSimulator(ports[1], commands[0]);
-    }
-    close(ports[1]);
-    close(commands[0]);
-    gSimulator.pid = pid;
-    gSimulator.commands = commands[1];
-    for (int i = 0; i < kDevices; ++i) {
-        int port = -1;
-        if (read(ports[0], &port, sizeof port) != sizeof port || port <= 0)
-            return false;
-        gSimulator.ports.push_back(port);
-    }
-    close(ports[0]);
-    return true;
-}
-
-void StopSimulator()
-{
-    if (gSimulator.commands >= 0)
-        close(gSimulator.commands);
-    if (gSimulator.pid > 0)
-        waitpid(gSimulator.pid, nullptr, 0);
-}
-
-double ProcessCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 struct Program {
@@ -110,7 +60,7 @@ struct Program {
             auto handler = std::make_unique<fakes::TestAmpHandler>(info, &hub, app.Services());
             handler->SetPhysical();
             handler->InitDevice();
-            if (handler->Connect(AddressOf(i), gSimulator.ports[size_t(i)]) != 0)
+            if (handler->Connect(AddressOf(i), gSimulator.Port(i)) != 0)
                 return false;
             handlers.push_back(std::move(handler));
         }
@@ -142,10 +92,8 @@ void BM_AllOnline(benchmark::State& state)
     for (auto _ : state) {
         Program program;
         const auto start = std::chrono::steady_clock::now();
-        if (!program.ConnectAll()) {
-            state.SkipWithError("not all devices came online");
+        if (!benchsupport::CheckOnline(state, program.ConnectAll()))
             return;
-        }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
@@ -154,45 +102,12 @@ BENCHMARK(BM_AllOnline)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillis
 void BM_StreamingCpu(benchmark::State& state)
 {
     Program program;
-    if (!program.ConnectAll()) {
-        state.SkipWithError("not all devices came online");
+    if (!benchsupport::CheckOnline(state, program.ConnectAll()))
         return;
-    }
-    const char start = 's';
-    [[maybe_unused]] auto written = write(gSimulator.commands, &start, 1);
-    program.app.gui.RunFor(500);
-    double cpu = 0;
-    double wall = 0;
-    for (auto _ : state) {
-        const double cpuStart = ProcessCpuSeconds();
-        const auto wallStart = std::chrono::steady_clock::now();
-        for (int tick = 0; tick < 50; ++tick) {
-            program.LiveTick();
-            program.app.gui.RunFor(kLiveTickMs);
-        }
-        cpu += ProcessCpuSeconds() - cpuStart;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    }
-    const char stop = 'x';
-    written = write(gSimulator.commands, &stop, 1);
-    state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0;
-    state.counters["cpu_ms_per_s"] = wall > 0 ? 1000.0 * cpu / wall : 0;
+    benchsupport::MeasureStreaming(state, gSimulator, program.app.gui, 50, kLiveTickMs, [&] { program.LiveTick(); });
 }
 BENCHMARK(BM_StreamingCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    if (!StartSimulator()) {
-        std::fprintf(stderr, "cannot start the simulated devices\n");
-        StopSimulator();
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    StopSimulator();
-    return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunBenchmarks(argc, argv, gSimulator, kDevices, RunSimulator); }

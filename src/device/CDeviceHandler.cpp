@@ -242,6 +242,13 @@ int CDeviceHandler::GetSpeakerChanges(int channel) const
     return channel >= 0 && size_t(channel) < speakerChanges.size() ? speakerChanges[size_t(channel)] : 0;
 }
 
+void CDeviceHandler::ResetSpeakerChange(int channel)
+{
+    std::lock_guard lock(csSpeakerChanges);
+    if (channel >= 0 && size_t(channel) < speakerChanges.size())
+        speakerChanges[size_t(channel)] = 0;
+}
+
 bool CDeviceHandler::HasSpeakerChanges()
 {
     for (int c = 0; c < GetOutputCount(); ++c)

@@ -310,8 +310,11 @@ public:
 protected:
     // Ends the job queue and stops hub callbacks and device answers; waits for running ones.
     void Shutdown();
-    // For the model's OnError: ends a running Wait when the answer to its probe arrives.
-    void AnswerWait(int id, int sid);
+    // For the model's OnError: ends a running Wait when the answer to its latest probe arrives.
+    // False when the answer was no wait's (none running, or a late one of an earlier probe).
+    bool AnswerWait(int id, int sid);
+    // Clears the speaker change count of an output (the device confirmed its speaker).
+    void ResetSpeakerChange(int channel);
     // Writes the device's group table from its group entries.
     virtual int GStoreGroupTable();
     // Sizes the per-channel speaker change counters (the model, once it knows its outputs).
@@ -331,6 +334,10 @@ protected:
     int nLiveTick = 0;
     std::atomic<int> nLastError{0};
     std::atomic<int> nWaitAnswer{0};
+    // Probes of Wait sent and answered: the device answers in order, so only the answer that
+    // brings both level belongs to the running wait.
+    std::atomic<int> nWaitProbes{0};
+    std::atomic<int> nWaitAnswers{0};
     CDispatchBase* pDispatch;
     HandlerServices mainWindow;
     std::unique_ptr<DeviceTileView> pDeviceCtrl;

@@ -76,6 +76,8 @@ void CDeviceHandler::OnConChange(comm::ComClass::_CON_CHANGE mode)
     if (mode == comm::ComClass::CON_CONNECTED) {
         SV_LOG(base::LogDebug, "CDeviceHandler::OnConChange: Connect", ConnectionText(com));
         nStatus |= StatusConnected;
+        // Probes sent on the old link are never answered.
+        nWaitAnswers = nWaitProbes.load();
         bReconnecting = false;
         request = CDS_RECONNECTED;
     } else if (mode == comm::ComClass::CON_DISCONNECTED) {
@@ -124,7 +126,9 @@ int CDeviceHandler::Wait(int ms)
         return -3;
     }
     nWaitAnswer = 0;
-    com.SendReadI32(0, DeviceObject::kWaitMarkerSid, false);
+    ++nWaitProbes;
+    if (com.SendReadI32(0, DeviceObject::kWaitMarkerSid, false) != 0)
+        --nWaitProbes;
     for (int left = ms; left > 0; left -= kWaitPollMs) {
         const int answer = nWaitAnswer.load();
         if (answer != 0)
@@ -150,12 +154,18 @@ void CDeviceHandler::WaitOnJobs(int ms, std::function<void(int)> done)
     });
 }
 
-void CDeviceHandler::AnswerWait(int id, int sid)
+bool CDeviceHandler::AnswerWait(int id, int sid)
 {
     if (id != 0 || sid != DeviceObject::kWaitMarkerSid)
-        return;
+        return false;
+    const int probes = nWaitProbes.load();
+    const int answered = ++nWaitAnswers;
+    if (answered > probes)
+        nWaitAnswers = probes; // an answer to no probe of ours
+    if (answered < probes)
+        return false;
     int waiting = 0;
-    nWaitAnswer.compare_exchange_strong(waiting, 1);
+    return nWaitAnswer.compare_exchange_strong(waiting, 1);
 }
 
 } // namespace device

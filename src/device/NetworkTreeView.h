@@ -18,6 +18,8 @@ public:
     virtual void SetIcon(const std::string& icon) = 0;
     virtual void Refresh() = 0;
     virtual void SetSelected(bool selected) = 0;
+    // With the warning set, the lamp of a connected, online device shows yellow.
+    virtual void SetWarning(bool) {}
 };
 
 class NetworkTreeView {

@@ -291,8 +291,10 @@ TEST_F(SimHandlerFixture, EveryDescribedDeviceTypeLoadsFromItsDevice)
         control.Attach(*device);
         // The device holds other values than the description's initial ones.
         std::vector<std::pair<const model::ObjectT<int>*, std::vector<int>>> changed;
+        // Objects from 1000 on are the program's own and never come from a device.
         for (const model::ObjectO& object : type)
-            if (const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object); ints && !ints->data.empty()) {
+            if (const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object);
+                ints && !ints->data.empty() && object.id < 1000) {
                 std::vector<int> values = ints->data;
                 for (int& value : values)
                     value += 7;

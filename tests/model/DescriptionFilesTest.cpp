@@ -59,10 +59,15 @@ TEST(DescriptionFilesTest, EncipheredTwinsReadLikeThePlainFiles)
 TEST(DescriptionFilesTest, DeviceTypesHoldEveryKindFlagAndGroupObject)
 {
     const auto map = ReadMap(model::kDeviceDescriptionFile);
-    ASSERT_EQ(map.GetCount(), 4);
+    ASSERT_EQ(map.GetCount(), 30);
+    int showcases = 0;
     for (int i = 0; i < map.GetCount(); ++i) {
         const auto& list = map[i];
         EXPECT_EQ(map.GetKey(i), static_cast<uint32_t>(list.type));
+        // The four showcase types 4101 .. 4104; the model families' lists are checked with them.
+        if (list.type < 4101)
+            continue;
+        ++showcases;
         std::set<std::string> kinds;
         uint32_t flagsSeen = 0;
         for (const auto& object : list) {
@@ -95,6 +100,7 @@ TEST(DescriptionFilesTest, DeviceTypesHoldEveryKindFlagAndGroupObject)
         EXPECT_NE(list.Find(Obj(22, 10).Key()), -1);
         EXPECT_NE(list.Find(Obj(24, 10).Key()), -1);
     }
+    EXPECT_EQ(showcases, 4);
 }
 
 TEST(DescriptionFilesTest, GroupTypesHoldTheGroupObjects)

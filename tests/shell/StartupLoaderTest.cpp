@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -122,7 +124,11 @@ TEST_F(StartupLoaderTest, LoadsEveryStepInOrder)
         {"Importing style", 4},        {"Init Library", 5},    {"Reading Libraries", 6}};
     EXPECT_EQ(view_.steps, steps);
     EXPECT_TRUE(view_.messages.empty()) << view_.messages.front();
-    EXPECT_EQ(catalog_.DeviceTypeIds(), (std::vector<int32_t>{4101, 4102, 4103, 4104}));
+    // The four showcase types and one of every model family's types.
+    const std::vector<int32_t> types = catalog_.DeviceTypeIds();
+    EXPECT_EQ(types.size(), 30u);
+    for (int32_t type : {4101, 4102, 4103, 4104, 99, 110, 116, 126})
+        EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
     EXPECT_EQ(catalog_.GetNameById(4102), "NV-P26");
     EXPECT_EQ(catalog_.Products().products.size(), 4u);
     EXPECT_NE(catalog_.StyleText().find("<style>"), std::string::npos);

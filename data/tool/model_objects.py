@@ -1,0 +1,354 @@
+#!/usr/bin/env python3
+"""Writes the object lists of the model families (device types 99 to 126 but 100 and 103) of
+our fictional product line, in the layout of dspobj.xml.
+
+    data/tool/model_objects.py > lists.xml      # then put them into dspobj.xml before </root>
+    data/tool/model_objects.py --update data/dspobj.xml   # replaces the generated block in place
+
+Every object a model handler reads or writes is listed with its element type and count; ranges
+and defaults are ours. Repeated objects are written once in full and then as copies.
+"""
+
+import sys
+
+BEGIN = "<!-- model families: written by data/tool/model_objects.py -->"
+END = "<!-- end of model families -->"
+
+# family: inputs, outputs, clipboard inputs, limiter id, live counts (48,100), (48,101), float
+# count of (48,104), speaker test count (21,39)
+FAMILIES = {
+    "Kelo12": dict(ins=1, outs=2, clip_ins=1, lim=28, live=3, live1=3, floats=6, test=4),
+    "Kelo44": dict(ins=4, outs=4, clip_ins=4, lim=28, live=8, live1=8, floats=12, test=4),
+    "Kelo24": dict(ins=2, outs=4, clip_ins=2, lim=28, live=6, live1=6, floats=12, test=4),
+    "Kelo2S": dict(ins=2, outs=4, clip_ins=2, lim=28, live=6, live1=6, floats=12, test=4),
+    "KELO3JUV": dict(ins=4, outs=8, clip_ins=2, lim=29, live=10, live1=10, floats=12, test=8, beam=14),
+    "KELO3": dict(ins=4, outs=4, clip_ins=4, lim=28, live=8, live1=8, floats=12, test=8),
+    "KELO88": dict(ins=8, outs=8, clip_ins=8, lim=29, live=16, live1=12, floats=24, test=8),
+    "Z6": dict(ins=4, outs=8, clip_ins=4, lim=28, live=12, live1=12, floats=24, test=8),
+    "Morra": dict(ins=4, outs=16, clip_ins=2, lim=29, live=18, live1=18, floats=12, test=16, beam=16),
+    "VORQ": dict(ins=4, outs=18, clip_ins=2, lim=29, live=20, live1=20, floats=12, test=16, beam=14),
+}
+
+# type: (family, type name, comment, speakers)
+TYPES = {
+    99: ("Kelo2S", "NV-P24S", "2-in 4-out system processor", 0),
+    101: ("Z6", "NV-Z6", "4-in 8-out zone processor", 0),
+    102: ("Z6", "NV-Z6S", "4-in 8-out zone processor with speaker library", 72),
+    104: ("Kelo2S", "NV-P24SL", "2-in 4-out system processor, light", 0),
+    105: ("Kelo2S", "NV-P24SM", "2-in 4-out system processor, mobile", 0),
+    106: ("KELO3JUV", "NV-J12", "beam array controller, 12 elements", 0),
+    107: ("KELO3", "NV-K3-4S", "4-channel amplifier with speaker library", 72),
+    108: ("KELO3", "NV-K3-4L", "4-channel amplifier with speaker library, long throw", 72),
+    109: ("KELO3", "NV-K3-4", "4-channel amplifier", 0),
+    110: ("Kelo12", "NV-P12", "1-in 2-out processor", 0),
+    111: ("Kelo2S", "NV-P24SX", "2-in 4-out system processor, extended", 0),
+    112: ("Kelo24", "NV-P24", "2-in 4-out processor", 0),
+    113: ("KELO3", "NV-K3-4X", "4-channel amplifier, extended", 0),
+    114: ("Kelo24", "NV-P24L", "2-in 4-out processor with speaker library", 72),
+    115: ("Morra", "WUX2448", "beam array, master unit", 0),
+    116: ("RWB", "RWB200", "24-in 12-out matrix with buses", 0),
+    117: ("KELO3", "NV-K3-4T", "4-channel amplifier with speaker library, touring", 72),
+    118: ("Kelo24", "NV-P24M", "2-in 4-out processor, mobile", 0),
+    119: ("RWB", "NV-RW100", "12-in 6-out matrix with buses", 0),
+    120: ("Kelo44", "NV-P44", "4-in 4-out processor with speaker library", 72),
+    121: ("Kelo44", "NV-P44L", "4-in 4-out processor with speaker library, light", 72),
+    122: ("KELO3", "NV-K3-4R", "4-channel amplifier, rack", 0),
+    123: ("KELO88", "NV-K8", "8-channel amplifier", 0),
+    124: ("KELO88", "NV-K8S", "8-channel amplifier with speaker library", 72),
+    125: ("VORQ", "VORQ8.4", "column array, 8 elements", 0),
+    126: ("Kelo24", "NV-P24R", "2-in 4-out processor, rack", 0),
+}
+
+PRESETS = 24
+
+
+class ObjectList:
+    def __init__(self):
+        self.objects = {}  # key -> xml text
+        self.templates = {}  # shape -> (id, sid)
+
+    def add(self, id_, sid, dtype="int", count=1, name=None, flags=("readable", "writeable"), mark=0,
+            ch=0, minimum=None, maximum=None, default=None, copyable=True):
+        key = (id_, sid)
+        if key in self.objects:
+            return
+        name = name or f"Object {id_}.{sid}"
+        shape = (dtype, count, flags, mark, ch, minimum, maximum, default)
+        if copyable and shape in self.templates:
+            src = self.templates[shape]
+            self.objects[key] = (f'\t\t\t<object name="{name}" id="{id_}" sid="{sid}" dtype="copy">\n'
+                                 f'\t\t\t\t<copy id="{src[0]}" sid="{src[1]}" name="{name}"/>\n'
+                                 f'\t\t\t</object>\n')
+            return
+        if copyable:
+            self.templates[shape] = key
+        lines = [f'\t\t\t<object name="{name}" id="{id_}" sid="{sid}" dtype="{dtype}">']
+        lines += [f"\t\t\t\t<{flag}/>" for flag in flags]
+        if mark:
+            lines.append(f'\t\t\t\t<mark m="{mark}"/>')
+        lines.append("\t\t\t\t<out/>")
+        lines.append(f'\t\t\t\t<ch c="{ch}"/>')
+        lines.append('\t\t\t\t<spk inc_id="0" inc_sid="0"/>')
+        lines.append(f"\t\t\t\t<count>{count}</count>")
+        if dtype in ("char", "string"):
+            lines.append("\t\t\t\t<def><char>\\x00</char></def>")
+            lines.append("\t\t\t\t<initial>")
+            lines.append(f'\t\t\t\t\t<multiple count="{count}"><def/></multiple>')
+            lines.append("\t\t\t\t</initial>")
+        else:
+            tag = "float" if dtype == "float" else "int"
+            if minimum is not None:
+                lines.append(f"\t\t\t\t<min><{tag}>{minimum}</{tag}></min>")
+            if maximum is not None:
+                lines.append(f"\t\t\t\t<max><{tag}>{maximum}</{tag}></max>")
+            lines.append(f"\t\t\t\t<def><{tag}>{default if default is not None else 0}</{tag}></def>")
+            lines.append("\t\t\t\t<initial>")
+            if count == 1:
+                lines.append("\t\t\t\t\t<def/>")
+            else:
+                lines.append(f'\t\t\t\t\t<multiple count="{count}"><def/></multiple>')
+            lines.append("\t\t\t\t</initial>")
+        lines.append("\t\t\t</object>")
+        self.objects[key] = "\n".join(lines) + "\n"
+
+    def text(self):
+        return "".join(self.objects.values())
+
+
+RW = ("readable", "writeable")
+RO = ("readable",)
+PRESET = ("readable", "writeable", "preset")
+SYS = ("readable", "writeable", "sysparam", "autosave")
+VIRT = ("readable", "writeable", "virtual")
+
+
+def family_objects(family, speakers, rwb_large):
+    f = dict(FAMILIES.get(family, {}))
+    lst = ObjectList()
+    a = lst.add
+    if family == "RWB":
+        ins, outs, buses = (24, 12, 8) if rwb_large else (12, 6, 4)
+        f.update(ins=ins, outs=outs, clip_ins=ins, lim=28, live=ins + outs, live1=ins + outs, floats=ins, test=8)
+    ins, outs, lim = f["ins"], f["outs"], f["lim"]
+    beam_text = family in ("Morra", "VORQ")
+
+    # The beam arrays' texts live where a 16-output model's later blocks would reach.
+    if beam_text:
+        for c in range(2):
+            for s in range(10):
+                a(100 + c, s, dtype="char", count=16, name=f"Array Name {c + 1}.{s}")
+    # Control, identity and library objects.
+    a(1, 3, flags=RO, name="Device State")
+    a(5, 1, flags=RO, name="Library Version")
+    a(5, 4, flags=RO, name="Preset Count", default=PRESETS, copyable=False)
+    a(5, 5, flags=RO, name="Speaker Count", default=speakers, copyable=False)
+    for k in range(max(outs, 8)):
+        a(5, 14 + k, flags=PRESET, mark=4, ch=k, name=f"Speaker {k + 1}", maximum=PRESETS + speakers)
+        a(5, 30 + k, name=f"Speaker Store {k + 1}", maximum=PRESETS + speakers)
+        a(5, 100 + k, flags=SYS, mark=4, ch=k, name=f"Planned Speaker {k + 1}", maximum=PRESETS + speakers)
+    for sid in (9, 10, 11, 12, 13, 21):
+        a(5, sid, name=f"Preset Control {sid}", maximum=PRESETS + speakers)
+    for sid in (1, 4, 8, 80, 81, 82, 83, 84, 85, 86, 87, 88, 90):
+        a(6, sid, flags=RO if sid >= 80 else RW, name=f"Status {sid}")
+    for c in range(outs):
+        a(6, 10 + c, name=f"Output Mode {c + 1}", maximum=3)
+    a(7, 10, count=8, name="Command Word")
+    a(7, 22, name="Chain Token")
+    a(7, 23, count=6, flags=RO, name="Chain Result")
+    for sid in range(70, 75):
+        a(7, sid, flags=PRESET, name=f"Packed Selector {sid}", maximum=0x7FFFFFFF)
+    for sid in (1, 2, 3, 10, 12, 13, 15, 19, 100, 101, 102, 110, 111):
+        a(8, sid, name=f"Level Setup {sid}")
+    for c in range(outs):
+        for k in range(10):
+            a(8, 10 * c + 20 + k, name=f"Level {c + 1}.{k}")
+    for sid in (6, 7, 8, 9):
+        a(9, sid, dtype="char", count=16, name=f"Name {sid}")
+    for n in range(1, PRESETS + speakers + 1):
+        a(9, 9 + n, dtype="char", count=16, name=f"Library Name {n}")
+    for c in range(outs if family != "RWB" else ins):
+        a(9, 200 + c, dtype="char", count=16, name=f"Channel Name {c}")
+    for c in range(ins if family != "RWB" else outs):
+        a(9, (210 if family != "RWB" else 224) + c, dtype="char", count=16, name=f"Channel Name {c}")
+    if family == "RWB":
+        for c in range(buses):
+            a(9, 236 + c, dtype="char", count=16, name=f"Bus Name {c + 1}")
+    a(10, 9, name="Link Mode")
+    a(10, 15, name="Answer Mode")
+    if "beam" in f:
+        b = f["beam"]
+        for sid in (12, 22):
+            a(b, sid, name=f"Beam Setup {sid}")
+        for sid in (13, 23):
+            a(b, sid, dtype="float", name=f"Beam Width {sid}", minimum=0.0, maximum=90.0)
+        for sid in (14, 16, 18, 24, 26, 28):
+            a(b, sid, flags=PRESET, name=f"Beam {sid}", maximum=64)
+        for c in range(16):
+            for p in (10, 11):
+                a(b + c, p, name=f"Beam Element {c + 1}.{p}")
+    if family in ("KELO3JUV", "Morra", "VORQ"):
+        for sid in (1, 2, 10, 11, 12, 20, 21):
+            a(15, sid, name=f"Array {sid}", maximum=64)
+    else:
+        for sid in (1, 2, 11):
+            a(15, sid, name=f"Unit {sid}")
+    a(18, 1, name="Update Mute", maximum=1)
+    a(20, 5, name="Input Mode")
+    a(21, 39, count=f["test"], flags=RO, name="Speaker Test")
+    mutes = list(range(10, 14)) + [14 + c for c in range(outs)]
+    if family == "RWB":
+        mutes = [10 + c for c in range(ins)] + [40 + c for c in range(outs)]
+        for c in range(ins):
+            a(20, 10 + 4 * c, flags=PRESET, name=f"Mic Gain {c + 1}", maximum=60)
+            a(28, 10 + c, flags=PRESET, dtype="int", name=f"Input Gain {c + 1}", minimum=-800, maximum=120)
+            a(35, 10 + c, flags=PRESET, name=f"Input Mode {c + 1}", maximum=3)
+            a(24, 10 + c, flags=PRESET, name=f"Input Delay {c + 1}", maximum=100000)
+            for p in range(9):
+                a(29, p + 10 * c, flags=PRESET, name=f"Input Compressor {c + 1}.{p}")
+        for c in range(buses):
+            a(27, 10 + c, flags=PRESET, name=f"Bus Gain {c + 1}", minimum=-800, maximum=120)
+            for s in range(10, 50):
+                a(75 + c, s, flags=PRESET, name=f"Bus EQ {c + 1}.{s}")
+        for c in range(outs):
+            a(24, 100 + c, flags=PRESET, name=f"Output Delay {c + 1}", maximum=100000)
+            a(26, 10 + c, flags=PRESET, name=f"Output Gain {c + 1}", minimum=-800, maximum=120)
+            for p in range(9):
+                a(37, p + 10 * c, flags=PRESET, name=f"Output Compressor {c + 1}.{p}")
+            for s in range(10, 26):
+                a(85 + c, s, flags=PRESET, name=f"Output EQ {c + 1}.{s}")
+        for c in range(ins):
+            for s in range(10, 26):
+                a(50 + c, s, flags=PRESET, name=f"Input EQ {c + 1}.{s}")
+        a(6, 8, name="Phantom Power")
+    for sid in mutes:
+        a(22, sid, flags=PRESET, name=f"Mute {sid}", maximum=1)
+    a(23, 10, name="Stream Mode")
+    a(23, 11, name="Stream Enable")
+    a(24, 1, flags=RO, name="Input Delay Range", default=100000)
+    a(24, 2, flags=RO, name="Output Delay Range", default=100000)
+    if family != "RWB":
+        for c in range(4):
+            a(24, 10 + c, flags=PRESET, name=f"Input Delay {c + 1}", maximum=100000)
+        for c in range(outs):
+            a(24, 14 + c, flags=PRESET, name=f"Output Delay {c + 1}", maximum=100000)
+            a(24, 30 + c, flags=PRESET, name=f"Output Delay Offset {c + 1}", maximum=100000)
+            a(26, 10 * c + 10, flags=PRESET, name=f"Output Gain {c + 1}", minimum=-800, maximum=120)
+            a(26, 10 * c + 11, flags=PRESET, name=f"Output Phase {c + 1}", maximum=1)
+            for s in list(range(10, 20)) + list(range(90, 100)):
+                a(lim, 10 * c + s, flags=PRESET, name=f"Limiter {c + 1}.{s}")
+            for s in range(10, 16):
+                a(60 + c, s, flags=PRESET, name=f"Crossover {c + 1}.{s}")
+            for s in range(10, 50):
+                a(80 + c, s, flags=PRESET, name=f"Output EQ {c + 1}.{s}")
+            for s in range(1, 18):
+                a(90 + c, s, flags=PRESET, name=f"Dynamic EQ {c + 1}.{s}")
+            a(40 + c, 100, dtype="float", count=64, flags=PRESET, name=f"Output FIR {c + 1}")
+        for d in range(2):
+            a(25, 10 * (d + 1), name=f"Load {d + 1}")
+        for c in range(f["clip_ins"]):
+            for s in range(10, 70):
+                a(50 + c, s, flags=PRESET, name=f"Input EQ {c + 1}.{s}")
+            a(70 + c, 100, dtype="float", count=64, flags=PRESET, name=f"Input FIR {c + 1}")
+    for c in range(outs):
+        a(34, 10 + c, dtype="char", count=4, flags=PRESET, name=f"Output Sum {c + 1}")
+    for sid in (100, 101):
+        a(48, sid, count=f["live"] if sid == 100 else f["live1"], flags=RO, name=f"Live Values {sid}")
+    for sid in (102, 103):
+        a(48, sid, flags=RO, name=f"Status Word {sid}")
+    a(48, 104, dtype="float", count=f["floats"], flags=RO, name="Live Readings")
+    # Input channels: group slots, gain, mute, delay; the beam models' channel names.
+    for c in range(max(4, f["clip_ins"])):
+        if c == 0:
+            a(100, 0, flags=RO, name="Group Slot Count", default=5)
+        for j in range(1, 6):
+            for base in (0, 10, 20, 30):
+                a(100 + c, base + j, flags=SYS, mark=32, name=f"Group Slot {c + 1}.{base + j}")
+        a(100 + c, 10, flags=PRESET, name=f"Input Gain {c + 1}", minimum=-800, maximum=120)
+        a(100 + c, 20, flags=PRESET, name=f"Input Mute {c + 1}", maximum=1)
+        a(100 + c, 30, flags=PRESET, name=f"Input Delay {c + 1}", maximum=100000)
+    # Program-side objects of the pages and the handler.
+    a(60000, 255, flags=VIRT, name="Identify")
+    a(60001, 15, dtype="char", count=16, flags=VIRT, name="Shown Name")
+    for sid in (20, 21, 22, 28, 30, 40, 41, 43, 60, 100, 110):
+        a(60001, sid, flags=VIRT, name=f"Handler {sid}")
+    a(60001, 45, dtype="char", count=32, flags=VIRT, name="Shown Address")
+    for sid in list(range(120, 128)) + list(range(140, 148)):
+        a(60001, sid, flags=VIRT, name=f"Preset Command {sid}")
+    for i in range(16):
+        a(60006, 100 + i, flags=VIRT, name=f"Speaker Test State {i + 1}")
+        a(60006, 200 + i, flags=VIRT, name=f"Speaker Test Result {i + 1}")
+    for sid in (10, 20, 21, 22, 23, 24, 25, 26):
+        a(60007, sid, flags=VIRT, name=f"Status Lamp {sid}")
+    for sid in (7, 8):
+        a(61001, sid, count=4, flags=VIRT, name=f"Selection {sid}")
+    for c in range(4):
+        a(61001, 12 + 10 * c, flags=VIRT, name=f"Input Reset {c + 1}")
+    for c in range(outs):
+        for op in range(3):
+            a(61002, 10 + 10 * c + op, flags=VIRT, name=f"Output Command {c + 1}.{op}")
+        for id_ in (61010, 61011, 61012):
+            a(id_, 12 + 10 * c, flags=VIRT, name=f"Block Reset {id_}.{c + 1}")
+    a(61003, 10, flags=VIRT, name="Link A", maximum=1)
+    a(61003, 11, flags=VIRT, name="Link B", maximum=1)
+    live_ins = ins if family == "RWB" else 8
+    for k in range(max(live_ins, 8)):
+        a(61004, k, flags=VIRT, name=f"Input Meter {k + 1}")
+    for k in range(max(outs, 8)):
+        a(61004, 100 + k, flags=VIRT, name=f"Output Meter {k + 1}")
+    for k in range(8):
+        a(61004, 200 + k, flags=VIRT, name=f"Clip {k + 1}")
+        a(61004, 300 + k, flags=VIRT, name=f"Signal {k + 1}")
+    for k in range(4):
+        for base in (400, 420, 440, 460):
+            a(61004, base + k, flags=VIRT, name=f"Amplifier Meter {base + k}")
+    for base in (10, 100, 200, 300):
+        for k in range(4):
+            a(61005, base + k, flags=VIRT, name=f"Status Bit {base + k}")
+    a(61007, 10, flags=VIRT, name="Protect Lamp")
+    for c in range(max(outs, 8)):
+        a(61006, 10 + c, flags=VIRT, name=f"Speaker Choice {c + 1}")
+        a(61006, 100 + c, dtype="char", count=16, flags=VIRT, name=f"Speaker Shown {c + 1}")
+        a(61006, 200 + c, flags=VIRT, name=f"Speaker State {c + 1}")
+    for sid in (14, 15, 16, 17, 18, 21, 22, 23, 26, 100, 101, 102):
+        a(61008, sid, flags=VIRT, name=f"Selector {sid}")
+    for c in range(max(outs, 2)):
+        for k in (0, 1, 2, 3, 9):
+            a(61034, 10 * c + 10 + k, flags=VIRT, name=f"Level {c + 1}.{k}")
+            a(61034, 10 * c + 90 + k, flags=VIRT, name=f"Level Limit {c + 1}.{k}")
+    a(62001, 10, flags=VIRT, name="Command Word")
+    return lst
+
+
+def list_xml(type_, family, name, comment, speakers):
+    lst = family_objects(family, speakers, name == "RWB200")
+    return (f"\t<objectlist>\n\t\t<desc>Parameter description</desc>\n\t\t<head>\n\t\t\t<deviceinfo>\n"
+            f"\t\t\t\t<type>{type_}</type>\n\t\t\t\t<name>{name}</name>\n\t\t\t\t<swrev>2.0.0</swrev>\n"
+            f"\t\t\t\t<hwrev>A</hwrev>\n\t\t\t\t<guityp>{family.upper()}</guityp>\n\t\t\t\t<uid>{9000 + type_}</uid>\n"
+            f"\t\t\t\t<usermode>User</usermode>\n\t\t\t</deviceinfo>\n\t\t\t<version>1.0</version>\n"
+            f"\t\t\t<author>Nordvik Audio Systems</author>\n\t\t\t<comment>{comment}</comment>\n\t\t</head>\n"
+            f"\t\t<body>\n{lst.text()}\t\t</body>\n\t</objectlist>\n")
+
+
+def block():
+    lists = "".join(list_xml(t, *TYPES[t]) for t in sorted(TYPES))
+    return f"\t{BEGIN}\n{lists}\t{END}\n"
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--update":
+        path = sys.argv[2]
+        text = open(path, encoding="utf-8").read()
+        if BEGIN in text:
+            start = text.index("\t" + BEGIN)
+            end = text.index(END) + len(END) + 1
+            text = text[:start] + block() + text[end:]
+        else:
+            at = text.rindex("</root>")
+            text = text[:at] + block() + text[at:]
+        open(path, "w", encoding="utf-8").write(text)
+        return
+    sys.stdout.write(block())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,349 @@
+// Device answers of the model handlers: int, float and byte answers go into the device's
+// parameter list through the hub, error answers end loads and waits, acknowledgements end
+// library writes. Runs on the connection's worker thread.
+
+#include "models/ModelHandler.h"
+
+#include "base/Log.h"
+#include "device/DeviceConstants.h"
+#include "model/StringHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace models {
+
+using model::Obj;
+namespace Dev = device::DeviceObject;
+
+namespace {
+
+constexpr int kLibraryPending = 1;
+constexpr int kLibraryAccepted = 0;
+constexpr int kLibraryRefused = 2;
+constexpr int kMaxGroupSlotIndex = 9;
+
+int First(const std::vector<int>& values) { return values.empty() ? 0 : values.front(); }
+
+Obj Key(int id, int sid) { return Obj(uint16_t(id), uint16_t(sid)); }
+
+// Ids from 1000 on are the program's own display and command objects; no device has them, and
+// one named in an answer would run a program command on the connection's thread.
+constexpr int kFirstProgramId = 1000;
+
+bool IsLibraryStore(int id, int sid) { return id == Dev::kPresetId && (sid == 12 || sid == 13); }
+
+
+} // namespace
+
+// Acknowledgements and errors -------------------------------------------------------------------
+
+void ModelHandler::OnAck(int id, int sid)
+{
+    ++nAckCount;
+    // Only the answer to a pending store counts: a late one after a time-out changes nothing.
+    int pending = kLibraryPending;
+    if (IsLibraryStore(id, sid))
+        nLastError.compare_exchange_strong(pending, kLibraryAccepted);
+}
+
+bool ModelHandler::DropsError(int id, int sid) const
+{
+    switch (traits_.family) {
+    case Family::Kelo12:
+    case Family::Kelo44:
+    case Family::Kelo24:
+    case Family::KELO3:
+        return id == 18;
+    case Family::KELO3JUV:
+    case Family::Morra:
+    case Family::VORQ:
+        return id == 15 || (id >= 92 && id <= 97) || (id == 24 && sid >= 22) || (id == 26 && sid >= 90);
+    default:
+        return false;
+    }
+}
+
+void ModelHandler::OnError(int id, int sid, int code)
+{
+    ++nErrorCount;
+    if (id == 0) {
+        if (sid == 0 || sid == 1)
+            return;
+        if (sid == Dev::kLoadEndSid) {
+            ChangeDeviceState(device::CDS_LOADDONE, 0);
+            return;
+        }
+        if (sid == Dev::kWaitMarkerSid) {
+            if (!AnswerWait(id, sid))
+                SV_LOG(base::LogNote, traits_.className, "::OnError: ?");
+            return;
+        }
+    } else if (IsLibraryStore(id, sid)) {
+        int pending = kLibraryPending;
+        nLastError.compare_exchange_strong(pending, kLibraryRefused);
+    } else if (DropsError(id, sid)) {
+        return;
+    }
+    if (IsVariant1(traits_.family))
+        SV_LOG(base::LogNote, traits_.className, "::OnError Obj(", id, ",", sid, ") Errorcode=", code);
+    else
+        SV_LOG(base::LogNote, traits_.className, "::OnError ", deviceInfo.Con.Text, " Obj(", id, ",", sid,
+               ") Errorcode=", code);
+}
+
+// Byte and float answers ---------------------------------------------------------------------------
+
+bool ModelHandler::IsProgramObject(int id, int sid) const
+{
+    if (id < kFirstProgramId)
+        return false;
+    SV_LOG(base::LogNote, traits_.className, "::OnRead: ignoring Obj(", id, ",", sid, ") from the device");
+    return true;
+}
+
+void ModelHandler::OnReadBytes(int id, int sid, const std::vector<char>& chars)
+{
+    if ((traits_.family == Family::Kelo12 && IsRemovePending()) || IsProgramObject(id, sid))
+        return;
+    DeviceData_Change(Key(id, sid), chars, 1);
+}
+
+void ModelHandler::OnReadFloat(int id, int sid, const std::vector<float>& values)
+{
+    if ((traits_.family == Family::Kelo12 && IsRemovePending()) || IsProgramObject(id, sid))
+        return;
+    if (id == 48 && sid == 104)
+        DecodeLiveFloats(values);
+    DeviceData_Change(Key(id, sid), values, 1);
+}
+
+// Int answers --------------------------------------------------------------------------------------
+
+void ModelHandler::TraceBeamAnswer(int id, int sid, const std::vector<int>& values) const
+{
+    const std::string prefix = std::string(traits_.className) + "::OnReadI32: ";
+    if (values.size() == 1)
+        SV_LOG(base::LogDebug, prefix, "OBJ(", id, ",", sid, ") value=", values.front());
+    else
+        SV_LOG(base::LogDebug, prefix, "OBJ(", id, ",", sid, ") count=", int(values.size()));
+    if (id != 15 || values.size() != 1)
+        return;
+    const char* label = sid == 10 ? " Speakerheight=" : sid == 11 ? " Speakercount=" : sid == 20 ? " BoxHeight="
+                         : sid == 21                             ? " BoxSpeakerCountd="
+                                                                 : nullptr;
+    if (label)
+        SV_LOG(base::LogWarning, prefix, "devid=", GetDeviceKey(), label, values.front());
+}
+
+void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
+{
+    const Family family = traits_.family;
+    if ((family == Family::Kelo12 && IsRemovePending()) || IsProgramObject(id, sid))
+        return;
+    if (family == Family::Morra || family == Family::VORQ)
+        TraceBeamAnswer(id, sid, values);
+    if (id == 0)
+        return;
+    if (id == 48 && sid >= 100 && sid <= 103) {
+        DecodeLiveValues(sid, values);
+        return;
+    }
+    const bool beamText = (family == Family::Morra || family == Family::VORQ) && (id == 100 || id == 101) && sid < 10;
+    if (id == Dev::kNameId || beamText) {
+        RouteText(id, sid, values);
+        return;
+    }
+    if (id == Dev::kSerialCharsId) {
+        const auto bytes = model::Int32ToBytes(First(values));
+        const std::vector<char> chars(bytes.begin(), bytes.end());
+        if (family == Family::KELO88 || family == Family::Z6 || family == Family::RWB)
+            NotifyCharsMode(Key(id, sid), chars, true, false);
+        else
+            DeviceData_Change(Key(id, sid), chars, 1);
+        return;
+    }
+    if (id == Dev::kPresetId) {
+        RoutePresets(sid, values);
+        return;
+    }
+    if (id == 6) {
+        RouteStatus6(sid, values);
+        return;
+    }
+    if (id == 24) {
+        RouteRanges(sid, values);
+        return;
+    }
+    const bool arrayCount = ((family == Family::KELO3JUV || family == Family::VORQ) && (id == 14 || id == 15))
+                            || (family == Family::Morra && (id == 15 || id == 16));
+    if (arrayCount) {
+        OnArrayCount(id, sid, First(values));
+        return;
+    }
+    if (id == 20 || id == 22) {
+        DeviceData_Change(Key(id, sid), values, 0);
+        return;
+    }
+    RouteDefault(id, sid, values);
+}
+
+void ModelHandler::RouteDefault(int id, int sid, const std::vector<int>& values)
+{
+    DeviceData_Change(Key(id, sid), values, 3);
+    const Family family = traits_.family;
+    if (id == 8 && sid == 10 && (family == Family::Kelo44 || family == Family::Kelo24 || family == Family::KELO3))
+        DeviceData_Change(Key(60007, 26), values, 1);
+}
+
+void ModelHandler::RouteText(int id, int sid, const std::vector<int>& values)
+{
+    const std::string text = model::WordsToString(values, device::kNameLength);
+    switch (traits_.family) {
+    case Family::Kelo44:
+        NotifyString(Key(id, sid), text, 0x2100500, false);
+        DeviceData_ChangeString(Key(id, sid), text, 1);
+        return;
+    case Family::KELO3JUV:
+    case Family::KELO3:
+    case Family::Morra:
+    case Family::VORQ:
+        DeviceData_ChangeString(Key(id, sid), text, 3);
+        return;
+    default:
+        NotifyString(Key(id, sid), text, 0x2100500, false);
+        return;
+    }
+}
+
+namespace {
+
+// The number of outputs whose speaker answers (5, 100 + k) a family takes, and whose marks its
+// confirmations clear.
+int SpeakerAnswerChannels(Family family)
+{
+    switch (family) {
+    case Family::Kelo44:
+    case Family::Kelo24:
+    case Family::KELO3:
+        return 4;
+    case Family::KELO88:
+    case Family::Z6:
+    case Family::KELO3JUV:
+    case Family::Morra:
+    case Family::VORQ:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+bool ClearsSpeakerMarks(Family family)
+{
+    return family == Family::Kelo44 || family == Family::Kelo24 || family == Family::KELO3
+           || family == Family::KELO88 || family == Family::Z6;
+}
+
+} // namespace
+
+void ModelHandler::RoutePresets(int sid, const std::vector<int>& values)
+{
+    const Family family = traits_.family;
+    if (sid == 11) {
+        DeviceData_Change(Key(Dev::kHandlerControl, 20), values, 3);
+        DeviceData_Change(Key(Dev::kPresetId, 11), values, 1);
+        return;
+    }
+    const int channels = SpeakerAnswerChannels(family);
+    if (sid >= 100 && sid < 100 + channels) {
+        const int k = sid - 100;
+        if (family == Family::Kelo44) {
+            DeviceData_Change(Key(Dev::kPresetId, 14 + k), values, 3);
+            DeviceData_Change(Key(Dev::kPresetId, sid), values, 1);
+        } else {
+            DeviceData_Change(Key(Dev::kPresetId, 14 + k), values, 1);
+        }
+        return;
+    }
+    if (ClearsSpeakerMarks(family)) {
+        if (sid == 13 || sid == 14 || sid == 30) {
+            ResetSpeakerChange(0);
+            return;
+        }
+        if (sid > 14 && sid < 14 + channels) {
+            ResetSpeakerChange(sid - 14);
+            return;
+        }
+        if (sid > 30 && sid < 30 + channels) {
+            ResetSpeakerChange(sid - 30);
+            return;
+        }
+    }
+    if (family == Family::Kelo12 || family == Family::Kelo2S)
+        RouteDefault(Dev::kPresetId, sid, values);
+}
+
+void ModelHandler::RouteStatus6(int sid, const std::vector<int>& values)
+{
+    const Family family = traits_.family;
+    const int first = First(values);
+    const bool pair = sid == 85 || sid == 86;
+    if (family == Family::Kelo44 || family == Family::Kelo24 || family == Family::KELO3JUV || family == Family::KELO3) {
+        if (pair) {
+            const int partner = ObjectValueOr(6, sid == 85 ? 88 : 85, 0);
+            DeviceData_Change(Key(6, sid), std::max(first, partner), 1);
+        }
+    } else if (family == Family::Morra || family == Family::VORQ) {
+        DeviceData_Change(Key(6, sid), first, 1);
+        if (pair) {
+            const int partner = ObjectValueOr(6, sid == 85 ? 86 : 85, 0);
+            DeviceData_Change(Key(6, 4), int(std::trunc(std::max(first, partner) * 0.1)), 1);
+        }
+    }
+    RouteDefault(6, sid, values);
+}
+
+void ModelHandler::RouteRanges(int sid, const std::vector<int>& values)
+{
+    const Family family = traits_.family;
+    if (family == Family::RWB) {
+        if (sid != 1 && sid != 2)
+            DeviceData_Change(Key(24, sid), values, 3);
+        return;
+    }
+    const int first = First(values);
+    int c1 = 4;
+    int c2 = 4;
+    if (family == Family::Kelo24)
+        c1 = 2;
+    else if (family == Family::KELO3JUV)
+        c1 = 2, c2 = 8;
+    else if (family == Family::Morra || family == Family::VORQ)
+        c1 = 2, c2 = 16;
+    if (sid == 1) {
+        // The slot count comes from the device: the delay objects of the slots end at sub-id 39.
+        const int slots = std::clamp(nGroupSlotCount.load(), -1, kMaxGroupSlotIndex);
+        for (int c = 0; c < c1; ++c) {
+            SetObjectMax(Key(24, 10 + c), first);
+            for (int j = 0; j <= slots; ++j)
+                SetObjectMax(Key(100 + c, 30 + j), first);
+            DeviceData_Change(Key(24, 1), values, 1);
+        }
+        return;
+    }
+    if (sid == 2) {
+        for (int i = 0; i < c2; ++i) {
+            SetObjectMax(Key(24, 14 + i), first);
+            DeviceData_Change(Key(24, 2), values, 1);
+        }
+        return;
+    }
+    const bool mode3 = family == Family::KELO3 || family == Family::KELO88 || family == Family::Z6;
+    DeviceData_Change(Key(24, sid), values, mode3 ? 3 : 0);
+}
+
+// The array counts of the beam models; until the array bookkeeping checks them they are kept
+// as the device reports them.
+void ModelHandler::OnArrayCount(int id, int sid, int value) { DeviceData_Change(Key(id, sid), value, 1); }
+
+} // namespace models

@@ -1,0 +1,258 @@
+#pragma once
+
+// The shared part of the eleven model handlers. Each model class derives from it and gives its
+// fixed properties (ModelTraits) and the steps that only it takes; the operations that several
+// models implement alike live here once, parameterised by the family.
+//
+// Threading: as CDeviceHandler. The answer operations run on connection workers, the object
+// callback on the publishing thread, the state requests on the GUI thread or a job thread.
+
+#include "device/CDeviceHandler.h"
+#include "models/LivePoller.h"
+#include "models/ModelFamily.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace models {
+
+class LiveStatusDecoder;
+class PackedSelectors;
+
+// The fixed properties of a model family.
+struct ModelTraits {
+    Family family;
+    const char* className;
+    int inputs;            // GetInputCount
+    int outputs;           // GetOutputCount
+    int clipInputs;        // channels of the clipboard table per section
+    int clipOutputs;
+    int clipBuses;
+    int speakerMarks;      // per-output speaker change marks
+};
+
+// Which state machine variant a family runs (logging and a few steps differ).
+bool IsVariant1(Family family);
+
+// What the model handlers need of the main window beyond the handler core's services: the
+// handler of a device key (beam arrays) and the end of a removal that waited for the link to
+// drop. GUI thread, except FindDeviceHandler, which any thread may call.
+class ModelShellServices {
+public:
+    virtual ~ModelShellServices() = default;
+    virtual device::CDeviceHandler* FindDeviceHandler(int devid) = 0;
+    virtual void GUI_RemoveDevice(int devid, int mode) = 0;
+};
+
+class ModelHandler : public device::CDeviceHandler {
+public:
+    ModelHandler(const ModelTraits& traits, const device::DeviceInfo& info, model::CDispatchBase* hub,
+                 const device::HandlerServices& services);
+    ~ModelHandler() override;
+
+    Family GetFamily() const { return traits_.family; }
+    // The device link; the main window hands a found device's open link over through it.
+    comm::ComClass& Connection() { return com; }
+    const char* ClassName() const { return traits_.className; }
+
+    // Fixed properties ---------------------------------------------------------------------------
+    int GetPresetCount() override { return nPresetCount; }
+    int GetSpeakerCount() override { return nSpeakerCount; }
+    int GetInputCount() override { return traits_.inputs; }
+    int GetOutputCount() override { return traits_.outputs; }
+    int GetGroupSlotCount() const { return nGroupSlotCount.load(); }
+    int GetSpeakerListCount() const { return nSpeakerListCount; }
+    int RetriesLeft() const { return nRetriesLeft; }
+    void SetDeviceName(const std::string& name, bool notify, bool flag) override;
+    void SetMute(bool mute) override;
+
+    // Daisy-chain test: the token operation does nothing and the result is -1 unless the model
+    // answers them.
+    struct DaisyChainResult {
+        int words[6] = {0, 0, 0, 0, 0, 0};
+        int devid = -1;
+        int serial = 0;
+        std::string name;
+    };
+    virtual int SendDaisyChainToken(int token);
+    virtual int GetDaisyChainResult(DaisyChainResult& result);
+
+    // Beam arrays: role 0 single, 1 master, 2 linked unit.
+    int IsSlave() const;
+    int GetArrayRole() const { return nArrayRole.load(); }
+    std::vector<int> GetLinkedUnits() const;
+    void SetShellServices(ModelShellServices* services) { pShell = services; }
+
+    // Connection state machine ------------------------------------------------------------------
+    int ChangeDeviceState(int request, int argument) override;
+
+    // Device answers ----------------------------------------------------------------------------
+    void OnReadI32(int id, int sid, const std::vector<int>& values) override;
+    void OnReadFloat(int id, int sid, const std::vector<float>& values) override;
+    void OnReadBytes(int id, int sid, const std::vector<char>& chars) override;
+    void OnError(int id, int sid, int code) override;
+    void OnAck(int id, int sid) override;
+
+    // Values from the hub -----------------------------------------------------------------------
+    int DeviceObjectCallback(int devid, device::ObjectO* object, int flags) override;
+    int SendWriteFloat(int devid, device::ObjectO* object, int flags) override;
+    int SendWrite(int devid, device::ObjectO* object, int flags) override;
+    int SendWrite(int id, int sid, const std::vector<char>& chars) override;
+    int SendWrite(int id, int sid, const std::vector<float>& values) override;
+    int SendWrite(int id, int sid, const std::vector<int>& values) override;
+    int SendWriteI32(int id, int sid, int value) override;
+
+    // Live data ---------------------------------------------------------------------------------
+    int PopulateLiveData() override;
+    int RequestChannelData(int section, int channel) override;
+    // The user's reconnect option and the library updater's flag; without them automatic
+    // reconnect is on and no update runs.
+    void SetLiveDataSettings(const LiveDataSettings* settings) { pLiveSettings = settings; }
+
+    // Presets and speakers: the base behaviour until the models' own is built.
+    int ObjectCallback(int preset) override;
+    int ShowPresetName(int preset) override;
+    int LoadPreset(int preset) override;
+    int StorePreset(int preset) override;
+    int MergeDevice(device::CDeviceHandler& other) override;
+    // The models without speakers store none to disk.
+    int StoreSpeakerToDiskDlg(int channel) override;
+
+protected:
+    // The reads and writes a connection starts with.
+    virtual void SendPreamble() = 0;
+    // Writes the program's values into the device (the merge's upload).
+    virtual int UploadData(int flags);
+    int UploadData() { return UploadData(0); }
+    // Passes CDS_RECONNECT (1) or CDS_DISCONNECT (0) on to the linked units of a beam master.
+    void ForwardStateToSlaves(int reconnect);
+    // Links the extension units of a beam array to its master.
+    virtual void LinkSlaveDevices() {}
+    // Hands a write to the linked units that own its object; false when the own device must
+    // not take it.
+    bool ForwardToLinkedUnits(int id, int sid, const std::vector<int>& values);
+    // The tile lamp's warning (GUI thread).
+    void SetTileWarning(bool warning);
+
+    // Initialisation steps (InitDevice of every model).
+    struct InitPlan {
+        bool presetNames = true;
+        bool speakerNames = false;
+        bool sevenReset = false;
+        int outputResets = 0;
+        bool stepDown = false;
+        bool stepDownFirst = false;  // before the output resets (beam models)
+        int arrayBase = 0;           // B of the array setup; 0: no array setup
+        int arraySpeakers = -1;      // fixed speaker count of the array; -1: from the type name
+        bool speakerChoices = false; // closing step
+        bool clearSpeakerCount = false;
+        std::vector<int> groupSlots; // InitGroupSlots arguments; empty: none
+        bool linkAfterBase = false;  // LinkSlaveDevices after the base step
+        bool linkAfterGroups = false;
+    };
+    void RunInitDevice(const InitPlan& plan);
+    // Numbers of the speaker table rows count after the presets in most models.
+    virtual bool SpeakersAfterPresets() const { return true; }
+
+    // Helpers for the per-class parts.
+    struct PreambleStep {
+        char kind; // 'R' read request, 'W' single int write
+        int id;
+        int sid;
+        int value = 0;
+    };
+    void ReadPreamble(std::initializer_list<PreambleStep> steps);
+    // R(8, 10c + 20) and R(8, 10c + 22) for each output c.
+    void ReadOutputLevels(int outputs);
+    // The preamble of the small processors (Kelo12, Kelo44, Kelo24, Kelo2S).
+    void SendProcessorPreamble(int outputs);
+    // HasSpeakers of the models with speakers for some device types.
+    bool SpeakersForTypes(std::initializer_list<int> types);
+    void Read(int id, int sid);
+    void Write(int id, int sid, int value);
+    void PublishMuteList(const std::vector<std::pair<int, int>>& objects, int value);
+    bool TypeIn(std::initializer_list<int> types) const;
+    void SetConstructorCounts(int speakers);
+    void SetClipboardTable();
+    int DaisyChainToken(int token);
+    int DaisyChainResultOf(DaisyChainResult& result);
+
+    // Live status decoding and packed selectors, shared by the answer and callback paths.
+    void DecodeLiveValues(int sid, const std::vector<int>& values);
+    void DecodeLiveFloats(const std::vector<float>& values);
+    void UnpackSelector(int sid, int value);
+    void PackSelector(int sid, int value);
+
+    const ModelTraits traits_;
+    std::atomic<int> nGroupSlotCount{5};
+    int nSpeakerListCount = 0;
+    std::atomic<int> nArrayRole{0};
+    std::atomic<int> nLinkedKey{-1};
+    mutable std::mutex csLinkedUnits;
+    std::vector<int> linkedUnits;
+    ModelShellServices* pShell = nullptr;
+
+private:
+    // Write path.
+    void TakeNameObject(int sid, const std::vector<char>& chars);
+    bool TriggersSteering(int id, int sid, int flags) const;
+    bool ForwardsWrites() const;
+    void PassFloatsToLinkedUnits(int id, int sid, const std::vector<float>& values);
+    // Live-data cycle.
+    void CountDownIdentify();
+    void ReconnectIfLost();
+
+    LivePoller livePoller_{traits_.family}; // GUI thread only
+    const LiveDataSettings* pLiveSettings = nullptr;
+    std::unique_ptr<const LiveStatusDecoder> liveStatus;
+    std::unique_ptr<const PackedSelectors> selectors; // the models with packed selector objects
+
+    std::string LogPrefix() const;
+    void LogState(int v1Level, int v2Level, const char* v1Text, const char* v2Text);
+    void Indicator(int value);
+    void PublishAddress();
+    void Choices();
+    void PublishLinkedSignal(bool linkedKey);
+    int OnConnected();
+    int OnLoaded();
+    int OnReconnected();
+    int OnConnectionLost();
+    int OnReconnect();
+    int OnReload();
+    int OnDisconnect();
+    int OnLoadPreset(int preset);
+    int OnLoadOutputPreset(int preset);
+
+    // Answer routes.
+    void RouteText(int id, int sid, const std::vector<int>& values);
+    void RoutePresets(int sid, const std::vector<int>& values);
+    void RouteStatus6(int sid, const std::vector<int>& values);
+    void RouteRanges(int sid, const std::vector<int>& values);
+    void RouteDefault(int id, int sid, const std::vector<int>& values);
+    bool DropsError(int id, int sid) const;
+    bool IsProgramObject(int id, int sid) const;
+    void TraceBeamAnswer(int id, int sid, const std::vector<int>& values) const;
+    void OnArrayCount(int id, int sid, int value);
+
+    // Callback steps.
+    bool WritesUserValue(int id, int sid) const;
+    bool ModelExtras(int id, int sid, int value);
+    void MasterWarning();
+    void DecideRole(int value);
+    void ApplyBeamSteering(int id, int sid, int flags);
+    void SpeakerTest(const std::vector<int>& values);
+    void PassGroupSlot(int devid, int id, int sid, int flags);
+    bool MirrorLinks(int id, int sid, int value, int flags, bool linkA, bool linkB);
+
+    // Initialisation helpers.
+    void ResetOutputsForPlanned(int outputs);
+    void StepDown();
+    void SetUpArray(int base, int speakers);
+    void FillElementCountList(int which, int speakers);
+    int SpeakersFromTypeName() const;
+};
+
+} // namespace models

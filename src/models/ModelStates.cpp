@@ -1,0 +1,324 @@
+// The connection state machine of the model handlers: one implementation for the eleven models,
+// with the steps where the families differ chosen by family.
+
+#include "models/ModelHandler.h"
+
+#include "base/Log.h"
+#include "device/NetworkTreeView.h"
+#include "device/DeviceConstants.h"
+#include "device/HandlerHost.h"
+#include "device/GuiExecutor.h"
+#include "model/DispatchFlags.h"
+
+namespace models {
+
+using device::HandlerFlag::FromDevice;
+using model::Obj;
+namespace Dev = device::DeviceObject;
+
+namespace {
+
+const Obj kIndicator(Dev::kHandlerControl, 43);
+const Obj kAddress(Dev::kHandlerControl, 45);
+const Obj kLinkedSignal(Dev::kHandlerControl, 60);
+
+bool HasSpeakerChoices(Family family) { return family != Family::Kelo12 && family != Family::Kelo2S; }
+
+bool AddressOnLoaded(Family family)
+{
+    return family == Family::Kelo44 || family == Family::Kelo24 || family == Family::KELO3JUV
+           || family == Family::KELO3 || family == Family::Morra || family == Family::VORQ;
+}
+
+int OutputSumsOnLoaded(Family family)
+{
+    switch (family) {
+    case Family::KELO3JUV:
+        return 8;
+    case Family::Morra:
+    case Family::VORQ:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+// The reconnect writes and the address on reconnect go together.
+bool ReconnectWrites(Family family)
+{
+    return IsVariant1(family) || family == Family::KELO88 || family == Family::Z6 || family == Family::RWB;
+}
+
+bool ChoicesOnReload(Family family)
+{
+    return family == Family::KELO3 || family == Family::KELO88 || family == Family::Z6 || family == Family::RWB;
+}
+
+bool LogsZeroSerial(Family family)
+{
+    return family == Family::KELO88 || family == Family::Z6 || family == Family::RWB;
+}
+
+} // namespace
+
+void ModelHandler::LogState(int v1Level, int v2Level, const char* v1Text, const char* v2Text)
+{
+    if (IsVariant1(traits_.family))
+        SV_LOG(base::LogLevel(v1Level), traits_.className, v1Text, GetDeviceKey());
+    else
+        SV_LOG(base::LogLevel(v2Level), traits_.className, v2Text, GetDeviceKey());
+}
+
+void ModelHandler::Indicator(int value) { NotifyI32(kIndicator, value, FromDevice, false); }
+
+void ModelHandler::PublishAddress()
+{
+    NotifyString(kAddress, deviceInfo.Con.GetAddress(), FromDevice | model::DispatchFlag::Fit, false);
+}
+
+void ModelHandler::Choices()
+{
+    UpdatePresetDropList(1);
+    if (HasSpeakerChoices(traits_.family))
+        UpdateSpeakerDropList(1);
+}
+
+void ModelHandler::PublishLinkedSignal(bool linkedKey)
+{
+    if (!IsSlave())
+        return;
+    if (linkedKey)
+        NotifyI32OfDevice(nLinkedKey.load(), kLinkedSignal, 1, FromDevice, false);
+    else
+        NotifyI32(kLinkedSignal, 1, FromDevice, false);
+}
+
+int ModelHandler::ChangeDeviceState(int request, int argument)
+{
+    switch (request) {
+    case device::CONNECTED:
+        return OnConnected();
+    case device::CDS_CONNECTIONLOST:
+        return OnConnectionLost();
+    case device::CDS_RECONNECTED:
+        return OnReconnected();
+    case device::CDS_LOADDONE:
+        return OnLoaded();
+    case device::CDS_RECONNECT:
+        return OnReconnect();
+    case device::CDS_RELOAD:
+        return OnReload();
+    case device::CDS_DISCONNECT:
+        return OnDisconnect();
+    case device::CDS_LOADPRESET:
+        return OnLoadPreset(argument);
+    case device::CDS_LOADOUTPRESET:
+        return OnLoadOutputPreset(argument);
+    case device::CDS_PARAMDIRTY:
+        LogState(6, 7, "::ChangeDeviceState:CDS_PARAMDIRTY:", "::ChangeDeviceState:CDS_PARAMDIRTY:");
+        SetStatusFlag(device::StatusOnline, false);
+        Indicator(0);
+        return 0;
+    case device::CDS_ONLINE:
+        LogState(6, 7, "::ChangeDeviceState:CDS_ONLINE: devid=", "::ChangeDeviceState:CDS_ONLINE:");
+        SetStatusFlag(device::StatusOnline, true);
+        Indicator(1);
+        return 0;
+    case device::CDS_PHYSICALDEVICE:
+        LogState(6, 7, "::ChangeDeviceState:CDS_PHYSICALDEVICE: devid=", "::ChangeDeviceState:CDS_PHYSICALDEVICE:");
+        return -1;
+    case device::CDS_PUSH:
+        if (IsVariant1(traits_.family))
+            SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_PUSH: devid=", GetDeviceKey());
+        SetStatusFlag(device::StatusOnline, true);
+        UploadData();
+        Indicator(1);
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int ModelHandler::OnConnected()
+{
+    const bool v1 = IsVariant1(traits_.family);
+    SendPreamble();
+    int result = 0;
+    if (GetStatus() & device::StatusConnected) {
+        SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState: ERR allready online:", GetDeviceKey());
+    } else if (IsPlacedInRack()) {
+        if (v1)
+            SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CONNECTED:-> UploadData: devid=",
+                   GetDeviceKey());
+        UploadData(0x100);
+        SetStatusFlag(device::StatusOnline, true);
+    } else {
+        if (v1)
+            SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CONNECTED:->LOADALL: devid=",
+                   GetDeviceKey());
+        result = CControl(device::CtlLoadAll);
+        if (v1)
+            Read(5, 11);
+        SetStatusFlag(device::StatusOnline, true);
+    }
+    Read(0, Dev::kLoadEndSid);
+    nRetriesLeft = mainWindow.host.GetMaxRetries();
+    bReconnecting = false;
+    PublishAddress();
+    return result;
+}
+
+int ModelHandler::OnLoaded()
+{
+    const Family family = traits_.family;
+    if (family == Family::Kelo12 || family == Family::Kelo2S)
+        UpdatePresetDropList(1);
+    Read(5, 11);
+    SetStatusFlag(device::StatusConnected, true);
+    Indicator(1);
+    if (family == Family::Kelo12 || family == Family::Kelo2S)
+        return -1;
+    for (int c = 0; c < OutputSumsOnLoaded(family); ++c) {
+        NotifyI32(Obj(34, uint16_t(10 + c)), 257, 0x300, false);
+        SendWriteI32(34, 10 + c, 257);
+    }
+    Choices();
+    if (AddressOnLoaded(family))
+        PublishAddress();
+    if (family == Family::KELO3JUV)
+        PublishLinkedSignal(false);
+    else if (family == Family::Morra || family == Family::VORQ)
+        PublishLinkedSignal(true);
+    return -1;
+}
+
+int ModelHandler::OnReconnected()
+{
+    const Family family = traits_.family;
+    Read(1, 3);
+    Write(10, 15, 1);
+    if (IsVariant1(family))
+        SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED: devid=", GetDeviceKey());
+    else if (LogsZeroSerial(family) && deviceInfo.Serial == 0)
+        SV_LOG(base::LogDebug, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED:SerienNummer", GetDeviceKey(),
+               "Info.Serial", deviceInfo.Serial);
+    if (IsPlacedInRack()) {
+        LogState(7, 7, "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData: devid=",
+                 "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData:");
+        UploadData(0x100);
+    } else {
+        LogState(7, 7, "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL: devid=",
+                 "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL:");
+        CControl(device::CtlLoadAll);
+    }
+    if (ReconnectWrites(family)) {
+        Write(6, 1, 1);
+        Write(18, 1, 0);
+    }
+    SetStatusFlag(device::StatusOnline, true);
+    SetStatusFlag(device::StatusConnected, true);
+    Choices();
+    Indicator(1);
+    if (ReconnectWrites(family))
+        PublishAddress();
+    nRetriesLeft = mainWindow.host.GetMaxRetries();
+    bReconnecting = false;
+    if (family == Family::KELO3JUV)
+        PublishLinkedSignal(false);
+    return 0;
+}
+
+int ModelHandler::OnConnectionLost()
+{
+    if (IsVariant1(traits_.family))
+        SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_CONNECTIONLOST: devid=", GetDeviceKey());
+    SetStatusFlag(device::StatusConnected, false);
+    SetStatusFlag(device::StatusOnline, false);
+    Indicator(0);
+    // The removal that waited for the link to drop ends on the GUI thread.
+    if (IsRemovePending() && pShell)
+        Gui().Post(0, [shell = pShell, devid = GetDeviceKey()] {
+            shell->GUI_RemoveDevice(devid, 1);
+        });
+    if (traits_.family == Family::KELO3JUV)
+        PublishLinkedSignal(false);
+    bReconnecting = false;
+    return 0;
+}
+
+int ModelHandler::OnReconnect()
+{
+    const int state = GetConState();
+    if (state == comm::ComIdle || state == comm::ComLost) {
+        LogState(6, 7, "::ChangeDeviceState: CDS_RECONNECT: Try to recconect Dev=",
+                 "::ChangeDeviceState: CDS_RECONNECT: Try to recconect Dev=");
+        SetStatusFlag(device::StatusConnected, false);
+        SetStatusFlag(device::StatusOnline, false);
+        Indicator(0);
+        CControl(device::CtlReconnect);
+    } else {
+        SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState: ", GetDeviceKey(),
+               " CDS_RECONNECT. ERROR not possible. State= ", state);
+    }
+    ForwardStateToSlaves(1);
+    return 0;
+}
+
+int ModelHandler::OnReload()
+{
+    if (IsVariant1(traits_.family))
+        SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_RELOAD: devid=", GetDeviceKey());
+    SetStatusFlag(device::StatusConnected, true);
+    if (ChoicesOnReload(traits_.family)) {
+        UpdatePresetDropList(1);
+        UpdateSpeakerDropList(1);
+    }
+    return CControl(device::CtlLoadAll);
+}
+
+int ModelHandler::OnDisconnect()
+{
+    nRetriesLeft = 0;
+    LogState(6, 7, "::ChangeDeviceState:CDS_DISCONNECT: devid=", "::ChangeDeviceState:CDS_DISCONNECT:");
+    SetStatusFlag(device::StatusConnected, false);
+    SetStatusFlag(device::StatusOnline, false);
+    Indicator(0);
+    CControl(device::CtlDisconnect);
+    ForwardStateToSlaves(0);
+    return 0;
+}
+
+int ModelHandler::OnLoadPreset(int preset)
+{
+    LogState(6, 7, "::ChangeDeviceState:CDS_LOADPRESET: devid=", "::ChangeDeviceState:CDS_LOADPRESET:");
+    NotifyI32(Obj(5, 10), preset, FromDevice, false);
+    SendWriteI32(5, 10, preset);
+    return 0;
+}
+
+int ModelHandler::OnLoadOutputPreset(int preset)
+{
+    const bool v1 = IsVariant1(traits_.family);
+    LogState(6, 7, "::ChangeDeviceState:CDS_LOADOUTPRESET: devid=", "::ChangeDeviceState:CDS_LOADOUTPRESET:");
+    NotifyI32(Obj(5, 9), preset, v1 ? 0 : FromDevice, false);
+    SendWriteI32(5, 9, preset);
+    int result = 0;
+    if (v1) {
+        CControl(device::CtlLoadOutputPreset);
+        result = Wait(3000);
+    } else {
+        result = Wait(1000);
+        if (result >= 0)
+            CControl(device::CtlLoadOutputPreset);
+    }
+    if (result >= 0)
+        return 0;
+    SetStatusFlag(device::StatusOnline, false);
+    if (v1)
+        SV_LOG(base::LogWarning, "CDS_LOADOUTPRESET: Error on loading");
+    else
+        SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState: CDS_LOADOUTPRESET: Error on loading");
+    return result;
+}
+
+} // namespace models

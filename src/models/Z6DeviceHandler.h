@@ -1,0 +1,20 @@
+#pragma once
+
+// The model handler of the Z6 family (device types 101, 102).
+
+#include "models/ModelHandler.h"
+
+namespace models {
+
+class Z6DeviceHandler final : public ModelHandler {
+public:
+    Z6DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services);
+
+    void InitDevice() override;
+    bool HasSpeakers() override;
+
+protected:
+    void SendPreamble() override;
+};
+
+} // namespace models

@@ -1,0 +1,94 @@
+#include "ModelSimSupport.h"
+
+#include "model/DescriptionFiles.h"
+#include "model/ObjectT.h"
+#include "models/ModelFactory.h"
+
+namespace modeltests {
+
+namespace {
+const model::DeviceObjectMap& DescribedTypes()
+{
+    static const model::DeviceObjectMap types = [] {
+        model::DeviceObjectMap map;
+        std::string bytes;
+        std::string error;
+        model::ReadFileBytes(std::string(SONVARD_SOURCE_DIR) + "/data/dspobj.xml", bytes);
+        model::ReadDescriptionMap(map, bytes, "", "dspobj.xml", error);
+        return map;
+    }();
+    return types;
+}
+} // namespace
+
+const model::ObjectList* DescribedType(int type)
+{
+    const model::DeviceObjectMap& types = DescribedTypes();
+    for (int t = 0; t < types.GetCount(); ++t)
+        if (types[t].type == type)
+            return &types[t];
+    return nullptr;
+}
+
+std::unique_ptr<models::ModelHandler> MakeDescribedHandler(int type, model::CDispatchBase& hub, fakes::FakeApp& app,
+                                                           bool planned)
+{
+    const model::ObjectList* list = DescribedType(type);
+    if (!list)
+        return nullptr;
+    device::DeviceInfo info;
+    info.Type = type;
+    info.DevName = list->name;
+    info.devid = hub.AddObjectList(std::make_unique<model::ObjectList>(*list));
+    std::unique_ptr<models::ModelHandler> handler(
+        dynamic_cast<models::ModelHandler*>(models::CreateModelHandler(info, &hub, app.Services()).release()));
+    if (!planned)
+        handler->SetPhysical();
+    handler->InitDevice();
+    return handler;
+}
+
+DeviceSideSource::DeviceSideSource(const model::ObjectList& type)
+{
+    for (const sim::SimObject& object : fakes::ListObjectSource(type).ObjectsOf(type.type))
+        if (object.id < 1000)
+            objects_.push_back(object);
+}
+
+std::vector<uint32_t> DeviceSideSource::Keys() const
+{
+    std::vector<uint32_t> keys;
+    for (const sim::SimObject& object : objects_)
+        keys.push_back(sim::SimObjectKey(object.id, object.sid));
+    return keys;
+}
+
+ModelOnSim::ModelOnSim(fakes::FakeApp& app, model::CDispatchBase& hub, const model::ObjectList& type,
+                       const std::string& address)
+    : source(type)
+    , simulator(source)
+    , control(source.Keys())
+{
+    std::string error;
+    device = simulator.AddDevice(address, 0, type.type, error);
+    if (!device)
+        return;
+    control.Attach(*device);
+    for (const model::ObjectO& object : type)
+        if (const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object); ints && object.id < 1000) {
+            std::vector<int> values = ints->data;
+            for (int& value : values)
+                value += 3;
+            device->Store().Put(sim::SimObject::Ints(object.id, object.sid, values));
+        }
+    simulator.Start();
+    model = MakeDescribedHandler(type.type, hub, app);
+}
+
+ModelOnSim::~ModelOnSim()
+{
+    model.reset();
+    simulator.Stop();
+}
+
+} // namespace modeltests

@@ -1,0 +1,51 @@
+#pragma once
+
+// Model handlers over the program's description file, alone or against a simulated device of
+// their type.
+
+#include "device/DeviceFakes.h"
+#include "device/SimDeviceFixture.h"
+#include "model/CDispatchBase.h"
+#include "models/ModelHandler.h"
+#include "sim/ControlObjects.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace modeltests {
+
+// The list of a device type in data/dspobj.xml, or null.
+const model::ObjectList* DescribedType(int type);
+
+// A handler of a described type on the hub (initialised, not connected); physical unless planned.
+std::unique_ptr<models::ModelHandler> MakeDescribedHandler(int type, model::CDispatchBase& hub, fakes::FakeApp& app,
+                                                           bool planned = false);
+
+// The objects of a described type that a device holds: the program's own (from 1000 on) stay
+// with the program.
+class DeviceSideSource final : public sim::ObjectSource {
+public:
+    explicit DeviceSideSource(const model::ObjectList& type);
+    std::vector<sim::SimObject> ObjectsOf(int) const override { return objects_; }
+    std::vector<uint32_t> Keys() const;
+
+private:
+    std::vector<sim::SimObject> objects_;
+};
+
+// One simulated device of a described type and a model handler of it (physical, initialised,
+// not yet connected). The device holds other values than the description's.
+struct ModelOnSim {
+    ModelOnSim(fakes::FakeApp& app, model::CDispatchBase& hub, const model::ObjectList& type,
+               const std::string& address);
+    ~ModelOnSim();
+
+    DeviceSideSource source;
+    sim::Simulator simulator;
+    sim::ControlObjects control;
+    sim::SimDevice* device = nullptr;
+    std::unique_ptr<models::ModelHandler> model;
+};
+
+} // namespace modeltests
