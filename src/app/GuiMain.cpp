@@ -8,6 +8,7 @@
 #include "app/Tr.h"
 #include "base/IniSettings.h"
 #include "base/Log.h"
+#include "guiobj/GuiKinds.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/Translation.h"
 #include "shell/UserModes.h"
@@ -103,6 +104,7 @@ int GuiMain(QApplication& application, const AppOptions& options)
 
     bool filesWritten = true;
     if (openWindow) {
+        guiobj::RegisterGuiKinds();
         auto window = std::make_unique<Sonvard3>(Sonvard3::Environment{paths, identity, login, options, prompter});
         window->Init();
         if (options.IsAutomatic())

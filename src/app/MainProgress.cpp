@@ -13,14 +13,14 @@ MainProgress::MainProgress(QWidget* owner) : dialog_(new QProgressDialog(owner))
     dialog_->setMinimumDuration(kShowAfterMs);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
-    dialog_->hide();
     Reset();
 }
 
 void MainProgress::Reset()
 {
+    // Also stops the timer by which a progress dialog would open by itself.
+    dialog_->reset();
     dialog_->setRange(0, 0);
-    dialog_->setValue(0);
     dialog_->setLabelText(QString());
 }
 

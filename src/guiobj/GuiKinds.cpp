@@ -1,5 +1,6 @@
 #include "guiobj/GuiKinds.h"
 
+#include "guiobj/AnalogMeterKind.h"
 #include "guiobj/BarGraphKind.h"
 #include "guiobj/EditKind.h"
 #include "guiobj/GuiObjectRegistry.h"
@@ -7,6 +8,7 @@
 #include "guiobj/MeterKinds.h"
 #include "guiobj/SliderKinds.h"
 #include "guiobj/TextKinds.h"
+#include "guiobj/TimePlotKinds.h"
 
 namespace guiobj {
 
@@ -18,11 +20,14 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CTextObj>(GuiType::Text);
     registry.RegisterTemplate<CSliderObj>(GuiType::Slider);
     registry.RegisterTemplate<CSlider2Obj>(GuiType::Slider2);
+    registry.RegisterTemplate<CAnalogMeterObj>(GuiType::AnalogMeter);
     registry.RegisterTemplate<CMeterObj>(GuiType::Meter);
     registry.RegisterTemplate<CStaticMeterObj>(GuiType::StaticMeter);
     registry.RegisterTemplate<CMeterBridgeObj>(GuiType::DeviceMeter);
     registry.RegisterTemplate<CBarGraphObj>(GuiType::BarGraph);
     registry.RegisterTemplate<CEditObj>(GuiType::Edit);
+    registry.RegisterTemplate<CTimeDiagramObj>(GuiType::TimeDiagram);
+    registry.RegisterTemplate<CUIPMeterObj>(GuiType::UipMeter);
 }
 
 } // namespace guiobj

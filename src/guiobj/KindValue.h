@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -60,6 +61,31 @@ RawOf<T> ShownToRaw(double shown)
         const bool noise = std::fabs(product - nearest) <= std::fabs(product) * kSinglePrecisionNoise;
         return TruncateTo<RawOf<T>>(noise ? nearest : product);
     }
+}
+
+// A whole number of shown units (a widget's integer value or bound) as a raw value, kept
+// within the raw type.
+template <typename T>
+RawOf<T> WholeUnitsToRaw(int bound)
+{
+    using Raw = RawOf<T>;
+    if constexpr (std::is_same_v<Raw, float>)
+        return static_cast<float>(bound);
+    else if constexpr (std::is_same_v<Raw, char>)
+        return static_cast<char>(static_cast<signed char>(bound & 0xFF));
+    else
+        return static_cast<Raw>(std::clamp<int64_t>(int64_t{bound} * ValueTraits<T>::kScale,
+                                                    std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// A raw value as whole shown units, truncated toward zero.
+template <typename T>
+int RawToWholeUnits(RawOf<T> raw)
+{
+    if constexpr (std::is_same_v<RawOf<T>, float>)
+        return TruncateTo<int>(raw);
+    else
+        return static_cast<int>(raw) / ValueTraits<T>::kScale;
 }
 
 // The text of one value in the text display kinds: a char is the character itself.

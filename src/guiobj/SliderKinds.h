@@ -15,30 +15,6 @@
 
 namespace guiobj {
 
-// A widget bound (whole shown units) as a raw value, kept within the raw type.
-template <typename T>
-RawOf<T> SliderBoundToRaw(int bound)
-{
-    using Raw = RawOf<T>;
-    if constexpr (std::is_same_v<Raw, float>)
-        return static_cast<float>(bound);
-    else if constexpr (std::is_same_v<Raw, char>)
-        return static_cast<char>(static_cast<signed char>(bound & 0xFF));
-    else
-        return static_cast<Raw>(std::clamp<int64_t>(int64_t{bound} * ValueTraits<T>::kScale,
-                                                    std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-// A raw value as a widget bound.
-template <typename T>
-int RawToSliderBound(RawOf<T> raw)
-{
-    if constexpr (std::is_same_v<RawOf<T>, float>)
-        return TruncateTo<int>(raw);
-    else
-        return static_cast<int>(raw) / ValueTraits<T>::kScale;
-}
-
 // The value operations both slider kinds share, over slider widget W.
 template <typename K, typename W, typename T>
 class SliderKind : public KindBase<K, W, T> {
@@ -54,10 +30,10 @@ public:
 
     Raw GetValue() const override { return ShownToRaw<T>(W::GetData().toDouble()); }
     void SetValue(Raw raw) override { this->ShowAndPublish(raw); }
-    Raw GetMax() const override { return SliderBoundToRaw<T>(W::GetMax()); }
-    void SetMax(Raw raw) override { W::MinMax(widgetMin(), RawToSliderBound<T>(raw)); }
-    Raw GetMin() const override { return SliderBoundToRaw<T>(widgetMin()); }
-    void SetMin(Raw raw) override { W::MinMax(RawToSliderBound<T>(raw), widgetMax()); }
+    Raw GetMax() const override { return WholeUnitsToRaw<T>(W::GetMax()); }
+    void SetMax(Raw raw) override { W::MinMax(widgetMin(), RawToWholeUnits<T>(raw)); }
+    Raw GetMin() const override { return WholeUnitsToRaw<T>(widgetMin()); }
+    void SetMin(Raw raw) override { W::MinMax(RawToWholeUnits<T>(raw), widgetMax()); }
     // A read-only slider ignores the mouse and the keys.
     void SetReadOnly(bool readOnly) override { W::SetEditable(!readOnly); }
 

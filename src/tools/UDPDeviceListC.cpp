@@ -1,6 +1,7 @@
 #include "tools/UDPDeviceListC.h"
 
 #include "base/Log.h"
+#include "comm/UDPThreadClass.h"
 #include "model/StringHelpers.h"
 #include "netscan/ConnectorTable.h"
 #include "netscan/DiscoverySweep.h"
@@ -199,10 +200,27 @@ void UDPDeviceListC::Execute(int port1, int port2)
         netscan::SweepConfig{services_.sweepThreads, services_.loopbackOnly});
     sweep_->Start();
     SV_LOG(base::LogDebug, Stamp(), "UDPDeviceListC::InitializeUDPDeviceListScan: Done");
+    StartUdpMember();
+}
+
+void UDPDeviceListC::StartUdpMember()
+{
+    if (!services_.discovery || udp_)
+        return;
+    udp_ = std::make_unique<comm::UDPThreadClass>(*services_.discovery);
+    udp_->SetPorts(port1_, port2_);
+    udp_->SetWhenDevice([this](comm::PingListEntry entry) { OnUdpDevice(entry); });
+    // A device's notification only tells the user to turn its encoder; the row's picture says so.
+    udp_->SetWhenNotifyMac([](std::string) {});
 }
 
 void UDPDeviceListC::EarlyClose(bool noWait)
 {
+    if (udp_) {
+        // Waits for a reply being handed over; the receive thread reaches this view no more.
+        udp_->SetWhenDevice({});
+        udp_.reset();
+    }
     if (!sweep_)
         return;
     SV_LOG(base::LogDebug, Stamp(), "UDPDeviceListC::EarlyClose");
@@ -261,6 +279,8 @@ void UDPDeviceListC::OpenView()
     autoButton_->setVisible(groupChanges);
     expertButton_->setVisible(groupChanges);
     open_ = true;
+    if (udp_)
+        udp_->SetNotifyEnabled(true);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     show();
     raise();
@@ -269,6 +289,8 @@ void UDPDeviceListC::OpenView()
 void UDPDeviceListC::CloseView()
 {
     open_ = false;
+    if (udp_)
+        udp_->SetNotifyEnabled(false);
     hide();
 }
 

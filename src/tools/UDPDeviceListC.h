@@ -26,6 +26,10 @@ class QTableWidgetItem;
 class QPushButton;
 class QTableWidget;
 
+namespace comm {
+class UDPThreadClass;
+class UdpDiscovery;
+} // namespace comm
 namespace netscan {
 class AddressTable;
 class DiscoverySweep;
@@ -46,6 +50,9 @@ struct NetworkViewServices {
     std::function<bool()> isLiteVersion;
     bool loopbackOnly = false;
     int sweepThreads = 256;
+    // The main window's discovery, whose replies the view reads (none: records come only
+    // through OnUdpDevice and AddOrUpdateDevice).
+    comm::UdpDiscovery* discovery = nullptr;
 };
 
 class UDPDeviceListC : public QDialog {
@@ -77,6 +84,8 @@ public:
     const netscan::AdapterTable& Adapters() const { return adapters_; }
     QTableWidget* DeviceGrid() const { return deviceGrid_; }
     QTableWidget* AdapterGrid() const { return adapterGrid_; }
+    // The view's reader of discovery replies (null without discovery or before Execute).
+    comm::UDPThreadClass* UdpMember() const { return udp_.get(); }
     int Port1() const { return port1_; }
     int Port2() const { return port2_; }
 
@@ -85,6 +94,7 @@ private:
     QWidget* BuildButtonBar();
     void ConfigureColumns();
     void FillAdapterTable();
+    void StartUdpMember();
     void ScheduleRefresh();
     void RefreshTable();
     void RenderDeviceTable();
@@ -102,6 +112,7 @@ private:
     netscan::DeviceTable devices_;
     netscan::AdapterTable adapters_;
     std::unique_ptr<netscan::DiscoverySweep> sweep_;
+    std::unique_ptr<comm::UDPThreadClass> udp_;
     QTableWidget* deviceGrid_ = nullptr;
     QTableWidget* adapterGrid_ = nullptr;
     QCheckBox* includeNonKvo_ = nullptr;

@@ -10,6 +10,7 @@
 #include "app/Prompter.h"
 #include "app/Sonvard3.h"
 #include "app/VersionDlgC.h"
+#include "guiobj/GuiKinds.h"
 #include "model/CryptClass2.h"
 #include "model/DescriptionFiles.h"
 #include "platform/AtomicFile.h"
@@ -109,6 +110,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        guiobj::RegisterGuiKinds();
         std::filesystem::copy(SONVARD_BINARY_DIR "/data", (programDir_.path() + "/data").toStdString(),
                               std::filesystem::copy_options::recursive);
         identity_.ManufacturerId = 2;

@@ -3,6 +3,7 @@
 #include "GuiTestKinds.h"
 
 #include "guiobj/DeviceControlMap.h"
+#include "guiobj/GuiKinds.h"
 #include "guiobj/ImageCache.h"
 #include "model/CDispatchBase.h"
 #include "model/DescriptionFiles.h"
@@ -43,6 +44,8 @@ class SamplePagesTest : public ::testing::Test {
 protected:
     SamplePagesTest()
     {
+        // The real kinds, with the stand-ins over the types they share.
+        guiobj::RegisterGuiKinds();
         RegisterTestKinds();
         std::string error;
         EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadFile(kProgramFolder + "/dspobj.xml"), "",

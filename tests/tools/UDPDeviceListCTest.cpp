@@ -2,6 +2,9 @@
 
 #include "ToolFakes.h"
 #include "ToolSnapshot.h"
+#include "comm/FakeDiscoveryHost.h"
+#include "comm/UDPThreadClass.h"
+#include "comm/UdpDiscovery.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -39,7 +42,8 @@ protected:
     }
     SilentHosts probes;
     FakeAddressTable addresses;
-    ShortSleeper sleeper;
+    // Passes of the sweep 2.5 s apart: the rows of a test do not age away under it.
+    netscan::SystemSleeper sleeper;
     std::vector<std::pair<std::string, int>> notified;
 };
 
@@ -109,6 +113,7 @@ TEST_F(NetworkViewTest, CloseClosesOnlyTheViewAndTheFilterHidesOtherHosts)
     view.OpenView();
     EXPECT_TRUE(view.findChild<QPushButton*>("autoIP")->isHidden()); // manufacturer 29
     view.findChild<QCheckBox*>("includeNonKVO")->setChecked(false);
+    ASSERT_EQ(view.DeviceGrid()->rowCount(), 2);
     EXPECT_TRUE(view.DeviceGrid()->isRowHidden(0));
     EXPECT_EQ(view.DeviceGrid()->item(1, 0)->text(), "1");
 
@@ -117,6 +122,28 @@ TEST_F(NetworkViewTest, CloseClosesOnlyTheViewAndTheFilterHidesOtherHosts)
     EXPECT_FALSE(view.isVisible());
     EXPECT_TRUE(mainWindow.isVisible());
     view.EarlyClose(false);
+}
+
+TEST_F(NetworkViewTest, DiscoveryRepliesReachTheTableThroughTheViewsReader)
+{
+    FakeDiscoveryHost host;
+    comm::UdpDiscovery discovery(host, 2); // not started: the test hands it datagrams itself
+    auto services = Services(2);
+    services.discovery = &discovery;
+    tools::UDPDeviceListC view(services);
+    view.Execute(3002, 3000);
+    ASSERT_NE(view.UdpMember(), nullptr);
+    comm::UdpRequest reply;
+    reply.sender = {*platform::ParseIpv4("127.22.60.5"), 3002};
+    reply.data = "#DEVINFO_AMP-4_02B4E9000042_7";
+    reply.localPort = 3002;
+    view.UdpMember()->ParseUdpReply(reply);
+    ASSERT_TRUE(ProcessUntil([&] { return view.DeviceGrid()->rowCount() == 1; }));
+    EXPECT_EQ(view.DeviceGrid()->item(0, 1)->text(), "127.22.60.5");
+    EXPECT_EQ(view.DeviceGrid()->item(0, 3)->text(), "AMP-4");
+    EXPECT_EQ(view.DeviceGrid()->item(0, 15)->text(), "Master");
+    view.EarlyClose(false);
+    EXPECT_EQ(view.UdpMember(), nullptr);
 }
 
 } // namespace

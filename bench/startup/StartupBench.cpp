@@ -1,0 +1,114 @@
+// Loading the whole built program folder at start-up (virtual objects, the descriptions of every
+// family, group objects, the GUI folder's pages and style, the product table) without the
+// splash's pauses, against pugixml alone parsing the same XML. Prints the ratio at the end.
+// Run from a build that has made the program folder (target program_data).
+
+#include "app/ControlMapPageLoader.h"
+#include "app/QtGuiExecutor.h"
+#include "base/XmlReading.h"
+#include "guiobj/DeviceControlMap.h"
+#include "guiobj/GuiKinds.h"
+#include "model/CDispatchBase.h"
+#include "model/CipherKeys.h"
+#include "model/CryptClass2.h"
+#include "model/DescriptionFiles.h"
+#include "shell/StartupLoading.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kProgramDir = SONVARD_BINARY_DIR "/data";
+const std::string kFileKey = model::CipherKeys{}.GuiFilesKey("Nordvik Audio Systems");
+
+class QuietView : public shell::LoadingView {
+public:
+    void ShowLoading(bool) override {}
+    void SetStep(const std::string&, int, int) override {}
+    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+};
+
+double gLoadSeconds = 0;
+double gParseSeconds = 0;
+
+void BM_LoadProgramFolder(benchmark::State& state)
+{
+    app::QtGuiExecutor gui; // this thread is the GUI thread: pages are read inline
+    for (auto _ : state) {
+        model::CDispatchBase hub;
+        guiobj::DeviceControlMap pages(&hub);
+        app::ControlMapPageLoader pageLoader(pages, gui);
+        QuietView view;
+        shell::DescriptionCatalog catalog;
+        shell::LoadingContext context;
+        context.programDir = kProgramDir;
+        context.fileKey = kFileKey;
+        context.stepPause = std::chrono::milliseconds(0);
+        shell::StartupLoader loader(context, hub, nullptr, pageLoader, view, catalog);
+        loader.Run();
+        benchmark::DoNotOptimize(catalog.DeviceTypeIds().size());
+    }
+}
+BENCHMARK(BM_LoadProgramFolder)->Unit(benchmark::kMillisecond);
+
+// The same XML documents, read from their plain files and parsed by pugixml alone.
+void BM_BareParse(benchmark::State& state)
+{
+    std::vector<std::string> texts;
+    for (const char* name : {"virtobj.xml", "dspobj.xml", "groupobj.xml", "productname2.xml"}) {
+        std::string bytes;
+        model::ReadFileBytes(kProgramDir + "/" + name, bytes);
+        texts.push_back(bytes);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(kProgramDir + "/#GUI")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        std::string bytes;
+        model::ReadFileBytes(entry.path().string(), bytes);
+        texts.push_back(bytes);
+    }
+    for (auto _ : state) {
+        for (const auto& text : texts) {
+            pugi::xml_document document;
+            benchmark::DoNotOptimize(base::LoadXml(document, text).ok);
+        }
+    }
+}
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs) {
+            if (run.benchmark_name() == "BM_LoadProgramFolder")
+                gLoadSeconds = run.GetAdjustedRealTime();
+            if (run.benchmark_name() == "BM_BareParse")
+                gParseSeconds = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    guiobj::RegisterGuiKinds();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (gParseSeconds > 0)
+        std::printf("load / bare parse: %.2f\n", gLoadSeconds / gParseSeconds);
+    benchmark::Shutdown();
+    return 0;
+}
