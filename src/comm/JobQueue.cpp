@@ -39,6 +39,20 @@ int JobQueue::Pending() const
     return static_cast<int>(pending_.size());
 }
 
+int JobQueue::CancelPending()
+{
+    std::deque<Job> dropped;
+    {
+        std::lock_guard guard(lock_);
+        dropped.swap(pending_);
+        outstanding_ -= static_cast<int>(dropped.size());
+        if (outstanding_ <= 0)
+            finished_.notify_all();
+    }
+    // The jobs' captures are released outside the lock.
+    return static_cast<int>(dropped.size());
+}
+
 void JobQueue::WorkerThread()
 {
     std::unique_lock lock(lock_);

@@ -30,6 +30,8 @@ public:
     }
 
     int Pending() const;
+    // Drops the jobs that have not started (the running one finishes); returns how many.
+    int CancelPending();
 
 private:
     void WorkerThread();

@@ -64,6 +64,9 @@ void CDeviceHandler::BindAnswers()
 
 void CDeviceHandler::Shutdown()
 {
+    // A device that goes does not wait for its queued work, only for the job that is running.
+    if (jobs)
+        jobs->CancelPending();
     jobs.reset();
     StopDispatch();
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -97,6 +98,28 @@ TEST(JobQueueTest, JobsMayQueueFurtherJobs)
         });
     }
     EXPECT_EQ(runs, 2);
+}
+
+TEST(JobQueueTest, CancelDropsWaitingJobsAndTheRunningOneFinishes)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> started;
+    std::atomic<int> ran{0};
+    auto queue = std::make_unique<JobQueue>();
+    queue->Do([&] {
+        started.set_value();
+        released.wait();
+        ++ran;
+    });
+    for (int i = 0; i < 4; ++i)
+        queue->Do([&] { ran += 10; });
+    started.get_future().wait();
+    EXPECT_EQ(queue->CancelPending(), 4);
+    EXPECT_EQ(queue->Pending(), 0);
+    release.set_value();
+    queue.reset();
+    EXPECT_EQ(ran.load(), 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 
 using namespace device;
@@ -103,6 +104,23 @@ TEST_F(HandlerFixture, DestructionRemovesTheDeviceFromHubAndLists)
     EXPECT_FALSE(hub.FindObjectList(devid));
     EXPECT_EQ(app.removedListEntries, std::vector<int>{devid});
     EXPECT_EQ(app.removedPerDevice, std::vector<int>{devid});
+}
+
+// Removing a device waits only for the job that is running, not for the work queued behind it.
+TEST_F(HandlerFixture, RemovingADeviceDropsItsQueuedJobs)
+{
+    std::promise<void> started;
+    std::atomic<int> ran{0};
+    handler->GetJobs()->Do([&] {
+        started.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ++ran;
+    });
+    for (int i = 0; i < 3; ++i)
+        handler->GetJobs()->Do([&] { ran += 10; });
+    started.get_future().wait();
+    handler.reset();
+    EXPECT_EQ(ran.load(), 1);
 }
 
 TEST_F(HandlerFixture, DetachKeepsTheHandlerAndTakesTheDeviceOut)

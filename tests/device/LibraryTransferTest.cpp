@@ -266,8 +266,8 @@ TEST_F(LibraryTransferTest, DialogImportRunsOnTheJobQueue)
     SeedStores(a, *first, 4);
     files.nextPath = Path("lib.cdlb");
     first->StorePresetLibraryFromDSPToFileDlg();
-    first.reset(); // waits for its queued export
-    ASSERT_TRUE(Exists(Path("lib.cdlb")));
+    ASSERT_TRUE(app.gui.RunUntil([&] { return Exists(Path("lib.cdlb")); }, 10000));
+    first.reset(); // waits for the export's last steps
     EXPECT_EQ(second->LoadPresetLibraryFromFileToDSPDlg(), 0);
     EXPECT_TRUE(app.gui.RunUntil([&] { return SimText(*b.device, 9, 9) == Name16(model::NameWithNumber("Factory", 3)); },
                                  5000));
