@@ -3,6 +3,7 @@
 #include "IOCP/IOCPPool.h"
 #include "app/DeEncrypter.h"
 #include "app/DockLayoutFile.h"
+#include "app/OldGuiImport.h"
 #include "app/PasswordDlg2C.h"
 #include "app/ProductPages.h"
 #include "app/Prompter.h"
@@ -174,6 +175,13 @@ void Sonvard3::buildMenus()
     QMenu* tools = menuBar()->addMenu(T("Tools"));
     tools->addAction(QIcon(QPixmap::fromImage(Sonvard2Img::Get(Sonvard2Img::Find("crypt")))), T("Encryption Dialog"),
                      crypter_, &QWidget::show);
+    if (shell::IsManufacturerMode() || shell::IsDebugMode()) {
+        QMenu* admin = menuBar()->addMenu(T("Admin"));
+        admin->addAction(QStringLiteral("ImportOldGui"), this, [this] {
+            ImportOldGuis(env_.paths.programDir, userFile("temp"), hub_,
+                          [this](const std::string& text) { env_.prompter.Exclamation(this, T(text)); });
+        });
+    }
     QMenu* help = menuBar()->addMenu(T("Help"));
     help->addAction(T("About"), this, &Sonvard3::AboutCB);
 }

@@ -78,10 +78,12 @@ void CDeviceHandler::OnConChange(comm::ComClass::_CON_CHANGE mode)
         nStatus |= StatusConnected;
         // Probes sent on the old link are never answered.
         nWaitAnswers = nWaitProbes.load();
+        bReconnecting = false;
         request = CDS_RECONNECTED;
     } else if (mode == comm::ComClass::CON_DISCONNECTED) {
         SV_LOG(base::LogDebug, "CDeviceHandler::OnConChange: DisConnect ", ConnectionText(com));
         nStatus &= ~uint32_t(StatusConnected);
+        bReconnecting = false;
         request = CDS_CONNECTIONLOST;
     } else {
         SV_LOG(base::LogDebug, "CDeviceHandler::OnConChange: unknown mode=", int(mode));
@@ -94,14 +96,18 @@ void CDeviceHandler::ReconnectThread()
 {
     bReconnecting = true;
     SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: Try to reconnect: ", deviceInfo.Con.Text);
-    const int result = CControl(CtlReconnect);
-    if (result == 0) {
-        SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: Reconnected: ", deviceInfo.Con.Text);
-        return;
-    }
-    bReconnecting = false;
-    SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: ERROR reconnect failed result=", result, " ",
-           deviceInfo.Con.Text);
+    // The link's connection calls belong to its owner, the GUI thread: the job thread only asks.
+    // The flag is cleared when the link reports the outcome (OnConChange) or the call fails.
+    RunOnGuiThread([this] {
+        const int result = CControl(CtlReconnect);
+        if (result == 0) {
+            SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: Reconnected: ", deviceInfo.Con.Text);
+            return;
+        }
+        bReconnecting = false;
+        SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: ERROR reconnect failed result=", result, " ",
+               deviceInfo.Con.Text);
+    });
 }
 
 bool CDeviceHandler::QueueReconnect()

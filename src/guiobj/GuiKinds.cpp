@@ -1,10 +1,13 @@
 #include "guiobj/GuiKinds.h"
 
+#include "guiobj/AnalogMeterKind.h"
 #include "guiobj/BarGraphKind.h"
 #include "guiobj/EditKind.h"
+#include "guiobj/EditTextObj.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
 #include "guiobj/MeterKinds.h"
+#include "guiobj/MonoBitmapObj.h"
 #include "guiobj/SliderKinds.h"
 #include "guiobj/TextKinds.h"
 #include "guiobj/TimePlotKinds.h"
@@ -19,6 +22,7 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CTextObj>(GuiType::Text);
     registry.RegisterTemplate<CSliderObj>(GuiType::Slider);
     registry.RegisterTemplate<CSlider2Obj>(GuiType::Slider2);
+    registry.RegisterTemplate<CAnalogMeterObj>(GuiType::AnalogMeter);
     registry.RegisterTemplate<CMeterObj>(GuiType::Meter);
     registry.RegisterTemplate<CStaticMeterObj>(GuiType::StaticMeter);
     registry.RegisterTemplate<CMeterBridgeObj>(GuiType::DeviceMeter);
@@ -26,6 +30,8 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CEditObj>(GuiType::Edit);
     registry.RegisterTemplate<CTimeDiagramObj>(GuiType::TimeDiagram);
     registry.RegisterTemplate<CUIPMeterObj>(GuiType::UipMeter);
+    registry.RegisterForAll(GuiType::MonoBitmap, [] { return std::make_unique<CMonoBitmapObj>(); });
+    registry.RegisterForAll(GuiType::EditText, [] { return std::make_unique<CEditTextObj>(); });
 }
 
 } // namespace guiobj

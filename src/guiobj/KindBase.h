@@ -55,8 +55,9 @@ public:
     // The limits of a full update, through the value interface.
     void ApplyLimits(const Param& parameter)
     {
-        this->SetMin(static_cast<Raw>(parameter.min));
-        this->SetMax(static_cast<Raw>(parameter.max));
+        CObjectBase<T>& values = *this;
+        values.SetMin(static_cast<Raw>(parameter.min));
+        values.SetMax(static_cast<Raw>(parameter.max));
     }
 
     // Kinds without a caption.
@@ -81,7 +82,11 @@ protected:
     }
 
     // The user changed the widget: its number in shown units becomes the new value.
-    void OnUserValue(double shown) { static_cast<CObjectBase<T>*>(this)->SetValue(ShownToRaw<T>(shown)); }
+    void OnUserValue(double shown)
+    {
+        CObjectBase<T>& values = *this;
+        values.SetValue(ShownToRaw<T>(shown));
+    }
     void OnUserData(const QVariant& data) { OnUserValue(data.toDouble()); }
 
     // Shows raw and publishes it (the common body of SetValue).

@@ -80,6 +80,7 @@ const TranslationEntry kTable[] = {
     {"encrypt object list not allowed", "Verschlüsseln der Objektliste nicht erlaubt", "Шифрование списка объектов запрещено",
      "不允许加密对象列表"},
     {"Language", "Sprache", "Язык", "语言"},
+    {"Admin", "Verwaltung", "Администрирование", "管理"},
     {"Loading...", "Lädt...", "Загрузка...", "正在加载..."},
 };
 

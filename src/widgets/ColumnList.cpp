@@ -108,6 +108,11 @@ void ColumnList::Add(const QVariant& key, QWidget* content, bool selectable)
 void ColumnList::Insert(int index, const QVariant& key, QWidget* content, bool selectable)
 {
     index = std::clamp(index, 0, GetCount());
+    // A cursor at or after the new item is cleared (with its events) and restored one further on.
+    const int oldCursor = cursor;
+    const bool moveCursor = oldCursor >= index;
+    if (moveCursor)
+        ClearCursor();
     Item item;
     item.key = key;
     item.selectable = selectable;
@@ -119,10 +124,10 @@ void ColumnList::Insert(int index, const QVariant& key, QWidget* content, bool s
     }
     item.cell->show();
     items.insert(items.begin() + index, std::move(item));
-    if (cursor >= index)
-        ++cursor;
     if (anchor >= index)
         ++anchor;
+    if (moveCursor)
+        SetCursorItem(oldCursor + 1, false);
     update();
     LayoutItems();
     UpdatePopup();
@@ -132,7 +137,11 @@ void ColumnList::Remove(int index)
 {
     if (index < 0 || index >= GetCount())
         return;
+    // A cursor at or after the item is cleared (with its events) and set again afterwards.
     const int oldCursor = cursor;
+    const bool moveCursor = oldCursor >= index;
+    if (moveCursor)
+        ClearCursor();
     Item& item = items[static_cast<size_t>(index)];
     Detach(item);
     if (item.selected)
@@ -140,14 +149,8 @@ void ColumnList::Remove(int index)
     items.erase(items.begin() + index);
     if (anchor >= index)
         anchor = anchor == index ? -1 : anchor - 1;
-    if (oldCursor > index) {
-        cursor = oldCursor - 1;
-    } else if (oldCursor == index) {
-        cursor = index < GetCount() ? index : -1;
-        FireCursorEvents();
-        if (WhenAction)
-            WhenAction();
-    }
+    if (moveCursor && std::max(index, oldCursor - 1) < GetCount())
+        SetCursorItem(std::max(index, oldCursor - 1), false);
     update();
     LayoutItems();
     UpdatePopup();

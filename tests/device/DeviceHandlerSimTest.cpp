@@ -209,6 +209,7 @@ TEST_F(SimHandlerFixture, LinkLossReconnectAndDisconnect)
         << handler->RetriesLeft() << " lost " << handler->StateCalls(CDS_CONNECTIONLOST) << " reconnected "
         << handler->StateCalls(CDS_RECONNECTED) << " connections " << device->Connections();
     EXPECT_TRUE(handler->IsConnected());
+    EXPECT_FALSE(handler->IsReconnecting()) << "the base ends the reconnect, not the model";
     EXPECT_EQ(handler->StateCalls(CDS_RECONNECTED), 2);
     EXPECT_EQ(handler->StateCalls(CDS_CONNECTIONLOST), 1); // one loss, one report
     EXPECT_EQ(device->Connections(), 2);

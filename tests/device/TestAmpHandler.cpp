@@ -178,7 +178,6 @@ int TestAmpHandler::ChangeDeviceState(int request, int)
         SetStatusFlag(StatusOnline, true);
         com.SendReadI32(0, DeviceObject::kLoadEndSid, false);
         nRetriesLeft = mainWindow.host.GetMaxRetries();
-        bReconnecting = false;
         return result;
     }
     case CDS_LOADDONE:
@@ -194,13 +193,11 @@ int TestAmpHandler::ChangeDeviceState(int request, int)
         SetStatusFlag(StatusConnected, true);
         NotifyI32(indicator, 1, FromDevice, false);
         nRetriesLeft = mainWindow.host.GetMaxRetries();
-        bReconnecting = false;
         return 0;
     case CDS_CONNECTIONLOST:
         SetStatusFlag(StatusConnected, false);
         SetStatusFlag(StatusOnline, false);
         NotifyI32(indicator, 0, FromDevice, false);
-        bReconnecting = false;
         return 0;
     case CDS_RECONNECT: {
         const int state = GetConState();

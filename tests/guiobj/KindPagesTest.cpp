@@ -4,6 +4,7 @@
 #include "GuiObjSnapshot.h"
 #include "GuiTestKinds.h"
 
+#include "guiobj/AnalogMeterKind.h"
 #include "guiobj/BarGraphKind.h"
 #include "guiobj/CFactory.h"
 #include "guiobj/DeviceControlMap.h"
@@ -92,7 +93,8 @@ TEST_F(KindPagesTest, DeviceValuesShowInEveryKindOfTheMonitorPage)
     auto* heat = FindObjectBelow<guiobj::CTimeDiagramObj<Temp, int>>(*page);
     auto* supply = FindObjectBelow<guiobj::CUIPMeterObj<Volt, int>>(*page);
     auto* name = FindObjectBelow<guiobj::CStaticObj<char, char>>(*page);
-    ASSERT_TRUE(bridge && led && input && heat && supply && name);
+    auto* dial = FindObjectBelow<guiobj::CAnalogMeterObj<Temp, int>>(*page);
+    ASSERT_TRUE(bridge && led && input && heat && supply && name && dial);
 
     hub.PublishValue<float>(device, model::Obj(6, 0), {-3.0f, -12.0f, -0.2f, -50.0f}, 0, nullptr);
     hub.PublishValue<float>(device, model::Obj(6, 1), {-6.0f, -9.0f}, 0, nullptr);
@@ -104,6 +106,7 @@ TEST_F(KindPagesTest, DeviceValuesShowInEveryKindOfTheMonitorPage)
     EXPECT_EQ(heat->GetCurve(0).history.front().value, 41);
     EXPECT_EQ(supply->GetCurve(0).history.front().value, 47);
     EXPECT_EQ(name->text(), "NV-A404");
+    EXPECT_DOUBLE_EQ(dial->GetData().toDouble(), 41.5);
 
     // A refresh of the page pulls every object's value once: one more point per plot.
     const size_t points = heat->GetCurve(0).history.size();

@@ -8,8 +8,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -109,6 +113,52 @@ TEST_F(ColumnListTest, CursorFollowsInsertAndRemove)
     delete list.GetContent(list.GetCount() - 1);
     list.Remove(list.GetCount() - 1);
     EXPECT_EQ(list.GetCursor(), -1);
+}
+
+// A cursor that an insert or a remove moves is cleared with its events and set again, and the
+// scroll position starts over; changes after the cursor leave it alone.
+TEST_F(ColumnListTest, MovingTheCursorByInsertOrRemoveTellsTheOwner)
+{
+    Fill(30, 200, 100);
+    std::vector<std::string> events;
+    list.WhenCursorLost = [&] { events.push_back("lost"); };
+    list.WhenEnterItem = [&] { events.push_back("enter"); };
+    struct Row {
+        const char* what;
+        bool insert;
+        int at;
+        int cursorBefore;
+        int cursorAfter;
+        std::vector<std::string> events;
+    };
+    const Row rows[] = {
+        {"insert before", true, 0, 20, 21, {"lost", "enter"}},
+        {"insert at", true, 20, 20, 21, {"lost", "enter"}},
+        {"insert after", true, 21, 20, 20, {}},
+        {"remove before", false, 0, 20, 19, {"lost", "enter"}},
+        {"remove at", false, 20, 20, 20, {"lost", "enter"}},
+        {"remove after", false, 21, 20, 20, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        list.SetCursorItem(row.cursorBefore, false);
+        events.clear();
+        int scrolledTo = -1;
+        const auto watch = QObject::connect(&list.ScrollBar(), &QScrollBar::valueChanged,
+                                            [&](int value) { scrolledTo = scrolledTo < 0 ? value : scrolledTo; });
+        if (row.insert) {
+            list.Insert(row.at, 999, nullptr);
+        } else {
+            delete list.GetContent(row.at);
+            list.Remove(row.at);
+        }
+        QObject::disconnect(watch);
+        EXPECT_EQ(list.GetCursor(), row.cursorAfter);
+        EXPECT_EQ(events, row.events);
+        if (!row.events.empty()) {
+            EXPECT_EQ(scrolledTo, 0) << "the scroll position starts over";
+        }
+    }
 }
 
 TEST_F(ColumnListTest, FindReturnsTheFirstOfEqualKeys)

@@ -1,0 +1,99 @@
+#include "guiobj/EditTextObj.h"
+
+#include "guiobj/ImageCache.h"
+#include "guiobj/TextKinds.h"
+#include "model/CDispatchBase.h"
+#include "model/DispatchFlags.h"
+#include "model/ObjectList.h"
+#include "model/ObjectT.h"
+
+#include <QPalette>
+
+namespace guiobj {
+
+CEditTextObj::CEditTextObj() : GuiDispatch<char>(this), CObjectBase<char>(this), baseHeight(font().pixelSize())
+{
+    if (baseHeight <= 0)
+        baseHeight = StandardFontHeight();
+    WhenLostFocus = [this] { PublishText(); };
+}
+
+void CEditTextObj::SetZoom(float factor)
+{
+    QFont textFont = font();
+    if (ApplyZoom(factor, zoom, baseHeight, textFont))
+        setFont(textFont);
+}
+
+bool CEditTextObj::Init(int device, const CInit& descriptor)
+{
+    CBase::Init(device, descriptor);
+    Refresh();
+    InitRange(descriptor, *this);
+    QPalette colours = palette();
+    if (const std::string* text = descriptor.FindParam("Color"))
+        colours.setColor(QPalette::Text, StrToColor(*text, colours.color(QPalette::Text)));
+    if (const std::string* text = descriptor.FindParam("PaperCol"))
+        colours.setColor(QPalette::Base, StrToColor(*text, colours.color(QPalette::Base)));
+    setPalette(colours);
+    QFont textFont = font();
+    if (const std::string* text = descriptor.FindParam("Fontname"))
+        textFont.setFamily(FontFamilyOf(*text));
+    if (const std::string* text = descriptor.FindParam("Fontsize")) {
+        baseHeight = textFont.pixelSize() > 0 ? textFont.pixelSize() : baseHeight;
+        ReadFontSize(text, baseHeight);
+        textFont.setPixelSize(baseHeight);
+    }
+    ReadFontMode(descriptor.FindParam("Fontmode"), textFont);
+    setFont(textFont);
+    return true;
+}
+
+int CEditTextObj::OnGuiDispatch(int, const model::ObjectO& object, int)
+{
+    const auto* parameter = dynamic_cast<const model::ObjectT<char>*>(&object);
+    if (!parameter)
+        return -1;
+    const std::string text = model::BytesToString(parameter->data);
+    setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    return 0;
+}
+
+void CEditTextObj::SetReadOnly(bool readOnly)
+{
+    if (readOnly) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    setReadOnly(readOnly);
+}
+
+std::vector<char> CEditTextObj::TextBytes(const QString& text, int count)
+{
+    const QByteArray bytes = text.toLatin1();
+    return model::StringToFixedBytes(std::string(bytes.constData(), static_cast<size_t>(bytes.size())), count);
+}
+
+int CEditTextObj::BoundCount() const
+{
+    const model::Subscription& first = GetSubscriptions().front();
+    const auto list = GetDispatcher()->FindObjectList(first.device);
+    if (!list)
+        return -1;
+    const auto lock = list->LockValues();
+    const auto* parameter = list->FindObjectT<char>(first.Address().Key());
+    if (!parameter)
+        return -1;
+    return parameter->maxdatacount >= 0 ? parameter->maxdatacount : parameter->GetCount();
+}
+
+void CEditTextObj::PublishText()
+{
+    if (GetSubscriptions().empty() || !GetDispatcher())
+        return;
+    const model::Subscription first = GetSubscriptions().front();
+    GetDispatcher()->PublishValue<char>(first.device, first.Address(), TextBytes(text(), BoundCount()),
+                                        model::DispatchFlag::Fit, this);
+}
+
+} // namespace guiobj

@@ -1,0 +1,155 @@
+#include "widgets/DialMeter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr int kAnimationMs = 15;
+constexpr int kMaxScaleMarks = 200;
+
+struct DialColours {
+    QColor face, scale, peak, needle;
+};
+
+DialColours ColoursOf(int type)
+{
+    switch (type) {
+    case 1:
+        return {QColor(20, 20, 20), QColor(230, 230, 230), QColor(220, 40, 40), QColor(255, 200, 0)};
+    case 2:
+        return {QColor(250, 240, 210), QColor(40, 40, 40), QColor(200, 0, 0), QColor(0, 0, 0)};
+    default:
+        return {QColor(240, 240, 240), QColor(30, 30, 30), QColor(220, 0, 0), QColor(200, 0, 0)};
+    }
+}
+} // namespace
+
+DialMeter::DialMeter(QWidget* parent) : QWidget(parent)
+{
+    animation.setInterval(kAnimationMs);
+    QObject::connect(&animation, &QTimer::timeout, this, [this] { advance(); });
+}
+
+double DialMeter::clamp(double v) const { return std::clamp(v, std::min(min, max), std::max(min, max)); }
+
+void DialMeter::SetMin(double newMin)
+{
+    min = newMin;
+    value = needle = clamp(value);
+    update();
+}
+
+void DialMeter::SetMax(double newMax)
+{
+    max = newMax;
+    value = needle = clamp(value);
+    update();
+}
+
+void DialMeter::SetData(const QVariant& data)
+{
+    value = clamp(data.toDouble());
+    if (moveSteps <= 1) {
+        animation.stop();
+        needle = value;
+        update();
+        return;
+    }
+    stepsLeft = moveSteps;
+    needleStep = (value - needle) / moveSteps;
+    if (!animation.isActive())
+        animation.start();
+}
+
+void DialMeter::advance()
+{
+    if (--stepsLeft <= 0) {
+        needle = value;
+        animation.stop();
+    } else {
+        needle += needleStep;
+    }
+    update();
+}
+
+void DialMeter::SetStep(double scaleStep)
+{
+    step = scaleStep;
+    update();
+}
+
+void DialMeter::SetPeak(double threshold)
+{
+    peak = threshold;
+    update();
+}
+
+void DialMeter::SetAngleBegin(double begin)
+{
+    angleBegin = begin;
+    update();
+}
+
+void DialMeter::SetAngleEnd(double end)
+{
+    angleEnd = end;
+    update();
+}
+
+void DialMeter::SetColorType(int type)
+{
+    colorType = type;
+    update();
+}
+
+void DialMeter::SetCaption(const QString& text)
+{
+    caption = text;
+    update();
+}
+
+void DialMeter::SetMoveSteps(int steps)
+{
+    moveSteps = steps;
+    update();
+}
+
+double DialMeter::angleOf(double v) const
+{
+    const double span = max - min;
+    const double share = span == 0 ? 0 : (v - min) / span;
+    return angleBegin + (angleEnd - angleBegin) * share;
+}
+
+void DialMeter::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const DialColours colours = ColoursOf(colorType);
+    painter.fillRect(rect(), colours.face);
+    const QPointF centre(width() / 2.0, height() * 0.6);
+    const double radius = std::max(4.0, std::min(width() / 2.0, height() * 0.55) - 4);
+    const auto pointAt = [&centre](double degrees, double r) {
+        const double a = degrees * std::numbers::pi / 180.0;
+        return QPointF(centre.x() + r * std::cos(a), centre.y() - r * std::sin(a));
+    };
+    // Peak zone, scale arc and marks.
+    if (peak < max) {
+        painter.setPen(QPen(colours.peak, 4));
+        const double from = angleOf(std::max(peak, min));
+        const double to = angleOf(max);
+        const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+        painter.drawArc(box, static_cast<int>(from * 16), static_cast<int>((to - from) * 16));
+    }
+    painter.setPen(QPen(colours.scale, 1));
+    if (step > 0 && (max - min) / step < kMaxScaleMarks)
+        for (double mark = min; mark <= max + 1e-9; mark += step)
+            painter.drawLine(pointAt(angleOf(mark), radius * 0.85), pointAt(angleOf(mark), radius));
+    painter.drawText(QRectF(0, height() * 0.7, width(), height() * 0.3), Qt::AlignCenter, caption);
+    painter.setPen(QPen(colours.needle, 2));
+    painter.drawLine(centre, pointAt(angleOf(needle), radius * 0.95));
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// Round dial with a needle: a scale from min to max between two angles (degrees,
+// counterclockwise from three o'clock), marks every step, a peak zone from the peak threshold
+// up, and a caption. A new value moves the needle in a number of animation steps driven by a
+// timer, so setting a value never waits for the movement. Display only. GUI thread only.
+
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+class DialMeter : public QWidget {
+public:
+    explicit DialMeter(QWidget* parent = nullptr);
+
+    void SetMin(double min);
+    void SetMax(double max);
+    double GetMin() const { return min; }
+    double GetMax() const { return max; }
+    // The value, clamped into the range; the needle follows in the set number of steps.
+    void SetData(const QVariant& value);
+    QVariant GetData() const { return value; }
+    // The angle the needle shows now (moves toward the value while animating).
+    double GetNeedleValue() const { return needle; }
+
+    void SetStep(double scaleStep);
+    void SetPeak(double threshold);
+    void SetAngleBegin(double begin);
+    void SetAngleEnd(double end);
+    void SetColorType(int type);
+    void SetCaption(const QString& text);
+    // Steps in which the needle reaches a new value; 1 or less moves it at once.
+    void SetMoveSteps(int steps);
+    void SetEditable(bool on) { editable = on; }
+
+    bool IsEditable() const { return editable; }
+    double GetStep() const { return step; }
+    double GetPeak() const { return peak; }
+    double GetAngleBegin() const { return angleBegin; }
+    double GetAngleEnd() const { return angleEnd; }
+    int GetColorType() const { return colorType; }
+    const QString& GetCaption() const { return caption; }
+    int GetMoveSteps() const { return moveSteps; }
+    bool IsMoving() const { return animation.isActive(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double clamp(double v) const;
+    double angleOf(double v) const;
+    void advance();
+
+    double min = 0;
+    double max = 100;
+    double value = 0;
+    double needle = 0;
+    double needleStep = 0;
+    int stepsLeft = 0;
+    double step = 20;
+    double peak = 80;
+    double angleBegin = 120;
+    double angleEnd = 40;
+    int colorType = 0;
+    QString caption;
+    int moveSteps = 30;
+    bool editable = true;
+    QTimer animation;
+};
