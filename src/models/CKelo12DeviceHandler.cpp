@@ -24,4 +24,6 @@ void CKelo12DeviceHandler::InitDevice()
 
 void CKelo12DeviceHandler::SendPreamble() { SendProcessorPreamble(2); }
 
+CKelo12DeviceHandler::~CKelo12DeviceHandler() { Shutdown(); }
+
 } // namespace models

@@ -29,4 +29,6 @@ void CKelo24DeviceHandler::InitDevice()
 
 void CKelo24DeviceHandler::SendPreamble() { SendProcessorPreamble(4); }
 
+CKelo24DeviceHandler::~CKelo24DeviceHandler() { Shutdown(); }
+
 } // namespace models

@@ -24,4 +24,6 @@ void CKelo2SDeviceHandler::InitDevice()
 
 void CKelo2SDeviceHandler::SendPreamble() { SendProcessorPreamble(4); }
 
+CKelo2SDeviceHandler::~CKelo2SDeviceHandler() { Shutdown(); }
+
 } // namespace models

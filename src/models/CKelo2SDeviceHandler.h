@@ -9,6 +9,9 @@ namespace models {
 class CKelo2SDeviceHandler final : public ModelHandler {
 public:
     CKelo2SDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services);
+    // Stops answers and hub calls before this class's part goes, so no worker calls a
+    // virtual of a half-destroyed handler.
+    ~CKelo2SDeviceHandler() override;
 
     void InitDevice() override;
 

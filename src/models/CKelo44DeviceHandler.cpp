@@ -29,4 +29,6 @@ void CKelo44DeviceHandler::InitDevice()
 
 void CKelo44DeviceHandler::SendPreamble() { SendProcessorPreamble(4); }
 
+CKelo44DeviceHandler::~CKelo44DeviceHandler() { Shutdown(); }
+
 } // namespace models

@@ -9,6 +9,9 @@ namespace models {
 class CKelo44DeviceHandler final : public ModelHandler {
 public:
     CKelo44DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services);
+    // Stops answers and hub calls before this class's part goes, so no worker calls a
+    // virtual of a half-destroyed handler.
+    ~CKelo44DeviceHandler() override;
 
     void InitDevice() override;
     bool HasSpeakers() override;

@@ -36,4 +36,6 @@ void KELO3DeviceHandler::SendPreamble()
     ReadOutputLevels(4);
 }
 
+KELO3DeviceHandler::~KELO3DeviceHandler() { Shutdown(); }
+
 } // namespace models

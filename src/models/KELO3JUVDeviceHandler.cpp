@@ -35,4 +35,6 @@ void KELO3JUVDeviceHandler::SendPreamble()
     ReadOutputLevels(8);
 }
 
+KELO3JUVDeviceHandler::~KELO3JUVDeviceHandler() { Shutdown(); }
+
 } // namespace models

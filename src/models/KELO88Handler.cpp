@@ -33,4 +33,6 @@ void KELO88Handler::SendPreamble()
                   {'W', 10, 9, 0}, {'W', 10, 15, 1}, {'W', 6, 1, 1}, {'W', 18, 1, 0}});
 }
 
+KELO88Handler::~KELO88Handler() { Shutdown(); }
+
 } // namespace models

@@ -9,6 +9,9 @@ namespace models {
 class KELO88Handler final : public ModelHandler {
 public:
     KELO88Handler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services);
+    // Stops answers and hub calls before this class's part goes, so no worker calls a
+    // virtual of a half-destroyed handler.
+    ~KELO88Handler() override;
 
     void InitDevice() override;
     bool HasSpeakers() override;

@@ -36,4 +36,6 @@ void RWBxxxDeviceHandler::SendPreamble()
                   {'W', 18, 1, 0}});
 }
 
+RWBxxxDeviceHandler::~RWBxxxDeviceHandler() { Shutdown(); }
+
 } // namespace models

@@ -14,6 +14,9 @@ namespace models {
 class RWBxxxDeviceHandler final : public ModelHandler {
 public:
     RWBxxxDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services);
+    // Stops answers and hub calls before this class's part goes, so no worker calls a
+    // virtual of a half-destroyed handler.
+    ~RWBxxxDeviceHandler() override;
 
     void InitDevice() override;
     int GetInputCount() override { return nInputCount; }

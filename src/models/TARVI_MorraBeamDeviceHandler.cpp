@@ -32,4 +32,6 @@ void TARVI_MorraBeamDeviceHandler::SendPreamble()
                   {'R', 8, 3}, {'R', 15, 1}, {'R', 15, 2}, {'R', 15, 11}});
 }
 
+TARVI_MorraBeamDeviceHandler::~TARVI_MorraBeamDeviceHandler() { Shutdown(); }
+
 } // namespace models

@@ -32,4 +32,6 @@ void TARVI_VORQDeviceHandler::SendPreamble()
                   {'R', 8, 3}, {'R', 15, 1}, {'R', 15, 2}, {'R', 15, 11}});
 }
 
+TARVI_VORQDeviceHandler::~TARVI_VORQDeviceHandler() { Shutdown(); }
+
 } // namespace models

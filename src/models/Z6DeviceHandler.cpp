@@ -33,4 +33,6 @@ void Z6DeviceHandler::SendPreamble()
                   {'W', 10, 9, 0}, {'W', 10, 15, 1}, {'W', 6, 1, 1}, {'W', 18, 1, 0}});
 }
 
+Z6DeviceHandler::~Z6DeviceHandler() { Shutdown(); }
+
 } // namespace models
