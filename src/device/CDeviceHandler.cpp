@@ -184,7 +184,13 @@ void CDeviceHandler::EditDevice() { mainWindow.dialogs.EditDevice(GetDeviceKey()
 
 void CDeviceHandler::SetPhysical() { nStatus &= ~uint32_t(StatusVirtual); }
 
-void CDeviceHandler::SetUnplaced() { nStatus |= StatusUnplaced; }
+void CDeviceHandler::SetUnplaced(bool on)
+{
+    if (on)
+        nStatus |= StatusUnplaced;
+    else
+        nStatus &= ~uint32_t(StatusUnplaced);
+}
 
 // Queries ---------------------------------------------------------------------------------------
 
