@@ -23,6 +23,7 @@
 #include "shell/ToolbarDescription.h"
 
 #include <QMainWindow>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <atomic>
@@ -42,12 +43,20 @@ namespace iocp {
 class IOCPPool;
 }
 namespace shell {
+class DeviceSystem;
+class LiveRefresh;
 struct ManufacturerIdentity;
+} // namespace shell
+namespace netscan {
+class PhysicalDeviceAdder;
 }
 
 namespace app {
 
 class DeEncrypter;
+class DeviceUiHost;
+class DeviceViews;
+class QtRefreshTimer;
 class PasswordDlg2C;
 class Prompter;
 class VersionDlgC;
@@ -98,6 +107,15 @@ public:
     device::DeviceFileServices& GetFileServices() { return *fileServices_; }
     device::ProgressView& GetProgressView() { return *progress_; }
 
+    // The devices of the window; they exist once the window was first shown (its dock set-up).
+    bool HasDevices() const { return devices_ != nullptr; }
+    shell::DeviceSystem& Devices() { return *devices_; }
+    DeviceViews& GetDeviceViews() { return *deviceViews_; }
+    // The network view's road for the devices a scan found.
+    netscan::PhysicalDeviceAdder& DeviceAdder();
+    shell::LiveRefresh& GetLiveRefresh() { return *liveRefresh_; }
+    QTabWidget* DeviceTabs() const { return deviceTabs_; }
+
     // DiscoveryHost.
     bool IsIpInUse(const std::string& ip, bool connectedOnly) override;
     void ScheduleNotifyDelivery(std::chrono::milliseconds delay) override;
@@ -113,6 +131,8 @@ protected:
 
 private:
     void DockInit();
+    void DeviceInit();
+    void closeDevices();
     void OnTimer();
     void buildMenus();
     void buildToolbar();
@@ -139,6 +159,7 @@ private:
     std::unique_ptr<AppFileServices> fileServices_;
     QToolBar* toolbar_ = nullptr;
     QTreeWidget* deviceTree_ = nullptr;
+    QTabWidget* deviceTabs_ = nullptr;
     std::vector<QDockWidget*> panes_;
     VersionDlgC* splash_ = nullptr;
     DeEncrypter* crypter_ = nullptr;
@@ -152,6 +173,13 @@ private:
     guiobj::DeviceControlMap pages_{&hub_};
     std::map<std::string, ProductPictures> productPictures_;
     ControlMapPageLoader pageLoader_{pages_, executor_};
+    // The devices: their widgets first, so that the handlers go before them.
+    std::unique_ptr<DeviceUiHost> deviceUi_;
+    std::unique_ptr<DeviceViews> deviceViews_;
+    std::unique_ptr<shell::DeviceSystem> devices_;
+    std::atomic<shell::DeviceSystem*> devicesForDiscovery_{nullptr};
+    std::unique_ptr<QtRefreshTimer> liveTimer_;
+    std::unique_ptr<shell::LiveRefresh> liveRefresh_;
     // Last: destroyed first, so the loading job has ended before what it uses goes.
     comm::JobQueue jobQueue_;
 };

@@ -192,6 +192,13 @@ void CDeviceHandler::SetUnplaced(bool on)
         nStatus &= ~uint32_t(StatusUnplaced);
 }
 
+void CDeviceHandler::SetConnectionAndSerial(const ConnString& con, int32_t serial)
+{
+    std::lock_guard lock(csUserName);
+    deviceInfo.Con = con;
+    deviceInfo.Serial = serial;
+}
+
 // Queries ---------------------------------------------------------------------------------------
 
 bool CDeviceHandler::IsPlacedInRack() const { return mainWindow.designer.IsPlacedInRack(GetDeviceKey()); }

@@ -158,7 +158,7 @@ bool DeviceSystem::builtInFreeName(std::string& name) const
             used.push_back(entry.handler->GetUserName());
     }
     for (int k = 0; k < kFreeNameTries; ++k) {
-        std::string candidate = "DEVICE" + std::to_string(k);
+        std::string candidate = defaultName_ + std::to_string(k);
         if (std::find(used.begin(), used.end(), candidate) == used.end()) {
             name = std::move(candidate);
             return true;
@@ -364,8 +364,15 @@ void DeviceSystem::GUI_DeviceClose(int waitMs)
         any = true;
         handler.ChangeDeviceState(kStateDisconnect, 0);
     });
-    if (any && waitMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    // The links get up to waitMs to drop; the wait ends as soon as none is connected.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (any && std::chrono::steady_clock::now() < deadline) {
+        bool connected = false;
+        ForEachHandler([&connected](device::CDeviceHandler& handler) { connected |= handler.IsConnected(); });
+        if (!connected)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     while (true) {
         const auto ids = GetDeviceIds();
         if (ids.empty())

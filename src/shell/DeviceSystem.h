@@ -66,8 +66,9 @@ public:
 
     void SetModes(DeviceSystemModes modes) { modes_ = std::move(modes); }
     void SetProducts(PRODUCTNAMES products) { products_ = std::move(products); }
-    // Null: the built-in namer ("DEVICE" and a number not yet used as a device name).
+    // Null: the built-in namer (the default name and a number not yet used as a device name).
     void SetNamer(DeviceNamer* namer) { namer_ = namer; }
+    void SetDefaultDeviceName(std::string name) { defaultName_ = std::move(name); }
     void SetLiveDataSettings(const models::LiveDataSettings* settings) { liveSettings_ = settings; }
 
     // Adding -------------------------------------------------------------------------------------
@@ -86,7 +87,7 @@ public:
     void RemoveDeviceFromSystem(int devid, int detach, bool progress, int clearGroup);
     // The designer's list form: devices and groups alike.
     void RemoveDeviceFromSystem(const std::vector<int>& ids);
-    // Disconnects and deletes every device; waits for the links to drop when there were any.
+    // Disconnects and deletes every device; waits up to waitMs for the links to drop.
     void GUI_DeviceClose(int waitMs = 2000);
     // Any thread, as GUI_RemoveDevice.
     void GUI_SelectDevice(int devid, bool keepTab);
@@ -146,6 +147,7 @@ private:
     DeviceSystemModes modes_;
     PRODUCTNAMES products_;
     DeviceNamer* namer_ = nullptr;
+    std::string defaultName_ = "DEVICE";
     const models::LiveDataSettings* liveSettings_ = nullptr;
     std::function<void(int)> leaveGroups_;
     std::function<void(int)> removeGroup_;
