@@ -6,18 +6,9 @@
 
 namespace shell {
 
-std::vector<int> HandlerMapDaisyChain::PhysicalDeviceKeys()
-{
-    std::vector<int> physical;
-    for (int key : keys_())
-        if (device::CDeviceHandler* handler = find_(key); handler && handler->IsPhysical())
-            physical.push_back(key);
-    return physical;
-}
-
 bool HandlerMapDaisyChain::SendToken(int devid, int token)
 {
-    device::CDeviceHandler* handler = find_(devid);
+    device::CDeviceHandler* handler = map_.find(devid);
     if (!handler)
         return false;
     if (auto* model = dynamic_cast<models::ModelHandler*>(handler))
@@ -27,7 +18,7 @@ bool HandlerMapDaisyChain::SendToken(int devid, int token)
 
 bool HandlerMapDaisyChain::ReadResult(int devid, std::array<int32_t, 6>& words)
 {
-    device::CDeviceHandler* handler = find_(devid);
+    device::CDeviceHandler* handler = map_.find(devid);
     if (!handler)
         return false;
     if (auto* model = dynamic_cast<models::ModelHandler*>(handler)) {
@@ -40,7 +31,7 @@ bool HandlerMapDaisyChain::ReadResult(int devid, std::array<int32_t, 6>& words)
 
 void HandlerMapDaisyChain::SetDaisyChain(int devid, const std::vector<int>& followers)
 {
-    if (device::CDeviceHandler* handler = find_(devid))
+    if (device::CDeviceHandler* handler = map_.find(devid))
         handler->SetDaisyChain(followers);
 }
 

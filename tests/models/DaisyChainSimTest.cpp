@@ -67,7 +67,7 @@ protected:
     // Runs the test; the wait ends once every handler in expected holds its answer's token.
     RecordingView Run(const std::map<int, int>& expectedTokens)
     {
-        shell::HandlerMapDaisyChain devices(
+        shell::HandlerMapDaisyChain devices(shell::HandlerMap{
             [this] {
                 std::vector<int> keys;
                 for (const auto& handler : handlers_)
@@ -79,7 +79,7 @@ protected:
                     if (handler->GetDeviceKey() == devid)
                         return handler.get();
                 return nullptr;
-            });
+            }});
         shell::DaisyChainTiming timing;
         timing.random = [] { return kRandom; };
         timing.sleep = [&](int ms) {
@@ -156,7 +156,7 @@ TEST_F(DaisyChainSimTest, SilentDeviceInTheMiddleLeavesTheFirstPairLinked)
 
 TEST_F(DaisyChainSimTest, NoRealDeviceEndsAtOnce)
 {
-    shell::HandlerMapDaisyChain devices([] { return std::vector<int>{}; }, [](int) { return nullptr; });
+    shell::HandlerMapDaisyChain devices({[] { return std::vector<int>{}; }, [](int) -> device::CDeviceHandler* { return nullptr; }});
     RecordingView view;
     shell::DaisyChainTiming timing;
     timing.sleep = [](int) { ADD_FAILURE() << "no wait without devices"; };
