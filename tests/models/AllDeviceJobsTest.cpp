@@ -1,5 +1,6 @@
 // Reconnect, disconnect and remove all over a handler map of real and planned devices.
 
+#include "HandlerMapOf.h"
 #include "device/DeviceConstants.h"
 #include "device/DeviceFakes.h"
 #include "device/TestAmpHandler.h"
@@ -42,21 +43,7 @@ protected:
         }
     }
 
-    shell::HandlerMap Map(size_t count)
-    {
-        return {[this, count] {
-                    std::vector<int> keys;
-                    for (size_t i = 0; i < count; ++i)
-                        keys.push_back(handlers_[i]->GetDeviceKey());
-                    return keys;
-                },
-                [this](int devid) -> device::CDeviceHandler* {
-                    for (const auto& handler : handlers_)
-                        if (handler->GetDeviceKey() == devid)
-                            return handler.get();
-                    return nullptr;
-                }};
-    }
+    shell::HandlerMap Map(size_t count) { return modeltests::HandlerMapOf(handlers_, count); }
 
     std::string Key(int i) const { return std::to_string(handlers_[size_t(i)]->GetDeviceKey()); }
 

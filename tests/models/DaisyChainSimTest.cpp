@@ -1,6 +1,7 @@
 // The main window's daisy-chain test against four simulated devices linked on the simulator's
 // bus, each with its own model handler.
 
+#include "HandlerMapOf.h"
 #include "ModelSimSupport.h"
 #include "shell/DaisyChainTest.h"
 #include "shell/HandlerMapDaisyChain.h"
@@ -67,19 +68,7 @@ protected:
     // Runs the test; the wait ends once every handler in expected holds its answer's token.
     RecordingView Run(const std::map<int, int>& expectedTokens)
     {
-        shell::HandlerMapDaisyChain devices(shell::HandlerMap{
-            [this] {
-                std::vector<int> keys;
-                for (const auto& handler : handlers_)
-                    keys.push_back(handler->GetDeviceKey());
-                return keys;
-            },
-            [this](int devid) -> device::CDeviceHandler* {
-                for (const auto& handler : handlers_)
-                    if (handler->GetDeviceKey() == devid)
-                        return handler.get();
-                return nullptr;
-            }});
+        shell::HandlerMapDaisyChain devices(modeltests::HandlerMapOf(handlers_));
         shell::DaisyChainTiming timing;
         timing.random = [] { return kRandom; };
         timing.sleep = [&](int ms) {
