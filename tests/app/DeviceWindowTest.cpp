@@ -3,25 +3,19 @@
 // found on the network takes over the probe's link and its page talks to the device. A
 // screenshot of the window with its devices goes to the build tree.
 
+#include "MainWindowFixture.h"
 #include "app/DeviceViews.h"
-#include "app/PasswordDlg2C.h"
-#include "app/Prompter.h"
-#include "app/Sonvard3.h"
 #include "comm/ComClass.h"
 #include "device/DeviceConstants.h"
 #include "device/NewBar_Group.h"
 #include "guiobj/CFactory.h"
-#include "guiobj/GuiKinds.h"
 #include "models/ModelSimSupport.h"
 #include "shell/DeviceSystem.h"
-#include "shell/ManufacturerIdentity.h"
 #include "widgets/ColumnList.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -36,24 +30,13 @@ const std::pair<int, const char*> kFamilies[] = {
     {99, "NV-P24S"},  {102, "NV-Z6S"}, {106, "NV-J12"},  {107, "NV-K3-4S"}, {110, "NV-P12"},  {114, "NV-P24L"},
     {115, "WUX2448"}, {116, "RWB200"}, {120, "NV-P44"}, {124, "NV-K8S"},   {125, "VORQ8.4"}};
 
-class DeviceWindowTest : public ::testing::Test {
+class DeviceWindowTest : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        guiobj::RegisterGuiKinds();
-        std::filesystem::copy(SONVARD_BINARY_DIR "/data", (programDir_.path() + "/data").toStdString(),
-                              std::filesystem::copy_options::recursive);
-        identity_.ManufacturerId = 2;
-        identity_.ManufacturerName = "Nordvik Audio Systems";
-        identity_.FileKey = identity_.keys.GuiFilesKey(identity_.ManufacturerName);
-        options_.loopbackOnly = true;
-        app::ProgramPaths paths{(programDir_.path() + "/data").toStdString(), userDir_.path().toStdString(), "sonvard"};
-        window_ = std::make_unique<app::Sonvard3>(app::Sonvard3::Environment{paths, identity_, login_, options_, prompter_});
-        window_->Init();
-        QSignalSpy loaded(window_.get(), &app::Sonvard3::LoadingFinished);
+        MainWindowTest::SetUp();
+        window_ = open();
         window_->resize(1200, 800);
-        window_->show();
-        ASSERT_TRUE(loaded.wait(20000));
     }
 
     void TearDown() override
@@ -75,12 +58,6 @@ protected:
         window_->grab().save(QString::fromStdString((folder / name).string()));
     }
 
-    QTemporaryDir programDir_;
-    QTemporaryDir userDir_;
-    shell::ManufacturerIdentity identity_;
-    app::AppOptions options_;
-    app::Prompter prompter_{true};
-    app::PasswordDlg2C login_{{}, "", prompter_};
     std::unique_ptr<app::Sonvard3> window_;
 };
 

@@ -51,23 +51,10 @@ public:
     int treeRefreshes = 0;
 };
 
-const model::DeviceObjectMap& DescribedLists()
-{
-    static const model::DeviceObjectMap lists = [] {
-        model::DeviceObjectMap map;
-        std::string bytes;
-        std::string error;
-        model::ReadFileBytes(std::string(SONVARD_SOURCE_DIR) + "/data/dspobj.xml", bytes);
-        model::ReadDescriptionMap(map, bytes, "", "dspobj.xml", error);
-        return map;
-    }();
-    return lists;
-}
-
 struct DeviceSystemTest : ::testing::Test {
     DeviceSystemTest()
     {
-        hub.GetTypeLists() = DescribedLists();
+        hub.GetTypeLists() = modeltests::DescribedTypes();
         // Types that have a list but no model handler.
         for (int type : {98, 100, 103, 127})
             hub.GetTypeLists().Add(static_cast<uint32_t>(type), model::ObjectList(*modeltests::DescribedType(99)));
