@@ -39,18 +39,17 @@ QWidget* DummyTab()
 
 } // namespace
 
-DeviceViews::DeviceViews(Parts parts) : parts_(parts), monitoring_(std::make_unique<CtrlColumnList::ColumnList>())
+DeviceViews::DeviceViews(Parts parts) : parts_(parts), tabs_(parts.tabs), monitoring_(std::make_unique<CtrlColumnList::ColumnList>())
 {
     monitoring_->setObjectName("MonitoringList");
-    parts_.tabs.addTab(DummyTab(), QStringLiteral(" "));
-    parts_.tabs.tabBar()->setTabData(0, 0);
+    tabs_.AddPlaceholder(DummyTab());
 }
 
 DeviceViews::~DeviceViews()
 {
     // Pages leave the widgets that show them before they go.
     for (auto& [devid, page] : devicePages_)
-        removeTab(devid);
+        tabs_.Remove(devid);
     while (monitoring_->GetCount() > 0)
         monitoring_->Remove(0);
 }
@@ -79,7 +78,7 @@ guiobj::CFactory* DeviceViews::MonitorPage(int devid) const
     return found == monitorPages_.end() ? nullptr : found->second.get();
 }
 
-int DeviceViews::TabCount() const { return parts_.tabs.count(); }
+int DeviceViews::TabCount() const { return tabs_.Count(); }
 
 // Pages ---------------------------------------------------------------------------------------------
 
@@ -119,60 +118,24 @@ void DeviceViews::RemoveMonitor(int devid)
 
 // Tabs ----------------------------------------------------------------------------------------------
 
-int DeviceViews::tabIndex(int devid) const
-{
-    for (int i = 0; i < parts_.tabs.count(); ++i)
-        if (parts_.tabs.tabBar()->tabData(i).toInt() == devid)
-            return i;
-    return -1;
-}
-
 void DeviceViews::AddDeviceTab(int devid, const std::string& caption)
 {
     guiobj::CFactory* page = DevicePage(devid);
     if (!page)
         return;
     page->Zoom(zoom_);
-    int index = tabIndex(devid);
-    if (index < 0)
-        index = parts_.tabs.addTab(page, QString::fromStdString(caption));
-    parts_.tabs.tabBar()->setTabData(index, devid);
-    parts_.tabs.setTabText(index, QString::fromStdString(caption));
+    tabs_.Add(devid, *page, caption);
 }
 
-int DeviceViews::CurrentDeviceTab() const
-{
-    const int index = parts_.tabs.currentIndex();
-    return index < 0 ? 0 : parts_.tabs.tabBar()->tabData(index).toInt();
-}
+int DeviceViews::CurrentDeviceTab() const { return tabs_.Current(); }
 
-void DeviceViews::ShowDeviceTab(int devid)
-{
-    const int index = tabIndex(devid);
-    if (index >= 0)
-        parts_.tabs.setCurrentIndex(index);
-}
+void DeviceViews::ShowDeviceTab(int devid) { tabs_.Show(devid); }
 
-void DeviceViews::SetDeviceListName(int devid, const std::string& name)
-{
-    const int index = tabIndex(devid);
-    if (index > 0)
-        parts_.tabs.setTabText(index, QString::fromStdString(name));
-}
-
-void DeviceViews::removeTab(int devid)
-{
-    const int index = tabIndex(devid);
-    if (index <= 0)
-        return;
-    QWidget* page = parts_.tabs.widget(index);
-    parts_.tabs.removeTab(index);
-    page->setParent(nullptr);
-}
+void DeviceViews::SetDeviceListName(int devid, const std::string& name) { tabs_.SetText(devid, name); }
 
 void DeviceViews::RemovePerDeviceEntries(int devid)
 {
-    removeTab(devid);
+    tabs_.Remove(devid);
     devicePages_.erase(devid);
     const int row = FindTreeRow(devid);
     if (row >= 0)

@@ -6,6 +6,7 @@
 // interfaces. Pages are owned here and leave their tab or column before they are deleted.
 // GUI thread only.
 
+#include "app/KeyedTabs.h"
 #include "device/DeviceListView.h"
 #include "device/NetworkTreeView.h"
 #include "shell/DeviceWindowView.h"
@@ -87,11 +88,10 @@ public:
 private:
     guiobj::CFactory& fillPage(std::map<int, std::unique_ptr<guiobj::CFactory>>& pages, const device::DeviceInfo& info,
                                int kind, const char* logText);
-    int tabIndex(int devid) const;
-    void removeTab(int devid);
     void removeNode(QTreeWidgetItem* item);
 
     Parts parts_;
+    KeyedTabs tabs_;
     shell::PRODUCTNAMES products_;
     const std::map<std::string, ProductPictures>* pictures_ = nullptr;
     std::function<bool()> debug_ = [] { return false; };

@@ -4,6 +4,7 @@
 #include "app/DeEncrypter.h"
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
+#include "app/GroupViews.h"
 #include "app/DockLayoutFile.h"
 #include "app/MenuBuilder.h"
 #include "app/OldGuiImport.h"
@@ -18,6 +19,7 @@
 #include "model/DescriptionFiles.h"
 #include "platform/AtomicFile.h"
 #include "shell/DeviceSystem.h"
+#include "shell/GroupSystem.h"
 #include "shell/LiveRefresh.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/ProductTable.h"
@@ -138,9 +140,13 @@ void Sonvard3::closeDevices()
     if (liveRefresh_)
         liveRefresh_->RefreshLiveDataMode(false);
     devicesForDiscovery_.store(nullptr);
+    if (groups_)
+        groups_->DeleteAllGroups();
     if (devices_)
         devices_->GUI_DeviceClose();
+    groups_.reset();
     devices_.reset();
+    groupViews_.reset();
     deviceViews_.reset();
 }
 
@@ -278,11 +284,15 @@ void Sonvard3::DockInit()
     root->setIcon(0, QIcon(QPixmap::fromImage(Sonvard2Img::Get(kInterfaceImage))));
     deviceTabs_ = new QTabWidget;
     deviceTabs_->setObjectName("DeviceView");
+    groupTabs_ = new QTabWidget(this);
+    groupTabs_->setObjectName("GroupView");
+    if (LiteVersion)
+        groupTabs_->hide();
     DeviceInit();
     addPane("DeviceList", deviceTree_, {300, 200});
     addPane("DevManager", deviceTabs_, {600, 300});
     if (!LiteVersion) {
-        addPane("GroupManager", new QTabWidget, {600, 300});
+        addPane("GroupManager", groupTabs_, {600, 300});
         addPane("NewGroupManager", new QWidget, {800, 500});
     }
     restoreDockLayout();
@@ -313,6 +323,11 @@ void Sonvard3::DeviceInit()
     devices_->SetModes(modes);
     devices_->SetDefaultDeviceName(settings_.DefaultDeviceName);
     deviceUi_->SetDevices(devices_.get());
+    groupViews_ = std::make_unique<GroupViews>(*groupTabs_, pages_, *this);
+    groups_ = std::make_unique<shell::GroupSystem>(hub_, *devices_, *groupViews_,
+                                                   [this] { return executor_.IsGuiThread(); });
+    devices_->SetGroupHooks([this](int devid) { groups_->LeaveAllGroups(devid); },
+                            [this](int id) { groups_->GUI_RemoveGroup(id, false, false, true); });
     deviceViews_->SetSelectAction([this](int devid) {
         if (devices_)
             devices_->GUI_SelectDevice(devid, false);

@@ -46,6 +46,7 @@ class IOCPPool;
 }
 namespace shell {
 class DeviceSystem;
+class GroupSystem;
 class LiveRefresh;
 struct ManufacturerIdentity;
 struct MenuEntry;
@@ -61,6 +62,7 @@ namespace app {
 class DeEncrypter;
 class DeviceUiHost;
 class DeviceViews;
+class GroupViews;
 class MenuBuilder;
 class QtRefreshTimer;
 class PasswordDlg2C;
@@ -117,6 +119,8 @@ public:
     bool HasDevices() const { return devices_ != nullptr; }
     shell::DeviceSystem& Devices() { return *devices_; }
     DeviceViews& GetDeviceViews() { return *deviceViews_; }
+    shell::GroupSystem& Groups() { return *groups_; }
+    GroupViews& GetGroupViews() { return *groupViews_; }
     // The network view's road for the devices a scan found.
     netscan::PhysicalDeviceAdder& DeviceAdder();
     shell::LiveRefresh& GetLiveRefresh() { return *liveRefresh_; }
@@ -186,6 +190,7 @@ private:
     QToolBar* toolbar_ = nullptr;
     QTreeWidget* deviceTree_ = nullptr;
     QTabWidget* deviceTabs_ = nullptr;
+    QTabWidget* groupTabs_ = nullptr;
     std::vector<QDockWidget*> panes_;
     VersionDlgC* splash_ = nullptr;
     DeEncrypter* crypter_ = nullptr;
@@ -203,6 +208,8 @@ private:
     std::unique_ptr<DeviceUiHost> deviceUi_;
     std::unique_ptr<DeviceViews> deviceViews_;
     std::unique_ptr<shell::DeviceSystem> devices_;
+    std::unique_ptr<GroupViews> groupViews_;
+    std::unique_ptr<shell::GroupSystem> groups_;
     std::atomic<shell::DeviceSystem*> devicesForDiscovery_{nullptr};
     std::unique_ptr<QtRefreshTimer> liveTimer_;
     std::unique_ptr<shell::LiveRefresh> liveRefresh_;

@@ -5,12 +5,14 @@
 
 #include "MainWindowFixture.h"
 #include "app/DeviceViews.h"
+#include "app/GroupViews.h"
 #include "comm/ComClass.h"
 #include "device/DeviceConstants.h"
 #include "device/NewBar_Group.h"
 #include "guiobj/CFactory.h"
 #include "models/ModelSimSupport.h"
 #include "shell/DeviceSystem.h"
+#include "shell/GroupSystem.h"
 #include "widgets/ColumnList.h"
 
 #include <QApplication>
@@ -84,8 +86,16 @@ TEST_F(DeviceWindowTest, PlannedDevicesOfEveryFamilyShowTheirPagesAndGoWithoutTr
     QTest::qWait(150); // a live-data pass or two
     SaveScreenshot("planned-devices.png");
 
+    device::GroupInfo group;
+    group.Type = 1102;
+    group.TypeName = "Group1CH";
+    ASSERT_EQ(window_->Groups().GUI_AddGroup(group), 0);
+    EXPECT_EQ(window_->GetGroupViews().TabCount(), 2);
+
     for (int devid : ids)
         devices.GUI_RemoveDevice(devid, 1);
+    window_->Groups().GUI_RemoveGroup(group.groupid, false, false, true);
+    EXPECT_EQ(window_->GetGroupViews().TabCount(), 1);
     EXPECT_EQ(devices.GetCount(), 0);
     EXPECT_EQ(views.TabCount(), 1);
     EXPECT_EQ(views.MonitoringList().GetCount(), 0);
