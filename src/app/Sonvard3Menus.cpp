@@ -64,6 +64,8 @@ bool Sonvard3::isMenuCommandReady(MenuCommand command) const
     case MenuCommand::ImportOldGui:
     case MenuCommand::About:
     case MenuCommand::SoftwareManual:
+    case MenuCommand::NetworkView:
+    case MenuCommand::ScanNetwork:
         return true;
     default:
         return false;
@@ -95,6 +97,12 @@ void Sonvard3::runMenuCommand(const shell::MenuEntry& entry)
         break;
     case MenuCommand::SoftwareManual:
         OpenManual();
+        break;
+    case MenuCommand::NetworkView:
+        ShowNetworkView();
+        break;
+    case MenuCommand::ScanNetwork:
+        ScanNetworkCB();
         break;
     default:
         break;
@@ -153,6 +161,8 @@ std::function<void()> Sonvard3::toolbarAction(int command)
         return [this] { close(); };
     case shell::TB_DEFAULT:
         return [this] { DefaultLayoutCB(); };
+    case shell::TB_SCAN:
+        return [this] { ScanNetworkCB(); };
     default:
         return {};
     }
