@@ -38,10 +38,11 @@ public:
 
     std::vector<int> added;
     std::vector<bool> tookOver;
-    std::vector<std::unique_ptr<comm::ComClass>> handlers;
     std::mutex lock;
     std::condition_variable changed;
     std::vector<int> answeredSerials;
+    // Last: the links go first, so their answer functions never find the members above gone.
+    std::vector<std::unique_ptr<comm::ComClass>> handlers;
 
 private:
     iocp::IOCPPool& pool_;
