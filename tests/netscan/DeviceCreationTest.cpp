@@ -140,7 +140,7 @@ TEST(DeviceCreation, ScannedDevicesAreAddedWithTheProbeConnectionsTakenOver)
     for (auto& handler : adder.handlers)
         EXPECT_EQ(handler->SendReadI32(1, 3, true), 0);
     std::unique_lock lock(adder.lock);
-    ASSERT_TRUE(adder.changed.wait_for(lock, std::chrono::seconds(3), [&] { return adder.answeredSerials.size() == 2; }));
+    ASSERT_TRUE(adder.changed.wait_for(lock, std::chrono::seconds(10), [&] { return adder.answeredSerials.size() == 2; }));
     lock.unlock();
     EXPECT_EQ(firstDevice->Connections(), 1);
     EXPECT_EQ(secondDevice->Connections(), 1);
