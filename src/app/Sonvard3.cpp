@@ -21,6 +21,7 @@
 #include "platform/AtomicFile.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/ProductTable.h"
+#include "shell/MainValueReceiver.h"
 #include "shell/UserModes.h"
 #include "tools/CreateRealDevicesDialogC.h"
 #include "tools/UDPDeviceListC.h"

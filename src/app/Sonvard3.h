@@ -58,6 +58,7 @@ class UDPDeviceListC;
 struct ScanDialogServices;
 } // namespace tools
 namespace shell {
+class MainValueReceiver;
 struct ManufacturerIdentity;
 struct MenuEntry;
 struct MenuState;
@@ -136,6 +137,8 @@ public:
     // Ignores mouse input while a command runs; any thread.
     void SetMouseLock(bool on);
     void ReleaseMouseCB() { SetMouseLock(false); }
+    // A temporary status text for duration ms in a colour (red in the low byte).
+    void SetStatusText(const QString& text, int durationMs, int colour);
 
     // Network view and scans (Sonvard3Network.cpp) ----------------------------------------------
     // The network view exists from Init on; it scans while its window is closed.
@@ -189,6 +192,7 @@ private:
     std::unique_ptr<AppHandlerHost> handlerHost_;
     std::unique_ptr<AppFileServices> fileServices_;
     std::unique_ptr<MenuBuilder> menus_;
+    std::unique_ptr<shell::MainValueReceiver> valueReceiver_;
     QToolBar* toolbar_ = nullptr;
     QTreeWidget* deviceTree_ = nullptr;
     std::vector<QDockWidget*> panes_;

@@ -11,6 +11,7 @@
 #include "app/Tr.h"
 #include "base/Log.h"
 #include "shell/MainMenus.h"
+#include "shell/MainValueReceiver.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/Translation.h"
 #include "shell/UserModes.h"
@@ -19,6 +20,7 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QThread>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -42,8 +44,22 @@ shell::MenuState Sonvard3::GetMenuState() const
     return state;
 }
 
+void Sonvard3::SetStatusText(const QString& text, int durationMs, int colour)
+{
+    const QColor color(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    statusBar()->setStyleSheet(QStringLiteral("QStatusBar { color: %1; }").arg(color.name()));
+    statusBar()->showMessage(text, durationMs);
+}
+
 void Sonvard3::buildMenus()
 {
+    if (!valueReceiver_) {
+        valueReceiver_ = std::make_unique<shell::MainValueReceiver>(
+            hub_, shell::MainValueActions{{}, [](int devid, bool firstBank, int filter) {
+                                              SV_LOG(base::LogNote, "Sonvard3::LoadFirFilter: not available here, devid=",
+                                                     devid, " bank=", firstBank ? 1 : 2, " filter=", filter);
+                                          }});
+    }
     if (!menus_) {
         menus_ = std::make_unique<MenuBuilder>(MenuBuilder::Hooks{
             [this] { return GetMenuState(); }, [this](const shell::MenuEntry& entry) { runMenuCommand(entry); },
