@@ -139,6 +139,7 @@ int Sonvard3::Init()
     discovery_->SetLoopbackOnly(env_.options.loopbackOnly);
     discovery_->Start();
     InitNetworkView();
+    InitValueReceiver();
     setWindowTitle(SetTitle());
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_16x16.png")));

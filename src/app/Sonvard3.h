@@ -169,6 +169,7 @@ private:
     std::function<void()> toolbarAction(int command);
     void showDeviceListMenu(const QPoint& at);
     void InitNetworkView();
+    void InitValueReceiver();
     tools::ScanDialogServices scanServices();
     void CreateRealDevicesCB(netscan::ScanResults results);
     // The device map's adder of found devices; null until the map exists.

@@ -51,15 +51,17 @@ void Sonvard3::SetStatusText(const QString& text, int durationMs, int colour)
     statusBar()->showMessage(text, durationMs);
 }
 
+void Sonvard3::InitValueReceiver()
+{
+    valueReceiver_ = std::make_unique<shell::MainValueReceiver>(
+        hub_, shell::MainValueActions{{}, [](int devid, bool firstBank, int filter) {
+                                          SV_LOG(base::LogNote, "Sonvard3::LoadFirFilter: not available here, devid=",
+                                                 devid, " bank=", firstBank ? 1 : 2, " filter=", filter);
+                                      }});
+}
+
 void Sonvard3::buildMenus()
 {
-    if (!valueReceiver_) {
-        valueReceiver_ = std::make_unique<shell::MainValueReceiver>(
-            hub_, shell::MainValueActions{{}, [](int devid, bool firstBank, int filter) {
-                                              SV_LOG(base::LogNote, "Sonvard3::LoadFirFilter: not available here, devid=",
-                                                     devid, " bank=", firstBank ? 1 : 2, " filter=", filter);
-                                          }});
-    }
     if (!menus_) {
         menus_ = std::make_unique<MenuBuilder>(MenuBuilder::Hooks{
             [this] { return GetMenuState(); }, [this](const shell::MenuEntry& entry) { runMenuCommand(entry); },
