@@ -64,7 +64,9 @@ void CDeviceHandler::BindAnswers()
 
 void CDeviceHandler::Shutdown()
 {
-    // A device that goes does not wait for its queued work, only for the job that is running.
+    // A device that goes does not wait for its queued work, only for the job that is running;
+    // a job waiting for a call on the GUI thread gives up.
+    bShuttingDown = true;
     if (jobs)
         jobs->CancelPending();
     jobs.reset();
