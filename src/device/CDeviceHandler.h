@@ -35,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -140,6 +141,10 @@ public:
     int GetLastError() const { return nLastError.load(); }
     // Runs function on the GUI thread (now when called there) unless the handler is gone.
     void RunOnGuiThread(std::function<void()> function);
+    // The same for display updates made per device value: off the GUI thread they gather under
+    // one post, and a later update of the same slot replaces one still waiting (the newer state
+    // wins), so a burst of answers costs the GUI thread one call per slot.
+    void RunOnGuiThreadCoalesced(uint64_t slot, std::function<void()> function);
     // The outcome of an operation queued on the job queue; called on the GUI thread.
     using Completion = std::function<void(int)>;
     comm::JobQueue* GetJobs() { return jobs.get(); }
@@ -428,6 +433,11 @@ private:
     mutable std::mutex csChangedKeys;
     std::vector<uint32_t> changedKeys;
     std::unordered_set<uint32_t> changedKeySet;
+    void RunCoalescedGuiWork();
+    std::mutex csGuiWork;
+    std::vector<uint64_t> guiWorkOrder;
+    std::unordered_map<uint64_t, std::function<void()>> guiWork;
+    bool bGuiWorkPosted = false;
     mutable std::mutex csSpeakerChanges;
     std::vector<int> speakerChanges;
     std::atomic<uint64_t> blinkGeneration{0};

@@ -28,7 +28,9 @@ void CDeviceHandler::SetStatusFlag(uint32_t flag, bool on)
         else
             nStatus &= ~flag;
     }
-    RunOnGuiThread([this] {
+    // One refresh shows every flag changed meanwhile.
+    constexpr uint64_t kTileRefreshSlot = uint64_t(0xFF) << 56;
+    RunOnGuiThreadCoalesced(kTileRefreshSlot, [this] {
         if (pDeviceCtrl)
             pDeviceCtrl->Refresh();
     });
