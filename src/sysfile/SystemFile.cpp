@@ -1,0 +1,294 @@
+#include "sysfile/SystemFile.h"
+
+#include "base/Log.h"
+#include "base/XmlReading.h"
+#include "base/XmlWriter.h"
+#include "device/CDeviceHandler.h"
+#include "device/CGroupHandler2.h"
+#include "sysfile/GroupRebuild.h"
+#include "sysfile/SystemDevices.h"
+
+#include <pugixml.hpp>
+
+#include <climits>
+#include <sstream>
+#include <unordered_set>
+
+namespace sysfile {
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& parts)
+{
+    std::string out;
+    for (const std::string& part : parts) {
+        out += part;
+        out += '\n';
+    }
+    return out;
+}
+
+// The leading decimal digits of text; 0 when it does not begin with one or overflows.
+int LeadingNumber(const char* text)
+{
+    long long value = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > INT_MAX)
+            return 0;
+    }
+    return int(value);
+}
+
+std::string ElementText(pugi::xml_node node)
+{
+    std::ostringstream out;
+    node.print(out, "", pugi::format_raw);
+    return out.str();
+}
+
+bool IsElement(pugi::xml_node node, const char* name)
+{
+    return node.type() == pugi::node_element && std::string_view(node.name()) == name;
+}
+
+} // namespace
+
+std::string SystemLoadReport::Message() const
+{
+    if (IsComplete())
+        return {};
+    if (result != 0)
+        return "Error on loading system file";
+    std::string text = "Parts of the system file could not be loaded:";
+    for (const std::string& line : skipped)
+        text += "\n" + line;
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+std::string SystemFile::SaveSystemFile(bool withGroups)
+{
+    std::string text = base::XmlHeader();
+    text += base::XmlDocType("root");
+    text += SystemToXML(withGroups);
+    text += '\n';
+    text += designer.GetXML();
+    return text;
+}
+
+std::string SystemFile::SystemToXML(bool withGroups)
+{
+    const std::string devicesElement = base::XmlTag("devices").Nested(DevicesToXML());
+    const std::string groups = withGroups ? GroupsToXML() : std::string();
+    // An empty "groups" element still has its end tag.
+    const std::string groupsElement = groups.empty() ? "<groups></groups>" : base::XmlTag("groups").Nested(groups);
+    return base::XmlTag("root").Nested(devicesElement + "\n" + groupsElement);
+}
+
+std::string SystemFile::DevicesToXML()
+{
+    std::string out;
+    for (device::CDeviceHandler* handler : devices.GetDeviceHandlers()) {
+        if (!handler->IsPlacedInRack())
+            continue;
+        out += handler->SystemToXML();
+        out += '\n';
+    }
+    return out + Joined(keptDevices);
+}
+
+std::string SystemFile::GroupsToXML()
+{
+    std::string out;
+    for (device::CGroupHandler2* group : devices.GetGroupHandlers()) {
+        std::vector<int> members;
+        group->GetDevices(members);
+        if (!members.empty())
+            continue;
+        out += group->SystemToXML();
+        out += '\n';
+    }
+    return out + Joined(keptGroups);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+class SystemFile::Reader {
+public:
+    Reader(SystemFile& file, SystemLoadReport& report) : file(file), report(report) {}
+
+    int Read(std::string_view text)
+    {
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default,
+                                                                   pugi::encoding_utf8);
+        pugi::xml_node root = document.first_child();
+        while (root && root.type() != pugi::node_element)
+            root = root.next_sibling();
+        if (!root || std::string_view(root.name()) != "root") {
+            SV_LOG(base::LogWarning, "Sonvard3::ParseXML: Error reading the input file! ",
+                   parsed ? "no root element" : parsed.description());
+            report.result = -1;
+            return -1;
+        }
+        if (!parsed) {
+            MarkOpenElements(document);
+            SV_LOG(base::LogWarning, "Sonvard3::ParseXML: Error reading the input file! ", parsed.description(),
+                   " at offset ", parsed.offset);
+            damage = "The file is damaged at byte " + std::to_string(parsed.offset) + " (" + parsed.description() +
+                     "): the rest of the file was not read";
+        }
+        ReadRoot(root);
+        if (!damage.empty()) {
+            report.skipped.push_back(damage);
+            return 0;
+        }
+        ReadDesigner(root);
+        return 0;
+    }
+
+private:
+    // After a parse error, the elements still open where the text broke off: each is the last
+    // child of the one before. Every other element was read up to its end tag.
+    void MarkOpenElements(const pugi::xml_document& document)
+    {
+        for (pugi::xml_node node = document.last_child(); node; node = node.last_child())
+            open.insert(node.internal_object());
+    }
+
+    bool IsCutOff(pugi::xml_node node) const { return open.count(node.internal_object()) != 0; }
+
+    void ReadRoot(pugi::xml_node root)
+    {
+        for (pugi::xml_node child : root.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const std::string_view name = child.name();
+            if (name == "devices")
+                ReadDevices(child);
+            else if (name == "groups")
+                ReadGroups(child);
+            else if (name != "system")
+                SV_LOG(base::LogNote, "Sonvard3::ParseXML0:  skipping unknown tag '", name, "'");
+        }
+    }
+
+    void ReadDevices(pugi::xml_node devicesNode)
+    {
+        for (pugi::xml_node child : devicesNode.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            if (!IsElement(child, "device")) {
+                SV_LOG(base::LogNote, "Sonvard3::ParseXML0: skipping unknown tag '", child.name(), "'");
+                continue;
+            }
+            if (!IsCutOff(child))
+                ReadDevice(child);
+        }
+    }
+
+    void ReadDevice(pugi::xml_node node)
+    {
+        device::DeviceInfo info;
+        info.DevName = node.attribute("DeviceTypeName").value();
+        info.UserName = node.attribute("DeviceName").value();
+        info.Type = LeadingNumber(node.attribute("type").value());
+        const std::string shown = "device '" + info.UserName + "' (" + info.DevName + ")";
+        if (file.devices.GUI_AddDevice(info, true) != 0) {
+            SV_LOG(base::LogNote, "Sonvard3::ParseXML0: BUG: recently added device is gone");
+            report.skipped.push_back(shown + ": the device could not be added; it is kept for the next save");
+            file.keptDevices.push_back(ElementText(node));
+            return;
+        }
+        ++report.devicesAdded;
+        device::CDeviceHandler* handler = file.devices.FindDeviceHandler(info.devid);
+        if (handler && handler->ParseSystemXML(node) < 0) {
+            SV_LOG(base::LogWarning, "Sonvard3::ParseXML: Could not parse ", shown);
+            report.skipped.push_back(shown + ": its settings could not be read");
+        }
+    }
+
+    void ReadGroups(pugi::xml_node groupsNode)
+    {
+        for (pugi::xml_node child : groupsNode.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            if (!IsElement(child, "group")) {
+                SV_LOG(base::LogNote, "Sonvard3::ParseXML0: skipping unknown tag '", child.name(), "'");
+                continue;
+            }
+            if (!IsCutOff(child))
+                ReadGroup(child);
+        }
+    }
+
+    void ReadGroup(pugi::xml_node node)
+    {
+        device::GroupInfo info;
+        info.Type = LeadingNumber(node.attribute("type").value());
+        info.groupid = -1;
+        info.ActGroupid = 0;
+        info.TypeName = node.attribute("GroupTypeName").value();
+        info.UserName = node.attribute("name").value();
+        const std::string shown = "group '" + info.UserName + "'";
+        if (file.devices.GUI_AddGroup(info) != 0) {
+            SV_LOG(base::LogNote, "Sonvard3::ParseXML0: BUG: recently added group is gone");
+            report.skipped.push_back(shown + ": the group could not be added; it is kept for the next save");
+            file.keptGroups.push_back(ElementText(node));
+            return;
+        }
+        ++report.groupsAdded;
+        device::CGroupHandler2* group = file.devices.FindGroupHandler(info.groupid);
+        if (group && group->ParseSystemXML(node) < 0) {
+            SV_LOG(base::LogWarning, "Sonvard3::ParseXML: Could not parse ", shown);
+            report.skipped.push_back(shown + ": its settings could not be read");
+        }
+    }
+
+    void ReadDesigner(pugi::xml_node root)
+    {
+        pugi::xml_node next = root.next_sibling();
+        while (next && next.type() != pugi::node_element)
+            next = next.next_sibling();
+        if (!IsElement(next, "GUI-Objects")) {
+            SV_LOG(base::LogWarning, "Sonvard3::ParseXML: Error reading the input file! no GUI-Objects");
+            report.skipped.push_back("The rack layout (GUI-Objects) is missing");
+            return;
+        }
+        if (file.designer.ParseXML(next) < 0)
+            report.skipped.push_back("The rack layout (GUI-Objects) could not be read");
+    }
+
+    SystemFile& file;
+    SystemLoadReport& report;
+    std::unordered_set<const void*> open;
+    std::string damage;
+};
+
+int SystemFile::ParseXML(std::string_view text, SystemLoadReport& report)
+{
+    return Reader(*this, report).Read(text);
+}
+
+SystemLoadReport SystemFile::LoadSystem(std::string_view text)
+{
+    ClearSystem();
+    SystemLoadReport report;
+    ParseXML(text, report);
+    RebuildGroupsFromDevices(devices, designer, true);
+    return report;
+}
+
+void SystemFile::ClearSystem()
+{
+    devices.RemoveAllDevices();
+    keptDevices.clear();
+    keptGroups.clear();
+}
+
+} // namespace sysfile
