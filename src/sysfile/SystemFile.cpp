@@ -18,16 +18,6 @@ namespace sysfile {
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& parts)
-{
-    std::string out;
-    for (const std::string& part : parts) {
-        out += part;
-        out += '\n';
-    }
-    return out;
-}
-
 // The leading decimal digits of text; 0 when it does not begin with one or overflows.
 int LeadingNumber(const char* text)
 {
@@ -39,6 +29,46 @@ int LeadingNumber(const char* text)
             return 0;
     }
     return int(value);
+}
+
+std::size_t TotalSize(const std::vector<std::string>& parts)
+{
+    std::size_t size = 0;
+    for (const std::string& part : parts)
+        size += part.size() + 4;
+    return size;
+}
+
+// `<name>`, each part on a line of its own one level deeper, `</name>`; `<name></name>` when
+// there is no part.
+void AppendContainer(std::string& out, std::string_view name, const std::vector<std::string>& parts)
+{
+    out += '<';
+    out += name;
+    out += '>';
+    bool any = false;
+    for (const std::string& part : parts) {
+        if (part.empty())
+            continue;
+        out += "\r\n\t\t";
+        out += part;
+        any = true;
+    }
+    if (any)
+        out += "\r\n\t";
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+// The "root" element: "devices", a line end, "groups".
+void AppendRoot(std::string& out, const std::vector<std::string>& deviceParts, const std::vector<std::string>& groupParts)
+{
+    out += "<root>\r\n\t";
+    AppendContainer(out, "devices", deviceParts);
+    out += "\n\t";
+    AppendContainer(out, "groups", groupParts);
+    out += "\r\n</root>";
 }
 
 std::string ElementText(pugi::xml_node node)
@@ -70,49 +100,60 @@ std::string SystemLoadReport::Message() const
 // ---------------------------------------------------------------------------------------------
 // Writing
 
+// The texts of a system are large (a device's parameters take a few hundred kilobytes), so the
+// file is put together in one buffer, without indenting the elements of the handlers again.
+
 std::string SystemFile::SaveSystemFile(bool withGroups)
 {
-    std::string text = base::XmlHeader();
+    const std::vector<std::string> deviceParts = DeviceElements();
+    const std::vector<std::string> groupParts = withGroups ? GroupElements() : std::vector<std::string>();
+    const std::string designerPart = designer.GetXML();
+    std::string text;
+    text.reserve(TotalSize(deviceParts) + TotalSize(groupParts) + designerPart.size() + 256);
+    text += base::XmlHeader();
     text += base::XmlDocType("root");
-    text += SystemToXML(withGroups);
+    AppendRoot(text, deviceParts, groupParts);
     text += '\n';
-    text += designer.GetXML();
+    text += designerPart;
     return text;
 }
 
 std::string SystemFile::SystemToXML(bool withGroups)
 {
-    const std::string devicesElement = base::XmlTag("devices").Nested(DevicesToXML());
-    const std::string groups = withGroups ? GroupsToXML() : std::string();
-    // An empty "groups" element still has its end tag.
-    const std::string groupsElement = groups.empty() ? "<groups></groups>" : base::XmlTag("groups").Nested(groups);
-    return base::XmlTag("root").Nested(devicesElement + "\n" + groupsElement);
+    std::string text;
+    AppendRoot(text, DeviceElements(), withGroups ? GroupElements() : std::vector<std::string>());
+    return text;
 }
 
 std::string SystemFile::DevicesToXML()
 {
-    std::string out;
-    for (device::CDeviceHandler* handler : devices.GetDeviceHandlers()) {
-        if (!handler->IsPlacedInRack())
-            continue;
-        out += handler->SystemToXML();
-        out += '\n';
-    }
-    return out + Joined(keptDevices);
+    std::string text;
+    for (const std::string& part : DeviceElements())
+        text += part;
+    return text;
 }
 
-std::string SystemFile::GroupsToXML()
+std::vector<std::string> SystemFile::DeviceElements()
 {
-    std::string out;
+    std::vector<std::string> parts;
+    for (device::CDeviceHandler* handler : devices.GetDeviceHandlers())
+        if (handler->IsPlacedInRack())
+            parts.push_back(handler->SystemToXML());
+    parts.insert(parts.end(), keptDevices.begin(), keptDevices.end());
+    return parts;
+}
+
+std::vector<std::string> SystemFile::GroupElements()
+{
+    std::vector<std::string> parts;
     for (device::CGroupHandler2* group : devices.GetGroupHandlers()) {
         std::vector<int> members;
         group->GetDevices(members);
-        if (!members.empty())
-            continue;
-        out += group->SystemToXML();
-        out += '\n';
+        if (members.empty())
+            parts.push_back(group->SystemToXML());
     }
-    return out + Joined(keptGroups);
+    parts.insert(parts.end(), keptGroups.begin(), keptGroups.end());
+    return parts;
 }
 
 // ---------------------------------------------------------------------------------------------

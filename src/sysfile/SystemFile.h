@@ -35,7 +35,6 @@ public:
     // The "device" elements of the devices placed in the rack designer, in device order, then
     // those kept from the last load.
     std::string DevicesToXML();
-    std::string GroupsToXML();
 
     // Reads a system file into the current system (which it does not clear first).
     int ParseXML(std::string_view text, SystemLoadReport& report);
@@ -51,6 +50,10 @@ public:
 
 private:
     class Reader;
+
+    std::vector<std::string> DeviceElements();
+    // The elements of the groups without member devices, then those kept from the last load.
+    std::vector<std::string> GroupElements();
 
     SystemDevices& devices;
     SystemDesigner& designer;
