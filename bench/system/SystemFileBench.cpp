@@ -54,6 +54,4 @@ BENCHMARK(BM_LoadSystem)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-
-
 BENCHMARK_MAIN();

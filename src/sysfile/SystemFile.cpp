@@ -78,6 +78,14 @@ std::string ElementText(pugi::xml_node node)
     return out.str();
 }
 
+pugi::xml_node FirstElement(const pugi::xml_document& document)
+{
+    pugi::xml_node node = document.first_child();
+    while (node && node.type() != pugi::node_element)
+        node = node.next_sibling();
+    return node;
+}
+
 bool IsElement(pugi::xml_node node, const char* name)
 {
     return node.type() == pugi::node_element && std::string_view(node.name()) == name;
@@ -159,6 +167,13 @@ std::vector<std::string> SystemFile::GroupElements()
 // ---------------------------------------------------------------------------------------------
 // Reading
 
+bool IsSystemText(std::string_view text)
+{
+    pugi::xml_document document;
+    document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    return FirstElement(document).name() == std::string_view("root");
+}
+
 class SystemFile::Reader {
 public:
     Reader(SystemFile& file, SystemLoadReport& report) : file(file), report(report) {}
@@ -168,10 +183,8 @@ public:
         pugi::xml_document document;
         const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default,
                                                                    pugi::encoding_utf8);
-        pugi::xml_node root = document.first_child();
-        while (root && root.type() != pugi::node_element)
-            root = root.next_sibling();
-        if (!root || std::string_view(root.name()) != "root") {
+        const pugi::xml_node root = FirstElement(document);
+        if (!IsElement(root, "root")) {
             SV_LOG(base::LogWarning, "Sonvard3::ParseXML: Error reading the input file! ",
                    parsed ? "no root element" : parsed.description());
             report.result = -1;
@@ -316,13 +329,20 @@ int SystemFile::ParseXML(std::string_view text, SystemLoadReport& report)
     return Reader(*this, report).Read(text);
 }
 
-SystemLoadReport SystemFile::LoadSystem(std::string_view text)
+SystemLoadReport SystemFile::ReadSystem(std::string_view text)
 {
-    ClearSystem();
+    keptDevices.clear();
+    keptGroups.clear();
     SystemLoadReport report;
     ParseXML(text, report);
     RebuildGroupsFromDevices(devices, designer, true);
     return report;
+}
+
+SystemLoadReport SystemFile::LoadSystem(std::string_view text)
+{
+    ClearSystem();
+    return ReadSystem(text);
 }
 
 void SystemFile::ClearSystem()

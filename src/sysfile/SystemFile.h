@@ -24,6 +24,10 @@ namespace sysfile {
 class SystemDesigner;
 class SystemDevices;
 
+// Whether text is a system file at all: its first element is "root", even when the text
+// breaks off or is damaged later on (such a file loads as far as it can be read).
+bool IsSystemText(std::string_view text);
+
 class SystemFile {
 public:
     SystemFile(SystemDevices& devices, SystemDesigner& designer) : devices(devices), designer(designer) {}
@@ -39,8 +43,11 @@ public:
     // Reads a system file into the current system (which it does not clear first).
     int ParseXML(std::string_view text, SystemLoadReport& report);
 
-    // Clears the system (devices, groups and the kept elements), reads text into it and rebuilds
-    // the groups from the group tables of the devices it created.
+    // Reads text into the system that its caller has just emptied (the kept elements of an
+    // earlier load are dropped) and rebuilds the groups from the group tables of the devices it
+    // created.
+    SystemLoadReport ReadSystem(std::string_view text);
+    // Clears the system, then ReadSystem.
     SystemLoadReport LoadSystem(std::string_view text);
     // Empties the system: every device and group, and the elements kept from the last load.
     void ClearSystem();

@@ -181,6 +181,7 @@ TEST_F(SystemFileTest, DamagedFilesLoadWhatTheyCanAndNameTheRest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        EXPECT_EQ(sysfile::IsSystemText(c.text), c.result == 0);
         const sysfile::SystemLoadReport report = file.LoadSystem(c.text);
         EXPECT_EQ(report.result, c.result);
         std::vector<std::string> names;
