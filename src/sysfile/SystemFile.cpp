@@ -224,25 +224,27 @@ private:
                 continue;
             const std::string_view name = child.name();
             if (name == "devices")
-                ReadDevices(child);
+                ReadEach(child, "device", [this](pugi::xml_node node) { ReadDevice(node); });
             else if (name == "groups")
-                ReadGroups(child);
+                ReadEach(child, "group", [this](pugi::xml_node node) { ReadGroup(node); });
             else if (name != "system")
                 SV_LOG(base::LogNote, "Sonvard3::ParseXML0:  skipping unknown tag '", name, "'");
         }
     }
 
-    void ReadDevices(pugi::xml_node devicesNode)
+    // The elements called name inside a "devices" or "groups" container, each read whole.
+    template <typename Read>
+    void ReadEach(pugi::xml_node container, const char* name, Read read)
     {
-        for (pugi::xml_node child : devicesNode.children()) {
+        for (pugi::xml_node child : container.children()) {
             if (child.type() != pugi::node_element)
                 continue;
-            if (!IsElement(child, "device")) {
+            if (!IsElement(child, name)) {
                 SV_LOG(base::LogNote, "Sonvard3::ParseXML0: skipping unknown tag '", child.name(), "'");
                 continue;
             }
             if (!IsCutOff(child))
-                ReadDevice(child);
+                read(child);
         }
     }
 
@@ -264,20 +266,6 @@ private:
         if (handler && handler->ParseSystemXML(node) < 0) {
             SV_LOG(base::LogWarning, "Sonvard3::ParseXML: Could not parse ", shown);
             report.skipped.push_back(shown + ": its settings could not be read");
-        }
-    }
-
-    void ReadGroups(pugi::xml_node groupsNode)
-    {
-        for (pugi::xml_node child : groupsNode.children()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            if (!IsElement(child, "group")) {
-                SV_LOG(base::LogNote, "Sonvard3::ParseXML0: skipping unknown tag '", child.name(), "'");
-                continue;
-            }
-            if (!IsCutOff(child))
-                ReadGroup(child);
         }
     }
 
