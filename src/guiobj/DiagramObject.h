@@ -101,6 +101,18 @@ protected:
         const model::Subscription& first = *First();
         CBase::GetDispatcher()->template PublishValue<int>(first.device, model::Obj(first.id, sid), {v}, flags, this);
     }
+    void PublishFloat(int sid, float v, int flags)
+    {
+        if (!MayWrite())
+            return;
+        const auto list = DeviceList();
+        const model::Subscription& first = *First();
+        if (const auto* parameter = list ? list->template FindObjectT<float>(model::Obj(first.id, sid).Key()) : nullptr;
+            parameter && parameter->min <= parameter->max)
+            v = std::clamp(v, parameter->min, parameter->max);
+        CBase::GetDispatcher()->template PublishValue<float>(first.device, model::Obj(first.id, sid), {v}, flags,
+                                                             this);
+    }
     void PublishFloats(int id, int sid, const std::vector<float>& values, int flags)
     {
         if (!MayWrite())

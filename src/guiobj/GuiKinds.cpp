@@ -7,6 +7,8 @@
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
 #include "guiobj/IIRDiagramObj.h"
+#include "guiobj/LimExpDiagramObj.h"
+#include "guiobj/XOVDiagramObj.h"
 #include "guiobj/MeterKinds.h"
 #include "guiobj/MonoBitmapObj.h"
 #include "guiobj/SliderKinds.h"
@@ -21,6 +23,8 @@ namespace {
 void RegisterDiagramKinds(GuiObjectRegistry& registry)
 {
     registry.RegisterForAll(GuiType::IirDiagram, [] { return std::make_unique<CIIRDiagramObj>(); });
+    registry.RegisterForAll(GuiType::XovDiagram, [] { return std::make_unique<CXOVDiagramObj>(); });
+    registry.RegisterForAll(GuiType::LimExpDiagram, [] { return std::make_unique<CLimExpDiagramObj>(); });
 }
 
 } // namespace
