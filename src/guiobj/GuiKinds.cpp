@@ -6,6 +6,8 @@
 #include "guiobj/EditTextObj.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
+#include "guiobj/FIRDiagramObj.h"
+#include "guiobj/FirViewerObj.h"
 #include "guiobj/IIRDiagramObj.h"
 #include "guiobj/LimExpDiagramObj.h"
 #include "guiobj/XOVDiagramObj.h"
@@ -25,6 +27,8 @@ void RegisterDiagramKinds(GuiObjectRegistry& registry)
     registry.RegisterForAll(GuiType::IirDiagram, [] { return std::make_unique<CIIRDiagramObj>(); });
     registry.RegisterForAll(GuiType::XovDiagram, [] { return std::make_unique<CXOVDiagramObj>(); });
     registry.RegisterForAll(GuiType::LimExpDiagram, [] { return std::make_unique<CLimExpDiagramObj>(); });
+    registry.RegisterForAll(GuiType::FirDiagram, [] { return std::make_unique<CFIRDiagramObj>(); });
+    registry.RegisterForAll(GuiType::FirViewer, [] { return std::make_unique<CFirViewerObj>(); });
 }
 
 } // namespace
