@@ -128,6 +128,31 @@ protected:
         GuiDispatch<float>::RefreshFromHub();
     }
 
+    // Subscribes the parameters (control id, first .. first + count - 1) of the object's device.
+    void SubscribeRun(int first, int count)
+    {
+        const model::Subscription own = *First();
+        for (int sid = first; sid < first + count; ++sid)
+            CBase::Subscribe(own.device, own.id, sid);
+    }
+
+    // The attributes every response diagram ends its Init with: "Readonly" (any value), on a
+    // short control a single mark step (on the y axis, or on both), then the response points.
+    void FinishResponseInit(const CInit& descriptor, float shortStep, bool bothAxes, int points)
+    {
+        if (descriptor.FindParam("Readonly"))
+            SetReadOnly(true);
+        if (IsShort()) {
+            if (bothAxes) {
+                W::SetXSteps({shortStep});
+                W::SetScale(W::GetScale(), false);
+            }
+            W::SetYSteps({shortStep});
+            W::SetScale(W::GetScale(), false);
+        }
+        W::SetResolution(points);
+    }
+
     // A control whose vertical extent (second position value minus first) is below 100.
     bool IsShort() const { return LogPosB(CBase::init.vpos) - LogPosA(CBase::init.vpos) < 100; }
 

@@ -55,15 +55,7 @@ bool CLimExpDiagramObj::Init(int device, const CInit& descriptor)
     liveupdate = true;
     for (int curve : BandNumbers(descriptor, "Band", 0, kMaxCurve))
         AddBand(curve);
-    if (descriptor.FindParam("Readonly"))
-        SetReadOnly(true);
-    if (IsShort()) {
-        SetXSteps({kShortSteps});
-        SetScale(GetScale(), false);
-        SetYSteps({kShortSteps});
-        SetScale(GetScale(), false);
-    }
-    SetResolution(kResponsePoints);
+    FinishResponseInit(descriptor, kShortSteps, true, kResponsePoints);
     Refresh();
     return true;
 }

@@ -50,13 +50,7 @@ bool CXOVDiagramObj::Init(int device, const CInit& descriptor)
     liveupdate = true;
     for (int band : BandNumbers(descriptor, "Band", 0, kMaxBand))
         AddBand(band);
-    if (descriptor.FindParam("Readonly"))
-        SetReadOnly(true);
-    if (IsShort()) {
-        SetYSteps({20});
-        SetScale(GetScale(), false);
-    }
-    SetResolution(kResponsePoints);
+    FinishResponseInit(descriptor, 20, false, kResponsePoints);
     Refresh();
     return true;
 }
@@ -99,9 +93,7 @@ bool CXOVDiagramObj::AddBand(int band)
     const int key = maths::BandKey(band);
     if (std::find(bands_.begin(), bands_.end(), key) != bands_.end())
         return false;
-    const model::Subscription first = *First();
-    for (int field = 0; field < 4; ++field)
-        Subscribe(first.device, first.id, key + field);
+    SubscribeRun(key, 4);
     const maths::Rgb curve = maths::HueBandColour(band);
     bands_.push_back(
         AddFilter(0, 1000.0f, 0.0f, 10.0f, ToQColor(curve), ToQColor(maths::HandleColour(curve)), false, key));
