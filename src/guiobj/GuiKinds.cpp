@@ -6,6 +6,7 @@
 #include "guiobj/EditTextObj.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
+#include "guiobj/BeamSteeringObj.h"
 #include "guiobj/FIRDiagramObj.h"
 #include "guiobj/FirViewerObj.h"
 #include "guiobj/IIRDiagramObj.h"
@@ -29,6 +30,7 @@ void RegisterDiagramKinds(GuiObjectRegistry& registry)
     registry.RegisterForAll(GuiType::LimExpDiagram, [] { return std::make_unique<CLimExpDiagramObj>(); });
     registry.RegisterForAll(GuiType::FirDiagram, [] { return std::make_unique<CFIRDiagramObj>(); });
     registry.RegisterForAll(GuiType::FirViewer, [] { return std::make_unique<CFirViewerObj>(); });
+    registry.RegisterForAll(GuiType::BeamV1, [] { return std::make_unique<CBeamStearingObj>(); });
 }
 
 } // namespace

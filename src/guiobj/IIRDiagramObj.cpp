@@ -74,8 +74,8 @@ bool CIIRDiagramObj::Refresh()
         return false;
     const BandRanges ranges = CollectBandRanges(list.get(), First()->id, BandKeys(), StartingRanges());
     ApplyEditLimits(*this, ranges);
-    SetScale({10, 2 * ranges.frequency.high, ranges.gain.high + kScaleMarginDb, ranges.gain.low - kScaleMarginDb},
-             true);
+    SetScaleWithinLimits({10, 2 * ranges.frequency.high, ranges.gain.high + kScaleMarginDb, ranges.gain.low - kScaleMarginDb},
+                          true);
     PullAll();
     stages_.Flush();
     return true;

@@ -62,7 +62,7 @@ bool CXOVDiagramObj::Refresh()
         return false;
     const BandRanges ranges = CollectBandRanges(list.get(), First()->id, bands_, StartingRanges());
     ApplyEditLimits(*this, ranges);
-    SetScale({10, 2 * ranges.frequency.high, kYTop, kYBottom}, true);
+    SetScaleWithinLimits({10, 2 * ranges.frequency.high, kYTop, kYBottom}, true);
     PullAll();
     stages_.Flush();
     return true;
