@@ -22,6 +22,7 @@
 #include "shell/ManufacturerIdentity.h"
 #include "shell/ProductTable.h"
 #include "shell/MainValueReceiver.h"
+#include "shell/ProductManager.h"
 #include "shell/UserModes.h"
 #include "tools/CreateRealDevicesDialogC.h"
 #include "tools/UDPDeviceListC.h"

@@ -59,6 +59,7 @@ struct ScanDialogServices;
 } // namespace tools
 namespace shell {
 class MainValueReceiver;
+class ProductManager;
 struct ManufacturerIdentity;
 struct MenuEntry;
 struct MenuState;
@@ -137,6 +138,8 @@ public:
     // Ignores mouse input while a command runs; any thread.
     void SetMouseLock(bool on);
     void ReleaseMouseCB() { SetMouseLock(false); }
+    // Admin > "Product Manager" on the window's working copy of the product table.
+    void OpenProductManagerCB();
     // A temporary status text for duration ms in a colour (red in the low byte).
     void SetStatusText(const QString& text, int durationMs, int colour);
 
@@ -194,6 +197,7 @@ private:
     std::unique_ptr<AppFileServices> fileServices_;
     std::unique_ptr<MenuBuilder> menus_;
     std::unique_ptr<shell::MainValueReceiver> valueReceiver_;
+    std::unique_ptr<shell::ProductManager> productManager_;
     QToolBar* toolbar_ = nullptr;
     QTreeWidget* deviceTree_ = nullptr;
     std::vector<QDockWidget*> panes_;

@@ -6,12 +6,14 @@
 #include "app/MenuBuilder.h"
 #include "app/OldGuiImport.h"
 #include "app/PasswordDlg2C.h"
+#include "app/ProductManagerDialog.h"
 #include "app/Prompter.h"
 #include "app/Sonvard2Img.h"
 #include "app/Tr.h"
 #include "base/Log.h"
 #include "shell/MainMenus.h"
 #include "shell/MainValueReceiver.h"
+#include "shell/ProductManager.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/Translation.h"
 #include "shell/UserModes.h"
@@ -84,6 +86,7 @@ bool Sonvard3::isMenuCommandReady(MenuCommand command) const
     case MenuCommand::SoftwareManual:
     case MenuCommand::NetworkView:
     case MenuCommand::ScanNetwork:
+    case MenuCommand::ProductManager:
         return true;
     default:
         return false;
@@ -119,6 +122,9 @@ void Sonvard3::runMenuCommand(const shell::MenuEntry& entry)
     case MenuCommand::NetworkView:
         ShowNetworkView();
         break;
+    case MenuCommand::ProductManager:
+        OpenProductManagerCB();
+        break;
     case MenuCommand::ScanNetwork:
         ScanNetworkCB();
         break;
@@ -135,6 +141,18 @@ void Sonvard3::fillOtherMenu(MenuCommand command, QMenu& menu)
         menu.addSeparator();
         menu.addAction(T("Default Layout"), this, &Sonvard3::DefaultLayoutCB);
     }
+}
+
+void Sonvard3::OpenProductManagerCB()
+{
+    if (!productManager_) {
+        std::vector<shell::DspModule> modules;
+        for (const shell::DeviceTypeName& type : catalog_.DeviceTypeNames())
+            modules.push_back({type.name, type.type});
+        productManager_ = std::make_unique<shell::ProductManager>(
+            shell::ProductManager::Files{env_.paths.programDir, env_.identity.FileKey}, std::move(modules));
+    }
+    OpenProductManager(this, *productManager_, pages_, catalog_.Products(), env_.prompter);
 }
 
 void Sonvard3::SetLanguageCB(int code)
