@@ -73,7 +73,22 @@ void DeviceUiHost::notAvailable(const char* what, int devid) const
     SV_LOG(base::LogNote, "Sonvard3::", what, ": not available here, devid=", devid);
 }
 
-void DeviceUiHost::SetDeviceTypeCB(int devid) { notAvailable("SetDeviceTypeCB", devid); }
+void DeviceUiHost::SetDeviceTypeCB(int devid)
+{
+    if (hooks_.setDeviceType)
+        hooks_.setDeviceType(devid);
+}
+
+bool DeviceUiHost::IsDeviceNodeChecked(int devid) const
+{
+    return hooks_.isDeviceNodeChecked && hooks_.isDeviceNodeChecked(devid);
+}
+
+void DeviceUiHost::InvertDirectionCB(int devid)
+{
+    if (hooks_.invertDirection)
+        hooks_.invertDirection(devid);
+}
 
 void DeviceUiHost::UpdateSingleFirmwareCB(int devid) { notAvailable("UpdateSingleFirmwareCB", devid); }
 

@@ -339,6 +339,9 @@ void Sonvard3::DeviceInit()
                                                    [this] { return executor_.IsGuiThread(); });
     devices_->SetGroupHooks([this](int devid) { groups_->LeaveAllGroups(devid); },
                             [this](int id) { groups_->GUI_RemoveGroup(id, false, false, true); });
+    deviceUi_->SetWindowHooks({[this](int devid) { return IsDeviceNodeChecked(devid); },
+                               [this](int devid) { InvertChainDirection(devid); },
+                               [this](int devid) { SetDeviceTypeCB(devid); }});
     deviceViews_->SetSelectAction([this](int devid) {
         if (devices_)
             devices_->GUI_SelectDevice(devid, false);
@@ -346,7 +349,8 @@ void Sonvard3::DeviceInit()
     liveTimer_ = std::make_unique<QtRefreshTimer>([this] { liveRefresh_->RefreshLiveDataThread(); });
     liveRefresh_ = std::make_unique<shell::LiveRefresh>(*liveTimer_, [this] {
         device::CheckMainThread(executor_, "Sonvard3::RefreshLiveDataThread");
-        devices_->ForEachHandler([](device::CDeviceHandler& handler) { handler.PopulateLiveData(); });
+        if (guiUpdatesEnabled_)
+            devices_->ForEachHandler([](device::CDeviceHandler& handler) { handler.PopulateLiveData(); });
     });
     devicesForDiscovery_.store(devices_.get());
 }

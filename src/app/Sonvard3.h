@@ -18,6 +18,7 @@
 #include "app/ControlMapPageLoader.h"
 #include "app/ProductPages.h"
 #include "guiobj/DeviceControlMap.h"
+#include "shell/HandlerMap.h"
 #include "shell/MainSettings.h"
 #include "shell/StartupLoading.h"
 #include "shell/ToolbarDescription.h"
@@ -80,6 +81,7 @@ class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
 class MenuBuilder;
+class WindowJobView;
 class QtRefreshTimer;
 class PasswordDlg2C;
 class Prompter;
@@ -165,6 +167,21 @@ public:
     // A temporary status text for duration ms in a colour (red in the low byte).
     void SetStatusText(const QString& text, int durationMs, int colour);
 
+    // Commands on all devices and on one device (Sonvard3Commands.cpp) ----------------------------
+    void ReconnectAllCB(bool reconnect);
+    void ReconnectAllThread(bool reconnect);
+    void RemoveAllCB();
+    void RemoveAllThread();
+    void DaisyChainTestCB();
+    // The test itself, on the job thread; sleep stands in for its waits (tests).
+    void StartDaisyChainThread(const std::function<void(int)>& sleep = {});
+    void InvertChainDirection(int devid);
+    bool IsDeviceNodeChecked(int devid) const;
+    void SetDeviceTypeCB(int devid);
+    void AddVirtualDeviceCB(int type, const std::string& typeName);
+    // False while remove-all runs: the timed GUI updates are skipped meanwhile.
+    bool GuiUpdatesEnabled() const { return guiUpdatesEnabled_; }
+
     // Network view and scans (Sonvard3Network.cpp) ----------------------------------------------
     // The network view exists from Init on; it scans while its window is closed.
     tools::UDPDeviceListC* NetworkView() const { return networkView_.get(); }
@@ -197,6 +214,11 @@ private:
     void showDeviceListMenu(const QPoint& at);
     void InitNetworkView();
     void InitValueReceiver();
+    shell::HandlerMap handlerMap();
+    std::unique_ptr<WindowJobView> jobView();
+    bool askYesNo(const QString& text);
+    // The "Add Device" submenu: a planned device of every product, by device type.
+    void AddDeviceMenu(QMenu& menu);
     tools::ScanDialogServices scanServices();
     void CreateRealDevicesCB(netscan::ScanResults results);
     // The device map's adder of found devices; null until the map exists.
@@ -221,6 +243,7 @@ private:
     std::unique_ptr<AppFileServices> fileServices_;
     std::unique_ptr<MenuBuilder> menus_;
     std::unique_ptr<shell::MainValueReceiver> valueReceiver_;
+    std::atomic<bool> guiUpdatesEnabled_{true};
     std::unique_ptr<shell::ProductManager> productManager_;
     QToolBar* toolbar_ = nullptr;
     QTreeWidget* deviceTree_ = nullptr;
