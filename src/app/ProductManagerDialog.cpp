@@ -46,7 +46,7 @@ std::vector<shell::GuiPageInfo> ProductPageInfos(const guiobj::DeviceControlMap&
     std::vector<shell::GuiPageInfo> infos;
     for (int i = 0; i < pages.GetCount(); ++i) {
         const guiobj::CFactory& page = pages.GetPage(i);
-        infos.push_back({page.guityp, page.name, page.usermode});
+        infos.push_back({page.name, page.usermode, page.guityp, page.type});
     }
     return infos;
 }

@@ -6,6 +6,7 @@
 // the rows; nothing here touches a widget.
 // GUI thread only.
 
+#include "shell/GuiPageLoader.h"
 #include "shell/ProductTable.h"
 
 #include <array>
@@ -19,13 +20,6 @@ namespace shell {
 struct DspModule {
     std::string name;
     std::int32_t type = 0;
-};
-
-// A page of the GUI descriptions as the page drop lists need it.
-struct GuiPageInfo {
-    std::string kind;     // "DEVGUI", "MONGUI", ...
-    std::string name;
-    std::string userMode; // "user", "manufacturer", ...
 };
 
 // The texts offered for the four editable page columns.
