@@ -48,10 +48,12 @@ struct ManufacturerIdentity;
 struct MenuEntry;
 struct MenuState;
 enum class MenuCommand;
+class ProductManager;
 }
 
 namespace app {
 
+class AppStyle;
 class DeEncrypter;
 class MenuBuilder;
 class PasswordDlg2C;
@@ -123,6 +125,13 @@ public:
     void SetMouseLock(bool on);
     void ReleaseMouseCB() { SetMouseLock(false); }
 
+    // Products and style (Sonvard3Products.cpp) --------------------------------------------------
+    // The Admin menu's "Product Manager" on the window's working copy of the product table.
+    void OpenProductManager();
+    const AppStyle& Style() const;
+    // Applies the kept style text again (the User Settings dialog, when it closes).
+    void LoadStyle();
+
 signals:
     void LoadingFinished();
 
@@ -163,6 +172,9 @@ private:
     std::unique_ptr<AppHandlerHost> handlerHost_;
     std::unique_ptr<AppFileServices> fileServices_;
     std::unique_ptr<MenuBuilder> menus_;
+    std::unique_ptr<AppStyle> style_;
+    // The Product Manager's working copy; made at its first opening.
+    std::unique_ptr<shell::ProductManager> productManager_;
     QToolBar* toolbar_ = nullptr;
     QTreeWidget* deviceTree_ = nullptr;
     std::vector<QDockWidget*> panes_;
