@@ -6,7 +6,6 @@
 // the rows; nothing here touches a widget.
 // GUI thread only.
 
-#include "shell/GuiPageLoader.h"
 #include "shell/ProductTable.h"
 
 #include <array>
@@ -22,11 +21,18 @@ struct DspModule {
     std::int32_t type = 0;
 };
 
+// A page of the GUI descriptions as the page drop lists need it.
+struct ProductGuiPage {
+    std::string kind;     // "DEVGUI", "MONGUI", ...
+    std::string name;
+    std::string userMode; // "user", "manufacturer", ...
+};
+
 // The texts offered for the four editable page columns.
 struct ProductPageLists {
     std::vector<std::string> userDevice, userMonitor, manufacturerDevice, manufacturerMonitor;
 };
-ProductPageLists MakeProductPageLists(const std::vector<GuiPageInfo>& pages);
+ProductPageLists MakeProductPageLists(const std::vector<ProductGuiPage>& pages);
 
 // A page name as the grid shows it: "@M" behind a manufacturer page, "@D" behind a debug page.
 std::string GuiDisplayText(const GUINAME& gui);

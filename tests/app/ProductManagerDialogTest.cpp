@@ -45,7 +45,7 @@ struct ProductManagerDialogTest : ::testing::Test {
     shell::PRODUCTNAMES loaded;
     shell::ProductManager manager{{folder.path().toStdString(), "Tk3#ProductKey"}, {{"NV-P24S", 99}, {"NV-K3-4S", 107}}};
     app::Prompter prompter{true};
-    Dialog dialog{nullptr, manager, {{"alpha_dev", "user", "DEVGUI"}, {"mon", "manufacturer", "MONGUI"}}, prompter};
+    Dialog dialog{nullptr, manager, {{"DEVGUI", "alpha_dev", "user"}, {"MONGUI", "mon", "manufacturer"}}, prompter};
     std::vector<QString> questions;
     bool answer = true;
 };

@@ -195,9 +195,9 @@ TEST_F(ProductManagerTest, APlainTableBesideTheEncipheredOneIsKeptInStep)
 
 TEST(ProductPageListsTest, PageKindsAndModes)
 {
-    const std::vector<GuiPageInfo> pages = {
-        {"d1", "user", "DEVGUI"}, {"d2", "manufacturer", "DEVGUI"}, {"m1", "user", "MONGUI"},
-        {"m2", "manufacturer", "MONGUI"}, {"g", "user", "GROUPGUI"}, {"d3", "debug", "DEVGUI"},
+    const std::vector<ProductGuiPage> pages = {
+        {"DEVGUI", "d1", "user"}, {"DEVGUI", "d2", "manufacturer"}, {"MONGUI", "m1", "user"},
+        {"MONGUI", "m2", "manufacturer"}, {"GROUPGUI", "g", "user"}, {"DEVGUI", "d3", "debug"},
     };
     const ProductPageLists lists = MakeProductPageLists(pages);
     EXPECT_EQ(lists.userDevice, (std::vector<std::string>{"d1"}));
