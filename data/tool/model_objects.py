@@ -157,7 +157,12 @@ def family_objects(family, speakers, rwb_large):
     a(7, 23, count=6, flags=RO, name="Chain Result")
     for sid in range(70, 75):
         a(7, sid, flags=PRESET, name=f"Packed Selector {sid}", maximum=0x7FFFFFFF)
-    for sid in (1, 2, 3, 10, 12, 13, 15, 19, 100, 101, 102, 110, 111):
+    level_setup = [1, 2, 3, 10, 12, 13, 15, 19, 100, 101, 102, 110, 111]
+    if family in ("Kelo44", "Kelo24", "KELO3", "KELO3JUV"):
+        level_setup.append(14)
+    if family == "KELO3JUV":
+        level_setup += [16, 17, 18]
+    for sid in sorted(level_setup):
         a(8, sid, name=f"Level Setup {sid}")
     for c in range(outs):
         for k in range(10):
@@ -177,12 +182,15 @@ def family_objects(family, speakers, rwb_large):
     a(10, 15, name="Answer Mode")
     if "beam" in f:
         b = f["beam"]
-        for sid in (12, 22):
-            a(b, sid, name=f"Beam Setup {sid}")
-        for sid in (13, 23):
-            a(b, sid, dtype="float", name=f"Beam Width {sid}", minimum=0.0, maximum=90.0)
-        for sid in (14, 16, 18, 24, 26, 28):
-            a(b, sid, flags=PRESET, name=f"Beam {sid}", maximum=64)
+        # Beam 1 at sub-ids 12 .. 18, beam 2 at 22 .. 28: steering angle, width angle, offset
+        # (percent), element count, length (metres), level (tenths of a dB).
+        for s0 in (12, 22):
+            a(b, s0, dtype="float", flags=PRESET, name=f"Beam Angle {s0}", minimum=-90.0, maximum=90.0)
+            a(b, s0 + 1, dtype="float", flags=PRESET, name=f"Beam Width {s0 + 1}", minimum=0.0, maximum=90.0)
+            a(b, s0 + 2, flags=PRESET, name=f"Beam Offset {s0 + 2}", minimum=-100, maximum=100)
+            a(b, s0 + 4, flags=PRESET, name=f"Beam Elements {s0 + 4}", maximum=64)
+            a(b, s0 + 5, dtype="float", flags=PRESET, name=f"Beam Length {s0 + 5}", minimum=0.0, maximum=10.0)
+            a(b, s0 + 6, flags=PRESET, name=f"Beam Level {s0 + 6}", minimum=-1000, maximum=150)
         for c in range(16):
             for p in (10, 11):
                 a(b + c, p, name=f"Beam Element {c + 1}.{p}")
@@ -309,7 +317,10 @@ def family_objects(family, speakers, rwb_large):
         a(61006, 10 + c, flags=VIRT, name=f"Speaker Choice {c + 1}")
         a(61006, 100 + c, dtype="char", count=16, flags=VIRT, name=f"Speaker Shown {c + 1}")
         a(61006, 200 + c, flags=VIRT, name=f"Speaker State {c + 1}")
-    for sid in (14, 15, 16, 17, 18, 21, 22, 23, 26, 100, 101, 102):
+    selectors = [14, 15, 16, 17, 18, 21, 22, 23, 26, 100, 101, 102]
+    if family in ("Kelo44", "Kelo24", "KELO3"):
+        selectors += [19, 20, 24, 25]
+    for sid in sorted(selectors):
         a(61008, sid, flags=VIRT, name=f"Selector {sid}")
     for c in range(max(outs, 2)):
         for k in (0, 1, 2, 3, 9):

@@ -334,8 +334,4 @@ bool ModelHandler::MirrorLinks(int id, int sid, int value, int flags, bool linkA
     return false;
 }
 
-// Beam steering and its width limits follow with the beam calculation; the device answers of
-// the beam objects are kept as they come.
-void ModelHandler::ApplyBeamSteering(int, int, int) {}
-
 } // namespace models

@@ -8,6 +8,7 @@
 #include "device/DeviceConstants.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectList.h"
+#include "models/BeamArray.h"
 #include "models/CopyPasteTables.h"
 #include "models/LiveStatusDecoder.h"
 #include "models/PackedSelectors.h"
@@ -43,6 +44,8 @@ ModelHandler::ModelHandler(const ModelTraits& traits, const device::DeviceInfo& 
     default:
         break;
     }
+    if (const BeamTraits* beam = BeamTraitsOf(traits.family))
+        beamArray_ = std::make_unique<BeamArray>(*beam);
 }
 
 ModelHandler::~ModelHandler() { Shutdown(); }

@@ -19,6 +19,7 @@
 
 namespace models {
 
+class BeamArray;
 class LiveStatusDecoder;
 class PackedSelectors;
 
@@ -209,6 +210,7 @@ private:
     const LiveDataSettings* pLiveSettings = nullptr;
     std::unique_ptr<const LiveStatusDecoder> liveStatus;
     std::unique_ptr<const PackedSelectors> selectors; // the models with packed selector objects
+    std::unique_ptr<BeamArray> beamArray_;            // the beam models
 
     std::string LogPrefix() const;
     void LogState(int v1Level, int v2Level, const char* v1Text, const char* v2Text);
@@ -235,7 +237,13 @@ private:
     bool DropsError(int id, int sid) const;
     bool IsProgramObject(int id, int sid) const;
     void TraceBeamAnswer(int id, int sid, const std::vector<int>& values) const;
-    void OnArrayCount(int id, int sid, int value);
+
+    // Beam arrays: geometry answers and the steering of the outputs.
+    void OnArraySizeAnswer(int id, int sid, int value);
+    void CheckElementCounts(int id, int sid);
+    void PublishBeamCount(int beam, int count);
+    int SteeringTrigger(int id, int sid, int flags) const;
+    void SetWidthLimits(int id, int sid);
 
     // Callback steps.
     bool WritesUserValue(int id, int sid) const;
@@ -251,7 +259,7 @@ private:
     void ResetOutputsForPlanned(int outputs);
     void StepDown();
     void SetUpArray(int base, int speakers);
-    void FillElementCountList(int which, int speakers);
+    void FillElementCountList(int beam, int maximum);
     int SpeakersFromTypeName() const;
 };
 
