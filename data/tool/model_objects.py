@@ -277,7 +277,9 @@ def family_objects(family, speakers, rwb_large):
     # Program-side objects of the pages and the handler.
     a(60000, 255, flags=VIRT, name="Identify")
     a(60001, 15, dtype="char", count=16, flags=VIRT, name="Shown Name")
-    for sid in (20, 21, 22, 28, 30, 40, 41, 43, 60, 100, 110):
+    # The last preset (60001, 20) goes into the system file with the preset parameters.
+    a(60001, 20, flags=VIRT + ("preset",), name="Last Preset")
+    for sid in (21, 22, 28, 30, 40, 41, 43, 60, 100, 110):
         a(60001, sid, flags=VIRT, name=f"Handler {sid}")
     a(60001, 45, dtype="char", count=32, flags=VIRT, name="Shown Address")
     for sid in list(range(120, 128)) + list(range(140, 148)):

@@ -277,6 +277,12 @@ public:
     // Per-device part of the system file (CDeviceHandlerSystem.cpp) ---------------------------
     virtual std::string SystemToXML();
     virtual int ParseSystemXML(pugi::xml_node device);
+    // The parts the model entries share with these: the device element whose head holds the
+    // last preset and the objects keep passes (with `version` in place of the list's own when
+    // given; no keep: an empty head), followed by tail; and the reader, whose log lines name className.
+    std::string SystemEntry(const std::function<bool(const ObjectO&)>& keep, const std::string* version,
+                            const std::string& tail);
+    int ParseSystemEntry(pugi::xml_node device, const std::string& className);
 
     // Preset and speaker names and lists (CDeviceHandlerNames.cpp) -----------------------------
     void GetPresetNameFromLibrary();

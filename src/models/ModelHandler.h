@@ -119,6 +119,10 @@ public:
     int LoadPreset(int preset) override;
     int StorePreset(int preset) override;
     int MergeDevice(device::CDeviceHandler& other) override;
+
+    // The device's entry of the system file.
+    std::string SystemToXML() override;
+    int ParseSystemXML(pugi::xml_node device) override;
     // The models without speakers store none to disk.
     int StoreSpeakerToDiskDlg(int channel) override;
 
