@@ -1,7 +1,7 @@
 // The models' entries of the system file, written and read back for one type of every family.
 
 #include "ModelSimSupport.h"
-#include "base/Log.h"
+#include "device/GroupFakes.h"
 #include "model/ObjectListXml.h"
 #include "model/ObjectT.h"
 
@@ -9,36 +9,11 @@
 
 #include <pugixml.hpp>
 
-#include <mutex>
-
 using namespace modeltests;
 using model::Obj;
 using models::Family;
 
 namespace {
-
-struct LogLines {
-    LogLines()
-    {
-        base::SetLogSink([this](std::string_view line) {
-            std::lock_guard lock(mutex);
-            text += std::string(line) + "\n";
-        });
-        base::SetLogLevel(base::LogDebug);
-    }
-    ~LogLines()
-    {
-        base::SetLogSink({});
-        base::SetLogLevel(base::LogNone);
-    }
-    bool Contains(const std::string& part)
-    {
-        std::lock_guard lock(mutex);
-        return text.find(part) != std::string::npos;
-    }
-    std::mutex mutex;
-    std::string text;
-};
 
 // The first writeable int object below 1000 whose flags pass `want`.
 Obj FindInt(const model::ObjectList& list, uint32_t flagsWanted, uint32_t flagsRefused)
@@ -102,7 +77,7 @@ TEST(ModelSystemFile, EveryFamilyWritesItsEntryAndReadsItBack)
 
         hub.PublishValue<int>(devid, kept, {0}, 0x100, nullptr);
         hub.PublishValue<int>(devid, dropped, {0}, 0x100, nullptr);
-        LogLines log;
+        device::test::LogCapture log;
         ASSERT_EQ(handler->ParseSystemXML(element), 0);
         EXPECT_EQ(Value(*handler, kept), 3);
         EXPECT_EQ(Value(*handler, dropped), 0);
@@ -128,7 +103,7 @@ TEST(ModelSystemFile, EmptyHeadsReadWithoutChangeAndBrokenListsEndTheLoad)
     auto device = document.child("d").child("device");
     EXPECT_EQ(handler->ParseSystemXML(device), 0);
     EXPECT_EQ(handler->ParseSystemXML(device.next_sibling()), 0);
-    LogLines log;
+    device::test::LogCapture log;
     EXPECT_EQ(handler->ParseSystemXML(device.next_sibling().next_sibling()), -1);
     EXPECT_TRUE(log.Contains("Could not parse device preset"));
 }
