@@ -279,8 +279,11 @@ def family_objects(family, speakers, rwb_large):
     a(60001, 15, dtype="char", count=16, flags=VIRT, name="Shown Name")
     # The last preset (60001, 20) goes into the system file with the preset parameters.
     a(60001, 20, flags=VIRT + ("preset",), name="Last Preset")
-    for sid in (21, 22, 28, 30, 40, 41, 43, 60, 100, 110):
+    for sid in (21, 30, 40, 41, 43, 60, 100, 110):
         a(60001, sid, flags=VIRT, name=f"Handler {sid}")
+    # The preset name entry field and the name of the last preset.
+    for sid in (22, 28):
+        a(60001, sid, dtype="char", count=16, flags=VIRT, name=f"Preset Name {sid}")
     a(60001, 45, dtype="char", count=32, flags=VIRT, name="Shown Address")
     for sid in list(range(120, 128)) + list(range(140, 148)):
         a(60001, sid, flags=VIRT, name=f"Preset Command {sid}")

@@ -250,6 +250,7 @@ public:
     // The store and load after the file was chosen: 0 done; -2 no object list; -3 the file could
     // not be written; -1 the file was unreadable or of another device type.
     int StoreDeviceFile(DeviceFileKind kind, int channel, const std::string& path);
+    FileSelector DeviceFileSelector(DeviceFileKind kind, bool save) const;
     int LoadDeviceFile(DeviceFileKind kind, const std::string& path);
     virtual int ExportPresetTest(const ObjectO& object, bool kept, int mode);
     virtual int ExportSettingsTest(const ObjectO& object, bool kept);
@@ -384,7 +385,6 @@ private:
     bool IsSlotInRange(int number, bool speaker);
     std::string LibraryFolder() const;
     FileSelector LibrarySelector(bool speakers, bool save) const;
-    FileSelector DeviceFileSelector(DeviceFileKind kind, bool save) const;
 
     std::once_flag groupsOnce;
     std::unique_ptr<GroupDeviceAccess> groupAccess;

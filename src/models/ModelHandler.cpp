@@ -241,20 +241,6 @@ void ModelHandler::Write(int id, int sid, int value) { WriteObjectInt32(com, id,
 
 // Model operations that a later stage gives the models their own form of ------------------------
 
-int ModelHandler::UploadData(int)
-{
-    const auto own = pDispatch ? pDispatch->FindObjectList(GetDeviceKey()) : nullptr;
-    if (!own)
-        return -1;
-    model::ObjectList copy(*own);
-    copy.SetDirty(-1, 1);
-    return LoadOL(copy);
-}
-
-int ModelHandler::ObjectCallback(int) { return 0; }
-int ModelHandler::ShowPresetName(int) { return 0; }
-int ModelHandler::LoadPreset(int) { return 0; }
-int ModelHandler::StorePreset(int) { return 0; }
 int ModelHandler::StoreSpeakerToDiskDlg(int channel)
 {
     const Family family = traits_.family;
@@ -263,6 +249,5 @@ int ModelHandler::StoreSpeakerToDiskDlg(int channel)
     return CDeviceHandler::StoreSpeakerToDiskDlg(channel);
 }
 
-int ModelHandler::MergeDevice(device::CDeviceHandler& other) { return CDeviceHandler::MergeDevice(other); }
 
 } // namespace models

@@ -46,6 +46,12 @@ public:
     virtual ~ModelShellServices() = default;
     virtual device::CDeviceHandler* FindDeviceHandler(int devid) = 0;
     virtual void GUI_RemoveDevice(int devid, int mode) = 0;
+    // Merging a planned device: every group takes the real device's key in place of the
+    // planned one's; the real device becomes the selected one; whether system parameters that
+    // only a manufacturer sets are taken over.
+    virtual void ChangeDevIdInGroups(int, int) {}
+    virtual void GUI_SelectDevice(int, bool) {}
+    virtual bool MergeSpecialParameters() const { return false; }
 };
 
 class ModelHandler : public device::CDeviceHandler {
@@ -113,11 +119,20 @@ public:
     // reconnect is on and no update runs.
     void SetLiveDataSettings(const LiveDataSettings* settings) { pLiveSettings = settings; }
 
-    // Presets and speakers: the base behaviour until the models' own is built.
+    // Presets: -1 stands for the preset chosen in the page's drop list.
     int ObjectCallback(int preset) override;
     int ShowPresetName(int preset) override;
     int LoadPreset(int preset) override;
     int StorePreset(int preset) override;
+    // The speaker manager's store of a speaker: entry `number` named `name`, stored by speaker
+    // store command `index`.
+    using CDeviceHandler::RenamePreset;
+    int RenamePreset(int index, int number, const std::string& name);
+    // RWB: its own preset files and its copy and paste of effect selections.
+    int StorePresetToDiskDlg() override;
+    int LoadPresetFromDiskDlg() override;
+    int CopySelection(int devid, const std::vector<int>& values) override;
+    int PasteSelection(int devid, const std::vector<int>& values) override;
     int MergeDevice(device::CDeviceHandler& other) override;
 
     // The device's entry of the system file.
@@ -129,9 +144,10 @@ public:
 protected:
     // The reads and writes a connection starts with.
     virtual void SendPreamble() = 0;
-    // Writes the program's values into the device (the merge's upload).
-    virtual int UploadData(int flags);
-    int UploadData() { return UploadData(0); }
+    // Writes the preset number, the speakers and the system parameters the program holds into
+    // the device (a device placed in the rack connects, or the push request).
+    int UploadData(int flags);
+    void UploadData() { UploadData(0); }
     // Passes CDS_RECONNECT (1) or CDS_DISCONNECT (0) on to the linked units of a beam master.
     void ForwardStateToSlaves(int reconnect);
     // Links the extension units of a beam array to its master.
@@ -241,6 +257,16 @@ private:
     bool DropsError(int id, int sid) const;
     bool IsProgramObject(int id, int sid) const;
     void TraceBeamAnswer(int id, int sid, const std::vector<int>& values) const;
+
+    // Presets.
+    std::vector<char> PresetName(int number) const;
+    void ShowName(uint16_t sid, const std::vector<char>& name);
+    int EffectSelection(const std::vector<int>& values, std::vector<int>& effects) const;
+
+    // Merging a planned device.
+    enum class MergeCheck { Plain, WithCommand, Refused };
+    MergeCheck CheckMergeType() const;
+    bool TakesOverInMerge(const device::ObjectO& object, int lastPreset) const;
 
     // Beam arrays: geometry answers and the steering of the outputs.
     void OnArraySizeAnswer(int id, int sid, int value);
