@@ -6,6 +6,8 @@
 
 #include "base/Log.h"
 #include "device/DeviceConstants.h"
+#include "device/HandlerHost.h"
+#include "model/StringHelpers.h"
 #include "models/BeamArray.h"
 
 #include <algorithm>
@@ -51,6 +53,15 @@ void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
         value = rest <= 0 ? 0 : std::min(value, rest);
         PublishBeamCount(1, value);
         CheckElementCounts(id, sid);
+    } else if (traits_.family == Family::KELO3JUV && id == kArrayId && (sid == 1 || sid == 2)) {
+        // A KELO3JUV unit reports its role in the array (15, 1) and, as master, the number of
+        // units linked to it (15, 2).
+        if (sid == 1) {
+            if (value >= 0 && value <= 2)
+                nArrayRole = value;
+        } else {
+            nLinkedCount = std::clamp(value, 0, beamArray_->Traits().maxUnits);
+        }
     } else if (id == kArrayId && sid == kTotalSid) {
         if (traits_.family == Family::KELO3JUV) {
             if (deviceInfo.DevName == "QEM4" && value == 8)
@@ -146,6 +157,173 @@ void ModelHandler::SetWidthLimits(int id, int sid)
     const Obj width = Key(id, beam == 0 ? 13 : 23);
     SetObjectMin(width, float(minimum));
     SetObjectMax(width, float(maximum));
+}
+
+// Linked units ----------------------------------------------------------------------------------
+
+// The units of a master sit at the next addresses: unit i at the own address plus i + 1, with
+// module position i + 2. Units not found keep their entry.
+void ModelHandler::LinkSlaveDevices()
+{
+    const Family family = traits_.family;
+    if ((family != Family::KELO3JUV && family != Family::Morra) || nArrayRole.load() != 1 || !pShell)
+        return;
+    std::vector<int> parts;
+    if (!model::ParseIPv4(deviceInfo.Con.IpToString(), parts) || parts.size() != 4)
+        return;
+    const int maxUnits = beamArray_->Traits().maxUnits;
+    const int count = family == Family::Morra ? 1 : std::min(nLinkedCount.load(), maxUnits);
+    for (int i = 0; i < count; ++i) {
+        // No unit lies past the last host address.
+        if (++parts[3] > 254)
+            break;
+        device::ConnString con;
+        if (con.Ethernet(parts) != 0)
+            break;
+        device::DeviceInfo unit;
+        if (pShell->IsConnStringFree(con, unit) != 0)
+            continue;
+        // A Morra extension unit is one of the linked-unit types, as a KELO3JUV one is a "QEM8".
+        const bool typeMatches = family == Family::KELO3JUV ? unit.DevName == "QEM8"
+                                                            : unit.DevName == "SWUX816" || unit.DevName == "SWUX1632";
+        if (!typeMatches || unit.LinkPosition != i + 2)
+            continue;
+        {
+            std::lock_guard lock(csLinkedUnits);
+            linkedUnits.resize(size_t(maxUnits), -1);
+            linkedUnits[size_t(i)] = unit.devid;
+        }
+        if (family == Family::Morra)
+            if (auto* morra = dynamic_cast<ModelHandler*>(pShell->FindDeviceHandler(unit.devid));
+                morra && morra->GetFamily() == Family::Morra)
+                morra->nLinkedKey = unit.devid;
+    }
+}
+
+namespace {
+
+// Writes that every linked unit takes as they are.
+bool AllUnitsTake(int id, int sid)
+{
+    switch (id) {
+    case 8: case 10: case 18: case 20: case 34: case 50: case 51: case 100: case 101:
+        return true;
+    case 6:
+        return sid == 1 || sid == 2 || sid == 10;
+    case 5:
+        return sid == 10 || sid == 12 || (sid >= 14 && sid <= 21);
+    case 7:
+        return sid == 10;
+    case 22: case 24:
+        return sid < 14;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool ModelHandler::ForwardToLinkedUnits(int id, int sid, const std::vector<int>& values)
+{
+    if (nArrayRole.load() != 1 || !beamArray_)
+        return true;
+    LinkSlaveDevices();
+    const BeamTraits& beam = beamArray_->Traits();
+    const std::vector<int> units = GetLinkedUnits();
+    const int n = std::min({nLinkedCount.load(), beam.maxUnits, int(units.size())});
+    const int perUnit = beam.outputsPerUnit;
+    if (perUnit <= 0)
+        return true;
+    const auto publish = [&](int k, int toSid) {
+        const int unit = k >= 0 && k < n ? units[size_t(k)] : -1;
+        if (unit >= 0)
+            NotifyI32ArrayOfDevice(unit, Key(id, toSid), values, 0, false);
+    };
+    if (id == 9 && ((sid >= 10 && sid <= 100) || sid == 210 || sid == 211)) {
+        const std::string text = model::WordsToString(values, 16);
+        for (int k = 0; k < n; ++k)
+            if (units[size_t(k)] >= 0)
+                NotifyStringOfDevice(units[size_t(k)], Key(id, sid), text, 0, false);
+        return true;
+    }
+    if (AllUnitsTake(id, sid)) {
+        if (id == 5 && bUpdateMute)
+            return true;
+        for (int k = 0; k < n; ++k)
+            publish(k, sid);
+        return true;
+    }
+    // The per-output objects of the array count across the master (unit 0) and its units.
+    int unit = 0, toSid = 0;
+    if (id == 22 || id == 24) {
+        unit = (sid - 14) / perUnit;
+        toSid = (sid - 14) % perUnit + 14;
+    } else if (id == 26 && sid >= 10) {
+        const int q = (sid - 10) / 10;
+        unit = q / perUnit;
+        toSid = 10 * (q % perUnit) + (sid % 10 == 0 ? 10 : 11);
+    } else {
+        return true;
+    }
+    if (unit == 0)
+        return true;
+    // An output past the linked units has no device to go to.
+    if (unit > n)
+        SV_LOG(base::LogNote, traits_.className, "::ForwardToLinkedUnits: no linked unit ", unit, " for OBJ(", id,
+               ",", sid, ")");
+    else
+        publish(unit - 1, toSid);
+    return false;
+}
+
+void ModelHandler::ForwardStateToSlaves(int reconnect)
+{
+    if (!beamArray_ || nArrayRole.load() != 1 || nLinkedCount.load() == 0 || !pShell)
+        return;
+    LinkSlaveDevices();
+    const std::vector<int> units = GetLinkedUnits();
+    const size_t n = std::min(units.size(), size_t(beamArray_->Traits().maxUnits));
+    for (size_t k = 0; k < n; ++k)
+        if (device::CDeviceHandler* unit = units[k] >= 0 ? pShell->FindDeviceHandler(units[k]) : nullptr)
+            unit->ChangeDeviceState(reconnect ? device::CDS_RECONNECT : device::CDS_DISCONNECT, 0);
+}
+
+void ModelHandler::GUI_Detach(bool updateList)
+{
+    CDeviceHandler::GUI_Detach(updateList);
+    if (!beamArray_ || nArrayRole.load() != 1 || nLinkedCount.load() == 0 || !updateList || !pShell)
+        return;
+    LinkSlaveDevices();
+    const bool listToo = mainWindow.host.IsManufacturerMode() && mainWindow.host.IsDebugMode();
+    const std::vector<int> units = GetLinkedUnits();
+    const size_t n = std::min(units.size(), size_t(beamArray_->Traits().maxUnits));
+    for (size_t k = 0; k < n; ++k)
+        if (units[k] >= 0)
+            pShell->GUI_RemoveDevice(units[k], listToo ? 1 : 0);
+}
+
+void ModelHandler::UpdateArrayTotals(int linkedKey)
+{
+    const int devid = GetDeviceKey();
+    const auto read = [this](int key, int sid, int fallback) {
+        int value = fallback;
+        GetObjValueI32(key, kArrayId, sid, value);
+        return value;
+    };
+    int amps = read(devid, 10, 0);
+    int elements = read(devid, 11, 0);
+    if (linkedKey >= 0) {
+        amps += read(linkedKey, 10, 0);
+        elements += read(linkedKey, 11, 0);
+    }
+    if (amps != read(devid, 20, 800)) {
+        NotifyI32(Key(kArrayId, 20), amps, device::HandlerFlag::Level, false);
+        SendWriteI32(kArrayId, 20, amps);
+    }
+    if (elements != read(devid, kTotalSid, 8)) {
+        NotifyI32(Key(kArrayId, kTotalSid), elements, device::HandlerFlag::Level, false);
+        SendWriteI32(kArrayId, kTotalSid, elements);
+    }
 }
 
 } // namespace models

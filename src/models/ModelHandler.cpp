@@ -174,18 +174,6 @@ std::vector<int> ModelHandler::GetLinkedUnits() const
     return linkedUnits;
 }
 
-void ModelHandler::ForwardStateToSlaves(int reconnect)
-{
-    if (!IsBeamFamily(traits_.family) || !pShell)
-        return;
-    for (int devid : GetLinkedUnits()) {
-        if (devid == GetDeviceKey())
-            continue;
-        if (device::CDeviceHandler* unit = pShell->FindDeviceHandler(devid))
-            unit->ChangeDeviceState(reconnect ? device::CDS_RECONNECT : device::CDS_DISCONNECT, 0);
-    }
-}
-
 void ModelHandler::SetTileWarning(bool warning)
 {
     RunOnGuiThread([this, warning] {

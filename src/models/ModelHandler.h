@@ -46,6 +46,9 @@ public:
     virtual ~ModelShellServices() = default;
     virtual device::CDeviceHandler* FindDeviceHandler(int devid) = 0;
     virtual void GUI_RemoveDevice(int devid, int mode) = 0;
+    // 0 when a physical device of the system uses the connection; its record is copied to
+    // found. Any thread.
+    virtual int IsConnStringFree(const device::ConnString&, device::DeviceInfo&) { return 1; }
     // Merging a planned device: every group takes the real device's key in place of the
     // planned one's; the real device becomes the selected one; whether system parameters that
     // only a manufacturer sets are taken over.
@@ -90,6 +93,7 @@ public:
     // Beam arrays: role 0 single, 1 master, 2 linked unit.
     int IsSlave() const;
     int GetArrayRole() const { return nArrayRole.load(); }
+    void GUI_Detach(bool updateList) override;
     std::vector<int> GetLinkedUnits() const;
     void SetShellServices(ModelShellServices* services) { pShell = services; }
 
@@ -151,7 +155,9 @@ protected:
     // Passes CDS_RECONNECT (1) or CDS_DISCONNECT (0) on to the linked units of a beam master.
     void ForwardStateToSlaves(int reconnect);
     // Links the extension units of a beam array to its master.
-    virtual void LinkSlaveDevices() {}
+    void LinkSlaveDevices();
+    // Morra, VORQ: the array totals from the own unit's and the linked unit's counts.
+    void UpdateArrayTotals(int linkedKey);
     // Hands a write to the linked units that own its object; false when the own device must
     // not take it.
     bool ForwardToLinkedUnits(int id, int sid, const std::vector<int>& values);
@@ -212,6 +218,7 @@ protected:
     int nSpeakerListCount = 0;
     std::atomic<int> nArrayRole{0};
     std::atomic<int> nLinkedKey{-1};
+    std::atomic<int> nLinkedCount{0};
     mutable std::mutex csLinkedUnits;
     std::vector<int> linkedUnits;
     ModelShellServices* pShell = nullptr;
