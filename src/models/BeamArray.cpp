@@ -84,11 +84,12 @@ void BeamArray::SteerBeam(int beam, const IntReader& ints, const FloatReader& fl
     output += n;
 }
 
-void BeamArray::Beam1Lists(std::vector<float>& delays, std::vector<float>& gains)
+void BeamArray::BeamLists(int beam, std::vector<float>& delays, std::vector<float>& gains)
 {
     std::lock_guard lock(csBeams);
-    beams_[0].GetDelayParam(delays);
-    beams_[0].GetGainParam(gains);
+    maths::BeamSteeringClass& calc = beams_[size_t(beam == 0 ? 0 : 1)];
+    calc.GetDelayParam(delays);
+    calc.GetGainParam(gains);
 }
 
 void BeamArray::WidthLimits(int beam, int& minimum, int& maximum)

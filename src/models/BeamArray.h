@@ -48,8 +48,8 @@ public:
     // Feeds both calculators from the beam objects and returns the output delays and gains, in
     // output order per beam.
     std::vector<BeamWrite> Steer(const IntReader& ints, const FloatReader& floats);
-    // Delays (seconds) and linear gains of beam 1 from its calculator's current members.
-    void Beam1Lists(std::vector<float>& delays, std::vector<float>& gains);
+    // Delays (seconds) and linear gains of beam (0 or 1) from its calculator's current members.
+    void BeamLists(int beam, std::vector<float>& delays, std::vector<float>& gains);
     // The width angles beam (0 or 1) can form with its current element count.
     void WidthLimits(int beam, int& minimum, int& maximum);
 

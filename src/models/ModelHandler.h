@@ -12,6 +12,7 @@
 #include "models/ModelFamily.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -138,6 +139,23 @@ public:
     int CopySelection(int devid, const std::vector<int>& values) override;
     int PasteSelection(int devid, const std::vector<int>& values) override;
     int MergeDevice(device::CDeviceHandler& other) override;
+
+    // Entries the model adds to a device menu.
+    struct MenuEntry {
+        bool separatorBefore = false;
+        std::string text;
+        int image = 0; // of the program's image list
+        std::function<void()> action;
+    };
+    // One "Export Speaker channel N to File" per output channel of the models with speakers.
+    std::vector<MenuEntry> SpeakerExportMenu();
+    // The beam models' GLL configuration export.
+    std::vector<MenuEntry> XGLCExportMenu();
+    // Writes the array's element gains and delays as a GLL configuration text to a file the
+    // user chooses: 0 written, -1 cancelled or no file services, -3 the file could not be written.
+    int ExportXGLC();
+    // The configuration text of the array as the export writes it.
+    std::string GllConfigurationText();
 
     // The device's entry of the system file.
     std::string SystemToXML() override;
