@@ -23,6 +23,11 @@ struct BeamTraits {
     float spacing;       // element spacing, metres
     int maxUnits;        // linked units at most
     int outputsPerUnit;  // outputs of one unit; 0: writes are not passed on
+    // The GLL configuration export: header line, box type and file name prefixes, menu text.
+    const char* gllHeader;
+    const char* gllBoxPrefix;
+    const char* gllFilePrefix;
+    const char* gllMenuText;
 };
 
 // The traits of a beam family; null for the other families.

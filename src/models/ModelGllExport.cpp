@@ -15,35 +15,6 @@ namespace {
 
 constexpr int kExportImage = 20;
 
-struct GllModelTexts {
-    const char* header;
-    const char* boxPrefix;
-    const char* filePrefix;
-    const char* menuText;
-};
-
-const GllModelTexts* GllTextsOf(Family family)
-{
-    static const GllModelTexts kJuv{R"("Used System", "QEM Series", "QEM Series", "LA", 0.40, "Ostevin")", "QEM", "Qem",
-                                    "Export GLC Setting"};
-    static const GllModelTexts kMorra{
-        R"("Used System", "WUX-Series", "WUX-Series", "LA", 1.00, "Morra Akustik GmbH")", "WUX", "WUX",
-        "Export XGLC Setting"};
-    static const GllModelTexts kVorq{
-        R"("Used System", "VORQ-Series", "VORQ-Series", "LA", 1.00, "JUV Direct GmbH")", "VORQ", "VORQ",
-        "Export XGLC Setting"};
-    switch (family) {
-    case Family::KELO3JUV:
-        return &kJuv;
-    case Family::Morra:
-        return &kMorra;
-    case Family::VORQ:
-        return &kVorq;
-    default:
-        return nullptr;
-    }
-}
-
 int SpeakerExportChannels(Family family)
 {
     switch (family) {
@@ -72,24 +43,23 @@ std::vector<ModelHandler::MenuEntry> ModelHandler::SpeakerExportMenu()
 
 std::vector<ModelHandler::MenuEntry> ModelHandler::XGLCExportMenu()
 {
-    const GllModelTexts* texts = GllTextsOf(traits_.family);
-    if (!texts)
+    if (!beamArray_)
         return {};
-    return {{true, texts->menuText, kExportImage, [this] { ExportXGLC(); }}};
+    return {{true, beamArray_->Traits().gllMenuText, kExportImage, [this] { ExportXGLC(); }}};
 }
 
 // One element filter per element of the array: beam 1's elements first, then beam 2's; an
 // element neither beam covers gets no gain and no delay.
 std::string ModelHandler::GllConfigurationText()
 {
-    const GllModelTexts* texts = GllTextsOf(traits_.family);
-    if (!texts || !beamArray_)
+    if (!beamArray_)
         return {};
+    const BeamTraits& texts = beamArray_->Traits();
     const int total = std::max(ObjectValueOr(15, 21, 0), 0);
     GllConfiguration root;
-    root.header = texts->header;
+    root.header = texts.gllHeader;
     GllBox& box = root.boxes.emplace_back();
-    box.boxType = texts->boxPrefix + std::to_string(total) + ".0";
+    box.boxType = texts.gllBoxPrefix + std::to_string(total) + ".0";
     GllInput& input = box.inputs.emplace_back();
     std::vector<float> delays, gains;
     for (int beam = 0; beam < 2; ++beam) {
@@ -109,8 +79,7 @@ std::string ModelHandler::GllConfigurationText()
 
 int ModelHandler::ExportXGLC()
 {
-    const GllModelTexts* texts = GllTextsOf(traits_.family);
-    if (!texts || !pFiles)
+    if (!beamArray_ || !pFiles)
         return -1;
     device::FileSelector selector;
     selector.title = "Export XGLC File";
@@ -118,7 +87,7 @@ int ModelHandler::ExportXGLC()
     selector.patterns = "*.xglc";
     selector.defaultExtension = "*.xglc";
     selector.folder = pFiles->GetProgramFolder();
-    selector.fileName = texts->filePrefix + std::to_string(std::max(ObjectValueOr(15, 21, 0), 0));
+    selector.fileName = beamArray_->Traits().gllFilePrefix + std::to_string(std::max(ObjectValueOr(15, 21, 0), 0));
     std::string path = pFiles->ChooseSaveFile(selector);
     if (path.empty())
         return -1;
