@@ -8,6 +8,7 @@
 #include "guiobj/GuiTypeNames.h"
 #include "guiobj/MeterKinds.h"
 #include "guiobj/MonoBitmapObj.h"
+#include "guiobj/PageObjectKinds.h"
 #include "guiobj/SliderKinds.h"
 #include "guiobj/TextKinds.h"
 #include "guiobj/TimePlotKinds.h"
@@ -32,6 +33,7 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CUIPMeterObj>(GuiType::UipMeter);
     registry.RegisterForAll(GuiType::MonoBitmap, [] { return std::make_unique<CMonoBitmapObj>(); });
     registry.RegisterForAll(GuiType::EditText, [] { return std::make_unique<CEditTextObj>(); });
+    RegisterPageObjectKinds(registry);
 }
 
 } // namespace guiobj

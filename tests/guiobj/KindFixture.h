@@ -8,6 +8,8 @@
 #include "guiobj/CInit.h"
 #include "guiobj/GuiKinds.h"
 #include "model/CDispatchBase.h"
+#include "model/CDispatchObject.h"
+#include "model/ObjectT.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,35 @@ struct KindParam<spec_dataobj::voltage> {
 
 using ElementTypes = ::testing::Types<char, int, float, spec_dataobj::gain, spec_dataobj::quali, spec_dataobj::temp,
                                       spec_dataobj::voltage>;
+
+// Records what the hub tells other subscribers about one parameter.
+template <typename U>
+class Recorder : public model::CDispatchObject0, public model::CDispatchObject<U> {
+public:
+    Recorder(model::CDispatchBase& hub, int device, uint16_t id) : model::CDispatchObject<U>(this)
+    {
+        SetDispatcher(&hub);
+        Subscribe(device, id, 0);
+    }
+    ~Recorder() override { StopDispatch(); }
+    void OnDispatch(int, model::ObjectO* object, int flags) override
+    {
+        values = static_cast<model::ObjectT<U>*>(object)->data;
+        lastFlags = flags;
+        ++calls;
+    }
+    std::vector<U> values;
+    int lastFlags = 0;
+    int calls = 0;
+};
+
+inline guiobj::CInit WithParams(std::vector<std::pair<std::string, std::string>> params)
+{
+    guiobj::CInit init;
+    for (auto& [name, value] : params)
+        init.params.push_back({name, value});
+    return init;
+}
 
 class KindFixture {
 public:
