@@ -6,6 +6,7 @@
 #include "guiobj/EditTextObj.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
+#include "guiobj/IIRDiagramObj.h"
 #include "guiobj/MeterKinds.h"
 #include "guiobj/MonoBitmapObj.h"
 #include "guiobj/PageObjectKinds.h"
@@ -14,6 +15,16 @@
 #include "guiobj/TimePlotKinds.h"
 
 namespace guiobj {
+
+namespace {
+
+// The diagram objects of device pages: one class for every element type of the bound parameter.
+void RegisterDiagramKinds(GuiObjectRegistry& registry)
+{
+    registry.RegisterForAll(GuiType::IirDiagram, [] { return std::make_unique<CIIRDiagramObj>(); });
+}
+
+} // namespace
 
 void RegisterGuiKinds()
 {
@@ -33,6 +44,7 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CUIPMeterObj>(GuiType::UipMeter);
     registry.RegisterForAll(GuiType::MonoBitmap, [] { return std::make_unique<CMonoBitmapObj>(); });
     registry.RegisterForAll(GuiType::EditText, [] { return std::make_unique<CEditTextObj>(); });
+    RegisterDiagramKinds(registry);
     RegisterPageObjectKinds(registry);
 }
 
