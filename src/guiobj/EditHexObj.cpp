@@ -12,7 +12,7 @@ CEditHexObj::CEditHexObj() : GuiDispatch<int>(this), CObjectBase<int>(this), bas
     if (baseHeight <= 0)
         baseHeight = StandardFontHeight();
     SetUnit(kHexadecimal);
-    show(0);
+    showValue(0);
     WhenLeave = [this] { commit(); };
 }
 
@@ -38,7 +38,7 @@ void CEditHexObj::SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
 
 int CEditHexObj::GetValue() const { return static_cast<int>(GetData().toLongLong()); }
 
-void CEditHexObj::show(int value)
+void CEditHexObj::showValue(int value)
 {
     shown = value;
     const QSignalBlocker blocker(this);
@@ -47,7 +47,7 @@ void CEditHexObj::show(int value)
 
 void CEditHexObj::SetValue(int value)
 {
-    show(value);
+    showValue(value);
     PublishToDevice(value);
 }
 
@@ -56,7 +56,7 @@ int CEditHexObj::OnGuiDispatch(int, const model::ObjectO& object, int)
     const auto* parameter = dynamic_cast<const model::ObjectT<int>*>(&object);
     if (!parameter || !HasElement(parameter->GetCount()))
         return -1;
-    show(parameter->data[elem]);
+    showValue(parameter->data[elem]);
     return 0;
 }
 
@@ -64,7 +64,7 @@ void CEditHexObj::commit()
 {
     // An emptied field holds no number: it shows the last value again instead of writing one.
     if (text().isEmpty()) {
-        show(shown);
+        showValue(shown);
         return;
     }
     if (isReadOnly() || !isModified())

@@ -42,7 +42,7 @@ public:
     void SetMin(int value) override { minimum = value; }
 
 private:
-    void show(int value);
+    void showValue(int value);
     void commit();
 
     int minimum = 0;

@@ -31,6 +31,8 @@ protected:
         auto* next = new QLineEdit(&page);
         next->move(0, 50);
         page.show();
+        field->show();
+        next->show();
         QApplication::setActiveWindow(&page);
         return field;
     }
