@@ -28,26 +28,10 @@ protected:
 
     std::unique_ptr<CDelay2Obj> MakeOnPage(std::vector<std::pair<std::string, std::string>> params)
     {
-        auto field = Make<CDelay2Obj>(kDelayId, WithParams(std::move(params)));
-        field->setParent(&page);
-        auto* next = new QLineEdit(&page);
-        next->move(0, 50);
-        page.show();
-        field->show();
-        next->show();
-        QApplication::setActiveWindow(&page);
-        return field;
+        return KindFixture::MakeOnPage<CDelay2Obj>(page, kDelayId, WithParams(std::move(params)));
     }
 
     void SetRate(int rate) { hub.PublishValue<int>(device, model::Obj(10, 10), std::vector<int>{rate}, 0, nullptr); }
-
-    static void TypeAndLeave(CDelay2Obj& field, const QString& text)
-    {
-        field.setFocus();
-        field.selectAll();
-        QTest::keyClicks(&field, text);
-        QTest::keyClick(&field, Qt::Key_Return);
-    }
 
     QWidget page;
 };

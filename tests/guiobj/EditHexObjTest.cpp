@@ -26,27 +26,7 @@ protected:
     // A page with the field and another field to hand the focus to.
     std::unique_ptr<CEditHexObj> MakeOnPage(std::vector<std::pair<std::string, std::string>> params)
     {
-        auto field = Make<CEditHexObj>(kWordId, WithParams(std::move(params)));
-        field->setParent(&page);
-        auto* next = new QLineEdit(&page);
-        next->move(0, 50);
-        page.show();
-        field->show();
-        next->show();
-        QApplication::setActiveWindow(&page);
-        return field;
-    }
-
-    // Types text into the field as a user would, then presses Enter, which moves the focus away.
-    static void TypeAndLeave(CEditHexObj& field, const QString& text)
-    {
-        field.setFocus();
-        field.selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(&field, Qt::Key_Delete);
-        else
-            QTest::keyClicks(&field, text);
-        QTest::keyClick(&field, Qt::Key_Return);
+        return KindFixture::MakeOnPage<CEditHexObj>(page, kWordId, WithParams(std::move(params)));
     }
 
     QWidget page;

@@ -11,6 +11,10 @@
 #include "model/CDispatchObject.h"
 #include "model/ObjectT.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -106,6 +110,35 @@ public:
 
     // Publishes values to parameter (id, 0) as the device's handler would, padded to the
     // parameter's count with zeros.
+    // The same, placed on page next to a plain field that can take the keyboard focus, with page
+    // shown and active: leaving the object's field then works as for a user.
+    template <typename K>
+    std::unique_ptr<K> MakeOnPage(QWidget& page, uint16_t id, guiobj::CInit init = {})
+    {
+        auto object = Make<K>(id, std::move(init));
+        object->setParent(&page);
+        auto* next = new QLineEdit(&page);
+        next->move(0, 50);
+        page.show();
+        object->show();
+        next->show();
+        QApplication::setActiveWindow(&page);
+        return object;
+    }
+
+    // Replaces the field's text as typed (Delete for an empty text), then Enter, which moves
+    // the focus away.
+    static void TypeAndLeave(QLineEdit& field, const QString& text)
+    {
+        field.setFocus();
+        field.selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(&field, Qt::Key_Delete);
+        else
+            QTest::keyClicks(&field, text);
+        QTest::keyClick(&field, Qt::Key_Return);
+    }
+
     template <typename U>
     void Publish(uint16_t id, std::vector<U> values, int flags = 0)
     {
