@@ -142,14 +142,31 @@ bool CPresetObj::updateSlot(int sid, const std::vector<char>* text)
 
 void CPresetObj::rebuild()
 {
+    const int last = std::min(static_cast<int>(usedFlags.size()) - 1, kSlots);
+    if (hasSlotEntries(last)) {
+        // The same slots: only texts change (a name arrives for each of up to 297 texts).
+        for (int n = 1; n <= last; ++n)
+            if (const QString text = QString::fromLatin1(EntryText(n).c_str()); itemText(n - 1) != text)
+                setItemText(n - 1, text);
+        return;
+    }
     // The shown slot stays shown when the new list still has it.
     const std::optional<int> shown = GetShown();
     ClearList();
-    const int last = std::min(static_cast<int>(usedFlags.size()) - 1, kSlots);
     for (int n = 1; n <= last; ++n)
         AddVal(n, EntryText(n).c_str());
     if (shown)
         SetShown(*shown);
+}
+
+bool CPresetObj::hasSlotEntries(int last) const
+{
+    if (count() != std::max(last, 0))
+        return false;
+    for (int n = 1; n <= last; ++n)
+        if (KeyAt(n - 1) != n)
+            return false;
+    return true;
 }
 
 void CPresetObj::onPush()

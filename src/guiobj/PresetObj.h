@@ -56,6 +56,8 @@ private:
     static std::optional<Slot> slotOf(int sid);
     std::string& nameOf(Slot slot);
     void rebuild();
+    // Whether the list holds exactly the entries of slots 1..last.
+    bool hasSlotEntries(int last) const;
     void onPush();
     void requestState();
     void request(uint16_t id, uint16_t sid);
