@@ -1,6 +1,7 @@
 #include "app/Sonvard3.h"
 
 #include "IOCP/IOCPPool.h"
+#include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
@@ -26,6 +27,7 @@
 #include "shell/GroupSystem.h"
 #include "shell/LiveRefresh.h"
 #include "shell/ManufacturerIdentity.h"
+#include "shell/ProductManager.h"
 #include "shell/ProductTable.h"
 #include "shell/MainValueReceiver.h"
 #include "shell/ProductManager.h"
@@ -130,6 +132,7 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
     progress_ = std::make_unique<MainProgress>(this);
     fileServices_ = std::make_unique<AppFileServices>(this, executor_, *progress_, env_.prompter, env_.paths.programDir,
                                                       env_.identity.FileKey);
+    style_ = std::make_unique<AppStyle>(env_.paths.programDir);
 }
 
 Sonvard3::~Sonvard3()
@@ -397,6 +400,7 @@ void Sonvard3::loadingEnded()
     loadingDone_ = true;
     const auto products = catalog_.Products();
     productPictures_ = ImportIcons(products, env_.paths.programDir);
+    style_->LoadStyleFromText(catalog_.StyleText());
     if (devices_) {
         devices_->SetProducts(products);
         deviceViews_->SetProducts(products, &productPictures_);
