@@ -23,6 +23,7 @@
 #include "shell/ToolbarDescription.h"
 
 #include <QMainWindow>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <atomic>
@@ -44,16 +45,26 @@ namespace iocp {
 class IOCPPool;
 }
 namespace shell {
+class DeviceSystem;
+class GroupSystem;
+class LiveRefresh;
 struct ManufacturerIdentity;
 struct MenuEntry;
 struct MenuState;
 enum class MenuCommand;
+} // namespace shell
+namespace netscan {
+class PhysicalDeviceAdder;
 }
 
 namespace app {
 
 class DeEncrypter;
+class DeviceUiHost;
+class DeviceViews;
+class GroupViews;
 class MenuBuilder;
+class QtRefreshTimer;
 class PasswordDlg2C;
 class Prompter;
 class VersionDlgC;
@@ -104,6 +115,17 @@ public:
     device::DeviceFileServices& GetFileServices() { return *fileServices_; }
     device::ProgressView& GetProgressView() { return *progress_; }
 
+    // The devices of the window; they exist once the window was first shown (its dock set-up).
+    bool HasDevices() const { return devices_ != nullptr; }
+    shell::DeviceSystem& Devices() { return *devices_; }
+    DeviceViews& GetDeviceViews() { return *deviceViews_; }
+    shell::GroupSystem& Groups() { return *groups_; }
+    GroupViews& GetGroupViews() { return *groupViews_; }
+    // The network view's road for the devices a scan found.
+    netscan::PhysicalDeviceAdder& DeviceAdder();
+    shell::LiveRefresh& GetLiveRefresh() { return *liveRefresh_; }
+    QTabWidget* DeviceTabs() const { return deviceTabs_; }
+
     // DiscoveryHost.
     bool IsIpInUse(const std::string& ip, bool connectedOnly) override;
     void ScheduleNotifyDelivery(std::chrono::milliseconds delay) override;
@@ -132,6 +154,8 @@ protected:
 
 private:
     void DockInit();
+    void DeviceInit();
+    void closeDevices();
     void OnTimer();
     void buildMenus();
     void buildToolbar();
@@ -165,6 +189,8 @@ private:
     std::unique_ptr<MenuBuilder> menus_;
     QToolBar* toolbar_ = nullptr;
     QTreeWidget* deviceTree_ = nullptr;
+    QTabWidget* deviceTabs_ = nullptr;
+    QTabWidget* groupTabs_ = nullptr;
     std::vector<QDockWidget*> panes_;
     VersionDlgC* splash_ = nullptr;
     DeEncrypter* crypter_ = nullptr;
@@ -178,6 +204,15 @@ private:
     guiobj::DeviceControlMap pages_{&hub_};
     std::map<std::string, ProductPictures> productPictures_;
     ControlMapPageLoader pageLoader_{pages_, executor_};
+    // The devices: their widgets first, so that the handlers go before them.
+    std::unique_ptr<DeviceUiHost> deviceUi_;
+    std::unique_ptr<DeviceViews> deviceViews_;
+    std::unique_ptr<shell::DeviceSystem> devices_;
+    std::unique_ptr<GroupViews> groupViews_;
+    std::unique_ptr<shell::GroupSystem> groups_;
+    std::atomic<shell::DeviceSystem*> devicesForDiscovery_{nullptr};
+    std::unique_ptr<QtRefreshTimer> liveTimer_;
+    std::unique_ptr<shell::LiveRefresh> liveRefresh_;
     // Last: destroyed first, so the loading job has ended before what it uses goes.
     comm::JobQueue jobQueue_;
 };
