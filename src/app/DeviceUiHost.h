@@ -54,9 +54,12 @@ public:
     void SpeakerManagerFill(int devid, int channel) override;
 
     // RackDesignerLink.
-    bool IsPlacedInRack(int) const override { return false; }
+    // No rack designer yet: planned devices stand in the rack, and so do the devices placed
+    // by the group rebuild and the real devices that took a planned one's place in a merge.
+    bool IsPlacedInRack(int devid) const override;
     void SyncWithDevices(const std::set<int>&) override {}
-    void UpdateCtrlDevice(int, int) override {}
+    void UpdateCtrlDevice(int oldDevid, int newDevid) override;
+    void PlaceDevice(int devid) { placed_.insert(devid); }
     std::vector<int> GetDesignerDeviceValues(int) const override { return {}; }
 
 private:
@@ -66,6 +69,7 @@ private:
     const shell::MainSettings& settings_;
     const std::set<std::string>& superUserTypes_;
     shell::DeviceSystem* devices_ = nullptr;
+    std::set<int> placed_;
 };
 
 } // namespace app
