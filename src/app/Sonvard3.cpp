@@ -21,13 +21,21 @@
 #include "sysfile/SystemFile.h"
 #include "comm/UdpDiscovery.h"
 #include "model/DescriptionFiles.h"
+#include "netscan/ConnectorTable.h"
+#include "netscan/DeviceCreation.h"
+#include "netscan/HostProbes.h"
+#include "netscan/Sleeper.h"
 #include "platform/AtomicFile.h"
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
 #include "shell/LiveRefresh.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/ProductTable.h"
+#include "shell/MainValueReceiver.h"
+#include "shell/ProductManager.h"
 #include "shell/UserModes.h"
+#include "tools/CreateRealDevicesDialogC.h"
+#include "tools/UDPDeviceListC.h"
 
 #include <QDockWidget>
 #include <QFileInfo>
@@ -133,6 +141,7 @@ Sonvard3::~Sonvard3()
     pageLoader_.Cancel();
     Running.store(0);
     mainTimer_.stop();
+    networkView_.reset(); // it reads the discovery's replies
     if (discovery_)
         discovery_->Stop();
     closeDevices();
@@ -177,6 +186,8 @@ int Sonvard3::Init()
     discovery_ = std::make_unique<comm::UdpDiscovery>(*this, env_.identity.ManufacturerId);
     discovery_->SetLoopbackOnly(env_.options.loopbackOnly);
     discovery_->Start();
+    InitNetworkView();
+    InitValueReceiver();
     setWindowTitle(SetTitle());
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_16x16.png")));
@@ -388,6 +399,8 @@ void Sonvard3::ignoreMouse(bool on)
 
 netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }
 
+netscan::PhysicalDeviceAdder* Sonvard3::deviceAdder() { return devices_.get(); }
+
 void Sonvard3::restoreDockLayout()
 {
     QFile file(QString::fromStdString(userFile(kDockLayoutFile)));
@@ -452,6 +465,8 @@ void Sonvard3::EarlyClose()
     mainTimer_.stop();
     base::WriteLogLine("Sonvard3::EarlyClose");
     Running.store(0);
+    if (networkView_)
+        networkView_->EarlyClose(true);
     if (discovery_)
         discovery_->Stop();
 }
