@@ -1,6 +1,7 @@
 #include "app/Sonvard3.h"
 
 #include "IOCP/IOCPPool.h"
+#include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
 #include "app/DockLayoutFile.h"
 #include "app/MenuBuilder.h"
@@ -14,10 +15,19 @@
 #include "base/Log.h"
 #include "comm/UdpDiscovery.h"
 #include "model/DescriptionFiles.h"
+#include "netscan/ConnectorTable.h"
+#include "netscan/DeviceCreation.h"
+#include "netscan/HostProbes.h"
+#include "netscan/Sleeper.h"
 #include "platform/AtomicFile.h"
 #include "shell/ManufacturerIdentity.h"
+#include "shell/ProductManager.h"
 #include "shell/ProductTable.h"
+#include "shell/MainValueReceiver.h"
+#include "shell/ProductManager.h"
 #include "shell/UserModes.h"
+#include "tools/CreateRealDevicesDialogC.h"
+#include "tools/UDPDeviceListC.h"
 
 #include <QDockWidget>
 #include <QFileInfo>
@@ -101,6 +111,7 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
     progress_ = std::make_unique<MainProgress>(this);
     fileServices_ = std::make_unique<AppFileServices>(this, executor_, *progress_, env_.prompter, env_.paths.programDir,
                                                       env_.identity.FileKey);
+    style_ = std::make_unique<AppStyle>(env_.paths.programDir);
 }
 
 Sonvard3::~Sonvard3()
@@ -108,6 +119,7 @@ Sonvard3::~Sonvard3()
     pageLoader_.Cancel();
     Running.store(0);
     mainTimer_.stop();
+    networkView_.reset(); // it reads the discovery's replies
     if (discovery_)
         discovery_->Stop();
 }
@@ -130,6 +142,8 @@ int Sonvard3::Init()
     discovery_ = std::make_unique<comm::UdpDiscovery>(*this, env_.identity.ManufacturerId);
     discovery_->SetLoopbackOnly(env_.options.loopbackOnly);
     discovery_->Start();
+    InitNetworkView();
+    InitValueReceiver();
     setWindowTitle(SetTitle());
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_16x16.png")));
@@ -304,6 +318,7 @@ void Sonvard3::loadingEnded()
     loadingDone_ = true;
     const auto products = catalog_.Products();
     productPictures_ = ImportIcons(products, env_.paths.programDir);
+    style_->LoadStyleFromText(catalog_.StyleText());
     base::WriteLogLine(base::LogText("Sonvard3::LoadingXMLFiles: ", static_cast<int>(catalog_.DeviceTypeNames().size()),
                                      " device types, ", static_cast<int>(products.products.size()), " products, ",
                                      pages_.GetCount(), " pages"));
@@ -322,6 +337,8 @@ void Sonvard3::EarlyClose()
     mainTimer_.stop();
     base::WriteLogLine("Sonvard3::EarlyClose");
     Running.store(0);
+    if (networkView_)
+        networkView_->EarlyClose(true);
     if (discovery_)
         discovery_->Stop();
 }
