@@ -1,6 +1,7 @@
 #include "app/Sonvard3.h"
 
 #include "IOCP/IOCPPool.h"
+#include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
@@ -30,9 +31,9 @@
 #include "shell/GroupSystem.h"
 #include "shell/LiveRefresh.h"
 #include "shell/ManufacturerIdentity.h"
+#include "shell/ProductManager.h"
 #include "shell/ProductTable.h"
 #include "shell/MainValueReceiver.h"
-#include "shell/ProductManager.h"
 #include "shell/UserModes.h"
 #include "tools/CreateRealDevicesDialogC.h"
 #include "tools/UDPDeviceListC.h"
@@ -134,6 +135,7 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
     progress_ = std::make_unique<MainProgress>(this);
     fileServices_ = std::make_unique<AppFileServices>(this, executor_, *progress_, env_.prompter, env_.paths.programDir,
                                                       env_.identity.FileKey);
+    style_ = std::make_unique<AppStyle>(env_.paths.programDir);
 }
 
 Sonvard3::~Sonvard3()
@@ -447,6 +449,7 @@ void Sonvard3::loadingEnded()
         devices_->SetProducts(products);
         deviceViews_->SetProducts(products, &productPictures_);
     }
+    style_->LoadStyleFromText(catalog_.StyleText());
     base::WriteLogLine(base::LogText("Sonvard3::LoadingXMLFiles: ", static_cast<int>(catalog_.DeviceTypeNames().size()),
                                      " device types, ", static_cast<int>(products.products.size()), " products, ",
                                      pages_.GetCount(), " pages"));
