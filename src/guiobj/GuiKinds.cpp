@@ -14,6 +14,7 @@
 #include "guiobj/XOVDiagramObj.h"
 #include "guiobj/MeterKinds.h"
 #include "guiobj/MonoBitmapObj.h"
+#include "guiobj/PageObjectKinds.h"
 #include "guiobj/SliderKinds.h"
 #include "guiobj/TextKinds.h"
 #include "guiobj/TimePlotKinds.h"
@@ -54,6 +55,7 @@ void RegisterGuiKinds()
     registry.RegisterForAll(GuiType::MonoBitmap, [] { return std::make_unique<CMonoBitmapObj>(); });
     registry.RegisterForAll(GuiType::EditText, [] { return std::make_unique<CEditTextObj>(); });
     RegisterDiagramKinds(registry);
+    RegisterPageObjectKinds(registry);
 }
 
 } // namespace guiobj
