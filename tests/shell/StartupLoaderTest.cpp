@@ -225,13 +225,13 @@ TEST_F(StartupLoaderTest, ProductTableFallsBackToTheEncipheredFileAndChecksPages
     run();
     base::SetLogSink({});
     base::SetLogLevel(base::LogNone);
-    EXPECT_EQ(catalog_.Products().products.size(), 4u);
+    EXPECT_EQ(catalog_.Products().products.size(), 15u);
     EXPECT_TRUE(view_.messages.empty()) << view_.messages.front();
     // Every product's summary is logged, and its page names that find no page.
     const auto logged = [&](const std::string& text) {
         return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; });
     };
-    EXPECT_EQ(logged("ProductName="), 4);
+    EXPECT_EQ(logged("ProductName="), 15);
     EXPECT_GE(logged(" not found or wrong dsp type"), 1);
 
     // Outside manufacturer mode a missing table is no error.
