@@ -103,4 +103,20 @@ void DeviceUiHost::EditDevice(int devid)
         tile->EditCB();
 }
 
+bool DeviceUiHost::IsPlacedInRack(int devid) const
+{
+    if (placed_.count(devid) != 0)
+        return true;
+    device::CDeviceHandler* handler = devices_ ? devices_->FindDeviceHandler(devid) : nullptr;
+    return handler && !handler->IsPhysical();
+}
+
+void DeviceUiHost::UpdateCtrlDevice(int oldDevid, int newDevid)
+{
+    if (IsPlacedInRack(oldDevid)) {
+        placed_.erase(oldDevid);
+        placed_.insert(newDevid);
+    }
+}
+
 } // namespace app

@@ -62,9 +62,12 @@ public:
     void SpeakerManagerFill(int devid, int channel) override;
 
     // RackDesignerLink.
-    bool IsPlacedInRack(int) const override { return false; }
+    // No rack designer yet: planned devices stand in the rack, and so do the devices placed
+    // by the group rebuild and the real devices that took a planned one's place in a merge.
+    bool IsPlacedInRack(int devid) const override;
     void SyncWithDevices(const std::set<int>&) override {}
-    void UpdateCtrlDevice(int, int) override {}
+    void UpdateCtrlDevice(int oldDevid, int newDevid) override;
+    void PlaceDevice(int devid) { placed_.insert(devid); }
     std::vector<int> GetDesignerDeviceValues(int) const override { return {}; }
 
 private:
@@ -75,6 +78,7 @@ private:
     const std::set<std::string>& superUserTypes_;
     shell::DeviceSystem* devices_ = nullptr;
     WindowHooks hooks_;
+    std::set<int> placed_;
 };
 
 } // namespace app

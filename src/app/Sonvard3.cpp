@@ -12,10 +12,14 @@
 #include "app/PasswordDlg2C.h"
 #include "app/ProductPages.h"
 #include "app/Prompter.h"
+#include "app/ReceiveConfigC.h"
 #include "app/Sonvard2Img.h"
 #include "app/Tr.h"
 #include "app/VersionDlgC.h"
 #include "base/Log.h"
+#include "shell/DeviceSystemFileLink.h"
+#include "sysfile/DeviceMerger.h"
+#include "sysfile/SystemFile.h"
 #include "comm/UdpDiscovery.h"
 #include "model/DescriptionFiles.h"
 #include "netscan/ConnectorTable.h"
@@ -30,7 +34,6 @@
 #include "shell/ProductManager.h"
 #include "shell/ProductTable.h"
 #include "shell/MainValueReceiver.h"
-#include "shell/ProductManager.h"
 #include "shell/UserModes.h"
 #include "tools/CreateRealDevicesDialogC.h"
 #include "tools/UDPDeviceListC.h"
@@ -152,6 +155,11 @@ void Sonvard3::closeDevices()
     if (liveRefresh_)
         liveRefresh_->RefreshLiveDataMode(false);
     devicesForDiscovery_.store(nullptr);
+    // The merge window's worker ends before the devices go.
+    delete receiveConfig_;
+    receiveConfig_ = nullptr;
+    systemFile_.reset();
+    systemLink_.reset();
     if (groups_)
         groups_->DeleteAllGroups();
     if (devices_)
@@ -356,6 +364,43 @@ void Sonvard3::DeviceInit()
             devices_->ForEachHandler([](device::CDeviceHandler& handler) { handler.PopulateLiveData(); });
     });
     devicesForDiscovery_.store(devices_.get());
+    systemLink_ = std::make_unique<shell::DeviceSystemFileLink>(*devices_, *groups_, [this](int devid) {
+        deviceUi_->PlaceDevice(devid);
+    });
+    systemFile_ = std::make_unique<sysfile::SystemFile>(*systemLink_, *systemLink_);
+    receiveConfig_ = new ReceiveConfigC(this);
+    receiveConfig_->WhenClose = [this] { ignoreMouse(false); };
+}
+
+std::string Sonvard3::SaveSystemFile() { return systemFile_->SaveSystemFile(true); }
+
+sysfile::SystemLoadReport Sonvard3::LoadSystemText(const std::string& text)
+{
+    device::CheckMainThread(executor_, "Sonvard3::LoadSystemWithProgress");
+    const sysfile::SystemLoadReport report = systemFile_->ReadSystem(text);
+    if (!report.IsComplete())
+        SV_LOG(base::LogWarning, "Sonvard3::LoadSystemWithProgress: ", report.Message());
+    return report;
+}
+
+void Sonvard3::MergeDeviceLists(std::vector<device::DeviceInfo> planned, std::vector<device::DeviceInfo> real)
+{
+    ignoreMouse(true);
+    receiveConfig_->MergeVirtualSystem(*systemLink_, std::move(planned), std::move(real));
+}
+
+void Sonvard3::SendConfigCB()
+{
+    ignoreMouse(true);
+    receiveConfig_->MergeVirtualSystemWithNetwork(*systemLink_);
+}
+
+void Sonvard3::ignoreMouse(bool on)
+{
+    if (QWidget* central = centralWidget())
+        central->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    for (QDockWidget* pane : panes_)
+        pane->setAttribute(Qt::WA_TransparentForMouseEvents, on);
 }
 
 netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }

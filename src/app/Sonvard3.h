@@ -14,6 +14,7 @@
 #include "app/QtGuiExecutor.h"
 #include "comm/DiscoveryHost.h"
 #include "comm/JobQueue.h"
+#include "device/DeviceInfo.h"
 #include "model/CDispatchBase.h"
 #include "app/ControlMapPageLoader.h"
 #include "app/ProductPages.h"
@@ -22,6 +23,7 @@
 #include "shell/MainSettings.h"
 #include "shell/StartupLoading.h"
 #include "shell/ToolbarDescription.h"
+#include "sysfile/SystemLoadReport.h"
 
 #include <QMainWindow>
 #include <QTabWidget>
@@ -33,6 +35,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class QDockWidget;
 class QMenu;
@@ -44,6 +47,9 @@ class UdpDiscovery;
 }
 namespace iocp {
 class IOCPPool;
+}
+namespace sysfile {
+class SystemFile;
 }
 namespace netscan {
 class DeviceCreation;
@@ -62,6 +68,7 @@ struct ScanDialogServices;
 namespace shell {
 class DeviceSystem;
 class GroupSystem;
+class DeviceSystemFileLink;
 class LiveRefresh;
 class MainValueReceiver;
 class ProductManager;
@@ -86,6 +93,7 @@ class WindowJobView;
 class QtRefreshTimer;
 class PasswordDlg2C;
 class Prompter;
+class ReceiveConfigC;
 class VersionDlgC;
 
 struct ProgramPaths {
@@ -142,6 +150,18 @@ public:
     GroupViews& GetGroupViews() { return *groupViews_; }
     // The network view's road for the devices a scan found.
     netscan::PhysicalDeviceAdder& DeviceAdder();
+
+    // System files and merging (GUI thread, once DeviceInit has run) -----------------------------
+    // The text of a system file of the current system, with its groups.
+    std::string SaveSystemFile();
+    // Reads a system file's text into the system its caller has emptied; the report names the
+    // parts that could not be loaded (show its Message when it is not complete).
+    sysfile::SystemLoadReport LoadSystemText(const std::string& text);
+    // The merger dialog's Merge: the planned records into the real ones, shown in the merge window.
+    void MergeDeviceLists(std::vector<device::DeviceInfo> planned, std::vector<device::DeviceInfo> real);
+    // "Send Config to Network": the planned devices in the rack into the real ones found.
+    void SendConfigCB();
+    ReceiveConfigC* MergeWindow() const { return receiveConfig_; }
     shell::LiveRefresh& GetLiveRefresh() { return *liveRefresh_; }
     QTabWidget* DeviceTabs() const { return deviceTabs_; }
 
@@ -206,6 +226,8 @@ private:
     void DockInit();
     void DeviceInit();
     void closeDevices();
+    // While a merge runs the main window lets the mouse through.
+    void ignoreMouse(bool on);
     void OnTimer();
     void buildMenus();
     void buildToolbar();
@@ -275,6 +297,9 @@ private:
     std::unique_ptr<shell::DeviceSystem> devices_;
     std::unique_ptr<GroupViews> groupViews_;
     std::unique_ptr<shell::GroupSystem> groups_;
+    std::unique_ptr<shell::DeviceSystemFileLink> systemLink_;
+    std::unique_ptr<sysfile::SystemFile> systemFile_;
+    ReceiveConfigC* receiveConfig_ = nullptr;
     std::atomic<shell::DeviceSystem*> devicesForDiscovery_{nullptr};
     std::unique_ptr<QtRefreshTimer> liveTimer_;
     std::unique_ptr<shell::LiveRefresh> liveRefresh_;
