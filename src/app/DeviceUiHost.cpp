@@ -73,7 +73,22 @@ void DeviceUiHost::notAvailable(const char* what, int devid) const
     SV_LOG(base::LogNote, "Sonvard3::", what, ": not available here, devid=", devid);
 }
 
-void DeviceUiHost::SetDeviceTypeCB(int devid) { notAvailable("SetDeviceTypeCB", devid); }
+void DeviceUiHost::SetDeviceTypeCB(int devid)
+{
+    if (hooks_.setDeviceType)
+        hooks_.setDeviceType(devid);
+}
+
+bool DeviceUiHost::IsDeviceNodeChecked(int devid) const
+{
+    return hooks_.isDeviceNodeChecked && hooks_.isDeviceNodeChecked(devid);
+}
+
+void DeviceUiHost::InvertDirectionCB(int devid)
+{
+    if (hooks_.invertDirection)
+        hooks_.invertDirection(devid);
+}
 
 void DeviceUiHost::UpdateSingleFirmwareCB(int devid) { notAvailable("UpdateSingleFirmwareCB", devid); }
 
@@ -86,6 +101,22 @@ void DeviceUiHost::EditDevice(int devid)
     device::CDeviceHandler* handler = devices_ ? devices_->FindDeviceHandler(devid) : nullptr;
     if (auto* tile = handler ? dynamic_cast<deviceui::DeviceCtrl*>(handler->GetControl()) : nullptr)
         tile->EditCB();
+}
+
+bool DeviceUiHost::IsPlacedInRack(int devid) const
+{
+    if (placed_.count(devid) != 0)
+        return true;
+    device::CDeviceHandler* handler = devices_ ? devices_->FindDeviceHandler(devid) : nullptr;
+    return handler && !handler->IsPhysical();
+}
+
+void DeviceUiHost::UpdateCtrlDevice(int oldDevid, int newDevid)
+{
+    if (IsPlacedInRack(oldDevid)) {
+        placed_.erase(oldDevid);
+        placed_.insert(newDevid);
+    }
 }
 
 } // namespace app

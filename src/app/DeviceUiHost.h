@@ -9,6 +9,7 @@
 #include "device/RackDesignerLink.h"
 #include "device/ui/DeviceUiServices.h"
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -28,6 +29,13 @@ public:
 
     // Set once the device map exists.
     void SetDevices(shell::DeviceSystem* devices) { devices_ = devices; }
+    // The main window's daisy-chain tree and device type commands.
+    struct WindowHooks {
+        std::function<bool(int devid)> isDeviceNodeChecked;
+        std::function<void(int devid)> invertDirection;
+        std::function<void(int devid)> setDeviceType;
+    };
+    void SetWindowHooks(WindowHooks hooks) { hooks_ = std::move(hooks); }
 
     // DeviceUiServices.
     bool IsDebugMode() const override;
@@ -36,7 +44,7 @@ public:
     bool UserCanEditPresetLibrary() const override;
     bool UserCanEditSpeakerLibrary() const override;
     bool HasDesignerCtrl(int) const override { return false; }
-    bool IsDeviceNodeChecked(int) const override { return false; }
+    bool IsDeviceNodeChecked(int devid) const override;
     QIcon MenuImage(int number) const override;
     QString Tr(const char* key) const override;
     int GetDeviceInfo(int devid, device::DeviceInfo& out) const override;
@@ -45,7 +53,7 @@ public:
     void ShowDeviceSpeakerChanged(int devid) override;
     void RemoveDevice(int devid) override;
     void SetDeviceTypeCB(int devid) override;
-    void InvertDirectionCB(int) override {}
+    void InvertDirectionCB(int devid) override;
     void UpdateSingleFirmwareCB(int devid) override;
     void EditObjects(int devid) override;
 
@@ -54,9 +62,12 @@ public:
     void SpeakerManagerFill(int devid, int channel) override;
 
     // RackDesignerLink.
-    bool IsPlacedInRack(int) const override { return false; }
+    // No rack designer yet: planned devices stand in the rack, and so do the devices placed
+    // by the group rebuild and the real devices that took a planned one's place in a merge.
+    bool IsPlacedInRack(int devid) const override;
     void SyncWithDevices(const std::set<int>&) override {}
-    void UpdateCtrlDevice(int, int) override {}
+    void UpdateCtrlDevice(int oldDevid, int newDevid) override;
+    void PlaceDevice(int devid) { placed_.insert(devid); }
     std::vector<int> GetDesignerDeviceValues(int) const override { return {}; }
 
 private:
@@ -66,6 +77,8 @@ private:
     const shell::MainSettings& settings_;
     const std::set<std::string>& superUserTypes_;
     shell::DeviceSystem* devices_ = nullptr;
+    WindowHooks hooks_;
+    std::set<int> placed_;
 };
 
 } // namespace app

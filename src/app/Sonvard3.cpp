@@ -12,10 +12,14 @@
 #include "app/PasswordDlg2C.h"
 #include "app/ProductPages.h"
 #include "app/Prompter.h"
+#include "app/ReceiveConfigC.h"
 #include "app/Sonvard2Img.h"
 #include "app/Tr.h"
 #include "app/VersionDlgC.h"
 #include "base/Log.h"
+#include "shell/DeviceSystemFileLink.h"
+#include "sysfile/DeviceMerger.h"
+#include "sysfile/SystemFile.h"
 #include "comm/UdpDiscovery.h"
 #include "model/DescriptionFiles.h"
 #include "netscan/ConnectorTable.h"
@@ -30,7 +34,6 @@
 #include "shell/ProductManager.h"
 #include "shell/ProductTable.h"
 #include "shell/MainValueReceiver.h"
-#include "shell/ProductManager.h"
 #include "shell/UserModes.h"
 #include "tools/CreateRealDevicesDialogC.h"
 #include "tools/UDPDeviceListC.h"
@@ -152,6 +155,11 @@ void Sonvard3::closeDevices()
     if (liveRefresh_)
         liveRefresh_->RefreshLiveDataMode(false);
     devicesForDiscovery_.store(nullptr);
+    // The merge window's worker ends before the devices go.
+    delete receiveConfig_;
+    receiveConfig_ = nullptr;
+    systemFile_.reset();
+    systemLink_.reset();
     if (groups_)
         groups_->DeleteAllGroups();
     if (devices_)
@@ -342,6 +350,9 @@ void Sonvard3::DeviceInit()
                                                    [this] { return executor_.IsGuiThread(); });
     devices_->SetGroupHooks([this](int devid) { groups_->LeaveAllGroups(devid); },
                             [this](int id) { groups_->GUI_RemoveGroup(id, false, false, true); });
+    deviceUi_->SetWindowHooks({[this](int devid) { return IsDeviceNodeChecked(devid); },
+                               [this](int devid) { InvertChainDirection(devid); },
+                               [this](int devid) { SetDeviceTypeCB(devid); }});
     deviceViews_->SetSelectAction([this](int devid) {
         if (devices_)
             devices_->GUI_SelectDevice(devid, false);
@@ -349,9 +360,47 @@ void Sonvard3::DeviceInit()
     liveTimer_ = std::make_unique<QtRefreshTimer>([this] { liveRefresh_->RefreshLiveDataThread(); });
     liveRefresh_ = std::make_unique<shell::LiveRefresh>(*liveTimer_, [this] {
         device::CheckMainThread(executor_, "Sonvard3::RefreshLiveDataThread");
-        devices_->ForEachHandler([](device::CDeviceHandler& handler) { handler.PopulateLiveData(); });
+        if (guiUpdatesEnabled_)
+            devices_->ForEachHandler([](device::CDeviceHandler& handler) { handler.PopulateLiveData(); });
     });
     devicesForDiscovery_.store(devices_.get());
+    systemLink_ = std::make_unique<shell::DeviceSystemFileLink>(*devices_, *groups_, [this](int devid) {
+        deviceUi_->PlaceDevice(devid);
+    });
+    systemFile_ = std::make_unique<sysfile::SystemFile>(*systemLink_, *systemLink_);
+    receiveConfig_ = new ReceiveConfigC(this);
+    receiveConfig_->WhenClose = [this] { ignoreMouse(false); };
+}
+
+std::string Sonvard3::SaveSystemFile() { return systemFile_->SaveSystemFile(true); }
+
+sysfile::SystemLoadReport Sonvard3::LoadSystemText(const std::string& text)
+{
+    device::CheckMainThread(executor_, "Sonvard3::LoadSystemWithProgress");
+    const sysfile::SystemLoadReport report = systemFile_->ReadSystem(text);
+    if (!report.IsComplete())
+        SV_LOG(base::LogWarning, "Sonvard3::LoadSystemWithProgress: ", report.Message());
+    return report;
+}
+
+void Sonvard3::MergeDeviceLists(std::vector<device::DeviceInfo> planned, std::vector<device::DeviceInfo> real)
+{
+    ignoreMouse(true);
+    receiveConfig_->MergeVirtualSystem(*systemLink_, std::move(planned), std::move(real));
+}
+
+void Sonvard3::SendConfigCB()
+{
+    ignoreMouse(true);
+    receiveConfig_->MergeVirtualSystemWithNetwork(*systemLink_);
+}
+
+void Sonvard3::ignoreMouse(bool on)
+{
+    if (QWidget* central = centralWidget())
+        central->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    for (QDockWidget* pane : panes_)
+        pane->setAttribute(Qt::WA_TransparentForMouseEvents, on);
 }
 
 netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }
@@ -400,11 +449,11 @@ void Sonvard3::loadingEnded()
     loadingDone_ = true;
     const auto products = catalog_.Products();
     productPictures_ = ImportIcons(products, env_.paths.programDir);
-    style_->LoadStyleFromText(catalog_.StyleText());
     if (devices_) {
         devices_->SetProducts(products);
         deviceViews_->SetProducts(products, &productPictures_);
     }
+    style_->LoadStyleFromText(catalog_.StyleText());
     base::WriteLogLine(base::LogText("Sonvard3::LoadingXMLFiles: ", static_cast<int>(catalog_.DeviceTypeNames().size()),
                                      " device types, ", static_cast<int>(products.products.size()), " products, ",
                                      pages_.GetCount(), " pages"));

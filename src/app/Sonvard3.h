@@ -14,13 +14,16 @@
 #include "app/QtGuiExecutor.h"
 #include "comm/DiscoveryHost.h"
 #include "comm/JobQueue.h"
+#include "device/DeviceInfo.h"
 #include "model/CDispatchBase.h"
 #include "app/ControlMapPageLoader.h"
 #include "app/ProductPages.h"
 #include "guiobj/DeviceControlMap.h"
+#include "shell/HandlerMap.h"
 #include "shell/MainSettings.h"
 #include "shell/StartupLoading.h"
 #include "shell/ToolbarDescription.h"
+#include "sysfile/SystemLoadReport.h"
 
 #include <QMainWindow>
 #include <QTabWidget>
@@ -32,6 +35,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class QDockWidget;
 class QMenu;
@@ -43,6 +47,9 @@ class UdpDiscovery;
 }
 namespace iocp {
 class IOCPPool;
+}
+namespace sysfile {
+class SystemFile;
 }
 namespace netscan {
 class DeviceCreation;
@@ -61,6 +68,7 @@ struct ScanDialogServices;
 namespace shell {
 class DeviceSystem;
 class GroupSystem;
+class DeviceSystemFileLink;
 class LiveRefresh;
 class MainValueReceiver;
 class ProductManager;
@@ -81,9 +89,11 @@ class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
 class MenuBuilder;
+class WindowJobView;
 class QtRefreshTimer;
 class PasswordDlg2C;
 class Prompter;
+class ReceiveConfigC;
 class VersionDlgC;
 
 struct ProgramPaths {
@@ -140,6 +150,18 @@ public:
     GroupViews& GetGroupViews() { return *groupViews_; }
     // The network view's road for the devices a scan found.
     netscan::PhysicalDeviceAdder& DeviceAdder();
+
+    // System files and merging (GUI thread, once DeviceInit has run) -----------------------------
+    // The text of a system file of the current system, with its groups.
+    std::string SaveSystemFile();
+    // Reads a system file's text into the system its caller has emptied; the report names the
+    // parts that could not be loaded (show its Message when it is not complete).
+    sysfile::SystemLoadReport LoadSystemText(const std::string& text);
+    // The merger dialog's Merge: the planned records into the real ones, shown in the merge window.
+    void MergeDeviceLists(std::vector<device::DeviceInfo> planned, std::vector<device::DeviceInfo> real);
+    // "Send Config to Network": the planned devices in the rack into the real ones found.
+    void SendConfigCB();
+    ReceiveConfigC* MergeWindow() const { return receiveConfig_; }
     shell::LiveRefresh& GetLiveRefresh() { return *liveRefresh_; }
     QTabWidget* DeviceTabs() const { return deviceTabs_; }
 
@@ -166,6 +188,21 @@ public:
     // A temporary status text for duration ms in a colour (red in the low byte).
     void SetStatusText(const QString& text, int durationMs, int colour);
 
+    // Commands on all devices and on one device (Sonvard3Commands.cpp) ----------------------------
+    void ReconnectAllCB(bool reconnect);
+    void ReconnectAllThread(bool reconnect);
+    void RemoveAllCB();
+    void RemoveAllThread();
+    void DaisyChainTestCB();
+    // The test itself, on the job thread; sleep stands in for its waits (tests).
+    void StartDaisyChainThread(const std::function<void(int)>& sleep = {});
+    void InvertChainDirection(int devid);
+    bool IsDeviceNodeChecked(int devid) const;
+    void SetDeviceTypeCB(int devid);
+    void AddVirtualDeviceCB(int type, const std::string& typeName);
+    // False while remove-all runs: the timed GUI updates are skipped meanwhile.
+    bool GuiUpdatesEnabled() const { return guiUpdatesEnabled_; }
+
     // Network view and scans (Sonvard3Network.cpp) ----------------------------------------------
     // The network view exists from Init on; it scans while its window is closed.
     tools::UDPDeviceListC* NetworkView() const { return networkView_.get(); }
@@ -189,6 +226,8 @@ private:
     void DockInit();
     void DeviceInit();
     void closeDevices();
+    // While a merge runs the main window lets the mouse through.
+    void ignoreMouse(bool on);
     void OnTimer();
     void buildMenus();
     void buildToolbar();
@@ -203,6 +242,11 @@ private:
     void showDeviceListMenu(const QPoint& at);
     void InitNetworkView();
     void InitValueReceiver();
+    shell::HandlerMap handlerMap();
+    std::unique_ptr<WindowJobView> jobView();
+    bool askYesNo(const QString& text);
+    // The "Add Device" submenu: a planned device of every product, by device type.
+    void AddDeviceMenu(QMenu& menu);
     tools::ScanDialogServices scanServices();
     void CreateRealDevicesCB(netscan::ScanResults results);
     // The device map's adder of found devices; null until the map exists.
@@ -228,6 +272,7 @@ private:
     std::unique_ptr<MenuBuilder> menus_;
     std::unique_ptr<AppStyle> style_;
     std::unique_ptr<shell::MainValueReceiver> valueReceiver_;
+    std::atomic<bool> guiUpdatesEnabled_{true};
     std::unique_ptr<shell::ProductManager> productManager_;
     QToolBar* toolbar_ = nullptr;
     QTreeWidget* deviceTree_ = nullptr;
@@ -252,6 +297,9 @@ private:
     std::unique_ptr<shell::DeviceSystem> devices_;
     std::unique_ptr<GroupViews> groupViews_;
     std::unique_ptr<shell::GroupSystem> groups_;
+    std::unique_ptr<shell::DeviceSystemFileLink> systemLink_;
+    std::unique_ptr<sysfile::SystemFile> systemFile_;
+    ReceiveConfigC* receiveConfig_ = nullptr;
     std::atomic<shell::DeviceSystem*> devicesForDiscovery_{nullptr};
     std::unique_ptr<QtRefreshTimer> liveTimer_;
     std::unique_ptr<shell::LiveRefresh> liveRefresh_;

@@ -11,6 +11,10 @@
 #include "app/Sonvard2Img.h"
 #include "app/Tr.h"
 #include "base/Log.h"
+#include "device/CDeviceHandler.h"
+#include "device/ui/DeviceCtrl.h"
+#include "device/ui/DeviceMenu.h"
+#include "shell/DeviceSystem.h"
 #include "shell/MainMenus.h"
 #include "shell/MainValueReceiver.h"
 #include "shell/ProductManager.h"
@@ -43,6 +47,11 @@ shell::MenuState Sonvard3::GetMenuState() const
     state.userCanEditSpeakerLibrary = settings_.UserCanEditSpeakerLibrary;
     state.englishLanguage = shell::GetLanguage() == shell::Language::English;
     state.manufacturerId = env_.identity.ManufacturerId;
+    if (HasDevices()) {
+        const int selected = devices_->GetSelectedDevice();
+        state.selectedDeviceKnown = selected != -1 && devices_->FindDeviceHandler(selected) != nullptr;
+        state.anyPhysicalDevice = !const_cast<Sonvard3*>(this)->handlerMap().PhysicalKeys().empty();
+    }
     return state;
 }
 
@@ -88,6 +97,13 @@ bool Sonvard3::isMenuCommandReady(MenuCommand command) const
     case MenuCommand::ScanNetwork:
     case MenuCommand::ProductManager:
         return true;
+    case MenuCommand::DeviceSubmenu:
+    case MenuCommand::DisconnectAll:
+    case MenuCommand::ReconnectAll:
+    case MenuCommand::RemoveAll:
+    case MenuCommand::ScanHierarchy:
+    case MenuCommand::AddDeviceMenu:
+        return HasDevices();
     default:
         return false;
     }
@@ -128,6 +144,18 @@ void Sonvard3::runMenuCommand(const shell::MenuEntry& entry)
     case MenuCommand::ScanNetwork:
         ScanNetworkCB();
         break;
+    case MenuCommand::DisconnectAll:
+        ReconnectAllCB(false);
+        break;
+    case MenuCommand::ReconnectAll:
+        ReconnectAllCB(true);
+        break;
+    case MenuCommand::RemoveAll:
+        RemoveAllCB();
+        break;
+    case MenuCommand::ScanHierarchy:
+        DaisyChainTestCB();
+        break;
     default:
         break;
     }
@@ -140,6 +168,35 @@ void Sonvard3::fillOtherMenu(MenuCommand command, QMenu& menu)
             menu.addAction(pane->toggleViewAction());
         menu.addSeparator();
         menu.addAction(T("Default Layout"), this, &Sonvard3::DefaultLayoutCB);
+    } else if (command == MenuCommand::DeviceSubmenu && HasDevices()) {
+        device::CDeviceHandler* handler = devices_->FindDeviceHandler(devices_->GetSelectedDevice());
+        if (auto* tile = handler ? dynamic_cast<deviceui::DeviceCtrl*>(handler->GetControl()) : nullptr)
+            deviceui::FillDeviceMenu(menu, *tile, false);
+    } else if (command == MenuCommand::AddDeviceMenu) {
+        AddDeviceMenu(menu);
+    }
+}
+
+void Sonvard3::AddDeviceMenu(QMenu& menu)
+{
+    constexpr int kHiddenType = 99;
+    const shell::PRODUCTNAMES products = catalog_.Products();
+    for (const int type : catalog_.DeviceTypeIds()) {
+        if (type == kHiddenType)
+            continue;
+        for (const shell::PRODUCTNAME& product : products.products) {
+            if (product.Type != type)
+                continue;
+            const auto picture = productPictures_.find(product.ProductName);
+            QImage image = picture != productPictures_.end() ? picture->second.icon : QImage();
+            if (image.isNull())
+                image = Sonvard2Img::Get(Sonvard2Img::Find("help"));
+            const std::string name = product.ProductName;
+            QAction* action = menu.addAction(QIcon(QPixmap::fromImage(image)),
+                                             T("Add Device: ") + QString::fromStdString(name));
+            action->setObjectName(QString::fromStdString("Add Device: " + name));
+            connect(action, &QAction::triggered, this, [this, type, name] { AddVirtualDeviceCB(type, name); });
+        }
     }
 }
 
@@ -199,6 +256,16 @@ std::function<void()> Sonvard3::toolbarAction(int command)
         return [this] { DefaultLayoutCB(); };
     case shell::TB_SCAN:
         return [this] { ScanNetworkCB(); };
+    case shell::TB_MUTE:
+        return [this] {
+            if (HasDevices())
+                devices_->SetMuteAll(1);
+        };
+    case shell::TB_UNMUTE:
+        return [this] {
+            if (HasDevices())
+                devices_->SetMuteAll(0);
+        };
     default:
         return {};
     }

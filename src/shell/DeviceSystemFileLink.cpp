@@ -1,0 +1,63 @@
+#include "shell/DeviceSystemFileLink.h"
+
+#include "shell/DeviceSystem.h"
+#include "shell/GroupSystem.h"
+
+#include <pugixml.hpp>
+
+namespace shell {
+
+std::vector<device::CDeviceHandler*> DeviceSystemFileLink::GetDeviceHandlers()
+{
+    std::vector<device::CDeviceHandler*> out;
+    devices.ForEachHandler([&out](device::CDeviceHandler& handler) { out.push_back(&handler); });
+    return out;
+}
+
+device::CDeviceHandler* DeviceSystemFileLink::FindDeviceHandler(int devid) { return devices.FindDeviceHandler(devid); }
+
+int DeviceSystemFileLink::GUI_AddDevice(device::DeviceInfo& info, bool isVirtual)
+{
+    return devices.GUI_AddDevice(info, isVirtual);
+}
+
+void DeviceSystemFileLink::RemoveAllDevices()
+{
+    groups.DeleteAllGroups();
+    devices.SetNotificationEnabled(false);
+    devices.GUI_DeviceClose();
+    devices.SetNotificationEnabled(true);
+}
+
+int DeviceSystemFileLink::MergeDevice(int virtualDevid, int realDevid)
+{
+    return devices.MergeDevice(virtualDevid, realDevid);
+}
+
+std::vector<device::CGroupHandler2*> DeviceSystemFileLink::GetGroupHandlers()
+{
+    std::vector<device::CGroupHandler2*> out;
+    for (int groupid : groups.GetGroupIds())
+        if (device::CGroupHandler2* group = groups.FindGroupHandler(groupid))
+            out.push_back(group);
+    return out;
+}
+
+device::CGroupHandler2* DeviceSystemFileLink::FindGroupHandler(int groupid) { return groups.FindGroupHandler(groupid); }
+
+int DeviceSystemFileLink::GUI_AddGroup(device::GroupInfo& info) { return groups.GUI_AddGroup(info); }
+
+int DeviceSystemFileLink::Group_AddDevice(int devid, const device::_GroupInfoGui& group, int channel)
+{
+    return groups.Group_AddDevice(devid, group, channel);
+}
+
+int DeviceSystemFileLink::ParseXML(pugi::xml_node) { return 0; }
+
+void DeviceSystemFileLink::PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>&)
+{
+    if (place)
+        place(info.devid);
+}
+
+} // namespace shell

@@ -1,0 +1,135 @@
+// The main window's commands on its devices: the DeviceList pane menu with real devices, the
+// daisy-chain test of three found devices linked on the simulator's bus shown in the device
+// tree, the chain turned round, and disconnect all. A screenshot of the chain goes to the build
+// tree.
+
+#include "MainWindowFixture.h"
+#include "comm/ComClass.h"
+#include "device/DeviceConstants.h"
+#include "shell/DeviceSystem.h"
+#include "sim/DescriptionObjects.h"
+#include "sim/Simulator.h"
+
+#include <QMenu>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kKelo12 = 110;
+
+class DeviceCommandsWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(description_.Load(SONVARD_SOURCE_DIR "/data/dspobj.xml", error)) << error;
+        simulator_ = std::make_unique<sim::Simulator>(description_);
+        simulator_->UseDeviceModels();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NE(simulator_->AddDevice("127.0.33." + std::to_string(i + 1), 0, kKelo12, error), nullptr) << error;
+        simulator_->Start();
+        window_ = open();
+        window_->resize(1200, 800);
+    }
+
+    void TearDown() override
+    {
+        if (window_) {
+            window_->Devices().GUI_DeviceClose(2000);
+            window_->EarlyClose();
+            window_.reset();
+        }
+        if (simulator_)
+            simulator_->Stop();
+    }
+
+    // Device index of the simulator, found and connected through a probe's link.
+    int AddFound(int index)
+    {
+        sim::SimDevice& simulated = simulator_->Device(index);
+        comm::ComClass probe(window_->GetHandlerHost().GetIOCPPool(), window_->GetGuiExecutor());
+        EXPECT_EQ(probe.Connect(0, simulated.Address(), simulated.Port()), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return probe.GetState() == comm::ComConnected; }, 5000));
+        device::DeviceInfo info;
+        info.Con.Ethernet({127, 0, 33, index + 1});
+        info.DevName = "NV-P12";
+        info.Kennung = 1;
+        shell::DeviceSystem& devices = window_->Devices();
+        devices.AddPhysicalDevice(info, &probe);
+        const int devid = devices.GetDeviceIds().back();
+        device::CDeviceHandler* handler = devices.FindDeviceHandler(devid);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (handler->GetStatus() & device::StatusOnline) != 0; }, 10000));
+        return devid;
+    }
+
+    std::vector<int> Children(int devid)
+    {
+        auto* tree = window_->findChild<QTreeWidget*>("DeviceTree");
+        std::vector<int> keys;
+        for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = tree->topLevelItem(row);
+            if (item->data(0, Qt::UserRole + 1).toInt() != devid)
+                continue;
+            for (int c = 0; c < item->childCount(); ++c)
+                keys.push_back(item->child(c)->data(0, Qt::UserRole + 1).toInt());
+        }
+        return keys;
+    }
+
+    sim::DescriptionObjects description_;
+    std::unique_ptr<sim::Simulator> simulator_;
+    std::unique_ptr<app::Sonvard3> window_;
+};
+
+TEST_F(DeviceCommandsWindowTest, DaisyChainOfFoundDevicesShowsInTheTreeAndTurnsRound)
+{
+    // Found in the order second, first, third: the cable order is first, second, third.
+    const int second = AddFound(1);
+    const int first = AddFound(0);
+    const int third = AddFound(2);
+
+    QMenu pane;
+    window_->DeviceListMenu(pane);
+    QStringList entries;
+    for (QAction* action : pane.actions())
+        entries << (action->isSeparator() ? "-" : action->objectName());
+    EXPECT_EQ(entries, (QStringList{"Scan Network", "Remove All", "-", "Disconnect All", "Reconnect All", "-",
+                                    "Scan Hierarchy"}));
+
+    window_->StartDaisyChainThread([&](int ms) {
+        if (ms >= 4000)
+            (void)QTest::qWaitFor([&] {
+                for (int devid : {first, second, third}) {
+                    std::vector<int> words;
+                    window_->Devices().FindDeviceHandler(devid)->GetObjValueI32Array(7, 23, words);
+                    if (words.size() < 3 || words[1] == 0)
+                        return false;
+                }
+                return true;
+            }, 5000);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Children(first).size() == 2; }, 5000));
+    EXPECT_EQ(Children(first), (std::vector<int>{second, third}));
+    EXPECT_EQ(window_->Devices().FindDeviceHandler(first)->GetDaisyChain(), (std::vector<int>{second, third}));
+    EXPECT_TRUE(window_->IsDeviceNodeChecked(first));
+    EXPECT_FALSE(window_->IsDeviceNodeChecked(second));
+    std::filesystem::create_directories(SONVARD_BINARY_DIR "/test-output/app");
+    window_->grab().save(SONVARD_BINARY_DIR "/test-output/app/daisy-chain.png");
+
+    window_->InvertChainDirection(first);
+    EXPECT_EQ(Children(third), (std::vector<int>{second, first}));
+
+    window_->ReconnectAllThread(false);
+    for (int devid : {first, second, third})
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return !window_->Devices().FindDeviceHandler(devid)->IsConnected();
+        }, 5000));
+}
+
+} // namespace
