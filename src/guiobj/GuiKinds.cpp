@@ -2,17 +2,31 @@
 
 #include "guiobj/AnalogMeterKind.h"
 #include "guiobj/BarGraphKind.h"
+#include "guiobj/ButtonKinds.h"
 #include "guiobj/EditKind.h"
 #include "guiobj/EditTextObj.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
 #include "guiobj/MeterKinds.h"
 #include "guiobj/MonoBitmapObj.h"
+#include "guiobj/MultiStateKinds.h"
 #include "guiobj/SliderKinds.h"
 #include "guiobj/TextKinds.h"
 #include "guiobj/TimePlotKinds.h"
 
 namespace guiobj {
+
+namespace {
+// Buttons, multi-state buttons, delay fields, tables and tab bars.
+void RegisterInputKinds(GuiObjectRegistry& registry)
+{
+    registry.RegisterTemplate<CButtonObj>(GuiType::Button);
+    registry.RegisterTemplate<CTransparentButtonObj>(GuiType::TransButton);
+    registry.RegisterTemplate<CButtonOptionObj>(GuiType::ButtonOption);
+    registry.RegisterTemplate<CNStateButtonObj>(GuiType::NStateButton);
+    registry.RegisterTemplate<CMux2to2Obj>(GuiType::Mux2to2);
+}
+} // namespace
 
 void RegisterGuiKinds()
 {
@@ -32,6 +46,7 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CUIPMeterObj>(GuiType::UipMeter);
     registry.RegisterForAll(GuiType::MonoBitmap, [] { return std::make_unique<CMonoBitmapObj>(); });
     registry.RegisterForAll(GuiType::EditText, [] { return std::make_unique<CEditTextObj>(); });
+    RegisterInputKinds(registry);
 }
 
 } // namespace guiobj
