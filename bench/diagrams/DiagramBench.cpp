@@ -1,7 +1,13 @@
 // Rendering costs of the response diagrams and the beam coverage map: a full repaint of a
 // 30-band equaliser view, one drag step of one band (recompute and repaint) and the coverage
-// map of two 64-element beams.
+// map of two 64-element beams; for the equaliser object bound to a device: a 30-band device
+// load (120 values) and one drag step from the mouse to the write leaving for the device.
 
+#include "guiobj/IIRDiagramObj.h"
+#include "model/CDispatchBase.h"
+#include "model/CDispatchObject.h"
+#include "model/ObjectList.h"
+#include "model/ObjectT.h"
 #include "widgets/CBeamCtrl.h"
 #include "maths/FilterResponse.h"
 #include "widgets/IIRDiagram.h"
@@ -88,6 +94,116 @@ void BM_BeamMap(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BeamMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A device with a 30-band equaliser block (id 80) and an equaliser object bound to it.
+class BoundEqualiser {
+public:
+    static constexpr uint16_t kEq = 80;
+    static constexpr int kBands = 30;
+
+    BoundEqualiser()
+    {
+        auto list = std::make_unique<model::ObjectList>();
+        AddInt(*list, 0, 0, 1, 0);
+        for (int b = 0; b < kBands; ++b) {
+            const int key = 4 * b + 10;
+            AddInt(*list, key, 0, 20, maths::IIR_PEAKEQ);
+            AddInt(*list, key + 1, 20, 20000, BandFrequency(b));
+            AddInt(*list, key + 2, -150, 150, 0);
+            AddInt(*list, key + 3, 100, 20000, 1000);
+        }
+        device = hub.AddObjectList(std::move(list));
+        guiobj::CInit init;
+        init.id = kEq;
+        init.vpos = 0x40000000u | 300;
+        for (int b = 0; b < kBands; ++b)
+            init.params.emplace_back("Band", std::to_string(b));
+        eq.SetDispatcher(&hub);
+        eq.Init(device, init);
+        eq.SubscribeAll();
+        eq.resize(800, 400);
+        eq.show();
+    }
+
+    // The 120 values of a device load, each band somewhat different in every round.
+    void Load(int round)
+    {
+        for (int b = 0; b < kBands; ++b) {
+            const int key = 4 * b + 10;
+            const int shift = (round + b) % 7;
+            Publish(key, (b + round) % 2 ? maths::IIR_PEAKEQ : maths::IIR_HISHELV); // every type changes
+            Publish(key + 1, BandFrequency(b) + shift);
+            Publish(key + 2, -60 + 20 * shift);
+            Publish(key + 3, 700 + 100 * shift);
+        }
+    }
+
+    void Publish(int sid, int value)
+    {
+        hub.PublishValue<int>(device, model::Obj(kEq, static_cast<uint16_t>(sid)), {value}, 0, nullptr);
+    }
+
+    model::CDispatchBase hub;
+    int device = 0;
+    guiobj::CIIRDiagramObj eq;
+
+private:
+    // Bands spread evenly over the log frequency axis, so that each handle can be picked.
+    static int BandFrequency(int band) { return static_cast<int>(30 * std::pow(1.25, band)); }
+
+    static void AddInt(model::ObjectList& list, int sid, int min, int max, int value)
+    {
+        auto object = std::make_unique<model::ObjectT<int>>(kEq, static_cast<uint16_t>(sid));
+        object->flags = model::ObjectFlag::readable | model::ObjectFlag::writeable;
+        object->min = min;
+        object->max = max;
+        object->data = {value};
+        list.Add(std::move(object));
+    }
+};
+
+// Counts what reaches the device side, as the device's handler subscribes.
+class DeviceSide final : public model::CDispatchObject0, public model::CDispatchObject<int> {
+public:
+    DeviceSide() : model::CDispatchObject<int>(this) {}
+    ~DeviceSide() override { StopDispatch(); }
+    void OnDispatch(int, model::ObjectO*, int) override { ++writes; }
+    long writes = 0;
+};
+
+void BM_IirObjectDeviceLoad(benchmark::State& state)
+{
+    BoundEqualiser bound;
+    int round = 0;
+    for (auto _ : state) {
+        bound.Load(++round);
+        bound.eq.FlushPending(); // what the next event-loop turn does: the coalesced recompute
+    }
+    state.SetItemsProcessed(state.iterations() * 4 * BoundEqualiser::kBands);
+}
+BENCHMARK(BM_IirObjectDeviceLoad)->Unit(benchmark::kMillisecond);
+
+void BM_IirObjectDragStep(benchmark::State& state)
+{
+    BoundEqualiser bound;
+    DeviceSide device;
+    const int key = 4 * 15 + 10; // a band in the middle
+    for (int field = 1; field <= 2; ++field)
+        bound.hub.Subscribe(bound.device, model::Obj(BoundEqualiser::kEq, static_cast<uint16_t>(key + field)), &device);
+    auto& eq = bound.eq;
+    const QPoint handle(eq.XToPixel(eq.GetFreq(key)), eq.YToPixel(eq.GetGain(key)));
+    SendMouse(eq, QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
+    int step = 0;
+    for (auto _ : state) {
+        const QPoint to = handle + QPoint(step % 2 ? 6 : -6, step % 2 ? -4 : 4);
+        ++step;
+        SendMouse(eq, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    }
+    SendMouse(eq, QEvent::MouseButtonRelease, handle, Qt::LeftButton, Qt::NoButton);
+    if (device.writes < state.iterations())
+        state.SkipWithError("a drag step did not reach the device");
+}
+BENCHMARK(BM_IirObjectDragStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "guiobj/EditTextObj.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
+#include "guiobj/IIRDiagramObj.h"
 #include "guiobj/MeterKinds.h"
 #include "guiobj/MonoBitmapObj.h"
 #include "guiobj/MultiStateKinds.h"
@@ -26,6 +27,13 @@ void RegisterInputKinds(GuiObjectRegistry& registry)
     registry.RegisterTemplate<CNStateButtonObj>(GuiType::NStateButton);
     registry.RegisterTemplate<CMux2to2Obj>(GuiType::Mux2to2);
 }
+
+// The diagram objects of device pages: one class for every element type of the bound parameter.
+void RegisterDiagramKinds(GuiObjectRegistry& registry)
+{
+    registry.RegisterForAll(GuiType::IirDiagram, [] { return std::make_unique<CIIRDiagramObj>(); });
+}
+
 } // namespace
 
 void RegisterGuiKinds()
@@ -47,6 +55,7 @@ void RegisterGuiKinds()
     registry.RegisterForAll(GuiType::MonoBitmap, [] { return std::make_unique<CMonoBitmapObj>(); });
     registry.RegisterForAll(GuiType::EditText, [] { return std::make_unique<CEditTextObj>(); });
     RegisterInputKinds(registry);
+    RegisterDiagramKinds(registry);
 }
 
 } // namespace guiobj

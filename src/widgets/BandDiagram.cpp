@@ -121,8 +121,10 @@ int BandDiagram::SetType(int id, int type)
     VALUE handle(freq, gain);
     handle.flags |= VF_LABEL_NAME;
     stage.values = {handle};
-    SetGain(id, gain, true, false);
-    SetQ(id, q, true, false);
+    // No recompute here: the stage still has its old type. Callers that show the new type
+    // recompute it (ChangeType with refresh, AddBand with update).
+    SetGain(id, gain, false, false);
+    SetQ(id, q, false, false);
     GRAPH& updated = GraphAt(index);
     updated.linewidth = 1;
     updated.type = type;

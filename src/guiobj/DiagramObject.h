@@ -1,0 +1,126 @@
+#pragma once
+
+// The frame shared by the diagram objects of a device page (equaliser, FIR, crossover,
+// dynamics, FIR viewer, beam map): a widget W bound to the control's own parameter (the first
+// subscription, whose device and id every write uses), receivers for int and float values that
+// both reach OnGuiDispatch, and the writes through the hub with the object as sender.
+// GUI thread only.
+
+#include "guiobj/CBaseT.h"
+#include "guiobj/CObjectBase.h"
+#include "guiobj/GuiDispatch.h"
+#include "model/CDispatchBase.h"
+#include "model/DispatchFlags.h"
+#include "model/ObjectList.h"
+#include "model/ObjectT.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace guiobj {
+
+// Flag of the values a diagram writes while the user still drags: the hub tells only the
+// parameter's own subscribers.
+inline constexpr int kDragFlag = model::DispatchFlag::OwnSetOnly;
+
+// Frequency points of a response widget as constructed; Init sets the working count.
+inline constexpr int kDiagramConstructionPoints = 256;
+
+// A response widget constructed with its construction point count, so that CBaseT can make it.
+template <typename W>
+class PointsWidget : public W {
+public:
+    PointsWidget() : W(kDiagramConstructionPoints) {}
+};
+
+template <typename W>
+class DiagramObject : public CBaseT<W>, public GuiDispatch<int>, public GuiDispatch<float>, public CObjectBase0 {
+public:
+    DiagramObject() : GuiDispatch<int>(this), GuiDispatch<float>(this), CObjectBase0(this) {}
+
+    void SetZoom(float) override {}
+    void Clear() override {}
+
+    // The diagram's title.
+    const char* GetLabel() const override
+    {
+        labelText_ = W::title.toStdString();
+        return labelText_.c_str();
+    }
+    int SetLabel(const char* text) override
+    {
+        W::title = QString::fromUtf8(text ? text : "");
+        W::Refresh();
+        return 0;
+    }
+    void SetReadOnly(bool readOnly) override { W::SetEditable(!readOnly); }
+    bool IsReadOnly() const { return !W::IsEditable(); }
+
+    // Values of both receivers arrive here; the object tells them apart by the parameter's class.
+    int OnGuiDispatch(int device, const model::ObjectO& object, int flags) override = 0;
+
+    bool writable = true; // the object may write to its device
+
+protected:
+    const model::Subscription* First() const
+    {
+        const auto& subscriptions = CBase::GetSubscriptions();
+        return subscriptions.empty() ? nullptr : &subscriptions.front();
+    }
+    bool HasSubscription() const { return First() != nullptr; }
+    bool MayWrite() const { return writable && First() && CBase::GetDispatcher(); }
+
+    // The object list of the object's device, or null.
+    std::shared_ptr<model::ObjectList> DeviceList() const
+    {
+        const model::Subscription* first = First();
+        model::CDispatchBase* hub = CBase::GetDispatcher();
+        return first && hub ? hub->FindObjectList(first->device) : nullptr;
+    }
+
+    // The device's int parameter (control id, sid), or null.
+    const model::ObjectT<int>* IntParameter(const model::ObjectList* list, int sid) const
+    {
+        if (!list)
+            return nullptr;
+        return const_cast<model::ObjectList*>(list)->FindObjectT<int>(model::Obj(First()->id, sid).Key());
+    }
+
+    // Writes v to (control id, sid) of the device, kept inside the parameter's range when the
+    // device lists the parameter with one.
+    void PublishInt(int sid, int v, int flags)
+    {
+        if (!MayWrite())
+            return;
+        const auto list = DeviceList();
+        if (const model::ObjectT<int>* parameter = IntParameter(list.get(), sid);
+            parameter && parameter->min <= parameter->max)
+            v = std::clamp(v, parameter->min, parameter->max);
+        const model::Subscription& first = *First();
+        CBase::GetDispatcher()->template PublishValue<int>(first.device, model::Obj(first.id, sid), {v}, flags, this);
+    }
+    void PublishFloats(int id, int sid, const std::vector<float>& values, int flags)
+    {
+        if (!MayWrite())
+            return;
+        CBase::GetDispatcher()->template PublishValue<float>(First()->device, model::Obj(id, sid), values, flags,
+                                                             this);
+    }
+
+    // Both value pulls with the full-update flag (the char receiver does not act).
+    void PullAll()
+    {
+        GuiDispatch<int>::RefreshFromHub();
+        GuiDispatch<float>::RefreshFromHub();
+    }
+
+    // A control whose vertical extent (second position value minus first) is below 100.
+    bool IsShort() const { return LogPosB(CBase::init.vpos) - LogPosA(CBase::init.vpos) < 100; }
+
+private:
+    mutable std::string labelText_;
+};
+
+} // namespace guiobj

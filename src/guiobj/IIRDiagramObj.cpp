@@ -1,0 +1,184 @@
+#include "guiobj/IIRDiagramObj.h"
+
+#include "base/Log.h"
+#include "guiobj/BandBinding.h"
+#include "model/DispatchFlags.h"
+#include "widgets/CDiagram.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace guiobj {
+
+namespace {
+
+using widgets::FilterDiagramBase;
+
+constexpr float kFreqLow = 20, kFreqHigh = 80000;
+constexpr float kGainLow = -20, kGainHigh = 20;
+constexpr float kQLow = 0.05f, kQHigh = 100;
+constexpr float kScaleMarginDb = 5;
+constexpr int kResponsePoints = 2048;
+// Plausible device values; a drag outside them is logged.
+constexpr int kPlausibleFreqLow = 10, kPlausibleFreqHigh = 100000;
+constexpr double kPlausibleGainLow = -20.0, kPlausibleGainHigh = 15.0;
+
+QColor ToQColor(maths::Rgb c) { return QColor(c.red, c.green, c.blue); }
+
+BandRanges StartingRanges()
+{
+    BandRanges r;
+    r.frequency = {kFreqLow, kFreqHigh};
+    r.gain = {kGainLow, kGainHigh};
+    r.q = {kQLow, kQHigh};
+    return r;
+}
+
+} // namespace
+
+CIIRDiagramObj::CIIRDiagramObj()
+{
+    SetWhenChange([this](int id, int what, std::uint32_t drag) { ParamChangeCB(id, what, drag != 0); });
+    title = "IIRDiagram";
+    xname = "Freq [Hz]";
+    yname = "Gain [dB]";
+    SetXLog(true);
+    SetYLog(false);
+}
+
+bool CIIRDiagramObj::Init(int device, const CInit& descriptor)
+{
+    RemoveAllGraphs(false);
+    bands_.clear();
+    CBase::Init(device, descriptor);
+    limits = {5, 100000, 100, -100};
+    limited = true;
+    ApplyEditLimits(*this, StartingRanges());
+    SetScale({10, 2 * kFreqHigh, kGainHigh + kScaleMarginDb, kGainLow - kScaleMarginDb}, true);
+    AddFilter(FilterDiagramBase::STAGE_SUMMATION, 1000.0f, 0.0f, 10.0f, QColor(127, 0, 0), QColor(255, 0, 0), true, -1,
+              true);
+    liveupdate = true;
+    for (int band : BandNumbers(descriptor, "Band", 0, kMaxBand))
+        AddBand(band, true);
+    for (int band : BandNumbers(descriptor, "VBand", 0, kMaxBand))
+        AddBand(band, false);
+    if (descriptor.FindParam("Readonly"))
+        SetReadOnly(true);
+    SetResolution(kResponsePoints);
+    if (IsShort()) {
+        SetYSteps({10});
+        SetScale(GetScale(), false);
+    }
+    Refresh();
+    return true;
+}
+
+bool CIIRDiagramObj::Refresh()
+{
+    const auto list = DeviceList();
+    if (!list)
+        return false;
+    const BandRanges ranges = CollectBandRanges(list.get(), First()->id, BandKeys(), StartingRanges());
+    ApplyEditLimits(*this, ranges);
+    SetScale({10, 2 * ranges.frequency.high, ranges.gain.high + kScaleMarginDb, ranges.gain.low - kScaleMarginDb},
+             true);
+    PullAll();
+    stages_.Flush();
+    return true;
+}
+
+int CIIRDiagramObj::OnGuiDispatch(int, const model::ObjectO& object, int)
+{
+    const auto* parameter = dynamic_cast<const model::ObjectT<int>*>(&object);
+    if (!parameter)
+        return 0; // the float and char receivers do not act
+    if (parameter->data.empty())
+        return -1;
+    return ShowBandValue(*this, stages_, object.sid, parameter->data.front());
+}
+
+bool CIIRDiagramObj::AddBand(int band, bool editable)
+{
+    // Band numbers are never negative; the group equaliser handling sends none.
+    if (!HasSubscription() || band < 0)
+        return false;
+    const int key = maths::BandKey(band);
+    if (HoldsKey(key))
+        return false;
+    const model::Subscription first = *First();
+    for (int field = 0; field < 4; ++field)
+        Subscribe(first.device, first.id, key + field);
+    const maths::Rgb curve = maths::EqBandColour(band);
+    const int stage = AddFilter(0, 1000.0f, 10.0f, 10.0f, ToQColor(curve), ToQColor(maths::HandleColour(curve)), false,
+                                key, editable);
+    bands_.emplace_back(stage, editable);
+    stages_.Mark(stage);
+    Refresh();
+    return true;
+}
+
+bool CIIRDiagramObj::RemoveBand(int band)
+{
+    if (band < 0) {
+        while (!bands_.empty())
+            RemoveKey(bands_.back().first);
+        return true;
+    }
+    const int key = maths::BandKey(band);
+    if (!HoldsKey(key))
+        return false;
+    RemoveKey(key);
+    return true;
+}
+
+bool CIIRDiagramObj::HasBand(int band) const
+{
+    return HasSubscription() && band >= 0 && HoldsKey(maths::BandKey(band));
+}
+
+std::vector<int> CIIRDiagramObj::BandKeys() const
+{
+    std::vector<int> keys;
+    for (const auto& [key, editable] : bands_)
+        keys.push_back(key);
+    return keys;
+}
+
+bool CIIRDiagramObj::HoldsKey(int key) const
+{
+    return std::any_of(bands_.begin(), bands_.end(), [key](const auto& entry) { return entry.first == key; });
+}
+
+void CIIRDiagramObj::RemoveKey(int key)
+{
+    RemoveStage(key);
+    if (const model::Subscription* first = First()) {
+        const model::Subscription own = *first;
+        for (int field = 0; field < 4; ++field)
+            Unsubscribe(own.device, own.id, key + field);
+    }
+    std::erase_if(bands_, [key](const auto& entry) { return entry.first == key; });
+}
+
+void CIIRDiagramObj::ParamChangeCB(int stageId, int code, int drag)
+{
+    if (!MayWrite() || !HoldsKey(stageId))
+        return;
+    const auto write = BandWriteOf(*this, stageId, code);
+    if (!write)
+        return;
+    if (write->field == maths::BandField::Frequency
+        && (write->value < kPlausibleFreqLow || write->value > kPlausibleFreqHigh))
+        SV_LOG(base::LogWarning, "CIIRDiagramObj::ParamChangeCB: ERROR FREQ=", write->value);
+    if (write->field == maths::BandField::Gain) {
+        const double db = write->value / 10.0;
+        if (db < kPlausibleGainLow || db > kPlausibleGainHigh) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.1f", db);
+            SV_LOG(base::LogWarning, "CIIRDiagramObj::ParamChangeCB: ERROR GAIN=", text);
+        }
+    }
+    PublishInt(write->sid, write->value, drag ? kDragFlag : 0);
+}
+
+} // namespace guiobj

@@ -1,0 +1,88 @@
+#pragma once
+
+// The number side of the device-page diagrams: where an equaliser band's parameters sit, the
+// conversions between device units and diagram units, band colours, the value ranges a device
+// reports for its bands, FIR magnitudes in dB and the split of a beam-steered column into two
+// sections. Pure functions, no GUI.
+
+#include "maths/HsvColor.h"
+
+#include <optional>
+#include <string_view>
+
+namespace maths {
+
+// Band n of an equaliser block with id `id` uses the parameters (id, 4n + 10) type,
+// (id, 4n + 11) frequency in Hz, (id, 4n + 12) gain in tenths of a dB and (id, 4n + 13) Q in
+// thousandths. The key 4n + 10 is also the band's stage id in the diagram.
+inline constexpr int kFirstBandSid = 10;
+inline constexpr int kBandSidStride = 4;
+
+enum class BandField { Type = 0, Frequency = 1, Gain = 2, Q = 3 };
+
+inline constexpr int BandKey(int band) { return kBandSidStride * band + kFirstBandSid; }
+
+// The band a parameter sid belongs to: its key and which of the four fields it is; nothing for
+// sids below the first band.
+struct BandSlot {
+    int band = 0;
+    int key = 0;
+    BandField field = BandField::Type;
+};
+std::optional<BandSlot> BandSlotOf(int sid);
+
+// Device units to diagram units and back. Gain and Q go back to the nearest whole tenth and
+// thousandth, so that a device value survives the trip; frequency truncates toward zero.
+inline float GainDb(int tenths) { return static_cast<float>(tenths / 10.0); }
+inline float QValue(int thousandths) { return static_cast<float>(thousandths / 1000.0); }
+int GainTenths(float db);
+int QThousandths(float q);
+int FrequencyHz(float hz);
+// A diagram value in device units, by field (the type passes through).
+int BandDeviceValue(BandField field, float value);
+
+// Curve colour of equaliser band n: a fixed table for bands 0..27, hues in ten steps above.
+Rgb EqBandColour(int band);
+// Curve colour of the other diagrams' bands and curves: ten hues, repeating.
+Rgb HueBandColour(int band);
+// The handle colour of a curve: each channel halved, truncated.
+Rgb HandleColour(Rgb curve);
+
+// The leading decimal integer of an attribute text (blanks skipped, optional sign); nothing
+// when the text does not start with digits.
+std::optional<int> LeadingDecimal(std::string_view text);
+
+// A value range collected from several parameters: the first range taken replaces the
+// starting one, later ones widen it.
+struct CollectedRange {
+    float low = 0;
+    float high = 0;
+    bool first = true;
+
+    void Take(float min, float max);
+};
+
+// FIR response magnitudes: shown in dB with a floor, written back as linear magnitudes. A point
+// on the floor is written as 0, so that a stored zero survives an edit of another point.
+inline constexpr float kFirFloorDb = -130.0f;
+float FirMagnitudeDb(float magnitude);
+float FirMagnitudeOf(float db);
+
+// A column of `total` elements split into a first section of the requested count and a second
+// section of the rest. A request that leaves fewer than 4 elements gives the whole column to
+// the first section and none to the second. Counts outside 0..64 make the split invalid.
+inline constexpr int kMaxSectionElements = 64;
+inline constexpr int kMinSecondSection = 4;
+inline constexpr float kElementPitchM = 0.1f;
+
+struct ColumnSplit {
+    int first = 0;
+    int second = 0;
+    bool valid = false;
+
+    float FirstLength() const { return static_cast<float>(first) * kElementPitchM; }
+    float SecondLength() const { return static_cast<float>(second) * kElementPitchM; }
+};
+ColumnSplit SplitColumn(int total, int requested);
+
+} // namespace maths
