@@ -3,6 +3,7 @@
 #include "guiobj/AnalogMeterKind.h"
 #include "guiobj/BarGraphKind.h"
 #include "guiobj/ButtonKinds.h"
+#include "guiobj/DelayKind.h"
 #include "guiobj/EditKind.h"
 #include "guiobj/EditTextObj.h"
 #include "guiobj/GuiObjectRegistry.h"
@@ -12,6 +13,8 @@
 #include "guiobj/MonoBitmapObj.h"
 #include "guiobj/MultiStateKinds.h"
 #include "guiobj/SliderKinds.h"
+#include "guiobj/TabKind.h"
+#include "guiobj/TableKinds.h"
 #include "guiobj/TextKinds.h"
 #include "guiobj/TimePlotKinds.h"
 
@@ -26,6 +29,10 @@ void RegisterInputKinds(GuiObjectRegistry& registry)
     registry.RegisterTemplate<CButtonOptionObj>(GuiType::ButtonOption);
     registry.RegisterTemplate<CNStateButtonObj>(GuiType::NStateButton);
     registry.RegisterTemplate<CMux2to2Obj>(GuiType::Mux2to2);
+    registry.RegisterTemplate<CDelayObj>(GuiType::Delay);
+    registry.RegisterTemplate<CArrayCtrlObj>(GuiType::ArrayCtrl);
+    registry.RegisterTemplate<CValueTableCtrlOb>(GuiType::ValueTable);
+    registry.RegisterTemplate<CTabControlObj>(GuiType::Tab);
 }
 
 // The diagram objects of device pages: one class for every element type of the bound parameter.

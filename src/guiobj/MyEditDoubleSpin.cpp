@@ -210,7 +210,9 @@ void MyEditDoubleSpin::placeButtons()
 {
     up.setVisible(spinShown);
     down.setVisible(spinShown);
-    setTextMargins(0, 0, spinShown ? kSpinWidth : 0, 0);
+    QMargins margins = textMargins();
+    margins.setRight(spinShown ? kSpinWidth : 0);
+    setTextMargins(margins);
     if (!spinShown)
         return;
     const int half = height() / 2;
