@@ -281,7 +281,8 @@ int Simulator::PollOnce(int timeoutMs)
             ReadClient(client);
         if (DeviceBehaviour* behaviour = client.device->Behaviour(); behaviour && !client.closed) {
             auto streamed = behaviour->TakeStream(*client.device, std::chrono::steady_clock::now());
-            if (!streamed.empty())
+            // A silent device sends nothing at all, streamed data included.
+            if (!streamed.empty() && !client.device->Faults().silent)
                 Queue(client, std::move(streamed), false);
         }
         if (!client.closed)

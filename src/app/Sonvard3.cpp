@@ -3,6 +3,7 @@
 #include "IOCP/IOCPPool.h"
 #include "app/DeEncrypter.h"
 #include "app/DockLayoutFile.h"
+#include "app/MenuBuilder.h"
 #include "app/OldGuiImport.h"
 #include "app/PasswordDlg2C.h"
 #include "app/ProductPages.h"
@@ -163,29 +164,6 @@ QImage Sonvard3::LoadImageFile(const QString& name) const
     return image;
 }
 
-void Sonvard3::buildMenus()
-{
-    QMenu* file = menuBar()->addMenu(T("File"));
-    file->addAction(T("Exit"), this, &QWidget::close);
-    QMenu* settings = menuBar()->addMenu(T("Settings"));
-    settings->addAction(T("User Mode"), this, [this] {
-        env_.login.ChangeUserMode(env_.identity);
-        setWindowTitle(SetTitle());
-    });
-    QMenu* tools = menuBar()->addMenu(T("Tools"));
-    tools->addAction(QIcon(QPixmap::fromImage(Sonvard2Img::Get(Sonvard2Img::Find("crypt")))), T("Encryption Dialog"),
-                     crypter_, &QWidget::show);
-    if (shell::IsManufacturerMode() || shell::IsDebugMode()) {
-        QMenu* admin = menuBar()->addMenu(T("Admin"));
-        admin->addAction(QStringLiteral("ImportOldGui"), this, [this] {
-            ImportOldGuis(env_.paths.programDir, userFile("temp"), hub_,
-                          [this](const std::string& text) { env_.prompter.Exclamation(this, T(text)); });
-        });
-    }
-    QMenu* help = menuBar()->addMenu(T("Help"));
-    help->addAction(T("About"), this, &Sonvard3::AboutCB);
-}
-
 void Sonvard3::buildToolbar()
 {
     toolbar_ = addToolBar(QStringLiteral("toolbar"));
@@ -222,30 +200,6 @@ void Sonvard3::fillToolbar(const std::vector<shell::ToolbarItem>& items)
         if (image.isNull())
             image = Sonvard2Img::Get(info->defaultImage);
         addToolbarCommand(item.command, T(item.label), image);
-    }
-}
-
-void Sonvard3::addToolbarCommand(int command, const QString& label, const QImage& image)
-{
-    if (command == shell::TB_SEPARATOR) {
-        toolbar_->addSeparator();
-        return;
-    }
-    QAction* action = toolbar_->addAction(QIcon(QPixmap::fromImage(image)), label);
-    action->setObjectName(QString::fromUtf8(shell::FindToolbarCommand(command)->tag.data()));
-    if (command == shell::TB_EXIT)
-        connect(action, &QAction::triggered, this, &QWidget::close);
-    else if (command == shell::TB_DEFAULT)
-        connect(action, &QAction::triggered, this, &Sonvard3::DefaultLayoutCB);
-    else
-        action->setEnabled(false); // the commands of the devices and systems come with their subsystems
-}
-
-void Sonvard3::DefaultToolBar()
-{
-    for (int command : {int(shell::TB_DEFAULT), int(shell::TB_SEPARATOR), int(shell::TB_EXIT)}) {
-        const auto* info = shell::FindToolbarCommand(command);
-        addToolbarCommand(command, T(info->title), Sonvard2Img::Get(info->defaultImage));
     }
 }
 
@@ -286,6 +240,8 @@ void Sonvard3::DockInit()
     deviceTree_ = new QTreeWidget;
     deviceTree_->setObjectName("DeviceTree");
     deviceTree_->setHeaderHidden(true);
+    deviceTree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(deviceTree_, &QWidget::customContextMenuRequested, this, &Sonvard3::showDeviceListMenu);
     auto* root = new QTreeWidgetItem(deviceTree_, QStringList(T("Interfaces")));
     root->setIcon(0, QIcon(QPixmap::fromImage(Sonvard2Img::Get(kInterfaceImage))));
     addPane("DeviceList", deviceTree_, {300, 200});

@@ -26,12 +26,14 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 
 class QDockWidget;
+class QMenu;
 class QToolBar;
 class QTreeWidget;
 
@@ -43,11 +45,15 @@ class IOCPPool;
 }
 namespace shell {
 struct ManufacturerIdentity;
+struct MenuEntry;
+struct MenuState;
+enum class MenuCommand;
 }
 
 namespace app {
 
 class DeEncrypter;
+class MenuBuilder;
 class PasswordDlg2C;
 class Prompter;
 class VersionDlgC;
@@ -104,6 +110,19 @@ public:
     bool AreDevicesAvailable() override;
     void BroadcastNotify(uint32_t low, uint32_t high) override;
 
+    // Menus, toolbar and their commands (Sonvard3Menus.cpp) ------------------------------------
+    // The state the menus are built from.
+    shell::MenuState GetMenuState() const;
+    // Sets the UI language and the menu bar anew.
+    void SetLanguageCB(int code);
+    // Opens "Manual.pdf" of the program folder.
+    void OpenManual();
+    // The DeviceList pane's context menu, filled for the present state (shown by the caller).
+    void DeviceListMenu(QMenu& menu);
+    // Ignores mouse input while a command runs; any thread.
+    void SetMouseLock(bool on);
+    void ReleaseMouseCB() { SetMouseLock(false); }
+
 signals:
     void LoadingFinished();
 
@@ -119,6 +138,12 @@ private:
     void fillToolbar(const std::vector<shell::ToolbarItem>& items);
     void addToolbarCommand(int command, const QString& label, const QImage& image);
     void DefaultToolBar();
+    void runMenuCommand(const shell::MenuEntry& entry);
+    bool isMenuCommandReady(shell::MenuCommand command) const;
+    void fillOtherMenu(shell::MenuCommand command, QMenu& menu);
+    // The toolbar command's action; none for commands whose part is not there yet.
+    std::function<void()> toolbarAction(int command);
+    void showDeviceListMenu(const QPoint& at);
     QDockWidget* addPane(const char* title, QWidget* content, QSize minimum);
     void restoreDockLayout();
     void startLoading();
@@ -137,6 +162,7 @@ private:
     std::unique_ptr<MainProgress> progress_;
     std::unique_ptr<AppHandlerHost> handlerHost_;
     std::unique_ptr<AppFileServices> fileServices_;
+    std::unique_ptr<MenuBuilder> menus_;
     QToolBar* toolbar_ = nullptr;
     QTreeWidget* deviceTree_ = nullptr;
     std::vector<QDockWidget*> panes_;

@@ -214,9 +214,17 @@ std::vector<int> CDeviceHandler::GetGroupVerifyInfo()
     return values;
 }
 
-void CDeviceHandler::SetDaisyChain(const std::vector<int>& chain) { daisyChain = chain; }
+void CDeviceHandler::SetDaisyChain(const std::vector<int>& chain)
+{
+    std::lock_guard lock(daisyChainLock);
+    daisyChain = chain;
+}
 
-std::vector<int> CDeviceHandler::GetDaisyChain() { return daisyChain; }
+std::vector<int> CDeviceHandler::GetDaisyChain()
+{
+    std::lock_guard lock(daisyChainLock);
+    return daisyChain;
+}
 
 std::string CDeviceHandler::DumpDevice()
 {

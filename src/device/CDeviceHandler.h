@@ -360,6 +360,8 @@ protected:
     std::atomic<int> nNotifyTime{0};
     std::atomic<int> nBlinkTime{0};
     bool bUpdateMute = false;
+    // Set by the daisy-chain test's job thread, read by the designer on the GUI thread.
+    mutable std::mutex daisyChainLock;
     std::vector<int> daisyChain;
     int nModeWord = 0;
     DeviceFileServices* pFiles = nullptr;

@@ -2,6 +2,7 @@
 // encryption dialog's runs, and the main window's panes, title and toolbar by settings.
 
 #include "app/AppFileServices.h"
+#include "MainWindowFixture.h"
 #include "app/AppOptions.h"
 #include "app/MainProgress.h"
 #include "app/QtGuiExecutor.h"
@@ -104,56 +105,6 @@ TEST(AppFileServicesTest, ProgressFromAWorkerReachesTheWindowOnTheGuiThread)
     services.EndProgress(); // on the GUI thread: at once
     EXPECT_EQ(services.GetProgramFolder(), "/program");
 }
-
-// A main window over a copy of the built program folder, with its own user folder.
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        guiobj::RegisterGuiKinds();
-        std::filesystem::copy(SONVARD_BINARY_DIR "/data", (programDir_.path() + "/data").toStdString(),
-                              std::filesystem::copy_options::recursive);
-        identity_.ManufacturerId = 2;
-        identity_.ManufacturerName = "Nordvik Audio Systems";
-        identity_.FileKey = identity_.keys.GuiFilesKey(identity_.ManufacturerName);
-        options_.loopbackOnly = true; // tests never send beyond loopback
-        options_.autoCloseMs = 0;
-    }
-
-    std::unique_ptr<app::Sonvard3> open()
-    {
-        app::ProgramPaths paths{(programDir_.path() + "/data").toStdString(), userDir_.path().toStdString(), "sonvard"};
-        auto window = std::make_unique<app::Sonvard3>(app::Sonvard3::Environment{paths, identity_, login_, options_, prompter_});
-        window->Init();
-        QSignalSpy loaded(window.get(), &app::Sonvard3::LoadingFinished);
-        window->show();
-        EXPECT_TRUE(loaded.wait(20000));
-        return window;
-    }
-
-    void storeSettings(shell::MainSettings settings)
-    {
-        std::string error;
-        ASSERT_TRUE(platform::WriteFileAtomically(userDir_.path().toStdString() + "/config.bin",
-                                                  shell::EncodeMainSettings(settings), error));
-    }
-
-    static std::vector<std::string> paneNames(app::Sonvard3& window)
-    {
-        std::vector<std::string> names;
-        for (QDockWidget* pane : window.findChildren<QDockWidget*>())
-            if (window.dockWidgetArea(pane) == Qt::LeftDockWidgetArea)
-                names.push_back(pane->objectName().toStdString());
-        return names;
-    }
-
-    QTemporaryDir programDir_;
-    QTemporaryDir userDir_;
-    shell::ManufacturerIdentity identity_;
-    app::AppOptions options_;
-    app::Prompter prompter_{true};
-    app::PasswordDlg2C login_{{}, "", prompter_};
-};
 
 TEST_F(MainWindowTest, FreshStartDocksEveryPaneLeftAndKeepsTheLayout)
 {

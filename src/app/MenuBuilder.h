@@ -1,0 +1,41 @@
+#pragma once
+
+// Turns the menu tables into Qt menus: each entry becomes an action with its translated text
+// and image; a submenu is filled afresh each time it opens, from the state of that moment.
+// GUI thread only.
+
+#include "shell/MainMenus.h"
+
+#include <functional>
+
+class QMenu;
+class QMenuBar;
+
+namespace app {
+
+class MenuBuilder {
+public:
+    struct Hooks {
+        std::function<shell::MenuState()> state;
+        std::function<void(const shell::MenuEntry&)> run;
+        // False for entries whose dialog is not there yet: they are shown disabled.
+        std::function<bool(shell::MenuCommand)> available;
+        // Fills the submenus that the tables do not hold (windows, device, handler submenus).
+        std::function<void(shell::MenuCommand, QMenu&)> fillOther;
+    };
+
+    explicit MenuBuilder(Hooks hooks) : hooks_(std::move(hooks)) {}
+
+    // Sets the bar's top entries anew.
+    void SetMenuBar(QMenuBar& bar);
+    // Replaces the menu's entries.
+    void Fill(QMenu& menu, const std::vector<shell::MenuEntry>& entries);
+
+private:
+    void addSubmenu(QMenu* submenu, shell::MenuCommand command);
+    void fillSubmenu(QMenu& submenu, shell::MenuCommand command);
+
+    Hooks hooks_;
+};
+
+} // namespace app

@@ -1,0 +1,186 @@
+// The main window's menus, built-in toolbar and the small actions they call.
+
+#include "app/Sonvard3.h"
+
+#include "app/DeEncrypter.h"
+#include "app/MenuBuilder.h"
+#include "app/OldGuiImport.h"
+#include "app/PasswordDlg2C.h"
+#include "app/Prompter.h"
+#include "app/Sonvard2Img.h"
+#include "app/Tr.h"
+#include "base/Log.h"
+#include "shell/MainMenus.h"
+#include "shell/ManufacturerIdentity.h"
+#include "shell/Translation.h"
+#include "shell/UserModes.h"
+
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QThread>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace app {
+
+using shell::MenuCommand;
+
+shell::MenuState Sonvard3::GetMenuState() const
+{
+    shell::MenuState state;
+    state.liteVersion = LiteVersion;
+    state.manufacturerMode = shell::IsManufacturerMode();
+    state.debugMode = shell::GetLoginObject() != nullptr && shell::IsDebugMode();
+    state.systemEditable = settings_.systemEditable != 0;
+    state.userCanEditPresetLibrary = settings_.UserCanEditPresetLibrary;
+    state.userCanEditSpeakerLibrary = settings_.UserCanEditSpeakerLibrary;
+    state.englishLanguage = shell::GetLanguage() == shell::Language::English;
+    state.manufacturerId = env_.identity.ManufacturerId;
+    return state;
+}
+
+void Sonvard3::buildMenus()
+{
+    if (!menus_) {
+        menus_ = std::make_unique<MenuBuilder>(MenuBuilder::Hooks{
+            [this] { return GetMenuState(); }, [this](const shell::MenuEntry& entry) { runMenuCommand(entry); },
+            [this](MenuCommand command) { return isMenuCommandReady(command); },
+            [this](MenuCommand command, QMenu& menu) { fillOtherMenu(command, menu); }});
+    }
+    menus_->SetMenuBar(*menuBar());
+}
+
+bool Sonvard3::isMenuCommandReady(MenuCommand command) const
+{
+    switch (command) {
+    case MenuCommand::Exit:
+    case MenuCommand::UserMode:
+    case MenuCommand::LanguageMenu:
+    case MenuCommand::English:
+    case MenuCommand::Encrypt:
+    case MenuCommand::ImportOldGui:
+    case MenuCommand::About:
+    case MenuCommand::SoftwareManual:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Sonvard3::runMenuCommand(const shell::MenuEntry& entry)
+{
+    switch (entry.command) {
+    case MenuCommand::Exit:
+        close();
+        break;
+    case MenuCommand::UserMode:
+        env_.login.ChangeUserMode(env_.identity);
+        setWindowTitle(SetTitle());
+        break;
+    case MenuCommand::English:
+        SetLanguageCB(shell::kLanguageEnglishUS);
+        break;
+    case MenuCommand::Encrypt:
+        crypter_->show();
+        break;
+    case MenuCommand::ImportOldGui:
+        ImportOldGuis(env_.paths.programDir, userFile("temp"), hub_,
+                      [this](const std::string& text) { env_.prompter.Exclamation(this, T(text)); });
+        break;
+    case MenuCommand::About:
+        AboutCB();
+        break;
+    case MenuCommand::SoftwareManual:
+        OpenManual();
+        break;
+    default:
+        break;
+    }
+}
+
+void Sonvard3::fillOtherMenu(MenuCommand command, QMenu& menu)
+{
+    if (command == MenuCommand::WindowsMenu) {
+        for (QDockWidget* pane : panes_)
+            menu.addAction(pane->toggleViewAction());
+        menu.addSeparator();
+        menu.addAction(T("Default Layout"), this, &Sonvard3::DefaultLayoutCB);
+    }
+}
+
+void Sonvard3::SetLanguageCB(int code)
+{
+    if (code == shell::kLanguageEnglishUS)
+        shell::SetLanguage(shell::Language::English);
+    buildMenus();
+}
+
+void Sonvard3::OpenManual()
+{
+    // The manual lies in the program folder, whatever the current folder is.
+    const QString path = QString::fromStdString(env_.paths.programDir) + "/Manual.pdf";
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        SV_LOG(base::LogWarning, "Sonvard3::OpenManual: cannot open ", path.toStdString());
+}
+
+void Sonvard3::DeviceListMenu(QMenu& menu) { menus_->Fill(menu, shell::DeviceListMenu(GetMenuState())); }
+
+void Sonvard3::showDeviceListMenu(const QPoint& at)
+{
+    QMenu menu(this);
+    DeviceListMenu(menu);
+    menu.exec(deviceTree_->viewport()->mapToGlobal(at));
+}
+
+void Sonvard3::SetMouseLock(bool on)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, on] { SetMouseLock(on); }, Qt::QueuedConnection);
+        return;
+    }
+    setAttribute(Qt::WA_TransparentForMouseEvents, on);
+}
+
+// Toolbar ----------------------------------------------------------------------------------------
+
+std::function<void()> Sonvard3::toolbarAction(int command)
+{
+    switch (command) {
+    case shell::TB_EXIT:
+        return [this] { close(); };
+    case shell::TB_DEFAULT:
+        return [this] { DefaultLayoutCB(); };
+    default:
+        return {};
+    }
+}
+
+void Sonvard3::addToolbarCommand(int command, const QString& label, const QImage& image)
+{
+    if (command == shell::TB_SEPARATOR) {
+        toolbar_->addSeparator();
+        return;
+    }
+    QAction* action = toolbar_->addAction(QIcon(QPixmap::fromImage(image)), label);
+    action->setObjectName(QString::fromUtf8(shell::FindToolbarCommand(command)->tag.data()));
+    if (auto run = toolbarAction(command))
+        connect(action, &QAction::triggered, this, std::move(run));
+    else
+        action->setEnabled(false); // its command comes with its part of the program
+}
+
+void Sonvard3::DefaultToolBar()
+{
+    const shell::DefaultToolbarPlan plan = shell::DefaultToolBar(GetMenuState());
+    for (int command : plan.commands) {
+        const auto* info = shell::FindToolbarCommand(command);
+        const QString title = plan.translated ? T(info->title)
+                                              : QString::fromUtf8(info->title.data(), int(info->title.size()));
+        addToolbarCommand(command, title, Sonvard2Img::Get(info->defaultImage));
+    }
+}
+
+} // namespace app

@@ -1,0 +1,95 @@
+// The main window's menu bar, its menus as they open, the DeviceList pane menu and the built-in
+// toolbar in its two forms (screenshots in the build tree's test-output folder).
+
+#include "MainWindowFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+Texts TextsOf(const QList<QAction*>& actions)
+{
+    Texts texts;
+    for (const QAction* action : actions)
+        texts.push_back(action->isSeparator() ? "-" : action->objectName().toStdString());
+    return texts;
+}
+
+QMenu* Opened(app::Sonvard3& window, const char* name)
+{
+    QMenu* menu = window.menuBar()->findChild<QMenu*>(name);
+    if (menu)
+        emit menu->aboutToShow();
+    return menu;
+}
+
+void Screenshot(app::Sonvard3& window, const QString& name)
+{
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output");
+    window.resize(1280, 720);
+    EXPECT_TRUE(window.grab().save(SONVARD_BINARY_DIR "/test-output/" + name));
+}
+
+TEST_F(MainWindowTest, MenusAreBuiltWhenTheyOpen)
+{
+    auto window = open();
+    Texts bar;
+    for (QAction* action : window->menuBar()->actions())
+        bar.push_back(action->text().toStdString());
+    EXPECT_EQ(bar, (Texts{"File", "System", "Tools", "Settings", "Windows", "Help"}));
+
+    QMenu* file = Opened(*window, "File");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(TextsOf(file->actions()), (Texts{"Import System", "Export System", "-", "Exit"}));
+    EXPECT_TRUE(file->findChild<QAction*>("Exit")->isEnabled());
+    emit file->aboutToShow(); // opened again: built afresh, not appended
+    EXPECT_EQ(file->actions().size(), 4);
+
+    QMenu* settings = Opened(*window, "Settings");
+    QMenu* language = settings->findChild<QMenu*>("Language");
+    ASSERT_NE(language, nullptr);
+    emit language->aboutToShow();
+    ASSERT_EQ(language->actions().size(), 1);
+    EXPECT_TRUE(language->actions()[0]->isChecked());
+
+    QMenu* windows = Opened(*window, "Windows");
+    EXPECT_GE(windows->actions().size(), 4);
+
+    QMenu pane;
+    window->DeviceListMenu(pane);
+    EXPECT_EQ(TextsOf(pane.actions()), (Texts{"Scan Network"})) << "no real device yet";
+}
+
+TEST_F(MainWindowTest, BuiltInToolbarInFullAndManufacturer29Forms)
+{
+    std::filesystem::remove((programDir_.path() + "/data/toolbar.xml").toStdString());
+    struct Case {
+        int manufacturer;
+        QString screenshot;
+        Texts buttons;
+    } cases[] = {
+        {2, "toolbar-default.png",
+         {"TB_IMPORTSYS", "TB_EXPORTSYS", "-", "TB_RFN", "TB_SCAN", "TB_STN", "-", "TB_METER", "-", "TB_DEFAULT", "-",
+          "TB_IMPORTSYS1", "TB_IMPORTSYS2", "TB_IMPORTSYS3", "TB_IMPORTSYS4", "TB_IMPORTSYS5", "TB_IMPORTSYS6",
+          "TB_IMPORTSYS7", "TB_IMPORTSYS8", "-", "TB_MUTE", "TB_UNMUTE", "-", "TB_STOREDEVICE", "-", "TB_EXIT"}},
+        {29, "toolbar-manufacturer29.png",
+         {"TB_SCAN", "-", "TB_METER", "-", "TB_MUTE", "TB_UNMUTE", "-", "TB_EXIT"}},
+    };
+    for (const Case& c : cases) {
+        identity_.ManufacturerId = c.manufacturer;
+        auto window = open();
+        QToolBar* toolbar = window->findChild<QToolBar*>("toolbar");
+        EXPECT_EQ(TextsOf(toolbar->actions()), c.buttons);
+        EXPECT_EQ(toolbar->findChild<QAction*>("TB_EXIT")->text(), "Exit");
+        Screenshot(*window, c.screenshot);
+        window->EarlyClose();
+    }
+}
+
+} // namespace
