@@ -53,13 +53,7 @@ void CDelayObj<T, U>::selectUnit(int unit)
 template <typename T, typename U>
 RawOf<T> CDelayObj<T, U>::ToSamples(double x, int unit) const
 {
-    const double samples = DelayToSamples(x, unit, sampleRate);
-    if constexpr (std::is_same_v<Raw, char>)
-        return static_cast<char>(static_cast<signed char>(TruncateTo<int>(samples) & 0xFF));
-    else if constexpr (std::is_same_v<Raw, float>)
-        return static_cast<float>(samples);
-    else
-        return TruncateTo<int>(samples * ValueTraits<T>::kScale);
+    return ShownToRaw<T>(DelayToSamples(x, unit, sampleRate));
 }
 
 template <typename T, typename U>
@@ -119,11 +113,9 @@ template <typename T, typename U>
 int CDelayObj<T, U>::OnGuiDispatch(int, const model::ObjectO& object, int flags)
 {
     this->SetErrorMark(flags);
-    const auto* parameter = dynamic_cast<const model::ObjectT<U>*>(&object);
+    const auto* parameter = this->TakeParameter(object, flags);
     if (!parameter)
         return -1;
-    if (flags & model::DispatchFlag::FullUpdate)
-        this->ApplyLimits(*parameter);
     if ((object.id == kRateId && object.sid == kRateSid) || object.id == kDeviceSettingsId)
         return 0;
     if (!this->HasElement(parameter->GetCount()))

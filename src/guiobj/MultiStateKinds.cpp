@@ -68,28 +68,6 @@ bool CNStateButtonObj<T, U>::Init(int device, const CInit& descriptor)
 // 2-to-2 mux
 
 template <typename T, typename U>
-int CMux2to2Obj<T, U>::WholeNumberOf(Raw raw)
-{
-    if constexpr (std::is_same_v<Raw, char>)
-        return static_cast<signed char>(raw);
-    else if constexpr (std::is_same_v<Raw, float>)
-        return TruncateTo<int>(raw);
-    else
-        return raw / ValueTraits<T>::kScale;
-}
-
-template <typename T, typename U>
-RawOf<T> CMux2to2Obj<T, U>::RawOfWord(int word)
-{
-    if constexpr (std::is_same_v<Raw, char>)
-        return static_cast<char>(static_cast<signed char>(word & 0xFF));
-    else if constexpr (std::is_same_v<Raw, float>)
-        return static_cast<float>(word);
-    else
-        return word * ValueTraits<T>::kScale;
-}
-
-template <typename T, typename U>
 bool CMux2to2Obj<T, U>::Init(int device, const CInit& descriptor)
 {
     CBase::Init(device, descriptor);
@@ -104,7 +82,7 @@ template <typename T, typename U>
 void CMux2to2Obj<T, U>::AddVal(Raw raw, const char* text)
 {
     const QString shown = text ? QString::fromUtf8(text) : QString::fromStdString(KindValueText<T>(raw));
-    this->Add(QVariant(WholeNumberOf(raw)), shown);
+    this->Add(QVariant(RawToWholeUnits<T>(raw)), shown);
     this->Updated();
 }
 
@@ -112,32 +90,28 @@ template <typename T, typename U>
 void CMux2to2Obj<T, U>::SetValue(Raw raw)
 {
     this->ShowRaw(raw);
-    const int state = WholeNumberOf(raw);
+    const int state = RawToWholeUnits<T>(raw);
     if (state < 0 || state >= kMuxStates)
         return;
     const MuxWords& pair = kMuxTable[static_cast<size_t>(state)];
     words = {pair.first, pair.second};
-    this->PublishListTo(0, {static_cast<U>(RawOfWord(pair.first))});
-    this->PublishListTo(1, {static_cast<U>(RawOfWord(pair.second))});
+    this->PublishListTo(0, {static_cast<U>(WholeUnitsToRaw<T>(pair.first))});
+    this->PublishListTo(1, {static_cast<U>(WholeUnitsToRaw<T>(pair.second))});
 }
 
 template <typename T, typename U>
 int CMux2to2Obj<T, U>::OnGuiDispatch(int, const model::ObjectO& object, int flags)
 {
     this->SetErrorMark(flags);
-    const auto* parameter = dynamic_cast<const model::ObjectT<U>*>(&object);
-    if (!parameter)
-        return -1;
-    if (flags & model::DispatchFlag::FullUpdate)
-        this->ApplyLimits(*parameter);
-    if (!this->HasElement(parameter->GetCount()))
+    const auto* parameter = this->TakeParameter(object, flags);
+    if (!parameter || !this->HasElement(parameter->GetCount()))
         return -1;
     const QVariant current = this->GetData();
     bool isNumber = false;
     const int currentState = current.toInt(&isNumber);
     if (!isNumber || currentState < 0 || currentState >= kMuxStates)
         return -1;
-    const int word = WholeNumberOf(static_cast<Raw>(parameter->data[0]));
+    const int word = RawToWholeUnits<T>(static_cast<Raw>(parameter->data[0]));
     const auto& subscriptions = this->GetSubscriptions();
     const uint32_t key = parameter->Address().Key();
     if (!subscriptions.empty() && key == subscriptions[0].Address().Key())

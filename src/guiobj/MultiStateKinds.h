@@ -88,11 +88,6 @@ public:
     void SetValue(Raw raw) override;
     void AddVal(Raw raw, const char* text) override;
 
-    // A state number or mux word of a raw value (fixed-point types in whole shown units).
-    static int WholeNumberOf(Raw raw);
-    // A mux word as a raw value of T.
-    static Raw RawOfWord(int word);
-
 private:
     std::array<int, 2> words{}; // the last word of each parameter
 };

@@ -19,38 +19,10 @@ CTabControlObj<T, U>::CTabControlObj()
 }
 
 template <typename T, typename U>
-int CTabControlObj<T, U>::KeyOf(Raw raw)
-{
-    if constexpr (std::is_same_v<Raw, char>)
-        return static_cast<signed char>(raw);
-    else if constexpr (std::is_same_v<Raw, float>)
-        return TruncateTo<int>(raw);
-    else
-        return raw / ValueTraits<T>::kScale;
-}
-
-template <typename T, typename U>
-RawOf<T> CTabControlObj<T, U>::ValueOfKey(int key)
-{
-    if constexpr (std::is_same_v<Raw, char>)
-        return static_cast<char>(static_cast<signed char>(key & 0xFF));
-    else if constexpr (std::is_same_v<Raw, float>)
-        return static_cast<float>(key);
-    else
-        return TruncateTo<int>(static_cast<double>(key) * ValueTraits<T>::kScale);
-}
-
-template <typename T, typename U>
 RawOf<T> CTabControlObj<T, U>::GetValue() const
 {
     const QVariant key = this->GetData();
-    const double shown = key.isValid() ? key.toDouble() : -1e308;
-    if constexpr (std::is_same_v<Raw, char>)
-        return static_cast<char>(static_cast<signed char>(TruncateTo<int>(shown) & 0xFF));
-    else if constexpr (std::is_same_v<Raw, float>)
-        return static_cast<float>(shown);
-    else
-        return TruncateTo<int>(shown * ValueTraits<T>::kScale);
+    return ShownToRaw<T>(key.isValid() ? key.toDouble() : -1e308);
 }
 
 template <typename T, typename U>
@@ -58,13 +30,13 @@ void CTabControlObj<T, U>::OnAction()
 {
     const QVariant key = this->GetData();
     const int selected = key.isValid() ? key.toInt() : std::numeric_limits<int>::min();
-    this->PublishToDevice(ValueOfKey(selected));
+    this->PublishToDevice(WholeUnitsToRaw<T>(selected));
 }
 
 template <typename T, typename U>
 void CTabControlObj<T, U>::ShowRaw(Raw raw)
 {
-    this->SetData(QVariant(KeyOf(raw)));
+    this->SetData(QVariant(RawToWholeUnits<T>(raw)));
     SelectEnclosingTabs(*this);
 }
 
@@ -79,12 +51,8 @@ template <typename T, typename U>
 int CTabControlObj<T, U>::OnGuiDispatch(int, const model::ObjectO& object, int flags)
 {
     this->SetErrorMark(flags);
-    const auto* parameter = dynamic_cast<const model::ObjectT<U>*>(&object);
-    if (!parameter)
-        return -1;
-    if (flags & model::DispatchFlag::FullUpdate)
-        this->ApplyLimits(*parameter);
-    if (!this->HasElement(parameter->GetCount()))
+    const auto* parameter = this->TakeParameter(object, flags);
+    if (!parameter || !this->HasElement(parameter->GetCount()))
         return -1;
     ShowRaw(static_cast<Raw>(parameter->data[this->elem]));
     return 0;

@@ -37,10 +37,6 @@ public:
     // Adds page under key (none when a tab has the key already) with a tab of text.
     int AddTab(QWidget& page, const QVariant& key, const QString& text);
 
-    // The key of an element value, and the value published for a key.
-    static int KeyOf(Raw raw);
-    static Raw ValueOfKey(int key);
-
 private:
     void OnAction();
 };

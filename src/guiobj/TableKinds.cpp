@@ -149,46 +149,19 @@ CArrayCtrlObj<T, U>::CArrayCtrlObj()
 }
 
 template <typename T, typename U>
-RawOf<T> CArrayCtrlObj<T, U>::RowValue(int row)
-{
-    if constexpr (std::is_same_v<Raw, char>)
-        return static_cast<char>(static_cast<signed char>(row & 0xFF));
-    else if constexpr (std::is_same_v<Raw, float>)
-        return static_cast<float>(row);
-    else
-        return static_cast<int>(std::clamp<int64_t>(int64_t{row} * ValueTraits<T>::kScale, std::numeric_limits<int>::min(),
-                                                    std::numeric_limits<int>::max()));
-}
-
-template <typename T, typename U>
-int CArrayCtrlObj<T, U>::RowOf(Raw raw)
-{
-    if constexpr (std::is_same_v<Raw, char>)
-        return static_cast<signed char>(raw);
-    else if constexpr (std::is_same_v<Raw, float>)
-        return TruncateTo<int>(raw);
-    else
-        return raw / ValueTraits<T>::kScale;
-}
-
-template <typename T, typename U>
 void CArrayCtrlObj<T, U>::OnCursor(int row, int previous)
 {
     if (row != previous)
-        SetValue(RowValue(row));
+        SetValue(WholeUnitsToRaw<T>(row));
 }
 
 template <typename T, typename U>
 int CArrayCtrlObj<T, U>::OnGuiDispatch(int, const model::ObjectO& object, int flags)
 {
-    const auto* parameter = dynamic_cast<const model::ObjectT<U>*>(&object);
-    if (!parameter)
+    const auto* parameter = this->TakeParameter(object, flags);
+    if (!parameter || parameter->GetCount() == 0)
         return -1;
-    if (flags & model::DispatchFlag::FullUpdate)
-        this->ApplyLimits(*parameter);
-    if (parameter->GetCount() == 0)
-        return -1;
-    const int row = RowOf(static_cast<Raw>(parameter->data[0]));
+    const int row = RawToWholeUnits<T>(static_cast<Raw>(parameter->data[0]));
     if (row >= 0 && row < this->rowCount() && row != this->currentRow())
         this->setCurrentCell(row, 0);
     return 0;

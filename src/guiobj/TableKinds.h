@@ -80,11 +80,6 @@ public:
     void SetRowValue(int rows, int columns) { this->ResizeTable(rows, columns); }
     void SetCellText(int row, int column, const std::string& text) { this->MyArrayCtrl::SetCellText(row, column, text); }
 
-    // The value of a row, and the row of a value (the fixed-point types count rows in whole
-    // shown units).
-    static Raw RowValue(int row);
-    static int RowOf(Raw raw);
-
 private:
     void OnCursor(int row, int previous);
 };

@@ -3,6 +3,7 @@
 // a picture of the page is written to the build tree.
 #include "GuiObjSnapshot.h"
 #include "GuiTestKinds.h"
+#include "ProgramFolder.h"
 
 #include "guiobj/ButtonKinds.h"
 #include "guiobj/CFactory.h"
@@ -23,28 +24,7 @@
 namespace guitest {
 namespace {
 
-const std::string kProgramFolder = SONVARD_SOURCE_DIR "/data";
 constexpr int kProduct = 4102;
-
-std::string ReadFile(const std::string& path)
-{
-    std::string bytes;
-    EXPECT_TRUE(model::ReadFileBytes(path, bytes)) << path;
-    return bytes;
-}
-
-template <typename K>
-K* FindNamed(QWidget& widget, const std::string& name)
-{
-    for (QObject* child : widget.children()) {
-        if (auto* found = dynamic_cast<K*>(child); found && found->init.name == name)
-            return found;
-        if (auto* plain = qobject_cast<QWidget*>(child))
-            if (K* found = FindNamed<K>(*plain, name))
-                return found;
-    }
-    return nullptr;
-}
 
 class InputKindsPageTest : public ::testing::Test {
 protected:
@@ -53,12 +33,12 @@ protected:
         RegisterTestKinds(); // groups; the real kinds replace the rest
         guiobj::RegisterGuiKinds();
         std::string error;
-        EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadFile(kProgramFolder + "/dspobj.xml"), "",
+        EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadProgramFile(kProgramFolder + "/dspobj.xml"), "",
                                             "dspobj.xml", error),
                   0)
             << error;
         pages.SetGuiTypes({"DEVGUI"});
-        EXPECT_EQ(pages.LoadXML(ReadFile(kProgramFolder + "/#GUI/nv-p26_dev.xml"), 1, 3, ""), 0);
+        EXPECT_EQ(pages.LoadXML(ReadProgramFile(kProgramFolder + "/#GUI/nv-p26_dev.xml"), 1, 3, ""), 0);
         device = hub.AddObjectList(std::make_unique<model::ObjectList>(*hub.GetTypeLists().FindList(kProduct)));
         const int found = pages.FindFactory(kProduct, "DEVGUI", "NV-P26", false);
         EXPECT_GE(found, 0);

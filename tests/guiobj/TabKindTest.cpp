@@ -84,12 +84,12 @@ TEST_F(TabKindTest, KeysAreSharedOrMissingAndConvertPerType)
     EXPECT_EQ(Stored<int>(2).data[0], 40);
     EXPECT_EQ(tabs->GetValue(), 40);
 
-    using ByteTabs = guiobj::CTabControlObj<char, char>;
-    using FloatTabs = guiobj::CTabControlObj<float, float>;
-    using QualiTabs = guiobj::CTabControlObj<spec_dataobj::quali, int>;
-    EXPECT_EQ(ByteTabs::KeyOf(static_cast<char>(-2)), -2);
-    EXPECT_EQ(FloatTabs::KeyOf(2.9f), 2);
-    EXPECT_EQ(QualiTabs::ValueOfKey(3), 3000);
+    // A float value selects the key of its whole part.
+    auto floats = MakeTabs<float>({1, 2});
+    Bind(*floats, 4);
+    Publish<float>(4, {2.9f});
+    EXPECT_EQ(floats->Selected(), 1);
+    EXPECT_EQ(Stored<float>(4).data[0], 2.0f);
 }
 
 TEST_F(TabKindTest, InnerTabsSwitchTheOuterOnesAndTabsCanBeManaged)
