@@ -4,6 +4,7 @@
 
 #include "DeviceFakes.h"
 #include "ForkedSimulator.h"
+#include "HandlerFleet.h"
 #include "SimDeviceFixture.h"
 #include "TestAmpHandler.h"
 #include "model/CDispatchBase.h"
@@ -45,14 +46,13 @@ void RunSimulator(int portsOut, int commandsIn)
     sims.simulator_.Stop();
 }
 
-struct Program {
-    fakes::FakeApp app{kIoThreads};
-    model::CDispatchBase hub;
-    std::vector<std::unique_ptr<fakes::TestAmpHandler>> handlers;
+struct Program : benchsupport::HandlerFleet {
+    Program() : HandlerFleet(kIoThreads) {}
 
     // Adds and connects every handler; returns once all are online, or false.
     bool ConnectAll()
     {
+        firstConnect = std::chrono::steady_clock::now();
         for (int i = 0; i < kDevices; ++i) {
             device::DeviceInfo info;
             info.Type = fakes::kTestType;
@@ -64,47 +64,20 @@ struct Program {
                 return false;
             handlers.push_back(std::move(handler));
         }
-        return app.gui.RunUntil(
-            [this] {
-                for (const auto& handler : handlers)
-                    if (handler->LoadsDone() < 1)
-                        return false;
-                return true;
+        return RunUntilAll(
+            [](const device::CDeviceHandler& handler) {
+                return static_cast<const fakes::TestAmpHandler&>(handler).LoadsDone() >= 1;
             },
             30000);
     }
-    void LiveTick()
-    {
-        for (const auto& handler : handlers)
-            handler->PopulateLiveData();
-    }
-    ~Program()
-    {
-        for (auto& handler : handlers)
-            handler->ChangeDeviceState(device::CDS_DISCONNECT, 0);
-        app.gui.RunFor(200);
-        handlers.clear();
-    }
 };
 
-void BM_AllOnline(benchmark::State& state)
-{
-    for (auto _ : state) {
-        Program program;
-        const auto start = std::chrono::steady_clock::now();
-        if (!benchsupport::CheckOnline(state, program.ConnectAll()))
-            return;
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-}
+void BM_AllOnline(benchmark::State& state) { benchsupport::MeasureAllOnline<Program>(state); }
 BENCHMARK(BM_AllOnline)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_StreamingCpu(benchmark::State& state)
 {
-    Program program;
-    if (!benchsupport::CheckOnline(state, program.ConnectAll()))
-        return;
-    benchsupport::MeasureStreaming(state, gSimulator, program.app.gui, 50, kLiveTickMs, [&] { program.LiveTick(); });
+    benchsupport::MeasureFleetStreaming<Program>(state, gSimulator, 50, kLiveTickMs);
 }
 BENCHMARK(BM_StreamingCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 

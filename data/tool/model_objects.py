@@ -132,6 +132,13 @@ def family_objects(family, speakers, rwb_large):
     ins, outs, lim = f["ins"], f["outs"], f["lim"]
     beam_text = family in ("Morra", "VORQ")
 
+    # The live status comes first: a 16-output model's output FIR block would reach id 48, and the
+    # first object of a key is the one kept.
+    for sid in (100, 101):
+        a(48, sid, count=f["live"] if sid == 100 else f["live1"], flags=RO, name=f"Live Values {sid}")
+    for sid in (102, 103):
+        a(48, sid, flags=RO, name=f"Status Word {sid}")
+    a(48, 104, dtype="float", count=f["floats"], flags=RO, name="Live Readings")
     # The beam arrays' texts live where a 16-output model's later blocks would reach.
     if beam_text:
         for c in range(2):
@@ -157,7 +164,9 @@ def family_objects(family, speakers, rwb_large):
     a(7, 23, count=6, flags=RO, name="Chain Result")
     for sid in range(70, 75):
         a(7, sid, flags=PRESET, name=f"Packed Selector {sid}", maximum=0x7FFFFFFF)
-    for sid in (1, 2, 3, 10, 12, 13, 15, 19, 100, 101, 102, 110, 111):
+    # Level setup; the status-reading families poll more of it.
+    level_extra = {"Kelo44": (14,), "Kelo24": (14,), "KELO3": (14,), "KELO3JUV": (14, 16, 17, 18)}
+    for sid in sorted((1, 2, 3, 10, 12, 13, 15, 19, 100, 101, 102, 110, 111) + level_extra.get(family, ())):
         a(8, sid, name=f"Level Setup {sid}")
     for c in range(outs):
         for k in range(10):
@@ -251,11 +260,6 @@ def family_objects(family, speakers, rwb_large):
             a(70 + c, 100, dtype="float", count=64, flags=PRESET, name=f"Input FIR {c + 1}")
     for c in range(outs):
         a(34, 10 + c, dtype="char", count=4, flags=PRESET, name=f"Output Sum {c + 1}")
-    for sid in (100, 101):
-        a(48, sid, count=f["live"] if sid == 100 else f["live1"], flags=RO, name=f"Live Values {sid}")
-    for sid in (102, 103):
-        a(48, sid, flags=RO, name=f"Status Word {sid}")
-    a(48, 104, dtype="float", count=f["floats"], flags=RO, name="Live Readings")
     # Input channels: group slots, gain, mute, delay; the beam models' channel names.
     for c in range(max(4, f["clip_ins"])):
         if c == 0:
@@ -309,7 +313,9 @@ def family_objects(family, speakers, rwb_large):
         a(61006, 10 + c, flags=VIRT, name=f"Speaker Choice {c + 1}")
         a(61006, 100 + c, dtype="char", count=16, flags=VIRT, name=f"Speaker Shown {c + 1}")
         a(61006, 200 + c, flags=VIRT, name=f"Speaker State {c + 1}")
-    for sid in (14, 15, 16, 17, 18, 21, 22, 23, 26, 100, 101, 102):
+    # Selectors; the packed-selector families also unpack into 19, 20, 24 and 25.
+    selector_extra = (19, 20, 24, 25) if family in ("Kelo44", "Kelo24", "KELO3") else ()
+    for sid in sorted((14, 15, 16, 17, 18, 21, 22, 23, 26, 100, 101, 102) + selector_extra):
         a(61008, sid, flags=VIRT, name=f"Selector {sid}")
     for c in range(max(outs, 2)):
         for k in (0, 1, 2, 3, 9):

@@ -69,10 +69,13 @@ std::string AppFileServices::Translate(const std::string& text) const { return s
 
 void AppFileServices::StartProgress(int total, const std::string& text)
 {
+    // Cleared at once: the transfer that starts polls the flag before the window opens.
+    progress_.ClearCanceled();
     gui_.RunOnGuiThread([this, total, text] {
         progress_.Reset();
         progress_.SetTotal(total);
         progress_.SetText(text);
+        progress_.SetCancelable(true);
         progress_.Open();
     });
 }
@@ -85,6 +88,8 @@ void AppFileServices::SetProgress(int position, int total, const std::string& te
         progress_.SetText(text);
     });
 }
+
+bool AppFileServices::IsProgressCanceled() const { return progress_.IsCanceled(); }
 
 void AppFileServices::EndProgress()
 {

@@ -32,6 +32,7 @@ public:
     void StartProgress(int total, const std::string& text) override;
     void SetProgress(int position, int total, const std::string& text) override;
     void EndProgress() override;
+    bool IsProgressCanceled() const override;
     std::string GetGuiFilesKey() const override { return guiFilesKey_; }
     std::string GetProgramFolder() const override { return programDir_; }
     // The device map and the libraries come with their own windows; until then none is known.

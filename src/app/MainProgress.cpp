@@ -13,6 +13,7 @@ MainProgress::MainProgress(QWidget* owner) : dialog_(new QProgressDialog(owner))
     dialog_->setMinimumDuration(kShowAfterMs);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
+    QObject::connect(dialog_, &QProgressDialog::canceled, dialog_, [this] { canceled_ = true; });
     Reset();
 }
 
@@ -22,6 +23,15 @@ void MainProgress::Reset()
     dialog_->reset();
     dialog_->setRange(0, 0);
     dialog_->setLabelText(QString());
+    dialog_->setCancelButton(nullptr);
+}
+
+void MainProgress::SetCancelable(bool on)
+{
+    if (on)
+        dialog_->setCancelButtonText(QProgressDialog::tr("Cancel"));
+    else
+        dialog_->setCancelButton(nullptr);
 }
 
 void MainProgress::SetText(const std::string& text) { dialog_->setLabelText(QString::fromStdString(text)); }

@@ -6,6 +6,8 @@
 #include "device/ProgressView.h"
 
 #include <QPointer>
+
+#include <atomic>
 #include <QProgressDialog>
 
 namespace app {
@@ -22,9 +24,13 @@ public:
     int GetTotal() const override;
     void Open() override;
     void Close() override;
+    void SetCancelable(bool on) override;
+    bool IsCanceled() const override { return canceled_.load(); }
+    void ClearCanceled() override { canceled_ = false; }
 
 private:
     QProgressDialog* dialog_;
+    std::atomic<bool> canceled_{false};
 };
 
 } // namespace app

@@ -12,6 +12,7 @@
 #include "model/CDispatchBase.h"
 
 #include <cassert>
+#include <utility>
 
 namespace device {
 
@@ -64,7 +65,9 @@ void CDeviceHandler::BindAnswers()
 
 void CDeviceHandler::Shutdown()
 {
-    // A device that goes does not wait for its queued work, only for the job that is running.
+    // A device that goes does not wait for its queued work, only for the job that is running;
+    // a job waiting for a call on the GUI thread gives up.
+    bShuttingDown = true;
     if (jobs)
         jobs->CancelPending();
     jobs.reset();
@@ -95,6 +98,40 @@ void CDeviceHandler::RunOnGuiThread(std::function<void()> function)
         if (self.Get())
             function();
     });
+}
+
+void CDeviceHandler::RunOnGuiThreadCoalesced(uint64_t slot, std::function<void()> function)
+{
+    if (Gui().IsGuiThread()) {
+        function();
+        return;
+    }
+    bool post = false;
+    {
+        std::lock_guard guard(csGuiWork);
+        auto [at, added] = guiWork.try_emplace(slot, std::move(function));
+        if (added)
+            guiWorkOrder.push_back(slot);
+        else
+            at->second = std::move(function);
+        post = !std::exchange(bGuiWorkPosted, true);
+    }
+    if (post)
+        RunOnGuiThread([this] { RunCoalescedGuiWork(); });
+}
+
+void CDeviceHandler::RunCoalescedGuiWork()
+{
+    std::vector<uint64_t> order;
+    std::unordered_map<uint64_t, std::function<void()>> work;
+    {
+        std::lock_guard guard(csGuiWork);
+        order.swap(guiWorkOrder);
+        work.swap(guiWork);
+        bGuiWorkPosted = false;
+    }
+    for (uint64_t slot : order)
+        work[slot]();
 }
 
 // Attachment ----------------------------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -140,6 +141,12 @@ public:
     int GetLastError() const { return nLastError.load(); }
     // Runs function on the GUI thread (now when called there) unless the handler is gone.
     void RunOnGuiThread(std::function<void()> function);
+    // The same for display updates made per device value: off the GUI thread they gather under
+    // one post, and a later update of the same slot replaces one still waiting (the newer state
+    // wins), so a burst of answers costs the GUI thread one call per slot.
+    void RunOnGuiThreadCoalesced(uint64_t slot, std::function<void()> function);
+    // The outcome of an operation queued on the job queue; called on the GUI thread.
+    using Completion = std::function<void(int)>;
     comm::JobQueue* GetJobs() { return jobs.get(); }
 
     // Write path --------------------------------------------------------------------------------
@@ -155,7 +162,11 @@ public:
     int SendObject0(const ObjectO& object, const model::ObjectList& list);
     virtual int LoadOL(const model::ObjectList& list);
     virtual int LoadSpeakerForChannel(int channel);
+    // Blocking; on the GUI thread it queues the wait and returns 0, the outcome goes to the log.
     virtual int StoreGroupSetup();
+    // StoreGroupSetup with its outcome handed to done: 1 the device stored the setup, the negated
+    // error code when it refused the store, -2 no answer, -3 not connected.
+    void StoreGroupSetupThen(Completion done);
     virtual int Copy(int devid, int selector, int channel);
     virtual int Paste(int devid, int selector, int channel);
     virtual bool HasGroupValues();
@@ -266,9 +277,15 @@ public:
     virtual void StoreSpeakerLibraryFromDSPToFileDlg();
     virtual int ReadPresetLibraryFromDevice(model::DeviceObjectMap& out);
     virtual int ReadSpeakerLibraryFromDevice(model::DeviceObjectMap& out);
-    // The import and export after the file was chosen; they block while the device works.
+    // The import and export after the file was chosen; they block while the device works. The
+    // progress window's cancel stops them after the running entry (result kTransferCanceled).
     int ImportLibraryFile(const std::string& path, bool speakers);
     int ExportLibraryFile(const std::string& path, bool speakers);
+    // Runs the import or export on the job queue (inline off the GUI thread) and hands its result
+    // to done.
+    void QueueLibraryImport(const std::string& path, bool speakers, Completion done);
+    void QueueLibraryExport(const std::string& path, bool speakers, Completion done);
+    static constexpr int kTransferCanceled = -10;
     virtual void SetActualPreset(int preset);
     virtual void LoadSpeaker(int speaker, int channel);
     int DumpLibraryToDevice(int number, const model::ObjectList& entry, bool speaker);
@@ -321,6 +338,17 @@ protected:
     void SizeSpeakerChanges(int channels);
 
     GuiExecutor& Gui() const;
+    // Runs call on the GUI thread, where state requests, control commands and the update mute
+    // belong, and returns its result. Off the GUI thread it posts the call and waits until it
+    // has run; the GUI thread never waits for it. A handler that shuts down meanwhile ends the
+    // wait with kGuiCallDropped.
+    int CallOnGuiThread(std::function<int()> call);
+    int ChangeDeviceStateOnGui(int request, int argument);
+    int CControlOnGui(int command);
+    int SetUpdateMuteOnGui(bool on);
+    static constexpr int kGuiCallDropped = -9;
+    // A running transfer stops: the handler shuts down or the user cancelled the progress.
+    bool IsTransferCanceled() const;
     int ObjectValueOr(int id, int sid, int fallback) const;
     bool HasObject(int id, int sid) const;
     // Publishes through the hub with the handler's thread rule: off the GUI thread the object's
@@ -354,6 +382,7 @@ protected:
     int nRetriesLeft = 0;
     bool bInitialised = false;
     std::atomic<bool> bReconnecting{false};
+    std::atomic<bool> bShuttingDown{false};
     std::recursive_mutex csControl;
     int nPresetCount = 0;
     int nSpeakerCount = 0;
@@ -374,6 +403,7 @@ private:
     int ReadLibraryEntries(model::DeviceObjectMap& out, bool speakers);
     int ReadLibraryEntry(model::DeviceObjectMap& out, int number, bool speakers);
     int RunLibraryImport(model::DeviceObjectMap& library, bool speakers);
+    void QueueTransfer(std::function<int()> transfer, Completion done);
     int CheckLibrary(const model::DeviceObjectMap& library, bool speakers);
     bool IsSlotInRange(int number, bool speaker);
     std::string LibraryFolder() const;
@@ -405,6 +435,11 @@ private:
     mutable std::mutex csChangedKeys;
     std::vector<uint32_t> changedKeys;
     std::unordered_set<uint32_t> changedKeySet;
+    void RunCoalescedGuiWork();
+    std::mutex csGuiWork;
+    std::vector<uint64_t> guiWorkOrder;
+    std::unordered_map<uint64_t, std::function<void()>> guiWork;
+    bool bGuiWorkPosted = false;
     mutable std::mutex csSpeakerChanges;
     std::vector<int> speakerChanges;
     std::atomic<uint64_t> blinkGeneration{0};

@@ -180,28 +180,32 @@ int CDeviceHandler::ReadLibraryEntries(model::DeviceObjectMap& out, bool speaker
         if (speakers)
             SV_LOG(base::LogWarning, errorText);
         pFiles->EndProgress();
-        SetUpdateMute(false);
+        SetUpdateMuteOnGui(false);
         pFiles->ErrorPrompt(pFiles->Translate(errorText));
         return speakers ? -3 : -4;
     };
     pFiles->StartProgress(total, pFiles->Translate(speakers ? "Exporting Speaker Library" : "Exporting Preset Library"));
-    SetUpdateMute(true);
+    SetUpdateMuteOnGui(true);
+    bool canceled = false;
     for (int j = 0; j < count; ++j) {
+        // A cancelled read still brings the device back to its active entry below.
+        if ((canceled = IsTransferCanceled()))
+            break;
         const int number = speakers ? presets + 1 + j : j;
         if (speakers) {
             pFiles->SetProgress(j + 1, total, Format("Exporting Speaker  %d  from Device", number));
             NotifyI32(Obj(DeviceObject::kPresetId, DeviceObject::kSpeakerSidBase), number, HandlerFlag::FromDevice,
                       false);
             SendWriteI32(DeviceObject::kPresetId, DeviceObject::kSpeakerSidBase, number);
-            CControl(CtlLoadOutputPreset);
+            CControlOnGui(CtlLoadOutputPreset);
             if (Wait(Lib::kSelectWaitMs) != 1) {
                 SV_LOG(base::LogWarning, method, "Error on Exporting Timeout: Speaker:", number);
                 return errorEnd();
             }
         } else {
             pFiles->SetProgress(j, total, Format("Exporting Preset  %d  from Device", number));
-            ChangeDeviceState(CDS_LOADPRESET, number);
-            CControl(CtlCommand101);
+            ChangeDeviceStateOnGui(CDS_LOADPRESET, number);
+            CControlOnGui(CtlCommand101);
             if (Wait(Lib::kEntryWaitMs) != 1) {
                 SV_LOG(base::LogWarning, method, "Error on Exporting Timeout: Preset:", number);
                 SV_LOG(base::LogWarning, errorText);
@@ -212,7 +216,7 @@ int CDeviceHandler::ReadLibraryEntries(model::DeviceObjectMap& out, bool speaker
             pFiles->Exclamation("Could not find speaker data");
             if (speakers)
                 return errorEnd();
-            SetUpdateMute(false);
+            SetUpdateMuteOnGui(false);
             pFiles->EndProgress();
             return -3;
         }
@@ -221,10 +225,10 @@ int CDeviceHandler::ReadLibraryEntries(model::DeviceObjectMap& out, bool speaker
     if (speakers) {
         NotifyI32(Obj(DeviceObject::kPresetId, DeviceObject::kSpeakerSidBase), active, HandlerFlag::FromDevice, false);
         SendWriteI32(DeviceObject::kPresetId, DeviceObject::kSpeakerSidBase, active);
-        CControl(CtlLoadOutputPreset);
+        CControlOnGui(CtlLoadOutputPreset);
     } else {
-        ChangeDeviceState(CDS_LOADPRESET, active);
-        CControl(CtlCommand101);
+        ChangeDeviceStateOnGui(CDS_LOADPRESET, active);
+        CControlOnGui(CtlCommand101);
     }
     if (Wait(Lib::kSelectWaitMs) != 1) {
         if (speakers) {
@@ -236,7 +240,11 @@ int CDeviceHandler::ReadLibraryEntries(model::DeviceObjectMap& out, bool speaker
         return errorEnd();
     }
     pFiles->EndProgress();
-    SetUpdateMute(false);
+    SetUpdateMuteOnGui(false);
+    if (canceled) {
+        SV_LOG(base::LogNote, method, "cancelled devid=", GetDeviceKey());
+        return kTransferCanceled;
+    }
     return 0;
 }
 
@@ -250,10 +258,7 @@ void CDeviceHandler::StorePresetLibraryFromDSPToFileDlg()
     if (path.empty())
         return;
     // The transfer waits for the device; the window keeps running meanwhile.
-    if (Gui().IsGuiThread() && GetJobs())
-        GetJobs()->Do([this, path] { ExportLibraryFile(path, false); });
-    else
-        ExportLibraryFile(path, false);
+    QueueLibraryExport(path, false, {});
 }
 
 void CDeviceHandler::StoreSpeakerLibraryFromDSPToFileDlg()
@@ -263,10 +268,7 @@ void CDeviceHandler::StoreSpeakerLibraryFromDSPToFileDlg()
     const std::string path = pFiles->ChooseSaveFile(LibrarySelector(true, true));
     if (path.empty())
         return;
-    if (Gui().IsGuiThread() && GetJobs())
-        GetJobs()->Do([this, path] { ExportLibraryFile(path, true); });
-    else
-        ExportLibraryFile(path, true);
+    QueueLibraryExport(path, true, {});
 }
 
 int CDeviceHandler::ExportLibraryFile(const std::string& path, bool speakers)
@@ -307,7 +309,8 @@ int CDeviceHandler::LoadPresetLibraryFromFileToDSPDlg()
     if (path.empty())
         return -1;
     if (Gui().IsGuiThread() && GetJobs()) {
-        GetJobs()->Do([this, path] { ImportLibraryFile(path, false); });
+        // Failures show their prompt when the transfer ends.
+        QueueLibraryImport(path, false, {});
         return 0;
     }
     return ImportLibraryFile(path, false);
@@ -323,10 +326,36 @@ int CDeviceHandler::LoadSpeakerLibraryFromFileToDSPDlg()
     if (path.empty())
         return -1;
     if (Gui().IsGuiThread() && GetJobs()) {
-        GetJobs()->Do([this, path] { ImportLibraryFile(path, true); });
+        // Failures show their prompt when the transfer ends.
+        QueueLibraryImport(path, true, {});
         return 0;
     }
     return ImportLibraryFile(path, true);
+}
+
+void CDeviceHandler::QueueTransfer(std::function<int()> transfer, Completion done)
+{
+    if (!Gui().IsGuiThread() || !jobs) {
+        const int result = transfer();
+        if (done)
+            done(result);
+        return;
+    }
+    jobs->Do([this, transfer = std::move(transfer), done = std::move(done)] {
+        const int result = transfer();
+        if (done)
+            RunOnGuiThread([done, result] { done(result); });
+    });
+}
+
+void CDeviceHandler::QueueLibraryImport(const std::string& path, bool speakers, Completion done)
+{
+    QueueTransfer([this, path, speakers] { return ImportLibraryFile(path, speakers); }, std::move(done));
+}
+
+void CDeviceHandler::QueueLibraryExport(const std::string& path, bool speakers, Completion done)
+{
+    QueueTransfer([this, path, speakers] { return ExportLibraryFile(path, speakers); }, std::move(done));
 }
 
 bool CDeviceHandler::IsSlotInRange(int number, bool speaker)
@@ -398,21 +427,30 @@ int CDeviceHandler::RunLibraryImport(model::DeviceObjectMap& library, bool speak
                                            : "Error Importing Preset Library From File to DSP";
     const auto errorEnd = [&] {
         pFiles->EndProgress();
-        SetUpdateMute(false);
+        SetUpdateMuteOnGui(false);
         pFiles->ErrorPrompt(pFiles->Translate(errorText));
         return -1;
     };
     PublishFromHandler<char>(nameKey, FixedName("empty"), Lib::kNameFlags, nullptr);
     const int active = ObjectValueOr(DeviceObject::kPresetId, DeviceObject::kActualPresetSid, 0);
-    SetUpdateMute(true);
+    SetUpdateMuteOnGui(true);
     const int n = library.GetCount();
     const int total = speakers ? n : n + 1;
     pFiles->StartProgress(total, pFiles->Translate(speakers ? "Importing Speaker Library" : "Importing Preset Library"));
+    bool canceled = false;
     for (int i = 0; i < n; ++i) {
+        // A cancelled import keeps the entries written so far and ends as a finished one does,
+        // without naming the library.
+        if ((canceled = IsTransferCanceled()))
+            break;
         pFiles->SetProgress(i, total,
                             speakers ? Format("Importing Speaker %d", GetPresetCount() + i + 1)
                                      : Format("Importing Preset %d", i));
         const int result = DumpLibraryToDevice(-1, library[i], speakers);
+        if (result == kTransferCanceled) {
+            canceled = true;
+            break;
+        }
         if (result != 0) {
             if (speakers) {
                 SetMute(false);
@@ -432,8 +470,8 @@ int CDeviceHandler::RunLibraryImport(model::DeviceObjectMap& library, bool speak
             Sleep(Lib::kEntryPauseMs);
     }
     if (!speakers) {
-        ChangeDeviceState(CDS_LOADPRESET, active);
-        CControl(CtlCommand101);
+        ChangeDeviceStateOnGui(CDS_LOADPRESET, active);
+        CControlOnGui(CtlCommand101);
         if (Wait(Lib::kSelectWaitMs) != 1) {
             SV_LOG(base::LogWarning,
                    "CDeviceHandler::StorePresetLibraryFromDSPToFileDlg: Error on Exporting Timeout: Initial Preset:",
@@ -442,13 +480,20 @@ int CDeviceHandler::RunLibraryImport(model::DeviceObjectMap& library, bool speak
             return errorEnd();
         }
     }
+    if (canceled) {
+        SetUpdateMuteOnGui(false);
+        ChangeDeviceStateOnGui(CDS_RELOAD, 0);
+        pFiles->EndProgress();
+        SV_LOG(base::LogNote, "CDeviceHandler::ImportLibraryFile: cancelled devid=", devid);
+        return kTransferCanceled;
+    }
     pFiles->SetProgress(total, total, speakers ? "Loading Initial Speaker" : "Loading Initial Preset");
     const int version = base::ScanInt(library.version);
     PublishFromHandler<char>(nameKey, FixedName(model::NameWithNumber(library.title, base::IsNull(version) ? 0 : version)),
                              Lib::kNameFlags, nullptr);
     PublishFromHandler<int>(Obj(DeviceObject::kPresetId, Lib::kPresetSelectSid), {0}, 0, nullptr);
-    SetUpdateMute(false);
-    ChangeDeviceState(CDS_RELOAD, 0);
+    SetUpdateMuteOnGui(false);
+    ChangeDeviceStateOnGui(CDS_RELOAD, 0);
     SV_LOG(base::LogDebug,
            speakers ? "CDeviceHandler::LoadSpeakerLibraryFromFileToDSPDlg: Speaker Library Update Done devid="
                     : "CDeviceHandler::LoadPresetLibraryFromFileToDSPDlg: Preset Library Update Done devid=",
@@ -512,6 +557,8 @@ int CDeviceHandler::DumpLibraryToDevice(int number, const model::ObjectList& ent
     SendWriteI32(Lib::kTransferMarker.id, Lib::kTransferMarker.sid, 0);
     PublishFromHandler<int>(Lib::kTransferMarker, {0}, HandlerFlag::FromDevice, nullptr);
     for (int waited = 0; GetLastError() == Lib::kBusy; waited += kWaitPollMs) {
+        if (IsTransferCanceled())
+            return kTransferCanceled;
         if (waited >= Lib::kStoreTimeoutMs) {
             SetLastError(Lib::kTimedOut);
             break;
@@ -523,8 +570,8 @@ int CDeviceHandler::DumpLibraryToDevice(int number, const model::ObjectList& ent
 
 void CDeviceHandler::SetActualPreset(int preset)
 {
-    ChangeDeviceState(CDS_LOADPRESET, preset);
-    CControl(CtlCommand101);
+    ChangeDeviceStateOnGui(CDS_LOADPRESET, preset);
+    CControlOnGui(CtlCommand101);
     if (Wait(Lib::kSelectWaitMs) != 1)
         SV_LOG(base::LogWarning, "CDeviceHandler::SetActualPreset: Error on Exporting Timeout: Initial Preset:", preset);
 }
@@ -539,7 +586,7 @@ void CDeviceHandler::LoadSpeaker(int speaker, int channel)
         if (channel >= 0 && size_t(channel) < speakerChanges.size())
             speakerChanges[size_t(channel)] = 0;
     }
-    CControl(CtlLoadOutputPreset);
+    CControlOnGui(CtlLoadOutputPreset);
     if (Wait(Lib::kSelectWaitMs) != 1)
         SV_LOG(base::LogWarning, "CDeviceHandler::LoadSpeaker: Error on loading Timeout: Speaker");
 }

@@ -221,9 +221,19 @@ bool CDeviceHandler::RenotifyObject(const ObjectO& object, int kind)
 
 // List controls and ranges (on the GUI thread) ----------------------------------------------------
 
+namespace {
+// Slots of the coalesced display updates: what they show, and of which object or cell.
+enum class GuiSlot : uint64_t { DropList = 1, RowValue, CellText, IntMax, FloatMax, FloatMin };
+
+uint64_t SlotOf(GuiSlot kind, Obj key, int row = 0, int column = 0)
+{
+    return (uint64_t(kind) << 56) ^ (uint64_t(key.Key()) << 20) ^ (uint64_t(uint16_t(row)) << 4) ^ uint64_t(column & 0xF);
+}
+} // namespace
+
 void CDeviceHandler::ChangeDropList(Obj key, const DropListEntries& entries, bool select)
 {
-    RunOnGuiThread([this, key, entries, select] {
+    RunOnGuiThreadCoalesced(SlotOf(GuiSlot::DropList, key), [this, key, entries, select] {
         std::vector<model::DropListView*> lists;
         pDispatch->GetDropListSubscribers(GetDeviceKey(), key, lists);
         for (model::DropListView* list : lists) {
@@ -282,14 +292,14 @@ void ShowRange(CDispatchBase* hub, int devid, Obj key, T bound, bool isMax)
 
 void CDeviceHandler::ChangeArrayCtrl(Obj key, int row, int value)
 {
-    RunOnGuiThread([this, key, row, value] {
+    RunOnGuiThreadCoalesced(SlotOf(GuiSlot::RowValue, key, row), [this, key, row, value] {
         ForEachTable(pDispatch, GetDeviceKey(), key, [&](model::ArrayCtrlView& t) { t.SetRowValue(row, value); });
     });
 }
 
 void CDeviceHandler::ChangeArrayCtrl(Obj key, int row, int column, const std::string& text)
 {
-    RunOnGuiThread([this, key, row, column, text] {
+    RunOnGuiThreadCoalesced(SlotOf(GuiSlot::CellText, key, row, column), [this, key, row, column, text] {
         ForEachTable(pDispatch, GetDeviceKey(), key,
                      [&](model::ArrayCtrlView& t) { t.SetCellText(row, column, text); });
     });
@@ -298,19 +308,22 @@ void CDeviceHandler::ChangeArrayCtrl(Obj key, int row, int column, const std::st
 void CDeviceHandler::SetObjectMax(Obj key, int max)
 {
     StoreRange<int>(pDispatch, GetDeviceKey(), key, max, true);
-    RunOnGuiThread([this, key, max] { ShowRange<int>(pDispatch, GetDeviceKey(), key, max, true); });
+    RunOnGuiThreadCoalesced(SlotOf(GuiSlot::IntMax, key),
+                            [this, key, max] { ShowRange<int>(pDispatch, GetDeviceKey(), key, max, true); });
 }
 
 void CDeviceHandler::SetObjectMax(Obj key, float max)
 {
     StoreRange<float>(pDispatch, GetDeviceKey(), key, max, true);
-    RunOnGuiThread([this, key, max] { ShowRange<float>(pDispatch, GetDeviceKey(), key, max, true); });
+    RunOnGuiThreadCoalesced(SlotOf(GuiSlot::FloatMax, key),
+                            [this, key, max] { ShowRange<float>(pDispatch, GetDeviceKey(), key, max, true); });
 }
 
 void CDeviceHandler::SetObjectMin(Obj key, float min)
 {
     StoreRange<float>(pDispatch, GetDeviceKey(), key, min, false);
-    RunOnGuiThread([this, key, min] { ShowRange<float>(pDispatch, GetDeviceKey(), key, min, false); });
+    RunOnGuiThreadCoalesced(SlotOf(GuiSlot::FloatMin, key),
+                            [this, key, min] { ShowRange<float>(pDispatch, GetDeviceKey(), key, min, false); });
 }
 
 // Preset and speaker lists, names ------------------------------------------------------------------

@@ -8,6 +8,9 @@
 #include "device/NetworkTreeView.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace device {
@@ -25,7 +28,9 @@ void CDeviceHandler::SetStatusFlag(uint32_t flag, bool on)
         else
             nStatus &= ~flag;
     }
-    RunOnGuiThread([this] {
+    // One refresh shows every flag changed meanwhile.
+    constexpr uint64_t kTileRefreshSlot = uint64_t(0xFF) << 56;
+    RunOnGuiThreadCoalesced(kTileRefreshSlot, [this] {
         if (pDeviceCtrl)
             pDeviceCtrl->Refresh();
     });
@@ -65,6 +70,54 @@ int CDeviceHandler::CControl(int command)
     }
 }
 
+int CDeviceHandler::CallOnGuiThread(std::function<int()> call)
+{
+    if (Gui().IsGuiThread())
+        return call();
+    struct Pending {
+        std::mutex lock;
+        std::condition_variable ran;
+        bool done = false;
+        int result = 0;
+    };
+    auto pending = std::make_shared<Pending>();
+    RunOnGuiThread([pending, call = std::move(call)] {
+        const int result = call();
+        {
+            std::lock_guard guard(pending->lock);
+            pending->result = result;
+            pending->done = true;
+        }
+        pending->ran.notify_all();
+    });
+    // Shutdown runs on the GUI thread and waits for this job: the wait looks at the flag often.
+    std::unique_lock guard(pending->lock);
+    while (!pending->ran.wait_for(guard, std::chrono::milliseconds(kWaitPollMs), [&] { return pending->done; }))
+        if (bShuttingDown.load())
+            return kGuiCallDropped;
+    return pending->result;
+}
+
+int CDeviceHandler::ChangeDeviceStateOnGui(int request, int argument)
+{
+    return CallOnGuiThread([this, request, argument] { return ChangeDeviceState(request, argument); });
+}
+
+int CDeviceHandler::CControlOnGui(int command)
+{
+    return CallOnGuiThread([this, command] { return CControl(command); });
+}
+
+int CDeviceHandler::SetUpdateMuteOnGui(bool on)
+{
+    return CallOnGuiThread([this, on] { return SetUpdateMute(on); });
+}
+
+bool CDeviceHandler::IsTransferCanceled() const
+{
+    return bShuttingDown.load() || (pFiles && pFiles->IsProgressCanceled());
+}
+
 static std::string ConnectionText(const comm::ComClass& com)
 {
     return com.GetHost() + ":" + std::to_string(com.GetPort());
@@ -78,12 +131,14 @@ void CDeviceHandler::OnConChange(comm::ComClass::_CON_CHANGE mode)
         nStatus |= StatusConnected;
         // Probes sent on the old link are never answered.
         nWaitAnswers = nWaitProbes.load();
-        bReconnecting = false;
+        if (bReconnecting.exchange(false))
+            SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: Reconnected: ", deviceInfo.Con.Text);
         request = CDS_RECONNECTED;
     } else if (mode == comm::ComClass::CON_DISCONNECTED) {
         SV_LOG(base::LogDebug, "CDeviceHandler::OnConChange: DisConnect ", ConnectionText(com));
         nStatus &= ~uint32_t(StatusConnected);
-        bReconnecting = false;
+        if (bReconnecting.exchange(false))
+            SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: ERROR reconnect failed ", deviceInfo.Con.Text);
         request = CDS_CONNECTIONLOST;
     } else {
         SV_LOG(base::LogDebug, "CDeviceHandler::OnConChange: unknown mode=", int(mode));
@@ -99,11 +154,10 @@ void CDeviceHandler::ReconnectThread()
     // The link's connection calls belong to its owner, the GUI thread: the job thread only asks.
     // The flag is cleared when the link reports the outcome (OnConChange) or the call fails.
     RunOnGuiThread([this] {
+        // 0 means the attempt started; "Reconnected" is logged when the link reports it is up.
         const int result = CControl(CtlReconnect);
-        if (result == 0) {
-            SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: Reconnected: ", deviceInfo.Con.Text);
+        if (result == 0)
             return;
-        }
         bReconnecting = false;
         SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: ERROR reconnect failed result=", result, " ",
                deviceInfo.Con.Text);

@@ -331,7 +331,7 @@ int CDeviceHandler::UploadList(const model::ObjectList& list)
     }
     if (nSpeakerCount >= 1) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kLoadPacingMs));
-        CControl(CtlLoadOutputPreset);
+        CControlOnGui(CtlLoadOutputPreset);
     }
     return 0;
 }
@@ -356,16 +356,47 @@ int CDeviceHandler::LoadSpeakerForChannel(int channel)
 
 int CDeviceHandler::StoreGroupSetup()
 {
+    const auto report = [devid = GetDeviceKey()](int result) {
+        if (result != 1)
+            SV_LOG(base::LogWarning, "CDeviceHandler::StoreGroupSetup: ERROR the device did not store the setup devid=",
+                   devid, " result=", result);
+    };
+    if (Gui().IsGuiThread() && jobs) {
+        StoreGroupSetupThen(report);
+        return 0;
+    }
+    int outcome = 0;
+    StoreGroupSetupThen([&outcome, report](int result) {
+        outcome = result;
+        report(result);
+    });
+    return outcome;
+}
+
+void CDeviceHandler::StoreGroupSetupThen(Completion done)
+{
     Publish<int>(GetDeviceKey(), Obj(Dev::kGroupVerifyId, 1), mainWindow.designer.GetDesignerDeviceValues(GetDeviceKey()),
                  0, false);
     GStoreGroupTable();
+    // The device answers the store before the wait's probe: an error answer leaves its code.
+    SetLastError(kLastErrorBusy);
     SendWriteI32(Dev::kPresetId, 12, 0);
-    if (Gui().IsGuiThread()) {
-        // The device's answer is awaited on the job queue so that the window keeps running.
-        WaitOnJobs(kWaitAfterStoreMs, {});
-        return 0;
+    const auto outcome = [this](int waited) {
+        const int code = GetLastError();
+        return waited == 1 && code != 0 && code != kLastErrorBusy ? -code : waited;
+    };
+    if (!Gui().IsGuiThread() || !jobs) {
+        const int result = outcome(Wait(kWaitAfterStoreMs));
+        if (done)
+            done(result);
+        return;
     }
-    return Wait(kWaitAfterStoreMs);
+    // The device's answer is awaited on the job queue so that the window keeps running.
+    WaitOnJobs(kWaitAfterStoreMs, [this, outcome, done = std::move(done)](int waited) {
+        const int result = outcome(waited);
+        if (done)
+            RunOnGuiThread([done, result] { done(result); });
+    });
 }
 
 int CDeviceHandler::Copy(int, int selector, int channel)

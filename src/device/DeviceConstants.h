@@ -89,6 +89,8 @@ inline constexpr int kDante = 61035;
 
 // Timings in ms.
 inline constexpr int kWaitPollMs = 50;
+// The last-error word while a store command awaits the device's answer.
+inline constexpr int kLastErrorBusy = 1;
 inline constexpr int kLoadPacingMs = 30;
 inline constexpr int kNotifyTimeMs = 2000;
 inline constexpr int kBlinkTimeMs = 2000;

@@ -45,6 +45,8 @@ public:
     virtual void StartProgress(int total, const std::string& text) = 0;
     virtual void SetProgress(int position, int total, const std::string& text) = 0;
     virtual void EndProgress() = 0;
+    // Whether the user cancelled the progress window since the last StartProgress. Any thread.
+    virtual bool IsProgressCanceled() const { return false; }
 
     // The key of the enciphered user files. Never logged.
     virtual std::string GetGuiFilesKey() const = 0;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 using namespace device;
@@ -203,13 +204,28 @@ TEST_F(SimHandlerFixture, LinkLossReconnectAndDisconnect)
     EXPECT_EQ(Value(*handler, 60001, 43), 0);
     device->Faults().dropAfterFrames = 0;
 
-    // The live-data timer reconnects through the job queue; the device loads again.
+    // The live-data timer reconnects through the job queue; the device loads again. The reconnect
+    // is logged once the link is up, not when the attempt starts.
+    std::vector<std::string> lines;
+    base::SetLogLevel(base::LogDebug);
+    base::SetLogSink([&](std::string_view line) {
+        static std::mutex guard;
+        std::lock_guard lock(guard);
+        lines.emplace_back(line);
+    });
     ASSERT_TRUE(LiveTicksUntil(*handler, [&] { return handler->LoadsDone() >= 2; }, 5000))
         << "state " << handler->GetConState() << " reconnecting " << handler->IsReconnecting() << " retries "
         << handler->RetriesLeft() << " lost " << handler->StateCalls(CDS_CONNECTIONLOST) << " reconnected "
         << handler->StateCalls(CDS_RECONNECTED) << " connections " << device->Connections();
     EXPECT_TRUE(handler->IsConnected());
     EXPECT_FALSE(handler->IsReconnecting()) << "the base ends the reconnect, not the model";
+    base::SetLogSink(nullptr);
+    base::SetLogLevel(base::LogNone);
+    const auto at = [&](const std::string& text) {
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; });
+    };
+    ASSERT_NE(at("ReconnectThread: Reconnected: "), lines.end());
+    EXPECT_LT(at("OnConChange: Connect"), at("ReconnectThread: Reconnected: "));
     EXPECT_EQ(handler->StateCalls(CDS_RECONNECTED), 2);
     EXPECT_EQ(handler->StateCalls(CDS_CONNECTIONLOST), 1); // one loss, one report
     EXPECT_EQ(device->Connections(), 2);

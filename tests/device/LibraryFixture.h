@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,7 +35,10 @@ public:
     {
         progressPosition = position;
         progressTexts.push_back(text);
+        if (cancelAtPosition >= 0 && position >= cancelAtPosition)
+            canceled = true;
     }
+    bool IsProgressCanceled() const override { return canceled.load(); }
     void EndProgress() override { ++progressEnds; }
     std::string GetGuiFilesKey() const override { return "Qv8#LmtSonvard"; }
     std::string GetProgramFolder() const override { return folder; }
@@ -55,6 +59,8 @@ public:
     int progressTotal = 0;
     int progressPosition = 0;
     int progressEnds = 0;
+    int cancelAtPosition = -1;  // the user cancels once the progress reaches it
+    std::atomic<bool> canceled{false};
     std::map<int, device::CDeviceHandler*> handlers;
     std::map<std::string, model::DeviceObjectMap> presetLibraries;
     std::map<std::string, model::DeviceObjectMap> speakerLibraries;

@@ -1,5 +1,6 @@
 #include "LibraryTestHandler.h"
 
+#include "device/GuiExecutor.h"
 #include "model/StringHelpers.h"
 
 namespace libfakes {
@@ -112,9 +113,22 @@ LibraryTestHandler::LibraryTestHandler(const device::DeviceInfo& info, model::CD
 
 LibraryTestHandler::~LibraryTestHandler() { Shutdown(); }
 
+int LibraryTestHandler::CControl(int command)
+{
+    offGuiCalls += Gui().IsGuiThread() ? 0 : 1;
+    return device::CDeviceHandler::CControl(command);
+}
+
+int LibraryTestHandler::SetUpdateMute(bool on)
+{
+    offGuiCalls += Gui().IsGuiThread() ? 0 : 1;
+    return device::CDeviceHandler::SetUpdateMute(on);
+}
+
 int LibraryTestHandler::ChangeDeviceState(int request, int argument)
 {
     using namespace device;
+    offGuiCalls += Gui().IsGuiThread() ? 0 : 1;
     switch (request) {
     case CONNECTED:
     case CDS_RECONNECTED:

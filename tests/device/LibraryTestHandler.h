@@ -39,6 +39,8 @@ public:
     void SetDeviceTypeNameForTest(const std::string& name) { deviceInfo.DevName = name; }
 
     int ChangeDeviceState(int request, int argument) override;
+    int CControl(int command) override;
+    int SetUpdateMute(bool on) override;
     void SetMute(bool) override {}
     int ObjectCallback(int) override { return 0; }
     int ShowPresetName(int) override { return 0; }
@@ -58,6 +60,8 @@ public:
 
     std::atomic<int> loadPresetRequests{0};
     std::atomic<int> reloads{0};
+    // State requests, control commands and update mutes made off the GUI thread.
+    std::atomic<int> offGuiCalls{0};
 
 private:
     const int presets;

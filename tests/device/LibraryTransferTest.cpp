@@ -7,7 +7,9 @@
 #include "model/StringHelpers.h"
 
 #include <cstring>
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace libfakes {
 namespace {
@@ -256,7 +258,7 @@ TEST_F(LibraryTransferTest, SettingEntryWritesOnlyDeviceSettings)
     EXPECT_EQ(handler->DumpLibraryToDevice(-1, entry, false), -4) << "no number in the comment";
 }
 
-TEST_F(LibraryTransferTest, DialogImportRunsOnTheJobQueue)
+TEST_F(LibraryTransferTest, DialogTransfersRunOnTheJobQueueWithStateChangesOnTheGuiThread)
 {
     SimLibraryDevice& a = NewDevice();
     SimLibraryDevice& b = NewDevice();
@@ -267,13 +269,80 @@ TEST_F(LibraryTransferTest, DialogImportRunsOnTheJobQueue)
     files.nextPath = Path("lib.cdlb");
     first->StorePresetLibraryFromDSPToFileDlg();
     ASSERT_TRUE(app.gui.RunUntil([&] { return Exists(Path("lib.cdlb")); }, 10000));
+    EXPECT_EQ(first->offGuiCalls.load(), 0);
     first.reset(); // waits for the export's last steps
-    EXPECT_EQ(second->LoadPresetLibraryFromFileToDSPDlg(), 0);
-    EXPECT_TRUE(app.gui.RunUntil([&] { return SimText(*b.device, 9, 9) == Name16(model::NameWithNumber("Factory", 3)); },
-                                 5000));
-    second.reset();
+
+    int imported = 1;
+    const int reloads = second->reloads.load();
+    second->QueueLibraryImport(Path("lib.cdlb"), false, [&](int result) { imported = result; });
+    EXPECT_TRUE(app.gui.RunUntil([&] { return imported != 1; }, 10000));
+    EXPECT_EQ(imported, 0);
+    EXPECT_EQ(SimText(*b.device, 9, 9), Name16(model::NameWithNumber("Factory", 3)));
+    EXPECT_EQ(second->reloads.load(), reloads + 1);
+    EXPECT_EQ(second->offGuiCalls.load(), 0) << "state changes, control commands and mutes belong to the GUI thread";
     EXPECT_TRUE(files.prompts.empty());
     EXPECT_EQ(b.stores->Preset(3).size(), a.stores->Preset(3).size());
+}
+
+TEST_F(LibraryTransferTest, CancelStopsATransferAfterTheRunningEntry)
+{
+    SimLibraryDevice& a = NewDevice();
+    SimLibraryDevice& b = NewDevice();
+    auto first = Connected(a);
+    auto second = Connected(b);
+    ASSERT_TRUE(first && second);
+    SeedStores(a, *first, 5);
+    ASSERT_EQ(first->ExportLibraryFile(Path("a.cdlb"), false), 0);
+
+    // Import: cancelled while entry 1 is written; later entries stay out, the device is
+    // unmuted and reloaded, and no error is shown.
+    files.cancelAtPosition = 1;
+    const int reloads = second->reloads.load();
+    EXPECT_EQ(second->ImportLibraryFile(Path("a.cdlb"), false), device::CDeviceHandler::kTransferCanceled);
+    EXPECT_FALSE(b.stores->Preset(1).empty());
+    EXPECT_TRUE(b.stores->Preset(2).empty());
+    EXPECT_TRUE(app.gui.RunUntil([&] { return SimValue(*b.device, 18, 1) == 0; }, 2000)) << "unmuted";
+    EXPECT_EQ(second->reloads.load(), reloads + 1);
+    EXPECT_TRUE(files.prompts.empty());
+
+    // Export: no file from a part of a library.
+    files.canceled = false;
+    EXPECT_EQ(first->ExportLibraryFile(Path("part.cdlb"), false), device::CDeviceHandler::kTransferCanceled);
+    EXPECT_FALSE(Exists(Path("part.cdlb")));
+    EXPECT_TRUE(files.prompts.empty());
+}
+
+TEST_F(LibraryTransferTest, RemovingTheDeviceEndsATransferWaitingForTheGuiThread)
+{
+    SimLibraryDevice& a = NewDevice();
+    auto handler = Connected(a);
+    ASSERT_TRUE(handler);
+    SeedStores(a, *handler, 6);
+    ASSERT_EQ(handler->ExportLibraryFile(Path("a.cdlb"), false), 0);
+    // The import's first mute waits for the GUI thread, which here removes the device instead.
+    handler->QueueLibraryImport(Path("a.cdlb"), false, {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto start = std::chrono::steady_clock::now();
+    handler.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST_F(LibraryTransferTest, GroupSetupStoreReportsTheDeviceAnswer)
+{
+    SimLibraryDevice& a = NewDevice();
+    auto handler = Connected(a);
+    ASSERT_TRUE(handler);
+    const auto store = [&] {
+        int result = 0;
+        handler->StoreGroupSetupThen([&](int answer) { result = answer; });
+        EXPECT_TRUE(app.gui.RunUntil([&] { return result != 0; }, 5000));
+        return result;
+    };
+    EXPECT_EQ(store(), 1);
+    // A store command the device refuses (here: an object of another type) is not a success.
+    a.device->Store().Put(sim::SimObject::Floats(5, 12, {0}));
+    EXPECT_LT(store(), 0);
+    EXPECT_EQ(handler->offGuiCalls.load(), 0);
 }
 
 TEST_F(LibraryTransferTest, DialogsChooseFoldersAndForms)

@@ -21,6 +21,9 @@ public:
     int GetTotal() const override { return total; }
     void Open() override { open = true; }
     void Close() override { open = false; }
+    void SetCancelable(bool) override {}
+    bool IsCanceled() const override { return false; }
+    void ClearCanceled() override {}
 
     std::string text;
     int total = 0;

@@ -1,12 +1,15 @@
-// The live status blocks of every simulated family against the handlers' own decoding: each
-// block must have a length that the family's handler decodes in full.
+// The live status blocks of every family, as the shipped description lists them and the
+// simulator serves them, against the handlers' own decoding: each block must have the element
+// type and a length that the family's handler decodes in full.
+#include "IOCP/AspFrame.h"
 #include "models/LiveStatusDecoder.h"
+#include "sim/DescriptionObjects.h"
 #include "sim/DeviceModel.h"
-#include "sim/ObjectFile.h"
 #include "sim/SimDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,12 +45,24 @@ TEST(FamilyLayoutTest, EveryFamilysLiveStatusDecodesInFullInItsHandler)
         {115, "", ModelFamily::Morra, 0, 0, 0},        {125, "", ModelFamily::VORQ, 0, 0, 0},
         {116, "RWB200", ModelFamily::RWB, 24, 12, 0},  {119, "RWB100", ModelFamily::RWB, 12, 6, 0},
     };
-    const sim::ObjectFile none;
+    sim::DescriptionObjects description;
+    std::string error;
+    ASSERT_TRUE(description.Load(SONVARD_SOURCE_DIR "/data/dspobj.xml", error)) << error;
     for (const Row& row : rows) {
-        sim::SimDevice device("127.0.7.1", row.type, none);
-        sim::DeviceModel model(device, {row.typeName, {}}, nullptr);
         const models::LiveStatusDecoder decoder(row.family, row.inputs, row.outputs);
+        // The description itself, which the program's mirror of the device follows.
+        const auto described = description.ObjectsOf(row.type);
+        const auto live = std::find_if(described.begin(), described.end(),
+                                       [](const sim::SimObject& o) { return o.id == 48 && o.sid == 100; });
+        ASSERT_NE(live, described.end()) << row.type;
+        EXPECT_EQ(live->elementType, iocp::AspElementInt32) << row.type;
+        const std::size_t describedCount = live->value.size() / 4;
+        EXPECT_EQ(decoder.DecodeInts(100, std::vector<int>(describedCount)).size(), describedCount) << row.type;
+
+        sim::SimDevice device("127.0.7.1", row.type, description);
+        sim::DeviceModel model(device, {row.typeName, {}}, nullptr);
         const auto values = ValuesOf<int>(device, 48, 100);
+        EXPECT_EQ(values.size(), describedCount) << row.type;
         EXPECT_EQ(decoder.DecodeInts(100, values).size(), values.size()) << row.type;
         EXPECT_EQ(decoder.DecodeInts(101, ValuesOf<int>(device, 48, 101)).size(), std::size_t(row.convertedObjects))
             << row.type;
