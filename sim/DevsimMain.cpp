@@ -54,6 +54,7 @@ struct Options {
     bool netnsOk = false;
     bool untilEof = false;
     bool identity = false;
+    int firstSerial = 1000;
 };
 
 const char* const kUsage =
@@ -83,6 +84,8 @@ const char* const kUsage =
     "  --module N        module number in discovery replies (default none)\n"
     "  --identity        answer the program's scan probe with identity objects (serial\n"
     "                    1000 + n, user name SIM-<n + 1>); the probe uses port 2000\n"
+    "  --serial S        with --identity: serial numbers S + n and user names SIM-<S + n>\n"
+    "                    (several simulators then give distinct devices)\n"
     "\n"
     "Test harness switches:\n"
     "  --netns-ok        allow addresses outside 127.0.0.0/8; only inside a network\n"
@@ -154,7 +157,7 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.description = argv[++i];
         } else if (hasValue && (arg == "--port" || arg == "--type" || arg == "--count"
                                 || arg == "--late" || arg == "--drop-after"
-                                || arg == "--manufacturer" || arg == "--module")) {
+                                || arg == "--manufacturer" || arg == "--module" || arg == "--serial")) {
             int value = 0;
             if (!ParseInt(argv[++i], value) || value < 0) {
                 std::fprintf(stderr, "devsim: bad value for %s\n", argv[i - 1]);
@@ -172,6 +175,8 @@ int ParseOptions(int argc, char** argv, Options& options)
                 options.manufacturer = value;
             else if (arg == "--module")
                 options.module = value;
+            else if (arg == "--serial")
+                options.firstSerial = value;
             else
                 options.dropAfter = value;
         } else {
@@ -199,9 +204,13 @@ void PutIdentity(sim::SimDevice& device, int index, const Options& options)
 {
     const std::string typeName = options.typeName.empty() ? "SIM-" + std::to_string(options.type) : options.typeName;
     const std::uint32_t address = platform::ParseIpv4(device.Address()).value_or(0);
-    sim::PutProbeIdentity(device.Store(),
-                          sim::DefaultProbeIdentity(index, address, typeName,
-                                                    options.manufacturer != 0 ? options.manufacturer : 1));
+    sim::ProbeIdentity identity =
+        sim::DefaultProbeIdentity(index, address, typeName, options.manufacturer != 0 ? options.manufacturer : 1);
+    if (options.firstSerial != identity.serial - index) {
+        identity.serial = options.firstSerial + index;
+        identity.userName = "SIM-" + std::to_string(identity.serial);
+    }
+    sim::PutProbeIdentity(device.Store(), identity);
 }
 
 std::string MacOf(const Options& options, int index, std::uint32_t address)

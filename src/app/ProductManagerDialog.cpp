@@ -41,9 +41,9 @@ QComboBox* PageCombo(const std::vector<std::string>& entries, const std::string&
 
 } // namespace
 
-std::vector<shell::GuiPageInfo> ProductPageInfos(const guiobj::DeviceControlMap& pages)
+std::vector<shell::ProductGuiPage> ProductPageInfos(const guiobj::DeviceControlMap& pages)
 {
-    std::vector<shell::GuiPageInfo> infos;
+    std::vector<shell::ProductGuiPage> infos;
     for (int i = 0; i < pages.GetCount(); ++i) {
         const guiobj::CFactory& page = pages.GetPage(i);
         infos.push_back({page.guityp, page.name, page.usermode});
@@ -52,7 +52,7 @@ std::vector<shell::GuiPageInfo> ProductPageInfos(const guiobj::DeviceControlMap&
 }
 
 ProductManagerDialog::ProductManagerDialog(QWidget* parent, shell::ProductManager& manager,
-                                           std::vector<shell::GuiPageInfo> pages, const Prompter& prompter)
+                                           std::vector<shell::ProductGuiPage> pages, const Prompter& prompter)
     : QDialog(parent), manager_(manager), lists_(shell::MakeProductPageLists(pages)), prompter_(prompter),
       grid_(new QTableWidget(0, ColumnCount, this))
 {

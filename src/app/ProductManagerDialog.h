@@ -22,7 +22,7 @@ namespace app {
 class Prompter;
 
 // The pages of the GUI descriptions as the Product Manager's drop lists need them.
-std::vector<shell::GuiPageInfo> ProductPageInfos(const guiobj::DeviceControlMap& pages);
+std::vector<shell::ProductGuiPage> ProductPageInfos(const guiobj::DeviceControlMap& pages);
 
 class ProductManagerDialog : public QDialog {
 public:
@@ -30,7 +30,7 @@ public:
     enum Column { Number, TypeIndex, Name, Module, UserGui, UserMonitor, ManGui, ManMonitor, DebGui, DebMon,
                   Enable, SuperUser, Settings, ColumnCount };
 
-    ProductManagerDialog(QWidget* parent, shell::ProductManager& manager, std::vector<shell::GuiPageInfo> pages,
+    ProductManagerDialog(QWidget* parent, shell::ProductManager& manager, std::vector<shell::ProductGuiPage> pages,
                          const Prompter& prompter);
 
     // Opens the dialog modally on the working copy (taken from loaded while it is empty).

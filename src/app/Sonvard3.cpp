@@ -14,10 +14,18 @@
 #include "base/Log.h"
 #include "comm/UdpDiscovery.h"
 #include "model/DescriptionFiles.h"
+#include "netscan/ConnectorTable.h"
+#include "netscan/DeviceCreation.h"
+#include "netscan/HostProbes.h"
+#include "netscan/Sleeper.h"
 #include "platform/AtomicFile.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/ProductTable.h"
+#include "shell/MainValueReceiver.h"
+#include "shell/ProductManager.h"
 #include "shell/UserModes.h"
+#include "tools/CreateRealDevicesDialogC.h"
+#include "tools/UDPDeviceListC.h"
 
 #include <QDockWidget>
 #include <QFileInfo>
@@ -108,6 +116,7 @@ Sonvard3::~Sonvard3()
     pageLoader_.Cancel();
     Running.store(0);
     mainTimer_.stop();
+    networkView_.reset(); // it reads the discovery's replies
     if (discovery_)
         discovery_->Stop();
 }
@@ -130,6 +139,8 @@ int Sonvard3::Init()
     discovery_ = std::make_unique<comm::UdpDiscovery>(*this, env_.identity.ManufacturerId);
     discovery_->SetLoopbackOnly(env_.options.loopbackOnly);
     discovery_->Start();
+    InitNetworkView();
+    InitValueReceiver();
     setWindowTitle(SetTitle());
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_16x16.png")));
@@ -322,6 +333,8 @@ void Sonvard3::EarlyClose()
     mainTimer_.stop();
     base::WriteLogLine("Sonvard3::EarlyClose");
     Running.store(0);
+    if (networkView_)
+        networkView_->EarlyClose(true);
     if (discovery_)
         discovery_->Stop();
 }

@@ -43,7 +43,23 @@ class UdpDiscovery;
 namespace iocp {
 class IOCPPool;
 }
+namespace netscan {
+class DeviceCreation;
+class PhysicalDeviceAdder;
+class SystemAddressTable;
+class SystemHostProbes;
+class SystemSleeper;
+struct ScanResults;
+} // namespace netscan
+namespace tools {
+class CreateRealDevicesDialogC;
+class QtGuiThread;
+class UDPDeviceListC;
+struct ScanDialogServices;
+} // namespace tools
 namespace shell {
+class MainValueReceiver;
+class ProductManager;
 struct ManufacturerIdentity;
 struct MenuEntry;
 struct MenuState;
@@ -122,6 +138,17 @@ public:
     // Ignores mouse input while a command runs; any thread.
     void SetMouseLock(bool on);
     void ReleaseMouseCB() { SetMouseLock(false); }
+    // Admin > "Product Manager" on the window's working copy of the product table.
+    void OpenProductManagerCB();
+    // A temporary status text for duration ms in a colour (red in the low byte).
+    void SetStatusText(const QString& text, int durationMs, int colour);
+
+    // Network view and scans (Sonvard3Network.cpp) ----------------------------------------------
+    // The network view exists from Init on; it scans while its window is closed.
+    tools::UDPDeviceListC* NetworkView() const { return networkView_.get(); }
+    void ShowNetworkView();
+    // The scan dialog (the easy one in the lite version).
+    void ScanNetworkCB();
 
 signals:
     void LoadingFinished();
@@ -144,6 +171,12 @@ private:
     // The toolbar command's action; none for commands whose part is not there yet.
     std::function<void()> toolbarAction(int command);
     void showDeviceListMenu(const QPoint& at);
+    void InitNetworkView();
+    void InitValueReceiver();
+    tools::ScanDialogServices scanServices();
+    void CreateRealDevicesCB(netscan::ScanResults results);
+    // The device map's adder of found devices; null until the map exists.
+    netscan::PhysicalDeviceAdder* deviceAdder() { return nullptr; }
     QDockWidget* addPane(const char* title, QWidget* content, QSize minimum);
     void restoreDockLayout();
     void startLoading();
@@ -163,6 +196,8 @@ private:
     std::unique_ptr<AppHandlerHost> handlerHost_;
     std::unique_ptr<AppFileServices> fileServices_;
     std::unique_ptr<MenuBuilder> menus_;
+    std::unique_ptr<shell::MainValueReceiver> valueReceiver_;
+    std::unique_ptr<shell::ProductManager> productManager_;
     QToolBar* toolbar_ = nullptr;
     QTreeWidget* deviceTree_ = nullptr;
     std::vector<QDockWidget*> panes_;
@@ -178,6 +213,14 @@ private:
     guiobj::DeviceControlMap pages_{&hub_};
     std::map<std::string, ProductPictures> productPictures_;
     ControlMapPageLoader pageLoader_{pages_, executor_};
+    // The network view and scans; before the discovery and the pool go.
+    std::unique_ptr<netscan::SystemHostProbes> hostProbes_;
+    std::unique_ptr<netscan::SystemAddressTable> addressTable_;
+    std::unique_ptr<netscan::SystemSleeper> sleeper_;
+    std::unique_ptr<tools::UDPDeviceListC> networkView_;
+    std::unique_ptr<tools::QtGuiThread> creationGui_;
+    std::unique_ptr<tools::CreateRealDevicesDialogC> creationProgress_;
+    std::unique_ptr<netscan::DeviceCreation> creation_;
     // Last: destroyed first, so the loading job has ended before what it uses goes.
     comm::JobQueue jobQueue_;
 };

@@ -6,11 +6,14 @@
 #include "app/MenuBuilder.h"
 #include "app/OldGuiImport.h"
 #include "app/PasswordDlg2C.h"
+#include "app/ProductManagerDialog.h"
 #include "app/Prompter.h"
 #include "app/Sonvard2Img.h"
 #include "app/Tr.h"
 #include "base/Log.h"
 #include "shell/MainMenus.h"
+#include "shell/MainValueReceiver.h"
+#include "shell/ProductManager.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/Translation.h"
 #include "shell/UserModes.h"
@@ -19,6 +22,7 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QThread>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -40,6 +44,22 @@ shell::MenuState Sonvard3::GetMenuState() const
     state.englishLanguage = shell::GetLanguage() == shell::Language::English;
     state.manufacturerId = env_.identity.ManufacturerId;
     return state;
+}
+
+void Sonvard3::SetStatusText(const QString& text, int durationMs, int colour)
+{
+    const QColor color(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    statusBar()->setStyleSheet(QStringLiteral("QStatusBar { color: %1; }").arg(color.name()));
+    statusBar()->showMessage(text, durationMs);
+}
+
+void Sonvard3::InitValueReceiver()
+{
+    valueReceiver_ = std::make_unique<shell::MainValueReceiver>(
+        hub_, shell::MainValueActions{{}, [](int devid, bool firstBank, int filter) {
+                                          SV_LOG(base::LogNote, "Sonvard3::LoadFirFilter: not available here, devid=",
+                                                 devid, " bank=", firstBank ? 1 : 2, " filter=", filter);
+                                      }});
 }
 
 void Sonvard3::buildMenus()
@@ -64,6 +84,9 @@ bool Sonvard3::isMenuCommandReady(MenuCommand command) const
     case MenuCommand::ImportOldGui:
     case MenuCommand::About:
     case MenuCommand::SoftwareManual:
+    case MenuCommand::NetworkView:
+    case MenuCommand::ScanNetwork:
+    case MenuCommand::ProductManager:
         return true;
     default:
         return false;
@@ -96,6 +119,15 @@ void Sonvard3::runMenuCommand(const shell::MenuEntry& entry)
     case MenuCommand::SoftwareManual:
         OpenManual();
         break;
+    case MenuCommand::NetworkView:
+        ShowNetworkView();
+        break;
+    case MenuCommand::ProductManager:
+        OpenProductManagerCB();
+        break;
+    case MenuCommand::ScanNetwork:
+        ScanNetworkCB();
+        break;
     default:
         break;
     }
@@ -109,6 +141,18 @@ void Sonvard3::fillOtherMenu(MenuCommand command, QMenu& menu)
         menu.addSeparator();
         menu.addAction(T("Default Layout"), this, &Sonvard3::DefaultLayoutCB);
     }
+}
+
+void Sonvard3::OpenProductManagerCB()
+{
+    if (!productManager_) {
+        std::vector<shell::DspModule> modules;
+        for (const shell::DeviceTypeName& type : catalog_.DeviceTypeNames())
+            modules.push_back({type.name, type.type});
+        productManager_ = std::make_unique<shell::ProductManager>(
+            shell::ProductManager::Files{env_.paths.programDir, env_.identity.FileKey}, std::move(modules));
+    }
+    OpenProductManager(this, *productManager_, pages_, catalog_.Products(), env_.prompter);
 }
 
 void Sonvard3::SetLanguageCB(int code)
@@ -153,6 +197,8 @@ std::function<void()> Sonvard3::toolbarAction(int command)
         return [this] { close(); };
     case shell::TB_DEFAULT:
         return [this] { DefaultLayoutCB(); };
+    case shell::TB_SCAN:
+        return [this] { ScanNetworkCB(); };
     default:
         return {};
     }

@@ -13,6 +13,7 @@
 #include "model/DispatchFlags.h"
 #include "model/ObjectList.h"
 #include "model/ObjectT.h"
+#include "widgets/CDiagram.h"
 
 #include <algorithm>
 #include <memory>
@@ -43,20 +44,36 @@ public:
     void SetZoom(float) override {}
     void Clear() override {}
 
-    // The diagram's title.
+    // The diagram's title (a widget without one: the object's own label).
     const char* GetLabel() const override
     {
-        labelText_ = W::title.toStdString();
+        if constexpr (kTitled)
+            labelText_ = W::title.toStdString();
         return labelText_.c_str();
     }
     int SetLabel(const char* text) override
     {
-        W::title = QString::fromUtf8(text ? text : "");
-        W::Refresh();
+        labelText_ = text ? text : "";
+        if constexpr (kTitled) {
+            W::title = QString::fromStdString(labelText_);
+            W::Refresh();
+        }
         return 0;
     }
-    void SetReadOnly(bool readOnly) override { W::SetEditable(!readOnly); }
-    bool IsReadOnly() const { return !W::IsEditable(); }
+    void SetReadOnly(bool readOnly) override
+    {
+        if constexpr (kEditable)
+            W::SetEditable(!readOnly);
+        else
+            readOnly_ = readOnly;
+    }
+    bool IsReadOnly() const
+    {
+        if constexpr (kEditable)
+            return !W::IsEditable();
+        else
+            return readOnly_;
+    }
 
     // Values of both receivers arrive here; the object tells them apart by the parameter's class.
     int OnGuiDispatch(int device, const model::ObjectO& object, int flags) override = 0;
@@ -101,6 +118,18 @@ protected:
         const model::Subscription& first = *First();
         CBase::GetDispatcher()->template PublishValue<int>(first.device, model::Obj(first.id, sid), {v}, flags, this);
     }
+    void PublishFloat(int sid, float v, int flags)
+    {
+        if (!MayWrite())
+            return;
+        const auto list = DeviceList();
+        const model::Subscription& first = *First();
+        if (const auto* parameter = list ? list->template FindObjectT<float>(model::Obj(first.id, sid).Key()) : nullptr;
+            parameter && parameter->min <= parameter->max)
+            v = std::clamp(v, parameter->min, parameter->max);
+        CBase::GetDispatcher()->template PublishValue<float>(first.device, model::Obj(first.id, sid), {v}, flags,
+                                                             this);
+    }
     void PublishFloats(int id, int sid, const std::vector<float>& values, int flags)
     {
         if (!MayWrite())
@@ -116,11 +145,53 @@ protected:
         GuiDispatch<float>::RefreshFromHub();
     }
 
+    // Subscribes the parameters (control id, first .. first + count - 1) of the object's device.
+    void SubscribeRun(int first, int count)
+    {
+        const model::Subscription own = *First();
+        for (int sid = first; sid < first + count; ++sid)
+            CBase::Subscribe(own.device, own.id, sid);
+    }
+
+    // The attributes every response diagram ends its Init with: "Readonly" (any value), on a
+    // short control a single mark step (on the y axis, or on both), then the response points.
+    void FinishResponseInit(const CInit& descriptor, float shortStep, bool bothAxes, int points)
+    {
+        if (descriptor.FindParam("Readonly"))
+            SetReadOnly(true);
+        if (IsShort()) {
+            if (bothAxes) {
+                W::SetXSteps({shortStep});
+                W::SetScale(W::GetScale(), false);
+            }
+            W::SetYSteps({shortStep});
+            W::SetScale(W::GetScale(), false);
+        }
+        W::SetResolution(points);
+    }
+
+    // Sets the shown ranges, kept inside the zoom limits while those are on.
+    void SetScaleWithinLimits(widgets::CDiagram::SCALE scale, bool asDefault)
+    {
+        if (W::limited) {
+            const auto& l = W::limits;
+            scale.xlow = std::clamp(scale.xlow, l.xlow, l.xhigh);
+            scale.xhigh = std::clamp(scale.xhigh, l.xlow, l.xhigh);
+            scale.ytop = std::clamp(scale.ytop, l.ybottom, l.ytop);
+            scale.ybottom = std::clamp(scale.ybottom, l.ybottom, l.ytop);
+        }
+        W::SetScale(scale, asDefault);
+    }
+
     // A control whose vertical extent (second position value minus first) is below 100.
     bool IsShort() const { return LogPosB(CBase::init.vpos) - LogPosA(CBase::init.vpos) < 100; }
 
 private:
+    static constexpr bool kTitled = requires(W& w) { w.title; };
+    static constexpr bool kEditable = requires(W& w) { w.SetEditable(true); };
+
     mutable std::string labelText_;
+    bool readOnly_ = false;
 };
 
 } // namespace guiobj

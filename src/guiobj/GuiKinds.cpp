@@ -8,7 +8,12 @@
 #include "guiobj/EditTextObj.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiTypeNames.h"
+#include "guiobj/BeamSteeringObj.h"
+#include "guiobj/FIRDiagramObj.h"
+#include "guiobj/FirViewerObj.h"
 #include "guiobj/IIRDiagramObj.h"
+#include "guiobj/LimExpDiagramObj.h"
+#include "guiobj/XOVDiagramObj.h"
 #include "guiobj/MeterKinds.h"
 #include "guiobj/MonoBitmapObj.h"
 #include "guiobj/MultiStateKinds.h"
@@ -39,6 +44,11 @@ void RegisterInputKinds(GuiObjectRegistry& registry)
 void RegisterDiagramKinds(GuiObjectRegistry& registry)
 {
     registry.RegisterForAll(GuiType::IirDiagram, [] { return std::make_unique<CIIRDiagramObj>(); });
+    registry.RegisterForAll(GuiType::XovDiagram, [] { return std::make_unique<CXOVDiagramObj>(); });
+    registry.RegisterForAll(GuiType::LimExpDiagram, [] { return std::make_unique<CLimExpDiagramObj>(); });
+    registry.RegisterForAll(GuiType::FirDiagram, [] { return std::make_unique<CFIRDiagramObj>(); });
+    registry.RegisterForAll(GuiType::FirViewer, [] { return std::make_unique<CFirViewerObj>(); });
+    registry.RegisterForAll(GuiType::BeamV1, [] { return std::make_unique<CBeamStearingObj>(); });
 }
 
 } // namespace

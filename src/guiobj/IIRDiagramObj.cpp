@@ -62,13 +62,7 @@ bool CIIRDiagramObj::Init(int device, const CInit& descriptor)
         AddBand(band, true);
     for (int band : BandNumbers(descriptor, "VBand", 0, kMaxBand))
         AddBand(band, false);
-    if (descriptor.FindParam("Readonly"))
-        SetReadOnly(true);
-    SetResolution(kResponsePoints);
-    if (IsShort()) {
-        SetYSteps({10});
-        SetScale(GetScale(), false);
-    }
+    FinishResponseInit(descriptor, 10, false, kResponsePoints);
     Refresh();
     return true;
 }
@@ -80,8 +74,8 @@ bool CIIRDiagramObj::Refresh()
         return false;
     const BandRanges ranges = CollectBandRanges(list.get(), First()->id, BandKeys(), StartingRanges());
     ApplyEditLimits(*this, ranges);
-    SetScale({10, 2 * ranges.frequency.high, ranges.gain.high + kScaleMarginDb, ranges.gain.low - kScaleMarginDb},
-             true);
+    SetScaleWithinLimits({10, 2 * ranges.frequency.high, ranges.gain.high + kScaleMarginDb, ranges.gain.low - kScaleMarginDb},
+                          true);
     PullAll();
     stages_.Flush();
     return true;
@@ -105,9 +99,7 @@ bool CIIRDiagramObj::AddBand(int band, bool editable)
     const int key = maths::BandKey(band);
     if (HoldsKey(key))
         return false;
-    const model::Subscription first = *First();
-    for (int field = 0; field < 4; ++field)
-        Subscribe(first.device, first.id, key + field);
+    SubscribeRun(key, 4);
     const maths::Rgb curve = maths::EqBandColour(band);
     const int stage = AddFilter(0, 1000.0f, 10.0f, 10.0f, ToQColor(curve), ToQColor(maths::HandleColour(curve)), false,
                                 key, editable);

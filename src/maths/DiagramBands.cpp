@@ -1,5 +1,7 @@
 #include "maths/DiagramBands.h"
 
+#include "maths/CFFT.h"
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -121,6 +123,25 @@ float FirMagnitudeOf(float db)
     if (!(db > kFirFloorDb))
         return 0.0f;
     return std::pow(10.0f, db * 0.05f);
+}
+
+FirSpectrum FirSpectrumOf(const std::vector<float>& coefficients, int sampleRate)
+{
+    FirSpectrum spectrum;
+    if (coefficients.empty())
+        return spectrum;
+    CFFTBuffer samples;
+    samples.Append(coefficients);
+    samples.SetSampleRate(sampleRate);
+    CFFT fft;
+    if (fft.Forward(samples, 0, -1) != 0)
+        return spectrum;
+    CFFTBuffer magnitudes;
+    fft.GetMagnitude(magnitudes, true);
+    magnitudes.ToDB(20.0f);
+    magnitudes.CopyTo(spectrum.db);
+    spectrum.step = magnitudes.GetResolution();
+    return spectrum;
 }
 
 ColumnSplit SplitColumn(int total, int requested)

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace maths {
 
@@ -67,6 +68,15 @@ struct CollectedRange {
 inline constexpr float kFirFloorDb = -130.0f;
 float FirMagnitudeDb(float magnitude);
 float FirMagnitudeOf(float db);
+
+// The magnitude spectrum in dB of FIR coefficients at a sample rate: the FFT of the
+// coefficients zero-padded to the next power of two M, the M / 2 bins from 0 Hz upward, bin i
+// at i × step Hz with step = rate / M. A zero magnitude gives -4000 dB. Empty for no input.
+struct FirSpectrum {
+    std::vector<float> db;
+    float step = 0;
+};
+FirSpectrum FirSpectrumOf(const std::vector<float>& coefficients, int sampleRate);
 
 // A column of `total` elements split into a first section of the requested count and a second
 // section of the rest. A request that leaves fewer than 4 elements gives the whole column to

@@ -42,10 +42,10 @@ ProductRow RowOf(const PRODUCTNAME& product, int moduleIndex)
 
 } // namespace
 
-ProductPageLists MakeProductPageLists(const std::vector<GuiPageInfo>& pages)
+ProductPageLists MakeProductPageLists(const std::vector<ProductGuiPage>& pages)
 {
     ProductPageLists lists;
-    for (const GuiPageInfo& page : pages) {
+    for (const ProductGuiPage& page : pages) {
         const bool device = page.kind == "DEVGUI";
         if (!device && page.kind != "MONGUI")
             continue;

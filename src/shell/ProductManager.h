@@ -22,7 +22,7 @@ struct DspModule {
 };
 
 // A page of the GUI descriptions as the page drop lists need it.
-struct GuiPageInfo {
+struct ProductGuiPage {
     std::string kind;     // "DEVGUI", "MONGUI", ...
     std::string name;
     std::string userMode; // "user", "manufacturer", ...
@@ -32,7 +32,7 @@ struct GuiPageInfo {
 struct ProductPageLists {
     std::vector<std::string> userDevice, userMonitor, manufacturerDevice, manufacturerMonitor;
 };
-ProductPageLists MakeProductPageLists(const std::vector<GuiPageInfo>& pages);
+ProductPageLists MakeProductPageLists(const std::vector<ProductGuiPage>& pages);
 
 // A page name as the grid shows it: "@M" behind a manufacturer page, "@D" behind a debug page.
 std::string GuiDisplayText(const GUINAME& gui);

@@ -4,8 +4,8 @@
 #include "model/CryptClass2.h"
 #include "model/DescriptionFiles.h"
 #include "platform/AtomicFile.h"
+#include "sysfile/SystemFile.h"
 
-#include <pugixml.hpp>
 
 namespace shell {
 
@@ -14,11 +14,7 @@ const char* const kLoadError = "Error on loading system file";
 const char* const kStoreError = "Error on storing system file";
 } // namespace
 
-bool IsWellFormedSystemText(const std::string& text)
-{
-    pugi::xml_document document;
-    return document.load_buffer(text.data(), text.size()) && document.document_element();
-}
+bool IsWellFormedSystemText(const std::string& text) { return sysfile::IsSystemText(text); }
 
 std::string SystemCommands::Encode(const std::string& text) const
 {

@@ -62,7 +62,7 @@ private:
     SystemFileKeys keys_;
 };
 
-// A text that parses as XML with a root element.
+// A text that begins as a system file; a damaged one loads as far as it can be read.
 bool IsWellFormedSystemText(const std::string& text);
 
 } // namespace shell

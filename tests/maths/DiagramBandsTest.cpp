@@ -97,6 +97,27 @@ TEST(DiagramBandsTest, FirMagnitudesToDbAndBack)
     EXPECT_EQ(FirMagnitudeOf(FirMagnitudeDb(0.0f)), 0.0f);
 }
 
+TEST(DiagramBandsTest, FirSpectra)
+{
+    std::vector<float> impulse(1000, 0.0f);
+    impulse[0] = 1.0f;
+    const FirSpectrum flat = FirSpectrumOf(impulse, 96000);
+    ASSERT_EQ(flat.db.size(), 512u); // padded to 1024, half of it shown
+    EXPECT_FLOAT_EQ(flat.step, 93.75f);
+    for (float db : flat.db)
+        ASSERT_NEAR(db, 0.0f, 1e-4f);
+
+    const FirSpectrum silent = FirSpectrumOf(std::vector<float>(8, 0.0f), 96000);
+    ASSERT_EQ(silent.db.size(), 4u);
+    EXPECT_EQ(silent.db[0], -4000.0f);
+
+    // Two taps of 0.5: a low-pass, 0 dB at DC and a zero at half the rate.
+    const FirSpectrum lowPass = FirSpectrumOf({0.5f, 0.5f, 0, 0, 0, 0, 0, 0}, 96000);
+    EXPECT_NEAR(lowPass.db[0], 0.0f, 1e-4f);
+    EXPECT_LT(lowPass.db[3], -8.0f);
+    EXPECT_TRUE(FirSpectrumOf({}, 96000).db.empty());
+}
+
 TEST(DiagramBandsTest, ColumnSplits)
 {
     struct Case {

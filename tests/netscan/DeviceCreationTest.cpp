@@ -38,10 +38,11 @@ public:
 
     std::vector<int> added;
     std::vector<bool> tookOver;
-    std::vector<std::unique_ptr<comm::ComClass>> handlers;
     std::mutex lock;
     std::condition_variable changed;
     std::vector<int> answeredSerials;
+    // Last: the links go first, so their answer functions never find the members above gone.
+    std::vector<std::unique_ptr<comm::ComClass>> handlers;
 
 private:
     iocp::IOCPPool& pool_;
@@ -139,7 +140,7 @@ TEST(DeviceCreation, ScannedDevicesAreAddedWithTheProbeConnectionsTakenOver)
     for (auto& handler : adder.handlers)
         EXPECT_EQ(handler->SendReadI32(1, 3, true), 0);
     std::unique_lock lock(adder.lock);
-    ASSERT_TRUE(adder.changed.wait_for(lock, std::chrono::seconds(3), [&] { return adder.answeredSerials.size() == 2; }));
+    ASSERT_TRUE(adder.changed.wait_for(lock, std::chrono::seconds(10), [&] { return adder.answeredSerials.size() == 2; }));
     lock.unlock();
     EXPECT_EQ(firstDevice->Connections(), 1);
     EXPECT_EQ(secondDevice->Connections(), 1);

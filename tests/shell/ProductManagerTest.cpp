@@ -195,7 +195,7 @@ TEST_F(ProductManagerTest, APlainTableBesideTheEncipheredOneIsKeptInStep)
 
 TEST(ProductPageListsTest, PageKindsAndModes)
 {
-    const std::vector<GuiPageInfo> pages = {
+    const std::vector<ProductGuiPage> pages = {
         {"DEVGUI", "d1", "user"}, {"DEVGUI", "d2", "manufacturer"}, {"MONGUI", "m1", "user"},
         {"MONGUI", "m2", "manufacturer"}, {"GROUPGUI", "g", "user"}, {"DEVGUI", "d3", "debug"},
     };

@@ -11,7 +11,7 @@ namespace {
 
 using shell::ClearAnswer;
 
-const std::string kSystem = "<?xml version=\"1.0\"?><system><device type=\"110\"/></system>";
+const std::string kSystem = "<?xml version=\"1.0\"?><root><devices><device type=\"110\"/></devices></root>";
 
 // A main window that records what the commands did to its system.
 class FakeSystemHost final : public shell::SystemCommandHost {

@@ -1,0 +1,42 @@
+#pragma once
+
+// The daisy chains in the DeviceList tree: a chain head's node holds its followers' nodes as
+// children. Device nodes carry their device key in kDeviceKeyRole and their tile in a holder
+// widget that the tree owns; the tiles themselves belong to the device handlers and are moved
+// from holder to holder, never deleted here. GUI thread only.
+
+#include "shell/DaisyChainTest.h"
+
+#include <Qt>
+
+#include <vector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace app {
+
+inline constexpr int kDeviceKeyRole = Qt::UserRole + 1;
+
+class DeviceTreeChains {
+public:
+    explicit DeviceTreeChains(QTreeWidget& tree) : tree_(tree) {}
+
+    // The node of a device key anywhere in the tree, or null.
+    QTreeWidgetItem* FindDeviceNode(int devid) const;
+    // Every device node to the top level, then each follower to the end of its head's children.
+    // A move whose head or follower has no node is skipped.
+    void ApplyChains(const std::vector<shell::ChainMove>& moves);
+    // Shows the chain under the device's node the other way round; nothing without children.
+    void InvertChainDirection(int devid);
+    // The device's node exists and has children.
+    bool IsDeviceNodeChecked(int devid) const;
+
+private:
+    void flatten();
+    void moveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParent);
+
+    QTreeWidget& tree_;
+};
+
+} // namespace app

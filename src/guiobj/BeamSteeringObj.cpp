@@ -1,0 +1,165 @@
+#include "guiobj/BeamSteeringObj.h"
+
+#include "base/Log.h"
+#include "guiobj/SetObjData.h"
+#include "maths/DiagramBands.h"
+
+namespace guiobj {
+
+namespace {
+
+constexpr float kMilli = 0.001f;
+constexpr int kSecondBeamOffset = 10;
+constexpr int kFirstBeamSids[] = {10, 11, 12, 13, 14, 15, 16, 17, 18};
+constexpr int kMapSids[] = {100, 101, 102};
+
+} // namespace
+
+bool CBeamStearingObj::Init(int device, const CInit& descriptor)
+{
+    CBase::Init(device, descriptor);
+    device_ = device;
+    for (int sid : {21, 12, 13, 14})
+        AddSubscription(device, kColumnId, sid);
+    for (int offset : {0, kSecondBeamOffset})
+        for (int sid : kFirstBeamSids)
+            AddSubscription(device, descriptor.id, sid + offset);
+    for (int sid : kMapSids)
+        AddSubscription(device, descriptor.id, sid);
+    Refresh();
+    return true;
+}
+
+bool CBeamStearingObj::Refresh()
+{
+    model::CDispatchBase* hub = GetDispatcher();
+    if (!hub || !hub->FindObjectList(device_))
+        return false;
+    PullAll();
+    return true;
+}
+
+int CBeamStearingObj::OnGuiDispatch(int, const model::ObjectO& object, int)
+{
+    if (const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object)) {
+        if (ints->data.empty())
+            return -1;
+        return object.id == kColumnId ? OnColumnInt(object.sid, ints->data.front())
+                                      : OnBeamInt(object.sid, ints->data.front());
+    }
+    const auto* floats = dynamic_cast<const model::ObjectT<float>*>(&object);
+    if (!floats)
+        return 0;
+    if (floats->data.empty())
+        return -1;
+    if (object.id != kColumnId)
+        return OnBeamFloat(object.sid, floats->data.front());
+    if (object.sid == 14) {
+        c_ = floats->data.front();
+        UpdateSections();
+    }
+    return 0;
+}
+
+int CBeamStearingObj::OnColumnInt(int sid, int v)
+{
+    switch (sid) {
+    case 21: total_ = v; break;
+    case 12: a_ = static_cast<float>(v) * kMilli; break;
+    case 13: b_ = static_cast<float>(v) * kMilli; break;
+    default: return 0;
+    }
+    UpdateSections();
+    return 0;
+}
+
+int CBeamStearingObj::OnBeamInt(int sid, int v)
+{
+    const int beam = sid >= 20 && sid < 30 ? 1 : 0;
+    switch (sid) {
+    case 14: case 24: SetFactor(beam, v); break;
+    case 16: SetBeamSpeaker(v); return 0;
+    case 18: case 28: SetLevel(beam, v); break;
+    case 26: break;
+    case 102:
+        SetFrequency(0, static_cast<float>(v));
+        SetFrequency(1, static_cast<float>(v));
+        break;
+    default: return 0;
+    }
+    StartUpdate();
+    return 0;
+}
+
+// The map's setters by the device's beam parameters: placement x and y, steering direction,
+// width (the opening of the main lobe), angle offset, and the map's extent.
+int CBeamStearingObj::OnBeamFloat(int sid, float v)
+{
+    const int beam = sid >= 20 && sid < 30 ? 1 : 0;
+    switch (sid) {
+    case 10: case 20: SetPosX(beam, v); break;
+    case 11: case 21: SetPosY(beam, v); break;
+    case 12: case 22: SetOrientation(beam, v); break;
+    case 13: case 23: SetOpeningAngle(beam, v); break;
+    case 15: case 18: case 25: SetAngleOffset(beam, v); break;
+    case 100: SetMapWidth(v); break;
+    case 101: SetMapHeight(v); break;
+    default: return 0;
+    }
+    StartUpdate();
+    return 0;
+}
+
+void CBeamStearingObj::SetBeamSpeaker(int firstCount)
+{
+    if (!MayWrite())
+        return;
+    const maths::ColumnSplit split = maths::SplitColumn(total_, firstCount);
+    if (!split.valid) {
+        SV_LOG(base::LogWarning, "CBeamStearingObj::SetBeamSpeaker: ERROR N0=", split.first, " N1=", split.second);
+        return;
+    }
+    n0_ = split.first;
+    n1_ = split.second;
+    SetElementCount(0, n0_);
+    SetElementCount(1, n1_);
+    l0_ = split.FirstLength();
+    l1_ = split.SecondLength();
+    SetArrayLength(0, l0_);
+    SetArrayLength(1, l1_);
+    const int device = First()->device;
+    SetObjData<float>(GetDispatcher(), device, model::Obj(kSectionsId, 17).Key(), l0_, 0, 0, this);
+    SetObjData<float>(GetDispatcher(), device, model::Obj(kSectionsId, 27).Key(), l1_, 0, 0, this);
+    GetDispatcher()->PublishValue<int>(device, model::Obj(kSectionsId, 26), {n1_}, 0, this);
+    UpdateSections();
+}
+
+void CBeamStearingObj::PublishSection(int sid, float value)
+{
+    PublishFloats(kSectionsId, sid, {value}, 0);
+}
+
+void CBeamStearingObj::UpdateSections()
+{
+    if (!MayWrite())
+        return;
+    PublishSection(10, b_);
+    PublishSection(11, a_ + 0.5f * l0_);
+    PublishSection(15, c_);
+    SetPosX(0, b_);
+    SetPosY(0, a_);
+    SetAngleOffset(0, c_);
+    SetPivot(0, b_, a_);
+    if (n1_ != 0) {
+        PublishSection(20, b_);
+        PublishSection(21, a_ + l0_);
+        PublishSection(25, c_);
+        SetPosX(1, b_);
+        SetPosY(1, a_ + l0_);
+        SetAngleOffset(1, c_);
+        SetPivot(1, b_, a_);
+    }
+    StartUpdate();
+}
+
+} // namespace guiobj

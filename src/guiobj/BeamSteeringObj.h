@@ -1,0 +1,51 @@
+#pragma once
+
+// The coverage map of a beam-steered column with its two sections. It shows the beams'
+// parameters from the device and keeps the split of the column consistent: when the device
+// reports the first section's element count, the object computes the second section and writes
+// the lengths, the second count and the placement of both sections (parameters of block 14).
+// GUI thread only.
+
+#include "guiobj/DiagramObject.h"
+#include "widgets/CBeamCtrl.h"
+
+namespace guiobj {
+
+class CBeamStearingObj : public DiagramObject<widgets::CBeamCtrl> {
+public:
+    static constexpr const char* kTypeName = "BEAMV1";
+    static constexpr int kColumnId = 15;   // the column's total and placement
+    static constexpr int kSectionsId = 14; // what the object writes
+
+    CBeamStearingObj() = default;
+
+    bool Init(int device, const CInit& descriptor) override;
+    bool Refresh() override;
+    std::unique_ptr<CBase> Clone() const override { return CloneAs(*this); }
+    std::string GetTypeName() const override { return kTypeName; }
+
+    int OnGuiDispatch(int device, const model::ObjectO& object, int flags) override;
+
+    // The element count of the first section, as the device reports it.
+    void SetBeamSpeaker(int firstCount);
+    // Writes and shows the placement of both sections.
+    void UpdateSections();
+
+    int Total() const { return total_; }
+    int FirstCount() const { return n0_; }
+    int SecondCount() const { return n1_; }
+
+private:
+    int OnColumnInt(int sid, int v);
+    int OnBeamInt(int sid, int v);
+    int OnBeamFloat(int sid, float v);
+    void PublishSection(int sid, float value);
+
+    int device_ = 0;
+    int total_ = 8;
+    float a_ = 0, b_ = 0, c_ = 0; // lower end (m), x (m), angle offset (degrees)
+    int n0_ = 0, n1_ = 0;
+    float l0_ = 0, l1_ = 0;
+};
+
+} // namespace guiobj

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the system file, the group rebuild and the merge need of the program's devices and
+// groups: the main window's device map and group map and the operations that add to them, and
+// of the rack designer. The application shell implements both; tests use small fakes.
+// Threading: GUI thread (the callers run there or hold the GUI thread's turn).
+
+#include "device/DeviceInfo.h"
+#include "device/GroupRecords.h"
+
+#include <string>
+#include <vector>
+
+namespace device {
+class CDeviceHandler;
+class CGroupHandler2;
+class GroupTableEntry;
+} // namespace device
+
+namespace pugi {
+class xml_node;
+}
+
+namespace sysfile {
+
+class SystemDevices {
+public:
+    virtual ~SystemDevices() = default;
+
+    // Every device handler, in the order the devices were added.
+    virtual std::vector<device::CDeviceHandler*> GetDeviceHandlers() = 0;
+    virtual device::CDeviceHandler* FindDeviceHandler(int devid) = 0;
+    // Adds a device of info.Type; 0 with info.devid (and a default UserName) filled in, -1 when
+    // the device could not be added.
+    virtual int GUI_AddDevice(device::DeviceInfo& info, bool isVirtual) = 0;
+    // Removes every device and group: the system becomes empty.
+    virtual void RemoveAllDevices() = 0;
+    // The real device's handler merges the planned (virtual) device into itself: 0 merged,
+    // negative when refused or when either device is gone.
+    virtual int MergeDevice(int virtualDevid, int realDevid) = 0;
+
+    // Every group handler, in the order the groups were added.
+    virtual std::vector<device::CGroupHandler2*> GetGroupHandlers() = 0;
+    virtual device::CGroupHandler2* FindGroupHandler(int groupid) = 0;
+    // Adds a group; 0 with info.groupid filled in, negative when refused.
+    virtual int GUI_AddGroup(device::GroupInfo& info) = 0;
+    // Adds one channel of a device to the group that the record names.
+    virtual int Group_AddDevice(int devid, const device::_GroupInfoGui& group, int channel) = 0;
+};
+
+class SystemDesigner {
+public:
+    virtual ~SystemDesigner() = default;
+
+    // The whole "GUI-Objects" element of the designer's layout.
+    virtual std::string GetXML() = 0;
+    // Reads the content of a "GUI-Objects" element; negative when it could not be read.
+    virtual int ParseXML(pugi::xml_node guiObjects) = 0;
+    // Places the device's tile where the device's verify information says.
+    virtual void PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>& verifyInfo) = 0;
+    // Adds and registers the tile of a group rebuilt from the devices' group tables.
+    virtual void AddGroupCtrlFromDevice(const device::GroupTableEntry& entry) = 0;
+};
+
+} // namespace sysfile

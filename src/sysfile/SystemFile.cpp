@@ -1,0 +1,343 @@
+#include "sysfile/SystemFile.h"
+
+#include "base/Log.h"
+#include "base/XmlReading.h"
+#include "base/XmlWriter.h"
+#include "device/CDeviceHandler.h"
+#include "device/CGroupHandler2.h"
+#include "sysfile/GroupRebuild.h"
+#include "sysfile/SystemDevices.h"
+
+#include <pugixml.hpp>
+
+#include <climits>
+#include <sstream>
+#include <unordered_set>
+
+namespace sysfile {
+
+namespace {
+
+// The leading decimal digits of text; 0 when it does not begin with one or overflows.
+int LeadingNumber(const char* text)
+{
+    long long value = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > INT_MAX)
+            return 0;
+    }
+    return int(value);
+}
+
+std::size_t TotalSize(const std::vector<std::string>& parts)
+{
+    std::size_t size = 0;
+    for (const std::string& part : parts)
+        size += part.size() + 4;
+    return size;
+}
+
+// `<name>`, each part on a line of its own one level deeper, `</name>`; `<name></name>` when
+// there is no part.
+void AppendContainer(std::string& out, std::string_view name, const std::vector<std::string>& parts)
+{
+    out += '<';
+    out += name;
+    out += '>';
+    bool any = false;
+    for (const std::string& part : parts) {
+        if (part.empty())
+            continue;
+        out += "\r\n\t\t";
+        out += part;
+        any = true;
+    }
+    if (any)
+        out += "\r\n\t";
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+// The "root" element: "devices", a line end, "groups".
+void AppendRoot(std::string& out, const std::vector<std::string>& deviceParts, const std::vector<std::string>& groupParts)
+{
+    out += "<root>\r\n\t";
+    AppendContainer(out, "devices", deviceParts);
+    out += "\n\t";
+    AppendContainer(out, "groups", groupParts);
+    out += "\r\n</root>";
+}
+
+std::string ElementText(pugi::xml_node node)
+{
+    std::ostringstream out;
+    node.print(out, "", pugi::format_raw);
+    return out.str();
+}
+
+pugi::xml_node FirstElement(const pugi::xml_document& document)
+{
+    pugi::xml_node node = document.first_child();
+    while (node && node.type() != pugi::node_element)
+        node = node.next_sibling();
+    return node;
+}
+
+bool IsElement(pugi::xml_node node, const char* name)
+{
+    return node.type() == pugi::node_element && std::string_view(node.name()) == name;
+}
+
+} // namespace
+
+std::string SystemLoadReport::Message() const
+{
+    if (IsComplete())
+        return {};
+    if (result != 0)
+        return "Error on loading system file";
+    std::string text = "Parts of the system file could not be loaded:";
+    for (const std::string& line : skipped)
+        text += "\n" + line;
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+// The texts of a system are large (a device's parameters take a few hundred kilobytes), so the
+// file is put together in one buffer, without indenting the elements of the handlers again.
+
+std::string SystemFile::SaveSystemFile(bool withGroups)
+{
+    const std::vector<std::string> deviceParts = DeviceElements();
+    const std::vector<std::string> groupParts = withGroups ? GroupElements() : std::vector<std::string>();
+    const std::string designerPart = designer.GetXML();
+    std::string text;
+    text.reserve(TotalSize(deviceParts) + TotalSize(groupParts) + designerPart.size() + 256);
+    text += base::XmlHeader();
+    text += base::XmlDocType("root");
+    AppendRoot(text, deviceParts, groupParts);
+    text += '\n';
+    text += designerPart;
+    return text;
+}
+
+std::string SystemFile::SystemToXML(bool withGroups)
+{
+    std::string text;
+    AppendRoot(text, DeviceElements(), withGroups ? GroupElements() : std::vector<std::string>());
+    return text;
+}
+
+std::string SystemFile::DevicesToXML()
+{
+    std::string text;
+    for (const std::string& part : DeviceElements())
+        text += part;
+    return text;
+}
+
+std::vector<std::string> SystemFile::DeviceElements()
+{
+    std::vector<std::string> parts;
+    for (device::CDeviceHandler* handler : devices.GetDeviceHandlers())
+        if (handler->IsPlacedInRack())
+            parts.push_back(handler->SystemToXML());
+    parts.insert(parts.end(), keptDevices.begin(), keptDevices.end());
+    return parts;
+}
+
+std::vector<std::string> SystemFile::GroupElements()
+{
+    std::vector<std::string> parts;
+    for (device::CGroupHandler2* group : devices.GetGroupHandlers()) {
+        std::vector<int> members;
+        group->GetDevices(members);
+        if (members.empty())
+            parts.push_back(group->SystemToXML());
+    }
+    parts.insert(parts.end(), keptGroups.begin(), keptGroups.end());
+    return parts;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+bool IsSystemText(std::string_view text)
+{
+    pugi::xml_document document;
+    document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    return FirstElement(document).name() == std::string_view("root");
+}
+
+class SystemFile::Reader {
+public:
+    Reader(SystemFile& file, SystemLoadReport& report) : file(file), report(report) {}
+
+    int Read(std::string_view text)
+    {
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default,
+                                                                   pugi::encoding_utf8);
+        const pugi::xml_node root = FirstElement(document);
+        if (!IsElement(root, "root")) {
+            SV_LOG(base::LogWarning, "Sonvard3::ParseXML: Error reading the input file! ",
+                   parsed ? "no root element" : parsed.description());
+            report.result = -1;
+            return -1;
+        }
+        if (!parsed) {
+            MarkOpenElements(document);
+            SV_LOG(base::LogWarning, "Sonvard3::ParseXML: Error reading the input file! ", parsed.description(),
+                   " at offset ", parsed.offset);
+            damage = "The file is damaged at byte " + std::to_string(parsed.offset) + " (" + parsed.description() +
+                     "): the rest of the file was not read";
+        }
+        ReadRoot(root);
+        if (!damage.empty()) {
+            report.skipped.push_back(damage);
+            return 0;
+        }
+        ReadDesigner(root);
+        return 0;
+    }
+
+private:
+    // After a parse error, the elements still open where the text broke off: each is the last
+    // child of the one before. Every other element was read up to its end tag.
+    void MarkOpenElements(const pugi::xml_document& document)
+    {
+        for (pugi::xml_node node = document.last_child(); node; node = node.last_child())
+            open.insert(node.internal_object());
+    }
+
+    bool IsCutOff(pugi::xml_node node) const { return open.count(node.internal_object()) != 0; }
+
+    void ReadRoot(pugi::xml_node root)
+    {
+        for (pugi::xml_node child : root.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const std::string_view name = child.name();
+            if (name == "devices")
+                ReadEach(child, "device", [this](pugi::xml_node node) { ReadDevice(node); });
+            else if (name == "groups")
+                ReadEach(child, "group", [this](pugi::xml_node node) { ReadGroup(node); });
+            else if (name != "system")
+                SV_LOG(base::LogNote, "Sonvard3::ParseXML0:  skipping unknown tag '", name, "'");
+        }
+    }
+
+    // The elements called name inside a "devices" or "groups" container, each read whole.
+    template <typename Read>
+    void ReadEach(pugi::xml_node container, const char* name, Read read)
+    {
+        for (pugi::xml_node child : container.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            if (!IsElement(child, name)) {
+                SV_LOG(base::LogNote, "Sonvard3::ParseXML0: skipping unknown tag '", child.name(), "'");
+                continue;
+            }
+            if (!IsCutOff(child))
+                read(child);
+        }
+    }
+
+    void ReadDevice(pugi::xml_node node)
+    {
+        device::DeviceInfo info;
+        info.DevName = node.attribute("DeviceTypeName").value();
+        info.UserName = node.attribute("DeviceName").value();
+        info.Type = LeadingNumber(node.attribute("type").value());
+        const std::string shown = "device '" + info.UserName + "' (" + info.DevName + ")";
+        if (file.devices.GUI_AddDevice(info, true) != 0) {
+            SV_LOG(base::LogNote, "Sonvard3::ParseXML0: BUG: recently added device is gone");
+            report.skipped.push_back(shown + ": the device could not be added; it is kept for the next save");
+            file.keptDevices.push_back(ElementText(node));
+            return;
+        }
+        ++report.devicesAdded;
+        device::CDeviceHandler* handler = file.devices.FindDeviceHandler(info.devid);
+        if (handler && handler->ParseSystemXML(node) < 0) {
+            SV_LOG(base::LogWarning, "Sonvard3::ParseXML: Could not parse ", shown);
+            report.skipped.push_back(shown + ": its settings could not be read");
+        }
+    }
+
+    void ReadGroup(pugi::xml_node node)
+    {
+        device::GroupInfo info;
+        info.Type = LeadingNumber(node.attribute("type").value());
+        info.groupid = -1;
+        info.ActGroupid = 0;
+        info.TypeName = node.attribute("GroupTypeName").value();
+        info.UserName = node.attribute("name").value();
+        const std::string shown = "group '" + info.UserName + "'";
+        if (file.devices.GUI_AddGroup(info) != 0) {
+            SV_LOG(base::LogNote, "Sonvard3::ParseXML0: BUG: recently added group is gone");
+            report.skipped.push_back(shown + ": the group could not be added; it is kept for the next save");
+            file.keptGroups.push_back(ElementText(node));
+            return;
+        }
+        ++report.groupsAdded;
+        device::CGroupHandler2* group = file.devices.FindGroupHandler(info.groupid);
+        if (group && group->ParseSystemXML(node) < 0) {
+            SV_LOG(base::LogWarning, "Sonvard3::ParseXML: Could not parse ", shown);
+            report.skipped.push_back(shown + ": its settings could not be read");
+        }
+    }
+
+    void ReadDesigner(pugi::xml_node root)
+    {
+        pugi::xml_node next = root.next_sibling();
+        while (next && next.type() != pugi::node_element)
+            next = next.next_sibling();
+        if (!IsElement(next, "GUI-Objects")) {
+            SV_LOG(base::LogWarning, "Sonvard3::ParseXML: Error reading the input file! no GUI-Objects");
+            report.skipped.push_back("The rack layout (GUI-Objects) is missing");
+            return;
+        }
+        if (file.designer.ParseXML(next) < 0)
+            report.skipped.push_back("The rack layout (GUI-Objects) could not be read");
+    }
+
+    SystemFile& file;
+    SystemLoadReport& report;
+    std::unordered_set<const void*> open;
+    std::string damage;
+};
+
+int SystemFile::ParseXML(std::string_view text, SystemLoadReport& report)
+{
+    return Reader(*this, report).Read(text);
+}
+
+SystemLoadReport SystemFile::ReadSystem(std::string_view text)
+{
+    keptDevices.clear();
+    keptGroups.clear();
+    SystemLoadReport report;
+    ParseXML(text, report);
+    RebuildGroupsFromDevices(devices, designer, true);
+    return report;
+}
+
+SystemLoadReport SystemFile::LoadSystem(std::string_view text)
+{
+    ClearSystem();
+    return ReadSystem(text);
+}
+
+void SystemFile::ClearSystem()
+{
+    devices.RemoveAllDevices();
+    keptDevices.clear();
+    keptGroups.clear();
+}
+
+} // namespace sysfile

@@ -1,0 +1,25 @@
+#pragma once
+
+// What loading a system file did: whether the text was a system file at all, how many devices
+// and groups it brought, and each part that it could not load. A plain value.
+
+#include <string>
+#include <vector>
+
+namespace sysfile {
+
+struct SystemLoadReport {
+    // 0: the text was a system file and was read as far as it goes; -1: it was not (nothing was
+    // created).
+    int result = 0;
+    int devicesAdded = 0;
+    int groupsAdded = 0;
+    // One line per part that was not loaded, in file order.
+    std::vector<std::string> skipped;
+
+    bool IsComplete() const { return result == 0 && skipped.empty(); }
+    // The text for the user: empty when the load was complete.
+    std::string Message() const;
+};
+
+} // namespace sysfile

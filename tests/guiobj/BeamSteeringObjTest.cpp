@@ -1,0 +1,139 @@
+// The beam-steering object: the beams' parameters shown on the map, and the two sections of the
+// column computed and written to block 14 for a table of element counts.
+#include "DiagramFixture.h"
+
+#include "guiobj/BeamSteeringObj.h"
+
+#include <map>
+
+namespace guitest {
+namespace {
+
+using guiobj::CBeamStearingObj;
+
+constexpr uint16_t kBeam = 14;
+constexpr uint16_t kColumn = 15;
+
+class BeamSteeringObjTest : public DiagramFixture {
+protected:
+    BeamSteeringObjTest()
+    {
+        Add<int>(kColumn, 21, 0, 128, {24});
+        Add<int>(kColumn, 12, 0, 100000, {1000});
+        Add<int>(kColumn, 13, 0, 100000, {500});
+        Add<float>(kColumn, 14, -90.0f, 90.0f, {2.0f});
+        for (int sid : {10, 11, 12, 13, 15, 17, 20, 21, 22, 23, 25, 27, 100, 101})
+            Add<float>(kBeam, static_cast<uint16_t>(sid), -1000.0f, 1000.0f, {0.0f});
+        for (int sid : {14, 16, 18, 24, 26, 28, 102})
+            Add<int>(kBeam, static_cast<uint16_t>(sid), -1000, 100000, {0});
+        Connect();
+        Listen(kBeam, {10, 11, 15, 17, 20, 21, 25, 26, 27});
+    }
+
+    // The last value written to each (14, sid).
+    std::map<int, float> Writes()
+    {
+        std::map<int, float> last;
+        for (const Written& w : recorder.Take()) {
+            EXPECT_EQ(w.id, kBeam);
+            last[w.sid] = w.ints.empty() ? w.floats.at(0) : static_cast<float>(w.ints.at(0));
+        }
+        return last;
+    }
+};
+
+TEST_F(BeamSteeringObjTest, SectionsForATableOfElementCounts)
+{
+    struct Case {
+        int total;
+        int requested;
+        int first;
+        int second;
+    };
+    for (const Case& c : {Case{24, 12, 12, 12}, Case{24, 8, 8, 16}, Case{24, 20, 20, 4}, Case{24, 22, 24, 0},
+                          Case{32, 32, 32, 0}}) {
+        auto beam = Make<CBeamStearingObj>(Control(kBeam, 0));
+        Publish<int>(kColumn, 21, {c.total});
+        recorder.Take();
+        Publish<int>(kBeam, 16, {c.requested});
+        EXPECT_EQ(beam->FirstCount(), c.first) << c.requested;
+        EXPECT_EQ(beam->SecondCount(), c.second) << c.requested;
+        const float l0 = static_cast<float>(c.first) * 0.1f, l1 = static_cast<float>(c.second) * 0.1f;
+        std::map<int, float> expected{{17, l0}, {27, l1}, {26, static_cast<float>(c.second)},
+                                      {10, 0.5f}, {11, 1.0f + 0.5f * l0}, {15, 2.0f}};
+        if (c.second != 0) {
+            expected[20] = 0.5f;
+            expected[21] = 1.0f + l0;
+            expected[25] = 2.0f;
+        }
+        const auto written = Writes();
+        ASSERT_EQ(written.size(), expected.size()) << c.requested;
+        for (const auto& [sid, value] : expected)
+            EXPECT_FLOAT_EQ(written.at(sid), value) << c.requested << " sid " << sid;
+        EXPECT_EQ(beam->Field().beams[1].enabled, c.second >= 4);
+    }
+}
+
+TEST_F(BeamSteeringObjTest, RefusedSplitsWriteNothing)
+{
+    auto beam = Make<CBeamStearingObj>(Control(kBeam, 0));
+    Publish<int>(kColumn, 21, {100});
+    Publish<int>(kBeam, 16, {50});
+    recorder.Take();
+    Publish<int>(kBeam, 16, {20});
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(beam->FirstCount(), 50);
+    EXPECT_TRUE(Logged("CBeamStearingObj::SetBeamSpeaker: ERROR N0=20 N1=80"));
+}
+
+TEST_F(BeamSteeringObjTest, PlacementChangesRewriteBothSections)
+{
+    auto beam = Make<CBeamStearingObj>(Control(kBeam, 0));
+    Publish<int>(kBeam, 16, {8});
+    recorder.Take();
+    Publish<int>(kColumn, 12, {2500});
+    const auto written = Writes();
+    EXPECT_FLOAT_EQ(written.at(11), 2.5f + 0.4f);
+    EXPECT_FLOAT_EQ(written.at(21), 2.5f + 0.8f);
+    EXPECT_EQ(written.count(17), 0u); // counts and lengths stay
+    EXPECT_EQ(beam->FirstCount(), 8);
+}
+
+TEST_F(BeamSteeringObjTest, BeamParametersReachTheMap)
+{
+    auto beam = Make<CBeamStearingObj>(Control(kBeam, 0));
+    Publish<float>(kBeam, 18, {30.0f});
+    Publish<int>(kBeam, 18, {-60});
+    Publish<int>(kBeam, 28, {-30});
+    Publish<float>(kBeam, 22, {-10.0f});
+    Publish<int>(kBeam, 102, {2000});
+    const auto& beams = beam->Field().beams;
+    EXPECT_NEAR(beams[0].tilt, 30.0f * 3.14159265f / 180, 1e-5f);
+    EXPECT_EQ(beams[0].level, -60);
+    EXPECT_EQ(beams[1].level, -30);
+    EXPECT_NEAR(beams[1].aim, -10.0f * 3.14159265f / 180, 1e-5f);
+    EXPECT_EQ(beams[0].frequency, 2000.0f);
+    EXPECT_EQ(beams[1].frequency, 2000.0f);
+    EXPECT_TRUE(beam->IsStale());
+
+    model::ObjectT<int> empty(kBeam, 16);
+    empty.data.clear();
+    EXPECT_EQ(beam->OnGuiDispatch(device, empty, 0), -1);
+    EXPECT_EQ(beam->SetLabel("Column"), 0);
+    EXPECT_STREQ(beam->GetLabel(), "Column");
+    beam->SetReadOnly(true);
+    EXPECT_TRUE(beam->IsReadOnly());
+}
+
+TEST_F(BeamSteeringObjTest, WithoutTheDevicesListNothingShows)
+{
+    CBeamStearingObj beam;
+    beam.SetDispatcher(&hub);
+    auto control = Control(kBeam, 0);
+    beam.Init(device + 100, control);
+    EXPECT_FALSE(beam.Refresh());
+    EXPECT_EQ(beam.GetSubscriptions().size(), 1u + 4u + 21u);
+}
+
+} // namespace
+} // namespace guitest

@@ -1,0 +1,117 @@
+// The sample page of the steered column with every diagram object: the device's values show in
+// each object, changes made in the diagrams reach the device, and a picture of the page is
+// written to the build tree.
+#include "DiagramFixture.h"
+#include "GuiObjSnapshot.h"
+#include "GuiTestKinds.h"
+
+#include "guiobj/BeamSteeringObj.h"
+#include "guiobj/CFactory.h"
+#include "guiobj/DeviceControlMap.h"
+#include "guiobj/FIRDiagramObj.h"
+#include "guiobj/FirViewerObj.h"
+#include "guiobj/IIRDiagramObj.h"
+#include "guiobj/LimExpDiagramObj.h"
+#include "guiobj/XOVDiagramObj.h"
+#include "maths/FilterResponse.h"
+#include "model/DescriptionFiles.h"
+
+#include <QCoreApplication>
+
+namespace guitest {
+namespace {
+
+const std::string kProgramFolder = SONVARD_SOURCE_DIR "/data";
+constexpr int kProduct = 125;
+
+std::string ReadFile(const std::string& path)
+{
+    std::string bytes;
+    EXPECT_TRUE(model::ReadFileBytes(path, bytes)) << path;
+    return bytes;
+}
+
+TEST(DiagramPageTest, EveryDiagramShowsAndSendsValues)
+{
+    RegisterTestKinds(); // groups
+    guiobj::RegisterGuiKinds();
+    model::CDispatchBase hub;
+    std::string error;
+    ASSERT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadFile(kProgramFolder + "/dspobj.xml"), "",
+                                        "dspobj.xml", error),
+              0)
+        << error;
+    guiobj::DeviceControlMap pages(&hub);
+    pages.SetGuiTypes({"DEVGUI"});
+    ASSERT_EQ(pages.LoadXML(ReadFile(kProgramFolder + "/#GUI/vorq8-4_dev.xml"), 1, 1, ""), 0);
+    const int found = pages.FindFactory(kProduct, "DEVGUI", "VORQ8.4", false);
+    ASSERT_GE(found, 0);
+    const int device =
+        hub.AddObjectList(std::make_unique<model::ObjectList>(*hub.GetTypeLists().FindList(kProduct)));
+    guiobj::CFactory page;
+    page.CopyObjects(pages.GetPage(found)).SetDevice(device);
+    page.resize(990, 900);
+    page.show();
+
+    auto* eq = FindObjectBelow<guiobj::CIIRDiagramObj>(page);
+    auto* xov = FindObjectBelow<guiobj::CXOVDiagramObj>(page);
+    auto* dyn = FindObjectBelow<guiobj::CLimExpDiagramObj>(page);
+    auto* fir = FindObjectBelow<guiobj::CFIRDiagramObj>(page);
+    auto* viewer = FindObjectBelow<guiobj::CFirViewerObj>(page);
+    auto* beam = FindObjectBelow<guiobj::CBeamStearingObj>(page);
+    ASSERT_TRUE(eq && xov && dyn && fir && viewer && beam);
+    EXPECT_EQ(eq->BandKeys().size(), 7u);
+
+    const auto publish = [&](uint16_t id, int sid, auto values) {
+        hub.PublishValue(device, model::Obj(id, static_cast<uint16_t>(sid)), values, 0, nullptr);
+    };
+    for (int band = 0; band < 6; ++band) {
+        const int key = 4 * band + 10;
+        publish(80, key, std::vector<int>{maths::IIR_PEAKEQ});
+        publish(80, key + 1, std::vector<int>{60 * (band + 1) * (band + 1)});
+        publish(80, key + 2, std::vector<int>{band % 2 ? 40 : 50}); // the device takes 0 and up
+        publish(80, key + 3, std::vector<int>{1400});
+    }
+    publish(60, 10, std::vector<int>{5});
+    publish(60, 11, std::vector<int>{150});
+    publish(29, 14, std::vector<int>{50});
+    publish(40, 101, std::vector<float>(64, 0.5f));
+    std::vector<float> impulse(64, 0.0f);
+    impulse[0] = 1.0f;
+    publish(40, 100, impulse);
+    publish(15, 21, std::vector<int>{16});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(eq->GetFreq(14), 240.0f);
+    EXPECT_FLOAT_EQ(eq->GetGain(14), 4.0f);
+    EXPECT_EQ(xov->GetFreq(10), 150.0f);
+    EXPECT_FLOAT_EQ(dyn->GetThreshold(14), 5.0f);
+    ASSERT_EQ(fir->FindGraph(fir->CurveStage())->values.size(), 64u);
+    EXPECT_NEAR(fir->FindGraph(fir->CurveStage())->values[5].y, -6.0206f, 1e-4);
+    ASSERT_EQ(viewer->GraphCount(), 1);
+    EXPECT_NEAR(viewer->GraphAt(0).values[3].y, 0.0f, 1e-4);
+    EXPECT_EQ(beam->Total(), 16);
+
+    WriteRecorder recorder;
+    for (const auto& [id, sid] : {std::pair{80, 12}, std::pair{60, 11}, std::pair{29, 14}, std::pair{40, 101},
+                                  std::pair{14, 26}, std::pair{14, 21}})
+        hub.Subscribe(device, model::Obj(static_cast<uint16_t>(id), static_cast<uint16_t>(sid)), &recorder);
+    eq->SetGain(10, 3.0f, false, true);
+    xov->SetFreq(10, 300.0f, false, true);
+    dyn->SetThreshold(14, 8.0f, false, true);
+    fir->CurveChangeCB(fir->CurveStage());
+    publish(14, 16, std::vector<int>{8}); // the device reports the first section's count
+    std::vector<std::pair<int, int>> keys;
+    for (const Written& w : recorder.Take())
+        keys.emplace_back(w.id, w.sid);
+    for (const auto& key : {std::pair{80, 12}, std::pair{60, 11}, std::pair{29, 14}, std::pair{40, 101},
+                            std::pair{14, 26}, std::pair{14, 21}})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key.first << "," << key.second;
+    EXPECT_EQ(beam->SecondCount(), 8);
+
+    QCoreApplication::processEvents();
+    beam->Render(beam->width(), beam->height());
+    SaveGuiObjSnapshot(page, QStringLiteral("page-diagrams"));
+}
+
+} // namespace
+} // namespace guitest

@@ -1,0 +1,228 @@
+#include "SystemFixture.h"
+
+#include "device/CDeviceHandler.h"
+#include "device/CDefaultGroupHandler2.h"
+#include "model/ObjectList.h"
+#include "model/ObjectT.h"
+#include "sysfile/SystemFile.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace systests {
+namespace {
+
+using model::Obj;
+
+// Values changed away from the description's, per device position: key -> value.
+using Changes = std::map<uint32_t, int>;
+
+// Changes up to three stored (system or preset) int parameters of the device.
+Changes ChangeStoredValues(FakeSystem& system, int devid)
+{
+    auto list = system.hub.FindObjectList(devid);
+    std::vector<std::pair<Obj, int>> picked;
+    {
+        const auto lock = list->LockValues();
+        for (const model::ObjectO& object : *list) {
+            const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object);
+            if (!ints || ints->data.size() != 1 || !object.HasAny(0x28) || object.HasAny(model::ObjectFlag::isvirtual) ||
+                object.id >= 60000 || ints->max <= ints->min)
+                continue;
+            const int value = ints->data[0] == ints->max ? ints->min : ints->max;
+            picked.push_back({object.Address(), value});
+            if (picked.size() == 3)
+                break;
+        }
+    }
+    Changes changes;
+    for (const auto& [key, value] : picked) {
+        system.hub.PublishValue(devid, key, std::vector<int>{value}, 0, nullptr);
+        changes[key.Key()] = value;
+    }
+    return changes;
+}
+
+int IntValue(FakeSystem& system, int devid, uint32_t key)
+{
+    auto list = system.hub.FindObjectList(devid);
+    const auto lock = list->LockValues();
+    const auto* object = list->FindObjectT<int>(key);
+    return object && !object->data.empty() ? object->data[0] : -99999;
+}
+
+// The file text without the device and group keys, which every load gives anew.
+std::string WithoutKeys(std::string text)
+{
+    for (size_t at = text.find("<uid>"); at != std::string::npos; at = text.find("<uid>", at))
+        text.erase(at, text.find("</uid>", at) + 6 - at);
+    return text;
+}
+
+// Empty when a and b are equal, else both texts around their first difference (large texts
+// are not handed to the test's own comparison, whose line diff grows with their product).
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return {};
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    const size_t from = at < 200 ? 0 : at - 200;
+    return "at " + std::to_string(at) + ":\n" + a.substr(from, 400) + "\n---\n" + b.substr(from, 400);
+}
+
+class SystemFileTest : public ::testing::Test {
+protected:
+    FakeSystem system;
+    sysfile::SystemFile file{system, system};
+};
+
+TEST_F(SystemFileTest, SystemOfEveryFamilyAndGroupsLoadsAsItWasSaved)
+{
+    std::vector<Changes> changes;
+    for (int type : kFamilyTypes) {
+        const int devid = system.AddPlanned(type, "Dev " + std::to_string(type));
+        ASSERT_GE(devid, 0) << type;
+        changes.push_back(ChangeStoredValues(system, devid));
+        ASSERT_FALSE(changes.back().empty()) << type;
+    }
+    for (const char* name : {"front", "rear"}) {
+        device::GroupInfo group;
+        group.Type = device::kGroupType1Ch;
+        group.TypeName = "Group1CH";
+        group.UserName = name;
+        ASSERT_EQ(system.GUI_AddGroup(group), 0);
+    }
+    system.tiles = {"rack A", "rack B"};
+    const std::string saved = file.SaveSystemFile(true);
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<!DOCTYPE root>\r\n<root>", 0), 0u);
+
+    system.tiles.clear();
+    const sysfile::SystemLoadReport report = file.LoadSystem(saved);
+    EXPECT_TRUE(report.IsComplete()) << report.Message();
+    EXPECT_EQ(report.devicesAdded, int(kFamilyTypes.size()));
+    EXPECT_EQ(report.groupsAdded, 2);
+    ASSERT_EQ(system.handlers.size(), kFamilyTypes.size());
+    for (size_t i = 0; i < kFamilyTypes.size(); ++i) {
+        const device::DeviceInfo info = system.handlers[i]->GetDeviceInfo();
+        EXPECT_EQ(info.Type, kFamilyTypes[i]);
+        EXPECT_EQ(system.handlers[i]->GetUserName(), "Dev " + std::to_string(kFamilyTypes[i]));
+        EXPECT_FALSE(system.handlers[i]->IsPhysical());
+        for (const auto& [key, value] : changes[i])
+            EXPECT_EQ(IntValue(system, info.devid, key), value) << info.Type << " " << Obj::FromKey(key).id;
+    }
+    ASSERT_EQ(system.groups.size(), 2u);
+    EXPECT_EQ(system.groups[1]->GetInfo().UserName, "rear");
+    EXPECT_EQ(system.tiles, (std::vector<std::string>{"rack A", "rack B"}));
+    EXPECT_EQ(system.placedTiles.size(), kFamilyTypes.size()) << "the rebuild places the loaded devices";
+    // Loading publishes the values, from which the models derive others: from the first load on,
+    // saving and loading again changes nothing.
+    const std::string resaved = file.SaveSystemFile(true);
+    EXPECT_TRUE(file.LoadSystem(resaved).IsComplete());
+    EXPECT_EQ(FirstDifference(WithoutKeys(file.SaveSystemFile(true)), WithoutKeys(resaved)), "");
+}
+
+TEST_F(SystemFileTest, WritesPlacedDevicesAndEmptyGroupsOnly)
+{
+    const int placed = system.AddPlanned(110, "placed");
+    const int unplaced = system.AddPlanned(110, "unplaced");
+    system.app.placed.erase(unplaced);
+    device::GroupInfo group;
+    group.Type = device::kGroupType1Ch;
+    group.UserName = "lonely";
+    ASSERT_EQ(system.GUI_AddGroup(group), 0);
+
+    const std::string withGroups = file.SystemToXML(true);
+    EXPECT_NE(withGroups.find("DeviceName=\"placed\""), std::string::npos);
+    EXPECT_EQ(withGroups.find("DeviceName=\"unplaced\""), std::string::npos);
+    EXPECT_NE(withGroups.find("name=\"lonely\""), std::string::npos);
+    EXPECT_NE(file.SystemToXML(false).find("<groups></groups>"), std::string::npos);
+    ASSERT_GE(placed, 0);
+}
+
+// A file around the given root content, with a designer part.
+std::string FileWith(const std::string& rootContent, const std::string& after = "<GUI-Objects><Tile name=\"t\"/></GUI-Objects>")
+{
+    return "<?xml version=\"1.0\" ?>\r\n<!DOCTYPE root>\r\n<root>" + rootContent + "</root>\n" + after;
+}
+
+std::string Device(int type, const std::string& name, const std::string& content = "")
+{
+    return "<device type=\"" + std::to_string(type) + "\" DeviceTypeName=\"T\" DeviceName=\"" + name + "\">" + content +
+           "</device>";
+}
+
+TEST_F(SystemFileTest, DamagedFilesLoadWhatTheyCanAndNameTheRest)
+{
+    const std::string brokenList =
+        "<head><objectlist><body><object id=\"26\" sid=\"11\" dtype=\"no such type\"/></body></objectlist></head>";
+    struct Case {
+        const char* what;
+        std::string text;
+        int result;
+        std::vector<std::string> names;       // devices present afterwards, in order
+        std::vector<std::string> skipped;     // a part of each skipped line, in order
+    };
+    const std::vector<Case> cases = {
+        {"not xml", "just text", -1, {}, {}},
+        {"first element not root", "<system/><root>" + Device(110, "a") + "</root>", -1, {}, {}},
+        {"cut inside the second device",
+         FileWith("<devices>" + Device(110, "a") + Device(112, "b")).substr(0, 150), 0, {"a"}, {"damaged at byte"}},
+        {"no designer part", FileWith("<devices>" + Device(110, "a") + "</devices>", ""), 0, {"a"}, {"GUI-Objects"}},
+        {"unreadable device settings", FileWith("<devices>" + Device(110, "a", brokenList) + Device(112, "b") + "</devices>"),
+         0, {"a", "b"}, {"device 'a' (T): its settings"}},
+        {"unknown type and unknown elements",
+         FileWith("<system x=\"1\"><device type=\"110\"/></system><devices><odd>" + Device(110, "hidden") + "</odd>" +
+                  Device(100, "old") + "</devices><extra/><groups><odd/></groups><devices>" + Device(123, "c") +
+                  "</devices>"),
+         0, {"c"}, {"device 'old' (T): the device could not be added"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sysfile::IsSystemText(c.text), c.result == 0);
+        const sysfile::SystemLoadReport report = file.LoadSystem(c.text);
+        EXPECT_EQ(report.result, c.result);
+        std::vector<std::string> names;
+        for (auto& handler : system.handlers)
+            names.push_back(handler->GetUserName());
+        EXPECT_EQ(names, c.names);
+        ASSERT_EQ(report.skipped.size(), c.skipped.size());
+        for (size_t i = 0; i < c.skipped.size(); ++i)
+            EXPECT_NE(report.skipped[i].find(c.skipped[i]), std::string::npos) << report.skipped[i];
+        EXPECT_EQ(report.Message().empty(), c.result == 0 && c.skipped.empty());
+    }
+}
+
+TEST_F(SystemFileTest, DevicesThatCouldNotBeAddedSurviveTheNextSave)
+{
+    system.refusedTypes = {112};
+    const std::string kept = Device(112, "later", "<head/>");
+    const auto report = file.LoadSystem(FileWith("<devices>" + Device(110, "a") + kept + "</devices>"));
+    EXPECT_EQ(report.devicesAdded, 1);
+    const std::string saved = file.SaveSystemFile(true);
+    EXPECT_NE(saved.find("DeviceName=\"a\""), std::string::npos);
+    EXPECT_NE(saved.find("DeviceName=\"later\""), std::string::npos);
+
+    system.refusedTypes.clear();
+    const auto again = file.LoadSystem(saved);
+    EXPECT_TRUE(again.IsComplete()) << again.Message();
+    EXPECT_EQ(system.handlers.size(), 2u);
+    file.ClearSystem();
+    EXPECT_EQ(file.SaveSystemFile(true).find("later"), std::string::npos) << "a cleared system keeps nothing";
+}
+
+TEST_F(SystemFileTest, ReadsGroupsAndRefusedGroupsAreKept)
+{
+    const auto report = file.LoadSystem(FileWith(
+        "<groups><group type=\"1102\" name=\"front\" GroupTypeName=\"Group1CH\"/><group type=\"77\" name=\"odd\"/></groups>"));
+    ASSERT_EQ(system.groups.size(), 1u);
+    EXPECT_EQ(system.groups[0]->GetInfo().UserName, "front");
+    ASSERT_EQ(report.skipped.size(), 1u);
+    EXPECT_NE(report.skipped[0].find("group 'odd'"), std::string::npos);
+    EXPECT_NE(file.SaveSystemFile(true).find("name=\"odd\""), std::string::npos);
+}
+
+} // namespace
+} // namespace systests

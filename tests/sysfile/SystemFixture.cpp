@@ -1,0 +1,181 @@
+#include "SystemFixture.h"
+
+#include "ModelSimSupport.h"
+#include "device/CDefaultGroupHandler2.h"
+#include "device/CDeviceHandler.h"
+#include "model/DescriptionFiles.h"
+#include "models/ModelFactory.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+
+namespace systests {
+
+namespace {
+
+const model::ObjectList* GroupTypeList(int type)
+{
+    static const model::DeviceObjectMap types = [] {
+        model::DeviceObjectMap map;
+        std::string bytes;
+        std::string error;
+        model::ReadFileBytes(std::string(SONVARD_SOURCE_DIR) + "/data/groupobj.xml", bytes);
+        model::ReadDescriptionMap(map, bytes, "", "groupobj.xml", error);
+        return map;
+    }();
+    for (int t = 0; t < types.GetCount(); ++t)
+        if (types[t].type == type)
+            return &types[t];
+    return nullptr;
+}
+
+} // namespace
+
+FakeSystem::FakeSystem() = default;
+
+FakeSystem::~FakeSystem() { RemoveAllDevices(); }
+
+int FakeSystem::AddPlanned(int type, const std::string& name)
+{
+    device::DeviceInfo info;
+    info.Type = type;
+    if (const model::ObjectList* list = modeltests::DescribedType(type))
+        info.DevName = list->name;
+    info.UserName = name;
+    return GUI_AddDevice(info, true) == 0 ? info.devid : -1;
+}
+
+std::vector<device::CDeviceHandler*> FakeSystem::GetDeviceHandlers()
+{
+    std::vector<device::CDeviceHandler*> out;
+    for (auto& handler : handlers)
+        out.push_back(handler.get());
+    return out;
+}
+
+device::CDeviceHandler* FakeSystem::FindDeviceHandler(int devid)
+{
+    for (auto& handler : handlers)
+        if (handler->GetDeviceKey() == devid)
+            return handler.get();
+    return nullptr;
+}
+
+int FakeSystem::GUI_AddDevice(device::DeviceInfo& info, bool isVirtual)
+{
+    const model::ObjectList* type = modeltests::DescribedType(info.Type);
+    if (!type || !models::HasModelHandler(info.Type) ||
+        std::count(refusedTypes.begin(), refusedTypes.end(), info.Type) != 0)
+        return -1;
+    info.devid = hub.AddObjectList(std::make_unique<model::ObjectList>(*type));
+    if (info.UserName.empty())
+        info.UserName = "Device " + std::to_string(handlers.size() + 1);
+    auto handler = models::CreateModelHandler(info, &hub, app.Services());
+    if (!isVirtual)
+        handler->SetPhysical();
+    handler->InitDevice();
+    handler->SetDeviceName(info.UserName, !isVirtual, false);
+    app.placed.insert(info.devid);
+    handlers.push_back(std::move(handler));
+    return 0;
+}
+
+void FakeSystem::RemoveAllDevices()
+{
+    groups.clear();
+    for (auto& handler : handlers) {
+        const int devid = handler->GetDeviceKey();
+        handler.reset();
+        hub.RemoveObjectList(devid);
+    }
+    handlers.clear();
+    app.placed.clear();
+}
+
+int FakeSystem::MergeDevice(int virtualDevid, int realDevid)
+{
+    merges.push_back({virtualDevid, realDevid});
+    device::CDeviceHandler* target = FindDeviceHandler(realDevid);
+    device::CDeviceHandler* source = FindDeviceHandler(virtualDevid);
+    if (!target || !source)
+        return -1;
+    return handlersMerge ? target->MergeDevice(*source) : mergeAnswer;
+}
+
+std::vector<device::CGroupHandler2*> FakeSystem::GetGroupHandlers()
+{
+    std::vector<device::CGroupHandler2*> out;
+    for (auto& group : groups)
+        out.push_back(group.get());
+    return out;
+}
+
+device::CGroupHandler2* FakeSystem::FindGroupHandler(int groupid)
+{
+    for (auto& group : groups)
+        if (group->GetGroupId() == groupid)
+            return group.get();
+    return nullptr;
+}
+
+int FakeSystem::GUI_AddGroup(device::GroupInfo& info)
+{
+    if (info.Type != device::kGroupType1Ch && info.Type != device::kGroupTypeFromDevice)
+        return -3;
+    const model::ObjectList* type = GroupTypeList(info.Type);
+    if (!type)
+        return -2;
+    info.groupid = hub.AddObjectList(std::make_unique<model::ObjectList>(*type));
+    groups.push_back(std::make_unique<device::CDefaultGroupHandler2>(info, &hub, this));
+    return 0;
+}
+
+int FakeSystem::Group_AddDevice(int devid, const device::_GroupInfoGui& group, int channel)
+{
+    memberships.emplace_back(devid, group.name, channel);
+    return 0;
+}
+
+std::string FakeSystem::GetXML()
+{
+    std::string text = "<GUI-Objects>";
+    for (const std::string& tile : tiles)
+        text += "<Tile name=\"" + tile + "\"/>";
+    return text + "</GUI-Objects>";
+}
+
+int FakeSystem::ParseXML(pugi::xml_node guiObjects)
+{
+    tiles.clear();
+    for (pugi::xml_node tile : guiObjects.children("Tile"))
+        tiles.push_back(tile.attribute("name").value());
+    return designerParseResult;
+}
+
+void FakeSystem::PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>&)
+{
+    placedTiles.push_back(info.devid);
+}
+
+void FakeSystem::AddGroupCtrlFromDevice(const device::GroupTableEntry& entry) { groupTiles.push_back(entry); }
+
+device::GroupEngine* FakeSystem::FindDeviceGroups(int devid)
+{
+    device::CDeviceHandler* handler = FindDeviceHandler(devid);
+    return handler ? &handler->Groups() : nullptr;
+}
+
+int FakeSystem::Group_SetValue(int devid, const device::DUID& duid, int kind, int band, int value)
+{
+    device::CDeviceHandler* handler = FindDeviceHandler(devid);
+    return handler ? handler->GSetValue(duid, kind, band, value) : -1;
+}
+
+int FakeSystem::Group_SetValue(int devid, const device::DUID& duid, const std::vector<int>& words)
+{
+    device::CDeviceHandler* handler = FindDeviceHandler(devid);
+    return handler ? handler->GSetTableEntry(duid, words) : -1;
+}
+
+} // namespace systests
