@@ -186,12 +186,15 @@ def family_objects(family, speakers, rwb_large):
     a(10, 15, name="Answer Mode")
     if "beam" in f:
         b = f["beam"]
-        for sid in (12, 22):
-            a(b, sid, name=f"Beam Setup {sid}")
-        for sid in (13, 23):
-            a(b, sid, dtype="float", name=f"Beam Width {sid}", minimum=0.0, maximum=90.0)
-        for sid in (14, 16, 18, 24, 26, 28):
-            a(b, sid, flags=PRESET, name=f"Beam {sid}", maximum=64)
+        # Beam 1 at sub-ids 12 .. 18, beam 2 at 22 .. 28: steering angle, width angle, offset
+        # (percent), element count, length (metres), level (tenths of a dB).
+        for s0 in (12, 22):
+            a(b, s0, dtype="float", flags=PRESET, name=f"Beam Angle {s0}", minimum=-90.0, maximum=90.0)
+            a(b, s0 + 1, dtype="float", flags=PRESET, name=f"Beam Width {s0 + 1}", minimum=0.0, maximum=90.0)
+            a(b, s0 + 2, flags=PRESET, name=f"Beam Offset {s0 + 2}", minimum=-100, maximum=100)
+            a(b, s0 + 4, flags=PRESET, name=f"Beam Elements {s0 + 4}", maximum=64)
+            a(b, s0 + 5, dtype="float", flags=PRESET, name=f"Beam Length {s0 + 5}", minimum=0.0, maximum=10.0)
+            a(b, s0 + 6, flags=PRESET, name=f"Beam Level {s0 + 6}", minimum=-1000, maximum=150)
         for c in range(16):
             for p in (10, 11):
                 a(b + c, p, name=f"Beam Element {c + 1}.{p}")
@@ -273,8 +276,13 @@ def family_objects(family, speakers, rwb_large):
     # Program-side objects of the pages and the handler.
     a(60000, 255, flags=VIRT, name="Identify")
     a(60001, 15, dtype="char", count=16, flags=VIRT, name="Shown Name")
-    for sid in (20, 21, 22, 28, 30, 40, 41, 43, 60, 100, 110):
+    # The last preset (60001, 20) goes into the system file with the preset parameters.
+    a(60001, 20, flags=VIRT + ("preset",), name="Last Preset")
+    for sid in (21, 30, 40, 41, 43, 60, 100, 110):
         a(60001, sid, flags=VIRT, name=f"Handler {sid}")
+    # The preset name entry field and the name of the last preset.
+    for sid in (22, 28):
+        a(60001, sid, dtype="char", count=16, flags=VIRT, name=f"Preset Name {sid}")
     a(60001, 45, dtype="char", count=32, flags=VIRT, name="Shown Address")
     for sid in list(range(120, 128)) + list(range(140, 148)):
         a(60001, sid, flags=VIRT, name=f"Preset Command {sid}")

@@ -52,8 +52,10 @@ std::vector<shell::GuiPageInfo> ControlMapPageLoader::Pages() const
     return onGuiThread(
         [this] {
             std::vector<shell::GuiPageInfo> pages;
-            for (int i = 0; i < pages_.GetCount(); ++i)
-                pages.push_back({pages_.GetPage(i).name, pages_.GetPage(i).usermode});
+            for (int i = 0; i < pages_.GetCount(); ++i) {
+                const guiobj::CFactory& page = pages_.GetPage(i);
+                pages.push_back({page.name, page.usermode, page.guityp, page.type});
+            }
             return pages;
         },
         std::vector<shell::GuiPageInfo>{});

@@ -1,6 +1,7 @@
 #include "app/Sonvard3.h"
 
 #include "IOCP/IOCPPool.h"
+#include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
 #include "app/DockLayoutFile.h"
 #include "app/MenuBuilder.h"
@@ -20,6 +21,7 @@
 #include "netscan/Sleeper.h"
 #include "platform/AtomicFile.h"
 #include "shell/ManufacturerIdentity.h"
+#include "shell/ProductManager.h"
 #include "shell/ProductTable.h"
 #include "shell/MainValueReceiver.h"
 #include "shell/ProductManager.h"
@@ -109,6 +111,7 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
     progress_ = std::make_unique<MainProgress>(this);
     fileServices_ = std::make_unique<AppFileServices>(this, executor_, *progress_, env_.prompter, env_.paths.programDir,
                                                       env_.identity.FileKey);
+    style_ = std::make_unique<AppStyle>(env_.paths.programDir);
 }
 
 Sonvard3::~Sonvard3()
@@ -315,6 +318,7 @@ void Sonvard3::loadingEnded()
     loadingDone_ = true;
     const auto products = catalog_.Products();
     productPictures_ = ImportIcons(products, env_.paths.programDir);
+    style_->LoadStyleFromText(catalog_.StyleText());
     base::WriteLogLine(base::LogText("Sonvard3::LoadingXMLFiles: ", static_cast<int>(catalog_.DeviceTypeNames().size()),
                                      " device types, ", static_cast<int>(products.products.size()), " products, ",
                                      pages_.GetCount(), " pages"));

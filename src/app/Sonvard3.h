@@ -68,6 +68,7 @@ enum class MenuCommand;
 
 namespace app {
 
+class AppStyle;
 class DeEncrypter;
 class MenuBuilder;
 class PasswordDlg2C;
@@ -150,6 +151,11 @@ public:
     // The scan dialog (the easy one in the lite version).
     void ScanNetworkCB();
 
+    // Style (Sonvard3Style.cpp) -----------------------------------------------------------------
+    const AppStyle& Style() const;
+    // Applies the kept style text again (the User Settings dialog, when it closes).
+    void LoadStyle();
+
 signals:
     void LoadingFinished();
 
@@ -196,6 +202,7 @@ private:
     std::unique_ptr<AppHandlerHost> handlerHost_;
     std::unique_ptr<AppFileServices> fileServices_;
     std::unique_ptr<MenuBuilder> menus_;
+    std::unique_ptr<AppStyle> style_;
     std::unique_ptr<shell::MainValueReceiver> valueReceiver_;
     std::unique_ptr<shell::ProductManager> productManager_;
     QToolBar* toolbar_ = nullptr;

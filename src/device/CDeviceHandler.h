@@ -261,6 +261,7 @@ public:
     // The store and load after the file was chosen: 0 done; -2 no object list; -3 the file could
     // not be written; -1 the file was unreadable or of another device type.
     int StoreDeviceFile(DeviceFileKind kind, int channel, const std::string& path);
+    FileSelector DeviceFileSelector(DeviceFileKind kind, bool save) const;
     int LoadDeviceFile(DeviceFileKind kind, const std::string& path);
     virtual int ExportPresetTest(const ObjectO& object, bool kept, int mode);
     virtual int ExportSettingsTest(const ObjectO& object, bool kept);
@@ -294,6 +295,12 @@ public:
     // Per-device part of the system file (CDeviceHandlerSystem.cpp) ---------------------------
     virtual std::string SystemToXML();
     virtual int ParseSystemXML(pugi::xml_node device);
+    // The parts the model entries share with these: the device element whose head holds the
+    // last preset and the objects keep passes (with `version` in place of the list's own when
+    // given; no keep: an empty head), followed by tail; and the reader, whose log lines name className.
+    std::string SystemEntry(const std::function<bool(const ObjectO&)>& keep, const std::string* version,
+                            const std::string& tail);
+    int ParseSystemEntry(pugi::xml_node device, const std::string& className);
 
     // Preset and speaker names and lists (CDeviceHandlerNames.cpp) -----------------------------
     void GetPresetNameFromLibrary();
@@ -408,7 +415,6 @@ private:
     bool IsSlotInRange(int number, bool speaker);
     std::string LibraryFolder() const;
     FileSelector LibrarySelector(bool speakers, bool save) const;
-    FileSelector DeviceFileSelector(DeviceFileKind kind, bool save) const;
 
     std::once_flag groupsOnce;
     std::unique_ptr<GroupDeviceAccess> groupAccess;

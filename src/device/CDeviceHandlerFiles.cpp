@@ -19,7 +19,8 @@ bool IsGroupSlotId(int id) { return id >= 50 && id <= 53; }
 
 const char* LoadFailureText(DeviceFileKind kind)
 {
-    return kind == DeviceFileKind::Setting ? "Error reading file" : "Error Reading File";
+    const bool lower = kind == DeviceFileKind::Setting || kind == DeviceFileKind::PresetWide;
+    return lower ? "Error reading file" : "Error Reading File";
 }
 
 const char* WrongFormatText(DeviceFileKind kind)
@@ -27,13 +28,16 @@ const char* WrongFormatText(DeviceFileKind kind)
     switch (kind) {
     case DeviceFileKind::Preset: return "Wrong Preset Format";
     case DeviceFileKind::Speaker: return "Wrong Speaker Format";
-    case DeviceFileKind::Setting: return "Wrong Preset format";
+    case DeviceFileKind::Setting:
+    case DeviceFileKind::PresetWide: return "Wrong Preset format";
     }
     return "";
 }
 
 const char* LoadLogText(DeviceFileKind kind)
 {
+    if (kind == DeviceFileKind::PresetWide)
+        return "RWBxxxDeviceHandler::LoadPresetFromDiskDlg: Load Obj(";
     return kind == DeviceFileKind::Preset ? "CDeviceHandler::LoadPresetFromDiskDlg: Load Obj("
                                           : "CDeviceHandler::LoadSpeakerFromDiskDlg: Load Obj(";
 }
@@ -45,7 +49,7 @@ FileSelector CDeviceHandler::DeviceFileSelector(DeviceFileKind kind, bool save) 
     const bool debug = mainWindow.host.IsDebugMode();
     const std::string plain = std::string("*") + info.plainExtension;
     const std::string cipher = std::string("*") + info.cipherExtension;
-    const bool fixedTexts = kind == DeviceFileKind::Preset;
+    const bool fixedTexts = kind == DeviceFileKind::Preset || kind == DeviceFileKind::PresetWide;
     FileSelector selector;
     selector.title = save ? info.saveTitle : info.openTitle;
     if (!(fixedTexts && save))
@@ -110,6 +114,7 @@ int CDeviceHandler::StoreDeviceFile(DeviceFileKind kind, int channel, const std:
     const auto check = [this, kind](const ObjectO& object, bool kept) {
         switch (kind) {
         case DeviceFileKind::Preset:
+        case DeviceFileKind::PresetWide:
             if (!(kept && IsGroupSlotId(object.id)))
                 ExportPresetTest(object, kept, 0);
             break;

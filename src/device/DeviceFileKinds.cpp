@@ -13,8 +13,9 @@ constexpr DeviceFileKindInfo kInfos[] = {
     {".spk", ".cspk", "Speaker File", "Open Speaker From", "Export Speaker as", SPKLIB, true, true, SPKLIB, false},
     {".set", ".cset", "Device Setting File", "Open Device Setting from", "Save Device Setting as", issysparam, false,
      false, issysparam, false},
+    {".prs", ".cprs", "Preset File", "Open Preset from", "Export Preset as", preset, false, true, preset, true},
 };
-constexpr int kGroupSlotSidStart = 30;
+constexpr int kWideSlotSid = 50;
 
 std::string Replaced(std::string path, std::string_view extension, std::string_view replacement)
 {
@@ -26,11 +27,11 @@ std::string Replaced(std::string path, std::string_view extension, std::string_v
 
 const DeviceFileKindInfo& InfoOf(DeviceFileKind kind) { return kInfos[int(kind)]; }
 
-bool IsPresetObject(const model::ObjectO& object)
+bool IsPresetObject(const model::ObjectO& object, int slotSid)
 {
     if (!object.HasAny(preset))
         return false;
-    return !(object.id >= 50 && object.id <= 53 && object.sid >= kGroupSlotSidStart);
+    return !(object.id >= 50 && object.id <= 53 && object.sid >= slotSid);
 }
 
 bool IsSettingObject(const model::ObjectO& object)
@@ -47,6 +48,7 @@ bool KeepsForStore(DeviceFileKind kind, const model::ObjectO& object, int channe
 {
     switch (kind) {
     case DeviceFileKind::Preset: return IsPresetObject(object);
+    case DeviceFileKind::PresetWide: return IsPresetObject(object, kWideSlotSid);
     case DeviceFileKind::Speaker: return IsSpeakerObject(object, channel);
     case DeviceFileKind::Setting: return IsSettingObject(object);
     }
@@ -57,6 +59,7 @@ bool KeepsAfterLoad(DeviceFileKind kind, const model::ObjectO& object)
 {
     switch (kind) {
     case DeviceFileKind::Preset: return IsPresetObject(object);
+    case DeviceFileKind::PresetWide: return IsPresetObject(object, kWideSlotSid);
     case DeviceFileKind::Speaker: return object.HasAny(SPKLIB);
     case DeviceFileKind::Setting: return true;
     }

@@ -13,7 +13,8 @@
 
 namespace device {
 
-enum class DeviceFileKind { Preset, Speaker, Setting };
+// PresetWide: a preset of the devices whose group slots of objects 50..53 begin at sub-id 50.
+enum class DeviceFileKind { Preset, Speaker, Setting, PresetWide };
 
 struct DeviceFileKindInfo {
     const char* plainExtension;     // ".prs"
@@ -32,8 +33,8 @@ const DeviceFileKindInfo& InfoOf(DeviceFileKind kind);
 
 inline const std::string kStoredListVersion = "3";
 
-// Preset objects 50..53 with a sub-id of 30 or more belong to the group slots, not a preset.
-bool IsPresetObject(const model::ObjectO& object);
+// Preset objects 50..53 from the slot sub-id on belong to the group slots, not a preset.
+bool IsPresetObject(const model::ObjectO& object, int slotSid = 30);
 bool IsSettingObject(const model::ObjectO& object);
 bool IsSpeakerObject(const model::ObjectO& object, int channel);
 // Whether a stored copy keeps the object.

@@ -2,6 +2,7 @@
 
 #include "maths/CFFT.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -146,14 +147,20 @@ FirSpectrum FirSpectrumOf(const std::vector<float>& coefficients, int sampleRate
 
 ColumnSplit SplitColumn(int total, int requested)
 {
-    ColumnSplit split{requested, total - requested, false};
-    if (requested > total - kMinSecondSection) {
-        split.first = total;
-        split.second = 0;
+    // Both counts come from the device: computed in 64 bits, so that no value overflows.
+    const long long whole = total;
+    long long first = requested;
+    long long second = whole - first;
+    if (first > whole - kMinSecondSection) {
+        first = whole;
+        second = 0;
     }
-    const auto inRange = [](int n) { return n >= 0 && n <= kMaxSectionElements; };
-    split.valid = inRange(split.first) && inRange(split.second);
-    return split;
+    const auto inRange = [](long long n) { return n >= 0 && n <= kMaxSectionElements; };
+    const auto clip = [](long long n) {
+        return static_cast<int>(std::clamp<long long>(n, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+    };
+    return {clip(first), clip(second), inRange(first) && inRange(second)};
 }
 
 } // namespace maths

@@ -178,7 +178,7 @@ void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
     const bool arrayCount = ((family == Family::KELO3JUV || family == Family::VORQ) && (id == 14 || id == 15))
                             || (family == Family::Morra && (id == 15 || id == 16));
     if (arrayCount) {
-        OnArrayCount(id, sid, First(values));
+        OnArraySizeAnswer(id, sid, First(values));
         return;
     }
     if (id == 20 || id == 22) {
@@ -341,9 +341,5 @@ void ModelHandler::RouteRanges(int sid, const std::vector<int>& values)
     const bool mode3 = family == Family::KELO3 || family == Family::KELO88 || family == Family::Z6;
     DeviceData_Change(Key(24, sid), values, mode3 ? 3 : 0);
 }
-
-// The array counts of the beam models; until the array bookkeeping checks them they are kept
-// as the device reports them.
-void ModelHandler::OnArrayCount(int id, int sid, int value) { DeviceData_Change(Key(id, sid), value, 1); }
 
 } // namespace models

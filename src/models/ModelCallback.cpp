@@ -259,6 +259,7 @@ void ModelHandler::DecideRole(int value)
     if (role < 0)
         return;
     nArrayRole = role;
+    nLinkedCount = role == 1 ? 1 : 0;
     {
         std::lock_guard lock(csLinkedUnits);
         linkedUnits.clear();
@@ -269,6 +270,8 @@ void ModelHandler::DecideRole(int value)
         NotifyI32(Key(15, 1), role, 0x500, false);
         SendWriteI32(15, 1, role);
     }
+    const std::vector<int> units = GetLinkedUnits();
+    UpdateArrayTotals(role == 1 && !units.empty() ? units.front() : -1);
 }
 
 void ModelHandler::SpeakerTest(const std::vector<int>& values)
@@ -333,9 +336,5 @@ bool ModelHandler::MirrorLinks(int id, int sid, int value, int flags, bool linkA
     }
     return false;
 }
-
-// Beam steering and its width limits follow with the beam calculation; the device answers of
-// the beam objects are kept as they come.
-void ModelHandler::ApplyBeamSteering(int, int, int) {}
 
 } // namespace models

@@ -8,6 +8,7 @@
 #include "device/DeviceConstants.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectList.h"
+#include "models/BeamArray.h"
 #include "models/CopyPasteTables.h"
 #include "models/LiveStatusDecoder.h"
 #include "models/PackedSelectors.h"
@@ -43,6 +44,8 @@ ModelHandler::ModelHandler(const ModelTraits& traits, const device::DeviceInfo& 
     default:
         break;
     }
+    if (const BeamTraits* beam = BeamTraitsOf(traits.family))
+        beamArray_ = std::make_unique<BeamArray>(*beam);
 }
 
 ModelHandler::~ModelHandler() { Shutdown(); }
@@ -171,18 +174,6 @@ std::vector<int> ModelHandler::GetLinkedUnits() const
     return linkedUnits;
 }
 
-void ModelHandler::ForwardStateToSlaves(int reconnect)
-{
-    if (!IsBeamFamily(traits_.family) || !pShell)
-        return;
-    for (int devid : GetLinkedUnits()) {
-        if (devid == GetDeviceKey())
-            continue;
-        if (device::CDeviceHandler* unit = pShell->FindDeviceHandler(devid))
-            unit->ChangeDeviceState(reconnect ? device::CDS_RECONNECT : device::CDS_DISCONNECT, 0);
-    }
-}
-
 void ModelHandler::SetTileWarning(bool warning)
 {
     RunOnGuiThread([this, warning] {
@@ -238,20 +229,6 @@ void ModelHandler::Write(int id, int sid, int value) { WriteObjectInt32(com, id,
 
 // Model operations that a later stage gives the models their own form of ------------------------
 
-int ModelHandler::UploadData(int)
-{
-    const auto own = pDispatch ? pDispatch->FindObjectList(GetDeviceKey()) : nullptr;
-    if (!own)
-        return -1;
-    model::ObjectList copy(*own);
-    copy.SetDirty(-1, 1);
-    return LoadOL(copy);
-}
-
-int ModelHandler::ObjectCallback(int) { return 0; }
-int ModelHandler::ShowPresetName(int) { return 0; }
-int ModelHandler::LoadPreset(int) { return 0; }
-int ModelHandler::StorePreset(int) { return 0; }
 int ModelHandler::StoreSpeakerToDiskDlg(int channel)
 {
     const Family family = traits_.family;
@@ -260,6 +237,5 @@ int ModelHandler::StoreSpeakerToDiskDlg(int channel)
     return CDeviceHandler::StoreSpeakerToDiskDlg(channel);
 }
 
-int ModelHandler::MergeDevice(device::CDeviceHandler& other) { return CDeviceHandler::MergeDevice(other); }
 
 } // namespace models

@@ -12,6 +12,7 @@
 #include "models/ModelFamily.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +20,7 @@
 
 namespace models {
 
+class BeamArray;
 class LiveStatusDecoder;
 class PackedSelectors;
 
@@ -45,6 +47,15 @@ public:
     virtual ~ModelShellServices() = default;
     virtual device::CDeviceHandler* FindDeviceHandler(int devid) = 0;
     virtual void GUI_RemoveDevice(int devid, int mode) = 0;
+    // 0 when a physical device of the system uses the connection; its record is copied to
+    // found. Any thread.
+    virtual int IsConnStringFree(const device::ConnString&, device::DeviceInfo&) { return 1; }
+    // Merging a planned device: every group takes the real device's key in place of the
+    // planned one's; the real device becomes the selected one; whether system parameters that
+    // only a manufacturer sets are taken over.
+    virtual void ChangeDevIdInGroups(int, int) {}
+    virtual void GUI_SelectDevice(int, bool) {}
+    virtual bool MergeSpecialParameters() const { return false; }
 };
 
 class ModelHandler : public device::CDeviceHandler {
@@ -83,6 +94,7 @@ public:
     // Beam arrays: role 0 single, 1 master, 2 linked unit.
     int IsSlave() const;
     int GetArrayRole() const { return nArrayRole.load(); }
+    void GUI_Detach(bool updateList) override;
     std::vector<int> GetLinkedUnits() const;
     void SetShellServices(ModelShellServices* services) { pShell = services; }
 
@@ -112,25 +124,58 @@ public:
     // reconnect is on and no update runs.
     void SetLiveDataSettings(const LiveDataSettings* settings) { pLiveSettings = settings; }
 
-    // Presets and speakers: the base behaviour until the models' own is built.
+    // Presets: -1 stands for the preset chosen in the page's drop list.
     int ObjectCallback(int preset) override;
     int ShowPresetName(int preset) override;
     int LoadPreset(int preset) override;
     int StorePreset(int preset) override;
+    // The speaker manager's store of a speaker: entry `number` named `name`, stored by speaker
+    // store command `index`.
+    using CDeviceHandler::RenamePreset;
+    int RenamePreset(int index, int number, const std::string& name);
+    // RWB: its own preset files and its copy and paste of effect selections.
+    int StorePresetToDiskDlg() override;
+    int LoadPresetFromDiskDlg() override;
+    int CopySelection(int devid, const std::vector<int>& values) override;
+    int PasteSelection(int devid, const std::vector<int>& values) override;
     int MergeDevice(device::CDeviceHandler& other) override;
+
+    // Entries the model adds to a device menu.
+    struct MenuEntry {
+        bool separatorBefore = false;
+        std::string text;
+        int image = 0; // of the program's image list
+        std::function<void()> action;
+    };
+    // One "Export Speaker channel N to File" per output channel of the models with speakers.
+    std::vector<MenuEntry> SpeakerExportMenu();
+    // The beam models' GLL configuration export.
+    std::vector<MenuEntry> XGLCExportMenu();
+    // Writes the array's element gains and delays as a GLL configuration text to a file the
+    // user chooses: 0 written, -1 cancelled or no file services, -3 the file could not be written.
+    int ExportXGLC();
+    // The configuration text of the array as the export writes it.
+    std::string GllConfigurationText();
+
+    // The device's entry of the system file.
+    std::string SystemToXML() override;
+    int ParseSystemXML(pugi::xml_node device) override;
     // The models without speakers store none to disk.
     int StoreSpeakerToDiskDlg(int channel) override;
 
 protected:
     // The reads and writes a connection starts with.
     virtual void SendPreamble() = 0;
-    // Writes the program's values into the device (the merge's upload).
-    virtual int UploadData(int flags);
-    int UploadData() { return UploadData(0); }
+    // Writes the preset number, the speakers and the system parameters the program holds into
+    // the device (a device placed in the rack connects, or the push request).
+    int UploadData(int flags);
+    void UploadData() { UploadData(0); }
     // Passes CDS_RECONNECT (1) or CDS_DISCONNECT (0) on to the linked units of a beam master.
     void ForwardStateToSlaves(int reconnect);
     // Links the extension units of a beam array to its master.
-    virtual void LinkSlaveDevices() {}
+    void LinkSlaveDevices();
+    // Morra, VORQ: the array totals from the own unit's and the linked unit's counts.
+    void UpdateArrayTotals(int linkedKey);
     // Hands a write to the linked units that own its object; false when the own device must
     // not take it.
     bool ForwardToLinkedUnits(int id, int sid, const std::vector<int>& values);
@@ -191,6 +236,7 @@ protected:
     int nSpeakerListCount = 0;
     std::atomic<int> nArrayRole{0};
     std::atomic<int> nLinkedKey{-1};
+    std::atomic<int> nLinkedCount{0};
     mutable std::mutex csLinkedUnits;
     std::vector<int> linkedUnits;
     ModelShellServices* pShell = nullptr;
@@ -209,6 +255,7 @@ private:
     const LiveDataSettings* pLiveSettings = nullptr;
     std::unique_ptr<const LiveStatusDecoder> liveStatus;
     std::unique_ptr<const PackedSelectors> selectors; // the models with packed selector objects
+    std::unique_ptr<BeamArray> beamArray_;            // the beam models
 
     std::string LogPrefix() const;
     void LogState(int v1Level, int v2Level, const char* v1Text, const char* v2Text);
@@ -235,7 +282,23 @@ private:
     bool DropsError(int id, int sid) const;
     bool IsProgramObject(int id, int sid) const;
     void TraceBeamAnswer(int id, int sid, const std::vector<int>& values) const;
-    void OnArrayCount(int id, int sid, int value);
+
+    // Presets.
+    std::vector<char> PresetName(int number) const;
+    void ShowName(uint16_t sid, const std::vector<char>& name);
+    int EffectSelection(const std::vector<int>& values, std::vector<int>& effects) const;
+
+    // Merging a planned device.
+    enum class MergeCheck { Plain, WithCommand, Refused };
+    MergeCheck CheckMergeType() const;
+    bool TakesOverInMerge(const device::ObjectO& object, int lastPreset) const;
+
+    // Beam arrays: geometry answers and the steering of the outputs.
+    void OnArraySizeAnswer(int id, int sid, int value);
+    void CheckElementCounts(int id, int sid);
+    void PublishBeamCount(int beam, int count);
+    int SteeringTrigger(int id, int sid, int flags) const;
+    void SetWidthLimits(int id, int sid);
 
     // Callback steps.
     bool WritesUserValue(int id, int sid) const;
@@ -251,7 +314,7 @@ private:
     void ResetOutputsForPlanned(int outputs);
     void StepDown();
     void SetUpArray(int base, int speakers);
-    void FillElementCountList(int which, int speakers);
+    void FillElementCountList(int beam, int maximum);
     int SpeakersFromTypeName() const;
 };
 

@@ -126,18 +126,4 @@ void ModelHandler::SetUpArray(int base, int speakers)
     SetObjectMax(Key(base, 26), speakers);
 }
 
-// The speaker-count choices of beam 1 (which 0: 4, 8, ... up to speakers) or beam 2 (which 1:
-// 0, 4, ... up to speakers). A count below the first choice leaves beam 1's list as it was.
-void ModelHandler::FillElementCountList(int which, int speakers)
-{
-    const int base = traits_.family == Family::Morra ? 16 : 14;
-    const int first = which == 0 ? 4 : 0;
-    if (which == 0 && speakers < first)
-        return;
-    DropListEntries entries;
-    for (int n = first; n <= speakers; n += 4)
-        entries.emplace_back(n, std::to_string(n));
-    ChangeDropList(Key(base, which == 0 ? 16 : 26), entries, false);
-}
-
 } // namespace models

@@ -134,10 +134,6 @@ bool ModelHandler::TriggersSteering(int id, int sid, int flags) const
 
 // Writes to the connection ---------------------------------------------------------------------------
 
-// The linked units take the writes that belong to their outputs; without linked units, and
-// until the array bookkeeping decides otherwise, every write stays with the own device.
-bool ModelHandler::ForwardToLinkedUnits(int, int, const std::vector<int>&) { return true; }
-
 bool ModelHandler::ForwardsWrites() const
 {
     return traits_.family == Family::KELO3JUV || traits_.family == Family::Morra;

@@ -16,6 +16,8 @@ inline constexpr int kGuiFolderLevel = 3;
 struct GuiPageInfo {
     std::string name;
     std::string userMode; // "user", "manufacturer", "debug"
+    std::string kind{};   // "DEVGUI", "MONGUI", ...
+    int type = 0;         // the device type the page is for
 };
 
 class GuiPageLoader {

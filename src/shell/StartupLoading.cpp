@@ -7,6 +7,7 @@
 #include "platform/AtomicFile.h"
 #include "shell/GuiDirectory.h"
 #include "shell/GuiPageLoader.h"
+#include "shell/ProductChecks.h"
 
 #include <thread>
 
@@ -245,17 +246,19 @@ void StartupLoader::importStyle()
 void StartupLoader::LoadProductNames()
 {
     const std::string plainPath = context_.programDir + "/" + std::string(kProductFile);
+    const std::string encipheredPath = encipheredName(plainPath);
     std::string text;
-    if (context_.manufacturerMode) {
-        if (!readReported(plainPath, text))
-            return;
-    } else {
-        if (!model::ReadFileBytes(encipheredName(plainPath), text) || text.empty()) {
+    // Manufacturer mode prefers the plain table; both modes fall back to the enciphered one.
+    if (context_.manufacturerMode && (!model::ReadFileBytes(plainPath, text) || text.empty()))
+        text.clear();
+    if (text.empty()) {
+        if (model::ReadFileBytes(encipheredPath, text) && !text.empty())
+            model::CryptClass2().Crypt(text, text, context_.fileKey);
+        else if (context_.manufacturerMode)
             view_.ShowMessage("FILE productname2.xml$ not found");
-            return;
-        }
-        model::CryptClass2().Crypt(text, text, context_.fileKey);
     }
+    if (text.empty())
+        return;
     PRODUCTNAMES products;
     std::string error;
     if (!products.FromXml(text, error)) {
@@ -270,10 +273,10 @@ void StartupLoader::LoadProductNames()
             view_.ShowMessage("Product entry skipped: '" + product.ProductName + "'");
             continue;
         }
-        SV_LOG(base::LogInfo, "Sonvard3::CheckGUIs: ", product.ToString());
         usable.push_back(std::move(product));
     }
     products.products = std::move(usable);
+    CheckGUIs(products, pages_.Pages());
     catalog_.SetProducts(std::move(products));
 }
 

@@ -33,13 +33,26 @@ constexpr uint8_t kWriteInts = 0x19;
 // A request as the device received it: 'R' read or 'W' int write, id, sub-id.
 using Request = std::tuple<char, int, int>;
 
-std::vector<Request> Requests(sim::SimDevice& device)
+// The array objects and output delays and gains that a beam model writes back while its
+// answers arrive (corrected element counts, steering).
+bool ArrayWrite(Family family, int id, int sid)
+{
+    if (!models::IsBeamFamily(family))
+        return false;
+    const int beam = family == Family::Morra ? 16 : 14;
+    return id == 24 || id == 26 || (id == 15 && sid == 21) || (id == beam && (sid == 16 || sid == 26));
+}
+
+std::vector<Request> Requests(sim::SimDevice& device, Family family)
 {
     std::vector<Request> requests;
     for (const auto& frame : device.ReceivedFrames())
-        for (const sim::ReceivedPacket& packet : frame)
+        for (const sim::ReceivedPacket& packet : frame) {
+            if (packet.type == kWriteInts && ArrayWrite(family, packet.id, packet.sid))
+                continue;
             if (packet.type == kRead || packet.type == kWriteInts)
                 requests.emplace_back(packet.type == kRead ? 'R' : 'W', packet.id, packet.sid);
+        }
     return requests;
 }
 
@@ -136,10 +149,13 @@ struct ModelSimFixture : ::testing::TestWithParam<int> {
 };
 
 // Objects whose answers go elsewhere, or that the program computes from other answers (level
-// conversions, the level block, live readings, the beam models' status).
+// conversions, the level block, live readings, the beam models' status and steering).
 bool RoutedOrDerived(Family family, int id, int sid)
 {
     const bool beam = family == Family::Morra || family == Family::VORQ;
+    const int beamId = family == Family::Morra ? 16 : 14;
+    if (models::IsBeamFamily(family) && (ArrayWrite(family, id, sid) || (id == beamId && (sid == 17 || sid == 27))))
+        return true;
     if (id == 0 || id == 5 || id == 48 || id == 20)
         return true;
     if (family == Family::RWB)
@@ -174,7 +190,7 @@ TEST_P(ModelSimFixture, ConnectedSendsThePreambleAndTheLoadMirrorsTheDevice)
     if (models::IsVariant1(family))
         expected.emplace_back('R', 5, 11);
     expected.emplace_back('R', 0, 999);
-    const std::vector<Request> sent = Requests(*on.device);
+    const std::vector<Request> sent = Requests(*on.device, family);
     EXPECT_TRUE(StartsWith(sent, expected)) << type->name << "\nsent:     " << Text(sent) << "\nexpected: " << Text(expected);
     EXPECT_EQ(handler.GetStatus() & (StatusConnected | StatusOnline), StatusConnected | StatusOnline);
 
@@ -220,7 +236,7 @@ TEST_P(ModelSimFixture, ReconnectedAndOutputPresetFramesFollowTheFamily)
     if (reconnectWrites)
         expected.insert(expected.end(), {{'W', 6, 1}, {'W', 18, 1}});
     ASSERT_EQ(handler.Wait(3000), 1);
-    std::vector<Request> sent = Requests(*on.device);
+    std::vector<Request> sent = Requests(*on.device, family);
     expected.emplace_back('R', 0, 1000);
     EXPECT_EQ(sent, expected) << type->name << "\nsent: " << Text(sent);
     EXPECT_EQ(handler.RetriesLeft(), app.maxRetries);
@@ -228,7 +244,7 @@ TEST_P(ModelSimFixture, ReconnectedAndOutputPresetFramesFollowTheFamily)
     on.device->ClearReceived();
     EXPECT_EQ(handler.ChangeDeviceState(device::CDS_LOADOUTPRESET, 3), 0);
     ASSERT_EQ(handler.Wait(3000), 1);
-    sent = Requests(*on.device);
+    sent = Requests(*on.device, family);
     // The small processors publish the preset number as a user value, which their own callback
     // writes once more before the explicit write.
     if (models::IsVariant1(family))

@@ -211,3 +211,32 @@ TEST(ProductPageListsTest, PageKindsAndModes)
 }
 
 } // namespace
+
+#include "shell/ProductChecks.h"
+
+namespace {
+
+TEST(ProductChecksTest, PageLookupByKindNameTypeAndMode)
+{
+    const std::vector<shell::GuiPageInfo> pages = {
+        {"dev", "manufacturer", "DEVGUI", 107}, {"dev", "user", "DEVGUI", 108}, {"dev", "user", "DEVGUI", 107},
+        {"mon", "user", "MONGUI", 107},
+    };
+    struct Case {
+        int type;
+        const char* kind;
+        const char* name;
+        bool anyType;
+        int found;
+    };
+    const Case cases[] = {
+        {107, "DEVGUI", "dev", false, 2}, {107, "DEVGUI", "dev", true, 0}, {109, "DEVGUI", "dev", false, -1},
+        {109, "DEVGUI", "dev", true, 0},  {107, "MONGUI", "dev", true, -1}, {107, "MONGUI", "mon", false, 3},
+        {107, "DEVGUI", "", false, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shell::FindPage(pages, c.type, c.kind, c.name, c.anyType), c.found)
+            << c.type << " " << c.kind << " " << c.name << " " << c.anyType;
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // which form of each file it reads in which user mode, and that a broken file or entry is
 // reported while the rest still loads.
 
+#include "base/Log.h"
 #include "model/CDispatchBase.h"
 #include "model/CryptClass2.h"
 #include "model/DescriptionFiles.h"
@@ -211,6 +212,36 @@ TEST_F(StartupLoaderTest, ProductEntriesWhoseNamesAreNoFileNamesAreSkipped)
     ASSERT_EQ(products.size(), 1u);
     EXPECT_EQ(products[0].ProductName, "NV-A404");
     EXPECT_EQ(view_.messages.size(), 2u);
+}
+
+TEST_F(StartupLoaderTest, ProductTableFallsBackToTheEncipheredFileAndChecksPages)
+{
+    // Manufacturer mode without the plain table reads the enciphered one, silently.
+    context_.manufacturerMode = true;
+    fs::remove(folder_ / "productname2.xml");
+    std::vector<std::string> lines;
+    base::SetLogLevel(base::LogNote);
+    base::SetLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    run();
+    base::SetLogSink({});
+    base::SetLogLevel(base::LogNone);
+    EXPECT_EQ(catalog_.Products().products.size(), 4u);
+    EXPECT_TRUE(view_.messages.empty()) << view_.messages.front();
+    // Every product's summary is logged, and its page names that find no page.
+    const auto logged = [&](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; });
+    };
+    EXPECT_EQ(logged("ProductName="), 4);
+    EXPECT_GE(logged(" not found or wrong dsp type"), 1);
+
+    // Outside manufacturer mode a missing table is no error.
+    context_.manufacturerMode = false;
+    fs::remove(folder_ / "productname2.xml$");
+    shell::DescriptionCatalog empty;
+    view_.messages.clear();
+    shell::StartupLoader(context_, hub_, nullptr, pages_, view_, empty).LoadProductNames();
+    EXPECT_TRUE(empty.Products().products.empty());
+    EXPECT_TRUE(view_.messages.empty());
 }
 
 } // namespace

@@ -1,0 +1,329 @@
+// The beam models' array geometry and steering: element counts that the device reports are kept
+// within the array, and a change of a beam parameter recomputes the delay and gain of every
+// output of the array, which then take the ordinary write road (linked units included).
+
+#include "models/ModelHandler.h"
+
+#include "base/Log.h"
+#include "device/DeviceConstants.h"
+#include "device/HandlerHost.h"
+#include "model/StringHelpers.h"
+#include "models/BeamArray.h"
+
+#include <algorithm>
+
+namespace models {
+
+using model::Obj;
+using device::HandlerFlag::Derived;
+
+namespace {
+
+constexpr int kArrayId = 15;
+constexpr int kTotalSid = 21;
+constexpr int kBeam1CountSid = 16;
+constexpr int kBeam2CountSid = 26;
+
+Obj Key(int id, int sid) { return Obj(uint16_t(id), uint16_t(sid)); }
+
+enum Trigger { kNoSteering = 0, kFloatParameter = 1, kIntParameter = 2 };
+
+} // namespace
+
+// Answers of the array objects ---------------------------------------------------------------
+
+void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
+{
+    const int b = beamArray_->Traits().beamId;
+    const int total = ObjectValueOr(kArrayId, kTotalSid, 0);
+    if (id == b && sid == kBeam1CountSid) {
+        int n = value;
+        if (n > total || n <= 0) {
+            n = total;
+            PublishBeamCount(0, total);
+            PublishBeamCount(1, 0);
+        } else {
+            PublishBeamCount(0, n);
+            PublishBeamCount(1, std::max(total - n, 0));
+        }
+        value = n;
+        CheckElementCounts(id, sid);
+    } else if (id == b && sid == kBeam2CountSid) {
+        const int rest = total - ObjectValueOr(b, kBeam1CountSid, 0);
+        value = rest <= 0 ? 0 : std::min(value, rest);
+        PublishBeamCount(1, value);
+        CheckElementCounts(id, sid);
+    } else if (traits_.family == Family::KELO3JUV && id == kArrayId && (sid == 1 || sid == 2)) {
+        // A KELO3JUV unit reports its role in the array (15, 1) and, as master, the number of
+        // units linked to it (15, 2).
+        if (sid == 1) {
+            if (value >= 0 && value <= 2)
+                nArrayRole = value;
+        } else {
+            nLinkedCount = std::clamp(value, 0, beamArray_->Traits().maxUnits);
+        }
+    } else if (id == kArrayId && sid == kTotalSid) {
+        if (traits_.family == Family::KELO3JUV) {
+            if (deviceInfo.DevName == "QEM4" && value == 8)
+                value = 4;
+            NotifyI32(Key(kArrayId, kTotalSid), value, Derived, false);
+        }
+        FillElementCountList(0, value);
+        FillElementCountList(1, value - 4);
+        CheckElementCounts(id, sid);
+    }
+    DeviceData_Change(Key(id, sid), value, 3);
+}
+
+// A beam's element count and, with it, its length.
+void ModelHandler::PublishBeamCount(int beam, int count)
+{
+    const int b = beamArray_->Traits().beamId;
+    const int sid = beam == 0 ? kBeam1CountSid : kBeam2CountSid;
+    NotifyI32(Key(b, sid), count, Derived, false);
+    NotifyFloat(Key(b, sid + 1), float(count) * beamArray_->Traits().spacing, Derived, false);
+}
+
+// Both beams are cleared when together they ask for more elements than the array has.
+void ModelHandler::CheckElementCounts(int, int)
+{
+    const int b = beamArray_->Traits().beamId;
+    const int total = ObjectValueOr(kArrayId, kTotalSid, 0);
+    if (ObjectValueOr(b, kBeam1CountSid, 0) + ObjectValueOr(b, kBeam2CountSid, 0) <= total)
+        return;
+    NotifyI32(Key(b, kBeam1CountSid), 0, Derived, false);
+    NotifyI32(Key(b, kBeam2CountSid), 0, Derived, false);
+}
+
+// The element-count choices of beam 1 (4, 8, ... up to maximum) or beam 2 (0, 4, ...).
+void ModelHandler::FillElementCountList(int beam, int maximum)
+{
+    if (maximum == 0)
+        return;
+    const int b = traits_.family == Family::Morra ? 16 : 14;
+    DropListEntries entries;
+    for (int n = beam == 0 ? 4 : 0; n <= maximum; n += 4)
+        entries.emplace_back(n, std::to_string(n) + ":Speakers");
+    ChangeDropList(Key(b, beam == 0 ? kBeam1CountSid : kBeam2CountSid), entries, false);
+}
+
+// Steering ---------------------------------------------------------------------------------------
+
+int ModelHandler::SteeringTrigger(int id, int sid, int flags) const
+{
+    if (!beamArray_ || id != beamArray_->Traits().beamId)
+        return kNoSteering;
+    const bool juv = traits_.family == Family::KELO3JUV;
+    if (!juv && (flags & device::HandlerFlag::DeviceData))
+        return kNoSteering;
+    if (sid == 12 || sid == 22 || sid == 13 || sid == 23)
+        return kFloatParameter;
+    if (sid == 16 || sid == 26 || sid == 18 || sid == 28 || (juv && (sid == 14 || sid == 24)))
+        return kIntParameter;
+    return kNoSteering;
+}
+
+void ModelHandler::ApplyBeamSteering(int id, int sid, int flags)
+{
+    const int trigger = SteeringTrigger(id, sid, flags);
+    if (trigger == kNoSteering)
+        return;
+    const int devid = GetDeviceKey();
+    const std::vector<BeamWrite> writes = beamArray_->Steer(
+        [this](int oid, int osid) { return ObjectValueOr(oid, osid, 0); },
+        [this, devid](int oid, int osid) {
+            float value = 0;
+            GetObjValueFloat(devid, oid, osid, value);
+            return value;
+        });
+    for (const BeamWrite& write : writes)
+        NotifyI32(Key(write.id, write.sid), write.value, Derived, false);
+    if (trigger == kIntParameter)
+        SetWidthLimits(id, sid);
+}
+
+// The width angle a beam can take follows its element count.
+void ModelHandler::SetWidthLimits(int id, int sid)
+{
+    int beam = -1;
+    if (sid == kBeam1CountSid)
+        beam = 0;
+    else if (sid == kBeam2CountSid || (traits_.family != Family::KELO3JUV && (sid == 18 || sid == 28)))
+        beam = 1;
+    if (beam < 0)
+        return;
+    int minimum = 0, maximum = 0;
+    beamArray_->WidthLimits(beam, minimum, maximum);
+    const Obj width = Key(id, beam == 0 ? 13 : 23);
+    SetObjectMin(width, float(minimum));
+    SetObjectMax(width, float(maximum));
+}
+
+// Linked units ----------------------------------------------------------------------------------
+
+// The units of a master sit at the next addresses: unit i at the own address plus i + 1, with
+// module position i + 2. Units not found keep their entry.
+void ModelHandler::LinkSlaveDevices()
+{
+    const Family family = traits_.family;
+    if ((family != Family::KELO3JUV && family != Family::Morra) || nArrayRole.load() != 1 || !pShell)
+        return;
+    std::vector<int> parts;
+    if (!model::ParseIPv4(deviceInfo.Con.IpToString(), parts) || parts.size() != 4)
+        return;
+    const int maxUnits = beamArray_->Traits().maxUnits;
+    const int count = family == Family::Morra ? 1 : std::min(nLinkedCount.load(), maxUnits);
+    for (int i = 0; i < count; ++i) {
+        // No unit lies past the last host address.
+        if (++parts[3] > 254)
+            break;
+        device::ConnString con;
+        if (con.Ethernet(parts) != 0)
+            break;
+        device::DeviceInfo unit;
+        if (pShell->IsConnStringFree(con, unit) != 0)
+            continue;
+        // A Morra extension unit is one of the linked-unit types, as a KELO3JUV one is a "QEM8".
+        const bool typeMatches = family == Family::KELO3JUV ? unit.DevName == "QEM8"
+                                                            : unit.DevName == "SWUX816" || unit.DevName == "SWUX1632";
+        if (!typeMatches || unit.LinkPosition != i + 2)
+            continue;
+        {
+            std::lock_guard lock(csLinkedUnits);
+            linkedUnits.resize(size_t(maxUnits), -1);
+            linkedUnits[size_t(i)] = unit.devid;
+        }
+        if (family == Family::Morra)
+            if (auto* morra = dynamic_cast<ModelHandler*>(pShell->FindDeviceHandler(unit.devid));
+                morra && morra->GetFamily() == Family::Morra)
+                morra->nLinkedKey = unit.devid;
+    }
+}
+
+namespace {
+
+// Writes that every linked unit takes as they are.
+bool AllUnitsTake(int id, int sid)
+{
+    switch (id) {
+    case 8: case 10: case 18: case 20: case 34: case 50: case 51: case 100: case 101:
+        return true;
+    case 6:
+        return sid == 1 || sid == 2 || sid == 10;
+    case 5:
+        return sid == 10 || sid == 12 || (sid >= 14 && sid <= 21);
+    case 7:
+        return sid == 10;
+    case 22: case 24:
+        return sid < 14;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool ModelHandler::ForwardToLinkedUnits(int id, int sid, const std::vector<int>& values)
+{
+    if (nArrayRole.load() != 1 || !beamArray_)
+        return true;
+    LinkSlaveDevices();
+    const BeamTraits& beam = beamArray_->Traits();
+    const std::vector<int> units = GetLinkedUnits();
+    const int n = std::min({nLinkedCount.load(), beam.maxUnits, int(units.size())});
+    const int perUnit = beam.outputsPerUnit;
+    if (perUnit <= 0)
+        return true;
+    const auto publish = [&](int k, int toSid) {
+        const int unit = k >= 0 && k < n ? units[size_t(k)] : -1;
+        if (unit >= 0)
+            NotifyI32ArrayOfDevice(unit, Key(id, toSid), values, 0, false);
+    };
+    if (id == 9 && ((sid >= 10 && sid <= 100) || sid == 210 || sid == 211)) {
+        const std::string text = model::WordsToString(values, 16);
+        for (int k = 0; k < n; ++k)
+            if (units[size_t(k)] >= 0)
+                NotifyStringOfDevice(units[size_t(k)], Key(id, sid), text, 0, false);
+        return true;
+    }
+    if (AllUnitsTake(id, sid)) {
+        if (id == 5 && bUpdateMute)
+            return true;
+        for (int k = 0; k < n; ++k)
+            publish(k, sid);
+        return true;
+    }
+    // The per-output objects of the array count across the master (unit 0) and its units.
+    int unit = 0, toSid = 0;
+    if (id == 22 || id == 24) {
+        unit = (sid - 14) / perUnit;
+        toSid = (sid - 14) % perUnit + 14;
+    } else if (id == 26 && sid >= 10) {
+        const int q = (sid - 10) / 10;
+        unit = q / perUnit;
+        toSid = 10 * (q % perUnit) + (sid % 10 == 0 ? 10 : 11);
+    } else {
+        return true;
+    }
+    if (unit == 0)
+        return true;
+    // An output past the linked units has no device to go to.
+    if (unit > n)
+        SV_LOG(base::LogNote, traits_.className, "::ForwardToLinkedUnits: no linked unit ", unit, " for OBJ(", id,
+               ",", sid, ")");
+    else
+        publish(unit - 1, toSid);
+    return false;
+}
+
+void ModelHandler::ForwardStateToSlaves(int reconnect)
+{
+    if (!beamArray_ || nArrayRole.load() != 1 || nLinkedCount.load() == 0 || !pShell)
+        return;
+    LinkSlaveDevices();
+    const std::vector<int> units = GetLinkedUnits();
+    const size_t n = std::min(units.size(), size_t(beamArray_->Traits().maxUnits));
+    for (size_t k = 0; k < n; ++k)
+        if (device::CDeviceHandler* unit = units[k] >= 0 ? pShell->FindDeviceHandler(units[k]) : nullptr)
+            unit->ChangeDeviceState(reconnect ? device::CDS_RECONNECT : device::CDS_DISCONNECT, 0);
+}
+
+void ModelHandler::GUI_Detach(bool updateList)
+{
+    CDeviceHandler::GUI_Detach(updateList);
+    if (!beamArray_ || nArrayRole.load() != 1 || nLinkedCount.load() == 0 || !updateList || !pShell)
+        return;
+    LinkSlaveDevices();
+    const bool listToo = mainWindow.host.IsManufacturerMode() && mainWindow.host.IsDebugMode();
+    const std::vector<int> units = GetLinkedUnits();
+    const size_t n = std::min(units.size(), size_t(beamArray_->Traits().maxUnits));
+    for (size_t k = 0; k < n; ++k)
+        if (units[k] >= 0)
+            pShell->GUI_RemoveDevice(units[k], listToo ? 1 : 0);
+}
+
+void ModelHandler::UpdateArrayTotals(int linkedKey)
+{
+    const int devid = GetDeviceKey();
+    const auto read = [this](int key, int sid, int fallback) {
+        int value = fallback;
+        GetObjValueI32(key, kArrayId, sid, value);
+        return value;
+    };
+    int amps = read(devid, 10, 0);
+    int elements = read(devid, 11, 0);
+    if (linkedKey >= 0) {
+        amps += read(linkedKey, 10, 0);
+        elements += read(linkedKey, 11, 0);
+    }
+    if (amps != read(devid, 20, 800)) {
+        NotifyI32(Key(kArrayId, 20), amps, device::HandlerFlag::Level, false);
+        SendWriteI32(kArrayId, 20, amps);
+    }
+    if (elements != read(devid, kTotalSid, 8)) {
+        NotifyI32(Key(kArrayId, kTotalSid), elements, device::HandlerFlag::Level, false);
+        SendWriteI32(kArrayId, kTotalSid, elements);
+    }
+}
+
+} // namespace models

@@ -1,0 +1,185 @@
+// Merging a planned (virtual) device into the real one found on the network, and the upload of
+// the program's stored settings into a device.
+
+#include "models/ModelHandler.h"
+
+#include "base/Log.h"
+#include "device/DeviceConstants.h"
+#include "device/GuiExecutor.h"
+#include "model/CDispatchBase.h"
+#include "model/ObjectList.h"
+#include "model/ObjectT.h"
+
+#include <chrono>
+#include <thread>
+
+namespace models {
+
+using model::Obj;
+namespace Flag = model::ObjectFlag;
+
+namespace {
+
+constexpr Obj kLastPreset(60001, 20);
+constexpr Obj kPresetNumber(5, 10);
+constexpr Obj kDeviceName(9, 8);
+constexpr uint8_t kSpecialMark = 2;   // a system parameter only a manufacturer's merge takes
+constexpr uint8_t kSpeakerMark = 4;
+constexpr int kPauseEvery = 25;
+constexpr auto kMergePause = std::chrono::milliseconds(50);
+constexpr auto kUploadPause = std::chrono::milliseconds(1);
+constexpr uint32_t kMergedStatus = 8;
+
+int FirstInt(const model::ObjectList& list, Obj key)
+{
+    const auto* ints = dynamic_cast<const model::ObjectT<int>*>(list.FindObject(key.Key()));
+    return ints && !ints->data.empty() ? ints->data.front() : 0;
+}
+
+bool LogsOwnId(Family family) { return family == Family::Kelo12 || family == Family::Kelo2S; }
+
+} // namespace
+
+// The device types a model merges, and those whose merge ends with the output-preset command.
+ModelHandler::MergeCheck ModelHandler::CheckMergeType() const
+{
+    const auto check = [this](std::initializer_list<int> plain, std::initializer_list<int> withCommand) {
+        if (TypeIn(plain))
+            return MergeCheck::Plain;
+        return TypeIn(withCommand) ? MergeCheck::WithCommand : MergeCheck::Refused;
+    };
+    switch (traits_.family) {
+    case Family::Kelo44:
+        return check({112}, {120, 121});
+    case Family::Kelo24:
+        return check({112, 126}, {114, 118});
+    case Family::KELO3:
+        return check({109}, {107, 108, 122});
+    case Family::KELO88:
+        return check({123}, {124});
+    case Family::Z6:
+        return check({101, 103}, {102, 108});
+    case Family::RWB:
+        return check({116, 119}, {});
+    default:
+        return MergeCheck::Plain;
+    }
+}
+
+bool ModelHandler::TakesOverInMerge(const device::ObjectO& object, int lastPreset) const
+{
+    if (object.HasAny(Flag::isvirtual))
+        return false;
+    if (object.HasAny(Flag::issysparam))
+        return true;
+    if (lastPreset != 0)
+        return object.Address() == kPresetNumber;
+    return object.HasAny(Flag::preset) && !(object.GetMark() & kSpeakerMark);
+}
+
+int ModelHandler::MergeDevice(device::CDeviceHandler& other)
+{
+    const char* name = traits_.className;
+    const int virtualId = other.GetDeviceKey();
+    if (LogsOwnId(traits_.family))
+        SV_LOG(base::LogDebug, ">>>>>>>>>>>>>>>>>", name, "::MergeDevice: DevId=", GetDeviceKey(), " virt-devid=",
+               virtualId);
+    else
+        SV_LOG(base::LogDebug, ">>>>>>>>>>>>>>>>>", name, "::MergeDevice: virt-devid=", virtualId);
+    if (!IsPhysical()) {
+        SV_LOG(base::LogNote, name, "::MergeDevice: Error: no real device", GetDeviceKey());
+        return -1;
+    }
+    if (other.IsPhysical() || &other == this) {
+        SV_LOG(base::LogNote, name, "::MergeDevice: Error: source not a virtual device", virtualId);
+        return -1;
+    }
+    const auto planned = pDispatch ? pDispatch->FindObjectList(virtualId) : nullptr;
+    if (!planned) {
+        SV_LOG(base::LogNote, name, "::MergeDevice: Error: source not a virtual device", virtualId);
+        return -1;
+    }
+    // The type is checked before anything is marked or the device is asked to load a preset, so
+    // that a refused merge leaves both devices as they were.
+    const MergeCheck check = CheckMergeType();
+    if (check == MergeCheck::Refused) {
+        const bool misspelt = traits_.family == Family::KELO88 || traits_.family == Family::Z6
+                              || traits_.family == Family::RWB;
+        SV_LOG(base::LogNote, name, misspelt ? "::MergeDevice: Error: unkown Type" : "::MergeDevice: Error: unknown Type",
+               virtualId);
+        return -1;
+    }
+
+    model::ObjectList source;
+    {
+        const auto lock = planned->LockValues();
+        planned->SetDirty(-1, 1);
+        source = *planned;
+    }
+    const int lastPreset = FirstInt(source, kLastPreset);
+    if (lastPreset != 0) {
+        SV_LOG(base::LogInfo, name, "::MergeDevice: dev=", GetDeviceKey(), " LoadPreset ", lastPreset,
+               " lastpreset=", nActualPreset);
+        ChangeDeviceState(device::CDS_LOADOUTPRESET, lastPreset);
+    }
+    SV_LOG(base::LogInfo, name, "::MergeDevice: dev=", GetDeviceKey(), " Dump Input");
+    const Family family = traits_.family;
+    const bool typeChecked = !(family == Family::Kelo12 || family == Family::Kelo2S);
+    if (typeChecked)
+        SV_LOG(base::LogDebug, name, "::MergeDevice: Merging With Preset: ", lastPreset);
+
+    const bool special = pShell && pShell->MergeSpecialParameters();
+    int index = 0;
+    for (const device::ObjectO& object : source) {
+        const int i = index++;
+        if (!object.IsDirty())
+            continue;
+        if (object.HasAny(Flag::issysparam) && (object.GetMark() & kSpecialMark) && !special)
+            continue;
+        if (TakesOverInMerge(object, lastPreset)) {
+            ExportMergingTest(object, 0, false);
+            ChangeCopyObject(object.Key(), source);
+        }
+        if (i % kPauseEvery == kPauseEvery - 1)
+            std::this_thread::sleep_for(kMergePause);
+    }
+    if (check == MergeCheck::WithCommand)
+        CControl(device::CtlLoadOutputPreset);
+    ChangeCopyObject(kDeviceName.Key(), source);
+    TakeOverFrom(other);
+    SetStatusFlag(kMergedStatus, true);
+    if (pShell)
+        pShell->ChangeDevIdInGroups(virtualId, GetDeviceKey());
+    UpdateGroupValuesFromTable();
+    if (pShell)
+        pShell->GUI_SelectDevice(GetDeviceKey(), false);
+    SV_LOG(base::LogDebug, "<<<<<<<<<<<<<<<<<<", name, "::MergeDevice: DONE virt-devid=", virtualId);
+    // The planned device goes once the merge has returned.
+    if (ModelShellServices* shell = pShell)
+        Gui().Post(1, [shell, virtualId] { shell->GUI_RemoveDevice(virtualId, 0); });
+    return 0;
+}
+
+int ModelHandler::UploadData(int)
+{
+    const auto own = pDispatch ? pDispatch->FindObjectList(GetDeviceKey()) : nullptr;
+    if (!own)
+        return 0;
+    model::ObjectList list;
+    {
+        const auto lock = own->LockValues();
+        list = *own;
+    }
+    for (const device::ObjectO& object : list) {
+        const Obj key = object.Address();
+        const bool speaker = key.id == 5 && key.sid >= 14 && key.sid <= 21;
+        if (!(key == kPresetNumber || speaker || object.HasAny(Flag::issysparam)))
+            continue;
+        SV_LOG(base::LogDebug, traits_.className, "::UploadData: Uploading Obj=(", key.id, ",", key.sid, ")");
+        SendObject0(object, list);
+        std::this_thread::sleep_for(kUploadPause);
+    }
+    return 0;
+}
+
+} // namespace models

@@ -1,0 +1,160 @@
+// The beam models' steering and array geometry: a change of a beam parameter reaches the
+// simulated device as output delays and gains; element counts the device reports are kept
+// within the array.
+
+#include "ConnectedModel.h"
+#include "model/ObjectT.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace modeltests;
+using model::Obj;
+
+namespace {
+
+// The int value the simulated device holds.
+int DeviceInt(sim::SimDevice& device, int id, int sid)
+{
+    const auto held = device.Store().Read(id, sid);
+    if (!held || held->value.size() < 4)
+        return -99999;
+    int value = 0;
+    std::memcpy(&value, held->value.data(), 4);
+    return value;
+}
+
+struct Beam {
+    int total;
+    int count1;
+    int count2;
+    float length;
+    float angle;
+    float width;
+    int level;
+    int offset;
+};
+
+// Sets the beam objects as the device page does, the steering angle of beam 1 last.
+void SetBeam(ConnectedModel& on, int b, const Beam& beam)
+{
+    const int devid = on.Handler().GetDeviceKey();
+    model::CDispatchBase& hub = on.hub;
+    hub.PublishValue<int>(devid, Obj(15, 21), {beam.total}, 0, nullptr);
+    hub.PublishValue<float>(devid, Obj(uint16_t(b), 17), {beam.length}, 0, nullptr);
+    hub.PublishValue<float>(devid, Obj(uint16_t(b), 13), {beam.width}, 0, nullptr);
+    hub.PublishValue<int>(devid, Obj(uint16_t(b), 18), {beam.level}, 0, nullptr);
+    hub.PublishValue<int>(devid, Obj(uint16_t(b), 14), {beam.offset}, 0, nullptr);
+    hub.PublishValue<int>(devid, Obj(uint16_t(b), 26), {beam.count2}, 0, nullptr);
+    hub.PublishValue<int>(devid, Obj(uint16_t(b), 16), {beam.count1}, 0, nullptr);
+    hub.PublishValue<float>(devid, Obj(uint16_t(b), 12), {beam.angle}, 0, nullptr);
+}
+
+TEST(BeamSteering, AngleChangeWritesTheDelaysAndGainsOfTheOutputs)
+{
+    struct Case {
+        int type;
+        int b;
+        double rate;  // samples per second; 0: the model writes no delays
+        float length; // 8 elements
+    };
+    for (const Case c : {Case{106, 14, 96000, 0.8f}, Case{115, 16, 48000, 0.86f}, Case{125, 14, 0, 0.86f}}) {
+        SCOPED_TRACE(c.type);
+        ConnectedModel on(c.type, "127.0.15." + std::to_string(c.type - 90));
+        ASSERT_TRUE(on.ConnectAndLoad());
+        SetBeam(on, c.b, {8, 8, 0, c.length, 30, 5, -60, 0});
+        ASSERT_TRUE(on.Settle());
+        const double spacing = c.length / 8.0;
+        for (int i = 0; i < 8; ++i) {
+            if (c.rate > 0) {
+                EXPECT_EQ(DeviceInt(on.Device(), 24, 14 + i), int(i * spacing * 0.5 / 340 * c.rate)) << i;
+            }
+            // A width the column cannot taper for: every element at the level, -6.0 dB.
+            EXPECT_EQ(DeviceInt(on.Device(), 26, 10 * (i + 1)), -60) << i;
+        }
+        if (c.type == 106) {
+            EXPECT_EQ(DeviceInt(on.Device(), 24, 21), 98);
+        }
+
+        // The opposite angle delays the first element most.
+        on.hub.PublishValue<float>(on.Handler().GetDeviceKey(), Obj(uint16_t(c.b), 12), {-30.0f}, 0, nullptr);
+        ASSERT_TRUE(on.Settle());
+        if (c.rate > 0) {
+            EXPECT_EQ(DeviceInt(on.Device(), 24, 14), int(7 * spacing * 0.5 / 340 * c.rate));
+            EXPECT_EQ(DeviceInt(on.Device(), 24, 21), 0);
+        }
+    }
+}
+
+TEST(BeamSteering, OffsetSilencesTheElementsItLeavesAndTheArrayTotalBoundsBeamTwo)
+{
+    {
+        ConnectedModel on(106, "127.0.15.40");
+        ASSERT_TRUE(on.ConnectAndLoad());
+        SetBeam(on, 14, {8, 8, 0, 0.8f, 0, 20, 0, 50});
+        ASSERT_TRUE(on.Settle());
+        // Shifted out: the model's floor of 0.032, -29.8 dB.
+        EXPECT_EQ(DeviceInt(on.Device(), 26, 10), -298);
+        EXPECT_EQ(DeviceInt(on.Device(), 26, 20), -298);
+        EXPECT_GT(DeviceInt(on.Device(), 26, 30), -298);
+    }
+    {
+        // Ten elements, beams of 8 and 4: beam 2 gets outputs 8 and 9 only.
+        ConnectedModel on(115, "127.0.15.41");
+        ASSERT_TRUE(on.ConnectAndLoad());
+        const int devid = on.Handler().GetDeviceKey();
+        on.hub.PublishValue<int>(devid, Obj(16, 28), {-100}, 0, nullptr);
+        on.hub.PublishValue<float>(devid, Obj(16, 27), {0.43f}, 0, nullptr);
+        on.hub.PublishValue<float>(devid, Obj(16, 23), {5.0f}, 0, nullptr);
+        SetBeam(on, 16, {10, 8, 4, 0.86f, 0, 5, 0, 0});
+        ASSERT_TRUE(on.Settle());
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(on.Value(26, 10 * (k + 1)), 0) << k;
+        EXPECT_EQ(on.Value(26, 90), -100);
+        EXPECT_EQ(on.Value(26, 100), -100);
+        EXPECT_NE(on.Value(26, 110), -100);
+    }
+}
+
+TEST(BeamGeometry, ReportedCountsStayWithinTheArray)
+{
+    ConnectedModel on(106, "127.0.15.42");
+    models::ModelHandler& handler = on.Handler();
+    const auto floatValue = [&](int id, int sid) {
+        float value = -1;
+        handler.GetObjValueFloat(handler.GetDeviceKey(), id, sid, value);
+        return value;
+    };
+    handler.OnReadI32(15, 21, {8});
+    EXPECT_EQ(on.Value(15, 21), 8);
+    struct Case {
+        int sid;
+        int answer;
+        int beam1;
+        int beam2;
+        float length1;
+        float length2;
+    };
+    const Case cases[] = {
+        {16, 12, 8, 0, 0.8f, 0.0f}, // above the total: the whole array
+        {16, 0, 8, 0, 0.8f, 0.0f},  // not positive: the whole array
+        {16, 4, 4, 4, 0.4f, 0.4f},  // the rest goes to beam 2
+        {26, 8, 4, 4, 0.4f, 0.4f},  // beam 2 limited to what beam 1 leaves
+        {26, 2, 4, 2, 0.4f, 0.2f},  // and its length follows
+    };
+    for (const Case& c : cases) {
+        handler.OnReadI32(14, c.sid, {c.answer});
+        EXPECT_EQ(on.Value(14, 16), c.beam1) << c.sid << " " << c.answer;
+        EXPECT_EQ(on.Value(14, 26), c.beam2) << c.sid << " " << c.answer;
+        EXPECT_FLOAT_EQ(floatValue(14, 17), c.length1) << c.sid << " " << c.answer;
+        EXPECT_FLOAT_EQ(floatValue(14, 27), c.length2) << c.sid << " " << c.answer;
+    }
+    // A smaller total clears beams that no longer fit.
+    handler.OnReadI32(15, 21, {4});
+    EXPECT_EQ(on.Value(14, 16), 0);
+    EXPECT_EQ(on.Value(14, 26), 0);
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// The beam models' GLL configuration export: the text of a known array against a golden file,
+// the save dialog's proposal, and a failed save.
+
+#include "ModelSimSupport.h"
+#include "device/LibraryFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <sstream>
+
+using namespace modeltests;
+using model::Obj;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+struct GllFixture : ::testing::Test {
+    // A KELO3JUV array of 8 elements in one beam of 0.8 m, steered 30 degrees, untapered.
+    void Make(int total)
+    {
+        handler = MakeDescribedHandler(106, hub, app);
+        handler->SetFileServices(&files);
+        const int devid = handler->GetDeviceKey();
+        hub.PublishValue<int>(devid, Obj(15, 21), {total}, 0, nullptr);
+        hub.PublishValue<float>(devid, Obj(14, 17), {0.8f}, 0, nullptr);
+        hub.PublishValue<float>(devid, Obj(14, 13), {5.0f}, 0, nullptr);
+        hub.PublishValue<int>(devid, Obj(14, 26), {0}, 0, nullptr);
+        hub.PublishValue<int>(devid, Obj(14, 16), {8}, 0, nullptr);
+        hub.PublishValue<float>(devid, Obj(14, 12), {30.0f}, 0, nullptr);
+    }
+
+    fakes::FakeApp app{1};
+    model::CDispatchBase hub;
+    libfakes::FakeFiles files;
+    libfakes::TempFolder temp;
+    std::unique_ptr<models::ModelHandler> handler;
+};
+
+TEST_F(GllFixture, ArrayTextMatchesTheGoldenFileLineByLine)
+{
+    // Number text must not follow the user's locale.
+    const char* old = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    Make(8);
+    const std::vector<std::string> written = Lines(handler->GllConfigurationText());
+    if (old)
+        std::setlocale(LC_NUMERIC, "C");
+    const std::vector<std::string> golden =
+        Lines(libfakes::ReadAll(std::string(SONVARD_SOURCE_DIR) + "/tests/models/data/qem8.xglc"));
+    ASSERT_FALSE(golden.empty());
+    for (size_t i = 0; i < std::max(written.size(), golden.size()); ++i)
+        ASSERT_EQ(i < written.size() ? written[i] : "<missing>", i < golden.size() ? golden[i] : "<extra>")
+            << "line " << i + 1;
+    EXPECT_EQ(handler->GllConfigurationText().back(), '\n');
+}
+
+TEST_F(GllFixture, EmptyArrayHasNoElementFilters)
+{
+    Make(0);
+    const std::string text = handler->GllConfigurationText();
+    EXPECT_NE(text.find("\"Box Type\", \"QEM0.0\"\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Internal Filters To Override\", 0\n"), std::string::npos);
+    EXPECT_EQ(text.find("Override Internal Filter"), std::string::npos);
+}
+
+TEST_F(GllFixture, SaveProposesTheModelsNameAndReportsAFailedWrite)
+{
+    Make(8);
+    files.folder = temp.Path();
+    files.nextPath = temp.Path() + "/array";
+    EXPECT_EQ(handler->ExportXGLC(), 0);
+    ASSERT_EQ(files.selectors.size(), 1u);
+    EXPECT_EQ(files.selectors[0].fileName, "Qem8");
+    EXPECT_EQ(files.selectors[0].patterns, "*.xglc");
+    EXPECT_EQ(files.selectors[0].folder, temp.Path());
+    EXPECT_EQ(libfakes::ReadAll(temp.Path() + "/array.xglc"), handler->GllConfigurationText());
+
+    // Under a path whose folder is a file nothing can be written; the user is told.
+    files.nextPath = temp.Path() + "/array.xglc/inner.xglc";
+    EXPECT_EQ(handler->ExportXGLC(), -3);
+    EXPECT_EQ(files.prompts.size(), 1u);
+    files.nextPath.clear();
+    EXPECT_EQ(handler->ExportXGLC(), -1);
+}
+
+TEST(ModelMenus, SpeakerAndExportEntriesFollowTheFamily)
+{
+    fakes::FakeApp app{1};
+    model::CDispatchBase hub;
+    const struct {
+        int type;
+        size_t speakers;
+        const char* exportText;
+    } cases[] = {{110, 0, nullptr}, {120, 4, nullptr}, {102, 8, nullptr}, {106, 4, "Export GLC Setting"},
+                 {115, 4, "Export XGLC Setting"}};
+    for (const auto& c : cases) {
+        auto handler = MakeDescribedHandler(c.type, hub, app);
+        const auto speakers = handler->SpeakerExportMenu();
+        EXPECT_EQ(speakers.size(), c.speakers) << c.type;
+        if (!speakers.empty()) {
+            EXPECT_EQ(speakers.back().text, "Export Speaker channel " + std::to_string(c.speakers) + " to File");
+        }
+        const auto exports = handler->XGLCExportMenu();
+        EXPECT_EQ(exports.size(), c.exportText ? 1u : 0u) << c.type;
+        if (c.exportText && !exports.empty()) {
+            EXPECT_EQ(exports[0].text, c.exportText);
+            EXPECT_TRUE(exports[0].separatorBefore);
+            EXPECT_EQ(exports[0].image, 20);
+        }
+    }
+}
+
+} // namespace
