@@ -58,6 +58,9 @@ function(sonvard_add_tests name)
   endif()
   target_compile_definitions(tests_${name} PRIVATE
       SONVARD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SONVARD_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Test bodies gain nothing from optimisation while template-heavy tests cost most of the build;
+  # the code under test keeps the build's level in its libraries.
+  target_compile_options(tests_${name} PRIVATE -O0)
   sonvard_warnings(tests_${name})
   gtest_discover_tests(tests_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY "${PROJECT_BINARY_DIR}")

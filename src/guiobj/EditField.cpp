@@ -1,5 +1,6 @@
 #include "guiobj/EditField.h"
 
+#include <QKeyEvent>
 #include <QValidator>
 
 namespace guiobj {
@@ -34,6 +35,15 @@ private:
 
 } // namespace
 
+bool PassFocusOnEnter(QWidget& field, const QKeyEvent& event)
+{
+    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    if (!enter || !field.parentWidget())
+        return false;
+    field.parentWidget()->setFocus();
+    return true;
+}
+
 EditField::EditField(QWidget* parent) : QLineEdit(parent), convert(&PlainConvert())
 {
     setValidator(new ConvertFilter(convert, this));
@@ -45,6 +55,12 @@ void EditField::SetConvert(const Convert& newConvert)
 {
     convert = &newConvert;
     update();
+}
+
+void EditField::keyPressEvent(QKeyEvent* event)
+{
+    PassFocusOnEnter(*this, *event);
+    QLineEdit::keyPressEvent(event);
 }
 
 void EditField::SetData(const QVariant& value)

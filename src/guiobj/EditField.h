@@ -1,7 +1,8 @@
 #pragma once
 
 // A text field that shows a value through a converter: SetData formats, GetData scans, and
-// typed or pasted characters pass the converter's filter (which may also change them).
+// typed or pasted characters pass the converter's filter (which may also change them). Enter
+// hands the focus to the parent.
 // GUI thread only.
 
 #include "guiobj/Convert.h"
@@ -10,6 +11,10 @@
 #include <QVariant>
 
 namespace guiobj {
+
+// Enter in a page's field hands the keyboard focus to the field's parent, so the field commits
+// its entry as when it is left. True when the key was Enter and the focus moved.
+bool PassFocusOnEnter(QWidget& field, const QKeyEvent& event);
 
 class EditField : public QLineEdit {
 public:
@@ -21,6 +26,9 @@ public:
     const Convert& GetConvert() const { return *convert; }
     void SetData(const QVariant& value);
     QVariant GetData() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     const Convert* convert;

@@ -17,6 +17,7 @@
 #include "guiobj/MeterKinds.h"
 #include "guiobj/MonoBitmapObj.h"
 #include "guiobj/MultiStateKinds.h"
+#include "guiobj/PageObjectKinds.h"
 #include "guiobj/SliderKinds.h"
 #include "guiobj/TabKind.h"
 #include "guiobj/TableKinds.h"
@@ -73,6 +74,7 @@ void RegisterGuiKinds()
     registry.RegisterForAll(GuiType::EditText, [] { return std::make_unique<CEditTextObj>(); });
     RegisterInputKinds(registry);
     RegisterDiagramKinds(registry);
+    RegisterPageObjectKinds(registry);
 }
 
 } // namespace guiobj

@@ -4,14 +4,17 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace guiobj {
 
 namespace {
-constexpr int kSpinWidth = 14;
-}
+constexpr int kSpinNarrow = 10;  // a button's width when three quarters of the height are less
+constexpr int kSpinOverlap = 2;  // pixels by which each button covers the text area
+constexpr int kSpinGrowth = 17;  // most the buttons add to the preferred width
+} // namespace
 
 MyEditDouble::MyEditDouble(QWidget* parent) : EditField(parent)
 {
@@ -178,13 +181,6 @@ void MyEditDoubleSpin::keyPressEvent(QKeyEvent* event)
         setFocus();
         spinDown();
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (parentWidget())
-            parentWidget()->setFocus();
-        else
-            clearFocus();
-        break;
     default:
         break;
     }
@@ -206,18 +202,37 @@ void MyEditDoubleSpin::resizeEvent(QResizeEvent* event)
     placeButtons();
 }
 
+QSize MyEditDoubleSpin::sizeHint() const
+{
+    QSize size = MyEditDouble::sizeHint();
+    if (spinShown)
+        size.rwidth() += std::min(size.width() / 2, kSpinGrowth);
+    return size;
+}
+
+MyEditDoubleSpin::SpinPlacement MyEditDoubleSpin::PlaceSpin(int width, int height)
+{
+    const int narrow = std::min(width / 2, kSpinNarrow);
+    const float threeQuarters = 0.75f * static_cast<float>(height);
+    const int side = threeQuarters <= static_cast<float>(narrow) ? narrow : static_cast<int>(threeQuarters);
+    if (side <= 0)
+        return {QRect(), QRect(), 0};
+    // Each button reaches 2 pixels into the text area.
+    return {QRect(width - side + kSpinOverlap, 0, side, height), QRect(0, 0, side, height), side - kSpinOverlap};
+}
+
 void MyEditDoubleSpin::placeButtons()
 {
     up.setVisible(spinShown);
     down.setVisible(spinShown);
-    QMargins margins = textMargins();
-    margins.setRight(spinShown ? kSpinWidth : 0);
-    setTextMargins(margins);
-    if (!spinShown)
+    const SpinPlacement placement = PlaceSpin(width(), height());
+    if (!spinShown || placement.margin <= 0) {
+        setTextMargins(0, 0, 0, 0);
         return;
-    const int half = height() / 2;
-    up.setGeometry(width() - kSpinWidth, 0, kSpinWidth, half);
-    down.setGeometry(width() - kSpinWidth, half, kSpinWidth, height() - half);
+    }
+    up.setGeometry(placement.up);
+    down.setGeometry(placement.down);
+    setTextMargins(placement.margin, 0, placement.margin, 0);
 }
 
 } // namespace guiobj

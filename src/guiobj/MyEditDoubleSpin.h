@@ -2,7 +2,8 @@
 
 // The numeric edit field of device pages: an EditField with a value range that it enforces
 // when it loses the keyboard focus (then it calls WhenCommit), colours for its states, and
-// up and down spin buttons that the arrow keys and the mouse wheel also run.
+// spin buttons (decrement at the left edge, increment at the right) that the arrow keys and
+// the mouse wheel also run.
 // GUI thread only.
 
 #include "guiobj/EditField.h"
@@ -73,7 +74,18 @@ class MyEditDoubleSpin : public MyEditDouble {
 public:
     explicit MyEditDoubleSpin(QWidget* parent = nullptr);
 
+    // Where the buttons go in a widget of that size: decrement at the left edge, increment at
+    // the right edge, each three quarters of the height wide (at least the narrow width), and
+    // the text margin on either side.
+    struct SpinPlacement {
+        QRect up;
+        QRect down;
+        int margin = 0;
+    };
+    static SpinPlacement PlaceSpin(int width, int height);
+
     void ShowSpin(bool show);
+    QSize sizeHint() const override;
     bool IsSpinShown() const { return spinShown; }
     SpinButton& UpButton() { return up; }
     SpinButton& DownButton() { return down; }

@@ -1,16 +1,15 @@
 #include "guiobj/TextLineEdit.h"
 
+#include "guiobj/EditField.h"
+
 #include <QKeyEvent>
 
 namespace guiobj {
 
 void TextLineEdit::keyPressEvent(QKeyEvent* event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && parentWidget()) {
-        parentWidget()->setFocus();
+    if (PassFocusOnEnter(*this, *event))
         return;
-    }
     QLineEdit::keyPressEvent(event);
 }
 

@@ -51,15 +51,20 @@ QVariant ConvertHex::Format(const QVariant& value) const
 
 QVariant ConvertHex::Scan(const QVariant& text) const
 {
+    // Format writes negative values with a leading minus, which is no digit.
+    QString upper = text.toString().toUpper();
+    const bool negative = upper.startsWith(QLatin1Char('-'));
+    if (negative)
+        upper.remove(0, 1);
     std::uint32_t v = 0;
-    for (const QChar c : text.toString().toUpper()) {
+    for (const QChar c : upper) {
         v <<= 4;
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             v += c.unicode() - '0';
         else if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
             v += c.unicode() - 'A' + 10;
     }
-    return static_cast<int>(v);
+    return static_cast<int>(negative ? 0u - v : v);
 }
 
 int ConvertHex::Filter(int chr) const

@@ -21,6 +21,7 @@ inline constexpr int FromDevice = 0x100;    // from the device or its handler: n
 inline constexpr int DeviceData = 0x800;    // arrived as device data
 inline constexpr int ErrorMark = 0x80000;   // error mark of the object
 inline constexpr int FullUpdate = 0x400000; // full update, range included
+inline constexpr int BitField = int(0x80000000u); // a drop list wrote its bit field of the element
 } // namespace DispatchFlag
 
 // The list of the program's virtual objects.

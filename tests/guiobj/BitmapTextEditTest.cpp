@@ -22,35 +22,6 @@ using guiobj::CEditTextObj;
 using guiobj::CInit;
 using guiobj::CMonoBitmapObj;
 
-// Records what the hub tells other subscribers about one parameter.
-template <typename U>
-class Recorder : public model::CDispatchObject0, public model::CDispatchObject<U> {
-public:
-    Recorder(model::CDispatchBase& hub, int device, uint16_t id) : model::CDispatchObject<U>(this)
-    {
-        SetDispatcher(&hub);
-        Subscribe(device, id, 0);
-    }
-    ~Recorder() override { StopDispatch(); }
-    void OnDispatch(int, model::ObjectO* object, int flags) override
-    {
-        values = static_cast<model::ObjectT<U>*>(object)->data;
-        lastFlags = flags;
-        ++calls;
-    }
-    std::vector<U> values;
-    int lastFlags = 0;
-    int calls = 0;
-};
-
-CInit WithParams(std::vector<std::pair<std::string, std::string>> params)
-{
-    CInit init;
-    for (auto& [name, value] : params)
-        init.params.push_back({name, value});
-    return init;
-}
-
 constexpr uint16_t kBitmapId = 20;
 constexpr int kBitmapWords = 17; // header and 16 rows of one word: 32 x 16 (or 40 x 8)
 constexpr uint16_t kTextId = 21;

@@ -8,6 +8,12 @@
 #include "guiobj/CInit.h"
 #include "guiobj/GuiKinds.h"
 #include "model/CDispatchBase.h"
+#include "model/CDispatchObject.h"
+#include "model/ObjectT.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +57,35 @@ struct KindParam<spec_dataobj::voltage> {
 using ElementTypes = ::testing::Types<char, int, float, spec_dataobj::gain, spec_dataobj::quali, spec_dataobj::temp,
                                       spec_dataobj::voltage>;
 
+// Records what the hub tells other subscribers about one parameter.
+template <typename U>
+class Recorder : public model::CDispatchObject0, public model::CDispatchObject<U> {
+public:
+    Recorder(model::CDispatchBase& hub, int device, uint16_t id) : model::CDispatchObject<U>(this)
+    {
+        SetDispatcher(&hub);
+        Subscribe(device, id, 0);
+    }
+    ~Recorder() override { StopDispatch(); }
+    void OnDispatch(int, model::ObjectO* object, int flags) override
+    {
+        values = static_cast<model::ObjectT<U>*>(object)->data;
+        lastFlags = flags;
+        ++calls;
+    }
+    std::vector<U> values;
+    int lastFlags = 0;
+    int calls = 0;
+};
+
+inline guiobj::CInit WithParams(std::vector<std::pair<std::string, std::string>> params)
+{
+    guiobj::CInit init;
+    for (auto& [name, value] : params)
+        init.params.push_back({name, value});
+    return init;
+}
+
 class KindFixture {
 public:
     KindFixture()
@@ -75,6 +110,35 @@ public:
 
     // Publishes values to parameter (id, 0) as the device's handler would, padded to the
     // parameter's count with zeros.
+    // The same, placed on page next to a plain field that can take the keyboard focus, with page
+    // shown and active: leaving the object's field then works as for a user.
+    template <typename K>
+    std::unique_ptr<K> MakeOnPage(QWidget& page, uint16_t id, guiobj::CInit init = {})
+    {
+        auto object = Make<K>(id, std::move(init));
+        object->setParent(&page);
+        auto* next = new QLineEdit(&page);
+        next->move(0, 50);
+        page.show();
+        object->show();
+        next->show();
+        QApplication::setActiveWindow(&page);
+        return object;
+    }
+
+    // Replaces the field's text as typed (Delete for an empty text), then Enter, which moves
+    // the focus away.
+    static void TypeAndLeave(QLineEdit& field, const QString& text)
+    {
+        field.setFocus();
+        field.selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(&field, Qt::Key_Delete);
+        else
+            QTest::keyClicks(&field, text);
+        QTest::keyClick(&field, Qt::Key_Return);
+    }
+
     template <typename U>
     void Publish(uint16_t id, std::vector<U> values, int flags = 0)
     {

@@ -1,8 +1,17 @@
 // The sample pages of the program folder: they read against the shipped descriptions, write
 // back byte for byte, and a page made from them shows values a worker thread publishes.
 #include "GuiTestKinds.h"
+#include "GuiObjSnapshot.h"
+#include "KindFixture.h"
 
+#include "guiobj/ContainerObjs.h"
+#include "guiobj/Delay2Obj.h"
 #include "guiobj/DeviceControlMap.h"
+#include "guiobj/EditHexObj.h"
+#include "guiobj/EditTextObj.h"
+#include "guiobj/ImageObj.h"
+#include "guiobj/MonoBitmapObj.h"
+#include "guiobj/PresetObj.h"
 #include "guiobj/GuiKinds.h"
 #include "guiobj/ImageCache.h"
 #include "model/CDispatchBase.h"
@@ -18,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <typeinfo>
 
 namespace guitest {
 namespace {
@@ -113,6 +123,105 @@ TEST_F(SamplePagesTest, ADevicePageShowsValuesPublishedByAWorker)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(eqGain->text().toStdString(), "-3.5");
     EXPECT_EQ(eqQ->text().toStdString(), "1.414");
+}
+
+// The drop lists of a page that are plain drop lists (not preset selectors), in page order.
+std::vector<guiobj::CDropListObj*> PlainDropLists(const guiobj::CFactory& page)
+{
+    std::vector<guiobj::CDropListObj*> lists;
+    page.CollectObjects(lists);
+    std::erase_if(lists, [](auto* list) { return typeid(*list) != typeid(guiobj::CDropListObj); });
+    return lists;
+}
+
+TEST_F(SamplePagesTest, SetupPageObjectsShowDeviceValuesAndSendTheUsersChanges)
+{
+    guiobj::RegisterGuiKinds();
+    guiobj::DeviceControlMap pages(&hub);
+    pages.SetGuiTypes({"DEVGUI"});
+    ASSERT_EQ(pages.LoadXML(ReadFile(kProgramFolder + "/#GUI/nv-a102_dev.xml"), 1, 3, ""), 0);
+    const int found = pages.FindFactory(4104, "DEVGUI", "NV-A102", false);
+    ASSERT_GE(found, 0);
+
+    // The module with the preset, delay and bitmap parameters the page binds.
+    auto deviceList = std::make_unique<model::ObjectList>(*hub.GetTypeLists().FindList(4104));
+    for (uint16_t sid : {10, 11, 12, 13})
+        AddParameter<int>(*deviceList, 5, sid, model::DtypePlain, 1, 0);
+    AddParameter<char>(*deviceList, 5, 15, model::DtypePlain, 0, 0).maxdatacount = 100;
+    AddParameter<char>(*deviceList, 9, 10, model::DtypePlain, 0, 0).maxdatacount = 32;
+    auto& delay = AddParameter<int>(*deviceList, 25, 10, model::DtypePlain, 1, 0);
+    delay.min = 0;
+    delay.max = 96000;
+    AddParameter<int>(*deviceList, 10, 10, model::DtypePlain, 1, 48000);
+    AddParameter<int>(*deviceList, 8, 10, model::DtypePlain, 17, 0);
+    const int device = hub.AddObjectList(std::move(deviceList));
+    auto publish = [&](uint16_t id, uint16_t sid, auto values) {
+        hub.PublishValue(device, model::Obj(id, sid), values, 0, nullptr);
+    };
+    auto stored = [&](uint16_t id, uint16_t sid) {
+        return hub.FindObjectList(device)->FindObjectT<int>(model::Obj(id, sid).Key())->data;
+    };
+
+    guiobj::CFactory page;
+    page.CopyObjects(pages.GetPage(found)).SetDevice(device);
+    page.resize(760, 360);
+    page.show();
+    std::vector<guiobj::CPresetObj*> presets;
+    std::vector<guiobj::CEditHexObj*> hexes;
+    std::vector<guiobj::CEditTextObj*> texts;
+    std::vector<guiobj::CDelay2Obj*> delays;
+    std::vector<guiobj::CMonoBitmapObj*> bitmaps;
+    std::vector<guiobj::CImageObj*> images;
+    std::vector<guiobj::CSplit*> splits;
+    std::vector<guiobj::CGroupScroller*> scrollers;
+    ASSERT_TRUE(page.CollectObjects(presets) && page.CollectObjects(hexes) && page.CollectObjects(texts)
+                && page.CollectObjects(delays) && page.CollectObjects(bitmaps) && page.CollectObjects(images)
+                && page.CollectObjects(splits) && page.CollectObjects(scrollers));
+    const auto lists = PlainDropLists(page);
+    ASSERT_EQ(lists.size(), 3u);
+    ASSERT_EQ(delays.size(), 3u);
+
+    // Device values show, and nothing is written back.
+    Recorder<int> word(hub, device, 9);
+    publish(9, 0, std::vector<int>{0x13});
+    publish(300, 0, std::vector<int>(8, 2));
+    publish(25, 10, std::vector<int>{96});
+    std::vector<char> deviceName = {'A', 'm', 'p', '-', '7'};
+    deviceName.resize(16);
+    publish(1, 0, deviceName);
+    publish(5, 15, std::vector<char>{0, 1, 1});
+    publish(9, 10, std::vector<char>{'M', 'a', 'i', 'n', 0});
+    publish(5, 11, std::vector<int>{1});
+    EXPECT_EQ(word.calls, 1);
+    EXPECT_EQ(lists[0]->currentText(), QStringLiteral("High shelf"));
+    EXPECT_EQ(lists[1]->currentText(), QStringLiteral("Sine"));
+    EXPECT_EQ(lists[2]->currentText(), QStringLiteral("Output"));
+    EXPECT_EQ(hexes[0]->text(), QStringLiteral("13"));
+    EXPECT_EQ(delays[0]->text(), QStringLiteral("2.00 ms"));
+    EXPECT_EQ(delays[1]->text(), QStringLiteral("0.69 m"));
+    EXPECT_EQ(texts[0]->text(), QStringLiteral("Amp-7"));
+    EXPECT_EQ(presets[0]->currentText(), QStringLiteral("1|Main|FAMILY|AMPTYPE"));
+    EXPECT_EQ(splits[0]->orientation(), Qt::Horizontal);
+    EXPECT_EQ(scrollers[0]->Pane().size(), QSize(360, 300));
+    SaveGuiObjSnapshot(page, "SetupPage");
+
+    // The user's changes reach the parameters.
+    lists[2]->setCurrentIndex(0); // route: input, the mode bits kept
+    emit lists[2]->activated(0);
+    EXPECT_EQ(stored(9, 0), std::vector<int>{0x03});
+    hexes[0]->SetValue(0x12);
+    EXPECT_EQ(stored(9, 0), std::vector<int>{0x12});
+    delays[1]->SetValue(280);
+    EXPECT_EQ(stored(25, 10), std::vector<int>{280});
+    presets[0]->setCurrentIndex(1);
+    emit presets[0]->activated(1);
+    EXPECT_EQ(stored(5, 10), std::vector<int>{2});
+    bitmaps[0]->SetPixel(3, 4, true);
+    EXPECT_EQ(static_cast<uint32_t>(stored(8, 10)[0]), 0x4D302010u);
+    texts[0]->setText(QStringLiteral("Amp-8"));
+    texts[0]->WhenLostFocus();
+    const auto* name = hub.FindObjectList(device)->FindObjectT<char>(model::Obj(1, 0).Key());
+    EXPECT_EQ(model::BytesToString(name->data), "Amp-8");
 }
 
 TEST(ImageCacheTest, LoadsOnceFromTheImageFolderOnly)

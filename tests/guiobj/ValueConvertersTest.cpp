@@ -66,6 +66,7 @@ TEST(ValueConvertersTest, Scan)
         {&hex, "ff", 255},
         {&hex, "FF", 255},
         {&hex, "1G", 16},
+        {&hex, "-1F", -31}, // as Format writes a negative value
         {&hex, "", 0},
         {&hex, "FFFFFFFF1", static_cast<int>(0xFFFFFFF1u)},
         {&ip, "10.0.0.1", 167772161},

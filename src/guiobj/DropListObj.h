@@ -1,0 +1,85 @@
+#pragma once
+
+// The drop list of a device page: entries of an integer key and a text, bound to an integer
+// parameter of one device, or to a bit field of one element of it, so that several lists can
+// each own some bits of one device word. The chosen entry's key is written into the field;
+// a device value shows the entry whose key the field holds. Device handlers refill the entries
+// through the DropListView face. The preset selector derives from it. GUI thread only.
+
+#include "guiobj/CBaseT.h"
+#include "guiobj/CObjectBase.h"
+#include "guiobj/FocusableDropList.h"
+#include "guiobj/GuiDispatch.h"
+#include "model/SubscriberViews.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace guiobj {
+
+class CDropListObj : public CBaseT<FocusableDropList>,
+                     public GuiDispatch<int>,
+                     public CObjectBase<int>,
+                     public model::DropListView {
+public:
+    static constexpr const char* kTypeName = "DROPLIST";
+    static constexpr int kWordBits = 32;
+
+    CDropListObj();
+
+    bool Init(int device, const CInit& descriptor) override;
+    bool Refresh() override { return RefreshFromHub(); }
+    std::unique_ptr<CBase> Clone() const override { return CloneAs(*this); }
+    std::string GetTypeName() const override { return kTypeName; }
+
+    int OnGuiDispatch(int device, const model::ObjectO& object, int flags) override;
+
+    // Value interface.
+    const char* GetLabel() const override { return nullptr; }
+    int SetLabel(const char*) override { return -1; }
+    void ClearVals() override { ClearList(); }
+    void SetReadOnly(bool readOnly) override;
+    bool IsReadOnly() const { return readOnly_; }
+    // The shown key, or the integer null when none is shown.
+    int GetValue() const override;
+    // Shows the entry with key value and writes the key into the bound field.
+    void SetValue(int value) override;
+    int GetMax() const override { return GetValue(); }
+    void SetMax(int) override {}
+    int GetMin() const override { return GetValue(); }
+    void SetMin(int) override {}
+    void AddVal(int key, const char* text) override;
+    void RemoveVal(int position) { Remove(position); }
+    void ShowWithoutPublish(int key) override { SetShown(key); }
+
+    // Face for the device handlers.
+    void ClearEntries() override { ClearList(); }
+    void AddEntry(int key, const std::string& text) override { AddVal(key, text.c_str()); }
+    void SetValue(int value, bool select) override;
+
+    int GetBitPos() const { return bitPos; }
+    int GetBitLen() const { return bitLen; }
+
+protected:
+    // The drop list's reader, without the final Refresh.
+    void InitDropList(int device, const CInit& descriptor);
+    // The values of the first subscription's parameter, or nothing when they cannot be read.
+    std::optional<std::vector<int>> ReadBack() const;
+
+private:
+    void readBitField(const CInit& descriptor);
+    void onAction();
+    void showField(uint32_t element);
+    void appendValuesEntry(const std::vector<int>& values);
+    uint32_t fieldMask() const;
+    bool isWholeElement() const { return bitPos == 0 && bitLen == kWordBits; }
+
+    int bitPos = 0;
+    int bitLen = kWordBits;
+    bool readOnly_ = false;
+};
+
+} // namespace guiobj
