@@ -29,6 +29,13 @@ function(sonvard_add_library name)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  # A subfolder with a CMakeLists.txt of its own is a library of its own (a higher layer).
+  file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  foreach(child ${children})
+    if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
+      list(FILTER sources EXCLUDE REGEX "^${child}/")
+    endif()
+  endforeach()
   add_library(sv_${name} STATIC ${sources})
   target_include_directories(sv_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(sv_${name} PUBLIC ${ARG_DEPS})

@@ -3,6 +3,9 @@
 #include "IOCP/IOCPPool.h"
 #include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
+#include "app/DeviceUiHost.h"
+#include "app/DeviceViews.h"
+#include "app/GroupViews.h"
 #include "app/DockLayoutFile.h"
 #include "app/MenuBuilder.h"
 #include "app/OldGuiImport.h"
@@ -20,6 +23,9 @@
 #include "netscan/HostProbes.h"
 #include "netscan/Sleeper.h"
 #include "platform/AtomicFile.h"
+#include "shell/DeviceSystem.h"
+#include "shell/GroupSystem.h"
+#include "shell/LiveRefresh.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/ProductManager.h"
 #include "shell/ProductTable.h"
@@ -101,6 +107,21 @@ private:
 
 } // namespace
 
+// Timer 1 of the main window: a one-shot timer whose body is the live-data pass.
+class QtRefreshTimer final : public shell::RefreshTimer {
+public:
+    explicit QtRefreshTimer(std::function<void()> body)
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, std::move(body));
+    }
+    void Arm(int delayMs) override { timer_.start(delayMs); }
+    void Kill() override { timer_.stop(); }
+
+private:
+    QTimer timer_;
+};
+
 Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
 {
     std::string bytes;
@@ -122,6 +143,23 @@ Sonvard3::~Sonvard3()
     networkView_.reset(); // it reads the discovery's replies
     if (discovery_)
         discovery_->Stop();
+    closeDevices();
+}
+
+// Disconnects and deletes every device, then the widgets that showed them.
+void Sonvard3::closeDevices()
+{
+    if (liveRefresh_)
+        liveRefresh_->RefreshLiveDataMode(false);
+    devicesForDiscovery_.store(nullptr);
+    if (groups_)
+        groups_->DeleteAllGroups();
+    if (devices_)
+        devices_->GUI_DeviceClose();
+    groups_.reset();
+    devices_.reset();
+    groupViews_.reset();
+    deviceViews_.reset();
 }
 
 std::string Sonvard3::userFile(std::string_view name) const { return env_.paths.userDir + "/" + std::string(name); }
@@ -258,10 +296,17 @@ void Sonvard3::DockInit()
     connect(deviceTree_, &QWidget::customContextMenuRequested, this, &Sonvard3::showDeviceListMenu);
     auto* root = new QTreeWidgetItem(deviceTree_, QStringList(T("Interfaces")));
     root->setIcon(0, QIcon(QPixmap::fromImage(Sonvard2Img::Get(kInterfaceImage))));
+    deviceTabs_ = new QTabWidget;
+    deviceTabs_->setObjectName("DeviceView");
+    groupTabs_ = new QTabWidget(this);
+    groupTabs_->setObjectName("GroupView");
+    if (LiteVersion)
+        groupTabs_->hide();
+    DeviceInit();
     addPane("DeviceList", deviceTree_, {300, 200});
-    addPane("DevManager", new QTabWidget, {600, 300});
+    addPane("DevManager", deviceTabs_, {600, 300});
     if (!LiteVersion) {
-        addPane("GroupManager", new QTabWidget, {600, 300});
+        addPane("GroupManager", groupTabs_, {600, 300});
         addPane("NewGroupManager", new QWidget, {800, 500});
     }
     restoreDockLayout();
@@ -274,7 +319,44 @@ void Sonvard3::DockInit()
     connect(&mainTimer_, &QTimer::timeout, this, &Sonvard3::OnTimer);
     mainTimer_.setSingleShot(true);
     mainTimer_.start(kFirstTimerMs);
+    liveRefresh_->RefreshLiveDataMode(true);
 }
+
+void Sonvard3::DeviceInit()
+{
+    device::CheckMainThread(executor_, "Sonvard3::DeviceInit");
+    deviceUi_ = std::make_unique<DeviceUiHost>(*this, settings_, SuperUserTypes);
+    deviceViews_ = std::make_unique<DeviceViews>(DeviceViews::Parts{*deviceTabs_, *deviceTree_, pages_, *deviceUi_});
+    deviceViews_->SetUserModes([] { return shell::IsDebugMode(); }, [] { return shell::IsManufacturerMode(); });
+    const device::HandlerServices services{*handlerHost_, *deviceViews_, *deviceViews_, *deviceUi_, *deviceUi_};
+    devices_ = std::make_unique<shell::DeviceSystem>(hub_, services, *deviceViews_);
+    shell::DeviceSystemModes modes;
+    modes.isDebugMode = [] { return shell::IsDebugMode(); };
+    modes.isManufacturerDebugMode = [] { return shell::IsManufacturerDebugMode(); };
+    modes.manufacturerId = env_.identity.ManufacturerId;
+    devices_->SetModes(modes);
+    devices_->SetDefaultDeviceName(settings_.DefaultDeviceName);
+    deviceUi_->SetDevices(devices_.get());
+    groupViews_ = std::make_unique<GroupViews>(*groupTabs_, pages_, *this);
+    groups_ = std::make_unique<shell::GroupSystem>(hub_, *devices_, *groupViews_,
+                                                   [this] { return executor_.IsGuiThread(); });
+    devices_->SetGroupHooks([this](int devid) { groups_->LeaveAllGroups(devid); },
+                            [this](int id) { groups_->GUI_RemoveGroup(id, false, false, true); });
+    deviceViews_->SetSelectAction([this](int devid) {
+        if (devices_)
+            devices_->GUI_SelectDevice(devid, false);
+    });
+    liveTimer_ = std::make_unique<QtRefreshTimer>([this] { liveRefresh_->RefreshLiveDataThread(); });
+    liveRefresh_ = std::make_unique<shell::LiveRefresh>(*liveTimer_, [this] {
+        device::CheckMainThread(executor_, "Sonvard3::RefreshLiveDataThread");
+        devices_->ForEachHandler([](device::CDeviceHandler& handler) { handler.PopulateLiveData(); });
+    });
+    devicesForDiscovery_.store(devices_.get());
+}
+
+netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }
+
+netscan::PhysicalDeviceAdder* Sonvard3::deviceAdder() { return devices_.get(); }
 
 void Sonvard3::restoreDockLayout()
 {
@@ -319,6 +401,10 @@ void Sonvard3::loadingEnded()
     const auto products = catalog_.Products();
     productPictures_ = ImportIcons(products, env_.paths.programDir);
     style_->LoadStyleFromText(catalog_.StyleText());
+    if (devices_) {
+        devices_->SetProducts(products);
+        deviceViews_->SetProducts(products, &productPictures_);
+    }
     base::WriteLogLine(base::LogText("Sonvard3::LoadingXMLFiles: ", static_cast<int>(catalog_.DeviceTypeNames().size()),
                                      " device types, ", static_cast<int>(products.products.size()), " products, ",
                                      pages_.GetCount(), " pages"));
@@ -363,7 +449,11 @@ bool Sonvard3::StoreSettingsFiles()
 
 int Sonvard3::ThreadCount() const { return discovery_ ? discovery_->GetThreadCount() : 0; }
 
-bool Sonvard3::IsIpInUse(const std::string&, bool) { return false; }
+bool Sonvard3::IsIpInUse(const std::string& ip, bool physicalOnly)
+{
+    const shell::DeviceSystem* devices = devicesForDiscovery_.load();
+    return devices && devices->IsIpInUse(ip, physicalOnly);
+}
 
 void Sonvard3::ScheduleNotifyDelivery(std::chrono::milliseconds delay)
 {
@@ -373,8 +463,12 @@ void Sonvard3::ScheduleNotifyDelivery(std::chrono::milliseconds delay)
     });
 }
 
-bool Sonvard3::AreDevicesAvailable() { return true; }
+bool Sonvard3::AreDevicesAvailable() { return !devices_ || devices_->IsNotificationEnabled(); }
 
-void Sonvard3::BroadcastNotify(uint32_t, uint32_t) {}
+void Sonvard3::BroadcastNotify(uint32_t low, uint32_t high)
+{
+    if (devices_)
+        devices_->BroadcastNotify(low, high);
+}
 
 } // namespace app

@@ -23,6 +23,7 @@
 #include "shell/ToolbarDescription.h"
 
 #include <QMainWindow>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <atomic>
@@ -58,19 +59,29 @@ class UDPDeviceListC;
 struct ScanDialogServices;
 } // namespace tools
 namespace shell {
+class DeviceSystem;
+class GroupSystem;
+class LiveRefresh;
 class MainValueReceiver;
 class ProductManager;
 struct ManufacturerIdentity;
 struct MenuEntry;
 struct MenuState;
 enum class MenuCommand;
+} // namespace shell
+namespace netscan {
+class PhysicalDeviceAdder;
 }
 
 namespace app {
 
 class AppStyle;
 class DeEncrypter;
+class DeviceUiHost;
+class DeviceViews;
+class GroupViews;
 class MenuBuilder;
+class QtRefreshTimer;
 class PasswordDlg2C;
 class Prompter;
 class VersionDlgC;
@@ -121,6 +132,17 @@ public:
     device::DeviceFileServices& GetFileServices() { return *fileServices_; }
     device::ProgressView& GetProgressView() { return *progress_; }
 
+    // The devices of the window; they exist once the window was first shown (its dock set-up).
+    bool HasDevices() const { return devices_ != nullptr; }
+    shell::DeviceSystem& Devices() { return *devices_; }
+    DeviceViews& GetDeviceViews() { return *deviceViews_; }
+    shell::GroupSystem& Groups() { return *groups_; }
+    GroupViews& GetGroupViews() { return *groupViews_; }
+    // The network view's road for the devices a scan found.
+    netscan::PhysicalDeviceAdder& DeviceAdder();
+    shell::LiveRefresh& GetLiveRefresh() { return *liveRefresh_; }
+    QTabWidget* DeviceTabs() const { return deviceTabs_; }
+
     // DiscoveryHost.
     bool IsIpInUse(const std::string& ip, bool connectedOnly) override;
     void ScheduleNotifyDelivery(std::chrono::milliseconds delay) override;
@@ -165,6 +187,8 @@ protected:
 
 private:
     void DockInit();
+    void DeviceInit();
+    void closeDevices();
     void OnTimer();
     void buildMenus();
     void buildToolbar();
@@ -182,7 +206,7 @@ private:
     tools::ScanDialogServices scanServices();
     void CreateRealDevicesCB(netscan::ScanResults results);
     // The device map's adder of found devices; null until the map exists.
-    netscan::PhysicalDeviceAdder* deviceAdder() { return nullptr; }
+    netscan::PhysicalDeviceAdder* deviceAdder();
     QDockWidget* addPane(const char* title, QWidget* content, QSize minimum);
     void restoreDockLayout();
     void startLoading();
@@ -207,6 +231,8 @@ private:
     std::unique_ptr<shell::ProductManager> productManager_;
     QToolBar* toolbar_ = nullptr;
     QTreeWidget* deviceTree_ = nullptr;
+    QTabWidget* deviceTabs_ = nullptr;
+    QTabWidget* groupTabs_ = nullptr;
     std::vector<QDockWidget*> panes_;
     VersionDlgC* splash_ = nullptr;
     DeEncrypter* crypter_ = nullptr;
@@ -220,6 +246,15 @@ private:
     guiobj::DeviceControlMap pages_{&hub_};
     std::map<std::string, ProductPictures> productPictures_;
     ControlMapPageLoader pageLoader_{pages_, executor_};
+    // The devices: their widgets first, so that the handlers go before them.
+    std::unique_ptr<DeviceUiHost> deviceUi_;
+    std::unique_ptr<DeviceViews> deviceViews_;
+    std::unique_ptr<shell::DeviceSystem> devices_;
+    std::unique_ptr<GroupViews> groupViews_;
+    std::unique_ptr<shell::GroupSystem> groups_;
+    std::atomic<shell::DeviceSystem*> devicesForDiscovery_{nullptr};
+    std::unique_ptr<QtRefreshTimer> liveTimer_;
+    std::unique_ptr<shell::LiveRefresh> liveRefresh_;
     // The network view and scans; before the discovery and the pool go.
     std::unique_ptr<netscan::SystemHostProbes> hostProbes_;
     std::unique_ptr<netscan::SystemAddressTable> addressTable_;

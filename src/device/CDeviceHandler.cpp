@@ -221,7 +221,20 @@ void CDeviceHandler::EditDevice() { mainWindow.dialogs.EditDevice(GetDeviceKey()
 
 void CDeviceHandler::SetPhysical() { nStatus &= ~uint32_t(StatusVirtual); }
 
-void CDeviceHandler::SetUnplaced() { nStatus |= StatusUnplaced; }
+void CDeviceHandler::SetUnplaced(bool on)
+{
+    if (on)
+        nStatus |= StatusUnplaced;
+    else
+        nStatus &= ~uint32_t(StatusUnplaced);
+}
+
+void CDeviceHandler::SetConnectionAndSerial(const ConnString& con, int32_t serial)
+{
+    std::lock_guard lock(csUserName);
+    deviceInfo.Con = con;
+    deviceInfo.Serial = serial;
+}
 
 // Queries ---------------------------------------------------------------------------------------
 

@@ -112,7 +112,10 @@ public:
     void SetRemovePending(bool pending) { bRemovePending.store(pending); }
     // Clears the virtual flag (the main window, for a device found on the network).
     void SetPhysical();
-    void SetUnplaced();
+    // Flag 8: the device is not (yet) placed in the system.
+    void SetUnplaced(bool on = true);
+    // The tile's edit dialog: the connection and serial number of the device record.
+    void SetConnectionAndSerial(const ConnString& con, int32_t serial);
 
     // Readers of the parameter model: 0, or -1 (output unchanged).
     int GetObjValueI32(int devid, int id, int sid, int& out) const;

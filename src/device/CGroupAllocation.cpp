@@ -15,7 +15,7 @@ void ChannelGroupSlots::Init(int channel, int slotCount, int bandCount)
         slot.gainKey = Obj(id, s + 11).Key();
         slot.muteKey = Obj(id, s + 21).Key();
         slot.delayKey = Obj(id, s + 31).Key();
-        slots.push_back(slot);
+        groupSlots.push_back(slot);
     }
     const int bandId = GroupObject::kBandIdBase + channel;
     for (int j = 0; j < bandCount; ++j) {
@@ -32,16 +32,16 @@ void ChannelGroupSlots::Init(int channel, int slotCount, int bandCount)
 
 int ChannelGroupSlots::FindSlot(const DUID& duid) const
 {
-    for (int s = 0; s < int(slots.size()); ++s)
-        if (slots[s].duid == duid)
+    for (int s = 0; s < int(groupSlots.size()); ++s)
+        if (groupSlots[s].duid == duid)
             return s;
     return -1;
 }
 
 int ChannelGroupSlots::FindFreeSlot() const
 {
-    for (int s = 0; s < int(slots.size()); ++s)
-        if (slots[s].duid.IsEmpty())
+    for (int s = 0; s < int(groupSlots.size()); ++s)
+        if (groupSlots[s].duid.IsEmpty())
             return s;
     return -1;
 }
@@ -62,7 +62,7 @@ std::vector<GroupBandSlot> ChannelGroupSlots::TakeBands(const DUID& duid, int n)
 
 void ChannelGroupSlots::Release(const DUID& duid)
 {
-    for (auto& slot : slots)
+    for (auto& slot : groupSlots)
         if (slot.duid == duid)
             slot.duid.Clear();
     for (auto& band : bands)
@@ -72,7 +72,7 @@ void ChannelGroupSlots::Release(const DUID& duid)
 
 void ChannelGroupSlots::FreeAll()
 {
-    for (auto& slot : slots)
+    for (auto& slot : groupSlots)
         slot.duid.Clear();
     for (auto& band : bands)
         band.duid.Clear();
@@ -114,18 +114,18 @@ int CGroupAllocation::AddGroup(int channel, const DUID& duid, int slot)
             SV_LOG(base::LogNone, "CGroupAllocation::AddGroup: interne error");
             return -1;
         }
-    } else if (slot >= int(record.slots.size()) || !record.slots[slot].duid.IsEmpty()) {
+    } else if (slot >= int(record.groupSlots.size()) || !record.groupSlots[slot].duid.IsEmpty()) {
         return -3;
     }
-    record.slots[slot].duid = duid;
+    record.groupSlots[slot].duid = duid;
     return slot;
 }
 
 bool CGroupAllocation::GetSlotKeys(int channel, int slot, std::array<uint32_t, 4>& keys) const
 {
-    if (channel < 0 || channel >= channelCount || slot < 0 || slot >= int(channels[channel].slots.size()))
+    if (channel < 0 || channel >= channelCount || slot < 0 || slot >= int(channels[channel].groupSlots.size()))
         return false;
-    const GroupSlot& s = channels[channel].slots[slot];
+    const GroupSlot& s = channels[channel].groupSlots[slot];
     keys = {s.duidKey, s.gainKey, s.muteKey, s.delayKey};
     return true;
 }

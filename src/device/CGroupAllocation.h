@@ -57,7 +57,7 @@ inline constexpr int kNeutralQ = 1000;
 class ChannelGroupSlots {
 public:
     // Appends free slots and band slots numbered for channel.
-    void Init(int channel, int slots, int bands);
+    void Init(int channel, int slotCount, int bands);
     int FindSlot(const DUID& duid) const;
     int FindFreeSlot() const;
     // Gives up to n free band slots to the group, in order; copies of the slots given.
@@ -66,7 +66,7 @@ public:
     void Release(const DUID& duid);
     void FreeAll();
 
-    std::vector<GroupSlot> slots;
+    std::vector<GroupSlot> groupSlots;
     std::vector<GroupBandSlot> bands;
 };
 

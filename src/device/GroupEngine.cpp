@@ -187,7 +187,7 @@ int GroupEngine::GResetGroupSlots()
     for (auto& entry : entries)
         entry.Clear();
     for (int c = 0; c < allocation.GetChannelCount(); ++c) {
-        for (const auto& slot : allocation.Channel(c).slots) {
+        for (const auto& slot : allocation.Channel(c).groupSlots) {
             Publish(slot.duidKey, DUID().ToInts(), kForce);
             PublishValue(slot.gainKey, 0, kForce);
             PublishValue(slot.muteKey, 0, kForce);
@@ -457,7 +457,7 @@ void GroupEngine::UpdateGroupValuesFromTable()
         }
     }
     for (int c = 0; c < allocation.GetChannelCount(); ++c)
-        for (const auto& slot : allocation.Channel(c).slots)
+        for (const auto& slot : allocation.Channel(c).groupSlots)
             Publish(slot.duidKey, slot.duid.ToInts(), 0);
 }
 

@@ -119,10 +119,10 @@ TEST(GroupSlotTable, ObjectNumbering)
         CGroupAllocation table;
         table.Init(row.channels, 5, 10);
         const auto& last = table.Channel(row.channels - 1);
-        EXPECT_EQ(last.slots[4].duidKey, Obj(row.lastSlotId, 5).Key());
-        EXPECT_EQ(last.slots[4].gainKey, Obj(row.lastSlotId, 15).Key());
-        EXPECT_EQ(last.slots[4].muteKey, Obj(row.lastSlotId, 25).Key());
-        EXPECT_EQ(last.slots[4].delayKey, Obj(row.lastSlotId, 35).Key());
+        EXPECT_EQ(last.groupSlots[4].duidKey, Obj(row.lastSlotId, 5).Key());
+        EXPECT_EQ(last.groupSlots[4].gainKey, Obj(row.lastSlotId, 15).Key());
+        EXPECT_EQ(last.groupSlots[4].muteKey, Obj(row.lastSlotId, 25).Key());
+        EXPECT_EQ(last.groupSlots[4].delayKey, Obj(row.lastSlotId, 35).Key());
         EXPECT_EQ(last.bands[9].typeKey, Obj(row.lastBandId, 66).Key());
         EXPECT_EQ(last.bands[9].qKey, Obj(row.lastBandId, 69).Key());
     }

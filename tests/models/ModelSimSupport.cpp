@@ -6,7 +6,6 @@
 
 namespace modeltests {
 
-namespace {
 const model::DeviceObjectMap& DescribedTypes()
 {
     static const model::DeviceObjectMap types = [] {
@@ -19,7 +18,6 @@ const model::DeviceObjectMap& DescribedTypes()
     }();
     return types;
 }
-} // namespace
 
 const model::ObjectList* DescribedType(int type)
 {

@@ -6,6 +6,7 @@
 #include "device/DeviceFakes.h"
 #include "device/SimDeviceFixture.h"
 #include "model/CDispatchBase.h"
+#include "model/DeviceObjectMap.h"
 #include "models/ModelHandler.h"
 #include "sim/ControlObjects.h"
 
@@ -15,6 +16,8 @@
 
 namespace modeltests {
 
+// Every list of data/dspobj.xml, read once.
+const model::DeviceObjectMap& DescribedTypes();
 // The list of a device type in data/dspobj.xml, or null.
 const model::ObjectList* DescribedType(int type);
 

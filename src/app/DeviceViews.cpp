@@ -1,0 +1,228 @@
+#include "app/DeviceViews.h"
+
+#include "app/ProductPages.h"
+#include "app/Sonvard2Img.h"
+#include "base/Log.h"
+#include "device/DeviceInfo.h"
+#include "device/ui/DeviceCtrl.h"
+#include "guiobj/CFactory.h"
+#include "guiobj/DeviceControlMap.h"
+#include "model/CDispatchBase.h"
+#include "widgets/ColumnList.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace app {
+
+namespace {
+
+constexpr int kDefaultIcon = 5;
+constexpr int kNodeHeight = 20;
+constexpr int kDevidRole = Qt::UserRole + 1;
+
+// The placeholder page that the tab bar shows while no device is there.
+QWidget* DummyTab()
+{
+    auto* page = new QWidget;
+    page->setObjectName("DummyTab");
+    page->resize(744, 460);
+    auto* rectangle = new QWidget(page);
+    rectangle->setObjectName("dv___0");
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(rectangle);
+    return page;
+}
+
+} // namespace
+
+DeviceViews::DeviceViews(Parts parts) : parts_(parts), tabs_(parts.tabs), monitoring_(std::make_unique<CtrlColumnList::ColumnList>())
+{
+    monitoring_->setObjectName("MonitoringList");
+    tabs_.AddPlaceholder(DummyTab());
+}
+
+DeviceViews::~DeviceViews()
+{
+    // Pages leave the widgets that show them before they go.
+    for (auto& [devid, page] : devicePages_)
+        tabs_.Remove(devid);
+    while (monitoring_->GetCount() > 0)
+        monitoring_->Remove(0);
+}
+
+void DeviceViews::SetProducts(shell::PRODUCTNAMES products, const std::map<std::string, ProductPictures>* pictures)
+{
+    products_ = std::move(products);
+    pictures_ = pictures;
+}
+
+void DeviceViews::SetUserModes(std::function<bool()> debug, std::function<bool()> manufacturer)
+{
+    debug_ = std::move(debug);
+    manufacturer_ = std::move(manufacturer);
+}
+
+guiobj::CFactory* DeviceViews::DevicePage(int devid) const
+{
+    const auto found = devicePages_.find(devid);
+    return found == devicePages_.end() ? nullptr : found->second.get();
+}
+
+guiobj::CFactory* DeviceViews::MonitorPage(int devid) const
+{
+    const auto found = monitorPages_.find(devid);
+    return found == monitorPages_.end() ? nullptr : found->second.get();
+}
+
+int DeviceViews::TabCount() const { return tabs_.Count(); }
+
+// Pages ---------------------------------------------------------------------------------------------
+
+guiobj::CFactory& DeviceViews::fillPage(std::map<int, std::unique_ptr<guiobj::CFactory>>& pages,
+                                        const device::DeviceInfo& info, int kind, const char* logText)
+{
+    auto& slot = pages[info.devid];
+    if (!slot)
+        slot = std::make_unique<guiobj::CFactory>();
+    guiobj::CFactory& page = *slot;
+    page.Clear();
+    const UserModeFlags modes{debug_(), manufacturer_()};
+    if (const guiobj::CFactory* source = GetTemplateFactory(parts_.templates, products_, info.DevName, kind, info.Type, modes))
+        page.CopyObjects(*source);
+    else
+        SV_LOG(base::LogWarning, logText, info.Type);
+    page.SetDevice(info.devid);
+    return page;
+}
+
+void DeviceViews::CreateDevGUI(const device::DeviceInfo& info)
+{
+    fillPage(devicePages_, info, app::DevicePage, "Sonvard3::CreateDevGUI: Could not find the DeviceView for device type ");
+    guiobj::CFactory& monitor =
+        fillPage(monitorPages_, info, app::MonitorPage, "Sonvard3::SetMon: Could not find the DeviceView for device type ");
+    if (monitoring_->Find(info.devid) < 0)
+        monitoring_->Add(info.devid, &monitor, true);
+}
+
+void DeviceViews::RemoveMonitor(int devid)
+{
+    const int column = monitoring_->Find(devid);
+    if (column >= 0)
+        monitoring_->Remove(column);
+    monitorPages_.erase(devid);
+}
+
+// Tabs ----------------------------------------------------------------------------------------------
+
+void DeviceViews::AddDeviceTab(int devid, const std::string& caption)
+{
+    guiobj::CFactory* page = DevicePage(devid);
+    if (!page)
+        return;
+    page->Zoom(zoom_);
+    tabs_.Add(devid, *page, caption);
+}
+
+int DeviceViews::CurrentDeviceTab() const { return tabs_.Current(); }
+
+void DeviceViews::ShowDeviceTab(int devid) { tabs_.Show(devid); }
+
+void DeviceViews::SetDeviceListName(int devid, const std::string& name) { tabs_.SetText(devid, name); }
+
+void DeviceViews::RemovePerDeviceEntries(int devid)
+{
+    tabs_.Remove(devid);
+    devicePages_.erase(devid);
+    const int row = FindTreeRow(devid);
+    if (row >= 0)
+        RemoveTreeRow(row);
+}
+
+// Device tree ---------------------------------------------------------------------------------------
+
+std::string DeviceViews::DeviceIconName(const std::string& typeName) const
+{
+    return pictures_ && pictures_->count(typeName) ? typeName : std::string();
+}
+
+std::unique_ptr<device::DeviceTileView> DeviceViews::CreateDeviceTile(device::CDeviceHandler& handler)
+{
+    return std::make_unique<deviceui::DeviceCtrl>(parts_.tileServices, handler);
+}
+
+void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
+{
+    auto* tile = dynamic_cast<deviceui::DeviceCtrl*>(&tileView);
+    if (!tile)
+        return;
+    QImage icon = Sonvard2Img::Get(kDefaultIcon);
+    if (pictures_) {
+        const auto found = pictures_->find(tile->IconName());
+        if (found != pictures_->end() && !found->second.icon.isNull())
+            icon = found->second.icon;
+    }
+    auto* item = new QTreeWidgetItem(&parts_.tree);
+    item->setIcon(0, QIcon(QPixmap::fromImage(icon)));
+    item->setData(0, kDevidRole, devid);
+    item->setSizeHint(0, QSize(tile->minimumWidth(), kNodeHeight));
+    // The tile sits in a holder that the tree owns; the handler owns the tile.
+    auto* holder = new QWidget;
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tile);
+    parts_.tree.setItemWidget(item, 0, holder);
+    parts_.tree.setCurrentItem(item);
+    tile->SetData(devid);
+    QPointer<deviceui::DeviceCtrl> guard(tile);
+    tile->WhenAction = [this, guard, devid] {
+        QMetaObject::invokeMethod(
+            &parts_.tree,
+            [this, devid] {
+                if (select_)
+                    select_(devid);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+int DeviceViews::FindTreeRow(int devid) const
+{
+    for (int row = 0; row < parts_.tree.topLevelItemCount(); ++row) {
+        const QVariant key = parts_.tree.topLevelItem(row)->data(0, kDevidRole);
+        if (key.isValid() && key.toInt() == devid)
+            return row;
+    }
+    return -1;
+}
+
+bool DeviceViews::IsValidTreeRow(int row) const { return row >= 0 && row < parts_.tree.topLevelItemCount(); }
+
+void DeviceViews::SetTreeRowHighlight(int row, bool on)
+{
+    if (!IsValidTreeRow(row))
+        return;
+    QTreeWidgetItem* item = parts_.tree.topLevelItem(row);
+    item->setBackground(0, on ? QBrush(Qt::yellow) : QBrush());
+}
+
+void DeviceViews::removeNode(QTreeWidgetItem* item)
+{
+    if (QWidget* holder = parts_.tree.itemWidget(item, 0))
+        for (auto* tile : holder->findChildren<deviceui::DeviceCtrl*>(Qt::FindDirectChildrenOnly))
+            tile->setParent(nullptr);
+    delete item;
+}
+
+void DeviceViews::RemoveTreeRow(int row)
+{
+    if (IsValidTreeRow(row))
+        removeNode(parts_.tree.topLevelItem(row));
+}
+
+void DeviceViews::RefreshDeviceTree() { parts_.tree.viewport()->update(); }
+
+} // namespace app

@@ -1,0 +1,106 @@
+#pragma once
+
+// The main window's widgets of the devices: the device tab bar with each device's page, the
+// monitoring column list with each device's monitor page, and the device tree with the tiles.
+// The device map (shell::DeviceSystem) and the device handlers drive them through these
+// interfaces. Pages are owned here and leave their tab or column before they are deleted.
+// GUI thread only.
+
+#include "app/KeyedTabs.h"
+#include "device/DeviceListView.h"
+#include "device/NetworkTreeView.h"
+#include "shell/DeviceWindowView.h"
+#include "shell/ProductTable.h"
+
+#include <QImage>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace CtrlColumnList {
+class ColumnList;
+}
+namespace guiobj {
+class CFactory;
+class DeviceControlMap;
+} // namespace guiobj
+namespace deviceui {
+class DeviceUiServices;
+}
+
+namespace app {
+
+struct ProductPictures;
+
+class DeviceViews final : public shell::DeviceWindowView, public device::DeviceListView, public device::NetworkTreeView {
+public:
+    struct Parts {
+        QTabWidget& tabs;
+        QTreeWidget& tree;
+        const guiobj::DeviceControlMap& templates;
+        deviceui::DeviceUiServices& tileServices;
+    };
+    explicit DeviceViews(Parts parts);
+    ~DeviceViews() override;
+
+    // Set once loading has ended.
+    void SetProducts(shell::PRODUCTNAMES products, const std::map<std::string, ProductPictures>* pictures);
+    void SetUserModes(std::function<bool()> debug, std::function<bool()> manufacturer);
+    void SetZoom(float zoom) { zoom_ = zoom; }
+    // A tile press selects its device.
+    void SetSelectAction(std::function<void(int devid)> select) { select_ = std::move(select); }
+    CtrlColumnList::ColumnList& MonitoringList() { return *monitoring_; }
+    guiobj::CFactory* DevicePage(int devid) const;
+    guiobj::CFactory* MonitorPage(int devid) const;
+    int TabCount() const;
+
+    // DeviceWindowView.
+    void CreateDevGUI(const device::DeviceInfo& info) override;
+    void AddDeviceTab(int devid, const std::string& caption) override;
+    int CurrentDeviceTab() const override;
+    void ShowDeviceTab(int devid) override;
+    std::string DeviceIconName(const std::string& typeName) const override;
+    void AddDeviceNode(int devid, device::DeviceTileView& tile) override;
+    void RemoveMonitor(int devid) override;
+    void RemoveDesignerTile(int) override {}
+    void RefreshDeviceTree() override;
+
+    // DeviceListView.
+    void RemoveDeviceListEntry(int) override {}
+    void SetDeviceListName(int devid, const std::string& name) override;
+    void RefreshDeviceList() override {}
+    void RemovePerDeviceEntries(int devid) override;
+
+    // NetworkTreeView.
+    int FindTreeRow(int devid) const override;
+    bool IsValidTreeRow(int row) const override;
+    void SetTreeRowHighlight(int row, bool on) override;
+    void RemoveTreeRow(int row) override;
+    void RefreshTree() override { RefreshDeviceTree(); }
+    std::unique_ptr<device::DeviceTileView> CreateDeviceTile(device::CDeviceHandler& handler) override;
+
+private:
+    guiobj::CFactory& fillPage(std::map<int, std::unique_ptr<guiobj::CFactory>>& pages, const device::DeviceInfo& info,
+                               int kind, const char* logText);
+    void removeNode(QTreeWidgetItem* item);
+
+    Parts parts_;
+    KeyedTabs tabs_;
+    shell::PRODUCTNAMES products_;
+    const std::map<std::string, ProductPictures>* pictures_ = nullptr;
+    std::function<bool()> debug_ = [] { return false; };
+    std::function<bool()> manufacturer_ = [] { return false; };
+    std::function<void(int)> select_;
+    float zoom_ = 1.0f;
+    std::unique_ptr<CtrlColumnList::ColumnList> monitoring_;
+    std::map<int, std::unique_ptr<guiobj::CFactory>> devicePages_;
+    std::map<int, std::unique_ptr<guiobj::CFactory>> monitorPages_;
+};
+
+} // namespace app

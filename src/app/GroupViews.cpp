@@ -1,0 +1,90 @@
+#include "app/GroupViews.h"
+
+#include "base/Log.h"
+#include "guiobj/CFactory.h"
+#include "guiobj/DeviceControlMap.h"
+#include "model/CDispatchBase.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QTabWidget>
+
+namespace app {
+
+GroupViews::GroupViews(QTabWidget& tabs, const guiobj::DeviceControlMap& templates, QWidget& window)
+    : tabs_(tabs), templates_(templates), window_(window)
+{
+    tabs_.AddPlaceholder(new QWidget);
+}
+
+GroupViews::~GroupViews()
+{
+    for (auto& [groupid, page] : pages_)
+        tabs_.Remove(groupid);
+}
+
+guiobj::CFactory* GroupViews::GroupPage(int groupid) const
+{
+    const auto found = pages_.find(groupid);
+    return found == pages_.end() ? nullptr : found->second.get();
+}
+
+void GroupViews::CreateGroupGUI(const device::GroupInfo& info)
+{
+    auto& slot = pages_[info.groupid];
+    if (!slot)
+        slot = std::make_unique<guiobj::CFactory>();
+    slot->Clear();
+    const int found = templates_.FindFactory(info.Type, "GROUPGUI", info.TypeName, false);
+    if (found >= 0)
+        slot->CopyObjects(templates_.GetPage(found));
+    else
+        SV_LOG(base::LogWarning, "Sonvard3::CreateGroupGUI: ERROR Could not find the GroupView for device type ", info.Type);
+    slot->SetDevice(info.groupid);
+}
+
+void GroupViews::AddGroupTab(int groupid, const std::string& name)
+{
+    guiobj::CFactory* page = GroupPage(groupid);
+    if (!page)
+        return;
+    page->Zoom(zoom_);
+    tabs_.Add(groupid, *page, name);
+}
+
+void GroupViews::RemoveGroupPage(int groupid)
+{
+    tabs_.Remove(groupid);
+    pages_.erase(groupid);
+}
+
+bool GroupViews::FindGroupPage(int groupid, std::vector<device::GroupBandDiagram*>&)
+{
+    // The group pages of this program hold no band diagrams.
+    return GroupPage(groupid) != nullptr;
+}
+
+void GroupViews::ShowGroupMessage(const std::string& text)
+{
+    QPointer<QWidget> window(&window_);
+    QMetaObject::invokeMethod(
+        &window_,
+        [window, text] {
+            if (window)
+                QMessageBox::information(window, QString(), QString::fromStdString(text));
+        },
+        Qt::QueuedConnection);
+}
+
+void GroupViews::GenerateDUID(device::DUID& duid, const std::string& prefix)
+{
+    // The first word carries the prefix's characters, the rest is random; never the empty id.
+    uint32_t head = 0;
+    for (size_t i = 0; i < 4 && i < prefix.size(); ++i)
+        head |= uint32_t(static_cast<unsigned char>(prefix[i])) << (8 * i);
+    duid = device::DUID(head, random_(), random_(), random_());
+    if (duid.IsEmpty())
+        duid.w[0] = 0;
+}
+
+} // namespace app

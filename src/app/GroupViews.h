@@ -1,0 +1,58 @@
+#pragma once
+
+// The main window's group tab bar with each group's page, built from the GROUPGUI page of the
+// group's type. The rack designer's group tiles are not part of this program yet: it holds no
+// group tile, and new group ids are drawn at random. GUI thread only.
+
+#include "app/KeyedTabs.h"
+#include "shell/GroupWindowView.h"
+
+#include <map>
+#include <memory>
+#include <random>
+
+class QTabWidget;
+class QWidget;
+
+namespace guiobj {
+class CFactory;
+class DeviceControlMap;
+} // namespace guiobj
+
+namespace app {
+
+class GroupViews final : public shell::GroupWindowView {
+public:
+    GroupViews(QTabWidget& tabs, const guiobj::DeviceControlMap& templates, QWidget& window);
+    ~GroupViews() override;
+
+    void SetZoom(float zoom) { zoom_ = zoom; }
+    guiobj::CFactory* GroupPage(int groupid) const;
+    int TabCount() const { return tabs_.Count(); }
+
+    void CreateGroupGUI(const device::GroupInfo& info) override;
+    void AddGroupTab(int groupid, const std::string& name) override;
+    void SetGroupTabText(int groupid, const std::string& text) override { tabs_.SetText(groupid, text); }
+    void RemoveGroupTab(int groupid) override { tabs_.Remove(groupid); }
+    void RemoveGroupPage(int groupid) override;
+    bool FindGroupPage(int groupid, std::vector<device::GroupBandDiagram*>& diagrams) override;
+    int CurrentGroupTab() const override { return tabs_.Current(); }
+    void ShowGroupTab(int groupid) override { tabs_.Show(groupid); }
+    void ShowGroupMessage(const std::string& text) override;
+
+    void RemoveDesignerTile(int) override {}
+    bool IsDUID(const device::DUID& duid) const override { return !duid.IsEmpty(); }
+    void GenerateDUID(device::DUID& duid, const std::string& prefix) override;
+    std::string FindGroupCtrl(const device::DUID&) const override { return {}; }
+    void AddGroupCtrl(const device::NewBar_Group&) override {}
+
+private:
+    KeyedTabs tabs_;
+    const guiobj::DeviceControlMap& templates_;
+    QWidget& window_;
+    float zoom_ = 1.0f;
+    std::map<int, std::unique_ptr<guiobj::CFactory>> pages_;
+    std::mt19937 random_{std::random_device{}()};
+};
+
+} // namespace app

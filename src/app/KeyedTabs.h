@@ -1,0 +1,33 @@
+#pragma once
+
+// A tab bar whose tabs carry an int key (a device or group id) in their tab data; key 0 is the
+// placeholder tab. The pages stay owned by their caller: a removed tab's page leaves the tab
+// widget. GUI thread only.
+
+#include <string>
+
+class QTabWidget;
+class QWidget;
+
+namespace app {
+
+class KeyedTabs {
+public:
+    explicit KeyedTabs(QTabWidget& tabs) : tabs_(tabs) {}
+
+    void AddPlaceholder(QWidget* page);
+    // Adds the page under key, or renames the tab that has it.
+    void Add(int key, QWidget& page, const std::string& caption);
+    void SetText(int key, const std::string& caption);
+    // The page of key leaves the tab widget (without being deleted).
+    void Remove(int key);
+    int IndexOf(int key) const;
+    int Current() const;
+    void Show(int key);
+    int Count() const;
+
+private:
+    QTabWidget& tabs_;
+};
+
+} // namespace app

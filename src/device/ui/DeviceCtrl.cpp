@@ -1,0 +1,181 @@
+#include "device/ui/DeviceCtrl.h"
+
+#include "base/Log.h"
+#include "device/CDeviceHandler.h"
+#include "device/DeviceConstants.h"
+#include "device/ui/DeviceMenu.h"
+#include "device/ui/DeviceTileDialogs.h"
+#include "device/ui/DeviceUiServices.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace deviceui {
+
+DeviceCtrl::DeviceCtrl(DeviceUiServices& services, device::CDeviceHandler& handler)
+    : services_(services), handler_(handler)
+{
+    setFixedHeight(kHeight);
+    setMinimumWidth(kWidth);
+    setFocusPolicy(Qt::ClickFocus);
+    name_ = QString::fromStdString(handler_.GetUserName());
+    setToolTip(ToolTipText());
+}
+
+DeviceCtrl::~DeviceCtrl() { SV_LOG(base::LogDebug, "DeviceCtrl::~DeviceCtrl(): ", GetDevId()); }
+
+int DeviceCtrl::GetDevId() const { return handler_.GetDeviceKey(); }
+
+bool DeviceCtrl::IsPlacedInRack() const { return handler_.IsPlacedInRack(); }
+
+void DeviceCtrl::Refresh()
+{
+    setToolTip(ToolTipText());
+    update();
+}
+
+void DeviceCtrl::Select(bool selected)
+{
+    selected_ = selected;
+    update();
+}
+
+void DeviceCtrl::SetWarning(bool warning)
+{
+    warning_ = warning;
+    QPointer<DeviceCtrl> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->update();
+        },
+        Qt::QueuedConnection);
+}
+
+void DeviceCtrl::UpdateName()
+{
+    const QString name = QString::fromStdString(handler_.GetUserName());
+    QPointer<DeviceCtrl> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, name] {
+            if (!self)
+                return;
+            self->name_ = name;
+            self->Refresh();
+        },
+        Qt::AutoConnection);
+}
+
+QColor DeviceCtrl::FrameColor() const { return selected_ ? QColor(128, 0, 0) : QColor(128, 128, 128); }
+
+QColor DeviceCtrl::BodyColor() const
+{
+    if (handler_.GetAuxCount() != 0)
+        return {128, 0, 0};
+    return selected_ ? QColor(87, 108, 115) : QColor(30, 30, 30);
+}
+
+QColor DeviceCtrl::LampColor() const
+{
+    const uint32_t status = handler_.GetStatus();
+    if (status & device::StatusVirtual)
+        return {128, 128, 128};
+    if (!(status & device::StatusConnected))
+        return {255, 0, 0};
+    const bool online = status & device::StatusOnline;
+    if (warning_)
+        return online ? QColor(255, 255, 0) : QColor(255, 0, 0);
+    return online ? QColor(0, 255, 0) : QColor(255, 255, 0);
+}
+
+QColor DeviceCtrl::LampOutlineColor() const
+{
+    return services_.HasDesignerCtrl(GetDevId()) ? QColor(0, 255, 0) : QColor(0, 0, 0);
+}
+
+QString DeviceCtrl::ToolTipText() const
+{
+    const device::DeviceInfo info = handler_.GetDeviceInfo();
+    const QString con = info.Con.Kind == device::ConEthernet ? QString::fromStdString(info.Con.IpToString())
+                                                             : QString::fromStdString(info.Con.Text);
+    return QStringLiteral("Type=%1\nName=%2\nCon=%3\nDevId=%4")
+        .arg(QString::fromStdString(info.DevName), QString::fromStdString(info.UserName), con)
+        .arg(info.devid);
+}
+
+void DeviceCtrl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int w = width();
+    const int h = height();
+    painter.fillRect(rect(), FrameColor());
+    painter.fillRect(QRect(1, 1, w - 2, h - 2), BodyColor());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QPoint(18, 2 + painter.fontMetrics().ascent()), QString::fromStdString(handler_.GetUserName()));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(LampColor());
+    painter.setPen(QPen(LampOutlineColor(), 2));
+    painter.drawEllipse(QRect(3, (h - 10) / 2, 10, 10));
+}
+
+void DeviceCtrl::press()
+{
+    if (WhenPress)
+        WhenPress(*this);
+}
+
+void DeviceCtrl::mousePressEvent(QMouseEvent* event)
+{
+    setFocus();
+    if (event->button() == Qt::LeftButton) {
+        press();
+        if (WhenAction)
+            WhenAction();
+    } else if (event->button() == Qt::RightButton) {
+        MenuBar(event->globalPosition().toPoint());
+    }
+}
+
+void DeviceCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    setFocus();
+    EditCB();
+}
+
+void DeviceCtrl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    setToolTip(ToolTipText());
+}
+
+void DeviceCtrl::MenuBar(const QPoint& globalPos)
+{
+    press();
+    QMenu menu(this);
+    FillDeviceMenu(menu, *this, true);
+    menu.exec(globalPos);
+}
+
+void DeviceCtrl::EditCB() { RunDeviceEditDialog(*this); }
+
+void DeviceCtrl::ShowInfoCB() { RunDeviceInfoDialog(*this); }
+
+void DeviceCtrl::RemoveDeviceCB()
+{
+    const int devid = GetDevId();
+    if (services_.HasSpeakerChanges(devid))
+        services_.ShowDeviceSpeakerChanged(devid);
+    // The removal deletes this tile: it runs after the menu or dialog that asked for it.
+    DeviceUiServices* services = &services_;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [services, devid] { services->RemoveDevice(devid); }, Qt::QueuedConnection);
+}
+
+} // namespace deviceui

@@ -1,0 +1,85 @@
+#pragma once
+
+// The tile of one device in the main window's device tree: a framed 125 x 20 box with a status
+// lamp and the device's name. A left press selects the device, a double click opens the edit
+// dialog, a right click the device menu. GUI thread only, except SetWarning and UpdateName,
+// which post their work to it.
+
+#include "device/NetworkTreeView.h"
+
+#include <QImage>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+namespace device {
+class CDeviceHandler;
+}
+
+namespace deviceui {
+
+class DeviceUiServices;
+
+class DeviceCtrl : public QWidget, public device::DeviceTileView {
+public:
+    static constexpr int kWidth = 125;
+    static constexpr int kHeight = 20;
+
+    DeviceCtrl(DeviceUiServices& services, device::CDeviceHandler& handler);
+    ~DeviceCtrl() override;
+
+    // DeviceTileView.
+    void SetIcon(const std::string& icon) override { iconName_ = icon; }
+    void Refresh() override;
+    void SetSelected(bool selected) override { Select(selected); }
+    void SetWarning(bool warning) override;
+
+    void Select(bool selected);
+    bool IsSelected() const { return selected_; }
+    bool HasWarning() const { return warning_; }
+    void UpdateName();
+    int GetDevId() const;
+    bool IsPlacedInRack() const;
+    void SetData(const QVariant& data) { data_ = data; }
+    QVariant GetData() const { return data_; }
+    const std::string& IconName() const { return iconName_; }
+    // Called on a left or right press with the tile, and on a left press.
+    std::function<void(DeviceCtrl&)> WhenPress;
+    std::function<void()> WhenAction;
+
+    // Colours of the drawing, as RGB.
+    QColor FrameColor() const;
+    QColor BodyColor() const;
+    QColor LampColor() const;
+    QColor LampOutlineColor() const;
+    QString ToolTipText() const;
+
+    // The dialogs and the menu.
+    void EditCB();
+    void ShowInfoCB();
+    void RemoveDeviceCB();
+    device::CDeviceHandler& Handler() const { return handler_; }
+    DeviceUiServices& Services() const { return services_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    QSize sizeHint() const override { return {kWidth, kHeight}; }
+
+private:
+    void MenuBar(const QPoint& globalPos);
+    void press();
+
+    DeviceUiServices& services_;
+    device::CDeviceHandler& handler_;
+    std::string iconName_;
+    QString name_;
+    QVariant data_;
+    bool selected_ = false;
+    bool warning_ = false;
+};
+
+} // namespace deviceui

@@ -1,0 +1,126 @@
+#include "device/ui/DeviceMenu.h"
+
+#include "device/CDeviceHandler.h"
+#include "device/DeviceConstants.h"
+#include "device/ui/DeviceCtrl.h"
+#include "device/ui/DeviceUiServices.h"
+
+#include <QMenu>
+
+namespace deviceui {
+
+namespace {
+
+using device::DeviceMenuAction;
+
+QString MenuText(const DeviceUiServices& services, const device::DeviceMenuEntry& entry)
+{
+    return entry.translated ? services.Tr(entry.text) : QString::fromUtf8(entry.text);
+}
+
+void FillLibraryMenu(QMenu& menu, DeviceCtrl& tile, bool speakers)
+{
+    device::CDeviceHandler& handler = tile.Handler();
+    DeviceUiServices& services = tile.Services();
+    menu.addAction(services.MenuImage(20), services.Tr("Export from DSP to File"), [&handler, speakers] {
+        if (speakers)
+            handler.StoreSpeakerLibraryFromDSPToFileDlg();
+        else
+            handler.StorePresetLibraryFromDSPToFileDlg();
+    });
+    menu.addAction(services.MenuImage(19), services.Tr("Import from File to DSP"), [&handler, speakers] {
+        if (speakers)
+            handler.LoadSpeakerLibraryFromFileToDSPDlg();
+        else
+            handler.LoadPresetLibraryFromFileToDSPDlg();
+    });
+}
+
+void FillSpeakerExportMenu(QMenu& menu, device::CDeviceHandler& handler)
+{
+    for (int channel = 0; channel < handler.GetOutputCount(); ++channel)
+        menu.addAction(QStringLiteral("Output %1").arg(channel + 1),
+                       [&handler, channel] { handler.StoreSpeakerToDiskDlg(channel); });
+}
+
+// The operation of one entry.
+std::function<void()> ActionOf(DeviceMenuAction action, DeviceCtrl& tile)
+{
+    device::CDeviceHandler& h = tile.Handler();
+    DeviceUiServices& s = tile.Services();
+    const int devid = tile.GetDevId();
+    const auto state = [&h](int request) { return [&h, request] { h.ChangeDeviceState(request, 0); }; };
+    switch (action) {
+    case DeviceMenuAction::Edit: return [&tile] { tile.EditCB(); };
+    case DeviceMenuAction::ShowInfo: return [&tile] { tile.ShowInfoCB(); };
+    case DeviceMenuAction::EditObjects: return [&s, devid] { s.EditObjects(devid); };
+    case DeviceMenuAction::SetDeviceType: return [&s, devid] { s.SetDeviceTypeCB(devid); };
+    case DeviceMenuAction::RemoveDevice: return [&tile] { tile.RemoveDeviceCB(); };
+    case DeviceMenuAction::ClearGroupParam: return [&h] { h.ClearGroupParam(); };
+    case DeviceMenuAction::ExportPreset: return [&h] { h.StorePresetToDiskDlg(); };
+    case DeviceMenuAction::ImportPreset: return [&h] { h.LoadPresetFromDiskDlg(); };
+    case DeviceMenuAction::SpeakerManager: return [&s, devid] { s.SpeakerManagerFill(devid, -1); };
+    case DeviceMenuAction::ExportSetting: return [&h] { h.StoreDeviceSettingDlg(); };
+    case DeviceMenuAction::ImportSetting: return [&h] { h.LoadDeviceSettingDlg(); };
+    case DeviceMenuAction::InvertDirection: return [&s, devid] { s.InvertDirectionCB(devid); };
+    case DeviceMenuAction::Repush: return state(device::CDS_PUSH);
+    case DeviceMenuAction::Reload: return state(device::CDS_RELOAD);
+    case DeviceMenuAction::Disconnect: return state(device::CDS_DISCONNECT);
+    case DeviceMenuAction::UpdateFirmware: return [&s, devid] { s.UpdateSingleFirmwareCB(devid); };
+    case DeviceMenuAction::Reconnect: return state(device::CDS_RECONNECT);
+    default: return {};
+    }
+}
+
+} // namespace
+
+device::DeviceMenuState DeviceMenuStateOf(const DeviceCtrl& tile, bool tileMenu)
+{
+    device::CDeviceHandler& handler = tile.Handler();
+    const DeviceUiServices& services = tile.Services();
+    const device::DeviceInfo info = handler.GetDeviceInfo();
+    device::DeviceMenuState state;
+    state.tileMenu = tileMenu;
+    state.type = info.Type;
+    state.inSystem = handler.IsPlacedInRack();
+    state.connected = handler.GetStatus() & device::StatusConnected;
+    state.isVirtual = handler.GetStatus() & device::StatusVirtual;
+    state.debugMode = services.IsDebugMode();
+    state.manufacturerMode = services.IsManufacturerMode();
+    state.libraryUser = services.IsLibraryUser(info.DevName);
+    state.userCanEditPresetLibrary = services.UserCanEditPresetLibrary();
+    state.userCanEditSpeakerLibrary = services.UserCanEditSpeakerLibrary();
+    state.hasSpeakers = handler.GetSpeakerCount() != 0;
+    state.inNoGroup = handler.HasGroupEntries() != 1;
+    state.hasTreeChildren = services.IsDeviceNodeChecked(tile.GetDevId());
+    return state;
+}
+
+void FillDeviceMenu(QMenu& menu, DeviceCtrl& tile, bool tileMenu)
+{
+    DeviceUiServices& services = tile.Services();
+    for (const device::DeviceMenuEntry& entry : device::BuildDeviceMenu(DeviceMenuStateOf(tile, tileMenu))) {
+        switch (entry.action) {
+        case DeviceMenuAction::Separator: menu.addSeparator(); break;
+        case DeviceMenuAction::ModelEntries: break; // the models add none of their own yet
+        case DeviceMenuAction::PresetLibrary:
+        case DeviceMenuAction::SpeakerLibrary:
+        case DeviceMenuAction::ExportSpeaker: {
+            QMenu* sub = menu.addMenu(services.MenuImage(entry.image), MenuText(services, entry));
+            if (entry.action == DeviceMenuAction::ExportSpeaker)
+                FillSpeakerExportMenu(*sub, tile.Handler());
+            else
+                FillLibraryMenu(*sub, tile, entry.action == DeviceMenuAction::SpeakerLibrary);
+            break;
+        }
+        default: {
+            QAction* action = entry.image >= 0 ? menu.addAction(services.MenuImage(entry.image), MenuText(services, entry))
+                                               : menu.addAction(MenuText(services, entry));
+            action->setEnabled(entry.enabled);
+            QObject::connect(action, &QAction::triggered, &menu, ActionOf(entry.action, tile));
+        }
+        }
+    }
+}
+
+} // namespace deviceui

@@ -1,0 +1,18 @@
+#pragma once
+
+// Fills the device menu of a tile (tileMenu) or the main window's "Device" submenu for the
+// device of a tile, binding every entry to its operation. GUI thread only.
+
+#include "device/DeviceMenuModel.h"
+
+class QMenu;
+
+namespace deviceui {
+
+class DeviceCtrl;
+
+// The state the menu is built from.
+device::DeviceMenuState DeviceMenuStateOf(const DeviceCtrl& tile, bool tileMenu);
+void FillDeviceMenu(QMenu& menu, DeviceCtrl& tile, bool tileMenu);
+
+} // namespace deviceui

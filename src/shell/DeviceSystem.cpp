@@ -1,0 +1,490 @@
+#include "shell/DeviceSystem.h"
+
+#include "base/Log.h"
+#include "comm/ComClass.h"
+#include "device/CDeviceHandler.h"
+#include "device/DeviceConstants.h"
+#include "device/GuiExecutor.h"
+#include "device/HandlerHost.h"
+#include "device/NetworkTreeView.h"
+#include "device/NewBar_Group.h"
+#include "model/CDispatchBase.h"
+#include "model/DeviceObjectMap.h"
+#include "model/ObjectList.h"
+#include "model/StringHelpers.h"
+#include "models/ModelFactory.h"
+#include "netscan/ProbeMap.h"
+#include "shell/DeviceWindowView.h"
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace shell {
+
+namespace {
+
+constexpr int kStateConnected = 1;
+constexpr int kStateDisconnect = 7;
+constexpr int kFreeNameTries = 1000;
+
+std::string TrimRight(std::string text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.pop_back();
+    return text;
+}
+
+bool SameConnection(const device::ConnString& a, const device::ConnString& b)
+{
+    return a.Kind != device::ConNotSet && b.Kind != device::ConNotSet && a.Text == b.Text;
+}
+
+} // namespace
+
+DeviceSystem::DeviceSystem(model::CDispatchBase& hub, const device::HandlerServices& services, DeviceWindowView& view)
+    : hub_(hub), services_(services), view_(view)
+{
+}
+
+DeviceSystem::~DeviceSystem()
+{
+    // Handlers go in map order, each after it left the map.
+    while (true) {
+        std::unique_ptr<device::CDeviceHandler> handler;
+        {
+            std::unique_lock lock(mapLock_);
+            if (devices_.empty())
+                break;
+            handler = std::move(devices_.front().handler);
+            index_.erase(devices_.front().devid);
+            devices_.erase(devices_.begin());
+        }
+        handler.reset();
+    }
+}
+
+bool DeviceSystem::isGuiThread() const { return services_.host.GetGuiExecutor().IsGuiThread(); }
+
+// Runs fn on the GUI thread and waits for it; false when the caller is the GUI thread itself.
+bool DeviceSystem::runOnGuiThread(const std::function<void()>& fn)
+{
+    if (isGuiThread())
+        return false;
+    std::promise<void> done;
+    services_.host.GetGuiExecutor().Post(0, [&] {
+        fn();
+        done.set_value();
+    });
+    done.get_future().wait();
+    return true;
+}
+
+// Map ---------------------------------------------------------------------------------------------
+
+device::CDeviceHandler* DeviceSystem::find(int devid) const
+{
+    std::shared_lock lock(mapLock_);
+    const auto found = index_.find(devid);
+    return found == index_.end() ? nullptr : found->second;
+}
+
+void DeviceSystem::enter(int devid, std::unique_ptr<device::CDeviceHandler> handler)
+{
+    std::unique_lock lock(mapLock_);
+    index_[devid] = handler.get();
+    devices_.push_back({devid, std::move(handler)});
+}
+
+std::unique_ptr<device::CDeviceHandler> DeviceSystem::takeOut(int devid)
+{
+    std::unique_lock lock(mapLock_);
+    const auto at = std::find_if(devices_.begin(), devices_.end(), [devid](const Entry& e) { return e.devid == devid; });
+    if (at == devices_.end())
+        return nullptr;
+    auto handler = std::move(at->handler);
+    devices_.erase(at);
+    index_.erase(devid);
+    return handler;
+}
+
+device::CDeviceHandler* DeviceSystem::FindDeviceHandler(int devid) { return find(devid); }
+
+int DeviceSystem::GetCount() const
+{
+    std::shared_lock lock(mapLock_);
+    return static_cast<int>(devices_.size());
+}
+
+std::vector<int> DeviceSystem::GetDeviceIds() const
+{
+    std::shared_lock lock(mapLock_);
+    std::vector<int> ids;
+    ids.reserve(devices_.size());
+    for (const Entry& entry : devices_)
+        ids.push_back(entry.devid);
+    return ids;
+}
+
+void DeviceSystem::ForEachHandler(const std::function<void(device::CDeviceHandler&)>& fn)
+{
+    for (int devid : GetDeviceIds())
+        if (auto* handler = find(devid))
+            fn(*handler);
+}
+
+// Adding ------------------------------------------------------------------------------------------
+
+// Copies the type's list into the hub under a new device id. 0, or -1 when the type has none.
+int DeviceSystem::registerTypeList(device::DeviceInfo& info)
+{
+    std::lock_guard lock(addLock_);
+    const model::ObjectList* type = hub_.GetTypeLists().FindList(static_cast<uint32_t>(info.Type));
+    if (!type) {
+        SV_LOG(base::LogWarning, "Sonvard3::GUI_AddDevice: Could not find the objectlist for device type ", info.Type);
+        return -1;
+    }
+    info.devid = hub_.AddObjectList(std::make_unique<model::ObjectList>(*type));
+    return 0;
+}
+
+bool DeviceSystem::builtInFreeName(std::string& name) const
+{
+    std::vector<std::string> used;
+    {
+        std::shared_lock lock(mapLock_);
+        for (const Entry& entry : devices_)
+            used.push_back(entry.handler->GetUserName());
+    }
+    for (int k = 0; k < kFreeNameTries; ++k) {
+        std::string candidate = defaultName_ + std::to_string(k);
+        if (std::find(used.begin(), used.end(), candidate) == used.end()) {
+            name = std::move(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DeviceSystem::nameNewDevice(device::DeviceInfo& info)
+{
+    if (!info.UserName.empty())
+        return;
+    if (info.Con.Kind == device::ConNotSet) {
+        if (namer_)
+            namer_->GetFreeDeviceName(info.UserName);
+        else
+            builtInFreeName(info.UserName);
+    } else {
+        info.UserName = info.Con.Text;
+    }
+}
+
+int DeviceSystem::GUI_AddDevice(device::DeviceInfo& info, bool isVirtual)
+{
+    device::CheckMainThread(services_.host.GetGuiExecutor(), "Sonvard3::GUI_AddDevice");
+    const bool ownList = info.devid == -1;
+    if (ownList && registerTypeList(info) < 0)
+        return -1;
+    if (!models::HasModelHandler(info.Type)) {
+        base::WriteLogLine(base::LogText("Sonvard3::GUI_AddDevice: ERROR not supported Type=", info.Type));
+        // A refused device leaves no list behind.
+        if (ownList) {
+            hub_.RemoveObjectList(info.devid);
+            info.devid = -1;
+        }
+        return -1;
+    }
+    nameNewDevice(info);
+    auto handler = models::CreateModelHandler(info, &hub_, services_);
+    if (auto* model = dynamic_cast<models::ModelHandler*>(handler.get())) {
+        model->SetShellServices(this);
+        model->SetLiveDataSettings(liveSettings_);
+    }
+    handler->SetDeviceName(info.UserName, !isVirtual, false);
+    if (!isVirtual)
+        handler->SetPhysical();
+    device::CDeviceHandler& added = *handler;
+    const int devid = info.devid;
+    enter(devid, std::move(handler));
+
+    if (info.LinkPosition > 1 && !modes_.isManufacturerDebugMode()) {
+        if (info.UserName.empty()) {
+            SV_LOG(base::LogWarning, "Sonvard3::GUI_AddDevice: NAME ERROR");
+            info.UserName = "empty";
+        }
+        if (!isVirtual)
+            added.SetUnplaced(false);
+        added.InitDevice();
+        added.SetDeviceName(info.UserName, true, false);
+        return 0;
+    }
+    view_.CreateDevGUI(info);
+    if (info.UserName.empty()) {
+        SV_LOG(base::LogWarning, "Sonvard3::GUI_AddDevice: NAME ERROR");
+        info.UserName = "empty";
+    }
+    view_.AddDeviceTab(devid, info.UserName);
+    GUI_SelectDevice(devid, false);
+    added.InitDevice();
+    added.SetDeviceName(info.UserName, true, false);
+
+    // The device's tile: a planned device is part of the system without one.
+    if (isVirtual) {
+        added.SetUnplaced(true);
+        return 0;
+    }
+    if (auto* tile = added.AddControl(view_.DeviceIconName(info.DevName))) {
+        view_.AddDeviceNode(devid, *tile);
+        tile->SetSelected(selected_ == devid);
+    }
+    return 0;
+}
+
+void DeviceSystem::AddDeviceByMenu(device::NewBar_Group& entry)
+{
+    SV_LOG(base::LogDebug, "Sonvard3::AddDeviceByMenu: <<<<<<<<<<<<<<<<<<<");
+    device::CheckMainThread(services_.host.GetGuiExecutor(), "Sonvard3::AddDeviceByMenu");
+    const device::NewBar_Group copy(entry);
+    device::DeviceInfo info(copy);
+    if (GUI_AddDevice(info, true) != 0)
+        return;
+    entry.devid = info.devid;
+    entry.UserName = info.UserName;
+}
+
+void DeviceSystem::AddPhysicalDevice(const device::DeviceInfo& info, netscan::ProbeMap& probes)
+{
+    netscan::ScanC* probe = probes.Find(info.Con.Text);
+    AddPhysicalDevice(info, probe ? &probe->ComLink() : nullptr);
+}
+
+void DeviceSystem::AddPhysicalDevice(device::DeviceInfo info, comm::ComClass* openLink)
+{
+    {
+        std::shared_lock lock(mapLock_);
+        for (const Entry& entry : devices_) {
+            if (entry.handler->IsPhysical() && SameConnection(entry.handler->GetDeviceInfo().Con, info.Con)) {
+                SV_LOG(base::LogInfo, "Sonvard3::AddPhysicalDevice: Device already in use: ", info.Con.Text);
+                return;
+            }
+        }
+    }
+    if (info.Kennung != 1 && info.Kennung != modes_.manufacturerId && !modes_.isDebugMode()) {
+        SV_LOG(base::LogInfo, "Sonvard3::ScanBus: Device with wrong man_id found and reject");
+        return;
+    }
+    info.DevName = TrimRight(info.DevName);
+    info.UserName = TrimRight(info.UserName);
+    if (const PRODUCTNAME* product = products_.Find(info.DevName)) {
+        if (product->Type <= 0 && !modes_.isDebugMode())
+            return;
+        info.Type = product->Type;
+    } else {
+        info.Type = 99;
+    }
+    if (GUI_AddDevice(info, false) != 0)
+        return;
+    auto* model = dynamic_cast<models::ModelHandler*>(find(info.devid));
+    if (!openLink || !model) {
+        SV_LOG(base::LogWarning, "Sonvard3::AddPhysicalDevice: No Connection found for:", info.Con.Text);
+        return;
+    }
+    model->Connection().PickConnection(*openLink);
+    model->ChangeDeviceState(kStateConnected, 0);
+}
+
+// Removing, closing, selecting ----------------------------------------------------------------------
+
+void DeviceSystem::deleteDevice(int devid, int detach)
+{
+    if (auto* handler = find(devid))
+        handler->GUI_Detach(detach != 0);
+    takeOut(devid).reset();
+    view_.RemoveMonitor(devid);
+    view_.RemoveDesignerTile(devid);
+}
+
+void DeviceSystem::GUI_RemoveDevice(int devid, int detach)
+{
+    if (runOnGuiThread([=, this] { GUI_RemoveDevice(devid, detach); }))
+        return;
+    device::CheckMainThread(services_.host.GetGuiExecutor(), "Sonvard3::GUI_RemoveDevice");
+    device::CDeviceHandler* handler = find(devid);
+    if (!handler) {
+        SV_LOG(base::LogWarning, "Sonvard3::RemoveDevice:ERROR no Device.Devid=", devid);
+        return;
+    }
+    if (leaveGroups_)
+        leaveGroups_(devid);
+    if (handler->IsConnected()) {
+        handler->SetRemovePending(true);
+        handler->ChangeDeviceState(kStateDisconnect, 0);
+        return;
+    }
+    deleteDevice(devid, detach);
+}
+
+void DeviceSystem::RemoveDeviceFromSystem(int devid, int detach, bool progress, int clearGroup)
+{
+    if (progress && progressStep_)
+        progressStep_("Remove Device=" + std::to_string(devid));
+    if (device::CDeviceHandler* handler = find(devid); !handler) {
+        SV_LOG(base::LogInfo, "Sonvard3::RemoveDeviceFromSystem:ERROR no Device. Devid=", devid);
+    } else {
+        SV_LOG(base::LogDebug, "Sonvard3::RemoveDeviceFromSystem: Devid=", devid);
+        if (leaveGroups_)
+            leaveGroups_(devid);
+        if (handler->IsPhysical()) {
+            handler->RemoveFromSystem(detach != 0, clearGroup != 0);
+            view_.RemoveDesignerTile(devid);
+        } else {
+            deleteDevice(devid, detach);
+        }
+    }
+    view_.RefreshDeviceTree();
+}
+
+void DeviceSystem::RemoveDeviceFromSystem(const std::vector<int>& ids)
+{
+    for (int id : ids) {
+        RemoveDeviceFromSystem(id, 1, false, 0);
+        if (removeGroup_)
+            removeGroup_(id);
+    }
+}
+
+void DeviceSystem::GUI_DeviceClose(int waitMs)
+{
+    base::WriteLogLine("Sonvard3::GUI_DeviceClose");
+    device::CheckMainThread(services_.host.GetGuiExecutor(), "Sonvard3::GUI_DeviceClose");
+    bool any = false;
+    ForEachHandler([&any](device::CDeviceHandler& handler) {
+        any = true;
+        handler.ChangeDeviceState(kStateDisconnect, 0);
+    });
+    // The links get up to waitMs to drop; the wait ends as soon as none is connected.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (any && std::chrono::steady_clock::now() < deadline) {
+        bool connected = false;
+        ForEachHandler([&connected](device::CDeviceHandler& handler) { connected |= handler.IsConnected(); });
+        if (!connected)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    while (true) {
+        const auto ids = GetDeviceIds();
+        if (ids.empty())
+            break;
+        takeOut(ids.front()).reset();
+    }
+}
+
+void DeviceSystem::GUI_SelectDevice(int devid, bool keepTab)
+{
+    if (runOnGuiThread([=, this] { GUI_SelectDevice(devid, keepTab); }))
+        return;
+    device::CheckMainThread(services_.host.GetGuiExecutor(), "Sonvard3::GUI_SelectDevice");
+    selected_ = devid;
+    if (!keepTab && view_.CurrentDeviceTab() != devid)
+        view_.ShowDeviceTab(devid);
+    ForEachHandler([devid](device::CDeviceHandler& handler) { handler.SelectDevice(devid); });
+}
+
+// Queries and fan-out ---------------------------------------------------------------------------------
+
+int DeviceSystem::GetDeviceInfo(int devid, device::DeviceInfo& out) const
+{
+    const device::CDeviceHandler* handler = find(devid);
+    if (!handler)
+        return -1;
+    out = handler->GetDeviceInfo();
+    return 0;
+}
+
+int DeviceSystem::CollectDevices(std::vector<device::DeviceInfo>& out, bool physical) const
+{
+    std::shared_lock lock(mapLock_);
+    for (const Entry& entry : devices_) {
+        const bool placed = entry.handler->IsPlacedInRack();
+        if (physical ? (entry.handler->IsPhysical() && !placed) : (!entry.handler->IsPhysical() && placed))
+            out.push_back(entry.handler->GetDeviceInfo());
+    }
+    return static_cast<int>(out.size());
+}
+
+int DeviceSystem::IsConnStringFree(const device::ConnString& con, device::DeviceInfo& out) const
+{
+    std::shared_lock lock(mapLock_);
+    for (const Entry& entry : devices_) {
+        out = entry.handler->GetDeviceInfo();
+        if (entry.handler->IsPhysical() && SameConnection(out.Con, con))
+            return 0;
+    }
+    return -1;
+}
+
+bool DeviceSystem::IsIpInUse(const std::string& ip, bool physicalOnly) const
+{
+    std::vector<int> parts;
+    if (!model::ParseIPv4(ip, parts) || parts.size() != 4)
+        return false;
+    const uint32_t address = uint32_t(parts[0]) << 24 | uint32_t(parts[1]) << 16 | uint32_t(parts[2]) << 8 | uint32_t(parts[3]);
+    std::shared_lock lock(mapLock_);
+    for (const Entry& entry : devices_) {
+        if (physicalOnly && !entry.handler->IsPhysical())
+            continue;
+        if (entry.handler->GetDeviceInfo().Con.Ip == address)
+            return true;
+    }
+    return false;
+}
+
+bool DeviceSystem::HasSpeakerChanges(int devid)
+{
+    device::CDeviceHandler* handler = find(devid);
+    return handler && handler->HasSpeakerChanges();
+}
+
+bool DeviceSystem::SetDeviceName(int devid, const std::string& name)
+{
+    device::CDeviceHandler* handler = find(devid);
+    if (!handler) {
+        SV_LOG(base::LogWarning, "Sonvard3::SetDeviceName: ERROR unkown device=", devid);
+        return false;
+    }
+    handler->SetDeviceName(name, true, false);
+    return true;
+}
+
+int DeviceSystem::MergeDevice(int virtualId, int realDevid)
+{
+    device::CDeviceHandler* real = find(realDevid);
+    device::CDeviceHandler* planned = find(virtualId);
+    if (!real || !planned)
+        return -1;
+    return real->MergeDevice(*planned);
+}
+
+void DeviceSystem::SetMuteAll(int mute)
+{
+    ForEachHandler([mute](device::CDeviceHandler& handler) { handler.SetMute(mute != 0); });
+}
+
+void DeviceSystem::SendToHandlers(const std::array<int, 9>& v, int devid)
+{
+    ForEachHandler([&](device::CDeviceHandler& handler) {
+        if (devid == -1 || handler.GetDeviceKey() == devid)
+            handler.HandleMessage(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+    });
+}
+
+void DeviceSystem::BroadcastNotify(uint32_t low, uint32_t high)
+{
+    if (!notificationEnabled_)
+        return;
+    ForEachHandler([=](device::CDeviceHandler& handler) { handler.BroadcastNotify(low, high); });
+}
+
+} // namespace shell

@@ -1,0 +1,164 @@
+#pragma once
+
+// The devices of the main window: the device map (device id -> owned model handler, in the
+// order added), adding devices by type (planned or found on the network), removing, closing and
+// selecting them, and the queries and fan-out operations every other part reaches a device by.
+// The widgets (pages, tabs, monitoring columns, device-tree nodes) are built through
+// DeviceWindowView, so this class holds no Qt.
+//
+// Threading: GUI thread, except where an operation says otherwise. The map is changed only on
+// the GUI thread and under its lock; IsIpInUse, FindDeviceHandler and the counts may be called
+// from any thread and read it under the lock. Handlers leave the map before they are deleted,
+// outside the lock.
+
+#include "device/DeviceInfo.h"
+#include "device/HandlerServices.h"
+#include "models/ModelHandler.h"
+#include "netscan/DeviceCreation.h"
+#include "shell/ProductTable.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace comm {
+class ComClass;
+}
+namespace device {
+class CDeviceHandler;
+class NewBar_Group;
+} // namespace device
+namespace model {
+class CDispatchBase;
+}
+
+namespace shell {
+
+class DeviceWindowView;
+
+// Free default device names ("DEVICE0", "DEVICE1", ...).
+class DeviceNamer {
+public:
+    virtual ~DeviceNamer() = default;
+    // True and the name when a free default name was found; false (name unchanged) otherwise.
+    virtual bool GetFreeDeviceName(std::string& name) = 0;
+};
+
+// User modes and identity that adding a device depends on.
+struct DeviceSystemModes {
+    std::function<bool()> isDebugMode = [] { return false; };
+    std::function<bool()> isManufacturerDebugMode = [] { return false; };
+    int manufacturerId = 0;
+};
+
+class DeviceSystem : public models::ModelShellServices, public netscan::PhysicalDeviceAdder {
+public:
+    DeviceSystem(model::CDispatchBase& hub, const device::HandlerServices& services, DeviceWindowView& view);
+    ~DeviceSystem() override;
+    DeviceSystem(const DeviceSystem&) = delete;
+    DeviceSystem& operator=(const DeviceSystem&) = delete;
+
+    void SetModes(DeviceSystemModes modes) { modes_ = std::move(modes); }
+    void SetProducts(PRODUCTNAMES products) { products_ = std::move(products); }
+    // Null: the built-in namer (the default name and a number not yet used as a device name).
+    void SetNamer(DeviceNamer* namer) { namer_ = namer; }
+    void SetDefaultDeviceName(std::string name) { defaultName_ = std::move(name); }
+    void SetLiveDataSettings(const models::LiveDataSettings* settings) { liveSettings_ = settings; }
+
+    // Adding -------------------------------------------------------------------------------------
+    // 0, or -1 when the type has no object list or no model handler. Writes devid and UserName.
+    int GUI_AddDevice(device::DeviceInfo& info, bool isVirtual);
+    // A planned device; on success the entry gets the new device id and the final name.
+    void AddDeviceByMenu(device::NewBar_Group& entry);
+    // A device a scan found: its handler takes over the probe's open link of the same address.
+    void AddPhysicalDevice(const device::DeviceInfo& info, netscan::ProbeMap& probes) override;
+    // The same with the open link given (null: none found).
+    void AddPhysicalDevice(device::DeviceInfo info, comm::ComClass* openLink);
+
+    // Removing, closing, selecting ---------------------------------------------------------------
+    // Any thread: off the GUI thread the call runs there and the caller waits.
+    void GUI_RemoveDevice(int devid, int detach) override;
+    void RemoveDeviceFromSystem(int devid, int detach, bool progress, int clearGroup);
+    // The designer's list form: devices and groups alike.
+    void RemoveDeviceFromSystem(const std::vector<int>& ids);
+    // Disconnects and deletes every device; waits up to waitMs for the links to drop.
+    void GUI_DeviceClose(int waitMs = 2000);
+    // Any thread, as GUI_RemoveDevice.
+    void GUI_SelectDevice(int devid, bool keepTab);
+    int GetSelectedDevice() const { return selected_; }
+
+    // Queries ------------------------------------------------------------------------------------
+    // Any thread. The handler stays valid on the GUI thread until it is removed there.
+    device::CDeviceHandler* FindDeviceHandler(int devid) override;
+    int GetDeviceInfo(int devid, device::DeviceInfo& out) const;
+    int CollectDevices(std::vector<device::DeviceInfo>& out, bool physical) const;
+    int IsConnStringFree(const device::ConnString& con, device::DeviceInfo& out) const;
+    // Any thread.
+    bool IsIpInUse(const std::string& ip, bool physicalOnly) const;
+    bool HasSpeakerChanges(int devid);
+    bool SetDeviceName(int devid, const std::string& name);
+    int MergeDevice(int virtualId, int realDevid);
+    void SetMuteAll(int mute);
+    void SendToHandlers(const std::array<int, 9>& values, int devid);
+    // The notifications of a device's MAC address: to every handler unless removal runs.
+    void BroadcastNotify(uint32_t low, uint32_t high);
+    bool IsNotificationEnabled() const { return notificationEnabled_; }
+    void SetNotificationEnabled(bool on) { notificationEnabled_ = on; }
+    // Any thread.
+    int GetCount() const;
+    std::vector<int> GetDeviceIds() const;
+    // Calls fn for every handler in map order (GUI thread; fn must not add or remove devices).
+    void ForEachHandler(const std::function<void(device::CDeviceHandler&)>& fn);
+
+    // A group of the main window left by a removed device; set by the group side.
+    void SetGroupHooks(std::function<void(int devid)> leaveGroups, std::function<void(int id)> removeGroup)
+    {
+        leaveGroups_ = std::move(leaveGroups);
+        removeGroup_ = std::move(removeGroup);
+    }
+    // Progress steps of a removal with progress ("Remove Device=" and the id).
+    void SetProgressStep(std::function<void(const std::string&)> step) { progressStep_ = std::move(step); }
+
+private:
+    struct Entry {
+        int devid;
+        std::unique_ptr<device::CDeviceHandler> handler;
+    };
+
+    device::CDeviceHandler* find(int devid) const;
+    std::unique_ptr<device::CDeviceHandler> takeOut(int devid);
+    void enter(int devid, std::unique_ptr<device::CDeviceHandler> handler);
+    int registerTypeList(device::DeviceInfo& info);
+    void nameNewDevice(device::DeviceInfo& info);
+    bool builtInFreeName(std::string& name) const;
+    void deleteDevice(int devid, int detach);
+    bool runOnGuiThread(const std::function<void()>& fn);
+    bool isGuiThread() const;
+
+    model::CDispatchBase& hub_;
+    device::HandlerServices services_;
+    DeviceWindowView& view_;
+    DeviceSystemModes modes_;
+    PRODUCTNAMES products_;
+    DeviceNamer* namer_ = nullptr;
+    std::string defaultName_ = "DEVICE";
+    const models::LiveDataSettings* liveSettings_ = nullptr;
+    std::function<void(int)> leaveGroups_;
+    std::function<void(int)> removeGroup_;
+    std::function<void(const std::string&)> progressStep_;
+
+    mutable std::shared_mutex mapLock_;
+    std::vector<Entry> devices_;
+    std::unordered_map<int, device::CDeviceHandler*> index_;
+    std::mutex addLock_; // the lookup, copy and registration of a type's list
+    int selected_ = -1;
+    bool notificationEnabled_ = true;
+};
+
+} // namespace shell
