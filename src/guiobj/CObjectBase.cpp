@@ -2,6 +2,7 @@
 
 #include "base/NumberText.h"
 #include "guiobj/SetObjData.h"
+#include "model/CDispatchBase.h"
 #include "guiobj/StrTo.h"
 
 #include <algorithm>
@@ -62,6 +63,18 @@ int CObjectBase<T>::PublishToDevice(Raw value)
     const model::Subscription first = subscriptions.front();
     const U dispatched = static_cast<U>(value);
     return SetObjData<U>(owner.GetDispatcher(), first.device, first.Address().Key(), dispatched, elem, 0, &owner);
+}
+
+template <typename T>
+int CObjectBase<T>::PublishListTo(size_t which, const std::vector<U>& values, std::optional<int> device)
+{
+    CBase& owner = Owner();
+    const auto& subscriptions = owner.GetSubscriptions();
+    model::CDispatchBase* hub = owner.GetDispatcher();
+    if (which >= subscriptions.size() || !hub)
+        return 0;
+    const model::Subscription target = subscriptions[which];
+    return hub->PublishValue<U>(device.value_or(target.device), target.Address(), values, 0, &owner);
 }
 
 template <typename T>

@@ -9,6 +9,10 @@
 #include "guiobj/CBase.h"
 #include "guiobj/CInit.h"
 #include "guiobj/ElementType.h"
+#include "model/SubscriberViews.h"
+
+#include <optional>
+#include <vector>
 
 namespace guiobj {
 
@@ -38,8 +42,24 @@ private:
     CBase* owner_;
 };
 
+// The plain int and float value interfaces are what the hub hands the device handlers when
+// a parameter's limit changes; the others are not collected.
+struct NoRangeView {};
 template <typename T>
-class CObjectBase : public CObjectBase0 {
+struct RangeViewFor {
+    using type = NoRangeView;
+};
+template <>
+struct RangeViewFor<int> {
+    using type = model::ValueRangeView<int>;
+};
+template <>
+struct RangeViewFor<float> {
+    using type = model::ValueRangeView<float>;
+};
+
+template <typename T>
+class CObjectBase : public CObjectBase0, public RangeViewFor<T>::type {
 public:
     using Raw = RawOf<T>;
     using U = DispatchOf<T>;
@@ -57,6 +77,8 @@ public:
     // clamped to the range; the maximum wins when the range is inverted.
     virtual Raw Increment();
     virtual Raw Decrement();
+    // The device handlers' step down (through the hub's collection of value interfaces).
+    void StepDown() { Decrement(); }
     virtual void AddVal(Raw /*value*/, const char* /*text*/) {}
     // Used by list kinds: select an entry by position; show a value without publishing it.
     virtual void SelectByPosition(int /*position*/) {}
@@ -65,6 +87,10 @@ public:
     // Writes value to element `elem` of the first subscription's parameter with this object as
     // sender; 0 and nothing written without a subscription.
     int PublishToDevice(Raw value);
+    // Writes values from element 0 on to the parameter of subscription `which`, under that
+    // subscription's device or under `device` when given, with this object as sender; 0 and
+    // nothing written without that subscription.
+    int PublishListTo(size_t which, const std::vector<U>& values, std::optional<int> device = std::nullopt);
 
     // Common value attributes: SetMax, SetMin, SetIncDec, IsFactor, Readonly, readonly, elem,
     // then the control's name as caption. True.

@@ -2,6 +2,7 @@
 
 #include "base/NumberText.h"
 #include "guiobj/ImageCache.h"
+#include "guiobj/StyleAttributes.h"
 #include "guiobj/TextKinds.h"
 
 namespace guiobj {
@@ -105,7 +106,25 @@ void CEditObj<T, U>::readLook(const CInit& descriptor)
     readColor("DisabledCol", look.disabled);
     readColor("FocusCol", look.focus);
     readColor("InvalidCol", look.invalid);
+    readStyleImages(descriptor);
     this->SetLook(look);
+}
+
+template <typename T, typename U>
+void CEditObj<T, U>::readStyleImages(const CInit& descriptor)
+{
+    if (const std::string* prefix = descriptor.FindParam("EdgeStylepath")) {
+        std::array<QImage, 4> edges = this->GetEdges();
+        LoadEdgeStyle(*prefix, edges);
+        this->SetEdges(edges);
+    }
+    if (const std::string* text = descriptor.FindParam("SpinStylepath")) {
+        SpinLooks spin{this->UpButton().GetLooks(), this->DownButton().GetLooks()};
+        if (const auto path = ParseStylePath(*text))
+            LoadSpinStyle(path->base, spin, path->hot1, path->hot2);
+        this->UpButton().SetLooks(spin.up);
+        this->DownButton().SetLooks(spin.down);
+    }
 }
 
 SV_INSTANTIATE_KIND(CEditObj)

@@ -37,10 +37,14 @@ public:
     // Chooses the converter for a unit text and shows the value through it.
     void SetUnit(const std::string& unit);
 
+protected:
+    EditConverters& Converters() { return converters; }
+
 private:
     void OnCommit() { SetValue(ShownToRaw<T>(this->GetNumber())); }
     void OnSpin(bool upwards);
     void readLook(const CInit& descriptor);
+    void readStyleImages(const CInit& descriptor);
 
     EditConverters converters;
     float zoom = 1.0f;

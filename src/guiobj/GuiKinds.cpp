@@ -2,6 +2,8 @@
 
 #include "guiobj/AnalogMeterKind.h"
 #include "guiobj/BarGraphKind.h"
+#include "guiobj/ButtonKinds.h"
+#include "guiobj/DelayKind.h"
 #include "guiobj/EditKind.h"
 #include "guiobj/EditTextObj.h"
 #include "guiobj/GuiObjectRegistry.h"
@@ -14,14 +16,30 @@
 #include "guiobj/XOVDiagramObj.h"
 #include "guiobj/MeterKinds.h"
 #include "guiobj/MonoBitmapObj.h"
+#include "guiobj/MultiStateKinds.h"
 #include "guiobj/PageObjectKinds.h"
 #include "guiobj/SliderKinds.h"
+#include "guiobj/TabKind.h"
+#include "guiobj/TableKinds.h"
 #include "guiobj/TextKinds.h"
 #include "guiobj/TimePlotKinds.h"
 
 namespace guiobj {
 
 namespace {
+// Buttons, multi-state buttons, delay fields, tables and tab bars.
+void RegisterInputKinds(GuiObjectRegistry& registry)
+{
+    registry.RegisterTemplate<CButtonObj>(GuiType::Button);
+    registry.RegisterTemplate<CTransparentButtonObj>(GuiType::TransButton);
+    registry.RegisterTemplate<CButtonOptionObj>(GuiType::ButtonOption);
+    registry.RegisterTemplate<CNStateButtonObj>(GuiType::NStateButton);
+    registry.RegisterTemplate<CMux2to2Obj>(GuiType::Mux2to2);
+    registry.RegisterTemplate<CDelayObj>(GuiType::Delay);
+    registry.RegisterTemplate<CArrayCtrlObj>(GuiType::ArrayCtrl);
+    registry.RegisterTemplate<CValueTableCtrlOb>(GuiType::ValueTable);
+    registry.RegisterTemplate<CTabControlObj>(GuiType::Tab);
+}
 
 // The diagram objects of device pages: one class for every element type of the bound parameter.
 void RegisterDiagramKinds(GuiObjectRegistry& registry)
@@ -54,6 +72,7 @@ void RegisterGuiKinds()
     registry.RegisterTemplate<CUIPMeterObj>(GuiType::UipMeter);
     registry.RegisterForAll(GuiType::MonoBitmap, [] { return std::make_unique<CMonoBitmapObj>(); });
     registry.RegisterForAll(GuiType::EditText, [] { return std::make_unique<CEditTextObj>(); });
+    RegisterInputKinds(registry);
     RegisterDiagramKinds(registry);
     RegisterPageObjectKinds(registry);
 }

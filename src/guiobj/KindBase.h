@@ -44,12 +44,18 @@ public:
     int OnGuiDispatch(int, const model::ObjectO& object, int flags) override
     {
         this->SetErrorMark(flags);
+        const Param* parameter = TakeParameter(object, flags);
+        return parameter ? static_cast<K*>(this)->ShowParameter(*parameter) : -1;
+    }
+
+    // The parameter of an incoming value, its limits applied on a full update; null when it
+    // is of another class.
+    const Param* TakeParameter(const model::ObjectO& object, int flags)
+    {
         const auto* parameter = dynamic_cast<const Param*>(&object);
-        if (!parameter)
-            return -1;
-        if (flags & model::DispatchFlag::FullUpdate)
+        if (parameter && (flags & model::DispatchFlag::FullUpdate))
             static_cast<K*>(this)->ApplyLimits(*parameter);
-        return static_cast<K*>(this)->ShowParameter(*parameter);
+        return parameter;
     }
 
     // The limits of a full update, through the value interface.

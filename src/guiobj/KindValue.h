@@ -84,6 +84,8 @@ int RawToWholeUnits(RawOf<T> raw)
 {
     if constexpr (std::is_same_v<RawOf<T>, float>)
         return TruncateTo<int>(raw);
+    else if constexpr (std::is_same_v<RawOf<T>, char>)
+        return static_cast<signed char>(raw);
     else
         return static_cast<int>(raw) / ValueTraits<T>::kScale;
 }

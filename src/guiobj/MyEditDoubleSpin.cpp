@@ -1,6 +1,7 @@
 #include "guiobj/MyEditDoubleSpin.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -67,6 +68,56 @@ void MyEditDouble::changeEvent(QEvent* event)
     EditField::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         updateLook();
+}
+
+void MyEditDouble::SetEdges(const std::array<QImage, 4>& images)
+{
+    edges = images;
+    setAttribute(Qt::WA_Hover);
+    update();
+}
+
+void MyEditDouble::paintEvent(QPaintEvent* event)
+{
+    EditField::paintEvent(event);
+    size_t state = kLookNormal;
+    if (!isEnabled() || isReadOnly())
+        state = kLookDisabled;
+    else if (hasFocus())
+        state = kLookPressed;
+    else if (underMouse())
+        state = kLookHot;
+    const QImage& edge = edges[state];
+    if (edge.isNull())
+        return;
+    QPainter painter(this);
+    StyleLook look;
+    look.image = edge;
+    PaintLook(painter, rect(), look);
+}
+
+void SpinButton::SetLooks(const StyleLooks& newLooks)
+{
+    looks = newLooks;
+    setAttribute(Qt::WA_Hover);
+    update();
+}
+
+void SpinButton::paintEvent(QPaintEvent* event)
+{
+    size_t state = kLookNormal;
+    if (!isEnabled())
+        state = kLookDisabled;
+    else if (isDown())
+        state = kLookPressed;
+    else if (underMouse())
+        state = kLookHot;
+    if (!looks[state].IsSet()) {
+        QToolButton::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    PaintLook(painter, rect(), looks[state]);
 }
 
 void MyEditDouble::updateLook()

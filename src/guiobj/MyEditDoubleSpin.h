@@ -7,10 +7,13 @@
 // GUI thread only.
 
 #include "guiobj/EditField.h"
+#include "widgets/StyleLook.h"
 
 #include <QColor>
+#include <QImage>
 #include <QToolButton>
 
+#include <array>
 #include <functional>
 
 namespace guiobj {
@@ -32,6 +35,10 @@ public:
     double GetNumber() const;
     void SetLook(const Look& look);
     const Look& GetLook() const { return look; }
+    // Edge images for the normal, mouse-over, focused and disabled field, drawn over the
+    // field's own frame; a null image leaves that state's plain frame.
+    void SetEdges(const std::array<QImage, 4>& images);
+    const std::array<QImage, 4>& GetEdges() const { return edges; }
 
     std::function<void()> WhenCommit;
 
@@ -39,12 +46,28 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void updateLook();
 
 private:
     double minimum = -1e307;
     double maximum = 1e307;
     Look look;
+    std::array<QImage, 4> edges;
+};
+
+// A spin button that paints with its looks where they are set, else as a tool button.
+class SpinButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    void SetLooks(const StyleLooks& newLooks);
+    const StyleLooks& GetLooks() const { return looks; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    StyleLooks looks;
 };
 
 class MyEditDoubleSpin : public MyEditDouble {
@@ -64,8 +87,8 @@ public:
     void ShowSpin(bool show);
     QSize sizeHint() const override;
     bool IsSpinShown() const { return spinShown; }
-    QToolButton& UpButton() { return up; }
-    QToolButton& DownButton() { return down; }
+    SpinButton& UpButton() { return up; }
+    SpinButton& DownButton() { return down; }
 
     std::function<void()> WhenSpinUp;
     std::function<void()> WhenSpinDown;
@@ -80,8 +103,8 @@ private:
     void spinUp();
     void spinDown();
 
-    QToolButton up;
-    QToolButton down;
+    SpinButton up;
+    SpinButton down;
     bool spinShown = true;
 };
 

@@ -22,7 +22,7 @@ public:
     virtual void SetMax(T value) = 0;
     virtual void SetMin(T value) = 0;
     // Steps the control's value down by one step and publishes it like a user change.
-    virtual void Decrement() {}
+    virtual void StepDown() {}
 };
 
 class DropListView {

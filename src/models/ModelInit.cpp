@@ -94,7 +94,7 @@ void ModelHandler::StepDown()
     std::vector<model::ValueRangeView<int>*> controls;
     pDispatch->GetIntSubscribers(GetDeviceKey(), Key(7, 70), controls);
     if (!controls.empty() && controls.front())
-        controls.front()->Decrement();
+        controls.front()->StepDown();
 }
 
 // The number of speakers of a beam array from the end of its type name: the last two

@@ -2,7 +2,10 @@
 
 #include "widgets/SliderStepping.h"
 
+#include "widgets/ButtonWidgets.h"
+
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QWheelEvent>
 
@@ -119,4 +122,27 @@ void NStateButton::resizeEvent(QResizeEvent* event)
 {
     QPushButton::resizeEvent(event);
     label.setGeometry(rect());
+}
+
+void NStateButton::SetStyle(const StyleLooks* newLooks)
+{
+    looks = newLooks;
+    update();
+}
+
+void NStateButton::paintEvent(QPaintEvent* event)
+{
+    const auto index = static_cast<size_t>(LookIndexOf(*this));
+    if (!looks || !(*looks)[index].IsSet()) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    PaintLook(painter, rect(), (*looks)[index]);
+    if (!icon().isNull()) {
+        const QPixmap pixmap = icon().pixmap(iconSize());
+        QRect place(QPoint(0, 0), pixmap.size() / pixmap.devicePixelRatio());
+        place.moveCenter(rect().center());
+        painter.drawPixmap(place, pixmap);
+    }
 }

@@ -4,6 +4,8 @@
 // image. A click steps to the next state and fires WhenAction; arrow keys and the wheel step
 // without firing it. GUI thread only.
 
+#include "widgets/StyleLook.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -32,6 +34,9 @@ public:
     // Re-applies the current state's look.
     void Updated();
     void SetEditable(bool on) { editable = on; }
+    bool IsEditable() const { return editable; }
+    // Paints with looks (kept by pointer; they must outlive the button), null: the platform's.
+    void SetStyle(const StyleLooks* newLooks);
 
     int GetIndex() const { return index; }
     int GetCount() const { return static_cast<int>(states.size()); }
@@ -44,6 +49,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void Step(int direction);
@@ -54,6 +60,7 @@ private:
     std::deque<State> states; // records handed out by AddVal keep their address
     QLabel label;
     bool editable = true;
+    const StyleLooks* looks = nullptr;
 };
 
 // The button of the n-state and 2-to-2 mux objects of device pages.

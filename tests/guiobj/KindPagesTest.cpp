@@ -3,6 +3,7 @@
 // of the pages are written to the build tree.
 #include "GuiObjSnapshot.h"
 #include "GuiTestKinds.h"
+#include "ProgramFolder.h"
 
 #include "guiobj/AnalogMeterKind.h"
 #include "guiobj/BarGraphKind.h"
@@ -25,29 +26,7 @@
 namespace guitest {
 namespace {
 
-const std::string kProgramFolder = SONVARD_SOURCE_DIR "/data";
 constexpr int kProduct = 4101;
-
-std::string ReadFile(const std::string& path)
-{
-    std::string bytes;
-    EXPECT_TRUE(model::ReadFileBytes(path, bytes)) << path;
-    return bytes;
-}
-
-// The object of class K below widget whose control is named name.
-template <typename K>
-K* FindNamed(QWidget& widget, const std::string& name)
-{
-    for (QObject* child : widget.children()) {
-        if (auto* found = dynamic_cast<K*>(child); found && found->init.name == name)
-            return found;
-        if (auto* plain = qobject_cast<QWidget*>(child))
-            if (K* found = FindNamed<K>(*plain, name))
-                return found;
-    }
-    return nullptr;
-}
 
 class KindPagesTest : public ::testing::Test {
 protected:
@@ -56,13 +35,13 @@ protected:
         RegisterTestKinds(); // groups, buttons and drop lists
         guiobj::RegisterGuiKinds();
         std::string error;
-        EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadFile(kProgramFolder + "/dspobj.xml"), "",
+        EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadProgramFile(kProgramFolder + "/dspobj.xml"), "",
                                             "dspobj.xml", error),
                   0)
             << error;
         pages.SetGuiTypes({"GROUPGUI", "DEVGUI", "MONGUI"});
         for (const char* name : {"nv-a404_dev.xml", "nv-a404_mon.xml"})
-            EXPECT_EQ(pages.LoadXML(ReadFile(kProgramFolder + "/#GUI/" + name), 1, 3, ""), 0);
+            EXPECT_EQ(pages.LoadXML(ReadProgramFile(kProgramFolder + "/#GUI/" + name), 1, 3, ""), 0);
         device = hub.AddObjectList(std::make_unique<model::ObjectList>(*hub.GetTypeLists().FindList(kProduct)));
     }
 

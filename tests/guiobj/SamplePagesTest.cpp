@@ -89,7 +89,7 @@ TEST_F(SamplePagesTest, ReadWriteAndReadAgainGiveTheSameFile)
         for (int i = 0; i < pages.GetPage(0).GetObjectCount(); ++i)
             EXPECT_EQ(again.GetPage(0).GetObject(i).init, pages.GetPage(0).GetObject(i).init);
     }
-    EXPECT_EQ(files, 26);
+    EXPECT_GE(files, 27); // other sample pages may join
 }
 
 TEST_F(SamplePagesTest, ADevicePageShowsValuesPublishedByAWorker)

@@ -1,0 +1,161 @@
+#include "widgets/ButtonWidgets.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace {
+
+constexpr int kLabelInset = 3;
+
+bool HasLook(const StyleLooks* looks, int index) { return looks && (*looks)[static_cast<size_t>(index)].IsSet(); }
+
+QColor InkOf(const LookInks* inks, int index, const QWidget& widget)
+{
+    if (inks && (*inks)[static_cast<size_t>(index)].isValid())
+        return (*inks)[static_cast<size_t>(index)];
+    return widget.palette().color(QPalette::ButtonText);
+}
+
+// The label of a button over its look: the image left of the text, both centred.
+void PaintLabel(QPainter& painter, const QRect& area, const QImage& image, const QString& text, const QColor& ink)
+{
+    int textWidth = text.isEmpty() ? 0 : painter.fontMetrics().horizontalAdvance(text);
+    const int gap = image.isNull() || text.isEmpty() ? 0 : 4;
+    const int total = image.width() + gap + textWidth;
+    int x = area.left() + (area.width() - total) / 2;
+    if (!image.isNull()) {
+        painter.drawImage(QPoint(x, area.top() + (area.height() - image.height()) / 2), image);
+        x += image.width() + gap;
+    }
+    painter.setPen(ink);
+    painter.drawText(QRect(x, area.top(), textWidth + 1, area.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+}
+
+} // namespace
+
+int LookIndexOf(const QAbstractButton& button)
+{
+    if (!button.isEnabled())
+        return kLookDisabled;
+    if (button.isDown() || button.isChecked())
+        return kLookPressed;
+    if (button.underMouse() || button.hasFocus())
+        return kLookHot;
+    return kLookNormal;
+}
+
+FocusableButton::FocusableButton(QWidget* parent) : QPushButton(parent)
+{
+    setAttribute(Qt::WA_Hover);
+}
+
+void FocusableButton::SetStyle(const StyleLooks* newLooks, const LookInks* newInks)
+{
+    looks = newLooks;
+    inks = newInks;
+    QPalette ink = palette();
+    if (inks && (*inks)[kLookNormal].isValid())
+        ink.setColor(QPalette::ButtonText, (*inks)[kLookNormal]);
+    if (inks && (*inks)[kLookDisabled].isValid())
+        ink.setColor(QPalette::Disabled, QPalette::ButtonText, (*inks)[kLookDisabled]);
+    setPalette(ink);
+    update();
+}
+
+void FocusableButton::mousePressEvent(QMouseEvent* event)
+{
+    if (!editable)
+        return;
+    if (event->button() == Qt::LeftButton && !hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    QPushButton::mousePressEvent(event);
+}
+
+void FocusableButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (editable)
+        QPushButton::mouseReleaseEvent(event);
+}
+
+void FocusableButton::keyPressEvent(QKeyEvent* event)
+{
+    if (editable)
+        QPushButton::keyPressEvent(event);
+}
+
+void FocusableButton::paintEvent(QPaintEvent* event)
+{
+    const int index = LookIndexOf(*this);
+    if (!HasLook(looks, index)) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    PaintLook(painter, rect(), (*looks)[static_cast<size_t>(index)]);
+    painter.setFont(font());
+    PaintLabel(painter, rect().adjusted(kLabelInset, kLabelInset, -kLabelInset, -kLabelInset), icon().pixmap(iconSize()).toImage(),
+               text(), InkOf(inks, index, *this));
+}
+
+FocusableButtonOption::FocusableButtonOption(QWidget* parent) : QPushButton(parent), labelFont(font())
+{
+    setCheckable(true);
+    setAttribute(Qt::WA_Hover);
+}
+
+void FocusableButtonOption::SetStyle(const StyleLooks* newLooks, const LookInks* newInks)
+{
+    looks = newLooks;
+    inks = newInks;
+    update();
+}
+
+void FocusableButtonOption::SetOffImage(const QImage& image)
+{
+    offImage = image;
+    update();
+}
+
+void FocusableButtonOption::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && !hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    QPushButton::mousePressEvent(event);
+}
+
+void FocusableButtonOption::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int index = LookIndexOf(*this);
+    if (HasLook(looks, index)) {
+        PaintLook(painter, rect(), (*looks)[static_cast<size_t>(index)]);
+    } else {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.icon = QIcon();
+        style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
+    }
+    painter.setFont(labelFont);
+    const QImage& image = isChecked() && !onImage.isNull() ? onImage : offImage;
+    const QRect inner = rect().adjusted(kLabelInset, kLabelInset, -kLabelInset, -kLabelInset);
+    PaintLabel(painter, inner, image, text(), InkOf(inks, index, *this));
+    if (hasFocus() && HasLook(looks, index)) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = inner;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}
+
+ProtectorGlass::ProtectorGlass(QWidget* parent) : QPushButton(parent)
+{
+    setAutoRepeat(true);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFlat(true);
+}
+
+void ProtectorGlass::paintEvent(QPaintEvent*) {}

@@ -1,0 +1,76 @@
+#pragma once
+
+// The buttons of device pages. Each paints with the looks it is given (normal, hot, pressed,
+// disabled; a look that is not set falls back to the platform's button) and takes the
+// keyboard focus on a left click. GUI thread only.
+
+#include "widgets/StyleLook.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPushButton>
+
+#include <array>
+
+// Text colours of the four looks; an invalid colour keeps the palette's.
+using LookInks = std::array<QColor, 4>;
+
+// Which look a button shows: disabled, pressed (or on), hot (mouse over or focus), normal.
+int LookIndexOf(const QAbstractButton& button);
+
+// A push button; while not editable it ignores the mouse and the keys.
+class FocusableButton : public QPushButton {
+public:
+    explicit FocusableButton(QWidget* parent = nullptr);
+
+    // The button keeps a pointer to looks and inks, which must outlive it (null: none).
+    void SetStyle(const StyleLooks* looks, const LookInks* inks);
+    void SetEditable(bool on) { editable = on; }
+    bool IsEditable() const { return editable; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const StyleLooks* looks = nullptr;
+    const LookInks* inks = nullptr;
+    bool editable = true;
+};
+
+// A toggle button: on shows the pressed look. Its label is drawn in its own label font, beside
+// the on image while on (when there is one), else the off image.
+class FocusableButtonOption : public QPushButton {
+public:
+    explicit FocusableButtonOption(QWidget* parent = nullptr);
+
+    // The option keeps a pointer to looks and inks, which must outlive it.
+    void SetStyle(const StyleLooks* looks, const LookInks* inks);
+    void SetOffImage(const QImage& image);
+    void SetLabelFont(const QFont& font) { labelFont = font; }
+    const QFont& LabelFont() const { return labelFont; }
+    const QImage& OffImage() const { return offImage; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont labelFont;
+    QImage offImage;
+    QImage onImage;
+    const StyleLooks* looks = nullptr;
+    const LookInks* inks = nullptr;
+};
+
+// An invisible click area over a picture: paints nothing, repeats its click while held.
+class ProtectorGlass : public QPushButton {
+public:
+    explicit ProtectorGlass(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

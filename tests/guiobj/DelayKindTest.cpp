@@ -1,0 +1,139 @@
+// The delay kind: conversions between samples and metres, feet, milliseconds and samples at
+// the device's rate; values shown in the selected unit and published in samples; the unit list.
+#include "GuiObjSnapshot.h"
+#include "KindFixture.h"
+
+#include "guiobj/DelayKind.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+
+#include <cmath>
+
+namespace guitest {
+namespace {
+
+using guiobj::CInit;
+
+TEST(DelayUnitsTest, ConversionsRoundTripAtBothRates)
+{
+    struct Case {
+        double rate;
+        int unit;
+        double delay;
+        double samples;
+    };
+    const std::vector<Case> cases = {
+        {96000, guiobj::kDelayMilliseconds, 1.0, 96.0},  {96000, guiobj::kDelayMetres, 1.0, 279.883381924},
+        {96000, guiobj::kDelayFeet, 1.0, 85.308455865},     {96000, guiobj::kDelaySamples, 12.7, 12.7},
+        {48000, guiobj::kDelayMilliseconds, 1.0, 48.0},  {48000, guiobj::kDelayMetres, 3.43, 480.0},
+        {96000, guiobj::kDelayMilliseconds, -1.0, -96.0}, {48000, 7, 1.0, -1.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(guiobj::DelayToSamples(c.delay, c.unit, c.rate), c.samples, 1e-5) << c.unit << " " << c.rate;
+        if (c.unit >= 0 && c.unit < guiobj::kDelayUnitCount) {
+            EXPECT_NEAR(guiobj::SamplesToDelay(c.samples, c.unit, c.rate), c.delay, 1e-6) << c.unit;
+        }
+    }
+    EXPECT_EQ(guiobj::SamplesToDelay(5.0, -1, 96000), -1.0);
+
+    const std::vector<std::pair<int, double>> codes = {
+        {47001, 48000}, {48999, 48000}, {95001, 96000}, {96999, 96000}, {191001, 192000}, {192999, 192000},
+    };
+    for (const auto& [code, rate] : codes)
+        EXPECT_EQ(guiobj::SampleRateOfCode(code), rate) << code;
+    for (int code : {47000, 49000, 0, -1, 2147483647})
+        EXPECT_FALSE(guiobj::SampleRateOfCode(code)) << code;
+    EXPECT_EQ(guiobj::DelayUnitOfName("FS"), guiobj::kDelaySamples);
+    EXPECT_FALSE(guiobj::DelayUnitOfName("fs"));
+}
+
+void LoseFocus(QWidget& widget)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&widget, &out);
+}
+
+template <typename T>
+class DelayKindTest : public ::testing::Test, public KindFixture {
+protected:
+    using U = guiobj::DispatchOf<T>;
+    using Raw = guiobj::RawOf<T>;
+    static constexpr uint16_t kId = KindParam<T>::id;
+    static constexpr int kScale = guiobj::ValueTraits<T>::kScale;
+
+    DelayKindTest()
+    {
+        // Sample counts up to 120 fit every type, the char one included.
+        Stored<U>(kId).min = U{};
+        Stored<U>(kId).max = static_cast<U>(120 * kScale);
+    }
+};
+TYPED_TEST_SUITE(DelayKindTest, ElementTypes);
+
+TYPED_TEST(DelayKindTest, ShowsSamplesInTheUnitAndPublishesSamples)
+{
+    using U = typename TestFixture::U;
+    CInit init;
+    init.vpos = guiobj::PackLogPos(guiobj::LogAlign::Begin, 0, 24);
+    auto delay = this->template Make<guiobj::CDelayObj<TypeParam, U>>(this->kId, init);
+    auto spy = this->template Make<TestValueObj<TypeParam, U>>(this->kId);
+    EXPECT_EQ(delay->SelectedUnit(), guiobj::kDelayMilliseconds);
+    EXPECT_FALSE(delay->UnitList().isHidden());
+
+    this->template Publish<U>(this->kId, {static_cast<U>(96 * this->kScale)});
+    EXPECT_EQ(delay->text(), "1.00");
+    const int heard = spy->updates;
+
+    delay->setText("0.5");
+    LoseFocus(*delay);
+    EXPECT_EQ(this->template Stored<U>(this->kId).data[0], static_cast<U>(48 * this->kScale));
+    EXPECT_EQ(spy->updates, heard + 1);
+
+    // Another unit keeps the delay's length and publishes nothing; 48 samples are 0.17 m.
+    delay->UnitList().setCurrentIndex(guiobj::kDelayMetres);
+    emit delay->UnitList().activated(guiobj::kDelayMetres);
+    EXPECT_EQ(delay->text(), "0.17");
+    EXPECT_EQ(spy->updates, heard + 1);
+    SaveGuiObjSnapshot(*delay, QStringLiteral("delay_%1").arg(this->kId));
+}
+
+class DelayOwnTest : public ::testing::Test, public KindFixture {};
+
+TEST_F(DelayOwnTest, RateStepUnitsAndFixedUnits)
+{
+    AddParameter<int>(*list, 10, 10, model::DtypePlain, 1, 48000);
+    Stored<float>(4).max = 1000.0f;
+    CInit init;
+    init.params = {{"SetIncDec", "1"}, {"Unit", "m"}};
+    auto delay = Make<guiobj::CDelayObj<float, float>>(4, init);
+    EXPECT_EQ(delay->SampleRate(), 48000.0);
+    EXPECT_EQ(delay->SelectedUnit(), guiobj::kDelayMetres);
+    EXPECT_FLOAT_EQ(delay->step, 48.0f); // 1 ms before the unit was chosen
+
+    // A float parameter takes fractional samples.
+    delay->setText("1");
+    LoseFocus(*delay);
+    EXPECT_FLOAT_EQ(Stored<float>(4).data[0], static_cast<float>(48000.0 / 343.0));
+    // The rate parameter is no delay.
+    hub.PublishValue<int>(device, model::Obj(10, 10), {96000}, 0, nullptr);
+    EXPECT_EQ(delay->text(), "1.00");
+
+    init.params = {{"Unit", "ft"}, {"HideUnit", "m"}};
+    auto fixed = Make<guiobj::CDelayObj<spec_dataobj::gain, int>>(2, init);
+    EXPECT_TRUE(fixed->UnitList().isHidden());
+    fixed->SetValue(279 * 10);
+    EXPECT_EQ(fixed->text(), "1.00 m"); // 279 samples at the rate the device reports now
+    EXPECT_EQ(Stored<int>(2).data[0], 2790);
+
+    init.params = {{"HideUnit", "parsec"}};
+    auto unknown = Make<guiobj::CDelayObj<int, int>>(1, init);
+    unknown->SetValue(48);
+    EXPECT_EQ(unknown->text(), "0.50 ms");
+    EXPECT_EQ(unknown->GetTypeName(), "DELAY");
+    const std::unique_ptr<guiobj::CBase> copy = unknown->Clone();
+    EXPECT_NE((dynamic_cast<guiobj::CDelayObj<int, int>*>(copy.get())), nullptr);
+}
+
+} // namespace
+} // namespace guitest
