@@ -1,4 +1,5 @@
 #include "app/Sonvard3.h"
+#include "app/WindowSystemCommands.h"
 
 #include "IOCP/IOCPPool.h"
 #include "app/AppStyle.h"
@@ -368,6 +369,7 @@ void Sonvard3::DeviceInit()
         deviceUi_->PlaceDevice(devid);
     });
     systemFile_ = std::make_unique<sysfile::SystemFile>(*systemLink_, *systemLink_);
+    systemCommandHost_ = std::make_unique<WindowSystemCommands>(*this);
     receiveConfig_ = new ReceiveConfigC(this);
     receiveConfig_->WhenClose = [this] { ignoreMouse(false); };
 }
@@ -381,6 +383,41 @@ sysfile::SystemLoadReport Sonvard3::LoadSystemText(const std::string& text)
     if (!report.IsComplete())
         SV_LOG(base::LogWarning, "Sonvard3::LoadSystemWithProgress: ", report.Message());
     return report;
+}
+
+void Sonvard3::ClearSystem() { systemFile_->ClearSystem(); }
+
+shell::SystemCommands Sonvard3::SystemCommands()
+{
+    return shell::SystemCommands(*systemCommandHost_, shell::SystemFileKeys{env_.identity.FileKey, shell::IsDebugMode()});
+}
+
+void Sonvard3::ExportImportSystem(bool exportSystem)
+{
+    if (!systemCommandHost_)
+        return;
+    if (exportSystem)
+        SystemCommands().ExportSystem();
+    else
+        SystemCommands().ImportSystem();
+}
+
+void Sonvard3::ClearSystemCB()
+{
+    if (!systemCommandHost_)
+        return;
+    const shell::ClearAnswer answer = systemCommandHost_->AskClearSystem();
+    if (answer == shell::ClearAnswer::Cancel)
+        return;
+    SetMouseLock(true);
+    systemCommandHost_->ClearSystem(answer);
+    SetMouseLock(false);
+}
+
+void Sonvard3::LoadSystemSlot(int slot)
+{
+    if (systemCommandHost_)
+        SystemCommands().LoadSystemSlot(slot, settings_.SystemSlotNames, settings_.autoUpdate != 0);
 }
 
 void Sonvard3::MergeDeviceLists(std::vector<device::DeviceInfo> planned, std::vector<device::DeviceInfo> real)

@@ -21,6 +21,7 @@
 #include "guiobj/DeviceControlMap.h"
 #include "shell/HandlerMap.h"
 #include "shell/MainSettings.h"
+#include "shell/SystemCommands.h"
 #include "shell/StartupLoading.h"
 #include "shell/ToolbarDescription.h"
 #include "sysfile/SystemLoadReport.h"
@@ -94,6 +95,7 @@ class QtRefreshTimer;
 class PasswordDlg2C;
 class Prompter;
 class ReceiveConfigC;
+class WindowSystemCommands;
 class VersionDlgC;
 
 struct ProgramPaths {
@@ -162,6 +164,16 @@ public:
     // "Send Config to Network": the planned devices in the rack into the real ones found.
     void SendConfigCB();
     ReceiveConfigC* MergeWindow() const { return receiveConfig_; }
+    // Takes every device out of the system and forgets the groups, without asking.
+    void ClearSystem();
+    // File > "Import System" / "Export System", System > "Clear System" and the shortcut slots.
+    void ExportImportSystem(bool exportSystem);
+    void ClearSystemCB();
+    void LoadSystemSlot(int slot);
+    const Prompter& Prompts() const { return env_.prompter; }
+    // The user mode may change while the program runs, so the commands are made per call.
+    shell::SystemCommands SystemCommands();
+    const std::string& ProgramFolder() const { return env_.paths.programDir; }
     shell::LiveRefresh& GetLiveRefresh() { return *liveRefresh_; }
     QTabWidget* DeviceTabs() const { return deviceTabs_; }
 
@@ -299,6 +311,7 @@ private:
     std::unique_ptr<shell::GroupSystem> groups_;
     std::unique_ptr<shell::DeviceSystemFileLink> systemLink_;
     std::unique_ptr<sysfile::SystemFile> systemFile_;
+    std::unique_ptr<WindowSystemCommands> systemCommandHost_;
     ReceiveConfigC* receiveConfig_ = nullptr;
     std::atomic<shell::DeviceSystem*> devicesForDiscovery_{nullptr};
     std::unique_ptr<QtRefreshTimer> liveTimer_;

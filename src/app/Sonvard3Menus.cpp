@@ -103,6 +103,10 @@ bool Sonvard3::isMenuCommandReady(MenuCommand command) const
     case MenuCommand::RemoveAll:
     case MenuCommand::ScanHierarchy:
     case MenuCommand::AddDeviceMenu:
+    case MenuCommand::ImportSystem:
+    case MenuCommand::ExportSystem:
+    case MenuCommand::ClearSystem:
+    case MenuCommand::LoadSystemSlot:
         return HasDevices();
     default:
         return false;
@@ -155,6 +159,18 @@ void Sonvard3::runMenuCommand(const shell::MenuEntry& entry)
         break;
     case MenuCommand::ScanHierarchy:
         DaisyChainTestCB();
+        break;
+    case MenuCommand::ImportSystem:
+        ExportImportSystem(false);
+        break;
+    case MenuCommand::ExportSystem:
+        ExportImportSystem(true);
+        break;
+    case MenuCommand::ClearSystem:
+        ClearSystemCB();
+        break;
+    case MenuCommand::LoadSystemSlot:
+        LoadSystemSlot(entry.argument);
         break;
     default:
         break;

@@ -80,3 +80,20 @@ TEST_F(SystemFileWindowTest, NetworkMergeWithoutRealDevicesEndsWithAnEmptyResult
 }
 
 } // namespace
+
+TEST_F(SystemFileWindowTest, ClearSystemCommandTakesEveryDeviceAndGroupOut)
+{
+    device::NewBar_Group entry;
+    entry.Type = 110;
+    entry.DevName = "NV-P12";
+    window_->Devices().AddDeviceByMenu(entry);
+    device::GroupInfo group;
+    group.Type = device::kGroupType1Ch;
+    group.TypeName = "Group1CH";
+    ASSERT_EQ(window_->Groups().GUI_AddGroup(group), 0);
+
+    window_->ClearSystemCB(); // automatic runs answer the question with No
+    EXPECT_EQ(window_->Devices().GetCount(), 0);
+    EXPECT_EQ(window_->Groups().GetCount(), 0);
+    EXPECT_FALSE(window_->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the mouse lock is released";
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// The main window's side of the system commands (export, import, clearing, shortcut slots): its
+// question and file dialogs, status text and the system it holds. Threading: GUI thread.
+
+#include "shell/SystemCommands.h"
+
+namespace app {
+
+class Sonvard3;
+
+class WindowSystemCommands final : public shell::SystemCommandHost {
+public:
+    explicit WindowSystemCommands(Sonvard3& window) : window_(window) {}
+
+    shell::ClearAnswer AskClearSystem() override;
+    std::optional<std::string> ChooseSystemFile(bool save) override;
+    void ReportError(const std::string& text) override;
+    void Inform(const std::string& text) override;
+    void SetMouseLock(bool on) override;
+    void StoreAllDevices() override;
+    std::string SaveSystemFile() override;
+    void ClearSystem(shell::ClearAnswer answer) override;
+    void LoadSystemWithProgress(const std::string& text) override;
+    void SendConfigToNetwork() override;
+
+private:
+    Sonvard3& window_;
+};
+
+} // namespace app
