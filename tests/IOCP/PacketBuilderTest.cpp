@@ -132,7 +132,8 @@ TEST_F(PacketBuilderTest, KeepAliveGoesOutAtOnceAndAfterTheRealIdleInterval)
     EXPECT_EQ(writes[0], kKeepAliveFrame);
     ASSERT_TRUE(connection.WaitForWrites(2, 3000));
     const auto waited = Clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(iocp::kKeepAliveIntervalMs));
+    // The timer counts whole milliseconds of the tick count, so it may fire up to one tick early.
+    EXPECT_GE(waited, std::chrono::milliseconds(iocp::kKeepAliveIntervalMs - 1));
     // Well below two intervals, with room for a loaded machine.
     EXPECT_LT(waited, std::chrono::milliseconds(iocp::kKeepAliveIntervalMs + 900));
     EXPECT_EQ(connection.Writes()[1], kKeepAliveFrame);
