@@ -122,6 +122,32 @@ SYS = ("readable", "writeable", "sysparam", "autosave")
 VIRT = ("readable", "writeable", "virtual")
 
 
+# The settings of one limiter (RMS at sub-ids 10c + 10 .. 19, peak at 10c + 90 .. 99), by the
+# last digit of the sub-id: name, element type and range. Thresholds are tenths of a dB (dBFS in
+# the device's own units, dBu for the level shown to the user), times milliseconds; the ratio is
+# the slope above the threshold (1 limits hard). The digits not listed have no fixed meaning.
+LIMITER_SETTINGS = {
+    0: ("Threshold", "int", -600, 0, -60),
+    1: ("On", "int", 0, 1, 1),
+    2: ("Attack", "int", 0, 1000, 10),
+    3: ("Release", "int", 0, 5000, 1000),
+    4: ("Hold", "int", 0, 5000, 1000),
+    6: ("Ratio", "float", 0.0, 1.0, 1.0),
+    9: ("Threshold dBu", "int", -400, 600, 500),
+}
+
+
+def limiter_object(add, lim, c, s):
+    kind = "Peak" if s >= 90 else "RMS"
+    setting = LIMITER_SETTINGS.get(s % 10)
+    if setting is None:
+        add(lim, 10 * c + s, flags=PRESET, name=f"Limiter {c + 1}.{s}")
+        return
+    what, dtype, low, high, default = setting
+    add(lim, 10 * c + s, dtype=dtype, flags=PRESET, name=f"{kind} Limiter {what} {c + 1}", minimum=low, maximum=high,
+        default=default)
+
+
 def family_objects(family, speakers, rwb_large):
     f = dict(FAMILIES.get(family, {}))
     lst = ObjectList()
@@ -247,7 +273,7 @@ def family_objects(family, speakers, rwb_large):
             a(26, 10 * c + 10, flags=PRESET, name=f"Output Gain {c + 1}", minimum=-800, maximum=120)
             a(26, 10 * c + 11, flags=PRESET, name=f"Output Phase {c + 1}", maximum=1)
             for s in list(range(10, 20)) + list(range(90, 100)):
-                a(lim, 10 * c + s, flags=PRESET, name=f"Limiter {c + 1}.{s}")
+                limiter_object(a, lim, c, s)
             for s in range(10, 16):
                 a(60 + c, s, flags=PRESET, name=f"Crossover {c + 1}.{s}")
             for s in range(10, 50):
