@@ -28,9 +28,11 @@
 #include "sim/Simulator.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -226,6 +228,15 @@ private:
 
 Program* gProgram = nullptr;
 
+// The program's own event loop for ms (QTest::qWait polls and sleeps, which the program never
+// does).
+void RunEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 bool CheckReady(benchmark::State& state)
 {
     if (!gProgram || !gProgram->Ready()) {
@@ -303,7 +314,7 @@ void BM_LiveRefreshCpu(benchmark::State& state)
     for (auto _ : state) {
         const double cpuStart = benchsupport::ProcessCpuSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
-        QTest::qWait(kMeasureMs);
+        RunEventLoop(kMeasureMs);
         cpu += benchsupport::ProcessCpuSeconds() - cpuStart;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     }

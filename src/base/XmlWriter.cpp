@@ -53,10 +53,11 @@ std::string NumberText(long long value)
     return std::string(buffer, result.ptr);
 }
 
-// Copies content one level deeper: the blank runs between tags that hold a line end become
-// CR LF and the run's old indent plus one TAB. Text runs (any run with a non-blank byte, which
-// cannot hold '<' since text is escaped) are copied unchanged.
-void AppendIndented(std::string& out, std::string_view content)
+// Copies content levels deeper: the blank runs between tags that hold a line end become CR LF,
+// levels TABs and the run's old indent. Text runs (any run with a non-blank byte, which cannot
+// hold '<' since text is escaped) are copied unchanged. Indenting k times one level deeper
+// gives the same bytes as indenting once k levels deeper.
+void AppendIndented(std::string& out, std::string_view content, int levels = 1)
 {
     std::size_t i = 0;
     const std::size_t n = content.size();
@@ -83,7 +84,7 @@ void AppendIndented(std::string& out, std::string_view content)
                 out += run;
             } else {
                 out += kLineEnd;
-                out += '\t';
+                out.append(std::size_t(levels), '\t');
                 out += run.substr(lastBreak + 1);
             }
         }
@@ -181,6 +182,44 @@ std::string XmlTag::Nested(std::string_view content) const
     out += name;
     out += '>';
     return out;
+}
+
+void XmlTag::AppendNested(std::string& out, int depth, const std::function<void(std::string&)>& writeContent) const
+{
+    const std::size_t start = out.size();
+    out += '<';
+    out += name;
+    out += attributes;
+    out += '>';
+    AppendXmlLineBreak(out, depth + 1);
+    const std::size_t contentStart = out.size();
+    writeContent(out);
+    if (out.size() == contentStart) {
+        out.resize(start);
+        out += Empty();
+        return;
+    }
+    AppendXmlLineBreak(out, depth);
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+void AppendXmlLineBreak(std::string& out, int depth)
+{
+    out += kLineEnd;
+    out.append(std::size_t(depth), '\t');
+}
+
+void AppendIndentedXml(std::string& out, std::string_view content, int depth)
+{
+    std::size_t first = 0;
+    while (first < content.size() && IsXmlSpace(content[first]))
+        ++first;
+    std::size_t last = content.size();
+    while (last > first && IsXmlSpace(content[last - 1]))
+        --last;
+    AppendIndented(out, content.substr(first, last - first), depth);
 }
 
 std::string XmlSettingValue(std::string_view name, std::string_view valueText)

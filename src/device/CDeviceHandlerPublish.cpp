@@ -169,8 +169,13 @@ int CDeviceHandler::ReannounceChangedKeys()
     std::vector<uint32_t> keys;
     {
         std::lock_guard lock(csChangedKeys);
+        if (changedKeys.empty())
+            return 0;
         keys.swap(changedKeys);
-        changedKeySet.clear();
+        // Erasing key by key keeps a tick O(changed keys): clear() wipes every bucket, and the
+        // set keeps the buckets of the initial load, thousands of keys.
+        for (uint32_t key : keys)
+            changedKeySet.erase(key);
     }
     if (!pDispatch)
         return 0;
