@@ -10,6 +10,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace device {
 
@@ -118,18 +120,23 @@ int CDeviceHandler::ParseSystemEntry(pugi::xml_node device, const std::string& c
                 return -1;
             }
             list->uid = uid;
-            // Publishing takes the value lock: walk a copy.
-            const model::ObjectList read(*list);
-            for (const ObjectO& object : read) {
-                if (object.Address() == kLastPreset) {
-                    const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object);
+            // Publishing takes the value lock: copies of the objects read, in list order.
+            std::vector<std::unique_ptr<ObjectO>> read;
+            {
+                const auto lock = list->LockValues();
+                for (const ObjectO& object : *list)
+                    if (object.Address() == kLastPreset
+                        || (object.IsDirty() && !object.HasAny(model::ObjectFlag::isvirtual)
+                            && object.id < kFirstControlId))
+                        read.push_back(object.Clone());
+            }
+            for (const auto& object : read) {
+                if (object->Address() == kLastPreset) {
+                    const auto* ints = dynamic_cast<const model::ObjectT<int>*>(object.get());
                     SV_LOG(base::LogDebug, className, "::ParseSystemXML: LastPreset=",
                            ints && !ints->data.empty() ? ints->data[0] : 0);
-                    SetObjectFromTyped(object);
-                } else if (object.IsDirty() && !object.HasAny(model::ObjectFlag::isvirtual) &&
-                           object.id < kFirstControlId) {
-                    SetObjectFromTyped(object);
                 }
+                SetObjectFromTyped(*object);
             }
             list->SetDirty(-1, 0);
         }
