@@ -369,10 +369,27 @@ int CreateObjectByDtype(ObjectList& list, pugi::xml_node element, int mask, bool
 
 int ParseXML(ObjectList& list, pugi::xml_node objectlist, int mask, bool create)
 {
-    ObjectList before(list);
     XmlReadBudget budget;
+    if (create) {
+        ObjectList before(list);
+        if (ReadObjectList(list, objectlist, mask, create, budget) < 0) {
+            list = std::move(before);
+            return -1;
+        }
+        return 0;
+    }
+    // Without create a reading changes the head and, in place, the objects sharing a bit with
+    // mask, nothing else: only they are kept for going back (a system file reads a few hundred
+    // devices this way).
+    const listinfo head = list;
+    std::vector<std::pair<int, std::unique_ptr<ObjectO>>> touchable;
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (Shares(list[i], mask))
+            touchable.emplace_back(i, list[i].Clone());
     if (ReadObjectList(list, objectlist, mask, create, budget) < 0) {
-        list = std::move(before);
+        static_cast<listinfo&>(list) = head;
+        for (auto& [position, object] : touchable)
+            list.Set(position, std::move(object));
         return -1;
     }
     return 0;
