@@ -233,6 +233,8 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The style's logo, centred in the area the bars leave; the panes cover it where they lie.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void DockInit();
