@@ -7,6 +7,7 @@
 // Run from a build that has made the program folder (target program_data).
 
 #include "ForkedSimulator.h"
+#include "StreamingDevices.h"
 #include "app/AppOptions.h"
 #include "app/PasswordDlg2C.h"
 #include "app/Prompter.h"
@@ -17,15 +18,9 @@
 #include "device/DeviceConstants.h"
 #include "device/NewBar_Group.h"
 #include "guiobj/GuiKinds.h"
-#include "model/CDispatchBase.h"
-#include "model/DescriptionFiles.h"
-#include "model/ObjectT.h"
 #include "shell/DeviceSystem.h"
 #include "shell/LiveRefresh.h"
 #include "shell/ManufacturerIdentity.h"
-#include "sim/DescriptionObjects.h"
-#include "sim/DeviceModel.h"
-#include "sim/Simulator.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -49,7 +44,6 @@ constexpr int kDevices = 250;
 constexpr int kChangesPerSecond = 10;
 constexpr int kStreamedObjects = 4;
 constexpr int kMeasureMs = 10000;
-const std::string kDescription = std::string(SONVARD_SOURCE_DIR) + "/data/dspobj.xml";
 
 // One device type of every model family with its product in the program folder.
 const std::pair<int, const char*> kFamilies[] = {
@@ -62,58 +56,12 @@ std::string AddressOf(int index) { return "127.0.11." + std::to_string(index + 1
 
 benchsupport::ForkedSimulator gSimulator;
 
-const model::DeviceObjectMap& DescribedTypes()
-{
-    static const model::DeviceObjectMap types = [] {
-        model::DeviceObjectMap map;
-        std::string bytes;
-        std::string error;
-        model::ReadFileBytes(kDescription, bytes);
-        model::ReadDescriptionMap(map, bytes, "", "dspobj.xml", error);
-        return map;
-    }();
-    return types;
-}
-
-// Output gains and mutes of the type: the values a device page shows and a device changes.
-std::vector<uint32_t> StreamedKeys(int type)
-{
-    std::vector<uint32_t> keys;
-    const model::DeviceObjectMap& map = DescribedTypes();
-    for (int t = 0; t < map.GetCount(); ++t) {
-        if (map[t].type != type)
-            continue;
-        for (const model::ObjectO& object : map[t])
-            if ((object.id == 26 || object.id == 22) && dynamic_cast<const model::ObjectT<int>*>(&object)
-                && int(keys.size()) < kStreamedObjects)
-                keys.push_back(object.Key());
-    }
-    return keys;
-}
-
 // The simulator process: reports its ports, streams when told, ends when the pipe closes.
 void RunSimulator(int portsOut, int commandsIn)
 {
-    sim::DescriptionObjects description;
-    std::string error;
-    description.Load(kDescription, error);
-    sim::Simulator simulator(description);
-    simulator.UseDeviceModels();
-    for (int i = 0; i < kDevices; ++i) {
-        sim::SimDevice* device = simulator.AddDevice(AddressOf(i), 0, FamilyOf(i).first, error);
-        const int port = device ? device->Port() : -1;
-        [[maybe_unused]] auto written = write(portsOut, &port, sizeof port);
-    }
-    close(portsOut);
-    simulator.Start();
-    char command = 0;
-    while (read(commandsIn, &command, 1) == 1) {
-        const int rate = command == 's' ? kChangesPerSecond : 0;
-        for (int i = 0; i < kDevices; ++i)
-            if (sim::DeviceModel* model = simulator.Model(i))
-                model->Control().SetStream(rate, StreamedKeys(FamilyOf(i).first));
-    }
-    simulator.Stop();
+    benchsupport::RunStreamingDevices(
+        {kDevices, AddressOf, [](int i) { return FamilyOf(i).first; }, kChangesPerSecond, kStreamedObjects}, portsOut,
+        commandsIn);
 }
 
 // The main window over a copy of the program folder, with its own user folder.

@@ -46,6 +46,17 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute)
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+std::string_view TrimXmlSpace(std::string_view text)
+{
+    std::size_t first = 0;
+    while (first < text.size() && IsXmlSpace(text[first]))
+        ++first;
+    std::size_t last = text.size();
+    while (last > first && IsXmlSpace(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
 std::string NumberText(long long value)
 {
     char buffer[24];
@@ -160,13 +171,8 @@ std::string XmlTag::Inline(std::string_view content) const
 
 std::string XmlTag::Nested(std::string_view content) const
 {
-    std::size_t first = 0;
-    while (first < content.size() && IsXmlSpace(content[first]))
-        ++first;
-    std::size_t last = content.size();
-    while (last > first && IsXmlSpace(content[last - 1]))
-        --last;
-    if (first == last)
+    const std::string_view trimmed = TrimXmlSpace(content);
+    if (trimmed.empty())
         return Empty();
     std::string out;
     out.reserve(content.size() + content.size() / 16 + name.size() * 2 + attributes.size() + 16);
@@ -176,7 +182,7 @@ std::string XmlTag::Nested(std::string_view content) const
     out += '>';
     out += kLineEnd;
     out += '\t';
-    AppendIndented(out, content.substr(first, last - first));
+    AppendIndented(out, trimmed);
     out += kLineEnd;
     out += "</";
     out += name;
@@ -213,13 +219,7 @@ void AppendXmlLineBreak(std::string& out, int depth)
 
 void AppendIndentedXml(std::string& out, std::string_view content, int depth)
 {
-    std::size_t first = 0;
-    while (first < content.size() && IsXmlSpace(content[first]))
-        ++first;
-    std::size_t last = content.size();
-    while (last > first && IsXmlSpace(content[last - 1]))
-        --last;
-    AppendIndented(out, content.substr(first, last - first), depth);
+    AppendIndented(out, TrimXmlSpace(content), depth);
 }
 
 std::string XmlSettingValue(std::string_view name, std::string_view valueText)
