@@ -1,11 +1,11 @@
 #include "app/SkinPalette.h"
 
 #include "app/SkinStyle.h"
+#include "widgets/RegisteredStyles.h"
 
 #include <QApplication>
 #include <QLayout>
 #include <QPixmapCache>
-#include <QStyle>
 #include <QWidget>
 
 #include <string_view>
@@ -127,18 +127,15 @@ void ApplySkinTint(shell::SkinColors& colours, shell::Rgb tint, int strength, sh
     shell::ApplySkinTint(colours, tint, strength, light, dark);
 }
 
+// Widgets follow a palette change by themselves, and installing the skin style polished them all;
+// what is left are the looks derived from earlier colours.
 void ResetSkinStyles()
 {
     if (!qApp)
         return;
     // The base style keeps pieces it drew for earlier colours in the pixmap cache.
     QPixmapCache::clear();
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (!widget->testAttribute(Qt::WA_WState_Polished))
-            continue; // polished when first shown
-        widget->style()->unpolish(widget);
-        widget->style()->polish(widget);
-    }
+    widgets::RebuildControlStyles();
 }
 
 void RefreshAllTopWindows()

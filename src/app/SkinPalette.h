@@ -25,7 +25,8 @@ void ApplySkinColors(const shell::SkinColors& colours);
 // Installs the skin's control images (through the application style), then tints the set.
 void ApplySkinTint(shell::SkinColors& colours, shell::Rgb tint, int strength, shell::Rgb light, shell::Rgb dark);
 
-// Makes the style drop what it derived from earlier colours and polish every widget again.
+// Makes the application style and the program's registered control styles drop what they
+// derived from earlier colours.
 void ResetSkinStyles();
 // Lays out and repaints every open top-level window.
 void RefreshAllTopWindows();

@@ -5,6 +5,8 @@
 #include "app/AppStyle.h"
 #include "app/SkinPalette.h"
 #include "app/StylerCtrlsImg.h"
+#include "widgets/CMeter.h"
+#include "widgets/MeterBridge.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,8 +72,11 @@ TEST(AppStyleTest, StyleReachesTheApplication)
 
 TEST(AppStyleTest, ColoursReachRealWidgets)
 {
+    // Meter looks made before the style are built again from its colours.
+    const CMeter::Style& meterLook = CMeter::StyleDefault();
+    const CMeter::Style& bridgeLook = MeterBridge::StyleOthers();
     app::AppStyle style;
-    style.LoadStyleFromText("<skin><style><paper red=\"250\" green=\"240\" blue=\"200\"/>"
+    style.LoadStyleFromText("<skin><style><face red=\"200\" green=\"201\" blue=\"202\"/><paper red=\"250\" green=\"240\" blue=\"200\"/>"
                             "<menu red=\"1\" green=\"2\" blue=\"3\"/><label red=\"0\" green=\"90\" blue=\"0\"/>"
                             "<disabled red=\"150\" green=\"20\" blue=\"20\"/></style></skin>");
     QWidget window;
@@ -91,7 +96,10 @@ TEST(AppStyleTest, ColoursReachRealWidgets)
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 90, 0));
     EXPECT_EQ(off->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(150, 20, 20));
     EXPECT_EQ(menu.palette().color(QPalette::Window), QColor(1, 2, 3));
-    EXPECT_EQ(window.palette().color(QPalette::Window), kTintedFace);
+    EXPECT_EQ(window.palette().color(QPalette::Window), QColor(200, 201, 202));
+    EXPECT_EQ(meterLook.face, QColor(200, 201, 202));
+    EXPECT_EQ(bridgeLook.face, QColor(200, 201, 202));
+    EXPECT_EQ(bridgeLook.colorA, QColor(0, 255, 0)) << "the bridge's own colours stay";
     // The field is painted with the paper colour.
     const QImage shot = field->grab().toImage();
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(250, 240, 200));
