@@ -22,6 +22,7 @@
 #include "sysfile/DeviceMerger.h"
 #include "sysfile/SystemFile.h"
 #include "comm/UdpDiscovery.h"
+#include "guiobj/ImageCache.h"
 #include "model/DescriptionFiles.h"
 #include "netscan/ConnectorTable.h"
 #include "netscan/DeviceCreation.h"
@@ -137,6 +138,8 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
     fileServices_ = std::make_unique<AppFileServices>(this, executor_, *progress_, env_.prompter, env_.paths.programDir,
                                                       env_.identity.FileKey);
     style_ = std::make_unique<AppStyle>(env_.paths.programDir);
+    // Pages and the style name their images relative to the program folder ("Grafik/...").
+    guiobj::SetImageFolder(env_.paths.programDir);
 }
 
 Sonvard3::~Sonvard3()
