@@ -364,6 +364,10 @@ void Sonvard3::DeviceInit()
         if (devices_)
             devices_->GUI_SelectDevice(devid, false);
     });
+    deviceViews_->SetTabChosenAction([this](int devid) {
+        if (devices_ && devices_->GetSelectedDevice() != devid)
+            devices_->GUI_SelectDevice(devid, true);
+    });
     liveTimer_ = std::make_unique<QtRefreshTimer>([this] { liveRefresh_->RefreshLiveDataThread(); });
     liveRefresh_ = std::make_unique<shell::LiveRefresh>(*liveTimer_, [this] {
         device::CheckMainThread(executor_, "Sonvard3::RefreshLiveDataThread");

@@ -188,7 +188,10 @@ void Sonvard3::fillOtherMenu(MenuCommand command, QMenu& menu)
         menu.addSeparator();
         menu.addAction(T("Default Layout"), this, &Sonvard3::DefaultLayoutCB);
     } else if (command == MenuCommand::DeviceSubmenu && HasDevices()) {
-        device::CDeviceHandler* handler = devices_->FindDeviceHandler(devices_->GetSelectedDevice());
+        const int selected = devices_->GetSelectedDevice();
+        device::CDeviceHandler* handler = devices_->FindDeviceHandler(selected);
+        if (!handler)
+            SV_LOG(base::LogNote, "CDeviceHandler::ShowMenue: Device not found. devid=", selected);
         if (auto* tile = handler ? dynamic_cast<deviceui::DeviceCtrl*>(handler->GetControl()) : nullptr)
             deviceui::FillDeviceMenu(menu, *tile, false);
     } else if (command == MenuCommand::AddDeviceMenu) {

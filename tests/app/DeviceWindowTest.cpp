@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QFocusEvent>
@@ -227,6 +229,31 @@ TEST_F(DeviceWindowTest, ShowDevicePaneBringsItsPaneToTheFrontAndSelects)
     window_->ShowDevicePane(first, 1);
     EXPECT_TRUE(WaitFor([&] { return inFront(devicePane); }));
     EXPECT_EQ(window_->Devices().GetSelectedDevice(), first);
+}
+
+TEST_F(DeviceWindowTest, ChoosingADeviceTabSelectsTheDevice)
+{
+    const int first = AddPlanned(110, "NV-P12");
+    const int second = AddPlanned(120, "NV-P44");
+    shell::DeviceSystem& devices = window_->Devices();
+    ASSERT_EQ(devices.GetSelectedDevice(), second);
+    QTabBar* bar = window_->DeviceTabs()->tabBar();
+    const auto click = [bar](int devid) {
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabData(i).toInt() == devid)
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    };
+    click(first);
+    EXPECT_EQ(devices.GetSelectedDevice(), first);
+    EXPECT_EQ(window_->DeviceTabs()->currentWidget(), window_->GetDeviceViews().DevicePage(first));
+
+    // The program's own tab changes (selecting, removing a device) are no choice of the user.
+    devices.GUI_SelectDevice(second, false);
+    EXPECT_EQ(devices.GetSelectedDevice(), second);
+    devices.GUI_RemoveDevice(first, 1);
+    EXPECT_EQ(devices.GetSelectedDevice(), second);
+    click(0);
+    EXPECT_EQ(devices.GetSelectedDevice(), 0) << "the placeholder selects no device";
 }
 
 TEST_F(DeviceWindowTest, TheMonitoringWindowShowsEveryMonitorPageAndADeviceChosenInItClosesIt)
