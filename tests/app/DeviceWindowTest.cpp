@@ -168,7 +168,7 @@ TEST_F(DeviceWindowTest, AFoundDeviceGoesOnlineAndItsPageTalksToTheDevice)
     auto* tree = window_->findChild<QTreeWidget*>("DeviceTree");
     EXPECT_EQ(tree->topLevelItemCount(), 2); // the interfaces and the device's tile
 
-    // The page's gain edit writes into the device.
+    // The page's gain edit writes into the device, in the device's tenths of a dB.
     guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(devid);
     ASSERT_NE(page, nullptr);
     const auto edits = page->findChildren<QLineEdit*>();
@@ -184,6 +184,7 @@ TEST_F(DeviceWindowTest, AFoundDeviceGoesOnlineAndItsPageTalksToTheDevice)
         return handler->GetObjValueI32(devid, 26, 10, written) == 0 && fakes::SimInt(*simulated, 26, 10) == written &&
                written < 0;
     }));
+    EXPECT_EQ(written, -70);
 
     // A value changed on the device shows on the page once the program reads it.
     const QString before = gain->text();
@@ -194,6 +195,7 @@ TEST_F(DeviceWindowTest, AFoundDeviceGoesOnlineAndItsPageTalksToTheDevice)
         return handler->GetObjValueI32(devid, 26, 10, shown) == 0 && shown == written - 30;
     }, 10000));
     EXPECT_TRUE(WaitFor([&] { return gain->text() != before; })) << gain->text().toStdString();
+    EXPECT_EQ(gain->text().toStdString(), "-10.0 dB");
     SaveScreenshot("found-device.png");
 
     devices.GUI_DeviceClose(2000);
