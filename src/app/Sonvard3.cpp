@@ -315,6 +315,7 @@ void Sonvard3::DockInit()
     if (LiteVersion)
         groupTabs_->hide();
     DeviceInit();
+    initMonitoringList();
     addPane("DeviceList", deviceTree_, {300, 200});
     addPane("DevManager", deviceTabs_, {600, 300});
     if (!LiteVersion) {
@@ -348,6 +349,8 @@ void Sonvard3::DeviceInit()
     modes.manufacturerId = env_.identity.ManufacturerId;
     devices_->SetModes(modes);
     devices_->SetDefaultDeviceName(settings_.DefaultDeviceName);
+    devices_->SetMergeSpecialParameters(settings_.MergeSpecialParameters);
+    devices_->SetFileServices(fileServices_.get());
     deviceUi_->SetDevices(devices_.get());
     groupViews_ = std::make_unique<GroupViews>(*groupTabs_, pages_, *this);
     groups_ = std::make_unique<shell::GroupSystem>(hub_, *devices_, *groupViews_,

@@ -144,16 +144,11 @@ public:
     int MergeDevice(device::CDeviceHandler& other) override;
 
     // Entries the model adds to a device menu.
-    struct MenuEntry {
-        bool separatorBefore = false;
-        std::string text;
-        int image = 0; // of the program's image list
-        std::function<void()> action;
-    };
+    using MenuEntry = device::ModelMenuEntry;
     // One "Export Speaker channel N to File" per output channel of the models with speakers.
-    std::vector<MenuEntry> SpeakerExportMenu();
+    std::vector<MenuEntry> SpeakerExportMenu() override;
     // The beam models' GLL configuration export.
-    std::vector<MenuEntry> XGLCExportMenu();
+    std::vector<MenuEntry> XGLCExportMenu() override;
     // Writes the array's element gains and delays as a GLL configuration text to a file the
     // user chooses: 0 written, -1 cancelled or no file services, -3 the file could not be written.
     int ExportXGLC();

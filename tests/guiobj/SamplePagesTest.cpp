@@ -137,6 +137,7 @@ std::vector<guiobj::CDropListObj*> PlainDropLists(const guiobj::CFactory& page)
 TEST_F(SamplePagesTest, SetupPageObjectsShowDeviceValuesAndSendTheUsersChanges)
 {
     guiobj::RegisterGuiKinds();
+    guiobj::SetImageFolder(SONVARD_BINARY_DIR "/data"); // the built program folder: its logo is drawn
     guiobj::DeviceControlMap pages(&hub);
     pages.SetGuiTypes({"DEVGUI"});
     ASSERT_EQ(pages.LoadXML(ReadFile(kProgramFolder + "/#GUI/nv-a102_dev.xml"), 1, 3, ""), 0);
@@ -172,6 +173,8 @@ TEST_F(SamplePagesTest, SetupPageObjectsShowDeviceValuesAndSendTheUsersChanges)
     const auto lists = PlainDropLists(page);
     ASSERT_EQ(lists.size(), 3u);
     ASSERT_EQ(delays.size(), 3u);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_NE(images[0]->GetImage(), nullptr);
 
     // Device values show, and nothing is written back.
     Recorder<int> word(hub, device, 9);
