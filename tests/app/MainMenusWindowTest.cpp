@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
-#include <QShortcut>
+#include <QTest>
 #include <QToolBar>
 
 namespace {
@@ -81,13 +81,15 @@ TEST_F(MainWindowTest, StandardKeysRunTheirMenuEntriesUnlessTheMouseIsLocked)
     QMenu* help = Opened(*window, "Help");
     EXPECT_EQ(help->findChild<QAction*>("Software Manual")->shortcut(), QKeySequence(QKeySequence::HelpContents));
 
-    auto* shortcut = window->findChild<QShortcut*>(quit.toString(QKeySequence::PortableText));
-    ASSERT_NE(shortcut, nullptr);
+    // Pressed in the window while the menus' own actions carry the same keys.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto press = [&] { QTest::keySequence(window.get(), quit); };
     window->SetMouseLock(true);
-    emit shortcut->activated();
+    press();
     EXPECT_TRUE(window->isVisible()) << "a command holds the mouse lock";
     window->SetMouseLock(false);
-    emit shortcut->activated();
+    press();
     EXPECT_FALSE(window->isVisible());
     window->EarlyClose();
 }
