@@ -506,6 +506,9 @@ void Sonvard3::loadingEnded()
 void Sonvard3::OnTimer()
 {
     mainTimer_.start(kTimerMs);
+    // The jobs on all devices do not step their progress; it moves here while they run.
+    if (progressBusy_)
+        StepRound(*progress_);
 }
 
 void Sonvard3::AboutCB() { splash_->RunAbout(); }

@@ -79,6 +79,8 @@ void Sonvard3::buildMenus()
             [this] { return GetMenuState(); }, [this](const shell::MenuEntry& entry) { runMenuCommand(entry); },
             [this](MenuCommand command) { return isMenuCommandReady(command); },
             [this](MenuCommand command, QMenu& menu) { fillOtherMenu(command, menu); }});
+        // No second command by key while a command holds the mouse lock.
+        menus_->AddShortcuts(*this, [this] { return testAttribute(Qt::WA_TransparentForMouseEvents); });
     }
     menus_->SetMenuBar(*menuBar());
 }
