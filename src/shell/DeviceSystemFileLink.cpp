@@ -2,6 +2,7 @@
 
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
+#include "device/CDeviceHandler.h"
 
 #include <pugixml.hpp>
 
@@ -21,11 +22,23 @@ int DeviceSystemFileLink::GUI_AddDevice(device::DeviceInfo& info, bool isVirtual
     return devices.GUI_AddDevice(info, isVirtual);
 }
 
+// Planned devices are deleted; real devices stay on the network, out of the system and its
+// groups, so that they can be merged into or rebuilt from afterwards.
 void DeviceSystemFileLink::RemoveAllDevices()
 {
     groups.DeleteAllGroups();
     devices.SetNotificationEnabled(false);
-    devices.GUI_DeviceClose();
+    for (int devid : devices.GetDeviceIds()) {
+        device::CDeviceHandler* handler = devices.FindDeviceHandler(devid);
+        if (!handler)
+            continue;
+        const bool physical = handler->IsPhysical();
+        if (physical && !handler->IsPlacedInRack())
+            continue;
+        devices.RemoveDeviceFromSystem(devid, 1, false, 0);
+        if (physical && unplace)
+            unplace(devid);
+    }
     devices.SetNotificationEnabled(true);
 }
 
