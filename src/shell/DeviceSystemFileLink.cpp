@@ -2,7 +2,9 @@
 
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
+#include "base/Log.h"
 #include "device/CDeviceHandler.h"
+#include "device/GroupTableEntry.h"
 
 #include <pugixml.hpp>
 
@@ -66,6 +68,19 @@ int DeviceSystemFileLink::Group_AddDevice(int devid, const device::_GroupInfoGui
 }
 
 int DeviceSystemFileLink::ParseXML(pugi::xml_node) { return 0; }
+
+void DeviceSystemFileLink::AddGroupCtrlFromDevice(const device::GroupTableEntry& entry)
+{
+    if (groups.FindGroupIndexByDUID(entry.duid) >= 0)
+        return;
+    device::GroupInfo info;
+    info.Type = device::kGroupTypeFromDevice;
+    info.TypeName = device::kGroupTypeTextFromDevice;
+    info.UserName = entry.name;
+    info.duid = entry.duid;
+    if (const int result = groups.GUI_AddGroup(info); result != 0)
+        SV_LOG(base::LogWarning, "Sonvard3::AddGroupCtrlFromDevice: group '", entry.name, "' not added: ", result);
+}
 
 void DeviceSystemFileLink::PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>&)
 {

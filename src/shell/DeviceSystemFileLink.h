@@ -38,7 +38,9 @@ public:
     std::string GetXML() override { return "<GUI-Objects></GUI-Objects>"; }
     int ParseXML(pugi::xml_node guiObjects) override;
     void PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>&) override;
-    void AddGroupCtrlFromDevice(const device::GroupTableEntry&) override {}
+    // Without a designer the tile is only the group itself: it is added to the group map, so
+    // that the devices' channels can join it.
+    void AddGroupCtrlFromDevice(const device::GroupTableEntry& entry) override;
 
 private:
     DeviceSystem& devices;

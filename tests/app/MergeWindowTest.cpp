@@ -3,23 +3,14 @@
 // groups and rack places following, failures named in the result; the program closing while a
 // merge runs; "Receive Config from Network" keeping the real devices.
 
-#include "MainWindowFixture.h"
+#include "ModalAnswers.h"
+#include "SimWindowFixture.h"
 #include "app/ReceiveConfigC.h"
-#include "comm/ComClass.h"
-#include "device/CDeviceHandler.h"
-#include "device/DeviceConstants.h"
 #include "device/NewBar_Group.h"
-#include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
-#include "sim/DescriptionObjects.h"
-#include "sim/Simulator.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -36,64 +27,18 @@ struct RealDevice {
 // Four simulated devices of three families; the last has no serial number.
 constexpr RealDevice kReal[] = {{110, "NV-P12", 501}, {120, "NV-P44", 502}, {116, "RWB200", 503}, {110, "NV-P12", -1}};
 
-// Clicks button in the next message box that opens (modal boxes run their own event loop).
-void AnswerNextBox(QMessageBox::StandardButton button)
-{
-    QTimer::singleShot(0, [button] {
-        (void)QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
-                              5000);
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            box->button(button)->click();
-    });
-}
-
-class MergeWindowTest : public MainWindowTest {
+class MergeWindowTest : public SimWindowTest {
 protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(description_.Load(SONVARD_SOURCE_DIR "/data/dspobj.xml", error)) << error;
-        simulator_ = std::make_unique<sim::Simulator>(description_);
-        simulator_->UseDeviceModels();
+        std::vector<std::pair<std::string, int>> devices;
         for (int i = 0; i < int(std::size(kReal)); ++i)
-            ASSERT_NE(simulator_->AddDevice(Address(i), 0, kReal[i].type, error), nullptr) << error;
-        simulator_->Start();
-        window_ = open();
+            devices.push_back({"127.0.34." + std::to_string(i + 1), kReal[i].type});
+        OpenWithDevices(devices);
     }
 
-    void TearDown() override
-    {
-        if (window_) {
-            window_->Devices().GUI_DeviceClose(2000);
-            window_->EarlyClose();
-            window_.reset();
-        }
-        if (simulator_)
-            simulator_->Stop();
-    }
-
-    static std::string Address(int index) { return "127.0.34." + std::to_string(index + 1); }
-
-    // Simulated device index found on the network, connected and loaded.
-    int AddFound(int index)
-    {
-        sim::SimDevice& simulated = simulator_->Device(index);
-        comm::ComClass probe(window_->GetHandlerHost().GetIOCPPool(), window_->GetGuiExecutor());
-        EXPECT_EQ(probe.Connect(0, simulated.Address(), simulated.Port()), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return probe.GetState() == comm::ComConnected; }, 5000));
-        device::DeviceInfo info;
-        info.Con.Ethernet({127, 0, 34, index + 1});
-        info.DevName = kReal[index].product;
-        info.Serial = kReal[index].serial;
-        info.Kennung = 1;
-        shell::DeviceSystem& devices = window_->Devices();
-        devices.AddPhysicalDevice(info, &probe);
-        const int devid = devices.GetDeviceIds().back();
-        device::CDeviceHandler* handler = devices.FindDeviceHandler(devid);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (handler->GetStatus() & device::StatusOnline) != 0; }, 10000));
-        return devid;
-    }
+    int AddFound(int index) { return SimWindowTest::AddFound(index, kReal[index].product, kReal[index].serial); }
 
     int AddPlanned(int type, const char* product, const std::string& name)
     {
@@ -132,9 +77,6 @@ protected:
         return false;
     }
 
-    sim::DescriptionObjects description_;
-    std::unique_ptr<sim::Simulator> simulator_;
-    std::unique_ptr<app::Sonvard3> window_;
 };
 
 TEST_F(MergeWindowTest, PlannedSystemMergesIntoRealDevicesBySerialAddressAndName)
@@ -241,15 +183,19 @@ TEST_F(MergeWindowTest, ReceiveConfigKeepsTheRealDevicesAndDropsThePlannedOnes)
     const int planned = AddPlanned(110, "NV-P12", "stage left");
 
     // Without a real device: the hint, nothing cleared.
-    AnswerNextBox(QMessageBox::Ok);
+    ModalAnswers hint;
+    hint.Box(QMessageBox::Ok);
     window_->ReceiveConfigFromNetwork();
+    EXPECT_TRUE(hint.AllAnswered());
     EXPECT_EQ(window_->statusBar()->currentMessage(), "Please Scan Network first");
     ASSERT_NE(window_->Devices().FindDeviceHandler(planned), nullptr);
 
     const int real = AddFound(1);
     for (auto [button, cleared] : {std::pair{QMessageBox::Cancel, false}, {QMessageBox::Ok, true}}) {
-        AnswerNextBox(button);
+        ModalAnswers question;
+        question.Box(button);
         window_->ReceiveConfigFromNetwork();
+        EXPECT_TRUE(question.AllAnswered());
         EXPECT_EQ(window_->Devices().FindDeviceHandler(planned) == nullptr, cleared);
         EXPECT_NE(window_->Devices().FindDeviceHandler(real), nullptr) << "real devices stay on the network";
     }
