@@ -7,6 +7,7 @@
 
 #include "ForkedSimulator.h"
 #include "HandlerFleet.h"
+#include "StreamingDevices.h"
 #include "ModelSimSupport.h"
 #include "device/DeviceConstants.h"
 #include "model/DescriptionFiles.h"
@@ -72,28 +73,14 @@ constexpr int kChangesPerSecond = 10;
 constexpr int kLiveTickMs = 100;
 constexpr int kIoThreads = 4;
 constexpr int kStreamedObjects = 4;
-const std::string kDescription = std::string(SONVARD_SOURCE_DIR) + "/data/dspobj.xml";
 
 benchsupport::ForkedSimulator gSimulator;
-
-const model::DeviceObjectMap& DescribedTypes()
-{
-    static const model::DeviceObjectMap types = [] {
-        model::DeviceObjectMap map;
-        std::string bytes;
-        std::string error;
-        model::ReadFileBytes(kDescription, bytes);
-        model::ReadDescriptionMap(map, bytes, "", "dspobj.xml", error);
-        return map;
-    }();
-    return types;
-}
 
 // The described types that have a model handler, each family among them.
 std::vector<const model::ObjectList*> HandledTypes()
 {
     std::vector<const model::ObjectList*> types;
-    const model::DeviceObjectMap& map = DescribedTypes();
+    const model::DeviceObjectMap& map = benchsupport::DescribedTypes();
     for (int t = 0; t < map.GetCount(); ++t)
         if (models::HasModelHandler(map[t].type))
             types.push_back(&map[t]);
@@ -108,40 +95,12 @@ const model::ObjectList& TypeOf(int index)
 
 std::string AddressOf(int index) { return "127.0.10." + std::to_string(index + 1); }
 
-// Output gains and mutes of the type: the values a device page shows and a device changes.
-std::vector<uint32_t> StreamedKeys(const model::ObjectList& type)
-{
-    std::vector<uint32_t> keys;
-    for (const model::ObjectO& object : type)
-        if ((object.id == 26 || object.id == 22) && dynamic_cast<const model::ObjectT<int>*>(&object)
-            && int(keys.size()) < kStreamedObjects)
-            keys.push_back(object.Key());
-    return keys;
-}
-
 // The simulator process: reports its ports, streams when told, ends when the pipe closes.
 void RunSimulator(int portsOut, int commandsIn)
 {
-    sim::DescriptionObjects description;
-    std::string error;
-    description.Load(kDescription, error);
-    sim::Simulator simulator(description);
-    simulator.UseDeviceModels();
-    for (int i = 0; i < kDevices; ++i) {
-        sim::SimDevice* device = simulator.AddDevice(AddressOf(i), 0, TypeOf(i).type, error);
-        const int port = device ? device->Port() : -1;
-        [[maybe_unused]] auto written = write(portsOut, &port, sizeof port);
-    }
-    close(portsOut);
-    simulator.Start();
-    char command = 0;
-    while (read(commandsIn, &command, 1) == 1) {
-        const int rate = command == 's' ? kChangesPerSecond : 0;
-        for (int i = 0; i < kDevices; ++i)
-            if (sim::DeviceModel* model = simulator.Model(i))
-                model->Control().SetStream(rate, StreamedKeys(TypeOf(i)));
-    }
-    simulator.Stop();
+    benchsupport::RunStreamingDevices({kDevices, AddressOf, [](int i) { return TypeOf(i).type; }, kChangesPerSecond,
+                                       kStreamedObjects},
+                                      portsOut, commandsIn);
 }
 
 struct Program : benchsupport::HandlerFleet {

@@ -1,5 +1,5 @@
-// Build tool: draws the program folder's pictures (logos, splash, default product pictures)
-// into the given folder as PNG files. Simple shapes only, so no font or display is needed.
+// Build tool: draws the program folder's pictures (logos, splash, default product pictures,
+// the image sliders' groove and knob) into the given folder as PNG files. Simple shapes only, so no font or display is needed.
 // Usage: sv_draw_images <folder>
 
 #include <QColor>
@@ -64,6 +64,42 @@ void devicePicture(QPainter& painter, QSize)
     painter.drawEllipse(QPointF(140, 40), 4, 4);
 }
 
+// The image sliders take the groove's size, so it is drawn at the size the device pages give
+// their faders; the second groove and knob are the hot (hovered) looks.
+constexpr QSize kSliderGroove{200, 22};
+constexpr QSize kSliderKnob{12, 20};
+
+void sliderGroove(QPainter& painter, QSize size, const QColor& face)
+{
+    painter.fillRect(QRect(QPoint(0, 0), size), face);
+    const int middle = size.height() / 2;
+    painter.fillRect(QRect(4, middle - 2, size.width() - 8, 4), QColor(64, 70, 80));
+    painter.setPen(QColor(128, 136, 148));
+    for (int i = 0; i <= 10; ++i) {
+        const int x = 6 + i * (size.width() - 12) / 10;
+        painter.drawLine(x, size.height() - 4, x, size.height() - (i % 5 == 0 ? 1 : 2));
+    }
+}
+
+void sliderKnob(QPainter& painter, QSize size, const QColor& face)
+{
+    painter.setPen(QColor(64, 70, 80));
+    painter.setBrush(face);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 2, 2);
+    painter.setPen(QColor(20, 24, 30));
+    painter.drawLine(size.width() / 2, 4, size.width() / 2, size.height() - 5);
+}
+
+bool drawSliderImages(const QString& folder)
+{
+    const auto groove = [](QColor face) { return [face](QPainter& p, QSize s) { sliderGroove(p, s, face); }; };
+    const auto knob = [](QColor face) { return [face](QPainter& p, QSize s) { sliderKnob(p, s, face); }; };
+    return drawTo(folder + "Slider_back.png", kSliderGroove, groove(QColor(212, 216, 222)))
+        && drawTo(folder + "Slider_back2.png", kSliderGroove, groove(QColor(226, 230, 236)))
+        && drawTo(folder + "Slider_button.png", kSliderKnob, knob(QColor(232, 235, 240)))
+        && drawTo(folder + "Slider_button2.png", kSliderKnob, knob(QColor(170, 200, 232)));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,7 +111,8 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]) + "/";
     const bool ok = drawTo(folder + "logo_16x16.png", {16, 16}, logo) && drawTo(folder + "logo_32x32.png", {32, 32}, logo)
         && drawTo(folder + "about.png", {480, 300}, splash) && drawTo(folder + "deficon.png", {32, 32}, productIcon)
-        && drawTo(folder + "defdevice.png", {160, 80}, devicePicture);
+        && drawTo(folder + "defdevice.png", {160, 80}, devicePicture)
+        && drawTo(folder + "defimage.png", {160, 80}, devicePicture) && drawSliderImages(folder);
     if (!ok)
         std::fprintf(stderr, "cannot write the pictures into %s\n", argv[1]);
     return ok ? 0 : 1;

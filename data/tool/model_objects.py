@@ -96,7 +96,7 @@ class ObjectList:
             lines.append(f'\t\t\t\t\t<multiple count="{count}"><def/></multiple>')
             lines.append("\t\t\t\t</initial>")
         else:
-            tag = "float" if dtype == "float" else "int"
+            tag = "float" if dtype in ("float", "gain") else "int"
             if minimum is not None:
                 lines.append(f"\t\t\t\t<min><{tag}>{minimum}</{tag}></min>")
             if maximum is not None:
@@ -120,6 +120,37 @@ RO = ("readable",)
 PRESET = ("readable", "writeable", "preset")
 SYS = ("readable", "writeable", "sysparam", "autosave")
 VIRT = ("readable", "writeable", "virtual")
+
+
+def gain(name):
+    """A channel or bus gain: -80 to +12 dB, kept by the device in tenths of a dB."""
+    return dict(name=name, dtype="gain", minimum=-80.0, maximum=12.0, default=0.0)
+
+
+# The settings of one limiter (RMS at sub-ids 10c + 10 .. 19, peak at 10c + 90 .. 99), by the
+# last digit of the sub-id: name, element type and range. Thresholds are tenths of a dB (dBFS in
+# the device's own units, dBu for the level shown to the user), times milliseconds; the ratio is
+# the slope above the threshold (1 limits hard). The digits not listed have no fixed meaning.
+LIMITER_SETTINGS = {
+    0: ("Threshold", "int", -600, 0, -60),
+    1: ("On", "int", 0, 1, 1),
+    2: ("Attack", "int", 0, 1000, 10),
+    3: ("Release", "int", 0, 5000, 1000),
+    4: ("Hold", "int", 0, 5000, 1000),
+    6: ("Ratio", "float", 0.0, 1.0, 1.0),
+    9: ("Threshold dBu", "int", -400, 600, 500),
+}
+
+
+def limiter_object(add, lim, c, s):
+    kind = "Peak" if s >= 90 else "RMS"
+    setting = LIMITER_SETTINGS.get(s % 10)
+    if setting is None:
+        add(lim, 10 * c + s, flags=PRESET, name=f"Limiter {c + 1}.{s}")
+        return
+    what, dtype, low, high, default = setting
+    add(lim, 10 * c + s, dtype=dtype, flags=PRESET, name=f"{kind} Limiter {what} {c + 1}", minimum=low, maximum=high,
+        default=default)
 
 
 def family_objects(family, speakers, rwb_large):
@@ -212,18 +243,18 @@ def family_objects(family, speakers, rwb_large):
         mutes = [10 + c for c in range(ins)] + [40 + c for c in range(outs)]
         for c in range(ins):
             a(20, 10 + 4 * c, flags=PRESET, name=f"Mic Gain {c + 1}", maximum=60)
-            a(28, 10 + c, flags=PRESET, dtype="int", name=f"Input Gain {c + 1}", minimum=-800, maximum=120)
+            a(28, 10 + c, flags=PRESET, **gain(f"Input Gain {c + 1}"))
             a(35, 10 + c, flags=PRESET, name=f"Input Mode {c + 1}", maximum=3)
             a(24, 10 + c, flags=PRESET, name=f"Input Delay {c + 1}", maximum=100000)
             for p in range(9):
                 a(29, p + 10 * c, flags=PRESET, name=f"Input Compressor {c + 1}.{p}")
         for c in range(buses):
-            a(27, 10 + c, flags=PRESET, name=f"Bus Gain {c + 1}", minimum=-800, maximum=120)
+            a(27, 10 + c, flags=PRESET, **gain(f"Bus Gain {c + 1}"))
             for s in range(10, 50):
                 a(75 + c, s, flags=PRESET, name=f"Bus EQ {c + 1}.{s}")
         for c in range(outs):
             a(24, 100 + c, flags=PRESET, name=f"Output Delay {c + 1}", maximum=100000)
-            a(26, 10 + c, flags=PRESET, name=f"Output Gain {c + 1}", minimum=-800, maximum=120)
+            a(26, 10 + c, flags=PRESET, **gain(f"Output Gain {c + 1}"))
             for p in range(9):
                 a(37, p + 10 * c, flags=PRESET, name=f"Output Compressor {c + 1}.{p}")
             for s in range(10, 26):
@@ -244,10 +275,10 @@ def family_objects(family, speakers, rwb_large):
         for c in range(outs):
             a(24, 14 + c, flags=PRESET, name=f"Output Delay {c + 1}", maximum=100000)
             a(24, 30 + c, flags=PRESET, name=f"Output Delay Offset {c + 1}", maximum=100000)
-            a(26, 10 * c + 10, flags=PRESET, name=f"Output Gain {c + 1}", minimum=-800, maximum=120)
+            a(26, 10 * c + 10, flags=PRESET, **gain(f"Output Gain {c + 1}"))
             a(26, 10 * c + 11, flags=PRESET, name=f"Output Phase {c + 1}", maximum=1)
             for s in list(range(10, 20)) + list(range(90, 100)):
-                a(lim, 10 * c + s, flags=PRESET, name=f"Limiter {c + 1}.{s}")
+                limiter_object(a, lim, c, s)
             for s in range(10, 16):
                 a(60 + c, s, flags=PRESET, name=f"Crossover {c + 1}.{s}")
             for s in range(10, 50):
@@ -270,7 +301,7 @@ def family_objects(family, speakers, rwb_large):
         for j in range(1, 6):
             for base in (0, 10, 20, 30):
                 a(100 + c, base + j, flags=SYS, mark=32, name=f"Group Slot {c + 1}.{base + j}")
-        a(100 + c, 10, flags=PRESET, name=f"Input Gain {c + 1}", minimum=-800, maximum=120)
+        a(100 + c, 10, flags=PRESET, **gain(f"Input Gain {c + 1}"))
         a(100 + c, 20, flags=PRESET, name=f"Input Mute {c + 1}", maximum=1)
         a(100 + c, 30, flags=PRESET, name=f"Input Delay {c + 1}", maximum=100000)
     # Program-side objects of the pages and the handler.

@@ -1,8 +1,8 @@
 #pragma once
 
 // The program's style at run time: the style file's text, kept, and applied to the running
-// program (colour set as the application palette, the style colour table, the button look, the
-// logo, the slider images in the image cache).
+// program (the skin tinted from the base colour with the file's colour set over it, the style
+// colour table, the button look, the logo, the slider images in the image cache).
 // GUI thread only.
 
 #include "shell/StyleFile.h"
@@ -11,7 +11,6 @@
 #include <QPalette>
 
 #include <array>
-#include <map>
 #include <string>
 
 namespace app {
@@ -22,11 +21,13 @@ public:
 
     // Keeps the text, then LoadStyle.
     void LoadStyleFromText(std::string text);
-    // Applies the kept text: the fixed base colour set, the file's colours on top, the rest of
-    // the style, the slider images, and every window repainted.
+    // Applies the kept text: the skin tinted from the base colour, the file's colours on top,
+    // the rest of the style, the slider images, and every window refreshed.
     void LoadStyle();
 
     const shell::StyleSettings& Settings() const { return settings_; }
+    // The program's colour set as last applied, and the application palette it gave.
+    const shell::SkinColors& Colours() const { return settings_.colours; }
     const QPalette& Palette() const { return palette_; }
     // The logo the main window paints centred in its empty area; null when none.
     const QImage& Logo() const { return logo_; }
@@ -36,6 +37,7 @@ public:
 
 private:
     QImage LoadImage(const std::string& name) const;
+    void loadImages();
 
     std::string programDir_;
     std::string text_;
@@ -44,8 +46,5 @@ private:
     QImage logo_;
     std::array<QImage, 4> buttonImages_;
 };
-
-// The palette of a style's colour set over the fixed base colour.
-QPalette StylePalette(const std::map<std::string, shell::Rgb>& colours);
 
 } // namespace app

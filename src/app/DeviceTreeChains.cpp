@@ -52,13 +52,19 @@ void CollectSubtree(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& out)
 
 } // namespace
 
-QTreeWidgetItem* DeviceTreeChains::FindDeviceNode(int devid) const
+std::vector<QTreeWidgetItem*> DeviceTreeChains::Nodes() const
 {
     std::vector<QTreeWidgetItem*> all;
     for (int i = 0; i < tree_.topLevelItemCount(); ++i) {
         all.push_back(tree_.topLevelItem(i));
         CollectSubtree(tree_.topLevelItem(i), all);
     }
+    return all;
+}
+
+QTreeWidgetItem* DeviceTreeChains::FindDeviceNode(int devid) const
+{
+    const std::vector<QTreeWidgetItem*> all = Nodes();
     const auto found = std::find_if(all.begin(), all.end(), [devid](QTreeWidgetItem* item) {
         return IsDeviceNode(item) && item->data(0, kDeviceKeyRole).toInt() == devid;
     });
@@ -91,6 +97,14 @@ void DeviceTreeChains::moveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParen
         AttachTiles(tree_, subtree[i], tiles[i]);
     if (newParent)
         newParent->setExpanded(true);
+}
+
+void DeviceTreeChains::RemoveNode(QTreeWidgetItem* node)
+{
+    while (node->childCount() > 0)
+        moveNode(node->child(0), nullptr);
+    DetachTiles(tree_, node);
+    delete node;
 }
 
 void DeviceTreeChains::flatten()

@@ -24,6 +24,10 @@ public:
 
     // The node of a device key anywhere in the tree, or null.
     QTreeWidgetItem* FindDeviceNode(int devid) const;
+    // Every node of the tree, each before its children: a node's position here is its row.
+    std::vector<QTreeWidgetItem*> Nodes() const;
+    // Deletes a node; its followers move to the top level first, so that no tile goes with it.
+    void RemoveNode(QTreeWidgetItem* node);
     // Every device node to the top level, then each follower to the end of its head's children.
     // A move whose head or follower has no node is skipped.
     void ApplyChains(const std::vector<shell::ChainMove>& moves);

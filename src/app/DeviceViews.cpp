@@ -1,5 +1,6 @@
 #include "app/DeviceViews.h"
 
+#include "app/DeviceTreeChains.h"
 #include "app/ProductPages.h"
 #include "app/Sonvard2Img.h"
 #include "base/Log.h"
@@ -15,13 +16,14 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
 
 constexpr int kDefaultIcon = 5;
 constexpr int kNodeHeight = 20;
-constexpr int kDevidRole = Qt::UserRole + 1;
 
 // The placeholder page that the tab bar shows while no device is there.
 QWidget* DummyTab()
@@ -167,7 +169,7 @@ void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
     }
     auto* item = new QTreeWidgetItem(&parts_.tree);
     item->setIcon(0, QIcon(QPixmap::fromImage(icon)));
-    item->setData(0, kDevidRole, devid);
+    item->setData(0, kDeviceKeyRole, devid);
     item->setSizeHint(0, QSize(tile->minimumWidth(), kNodeHeight));
     // The tile sits in a holder that the tree owns; the handler owns the tile.
     auto* holder = new QWidget;
@@ -189,38 +191,33 @@ void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
     };
 }
 
+// A row is a node's position in the whole tree, so that a chained follower has one too.
 int DeviceViews::FindTreeRow(int devid) const
 {
-    for (int row = 0; row < parts_.tree.topLevelItemCount(); ++row) {
-        const QVariant key = parts_.tree.topLevelItem(row)->data(0, kDevidRole);
-        if (key.isValid() && key.toInt() == devid)
-            return row;
-    }
-    return -1;
+    DeviceTreeChains chains(parts_.tree);
+    const std::vector<QTreeWidgetItem*> nodes = chains.Nodes();
+    const auto found = std::find(nodes.begin(), nodes.end(), chains.FindDeviceNode(devid));
+    return found == nodes.end() ? -1 : static_cast<int>(found - nodes.begin());
 }
 
-bool DeviceViews::IsValidTreeRow(int row) const { return row >= 0 && row < parts_.tree.topLevelItemCount(); }
+QTreeWidgetItem* DeviceViews::nodeAt(int row) const
+{
+    const std::vector<QTreeWidgetItem*> nodes = DeviceTreeChains(parts_.tree).Nodes();
+    return row >= 0 && row < static_cast<int>(nodes.size()) ? nodes[size_t(row)] : nullptr;
+}
+
+bool DeviceViews::IsValidTreeRow(int row) const { return nodeAt(row) != nullptr; }
 
 void DeviceViews::SetTreeRowHighlight(int row, bool on)
 {
-    if (!IsValidTreeRow(row))
-        return;
-    QTreeWidgetItem* item = parts_.tree.topLevelItem(row);
-    item->setBackground(0, on ? QBrush(Qt::yellow) : QBrush());
-}
-
-void DeviceViews::removeNode(QTreeWidgetItem* item)
-{
-    if (QWidget* holder = parts_.tree.itemWidget(item, 0))
-        for (auto* tile : holder->findChildren<deviceui::DeviceCtrl*>(Qt::FindDirectChildrenOnly))
-            tile->setParent(nullptr);
-    delete item;
+    if (QTreeWidgetItem* item = nodeAt(row))
+        item->setBackground(0, on ? QBrush(Qt::yellow) : QBrush());
 }
 
 void DeviceViews::RemoveTreeRow(int row)
 {
-    if (IsValidTreeRow(row))
-        removeNode(parts_.tree.topLevelItem(row));
+    if (QTreeWidgetItem* item = nodeAt(row))
+        DeviceTreeChains(parts_.tree).RemoveNode(item);
 }
 
 void DeviceViews::RefreshDeviceTree() { parts_.tree.viewport()->update(); }

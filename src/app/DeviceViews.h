@@ -88,7 +88,7 @@ public:
 private:
     guiobj::CFactory& fillPage(std::map<int, std::unique_ptr<guiobj::CFactory>>& pages, const device::DeviceInfo& info,
                                int kind, const char* logText);
-    void removeNode(QTreeWidgetItem* item);
+    QTreeWidgetItem* nodeAt(int row) const;
 
     Parts parts_;
     KeyedTabs tabs_;

@@ -23,6 +23,7 @@
 #include "sysfile/DeviceMerger.h"
 #include "sysfile/SystemFile.h"
 #include "comm/UdpDiscovery.h"
+#include "guiobj/ImageCache.h"
 #include "model/DescriptionFiles.h"
 #include "netscan/ConnectorTable.h"
 #include "netscan/DeviceCreation.h"
@@ -139,6 +140,8 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
                                                       env_.identity.FileKey);
     style_ = std::make_unique<AppStyle>(env_.paths.programDir);
     mouseLock_ = std::make_unique<MouseLock>(*this);
+    // Pages and the style name their images relative to the program folder ("Grafik/...").
+    guiobj::SetImageFolder(env_.paths.programDir);
 }
 
 Sonvard3::~Sonvard3()
@@ -315,6 +318,7 @@ void Sonvard3::DockInit()
     if (LiteVersion)
         groupTabs_->hide();
     DeviceInit();
+    initMonitoringList();
     addPane("DeviceList", deviceTree_, {300, 200});
     addPane("DevManager", deviceTabs_, {600, 300});
     if (!LiteVersion) {
@@ -348,6 +352,8 @@ void Sonvard3::DeviceInit()
     modes.manufacturerId = env_.identity.ManufacturerId;
     devices_->SetModes(modes);
     devices_->SetDefaultDeviceName(settings_.DefaultDeviceName);
+    devices_->SetMergeSpecialParameters(settings_.MergeSpecialParameters);
+    devices_->SetFileServices(fileServices_.get());
     deviceUi_->SetDevices(devices_.get());
     groupViews_ = std::make_unique<GroupViews>(*groupTabs_, pages_, *this);
     groups_ = std::make_unique<shell::GroupSystem>(hub_, *devices_, *groupViews_,

@@ -27,6 +27,7 @@
 #include "sysfile/SystemLoadReport.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -38,6 +39,7 @@
 #include <string>
 #include <vector>
 
+class QDialog;
 class QDockWidget;
 class QMenu;
 class QToolBar;
@@ -229,6 +231,18 @@ public:
     // False while remove-all runs: the timed GUI updates are skipped meanwhile.
     bool GuiUpdatesEnabled() const { return guiUpdatesEnabled_; }
 
+    // Device panes, monitoring window and stores on all devices (Sonvard3Views.cpp) -------------
+    // Brings the device pane (kind 1) or the group pane (kind 2) to the front and selects id;
+    // any other kind does nothing.
+    void ShowDevicePane(int id, int kind);
+    // The "Monitoring..." window with the monitor pages of all devices; runs modally.
+    void ShowMeterBridge();
+    // A device chosen in the monitoring window: it becomes the selected device and the window
+    // closes. Any thread.
+    void SelectFromMeterBridge(int devid);
+    // Every device stores its parameters on the device; the status bar tells once all are done.
+    void StoreAllDevices();
+
     // Network view and scans (Sonvard3Network.cpp) ----------------------------------------------
     // The network view exists from Init on; it scans while its window is closed.
     tools::UDPDeviceListC* NetworkView() const { return networkView_.get(); }
@@ -247,10 +261,14 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The style's logo, centred in the area the bars leave; the panes cover it where they lie.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void DockInit();
     void DeviceInit();
+    // The monitoring column list's geometry, and rows mode.
+    void initMonitoringList();
     void closeDevices();
     // Ends a running merge within a bound (the program closes).
     void cancelMerge();
@@ -306,6 +324,11 @@ private:
     QTreeWidget* deviceTree_ = nullptr;
     QTabWidget* deviceTabs_ = nullptr;
     QTabWidget* groupTabs_ = nullptr;
+    QPointer<QDialog> meterBridge_;
+    // Geometry of the monitoring column list: cells per row, cell width and height.
+    int TileColumns = 6;
+    int TileWidth = 160;
+    int TileHeight = 160;
     std::vector<QDockWidget*> panes_;
     VersionDlgC* splash_ = nullptr;
     DeEncrypter* crypter_ = nullptr;

@@ -66,7 +66,8 @@ void Sonvard3::SetStatusText(const QString& text, int durationMs, int colour)
 void Sonvard3::InitValueReceiver()
 {
     valueReceiver_ = std::make_unique<shell::MainValueReceiver>(
-        hub_, shell::MainValueActions{{}, [](int devid, bool firstBank, int filter) {
+        hub_, shell::MainValueActions{[this](int devid) { SelectFromMeterBridge(devid); },
+                                      [](int devid, bool firstBank, int filter) {
                                           SV_LOG(base::LogNote, "Sonvard3::LoadFirFilter: not available here, devid=",
                                                  devid, " bank=", firstBank ? 1 : 2, " filter=", filter);
                                       }});
@@ -284,6 +285,10 @@ std::function<void()> Sonvard3::toolbarAction(int command)
             if (HasDevices())
                 devices_->SetMuteAll(0);
         };
+    case shell::TB_METER:
+        return [this] { ShowMeterBridge(); };
+    case shell::TB_STOREDEVICE:
+        return [this] { StoreAllDevices(); };
     default:
         return systemToolbarAction(command);
     }

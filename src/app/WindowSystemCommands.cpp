@@ -84,9 +84,7 @@ void WindowSystemCommands::Inform(const std::string& text) { window_.Prompts().I
 
 void WindowSystemCommands::SetMouseLock(bool on) { window_.SetMouseLock(on); }
 
-// Devices store their rack-designer values; there is no designer in the program yet, so there is
-// nothing to store.
-void WindowSystemCommands::StoreAllDevices() {}
+void WindowSystemCommands::StoreAllDevices() { window_.StoreAllDevices(); }
 
 std::string WindowSystemCommands::SaveSystemFile() { return window_.SaveSystemFile(); }
 

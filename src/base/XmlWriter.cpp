@@ -46,6 +46,17 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute)
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+std::string_view TrimXmlSpace(std::string_view text)
+{
+    std::size_t first = 0;
+    while (first < text.size() && IsXmlSpace(text[first]))
+        ++first;
+    std::size_t last = text.size();
+    while (last > first && IsXmlSpace(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
 std::string NumberText(long long value)
 {
     char buffer[24];
@@ -53,10 +64,11 @@ std::string NumberText(long long value)
     return std::string(buffer, result.ptr);
 }
 
-// Copies content one level deeper: the blank runs between tags that hold a line end become
-// CR LF and the run's old indent plus one TAB. Text runs (any run with a non-blank byte, which
-// cannot hold '<' since text is escaped) are copied unchanged.
-void AppendIndented(std::string& out, std::string_view content)
+// Copies content levels deeper: the blank runs between tags that hold a line end become CR LF,
+// levels TABs and the run's old indent. Text runs (any run with a non-blank byte, which cannot
+// hold '<' since text is escaped) are copied unchanged. Indenting k times one level deeper
+// gives the same bytes as indenting once k levels deeper.
+void AppendIndented(std::string& out, std::string_view content, int levels = 1)
 {
     std::size_t i = 0;
     const std::size_t n = content.size();
@@ -83,7 +95,7 @@ void AppendIndented(std::string& out, std::string_view content)
                 out += run;
             } else {
                 out += kLineEnd;
-                out += '\t';
+                out.append(std::size_t(levels), '\t');
                 out += run.substr(lastBreak + 1);
             }
         }
@@ -159,13 +171,8 @@ std::string XmlTag::Inline(std::string_view content) const
 
 std::string XmlTag::Nested(std::string_view content) const
 {
-    std::size_t first = 0;
-    while (first < content.size() && IsXmlSpace(content[first]))
-        ++first;
-    std::size_t last = content.size();
-    while (last > first && IsXmlSpace(content[last - 1]))
-        --last;
-    if (first == last)
+    const std::string_view trimmed = TrimXmlSpace(content);
+    if (trimmed.empty())
         return Empty();
     std::string out;
     out.reserve(content.size() + content.size() / 16 + name.size() * 2 + attributes.size() + 16);
@@ -175,12 +182,44 @@ std::string XmlTag::Nested(std::string_view content) const
     out += '>';
     out += kLineEnd;
     out += '\t';
-    AppendIndented(out, content.substr(first, last - first));
+    AppendIndented(out, trimmed);
     out += kLineEnd;
     out += "</";
     out += name;
     out += '>';
     return out;
+}
+
+void XmlTag::AppendNested(std::string& out, int depth, const std::function<void(std::string&)>& writeContent) const
+{
+    const std::size_t start = out.size();
+    out += '<';
+    out += name;
+    out += attributes;
+    out += '>';
+    AppendXmlLineBreak(out, depth + 1);
+    const std::size_t contentStart = out.size();
+    writeContent(out);
+    if (out.size() == contentStart) {
+        out.resize(start);
+        out += Empty();
+        return;
+    }
+    AppendXmlLineBreak(out, depth);
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+void AppendXmlLineBreak(std::string& out, int depth)
+{
+    out += kLineEnd;
+    out.append(std::size_t(depth), '\t');
+}
+
+void AppendIndentedXml(std::string& out, std::string_view content, int depth)
+{
+    AppendIndented(out, TrimXmlSpace(content), depth);
 }
 
 std::string XmlSettingValue(std::string_view name, std::string_view valueText)

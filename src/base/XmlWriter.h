@@ -5,6 +5,7 @@
 // attribute values are escaped (& < > " ' and control bytes); other bytes, UTF-8 or not, are
 // written as they are. Elements are built as strings and nested, as the file writers need.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,10 +43,23 @@ public:
     // are kept as they are. Empty content gives the empty element.
     std::string Nested(std::string_view content) const;
 
+    // Large nested documents are written into one buffer instead: the element as Nested would
+    // write it and as it reads once it sits depth levels deep inside other Nested elements.
+    // writeContent appends the content at depth + 1: elements placed by AppendIndentedXml
+    // with depth + 1, joined by AppendXmlLineBreak with depth + 1, no blank first or last.
+    // Content that writes nothing gives the empty element.
+    void AppendNested(std::string& out, int depth, const std::function<void(std::string&)>& writeContent) const;
+
 private:
     std::string name;
     std::string attributes;
 };
+
+// CR LF and depth TABs.
+void AppendXmlLineBreak(std::string& out, int depth);
+// Content as Nested takes it (elements joined by line ends, blanks around it ignored), its
+// line breaks between elements indented to depth.
+void AppendIndentedXml(std::string& out, std::string_view content, int depth);
 
 // Settings-style elements: a number or bool as `<name value="..."/>`, a text as
 // `<name>text</name>`. Lists and maps are Nested() elements of `item` or alternating

@@ -23,6 +23,7 @@
 #include "device/DeviceFileKinds.h"
 #include "device/DeviceFileServices.h"
 #include "device/DeviceInfo.h"
+#include "device/DeviceMenuModel.h"
 #include "device/GroupEngine.h"
 #include "device/HandlerServices.h"
 #include "model/CDispatchObject.h"
@@ -258,6 +259,10 @@ public:
     virtual int StorePresetToDiskDlg();
     virtual int StoreDeviceSettingDlg();
     virtual int StoreSpeakerToDiskDlg(int channel);
+    // The entries of the "Export Speaker to File" submenu; the base has none.
+    virtual std::vector<ModelMenuEntry> SpeakerExportMenu() { return {}; }
+    // The model's own entries at the end of the tile menu; the base has none.
+    virtual std::vector<ModelMenuEntry> XGLCExportMenu() { return {}; }
     virtual int LoadPresetFromDiskDlg();
     virtual int LoadSpeakerFromDiskDlg();
     virtual int LoadDeviceSettingDlg();

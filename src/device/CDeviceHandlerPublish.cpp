@@ -13,6 +13,7 @@
 #include "model/DispatchFlags.h"
 #include "model/StringHelpers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <type_traits>
 
@@ -24,6 +25,9 @@ using model::ObjectT;
 namespace Dev = DeviceObject;
 
 namespace {
+// Changed keys up to this count are found by searching their list; more go into the set too.
+constexpr std::size_t kSearchedChangedKeys = 32;
+
 // The device-list row that blinks; one for the whole program.
 std::atomic<int> gBlinkRow{-1};
 
@@ -154,6 +158,17 @@ int CDeviceHandler::DeviceData_ChangeString(Obj key, const std::string& text, in
 void CDeviceHandler::MarkObjectChanged(uint32_t key)
 {
     std::lock_guard lock(csChangedKeys);
+    // Between two ticks a device changes a handful of values: a short list is searched, which
+    // costs no hashing and no node per key. The set takes over once the list grows long (a
+    // device's whole load) and holds its keys until the tick.
+    if (changedKeys.size() < kSearchedChangedKeys) {
+        if (std::find(changedKeys.begin(), changedKeys.end(), key) != changedKeys.end())
+            return;
+        changedKeys.push_back(key);
+        if (changedKeys.size() == kSearchedChangedKeys)
+            changedKeySet.insert(changedKeys.begin(), changedKeys.end());
+        return;
+    }
     if (changedKeySet.insert(key).second)
         changedKeys.push_back(key);
 }
@@ -169,8 +184,11 @@ int CDeviceHandler::ReannounceChangedKeys()
     std::vector<uint32_t> keys;
     {
         std::lock_guard lock(csChangedKeys);
+        if (changedKeys.empty())
+            return 0;
         keys.swap(changedKeys);
-        changedKeySet.clear();
+        if (keys.size() >= kSearchedChangedKeys)
+            changedKeySet.clear();
     }
     if (!pDispatch)
         return 0;

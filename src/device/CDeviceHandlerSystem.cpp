@@ -10,6 +10,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace device {
 
@@ -19,26 +21,32 @@ constexpr int kSystemKeepMask = 0x2028;
 constexpr int kSystemWriteMask = 0x28;
 constexpr int kSystemReadMask = 0x2C;
 constexpr int kFirstControlId = 60000;
+constexpr size_t kReservedBytesPerObject = 1024;
 
 void LogUnknownTag(const std::string& className, const char* name)
 {
     SV_LOG(base::LogNote, className, "::ParseSystemXMLskipping unknown tag '", name, "'");
 }
-// The filtered copy of the device's list as description XML; the last preset is always kept.
-std::string SystemEntryHead(CDeviceHandler& handler, const model::ObjectList& list,
-                            const std::function<bool(const ObjectO&)>& keep, const std::string* version)
+// The description XML of the device's kept objects, two levels deep (device, head); the last
+// preset is always kept. Written from the list itself under its value lock: the file of a
+// system holds a few hundred kilobytes per device, and copying the list first cost more than
+// writing it.
+void AppendSystemEntryHead(std::string& out, CDeviceHandler& handler, const model::ObjectList& list,
+                           const std::function<bool(const ObjectO&)>& keep, const std::string* version)
 {
-    model::ObjectList copy = FilteredCopy(list, [&handler, &keep](const ObjectO& object) {
+    const auto lock = list.LockValues();
+    model::listinfo info = list;
+    if (version)
+        info.version = *version;
+    info.uid = handler.GetDeviceKey();
+    const auto kept = [&handler, &keep](const ObjectO& object) {
         if (object.Address() == kLastPreset)
             return true;
-        const bool kept = keep(object);
-        handler.ExportSystemTest(object, kept, 0);
-        return kept;
-    });
-    if (version)
-        copy.version = *version;
-    copy.uid = handler.GetDeviceKey();
-    return model::DescriptionToXML(copy, kSystemWriteMask, false, false);
+        const bool isKept = keep(object);
+        handler.ExportSystemTest(object, isKept, 0);
+        return isKept;
+    };
+    model::AppendDescriptionXML(out, info, list, kept, kSystemWriteMask, false, false, 2);
 }
 } // namespace
 
@@ -51,18 +59,32 @@ std::string CDeviceHandler::SystemToXML()
 std::string CDeviceHandler::SystemEntry(const std::function<bool(const ObjectO&)>& keep, const std::string* version,
                                         const std::string& tail)
 {
-    std::string head;
     auto list = keep && pDispatch ? pDispatch->FindObjectList(GetDeviceKey()) : nullptr;
-    if (list)
-        head = SystemEntryHead(*this, *list, keep, version);
     std::string name = GetUserName();
     // Names kept on devices are NUL-padded; XML attributes cannot hold NULs.
     name.erase(std::min(name.find('\0'), name.size()));
-    return base::XmlTag("device")
+    std::string out;
+    // Room for the largest objects: pages that stay unused are never touched, while growing the
+    // text would copy it again and again.
+    out.reserve(256 + tail.size() + (list ? size_t(list->GetCount()) * kReservedBytesPerObject : 0));
+    // `device` > `head` > the description, then the tail's elements.
+    base::XmlTag("device")
         .Attr("type", deviceInfo.Type)
         .Attr("DeviceTypeName", deviceInfo.DevName)
         .Attr("DeviceName", name)
-        .Nested(base::XmlTag("head").Nested(head) + (tail.empty() ? "" : "\n" + tail));
+        .AppendNested(out, 0, [&](std::string& content) {
+            if (list)
+                base::XmlTag("head").AppendNested(content, 1, [&](std::string& head) {
+                    AppendSystemEntryHead(head, *this, *list, keep, version);
+                });
+            else
+                content += base::XmlTag("head").Empty();
+            if (tail.find_first_not_of(" \t\r\n") != std::string::npos) {
+                base::AppendXmlLineBreak(content, 1);
+                base::AppendIndentedXml(content, tail, 1);
+            }
+        });
+    return out;
 }
 
 int CDeviceHandler::ParseSystemXML(pugi::xml_node device) { return ParseSystemEntry(device, "CDeviceHandler"); }
@@ -98,18 +120,23 @@ int CDeviceHandler::ParseSystemEntry(pugi::xml_node device, const std::string& c
                 return -1;
             }
             list->uid = uid;
-            // Publishing takes the value lock: walk a copy.
-            const model::ObjectList read(*list);
-            for (const ObjectO& object : read) {
-                if (object.Address() == kLastPreset) {
-                    const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object);
+            // Publishing takes the value lock: copies of the objects read, in list order.
+            std::vector<std::unique_ptr<ObjectO>> read;
+            {
+                const auto lock = list->LockValues();
+                for (const ObjectO& object : *list)
+                    if (object.Address() == kLastPreset
+                        || (object.IsDirty() && !object.HasAny(model::ObjectFlag::isvirtual)
+                            && object.id < kFirstControlId))
+                        read.push_back(object.Clone());
+            }
+            for (const auto& object : read) {
+                if (object->Address() == kLastPreset) {
+                    const auto* ints = dynamic_cast<const model::ObjectT<int>*>(object.get());
                     SV_LOG(base::LogDebug, className, "::ParseSystemXML: LastPreset=",
                            ints && !ints->data.empty() ? ints->data[0] : 0);
-                    SetObjectFromTyped(object);
-                } else if (object.IsDirty() && !object.HasAny(model::ObjectFlag::isvirtual) &&
-                           object.id < kFirstControlId) {
-                    SetObjectFromTyped(object);
                 }
+                SetObjectFromTyped(*object);
             }
             list->SetDirty(-1, 0);
         }

@@ -4,6 +4,8 @@
 // main window), worked out from the device's state and the user mode. The widgets fill a menu
 // from this list and bind each action to its operation.
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace device {
@@ -56,6 +58,14 @@ struct DeviceMenuEntry {
     int image = -1; // -1: no image
     bool enabled = true;
     bool translated = true;
+};
+
+// An entry a model handler adds to a device menu: its speaker exports and its own exports.
+struct ModelMenuEntry {
+    bool separatorBefore = false;
+    std::string text;
+    int image = -1; // of the program's image list; -1: no image
+    std::function<void()> action;
 };
 
 std::vector<DeviceMenuEntry> BuildDeviceMenu(const DeviceMenuState& state);

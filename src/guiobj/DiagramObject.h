@@ -6,9 +6,11 @@
 // both reach OnGuiDispatch, and the writes through the hub with the object as sender.
 // GUI thread only.
 
+#include "guiobj/BandBinding.h"
 #include "guiobj/CBaseT.h"
 #include "guiobj/CObjectBase.h"
 #include "guiobj/GuiDispatch.h"
+#include "guiobj/StageRecompute.h"
 #include "model/CDispatchBase.h"
 #include "model/DispatchFlags.h"
 #include "model/ObjectList.h"
@@ -168,6 +170,52 @@ protected:
             W::SetScale(W::GetScale(), false);
         }
         W::SetResolution(points);
+    }
+
+    // Where a band response diagram (equaliser, FIR, crossover) starts before the device answers.
+    struct ResponseStart {
+        BandRanges editRanges;            // the bands' edit limits
+        widgets::CDiagram::SCALE limits;  // zoom limits, on from the start
+        widgets::CDiagram::SCALE view;    // the first view
+        float shortStep = 0;              // see FinishResponseInit
+        int points = 0;
+    };
+
+    // The Init of a band response diagram: drops the graphs, initialises the base, sets the
+    // starting limits and view, lets addStages add the object's own stages and its bands, ends
+    // with the closing attributes and a first Refresh. The caller clears its band list first.
+    template <typename AddStages>
+    bool InitResponse(int device, const CInit& descriptor, const ResponseStart& start, AddStages addStages)
+    {
+        W::RemoveAllGraphs(false);
+        CBase::Init(device, descriptor);
+        ApplyEditLimits(*this, start.editRanges);
+        W::limits = start.limits;
+        W::limited = true;
+        W::SetScale(start.view, true);
+        W::liveupdate = true;
+        addStages();
+        FinishResponseInit(descriptor, start.shortStep, false, start.points);
+        static_cast<CBase&>(*this).Refresh();
+        return true;
+    }
+
+    // The Refresh of a band response diagram: edit limits from the ranges the device gives the
+    // bands (keys), beginning with startRanges; the view viewOf(ranges) within the zoom limits;
+    // both value pulls; the pending recomputation. False while the device has no object list.
+    template <typename ViewOf>
+    bool RefreshResponse(const std::vector<int>& keys, const BandRanges& startRanges, ViewOf viewOf,
+                         StageRecompute& stages)
+    {
+        const auto list = DeviceList();
+        if (!list)
+            return false;
+        const BandRanges ranges = CollectBandRanges(list.get(), First()->id, keys, startRanges);
+        ApplyEditLimits(*this, ranges);
+        SetScaleWithinLimits(viewOf(ranges), true);
+        PullAll();
+        stages.Flush();
+        return true;
     }
 
     // Sets the shown ranges, kept inside the zoom limits while those are on.

@@ -7,20 +7,11 @@
 
 namespace guiobj {
 
-CEditHexObj::CEditHexObj() : GuiDispatch<int>(this), CObjectBase<int>(this), baseHeight(font().pixelSize())
+CEditHexObj::CEditHexObj()
 {
-    if (baseHeight <= 0)
-        baseHeight = StandardFontHeight();
     SetUnit(kHexadecimal);
     showValue(0);
     WhenLeave = [this] { commit(); };
-}
-
-void CEditHexObj::SetZoom(float factor)
-{
-    QFont textFont = font();
-    if (ApplyZoom(factor, zoom, baseHeight, textFont))
-        setFont(textFont);
 }
 
 bool CEditHexObj::Init(int device, const CInit& descriptor)

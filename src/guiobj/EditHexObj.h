@@ -5,32 +5,21 @@
 // being written back; the user's number is written when the field loses the keyboard focus,
 // only when it differs from what the field showed. GUI thread only.
 
-#include "guiobj/CBaseT.h"
 #include "guiobj/CEditHex.h"
-#include "guiobj/CObjectBase.h"
-#include "guiobj/GuiDispatch.h"
-
-#include <memory>
-#include <string>
+#include "guiobj/EditObject.h"
 
 namespace guiobj {
 
-class CEditHexObj : public CBaseT<CEditHex>, public GuiDispatch<int>, public CObjectBase<int> {
+class CEditHexObj : public EditObject<CEditHexObj, CEditHex, int> {
 public:
     static constexpr const char* kTypeName = "EDITHEX";
 
     CEditHexObj();
 
-    void SetZoom(float factor) override;
     bool Init(int device, const CInit& descriptor) override;
-    bool Refresh() override { return RefreshFromHub(); }
-    std::unique_ptr<CBase> Clone() const override { return CloneAs(*this); }
-    std::string GetTypeName() const override { return kTypeName; }
 
     int OnGuiDispatch(int device, const model::ObjectO& object, int flags) override;
 
-    const char* GetLabel() const override { return nullptr; }
-    int SetLabel(const char*) override { return -1; }
     void SetReadOnly(bool readOnly) override;
     bool IsReadOnly() const { return isReadOnly(); }
     int GetValue() const override;
@@ -48,8 +37,6 @@ private:
     int minimum = 0;
     int maximum = 0;
     int shown = 0;
-    float zoom = 1.0f;
-    int baseHeight;
 };
 
 } // namespace guiobj

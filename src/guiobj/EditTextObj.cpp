@@ -7,22 +7,14 @@
 #include "model/ObjectList.h"
 #include "model/ObjectT.h"
 
+#include <QFont>
 #include <QPalette>
 
 namespace guiobj {
 
-CEditTextObj::CEditTextObj() : GuiDispatch<char>(this), CObjectBase<char>(this), baseHeight(font().pixelSize())
+CEditTextObj::CEditTextObj()
 {
-    if (baseHeight <= 0)
-        baseHeight = StandardFontHeight();
     WhenLostFocus = [this] { PublishText(); };
-}
-
-void CEditTextObj::SetZoom(float factor)
-{
-    QFont textFont = font();
-    if (ApplyZoom(factor, zoom, baseHeight, textFont))
-        setFont(textFont);
 }
 
 bool CEditTextObj::Init(int device, const CInit& descriptor)

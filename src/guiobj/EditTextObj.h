@@ -6,35 +6,23 @@
 // Texts are raw bytes: each byte is one character of the field (Latin-1), so device texts
 // travel back unchanged. GUI thread only.
 
-#include "guiobj/CBaseT.h"
-#include "guiobj/CObjectBase.h"
-#include "guiobj/GuiDispatch.h"
+#include "guiobj/EditObject.h"
 #include "guiobj/TextLineEdit.h"
 
-#include <QFont>
-
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace guiobj {
 
-class CEditTextObj : public CBaseT<TextLineEdit>, public GuiDispatch<char>, public CObjectBase<char> {
+class CEditTextObj : public EditObject<CEditTextObj, TextLineEdit, char> {
 public:
     static constexpr const char* kTypeName = "EDITTEXT";
 
     CEditTextObj();
 
-    void SetZoom(float factor) override;
     bool Init(int device, const CInit& descriptor) override;
-    bool Refresh() override { return RefreshFromHub(); }
-    std::unique_ptr<CBase> Clone() const override { return CloneAs(*this); }
-    std::string GetTypeName() const override { return kTypeName; }
 
     int OnGuiDispatch(int device, const model::ObjectO& object, int flags) override;
 
-    const char* GetLabel() const override { return nullptr; }
-    int SetLabel(const char*) override { return -1; }
     void SetReadOnly(bool readOnly) override;
     char GetValue() const override { return 0; }
     void SetValue(char) override {}
@@ -51,9 +39,6 @@ private:
     void PublishText();
     // The number of bytes the bound parameter holds, or -1 when the hub does not know it.
     int BoundCount() const;
-
-    float zoom = 1.0f;
-    int baseHeight;
 };
 
 } // namespace guiobj

@@ -11,8 +11,8 @@ namespace {
 
 using widgets::FilterDiagramBase;
 
-constexpr float kViewXLow = 10, kViewXHigh = 50000;
-constexpr float kViewYBottom = -90, kViewYTop = 20;
+// The view never changes; it is also the zoom limit.
+const widgets::CDiagram::SCALE kView{10, 50000, 20, -90};
 constexpr float kCurveSpan = 48000;
 constexpr int kMinSampleRate = 9600, kMaxSampleRate = 200000;
 constexpr int kResponsePoints = 64;
@@ -55,36 +55,23 @@ CFIRDiagramObj::CFIRDiagramObj()
 
 bool CFIRDiagramObj::Init(int device, const CInit& descriptor)
 {
-    RemoveAllGraphs(false);
     bands_.clear();
-    CBase::Init(device, descriptor);
-    ApplyEditLimits(*this, Ranges(10, 240000));
-    limits = {kViewXLow, kViewXHigh, kViewYTop, kViewYBottom};
-    limited = true;
-    SetScale({kViewXLow, kViewXHigh, kViewYTop, kViewYBottom}, true);
-    curveStage_ = AddFilter(FilterDiagramBase::STAGE_LINREDUCT, kCurveSpan, 0.0f, static_cast<float>(TapsOf(descriptor)),
-                            QColor(0, 255, 255), QColor(0, 127, 127), true, -1, true);
-    const model::Subscription first = *First();
-    for (int sid : {kMagnitudesSid, 100, 102})
-        Subscribe(device, first.id, sid);
-    liveupdate = true;
-    for (int band : BandNumbers(descriptor, "Band", 0, kMaxBand))
-        AddBand(band);
-    FinishResponseInit(descriptor, 20, false, kResponsePoints);
-    Refresh();
-    return true;
+    const ResponseStart start{Ranges(10, 240000), kView, kView, 20, kResponsePoints};
+    return InitResponse(device, descriptor, start, [&] {
+        curveStage_ = AddFilter(FilterDiagramBase::STAGE_LINREDUCT, kCurveSpan, 0.0f,
+                                static_cast<float>(TapsOf(descriptor)), QColor(0, 255, 255), QColor(0, 127, 127), true,
+                                -1, true);
+        const model::Subscription first = *First();
+        for (int sid : {kMagnitudesSid, 100, 102})
+            Subscribe(device, first.id, sid);
+        for (int band : BandNumbers(descriptor, "Band", 0, kMaxBand))
+            AddBand(band);
+    });
 }
 
 bool CFIRDiagramObj::Refresh()
 {
-    const auto list = DeviceList();
-    if (!list)
-        return false;
-    ApplyEditLimits(*this, CollectBandRanges(list.get(), First()->id, bands_, Ranges(20, 20000)));
-    SetScale({kViewXLow, kViewXHigh, kViewYTop, kViewYBottom}, true);
-    PullAll();
-    stages_.Flush();
-    return true;
+    return RefreshResponse(bands_, Ranges(20, 20000), [](const BandRanges&) { return kView; }, stages_);
 }
 
 int CFIRDiagramObj::OnGuiDispatch(int, const model::ObjectO& object, int)

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -13,6 +14,16 @@
 #include <QWidget>
 
 namespace guiobj {
+
+// A host that places parts of its own in its content area (spin buttons) takes the strip as
+// insets, so that its parts and its text stay clear of the list.
+class FrameInsetHost {
+public:
+    virtual void SetFrameInsets(const QMargins& insets) = 0;
+
+protected:
+    ~FrameInsetHost() = default;
+};
 
 template <class List>
 class FrameUnit : public List {
@@ -89,8 +100,11 @@ private:
         QRect r = hostWidget->rect();
         const QRect full = r;
         FrameLayout(r);
-        if (auto* edit = qobject_cast<QLineEdit*>(hostWidget.data()))
-            edit->setTextMargins(r.left() - full.left(), 0, full.right() - r.right(), full.bottom() - r.bottom());
+        const QMargins insets(r.left() - full.left(), 0, full.right() - r.right(), full.bottom() - r.bottom());
+        if (auto* host = dynamic_cast<FrameInsetHost*>(hostWidget.data()))
+            host->SetFrameInsets(insets);
+        else if (auto* edit = qobject_cast<QLineEdit*>(hostWidget.data()))
+            edit->setTextMargins(insets);
     }
 
     QPointer<QWidget> hostWidget;

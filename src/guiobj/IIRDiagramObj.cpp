@@ -34,6 +34,12 @@ BandRanges StartingRanges()
     return r;
 }
 
+// The view from 10 Hz to twice the highest band frequency, the gains with a margin.
+widgets::CDiagram::SCALE ViewOf(const BandRanges& r)
+{
+    return {10, 2 * r.frequency.high, r.gain.high + kScaleMarginDb, r.gain.low - kScaleMarginDb};
+}
+
 } // namespace
 
 CIIRDiagramObj::CIIRDiagramObj()
@@ -48,38 +54,19 @@ CIIRDiagramObj::CIIRDiagramObj()
 
 bool CIIRDiagramObj::Init(int device, const CInit& descriptor)
 {
-    RemoveAllGraphs(false);
     bands_.clear();
-    CBase::Init(device, descriptor);
-    limits = {5, 100000, 100, -100};
-    limited = true;
-    ApplyEditLimits(*this, StartingRanges());
-    SetScale({10, 2 * kFreqHigh, kGainHigh + kScaleMarginDb, kGainLow - kScaleMarginDb}, true);
-    AddFilter(FilterDiagramBase::STAGE_SUMMATION, 1000.0f, 0.0f, 10.0f, QColor(127, 0, 0), QColor(255, 0, 0), true, -1,
-              true);
-    liveupdate = true;
-    for (int band : BandNumbers(descriptor, "Band", 0, kMaxBand))
-        AddBand(band, true);
-    for (int band : BandNumbers(descriptor, "VBand", 0, kMaxBand))
-        AddBand(band, false);
-    FinishResponseInit(descriptor, 10, false, kResponsePoints);
-    Refresh();
-    return true;
+    const ResponseStart start{StartingRanges(), {5, 100000, 100, -100}, ViewOf(StartingRanges()), 10, kResponsePoints};
+    return InitResponse(device, descriptor, start, [&] {
+        AddFilter(FilterDiagramBase::STAGE_SUMMATION, 1000.0f, 0.0f, 10.0f, QColor(127, 0, 0), QColor(255, 0, 0), true,
+                  -1, true);
+        for (int band : BandNumbers(descriptor, "Band", 0, kMaxBand))
+            AddBand(band, true);
+        for (int band : BandNumbers(descriptor, "VBand", 0, kMaxBand))
+            AddBand(band, false);
+    });
 }
 
-bool CIIRDiagramObj::Refresh()
-{
-    const auto list = DeviceList();
-    if (!list)
-        return false;
-    const BandRanges ranges = CollectBandRanges(list.get(), First()->id, BandKeys(), StartingRanges());
-    ApplyEditLimits(*this, ranges);
-    SetScaleWithinLimits({10, 2 * ranges.frequency.high, ranges.gain.high + kScaleMarginDb, ranges.gain.low - kScaleMarginDb},
-                          true);
-    PullAll();
-    stages_.Flush();
-    return true;
-}
+bool CIIRDiagramObj::Refresh() { return RefreshResponse(BandKeys(), StartingRanges(), ViewOf, stages_); }
 
 int CIIRDiagramObj::OnGuiDispatch(int, const model::ObjectO& object, int)
 {

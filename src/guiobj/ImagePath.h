@@ -1,8 +1,8 @@
 #pragma once
 
-// Image names read from GUI description files name files of the program folder's image
-// folder. A name with a path separator, a "..", a drive or an absolute form is refused, so a
-// description file cannot reach files elsewhere.
+// Image names read from GUI description files name files of the program folder, also in its
+// subfolders ("Grafik/logo.png"). A name with a "." or ".." part, an empty part, a backslash, a
+// drive or an absolute form is refused, so a description file cannot reach files elsewhere.
 
 #include <optional>
 #include <string>

@@ -221,18 +221,25 @@ MyEditDoubleSpin::SpinPlacement MyEditDoubleSpin::PlaceSpin(int width, int heigh
     return {QRect(width - side + kSpinOverlap, 0, side, height), QRect(0, 0, side, height), side - kSpinOverlap};
 }
 
+void MyEditDoubleSpin::SetFrameInsets(const QMargins& insets)
+{
+    frameInsets = insets;
+    placeButtons();
+}
+
 void MyEditDoubleSpin::placeButtons()
 {
     up.setVisible(spinShown);
     down.setVisible(spinShown);
-    const SpinPlacement placement = PlaceSpin(width(), height());
+    const QRect area = rect().marginsRemoved(frameInsets);
+    const SpinPlacement placement = PlaceSpin(area.width(), area.height());
     if (!spinShown || placement.margin <= 0) {
-        setTextMargins(0, 0, 0, 0);
+        setTextMargins(frameInsets);
         return;
     }
-    up.setGeometry(placement.up);
-    down.setGeometry(placement.down);
-    setTextMargins(placement.margin, 0, placement.margin, 0);
+    up.setGeometry(placement.up.translated(area.topLeft()));
+    down.setGeometry(placement.down.translated(area.topLeft()));
+    setTextMargins(frameInsets + QMargins(placement.margin, 0, placement.margin, 0));
 }
 
 } // namespace guiobj

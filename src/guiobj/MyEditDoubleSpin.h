@@ -7,6 +7,7 @@
 // GUI thread only.
 
 #include "guiobj/EditField.h"
+#include "guiobj/FrameUnit.h"
 #include "widgets/StyleLook.h"
 
 #include <QColor>
@@ -70,7 +71,8 @@ private:
     StyleLooks looks;
 };
 
-class MyEditDoubleSpin : public MyEditDouble {
+// A unit list framed into the field (FrameUnit) narrows the area the buttons and the text share.
+class MyEditDoubleSpin : public MyEditDouble, public FrameInsetHost {
 public:
     explicit MyEditDoubleSpin(QWidget* parent = nullptr);
 
@@ -85,6 +87,7 @@ public:
     static SpinPlacement PlaceSpin(int width, int height);
 
     void ShowSpin(bool show);
+    void SetFrameInsets(const QMargins& insets) override;
     QSize sizeHint() const override;
     bool IsSpinShown() const { return spinShown; }
     SpinButton& UpButton() { return up; }
@@ -106,6 +109,7 @@ private:
     SpinButton up;
     SpinButton down;
     bool spinShown = true;
+    QMargins frameInsets;
 };
 
 } // namespace guiobj

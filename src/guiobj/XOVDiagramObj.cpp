@@ -25,6 +25,9 @@ BandRanges StartingRanges()
     return r;
 }
 
+// The view from 10 Hz to twice the highest band frequency.
+widgets::CDiagram::SCALE ViewUpTo(float freqHigh) { return {10, 2 * freqHigh, kYTop, kYBottom}; }
+
 } // namespace
 
 CXOVDiagramObj::CXOVDiagramObj()
@@ -39,33 +42,20 @@ CXOVDiagramObj::CXOVDiagramObj()
 
 bool CXOVDiagramObj::Init(int device, const CInit& descriptor)
 {
-    RemoveAllGraphs(false);
     bands_.clear();
-    CBase::Init(device, descriptor);
-    ApplyEditLimits(*this, StartingRanges());
-    limits = {5, 100000, 100, -100};
-    limited = true;
-    SetScale({10, 2 * kFreqHigh, kYTop, kYBottom}, true);
-    AddFilter(FilterDiagramBase::STAGE_SUMMATION, 1000.0f, 0.0f, 10.0f, QColor(127, 0, 0), QColor(255, 0, 0), true, -1);
-    liveupdate = true;
-    for (int band : BandNumbers(descriptor, "Band", 0, kMaxBand))
-        AddBand(band);
-    FinishResponseInit(descriptor, 20, false, kResponsePoints);
-    Refresh();
-    return true;
+    const ResponseStart start{StartingRanges(), {5, 100000, 100, -100}, ViewUpTo(kFreqHigh), 20, kResponsePoints};
+    return InitResponse(device, descriptor, start, [&] {
+        AddFilter(FilterDiagramBase::STAGE_SUMMATION, 1000.0f, 0.0f, 10.0f, QColor(127, 0, 0), QColor(255, 0, 0), true,
+                  -1);
+        for (int band : BandNumbers(descriptor, "Band", 0, kMaxBand))
+            AddBand(band);
+    });
 }
 
 bool CXOVDiagramObj::Refresh()
 {
-    const auto list = DeviceList();
-    if (!list)
-        return false;
-    const BandRanges ranges = CollectBandRanges(list.get(), First()->id, bands_, StartingRanges());
-    ApplyEditLimits(*this, ranges);
-    SetScaleWithinLimits({10, 2 * ranges.frequency.high, kYTop, kYBottom}, true);
-    PullAll();
-    stages_.Flush();
-    return true;
+    return RefreshResponse(bands_, StartingRanges(), [](const BandRanges& r) { return ViewUpTo(r.frequency.high); },
+                           stages_);
 }
 
 // Read-only takes the mouse away as well; editable again gives it back.

@@ -369,34 +369,78 @@ int CreateObjectByDtype(ObjectList& list, pugi::xml_node element, int mask, bool
 
 int ParseXML(ObjectList& list, pugi::xml_node objectlist, int mask, bool create)
 {
-    ObjectList before(list);
     XmlReadBudget budget;
+    if (create) {
+        ObjectList before(list);
+        if (ReadObjectList(list, objectlist, mask, create, budget) < 0) {
+            list = std::move(before);
+            return -1;
+        }
+        return 0;
+    }
+    // Without create a reading changes the head and, in place, the objects sharing a bit with
+    // mask, nothing else: only they are kept for going back (a system file reads a few hundred
+    // devices this way).
+    const listinfo head = list;
+    std::vector<std::pair<int, std::unique_ptr<ObjectO>>> touchable;
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (Shares(list[i], mask))
+            touchable.emplace_back(i, list[i].Clone());
     if (ReadObjectList(list, objectlist, mask, create, budget) < 0) {
-        list = std::move(before);
+        static_cast<listinfo&>(list) = head;
+        for (auto& [position, object] : touchable)
+            list.Set(position, std::move(object));
         return -1;
     }
     return 0;
 }
 
+namespace {
+// The `desc` and `head` elements of a description.
+std::string DescriptionHead(const listinfo& info)
+{
+    const std::string deviceinfo = base::XmlTag("deviceinfo").Nested(
+        TextElement("type", NumberText(static_cast<uint32_t>(info.type))) + TextElement("name", info.name)
+        + TextElement("swrev", info.swver) + TextElement("hwrev", info.hwver) + TextElement("guityp", info.guityp)
+        + TextElement("uid", NumberText(info.uid)) + TextElement("usermode", info.usermode));
+    return TextElement("desc", kGeneratedDescription)
+           + base::XmlTag("head").Nested(deviceinfo + '\n' + TextElement("version", info.version)
+                                         + TextElement("author", info.author) + TextElement("comment", info.comment)
+                                         + TextElement("name", info.listname));
+}
+} // namespace
+
+void AppendDescriptionXML(std::string& out, const listinfo& info, const ObjectList& list,
+                          const std::function<bool(const ObjectO&)>& keep, int mask, bool full, bool base_keys,
+                          int depth)
+{
+    const std::string head = DescriptionHead(info);
+    base::XmlTag("objectlist").AppendNested(out, depth, [&](std::string& content) {
+        base::AppendIndentedXml(content, head, depth + 1);
+        base::AppendXmlLineBreak(content, depth + 1);
+        base::XmlTag("body").AppendNested(content, depth + 1, [&](std::string& objects) {
+            bool first = true;
+            for (const ObjectO& object : list) {
+                const bool kept = !keep || keep(object);
+                if (!kept || !Shares(object, mask))
+                    continue;
+                const std::string element = ToXML(object, full, base_keys);
+                if (element.empty())
+                    continue;
+                if (!first)
+                    base::AppendXmlLineBreak(objects, depth + 2);
+                base::AppendIndentedXml(objects, element, depth + 2);
+                first = false;
+            }
+        });
+    });
+}
+
 std::string DescriptionToXML(const ObjectList& list, int mask, bool full, bool base_keys)
 {
-    std::string objects;
-    for (const ObjectO& object : list) {
-        if (!Shares(object, mask))
-            continue;
-        objects += ToXML(object, full, base_keys);
-        objects += '\n';
-    }
-    const std::string deviceinfo = base::XmlTag("deviceinfo").Nested(
-        TextElement("type", NumberText(static_cast<uint32_t>(list.type))) + TextElement("name", list.name)
-        + TextElement("swrev", list.swver) + TextElement("hwrev", list.hwver) + TextElement("guityp", list.guityp)
-        + TextElement("uid", NumberText(list.uid)) + TextElement("usermode", list.usermode));
-    const std::string head = base::XmlTag("head").Nested(deviceinfo + '\n' + TextElement("version", list.version)
-                                                         + TextElement("author", list.author)
-                                                         + TextElement("comment", list.comment)
-                                                         + TextElement("name", list.listname));
-    return base::XmlTag("objectlist").Nested(TextElement("desc", kGeneratedDescription) + head + '\n'
-                                             + base::XmlTag("body").Nested(objects));
+    std::string out;
+    AppendDescriptionXML(out, list, list, nullptr, mask, full, base_keys, 0);
+    return out;
 }
 
 int LoadXML(ObjectList& list, const pugi::xml_document& document, int mask, bool create)

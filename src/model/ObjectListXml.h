@@ -13,6 +13,7 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,13 @@ int CreateObjectByDtype(ObjectList& list, pugi::xml_node object, int mask, bool 
 
 // The `objectlist` element of the objects sharing a bit with mask.
 std::string DescriptionToXML(const ObjectList& list, int mask, bool full, bool base_keys);
+// The same appended to out as it reads depth levels deep inside nested elements
+// (base::XmlTag::AppendNested), with the head fields of info and only the objects of list that
+// keep (null: every object) accepts; keep sees every object, in list order. The caller holds
+// the list's value lock.
+void AppendDescriptionXML(std::string& out, const listinfo& info, const ObjectList& list,
+                          const std::function<bool(const ObjectO&)>& keep, int mask, bool full, bool base_keys,
+                          int depth);
 
 // Single-list document: every `objectlist` of `root` is read into list.
 int LoadXML(ObjectList& list, const pugi::xml_document& document, int mask, bool create);

@@ -1,20 +1,18 @@
-#include "models/CKelo12DeviceHandler.h"
+// The Kelo12 family's own steps. This file includes the frame rather than its own header: the
+// header declares the instantiation made below, which must follow the specialisations.
+
+#include "models/FamilyHandler.h"
 
 namespace models {
 
-namespace {
-const ModelTraits kTraits{Family::Kelo12, "CKelo12DeviceHandler", 1, 2, 1, 2, 0, 2};
-} // namespace
-
-CKelo12DeviceHandler::CKelo12DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
-    : ModelHandler(kTraits, info, hub, services)
+template <>
+ModelTraits FamilyHandler<Family::Kelo12>::TraitsOf(const device::DeviceInfo&)
 {
-    SetClipboardTable();
-    nSpeakerCount = 0;
-    SetConstructorCounts(0);
+    return {Family::Kelo12, "CKelo12DeviceHandler", 1, 2, 1, 2, 0, 2};
 }
 
-void CKelo12DeviceHandler::InitDevice()
+template <>
+void FamilyHandler<Family::Kelo12>::InitDevice()
 {
     InitPlan plan;
     plan.outputResets = 2;
@@ -22,8 +20,12 @@ void CKelo12DeviceHandler::InitDevice()
     RunInitDevice(plan);
 }
 
-void CKelo12DeviceHandler::SendPreamble() { SendProcessorPreamble(2); }
+template <>
+void FamilyHandler<Family::Kelo12>::SendPreamble()
+{
+    SendProcessorPreamble(2);
+}
 
-CKelo12DeviceHandler::~CKelo12DeviceHandler() { Shutdown(); }
+template class FamilyHandler<Family::Kelo12>;
 
 } // namespace models

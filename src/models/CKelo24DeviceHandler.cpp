@@ -1,22 +1,24 @@
-#include "models/CKelo24DeviceHandler.h"
+// The Kelo24 family's own steps. This file includes the frame rather than its own header: the
+// header declares the instantiation made below, which must follow the specialisations.
+
+#include "models/FamilyHandler.h"
 
 namespace models {
 
-namespace {
-const ModelTraits kTraits{Family::Kelo24, "CKelo24DeviceHandler", 2, 4, 2, 4, 0, 4};
-} // namespace
-
-CKelo24DeviceHandler::CKelo24DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
-    : ModelHandler(kTraits, info, hub, services)
+template <>
+ModelTraits FamilyHandler<Family::Kelo24>::TraitsOf(const device::DeviceInfo&)
 {
-    SetClipboardTable();
-    nSpeakerCount = 0;
-    SetConstructorCounts(HasSpeakers() ? 72 : 0);
+    return {Family::Kelo24, "CKelo24DeviceHandler", 2, 4, 2, 4, 0, 4};
 }
 
-bool CKelo24DeviceHandler::HasSpeakers() { return SpeakersForTypes({114, 120, 121}); }
+template <>
+int FamilyHandler<Family::Kelo24>::ConstructorSpeakers()
+{
+    return HasSpeakers() ? 72 : 0;
+}
 
-void CKelo24DeviceHandler::InitDevice()
+template <>
+void FamilyHandler<Family::Kelo24>::InitDevice()
 {
     InitPlan plan;
     plan.speakerNames = true;
@@ -27,8 +29,12 @@ void CKelo24DeviceHandler::InitDevice()
     RunInitDevice(plan);
 }
 
-void CKelo24DeviceHandler::SendPreamble() { SendProcessorPreamble(4); }
+template <>
+void FamilyHandler<Family::Kelo24>::SendPreamble()
+{
+    SendProcessorPreamble(4);
+}
 
-CKelo24DeviceHandler::~CKelo24DeviceHandler() { Shutdown(); }
+template class FamilyHandler<Family::Kelo24>;
 
 } // namespace models

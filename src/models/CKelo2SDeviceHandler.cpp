@@ -1,20 +1,18 @@
-#include "models/CKelo2SDeviceHandler.h"
+// The Kelo2S family's own steps. This file includes the frame rather than its own header: the
+// header declares the instantiation made below, which must follow the specialisations.
+
+#include "models/FamilyHandler.h"
 
 namespace models {
 
-namespace {
-const ModelTraits kTraits{Family::Kelo2S, "CKelo2SDeviceHandler", 2, 4, 2, 4, 0, 4};
-} // namespace
-
-CKelo2SDeviceHandler::CKelo2SDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
-    : ModelHandler(kTraits, info, hub, services)
+template <>
+ModelTraits FamilyHandler<Family::Kelo2S>::TraitsOf(const device::DeviceInfo&)
 {
-    SetClipboardTable();
-    nSpeakerCount = 0;
-    SetConstructorCounts(0);
+    return {Family::Kelo2S, "CKelo2SDeviceHandler", 2, 4, 2, 4, 0, 4};
 }
 
-void CKelo2SDeviceHandler::InitDevice()
+template <>
+void FamilyHandler<Family::Kelo2S>::InitDevice()
 {
     InitPlan plan;
     plan.outputResets = 4;
@@ -22,8 +20,12 @@ void CKelo2SDeviceHandler::InitDevice()
     RunInitDevice(plan);
 }
 
-void CKelo2SDeviceHandler::SendPreamble() { SendProcessorPreamble(4); }
+template <>
+void FamilyHandler<Family::Kelo2S>::SendPreamble()
+{
+    SendProcessorPreamble(4);
+}
 
-CKelo2SDeviceHandler::~CKelo2SDeviceHandler() { Shutdown(); }
+template class FamilyHandler<Family::Kelo2S>;
 
 } // namespace models

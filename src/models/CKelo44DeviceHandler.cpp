@@ -1,22 +1,24 @@
-#include "models/CKelo44DeviceHandler.h"
+// The Kelo44 family's own steps. This file includes the frame rather than its own header: the
+// header declares the instantiation made below, which must follow the specialisations.
+
+#include "models/FamilyHandler.h"
 
 namespace models {
 
-namespace {
-const ModelTraits kTraits{Family::Kelo44, "CKelo44DeviceHandler", 4, 4, 4, 4, 0, 4};
-} // namespace
-
-CKelo44DeviceHandler::CKelo44DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
-    : ModelHandler(kTraits, info, hub, services)
+template <>
+ModelTraits FamilyHandler<Family::Kelo44>::TraitsOf(const device::DeviceInfo&)
 {
-    SetClipboardTable();
-    nSpeakerCount = 0;
-    SetConstructorCounts(HasSpeakers() ? 72 : 0);
+    return {Family::Kelo44, "CKelo44DeviceHandler", 4, 4, 4, 4, 0, 4};
 }
 
-bool CKelo44DeviceHandler::HasSpeakers() { return SpeakersForTypes({114, 120, 121}); }
+template <>
+int FamilyHandler<Family::Kelo44>::ConstructorSpeakers()
+{
+    return HasSpeakers() ? 72 : 0;
+}
 
-void CKelo44DeviceHandler::InitDevice()
+template <>
+void FamilyHandler<Family::Kelo44>::InitDevice()
 {
     InitPlan plan;
     plan.speakerNames = true;
@@ -27,8 +29,12 @@ void CKelo44DeviceHandler::InitDevice()
     RunInitDevice(plan);
 }
 
-void CKelo44DeviceHandler::SendPreamble() { SendProcessorPreamble(4); }
+template <>
+void FamilyHandler<Family::Kelo44>::SendPreamble()
+{
+    SendProcessorPreamble(4);
+}
 
-CKelo44DeviceHandler::~CKelo44DeviceHandler() { Shutdown(); }
+template class FamilyHandler<Family::Kelo44>;
 
 } // namespace models

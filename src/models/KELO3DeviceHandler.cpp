@@ -1,22 +1,24 @@
-#include "models/KELO3DeviceHandler.h"
+// The KELO3 family's own steps. This file includes the frame rather than its own header: the
+// header declares the instantiation made below, which must follow the specialisations.
+
+#include "models/FamilyHandler.h"
 
 namespace models {
 
-namespace {
-const ModelTraits kTraits{Family::KELO3, "KELO3DeviceHandler", 4, 4, 4, 4, 0, 4};
-} // namespace
-
-KELO3DeviceHandler::KELO3DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
-    : ModelHandler(kTraits, info, hub, services)
+template <>
+ModelTraits FamilyHandler<Family::KELO3>::TraitsOf(const device::DeviceInfo&)
 {
-    SetClipboardTable();
-    nSpeakerCount = 0;
-    SetConstructorCounts(HasSpeakers() ? 72 : 0);
+    return {Family::KELO3, "KELO3DeviceHandler", 4, 4, 4, 4, 0, 4};
 }
 
-bool KELO3DeviceHandler::HasSpeakers() { return SpeakersForTypes({107, 108, 117}); }
+template <>
+int FamilyHandler<Family::KELO3>::ConstructorSpeakers()
+{
+    return HasSpeakers() ? 72 : 0;
+}
 
-void KELO3DeviceHandler::InitDevice()
+template <>
+void FamilyHandler<Family::KELO3>::InitDevice()
 {
     InitPlan plan;
     plan.speakerNames = TypeIn({107, 108, 122});
@@ -28,7 +30,8 @@ void KELO3DeviceHandler::InitDevice()
     RunInitDevice(plan);
 }
 
-void KELO3DeviceHandler::SendPreamble()
+template <>
+void FamilyHandler<Family::KELO3>::SendPreamble()
 {
     ReadPreamble({{'R', 5, 1}, {'R', 5, 4}, {'R', 5, 5}, {'R', 100, 0}, {'W', 23, 10, 0}, {'W', 23, 11, 1},
                   {'R', 24, 1}, {'R', 24, 2}, {'W', 10, 9, 0}, {'W', 10, 15, 1}, {'R', 8, 1}, {'R', 8, 2},
@@ -36,6 +39,6 @@ void KELO3DeviceHandler::SendPreamble()
     ReadOutputLevels(4);
 }
 
-KELO3DeviceHandler::~KELO3DeviceHandler() { Shutdown(); }
+template class FamilyHandler<Family::KELO3>;
 
 } // namespace models

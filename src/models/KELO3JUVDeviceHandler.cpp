@@ -1,20 +1,18 @@
-#include "models/KELO3JUVDeviceHandler.h"
+// The KELO3JUV family's own steps. This file includes the frame rather than its own header: the
+// header declares the instantiation made below, which must follow the specialisations.
+
+#include "models/FamilyHandler.h"
 
 namespace models {
 
-namespace {
-const ModelTraits kTraits{Family::KELO3JUV, "KELO3JUVDeviceHandler", 4, 4, 2, 8, 0, 8};
-} // namespace
-
-KELO3JUVDeviceHandler::KELO3JUVDeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
-    : ModelHandler(kTraits, info, hub, services)
+template <>
+ModelTraits FamilyHandler<Family::KELO3JUV>::TraitsOf(const device::DeviceInfo&)
 {
-    SetClipboardTable();
-    nSpeakerCount = 0;
-    SetConstructorCounts(0);
+    return {Family::KELO3JUV, "KELO3JUVDeviceHandler", 4, 4, 2, 8, 0, 8};
 }
 
-void KELO3JUVDeviceHandler::InitDevice()
+template <>
+void FamilyHandler<Family::KELO3JUV>::InitDevice()
 {
     InitPlan plan;
     plan.stepDown = true;
@@ -26,7 +24,8 @@ void KELO3JUVDeviceHandler::InitDevice()
     RunInitDevice(plan);
 }
 
-void KELO3JUVDeviceHandler::SendPreamble()
+template <>
+void FamilyHandler<Family::KELO3JUV>::SendPreamble()
 {
     ReadPreamble({{'R', 5, 1}, {'R', 5, 4}, {'R', 5, 5}, {'R', 100, 0}, {'W', 23, 10, 0}, {'W', 23, 11, 1},
                   {'R', 24, 1}, {'R', 24, 2}, {'W', 10, 9, 0}, {'W', 10, 15, 1}, {'R', 8, 1}, {'R', 8, 2},
@@ -35,6 +34,6 @@ void KELO3JUVDeviceHandler::SendPreamble()
     ReadOutputLevels(8);
 }
 
-KELO3JUVDeviceHandler::~KELO3JUVDeviceHandler() { Shutdown(); }
+template class FamilyHandler<Family::KELO3JUV>;
 
 } // namespace models

@@ -1,22 +1,24 @@
-#include "models/KELO88Handler.h"
+// The KELO88 family's own steps. This file includes the frame rather than its own header: the
+// header declares the instantiation made below, which must follow the specialisations.
+
+#include "models/FamilyHandler.h"
 
 namespace models {
 
-namespace {
-const ModelTraits kTraits{Family::KELO88, "KELO88Handler", 8, 8, 8, 8, 0, 8};
-} // namespace
-
-KELO88Handler::KELO88Handler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
-    : ModelHandler(kTraits, info, hub, services)
+template <>
+ModelTraits FamilyHandler<Family::KELO88>::TraitsOf(const device::DeviceInfo&)
 {
-    SetClipboardTable();
-    nSpeakerCount = 0;
-    SetConstructorCounts(deviceInfo.Type == 124 ? 72 : 0);
+    return {Family::KELO88, "KELO88Handler", 8, 8, 8, 8, 0, 8};
 }
 
-bool KELO88Handler::HasSpeakers() { return SpeakersForTypes({124}); }
+template <>
+int FamilyHandler<Family::KELO88>::ConstructorSpeakers()
+{
+    return deviceInfo.Type == 124 ? 72 : 0;
+}
 
-void KELO88Handler::InitDevice()
+template <>
+void FamilyHandler<Family::KELO88>::InitDevice()
 {
     InitPlan plan;
     plan.speakerNames = TypeIn({124});
@@ -27,12 +29,13 @@ void KELO88Handler::InitDevice()
     RunInitDevice(plan);
 }
 
-void KELO88Handler::SendPreamble()
+template <>
+void FamilyHandler<Family::KELO88>::SendPreamble()
 {
     ReadPreamble({{'R', 5, 1}, {'R', 5, 4}, {'R', 5, 5}, {'R', 100, 0}, {'W', 23, 10, 0}, {'W', 23, 11, 1},
                   {'W', 10, 9, 0}, {'W', 10, 15, 1}, {'W', 6, 1, 1}, {'W', 18, 1, 0}});
 }
 
-KELO88Handler::~KELO88Handler() { Shutdown(); }
+template class FamilyHandler<Family::KELO88>;
 
 } // namespace models

@@ -57,4 +57,36 @@ bool IsBeamFamily(ModelFamily family)
     return family == ModelFamily::KELO3JUV || family == ModelFamily::Morra || family == ModelFamily::VORQ;
 }
 
+std::span<const int> SpeakerTypes(ModelFamily family)
+{
+    static constexpr int kKeloProcessors[] = {114, 120, 121};
+    static constexpr int kKelo3[] = {107, 108, 117};
+    static constexpr int kKelo88[] = {124};
+    static constexpr int kZ6[] = {102, 108};
+    switch (family) {
+    case ModelFamily::Kelo44:
+    case ModelFamily::Kelo24:
+        return kKeloProcessors;
+    case ModelFamily::KELO3:
+        return kKelo3;
+    case ModelFamily::KELO88:
+        return kKelo88;
+    case ModelFamily::Z6:
+        return kZ6;
+    default:
+        return {};
+    }
+}
+
+bool AnswersDaisyChain(ModelFamily family)
+{
+    return family == ModelFamily::Kelo12 || family == ModelFamily::Kelo44 || family == ModelFamily::Kelo24 ||
+           family == ModelFamily::KELO3;
+}
+
+bool SpeakersAfterPresets(ModelFamily family)
+{
+    return family != ModelFamily::Kelo12 && family != ModelFamily::Kelo2S;
+}
+
 } // namespace models

@@ -3,6 +3,7 @@
 // The eleven model families of the device handlers and the fixed facts the shared tables and
 // helpers of the families need: class name and the object id of the output limiters.
 
+#include <span>
 #include <string_view>
 
 namespace models {
@@ -38,5 +39,14 @@ int LimiterObjectId(ModelFamily family);
 
 // The beam-array families (linked units, beam steering).
 bool IsBeamFamily(ModelFamily family);
+
+// The device types of the family that carry speaker settings (none: the family has no speakers).
+std::span<const int> SpeakerTypes(ModelFamily family);
+
+// The families that take part in the daisy-chain test (Kelo12, Kelo44, Kelo24, KELO3).
+bool AnswersDaisyChain(ModelFamily family);
+
+// Whether the speaker table's rows are numbered after the presets (all but Kelo12 and Kelo2S).
+bool SpeakersAfterPresets(ModelFamily family);
 
 } // namespace models

@@ -134,14 +134,17 @@ void ModelHandler::SetMute(bool mute)
 
 // Daisy chain ---------------------------------------------------------------------------------
 
-int ModelHandler::SendDaisyChainToken(int) { return 0; }
-
-int ModelHandler::GetDaisyChainResult(DaisyChainResult&) { return -1; }
-
-int ModelHandler::DaisyChainToken(int token) { return SendWriteI32(7, 22, token); }
-
-int ModelHandler::DaisyChainResultOf(DaisyChainResult& result)
+int ModelHandler::SendDaisyChainToken(int token)
 {
+    if (!AnswersDaisyChain(traits_.family))
+        return 0;
+    return SendWriteI32(7, 22, token);
+}
+
+int ModelHandler::GetDaisyChainResult(DaisyChainResult& result)
+{
+    if (!AnswersDaisyChain(traits_.family))
+        return -1;
     std::vector<int> words;
     int read = GetObjValueI32Array(7, 23, words);
     // A shorter object than the six result words counts as unreadable.
@@ -211,9 +214,12 @@ void ModelHandler::SendProcessorPreamble(int outputs)
     Write(18, 1, 0);
 }
 
-bool ModelHandler::SpeakersForTypes(std::initializer_list<int> types)
+bool ModelHandler::HasSpeakers()
 {
-    if (TypeIn(types)) {
+    const std::span<const int> types = SpeakerTypes(traits_.family);
+    if (types.empty())
+        return CDeviceHandler::HasSpeakers();
+    if (std::find(types.begin(), types.end(), deviceInfo.Type) != types.end()) {
         if (GetSpeakerCount() <= 0)
             SV_LOG(base::LogNone, traits_.className, "::HasSpeakers:WARNING GetSpeakerCount() should be >0");
         return true;

@@ -74,13 +74,16 @@ public:
     int GetSpeakerCount() override { return nSpeakerCount; }
     int GetInputCount() override { return traits_.inputs; }
     int GetOutputCount() override { return traits_.outputs; }
+    // True for the family's device types with speaker settings; warns when the speaker count
+    // disagrees.
+    bool HasSpeakers() override;
     int GetGroupSlotCount() const { return nGroupSlotCount.load(); }
     int GetSpeakerListCount() const { return nSpeakerListCount; }
     int RetriesLeft() const { return nRetriesLeft; }
     void SetDeviceName(const std::string& name, bool notify, bool flag) override;
     void SetMute(bool mute) override;
 
-    // Daisy-chain test: the token operation does nothing and the result is -1 unless the model
+    // Daisy-chain test: the token operation does nothing and the result is -1 unless the family
     // answers them.
     struct DaisyChainResult {
         int words[6] = {0, 0, 0, 0, 0, 0};
@@ -141,16 +144,11 @@ public:
     int MergeDevice(device::CDeviceHandler& other) override;
 
     // Entries the model adds to a device menu.
-    struct MenuEntry {
-        bool separatorBefore = false;
-        std::string text;
-        int image = 0; // of the program's image list
-        std::function<void()> action;
-    };
+    using MenuEntry = device::ModelMenuEntry;
     // One "Export Speaker channel N to File" per output channel of the models with speakers.
-    std::vector<MenuEntry> SpeakerExportMenu();
+    std::vector<MenuEntry> SpeakerExportMenu() override;
     // The beam models' GLL configuration export.
-    std::vector<MenuEntry> XGLCExportMenu();
+    std::vector<MenuEntry> XGLCExportMenu() override;
     // Writes the array's element gains and delays as a GLL configuration text to a file the
     // user chooses: 0 written, -1 cancelled or no file services, -3 the file could not be written.
     int ExportXGLC();
@@ -200,7 +198,7 @@ protected:
     };
     void RunInitDevice(const InitPlan& plan);
     // Numbers of the speaker table rows count after the presets in most models.
-    virtual bool SpeakersAfterPresets() const { return true; }
+    bool SpeakersAfterPresets() const { return models::SpeakersAfterPresets(traits_.family); }
 
     // Helpers for the per-class parts.
     struct PreambleStep {
@@ -214,16 +212,12 @@ protected:
     void ReadOutputLevels(int outputs);
     // The preamble of the small processors (Kelo12, Kelo44, Kelo24, Kelo2S).
     void SendProcessorPreamble(int outputs);
-    // HasSpeakers of the models with speakers for some device types.
-    bool SpeakersForTypes(std::initializer_list<int> types);
     void Read(int id, int sid);
     void Write(int id, int sid, int value);
     void PublishMuteList(const std::vector<std::pair<int, int>>& objects, int value);
     bool TypeIn(std::initializer_list<int> types) const;
     void SetConstructorCounts(int speakers);
     void SetClipboardTable();
-    int DaisyChainToken(int token);
-    int DaisyChainResultOf(DaisyChainResult& result);
 
     // Live status decoding and packed selectors, shared by the answer and callback paths.
     void DecodeLiveValues(int sid, const std::vector<int>& values);

@@ -1,22 +1,24 @@
-#include "models/Z6DeviceHandler.h"
+// The Z6 family's own steps. This file includes the frame rather than its own header: the
+// header declares the instantiation made below, which must follow the specialisations.
+
+#include "models/FamilyHandler.h"
 
 namespace models {
 
-namespace {
-const ModelTraits kTraits{Family::Z6, "Z6DeviceHandler", 4, 8, 4, 8, 0, 8};
-} // namespace
-
-Z6DeviceHandler::Z6DeviceHandler(const device::DeviceInfo& info, model::CDispatchBase* hub, const device::HandlerServices& services)
-    : ModelHandler(kTraits, info, hub, services)
+template <>
+ModelTraits FamilyHandler<Family::Z6>::TraitsOf(const device::DeviceInfo&)
 {
-    SetClipboardTable();
-    nSpeakerCount = 0;
-    SetConstructorCounts(TypeIn({102, 108}) ? 72 : 0);
+    return {Family::Z6, "Z6DeviceHandler", 4, 8, 4, 8, 0, 8};
 }
 
-bool Z6DeviceHandler::HasSpeakers() { return SpeakersForTypes({102, 108}); }
+template <>
+int FamilyHandler<Family::Z6>::ConstructorSpeakers()
+{
+    return TypeIn({102, 108}) ? 72 : 0;
+}
 
-void Z6DeviceHandler::InitDevice()
+template <>
+void FamilyHandler<Family::Z6>::InitDevice()
 {
     InitPlan plan;
     plan.speakerNames = TypeIn({102});
@@ -27,12 +29,13 @@ void Z6DeviceHandler::InitDevice()
     RunInitDevice(plan);
 }
 
-void Z6DeviceHandler::SendPreamble()
+template <>
+void FamilyHandler<Family::Z6>::SendPreamble()
 {
     ReadPreamble({{'R', 5, 1}, {'R', 5, 4}, {'R', 5, 5}, {'R', 100, 0}, {'W', 23, 10, 0}, {'W', 23, 11, 1},
                   {'W', 10, 9, 0}, {'W', 10, 15, 1}, {'W', 6, 1, 1}, {'W', 18, 1, 0}});
 }
 
-Z6DeviceHandler::~Z6DeviceHandler() { Shutdown(); }
+template class FamilyHandler<Family::Z6>;
 
 } // namespace models

@@ -99,13 +99,19 @@ void DeviceSystem::enter(int devid, std::unique_ptr<device::CDeviceHandler> hand
 
 std::unique_ptr<device::CDeviceHandler> DeviceSystem::takeOut(int devid)
 {
-    std::unique_lock lock(mapLock_);
-    const auto at = std::find_if(devices_.begin(), devices_.end(), [devid](const Entry& e) { return e.devid == devid; });
-    if (at == devices_.end())
-        return nullptr;
-    auto handler = std::move(at->handler);
-    devices_.erase(at);
-    index_.erase(devid);
+    std::unique_ptr<device::CDeviceHandler> handler;
+    {
+        std::unique_lock lock(mapLock_);
+        const auto at = std::find_if(devices_.begin(), devices_.end(), [devid](const Entry& e) { return e.devid == devid; });
+        if (at == devices_.end())
+            return nullptr;
+        handler = std::move(at->handler);
+        devices_.erase(at);
+        index_.erase(devid);
+    }
+    // A store still waiting for the device will not hear from it any more.
+    for (const auto& run : std::vector(storeRuns_))
+        run->Forget(devid);
     return handler;
 }
 
@@ -202,6 +208,7 @@ int DeviceSystem::GUI_AddDevice(device::DeviceInfo& info, bool isVirtual)
         model->SetShellServices(this);
         model->SetLiveDataSettings(liveSettings_);
     }
+    handler->SetFileServices(files_);
     handler->SetDeviceName(info.UserName, !isVirtual, false);
     if (!isVirtual)
         handler->SetPhysical();
@@ -414,7 +421,7 @@ int DeviceSystem::CollectDevices(std::vector<device::DeviceInfo>& out, bool phys
     return static_cast<int>(out.size());
 }
 
-int DeviceSystem::IsConnStringFree(const device::ConnString& con, device::DeviceInfo& out) const
+int DeviceSystem::IsConnStringFree(const device::ConnString& con, device::DeviceInfo& out)
 {
     std::shared_lock lock(mapLock_);
     for (const Entry& entry : devices_) {
@@ -486,6 +493,37 @@ void DeviceSystem::SendToHandlers(const std::array<int, 9>& v, int devid)
         if (devid == -1 || handler.GetDeviceKey() == devid)
             handler.HandleMessage(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
     });
+}
+
+void DeviceSystem::StoreDeviceParamCB(DeviceStoreRun::Finished finished)
+{
+    device::CheckMainThread(services_.host.GetGuiExecutor(), "Sonvard3::StoreDeviceParamCB");
+    std::erase_if(storeRuns_, [](const auto& run) { return run->IsFinished(); });
+    std::vector<DeviceStoreRun::Device> devices;
+    ForEachHandler([&devices](device::CDeviceHandler& handler) {
+        const device::DeviceInfo info = handler.GetDeviceInfo();
+        devices.push_back({handler.GetDeviceKey(), info.UserName.empty() ? info.Con.Text : info.UserName});
+    });
+    auto start = [this](int devid, std::function<void(bool)> done) {
+        device::CDeviceHandler* handler = find(devid);
+        if (!handler) {
+            done(false);
+            return;
+        }
+        const bool physical = handler->IsPhysical();
+        handler->StoreGroupSetupThen([done = std::move(done), physical, devid](int result) {
+            constexpr int kStored = 1;
+            constexpr int kNotConnected = -3;
+            const bool stored = result == kStored || (!physical && result == kNotConnected);
+            if (!stored)
+                SV_LOG(base::LogWarning, "Sonvard3::StoreDeviceParamCB: ERROR the device did not store its parameters devid=",
+                       devid, " result=", result);
+            done(stored);
+        });
+    };
+    auto run = std::make_shared<DeviceStoreRun>(std::move(devices), kStoresAtOnce, std::move(start), std::move(finished));
+    storeRuns_.push_back(run);
+    run->Run();
 }
 
 void DeviceSystem::BroadcastNotify(uint32_t low, uint32_t high)

@@ -15,9 +15,11 @@
 #include "device/HandlerServices.h"
 #include "models/ModelHandler.h"
 #include "netscan/DeviceCreation.h"
+#include "shell/DeviceStoreRun.h"
 #include "shell/ProductTable.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,6 +34,7 @@ class ComClass;
 }
 namespace device {
 class CDeviceHandler;
+class DeviceFileServices;
 class NewBar_Group;
 } // namespace device
 namespace model {
@@ -70,6 +73,12 @@ public:
     void SetNamer(DeviceNamer* namer) { namer_ = namer; }
     void SetDefaultDeviceName(std::string name) { defaultName_ = std::move(name); }
     void SetLiveDataSettings(const models::LiveDataSettings* settings) { liveSettings_ = settings; }
+    // The file dialogs and prompts of the handlers' file commands (null: none).
+    void SetFileServices(device::DeviceFileServices* files) { files_ = files; }
+    // The manufacturer option that lets a merge take over the system parameters marked special.
+    void SetMergeSpecialParameters(bool on) { mergeSpecial_ = on; }
+    // Any thread: merges run on the merge job.
+    bool MergeSpecialParameters() const override { return mergeSpecial_; }
 
     // Adding -------------------------------------------------------------------------------------
     // 0, or -1 when the type has no object list or no model handler. Writes devid and UserName.
@@ -98,7 +107,8 @@ public:
     device::CDeviceHandler* FindDeviceHandler(int devid) override;
     int GetDeviceInfo(int devid, device::DeviceInfo& out) const;
     int CollectDevices(std::vector<device::DeviceInfo>& out, bool physical) const;
-    int IsConnStringFree(const device::ConnString& con, device::DeviceInfo& out) const;
+    // 0 and the device's record when a physical device uses the connection, else -1. Any thread.
+    int IsConnStringFree(const device::ConnString& con, device::DeviceInfo& out) override;
     // Any thread.
     bool IsIpInUse(const std::string& ip, bool physicalOnly) const;
     bool HasSpeakerChanges(int devid);
@@ -106,6 +116,12 @@ public:
     int MergeDevice(int virtualId, int realDevid);
     void SetMuteAll(int mute);
     void SendToHandlers(const std::array<int, 9>& values, int devid);
+    // Every device stores its rack-designer values and group table on the device, at most
+    // kStoresAtOnce at a time; the waits for the answers run off the GUI thread, and finished
+    // gets the report on the GUI thread once every device is done. A planned device stores into
+    // its own list only and counts as stored.
+    static constexpr int kStoresAtOnce = 50;
+    void StoreDeviceParamCB(DeviceStoreRun::Finished finished);
     // The notifications of a device's MAC address: to every handler unless removal runs.
     void BroadcastNotify(uint32_t low, uint32_t high);
     bool IsNotificationEnabled() const { return notificationEnabled_; }
@@ -154,6 +170,7 @@ private:
     DeviceNamer* namer_ = nullptr;
     std::string defaultName_ = "DEVICE";
     const models::LiveDataSettings* liveSettings_ = nullptr;
+    device::DeviceFileServices* files_ = nullptr;
     std::function<void(int)> leaveGroups_;
     std::function<void(int)> removeGroup_;
     std::function<void(int, int)> changeGroupIds_;
@@ -165,6 +182,8 @@ private:
     std::mutex addLock_; // the lookup, copy and registration of a type's list
     int selected_ = -1;
     bool notificationEnabled_ = true;
+    std::atomic<bool> mergeSpecial_{false};
+    std::vector<std::shared_ptr<DeviceStoreRun>> storeRuns_;
 };
 
 } // namespace shell

@@ -175,7 +175,9 @@ void LoginState::chooseDebug(ModeDialogUi& ui, ManufacturerIdentity& identity, c
     if (!typed || *typed != codes_.debug)
         return;
     setFlags(DebugOn);
+    // The same dialog again, so "Debug Mode" stays checked as the user left it.
     ModeDialogSetup again = setup;
+    again.debugChecked = true;
     again.manufacturerListEnabled = true;
     for (const auto& entry : identity.table)
         again.manufacturers.emplace_back(entry.record.Id, entry.record.Name);

@@ -11,23 +11,6 @@ namespace shell {
 
 namespace {
 
-std::uint8_t Channel(const pugi::xml_attribute& attribute)
-{
-    if (!attribute)
-        return 0;
-    return std::uint8_t(std::clamp(base::ScanInt(attribute.value()), 0, 255));
-}
-
-// A colour element: without "red" it leaves the colour as it was.
-bool ReadColour(pugi::xml_node style, std::string_view name, Rgb& colour)
-{
-    const pugi::xml_node node = style.child(std::string(name).c_str());
-    if (!node || !node.attribute("red"))
-        return false;
-    colour = {Channel(node.attribute("red")), Channel(node.attribute("green")), Channel(node.attribute("blue"))};
-    return true;
-}
-
 void ReadButton(pugi::xml_node style, ButtonStyle& button)
 {
     const pugi::xml_node node = style.child("Button");
@@ -59,7 +42,6 @@ std::uint32_t ScanCInteger(std::string_view text)
 
 bool ReadStyle(std::string_view text, StyleSettings& settings)
 {
-    settings.frameworkColours.clear();
     pugi::xml_document document;
     if (!document.load_buffer(text.data(), text.size()))
         return false;
@@ -69,13 +51,11 @@ bool ReadStyle(std::string_view text, StyleSettings& settings)
             break;
     if (!style)
         return false;
-    for (std::string_view name : kFrameworkColourNames) {
-        Rgb colour;
-        if (ReadColour(style, name, colour))
-            settings.frameworkColours[std::string(name)] = colour;
-    }
+    XmlizeSkinColors(style, settings.colours);
+    // A colour element without "red" leaves its colour as it was.
     for (std::size_t i = 0; i < kStyleTableNames.size(); ++i)
-        ReadColour(style, kStyleTableNames[i], settings.table[i]);
+        if (const SkinColour stored = XmlizeStyleValue(style, kStyleTableNames[i]))
+            settings.table[i] = *stored;
     ReadButton(style, settings.button);
     if (const std::string logo = style.child("Logo").attribute("image").value(); !logo.empty())
         settings.logoImage = logo;

@@ -99,6 +99,8 @@ void ScanDialog2C::BuildLayout()
     const int widths[] = {20, 120, 100, 100, 70, 95};
     for (int column = 0; column < 6; ++column)
         scanList_->setColumnWidth(column, widths[column]);
+    // The MAC address takes the rest of the grid instead of wrapping onto a second line.
+    scanList_->horizontalHeader()->setStretchLastSection(true);
 
     auto* progress = new QProgressBar(this);
     progress->setObjectName("progress");

@@ -1,6 +1,7 @@
 #include "widgets/CMeter.h"
 
 #include "widgets/ControlConstants.h"
+#include "widgets/RegisteredStyles.h"
 #include "widgets/ValueText.h"
 
 #include <QApplication>
@@ -21,12 +22,23 @@ CMeter::Mark::Mark(double value, const QString& text, const QColor& color)
 {
 }
 
+namespace {
+
+CMeter::Style PaletteStyle()
+{
+    const QPalette palette = QApplication::palette();
+    return CMeter::Style{palette.color(QPalette::Button), palette.color(QPalette::ButtonText), QColor(0, 0, 255),
+                         QColor(255, 0, 0), kMeterDefaultMarkSize};
+}
+
+} // namespace
+
+// Meters keep a pointer to it, so a change of the skin rebuilds it in place.
 const CMeter::Style& CMeter::StyleDefault()
 {
-    static const Style style = [] {
-        const QPalette palette = QApplication::palette();
-        return Style{palette.color(QPalette::Button), palette.color(QPalette::ButtonText),
-                     QColor(0, 0, 255), QColor(255, 0, 0), kMeterDefaultMarkSize};
+    static Style style = [] {
+        RegisterControlStyle([] { style = PaletteStyle(); });
+        return PaletteStyle();
     }();
     return style;
 }

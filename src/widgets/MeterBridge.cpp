@@ -1,6 +1,7 @@
 #include "widgets/MeterBridge.h"
 
 #include "widgets/ControlConstants.h"
+#include "widgets/RegisteredStyles.h"
 
 using namespace widgets;
 
@@ -24,15 +25,24 @@ void MakeBridgeMeter(CMeter& meter, const CMeter::Style& style)
 
 } // namespace
 
+// Both are rebuilt in place when the skin changes, after the default they copy.
 const CMeter::Style& MeterBridge::StyleMain()
 {
-    static const CMeter::Style style = BridgeStyle(0);
+    static CMeter::Style style = [] {
+        CMeter::Style built = BridgeStyle(0);
+        RegisterControlStyle([] { style = BridgeStyle(0); });
+        return built;
+    }();
     return style;
 }
 
 const CMeter::Style& MeterBridge::StyleOthers()
 {
-    static const CMeter::Style style = BridgeStyle(CMeter::StyleDefault().markSize);
+    static CMeter::Style style = [] {
+        CMeter::Style built = BridgeStyle(CMeter::StyleDefault().markSize);
+        RegisterControlStyle([] { style = BridgeStyle(CMeter::StyleDefault().markSize); });
+        return built;
+    }();
     return style;
 }
 

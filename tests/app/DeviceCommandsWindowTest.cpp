@@ -4,8 +4,13 @@
 // tree.
 
 #include "SimWindowFixture.h"
+#include "app/DeviceTreeChains.h"
+#include "app/DeviceViews.h"
+#include "device/NewBar_Group.h"
 
 #include <QMenu>
+#include <QPointer>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -86,6 +91,75 @@ TEST_F(DeviceCommandsWindowTest, DaisyChainOfFoundDevicesShowsInTheTreeAndTurnsR
         EXPECT_TRUE(QTest::qWaitFor([&] {
             return !window_->Devices().FindDeviceHandler(devid)->IsConnected();
         }, 5000));
+}
+
+TEST_F(DeviceCommandsWindowTest, AChainedFollowerHasATreeRowAndOutlivesItsHeadsNode)
+{
+    const int head = AddFound(0);
+    const int follower = AddFound(1);
+    auto* tree = window_->findChild<QTreeWidget*>("DeviceTree");
+    app::DeviceTreeChains chains(*tree);
+    chains.ApplyChains({{head, follower}});
+    ASSERT_EQ(Children(head), std::vector<int>{follower});
+
+    app::DeviceViews& views = window_->GetDeviceViews();
+    const int row = views.FindTreeRow(follower);
+    ASSERT_TRUE(views.IsValidTreeRow(row));
+    views.SetTreeRowHighlight(row, true);
+    EXPECT_EQ(chains.FindDeviceNode(follower)->background(0).color(), QColor(Qt::yellow));
+    EXPECT_EQ(chains.FindDeviceNode(head)->background(0).style(), Qt::NoBrush);
+
+    // The head goes: its follower's node moves up with its tile, which the follower still owns.
+    QPointer<QWidget> tile = dynamic_cast<QWidget*>(window_->Devices().FindDeviceHandler(follower)->GetControl());
+    ASSERT_NE(tile, nullptr);
+    window_->Devices().GUI_RemoveDevice(head, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->Devices().FindDeviceHandler(head) == nullptr; }, 5000));
+    QTreeWidgetItem* node = chains.FindDeviceNode(follower);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->parent(), nullptr);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tree->itemWidget(node, 0)->isAncestorOf(tile));
+
+    window_->Devices().GUI_RemoveDevice(follower, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->Devices().GetCount() == 0; }, 5000));
+    EXPECT_EQ(chains.FindDeviceNode(follower), nullptr);
+    EXPECT_EQ(views.FindTreeRow(follower), -1);
+}
+
+TEST_F(DeviceCommandsWindowTest, StoreDeviceParamReportsOnlyWhenEveryDeviceStoredAndNamesTheOthers)
+{
+    const int stores = AddFound(0);
+    const int refuses = AddFound(1);
+    const int silent = AddFound(2);
+    device::NewBar_Group planned;
+    planned.Type = kKelo12;
+    planned.DevName = "NV-P12";
+    window_->Devices().AddDeviceByMenu(planned);
+    ASSERT_NE(planned.devid, -1);
+    QStatusBar* status = window_->statusBar();
+
+    QAction* storeAction = window_->findChild<QAction*>("TB_STOREDEVICE");
+    ASSERT_NE(storeAction, nullptr);
+    ASSERT_TRUE(storeAction->isEnabled());
+    storeAction->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->currentMessage() == "Parameter stored on devices"; }, 5000))
+        << status->currentMessage().toStdString();
+
+    const auto name = [](int devid) { return QString("(%1)").arg(devid); };
+    simulator_->Device(1).Faults().errorAnswers = true;
+    simulator_->Device(2).Faults().silent = true;
+    status->clearMessage();
+    window_->StoreAllDevices();
+    // The silent device is waited for: no report before it timed out.
+    QTest::qWait(1000);
+    EXPECT_TRUE(status->currentMessage().isEmpty()) << status->currentMessage().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !status->currentMessage().isEmpty(); }, 8000));
+    const QString report = status->currentMessage();
+    EXPECT_TRUE(report.startsWith("Parameter not stored on devices: ")) << report.toStdString();
+    EXPECT_TRUE(report.contains(name(refuses)) && report.contains(name(silent))) << report.toStdString();
+    EXPECT_FALSE(report.contains(name(stores))) << report.toStdString();
+    EXPECT_FALSE(report.contains(name(planned.devid))) << report.toStdString();
+    simulator_->Device(2).Faults().silent = false;
 }
 
 } // namespace

@@ -13,9 +13,18 @@
 #include "models/ModelSimSupport.h"
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
+#include "device/ui/DeviceCtrl.h"
+#include "device/ui/DeviceMenu.h"
 #include "widgets/ColumnList.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -27,9 +36,10 @@
 
 namespace {
 
-// One device type of every model family, with its product in the program folder.
+// One device type of every model family, with its product in the program folder, as the "Add
+// Device" menu offers them (it leaves out type 99).
 const std::pair<int, const char*> kFamilies[] = {
-    {99, "NV-P24S"},  {102, "NV-Z6S"}, {106, "NV-J12"},  {107, "NV-K3-4S"}, {110, "NV-P12"},  {114, "NV-P24L"},
+    {111, "NV-P24SX"}, {102, "NV-Z6S"}, {106, "NV-J12"},  {107, "NV-K3-4S"}, {110, "NV-P12"},  {114, "NV-P24L"},
     {115, "WUX2448"}, {116, "RWB200"}, {120, "NV-P44"}, {124, "NV-K8S"},   {125, "VORQ8.4"}};
 
 class DeviceWindowTest : public MainWindowTest {
@@ -58,6 +68,33 @@ protected:
         const std::filesystem::path folder = SONVARD_BINARY_DIR "/test-output/app";
         std::filesystem::create_directories(folder);
         window_->grab().save(QString::fromStdString((folder / name).string()));
+    }
+
+    int AddPlanned(int type, const char* product)
+    {
+        device::NewBar_Group entry;
+        entry.Type = type;
+        entry.DevName = product;
+        window_->Devices().AddDeviceByMenu(entry);
+        return entry.devid;
+    }
+
+    // Runs answer on the first visible top-level widget of type W once one shows up (inside the
+    // modal run that is about to start).
+    template <typename W>
+    static void WhenShown(std::function<void(W&)> answer)
+    {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<W*>(widget); found && found->isVisible()) {
+                    poll->stop();
+                    poll->deleteLater();
+                    answer(*found);
+                    return;
+                }
+        });
+        poll->start(20);
     }
 
     std::unique_ptr<app::Sonvard3> window_;
@@ -159,6 +196,118 @@ TEST_F(DeviceWindowTest, AFoundDeviceGoesOnlineAndItsPageTalksToTheDevice)
 
     devices.GUI_DeviceClose(2000);
     simulator.Stop();
+}
+
+TEST_F(DeviceWindowTest, ShowDevicePaneBringsItsPaneToTheFrontAndSelects)
+{
+    const int first = AddPlanned(110, "NV-P12");
+    const int second = AddPlanned(120, "NV-P44");
+    auto* devicePane = window_->findChild<QDockWidget*>("DevManager");
+    auto* groupPane = window_->findChild<QDockWidget*>("GroupManager");
+    window_->tabifyDockWidget(devicePane, groupPane);
+    groupPane->raise();
+    // A pane behind another in a tabbed dock area shows nothing.
+    const auto inFront = [](QDockWidget* pane) { return pane->isVisible() && !pane->visibleRegion().isEmpty(); };
+    ASSERT_TRUE(WaitFor([&] { return !inFront(devicePane); }));
+
+    window_->ShowDevicePane(first, 1);
+    EXPECT_TRUE(WaitFor([&] { return inFront(devicePane) && !inFront(groupPane); }));
+    EXPECT_EQ(window_->Devices().GetSelectedDevice(), first);
+    EXPECT_EQ(window_->DeviceTabs()->currentWidget(), window_->GetDeviceViews().DevicePage(first));
+
+    window_->ShowDevicePane(second, 2);
+    EXPECT_TRUE(WaitFor([&] { return inFront(groupPane) && !inFront(devicePane); }));
+    EXPECT_EQ(window_->Devices().GetSelectedDevice(), second);
+
+    // A closed pane opens again; any other kind does nothing at all.
+    devicePane->close();
+    window_->ShowDevicePane(first, 3);
+    EXPECT_FALSE(devicePane->isVisible());
+    EXPECT_EQ(window_->Devices().GetSelectedDevice(), second);
+    window_->ShowDevicePane(first, 1);
+    EXPECT_TRUE(WaitFor([&] { return inFront(devicePane); }));
+    EXPECT_EQ(window_->Devices().GetSelectedDevice(), first);
+}
+
+TEST_F(DeviceWindowTest, TheMonitoringWindowShowsEveryMonitorPageAndADeviceChosenInItClosesIt)
+{
+    const int first = AddPlanned(110, "NV-P12");
+    const int second = AddPlanned(120, "NV-P44");
+    CtrlColumnList::ColumnList& monitoring = window_->GetDeviceViews().MonitoringList();
+    EXPECT_EQ(monitoring.GetMode(), CtrlColumnList::ColumnList::kRows);
+    EXPECT_EQ(monitoring.GetCellWidth(), 160);
+    EXPECT_EQ(monitoring.GetCellHeight(), 160);
+
+    QAction* meter = window_->findChild<QAction*>("TB_METER");
+    ASSERT_NE(meter, nullptr);
+    ASSERT_TRUE(meter->isEnabled());
+    QString title;
+    bool listInside = false;
+    bool maximized = false;
+    WhenShown<QDialog>([&](QDialog& bridge) {
+        title = bridge.windowTitle();
+        listInside = monitoring.parentWidget() == &bridge && monitoring.isVisible();
+        maximized = bridge.isMaximized();
+        // A monitor page publishes the device chosen in it.
+        window_->Hub().PublishValue<int>(0, model::Obj(60000, 0), {first}, 0, nullptr);
+    });
+    meter->trigger(); // returns once the window has closed
+    EXPECT_EQ(title, "Monitoring...");
+    EXPECT_TRUE(listInside);
+    EXPECT_TRUE(maximized);
+    EXPECT_EQ(window_->Devices().GetSelectedDevice(), first);
+    EXPECT_TRUE(window_->isMaximized());
+    // The columns outlive the window and show in the next one.
+    EXPECT_EQ(monitoring.parentWidget(), nullptr);
+    EXPECT_EQ(monitoring.GetCount(), 2);
+    int shownAgain = 0;
+    WhenShown<QDialog>([&](QDialog& bridge) {
+        shownAgain = monitoring.GetCount();
+        bridge.reject();
+    });
+    window_->ShowMeterBridge();
+    EXPECT_EQ(shownAgain, 2);
+    window_->Devices().GUI_RemoveDevice(second, 1);
+    EXPECT_EQ(monitoring.GetCount(), 1);
+}
+
+TEST_F(DeviceWindowTest, ABeamDeviceTileMenuExportsItsArrayToTheChosenFile)
+{
+    device::DeviceInfo info;
+    info.Con.Ethernet({127, 0, 35, 1});
+    info.DevName = "NV-J12";
+    info.Kennung = 1;
+    window_->Devices().AddPhysicalDevice(info, nullptr);
+    auto* handler = window_->Devices().FindDeviceHandler(window_->Devices().GetDeviceIds().back());
+    auto* tile = dynamic_cast<deviceui::DeviceCtrl*>(handler->GetControl());
+    ASSERT_NE(tile, nullptr);
+    QMenu menu;
+    deviceui::FillDeviceMenu(menu, *tile, true);
+    const QList<QAction*> actions = menu.actions();
+    const auto found = std::find_if(actions.begin(), actions.end(),
+                                    [](QAction* action) { return action->text() == "Export GLC Setting"; });
+    ASSERT_NE(found, actions.end());
+    EXPECT_TRUE((*(found - 1))->isSeparator());
+
+    QTemporaryDir folder;
+    for (const bool accept : {false, true}) {
+        const QString path = folder.path() + "/array.xglc";
+        WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+            // Typed as the user would: the dialog's own selection follows its folder model.
+            if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"))
+                name->setText(path);
+            if (accept)
+                static_cast<QDialog&>(dialog).accept();
+            else
+                dialog.reject();
+        });
+        (*found)->trigger();
+        QFile written(path);
+        EXPECT_EQ(written.open(QIODevice::ReadOnly), accept);
+        if (accept) {
+            EXPECT_TRUE(written.readAll().contains("QEM")) << "the model's box type";
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace {
@@ -52,6 +53,38 @@ TEST(XmlWriterTest, DocumentLayoutUsesTabsAndCrLf)
               "\t</body>\r\n"
               "\t<empty/>\r\n"
               "</root>");
+}
+
+// Large documents are written into one buffer at their final depth: the bytes must be those of
+// nesting the same element in that many outer elements.
+TEST(XmlWriterTest, AppendingAtADepthWritesWhatNestingThatDeepWrites)
+{
+    const std::string contents[] = {
+        base::XmlTag("a").Text("line one\nline two\n") + "\n" + base::XmlTag("b").Empty(),
+        "\n  " + base::XmlTag("blank").Text("\n\t ") + "\n\n" + base::XmlTag("c").Attr("v", "x\ny").Empty() + "  \n",
+        base::XmlTag("p").Empty() + " " + base::XmlTag("q").Empty(),
+        base::XmlTag("inner").Nested(base::XmlTag("x").Text("1") + "\n" + base::XmlTag("y").Text("  ")),
+        "",
+        " \r\n ",
+    };
+    for (const std::string& content : contents) {
+        for (int depth = 0; depth <= 3; ++depth) {
+            std::string expected = base::XmlTag("e").Attr("k", 1).Nested(content);
+            for (int level = 0; level < depth; ++level)
+                expected = base::XmlTag("outer").Nested(expected);
+            std::function<void(std::string&, int)> write = [&](std::string& out, int level) {
+                if (level == depth)
+                    base::XmlTag("e").Attr("k", 1).AppendNested(out, depth, [&](std::string& inner) {
+                        base::AppendIndentedXml(inner, content, depth + 1);
+                    });
+                else
+                    base::XmlTag("outer").AppendNested(out, level, [&](std::string& inner) { write(inner, level + 1); });
+            };
+            std::string appended = "before";
+            write(appended, 0);
+            EXPECT_EQ(appended, "before" + expected) << "depth " << depth << " content " << content;
+        }
+    }
 }
 
 TEST(XmlWriterTest, TextWithLineEndsAndBlanksReadsBackUnchanged)

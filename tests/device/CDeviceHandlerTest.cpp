@@ -344,6 +344,27 @@ TEST_F(HandlerFixture, ValuesFromOtherThreadsReachGuiObjectsAtTheNextTick)
     EXPECT_TRUE(handler->GetChangedKeys().empty());
 }
 
+// Keys are noted once each, in the order of their first change, whether a tick notes a few or
+// a whole load of them; each tick starts afresh.
+TEST_F(HandlerFixture, ChangedKeysAreNotedOnceInOrderForShortAndLongTicks)
+{
+    for (const int distinct : {3, 31, 32, 33, 200, 1, 64}) {
+        std::thread worker([this, distinct] {
+            for (int round = 0; round < 3; ++round)
+                for (int i = 0; i < distinct; ++i)
+                    handler->NotifyI32(Obj(26, uint16_t(10 + (i * 7) % distinct)), round, HandlerFlag::FromDevice, true);
+        });
+        worker.join();
+        std::vector<uint32_t> expected;
+        for (int i = 0; i < distinct; ++i)
+            expected.push_back(Obj(26, uint16_t(10 + (i * 7) % distinct)).Key());
+        ASSERT_EQ(handler->GetChangedKeys(), expected) << distinct;
+        EXPECT_EQ(handler->ReannounceChangedKeys(), distinct);
+        EXPECT_TRUE(handler->GetChangedKeys().empty());
+        EXPECT_EQ(handler->ReannounceChangedKeys(), 0);
+    }
+}
+
 TEST_F(HandlerFixture, SkipSelfKeepsValuesFromTheDevice)
 {
     handler->InitDevice(); // a second initialisation does not subscribe twice

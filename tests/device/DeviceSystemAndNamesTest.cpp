@@ -1,6 +1,7 @@
 #include "GroupFakes.h"
 #include "LibraryFixture.h"
 
+#include "base/XmlWriter.h"
 #include "device/CDefaultGroupHandler2.h"
 #include "model/ObjectListXml.h"
 #include "model/StringHelpers.h"
@@ -43,6 +44,30 @@ TEST_F(DeviceSystemTest, ElementHoldsPresetAndSettingObjects)
     EXPECT_EQ(read.FindObject(Obj(100, 11).Key()), nullptr) << "grouping only";
     EXPECT_EQ(read.FindObject(Obj(80, 10).Key()), nullptr);
     EXPECT_EQ(List().uid, 5) << "writing leaves the live list alone";
+}
+
+// The element is written in one pass at its final depth: its bytes are those of nesting the
+// description of a filtered copy, line breaks inside texts included.
+TEST_F(DeviceSystemTest, ElementBytesAreTheNestedDescriptionOfTheKeptObjects)
+{
+    List().comment = "two\nlines";
+    List().author = "\n";
+    SetInt(26, 20, -35);
+    const std::string text = handler->SystemToXML();
+
+    model::ObjectList kept;
+    static_cast<model::listinfo&>(kept) = List();
+    kept.version = "3";
+    kept.uid = handler->GetDeviceKey();
+    for (int i = 0; i < List().GetCount(); ++i)
+        if (List()[i].HasAny(0x2028) || List()[i].Address() == Obj(60001, 20))
+            kept.Add(List().GetKey(i), List()[i].Clone());
+    const std::string expected = base::XmlTag("device")
+                                     .Attr("type", 120)
+                                     .Attr("DeviceTypeName", "SV-LS2")
+                                     .Attr("DeviceName", "Stage left")
+                                     .Nested(base::XmlTag("head").Nested(model::DescriptionToXML(kept, 0x28, false, false)));
+    EXPECT_EQ(text, expected);
 }
 
 TEST_F(DeviceSystemTest, ReadingPublishesStoredValuesAndKeepsTheLiveIdentity)

@@ -100,6 +100,37 @@ TYPED_TEST(DelayKindTest, ShowsSamplesInTheUnitAndPublishesSamples)
 
 class DelayOwnTest : public ::testing::Test, public KindFixture {};
 
+// A short field shows its unit list at its left: the text, and the decrement button of a field
+// with a step, start right of the list at every size, also after the field is resized.
+TEST_F(DelayOwnTest, SideUnitListKeepsButtonsAndTextClear)
+{
+    for (const bool withStep : {false, true}) {
+        CInit init;
+        init.vpos = guiobj::PackLogPos(guiobj::LogAlign::Begin, 0, 22);
+        if (withStep)
+            init.params = {{"SetIncDec", "0.1"}};
+        auto delay = Make<guiobj::CDelayObj<int, int>>(1, init);
+        delay->SetValue(48);
+        delay->show();
+        ASSERT_EQ(delay->IsSpinShown(), withStep);
+        for (const QSize size : {QSize(160, 22), QSize(120, 22), QSize(200, 30)}) {
+            delay->resize(size);
+            QCoreApplication::processEvents();
+            const QRect list = delay->UnitList().geometry();
+            ASSERT_FALSE(delay->UnitList().isHidden());
+            EXPECT_EQ(list.left(), 0);
+            const int textLeft = delay->textMargins().left();
+            if (withStep) {
+                EXPECT_GE(delay->DownButton().geometry().left(), list.right() + 1) << size.width();
+                EXPECT_GE(textLeft, delay->DownButton().geometry().right() - 2) << size.width();
+            } else {
+                EXPECT_GE(textLeft, list.width()) << size.width();
+            }
+        }
+        SaveGuiObjSnapshot(*delay, QStringLiteral("delay_side_list_%1").arg(withStep ? "step" : "plain"));
+    }
+}
+
 TEST_F(DelayOwnTest, RateStepUnitsAndFixedUnits)
 {
     AddParameter<int>(*list, 10, 10, model::DtypePlain, 1, 48000);

@@ -74,7 +74,7 @@ TEST(DiagramPageTest, EveryDiagramShowsAndSendsValues)
     }
     publish(60, 10, std::vector<int>{5});
     publish(60, 11, std::vector<int>{150});
-    publish(29, 14, std::vector<int>{50});
+    publish(29, 20, std::vector<int>{-120});
     publish(40, 101, std::vector<float>(64, 0.5f));
     std::vector<float> impulse(64, 0.0f);
     impulse[0] = 1.0f;
@@ -84,7 +84,13 @@ TEST(DiagramPageTest, EveryDiagramShowsAndSendsValues)
     EXPECT_EQ(eq->GetFreq(14), 240.0f);
     EXPECT_FLOAT_EQ(eq->GetGain(14), 4.0f);
     EXPECT_EQ(xov->GetFreq(10), 150.0f);
-    EXPECT_FLOAT_EQ(dyn->GetThreshold(14), 5.0f);
+    EXPECT_FLOAT_EQ(dyn->GetThreshold(20), -12.0f);
+    // The RMS and the peak limiter of the second output (the first one's sub-ids 10 and 11 are
+    // beam elements on this model), on the axes their thresholds' described range gives (-60 to
+    // 0 dB), with the ratio's own range.
+    EXPECT_EQ(dyn->CurveKeys(), (std::vector<int>{20, 100}));
+    EXPECT_EQ(std::pair(dyn->inmin, dyn->inmax), std::pair(-60.0f, 0.0f));
+    EXPECT_EQ(std::pair(dyn->rmin, dyn->rmax), std::pair(0.0f, 1.0f));
     ASSERT_EQ(fir->FindGraph(fir->CurveStage())->values.size(), 64u);
     EXPECT_NEAR(fir->FindGraph(fir->CurveStage())->values[5].y, -6.0206f, 1e-4);
     ASSERT_EQ(viewer->GraphCount(), 1);
@@ -92,18 +98,18 @@ TEST(DiagramPageTest, EveryDiagramShowsAndSendsValues)
     EXPECT_EQ(beam->Total(), 16);
 
     WriteRecorder recorder;
-    for (const auto& [id, sid] : {std::pair{80, 12}, std::pair{60, 11}, std::pair{29, 14}, std::pair{40, 101},
+    for (const auto& [id, sid] : {std::pair{80, 12}, std::pair{60, 11}, std::pair{29, 20}, std::pair{40, 101},
                                   std::pair{14, 26}, std::pair{14, 21}})
         hub.Subscribe(device, model::Obj(static_cast<uint16_t>(id), static_cast<uint16_t>(sid)), &recorder);
     eq->SetGain(10, 3.0f, false, true);
     xov->SetFreq(10, 300.0f, false, true);
-    dyn->SetThreshold(14, 8.0f, false, true);
+    dyn->SetThreshold(20, -8.0f, false, true);
     fir->CurveChangeCB(fir->CurveStage());
     publish(14, 16, std::vector<int>{8}); // the device reports the first section's count
     std::vector<std::pair<int, int>> keys;
     for (const Written& w : recorder.Take())
         keys.emplace_back(w.id, w.sid);
-    for (const auto& key : {std::pair{80, 12}, std::pair{60, 11}, std::pair{29, 14}, std::pair{40, 101},
+    for (const auto& key : {std::pair{80, 12}, std::pair{60, 11}, std::pair{29, 20}, std::pair{40, 101},
                             std::pair{14, 26}, std::pair{14, 21}})
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key.first << "," << key.second;
     EXPECT_EQ(beam->SecondCount(), 8);

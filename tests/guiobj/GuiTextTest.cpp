@@ -142,7 +142,9 @@ TEST(ImagePathTest, KeepsNamesInsideTheFolder)
 {
     EXPECT_EQ(ResolveImagePath("/prog", "warning2.png"), "/prog/warning2.png");
     EXPECT_EQ(ResolveImagePath("/prog/", "a b.png"), "/prog/a b.png");
-    for (const char* refused : {"", "..", ".", "../x.png", "sub/x.png", "/etc/passwd", "c:x.png", "a\\b.png"})
+    EXPECT_EQ(ResolveImagePath("/prog", "Grafik/Slider_back.png"), "/prog/Grafik/Slider_back.png");
+    for (const char* refused : {"", "..", ".", "../x.png", "sub/../../x.png", "sub/./x.png", "sub//x.png", "sub/",
+                                "/etc/passwd", "c:x.png", "a\\b.png"})
         EXPECT_FALSE(ResolveImagePath("/prog", refused)) << refused;
 }
 

@@ -137,23 +137,16 @@ std::vector<guiobj::CDropListObj*> PlainDropLists(const guiobj::CFactory& page)
 TEST_F(SamplePagesTest, SetupPageObjectsShowDeviceValuesAndSendTheUsersChanges)
 {
     guiobj::RegisterGuiKinds();
+    guiobj::SetImageFolder(SONVARD_BINARY_DIR "/data"); // the built program folder: its logo is drawn
     guiobj::DeviceControlMap pages(&hub);
     pages.SetGuiTypes({"DEVGUI"});
     ASSERT_EQ(pages.LoadXML(ReadFile(kProgramFolder + "/#GUI/nv-a102_dev.xml"), 1, 3, ""), 0);
     const int found = pages.FindFactory(4104, "DEVGUI", "NV-A102", false);
     ASSERT_GE(found, 0);
 
-    // The module with the preset, delay and bitmap parameters the page binds.
+    // The module as the shipped description lists it: the page's preset, delay, sample-rate and
+    // bitmap parameters must all be there for its objects to show anything.
     auto deviceList = std::make_unique<model::ObjectList>(*hub.GetTypeLists().FindList(4104));
-    for (uint16_t sid : {10, 11, 12, 13})
-        AddParameter<int>(*deviceList, 5, sid, model::DtypePlain, 1, 0);
-    AddParameter<char>(*deviceList, 5, 15, model::DtypePlain, 0, 0).maxdatacount = 100;
-    AddParameter<char>(*deviceList, 9, 10, model::DtypePlain, 0, 0).maxdatacount = 32;
-    auto& delay = AddParameter<int>(*deviceList, 25, 10, model::DtypePlain, 1, 0);
-    delay.min = 0;
-    delay.max = 96000;
-    AddParameter<int>(*deviceList, 10, 10, model::DtypePlain, 1, 48000);
-    AddParameter<int>(*deviceList, 8, 10, model::DtypePlain, 17, 0);
     const int device = hub.AddObjectList(std::move(deviceList));
     auto publish = [&](uint16_t id, uint16_t sid, auto values) {
         hub.PublishValue(device, model::Obj(id, sid), values, 0, nullptr);
@@ -180,6 +173,8 @@ TEST_F(SamplePagesTest, SetupPageObjectsShowDeviceValuesAndSendTheUsersChanges)
     const auto lists = PlainDropLists(page);
     ASSERT_EQ(lists.size(), 3u);
     ASSERT_EQ(delays.size(), 3u);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_NE(images[0]->GetImage(), nullptr);
 
     // Device values show, and nothing is written back.
     Recorder<int> word(hub, device, 9);

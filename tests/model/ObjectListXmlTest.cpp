@@ -179,6 +179,46 @@ TEST(ObjectListXmlTest, FailedElementsLeaveTheListAsItWas)
     }
 }
 
+// Reading over the objects of a list without creating any (as a system file does): a failure
+// takes back what earlier elements changed, and objects outside the mask stay untouched.
+TEST(ObjectListXmlTest, FailedReadingOverExistingObjectsLeavesThemAsTheyWere)
+{
+    const std::string changeBoth = "<object id='10' sid='0' dtype='gain'><count>2</count>"
+                                   "<initial><float>3</float><float>4</float></initial></object>"
+                                   "<object id='11' sid='1' dtype='float'><count>1</count>"
+                                   "<initial><float>9</float></initial></object>";
+    const struct {
+        std::string failing;
+        int mask;
+    } rows[] = {
+        {changeBoth + "<object id='11' sid='1' dtype='Int'/>", kAll},
+        {changeBoth + "<object id='10' sid='0' dtype='copy'><copy id='77'/></object>", kAll},
+        {changeBoth + "<object id='10' sid='0' dtype='copy'><copy id='11' sid='1'/></object><object id='10' dtype='x'/>",
+         kAll},
+        {changeBoth + "<object id='10' sid='0' dtype='what'/>", model::ObjectFlag::preset},
+    };
+    for (const auto& row : rows) {
+        ObjectList list;
+        ASSERT_EQ(ReadList(list, ListElement(kTwoObjects)), 0);
+        list.SetDirty(kAll, 0);
+        list.author = "kept";
+        const std::string before = model::DescriptionToXML(list, kAll, true, false);
+        EXPECT_EQ(ReadList(list, ListElement(row.failing, "<author>new</author>"), row.mask, false), -1) << row.failing;
+        EXPECT_EQ(model::DescriptionToXML(list, kAll, true, false), before) << row.failing;
+        EXPECT_EQ(list.author, "kept");
+        for (const auto& object : list)
+            EXPECT_FALSE(object.IsDirty()) << row.failing;
+        EXPECT_EQ(list.FindObject(10), &list[0]) << "the index finds the restored objects";
+    }
+    // And a reading that succeeds keeps its changes.
+    ObjectList list;
+    ASSERT_EQ(ReadList(list, ListElement(kTwoObjects)), 0);
+    const std::vector<int> gainBefore = list.FindObjectT<int>(10)->data;
+    ASSERT_EQ(ReadList(list, ListElement(changeBoth), model::ObjectFlag::preset, false), 0);
+    EXPECT_NE(list.FindObjectT<int>(10)->data, gainBefore);
+    EXPECT_EQ(list.FindObjectT<float>(11 | 1u << 16)->data, std::vector<float>{0.25f}) << "outside the mask";
+}
+
 TEST(ObjectListXmlTest, CopiesCountAgainstTheLimitsOfOneReading)
 {
     std::string body = "<object id='1' dtype='int'><count>1048576</count></object>";

@@ -74,6 +74,7 @@ TEST_F(FamilyFixture, EveryTypeGetsItsClassAndCounts)
         EXPECT_EQ(made.model->GetPresetCount(), 24) << row.type;
         EXPECT_EQ(made.model->GetSpeakerCount(), row.speakers) << row.type;
         EXPECT_EQ(made.model->GetSpeakerListCount(), row.speakers) << row.type;
+        EXPECT_EQ(made.model->HasSpeakers(), row.speakers == 72) << row.type;
         EXPECT_EQ(made.model->GetGroupSlotCount(), 5) << row.type;
     }
     for (int type : {-1, 0, 98, 100, 103, 127, 4101}) {

@@ -394,6 +394,27 @@ TEST_F(DeviceSystemTest, QueriesReadTheMapInOrder)
     EXPECT_EQ(system.MergeDevice(planned, 4242), -1);
 }
 
+// The model handlers reach these through their services interface: a beam master finds its
+// linked units by connection, a merge reads the manufacturer option.
+TEST_F(DeviceSystemTest, ModelServicesFindConnectionsAndTheMergeOption)
+{
+    const int planned = AddPlanned(110, "Planned");
+    system.AddPhysicalDevice(Found("192.168.1.30"), nullptr);
+    const int physical = system.GetDeviceIds().back();
+    models::ModelShellServices& services = system;
+
+    DeviceInfo out;
+    EXPECT_EQ(services.IsConnStringFree(Found("192.168.1.30").Con, out), 0);
+    EXPECT_EQ(out.devid, physical);
+    EXPECT_EQ(services.IsConnStringFree(Found("192.168.1.31").Con, out), -1);
+    // A planned device's connection is not set and matches nothing, not even itself.
+    EXPECT_EQ(services.IsConnStringFree(system.FindDeviceHandler(planned)->GetDeviceInfo().Con, out), -1);
+
+    EXPECT_FALSE(services.MergeSpecialParameters());
+    system.SetMergeSpecialParameters(true);
+    EXPECT_TRUE(services.MergeSpecialParameters());
+}
+
 TEST_F(DeviceSystemTest, IsIpInUseIsSafeWhileDevicesComeAndGo)
 {
     std::atomic<bool> stop{false};

@@ -134,6 +134,7 @@ TEST(LoginStateTest, DebugModeMayChooseAnotherManufacturer)
     login.ModeDialog(ui, identity);
     ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_TRUE(ui.shown[1].manufacturerListEnabled);
+    EXPECT_TRUE(ui.shown[1].debugChecked);
     EXPECT_EQ(ui.shown[1].selectedManufacturer, 2);
     EXPECT_EQ(ui.shown[1].manufacturers.size(), 2u);
     EXPECT_EQ(identity.ManufacturerId, 5);

@@ -18,16 +18,17 @@ TEST(StyleFileTest, ColoursOfTheSetAndTheTable)
                                  "<editpaper green=\"9\" blue=\"9\"/><edittext red=\"10\"/>"
                                  "<buttonface red=\"x\" green=\"300\"/>"),
                           settings));
-    EXPECT_EQ(settings.frameworkColours.at("face"), (Rgb{1, 2, 3}));
-    EXPECT_EQ(settings.frameworkColours.at("text"), (Rgb{10, 0, 0}));
-    EXPECT_EQ(settings.frameworkColours.count("paper"), 0u);
+    EXPECT_EQ(settings.colours.Get("face"), (Rgb{1, 2, 3}));
+    EXPECT_EQ(settings.colours.Get("text"), (Rgb{10, 0, 0}));
+    EXPECT_FALSE(settings.colours.Get("paper"));
     EXPECT_EQ(settings.table[0], initial.table[0]) << "no red: unchanged";
     EXPECT_EQ(settings.table[1], (Rgb{10, 0, 0}));
     EXPECT_EQ(settings.table[4], (Rgb{0, 255, 0})) << "not a number gives 0, a channel stays in 0..255";
 
-    // A later style keeps the table, button and logo where it is silent; the set is read afresh.
+    // A later style keeps the colours, table, button and logo where it is silent.
     ASSERT_TRUE(ReadStyle(Styled("<paper red=\"5\"/>"), settings));
-    EXPECT_EQ(settings.frameworkColours.size(), 1u);
+    EXPECT_EQ(settings.colours.Get("paper"), (Rgb{5, 0, 0}));
+    EXPECT_EQ(settings.colours.Get("face"), (Rgb{1, 2, 3}));
     EXPECT_EQ(settings.table[1], (Rgb{10, 0, 0}));
 }
 
@@ -36,10 +37,10 @@ TEST(StyleFileTest, WhereTheStyleElementIsLookedFor)
     StyleSettings settings;
     EXPECT_FALSE(ReadStyle("<style><face red=\"1\"/></style>", settings)) << "the root itself is not looked at";
     EXPECT_FALSE(ReadStyle("<skin><style><face red=\"1\"/></skin>", settings)) << "not well-formed";
-    EXPECT_TRUE(settings.frameworkColours.empty());
+    EXPECT_EQ(settings.colours, SkinColors{});
     EXPECT_FALSE(ReadStyle("", settings));
     EXPECT_TRUE(ReadStyle("<!-- c --><a/><b><style><face red=\"7\"/></style></b>", settings));
-    EXPECT_EQ(settings.frameworkColours.at("face"), (Rgb{7, 0, 0}));
+    EXPECT_EQ(settings.colours.Get("face"), (Rgb{7, 0, 0}));
 }
 
 TEST(StyleFileTest, ButtonAndLogo)
@@ -66,7 +67,10 @@ TEST(StyleFileTest, TheShippedStyleReads)
     ASSERT_TRUE(model::ReadFileBytes(SONVARD_SOURCE_DIR "/data/style.xml", text));
     StyleSettings settings;
     ASSERT_TRUE(ReadStyle(text, settings));
-    EXPECT_EQ(settings.frameworkColours.size(), 12u);
+    int stored = 0;
+    for (std::string_view key : kSkinColourKeys)
+        stored += settings.colours.Get(key) ? 1 : 0;
+    EXPECT_EQ(stored, 12);
     EXPECT_FALSE(settings.logoImage.empty());
 }
 

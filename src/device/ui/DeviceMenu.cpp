@@ -36,11 +36,15 @@ void FillLibraryMenu(QMenu& menu, DeviceCtrl& tile, bool speakers)
     });
 }
 
-void FillSpeakerExportMenu(QMenu& menu, device::CDeviceHandler& handler)
+void AddModelEntries(QMenu& menu, const DeviceUiServices& services, const std::vector<device::ModelMenuEntry>& entries)
 {
-    for (int channel = 0; channel < handler.GetOutputCount(); ++channel)
-        menu.addAction(QStringLiteral("Output %1").arg(channel + 1),
-                       [&handler, channel] { handler.StoreSpeakerToDiskDlg(channel); });
+    for (const device::ModelMenuEntry& entry : entries) {
+        if (entry.separatorBefore)
+            menu.addSeparator();
+        const QString text = services.Tr(entry.text.c_str());
+        QAction* action = entry.image >= 0 ? menu.addAction(services.MenuImage(entry.image), text) : menu.addAction(text);
+        QObject::connect(action, &QAction::triggered, &menu, entry.action);
+    }
 }
 
 // The operation of one entry.
@@ -102,13 +106,13 @@ void FillDeviceMenu(QMenu& menu, DeviceCtrl& tile, bool tileMenu)
     for (const device::DeviceMenuEntry& entry : device::BuildDeviceMenu(DeviceMenuStateOf(tile, tileMenu))) {
         switch (entry.action) {
         case DeviceMenuAction::Separator: menu.addSeparator(); break;
-        case DeviceMenuAction::ModelEntries: break; // the models add none of their own yet
+        case DeviceMenuAction::ModelEntries: AddModelEntries(menu, services, tile.Handler().XGLCExportMenu()); break;
         case DeviceMenuAction::PresetLibrary:
         case DeviceMenuAction::SpeakerLibrary:
         case DeviceMenuAction::ExportSpeaker: {
             QMenu* sub = menu.addMenu(services.MenuImage(entry.image), MenuText(services, entry));
             if (entry.action == DeviceMenuAction::ExportSpeaker)
-                FillSpeakerExportMenu(*sub, tile.Handler());
+                AddModelEntries(*sub, services, tile.Handler().SpeakerExportMenu());
             else
                 FillLibraryMenu(*sub, tile, entry.action == DeviceMenuAction::SpeakerLibrary);
             break;
