@@ -10,8 +10,8 @@
 
 namespace app {
 
-// The set the standard palette of the skin's base style stands for; keys without a palette role
-// are Null.
+// The set the skin style's standard palette stands for; the keys that application palette does
+// not show (menus, labels, marks, disabled text) are Null.
 shell::SkinColors StandardSkinColors();
 
 // The palette of the set over base; a Null colour, and every role no key stands for, keep base's.

@@ -39,13 +39,17 @@ double DialMeter::clamp(double v) const { return std::clamp(v, std::min(min, max
 void DialMeter::SetMin(double newMin)
 {
     min = newMin;
-    value = needle = clamp(value);
-    update();
+    keepInRange();
 }
 
 void DialMeter::SetMax(double newMax)
 {
     max = newMax;
+    keepInRange();
+}
+
+void DialMeter::keepInRange()
+{
     value = needle = clamp(value);
     update();
 }
@@ -54,9 +58,7 @@ void DialMeter::SetData(const QVariant& data)
 {
     value = clamp(data.toDouble());
     if (moveSteps <= 1) {
-        animation.stop();
-        needle = value;
-        update();
+        settleNeedle();
         return;
     }
     stepsLeft = moveSteps;
@@ -68,55 +70,33 @@ void DialMeter::SetData(const QVariant& data)
 void DialMeter::advance()
 {
     if (--stepsLeft <= 0) {
-        needle = value;
-        animation.stop();
-    } else {
-        needle += needleStep;
+        settleNeedle();
+        return;
     }
+    needle += needleStep;
     update();
 }
 
-void DialMeter::SetStep(double scaleStep)
+void DialMeter::settleNeedle()
 {
-    step = scaleStep;
+    animation.stop();
+    needle = value;
     update();
 }
 
-void DialMeter::SetPeak(double threshold)
-{
-    peak = threshold;
-    update();
-}
+void DialMeter::SetStep(double scaleStep) { showChanged(step, scaleStep); }
 
-void DialMeter::SetAngleBegin(double begin)
-{
-    angleBegin = begin;
-    update();
-}
+void DialMeter::SetPeak(double threshold) { showChanged(peak, threshold); }
 
-void DialMeter::SetAngleEnd(double end)
-{
-    angleEnd = end;
-    update();
-}
+void DialMeter::SetAngleBegin(double begin) { showChanged(angleBegin, begin); }
 
-void DialMeter::SetColorType(int type)
-{
-    colorType = type;
-    update();
-}
+void DialMeter::SetAngleEnd(double end) { showChanged(angleEnd, end); }
 
-void DialMeter::SetCaption(const QString& text)
-{
-    caption = text;
-    update();
-}
+void DialMeter::SetColorType(int type) { showChanged(colorType, type); }
 
-void DialMeter::SetMoveSteps(int steps)
-{
-    moveSteps = steps;
-    update();
-}
+void DialMeter::SetCaption(const QString& text) { showChanged(caption, text); }
+
+void DialMeter::SetMoveSteps(int steps) { showChanged(moveSteps, steps); }
 
 double DialMeter::angleOf(double v) const
 {

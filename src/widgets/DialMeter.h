@@ -50,7 +50,19 @@ protected:
 private:
     double clamp(double v) const;
     double angleOf(double v) const;
+    // Clamps the value into a changed range and puts the needle on it.
+    void keepInRange();
+    // One animation step of the needle toward the value.
     void advance();
+    // Puts the needle on the value at once and ends a movement.
+    void settleNeedle();
+    // Stores a changed property of the dial and repaints.
+    template <typename T>
+    void showChanged(T& property, const T& changed)
+    {
+        property = changed;
+        update();
+    }
 
     double min = 0;
     double max = 100;

@@ -24,6 +24,7 @@
 #include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,7 @@ TEST(AppStyleTest, ColoursReachRealWidgets)
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 90, 0));
     EXPECT_EQ(off->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(150, 20, 20));
     EXPECT_EQ(menu.palette().color(QPalette::Window), QColor(1, 2, 3));
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), kTintedPaper) << "info follows the tinted paper";
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(200, 201, 202));
     EXPECT_EQ(meterLook.face, QColor(200, 201, 202));
     EXPECT_EQ(bridgeLook.face, QColor(200, 201, 202));

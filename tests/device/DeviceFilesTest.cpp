@@ -219,12 +219,12 @@ TEST(ExportChecksLog, LinesFollowTheFlags)
         "CDeviceHandler::ExportPresetTest: ERROR STORABLE (52,7)\r\n",
         "CDeviceHandler::ExportPresetTest: ERROR GROUPING (52,7)\r\n",
     };
-    EXPECT_EQ(log.lines, expected);
-    log.lines.clear();
+    EXPECT_EQ(log.Lines(), expected);
+    log.Clear();
     object.flags = storable;
     device::CheckSpeakerExport(object, false);
     device::CheckMergingExport(object, 1);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
                              "CDeviceHandler::ExportSpeakerTest: WARNING OBJECT removed (52,7)\r\n",
                              "CDeviceHandler::ExportMergingTest: Merging Obj=(52,7)\r\n",
                              "CDeviceHandler::ExportMergingTest: ERROR READABLE (52,7)\r\n",
@@ -232,9 +232,9 @@ TEST(ExportChecksLog, LinesFollowTheFlags)
                              "CDeviceHandler::ExportMergingTest: ERROR SYSPARAM (52,7)\r\n",
                          }));
     base::SetLogLevel(base::LogNote);
-    log.lines.clear();
+    log.Clear();
     device::CheckSystemExport(object, true, 0);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 } // namespace

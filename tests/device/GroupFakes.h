@@ -3,6 +3,7 @@
 // A device seen by the group engine: object values in a map, every publication recorded.
 
 #include "device/GroupEngine.h"
+#include "support/LogCapture.h"
 
 #include <map>
 #include <string>
@@ -62,13 +63,10 @@ public:
     std::vector<GroupPublication> published;
 };
 
-// Collects log lines for the duration of a test.
-class LogCapture {
+// Collects log lines at the debug level for the duration of a test.
+class LogCapture : public testsupport::LogCapture {
 public:
-    LogCapture();
-    ~LogCapture();
-    bool Contains(const std::string& text) const;
-    std::vector<std::string> lines;
+    LogCapture() : testsupport::LogCapture(base::LogDebug) {}
 };
 
 } // namespace device::test

@@ -78,13 +78,28 @@ protected:
     }
 };
 
-TEST_F(LibraryTransferTest, PresetLibraryMovesFromFileToDeviceAndBackByteForByte)
-{
+// Two simulated devices, a and b, with the handlers first and second that have loaded them.
+class LibraryPairTest : public LibraryTransferTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(first && second); }
+
     SimLibraryDevice& a = NewDevice();
     SimLibraryDevice& b = NewDevice();
-    auto first = Connected(a);
-    auto second = Connected(b);
-    ASSERT_TRUE(first && second);
+    std::unique_ptr<LibraryTestHandler> first = Connected(a);
+    std::unique_ptr<LibraryTestHandler> second = Connected(b);
+};
+
+// One simulated device a with the handler that has loaded it.
+class LibraryDeviceTest : public LibraryTransferTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(handler); }
+
+    SimLibraryDevice& a = NewDevice();
+    std::unique_ptr<LibraryTestHandler> handler = Connected(a);
+};
+
+TEST_F(LibraryPairTest, PresetLibraryMovesFromFileToDeviceAndBackByteForByte)
+{
     a.device->Store().Put(sim::SimObject::Ints(5, 10, {2}));
     b.device->Store().Put(sim::SimObject::Ints(5, 10, {1}));
     SeedStores(a, *first, 1);
@@ -122,13 +137,8 @@ TEST_F(LibraryTransferTest, PresetLibraryMovesFromFileToDeviceAndBackByteForByte
     EXPECT_TRUE(ReadAll(fileA) == ReadAll(fileB));
 }
 
-TEST_F(LibraryTransferTest, SpeakerLibraryMovesFromFileToDeviceAndBackByteForByte)
+TEST_F(LibraryPairTest, SpeakerLibraryMovesFromFileToDeviceAndBackByteForByte)
 {
-    SimLibraryDevice& a = NewDevice();
-    SimLibraryDevice& b = NewDevice();
-    auto first = Connected(a);
-    auto second = Connected(b);
-    ASSERT_TRUE(first && second);
     SeedStores(a, *first, 2);
     const std::string fileA = Path("a.cslb"), fileB = Path("b.cslb");
     ASSERT_EQ(first->ExportLibraryFile(fileA, true), 0);
@@ -144,13 +154,8 @@ TEST_F(LibraryTransferTest, SpeakerLibraryMovesFromFileToDeviceAndBackByteForByt
     EXPECT_TRUE(ReadAll(fileA) == ReadAll(fileB));
 }
 
-TEST_F(LibraryTransferTest, RefusedSlotStopsTheImportWithAnError)
+TEST_F(LibraryPairTest, RefusedSlotStopsTheImportWithAnError)
 {
-    SimLibraryDevice& a = NewDevice();
-    SimLibraryDevice& b = NewDevice();
-    auto first = Connected(a);
-    auto second = Connected(b);
-    ASSERT_TRUE(first && second);
     SeedStores(a, *first, 3);
     const std::string file = Path("a.cdlb");
     ASSERT_EQ(first->ExportLibraryFile(file, false), 0);
@@ -166,11 +171,8 @@ TEST_F(LibraryTransferTest, RefusedSlotStopsTheImportWithAnError)
     EXPECT_TRUE(app.gui.RunUntil([&] { return SimValue(*b.device, 18, 1) == 0; }, 2000)) << "unmuted at the end";
 }
 
-TEST_F(LibraryTransferTest, DeviceLostDuringReadLeavesNoFile)
+TEST_F(LibraryDeviceTest, DeviceLostDuringReadLeavesNoFile)
 {
-    SimLibraryDevice& a = NewDevice();
-    auto handler = Connected(a);
-    ASSERT_TRUE(handler);
     const std::string file = Path("kept.cdlb");
     WriteAll(file, "old library");
     // The link drops after a few frames of the transfer.
@@ -181,11 +183,8 @@ TEST_F(LibraryTransferTest, DeviceLostDuringReadLeavesNoFile)
     EXPECT_EQ(files.progressEnds, 1);
 }
 
-TEST_F(LibraryTransferTest, SilentDeviceFailsTheEntryAfterItsTimeOut)
+TEST_F(LibraryDeviceTest, SilentDeviceFailsTheEntryAfterItsTimeOut)
 {
-    SimLibraryDevice& a = NewDevice();
-    auto handler = Connected(a);
-    ASSERT_TRUE(handler);
     model::ObjectList entry = LibraryTypeList(presets);
     entry.comment = "1,x,y";
     a.device->Faults().silent = true;
@@ -194,11 +193,8 @@ TEST_F(LibraryTransferTest, SilentDeviceFailsTheEntryAfterItsTimeOut)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5900));
 }
 
-TEST_F(LibraryTransferTest, BadLibraryFilesWriteNothing)
+TEST_F(LibraryDeviceTest, BadLibraryFilesWriteNothing)
 {
-    SimLibraryDevice& a = NewDevice();
-    auto handler = Connected(a);
-    ASSERT_TRUE(handler);
     model::DeviceObjectMap good;
     ASSERT_EQ(handler->ReadPresetLibraryFromDevice(good), 0);
     ASSERT_EQ(handler->Wait(2000), 1) << "the read's last writes have reached the device";
@@ -238,11 +234,8 @@ TEST_F(LibraryTransferTest, BadLibraryFilesWriteNothing)
     EXPECT_TRUE(files.prompts.empty());
 }
 
-TEST_F(LibraryTransferTest, SettingEntryWritesOnlyDeviceSettings)
+TEST_F(LibraryDeviceTest, SettingEntryWritesOnlyDeviceSettings)
 {
-    SimLibraryDevice& a = NewDevice();
-    auto handler = Connected(a);
-    ASSERT_TRUE(handler);
     model::ObjectList entry = LibraryTypeList(presets);
     for (model::ObjectO& object : entry)
         object.SetFlag(model::ObjectFlag::dirty, true);
@@ -258,13 +251,8 @@ TEST_F(LibraryTransferTest, SettingEntryWritesOnlyDeviceSettings)
     EXPECT_EQ(handler->DumpLibraryToDevice(-1, entry, false), -4) << "no number in the comment";
 }
 
-TEST_F(LibraryTransferTest, DialogTransfersRunOnTheJobQueueWithStateChangesOnTheGuiThread)
+TEST_F(LibraryPairTest, DialogTransfersRunOnTheJobQueueWithStateChangesOnTheGuiThread)
 {
-    SimLibraryDevice& a = NewDevice();
-    SimLibraryDevice& b = NewDevice();
-    auto first = Connected(a);
-    auto second = Connected(b);
-    ASSERT_TRUE(first && second);
     SeedStores(a, *first, 4);
     files.nextPath = Path("lib.cdlb");
     first->StorePresetLibraryFromDSPToFileDlg();
@@ -284,13 +272,8 @@ TEST_F(LibraryTransferTest, DialogTransfersRunOnTheJobQueueWithStateChangesOnThe
     EXPECT_EQ(b.stores->Preset(3).size(), a.stores->Preset(3).size());
 }
 
-TEST_F(LibraryTransferTest, CancelStopsATransferAfterTheRunningEntry)
+TEST_F(LibraryPairTest, CancelStopsATransferAfterTheRunningEntry)
 {
-    SimLibraryDevice& a = NewDevice();
-    SimLibraryDevice& b = NewDevice();
-    auto first = Connected(a);
-    auto second = Connected(b);
-    ASSERT_TRUE(first && second);
     SeedStores(a, *first, 5);
     ASSERT_EQ(first->ExportLibraryFile(Path("a.cdlb"), false), 0);
 
@@ -312,11 +295,8 @@ TEST_F(LibraryTransferTest, CancelStopsATransferAfterTheRunningEntry)
     EXPECT_TRUE(files.prompts.empty());
 }
 
-TEST_F(LibraryTransferTest, RemovingTheDeviceEndsATransferWaitingForTheGuiThread)
+TEST_F(LibraryDeviceTest, RemovingTheDeviceEndsATransferWaitingForTheGuiThread)
 {
-    SimLibraryDevice& a = NewDevice();
-    auto handler = Connected(a);
-    ASSERT_TRUE(handler);
     SeedStores(a, *handler, 6);
     ASSERT_EQ(handler->ExportLibraryFile(Path("a.cdlb"), false), 0);
     // The import's first mute waits for the GUI thread, which here removes the device instead.
@@ -327,11 +307,8 @@ TEST_F(LibraryTransferTest, RemovingTheDeviceEndsATransferWaitingForTheGuiThread
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
-TEST_F(LibraryTransferTest, GroupSetupStoreReportsTheDeviceAnswer)
+TEST_F(LibraryDeviceTest, GroupSetupStoreReportsTheDeviceAnswer)
 {
-    SimLibraryDevice& a = NewDevice();
-    auto handler = Connected(a);
-    ASSERT_TRUE(handler);
     const auto store = [&] {
         int result = 0;
         handler->StoreGroupSetupThen([&](int answer) { result = answer; });
@@ -345,11 +322,8 @@ TEST_F(LibraryTransferTest, GroupSetupStoreReportsTheDeviceAnswer)
     EXPECT_EQ(handler->offGuiCalls.load(), 0);
 }
 
-TEST_F(LibraryTransferTest, DialogsChooseFoldersAndForms)
+TEST_F(LibraryDeviceTest, DialogsChooseFoldersAndForms)
 {
-    SimLibraryDevice& a = NewDevice();
-    auto handler = Connected(a);
-    ASSERT_TRUE(handler);
     files.nextPath.clear();
     EXPECT_EQ(handler->LoadPresetLibraryFromFileToDSPDlg(), -1);
     ASSERT_EQ(files.selectors.size(), 1u);

@@ -55,19 +55,10 @@ void LoseFocus(QWidget& widget)
 }
 
 template <typename T>
-class DelayKindTest : public ::testing::Test, public KindFixture {
+class DelayKindTest : public TypedKindTest<T> {
 protected:
-    using U = guiobj::DispatchOf<T>;
-    using Raw = guiobj::RawOf<T>;
-    static constexpr uint16_t kId = KindParam<T>::id;
-    static constexpr int kScale = guiobj::ValueTraits<T>::kScale;
-
-    DelayKindTest()
-    {
-        // Sample counts up to 120 fit every type, the char one included.
-        Stored<U>(kId).min = U{};
-        Stored<U>(kId).max = static_cast<U>(120 * kScale);
-    }
+    // Sample counts up to 120 fit every type, the char one included.
+    DelayKindTest() : TypedKindTest<T>(0, 120) {}
 };
 TYPED_TEST_SUITE(DelayKindTest, ElementTypes);
 

@@ -4,13 +4,13 @@
 // the device's handler listens, and the log captured. Diagram objects are made as a page
 // makes them: hub, Init with a descriptor, then every subscription entered.
 
-#include "base/Log.h"
 #include "guiobj/CInit.h"
 #include "guiobj/GuiKinds.h"
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
 #include "model/ObjectList.h"
 #include "model/ObjectT.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -61,20 +61,7 @@ private:
 
 class DiagramFixture : public ::testing::Test {
 protected:
-    DiagramFixture()
-    {
-        guiobj::RegisterGuiKinds();
-        base::SetLogLevel(base::LogWarning);
-        base::SetLogSink([this](std::string_view line) {
-            std::lock_guard lock(logMutex);
-            log.emplace_back(line);
-        });
-    }
-    ~DiagramFixture() override
-    {
-        base::SetLogSink(nullptr);
-        base::SetLogLevel(savedLevel);
-    }
+    DiagramFixture() { guiobj::RegisterGuiKinds(); }
 
     template <typename T>
     model::ObjectT<T>& Add(uint16_t id, uint16_t sid, T min, T max, std::vector<T> values = {T{}})
@@ -140,23 +127,14 @@ protected:
         hub.PublishValue<T>(device, model::Obj(id, static_cast<uint16_t>(sid)), values, 0, nullptr);
     }
 
-    bool Logged(const std::string& fragment)
-    {
-        std::lock_guard lock(logMutex);
-        for (const std::string& line : log)
-            if (line.find(fragment) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool Logged(const std::string& fragment) const { return log.Contains(fragment); }
 
-    int savedLevel = base::GetLogLevel();
+    testsupport::LogCapture log{base::LogWarning};
     model::CDispatchBase hub;
     std::unique_ptr<model::ObjectList> pending = std::make_unique<model::ObjectList>();
     model::ObjectList* list = pending.get();
     int device = 0;
     WriteRecorder recorder;
-    std::mutex logMutex;
-    std::vector<std::string> log;
 };
 
 } // namespace guitest

@@ -14,7 +14,6 @@ namespace guitest {
 namespace {
 
 using guiobj::CInit;
-using guiobj::RawOf;
 
 void LoseFocus(QWidget& widget)
 {
@@ -23,18 +22,9 @@ void LoseFocus(QWidget& widget)
 }
 
 template <typename T>
-class EditKindTest : public ::testing::Test, public KindFixture {
+class EditKindTest : public TypedKindTest<T> {
 protected:
-    using U = guiobj::DispatchOf<T>;
-    using Raw = RawOf<T>;
-    static constexpr uint16_t kId = KindParam<T>::id;
-    static constexpr int kScale = guiobj::ValueTraits<T>::kScale;
-
-    EditKindTest()
-    {
-        Stored<U>(kId).min = static_cast<U>(-50 * kScale);
-        Stored<U>(kId).max = static_cast<U>(50 * kScale);
-    }
+    EditKindTest() : TypedKindTest<T>(-50, 50) {}
 };
 TYPED_TEST_SUITE(EditKindTest, ElementTypes);
 

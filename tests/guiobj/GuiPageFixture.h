@@ -5,17 +5,15 @@
 
 #include "GuiTestKinds.h"
 
-#include "base/Log.h"
 #include "guiobj/DeviceControlMap.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectList.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 namespace guitest {
 
@@ -65,26 +63,13 @@ protected:
     {
         RegisterTestKinds();
         hub.GetTypeLists().Add(kTestType, MakeTestTypeList());
-        base::SetLogSink([this](std::string_view line) {
-            std::lock_guard lock(logMutex);
-            log.emplace_back(line);
-        });
-    }
-    ~GuiPageTest() override { base::SetLogSink(nullptr); }
-
-    bool Logged(const std::string& fragment)
-    {
-        std::lock_guard lock(logMutex);
-        for (const std::string& line : log)
-            if (line.find(fragment) != std::string::npos)
-                return true;
-        return false;
     }
 
+    bool Logged(const std::string& fragment) const { return log.Contains(fragment); }
+
+    testsupport::LogCapture log;
     model::CDispatchBase hub;
     guiobj::DeviceControlMap pages{&hub};
-    std::mutex logMutex;
-    std::vector<std::string> log;
 };
 
 } // namespace guitest

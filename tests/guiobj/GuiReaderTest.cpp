@@ -63,7 +63,7 @@ TEST_F(GuiPageTest, MalformedFilesFailWithTheirCodesAndAddNoPage)
          guiobj::kErrPageFailed, "ret= -18"},
     };
     for (const Row& row : rows) {
-        log.clear();
+        log.Clear();
         EXPECT_EQ(pages.ParseXML(row.file, 1, 0, ""), row.code) << row.what;
         EXPECT_EQ(pages.GetCount(), 1) << row.what;
         EXPECT_TRUE(Logged(row.logged)) << row.what;
@@ -79,7 +79,7 @@ TEST_F(GuiPageTest, PagesBeforeAFailureStayAndAPageWithoutHubFails)
     EXPECT_EQ(pages.GetPage(0).name, "first");
 
     guiobj::DeviceControlMap withoutHub;
-    log.clear();
+    log.Clear();
     EXPECT_EQ(withoutHub.ParseXML(FileXml(PageXml(kGoodControl)), 1, 0, ""), guiobj::kErrPageFailed);
     EXPECT_TRUE(Logged("No objectlist found"));
 }

@@ -6,6 +6,7 @@
 #include "GuiPageFixture.h"
 
 #include "guiobj/CInit.h"
+#include "guiobj/ElementType.h"
 #include "guiobj/GuiKinds.h"
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
@@ -108,8 +109,6 @@ public:
         return object;
     }
 
-    // Publishes values to parameter (id, 0) as the device's handler would, padded to the
-    // parameter's count with zeros.
     // The same, placed on page next to a plain field that can take the keyboard focus, with page
     // shown and active: leaving the object's field then works as for a user.
     template <typename K>
@@ -139,6 +138,8 @@ public:
         QTest::keyClick(&field, Qt::Key_Return);
     }
 
+    // Publishes values to parameter (id, 0) as the device's handler would, padded to the
+    // parameter's count with zeros.
     template <typename U>
     void Publish(uint16_t id, std::vector<U> values, int flags = 0)
     {
@@ -155,6 +156,24 @@ public:
     model::CDispatchBase hub;
     int device = 0;
     std::shared_ptr<model::ObjectList> list;
+};
+
+// A kind's tests over every element type T: the parameter that holds T, the value type the hub
+// carries for it (U), the type the kind reads and writes (Raw) and the factor from shown units
+// to raw values, with the parameter's range set in shown units.
+template <typename T>
+class TypedKindTest : public ::testing::Test, public KindFixture {
+protected:
+    using U = guiobj::DispatchOf<T>;
+    using Raw = guiobj::RawOf<T>;
+    static constexpr uint16_t kId = KindParam<T>::id;
+    static constexpr int kScale = guiobj::ValueTraits<T>::kScale;
+
+    TypedKindTest(int low, int high)
+    {
+        Stored<U>(kId).min = static_cast<U>(low * kScale);
+        Stored<U>(kId).max = static_cast<U>(high * kScale);
+    }
 };
 
 } // namespace guitest

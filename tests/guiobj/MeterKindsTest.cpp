@@ -12,21 +12,11 @@ namespace guitest {
 namespace {
 
 using guiobj::CInit;
-using guiobj::RawOf;
 
 template <typename T>
-class MeterKindsTest : public ::testing::Test, public KindFixture {
+class MeterKindsTest : public TypedKindTest<T> {
 protected:
-    using U = guiobj::DispatchOf<T>;
-    using Raw = RawOf<T>;
-    static constexpr uint16_t kId = KindParam<T>::id;
-    static constexpr int kScale = guiobj::ValueTraits<T>::kScale;
-
-    MeterKindsTest()
-    {
-        Stored<U>(kId).min = static_cast<U>(-50 * kScale);
-        Stored<U>(kId).max = static_cast<U>(50 * kScale);
-    }
+    MeterKindsTest() : TypedKindTest<T>(-50, 50) {}
 };
 TYPED_TEST_SUITE(MeterKindsTest, ElementTypes);
 

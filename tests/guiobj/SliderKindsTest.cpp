@@ -12,21 +12,16 @@ namespace {
 
 using guiobj::CInit;
 using guiobj::RawOf;
-using guiobj::ValueTraits;
 
 template <typename T>
-class SliderKindsTest : public ::testing::Test, public KindFixture {
+class SliderKindsTest : public TypedKindTest<T> {
 protected:
-    using U = guiobj::DispatchOf<T>;
-    using Raw = RawOf<T>;
-    static constexpr uint16_t kId = KindParam<T>::id;
-    static constexpr int kScale = ValueTraits<T>::kScale;
+    using typename TypedKindTest<T>::U;
+    using typename TypedKindTest<T>::Raw;
+    using TypedKindTest<T>::kId;
+    using TypedKindTest<T>::kScale;
 
-    SliderKindsTest()
-    {
-        Stored<U>(kId).min = static_cast<U>(-50 * kScale);
-        Stored<U>(kId).max = static_cast<U>(50 * kScale);
-    }
+    SliderKindsTest() : TypedKindTest<T>(-50, 50) {}
 
     // keyStep: the widget's own key step after the kind's reader.
     template <template <typename, typename> class K>
@@ -38,13 +33,13 @@ protected:
         EXPECT_EQ(slider->GetMin(), static_cast<Raw>(-50 * kScale));
         EXPECT_EQ(slider->GetMax(), static_cast<Raw>(50 * kScale));
 
-        Publish<U>(kId, {static_cast<U>(7 * kScale)});
+        this->template Publish<U>(kId, {static_cast<U>(7 * kScale)});
         EXPECT_EQ(slider->GetData().toInt(), 7);
         EXPECT_EQ(slider->GetValue(), static_cast<Raw>(7 * kScale));
         const int heard = spy->updates;
 
         QTest::keyClick(slider.get(), Qt::Key_Up);
-        EXPECT_EQ(Stored<U>(kId).data[0], static_cast<U>((7 + keyStep) * kScale));
+        EXPECT_EQ(this->template Stored<U>(kId).data[0], static_cast<U>((7 + keyStep) * kScale));
         EXPECT_EQ(spy->GetValue(), static_cast<Raw>((7 + keyStep) * kScale));
         EXPECT_EQ(spy->updates, heard + 1);
 

@@ -1,11 +1,11 @@
 #include "ConnectedModel.h"
 #include "base/Log.h"
 #include "model/ObjectT.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 
 using namespace modeltests;
 using model::Obj;
@@ -27,31 +27,6 @@ bool Has(const std::vector<Packet>& packets, int type, int id, int sid)
 {
     return std::find(packets.begin(), packets.end(), Packet{type, id, sid}) != packets.end();
 }
-
-// Log lines of a test, kept while it runs.
-struct LogLines {
-    LogLines()
-    {
-        base::SetLogSink([this](std::string_view line) {
-            std::lock_guard lock(mutex);
-            lines.emplace_back(line);
-        });
-        base::SetLogLevel(base::LogDebug);
-    }
-    ~LogLines()
-    {
-        base::SetLogSink({});
-        base::SetLogLevel(base::LogNone);
-    }
-    int Count(const std::string& text)
-    {
-        std::lock_guard lock(mutex);
-        return int(std::count_if(lines.begin(), lines.end(),
-                                 [&](const std::string& line) { return line.find(text) != std::string::npos; }));
-    }
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
 
 // The first writeable float object of the device's list below id 1000.
 Obj FloatObject(models::ModelHandler& handler, model::CDispatchBase& hub)
@@ -131,7 +106,7 @@ TEST(ModelWritePathTest, PresetNamesChangeNothingWithoutALastPreset)
 
 TEST(ModelWritePathTest, BeamModelsWithoutALinkLogAsTheirModelSays)
 {
-    LogLines log;
+    testsupport::LogCapture log{base::LogDebug};
     struct Case {
         int type;
         const char* className;

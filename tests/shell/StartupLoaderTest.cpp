@@ -131,7 +131,15 @@ TEST_F(StartupLoaderTest, LoadsEveryStepInOrder)
     for (int32_t type : {4101, 4102, 4103, 4104, 99, 110, 116, 126})
         EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
     EXPECT_EQ(catalog_.GetNameById(4102), "NV-P26");
-    EXPECT_EQ(catalog_.Products().products.size(), 16u);
+    EXPECT_EQ(catalog_.Products().products.size(), 30u);
+    // Every model type is a product, so that a device found on the network gets its own type and
+    // pages instead of the stand-in type of unknown names.
+    const auto& products = catalog_.Products().products;
+    for (int32_t type : types) {
+        const bool isProduct =
+            std::any_of(products.begin(), products.end(), [&](const auto& p) { return p.Type == type; });
+        EXPECT_TRUE(isProduct || type >= 4101) << type;
+    }
     EXPECT_NE(catalog_.StyleText().find("<style>"), std::string::npos);
     // Every type's list holds the virtual objects, flagged virtual.
     const auto virtualList = hub_.FindObjectList(0);
@@ -155,7 +163,7 @@ TEST_F(StartupLoaderTest, BrokenOrMissingFilesAreReportedAndTheRestLoads)
     ASSERT_GE(view_.steps.size(), 2u);
     EXPECT_EQ(view_.steps[1], (std::pair<std::string, int>{"Loading Group Objects", 1}));
     EXPECT_TRUE(catalog_.DeviceTypeIds().empty());
-    EXPECT_EQ(catalog_.Products().products.size(), 16u);
+    EXPECT_EQ(catalog_.Products().products.size(), 30u);
 }
 
 TEST_F(StartupLoaderTest, DebugModeReadsThePlainFormFirst)
@@ -225,13 +233,13 @@ TEST_F(StartupLoaderTest, ProductTableFallsBackToTheEncipheredFileAndChecksPages
     run();
     base::SetLogSink({});
     base::SetLogLevel(base::LogNone);
-    EXPECT_EQ(catalog_.Products().products.size(), 16u);
+    EXPECT_EQ(catalog_.Products().products.size(), 30u);
     EXPECT_TRUE(view_.messages.empty()) << view_.messages.front();
     // Every product's summary is logged, and its page names that find no page.
     const auto logged = [&](const std::string& text) {
         return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; });
     };
-    EXPECT_EQ(logged("ProductName="), 16);
+    EXPECT_EQ(logged("ProductName="), 30);
     EXPECT_GE(logged(" not found or wrong dsp type"), 1);
 
     // Outside manufacturer mode a missing table is no error.
