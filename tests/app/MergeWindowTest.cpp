@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -81,10 +82,14 @@ protected:
 
 TEST_F(MergeWindowTest, PlannedSystemMergesIntoRealDevicesBySerialAddressAndName)
 {
+    // The third device carries a name of its own, which its handler reads when it loads.
+    std::vector<int32_t> name(4, 0);
+    std::memcpy(name.data(), "balcony", 7);
+    simulator_->Device(2).Store().Put(sim::SimObject::Ints(9, 8, name));
     std::vector<int> real;
     for (int i = 0; i < int(std::size(kReal)); ++i)
         real.push_back(AddFound(i));
-    ASSERT_TRUE(window_->Devices().SetDeviceName(real[2], "balcony"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Record(real[2]).UserName == "balcony"; }, 5000)) << Record(real[2]).UserName;
 
     const int bySerial = AddPlanned(110, "NV-P12", "stage left");
     const int byAddress = AddPlanned(120, "NV-P44", "delay tower");
@@ -105,6 +110,7 @@ TEST_F(MergeWindowTest, PlannedSystemMergesIntoRealDevicesBySerialAddressAndName
 
     // The merger dialog hands over the planned records with the serial or address the user linked.
     std::vector<device::DeviceInfo> planned{Record(bySerial), Record(byAddress), Record(byName)};
+    ASSERT_EQ(planned[2].UserName, "balcony");
     planned[0].Serial = 501;
     planned[1].Con = Record(real[1]).Con;
     std::vector<device::DeviceInfo> found;
@@ -122,7 +128,10 @@ TEST_F(MergeWindowTest, PlannedSystemMergesIntoRealDevicesBySerialAddressAndName
     const sysfile::MergeResult& result = merge->LastResult();
     EXPECT_EQ(result.Text(), "MERGE RESULT: merged=3 not merged=1");
     EXPECT_EQ(result.pairs, (std::vector<std::pair<int, int>>{{bySerial, real[0]}, {byAddress, real[1]}, {byName, real[2]}}));
-    ASSERT_EQ(result.failures.size(), 1u);
+    std::string failures;
+    for (const sysfile::MergeFailure& failure : result.failures)
+        failures += failure.name + ": " + failure.reason + "; ";
+    ASSERT_EQ(result.failures.size(), 1u) << failures;
     EXPECT_EQ(result.failures[0].devid, real[3]);
     EXPECT_EQ(result.failures[0].reason, "the device has no serial number");
 
