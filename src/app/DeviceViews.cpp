@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -25,31 +26,24 @@ namespace {
 constexpr int kDefaultIcon = 5;
 constexpr int kNodeHeight = 20;
 
-// The placeholder page that the tab bar shows while no device is there.
-QWidget* DummyTab()
-{
-    auto* page = new QWidget;
-    page->setObjectName("DummyTab");
-    page->resize(744, 460);
-    auto* rectangle = new QWidget(page);
-    rectangle->setObjectName("dv___0");
-    auto* layout = new QHBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(rectangle);
-    return page;
-}
-
 } // namespace
 
 DeviceViews::DeviceViews(Parts parts) : parts_(parts), tabs_(parts.tabs), monitoring_(std::make_unique<CtrlColumnList::ColumnList>())
 {
     monitoring_->setObjectName("MonitoringList");
-    tabs_.AddPlaceholder(DummyTab());
+    tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage("DummyTab", 744, 460));
+    // Only the user's choice of a tab selects; the tab changes made here block the signal.
+    tabChoice_ = QObject::connect(&parts_.tabs, &QTabWidget::currentChanged, &parts_.tabs, [this] {
+        if (tabChosen_)
+            tabChosen_(tabs_.Current());
+    });
 }
 
 DeviceViews::~DeviceViews()
 {
+    QObject::disconnect(tabChoice_);
     // Pages leave the widgets that show them before they go.
+    const QSignalBlocker quiet(&parts_.tabs);
     for (auto& [devid, page] : devicePages_)
         tabs_.Remove(devid);
     while (monitoring_->GetCount() > 0)
@@ -126,18 +120,26 @@ void DeviceViews::AddDeviceTab(int devid, const std::string& caption)
     if (!page)
         return;
     page->Zoom(zoom_);
+    const QSignalBlocker quiet(&parts_.tabs);
     tabs_.Add(devid, *page, caption);
 }
 
 int DeviceViews::CurrentDeviceTab() const { return tabs_.Current(); }
 
-void DeviceViews::ShowDeviceTab(int devid) { tabs_.Show(devid); }
+void DeviceViews::ShowDeviceTab(int devid)
+{
+    const QSignalBlocker quiet(&parts_.tabs);
+    tabs_.Show(devid);
+}
 
 void DeviceViews::SetDeviceListName(int devid, const std::string& name) { tabs_.SetText(devid, name); }
 
 void DeviceViews::RemovePerDeviceEntries(int devid)
 {
-    tabs_.Remove(devid);
+    {
+        const QSignalBlocker quiet(&parts_.tabs);
+        tabs_.Remove(devid);
+    }
     devicePages_.erase(devid);
     const int row = FindTreeRow(devid);
     if (row >= 0)

@@ -13,6 +13,7 @@
 #include "shell/ProductTable.h"
 
 #include <QImage>
+#include <QObject>
 
 #include <functional>
 #include <map>
@@ -55,6 +56,8 @@ public:
     void SetZoom(float zoom) { zoom_ = zoom; }
     // A tile press selects its device.
     void SetSelectAction(std::function<void(int devid)> select) { select_ = std::move(select); }
+    // The user chose the tab of devid (0: the placeholder); the tab is already shown.
+    void SetTabChosenAction(std::function<void(int devid)> chosen) { tabChosen_ = std::move(chosen); }
     CtrlColumnList::ColumnList& MonitoringList() { return *monitoring_; }
     guiobj::CFactory* DevicePage(int devid) const;
     guiobj::CFactory* MonitorPage(int devid) const;
@@ -97,6 +100,8 @@ private:
     std::function<bool()> debug_ = [] { return false; };
     std::function<bool()> manufacturer_ = [] { return false; };
     std::function<void(int)> select_;
+    std::function<void(int)> tabChosen_;
+    QMetaObject::Connection tabChoice_;
     float zoom_ = 1.0f;
     std::unique_ptr<CtrlColumnList::ColumnList> monitoring_;
     std::map<int, std::unique_ptr<guiobj::CFactory>> devicePages_;

@@ -14,7 +14,7 @@ namespace app {
 GroupViews::GroupViews(QTabWidget& tabs, const guiobj::DeviceControlMap& templates, QWidget& window)
     : tabs_(tabs), templates_(templates), window_(window)
 {
-    tabs_.AddPlaceholder(new QWidget);
+    tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage("DummyGroup", 416, 216));
 }
 
 GroupViews::~GroupViews()

@@ -1,9 +1,23 @@
 #include "app/KeyedTabs.h"
 
+#include <QHBoxLayout>
 #include <QTabBar>
 #include <QTabWidget>
 
 namespace app {
+
+QWidget* KeyedTabs::PlaceholderPage(const char* name, int width, int height)
+{
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    page->resize(width, height);
+    auto* rectangle = new QWidget(page);
+    rectangle->setObjectName("dv___0");
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(rectangle);
+    return page;
+}
 
 void KeyedTabs::AddPlaceholder(QWidget* page)
 {

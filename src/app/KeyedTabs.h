@@ -15,6 +15,9 @@ class KeyedTabs {
 public:
     explicit KeyedTabs(QTabWidget& tabs) : tabs_(tabs) {}
 
+    // A placeholder page of the given name and size whose only child is an empty rectangle
+    // "dv___0" that fills it.
+    static QWidget* PlaceholderPage(const char* name, int width, int height);
     void AddPlaceholder(QWidget* page);
     // Adds the page under key, or renames the tab that has it.
     void Add(int key, QWidget& page, const std::string& caption);

@@ -48,4 +48,10 @@ void MainProgress::Open() { dialog_->show(); }
 
 void MainProgress::Close() { dialog_->hide(); }
 
+void StepRound(device::ProgressView& progress)
+{
+    const int next = progress.GetPos() + 1;
+    progress.SetPos(next >= progress.GetTotal() ? 0 : next);
+}
+
 } // namespace app

@@ -33,4 +33,7 @@ private:
     std::atomic<bool> canceled_{false};
 };
 
+// One tick of a progress that only shows that work goes on: one step, back to 0 at the total.
+void StepRound(device::ProgressView& progress);
+
 } // namespace app

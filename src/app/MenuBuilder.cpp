@@ -3,8 +3,10 @@
 #include "app/Sonvard2Img.h"
 #include "app/Tr.h"
 
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace app {
 
@@ -18,6 +20,22 @@ QIcon ImageOf(std::string_view name)
 }
 
 QString NameOf(std::string_view text) { return QString::fromUtf8(text.data(), int(text.size())); }
+
+QKeySequence KeyOf(shell::MenuShortcut key)
+{
+    switch (key) {
+    case shell::MenuShortcut::Open: return QKeySequence::Open;
+    case shell::MenuShortcut::Save: return QKeySequence::Save;
+    case shell::MenuShortcut::Quit: {
+        // Some platforms have no standard key to quit; Ctrl+Q is what users try there.
+        const QKeySequence quit(QKeySequence::Quit);
+        return quit.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quit;
+    }
+    case shell::MenuShortcut::HelpContents: return QKeySequence::HelpContents;
+    case shell::MenuShortcut::None: break;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -74,6 +92,11 @@ void MenuBuilder::Fill(QMenu& menu, const std::vector<shell::MenuEntry>& entries
             QAction* action = menu.addAction(ImageOf(entry.image), T(entry.text));
             action->setObjectName(NameOf(entry.text));
             action->setEnabled(hooks_.available(entry.command));
+            if (entry.shortcut != shell::MenuShortcut::None) {
+                // Shown in the menu; the window's own shortcut runs it while the menu is closed.
+                action->setShortcut(KeyOf(entry.shortcut));
+                action->setShortcutContext(Qt::WidgetShortcut);
+            }
             if (entry.checked) {
                 action->setCheckable(true);
                 action->setChecked(true);
@@ -83,6 +106,29 @@ void MenuBuilder::Fill(QMenu& menu, const std::vector<shell::MenuEntry>& entries
         }
         }
     }
+}
+
+void MenuBuilder::AddShortcuts(QWidget& window, std::function<bool()> ignored)
+{
+    using K = shell::MenuShortcut;
+    for (const K key : {K::Open, K::Save, K::Quit, K::HelpContents}) {
+        const QKeySequence sequence = KeyOf(key);
+        if (sequence.isEmpty())
+            continue; // the platform has no key for it
+        auto* shortcut = new QShortcut(sequence, &window);
+        shortcut->setObjectName(sequence.toString(QKeySequence::PortableText));
+        QObject::connect(shortcut, &QShortcut::activated, &window, [this, key, ignored] {
+            if (!ignored || !ignored())
+                RunShortcut(key);
+        });
+    }
+}
+
+void MenuBuilder::RunShortcut(shell::MenuShortcut key)
+{
+    const auto entry = shell::ShortcutEntry(key, hooks_.state());
+    if (entry && hooks_.available(entry->command))
+        hooks_.run(*entry);
 }
 
 } // namespace app

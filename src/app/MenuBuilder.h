@@ -10,6 +10,7 @@
 
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 namespace app {
 
@@ -30,6 +31,10 @@ public:
     void SetMenuBar(QMenuBar& bar);
     // Replaces the menu's entries.
     void Fill(QMenu& menu, const std::vector<shell::MenuEntry>& entries);
+    // Gives the window the standard keys of the menu entries; a key runs the entry that the
+    // menus offer at that moment, when it is available and `ignored` does not answer true.
+    void AddShortcuts(QWidget& window, std::function<bool()> ignored);
+    void RunShortcut(shell::MenuShortcut key);
 
 private:
     void addSubmenu(QMenu* submenu, shell::MenuCommand command);

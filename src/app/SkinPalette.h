@@ -22,7 +22,8 @@ QPalette SkinPalette(const shell::SkinColors& colours, const QPalette& base);
 // boxes).
 void ApplySkinColors(const shell::SkinColors& colours);
 
-// Installs the skin's control images (through the application style), then tints the set.
+// Installs the skin's control images (through the application style; they are shown as drawn,
+// which is what a tint of strength 0 gives), then tints the set.
 void ApplySkinTint(shell::SkinColors& colours, shell::Rgb tint, int strength, shell::Rgb light, shell::Rgb dark);
 
 // Makes the application style and the program's registered control styles drop what they

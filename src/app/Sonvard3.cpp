@@ -367,6 +367,10 @@ void Sonvard3::DeviceInit()
         if (devices_)
             devices_->GUI_SelectDevice(devid, false);
     });
+    deviceViews_->SetTabChosenAction([this](int devid) {
+        if (devices_ && devices_->GetSelectedDevice() != devid)
+            devices_->GUI_SelectDevice(devid, true);
+    });
     liveTimer_ = std::make_unique<QtRefreshTimer>([this] { liveRefresh_->RefreshLiveDataThread(); });
     liveRefresh_ = std::make_unique<shell::LiveRefresh>(*liveTimer_, [this] {
         device::CheckMainThread(executor_, "Sonvard3::RefreshLiveDataThread");
@@ -493,6 +497,9 @@ void Sonvard3::loadingEnded()
 void Sonvard3::OnTimer()
 {
     mainTimer_.start(kTimerMs);
+    // The jobs on all devices do not step their progress; it moves here while they run.
+    if (progressBusy_)
+        StepRound(*progress_);
 }
 
 void Sonvard3::AboutCB() { splash_->RunAbout(); }

@@ -319,6 +319,8 @@ private:
     std::unique_ptr<AppStyle> style_;
     std::unique_ptr<shell::MainValueReceiver> valueReceiver_;
     std::atomic<bool> guiUpdatesEnabled_{true};
+    // Set while a background job shows the progress without stepping it; the main timer steps it.
+    std::atomic<bool> progressBusy_{false};
     std::unique_ptr<shell::ProductManager> productManager_;
     QToolBar* toolbar_ = nullptr;
     QTreeWidget* deviceTree_ = nullptr;

@@ -33,13 +33,25 @@ void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 class WindowJobView final : public shell::AllDeviceView, public shell::DaisyChainView {
 public:
     WindowJobView(Sonvard3& window, device::DeviceFileServices& progress, std::atomic<bool>& guiUpdates,
-                  std::function<void(const std::vector<shell::ChainMove>&)> applyChains)
-        : window_(window), progress_(progress), guiUpdates_(guiUpdates), applyChains_(std::move(applyChains))
+                  std::atomic<bool>& progressBusy, std::function<void(const std::vector<shell::ChainMove>&)> applyChains)
+        : window_(window)
+        , progress_(progress)
+        , guiUpdates_(guiUpdates)
+        , progressBusy_(progressBusy)
+        , applyChains_(std::move(applyChains))
     {
     }
     void SetMouseLock(bool on) override { window_.SetMouseLock(on); }
-    void StartProgress(int total, const char* text) override { progress_.StartProgress(total, text); }
-    void EndProgress() override { progress_.EndProgress(); }
+    void StartProgress(int total, const char* text) override
+    {
+        progress_.StartProgress(total, text);
+        progressBusy_ = true;
+    }
+    void EndProgress() override
+    {
+        progressBusy_ = false;
+        progress_.EndProgress();
+    }
     void SetGuiUpdatesEnabled(bool on) override { guiUpdates_ = on; }
     void RemoveDevice(int devid) override
     {
@@ -52,6 +64,7 @@ private:
     Sonvard3& window_;
     device::DeviceFileServices& progress_;
     std::atomic<bool>& guiUpdates_;
+    std::atomic<bool>& progressBusy_;
     std::function<void(const std::vector<shell::ChainMove>&)> applyChains_;
 };
 
@@ -64,7 +77,7 @@ shell::HandlerMap Sonvard3::handlerMap()
 std::unique_ptr<WindowJobView> Sonvard3::jobView()
 {
     QPointer<Sonvard3> window(this);
-    return std::make_unique<WindowJobView>(*this, *fileServices_, guiUpdatesEnabled_,
+    return std::make_unique<WindowJobView>(*this, *fileServices_, guiUpdatesEnabled_, progressBusy_,
                                            [this, window](const std::vector<shell::ChainMove>& moves) {
                                                QMetaObject::invokeMethod(
                                                    this,

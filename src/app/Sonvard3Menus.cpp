@@ -80,6 +80,8 @@ void Sonvard3::buildMenus()
             [this] { return GetMenuState(); }, [this](const shell::MenuEntry& entry) { runMenuCommand(entry); },
             [this](MenuCommand command) { return isMenuCommandReady(command); },
             [this](MenuCommand command, QMenu& menu) { fillOtherMenu(command, menu); }});
+        // No second command by key while a command holds the mouse lock.
+        menus_->AddShortcuts(*this, [this] { return testAttribute(Qt::WA_TransparentForMouseEvents); });
     }
     menus_->SetMenuBar(*menuBar());
 }
@@ -187,7 +189,10 @@ void Sonvard3::fillOtherMenu(MenuCommand command, QMenu& menu)
         menu.addSeparator();
         menu.addAction(T("Default Layout"), this, &Sonvard3::DefaultLayoutCB);
     } else if (command == MenuCommand::DeviceSubmenu && HasDevices()) {
-        device::CDeviceHandler* handler = devices_->FindDeviceHandler(devices_->GetSelectedDevice());
+        const int selected = devices_->GetSelectedDevice();
+        device::CDeviceHandler* handler = devices_->FindDeviceHandler(selected);
+        if (!handler)
+            SV_LOG(base::LogNote, "CDeviceHandler::ShowMenue: Device not found. devid=", selected);
         if (auto* tile = handler ? dynamic_cast<deviceui::DeviceCtrl*>(handler->GetControl()) : nullptr)
             deviceui::FillDeviceMenu(menu, *tile, false);
     } else if (command == MenuCommand::AddDeviceMenu) {

@@ -14,6 +14,9 @@
 #include "models/PackedSelectors.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace models {
 
@@ -61,7 +64,19 @@ void ModelHandler::SetConstructorCounts(int speakers)
 
 void ModelHandler::SetClipboardTable()
 {
-    cp2.SetObjectTable(BuildClipboardTable(traits_.family, traits_.clipInputs, traits_.clipOutputs, traits_.clipBuses));
+    // A table depends on the family and its channel counts only: each is built once and copied
+    // into every clipboard (building checks every entry against the others).
+    static std::mutex tablesLock;
+    static std::map<std::tuple<int, int, int, int>, device::OBJECT2> tables;
+    std::lock_guard lock(tablesLock);
+    const auto key = std::make_tuple(int(traits_.family), traits_.clipInputs, traits_.clipOutputs, traits_.clipBuses);
+    auto found = tables.find(key);
+    if (found == tables.end())
+        found = tables
+                    .emplace(key, BuildClipboardTable(traits_.family, traits_.clipInputs, traits_.clipOutputs,
+                                                      traits_.clipBuses))
+                    .first;
+    cp2.SetObjectTable(found->second);
 }
 
 bool ModelHandler::TypeIn(std::initializer_list<int> types) const

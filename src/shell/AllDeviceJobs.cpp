@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "device/CDeviceHandler.h"
 #include "device/DeviceConstants.h"
+#include "shell/Translation.h"
 
 namespace shell {
 
@@ -28,7 +29,7 @@ void RemoveAllThread(const HandlerMap& map, AllDeviceView& view, const std::func
     const std::vector<int> physical = map.PhysicalKeys();
     const bool progress = physical.size() > 1;
     if (progress)
-        view.StartProgress(static_cast<int>(map.keys().size()), "Removing All");
+        view.StartProgress(static_cast<int>(map.keys().size()), Translate("Removing All").c_str());
     SV_LOG(base::LogDebug, "Sonvard3::ReconnectAllThread: COWORK START ");
     for (int key : physical)
         view.RemoveDevice(key);

@@ -1,6 +1,7 @@
 #include "shell/DaisyChainTest.h"
 
 #include "base/Log.h"
+#include "shell/Translation.h"
 
 namespace shell {
 
@@ -53,7 +54,7 @@ bool RunDaisyChainTest(DaisyChainDevices& devices, DaisyChainView& view, const D
     const std::vector<int> keys = devices.PhysicalDeviceKeys();
     if (keys.empty())
         return false;
-    view.StartProgress(devices.HandlerCount(), "Start Scanning");
+    view.StartProgress(devices.HandlerCount(), Translate("Start Scanning").c_str());
     SV_LOG(base::LogDebug, "Sonvard3::StartDaisyChainThread: COWORK START ");
     const int32_t token = DaisyChainToken(timing.random());
     for (int key : keys)

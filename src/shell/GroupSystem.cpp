@@ -167,11 +167,15 @@ void GroupSystem::LeaveAllGroups(int devid)
             handler->ClearDevices({devid});
 }
 
-bool GroupSystem::IsGroupNameUnique(const std::string& name) const
+bool GroupSystem::IsGroupNameUnique(const std::string& name, int ignoredGroupId) const
 {
+    if (name.empty())
+        return false;
     std::lock_guard lock(mapLock_);
-    return std::none_of(groups_.begin(), groups_.end(),
-                        [&name](const Entry& e) { return e.handler->GetInfo().UserName == name; });
+    return std::none_of(groups_.begin(), groups_.end(), [&](const Entry& e) {
+        const device::GroupInfo& info = e.handler->GetInfo();
+        return info.UserName == name && (ignoredGroupId == 0 || info.groupid != ignoredGroupId);
+    });
 }
 
 bool GroupSystem::MakeUniqueGroupName(std::string& name) const

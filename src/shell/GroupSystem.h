@@ -62,7 +62,8 @@ public:
     int Group_RemoveDevice(int devid, const device::_GroupInfoGui& group, int channel);
     void ChangeDevIdInGroups(int oldDevid, int newDevid);
     bool MakeUniqueGroupName(std::string& name) const;
-    bool IsGroupNameUnique(const std::string& name) const;
+    // The name is not empty and no group carries it but the one of ignoredGroupId (0: none).
+    bool IsGroupNameUnique(const std::string& name, int ignoredGroupId = 0) const;
     void DeleteAllGroups();
     // Removes a device from every group (the removal of a device).
     void LeaveAllGroups(int devid);

@@ -12,15 +12,21 @@ using C = MenuCommand;
 
 MenuEntry Action(std::string_view text, std::string_view image, MenuCommand command, int argument = 0)
 {
-    return {MenuEntryKind::Action, text, image, command, argument, false};
+    return {MenuEntryKind::Action, text, image, command, argument, false, MenuShortcut::None};
+}
+
+MenuEntry WithShortcut(MenuEntry entry, MenuShortcut key)
+{
+    entry.shortcut = key;
+    return entry;
 }
 
 MenuEntry Sub(std::string_view text, std::string_view image, MenuCommand command)
 {
-    return {MenuEntryKind::Submenu, text, image, command, 0, false};
+    return {MenuEntryKind::Submenu, text, image, command, 0, false, MenuShortcut::None};
 }
 
-MenuEntry Separator() { return {MenuEntryKind::Separator, {}, {}, C::None, 0, false}; }
+MenuEntry Separator() { return {MenuEntryKind::Separator, {}, {}, C::None, 0, false, MenuShortcut::None}; }
 
 constexpr std::array<std::string_view, 8> kSlotTexts = {"Load System 1", "Load System 2", "Load System 3",
                                                          "Load System 4", "Load System 5", "Load System 6",
@@ -46,13 +52,14 @@ std::vector<MenuEntry> MainMenu(const MenuState& state)
 
 std::vector<MenuEntry> FileMenu(const MenuState& state)
 {
-    std::vector<MenuEntry> entries{Action("Import System", "LoadSys_24", C::ImportSystem),
-                                   Action("Export System", "StoreSys_S", C::ExportSystem), Separator()};
+    std::vector<MenuEntry> entries{
+        WithShortcut(Action("Import System", "LoadSys_24", C::ImportSystem), MenuShortcut::Open),
+        WithShortcut(Action("Export System", "StoreSys_S", C::ExportSystem), MenuShortcut::Save), Separator()};
     if (state.selectedDeviceKnown) {
         entries.push_back(Sub("Device", "StoreSys_S", C::DeviceSubmenu));
         entries.push_back(Separator());
     }
-    entries.push_back(Action("Exit", "exit_3_S", C::Exit));
+    entries.push_back(WithShortcut(Action("Exit", "exit_3_S", C::Exit), MenuShortcut::Quit));
     return entries;
 }
 
@@ -98,7 +105,8 @@ std::vector<MenuEntry> AdminMenu(const MenuState& state)
 
 std::vector<MenuEntry> HelpMenu(const MenuState&)
 {
-    return {Action("About", "info_24", C::About), Action("Software Manual", "info_24", C::SoftwareManual)};
+    return {Action("About", "info_24", C::About),
+            WithShortcut(Action("Software Manual", "info_24", C::SoftwareManual), MenuShortcut::HelpContents)};
 }
 
 std::vector<MenuEntry> LanguageMenu(const MenuState& state)
@@ -162,6 +170,17 @@ std::vector<MenuEntry> Submenu(MenuCommand command, const MenuState& state)
     case C::LanguageMenu: return LanguageMenu(state);
     default: return {};
     }
+}
+
+std::optional<MenuEntry> ShortcutEntry(MenuShortcut key, const MenuState& state)
+{
+    if (key == MenuShortcut::None)
+        return std::nullopt;
+    for (const MenuEntry& menu : MainMenu(state))
+        for (const MenuEntry& entry : Submenu(menu.command, state))
+            if (entry.shortcut == key)
+                return entry;
+    return std::nullopt;
 }
 
 DefaultToolbarPlan DefaultToolBar(const MenuState& state)

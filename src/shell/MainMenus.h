@@ -4,6 +4,7 @@
 // the present state of the program (user mode, lite version, selected device, devices known).
 // The window turns the entries into actions each time a menu opens. Reentrant: no shared state.
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,9 @@ enum class MenuCommand {
 
 enum class MenuEntryKind { Action, Submenu, Separator };
 
+// The platform's standard key for an entry, where the entry has one.
+enum class MenuShortcut { None, Open, Save, Quit, HelpContents };
+
 struct MenuEntry {
     MenuEntryKind kind = MenuEntryKind::Action;
     std::string_view text;  // English key, translated when shown
@@ -41,6 +45,7 @@ struct MenuEntry {
     MenuCommand command = MenuCommand::None;
     int argument = 0; // the slot of LoadSystemSlot
     bool checked = false;
+    MenuShortcut shortcut = MenuShortcut::None;
     bool operator==(const MenuEntry&) const = default;
 };
 
@@ -79,6 +84,8 @@ std::vector<MenuEntry> DeviceListMenu(const MenuState& state);
 std::vector<MenuEntry> DeviceMenu(const MenuState& state, const DeviceMenuState& device);
 // The entries of one menu command's submenu (FileMenu ... LanguageMenu); empty for others.
 std::vector<MenuEntry> Submenu(MenuCommand command, const MenuState& state);
+// The entry of the menu bar's menus that the key runs in this state; none when no menu offers it.
+std::optional<MenuEntry> ShortcutEntry(MenuShortcut key, const MenuState& state);
 
 // The toolbar built when the toolbar description cannot be read: the commands of
 // ToolbarCommand in order, and whether their texts are translated.

@@ -14,7 +14,7 @@ enum class Language { English, German, Russian, Chinese };
 
 // The language codes: four letters (1..26 each) in bits 15-19, 10-14, 5-9, 0-4, character set
 // 255 (UTF-8) in bits 20-27.
-inline constexpr std::int32_t kLanguageEnglishUS = 0xff01513;
+inline constexpr std::int32_t kLanguageEnglishUS = 0xff2bab3;
 inline constexpr std::int32_t kLanguageGerman = 0xff21485;
 inline constexpr std::int32_t kLanguageRussian = 0xff95655;
 inline constexpr std::int32_t kLanguageChinese = 0xffd206e;

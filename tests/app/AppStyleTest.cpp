@@ -45,6 +45,7 @@ TEST(AppStyleTest, StyleReachesTheApplication)
     ASSERT_TRUE(logo.save(folder.path() + "/logo.png"));
     app::AppStyle style(folder.path().toStdString());
     const std::string text = "<skin><style><face red=\"10\" green=\"20\" blue=\"30\"/><text red=\"200\"/>"
+                             "<highlight red=\"9\" green=\"8\" blue=\"7\"/>"
                              "<Button color1=\"0x102030\"/><Logo image=\"logo.png\"/></style></skin>";
     style.LoadStyleFromText(text);
     const QPalette palette = QApplication::palette();
@@ -53,6 +54,8 @@ TEST(AppStyleTest, StyleReachesTheApplication)
     EXPECT_EQ(palette.color(QPalette::Base), kTintedPaper) << "a colour the file lacks keeps the tint";
     EXPECT_EQ(QApplication::palette("QMenu").color(QPalette::Window), kTintedPaper) << "menu follows the tinted paper";
     const QPalette standard = QApplication::style()->standardPalette();
+    EXPECT_EQ(palette.color(QPalette::Highlight), QColor(9, 8, 7));
+    EXPECT_EQ(palette.color(QPalette::Light), standard.color(QPalette::Highlight)) << "light is the highlight before the file";
     for (QPalette::ColorRole unkeyed : {QPalette::Mid, QPalette::Link, QPalette::PlaceholderText})
         EXPECT_EQ(palette.color(unkeyed), standard.color(unkeyed)) << "role " << unkeyed;
     EXPECT_EQ(style.Logo().size(), QSize(4, 4));
@@ -61,7 +64,7 @@ TEST(AppStyleTest, StyleReachesTheApplication)
     const QPalette once = style.Palette();
     const shell::SkinColors coloursOnce = style.Colours();
     style.LoadStyle();
-    EXPECT_EQ(style.Palette(), once);
+    EXPECT_EQ(style.Palette(), once) << "an earlier style's highlight does not reach light";
     EXPECT_EQ(style.Colours(), coloursOnce);
 
     // A broken text leaves the tinted set; the logo stays.

@@ -1,7 +1,7 @@
 // The main window's commands on its devices: the DeviceList pane menu with real devices, the
 // daisy-chain test of three found devices linked on the simulator's bus shown in the device
-// tree, the chain turned round, and disconnect all. A screenshot of the chain goes to the build
-// tree.
+// tree (its progress moving round meanwhile), the chain turned round, and disconnect all. A
+// screenshot of the chain goes to the build tree.
 
 #include "SimWindowFixture.h"
 #include "app/DeviceTreeChains.h"
@@ -10,6 +10,7 @@
 
 #include <QMenu>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -63,19 +64,26 @@ TEST_F(DeviceCommandsWindowTest, DaisyChainOfFoundDevicesShowsInTheTreeAndTurnsR
     EXPECT_EQ(entries, (QStringList{"Scan Network", "Remove All", "-", "Disconnect All", "Reconnect All", "-",
                                     "Scan Hierarchy"}));
 
+    // While the devices pass the token on, the unstepped progress keeps moving round.
+    bool progressWentRound = false;
     window_->StartDaisyChainThread([&](int ms) {
-        if (ms >= 4000)
-            (void)QTest::qWaitFor([&] {
-                for (int devid : {first, second, third}) {
-                    std::vector<int> words;
-                    window_->Devices().FindDeviceHandler(devid)->GetObjValueI32Array(7, 23, words);
-                    if (words.size() < 3 || words[1] == 0)
-                        return false;
-                }
-                return true;
-            }, 5000);
+        if (ms < 4000)
+            return;
+        auto* progress = window_->findChild<QProgressDialog*>("MainProgress");
+        progressWentRound = progress && QTest::qWaitFor([&] { return progress->value() == 2; }, 3000)
+                            && QTest::qWaitFor([&] { return progress->value() == 0; }, 3000);
+        (void)QTest::qWaitFor([&] {
+            for (int devid : {first, second, third}) {
+                std::vector<int> words;
+                window_->Devices().FindDeviceHandler(devid)->GetObjValueI32Array(7, 23, words);
+                if (words.size() < 3 || words[1] == 0)
+                    return false;
+            }
+            return true;
+        }, 5000);
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return Children(first).size() == 2; }, 5000));
+    EXPECT_TRUE(progressWentRound);
     EXPECT_EQ(Children(first), (std::vector<int>{second, third}));
     EXPECT_EQ(window_->Devices().FindDeviceHandler(first)->GetDaisyChain(), (std::vector<int>{second, third}));
     EXPECT_TRUE(window_->IsDeviceNodeChecked(first));

@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QFocusEvent>
@@ -166,7 +168,7 @@ TEST_F(DeviceWindowTest, AFoundDeviceGoesOnlineAndItsPageTalksToTheDevice)
     auto* tree = window_->findChild<QTreeWidget*>("DeviceTree");
     EXPECT_EQ(tree->topLevelItemCount(), 2); // the interfaces and the device's tile
 
-    // The page's gain edit writes into the device.
+    // The page's gain edit writes into the device, in the device's tenths of a dB.
     guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(devid);
     ASSERT_NE(page, nullptr);
     const auto edits = page->findChildren<QLineEdit*>();
@@ -182,6 +184,7 @@ TEST_F(DeviceWindowTest, AFoundDeviceGoesOnlineAndItsPageTalksToTheDevice)
         return handler->GetObjValueI32(devid, 26, 10, written) == 0 && fakes::SimInt(*simulated, 26, 10) == written &&
                written < 0;
     }));
+    EXPECT_EQ(written, -70);
 
     // A value changed on the device shows on the page once the program reads it.
     const QString before = gain->text();
@@ -192,6 +195,7 @@ TEST_F(DeviceWindowTest, AFoundDeviceGoesOnlineAndItsPageTalksToTheDevice)
         return handler->GetObjValueI32(devid, 26, 10, shown) == 0 && shown == written - 30;
     }, 10000));
     EXPECT_TRUE(WaitFor([&] { return gain->text() != before; })) << gain->text().toStdString();
+    EXPECT_EQ(gain->text().toStdString(), "-10.0 dB");
     SaveScreenshot("found-device.png");
 
     devices.GUI_DeviceClose(2000);
@@ -227,6 +231,31 @@ TEST_F(DeviceWindowTest, ShowDevicePaneBringsItsPaneToTheFrontAndSelects)
     window_->ShowDevicePane(first, 1);
     EXPECT_TRUE(WaitFor([&] { return inFront(devicePane); }));
     EXPECT_EQ(window_->Devices().GetSelectedDevice(), first);
+}
+
+TEST_F(DeviceWindowTest, ChoosingADeviceTabSelectsTheDevice)
+{
+    const int first = AddPlanned(110, "NV-P12");
+    const int second = AddPlanned(120, "NV-P44");
+    shell::DeviceSystem& devices = window_->Devices();
+    ASSERT_EQ(devices.GetSelectedDevice(), second);
+    QTabBar* bar = window_->DeviceTabs()->tabBar();
+    const auto click = [bar](int devid) {
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabData(i).toInt() == devid)
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    };
+    click(first);
+    EXPECT_EQ(devices.GetSelectedDevice(), first);
+    EXPECT_EQ(window_->DeviceTabs()->currentWidget(), window_->GetDeviceViews().DevicePage(first));
+
+    // The program's own tab changes (selecting, removing a device) are no choice of the user.
+    devices.GUI_SelectDevice(second, false);
+    EXPECT_EQ(devices.GetSelectedDevice(), second);
+    devices.GUI_RemoveDevice(first, 1);
+    EXPECT_EQ(devices.GetSelectedDevice(), second);
+    click(0);
+    EXPECT_EQ(devices.GetSelectedDevice(), 0) << "the placeholder selects no device";
 }
 
 TEST_F(DeviceWindowTest, TheMonitoringWindowShowsEveryMonitorPageAndADeviceChosenInItClosesIt)

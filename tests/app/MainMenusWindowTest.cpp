@@ -1,5 +1,6 @@
-// The main window's menu bar, its menus as they open, the DeviceList pane menu and the built-in
-// toolbar in its two forms (screenshots in the build tree's test-output folder).
+// The main window's menu bar, its menus as they open, their standard keys, the DeviceList pane
+// menu and the built-in toolbar in its two forms (screenshots in the build tree's test-output
+// folder).
 
 #include "MainWindowFixture.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QToolBar>
 
 namespace {
@@ -64,6 +66,32 @@ TEST_F(MainWindowTest, MenusAreBuiltWhenTheyOpen)
     QMenu pane;
     window->DeviceListMenu(pane);
     EXPECT_EQ(TextsOf(pane.actions()), (Texts{"Scan Network"})) << "no real device yet";
+}
+
+TEST_F(MainWindowTest, StandardKeysRunTheirMenuEntriesUnlessTheMouseIsLocked)
+{
+    auto window = open();
+    QMenu* file = Opened(*window, "File");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->findChild<QAction*>("Import System")->shortcut(), QKeySequence(QKeySequence::Open));
+    EXPECT_EQ(file->findChild<QAction*>("Export System")->shortcut(), QKeySequence(QKeySequence::Save));
+    const QKeySequence quit = file->findChild<QAction*>("Exit")->shortcut();
+    EXPECT_TRUE(quit == QKeySequence(QKeySequence::Quit) || quit == QKeySequence(Qt::CTRL | Qt::Key_Q))
+        << quit.toString().toStdString();
+    QMenu* help = Opened(*window, "Help");
+    EXPECT_EQ(help->findChild<QAction*>("Software Manual")->shortcut(), QKeySequence(QKeySequence::HelpContents));
+
+    // Pressed in the window while the menus' own actions carry the same keys.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto press = [&] { QTest::keySequence(window.get(), quit); };
+    window->SetMouseLock(true);
+    press();
+    EXPECT_TRUE(window->isVisible()) << "a command holds the mouse lock";
+    window->SetMouseLock(false);
+    press();
+    EXPECT_FALSE(window->isVisible());
+    window->EarlyClose();
 }
 
 TEST_F(MainWindowTest, BuiltInToolbarInFullAndManufacturer29Forms)

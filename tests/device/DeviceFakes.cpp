@@ -52,7 +52,20 @@ bool QueueGui::RunUntil(const std::function<bool()>& done, int timeoutMs)
 
 void QueueGui::RunFor(int ms)
 {
-    RunUntil([] { return false; }, ms);
+    // Sleeps until the next item is due or posted, as an event loop does (the benchmarks measure
+    // the program's CPU across these waits).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        RunDue();
+        std::unique_lock guard(lock_);
+        auto wake = end;
+        for (const Item& item : items_)
+            wake = std::min(wake, item.due);
+        if (std::chrono::steady_clock::now() >= end)
+            return;
+        const uint64_t posted = nextOrder_;
+        posted_.wait_until(guard, wake, [&] { return nextOrder_ != posted; });
+    }
 }
 
 int FakeApp::FindTreeRow(int devid) const

@@ -129,6 +129,7 @@ TEST(TranslationTest, LooksUpTheCurrentLanguageAndFallsBackToTheKey)
     EXPECT_EQ(shell::LanguageCodeToText(shell::kLanguageGerman), "DE-DE UTF-8");
     EXPECT_EQ(shell::LanguageCodeFromText("ZH-CN UTF-8"), shell::kLanguageChinese);
     EXPECT_EQ(shell::LanguageCodeFromText("RU-RU UTF-8"), shell::kLanguageRussian);
+    EXPECT_EQ(shell::LanguageCodeFromText("EN-US UTF-8"), shell::kLanguageEnglishUS);
     EXPECT_EQ(shell::LanguageCodeToText(0), "");
 }
 

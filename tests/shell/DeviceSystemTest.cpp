@@ -518,7 +518,7 @@ TEST_F(DeviceSystemTest, LiveRefreshPassTellsOnlyValuesChangedSinceTheLastPass)
 
 // A device the network scan found and connected: its handler takes over the probe's link, goes
 // online, and values move both ways between the hub and the device.
-TEST_F(DeviceSystemTest, ANetworkDeviceTakesOverTheLinkAndGoesOnline)
+TEST_F(DeviceSystemTest, ANetworkDeviceTakesOverTheLinkGoesOnlineAndLeavesInTwoPasses)
 {
     const model::ObjectList* type = modeltests::DescribedType(110);
     modeltests::DeviceSideSource source(*type);
@@ -544,9 +544,18 @@ TEST_F(DeviceSystemTest, ANetworkDeviceTakesOverTheLinkAndGoesOnline)
     hub.PublishValue<int>(devid, model::Obj(26, 10), {-7}, 0, nullptr);
     ASSERT_TRUE(app.gui.RunUntil([&] { return fakes::SimInt(*device, 26, 10) == -7; }, 5000));
 
+    // A connected device stays until its link has dropped; then it goes without a trace.
+    system.GUI_RemoveDevice(devid, 1);
+    EXPECT_EQ(system.GetCount(), 1);
+    EXPECT_TRUE(handler->IsRemovePending());
+    ASSERT_TRUE(app.gui.RunUntil([&] { return system.GetCount() == 0; }, 5000));
+    EXPECT_TRUE(hub.GetDeviceKeys().empty());
+    EXPECT_EQ(hub.RemoveDevice(devid), -1) << "subscriber table left behind";
+    EXPECT_FALSE(window.monitors.count(devid));
+    EXPECT_NE(std::find(app.removedPerDevice.begin(), app.removedPerDevice.end(), devid), app.removedPerDevice.end());
+
     system.GUI_DeviceClose(0);
     simulator.Stop();
-    EXPECT_EQ(system.GetCount(), 0);
 }
 
 } // namespace

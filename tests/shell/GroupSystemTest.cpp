@@ -139,6 +139,12 @@ TEST_F(GroupSystemTest, AddingNamesTypesAndRegistersGroupsAndRefusalsLeaveNothin
     EXPECT_EQ(second.UserName, "GROUP_1");
     EXPECT_EQ(third.UserName, "GROUP_2");
     EXPECT_EQ(groupWindow.tabs.at(second.groupid), "GROUP_1");
+    // A name is free when no other group carries it; the group being renamed may keep its own.
+    EXPECT_FALSE(groups.IsGroupNameUnique("GROUP_1"));
+    EXPECT_TRUE(groups.IsGroupNameUnique("GROUP_1", second.groupid));
+    EXPECT_FALSE(groups.IsGroupNameUnique("GROUP_1", first.groupid));
+    EXPECT_TRUE(groups.IsGroupNameUnique("GROUP_3"));
+    EXPECT_FALSE(groups.IsGroupNameUnique("", second.groupid));
     EXPECT_TRUE(groupWindow.pages.count(first.groupid));
     EXPECT_TRUE(hub.FindObjectList(first.groupid) != nullptr);
 

@@ -58,6 +58,29 @@ TEST(MainMenusTest, FileMenuOffersTheDeviceSubmenuOnlyForAKnownSelectedDevice)
     EXPECT_EQ(entries[3].kind, shell::MenuEntryKind::Submenu);
 }
 
+TEST(MainMenusTest, StandardKeysRunTheFileAndHelpEntriesInEveryMode)
+{
+    using K = shell::MenuShortcut;
+    using C = shell::MenuCommand;
+    const struct Case {
+        K key;
+        C command;
+    } cases[] = {{K::Open, C::ImportSystem}, {K::Save, C::ExportSystem}, {K::Quit, C::Exit},
+                 {K::HelpContents, C::SoftwareManual}};
+    MenuState lite;
+    lite.liteVersion = true;
+    MenuState withDevice = Manufacturer();
+    withDevice.selectedDeviceKnown = true;
+    for (const MenuState& state : {Ordinary(), lite, withDevice}) {
+        for (const Case& c : cases) {
+            const auto entry = shell::ShortcutEntry(c.key, state);
+            ASSERT_TRUE(entry.has_value());
+            EXPECT_EQ(entry->command, c.command);
+        }
+        EXPECT_FALSE(shell::ShortcutEntry(K::None, state).has_value());
+    }
+}
+
 TEST(MainMenusTest, SystemShortcutsAreEditableByManufacturerOrWhenTheOptionIsOn)
 {
     struct Case {

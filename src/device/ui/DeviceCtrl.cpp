@@ -71,6 +71,8 @@ void DeviceCtrl::UpdateName()
         Qt::AutoConnection);
 }
 
+QColor DeviceCtrl::SelectionFrameColor() const { return selected_ ? QColor(0, 0, 255) : QColor(128, 128, 128); }
+
 QColor DeviceCtrl::FrameColor() const { return selected_ ? QColor(128, 0, 0) : QColor(128, 128, 128); }
 
 QColor DeviceCtrl::BodyColor() const
@@ -111,9 +113,12 @@ QString DeviceCtrl::ToolTipText() const
 void DeviceCtrl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const int w = width();
-    const int h = height();
-    painter.fillRect(rect(), FrameColor());
+    // A one-pixel selection frame around the tile; the tile draws itself inside it.
+    painter.fillRect(rect(), SelectionFrameColor());
+    painter.translate(1, 1);
+    const int w = width() - 2;
+    const int h = height() - 2;
+    painter.fillRect(QRect(0, 0, w, h), FrameColor());
     painter.fillRect(QRect(1, 1, w - 2, h - 2), BodyColor());
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QPoint(18, 2 + painter.fontMetrics().ascent()), QString::fromStdString(handler_.GetUserName()));

@@ -48,7 +48,8 @@ public:
     std::function<void(DeviceCtrl&)> WhenPress;
     std::function<void()> WhenAction;
 
-    // Colours of the drawing, as RGB.
+    // Colours of the drawing, as RGB: the selection frame around the tile, then the tile's own.
+    QColor SelectionFrameColor() const;
     QColor FrameColor() const;
     QColor BodyColor() const;
     QColor LampColor() const;

@@ -22,6 +22,9 @@ void FillLibraryMenu(QMenu& menu, DeviceCtrl& tile, bool speakers)
 {
     device::CDeviceHandler& handler = tile.Handler();
     DeviceUiServices& services = tile.Services();
+    // Only the speaker types keep a speaker library.
+    if (speakers && !handler.IsSpeakerLibraryType())
+        return;
     menu.addAction(services.MenuImage(20), services.Tr("Export from DSP to File"), [&handler, speakers] {
         if (speakers)
             handler.StoreSpeakerLibraryFromDSPToFileDlg();

@@ -1,0 +1,154 @@
+// The device tile in the running main window: its lamp and frame colours follow the device's
+// state, and its edit dialog accepts or refuses names and addresses.
+
+#include "MainWindowFixture.h"
+#include "device/CDeviceHandler.h"
+#include "device/DeviceConstants.h"
+#include "device/NewBar_Group.h"
+#include "device/ui/DeviceCtrl.h"
+#include "device/ui/DeviceTileDialogs.h"
+#include "shell/DeviceSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using device::StatusConnected;
+using device::StatusOnline;
+
+class DeviceTileTest : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        if (window_)
+            window_->EarlyClose();
+        window_.reset();
+    }
+
+    // A device found on the network (it has a tile), of the given product.
+    deviceui::DeviceCtrl& AddFound(const char* product, uint8_t lastByte)
+    {
+        device::DeviceInfo info;
+        info.Con.Ethernet({127, 0, 36, lastByte});
+        info.DevName = product;
+        info.Kennung = 1;
+        window_->Devices().AddPhysicalDevice(info, nullptr);
+        auto* handler = window_->Devices().FindDeviceHandler(window_->Devices().GetDeviceIds().back());
+        auto* tile = handler ? dynamic_cast<deviceui::DeviceCtrl*>(handler->GetControl()) : nullptr;
+        EXPECT_NE(tile, nullptr) << product;
+        return *tile;
+    }
+
+    static QColor PixelAt(deviceui::DeviceCtrl& tile, QPoint at) { return tile.grab().toImage().pixelColor(at); }
+
+    std::unique_ptr<app::Sonvard3> window_;
+};
+
+TEST_F(DeviceTileTest, LampAndFrameFollowTheDeviceState)
+{
+    window_ = open();
+    deviceui::DeviceCtrl& tile = AddFound("NV-P12", 1);
+    device::CDeviceHandler& handler = tile.Handler();
+
+    struct Case {
+        bool connected, online, warning;
+        QColor lamp;
+    };
+    const Case cases[] = {
+        {false, false, false, {255, 0, 0}},  {false, true, true, {255, 0, 0}},  {true, true, false, {0, 255, 0}},
+        {true, false, false, {255, 255, 0}}, {true, true, true, {255, 255, 0}}, {true, false, true, {255, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        handler.SetStatusFlag(StatusConnected, c.connected);
+        handler.SetStatusFlag(StatusOnline, c.online);
+        tile.SetWarning(c.warning);
+        EXPECT_EQ(tile.LampColor(), c.lamp) << c.connected << c.online << c.warning;
+    }
+
+    // A planned device's lamp is grey whatever else is set.
+    device::NewBar_Group entry;
+    entry.Type = 110;
+    entry.DevName = "NV-P12";
+    window_->Devices().AddDeviceByMenu(entry);
+    device::CDeviceHandler* planned = window_->Devices().FindDeviceHandler(entry.devid);
+    ASSERT_NE(planned, nullptr);
+    auto* plannedTile = dynamic_cast<deviceui::DeviceCtrl*>(planned->AddControl(""));
+    ASSERT_NE(plannedTile, nullptr);
+    planned->SetStatusFlag(StatusConnected, true);
+    planned->SetStatusFlag(StatusOnline, true);
+    plannedTile->SetWarning(true);
+    EXPECT_EQ(plannedTile->LampColor(), QColor(128, 128, 128));
+
+    // The selection shows in the one-pixel frame around the tile and in the tile's own colours.
+    tile.resize(deviceui::DeviceCtrl::kWidth, deviceui::DeviceCtrl::kHeight);
+    for (const bool selected : {false, true}) {
+        tile.Select(selected);
+        EXPECT_EQ(PixelAt(tile, {0, 0}), selected ? QColor(0, 0, 255) : QColor(128, 128, 128));
+        EXPECT_EQ(PixelAt(tile, {1, 1}), selected ? QColor(128, 0, 0) : QColor(128, 128, 128));
+        EXPECT_EQ(PixelAt(tile, {16, 3}), selected ? QColor(87, 108, 115) : QColor(30, 30, 30)) << "the body";
+    }
+}
+
+TEST_F(DeviceTileTest, TheEditDialogStoresOnlyAcceptedNamesAndAddresses)
+{
+    window_ = open();
+    AddFound("NV-P12", 2).Handler().SetDeviceName("Taken", false, false);
+    device::NewBar_Group entry;
+    entry.Type = 110;
+    entry.DevName = "NV-P12";
+    entry.UserName = "Stage";
+    window_->Devices().AddDeviceByMenu(entry);
+    device::CDeviceHandler& handler = *window_->Devices().FindDeviceHandler(entry.devid);
+    auto& tile = *dynamic_cast<deviceui::DeviceCtrl*>(handler.AddControl(""));
+    const auto nameObject = [&handler] {
+        std::vector<char> bytes;
+        handler.GetObjValueChars(handler.GetDeviceKey(), device::DeviceObject::kNameId,
+                                 device::DeviceObject::kDeviceNameSid, bytes);
+        return std::string(bytes.data(), strnlen(bytes.data(), bytes.size()));
+    };
+
+    using R = deviceui::DeviceEditResult;
+    struct Case {
+        const char* name;
+        R result;
+        const char* userName;   // afterwards
+        const char* nameObject; // afterwards
+    };
+    const Case cases[] = {
+        {"Amp.1", R::BadName, "Stage", "Stage"},
+        {"", R::BadName, "Stage", "Stage"},
+        {"Taken", R::NameUsed, "Stage", "Stage"},
+        {"Front_Left-Array_020", R::Stored, "Front_Left-Array_020", "Front_Left-Array"},
+        {"Stage", R::Stored, "Stage", "Stage"},
+    };
+    for (const Case& c : cases) {
+        deviceui::DeviceEditValues values;
+        values.name = c.name;
+        values.serial = "0";
+        EXPECT_EQ(deviceui::ApplyDeviceEdit(tile, values), c.result) << c.name;
+        EXPECT_EQ(handler.GetUserName(), c.userName) << c.name;
+        EXPECT_EQ(nameObject(), c.nameObject) << c.name;
+    }
+
+    // Addresses: a valid Ethernet address is taken, one of three parts keeps the old connection,
+    // and "----" keeps it as well.
+    const auto address = [&](int conType, const char* text) {
+        deviceui::DeviceEditValues values;
+        values.name = "Stage";
+        values.serial = "17";
+        values.conType = conType;
+        values.address = text;
+        EXPECT_EQ(deviceui::ApplyDeviceEdit(tile, values), R::Stored);
+        return handler.GetDeviceInfo().Con;
+    };
+    const device::ConnString set = address(device::ConEthernet, "10.1.2.3");
+    EXPECT_EQ(set.Kind, device::ConEthernet);
+    EXPECT_EQ(set.Ip, 0x0A010203u);
+    EXPECT_EQ(handler.GetDeviceInfo().Serial, 17);
+    EXPECT_EQ(address(device::ConEthernet, "10.0.0").Ip, 0x0A010203u);
+    EXPECT_EQ(address(-1, "").Ip, 0x0A010203u);
+}
+
+} // namespace
