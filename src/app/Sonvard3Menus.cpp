@@ -4,6 +4,7 @@
 
 #include "app/DeEncrypter.h"
 #include "app/MenuBuilder.h"
+#include "app/MouseLock.h"
 #include "app/OldGuiImport.h"
 #include "app/PasswordDlg2C.h"
 #include "app/ProductManagerDialog.h"
@@ -265,6 +266,7 @@ void Sonvard3::SetMouseLock(bool on)
         return;
     }
     setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    mouseLock_->Set(on);
 }
 
 // Toolbar ----------------------------------------------------------------------------------------
@@ -293,7 +295,7 @@ std::function<void()> Sonvard3::toolbarAction(int command)
     case shell::TB_STOREDEVICE:
         return [this] { StoreAllDevices(); };
     default:
-        return {};
+        return systemToolbarAction(command);
     }
 }
 
