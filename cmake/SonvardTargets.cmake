@@ -68,6 +68,13 @@ function(sonvard_add_tests name)
   # Test bodies gain nothing from optimisation while template-heavy tests cost most of the build;
   # the code under test keeps the build's level in its libraries.
   target_compile_options(tests_${name} PRIVATE -O0)
+  # Test files share heavy headers (gtest, Qt, the kind templates): compiled in batches, each
+  # header is parsed once per batch instead of once per file.
+  if(SONVARD_UNITY_TESTS)
+    set_target_properties(tests_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+    # A fixture in an unnamed namespace counts as a header's type inside a batch.
+    target_compile_options(tests_${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   sonvard_warnings(tests_${name})
   gtest_discover_tests(tests_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY "${PROJECT_BINARY_DIR}")

@@ -21,7 +21,7 @@ constexpr int kEnableBit = 0x8;     // the widget is enabled
 constexpr int kNullKey = INT_MIN;   // no entry shown
 } // namespace
 
-CDropListObj::CDropListObj() : GuiDispatch<int>(this), CObjectBase<int>(this)
+CDropListObj::CDropListObj()
 {
     WhenAction = [this] { onAction(); };
 }

@@ -6,10 +6,8 @@
 // a device value shows the entry whose key the field holds. Device handlers refill the entries
 // through the DropListView face. The preset selector derives from it. GUI thread only.
 
-#include "guiobj/CBaseT.h"
-#include "guiobj/CObjectBase.h"
 #include "guiobj/FocusableDropList.h"
-#include "guiobj/GuiDispatch.h"
+#include "guiobj/ValueObject.h"
 #include "model/SubscriberViews.h"
 
 #include <cstdint>
@@ -20,10 +18,7 @@
 
 namespace guiobj {
 
-class CDropListObj : public CBaseT<FocusableDropList>,
-                     public GuiDispatch<int>,
-                     public CObjectBase<int>,
-                     public model::DropListView {
+class CDropListObj : public ValueObject<CDropListObj, FocusableDropList, int>, public model::DropListView {
 public:
     static constexpr const char* kTypeName = "DROPLIST";
     static constexpr int kWordBits = 32;
@@ -31,15 +26,10 @@ public:
     CDropListObj();
 
     bool Init(int device, const CInit& descriptor) override;
-    bool Refresh() override { return RefreshFromHub(); }
-    std::unique_ptr<CBase> Clone() const override { return CloneAs(*this); }
-    std::string GetTypeName() const override { return kTypeName; }
 
     int OnGuiDispatch(int device, const model::ObjectO& object, int flags) override;
 
     // Value interface.
-    const char* GetLabel() const override { return nullptr; }
-    int SetLabel(const char*) override { return -1; }
     void ClearVals() override { ClearList(); }
     void SetReadOnly(bool readOnly) override;
     bool IsReadOnly() const { return readOnly_; }

@@ -1,16 +1,10 @@
 #pragma once
 
 // The frame of the one-line edit objects (number field, text field): a field W bound to a
-// parameter of value type T, refreshed from the hub, without a label, whose font follows the
-// page's zoom from the height it started with. Self is the object's own class, whose copy Clone
-// makes and whose kTypeName it reports. GUI thread only.
+// parameter of element type T (a ValueObject) whose font follows the page's zoom from the height
+// it started with. Self is the object's own class. GUI thread only.
 
-#include "guiobj/CBaseT.h"
-#include "guiobj/CObjectBase.h"
-#include "guiobj/GuiDispatch.h"
-
-#include <memory>
-#include <string>
+#include "guiobj/ValueObject.h"
 
 class QWidget;
 
@@ -22,17 +16,11 @@ int EditFontHeight(const QWidget& field);
 void ZoomEditFont(QWidget& field, float factor, float& zoom, int baseHeight);
 
 template <typename Self, typename W, typename T>
-class EditObject : public CBaseT<W>, public GuiDispatch<T>, public CObjectBase<T> {
+class EditObject : public ValueObject<Self, W, T> {
 public:
-    EditObject() : GuiDispatch<T>(this), CObjectBase<T>(this), baseHeight(EditFontHeight(*this)) {}
+    EditObject() : baseHeight(EditFontHeight(*this)) {}
 
     void SetZoom(float factor) override { ZoomEditFont(*this, factor, zoom, baseHeight); }
-    bool Refresh() override { return GuiDispatch<T>::RefreshFromHub(); }
-    std::unique_ptr<CBase> Clone() const override { return CloneAs(static_cast<const Self&>(*this)); }
-    std::string GetTypeName() const override { return Self::kTypeName; }
-
-    const char* GetLabel() const override { return nullptr; }
-    int SetLabel(const char*) override { return -1; }
 
 protected:
     float zoom = 1.0f;

@@ -1,34 +1,25 @@
 #pragma once
 
-// The common frame of every value-bearing GUI object kind K over widget W and element type T:
-// the widget, its CBase part and error mark, the receiver of its dispatch type and the value
-// interface, in this order. It gives the kinds their refresh, clone, the skeleton of incoming
-// values (error mark, limits on a full update, then the kind's display step), the common
-// reading order of the attributes and the handler of the widget's user action.
-// GUI thread only.
+// The common frame of every value-bearing GUI object kind K over widget W and element type T
+// (a ValueObject). It gives the kinds the skeleton of incoming values (error mark, limits on a
+// full update, then the kind's display step), the common reading order of the attributes and the
+// handler of the widget's user action. GUI thread only.
 
-#include "guiobj/CBaseT.h"
-#include "guiobj/CObjectBase.h"
-#include "guiobj/GuiDispatch.h"
 #include "guiobj/KindValue.h"
+#include "guiobj/ValueObject.h"
 #include "model/DispatchFlags.h"
 #include "model/ObjectT.h"
 
 #include <QVariant>
 
-#include <memory>
-#include <string>
-
 namespace guiobj {
 
 template <typename K, typename W, typename T>
-class KindBase : public CBaseT<W>, public GuiDispatch<DispatchOf<T>>, public CObjectBase<T> {
+class KindBase : public ValueObject<K, W, T> {
 public:
     using Raw = RawOf<T>;
     using U = DispatchOf<T>;
     using Param = model::ObjectT<U>;
-
-    KindBase() : GuiDispatch<U>(this), CObjectBase<T>(this) {}
 
     // Binds, refreshes and reads the common value attributes (the order every reader starts
     // with); kinds read their own attributes after it.
@@ -37,10 +28,6 @@ public:
         InitCommon(device, descriptor);
         return true;
     }
-    bool Refresh() override { return this->RefreshFromHub(); }
-    std::unique_ptr<CBase> Clone() const override { return CloneAs(static_cast<const K&>(*this)); }
-    std::string GetTypeName() const override { return K::kTypeName; }
-
     int OnGuiDispatch(int, const model::ObjectO& object, int flags) override
     {
         this->SetErrorMark(flags);
@@ -66,15 +53,11 @@ public:
         values.SetMax(static_cast<Raw>(parameter.max));
     }
 
-    // Kinds without a caption.
-    const char* GetLabel() const override { return nullptr; }
-    int SetLabel(const char*) override { return -1; }
-
 protected:
     void InitCommon(int device, const CInit& descriptor)
     {
         CBase::Init(device, descriptor);
-        Refresh();
+        this->Refresh();
         CObjectBase<T>::InitRange(descriptor, *this);
     }
 

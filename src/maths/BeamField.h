@@ -11,7 +11,7 @@
 namespace maths {
 
 inline constexpr float kBeamNearField = 0.4f;       // m
-inline constexpr float kSpeedOfSound = 340.0f;      // m/s
+inline constexpr float kFieldSpeedOfSound = 340.0f;      // m/s
 inline constexpr double kFarFieldDivisor = 680.0;   // far field at L^2 f / 680
 inline constexpr float kMapWidth = 15.0f;           // m
 inline constexpr float kMapHeight = 8.0f;           // m
@@ -64,7 +64,7 @@ public:
     static std::uint32_t LevelColour(double level);
 
     float r0 = kBeamNearField;          // near-field radius, m
-    float c = kSpeedOfSound;         // speed of sound, m/s
+    float c = kFieldSpeedOfSound;         // speed of sound, m/s
     float mppx = 0, mppy = 0; // metres per pixel
     float mapWidth = kMapWidth, mapHeight = kMapHeight;
     bool taper = true;

@@ -56,68 +56,52 @@ int Bit(int word, int k) { return int((uint32_t(word) >> k) & 1u); }
 
 Obj Key(uint16_t id, int sid) { return Obj(id, uint16_t(sid)); }
 
-std::span<const Rule> ValueRules(ModelFamily family)
+// The layout rules of a family's value block and of its level block.
+struct BlockRules {
+    std::span<const Rule> values;
+    std::span<const Rule> levels;
+};
+
+BlockRules RulesOf(ModelFamily family)
 {
     static constexpr Rule kelo12[] = {{kAtLeast, 3, 1, 2}};
-    static constexpr Rule kelo44[] = {{kAtLeast, 8, 4, 4}, {kAtLeast, 6, 2, 4}, {kExactly, 4, 2, 2}};
+    static constexpr Rule kelo44Values[] = {{kAtLeast, 8, 4, 4}, {kAtLeast, 6, 2, 4}, {kExactly, 4, 2, 2}};
+    static constexpr Rule kelo44Levels[] = {{kAtLeast, 8, 4, 4}, {kExactly, 4, 2, 2}, {kAtLeast, 6, 2, 4}};
     static constexpr Rule kelo24[] = {{kAtLeast, 6, 2, 4}, {kExactly, 4, 2, 2}};
     static constexpr Rule kelo2S[] = {{kAtLeast, 6, 2, 4}};
     static constexpr Rule kelo3juv[] = {{kExactly, 10, 2, 8}};
     static constexpr Rule kelo3[] = {{kExactly, 6, 2, 4}, {kExactly, 8, 4, 4}, {kAtLeast, 12, 4, 8}};
     static constexpr Rule kelo88[] = {{kExactly, 8, 4, 4}, {kAtLeast, 16, 8, 8}};
-    static constexpr Rule z6[] = {{kExactly, 8, 4, 4}, {kAtLeast, 12, 4, 8}};
+    static constexpr Rule eight[] = {{kExactly, 8, 4, 4}, {kAtLeast, 12, 4, 8}};
     static constexpr Rule morra[] = {{kExactly, 10, 2, 8}, {kExactly, 18, 2, 16}};
     static constexpr Rule vorq[] = {{kExactly, 2, 2, 0}, {kExactly, 10, 2, 8}, {kExactly, 18, 2, 16},
                                     {kExactly, 20, 2, 18}};
+    // KELO3's levels are combined values; the beam models' levels are not decoded.
     switch (family) {
     case ModelFamily::Kelo12:
-        return kelo12;
+        return {kelo12, kelo12};
     case ModelFamily::Kelo44:
-        return kelo44;
+        return {kelo44Values, kelo44Levels};
     case ModelFamily::Kelo24:
-        return kelo24;
+        return {kelo24, kelo24};
     case ModelFamily::Kelo2S:
-        return kelo2S;
+        return {kelo2S, kelo2S};
     case ModelFamily::KELO3JUV:
-        return kelo3juv;
+        return {kelo3juv, {}};
     case ModelFamily::KELO3:
-        return kelo3;
+        return {kelo3, {}};
     case ModelFamily::KELO88:
-        return kelo88;
+        return {kelo88, eight};
     case ModelFamily::Z6:
-        return z6;
+        return {eight, eight};
     case ModelFamily::Morra:
-        return morra;
+        return {morra, {}};
     case ModelFamily::VORQ:
-        return vorq;
+        return {vorq, {}};
     case ModelFamily::RWB:
         return {};
     }
     return {};
-}
-
-std::span<const Rule> LevelRules(ModelFamily family)
-{
-    static constexpr Rule kelo12[] = {{kAtLeast, 3, 1, 2}};
-    static constexpr Rule kelo44[] = {{kAtLeast, 8, 4, 4}, {kExactly, 4, 2, 2}, {kAtLeast, 6, 2, 4}};
-    static constexpr Rule kelo24[] = {{kAtLeast, 6, 2, 4}, {kExactly, 4, 2, 2}};
-    static constexpr Rule kelo2S[] = {{kAtLeast, 6, 2, 4}};
-    static constexpr Rule eight[] = {{kExactly, 8, 4, 4}, {kAtLeast, 12, 4, 8}};
-    switch (family) {
-    case ModelFamily::Kelo12:
-        return kelo12;
-    case ModelFamily::Kelo44:
-        return kelo44;
-    case ModelFamily::Kelo24:
-        return kelo24;
-    case ModelFamily::Kelo2S:
-        return kelo2S;
-    case ModelFamily::KELO88:
-    case ModelFamily::Z6:
-        return eight;
-    default:
-        return {}; // KELO3's levels are combined values; the others' are not decoded
-    }
 }
 
 // KELO3's eight level steps: the levels, and per pair the power and the load figure.
@@ -154,7 +138,8 @@ bool LiveStatusDecoder::PickLayout(int sid, int n, Layout& layout) const
         layout = {inputs_, outputs_};
         return true;
     }
-    for (const Rule& rule : sid == kValuesSid ? ValueRules(family_) : LevelRules(family_)) {
+    const BlockRules rules = RulesOf(family_);
+    for (const Rule& rule : sid == kValuesSid ? rules.values : rules.levels) {
         if (rule.exact ? n == rule.n : n >= rule.n) {
             layout = {rule.inputs, rule.outputs};
             return true;

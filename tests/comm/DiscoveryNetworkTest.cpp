@@ -68,28 +68,19 @@ int connectTcp(const std::string& address, int port)
     return started < 0 ? started : socket.WaitConnected(2000);
 }
 
-class DiscoveryNetworkTest : public testing::Test {
+class DiscoveryNetworkTest : public TestNetworkTest {
 protected:
     struct Device {
         std::string ns;
         std::unique_ptr<sim::DiscoveryResponder> responder;
     };
 
-    void SetUp() override
-    {
-        const std::string why = TestNetwork::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << "skipped: " << why;
-        ASSERT_TRUE(net.Create(2)) << "could not build the test network";
-        ASSERT_TRUE(net.EnterPc());
-    }
-
     void TearDown() override
     {
         reader.reset();
         discovery.reset();
         devices.clear();
-        net.Leave();
+        TestNetworkTest::TearDown();
     }
 
     static comm::DiscoveryTimings fastTimings()
@@ -143,7 +134,6 @@ protected:
         return std::nullopt;
     }
 
-    TestNetwork net;
     FakeDiscoveryHost host;
     std::vector<Device> devices;
     std::unique_ptr<comm::UdpDiscovery> discovery;

@@ -5,6 +5,8 @@
 // to a bridge by a veth pair. Everything is removed by the destructor. Needs root; Available()
 // tells why not otherwise. Nothing here reaches beyond these namespaces.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -60,4 +62,22 @@ private:
     std::vector<std::string> namespaces_;
     int originalNs_ = -1;
     int deviceCount_ = 0;
+};
+
+// The fixture of the tests on such a network: skipped where namespaces cannot be made; otherwise
+// two subnets, with the test thread in the PC namespace. A derived fixture's TearDown drops what
+// it made inside the network first, then calls this one.
+class TestNetworkTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string why = TestNetwork::Unavailable();
+        if (!why.empty())
+            GTEST_SKIP() << "skipped: " << why;
+        ASSERT_TRUE(net.Create(2)) << "could not build the test network";
+        ASSERT_TRUE(net.EnterPc());
+    }
+    void TearDown() override { net.Leave(); }
+
+    TestNetwork net;
 };

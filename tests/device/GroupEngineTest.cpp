@@ -14,13 +14,13 @@ using model::Obj;
 using test::FakeGroupDevice;
 using test::LogCapture;
 
-constexpr int kJoinable = GroupFeature::FromDevice;
+constexpr int kJoinableGroup = GroupFeature::FromDevice;
 
 class GroupEngineTest : public ::testing::Test {
 protected:
     GroupEngineTest() : engine(dev, registry) { engine.InitGroupSlots(4, 5, 10, 10); }
 
-    _GroupInfoGui Group(const DUID& id, int features = kJoinable)
+    _GroupInfoGui Group(const DUID& id, int features = kJoinableGroup)
     {
         _GroupInfoGui g;
         g.id = id;
@@ -37,7 +37,7 @@ protected:
 TEST_F(GroupEngineTest, JoinPublishesSlotAndFullChannelIsRefused)
 {
     for (uint32_t g = 1; g <= 5; ++g)
-        ASSERT_EQ(engine.GAddAndSubscribe(DUID(g, 0, 0, 0), "g", 0x1, kJoinable), 0);
+        ASSERT_EQ(engine.GAddAndSubscribe(DUID(g, 0, 0, 0), "g", 0x1, kJoinableGroup), 0);
     EXPECT_EQ(dev.Get(Obj(100, 5)), (std::vector<int>{5, 0, 0, 0}));
     EXPECT_EQ(dev.PublishedTo(Obj(100, 5)).back().flags, GroupEngine::kForce);
 
@@ -45,19 +45,19 @@ TEST_F(GroupEngineTest, JoinPublishesSlotAndFullChannelIsRefused)
     ASSERT_EQ(engine.GetGroupStates(Group(a), states), 0);
     EXPECT_EQ(states, (std::vector<_GROUPSTATE>{GroupSlotsFull, GroupSlotFree, GroupSlotFree, GroupSlotFree}));
     const auto before = dev.published.size();
-    EXPECT_EQ(engine.GAddAndSubscribe(a, "a", 0x3, kJoinable), -2);
+    EXPECT_EQ(engine.GAddAndSubscribe(a, "a", 0x3, kJoinableGroup), -2);
     EXPECT_EQ(engine.FindGroupEntry(a), -2);
     EXPECT_EQ(dev.published.size(), before);
 
     EXPECT_EQ(engine.GetGroupStates(Group(a, 0x31), states), -10);
     EXPECT_EQ(engine.GetGroupStates(Group(a, 0x72), states), -11);
-    EXPECT_EQ(engine.GAddAndSubscribe(DUID(1, 0, 0, 0), "again", 0x2, kJoinable), 0) << "existing entry index";
+    EXPECT_EQ(engine.GAddAndSubscribe(DUID(1, 0, 0, 0), "again", 0x2, kJoinableGroup), 0) << "existing entry index";
 }
 
 TEST_F(GroupEngineTest, BandsAreGivenAsFarAsFreeSlotsGo)
 {
     engine.InitGroupSlots(1, 5, 5, 4);
-    ASSERT_EQ(engine.GAddAndSubscribe(a, "a", 0x1, GroupFeature::WithBands(kJoinable, 6)), 0);
+    ASSERT_EQ(engine.GAddAndSubscribe(a, "a", 0x1, GroupFeature::WithBands(kJoinableGroup, 6)), 0);
     EXPECT_EQ(engine.GetEntries()[0].bandMap.size(), 4u);
 
     engine.GSetValue(a, GroupBandQ, 3, 2500);
@@ -69,13 +69,13 @@ TEST_F(GroupEngineTest, BandsAreGivenAsFarAsFreeSlotsGo)
 
     engine.GResetGroupSlots();
     EXPECT_EQ(dev.Get(Obj(50, 31)), (std::vector<int>{1000}));
-    ASSERT_EQ(engine.GAddAndSubscribe(a, "a", 0x1, GroupFeature::WithBands(kJoinable, 4)), 0);
+    ASSERT_EQ(engine.GAddAndSubscribe(a, "a", 0x1, GroupFeature::WithBands(kJoinableGroup, 4)), 0);
     EXPECT_EQ(engine.GetEntries()[0].bandMap.size(), 4u);
 }
 
 TEST_F(GroupEngineTest, ValuesReachEveryChannelAndLeavingFreesTheEntry)
 {
-    ASSERT_EQ(engine.GAddAndSubscribe(a, "a", 0x5, kJoinable), 0);
+    ASSERT_EQ(engine.GAddAndSubscribe(a, "a", 0x5, kJoinableGroup), 0);
     engine.GSetValue(a, GroupGain, 0, -30);
     EXPECT_EQ(dev.Get(Obj(100, 11)), (std::vector<int>{-30}));
     EXPECT_EQ(dev.Get(Obj(102, 11)), (std::vector<int>{-30}));
@@ -132,8 +132,8 @@ TEST_F(GroupEngineTest, DoGroupRefusesChannelsOutsideTheTable)
 
 TEST_F(GroupEngineTest, StoreWritesEveryEntry)
 {
-    ASSERT_EQ(engine.GAddAndSubscribe(a, "front", 0x3, GroupFeature::WithBands(kJoinable, 2)), 0);
-    ASSERT_EQ(engine.GAddAndSubscribe(DUID(0x10000, 9, 9, 9), "rear", 0x4, kJoinable), 0);
+    ASSERT_EQ(engine.GAddAndSubscribe(a, "front", 0x3, GroupFeature::WithBands(kJoinableGroup, 2)), 0);
+    ASSERT_EQ(engine.GAddAndSubscribe(DUID(0x10000, 9, 9, 9), "rear", 0x4, kJoinableGroup), 0);
     DGroupRegistry::Tile tile;
     tile.layout = {1, 2, 3, 4};
     tile.values = {GroupTableEntry::MakeValueWord0(true, 400), GroupTableEntry::MakeValueWord1(-60)};
@@ -198,7 +198,7 @@ TEST_F(GroupEngineTest, ImportRebuildsEntriesFromTableAndSlots)
 
 TEST_F(GroupEngineTest, ImportLeavesGroupsAloneWithoutSupportOrWithTooManyEntries)
 {
-    ASSERT_EQ(engine.GAddAndSubscribe(a, "kept", 0x1, kJoinable), 0);
+    ASSERT_EQ(engine.GAddAndSubscribe(a, "kept", 0x1, kJoinableGroup), 0);
     struct Row {
         std::vector<int> count;
         int result;
@@ -262,7 +262,7 @@ TEST_F(GroupEngineTest, CheckGroupsRebuildsOrResets)
 
 TEST_F(GroupEngineTest, ValuesFromTheDesignerTile)
 {
-    ASSERT_EQ(engine.GAddAndSubscribe(a, "a", 0x2, GroupFeature::WithBands(kJoinable, 2)), 0);
+    ASSERT_EQ(engine.GAddAndSubscribe(a, "a", 0x2, GroupFeature::WithBands(kJoinableGroup, 2)), 0);
     DGroupRegistry::Tile tile;
     tile.values = {GroupTableEntry::MakeValueWord0(true, 1234), GroupTableEntry::MakeValueWord1(-55)};
     tile.bandWords = {0, 0};
@@ -293,7 +293,7 @@ TEST_F(GroupEngineTest, OperationsFromSeveralThreadsTakeTurns)
         threads.emplace_back([this, t] {
             const DUID group(0x20000 + t, 0, 0, 0);
             for (int i = 0; i < 200; ++i) {
-                engine.GAddAndSubscribe(group, "g", 1 << t, kJoinable);
+                engine.GAddAndSubscribe(group, "g", 1 << t, kJoinableGroup);
                 engine.GSetValue(group, GroupGain, 0, -i);
                 engine.GUnsubscribeAll(group);
             }

@@ -22,7 +22,7 @@ namespace guitest {
 namespace {
 
 const std::string kProgramFolder = SONVARD_SOURCE_DIR "/data";
-constexpr int kProduct = 125;
+constexpr int kDiagramProduct = 125;
 
 std::string ReadFile(const std::string& path)
 {
@@ -44,10 +44,10 @@ TEST(DiagramPageTest, EveryDiagramShowsAndSendsValues)
     guiobj::DeviceControlMap pages(&hub);
     pages.SetGuiTypes({"DEVGUI"});
     ASSERT_EQ(pages.LoadXML(ReadFile(kProgramFolder + "/#GUI/vorq8-4_dev.xml"), 1, 1, ""), 0);
-    const int found = pages.FindFactory(kProduct, "DEVGUI", "VORQ8.4", false);
+    const int found = pages.FindFactory(kDiagramProduct, "DEVGUI", "VORQ8.4", false);
     ASSERT_GE(found, 0);
     const int device =
-        hub.AddObjectList(std::make_unique<model::ObjectList>(*hub.GetTypeLists().FindList(kProduct)));
+        hub.AddObjectList(std::make_unique<model::ObjectList>(*hub.GetTypeLists().FindList(kDiagramProduct)));
     guiobj::CFactory page;
     page.CopyObjects(pages.GetPage(found)).SetDevice(device);
     page.resize(990, 900);

@@ -24,7 +24,7 @@
 namespace guitest {
 namespace {
 
-constexpr int kProduct = 4102;
+constexpr int kInputPageProduct = 4102;
 
 class InputKindsPageTest : public ::testing::Test {
 protected:
@@ -39,8 +39,8 @@ protected:
             << error;
         pages.SetGuiTypes({"DEVGUI"});
         EXPECT_EQ(pages.LoadXML(ReadProgramFile(kProgramFolder + "/#GUI/nv-p26_dev.xml"), 1, 3, ""), 0);
-        device = hub.AddObjectList(std::make_unique<model::ObjectList>(*hub.GetTypeLists().FindList(kProduct)));
-        const int found = pages.FindFactory(kProduct, "DEVGUI", "NV-P26", false);
+        device = hub.AddObjectList(std::make_unique<model::ObjectList>(*hub.GetTypeLists().FindList(kInputPageProduct)));
+        const int found = pages.FindFactory(kInputPageProduct, "DEVGUI", "NV-P26", false);
         EXPECT_GE(found, 0);
         page.CopyObjects(pages.GetPage(found)).SetDevice(device);
         page.resize(480, 190);

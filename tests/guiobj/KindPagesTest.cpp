@@ -26,7 +26,7 @@
 namespace guitest {
 namespace {
 
-constexpr int kProduct = 4101;
+constexpr int kKindsPageProduct = 4101;
 
 class KindPagesTest : public ::testing::Test {
 protected:
@@ -42,12 +42,12 @@ protected:
         pages.SetGuiTypes({"GROUPGUI", "DEVGUI", "MONGUI"});
         for (const char* name : {"nv-a404_dev.xml", "nv-a404_mon.xml"})
             EXPECT_EQ(pages.LoadXML(ReadProgramFile(kProgramFolder + "/#GUI/" + name), 1, 3, ""), 0);
-        device = hub.AddObjectList(std::make_unique<model::ObjectList>(*hub.GetTypeLists().FindList(kProduct)));
+        device = hub.AddObjectList(std::make_unique<model::ObjectList>(*hub.GetTypeLists().FindList(kKindsPageProduct)));
     }
 
     std::unique_ptr<guiobj::CFactory> Page(const char* guityp)
     {
-        const int found = pages.FindFactory(kProduct, guityp, "NV-A404", false);
+        const int found = pages.FindFactory(kKindsPageProduct, guityp, "NV-A404", false);
         EXPECT_GE(found, 0);
         auto page = std::make_unique<guiobj::CFactory>();
         page->CopyObjects(pages.GetPage(found)).SetDevice(device);

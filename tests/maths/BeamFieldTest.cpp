@@ -9,9 +9,8 @@
 namespace maths {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
-double Deg(double d) { return d * kPi / 180; }
+double Deg(double d) { return d * std::numbers::pi / 180; }
 
 // Array factor in dB relative to broadside for the progressive phase psi between elements.
 double ArrayFactorDb(const std::vector<float>& w, double psi)
@@ -37,9 +36,9 @@ TEST(BeamField, ChebyshevTaperIsSymmetricWithEqualSideLobes)
 
             std::vector<double> lobes;
             const int steps = 20000;
-            double prev2 = ArrayFactorDb(w, 0), prev = ArrayFactorDb(w, kPi / steps);
+            double prev2 = ArrayFactorDb(w, 0), prev = ArrayFactorDb(w, std::numbers::pi / steps);
             for (int k = 2; k < steps; ++k) {
-                const double cur = ArrayFactorDb(w, kPi * k / steps);
+                const double cur = ArrayFactorDb(w, std::numbers::pi * k / steps);
                 if (prev > prev2 && prev > cur)
                     lobes.push_back(prev);
                 prev2 = prev;
@@ -123,7 +122,7 @@ TEST_F(BeamFieldSingleBeam, HalfPlaneTestUsesTheWrappedAngleDifference)
     EXPECT_GT(LevelAt(2.0, Deg(-25 + 85)), 0.0);
     // A tilt of a full turn is no tilt.
     const double untilted = LevelAt(2.0, Deg(-10));
-    field.beams[0].tilt = static_cast<float>(2 * kPi);
+    field.beams[0].tilt = static_cast<float>(2 * std::numbers::pi);
     EXPECT_NEAR(LevelAt(2.0, Deg(-10)), untilted, 1e-3);
 }
 

@@ -11,7 +11,6 @@
 namespace maths {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // The Dolph-Chebyshev window by another road: the Chebyshev polynomial sampled on the unit
 // circle and taken back by a discrete Fourier transform, as signal-processing libraries do.
@@ -21,7 +20,7 @@ std::vector<double> ReferenceWindow(int n, double sideLobeDb)
     const double beta = std::cosh(std::acosh(std::pow(10.0, sideLobeDb / 20)) / order);
     std::vector<std::complex<double>> p(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {
-        const double x = beta * std::cos(kPi * k / n);
+        const double x = beta * std::cos(std::numbers::pi * k / n);
         double t = 0;
         if (x > 1)
             t = std::cosh(order * std::acosh(x));
@@ -29,13 +28,13 @@ std::vector<double> ReferenceWindow(int n, double sideLobeDb)
             t = (n % 2 ? 1.0 : -1.0) * std::cosh(order * std::acosh(-x));
         else
             t = std::cos(order * std::acos(x));
-        p[size_t(k)] = n % 2 ? std::complex<double>(t) : t * std::polar(1.0, kPi * k / n);
+        p[size_t(k)] = n % 2 ? std::complex<double>(t) : t * std::polar(1.0, std::numbers::pi * k / n);
     }
     std::vector<double> spectrum(static_cast<size_t>(n));
     for (int m = 0; m < n; ++m) {
         std::complex<double> sum;
         for (int k = 0; k < n; ++k)
-            sum += p[size_t(k)] * std::polar(1.0, -2 * kPi * m * k / n);
+            sum += p[size_t(k)] * std::polar(1.0, -2 * std::numbers::pi * m * k / n);
         spectrum[size_t(m)] = sum.real();
     }
     std::vector<double> w;
@@ -84,10 +83,10 @@ double HighestSideLobeDb(const std::vector<float>& w)
         return 20 * std::log10(std::abs(sum) / peak);
     };
     const int steps = 6000;
-    double highest = -1000, before = factor(0), here = factor(kPi / steps);
+    double highest = -1000, before = factor(0), here = factor(std::numbers::pi / steps);
     std::vector<double> lobes;
     for (int k = 2; k <= steps; ++k) {
-        const double next = factor(kPi * k / steps);
+        const double next = factor(std::numbers::pi * k / steps);
         if (here > before && here > next)
             lobes.push_back(here);
         before = here;

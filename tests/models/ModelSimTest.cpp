@@ -27,7 +27,7 @@ using device::StatusOnline;
 using model::Obj;
 using models::Family;
 
-constexpr uint8_t kRead = 0x18;
+constexpr uint8_t kReadCommand = 0x18;
 constexpr uint8_t kWriteInts = 0x19;
 
 // A request as the device received it: 'R' read or 'W' int write, id, sub-id.
@@ -50,8 +50,8 @@ std::vector<Request> Requests(sim::SimDevice& device, Family family)
         for (const sim::ReceivedPacket& packet : frame) {
             if (packet.type == kWriteInts && ArrayWrite(family, packet.id, packet.sid))
                 continue;
-            if (packet.type == kRead || packet.type == kWriteInts)
-                requests.emplace_back(packet.type == kRead ? 'R' : 'W', packet.id, packet.sid);
+            if (packet.type == kReadCommand || packet.type == kWriteInts)
+                requests.emplace_back(packet.type == kReadCommand ? 'R' : 'W', packet.id, packet.sid);
         }
     return requests;
 }

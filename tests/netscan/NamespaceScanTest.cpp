@@ -31,20 +31,12 @@ public:
     std::vector<sim::SimObject> ObjectsOf(int) const override { return {}; }
 };
 
-class NamespaceScanTest : public ::testing::Test {
+class NamespaceScanTest : public TestNetworkTest {
 protected:
-    void SetUp() override
-    {
-        const std::string why = TestNetwork::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << "skipped: " << why;
-        ASSERT_TRUE(net.Create(2)) << "could not build the test network";
-        ASSERT_TRUE(net.EnterPc());
-    }
     void TearDown() override
     {
         simulators.clear();
-        net.Leave();
+        TestNetworkTest::TearDown();
     }
     // A device namespace with a simulated device answering the probe.
     void AddDevice(int subnet, int host, const std::string& macColons, int serial)
@@ -70,7 +62,6 @@ protected:
         simulators.push_back(std::move(simulator));
     }
 
-    TestNetwork net;
     NoObjects objects;
     std::vector<std::unique_ptr<sim::Simulator>> simulators;
 };
