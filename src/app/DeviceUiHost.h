@@ -10,6 +10,7 @@
 #include "device/ui/DeviceUiServices.h"
 
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -64,10 +65,13 @@ public:
     // RackDesignerLink.
     // No rack designer yet: planned devices stand in the rack, and so do the devices placed
     // by the group rebuild and the real devices that took a planned one's place in a merge.
+    // These three may be called from any thread (a merge runs on its own worker).
     bool IsPlacedInRack(int devid) const override;
     void SyncWithDevices(const std::set<int>&) override {}
     void UpdateCtrlDevice(int oldDevid, int newDevid) override;
-    void PlaceDevice(int devid) { placed_.insert(devid); }
+    void PlaceDevice(int devid);
+    // A real device taken out of the system leaves the rack.
+    void UnplaceDevice(int devid);
     std::vector<int> GetDesignerDeviceValues(int) const override { return {}; }
 
 private:
@@ -78,6 +82,7 @@ private:
     const std::set<std::string>& superUserTypes_;
     shell::DeviceSystem* devices_ = nullptr;
     WindowHooks hooks_;
+    mutable std::mutex placedLock_;
     std::set<int> placed_;
 };
 

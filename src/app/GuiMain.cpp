@@ -65,6 +65,7 @@ void closeMainWindow(Sonvard3& window)
     window.EarlyClose();
     progress.setValue(3);
     pause(kClosingStepMs);
+    window.AskStoreSystem();
     progress.setValue(4);
     pause(kClosingStepMs);
 }

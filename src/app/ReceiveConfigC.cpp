@@ -3,6 +3,7 @@
 #include "app/Tr.h"
 #include "sysfile/SystemDevices.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMetaObject>
@@ -42,7 +43,7 @@ ReceiveConfigC::ReceiveConfigC(QWidget* parent) : QDialog(parent)
     layout->addWidget(ok_, 0, Qt::AlignRight);
 }
 
-ReceiveConfigC::~ReceiveConfigC() = default;
+ReceiveConfigC::~ReceiveConfigC() { CancelAndWait(std::chrono::seconds(10)); }
 
 void ReceiveConfigC::MergeVirtualSystem(sysfile::SystemDevices& devices, std::vector<device::DeviceInfo> planned,
                                         std::vector<device::DeviceInfo> real)
@@ -61,6 +62,7 @@ void ReceiveConfigC::MergeVirtualSystemWithNetwork(sysfile::SystemDevices& devic
 void ReceiveConfigC::Open()
 {
     running_ = true;
+    cancel_ = false;
     title_->setText(T("Merging virtual system with real devices"));
     info_->clear();
     ok_->setEnabled(false);
@@ -73,12 +75,46 @@ void ReceiveConfigC::Open()
 void ReceiveConfigC::Run(sysfile::SystemDevices& devices, std::vector<device::DeviceInfo> planned,
                          std::vector<device::DeviceInfo> real, bool toFront)
 {
+    working_ = true;
     jobs_.Do([this, &devices, planned = std::move(planned), real = std::move(real), toFront] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs_));
-        const sysfile::MergeResult result = sysfile::DeviceMerger(devices, this).MergeDeviceLists(planned, real);
-        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs_));
+        Pause(pauseMs_);
+        sysfile::DeviceMerger merger(devices, this);
+        merger.SetCancel(&cancel_);
+        const sysfile::MergeResult result = merger.MergeDeviceLists(planned, real);
+        Pause(pauseMs_);
         QMetaObject::invokeMethod(this, [this, result, toFront] { Finish(result, toFront); }, Qt::QueuedConnection);
+        working_ = false;
     });
+}
+
+void ReceiveConfigC::Pause(int ms)
+{
+    std::unique_lock lock(pauseLock_);
+    pauseWake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return cancel_.load(); });
+}
+
+bool ReceiveConfigC::CancelAndWait(std::chrono::milliseconds bound)
+{
+    if (!working_)
+        return true;
+    {
+        std::lock_guard lock(pauseLock_);
+        cancel_ = true;
+    }
+    pauseWake_.notify_all();
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (working_ && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    QCoreApplication::processEvents(); // the result reaches the window
+    return !working_;
+}
+
+void ReceiveConfigC::reject()
+{
+    if (!running_)
+        OnClose();
 }
 
 void ReceiveConfigC::StartMerge(int total)

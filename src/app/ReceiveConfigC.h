@@ -3,7 +3,8 @@
 // The small window of a merge run: it shows which real device is being paired, the progress
 // and at the end the result with every device that was not merged. The merge runs on the
 // window's own worker thread (a device's merge waits for the device); the steps reach the
-// window as posted calls. The main window ignores the mouse from the start of a run until Close.
+// window as posted calls. The window cannot be closed while a run goes; CancelAndWait ends a
+// run early (the closing of the program).
 // Threading: GUI thread, except the MergeProgress operations, which the worker calls.
 
 #include "comm/JobQueue.h"
@@ -12,7 +13,11 @@
 
 #include <QDialog>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class QLabel;
@@ -44,6 +49,11 @@ public:
     // Run by Close: the main window takes the mouse again (and closes the merger dialog).
     std::function<void()> WhenClose;
 
+    // Stops a running merge after the device it is merging and waits at most bound for its end.
+    // The GUI thread keeps serving posted calls meanwhile, which the merge of a device waits for.
+    // True when no merge runs any more.
+    bool CancelAndWait(std::chrono::milliseconds bound);
+
     // MergeProgress, on the worker.
     void StartMerge(int total) override;
     void ShowMergeStep(const std::string& text) override;
@@ -51,7 +61,13 @@ public:
 signals:
     void MergeFinished();
 
+protected:
+    // The window's close box: like Close, and refused while a merge runs.
+    void reject() override;
+
 private:
+    // Sleeps ms unless the run is cancelled meanwhile.
+    void Pause(int ms);
     void Open();
     void Run(sysfile::SystemDevices& devices, std::vector<device::DeviceInfo> planned,
              std::vector<device::DeviceInfo> real, bool toFront);
@@ -67,6 +83,10 @@ private:
     int pauseMs_ = 500;
     bool running_ = false;
     sysfile::MergeResult result_;
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> working_{false}; // the worker's job has not ended
+    std::mutex pauseLock_;
+    std::condition_variable pauseWake_;
     // Last: the worker ends before the window's parts go.
     comm::JobQueue jobs_;
 };

@@ -9,6 +9,7 @@
 #include "app/GroupViews.h"
 #include "app/DockLayoutFile.h"
 #include "app/MenuBuilder.h"
+#include "app/MouseLock.h"
 #include "app/OldGuiImport.h"
 #include "app/PasswordDlg2C.h"
 #include "app/ProductPages.h"
@@ -138,6 +139,7 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
     fileServices_ = std::make_unique<AppFileServices>(this, executor_, *progress_, env_.prompter, env_.paths.programDir,
                                                       env_.identity.FileKey);
     style_ = std::make_unique<AppStyle>(env_.paths.programDir);
+    mouseLock_ = std::make_unique<MouseLock>(*this);
     // Pages and the style name their images relative to the program folder ("Grafik/...").
     guiobj::SetImageFolder(env_.paths.programDir);
 }
@@ -160,6 +162,7 @@ void Sonvard3::closeDevices()
         liveRefresh_->RefreshLiveDataMode(false);
     devicesForDiscovery_.store(nullptr);
     // The merge window's worker ends before the devices go.
+    cancelMerge();
     delete receiveConfig_;
     receiveConfig_ = nullptr;
     systemFile_.reset();
@@ -377,13 +380,16 @@ void Sonvard3::DeviceInit()
             devices_->ForEachHandler([](device::CDeviceHandler& handler) { handler.PopulateLiveData(); });
     });
     devicesForDiscovery_.store(devices_.get());
-    systemLink_ = std::make_unique<shell::DeviceSystemFileLink>(*devices_, *groups_, [this](int devid) {
-        deviceUi_->PlaceDevice(devid);
-    });
+    systemLink_ = std::make_unique<shell::DeviceSystemFileLink>(
+        *devices_, *groups_, [this](int devid) { deviceUi_->PlaceDevice(devid); },
+        [this](int devid) { deviceUi_->UnplaceDevice(devid); });
+    devices_->SetGroupIdChange([this](int oldDevid, int newDevid) { groups_->ChangeDevIdInGroups(oldDevid, newDevid); });
     systemFile_ = std::make_unique<sysfile::SystemFile>(*systemLink_, *systemLink_);
     systemCommandHost_ = std::make_unique<WindowSystemCommands>(*this);
     receiveConfig_ = new ReceiveConfigC(this);
-    receiveConfig_->WhenClose = [this] { ignoreMouse(false); };
+    // The mouse lock of a merge ends with the merge and, at the latest, with Close.
+    receiveConfig_->WhenClose = [this] { ReleaseMouseCB(); };
+    connect(receiveConfig_, &ReceiveConfigC::MergeFinished, this, &Sonvard3::ReleaseMouseCB);
 }
 
 std::string Sonvard3::SaveSystemFile() { return systemFile_->SaveSystemFile(true); }
@@ -432,25 +438,6 @@ void Sonvard3::LoadSystemSlot(int slot)
         SystemCommands().LoadSystemSlot(slot, settings_.SystemSlotNames, settings_.autoUpdate != 0);
 }
 
-void Sonvard3::MergeDeviceLists(std::vector<device::DeviceInfo> planned, std::vector<device::DeviceInfo> real)
-{
-    ignoreMouse(true);
-    receiveConfig_->MergeVirtualSystem(*systemLink_, std::move(planned), std::move(real));
-}
-
-void Sonvard3::SendConfigCB()
-{
-    ignoreMouse(true);
-    receiveConfig_->MergeVirtualSystemWithNetwork(*systemLink_);
-}
-
-void Sonvard3::ignoreMouse(bool on)
-{
-    if (QWidget* central = centralWidget())
-        central->setAttribute(Qt::WA_TransparentForMouseEvents, on);
-    for (QDockWidget* pane : panes_)
-        pane->setAttribute(Qt::WA_TransparentForMouseEvents, on);
-}
 
 netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }
 
@@ -523,6 +510,7 @@ void Sonvard3::EarlyClose()
 {
     mainTimer_.stop();
     base::WriteLogLine("Sonvard3::EarlyClose");
+    cancelMerge();
     Running.store(0);
     if (networkView_)
         networkView_->EarlyClose(true);

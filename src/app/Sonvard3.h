@@ -92,6 +92,7 @@ class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
 class MenuBuilder;
+class MouseLock;
 class WindowJobView;
 class QtRefreshTimer;
 class PasswordDlg2C;
@@ -162,9 +163,21 @@ public:
     // parts that could not be loaded (show its Message when it is not complete).
     sysfile::SystemLoadReport LoadSystemText(const std::string& text);
     // The merger dialog's Merge: the planned records into the real ones, shown in the merge window.
+    // The mouse lock holds until the merge ends.
     void MergeDeviceLists(std::vector<device::DeviceInfo> planned, std::vector<device::DeviceInfo> real);
-    // "Send Config to Network": the planned devices in the rack into the real ones found.
-    void SendConfigCB();
+    // "Send Config to Network": the planned devices in the rack into the real ones found; the
+    // mouse lock holds until the merge ends.
+    void SendConfigToNetwork();
+    void SendConfigCB() { SendConfigToNetwork(); }
+    // "Receive Config from Network": the system cleared and rebuilt from the real devices' group
+    // records, after a question.
+    void ReceiveConfigFromNetwork();
+    void ReceiveConfigCB() { ReceiveConfigFromNetwork(); }
+    // Groups and rack rebuilt from the group records the devices hold (only the planned ones'
+    // when onlyVirtual).
+    void RebuildSystemByDevice(bool onlyVirtual);
+    // The closing sequence's question whether to store the system.
+    void AskStoreSystem();
     ReceiveConfigC* MergeWindow() const { return receiveConfig_; }
     // Takes every device out of the system and forgets the groups, without asking.
     void ClearSystem();
@@ -197,6 +210,7 @@ public:
     // Ignores mouse input while a command runs; any thread.
     void SetMouseLock(bool on);
     void ReleaseMouseCB() { SetMouseLock(false); }
+    bool IsMouseLocked() const;
     // Admin > "Product Manager" on the window's working copy of the product table.
     void OpenProductManagerCB();
     // A temporary status text for duration ms in a colour (red in the low byte).
@@ -256,8 +270,8 @@ private:
     // The monitoring column list's geometry, and rows mode.
     void initMonitoringList();
     void closeDevices();
-    // While a merge runs the main window lets the mouse through.
-    void ignoreMouse(bool on);
+    // Ends a running merge within a bound (the program closes).
+    void cancelMerge();
     void OnTimer();
     void buildMenus();
     void buildToolbar();
@@ -269,6 +283,8 @@ private:
     void fillOtherMenu(shell::MenuCommand command, QMenu& menu);
     // The toolbar command's action; none for commands whose part is not there yet.
     std::function<void()> toolbarAction(int command);
+    // The system commands of the toolbar (import, export, slots, receive and send).
+    std::function<void()> systemToolbarAction(int command);
     void showDeviceListMenu(const QPoint& at);
     void InitNetworkView();
     void InitValueReceiver();
@@ -337,6 +353,7 @@ private:
     std::unique_ptr<shell::DeviceSystemFileLink> systemLink_;
     std::unique_ptr<sysfile::SystemFile> systemFile_;
     std::unique_ptr<WindowSystemCommands> systemCommandHost_;
+    std::unique_ptr<MouseLock> mouseLock_;
     ReceiveConfigC* receiveConfig_ = nullptr;
     std::atomic<shell::DeviceSystem*> devicesForDiscovery_{nullptr};
     std::unique_ptr<QtRefreshTimer> liveTimer_;

@@ -4,6 +4,7 @@
 
 #include "app/DeEncrypter.h"
 #include "app/MenuBuilder.h"
+#include "app/MouseLock.h"
 #include "app/OldGuiImport.h"
 #include "app/PasswordDlg2C.h"
 #include "app/ProductManagerDialog.h"
@@ -259,6 +260,7 @@ void Sonvard3::SetMouseLock(bool on)
         return;
     }
     setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    mouseLock_->Set(on);
 }
 
 // Toolbar ----------------------------------------------------------------------------------------
@@ -287,7 +289,7 @@ std::function<void()> Sonvard3::toolbarAction(int command)
     case shell::TB_STOREDEVICE:
         return [this] { StoreAllDevices(); };
     default:
-        return {};
+        return systemToolbarAction(command);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/Prompter.h"
 #include "app/Sonvard3.h"
 #include "app/Tr.h"
+#include "base/Log.h"
 #include "device/CDeviceHandler.h"
 #include "shell/DeviceSystem.h"
 
@@ -14,6 +15,7 @@ namespace app {
 namespace {
 constexpr int kStatusMs = 5000;
 constexpr int kRed = 255;
+constexpr int kGreen = 0x00FF00;
 } // namespace
 
 shell::ClearAnswer WindowSystemCommands::AskClearSystem()
@@ -31,14 +33,33 @@ shell::ClearAnswer WindowSystemCommands::AskClearSystem()
     return answer == QMessageBox::No ? shell::ClearAnswer::No : shell::ClearAnswer::Cancel;
 }
 
+bool WindowSystemCommands::Confirm(const std::string& question, shell::QuestionButtons buttons)
+{
+    if (window_.Prompts().IsAutomatic()) {
+        window_.Prompts().Information(&window_, T(question));
+        return false;
+    }
+    const bool okCancel = buttons == shell::QuestionButtons::OkCancel;
+    const auto yes = okCancel ? QMessageBox::Ok : QMessageBox::Yes;
+    const auto no = okCancel ? QMessageBox::Cancel : QMessageBox::No;
+    return QMessageBox::question(&window_, window_.windowTitle(), T(question), yes | no, no) == yes;
+}
+
+// The file selector of the window: Qt's own dialog, the same on every desktop.
 std::optional<std::string> WindowSystemCommands::ChooseSystemFile(bool save)
 {
     if (window_.Prompts().IsAutomatic())
         return std::nullopt;
-    const QString filter = T("KELO System files") + " (*.dsy);;" + T("All files") + " (*)";
-    const QString folder = QString::fromStdString(window_.ProgramFolder());
-    const QString name = save ? QFileDialog::getSaveFileName(&window_, T("Export System"), folder, filter)
-                              : QFileDialog::getOpenFileName(&window_, T("Import System"), folder, filter);
+    QFileDialog dialog(&window_, save ? T("Export System") : T("Import System"),
+                       QString::fromStdString(window_.ProgramFolder()));
+    dialog.setObjectName("SystemFileDialog");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters({T("KELO System files") + " (*.dsy)", T("All files") + " (*)"});
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString name = dialog.selectedFiles().front();
     if (name.isEmpty())
         return std::nullopt;
     std::string path = name.toStdString();
@@ -53,6 +74,12 @@ void WindowSystemCommands::ReportError(const std::string& text)
     window_.Prompts().Information(&window_, T(text));
 }
 
+void WindowSystemCommands::ReportHint(const std::string& text)
+{
+    window_.SetStatusText(T(text), kStatusMs, kGreen);
+    window_.Prompts().Information(&window_, T(text));
+}
+
 void WindowSystemCommands::Inform(const std::string& text) { window_.Prompts().Information(&window_, T(text)); }
 
 void WindowSystemCommands::SetMouseLock(bool on) { window_.SetMouseLock(on); }
@@ -61,15 +88,20 @@ void WindowSystemCommands::StoreAllDevices() { window_.StoreAllDevices(); }
 
 std::string WindowSystemCommands::SaveSystemFile() { return window_.SaveSystemFile(); }
 
+// Real devices leave the system but stay on the network; after Yes those that stood in the
+// rack also lose their group parameters.
 void WindowSystemCommands::ClearSystem(shell::ClearAnswer answer)
 {
+    std::vector<device::CDeviceHandler*> leaving;
     if (answer == shell::ClearAnswer::Yes && window_.HasDevices()) {
-        window_.Devices().ForEachHandler([](device::CDeviceHandler& handler) {
-            if (handler.IsPhysical())
-                handler.ClearGroupParam();
+        window_.Devices().ForEachHandler([&leaving](device::CDeviceHandler& handler) {
+            if (handler.IsPhysical() && handler.IsPlacedInRack())
+                leaving.push_back(&handler);
         });
     }
     window_.ClearSystem();
+    for (device::CDeviceHandler* handler : leaving)
+        handler->ClearGroupParam();
 }
 
 void WindowSystemCommands::LoadSystemWithProgress(const std::string& text)
@@ -80,6 +112,43 @@ void WindowSystemCommands::LoadSystemWithProgress(const std::string& text)
         window_.Prompts().Information(&window_, QString::fromStdString(report.Message()));
 }
 
-void WindowSystemCommands::SendConfigToNetwork() { window_.SendConfigCB(); }
+void WindowSystemCommands::SendConfigToNetwork() { window_.SendConfigToNetwork(); }
+
+bool WindowSystemCommands::HasRealDevice()
+{
+    bool any = false;
+    if (window_.HasDevices())
+        window_.Devices().ForEachHandler([&any](device::CDeviceHandler& handler) { any |= handler.IsPhysical(); });
+    return any;
+}
+
+void WindowSystemCommands::RebuildSystemByDevice() { window_.RebuildSystemByDevice(false); }
+
+bool WindowSystemCommands::HasPlacedDevice()
+{
+    bool any = false;
+    if (window_.HasDevices())
+        window_.Devices().ForEachHandler([&any](device::CDeviceHandler& handler) { any |= handler.IsPlacedInRack(); });
+    return any;
+}
+
+std::vector<int> WindowSystemCommands::SpeakerChangedDevices()
+{
+    std::vector<int> devids;
+    if (!window_.HasDevices())
+        return devids;
+    for (int devid : window_.Devices().GetDeviceIds())
+        if (window_.Devices().HasSpeakerChanges(devid))
+            devids.push_back(devid);
+    return devids;
+}
+
+void WindowSystemCommands::ShowDeviceSpeakerChanged(const std::vector<int>& devids)
+{
+    std::string list;
+    for (int devid : devids)
+        list += (list.empty() ? "" : ", ") + std::to_string(devid);
+    SV_LOG(base::LogNote, "Sonvard3::ShowDeviceSpeakerChanged: unsaved speaker changes on devices ", list);
+}
 
 } // namespace app

@@ -1,7 +1,9 @@
 #pragma once
 
-// The main window's side of the system commands (export, import, clearing, shortcut slots): its
-// question and file dialogs, status text and the system it holds. Threading: GUI thread.
+// The main window's side of the system commands (export, import, clearing, shortcut slots,
+// receiving from the network, the store question): its question and file dialogs, status text
+// and the system it holds. In automatic runs questions are answered No and file dialogs
+// cancelled. Threading: GUI thread.
 
 #include "shell/SystemCommands.h"
 
@@ -14,8 +16,10 @@ public:
     explicit WindowSystemCommands(Sonvard3& window) : window_(window) {}
 
     shell::ClearAnswer AskClearSystem() override;
+    bool Confirm(const std::string& question, shell::QuestionButtons buttons) override;
     std::optional<std::string> ChooseSystemFile(bool save) override;
     void ReportError(const std::string& text) override;
+    void ReportHint(const std::string& text) override;
     void Inform(const std::string& text) override;
     void SetMouseLock(bool on) override;
     void StoreAllDevices() override;
@@ -23,6 +27,12 @@ public:
     void ClearSystem(shell::ClearAnswer answer) override;
     void LoadSystemWithProgress(const std::string& text) override;
     void SendConfigToNetwork() override;
+    bool HasRealDevice() override;
+    void RebuildSystemByDevice() override;
+    bool HasPlacedDevice() override;
+    std::vector<int> SpeakerChangedDevices() override;
+    // No dialog for them yet: the devices are logged.
+    void ShowDeviceSpeakerChanged(const std::vector<int>& devids) override;
 
 private:
     Sonvard3& window_;

@@ -474,6 +474,14 @@ int DeviceSystem::MergeDevice(int virtualId, int realDevid)
     return real->MergeDevice(*planned);
 }
 
+void DeviceSystem::ChangeDevIdInGroups(int oldDevid, int newDevid)
+{
+    if (runOnGuiThread([=, this] { ChangeDevIdInGroups(oldDevid, newDevid); }))
+        return;
+    if (changeGroupIds_)
+        changeGroupIds_(oldDevid, newDevid);
+}
+
 void DeviceSystem::SetMuteAll(int mute)
 {
     ForEachHandler([mute](device::CDeviceHandler& handler) { handler.SetMute(mute != 0); });

@@ -141,6 +141,11 @@ public:
     // Progress steps of a removal with progress ("Remove Device=" and the id).
     void SetProgressStep(std::function<void(const std::string&)> step) { progressStep_ = std::move(step); }
 
+    // A merge: every group takes the real device's key in place of the planned one's. Any
+    // thread: off the GUI thread the change runs there and the caller waits.
+    void SetGroupIdChange(std::function<void(int oldDevid, int newDevid)> change) { changeGroupIds_ = std::move(change); }
+    void ChangeDevIdInGroups(int oldDevid, int newDevid) override;
+
 private:
     struct Entry {
         int devid;
@@ -168,6 +173,7 @@ private:
     device::DeviceFileServices* files_ = nullptr;
     std::function<void(int)> leaveGroups_;
     std::function<void(int)> removeGroup_;
+    std::function<void(int, int)> changeGroupIds_;
     std::function<void(const std::string&)> progressStep_;
 
     mutable std::shared_mutex mapLock_;

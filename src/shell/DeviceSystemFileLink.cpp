@@ -2,6 +2,9 @@
 
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
+#include "base/Log.h"
+#include "device/CDeviceHandler.h"
+#include "device/GroupTableEntry.h"
 
 #include <pugixml.hpp>
 
@@ -21,11 +24,23 @@ int DeviceSystemFileLink::GUI_AddDevice(device::DeviceInfo& info, bool isVirtual
     return devices.GUI_AddDevice(info, isVirtual);
 }
 
+// Planned devices are deleted; real devices stay on the network, out of the system and its
+// groups, so that they can be merged into or rebuilt from afterwards.
 void DeviceSystemFileLink::RemoveAllDevices()
 {
     groups.DeleteAllGroups();
     devices.SetNotificationEnabled(false);
-    devices.GUI_DeviceClose();
+    for (int devid : devices.GetDeviceIds()) {
+        device::CDeviceHandler* handler = devices.FindDeviceHandler(devid);
+        if (!handler)
+            continue;
+        const bool physical = handler->IsPhysical();
+        if (physical && !handler->IsPlacedInRack())
+            continue;
+        devices.RemoveDeviceFromSystem(devid, 1, false, 0);
+        if (physical && unplace)
+            unplace(devid);
+    }
     devices.SetNotificationEnabled(true);
 }
 
@@ -53,6 +68,19 @@ int DeviceSystemFileLink::Group_AddDevice(int devid, const device::_GroupInfoGui
 }
 
 int DeviceSystemFileLink::ParseXML(pugi::xml_node) { return 0; }
+
+void DeviceSystemFileLink::AddGroupCtrlFromDevice(const device::GroupTableEntry& entry)
+{
+    if (groups.FindGroupIndexByDUID(entry.duid) >= 0)
+        return;
+    device::GroupInfo info;
+    info.Type = device::kGroupTypeFromDevice;
+    info.TypeName = device::kGroupTypeTextFromDevice;
+    info.UserName = entry.name;
+    info.duid = entry.duid;
+    if (const int result = groups.GUI_AddGroup(info); result != 0)
+        SV_LOG(base::LogWarning, "Sonvard3::AddGroupCtrlFromDevice: group '", entry.name, "' not added: ", result);
+}
 
 void DeviceSystemFileLink::PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>&)
 {

@@ -17,9 +17,11 @@ class GroupSystem;
 
 class DeviceSystemFileLink final : public sysfile::SystemDevices, public sysfile::SystemDesigner {
 public:
-    // place: puts a device into the rack (the group rebuild places the devices of a loaded file).
-    DeviceSystemFileLink(DeviceSystem& devices, GroupSystem& groups, std::function<void(int devid)> place)
-        : devices(devices), groups(groups), place(std::move(place))
+    // place: puts a device into the rack (the group rebuild places the devices of a loaded file);
+    // unplace takes a real device out of it when the system is cleared.
+    DeviceSystemFileLink(DeviceSystem& devices, GroupSystem& groups, std::function<void(int devid)> place,
+                         std::function<void(int devid)> unplace = {})
+        : devices(devices), groups(groups), place(std::move(place)), unplace(std::move(unplace))
     {
     }
 
@@ -36,12 +38,15 @@ public:
     std::string GetXML() override { return "<GUI-Objects></GUI-Objects>"; }
     int ParseXML(pugi::xml_node guiObjects) override;
     void PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>&) override;
-    void AddGroupCtrlFromDevice(const device::GroupTableEntry&) override {}
+    // Without a designer the tile is only the group itself: it is added to the group map, so
+    // that the devices' channels can join it.
+    void AddGroupCtrlFromDevice(const device::GroupTableEntry& entry) override;
 
 private:
     DeviceSystem& devices;
     GroupSystem& groups;
     std::function<void(int)> place;
+    std::function<void(int)> unplace;
 };
 
 } // namespace shell

@@ -1,45 +1,53 @@
 #include "shell/SystemCommands.h"
 
 #include "base/Log.h"
-#include "model/CryptClass2.h"
-#include "model/DescriptionFiles.h"
-#include "platform/AtomicFile.h"
 #include "sysfile/SystemFile.h"
-
 
 namespace shell {
 
 namespace {
 const char* const kLoadError = "Error on loading system file";
 const char* const kStoreError = "Error on storing system file";
+const char* const kSlotMissing = "System File Not Found";
 } // namespace
 
 bool IsWellFormedSystemText(const std::string& text) { return sysfile::IsSystemText(text); }
 
-std::string SystemCommands::Encode(const std::string& text) const
-{
-    if (keys_.debugMode)
-        return text;
-    std::string out;
-    if (model::CryptClass2().Crypt(out, text, keys_.fileKey) != 0)
-        return {};
-    return out;
-}
-
-bool SystemCommands::ExportSystem()
+ExportOutcome SystemCommands::ExportSystem()
 {
     host_.StoreAllDevices();
     const auto path = host_.ChooseSystemFile(true);
     if (!path)
-        return false;
-    const std::string bytes = Encode(host_.SaveSystemFile());
+        return ExportOutcome::Cancelled;
     std::string error;
-    if (bytes.empty() || !platform::WriteFileAtomically(*path, bytes, error)) {
+    if (!sysfile::WriteSystemFile(*path, host_.SaveSystemFile(), keys_, error)) {
         SV_LOG(base::LogWarning, "Sonvard3::ExportImportSystem: ERROR writing ", *path, ": ", error);
         host_.ReportError(kStoreError);
-        return false;
+        return ExportOutcome::Failed;
     }
-    return true;
+    return ExportOutcome::Stored;
+}
+
+// Reads and checks a file before anything is cleared. A slot whose file cannot be read is
+// named as missing; an import's unreadable file and a text that is not a system are errors.
+std::optional<std::string> SystemCommands::ReadSystem(const std::string& path, bool slot)
+{
+    std::string text;
+    std::string error;
+    if (!sysfile::ReadSystemFile(path, keys_, text, error)) {
+        SV_LOG(base::LogNote, "Sonvard3::ExportImportSystem: ", path, ": ", error);
+        if (slot)
+            host_.Inform(kSlotMissing);
+        else
+            host_.ReportError(kLoadError);
+        return std::nullopt;
+    }
+    if (!IsWellFormedSystemText(text)) {
+        SV_LOG(base::LogNote, "Sonvard3::ExportImportSystem: ", path, ": not a system file of this mode");
+        host_.ReportError(kLoadError);
+        return std::nullopt;
+    }
+    return text;
 }
 
 bool SystemCommands::ImportSystem()
@@ -50,16 +58,12 @@ bool SystemCommands::ImportSystem()
     const auto path = host_.ChooseSystemFile(false);
     if (!path)
         return false;
-    std::string bytes;
-    model::ReadFileBytes(*path, bytes);
-    const std::string text = bytes.empty() ? std::string() : Encode(bytes);
-    if (!IsWellFormedSystemText(text)) {
-        host_.ReportError(kLoadError);
+    const auto text = ReadSystem(*path, false);
+    if (!text)
         return false;
-    }
     host_.ClearSystem(answer);
     host_.SetMouseLock(true);
-    host_.LoadSystemWithProgress(text);
+    host_.LoadSystemWithProgress(*text);
     host_.SetMouseLock(false);
     return true;
 }
@@ -73,20 +77,43 @@ bool SystemCommands::LoadSystemSlot(int slot, const std::vector<std::string>& sl
         host_.Inform("Empty Slot");
         return false;
     }
-    std::string bytes;
-    model::ReadFileBytes(path, bytes);
-    if (bytes.empty()) {
-        host_.Inform("System File Not Found");
+    const auto text = ReadSystem(path, true);
+    if (!text)
         return false;
-    }
     host_.SetMouseLock(true);
-    host_.LoadSystemWithProgress(Encode(bytes));
+    host_.LoadSystemWithProgress(*text);
     host_.SetMouseLock(false);
     if (autoUpdate) {
         host_.SetMouseLock(true);
         host_.SendConfigToNetwork();
     }
     return true;
+}
+
+bool SystemCommands::ReceiveConfigFromNetwork()
+{
+    if (!host_.HasRealDevice()) {
+        host_.ReportHint("Please Scan Network first");
+        return false;
+    }
+    if (!host_.Confirm("System will be cleared and rebuild by device. Are you sure?", QuestionButtons::OkCancel))
+        return false;
+    host_.ClearSystem(ClearAnswer::No);
+    host_.RebuildSystemByDevice();
+    return true;
+}
+
+void SystemCommands::AskStoreSystem()
+{
+    if (host_.HasPlacedDevice()) {
+        while (host_.Confirm("Do you want to store the system?", QuestionButtons::YesNo)) {
+            if (ExportSystem() != ExportOutcome::Failed)
+                break;
+        }
+    }
+    const std::vector<int> changed = host_.SpeakerChangedDevices();
+    if (!changed.empty())
+        host_.ShowDeviceSpeakerChanged(changed);
 }
 
 } // namespace shell

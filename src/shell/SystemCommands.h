@@ -1,10 +1,13 @@
 #pragma once
 
 // The commands on the system as a whole: export and import of system files, the eight shortcut
-// slots. Outside debug mode a system file is stored enciphered with the manufacturer's file
-// key, in debug mode plain. An import reads and checks the file before it clears the system, so
+// slots, rebuilding the system from the devices on the network and the store question when the
+// program closes. System files go through the one store of sysfile (enciphered outside debug
+// mode, written atomically). An import reads and checks the file before it clears the system, so
 // a cancel or an unreadable file leaves the system as it was; write failures are reported.
 // Threading: GUI thread (the host's dialogs and the loading run there).
+
+#include "sysfile/SystemFileStore.h"
 
 #include <optional>
 #include <string>
@@ -13,6 +16,8 @@
 namespace shell {
 
 enum class ClearAnswer { Yes, No, Cancel };
+enum class QuestionButtons { YesNo, OkCancel };
+enum class ExportOutcome { Stored, Cancelled, Failed };
 
 // What the commands need of the main window.
 class SystemCommandHost {
@@ -20,10 +25,14 @@ public:
     virtual ~SystemCommandHost() = default;
     // The clearing question (Yes: group parameters are cleared too; No: they stay).
     virtual ClearAnswer AskClearSystem() = 0;
+    // A question with two buttons; true for Yes or OK.
+    virtual bool Confirm(const std::string& question, QuestionButtons buttons) = 0;
     // The file selector; none when cancelled.
     virtual std::optional<std::string> ChooseSystemFile(bool save) = 0;
     // An error: status text in red and an information box.
     virtual void ReportError(const std::string& text) = 0;
+    // A hint: status text in green and an information box.
+    virtual void ReportHint(const std::string& text) = 0;
     virtual void Inform(const std::string& text) = 0;
     virtual void SetMouseLock(bool on) = 0;
 
@@ -35,29 +44,42 @@ public:
     virtual void ClearSystem(ClearAnswer answer) = 0;
     // Replaces the system by the one of the text.
     virtual void LoadSystemWithProgress(const std::string& text) = 0;
+    // Merges the planned devices into the real ones; the merge releases the mouse lock.
     virtual void SendConfigToNetwork() = 0;
+
+    // Whether a real device (found on the network) is known.
+    virtual bool HasRealDevice() = 0;
+    // Rebuilds groups and rack from the group records that all devices hold.
+    virtual void RebuildSystemByDevice() = 0;
+    // Whether a device stands in the rack.
+    virtual bool HasPlacedDevice() = 0;
+    // The devices, planned or real, with speaker changes not yet stored.
+    virtual std::vector<int> SpeakerChangedDevices() = 0;
+    virtual void ShowDeviceSpeakerChanged(const std::vector<int>& devids) = 0;
 };
 
-struct SystemFileKeys {
-    std::string fileKey;
-    bool debugMode = false; // plain files
-};
+using sysfile::SystemFileKeys;
 
 class SystemCommands {
 public:
     SystemCommands(SystemCommandHost& host, SystemFileKeys keys) : host_(host), keys_(std::move(keys)) {}
 
-    // True when the file was written.
-    bool ExportSystem();
+    ExportOutcome ExportSystem();
     // True when a system was loaded.
     bool ImportSystem();
     // True when a system was loaded from the slot (1 to the number of slots).
     bool LoadSystemSlot(int slot, const std::vector<std::string>& slots, bool autoUpdate);
-
-    // The file's bytes from the system text and back (the cipher works both ways).
-    std::string Encode(const std::string& text) const;
+    // "Receive Config from Network": the system rebuilt from the real devices, after a question.
+    // True when it was rebuilt.
+    bool ReceiveConfigFromNetwork();
+    // The question at closing. A failed export asks again, so that a system is never lost
+    // silently; No or a cancelled file dialog ends it.
+    void AskStoreSystem();
 
 private:
+    // The checked text of a system file, or none after the error was shown.
+    std::optional<std::string> ReadSystem(const std::string& path, bool slot);
+
     SystemCommandHost& host_;
     SystemFileKeys keys_;
 };

@@ -64,6 +64,10 @@ MergeResult DeviceMerger::MergeDeviceLists(std::vector<device::DeviceInfo> plann
         progress->StartMerge(n);
     SV_LOG(base::LogInfo, "MERGING Devices. Count=", n);
     for (const device::DeviceInfo& device : real) {
+        if (cancel && cancel->load()) {
+            Fail(device, "the merge was cancelled", result);
+            continue;
+        }
         const int index = FindDeviceAndMerge(device, planned, result);
         if (index >= 0)
             planned.erase(planned.begin() + index);

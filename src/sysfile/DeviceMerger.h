@@ -10,6 +10,7 @@
 
 #include "device/DeviceInfo.h"
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,10 @@ public:
     {
     }
 
+    // Once cancel turns true, the real devices not yet tried are left unmerged (named in the
+    // result); the device being merged is finished first.
+    void SetCancel(const std::atomic<bool>* cancel) { this->cancel = cancel; }
+
     // Merges the planned records into the real ones, each planned record at most once.
     MergeResult MergeDeviceLists(std::vector<device::DeviceInfo> planned, const std::vector<device::DeviceInfo>& real);
     // The same over the devices of the program: planned ones placed in the rack, real ones not.
@@ -74,6 +79,7 @@ private:
 
     SystemDevices& devices;
     MergeProgress* progress;
+    const std::atomic<bool>* cancel = nullptr;
     std::vector<device::DeviceInfo> realInRun;
 };
 

@@ -33,7 +33,8 @@ public:
     // Adds a device of info.Type; 0 with info.devid (and a default UserName) filled in, -1 when
     // the device could not be added.
     virtual int GUI_AddDevice(device::DeviceInfo& info, bool isVirtual) = 0;
-    // Removes every device and group: the system becomes empty.
+    // Takes every device and group out of the system: planned devices are deleted, real ones
+    // stay known (on the network) but no longer stand in the rack.
     virtual void RemoveAllDevices() = 0;
     // The real device's handler merges the planned (virtual) device into itself: 0 merged,
     // negative when refused or when either device is gone.

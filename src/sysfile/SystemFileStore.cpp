@@ -6,38 +6,42 @@
 
 namespace sysfile {
 
-bool WriteSystemFile(const std::string& path, const std::string& text, const std::string& key, std::string& error)
-{
-    if (key.empty())
-        return platform::WriteFileAtomically(path, text, error);
-    std::string enciphered;
-    if (model::CryptClass2().Crypt(enciphered, text, key) != 0) {
-        error = "no key for enciphered files";
-        return false;
-    }
-    return platform::WriteFileAtomically(path, enciphered, error);
-}
+namespace {
 
-bool ReadSystemFile(const std::string& path, const std::string& key, std::string& text, std::string& error)
+// The cipher works both ways: the same call enciphers and deciphers.
+bool Transform(const std::string& in, const SystemFileKeys& keys, std::string& out, std::string& error)
 {
-    std::string bytes;
-    if (!model::ReadFileBytes(path, bytes)) {
-        error = "System File Not Found";
-        return false;
-    }
-    if (bytes.empty()) {
-        error = "Error on loading system file";
-        return false;
-    }
-    if (key.empty()) {
-        text = std::move(bytes);
+    if (keys.debugMode) {
+        out = in;
         return true;
     }
-    if (model::CryptClass2().Crypt(text, bytes, key) != 0) {
+    if (keys.fileKey.empty() || model::CryptClass2().Crypt(out, in, keys.fileKey) != 0) {
         error = "no key for enciphered files";
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool WriteSystemFile(const std::string& path, const std::string& text, const SystemFileKeys& keys, std::string& error)
+{
+    std::string bytes;
+    return Transform(text, keys, bytes, error) && platform::WriteFileAtomically(path, bytes, error);
+}
+
+bool ReadSystemFile(const std::string& path, const SystemFileKeys& keys, std::string& text, std::string& error)
+{
+    std::string bytes;
+    if (!model::ReadFileBytes(path, bytes)) {
+        error = "cannot read the file";
+        return false;
+    }
+    if (bytes.empty()) {
+        error = "the file is empty";
+        return false;
+    }
+    return Transform(bytes, keys, text, error);
 }
 
 } // namespace sysfile

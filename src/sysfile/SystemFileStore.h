@@ -1,16 +1,24 @@
 #pragma once
 
-// A system file on disk: enciphered with the key of the manufacturer's files (plain when the
-// key is empty, as in Debug mode) and written atomically, so that a failed save leaves the old
-// file. Reentrant.
+// A system file on disk. Outside debug mode the text is enciphered with the key of the
+// manufacturer's files, in debug mode it is stored plain; files of the two kinds do not read
+// in the other mode. Writing is atomic, so that a failed save leaves the old file.
+// Reentrant.
 
 #include <string>
 
 namespace sysfile {
 
-// False with a reason in error when the file was not written.
-bool WriteSystemFile(const std::string& path, const std::string& text, const std::string& key, std::string& error);
-// The deciphered text; false with a reason in error when the file cannot be read or is empty.
-bool ReadSystemFile(const std::string& path, const std::string& key, std::string& text, std::string& error);
+struct SystemFileKeys {
+    std::string fileKey;
+    bool debugMode = false; // plain files
+};
+
+// False with a reason in error when the file was not written (also when there is no key for an
+// enciphered file).
+bool WriteSystemFile(const std::string& path, const std::string& text, const SystemFileKeys& keys, std::string& error);
+// The file's text (deciphered outside debug mode); false with a reason in error when the file
+// cannot be read or is empty.
+bool ReadSystemFile(const std::string& path, const SystemFileKeys& keys, std::string& text, std::string& error);
 
 } // namespace sysfile

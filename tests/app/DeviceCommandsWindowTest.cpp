@@ -3,15 +3,10 @@
 // tree (its progress moving round meanwhile), the chain turned round, and disconnect all. A
 // screenshot of the chain goes to the build tree.
 
-#include "MainWindowFixture.h"
+#include "SimWindowFixture.h"
 #include "app/DeviceTreeChains.h"
 #include "app/DeviceViews.h"
-#include "comm/ComClass.h"
 #include "device/NewBar_Group.h"
-#include "device/DeviceConstants.h"
-#include "shell/DeviceSystem.h"
-#include "sim/DescriptionObjects.h"
-#include "sim/Simulator.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -28,51 +23,16 @@ namespace {
 
 constexpr int kKelo12 = 110;
 
-class DeviceCommandsWindowTest : public MainWindowTest {
+class DeviceCommandsWindowTest : public SimWindowTest {
 protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(description_.Load(SONVARD_SOURCE_DIR "/data/dspobj.xml", error)) << error;
-        simulator_ = std::make_unique<sim::Simulator>(description_);
-        simulator_->UseDeviceModels();
-        for (int i = 0; i < 3; ++i)
-            ASSERT_NE(simulator_->AddDevice("127.0.33." + std::to_string(i + 1), 0, kKelo12, error), nullptr) << error;
-        simulator_->Start();
-        window_ = open();
+        OpenWithDevices({{"127.0.33.1", kKelo12}, {"127.0.33.2", kKelo12}, {"127.0.33.3", kKelo12}});
         window_->resize(1200, 800);
     }
 
-    void TearDown() override
-    {
-        if (window_) {
-            window_->Devices().GUI_DeviceClose(2000);
-            window_->EarlyClose();
-            window_.reset();
-        }
-        if (simulator_)
-            simulator_->Stop();
-    }
-
-    // Device index of the simulator, found and connected through a probe's link.
-    int AddFound(int index)
-    {
-        sim::SimDevice& simulated = simulator_->Device(index);
-        comm::ComClass probe(window_->GetHandlerHost().GetIOCPPool(), window_->GetGuiExecutor());
-        EXPECT_EQ(probe.Connect(0, simulated.Address(), simulated.Port()), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return probe.GetState() == comm::ComConnected; }, 5000));
-        device::DeviceInfo info;
-        info.Con.Ethernet({127, 0, 33, index + 1});
-        info.DevName = "NV-P12";
-        info.Kennung = 1;
-        shell::DeviceSystem& devices = window_->Devices();
-        devices.AddPhysicalDevice(info, &probe);
-        const int devid = devices.GetDeviceIds().back();
-        device::CDeviceHandler* handler = devices.FindDeviceHandler(devid);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (handler->GetStatus() & device::StatusOnline) != 0; }, 10000));
-        return devid;
-    }
+    int AddFound(int index) { return SimWindowTest::AddFound(index, "NV-P12"); }
 
     std::vector<int> Children(int devid)
     {
@@ -87,10 +47,6 @@ protected:
         }
         return keys;
     }
-
-    sim::DescriptionObjects description_;
-    std::unique_ptr<sim::Simulator> simulator_;
-    std::unique_ptr<app::Sonvard3> window_;
 };
 
 TEST_F(DeviceCommandsWindowTest, DaisyChainOfFoundDevicesShowsInTheTreeAndTurnsRound)

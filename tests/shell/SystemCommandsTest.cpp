@@ -1,6 +1,7 @@
 #include "shell/SystemCommands.h"
 
 #include "model/DescriptionFiles.h"
+#include "sysfile/SystemFileStore.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 namespace {
 
 using shell::ClearAnswer;
+using shell::ExportOutcome;
 
 const std::string kSystem = "<?xml version=\"1.0\"?><root><devices><device type=\"110\"/></devices></root>";
 
@@ -17,12 +19,27 @@ const std::string kSystem = "<?xml version=\"1.0\"?><root><devices><device type=
 class FakeSystemHost final : public shell::SystemCommandHost {
 public:
     ClearAnswer AskClearSystem() override { return answer; }
+    bool Confirm(const std::string& question, shell::QuestionButtons buttons) override
+    {
+        questions.push_back(question);
+        lastButtons = buttons;
+        if (confirmations.empty())
+            return false;
+        const bool yes = confirmations.front();
+        confirmations.erase(confirmations.begin());
+        return yes;
+    }
     std::optional<std::string> ChooseSystemFile(bool save) override
     {
         lastSave = save;
-        return file;
+        if (files.empty())
+            return file;
+        auto next = files.front();
+        files.erase(files.begin());
+        return next;
     }
     void ReportError(const std::string& text) override { errors.push_back(text); }
+    void ReportHint(const std::string& text) override { hints.push_back(text); }
     void Inform(const std::string& text) override { infos.push_back(text); }
     void SetMouseLock(bool on) override { mouseLock = on; }
     void StoreAllDevices() override { ++stores; }
@@ -39,11 +56,26 @@ public:
         ++loads;
     }
     void SendConfigToNetwork() override { ++sends; }
+    bool HasRealDevice() override { return realDevice; }
+    void RebuildSystemByDevice() override { ++rebuilds; }
+    bool HasPlacedDevice() override { return placedDevice; }
+    std::vector<int> SpeakerChangedDevices() override { return speakerChanged; }
+    void ShowDeviceSpeakerChanged(const std::vector<int>& devids) override { shownSpeakerChanges = devids; }
 
     ClearAnswer answer = ClearAnswer::No;
+    std::vector<bool> confirmations; // answers to Confirm in turn; No once they are used up
+    std::vector<std::string> questions;
+    shell::QuestionButtons lastButtons = shell::QuestionButtons::YesNo;
     std::optional<std::string> file;
+    std::vector<std::optional<std::string>> files; // file dialog answers in turn, then file
     bool lastSave = false;
     std::vector<std::string> errors;
+    std::vector<std::string> hints;
+    bool realDevice = false;
+    bool placedDevice = false;
+    int rebuilds = 0;
+    std::vector<int> speakerChanged;
+    std::vector<int> shownSpeakerChanges;
     std::vector<std::string> infos;
     bool mouseLock = false;
     int stores = 0;
@@ -72,7 +104,7 @@ TEST_F(SystemCommandsTest, ExportThenImportRoundTripsEncipheredOrPlainByMode)
         FakeSystemHost h;
         shell::SystemCommands commands(h, {keys.fileKey, debug});
         h.file = Path(debug ? "plain.dsy" : "coded.dsy");
-        ASSERT_TRUE(commands.ExportSystem());
+        ASSERT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
         EXPECT_TRUE(h.lastSave);
         std::string bytes;
         ASSERT_TRUE(model::ReadFileBytes(*h.file, bytes));
@@ -123,24 +155,27 @@ TEST_F(SystemCommandsTest, CancelledOrUnreadableImportChangesNothing)
 TEST_F(SystemCommandsTest, ExportStoresDeviceValuesFirstAndReportsAFailedWrite)
 {
     shell::SystemCommands commands(host, keys);
-    EXPECT_FALSE(commands.ExportSystem()); // cancelled
+    EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Cancelled);
     EXPECT_EQ(host.stores, 1);
     host.file = Path("no-such-folder/system.dsy");
-    EXPECT_FALSE(commands.ExportSystem());
+    EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Failed);
     EXPECT_EQ(host.errors, std::vector<std::string>{"Error on storing system file"});
+    EXPECT_EQ(shell::SystemCommands(host, {"", false}).ExportSystem(), ExportOutcome::Failed)
+        << "no key: never stored plain outside debug mode";
 
     // The old file stays when a write fails.
     host.file = Path("kept.dsy");
-    ASSERT_TRUE(commands.ExportSystem());
+    ASSERT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     host.system = "<system/>";
-    const bool written = commands.ExportSystem();
+    const ExportOutcome second = commands.ExportSystem();
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-    if (!written) { // root may write anyway
-        std::string bytes;
-        model::ReadFileBytes(*host.file, bytes);
-        EXPECT_EQ(commands.Encode(bytes), kSystem);
-        EXPECT_EQ(host.errors.size(), 2u);
+    if (second == ExportOutcome::Failed) { // root may write anyway
+        std::string text;
+        std::string error;
+        ASSERT_TRUE(sysfile::ReadSystemFile(*host.file, keys, text, error)) << error;
+        EXPECT_EQ(text, kSystem);
+        EXPECT_EQ(host.errors.size(), 3u);
     }
 }
 
@@ -148,16 +183,19 @@ TEST_F(SystemCommandsTest, ShortcutSlotsLoadWithoutQuestionAndMergeWithAutoUpdat
 {
     shell::SystemCommands commands(host, keys);
     host.file = Path("slot.dsy");
-    ASSERT_TRUE(commands.ExportSystem());
+    ASSERT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
     host.system = "<system/>";
-    const std::vector<std::string> slots{*host.file, "", Path("missing.dsy"), "", "", "", "", ""};
+    std::ofstream(Path("garbage.dsy")) << "not a system";
+    const std::vector<std::string> slots{*host.file, "", Path("missing.dsy"), Path("garbage.dsy"), "", "", "", ""};
 
     EXPECT_FALSE(commands.LoadSystemSlot(0, slots, false));
     EXPECT_FALSE(commands.LoadSystemSlot(9, slots, false));
     EXPECT_FALSE(commands.LoadSystemSlot(2, slots, false));
     EXPECT_FALSE(commands.LoadSystemSlot(3, slots, false));
+    EXPECT_FALSE(commands.LoadSystemSlot(4, slots, false));
     EXPECT_EQ(host.infos, (std::vector<std::string>{"Empty Slot", "System File Not Found"}));
-    EXPECT_EQ(host.system, "<system/>");
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Error on loading system file"});
+    EXPECT_EQ(host.system, "<system/>") << "a slot that cannot be loaded keeps the current system";
 
     EXPECT_TRUE(commands.LoadSystemSlot(1, slots, false));
     EXPECT_EQ(host.system, kSystem);
@@ -166,6 +204,73 @@ TEST_F(SystemCommandsTest, ShortcutSlotsLoadWithoutQuestionAndMergeWithAutoUpdat
     EXPECT_TRUE(commands.LoadSystemSlot(1, slots, true));
     EXPECT_EQ(host.sends, 1);
     EXPECT_TRUE(host.mouseLock) << "the merge releases the lock when it ends";
+}
+
+TEST_F(SystemCommandsTest, ReceiveConfigRebuildsFromRealDevicesOnlyAfterOk)
+{
+    struct Case {
+        const char* name;
+        bool realDevice;
+        std::vector<bool> answers;
+        bool rebuilt;
+    } cases[] = {
+        {"no real device", false, {true}, false},
+        {"cancelled", true, {false}, false},
+        {"confirmed", true, {true}, true},
+    };
+    for (const Case& c : cases) {
+        FakeSystemHost h;
+        h.realDevice = c.realDevice;
+        h.confirmations = c.answers;
+        EXPECT_EQ(shell::SystemCommands(h, keys).ReceiveConfigFromNetwork(), c.rebuilt) << c.name;
+        EXPECT_EQ(h.rebuilds, c.rebuilt ? 1 : 0) << c.name;
+        EXPECT_EQ(h.cleared, c.rebuilt ? std::optional(ClearAnswer::No) : std::nullopt)
+            << c.name << ": quiet clearing keeps the group parameters";
+        EXPECT_EQ(h.hints, c.realDevice ? std::vector<std::string>{} : std::vector<std::string>{"Please Scan Network first"})
+            << c.name;
+        EXPECT_EQ(h.questions.size(), c.realDevice ? 1u : 0u) << c.name;
+        if (c.realDevice) {
+            EXPECT_EQ(h.lastButtons, shell::QuestionButtons::OkCancel) << c.name;
+        }
+    }
+}
+
+TEST_F(SystemCommandsTest, StoreQuestionAtClosing)
+{
+    const std::string question = "Do you want to store the system?";
+    struct Case {
+        const char* name;
+        bool placed;
+        std::vector<bool> answers;
+        std::vector<std::optional<std::string>> files;
+        size_t questionsAsked;
+        bool stored;
+    } cases[] = {
+        {"empty rack asks nothing", false, {true}, {Path("a.dsy")}, 0, false},
+        {"no", true, {false}, {Path("b.dsy")}, 1, false},
+        {"yes", true, {true}, {Path("c.dsy")}, 1, true},
+        {"cancelled file dialog ends it", true, {true, true}, {std::nullopt}, 1, false},
+        // A failed write asks again; the user may pick another file or give up.
+        {"failed write asked again", true, {true, true}, {Path("missing/d.dsy"), Path("d.dsy")}, 2, true},
+        {"failed write then no", true, {true, false}, {Path("missing/e.dsy")}, 2, false},
+    };
+    for (const Case& c : cases) {
+        FakeSystemHost h;
+        h.placedDevice = c.placed;
+        h.confirmations = c.answers;
+        h.files = c.files;
+        h.speakerChanged = {7, 9};
+        shell::SystemCommands(h, keys).AskStoreSystem();
+        EXPECT_EQ(h.questions, std::vector<std::string>(c.questionsAsked, question)) << c.name;
+        if (c.questionsAsked > 0) {
+            EXPECT_EQ(h.lastButtons, shell::QuestionButtons::YesNo) << c.name;
+        }
+        bool stored = false;
+        for (const auto& file : c.files)
+            stored |= file && std::filesystem::exists(*file);
+        EXPECT_EQ(stored, c.stored) << c.name;
+        EXPECT_EQ(h.shownSpeakerChanges, (std::vector<int>{7, 9})) << c.name << ": reported in every case";
+    }
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+#pragma once
+
+// A main window with simulated devices of the model families on loopback addresses, and the
+// network road by which a scan adds a found device (the probe's open link handed over).
+
+#include "MainWindowFixture.h"
+#include "comm/ComClass.h"
+#include "device/CDeviceHandler.h"
+#include "device/DeviceConstants.h"
+#include "shell/DeviceSystem.h"
+#include "sim/DescriptionObjects.h"
+#include "sim/Simulator.h"
+
+#include <QTest>
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+class SimWindowTest : public MainWindowTest {
+protected:
+    // Starts simulated devices of the given types on the addresses, then opens the window.
+    void OpenWithDevices(const std::vector<std::pair<std::string, int>>& devices)
+    {
+        std::string error;
+        ASSERT_TRUE(description_.Load(SONVARD_SOURCE_DIR "/data/dspobj.xml", error)) << error;
+        simulator_ = std::make_unique<sim::Simulator>(description_);
+        simulator_->UseDeviceModels();
+        for (const auto& [address, type] : devices)
+            ASSERT_NE(simulator_->AddDevice(address, 0, type, error), nullptr) << error;
+        simulator_->Start();
+        window_ = open();
+    }
+
+    void TearDown() override
+    {
+        if (window_) {
+            window_->Devices().GUI_DeviceClose(2000);
+            window_->EarlyClose();
+            window_.reset();
+        }
+        if (simulator_)
+            simulator_->Stop();
+    }
+
+    // Simulated device index found by a scan as product with serial, connected and loaded.
+    int AddFound(int index, const std::string& product, int serial = -1)
+    {
+        sim::SimDevice& simulated = simulator_->Device(index);
+        comm::ComClass probe(window_->GetHandlerHost().GetIOCPPool(), window_->GetGuiExecutor());
+        EXPECT_EQ(probe.Connect(0, simulated.Address(), simulated.Port()), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return probe.GetState() == comm::ComConnected; }, 5000));
+        std::vector<int> ip(4);
+        EXPECT_EQ(std::sscanf(simulated.Address().c_str(), "%d.%d.%d.%d", &ip[0], &ip[1], &ip[2], &ip[3]), 4);
+        device::DeviceInfo info;
+        info.Con.Ethernet(ip);
+        info.DevName = product;
+        info.Serial = serial;
+        info.Kennung = 1;
+        shell::DeviceSystem& devices = window_->Devices();
+        devices.AddPhysicalDevice(info, &probe);
+        const int devid = devices.GetDeviceIds().back();
+        device::CDeviceHandler* handler = devices.FindDeviceHandler(devid);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (handler->GetStatus() & device::StatusOnline) != 0; }, 10000));
+        return devid;
+    }
+
+    sim::DescriptionObjects description_;
+    std::unique_ptr<sim::Simulator> simulator_;
+    std::unique_ptr<app::Sonvard3> window_;
+};

@@ -1,0 +1,130 @@
+// The program's system kept across a restart: planned devices of several families and groups
+// are exported through the window's own dialogs, the window is destroyed, a new one imports the
+// file and shows the same devices and groups. A screenshot of the restored window goes to the
+// build tree.
+
+#include "MainWindowFixture.h"
+#include "ModalAnswers.h"
+#include "device/CDeviceHandler.h"
+#include "device/CGroupHandler2.h"
+#include "device/NewBar_Group.h"
+#include "shell/DeviceSystem.h"
+#include "shell/GroupSystem.h"
+
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+struct SystemPicture {
+    std::vector<std::string> devices; // "type product name", sorted
+    std::vector<std::string> groups;  // "name: member names", sorted
+    bool operator==(const SystemPicture&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SystemPicture& picture)
+{
+    for (const auto& line : picture.devices)
+        out << line << "; ";
+    out << "| ";
+    for (const auto& line : picture.groups)
+        out << line << "; ";
+    return out;
+}
+
+class SystemRestartTest : public MainWindowTest {
+protected:
+    static SystemPicture Picture(app::Sonvard3& window)
+    {
+        SystemPicture picture;
+        window.Devices().ForEachHandler([&](device::CDeviceHandler& handler) {
+            const device::DeviceInfo info = handler.GetDeviceInfo();
+            picture.devices.push_back(std::to_string(info.Type) + " " + info.DevName + " " + handler.GetUserName());
+        });
+        for (int groupid : window.Groups().GetGroupIds()) {
+            device::GroupInfo info;
+            window.Groups().GetGroupInfo(groupid, info);
+            std::vector<int> members;
+            window.Groups().FindGroupHandler(groupid)->GetDevices(members);
+            std::vector<std::string> names;
+            for (int devid : members)
+                names.push_back(window.Devices().FindDeviceHandler(devid)->GetUserName());
+            std::sort(names.begin(), names.end());
+            std::string line = info.UserName + ":";
+            for (const auto& name : names)
+                line += " " + name;
+            picture.groups.push_back(line);
+        }
+        std::sort(picture.devices.begin(), picture.devices.end());
+        std::sort(picture.groups.begin(), picture.groups.end());
+        return picture;
+    }
+
+    static int AddPlanned(app::Sonvard3& window, int type, const char* product, const char* name)
+    {
+        device::NewBar_Group entry;
+        entry.Type = type;
+        entry.DevName = product;
+        entry.UserName = name;
+        window.Devices().AddDeviceByMenu(entry);
+        EXPECT_NE(entry.devid, -1) << product;
+        return entry.devid;
+    }
+
+    static device::GroupInfo AddGroup(app::Sonvard3& window, const char* name, device::DUID duid)
+    {
+        device::GroupInfo group;
+        group.Type = device::kGroupType1Ch;
+        group.TypeName = "Group1CH";
+        group.UserName = name;
+        group.duid = duid;
+        EXPECT_EQ(window.Groups().GUI_AddGroup(group), 0) << name;
+        return group;
+    }
+};
+
+TEST_F(SystemRestartTest, DevicesAndGroupsComeBackAfterExportRestartAndImport)
+{
+    prompter_ = app::Prompter(false); // the window's own dialogs, answered below
+    const std::string file = userDir_.path().toStdString() + "/tour.dsy";
+    auto window = open();
+    window->resize(1200, 800);
+    AddPlanned(*window, 110, "NV-P12", "stage left");
+    AddPlanned(*window, 120, "NV-P44", "front fill");
+    AddPlanned(*window, 116, "RWB200", "balcony");
+    AddPlanned(*window, 125, "VORQ8.4", "delay tower");
+    // Groups without members are stored with the system; those with members are rebuilt from
+    // the group tables the devices store on their devices.
+    AddGroup(*window, "front", device::DUID(3, 1, 4, 1));
+    AddGroup(*window, "spare", device::DUID(2, 7, 1, 8));
+    const SystemPicture planned = Picture(*window);
+    ASSERT_EQ(planned.devices.size(), 4u);
+
+    ModalAnswers save;
+    save.File(file);
+    window->ExportImportSystem(true);
+    ASSERT_TRUE(save.AllAnswered());
+    ASSERT_TRUE(std::filesystem::exists(file));
+    window->EarlyClose();
+    window.reset();
+
+    window = open();
+    window->resize(1200, 800);
+    ASSERT_EQ(window->Devices().GetCount(), 0);
+    ModalAnswers load;
+    load.Box(QMessageBox::No).File(file);
+    window->ExportImportSystem(false);
+    EXPECT_TRUE(load.AllAnswered()) << window->statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(load.Unexpected(), 0);
+    EXPECT_EQ(Picture(*window), planned);
+
+    std::filesystem::create_directories(SONVARD_BINARY_DIR "/test-output/app");
+    EXPECT_TRUE(window->grab().save(SONVARD_BINARY_DIR "/test-output/app/system-restart.png"));
+    window->EarlyClose();
+}
+
+} // namespace
