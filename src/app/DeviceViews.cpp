@@ -76,6 +76,19 @@ guiobj::CFactory* DeviceViews::MonitorPage(int devid) const
 
 int DeviceViews::TabCount() const { return tabs_.Count(); }
 
+struct DeviceViews::LayoutPause::Held {
+    Held(KeyedTabs& tabbed, CtrlColumnList::ColumnList& list) : tabs(tabbed), monitoring(list) {}
+    KeyedTabs::LayoutPause tabs;
+    CtrlColumnList::ColumnList::LayoutPause monitoring;
+};
+
+DeviceViews::LayoutPause::LayoutPause(DeviceViews& views)
+    : held_(std::make_unique<Held>(views.tabs_, *views.monitoring_))
+{
+}
+
+DeviceViews::LayoutPause::~LayoutPause() = default;
+
 // Pages ---------------------------------------------------------------------------------------------
 
 guiobj::CFactory& DeviceViews::fillPage(std::map<int, std::unique_ptr<guiobj::CFactory>>& pages,

@@ -59,6 +59,19 @@ public:
     // The user chose the tab of devid (0: the placeholder); the tab is already shown.
     void SetTabChosenAction(std::function<void(int devid)> chosen) { tabChosen_ = std::move(chosen); }
     CtrlColumnList::ColumnList& MonitoringList() { return *monitoring_; }
+    // Holds back laying out the device tabs and the monitor list while it lives: taken around
+    // adding many devices in one turn, which then lay out once at its end.
+    class LayoutPause {
+    public:
+        explicit LayoutPause(DeviceViews& views);
+        ~LayoutPause();
+        LayoutPause(const LayoutPause&) = delete;
+        LayoutPause& operator=(const LayoutPause&) = delete;
+
+    private:
+        struct Held;
+        std::unique_ptr<Held> held_;
+    };
     guiobj::CFactory* DevicePage(int devid) const;
     guiobj::CFactory* MonitorPage(int devid) const;
     int TabCount() const;

@@ -1,6 +1,8 @@
 #include "app/KeyedTabs.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -70,6 +72,31 @@ void KeyedTabs::Show(int key)
     const int index = IndexOf(key);
     if (index >= 0)
         tabs_.setCurrentIndex(index);
+}
+
+KeyedTabs::LayoutPause::LayoutPause(KeyedTabs& tabs) : tabs_(tabs) { tabs_.Pause(); }
+
+KeyedTabs::LayoutPause::~LayoutPause() { tabs_.Resume(); }
+
+// A hidden tab bar only marks its layout stale, and the tab widget does not ask a hidden bar for
+// its size.
+void KeyedTabs::Pause()
+{
+    if (pauses_++ > 0)
+        return;
+    barHidden_ = tabs_.tabBar()->isHidden();
+    if (!barHidden_)
+        tabs_.tabBar()->hide();
+}
+
+void KeyedTabs::Resume()
+{
+    if (--pauses_ > 0 || barHidden_)
+        return;
+    tabs_.tabBar()->show();
+    // The tab widget places its bar and pages on a resize; its size is unchanged.
+    QResizeEvent placeAgain(tabs_.size(), tabs_.size());
+    QCoreApplication::sendEvent(&tabs_, &placeAgain);
 }
 
 int KeyedTabs::Count() const { return tabs_.count(); }

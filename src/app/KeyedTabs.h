@@ -15,6 +15,20 @@ class KeyedTabs {
 public:
     explicit KeyedTabs(QTabWidget& tabs) : tabs_(tabs) {}
 
+    // While one lives, the tab bar is kept out of sight so that adding or renaming a tab does not
+    // size every tab again; the last one to go shows the bar and lays the tabs out once. Taken
+    // around bulk changes (many devices added in one turn).
+    class LayoutPause {
+    public:
+        explicit LayoutPause(KeyedTabs& tabs);
+        ~LayoutPause();
+        LayoutPause(const LayoutPause&) = delete;
+        LayoutPause& operator=(const LayoutPause&) = delete;
+
+    private:
+        KeyedTabs& tabs_;
+    };
+
     // A placeholder page of the given name and size whose only child is an empty rectangle
     // "dv___0" that fills it.
     static QWidget* PlaceholderPage(const char* name, int width, int height);
@@ -30,7 +44,12 @@ public:
     int Count() const;
 
 private:
+    void Pause();
+    void Resume();
+
     QTabWidget& tabs_;
+    int pauses_ = 0;
+    bool barHidden_ = false;
 };
 
 } // namespace app

@@ -395,7 +395,10 @@ std::string Sonvard3::SaveSystemFile() { return systemFile_->SaveSystemFile(true
 sysfile::SystemLoadReport Sonvard3::LoadSystemText(const std::string& text)
 {
     device::CheckMainThread(executor_, "Sonvard3::LoadSystemWithProgress");
-    const sysfile::SystemLoadReport report = systemFile_->ReadSystem(text);
+    const sysfile::SystemLoadReport report = [&] {
+        const DeviceViews::LayoutPause pause(*deviceViews_);
+        return systemFile_->ReadSystem(text);
+    }();
     if (!report.IsComplete())
         SV_LOG(base::LogWarning, "Sonvard3::LoadSystemWithProgress: ", report.Message());
     return report;

@@ -310,8 +310,23 @@ void ColumnList::PlaceScrollBar()
         scrollBar.setGeometry(0, height() - extent, width(), extent);
 }
 
+ColumnList::LayoutPause::LayoutPause(ColumnList& list) : list_(&list) { ++list.layoutPauses; }
+
+ColumnList::LayoutPause::~LayoutPause()
+{
+    if (!list_ || --list_->layoutPauses > 0 || !list_->layoutPending)
+        return;
+    list_->layoutPending = false;
+    list_->LayoutItems();
+    list_->update();
+}
+
 void ColumnList::LayoutItems()
 {
+    if (layoutPauses > 0) {
+        layoutPending = true;
+        return;
+    }
     if (layingOut)
         return;
     layingOut = true;

@@ -34,6 +34,20 @@ class ColumnList : public QWidget {
 public:
     enum Mode { kList = 0, kColumns = 1, kRows = 2 };
 
+    // While one lives, the cells are not laid out; the last one to go lays them out once. Taken
+    // around bulk changes (many items added in one turn), which would otherwise lay out every
+    // cell on each insert.
+    class LayoutPause {
+    public:
+        explicit LayoutPause(ColumnList& list);
+        ~LayoutPause();
+        LayoutPause(const LayoutPause&) = delete;
+        LayoutPause& operator=(const LayoutPause&) = delete;
+
+    private:
+        QPointer<ColumnList> list_;
+    };
+
     explicit ColumnList(QWidget* parent = nullptr);
     ~ColumnList() override;
 
@@ -170,6 +184,8 @@ private:
     bool leftDown = false;
     QPoint lastMouse{-1, -1};
     bool layingOut = false;
+    int layoutPauses = 0;
+    bool layoutPending = false;
 };
 
 } // namespace CtrlColumnList

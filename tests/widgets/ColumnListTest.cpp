@@ -12,6 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,39 @@ TEST_F(ColumnListTest, RowsModeWrapsAtTheWidth)
     list.SetCellHeight(30);
     EXPECT_EQ(list.GetColumns(), 2);
     SaveControlSnapshot(list, "ColumnList_rows");
+}
+
+// Items added under nested pauses are laid out once the last pause ends, exactly as if each
+// insert had laid them out.
+TEST_F(ColumnListTest, PausedLayoutIsDoneWhenTheLastPauseEnds)
+{
+    const auto cellOf = [](const ColumnList& l, int i) { return l.GetContent(i)->parentWidget()->geometry(); };
+    std::vector<std::unique_ptr<QLabel>> labels;
+    TestList reference;
+    reference.resize(200, 100);
+    reference.SetCellHeight(20);
+    for (int i = 0; i < 12; ++i) {
+        labels.push_back(std::make_unique<QLabel>(QStringLiteral("item %1").arg(i)));
+        reference.Add(100 + i, labels.back().get());
+    }
+    reference.show();
+    Fill(3, 200, 100);
+    {
+        ColumnList::LayoutPause outer(list);
+        {
+            ColumnList::LayoutPause inner(list);
+            for (int i = 3; i < 12; ++i)
+                list.Add(100 + i, new QLabel(QStringLiteral("item %1").arg(i)));
+        }
+        EXPECT_TRUE(list.ScrollBar().isHidden());
+        EXPECT_NE(cellOf(list, 4), cellOf(reference, 4));
+    }
+    EXPECT_FALSE(list.ScrollBar().isHidden());
+    EXPECT_EQ(list.ScrollBar().maximum(), reference.ScrollBar().maximum());
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(cellOf(list, i), cellOf(reference, i)) << i;
+        EXPECT_EQ(list.GetContent(i)->geometry(), reference.GetContent(i)->geometry()) << i;
+    }
 }
 
 TEST_F(ColumnListTest, CursorFollowsInsertAndRemove)

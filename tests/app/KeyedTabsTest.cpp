@@ -1,0 +1,75 @@
+#include "app/KeyedTabs.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using app::KeyedTabs;
+
+// A shown tab widget with its placeholder and pages for keys 1..count.
+struct ShownTabs {
+    explicit ShownTabs(int count)
+    {
+        widget.resize(400, 200);
+        keyed.AddPlaceholder(KeyedTabs::PlaceholderPage("DummyTab", 400, 180));
+        for (int key = 1; key <= count; ++key)
+            pages.push_back(std::make_unique<QWidget>());
+        widget.show();
+    }
+    ~ShownTabs()
+    {
+        for (int key = 1; key <= static_cast<int>(pages.size()); ++key)
+            keyed.Remove(key);
+    }
+    void AddAll()
+    {
+        for (int key = 1; key <= static_cast<int>(pages.size()); ++key)
+            keyed.Add(key, *pages[size_t(key - 1)], "device " + std::to_string(key));
+        keyed.SetText(2, "renamed");
+    }
+
+    QTabWidget widget;
+    KeyedTabs keyed{widget};
+    std::vector<std::unique_ptr<QWidget>> pages;
+};
+
+// Tabs added under nested pauses end up placed as if each add had laid them out, and a bar that
+// was hidden before stays hidden.
+TEST(KeyedTabsTest, PausedAddsAreLaidOutWhenTheLastPauseEnds)
+{
+    ShownTabs reference(12);
+    reference.AddAll();
+    reference.keyed.Show(5);
+    ShownTabs paused(12);
+    {
+        KeyedTabs::LayoutPause outer(paused.keyed);
+        {
+            KeyedTabs::LayoutPause inner(paused.keyed);
+            paused.AddAll();
+        }
+        EXPECT_TRUE(paused.widget.tabBar()->isHidden());
+        paused.keyed.Show(5);
+    }
+    EXPECT_FALSE(paused.widget.tabBar()->isHidden());
+    EXPECT_EQ(paused.keyed.Current(), 5);
+    EXPECT_EQ(paused.widget.tabBar()->geometry(), reference.widget.tabBar()->geometry());
+    EXPECT_EQ(paused.widget.currentWidget()->geometry(), reference.widget.currentWidget()->geometry());
+    for (int i = 0; i < reference.keyed.Count(); ++i) {
+        EXPECT_EQ(paused.widget.tabText(i), reference.widget.tabText(i));
+        EXPECT_EQ(paused.widget.tabBar()->tabRect(i), reference.widget.tabBar()->tabRect(i)) << i;
+    }
+
+    paused.widget.tabBar()->hide();
+    {
+        KeyedTabs::LayoutPause pause(paused.keyed);
+    }
+    EXPECT_TRUE(paused.widget.tabBar()->isHidden());
+}
+
+} // namespace
