@@ -61,6 +61,14 @@ TYPES = {
 
 PRESETS = 24
 
+# Group table entries of the families whose handlers take part in groups (as many as their
+# handlers set up). The beam controllers' element objects occupy id 16, so they carry no table.
+GROUP_TABLE_ENTRIES = {"Kelo12": 5, "Kelo24": 10, "Kelo2S": 10, "Kelo44": 10, "KELO3": 10,
+                       "KELO88": 10, "Z6": 10}
+
+# Words that hold group ids and encoded table entries: any 32-bit value.
+WORD_RANGE = dict(minimum=-2147483647, maximum=2147483647)
+
 
 class ObjectList:
     def __init__(self):
@@ -294,12 +302,22 @@ def family_objects(family, speakers, rwb_large):
             a(70 + c, 100, dtype="float", count=64, flags=PRESET, name=f"Input FIR {c + 1}")
     for c in range(outs):
         a(34, 10 + c, dtype="char", count=4, flags=PRESET, name=f"Output Sum {c + 1}")
-    # Input channels: group slots, gain, mute, delay; the beam models' channel names.
+    # The group table: one 30-word entry per group the device belongs to, kept on the device so
+    # that a system's groups can be rebuilt from its devices. Only the families that take part in
+    # groups carry it.
+    entries = GROUP_TABLE_ENTRIES.get(family, 0)
+    if entries:
+        a(16, 2, flags=RO + ("sysparam",), mark=32, name="Group Table Count", default=entries)
+        for i in range(entries):
+            a(16, 10 + i, count=30, flags=SYS, mark=32, name=f"Group Table {i}", **WORD_RANGE)
+    # Input channels: group slots (the joined group's 4-word id, then the gain, mute and delay
+    # terms), gain, mute, delay; the beam models' channel names.
     for c in range(max(4, f["clip_ins"])):
         if c == 0:
             a(100, 0, flags=RO, name="Group Slot Count", default=5)
         for j in range(1, 6):
-            for base in (0, 10, 20, 30):
+            a(100 + c, j, count=4, flags=SYS, mark=32, name=f"Group Slot {c + 1}.{j}", **WORD_RANGE)
+            for base in (10, 20, 30):
                 a(100 + c, base + j, flags=SYS, mark=32, name=f"Group Slot {c + 1}.{base + j}")
         a(100 + c, 10, flags=PRESET, **gain(f"Input Gain {c + 1}"))
         a(100 + c, 20, flags=PRESET, name=f"Input Mute {c + 1}", maximum=1)

@@ -3,10 +3,23 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 
 namespace app {
+
+namespace {
+
+// A page has no size of its own: its objects sit at fixed page coordinates, so the page reaches
+// as far as they do.
+QSize PageExtent(const QWidget& page)
+{
+    const QRect objects = page.childrenRect();
+    return objects.isValid() ? QSize(objects.right() + 1, objects.bottom() + 1) : page.size();
+}
+
+} // namespace
 
 QWidget* KeyedTabs::PlaceholderPage(const char* name, int width, int height)
 {
@@ -38,8 +51,15 @@ int KeyedTabs::IndexOf(int key) const
 void KeyedTabs::Add(int key, QWidget& page, const std::string& caption)
 {
     int index = IndexOf(key);
-    if (index < 0)
-        index = tabs_.addTab(&page, QString::fromStdString(caption));
+    if (index < 0) {
+        auto* scroller = new QScrollArea;
+        scroller->setObjectName(page.objectName() + QStringLiteral("_scroll"));
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(false);
+        page.resize(PageExtent(page));
+        scroller->setWidget(&page);
+        index = tabs_.addTab(scroller, QString::fromStdString(caption));
+    }
     tabs_.tabBar()->setTabData(index, key);
     tabs_.setTabText(index, QString::fromStdString(caption));
 }
@@ -56,9 +76,15 @@ void KeyedTabs::Remove(int key)
     const int index = IndexOf(key);
     if (index <= 0)
         return;
-    QWidget* page = tabs_.widget(index);
+    auto* scroller = qobject_cast<QScrollArea*>(tabs_.widget(index));
     tabs_.removeTab(index);
-    page->setParent(nullptr);
+    if (!scroller)
+        return;
+    // The caller keeps the page: take it out before the scroll area goes.
+    QWidget* page = scroller->takeWidget();
+    if (page)
+        page->setParent(nullptr);
+    delete scroller;
 }
 
 int KeyedTabs::Current() const

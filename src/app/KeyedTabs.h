@@ -1,8 +1,9 @@
 #pragma once
 
 // A tab bar whose tabs carry an int key (a device or group id) in their tab data; key 0 is the
-// placeholder tab. The pages stay owned by their caller: a removed tab's page leaves the tab
-// widget. GUI thread only.
+// placeholder tab. A keyed page keeps its own designed size and sits in a scroll area in its tab,
+// so it stays inside the pane and scrolls when larger. The pages stay owned by their caller: a
+// removed tab's page leaves the tab widget. GUI thread only.
 
 #include <string>
 

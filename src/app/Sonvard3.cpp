@@ -319,11 +319,13 @@ void Sonvard3::DockInit()
         groupTabs_->hide();
     DeviceInit();
     initMonitoringList();
-    addPane("DeviceList", deviceTree_, {300, 200});
-    addPane("DevManager", deviceTabs_, {600, 300});
+    // Small minimum heights: the panes stack in one dock area and must fit a 1024-pixel screen
+    // together; the device and group pages scroll inside their tabs.
+    addPane("DeviceList", deviceTree_, {300, 120});
+    addPane("DevManager", deviceTabs_, {600, 160});
     if (!LiteVersion) {
-        addPane("GroupManager", groupTabs_, {600, 300});
-        addPane("NewGroupManager", new QWidget, {800, 500});
+        addPane("GroupManager", groupTabs_, {600, 160});
+        addPane("NewGroupManager", new QWidget, {800, 160});
     }
     restoreDockLayout();
     hub_.SetNotifyEnabled(true);

@@ -202,24 +202,18 @@ void Sonvard3::fillOtherMenu(MenuCommand command, QMenu& menu)
 
 void Sonvard3::AddDeviceMenu(QMenu& menu)
 {
-    constexpr int kHiddenType = 99;
     const shell::PRODUCTNAMES products = catalog_.Products();
-    for (const int type : catalog_.DeviceTypeIds()) {
-        if (type == kHiddenType)
-            continue;
-        for (const shell::PRODUCTNAME& product : products.products) {
-            if (product.Type != type)
-                continue;
-            const auto picture = productPictures_.find(product.ProductName);
-            QImage image = picture != productPictures_.end() ? picture->second.icon : QImage();
-            if (image.isNull())
-                image = Sonvard2Img::Get(Sonvard2Img::Find("help"));
-            const std::string name = product.ProductName;
-            QAction* action = menu.addAction(QIcon(QPixmap::fromImage(image)),
-                                             T("Add Device: ") + QString::fromStdString(name));
-            action->setObjectName(QString::fromStdString("Add Device: " + name));
-            connect(action, &QAction::triggered, this, [this, type, name] { AddVirtualDeviceCB(type, name); });
-        }
+    for (const shell::PRODUCTNAME* product : shell::AddableProducts(products, catalog_.DeviceTypeIds())) {
+        const auto picture = productPictures_.find(product->ProductName);
+        QImage image = picture != productPictures_.end() ? picture->second.icon : QImage();
+        if (image.isNull())
+            image = Sonvard2Img::Get(Sonvard2Img::Find("help"));
+        const std::string name = product->ProductName;
+        const int type = product->Type;
+        QAction* action =
+            menu.addAction(QIcon(QPixmap::fromImage(image)), T("Add Device: ") + QString::fromStdString(name));
+        action->setObjectName(QString::fromStdString("Add Device: " + name));
+        connect(action, &QAction::triggered, this, [this, type, name] { AddVirtualDeviceCB(type, name); });
     }
 }
 

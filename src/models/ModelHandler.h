@@ -92,6 +92,8 @@ public:
         std::string name;
     };
     virtual int SendDaisyChainToken(int token);
+    // The base's overload for the main window's record stays callable beside this one.
+    using CDeviceHandler::GetDaisyChainResult;
     virtual int GetDaisyChainResult(DaisyChainResult& result);
 
     // Beam arrays: role 0 single, 1 master, 2 linked unit.

@@ -1,5 +1,7 @@
 #include "shell/MainMenus.h"
 
+#include "models/ModelFactory.h"
+#include "shell/ProductTable.h"
 #include "shell/ToolbarDescription.h"
 
 #include <array>
@@ -195,6 +197,20 @@ DefaultToolbarPlan DefaultToolBar(const MenuState& state)
     plan.commands.insert(plan.commands.end(), {TB_SEPARATOR, TB_MUTE, TB_UNMUTE, TB_SEPARATOR, TB_STOREDEVICE,
                                                TB_SEPARATOR, TB_EXIT});
     return plan;
+}
+
+std::vector<const PRODUCTNAME*> AddableProducts(const PRODUCTNAMES& products, const std::vector<std::int32_t>& typeIds)
+{
+    constexpr std::int32_t kHiddenType = 99;
+    std::vector<const PRODUCTNAME*> addable;
+    for (const std::int32_t type : typeIds) {
+        if (type == kHiddenType || !models::HasModelHandler(type))
+            continue;
+        for (const PRODUCTNAME& product : products.products)
+            if (product.Type == type)
+                addable.push_back(&product);
+    }
+    return addable;
 }
 
 } // namespace shell

@@ -4,11 +4,15 @@
 // the present state of the program (user mode, lite version, selected device, devices known).
 // The window turns the entries into actions each time a menu opens. Reentrant: no shared state.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace shell {
+
+struct PRODUCTNAME;
+struct PRODUCTNAMES;
 
 enum class MenuCommand {
     None,
@@ -94,5 +98,9 @@ struct DefaultToolbarPlan {
     std::vector<int> commands;
 };
 DefaultToolbarPlan DefaultToolBar(const MenuState& state);
+
+// The products the Add Device menu offers, in the order of the catalog's device types: those whose
+// type the device system can add, without the hidden type 99.
+std::vector<const PRODUCTNAME*> AddableProducts(const PRODUCTNAMES& products, const std::vector<std::int32_t>& typeIds);
 
 } // namespace shell

@@ -50,6 +50,10 @@ void DialMeter::SetMax(double newMax)
 
 void DialMeter::keepInRange()
 {
+    // A movement under way was computed for the old range: end it, or its remaining steps would
+    // carry the needle past the new range before it snapped back.
+    animation.stop();
+    stepsLeft = 0;
     value = needle = clamp(value);
     update();
 }

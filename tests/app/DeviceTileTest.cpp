@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -88,6 +90,33 @@ TEST_F(DeviceTileTest, LampAndFrameFollowTheDeviceState)
         EXPECT_EQ(PixelAt(tile, {0, 0}), selected ? QColor(0, 0, 255) : QColor(128, 128, 128));
         EXPECT_EQ(PixelAt(tile, {1, 1}), selected ? QColor(128, 0, 0) : QColor(128, 128, 128));
         EXPECT_EQ(PixelAt(tile, {16, 3}), selected ? QColor(87, 108, 115) : QColor(30, 30, 30)) << "the body";
+    }
+}
+
+// The name is drawn in a colour of the tile's own, readable on its body whatever text colour the
+// skin gives the palette (a dark skin text on the dark body was unreadable).
+TEST_F(DeviceTileTest, TheNameStandsOutFromTheBodyWhateverTheSkin)
+{
+    window_ = open();
+    deviceui::DeviceCtrl& tile = AddFound("NV-P12", 2);
+    tile.Handler().SetDeviceName("Stage Left", false, false);
+    tile.resize(deviceui::DeviceCtrl::kWidth, deviceui::DeviceCtrl::kHeight);
+    for (const bool selected : {false, true}) {
+        tile.Select(selected);
+        const QColor body = tile.BodyColor();
+        for (const QColor skinText : {QColor(0, 0, 0), QColor(30, 30, 30), body}) {
+            QPalette palette = tile.palette();
+            palette.setColor(QPalette::WindowText, skinText);
+            palette.setColor(QPalette::Text, skinText);
+            tile.setPalette(palette);
+            const QImage image = tile.grab().toImage();
+            // The strongest contrast between the name's pixels and the body.
+            int contrast = 0;
+            for (int y = 3; y < image.height() - 3; ++y)
+                for (int x = 20; x < image.width() - 3; ++x)
+                    contrast = std::max(contrast, std::abs(qGray(image.pixel(x, y)) - qGray(body.rgb())));
+            EXPECT_GE(contrast, 128) << "selected " << selected << ", skin text " << skinText.name().toStdString();
+        }
     }
 }
 

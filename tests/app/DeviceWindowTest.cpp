@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -99,6 +101,13 @@ protected:
         poll->start(20);
     }
 
+    // The page shown in the current tab of tabs (each page sits in a scroll area of its own).
+    static QWidget* ShownPage(QTabWidget& tabs)
+    {
+        auto* scroller = qobject_cast<QScrollArea*>(tabs.currentWidget());
+        return scroller ? scroller->widget() : nullptr;
+    }
+
     std::unique_ptr<app::Sonvard3> window_;
 };
 
@@ -121,7 +130,7 @@ TEST_F(DeviceWindowTest, PlannedDevicesOfEveryFamilyShowTheirPagesAndGoWithoutTr
     }
     EXPECT_EQ(views.TabCount(), 1 + int(std::size(kFamilies)));
     EXPECT_EQ(views.MonitoringList().GetCount(), int(std::size(kFamilies)));
-    EXPECT_EQ(window_->DeviceTabs()->currentWidget(), views.DevicePage(ids.back()));
+    EXPECT_EQ(ShownPage(*window_->DeviceTabs()), views.DevicePage(ids.back()));
     QTest::qWait(150); // a live-data pass or two
     SaveScreenshot("planned-devices.png");
 
@@ -139,6 +148,55 @@ TEST_F(DeviceWindowTest, PlannedDevicesOfEveryFamilyShowTheirPagesAndGoWithoutTr
     EXPECT_EQ(views.TabCount(), 1);
     EXPECT_EQ(views.MonitoringList().GetCount(), 0);
     EXPECT_EQ(window_->Hub().GetDeviceKeys(), keysBefore);
+}
+
+// A device or group page keeps its designed size and stays inside its pane, which lets it scroll
+// when the pane is smaller (a large page drew over the next pane's title).
+TEST_F(DeviceWindowTest, PagesStayInsideTheirPanesAndScroll)
+{
+    // Zoomed pages, larger than the panes' small sizes.
+    window_->GetDeviceViews().SetZoom(4.0f);
+    window_->GetGroupViews().SetZoom(4.0f);
+    const int devid = AddPlanned(125, "VORQ8.4");
+    guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(devid);
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->height(), 200) << "the zoomed page is taller than the small pane";
+    device::GroupInfo group;
+    group.Type = 1102;
+    group.TypeName = "Group1CH";
+    ASSERT_EQ(window_->Groups().GUI_AddGroup(group), 0);
+    guiobj::CFactory* groupPage = window_->GetGroupViews().GroupPage(group.groupid);
+    ASSERT_NE(groupPage, nullptr);
+    auto* groupTabs = window_->findChild<QTabWidget*>("GroupView");
+    ASSERT_NE(groupTabs, nullptr);
+    groupTabs->setCurrentIndex(groupTabs->count() - 1);
+
+    const struct {
+        const char* pane;
+        QWidget* page;
+        QTabWidget* tabs;
+    } cases[] = {{"DevManager", page, window_->DeviceTabs()}, {"GroupManager", groupPage, groupTabs}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pane);
+        auto* pane = window_->findChild<QDockWidget*>(c.pane);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_EQ(ShownPage(*c.tabs), c.page);
+        const QSize designed = c.page->size();
+        for (const QSize paneSize : {QSize(640, 200), QSize(900, 420)}) {
+            window_->resizeDocks({pane}, {paneSize.height()}, Qt::Vertical);
+            pane->resize(paneSize);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(c.page->size(), designed) << "the page keeps its own size";
+            auto* scroller = qobject_cast<QScrollArea*>(c.tabs->currentWidget());
+            ASSERT_NE(scroller, nullptr);
+            const QRect view(scroller->viewport()->mapTo(pane, QPoint(0, 0)), scroller->viewport()->size());
+            EXPECT_TRUE(pane->rect().contains(view)) << "the visible part stays inside the pane";
+            EXPECT_EQ(c.page->parentWidget(), scroller->viewport()) << "the page is clipped to its view";
+            EXPECT_EQ(scroller->verticalScrollBar()->maximum() > 0, designed.height() > scroller->viewport()->height());
+            EXPECT_EQ(scroller->horizontalScrollBar()->maximum() > 0, designed.width() > scroller->viewport()->width());
+        }
+    }
+    SaveScreenshot("pages-in-panes.png");
 }
 
 TEST_F(DeviceWindowTest, AFoundDeviceGoesOnlineAndItsPageTalksToTheDevice)
@@ -217,7 +275,7 @@ TEST_F(DeviceWindowTest, ShowDevicePaneBringsItsPaneToTheFrontAndSelects)
     window_->ShowDevicePane(first, 1);
     EXPECT_TRUE(WaitFor([&] { return inFront(devicePane) && !inFront(groupPane); }));
     EXPECT_EQ(window_->Devices().GetSelectedDevice(), first);
-    EXPECT_EQ(window_->DeviceTabs()->currentWidget(), window_->GetDeviceViews().DevicePage(first));
+    EXPECT_EQ(ShownPage(*window_->DeviceTabs()), window_->GetDeviceViews().DevicePage(first));
 
     window_->ShowDevicePane(second, 2);
     EXPECT_TRUE(WaitFor([&] { return inFront(groupPane) && !inFront(devicePane); }));
@@ -247,7 +305,7 @@ TEST_F(DeviceWindowTest, ChoosingADeviceTabSelectsTheDevice)
     };
     click(first);
     EXPECT_EQ(devices.GetSelectedDevice(), first);
-    EXPECT_EQ(window_->DeviceTabs()->currentWidget(), window_->GetDeviceViews().DevicePage(first));
+    EXPECT_EQ(ShownPage(*window_->DeviceTabs()), window_->GetDeviceViews().DevicePage(first));
 
     // The program's own tab changes (selecting, removing a device) are no choice of the user.
     devices.GUI_SelectDevice(second, false);

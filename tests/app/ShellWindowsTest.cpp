@@ -125,6 +125,27 @@ TEST_F(MainWindowTest, FreshStartDocksEveryPaneLeftAndKeepsTheLayout)
     EXPECT_TRUE(again->findChild<QDockWidget*>("GroupManager")->isFloating());
 }
 
+// The panes stack in one dock area: their minimum sizes together must leave the started window
+// small enough for a 1280x1024 screen.
+TEST_F(MainWindowTest, TheStartedWindowFitsA1280By1024Screen)
+{
+    auto window = open();
+    const QSize screen(1280, 1024);
+    constexpr int kWindowFrame = 40; // a title bar and borders around the window
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    EXPECT_LE(least.height() + kWindowFrame, screen.height());
+    EXPECT_LE(least.width(), screen.width());
+    window->resize(screen.width(), screen.height() - kWindowFrame);
+    QCoreApplication::processEvents();
+    EXPECT_LE(window->height(), screen.height() - kWindowFrame);
+    for (QDockWidget* pane : window->findChildren<QDockWidget*>())
+        EXPECT_TRUE(window->rect().contains(pane->geometry())) << pane->objectName().toStdString();
+    const std::filesystem::path folder = SONVARD_BINARY_DIR "/test-output/app";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(window->grab().save(QString::fromStdString((folder / "started-window-1280x1024.png").string())));
+    window->EarlyClose();
+}
+
 TEST_F(MainWindowTest, LiteVersionAndHiddenToolbarFollowTheSettings)
 {
     shell::MainSettings settings;

@@ -93,14 +93,21 @@ TEST_F(SystemRestartTest, DevicesAndGroupsComeBackAfterExportRestartAndImport)
     const std::string file = userDir_.path().toStdString() + "/tour.dsy";
     auto window = open();
     window->resize(1200, 800);
-    AddPlanned(*window, 110, "NV-P12", "stage left");
+    const int stageLeft = AddPlanned(*window, 110, "NV-P12", "stage left");
     AddPlanned(*window, 120, "NV-P44", "front fill");
     AddPlanned(*window, 116, "RWB200", "balcony");
     AddPlanned(*window, 125, "VORQ8.4", "delay tower");
     // Groups without members are stored with the system; those with members are rebuilt from
     // the group tables the devices store on their devices.
-    AddGroup(*window, "front", device::DUID(3, 1, 4, 1));
+    const device::GroupInfo front = AddGroup(*window, "front", device::DUID(3, 1, 4, 1));
     AddGroup(*window, "spare", device::DUID(2, 7, 1, 8));
+    device::_GroupInfoGui frontGui;
+    frontGui.typeText = front.TypeName;
+    frontGui.name = front.UserName;
+    frontGui.id = front.duid;
+    frontGui.typeId = front.Type;
+    frontGui.features = device::GroupFeature::FromDevice;
+    EXPECT_GE(window->Groups().Group_AddDevice(stageLeft, frontGui, 0), 0);
     const SystemPicture planned = Picture(*window);
     ASSERT_EQ(planned.devices.size(), 4u);
 

@@ -95,5 +95,42 @@ TEST_F(AnalogMeterKindOwnTest, TheNeedleMovesWithoutHoldingUpTheCaller)
     SaveGuiObjSnapshot(dial, QStringLiteral("analog-meter-kind"));
 }
 
+// A range change in the middle of a movement puts the needle on the clamped value and ends the
+// movement: the steps left from the old range must not carry it outside the new one.
+TEST_F(AnalogMeterKindOwnTest, ARangeChangeEndsTheNeedleMovement)
+{
+    struct Case {
+        const char* name;
+        double from, to, newMin, newMax, settled;
+    };
+    const Case cases[] = {
+        {"max lowered below the moving needle", 0, 100, 0, 40, 40},
+        {"min raised above the moving needle", 100, 0, 60, 100, 60},
+        {"range moved past the target", 0, 50, 70, 90, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialMeter dial;
+        dial.SetData(QVariant(c.from));
+        dial.SetMoveSteps(40);
+        dial.SetData(QVariant(c.to));
+        ASSERT_TRUE(dial.IsMoving());
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 60)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        dial.SetMin(c.newMin);
+        dial.SetMax(c.newMax);
+        EXPECT_FALSE(dial.IsMoving());
+        EXPECT_DOUBLE_EQ(dial.GetNeedleValue(), c.settled);
+        timer.restart();
+        while (timer.elapsed() < 100) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_DOUBLE_EQ(dial.GetNeedleValue(), c.settled);
+        }
+        EXPECT_DOUBLE_EQ(dial.GetData().toDouble(), c.settled);
+    }
+}
+
 } // namespace
 } // namespace guitest

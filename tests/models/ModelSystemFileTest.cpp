@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <pugixml.hpp>
 
 using namespace modeltests;
@@ -106,6 +108,40 @@ TEST(ModelSystemFile, EmptyHeadsReadWithoutChangeAndBrokenListsEndTheLoad)
     device::test::LogCapture log;
     EXPECT_EQ(handler->ParseSystemXML(device.next_sibling().next_sibling()), -1);
     EXPECT_TRUE(log.Contains("Could not parse device preset"));
+}
+
+// A planned device's group membership lives only in its parameters: the group table and the
+// channel's slot objects travel in its system entry, and a device made from that entry rebuilds
+// the group from them.
+TEST(ModelSystemFile, GroupTablesTravelInTheEntryOfEveryGroupingFamily)
+{
+    const device::DUID front(3, 1, 4, 1);
+    for (int type : {110, 120, 114, 99, 107, 124, 102}) {
+        SCOPED_TRACE(type);
+        fakes::FakeApp app{2};
+        model::CDispatchBase hub;
+        auto stored = MakeDescribedHandler(type, hub, app, true);
+        ASSERT_NE(stored, nullptr);
+        ASSERT_GE(stored->Groups().GAddAndSubscribe(front, "front", 1, device::GroupFeature::FromDevice), 0);
+        stored->Groups().GStoreGroupTable();
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(stored->SystemToXML().c_str()));
+
+        fakes::FakeApp otherApp{2};
+        model::CDispatchBase otherHub;
+        auto loaded = MakeDescribedHandler(type, otherHub, otherApp, true);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->ParseSystemXML(document.child("device")), 0);
+        device::GroupImportMap table;
+        ASSERT_EQ(loaded->Groups().ImportVerifyInfoTable(table), 0);
+        ASSERT_EQ(table.size(), 1u);
+        EXPECT_EQ(table[0].first, front);
+        EXPECT_EQ(table[0].second.name, "front");
+        const auto& entries = loaded->Groups().GetEntries();
+        const auto joined = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.duid == front; });
+        ASSERT_NE(joined, entries.end());
+        EXPECT_EQ(joined->channels, std::vector<int>{0});
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "shell/MainMenus.h"
+#include "shell/ProductTable.h"
 #include "shell/ToolbarDescription.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,39 @@ TEST(MainMenusTest, DeviceListMenuDependsOnRealDevicesAndDebugMode)
         state.anyPhysicalDevice = c.physical;
         state.debugMode = c.debug;
         EXPECT_EQ(TextsOf(shell::DeviceListMenu(state)), c.menu) << c.physical << c.debug;
+    }
+}
+
+// The Add Device menu offers a product only where adding it can succeed: its type must be one
+// the device system has a handler for, and the hidden type stays out.
+TEST(MainMenusTest, AddDeviceMenuOffersOnlyProductsOfAddableTypes)
+{
+    shell::PRODUCTNAMES catalog;
+    const std::vector<std::pair<std::string, std::int32_t>> products = {
+        {"Hidden", 99}, {"NoHandler100", 100}, {"First101", 101}, {"Second101", 101}, {"NoHandler103", 103},
+        {"Last126", 126}, {"Past127", 127}, {"Sample4101", 4101}, {"Uncatalogued102", 102},
+    };
+    for (const auto& [name, type] : products) {
+        shell::PRODUCTNAME product;
+        product.ProductName = name;
+        product.Type = type;
+        catalog.products.push_back(product);
+    }
+    struct Case {
+        std::vector<std::int32_t> typeIds;
+        Texts offered;
+    };
+    const Case cases[] = {
+        {{99, 100, 101, 103, 126, 127, 4101}, {"First101", "Second101", "Last126"}},
+        {{126, 101}, {"Last126", "First101", "Second101"}}, // in the catalog's type order
+        {{4101, 4102, 4103, 4104}, {}},                      // sample products without a handler
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        Texts offered;
+        for (const shell::PRODUCTNAME* product : shell::AddableProducts(catalog, c.typeIds))
+            offered.push_back(product->ProductName);
+        EXPECT_EQ(offered, c.offered) << ::testing::PrintToString(c.typeIds);
     }
 }
 

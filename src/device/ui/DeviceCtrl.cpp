@@ -82,6 +82,13 @@ QColor DeviceCtrl::BodyColor() const
     return selected_ ? QColor(87, 108, 115) : QColor(30, 30, 30);
 }
 
+QColor DeviceCtrl::TextColor() const
+{
+    // The body is painted in the tile's own colours whatever the skin, so the palette's text colour
+    // may vanish on it.
+    return BodyColor().lightnessF() < 0.5 ? QColor(255, 255, 255) : QColor(0, 0, 0);
+}
+
 QColor DeviceCtrl::LampColor() const
 {
     const uint32_t status = handler_.GetStatus();
@@ -120,7 +127,7 @@ void DeviceCtrl::paintEvent(QPaintEvent*)
     const int h = height() - 2;
     painter.fillRect(QRect(0, 0, w, h), FrameColor());
     painter.fillRect(QRect(1, 1, w - 2, h - 2), BodyColor());
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setPen(TextColor());
     painter.drawText(QPoint(18, 2 + painter.fontMetrics().ascent()), QString::fromStdString(handler_.GetUserName()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(LampColor());

@@ -52,6 +52,8 @@ public:
     QColor SelectionFrameColor() const;
     QColor FrameColor() const;
     QColor BodyColor() const;
+    // The tile's texts: white or black, whichever stands out from the body.
+    QColor TextColor() const;
     QColor LampColor() const;
     QColor LampOutlineColor() const;
     QString ToolTipText() const;
