@@ -29,7 +29,6 @@ constexpr int kMaxExpectedHint = 10000;
 constexpr int kFlushDelayMs = 20;
 constexpr int kKeepAliveIntervalMs = 1000;
 constexpr int kMaxUnansweredKeepAlives = 8;
-constexpr int kTimerStepMs = 10;
 
 // Sockets.
 constexpr int kDefaultPort = 2101;

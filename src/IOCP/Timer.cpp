@@ -1,8 +1,8 @@
 #include "IOCP/Timer.h"
 
-#include "IOCP/IOCPConstants.h"
 #include "platform/TickCount.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -33,6 +33,10 @@ void Timer::Add(int ms, std::function<void()> function, const void* owner)
     const std::uint32_t due = platform::TickCount() + static_cast<std::uint32_t>(std::abs(ms));
     std::lock_guard guard(lock_);
     entries_.push_back({due, std::move(function), owner});
+    if (sleeping_ && (!sleepingUntil_ || platform::TickDiff(*sleepingUntil_, due) > 0)) {
+        woken_ = true;
+        wake_.notify_one();
+    }
 }
 
 void Timer::Remove(const void* owner)
@@ -52,17 +56,42 @@ void Timer::RemoveAndWait(const void* owner)
 
 void Timer::Run(std::stop_token stop)
 {
+    std::unique_lock lock(lock_);
     while (!stop.stop_requested()) {
         const std::uint32_t now = platform::TickCount();
-        {
-            std::unique_lock lock(lock_);
-            if (now != lastTick_) {
-                lastTick_ = now;
-                RunDueEntries(lock, now);
-            }
+        if (now != lastTick_) {
+            lastTick_ = now;
+            RunDueEntries(lock, now);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kTimerStepMs));
+        SleepUntilNextDue(lock, stop);
     }
+}
+
+std::optional<std::uint32_t> Timer::NextDue() const
+{
+    if (entries_.empty())
+        return std::nullopt;
+    std::uint32_t next = entries_.front().due;
+    for (const Entry& entry : entries_)
+        if (platform::TickDiff(entry.due, next) < 0)
+            next = entry.due;
+    return next;
+}
+
+// Sleeps until the next entry is due (at least into the next tick, as each tick runs once), until
+// an earlier entry is added, or until the timer stops.
+void Timer::SleepUntilNextDue(std::unique_lock<std::mutex>& lock, std::stop_token stop)
+{
+    sleepingUntil_ = NextDue();
+    sleeping_ = true;
+    woken_ = false;
+    if (sleepingUntil_) {
+        const std::int32_t wait = std::max(platform::TickDiff(*sleepingUntil_, platform::TickCount()), 1);
+        wake_.wait_for(lock, stop, std::chrono::milliseconds(wait), [this] { return woken_; });
+    } else {
+        wake_.wait(lock, stop, [this] { return woken_; });
+    }
+    sleeping_ = false;
 }
 
 // Runs, one after another, the entries due at `now`, the latest first.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -38,9 +39,16 @@ private:
     Timer();
     void Run(std::stop_token stop);
     void RunDueEntries(std::unique_lock<std::mutex>& lock, std::uint32_t now);
+    std::optional<std::uint32_t> NextDue() const;
+    void SleepUntilNextDue(std::unique_lock<std::mutex>& lock, std::stop_token stop);
 
     std::mutex lock_;
     std::condition_variable jobDone_;
+    // The thread sleeps until its next entry is due; an entry due before that wakes it.
+    std::condition_variable_any wake_;
+    bool sleeping_ = false;
+    std::optional<std::uint32_t> sleepingUntil_;
+    bool woken_ = false;
     std::vector<Entry> entries_;
     const void* runningOwner_ = nullptr;
     std::uint32_t lastTick_ = 0;
