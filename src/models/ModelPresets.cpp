@@ -24,7 +24,6 @@ constexpr uint16_t kLastPresetSid = 20;
 constexpr uint16_t kChosenPresetSid = 21;
 constexpr uint16_t kNameEntrySid = 22;
 constexpr uint16_t kShownNameSid = 28;
-constexpr uint16_t kPresetNumberSid = 10;
 constexpr uint16_t kLoadedNumberSid = 11;
 constexpr uint16_t kStoreSid = 12;
 

@@ -99,7 +99,7 @@ public:
     // Disconnects and deletes every device; waits up to waitMs for the links to drop.
     void GUI_DeviceClose(int waitMs = 2000);
     // Any thread, as GUI_RemoveDevice.
-    void GUI_SelectDevice(int devid, bool keepTab);
+    void GUI_SelectDevice(int devid, bool keepTab) override;
     int GetSelectedDevice() const { return selected_; }
 
     // Queries ------------------------------------------------------------------------------------
