@@ -127,30 +127,25 @@ int GroupSystem::FindGroupIndexByDUID(const device::DUID& duid) const
     return -1;
 }
 
+device::CGroupHandler2* GroupSystem::FindGroupHandlerByDUID(const device::DUID& duid) const
+{
+    const int index = FindGroupIndexByDUID(duid);
+    if (index < 0)
+        return nullptr;
+    std::lock_guard lock(mapLock_);
+    return groups_[size_t(index)].handler.get();
+}
+
 int GroupSystem::Group_AddDevice(int devid, const device::_GroupInfoGui& group, int channel)
 {
-    const int index = FindGroupIndexByDUID(group.id);
-    if (index < 0)
-        return -1;
-    device::CGroupHandler2* handler = nullptr;
-    {
-        std::lock_guard lock(mapLock_);
-        handler = groups_[size_t(index)].handler.get();
-    }
-    return handler->Group_AddDevice(devid, group, channel);
+    device::CGroupHandler2* handler = FindGroupHandlerByDUID(group.id);
+    return handler ? handler->Group_AddDevice(devid, group, channel) : -1;
 }
 
 int GroupSystem::Group_RemoveDevice(int devid, const device::_GroupInfoGui& group, int channel)
 {
-    const int index = FindGroupIndexByDUID(group.id);
-    if (index < 0)
-        return -1;
-    device::CGroupHandler2* handler = nullptr;
-    {
-        std::lock_guard lock(mapLock_);
-        handler = groups_[size_t(index)].handler.get();
-    }
-    return handler->Group_RemoveDevice(devid, group, channel);
+    device::CGroupHandler2* handler = FindGroupHandlerByDUID(group.id);
+    return handler ? handler->Group_RemoveDevice(devid, group, channel) : -1;
 }
 
 void GroupSystem::ChangeDevIdInGroups(int oldDevid, int newDevid)

@@ -58,6 +58,7 @@ public:
     void GUI_SelectGroup(int groupid, bool skip);
     device::CGroupHandler2* FindGroupHandler(int groupid) const;
     int FindGroupIndexByDUID(const device::DUID& duid) const;
+    device::CGroupHandler2* FindGroupHandlerByDUID(const device::DUID& duid) const;
     int Group_AddDevice(int devid, const device::_GroupInfoGui& group, int channel);
     int Group_RemoveDevice(int devid, const device::_GroupInfoGui& group, int channel);
     void ChangeDevIdInGroups(int oldDevid, int newDevid);
