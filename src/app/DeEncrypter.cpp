@@ -60,25 +60,25 @@ DeEncrypter::DeEncrypter(QWidget* parent, std::string programDir, const shell::M
     grid->addWidget(info_, 5, 0, 1, 3);
     auto* clear = button(this, "clear", "Clear");
     grid->addWidget(clear, 6, 2);
-    auto* kvo = new QLabel(T("KVO"), this);
-    auto* kvoencrypt = button(this, "kvoencrypt", "Encrypt File(s)");
-    auto* kvodecrypt = button(this, "kvodecrypt", "Decrypt File(s)");
+    auto* nva = new QLabel(T("NVA"), this);
+    auto* nvaencrypt = button(this, "nvaencrypt", "Encrypt File(s)");
+    auto* nvadecrypt = button(this, "nvadecrypt", "Decrypt File(s)");
     auto* exit = button(this, "exit", "Close");
-    grid->addWidget(kvo, 7, 0);
-    grid->addWidget(kvoencrypt, 8, 0);
-    grid->addWidget(kvodecrypt, 8, 1);
+    grid->addWidget(nva, 7, 0);
+    grid->addWidget(nvaencrypt, 8, 0);
+    grid->addWidget(nvadecrypt, 8, 1);
     grid->addWidget(exit, 8, 2);
     connect(encrypt, &QPushButton::clicked, this, [this] { CryptFiles(true); });
     connect(decrypt, &QPushButton::clicked, this, [this] { CryptFiles(false); });
     connect(clear, &QPushButton::clicked, this, &DeEncrypter::Clear);
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
     const bool debug = shell::IsDebugMode();
-    kvo->setVisible(debug);
-    kvoencrypt->setVisible(debug);
-    kvodecrypt->setVisible(debug);
+    nva->setVisible(debug);
+    nvaencrypt->setVisible(debug);
+    nvadecrypt->setVisible(debug);
     if (debug) {
-        connect(kvoencrypt, &QPushButton::clicked, this, [this] { CryptFilesSpecial(true); });
-        connect(kvodecrypt, &QPushButton::clicked, this, [this] { CryptFilesSpecial(false); });
+        connect(nvaencrypt, &QPushButton::clicked, this, [this] { CryptFilesSpecial(true); });
+        connect(nvadecrypt, &QPushButton::clicked, this, [this] { CryptFilesSpecial(false); });
     }
 }
 

@@ -13,8 +13,8 @@ namespace {
 const char* const kNames[Sonvard2Img::kCount] = {
     "Br", "Bp", "Bh", "Bd", "B", "help", "update", "treeplus_old", "treeplus", "treeminus_old", "treeminus", "Proper",
     "clearsys_24", "clearsys_48", "remove_sic1", "remove", "Reload", "Toggle", "new_doc", "open", "save", "PlusGreen",
-    "PlusBlue", "Plus", "AddGrp", "storedebug_24", "storedebug", "debug_24", "debug_48", "AddDev", "kvoaudio",
-    "kvoaudio_small", "sd", "remh", "adddevh", "device_micro", "addgrph", "group_micro", "addgrpm", "grpico2",
+    "PlusBlue", "Plus", "AddGrp", "storedebug_24", "storedebug", "debug_24", "debug_48", "AddDev", "nvaaudio",
+    "nvaaudio_small", "sd", "remh", "adddevh", "device_micro", "addgrph", "group_micro", "addgrpm", "grpico2",
     "AddSubGroup", "AddGroup", "STN_old", "RFN_old", "NetScn_old", "DSPMOD", "DSUB9", "RJ45_old", "RJ45", "StdGroup",
     "STN", "sidebar", "RFN", "NetScn_24", "NetScn", "Mute", "DeMute", "crypt", "spkLibrary", "info_24", "info_48",
     "Library", "mBridge_old", "mBridge", "sidebar_old", "StoreDevParam_24", "StoreDevParam", "LoadSys8_24", "LoadSys8",

@@ -44,7 +44,7 @@ void CGroupScroller::Layout()
 {
     if (fitToView)
         EnableScroll(false);
-    AutoScrollerKVO<QWidget>::Layout();
+    AutoScrollerNVA<QWidget>::Layout();
 }
 
 int CSplit::AddChild(CBase* child, int)

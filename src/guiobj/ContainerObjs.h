@@ -6,7 +6,7 @@
 // The page owns the children's objects, not the container. GUI thread only.
 
 #include "guiobj/CBaseT.h"
-#include "widgets/AutoScrollerKVO.h"
+#include "widgets/AutoScrollerNVA.h"
 
 #include <QSplitter>
 
@@ -23,7 +23,7 @@ public:
     std::string GetTypeName() const override { return "GROUP"; }
 };
 
-class CGroupScroller : public CBaseT<AutoScrollerKVO<QWidget>> {
+class CGroupScroller : public CBaseT<AutoScrollerNVA<QWidget>> {
 public:
     int AddChild(CBase* child, int context) override;
     // A new zoom sets the pane to the view's size times the zoom; a scroller that fits its

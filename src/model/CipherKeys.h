@@ -12,7 +12,7 @@ namespace model {
 
 inline constexpr std::string_view kSystemKeySetting = "SystemKey";
 inline constexpr std::string_view kGuiFilesSaltSetting = "GuiFilesSalt";
-inline constexpr std::string_view kDefaultSystemKey = "KVO-SOUNDWERK4729";
+inline constexpr std::string_view kDefaultSystemKey = "NVA-NORDKLANG4729";
 inline constexpr std::string_view kDefaultGuiFilesSalt = "Qv8#Lmt";
 inline constexpr std::size_t kAesKeyLength = 16;
 

@@ -133,7 +133,7 @@ void DeviceTable::RefreshTable()
     for (DeviceRow& row : rows_)
         if (row.IsMaker())
             row.selectEnabled = row.module != "Slave";
-    ApplyNonKvoFilter();
+    ApplyNonNvaFilter();
 }
 
 int DeviceTable::FindRowByMac(const std::string& mac) const
@@ -189,7 +189,7 @@ void DeviceTable::SetIncludeOther(bool include)
 {
     std::lock_guard guard(lock_);
     includeOther_ = include;
-    ApplyNonKvoFilter();
+    ApplyNonNvaFilter();
 }
 
 bool DeviceTable::IncludesOther() const
@@ -198,7 +198,7 @@ bool DeviceTable::IncludesOther() const
     return includeOther_;
 }
 
-void DeviceTable::ApplyNonKvoFilter()
+void DeviceTable::ApplyNonNvaFilter()
 {
     std::lock_guard guard(lock_);
     for (DeviceRow& row : rows_)

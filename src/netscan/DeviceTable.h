@@ -63,7 +63,7 @@ public:
     void SetSelected(int row, bool selected);
     void SetIncludeOther(bool include);
     bool IncludesOther() const;
-    void ApplyNonKvoFilter();
+    void ApplyNonNvaFilter();
     void Renumber();
 
     // Counts every row's life down by one pass and removes the rows whose life ran out; true when

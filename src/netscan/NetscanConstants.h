@@ -8,8 +8,8 @@
 namespace netscan {
 
 // Device table.
-inline constexpr const char* kMakerDevice = "KVO";
-inline constexpr const char* kOtherDevice = "Non-KVO";
+inline constexpr const char* kMakerDevice = "NVA";
+inline constexpr const char* kOtherDevice = "Non-NVA";
 inline constexpr const char* kMakerMacPrefix = "02B4E9";
 inline constexpr std::size_t kMinMacLength = 5;
 inline constexpr int kNewRowLife = 5;

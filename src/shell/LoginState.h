@@ -36,8 +36,8 @@ enum UserLevel : int { LevelUser = 0, LevelManufacturer = 1, LevelSuperUser = 2 
 
 // The access codes of the levels; settings with the built-in values as defaults. Never logged.
 struct LoginAccessCodes {
-    std::string manufacturerFallback = "kvogate580";
-    std::string debug = "kvotest47";
+    std::string manufacturerFallback = "nvagate580";
+    std::string debug = "nvatest47";
 
     static LoginAccessCodes FromSettings(const base::IniSettings& settings);
 };

@@ -69,7 +69,7 @@ const TranslationEntry kTable[] = {
     {"En-/ Decrypt Files", "Dateien ver-/entschlüsseln", "Шифрование файлов", "加密/解密文件"},
     {"OEM", "OEM", "OEM", "OEM"},
     {"Progress", "Fortschritt", "Ход выполнения", "进度"},
-    {"KVO", "KVO", "KVO", "KVO"},
+    {"NVA", "NVA", "NVA", "NVA"},
     {"Encrypt files for user mode or decrypt files to edit.",
      "Dateien für den Benutzermodus verschlüsseln oder zum Bearbeiten entschlüsseln.",
      "Зашифруйте файлы для режима пользователя или расшифруйте их для правки.", "为用户模式加密文件或解密文件以便编辑。"},

@@ -136,15 +136,15 @@ QWidget* UDPDeviceListC::BuildButtonBar()
     none->setObjectName("none");
     auto* all = new QPushButton(Tr("All"), select);
     all->setObjectName("all");
-    includeNonKvo_ = new QCheckBox(Tr("Include Non-KVO Devices"), select);
-    includeNonKvo_->setObjectName("includeNonKVO");
-    includeNonKvo_->setChecked(true);
+    includeNonNva_ = new QCheckBox(Tr("Include Non-NVA Devices"), select);
+    includeNonNva_->setObjectName("includeNonNVA");
+    includeNonNva_->setChecked(true);
     selectLayout->addWidget(none);
     selectLayout->addWidget(all);
-    selectLayout->addWidget(includeNonKvo_);
+    selectLayout->addWidget(includeNonNva_);
     connect(none, &QPushButton::clicked, this, [this] { devices_.SelectAll(false); RenderDeviceTable(); });
     connect(all, &QPushButton::clicked, this, [this] { devices_.SelectAll(true); RenderDeviceTable(); });
-    connect(includeNonKvo_, &QCheckBox::toggled, this, [this](bool on) {
+    connect(includeNonNva_, &QCheckBox::toggled, this, [this](bool on) {
         devices_.SetIncludeOther(on);
         RenderDeviceTable();
     });

@@ -115,7 +115,7 @@ private:
     std::unique_ptr<comm::UDPThreadClass> udp_;
     QTableWidget* deviceGrid_ = nullptr;
     QTableWidget* adapterGrid_ = nullptr;
-    QCheckBox* includeNonKvo_ = nullptr;
+    QCheckBox* includeNonNva_ = nullptr;
     QPushButton* autoButton_ = nullptr;
     QPushButton* expertButton_ = nullptr;
     int port1_ = 3001;

@@ -88,13 +88,16 @@ TEST(IOCPPoolTest, PostedCompletionWaitsForAWorkerAndReachesItsHandler)
 TEST(IOCPPoolTest, WorkerSurvivesCompletionsOfFreeNodesAndNodesAreReused)
 {
     IOCPPool pool(1);
+    // Both nodes are taken before the stray goes back: once its completions are done the pool
+    // may hand the stray out again, so taking the second node later could return the stray.
     IOCPOV& stray = pool.GetNode();
+    IOCPOV& node = pool.GetNode();
+    ASSERT_NE(&stray, &node);
     pool.PutNode(stray);
     ASSERT_EQ(pool.PostQueue(stray), 0);
     ASSERT_EQ(pool.PostQueue(stray), 0);
 
     std::atomic<int> handled{0};
-    IOCPOV& node = pool.GetNode();
     node.operation = iocp::IOCPOpConnect;
     node.handler = [&](IOCPOV&) { ++handled; };
     ASSERT_EQ(pool.PostQueue(node), 0);

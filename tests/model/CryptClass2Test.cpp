@@ -35,7 +35,7 @@ TEST(CryptClass2Test, PasswordIsTheKeyCutOrBlankFilled)
         {p8, p8 + std::string(9, ' '), false},
         {p40, p40.substr(0, 32), true},
         {p40.substr(0, 17), p40.substr(0, 17) + std::string(15, ' '), true},
-        {"KVO-SOUNDWERK4729", "KVO-SOUNDWERK472", false},
+        {"NVA-NORDKLANG4729", "NVA-NORDKLANG472", false},
     };
     const std::string plain(64, 'x');
     for (const auto& row : rows)
@@ -108,7 +108,7 @@ TEST(CipherKeysTest, SettingsOverrideTheBuiltInKeys)
 {
     const auto defaults = model::CipherKeys::FromSettings(base::IniSettings{});
     EXPECT_EQ(defaults.systemKey, model::kDefaultSystemKey);
-    EXPECT_EQ(defaults.AesKey(), "KVO-SOUNDWERK472");
+    EXPECT_EQ(defaults.AesKey(), "NVA-NORDKLANG472");
     EXPECT_EQ(defaults.GuiFilesKey("Maker").size(), 7u + 5u);
 
     const auto custom = model::CipherKeys::FromSettings(

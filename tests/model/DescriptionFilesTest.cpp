@@ -135,7 +135,7 @@ TEST(DescriptionFilesTest, WrongKeysAndDamagedFilesAreReportedAndChangeNothing)
     };
     const Row rows[] = {
         {twin, "another-key-17chr"},
-        {twin, "KVO-SOUNDWERK4728"},
+        {twin, "NVA-NORDKLANG4728"},
         {twin, ""},
         {twin.substr(0, twin.size() / 2), kSystemKey},
         {Bytes(SourceFile(model::kDeviceDescriptionFile)), kSystemKey},

@@ -81,7 +81,7 @@ TEST(LoginStateTest, StartUpFollowsTheRememberedLevels)
         {"debug remembered alone", 0x20, false, {}, {}, true, 0x02, 0},
         {"ctrl, cancelled", 0x20, true, {std::nullopt}, {}, true, 0x02, 1},
         {"manufacturer remembered, right password", 0x10, false, {Choose(1)}, {"fjord"}, true, 0x10, 1},
-        {"manufacturer remembered, fallback code", 0x10, false, {Choose(1)}, {"kvogate580"}, true, 0x10, 1},
+        {"manufacturer remembered, fallback code", 0x10, false, {Choose(1)}, {"nvagate580"}, true, 0x10, 1},
         {"manufacturer remembered, wrong password", 0x10, false, {Choose(1)}, {"nope"}, false, 0, 1},
         {"manufacturer remembered, cancelled", 0x01, false, {std::nullopt}, {}, false, 0, 1},
         {"manufacturer remembered, user chosen", 0x10, false, {Choose(0)}, {}, true, 0, 1},
@@ -107,7 +107,7 @@ TEST(LoginStateTest, DialogPreselectsTheRememberedLevelAndAsksAgain)
     ASSERT_TRUE(login.Decode(FileWith(0x10 | 0x20)));
     ScriptedUi ui;
     ui.answers = {Choose(1, true)};
-    ui.passwords = {"fjord", "kvotest47"};
+    ui.passwords = {"fjord", "nvatest47"};
     ui.answers.push_back(std::nullopt); // the second run for the manufacturer list is cancelled
     auto identity = Identity();
     ASSERT_TRUE(login.Start(false, ui, identity));
@@ -129,7 +129,7 @@ TEST(LoginStateTest, DebugModeMayChooseAnotherManufacturer)
     LoginState login;
     ScriptedUi ui;
     ui.answers = {Choose(0, true), Choose(0, true, 5)};
-    ui.passwords = {"kvotest47"};
+    ui.passwords = {"nvatest47"};
     auto identity = Identity();
     login.ModeDialog(ui, identity);
     ASSERT_EQ(ui.shown.size(), 2u);
@@ -159,7 +159,7 @@ TEST(LoginStateTest, AccessCodesComeFromTheSettings)
     LoginState login(codes);
     ScriptedUi ui;
     ui.answers = {Choose(1, true), std::nullopt};
-    ui.passwords = {"kvogate580", "dbg-22"};
+    ui.passwords = {"nvagate580", "dbg-22"};
     auto identity = Identity();
     login.ModeDialog(ui, identity);
     EXPECT_FALSE(login.IsManufacturer()); // the built-in code no longer opens it
@@ -178,7 +178,7 @@ TEST(LoginStateTest, SuperUserNeedsTheStoredPassword)
 {
     const std::string longPassword = "0123456789abcdef-ignored";
     for (const auto& [typed, accepted] : std::vector<std::pair<std::string, bool>>{
-             {"0123456789abcdef", true}, {"0123456789abcdefXYZ", true}, {"0123", false}, {"kvogate580", true}}) {
+             {"0123456789abcdef", true}, {"0123456789abcdefXYZ", true}, {"0123", false}, {"nvagate580", true}}) {
         LoginState login;
         ASSERT_TRUE(login.Decode(FileWith(0x80, longPassword)));
         EXPECT_TRUE(login.HasSuperUserPassword());
@@ -202,7 +202,7 @@ TEST(LoginStateTest, QueriesAnswerFalseWithoutALoginObject)
     LoginState login;
     ScriptedUi ui;
     ui.answers = {Choose(1, true), std::nullopt};
-    ui.passwords = {"fjord", "kvotest47"};
+    ui.passwords = {"fjord", "nvatest47"};
     auto identity = Identity();
     login.ModeDialog(ui, identity);
     shell::SetLoginObject(&login);

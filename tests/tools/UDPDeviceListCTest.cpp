@@ -58,7 +58,7 @@ TEST_F(NetworkViewTest, RepliesBecomeRowsColouredByDuplicateAddress)
     ASSERT_TRUE(ProcessUntil([&] { return grid->rowCount() == 3; }));
 
     EXPECT_EQ(grid->item(0, 1)->text(), "192.168.10.20");
-    EXPECT_EQ(grid->item(0, 4)->text(), "KVO");
+    EXPECT_EQ(grid->item(0, 4)->text(), "NVA");
     EXPECT_EQ(grid->item(1, 15)->text(), "Slave");
     EXPECT_EQ(grid->item(1, 16)->text(), "101");
     EXPECT_EQ(grid->item(0, 0)->background(), grid->item(2, 0)->background());
@@ -112,7 +112,7 @@ TEST_F(NetworkViewTest, CloseClosesOnlyTheViewAndTheFilterHidesOtherHosts)
 
     view.OpenView();
     EXPECT_TRUE(view.findChild<QPushButton*>("autoIP")->isHidden()); // manufacturer 29
-    view.findChild<QCheckBox*>("includeNonKVO")->setChecked(false);
+    view.findChild<QCheckBox*>("includeNonNVA")->setChecked(false);
     ASSERT_EQ(view.DeviceGrid()->rowCount(), 2);
     EXPECT_TRUE(view.DeviceGrid()->isRowHidden(0));
     EXPECT_EQ(view.DeviceGrid()->item(1, 0)->text(), "1");

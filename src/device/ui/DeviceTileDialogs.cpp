@@ -171,7 +171,7 @@ void RunDeviceInfoDialog(DeviceCtrl& tile)
     row("swversion", QStringLiteral("%1.%2").arg(info.HwVersion).arg(info.SwVersion));
     row("type", QString::number(info.Type));
     row("libname", QString::fromStdString(info.LibName));
-    row("kvoname", QString::fromStdString(info.Name));
+    row("nvaname", QString::fromStdString(info.Name));
     row("serial", QString::number(info.Serial));
     row("username", QString::fromStdString(info.UserName));
     auto* isReal = new QCheckBox;

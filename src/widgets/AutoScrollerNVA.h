@@ -16,9 +16,9 @@
 #include <algorithm>
 
 template <class ParentCtrl = QWidget>
-class AutoScrollerKVO : public ParentCtrl {
+class AutoScrollerNVA : public ParentCtrl {
 public:
-    explicit AutoScrollerKVO(QWidget* parent = nullptr)
+    explicit AutoScrollerNVA(QWidget* parent = nullptr)
         : ParentCtrl(parent), viewport(this), pane(&viewport), horz(Qt::Horizontal, this), vert(Qt::Vertical, this)
     {
         for (QScrollBar* bar : {&horz, &vert})
@@ -29,7 +29,7 @@ public:
         PlaceFrame();
     }
 
-    ~AutoScrollerKVO() override = default;
+    ~AutoScrollerNVA() override = default;
 
     void EnableScroll(bool on)
     {

@@ -1,4 +1,4 @@
-#include "widgets/AutoScrollerKVO.h"
+#include "widgets/AutoScrollerNVA.h"
 
 #include "ControlSnapshot.h"
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-class Scroller : public AutoScrollerKVO<QWidget> {
+class Scroller : public AutoScrollerNVA<QWidget> {
 public:
     Scroller()
     {
@@ -16,7 +16,7 @@ public:
     }
 };
 
-TEST(AutoScrollerKVOTest, ScrollingMovesThePane)
+TEST(AutoScrollerNVATest, ScrollingMovesThePane)
 {
     Scroller scroller;
     scroller.SetPaneSize(QSize(400, 300));
@@ -31,10 +31,10 @@ TEST(AutoScrollerKVOTest, ScrollingMovesThePane)
     scroller.ScrollTo(QPoint(40, 25));
     EXPECT_EQ(scroller.Pane().pos(), QPoint(-40, -25));
     EXPECT_EQ(label->mapTo(&scroller, QPoint(0, 0)), QPoint(0, 0));
-    SaveControlSnapshot(scroller, "AutoScrollerKVO_scrolled");
+    SaveControlSnapshot(scroller, "AutoScrollerNVA_scrolled");
 }
 
-TEST(AutoScrollerKVOTest, DisabledScrollingFillsTheContainer)
+TEST(AutoScrollerNVATest, DisabledScrollingFillsTheContainer)
 {
     Scroller scroller;
     scroller.SetPaneSize(QSize(400, 300));
@@ -46,7 +46,7 @@ TEST(AutoScrollerKVOTest, DisabledScrollingFillsTheContainer)
     EXPECT_EQ(scroller.Pane().geometry(), QRect(0, 0, 120, 90));
 }
 
-TEST(AutoScrollerKVOTest, SmallPaneIsNotReappliedButThePageFollows)
+TEST(AutoScrollerNVATest, SmallPaneIsNotReappliedButThePageFollows)
 {
     Scroller scroller;
     scroller.SetPaneSize(QSize(30, 30));
@@ -58,7 +58,7 @@ TEST(AutoScrollerKVOTest, SmallPaneIsNotReappliedButThePageFollows)
     EXPECT_FALSE(scroller.VertBar().isVisible());
 }
 
-TEST(AutoScrollerKVOTest, UnchangedVisibleSizeDoesNothing)
+TEST(AutoScrollerNVATest, UnchangedVisibleSizeDoesNothing)
 {
     Scroller scroller;
     scroller.SetPaneSize(QSize(400, 300));
