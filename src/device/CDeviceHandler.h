@@ -26,6 +26,7 @@
 #include "device/DeviceMenuModel.h"
 #include "device/GroupEngine.h"
 #include "device/HandlerServices.h"
+#include "device/StoredValueGuard.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
 
@@ -445,6 +446,8 @@ private:
     void DeriveD2(int c);
     void DeriveD3(int c);
 
+    // Keeps the values of a system file entry from being overwritten while they are applied.
+    StoredValueGuard storedValues;
     mutable std::mutex csUserName; // deviceInfo.UserName
     mutable std::mutex csChangedKeys;
     std::vector<uint32_t> changedKeys;

@@ -73,11 +73,56 @@ std::string FirstDifference(const std::string& a, const std::string& b)
     return "at " + std::to_string(at) + ":\n" + a.substr(from, 400) + "\n---\n" + b.substr(from, 400);
 }
 
+// Copies of the objects of a device that its system file entry holds (preset or system
+// parameters, and the last preset).
+std::vector<std::unique_ptr<model::ObjectO>> StoredObjects(FakeSystem& system, int devid)
+{
+    auto list = system.hub.FindObjectList(devid);
+    const auto lock = list->LockValues();
+    std::vector<std::unique_ptr<model::ObjectO>> out;
+    for (const model::ObjectO& object : *list)
+        if (object.HasAny(0x28) || object.Address() == Obj(60001, 20))
+            out.push_back(object.Clone());
+    return out;
+}
+
+// The objects of the device whose values differ from the copies, as "id/sid" texts.
+std::vector<std::string> ChangedObjects(FakeSystem& system, int devid,
+                                        const std::vector<std::unique_ptr<model::ObjectO>>& expected)
+{
+    auto list = system.hub.FindObjectList(devid);
+    const auto lock = list->LockValues();
+    std::vector<std::string> changed;
+    for (const auto& object : expected) {
+        const model::ObjectO* now = list->FindObject(object->Key());
+        if (!now || *now != *object)
+            changed.push_back(std::to_string(object->id) + "/" + std::to_string(object->sid));
+    }
+    return changed;
+}
+
 class SystemFileTest : public ::testing::Test {
 protected:
     FakeSystem system;
     sysfile::SystemFile file{system, system};
 };
+
+TEST_F(SystemFileTest, EveryStoredValueComesBackAsSaved)
+{
+    std::vector<std::vector<std::unique_ptr<model::ObjectO>>> saved;
+    for (int type : kFamilyTypes) {
+        const int devid = system.AddPlanned(type, "Dev " + std::to_string(type));
+        ASSERT_GE(devid, 0) << type;
+        ChangeStoredValues(system, devid);
+        saved.push_back(StoredObjects(system, devid));
+    }
+    const std::string text = file.SaveSystemFile(true);
+    ASSERT_TRUE(file.LoadSystem(text).IsComplete());
+    ASSERT_EQ(system.handlers.size(), kFamilyTypes.size());
+    for (size_t i = 0; i < kFamilyTypes.size(); ++i)
+        EXPECT_EQ(ChangedObjects(system, system.handlers[i]->GetDeviceKey(), saved[i]), std::vector<std::string>())
+            << "type " << kFamilyTypes[i];
+}
 
 TEST_F(SystemFileTest, SystemOfEveryFamilyAndGroupsLoadsAsItWasSaved)
 {
