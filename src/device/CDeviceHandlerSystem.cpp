@@ -78,7 +78,7 @@ std::string CDeviceHandler::SystemEntry(const std::function<bool(const ObjectO&)
                     AppendSystemEntryHead(head, *this, *list, keep, version);
                 });
             else
-                content += base::XmlTag("head").Empty();
+                content += base::XmlTag("head").Inline({});
             if (tail.find_first_not_of(" \t\r\n") != std::string::npos) {
                 base::AppendXmlLineBreak(content, 1);
                 base::AppendIndentedXml(content, tail, 1);

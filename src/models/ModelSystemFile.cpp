@@ -39,7 +39,7 @@ std::string ModelHandler::SystemToXML()
         SV_LOG(base::LogWarning, "KELO3DeviceHandler::SystemToXML: ERROR unknown Type=", deviceInfo.Type);
         keep = nullptr;
     }
-    const std::string tail = family == Family::Kelo24 ? base::XmlTag("slots").Empty() : std::string();
+    const std::string tail = family == Family::Kelo24 ? base::XmlTag("slots").Inline({}) : std::string();
     return SystemEntry(keep, nullptr, tail);
 }
 

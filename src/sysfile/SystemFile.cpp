@@ -39,36 +39,25 @@ std::size_t TotalSize(const std::vector<std::string>& parts)
     return size;
 }
 
-// `<name>`, each part on a line of its own one level deeper, `</name>`; `<name></name>` when
-// there is no part.
-void AppendContainer(std::string& out, std::string_view name, const std::vector<std::string>& parts)
+// `<name>` around the parts, which follow each other without a separator, each line one level
+// deeper than the container at depth; `<name></name>` when there is no part.
+void AppendContainer(std::string& out, std::string_view name, const std::vector<std::string>& parts, int depth)
 {
-    out += '<';
-    out += name;
-    out += '>';
-    bool any = false;
-    for (const std::string& part : parts) {
-        if (part.empty())
-            continue;
-        out += "\r\n\t\t";
-        out += part;
-        any = true;
-    }
-    if (any)
-        out += "\r\n\t";
-    out += "</";
-    out += name;
-    out += '>';
+    base::XmlTag tag(name);
+    tag.AppendNested(out, depth, [&parts, depth](std::string& content) {
+        for (const std::string& part : parts)
+            base::AppendIndentedXml(content, part, depth + 1);
+    });
 }
 
 // The "root" element: "devices", a line end, "groups".
 void AppendRoot(std::string& out, const std::vector<std::string>& deviceParts, const std::vector<std::string>& groupParts)
 {
-    out += "<root>\r\n\t";
-    AppendContainer(out, "devices", deviceParts);
-    out += "\n\t";
-    AppendContainer(out, "groups", groupParts);
-    out += "\r\n</root>";
+    base::XmlTag("root").AppendNested(out, 0, [&](std::string& content) {
+        AppendContainer(content, "devices", deviceParts, 1);
+        base::AppendXmlLineBreak(content, 1);
+        AppendContainer(content, "groups", groupParts, 1);
+    });
 }
 
 std::string ElementText(pugi::xml_node node)
@@ -99,9 +88,18 @@ std::string SystemLoadReport::Message() const
         return {};
     if (result != 0)
         return "Error on loading system file";
-    std::string text = "Parts of the system file could not be loaded:";
-    for (const std::string& line : skipped)
-        text += "\n" + line;
+    std::string text;
+    if (!skipped.empty()) {
+        text = "Parts of the system file could not be loaded:";
+        for (const std::string& line : skipped)
+            text += "\n" + line;
+    }
+    if (!kept.empty()) {
+        text += text.empty() ? "" : "\n";
+        text += "Parts of the system file are kept unread and saved again as they are:";
+        for (const std::string& line : kept)
+            text += "\n" + line;
+    }
     return text;
 }
 
@@ -109,7 +107,7 @@ std::string SystemLoadReport::Message() const
 // Writing
 
 // The texts of a system are large (a device's parameters take a few hundred kilobytes), so the
-// file is put together in one buffer, without indenting the elements of the handlers again.
+// file is put together in one buffer.
 
 std::string SystemFile::SaveSystemFile(bool withGroups)
 {
@@ -178,8 +176,9 @@ class SystemFile::Reader {
 public:
     Reader(SystemFile& file, SystemLoadReport& report) : file(file), report(report) {}
 
-    int Read(std::string_view text)
+    int Read(std::string_view fileText)
     {
+        text = fileText;
         pugi::xml_document document;
         const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default,
                                                                    pugi::encoding_utf8);
@@ -302,12 +301,31 @@ private:
             report.skipped.push_back("The rack layout (GUI-Objects) is missing");
             return;
         }
-        if (file.designer.ParseXML(next) < 0)
+        const int read = file.designer.ParseXML(next, ElementTextAt(next));
+        if (read < 0)
             report.skipped.push_back("The rack layout (GUI-Objects) could not be read");
+        else if (read == kDesignerPartKept)
+            report.kept.push_back("The rack layout (GUI-Objects): this version does not show it");
+    }
+
+    // The bytes of a top-level element as the file holds them: from its start tag to the end
+    // of its end tag (or of its start tag when it has no end tag).
+    std::string_view ElementTextAt(pugi::xml_node node) const
+    {
+        const std::ptrdiff_t nameAt = node.offset_debug();
+        if (nameAt < 1 || std::size_t(nameAt) > text.size())
+            return {};
+        const std::size_t start = std::size_t(nameAt) - 1;
+        const std::string endTag = "</" + std::string(node.name());
+        const std::size_t endTagAt = text.rfind(endTag);
+        const std::size_t close = endTagAt != std::string_view::npos && endTagAt > start ? text.find('>', endTagAt)
+                                                                                       : text.find('>', start);
+        return close == std::string_view::npos ? text.substr(start) : text.substr(start, close + 1 - start);
     }
 
     SystemFile& file;
     SystemLoadReport& report;
+    std::string_view text;
     std::unordered_set<const void*> open;
     std::string damage;
 };
@@ -336,6 +354,7 @@ SystemLoadReport SystemFile::LoadSystem(std::string_view text)
 void SystemFile::ClearSystem()
 {
     devices.RemoveAllDevices();
+    designer.PurgeCtrls();
     keptDevices.clear();
     keptGroups.clear();
 }

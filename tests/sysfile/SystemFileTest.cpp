@@ -1,10 +1,14 @@
 #include "SystemFixture.h"
+#include "support/GoldenFiles.h"
 
 #include "device/CDeviceHandler.h"
 #include "device/CDefaultGroupHandler2.h"
 #include "model/ObjectList.h"
 #include "model/ObjectT.h"
+#include "sysfile/KeptDesignerPart.h"
 #include "sysfile/SystemFile.h"
+
+#include <pugixml.hpp>
 
 #include <gtest/gtest.h>
 
@@ -58,19 +62,6 @@ std::string WithoutKeys(std::string text)
     for (size_t at = text.find("<uid>"); at != std::string::npos; at = text.find("<uid>", at))
         text.erase(at, text.find("</uid>", at) + 6 - at);
     return text;
-}
-
-// Empty when a and b are equal, else both texts around their first difference (large texts
-// are not handed to the test's own comparison, whose line diff grows with their product).
-std::string FirstDifference(const std::string& a, const std::string& b)
-{
-    if (a == b)
-        return {};
-    size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at])
-        ++at;
-    const size_t from = at < 200 ? 0 : at - 200;
-    return "at " + std::to_string(at) + ":\n" + a.substr(from, 400) + "\n---\n" + b.substr(from, 400);
 }
 
 // Copies of the objects of a device that its system file entry holds (preset or system
@@ -166,7 +157,7 @@ TEST_F(SystemFileTest, SystemOfEveryFamilyAndGroupsLoadsAsItWasSaved)
     // saving and loading again changes nothing.
     const std::string resaved = file.SaveSystemFile(true);
     EXPECT_TRUE(file.LoadSystem(resaved).IsComplete());
-    EXPECT_EQ(FirstDifference(WithoutKeys(file.SaveSystemFile(true)), WithoutKeys(resaved)), "");
+    EXPECT_EQ(golden::FirstDifference(WithoutKeys(file.SaveSystemFile(true)), WithoutKeys(resaved)), "");
 }
 
 TEST_F(SystemFileTest, WritesPlacedDevicesAndEmptyGroupsOnly)
@@ -267,6 +258,45 @@ TEST_F(SystemFileTest, ReadsGroupsAndRefusedGroupsAreKept)
     ASSERT_EQ(report.skipped.size(), 1u);
     EXPECT_NE(report.skipped[0].find("group 'odd'"), std::string::npos);
     EXPECT_NE(file.SaveSystemFile(true).find("name=\"odd\""), std::string::npos);
+}
+
+TEST_F(SystemFileTest, DesignerGetsItsElementAsTheFileHoldsIt)
+{
+    const std::string layouts[] = {
+        "<GUI-Objects version=\"2\">\r\n\t<Tile name=\"a &amp; b\"/>\r\n\t<!-- </GUI-Objects> -->\r\n</GUI-Objects>",
+        "<GUI-Objects/>",
+        "<GUI-Objects></GUI-Objects>",
+    };
+    for (const std::string& layout : layouts) {
+        file.LoadSystem(FileWith("", layout + "\r\n<!-- trailing -->"));
+        EXPECT_EQ(system.layoutText, layout);
+    }
+}
+
+// Without a designer the layout is kept: as the file holds it when those bytes are the element
+// alone, else as read; an empty one counts as nothing kept.
+TEST(KeptDesignerPart, KeepsTheElementAndWritesItBackUnchanged)
+{
+    const struct {
+        std::string text;      // the element's bytes in the file
+        bool kept;
+        std::string written;
+    } rows[] = {
+        {"<GUI-Objects>\r\n\t<Rack id='1'>x</Rack>\r\n</GUI-Objects>", true,
+         "<GUI-Objects>\r\n\t<Rack id='1'>x</Rack>\r\n</GUI-Objects>"},
+        {"<GUI-Objects a=\"1\"/>", true, "<GUI-Objects a=\"1\"/>"},
+        {"<GUI-Objects><Rack/></GUI-Objects><!-- </GUI-Objects> -->", true, "<GUI-Objects><Rack/></GUI-Objects>"},
+        {"<GUI-Objects>\r\n</GUI-Objects>", false, "<GUI-Objects></GUI-Objects>"},
+    };
+    for (const auto& row : rows) {
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(row.text.c_str())) << row.text;
+        sysfile::KeptDesignerPart part;
+        EXPECT_EQ(part.Keep(document.first_child(), row.text), row.kept) << row.text;
+        EXPECT_EQ(part.GetXML(), row.written);
+        part.Clear();
+        EXPECT_EQ(part.GetXML(), "<GUI-Objects></GUI-Objects>");
+    }
 }
 
 } // namespace

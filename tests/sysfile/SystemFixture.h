@@ -8,8 +8,10 @@
 #include "device/DeviceFakes.h"
 #include "device/GroupServices.h"
 #include "model/CDispatchBase.h"
+#include "model/ObjectList.h"
 #include "sysfile/SystemDevices.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -48,7 +50,8 @@ public:
 
     // SystemDesigner.
     std::string GetXML() override;
-    int ParseXML(pugi::xml_node guiObjects) override;
+    int ParseXML(pugi::xml_node guiObjects, std::string_view elementText) override;
+    void PurgeCtrls() override { tiles.clear(); }
     void PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>& verifyInfo) override;
     void AddGroupCtrlFromDevice(const device::GroupTableEntry& entry) override;
 
@@ -75,6 +78,8 @@ public:
     // The designer: tile names in order, as its element holds them; -1 makes reading it fail.
     std::vector<std::string> tiles;
     int designerParseResult = 0;
+    // The bytes of the last "GUI-Objects" element read.
+    std::string layoutText;
     std::vector<int> placedTiles;
     std::vector<device::GroupTableEntry> groupTiles;
     // (devid, group name, channel) of every membership asked for.
@@ -86,6 +91,10 @@ public:
     bool handlersMerge = false;
     // Types whose add fails.
     std::vector<int> refusedTypes;
+    // Parameter lists of device and group types that stand in for those of the program's
+    // description files.
+    std::map<int, model::ObjectList> deviceTypes;
+    std::map<int, model::ObjectList> groupTypes;
 
 private:
     int duids = 0;
