@@ -32,6 +32,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -242,6 +243,10 @@ public:
     void SelectFromMeterBridge(int devid);
     // Every device stores its parameters on the device; the status bar tells once all are done.
     void StoreAllDevices();
+    // The closing step: every device stores its parameters as StoreAllDevices does, and the
+    // program waits for the answers, at most bound, before it goes on closing. The outcome is
+    // logged; true when every device stored in time.
+    bool StoreDevicesOnClose(std::chrono::milliseconds bound = std::chrono::seconds(15));
 
     // Network view and scans (Sonvard3Network.cpp) ----------------------------------------------
     // The network view exists from Init on; it scans while its window is closed.
