@@ -1,8 +1,12 @@
 #pragma once
 
 // A one-line text field of a device page: Enter hands the keyboard focus to the parent, and
-// losing the focus reports WhenLostFocus, so the entry is committed either way.
+// losing the focus reports WhenLostFocus, so the entry is committed either way. Its look
+// (colours and edge images of its states) is the one the numeric fields have; a text is never
+// invalid.
 // GUI thread only.
+
+#include "guiobj/EditLook.h"
 
 #include <QLineEdit>
 
@@ -14,11 +18,20 @@ class TextLineEdit : public QLineEdit {
 public:
     explicit TextLineEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
 
+    void SetLook(const EditLook& look);
+    const EditLook& GetLook() const { return look; }
+
     std::function<void()> WhenLostFocus;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    EditLook look;
 };
 
 } // namespace guiobj

@@ -234,7 +234,9 @@ TEST(ImageCacheTest, LoadsOnceFromTheImageFolderOnly)
     EXPECT_EQ(guiobj::FindCachedImage("cached.png"), first);
     EXPECT_EQ(guiobj::GetCachedImage("missing.png"), nullptr);
     ASSERT_TRUE(image.save(folder.filePath("missing.png")));
-    EXPECT_EQ(guiobj::GetCachedImage("missing.png"), nullptr); // a miss is remembered
+    const QImage* late = guiobj::GetCachedImage("missing.png"); // a miss is looked for again
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(guiobj::GetCachedImage("missing.png"), late);
     EXPECT_EQ(guiobj::GetCachedImage("../cached.png"), nullptr);
     EXPECT_EQ(guiobj::StrToColor("ltblue", Qt::black), QColor(0, 0, 255));
     EXPECT_EQ(guiobj::StrToColor("nothing", Qt::black), QColor(Qt::black));
