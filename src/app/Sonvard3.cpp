@@ -32,6 +32,7 @@
 #include "platform/AtomicFile.h"
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
+#include "shell/GroupTabChoice.h"
 #include "shell/LiveRefresh.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/ProductManager.h"
@@ -167,6 +168,7 @@ void Sonvard3::closeDevices()
     receiveConfig_ = nullptr;
     systemFile_.reset();
     systemLink_.reset();
+    groupChoice_.reset();
     if (groups_)
         groups_->DeleteAllGroups();
     if (devices_)
@@ -360,6 +362,12 @@ void Sonvard3::DeviceInit()
     groupViews_ = std::make_unique<GroupViews>(*groupTabs_, pages_, *this);
     groups_ = std::make_unique<shell::GroupSystem>(hub_, *devices_, *groupViews_,
                                                    [this] { return executor_.IsGuiThread(); });
+    groupChoice_ = std::make_unique<shell::GroupTabChoice>(hub_, [this](int groupid) {
+        QMetaObject::invokeMethod(this, [this, groupid] {
+            if (groups_)
+                groups_->GUI_SelectGroup(groupid, false);
+        }, Qt::QueuedConnection);
+    });
     devices_->SetGroupHooks([this](int devid) { groups_->LeaveAllGroups(devid); },
                             [this](int id) { groups_->GUI_RemoveGroup(id, false, false, true); });
     deviceUi_->SetWindowHooks({[this](int devid) { return IsDeviceNodeChecked(devid); },

@@ -72,6 +72,7 @@ struct ScanDialogServices;
 namespace shell {
 class DeviceSystem;
 class GroupSystem;
+class GroupTabChoice;
 class DeviceSystemFileLink;
 class LiveRefresh;
 class MainValueReceiver;
@@ -355,6 +356,7 @@ private:
     std::unique_ptr<shell::DeviceSystem> devices_;
     std::unique_ptr<GroupViews> groupViews_;
     std::unique_ptr<shell::GroupSystem> groups_;
+    std::unique_ptr<shell::GroupTabChoice> groupChoice_;
     std::unique_ptr<shell::DeviceSystemFileLink> systemLink_;
     std::unique_ptr<sysfile::SystemFile> systemFile_;
     std::unique_ptr<WindowSystemCommands> systemCommandHost_;

@@ -339,6 +339,9 @@ public:
     void UpdateGroupValuesFromTable();
     int HasGroupEntries();
     virtual int GSetTableEntry(const DUID& duid, const std::vector<int>& words);
+    // Rebuilds the device's group table from its group entries and publishes it; the result
+    // of the handler's table store.
+    int GPublishGroupTable() { return GStoreGroupTable(); }
 
 protected:
     // Ends the job queue and stops hub callbacks and device answers; waits for running ones.
