@@ -7,7 +7,7 @@
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
 #include "app/GroupViews.h"
-#include "app/DockLayoutFile.h"
+#include "widgets/DockLayoutFile.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
 #include "app/OldGuiImport.h"
@@ -450,7 +450,7 @@ void Sonvard3::restoreDockLayout()
 {
     QFile file(QString::fromStdString(userFile(kDockLayoutFile)));
     if (file.open(QIODevice::ReadOnly)) {
-        const auto state = DecodeDockLayout(file.readAll());
+        const auto state = widgets::DecodeDockLayout(file.readAll());
         if (state && restoreState(*state))
             return;
     }
@@ -531,7 +531,7 @@ bool Sonvard3::StoreSettingsFiles()
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing config.bin: ", error);
         ok = false;
     }
-    const QByteArray layout = EncodeDockLayout(saveState());
+    const QByteArray layout = widgets::EncodeDockLayout(saveState());
     if (!platform::WriteFileAtomically(userFile(kDockLayoutFile), std::string_view(layout.constData(), layout.size()), error)) {
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing docklayout.dat: ", error);
         ok = false;
