@@ -54,13 +54,13 @@ QImage DecodePictureFile(const QString& path)
     return Decode(reader);
 }
 
-BildCtrl::BildCtrl(QWidget* parent) : DCtrl(-1, parent)
+BildCtrl::BildCtrl(QWidget* parent) : CaptionedCtrl(-1, parent)
 {
     SetResizable(true);
     registerProperties();
 }
 
-BildCtrl::BildCtrl(const QImage& image, QWidget* parent) : DCtrl(-1, parent)
+BildCtrl::BildCtrl(const QImage& image, QWidget* parent) : CaptionedCtrl(-1, parent)
 {
     registerProperties();
     setImage(image);
@@ -74,8 +74,7 @@ BildCtrl::BildCtrl(const rack::ElementState& state, const rack::BitmapData& data
     data_ = data;
     image_ = DecodePicture(QByteArray::fromStdString(data.imageBytes));
     damaged_ = image_.isNull() && !data.imageBytes.empty();
-    caption_.SetText(data.name);
-    setToolTip(QString::fromStdString(data.name));
+    SetName(data.name);
 }
 
 void BildCtrl::registerProperties()
@@ -102,38 +101,30 @@ std::unique_ptr<DCtrl> BildCtrl::Clone() const
     copy->CopyFrom(*this);
     copy->image_ = image_;
     copy->data_ = data_;
-    copy->caption_.CopyFrom(caption_);
-    copy->SetName(data_.name + "*");
+    copy->CopyCaptionFrom(*this);
+    copy->SetName(GetName() + "*");
     return copy;
 }
 
-std::string BildCtrl::GetXML() const { return rack::BitmapXml(State(), data_); }
+std::string BildCtrl::GetXML() const
+{
+    rack::BitmapData data = data_;
+    data.name = GetName();
+    return rack::BitmapXml(State(), data);
+}
 
 int BildCtrl::LoadClassXML(pugi::xml_node child)
 {
     bool damaged = false;
+    data_.name = GetName();
     if (!rack::LoadBitmapChild(child, data_, damaged))
         return -1;
+    SetName(data_.name);
     if (std::string_view(child.name()) == "Bild") {
         image_ = DecodePicture(QByteArray::fromStdString(data_.imageBytes));
         damaged_ = damaged || (image_.isNull() && !data_.imageBytes.empty());
     }
     return 0;
-}
-
-void BildCtrl::Attach()
-{
-    caption_.Attach(*this);
-    Updated();
-}
-
-void BildCtrl::SetName(const std::string& name)
-{
-    data_.name = name;
-    caption_.SetText(name);
-    setToolTip(QString::fromStdString(name));
-    update();
-    Updated();
 }
 
 void BildCtrl::SetFilename(const std::string& path)

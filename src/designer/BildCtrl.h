@@ -4,8 +4,7 @@
 // image is one millimetre when it is placed), its name in a caption above it and the file it came
 // from. Pictures are decoded with bounds on their size. GUI thread only.
 
-#include "designer/Caption.h"
-#include "designer/DCtrl.h"
+#include "designer/CaptionedCtrl.h"
 
 #include <QImage>
 
@@ -17,7 +16,7 @@ QImage DecodePicture(const QByteArray& bytes);
 // The same for a file.
 QImage DecodePictureFile(const QString& path);
 
-class BildCtrl : public DCtrl {
+class BildCtrl : public CaptionedCtrl {
 public:
     // Without an image: resizable, shows "no image".
     explicit BildCtrl(QWidget* parent = nullptr);
@@ -34,27 +33,20 @@ public:
     std::unique_ptr<DCtrl> Clone() const override;
     std::string GetXML() const override;
     int LoadClassXML(pugi::xml_node child) override;
-    void Attach() override;
-    std::string GetName() const override { return data_.name; }
-    void SetName(const std::string& name) override;
     // Reads the picture from the file; a file that does not decode changes nothing.
     void SetFilename(const std::string& path) override;
     std::string GetFilename() const override { return data_.fileName; }
-    bool GetShowName() const override { return caption_.IsShown(); }
-    void SetShowName(bool on) override { caption_.SetShown(on); }
 
 protected:
-    void Updated() override { caption_.Follow(*this); }
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void setImage(const QImage& image);
     void registerProperties();
 
-    rack::BitmapData data_;
+    rack::BitmapData data_; // its name is the element's
     QImage image_;
     bool damaged_ = false;
-    Caption caption_;
 };
 
 } // namespace designer

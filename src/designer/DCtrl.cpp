@@ -237,21 +237,27 @@ void DCtrl::MoveBy(int dx, int dy)
     UpdateActionRefresh();
 }
 
-void DCtrl::MoveSelectedChildren(int dx, int dy)
+void MoveWithin(const std::vector<DCtrl*>& elements, const rack::PixelRect& view, int dx, int dy)
 {
     std::vector<rack::PixelRect> rects;
-    for (const auto& child : selectedChildren_)
-        if (child && child->IsMovable())
-            rects.push_back(child->ControlRect());
+    for (DCtrl* element : elements)
+        if (element->IsMovable())
+            rects.push_back(element->ControlRect());
     const auto bounds = rack::BoundingRect(rects);
     if (!bounds)
         return;
-    const auto delta = rack::ClipMove(*bounds, ToPixelRect(rect()), dx, dy);
-    if (!delta)
-        return;
+    if (const auto delta = rack::ClipMove(*bounds, view, dx, dy))
+        for (DCtrl* element : elements)
+            element->MoveBy(delta->x, delta->y);
+}
+
+void DCtrl::MoveSelectedChildren(int dx, int dy)
+{
+    std::vector<DCtrl*> children;
     for (const auto& child : selectedChildren_)
-        if (child && child->IsMovable() && !child->IsLocked())
-            child->MoveBy(delta->x, delta->y);
+        if (child)
+            children.push_back(child);
+    MoveWithin(children, ToPixelRect(rect()), dx, dy);
 }
 
 std::vector<DCtrl*> DCtrl::ChildrenInRect(const rack::PixelRect& area) const

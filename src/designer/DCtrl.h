@@ -160,4 +160,8 @@ private:
     bool transparent_ = false;
 };
 
+// Moves the movable, unlocked elements by (dx, dy), the delta cut so that the movable ones stay
+// inside view (pixels of their parent).
+void MoveWithin(const std::vector<DCtrl*>& elements, const rack::PixelRect& view, int dx, int dy);
+
 } // namespace designer

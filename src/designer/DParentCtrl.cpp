@@ -230,22 +230,7 @@ QPointF DParentCtrl::PixelToMetres(QPoint point) const
     return {static_cast<double>(static_cast<float>(point.x()) * r), static_cast<double>(static_cast<float>(point.y()) * r)};
 }
 
-void DParentCtrl::MoveSelection(int dx, int dy)
-{
-    std::vector<rack::PixelRect> rects;
-    const std::vector<DCtrl*> selection = Selection();
-    for (DCtrl* element : selection)
-        if (element->IsMovable())
-            rects.push_back(element->ControlRect());
-    const auto bounds = rack::BoundingRect(rects);
-    if (!bounds)
-        return;
-    const auto delta = rack::ClipMove(*bounds, ToPixelRect(rect()), dx, dy);
-    if (!delta)
-        return;
-    for (DCtrl* element : selection)
-        element->MoveBy(delta->x, delta->y);
-}
+void DParentCtrl::MoveSelection(int dx, int dy) { MoveWithin(Selection(), ToPixelRect(rect()), dx, dy); }
 
 void DParentCtrl::OnSelectionFrameChanged()
 {

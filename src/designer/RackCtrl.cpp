@@ -43,9 +43,8 @@ void DrawWheel(QPainter& p, const QRect& r, float scale)
 
 } // namespace
 
-RackCtrl::RackCtrl(int units, QWidget* parent) : DCtrl(-1, parent)
+RackCtrl::RackCtrl(int units, QWidget* parent) : CaptionedCtrl(-1, parent), units_(units)
 {
-    data_.units = units;
     SetDepth(kRackDepth);
     SetMovable(true);
     SetRubberBandSelectable(true);
@@ -61,31 +60,25 @@ RackCtrl::RackCtrl(const rack::ElementState& state, const rack::RackData& data) 
 
 std::unique_ptr<RackCtrl> RackCtrl::Duplicate() const
 {
-    auto copy = std::make_unique<RackCtrl>(data_.units);
+    auto copy = std::make_unique<RackCtrl>(units_);
     copy->CopyFrom(*this);
-    copy->caption_.CopyFrom(caption_);
-    copy->SetName(data_.name + "*");
+    copy->CopyCaptionFrom(*this);
+    copy->SetName(GetName() + "*");
     return copy;
 }
 
-std::string RackCtrl::GetXML() const { return rack::RackXml(State(), data_); }
+std::string RackCtrl::GetXML() const { return rack::RackXml(State(), {GetName(), units_}); }
 
-void RackCtrl::Attach()
+int RackCtrl::LoadClassXML(pugi::xml_node child)
 {
-    caption_.Attach(*this);
-    Updated();
+    rack::RackData data{GetName(), units_};
+    if (!rack::LoadRackChild(child, data))
+        return -1;
+    SetName(data.name);
+    return 0;
 }
 
 void RackCtrl::Draw3D() { DrawElementBox(rack::ElementBox(Rect(), Depth())); }
-
-void RackCtrl::SetName(const std::string& name)
-{
-    data_.name = name;
-    caption_.SetText(name);
-    setToolTip(QString::fromStdString(name));
-    update();
-    Updated();
-}
 
 void RackCtrl::paintEvent(QPaintEvent*)
 {
@@ -95,12 +88,12 @@ void RackCtrl::paintEvent(QPaintEvent*)
     const int w = width();
     const int h = height();
     p.fillRect(QRect(QPoint(0, 0), QPoint(w - 1, h - strip)), kFrameGrey);
-    p.fillRect(Pixels(rack::RackOpening(data_.units), scale), Qt::black);
+    p.fillRect(Pixels(rack::RackOpening(units_), scale), Qt::black);
     for (double x : {rack::kLeftRailX, rack::kRightRailX}) {
-        p.fillRect(Pixels(rack::RailStrip(x, rack::kRailTop, data_.units), scale), kRailGrey);
+        p.fillRect(Pixels(rack::RailStrip(x, rack::kRailTop, units_), scale), kRailGrey);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        for (const rack::MetreRectD& hole : rack::RailHoles(x, rack::kRailTop, data_.units))
+        for (const rack::MetreRectD& hole : rack::RailHoles(x, rack::kRailTop, units_))
             p.drawEllipse(Pixels(hole, scale));
     }
     DrawWheel(p, QRect(0, h - strip, strip, strip), scale);

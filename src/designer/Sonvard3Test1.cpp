@@ -36,7 +36,9 @@ constexpr float kZoomSteps[] = {0.5f, 0.75f, 1.0f, 2.0f, 4.0f, 8.0f};
 
 enum ItemColumn { kIndexColumn, kCtrlColumn, kTypeColumn, kNameColumn, kItemColumns };
 
-// Every wheel turn of the application zooms the designer one step; the event goes on.
+// Every wheel turn over a window of the application zooms the designer one step; the event goes
+// on. A turn reaches its window once and then the widgets under the mouse: it is counted at
+// the window.
 class WheelZoomFilter : public QObject {
 public:
     explicit WheelZoomFilter(Sonvard3Test1& designer) : designer_(designer) {}
@@ -44,10 +46,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Each turn reaches the widget under the mouse and then its parents: count it once.
-        if (event->type() == QEvent::Wheel && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() == false &&
-            event != last_) {
-            last_ = event;
+        if (event->type() == QEvent::Wheel && watched->isWindowType()) {
             const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
             if (delta != 0)
                 designer_.WheelZoom(delta);
@@ -57,7 +56,6 @@ protected:
 
 private:
     Sonvard3Test1& designer_;
-    const QEvent* last_ = nullptr;
 };
 
 } // namespace
@@ -171,9 +169,10 @@ void Sonvard3Test1::DockInit()
         content->setMinimumSize(kPaneMinimum);
         pane->setWidget(content);
         addDockWidget(area, pane);
+        return pane;
     };
-    addPane("Items", items_, Qt::RightDockWidgetArea);
-    addPane("Properties", properties_, Qt::LeftDockWidgetArea);
+    itemsPane_ = addPane("Items", items_, Qt::RightDockWidgetArea);
+    propertiesPane_ = addPane("Properties", properties_, Qt::LeftDockWidgetArea);
     if (layoutFile_.empty())
         return;
     QFile file(QString::fromStdString(layoutFile_));
@@ -181,6 +180,17 @@ void Sonvard3Test1::DockInit()
         return;
     if (const auto state = widgets::DecodeDockLayout(file.readAll()))
         restoreState(*state);
+}
+
+void Sonvard3Test1::DefaultLayout()
+{
+    for (auto [pane, area] : {std::pair{itemsPane_, Qt::RightDockWidgetArea}, std::pair{propertiesPane_, Qt::LeftDockWidgetArea}}) {
+        if (!pane)
+            continue;
+        pane->setFloating(false);
+        pane->show();
+        addDockWidget(area, pane);
+    }
 }
 
 void Sonvard3Test1::saveLayout()

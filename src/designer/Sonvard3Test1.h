@@ -22,6 +22,7 @@
 
 #include <pugixml.hpp>
 
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QTableWidget;
@@ -54,6 +55,8 @@ public:
     void SetLayoutFile(std::string path) { layoutFile_ = std::move(path); }
     // Builds the two panes and restores the dock layout; once.
     void DockInit();
+    // Both panes shown and docked where they start: "Items" right, "Properties" left.
+    void DefaultLayout();
 
     // The designer document ------------------------------------------------------------------
     std::string GetXML() const;
@@ -136,6 +139,8 @@ private:
     QTableWidget* items_ = nullptr;
     std::vector<QPointer<DCtrl>> itemRows_; // the element of each row of the Items list
     QWidget* properties_ = nullptr;
+    QDockWidget* itemsPane_ = nullptr;
+    QDockWidget* propertiesPane_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QLabel* modeField_ = nullptr;
     std::string layoutFile_;

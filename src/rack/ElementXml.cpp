@@ -106,10 +106,13 @@ std::string TextLabelXml(const ElementState& state, const TextLabelData& data)
     return ElementXml(kTextType, own, state);
 }
 
+// The rack's name is kept too, before its unit count: a rack named in the designer keeps its
+// name through a file. Readers that do not know "Name" skip it.
 std::string RackXml(const ElementState& state, const RackData& data)
 {
     const std::string units = base::FormatInt(data.units);
-    return ElementXml(kRackType, base::XmlTag("UnitCount").Text(units), state, units);
+    return ElementXml(kRackType, Join({base::XmlTag("Name").Text(data.name), base::XmlTag("UnitCount").Text(units)}),
+                      state, units);
 }
 
 std::string BitmapXml(const ElementState& state, const BitmapData& data)
@@ -191,6 +194,17 @@ bool LoadTextChild(pugi::xml_node child, TextLabelData& data)
         return true;
     }
     return false;
+}
+
+bool LoadRackChild(pugi::xml_node child, RackData& data)
+{
+    if (base::NameIs(child.name(), "UnitCount"))
+        return true;
+    if (!base::NameIs(child.name(), "Name"))
+        return false;
+    if (base::HasNonBlankText(child))
+        data.name = std::string(base::XmlText(child));
+    return true;
 }
 
 bool LoadBitmapChild(pugi::xml_node child, BitmapData& data, bool& damaged)
@@ -296,7 +310,7 @@ GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& s
         } else if (base::NameIs(tag, "RackCtrl")) {
             RackData data;
             data.units = RackUnitCount(element);
-            LoadElement(element, state, [](pugi::xml_node) { return false; });
+            LoadElement(element, state, [&data](pugi::xml_node c) { return LoadRackChild(c, data); });
             sink.AddRack(state, data);
             ++result.added;
         } else if (base::NameIs(tag, "BitmapCtrl")) {

@@ -38,6 +38,9 @@ std::string GuiObjectsXml(const std::vector<std::string>& elements);
 bool LoadBaseChild(pugi::xml_node child, ElementState& state);
 // The text label's own child: true when it was one.
 bool LoadTextChild(pugi::xml_node child, TextLabelData& data);
+// The rack's own child ("Name"; its "UnitCount" counts, the start tag's attribute holds the
+// count): true when it was one.
+bool LoadRackChild(pugi::xml_node child, RackData& data);
 // The bitmap's own child: true when it was one. A "Bild" whose digits are damaged or whose
 // picture is larger than kMaxImageBytes leaves the picture empty and sets damaged.
 bool LoadBitmapChild(pugi::xml_node child, BitmapData& data, bool& damaged);

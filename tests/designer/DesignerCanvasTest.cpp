@@ -17,25 +17,12 @@ using designer::BeschriftungCtrl;
 using designer::DCtrl;
 using namespace designer_test;
 
-class DesignerCanvasTest : public ::testing::Test {
+class DesignerCanvasTest : public CanvasTest {
 protected:
     void SetUp() override
     {
-        rack::SetPixelsPerMetre(100.0f);
-        canvas.resize(1000, 800);
-        canvas.SetZoom(100.0f);
-        canvas.show();
+        CanvasTest::SetUp();
         canvas.WhenSelect = [this](const std::vector<DCtrl*>& selection) { selections.push_back(selection); };
-    }
-
-    BeschriftungCtrl* Label(float left, float top, float width = 0.5f, float height = 0.2f)
-    {
-        auto* label = new BeschriftungCtrl;
-        label->SetHorz(left, width);
-        label->SetVert(top, height);
-        canvas.AddElement(label);
-        label->SetZoom(canvas.Zoom());
-        return label;
     }
 
     void RubberBand(QPoint from, QPoint to)
@@ -45,7 +32,6 @@ protected:
         Release(&canvas, to);
     }
 
-    designer::DParentCtrl canvas;
     std::vector<std::vector<DCtrl*>> selections;
 };
 

@@ -20,33 +20,13 @@ using designer::BeschriftungCtrl;
 using designer::DCtrl;
 using namespace designer_test;
 
-class DesignerElementTest : public ::testing::Test {
+class DesignerElementTest : public CanvasTest {
 protected:
-    void SetUp() override
-    {
-        rack::SetPixelsPerMetre(100.0f);
-        canvas.resize(1000, 800);
-        canvas.SetZoom(100.0f);
-        canvas.show();
-    }
-    void TearDown() override { rack::SetPixelsPerMetre(100.0f); }
-
-    // A text label at (left, top) metres, width x height, on the canvas; events recorded.
-    BeschriftungCtrl* Label(float left, float top, float width, float height)
-    {
-        auto* label = new BeschriftungCtrl;
-        label->SetHorz(left, width);
-        label->SetVert(top, height);
-        canvas.AddElement(label);
-        label->SetZoom(canvas.Zoom());
-        return label;
-    }
     void RecordEvents()
     {
         canvas.WhenElementEvent = [this](DCtrl*, int code, int, QPoint point) { events.push_back({code, point}); };
     }
 
-    designer::DParentCtrl canvas;
     std::vector<std::pair<int, QPoint>> events;
 };
 

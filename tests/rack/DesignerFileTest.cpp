@@ -87,6 +87,7 @@ TEST(DesignerFileTest, WritesAndReadsBackEveryKind)
     EXPECT_TRUE(sink.entries[0].state.locked);
     EXPECT_EQ(sink.entries[0].state.deviceKey, -1);
     EXPECT_EQ(sink.entries[1].rack.units, 4);
+    EXPECT_EQ(sink.entries[1].rack.name, "Rack A");
     EXPECT_EQ(sink.entries[1].state.rect, rackState.rect);
     EXPECT_EQ(sink.entries[2].bitmap.name, "Logo");
     EXPECT_EQ(sink.entries[2].bitmap.fileName, bitmap.fileName);
