@@ -88,6 +88,7 @@ namespace app {
 
 class AppStyle;
 class DeEncrypter;
+class DesignerHost;
 class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
@@ -190,6 +191,8 @@ public:
     shell::SystemCommands SystemCommands();
     const std::string& ProgramFolder() const { return env_.paths.programDir; }
     shell::LiveRefresh& GetLiveRefresh() { return *liveRefresh_; }
+    // The rack designer; it exists from the first showing of the window on.
+    DesignerHost& Designer() { return *designerHost_; }
     QTabWidget* DeviceTabs() const { return deviceTabs_; }
 
     // DiscoveryHost.
@@ -351,6 +354,7 @@ private:
     std::unique_ptr<GroupViews> groupViews_;
     std::unique_ptr<shell::GroupSystem> groups_;
     std::unique_ptr<shell::DeviceSystemFileLink> systemLink_;
+    std::unique_ptr<DesignerHost> designerHost_;
     std::unique_ptr<sysfile::SystemFile> systemFile_;
     std::unique_ptr<WindowSystemCommands> systemCommandHost_;
     std::unique_ptr<MouseLock> mouseLock_;
