@@ -1,10 +1,9 @@
 // Feeds arbitrary text to the system file reader over a program whose devices and groups are
-// only records and whose rack layout is kept unread: whatever the text, reading ends, creates
-// nothing when it is no system file, and the file written afterwards (with the elements that
-// could not be added and the layout kept) reads again completely and keeps the same layout.
+// only records: whatever the text, reading ends, creates nothing when it is no system file, and
+// the file written afterwards (with the elements that could not be added kept) reads again
+// completely.
 
 #include "device/GroupTableEntry.h"
-#include "sysfile/KeptDesignerPart.h"
 #include "sysfile/SystemDevices.h"
 #include "sysfile/SystemFile.h"
 
@@ -42,17 +41,12 @@ public:
     }
     int Group_AddDevice(int, const device::_GroupInfoGui&, int) override { return 0; }
 
-    std::string GetXML() override { return layout.GetXML(); }
-    int ParseXML(pugi::xml_node guiObjects, std::string_view elementText) override
-    {
-        return layout.Keep(guiObjects, elementText) ? sysfile::kDesignerPartKept : 0;
-    }
-    void PurgeCtrls() override { layout.Clear(); }
+    std::string GetXML() override { return "<GUI-Objects></GUI-Objects>"; }
+    int ParseXML(pugi::xml_node guiObjects) override { return guiObjects.first_child() ? -1 : 0; }
     void PlaceDeviceCtrl(const device::DeviceInfo&, const std::vector<int>&) override {}
     void AddGroupCtrlFromDevice(const device::GroupTableEntry&) override {}
 
     int added = 0;
-    sysfile::KeptDesignerPart layout;
 };
 
 } // namespace
@@ -76,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::size_t kept = file.KeptDevices().size() + file.KeptGroups().size();
     sysfile::SystemFile again(system, system);
     sysfile::SystemLoadReport second;
-    const std::string layout = system.GetXML();
-    if (again.ParseXML(saved, second) != 0 || second.skipped.size() != kept || system.GetXML() != layout)
+    if (again.ParseXML(saved, second) != 0 || second.skipped.size() != kept)
         std::abort();
     return 0;
 }

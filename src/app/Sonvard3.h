@@ -90,6 +90,7 @@ namespace app {
 
 class AppStyle;
 class DeEncrypter;
+class DesignerHost;
 class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
@@ -192,6 +193,8 @@ public:
     shell::SystemCommands SystemCommands();
     const std::string& ProgramFolder() const { return env_.paths.programDir; }
     shell::LiveRefresh& GetLiveRefresh() { return *liveRefresh_; }
+    // The rack designer; it exists from the first showing of the window on.
+    DesignerHost& Designer() { return *designerHost_; }
     QTabWidget* DeviceTabs() const { return deviceTabs_; }
 
     // DiscoveryHost.
@@ -358,6 +361,7 @@ private:
     std::unique_ptr<shell::GroupSystem> groups_;
     std::unique_ptr<shell::GroupTabChoice> groupChoice_;
     std::unique_ptr<shell::DeviceSystemFileLink> systemLink_;
+    std::unique_ptr<DesignerHost> designerHost_;
     std::unique_ptr<sysfile::SystemFile> systemFile_;
     std::unique_ptr<WindowSystemCommands> systemCommandHost_;
     std::unique_ptr<MouseLock> mouseLock_;

@@ -67,10 +67,7 @@ int DeviceSystemFileLink::Group_AddDevice(int devid, const device::_GroupInfoGui
     return groups.Group_AddDevice(devid, group, channel);
 }
 
-int DeviceSystemFileLink::ParseXML(pugi::xml_node guiObjects, std::string_view elementText)
-{
-    return designerPart.Keep(guiObjects, elementText) ? sysfile::kDesignerPartKept : 0;
-}
+int DeviceSystemFileLink::ParseXML(pugi::xml_node) { return 0; }
 
 void DeviceSystemFileLink::AddGroupCtrlFromDevice(const device::GroupTableEntry& entry)
 {

@@ -2,11 +2,10 @@
 
 // The program's devices and groups as the system file, the group rebuild and the merge see
 // them: the device map and the group map of the main window. The program has no rack designer
-// yet: the designer part of a loaded system file is kept as it was read and written back, and
-// placing a device's tile puts the device into the rack through the place callback.
+// yet: the designer part of a system file is empty, and placing a device's tile puts the device
+// into the rack through the place callback.
 // Threading: GUI thread; MergeDevice also from the merge window's worker.
 
-#include "sysfile/KeptDesignerPart.h"
 #include "sysfile/SystemDevices.h"
 
 #include <functional>
@@ -36,10 +35,8 @@ public:
     int GUI_AddGroup(device::GroupInfo& info) override;
     int Group_AddDevice(int devid, const device::_GroupInfoGui& group, int channel) override;
 
-    // The rack layout of a loaded file is kept unread and saved again as it was.
-    std::string GetXML() override { return designerPart.GetXML(); }
-    int ParseXML(pugi::xml_node guiObjects, std::string_view elementText) override;
-    void PurgeCtrls() override { designerPart.Clear(); }
+    std::string GetXML() override { return "<GUI-Objects></GUI-Objects>"; }
+    int ParseXML(pugi::xml_node guiObjects) override;
     void PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>&) override;
     // Without a designer the tile is only the group itself: it is added to the group map, so
     // that the devices' channels can join it.
@@ -50,7 +47,6 @@ private:
     GroupSystem& groups;
     std::function<void(int)> place;
     std::function<void(int)> unplace;
-    sysfile::KeptDesignerPart designerPart;
 };
 
 } // namespace shell

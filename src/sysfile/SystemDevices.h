@@ -9,7 +9,6 @@
 #include "device/GroupRecords.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace device {
@@ -50,21 +49,18 @@ public:
     virtual int Group_AddDevice(int devid, const device::_GroupInfoGui& group, int channel) = 0;
 };
 
-// ParseXML's answer when the designer keeps the part as it was read, to be written back by
-// the next save, without using it.
-inline constexpr int kDesignerPartKept = 1;
-
 class SystemDesigner {
 public:
     virtual ~SystemDesigner() = default;
 
     // The whole "GUI-Objects" element of the designer's layout.
     virtual std::string GetXML() = 0;
-    // Reads the content of a "GUI-Objects" element, whose text in the file is elementText;
-    // 0 when read, kDesignerPartKept when kept unread, negative when it could not be read.
-    virtual int ParseXML(pugi::xml_node guiObjects, std::string_view elementText) = 0;
-    // Empties the layout (the system is cleared).
-    virtual void PurgeCtrls() = 0;
+    // Reads the content of a "GUI-Objects" element; negative when it could not be read.
+    virtual int ParseXML(pugi::xml_node guiObjects) = 0;
+    // One line per part of the last "GUI-Objects" read that was left out.
+    virtual std::vector<std::string> ParseReport() const { return {}; }
+    // Drops the layout's own elements (texts, racks, bitmaps): the system is cleared.
+    virtual void ClearLayout() {}
     // Places the device's tile where the device's verify information says.
     virtual void PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>& verifyInfo) = 0;
     // Adds and registers the tile of a group rebuilt from the devices' group tables.

@@ -88,18 +88,9 @@ std::string SystemLoadReport::Message() const
         return {};
     if (result != 0)
         return "Error on loading system file";
-    std::string text;
-    if (!skipped.empty()) {
-        text = "Parts of the system file could not be loaded:";
-        for (const std::string& line : skipped)
-            text += "\n" + line;
-    }
-    if (!kept.empty()) {
-        text += text.empty() ? "" : "\n";
-        text += "Parts of the system file are kept unread and saved again as they are:";
-        for (const std::string& line : kept)
-            text += "\n" + line;
-    }
+    std::string text = "Parts of the system file could not be loaded:";
+    for (const std::string& line : skipped)
+        text += "\n" + line;
     return text;
 }
 
@@ -176,9 +167,8 @@ class SystemFile::Reader {
 public:
     Reader(SystemFile& file, SystemLoadReport& report) : file(file), report(report) {}
 
-    int Read(std::string_view fileText)
+    int Read(std::string_view text)
     {
-        text = fileText;
         pugi::xml_document document;
         const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default,
                                                                    pugi::encoding_utf8);
@@ -301,31 +291,14 @@ private:
             report.skipped.push_back("The rack layout (GUI-Objects) is missing");
             return;
         }
-        const int read = file.designer.ParseXML(next, ElementTextAt(next));
-        if (read < 0)
+        if (file.designer.ParseXML(next) < 0)
             report.skipped.push_back("The rack layout (GUI-Objects) could not be read");
-        else if (read == kDesignerPartKept)
-            report.kept.push_back("The rack layout (GUI-Objects): this version does not show it");
-    }
-
-    // The bytes of a top-level element as the file holds them: from its start tag to the end
-    // of its end tag (or of its start tag when it has no end tag).
-    std::string_view ElementTextAt(pugi::xml_node node) const
-    {
-        const std::ptrdiff_t nameAt = node.offset_debug();
-        if (nameAt < 1 || std::size_t(nameAt) > text.size())
-            return {};
-        const std::size_t start = std::size_t(nameAt) - 1;
-        const std::string endTag = "</" + std::string(node.name());
-        const std::size_t endTagAt = text.rfind(endTag);
-        const std::size_t close = endTagAt != std::string_view::npos && endTagAt > start ? text.find('>', endTagAt)
-                                                                                       : text.find('>', start);
-        return close == std::string_view::npos ? text.substr(start) : text.substr(start, close + 1 - start);
+        for (std::string& line : file.designer.ParseReport())
+            report.skipped.push_back(std::move(line));
     }
 
     SystemFile& file;
     SystemLoadReport& report;
-    std::string_view text;
     std::unordered_set<const void*> open;
     std::string damage;
 };
@@ -354,7 +327,7 @@ SystemLoadReport SystemFile::LoadSystem(std::string_view text)
 void SystemFile::ClearSystem()
 {
     devices.RemoveAllDevices();
-    designer.PurgeCtrls();
+    designer.ClearLayout();
     keptDevices.clear();
     keptGroups.clear();
 }

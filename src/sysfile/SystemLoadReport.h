@@ -16,11 +16,8 @@ struct SystemLoadReport {
     int groupsAdded = 0;
     // One line per part that was not loaded, in file order.
     std::vector<std::string> skipped;
-    // One line per part that this program keeps as it was read, without using it; the next
-    // save writes it back unchanged.
-    std::vector<std::string> kept;
 
-    bool IsComplete() const { return result == 0 && skipped.empty() && kept.empty(); }
+    bool IsComplete() const { return result == 0 && skipped.empty(); }
     // The text for the user: empty when the load was complete.
     std::string Message() const;
 };

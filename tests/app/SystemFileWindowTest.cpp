@@ -64,24 +64,6 @@ TEST_F(SystemFileWindowTest, PlannedSystemSavedClearedAndLoadedAgain)
     EXPECT_EQ(window_->Groups().GetCount(), 1) << "the empty group is stored with the system";
 }
 
-// The program shows no rack layout yet: a loaded file's layout is kept as it was, the report
-// says so, and it is saved again unchanged until the system is cleared.
-TEST_F(SystemFileWindowTest, RackLayoutOfALoadedFileIsKeptAndSavedAgain)
-{
-    const std::string layout =
-        "<GUI-Objects>\r\n\t<Rack name=\"FOH\" units=\"12\">\r\n\t\t<Slot at=\"3\"/>\r\n\t</Rack>\r\n</GUI-Objects>";
-    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<!DOCTYPE root>\r\n<root>\r\n"
-                             "\t<devices></devices>\r\n\t<groups></groups>\r\n</root>\n" + layout;
-    const sysfile::SystemLoadReport report = window_->LoadSystemText(text);
-    EXPECT_FALSE(report.IsComplete());
-    ASSERT_EQ(report.kept.size(), 1u);
-    EXPECT_NE(report.Message().find("GUI-Objects"), std::string::npos) << report.Message();
-    EXPECT_EQ(window_->SaveSystemFile(), text);
-
-    window_->ClearSystem();
-    EXPECT_EQ(window_->SaveSystemFile().find("<Rack"), std::string::npos) << "a cleared system keeps no layout";
-}
-
 TEST_F(SystemFileWindowTest, NetworkMergeWithoutRealDevicesEndsWithAnEmptyResult)
 {
     device::NewBar_Group entry;

@@ -5,10 +5,8 @@
 #include "device/CDefaultGroupHandler2.h"
 #include "model/ObjectList.h"
 #include "model/ObjectT.h"
-#include "sysfile/KeptDesignerPart.h"
 #include "sysfile/SystemFile.h"
 
-#include <pugixml.hpp>
 
 #include <gtest/gtest.h>
 
@@ -258,45 +256,6 @@ TEST_F(SystemFileTest, ReadsGroupsAndRefusedGroupsAreKept)
     ASSERT_EQ(report.skipped.size(), 1u);
     EXPECT_NE(report.skipped[0].find("group 'odd'"), std::string::npos);
     EXPECT_NE(file.SaveSystemFile(true).find("name=\"odd\""), std::string::npos);
-}
-
-TEST_F(SystemFileTest, DesignerGetsItsElementAsTheFileHoldsIt)
-{
-    const std::string layouts[] = {
-        "<GUI-Objects version=\"2\">\r\n\t<Tile name=\"a &amp; b\"/>\r\n\t<!-- </GUI-Objects> -->\r\n</GUI-Objects>",
-        "<GUI-Objects/>",
-        "<GUI-Objects></GUI-Objects>",
-    };
-    for (const std::string& layout : layouts) {
-        file.LoadSystem(FileWith("", layout + "\r\n<!-- trailing -->"));
-        EXPECT_EQ(system.layoutText, layout);
-    }
-}
-
-// Without a designer the layout is kept: as the file holds it when those bytes are the element
-// alone, else as read; an empty one counts as nothing kept.
-TEST(KeptDesignerPart, KeepsTheElementAndWritesItBackUnchanged)
-{
-    const struct {
-        std::string text;      // the element's bytes in the file
-        bool kept;
-        std::string written;
-    } rows[] = {
-        {"<GUI-Objects>\r\n\t<Rack id='1'>x</Rack>\r\n</GUI-Objects>", true,
-         "<GUI-Objects>\r\n\t<Rack id='1'>x</Rack>\r\n</GUI-Objects>"},
-        {"<GUI-Objects a=\"1\"/>", true, "<GUI-Objects a=\"1\"/>"},
-        {"<GUI-Objects><Rack/></GUI-Objects><!-- </GUI-Objects> -->", true, "<GUI-Objects><Rack/></GUI-Objects>"},
-        {"<GUI-Objects>\r\n</GUI-Objects>", false, "<GUI-Objects></GUI-Objects>"},
-    };
-    for (const auto& row : rows) {
-        pugi::xml_document document;
-        ASSERT_TRUE(document.load_string(row.text.c_str())) << row.text;
-        sysfile::KeptDesignerPart part;
-        EXPECT_EQ(part.Keep(document.first_child(), row.text), row.kept) << row.text;
-        EXPECT_EQ(part.GetXML(), row.written);
-        part.Clear();
-        EXPECT_EQ(part.GetXML(), "<GUI-Objects></GUI-Objects>");
-    }
 }
 
 } // namespace

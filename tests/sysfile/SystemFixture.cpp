@@ -148,9 +148,8 @@ std::string FakeSystem::GetXML()
     return text + "</GUI-Objects>";
 }
 
-int FakeSystem::ParseXML(pugi::xml_node guiObjects, std::string_view elementText)
+int FakeSystem::ParseXML(pugi::xml_node guiObjects)
 {
-    layoutText = elementText;
     tiles.clear();
     for (pugi::xml_node tile : guiObjects.children("Tile"))
         tiles.push_back(tile.attribute("name").value());

@@ -50,8 +50,8 @@ public:
 
     // SystemDesigner.
     std::string GetXML() override;
-    int ParseXML(pugi::xml_node guiObjects, std::string_view elementText) override;
-    void PurgeCtrls() override { tiles.clear(); }
+    int ParseXML(pugi::xml_node guiObjects) override;
+    void ClearLayout() override { tiles.clear(); }
     void PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>& verifyInfo) override;
     void AddGroupCtrlFromDevice(const device::GroupTableEntry& entry) override;
 
@@ -78,8 +78,6 @@ public:
     // The designer: tile names in order, as its element holds them; -1 makes reading it fail.
     std::vector<std::string> tiles;
     int designerParseResult = 0;
-    // The bytes of the last "GUI-Objects" element read.
-    std::string layoutText;
     std::vector<int> placedTiles;
     std::vector<device::GroupTableEntry> groupTiles;
     // (devid, group name, channel) of every membership asked for.
