@@ -86,7 +86,7 @@ TEST_F(NamespaceScanTest, AdapterTableAndSweepOfBothSubnets)
     netscan::SystemHostProbes probes;
     netscan::SystemSleeper sleeper;
     netscan::DeviceTable table([] { return 3; });
-    netscan::SweepFeeds feeds{[&] { return adapters.SelectedPrefixes(); },
+    netscan::SweepFeeds feeds{[&] { return adapters.SelectedSweeps(); },
                               [&](std::vector<netscan::NetDeviceRecord> found) {
                                   table.AddScanResults(found, adapters.SelectedPrefixes());
                               },

@@ -42,7 +42,7 @@ private:
 // No host answers the echo.
 class SilentHosts final : public netscan::HostProbes {
 public:
-    int Ping(const std::string&) override { return -1; }
+    int Ping(const std::string&, const comm::EchoSource&) override { return -1; }
     std::string MacOf(const std::string&) override { return "0"; }
     std::string NameOf(const std::string&) override { return "---"; }
 };
