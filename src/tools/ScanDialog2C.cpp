@@ -236,7 +236,8 @@ void ScanDialog2C::QuickSCanCB()
         return;
     }
     scanList_->setRowCount(0);
-    StartScan(SenderAddresses(udpDevices_));
+    StartScan(netscan::AddressesInAdapterSubnets(SenderAddresses(udpDevices_), services_.addresses,
+                                                 services_.config.loopbackOnly));
     WarnInvalidAddresses();
 }
 
