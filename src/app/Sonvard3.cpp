@@ -150,13 +150,20 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
 
 Sonvard3::~Sonvard3()
 {
-    pageLoader_.Cancel();
+    stopJobs();
     Running.store(0);
     mainTimer_.stop();
     networkView_.reset(); // it reads the discovery's replies
     if (discovery_)
         discovery_->Stop();
     closeDevices();
+}
+
+void Sonvard3::stopJobs()
+{
+    pageLoader_.Cancel();
+    executor_.BeginShutdown();
+    jobQueue_.Shutdown();
 }
 
 // Disconnects and deletes every device, then the widgets that showed them.
@@ -531,6 +538,7 @@ void Sonvard3::EarlyClose()
 {
     mainTimer_.stop();
     base::WriteLogLine("Sonvard3::EarlyClose");
+    stopJobs();
     cancelMerge();
     Running.store(0);
     if (networkView_)

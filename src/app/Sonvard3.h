@@ -65,7 +65,6 @@ struct ScanResults;
 } // namespace netscan
 namespace tools {
 class CreateRealDevicesDialogC;
-class QtGuiThread;
 class UDPDeviceListC;
 struct ScanDialogServices;
 } // namespace tools
@@ -142,6 +141,8 @@ public:
     const shell::MainSettings& Settings() const { return settings_; }
     model::CDispatchBase& Hub() { return hub_; }
     device::GuiExecutor& GetGuiExecutor() { return executor_; }
+    // The background commands' queue (one job at a time); it stops when the program closes.
+    comm::JobQueue& Jobs() { return jobQueue_; }
     VersionDlgC& VersionDialog() { return *splash_; }
     const guiobj::DeviceControlMap& Pages() const { return pages_; }
     int ThreadCount() const;
@@ -278,6 +279,9 @@ private:
     void DeviceInit();
     // The monitoring column list's geometry, and rows mode.
     void initMonitoringList();
+    // The closing's first step: blocking calls for the GUI thread are refused, the waiting jobs
+    // dropped and the running one ended, so that nothing a job holds goes while it runs.
+    void stopJobs();
     void closeDevices();
     // Ends a running merge within a bound (the program closes).
     void cancelMerge();
@@ -374,7 +378,6 @@ private:
     std::unique_ptr<netscan::SystemAddressTable> addressTable_;
     std::unique_ptr<netscan::SystemSleeper> sleeper_;
     std::unique_ptr<tools::UDPDeviceListC> networkView_;
-    std::unique_ptr<tools::QtGuiThread> creationGui_;
     std::unique_ptr<tools::CreateRealDevicesDialogC> creationProgress_;
     std::unique_ptr<netscan::DeviceCreation> creation_;
     // Last: destroyed first, so the loading job has ended before what it uses goes.
