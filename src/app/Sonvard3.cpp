@@ -32,6 +32,7 @@
 #include "netscan/HostProbes.h"
 #include "netscan/Sleeper.h"
 #include "platform/AtomicFile.h"
+#include "platform/SystemHotKey.h"
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
 #include "shell/GroupTabChoice.h"
@@ -144,6 +145,8 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
                                                       env_.identity.FileKey);
     style_ = std::make_unique<AppStyle>(env_.paths.programDir);
     mouseLock_ = std::make_unique<MouseLock>(*this);
+    // The window's system-wide hot key: Alt with key code 0, a key of no use yet.
+    altHotKey_ = std::make_unique<platform::SystemHotKey>(platform::kHotKeyAlt, 0, [] {});
     // Pages and the style name their images relative to the program folder ("Grafik/...").
     guiobj::SetImageFolder(env_.paths.programDir);
 }

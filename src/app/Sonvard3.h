@@ -52,6 +52,9 @@ class UdpDiscovery;
 namespace iocp {
 class IOCPPool;
 }
+namespace platform {
+class SystemHotKey;
+}
 namespace sysfile {
 class SystemFile;
 }
@@ -369,6 +372,7 @@ private:
     std::unique_ptr<sysfile::SystemFile> systemFile_;
     std::unique_ptr<WindowSystemCommands> systemCommandHost_;
     std::unique_ptr<MouseLock> mouseLock_;
+    std::unique_ptr<platform::SystemHotKey> altHotKey_;
     ReceiveConfigC* receiveConfig_ = nullptr;
     std::atomic<shell::DeviceSystem*> devicesForDiscovery_{nullptr};
     std::unique_ptr<QtRefreshTimer> liveTimer_;
