@@ -45,6 +45,10 @@ public:
     // The address of n reserved bytes at the end of the output stream, or null (logged) when
     // they cannot be placed.
     std::uint8_t* AddData(int n);
+    // Reserves n bytes and has fill write them while the builder lock is held, so that a frame
+    // the timer closes meanwhile never goes out with them half written. False when they cannot
+    // be placed.
+    bool AddFilled(int n, const std::function<void(std::uint8_t*)>& fill);
 
     bool IsKeepAliveOn() const { return keepAlive_; }
     int FramesReceived() const { return framesReceived_; }
