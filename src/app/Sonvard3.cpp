@@ -3,10 +3,12 @@
 #include "IOCP/IOCPPool.h"
 #include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
+#include "app/DesignerHost.h"
+#include "designer/Sonvard3Test1.h"
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
 #include "app/GroupViews.h"
-#include "app/DockLayoutFile.h"
+#include "widgets/DockLayoutFile.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
 #include "app/NetworkController.h"
@@ -51,6 +53,7 @@ constexpr int kTimerMs = 100;
 constexpr int kInterfaceImage = 97;
 constexpr int kToolbarOnlyManufacturer = 29;
 const char* const kDockLayoutFile = "docklayout.dat";
+const char* const kDesignerLayoutFile = "docklayout2.dat";
 
 // The splash and the message boxes as the loading job sees them: every call is posted to the
 // GUI thread, so the job never waits for the GUI.
@@ -313,8 +316,11 @@ void Sonvard3::DockInit()
     addPane("DevManager", deviceTabs_, {600, 160});
     if (!LiteVersion) {
         addPane("GroupManager", groupTabs_, {600, 160});
-        addPane("NewGroupManager", new QWidget, {800, 160});
+        addPane("NewGroupManager", &Designer().Designer(), {800, 160});
+    } else {
+        Designer().Designer().hide();
     }
+    Designer().Designer().DockInit();
     restoreDockLayout();
     hub_.SetNotifyEnabled(true);
     hub_.SetStoreEnabled(true);
@@ -369,8 +375,9 @@ void Sonvard3::DeviceInit()
     });
     devicesForDiscovery_.store(devices_.get());
     devices_->SetGroupIdChange([this](int oldDevid, int newDevid) { groups_->ChangeDevIdInGroups(oldDevid, newDevid); });
-    system_ = std::make_unique<SystemController>(
-        SystemController::Parts{*this, *devices_, *groups_, *deviceViews_, *deviceUi_, settings_, env_.identity.FileKey});
+    system_ = std::make_unique<SystemController>(SystemController::Parts{
+        *this, *devices_, *groups_, *deviceViews_, *deviceUi_, settings_, env_.identity.FileKey,
+        userFile(kDesignerLayoutFile)});
 }
 
 netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }
@@ -381,7 +388,7 @@ void Sonvard3::restoreDockLayout()
 {
     QFile file(QString::fromStdString(userFile(kDockLayoutFile)));
     if (file.open(QIODevice::ReadOnly)) {
-        const auto state = DecodeDockLayout(file.readAll());
+        const auto state = widgets::DecodeDockLayout(file.readAll());
         if (state && restoreState(*state))
             return;
     }
@@ -395,6 +402,8 @@ void Sonvard3::DefaultLayoutCB()
         pane->show();
         addDockWidget(Qt::LeftDockWidgetArea, pane);
     }
+    if (system_)
+        Designer().DefaultLayout();
 }
 
 void Sonvard3::startLoading()
@@ -463,7 +472,7 @@ bool Sonvard3::StoreSettingsFiles()
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing config.bin: ", error);
         ok = false;
     }
-    const QByteArray layout = EncodeDockLayout(saveState());
+    const QByteArray layout = widgets::EncodeDockLayout(saveState());
     if (!platform::WriteFileAtomically(userFile(kDockLayoutFile), std::string_view(layout.constData(), layout.size()), error)) {
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing docklayout.dat: ", error);
         ok = false;

@@ -73,6 +73,7 @@ namespace app {
 
 class AppStyle;
 class DeEncrypter;
+class DesignerHost;
 class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
@@ -176,6 +177,8 @@ public:
     shell::SystemCommands SystemCommands();
     const std::string& ProgramFolder() const { return env_.paths.programDir; }
     shell::LiveRefresh& GetLiveRefresh() { return *liveRefresh_; }
+    // The rack designer; it exists from the first showing of the window on.
+    DesignerHost& Designer();
     QTabWidget* DeviceTabs() const { return deviceTabs_; }
 
     // DiscoveryHost.

@@ -70,6 +70,8 @@ void Sonvard3::AskStoreSystem()
         system_->AskStoreSystem();
 }
 
+DesignerHost& Sonvard3::Designer() { return system_->Designer(); }
+
 ReceiveConfigC* Sonvard3::MergeWindow() const { return system_ ? system_->MergeWindow() : nullptr; }
 
 } // namespace app

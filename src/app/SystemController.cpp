@@ -1,5 +1,6 @@
 #include "app/SystemController.h"
 
+#include "app/DesignerHost.h"
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
 #include "app/ReceiveConfigC.h"
@@ -28,7 +29,8 @@ SystemController::SystemController(Parts parts) : parts_(std::move(parts))
     systemLink_ = std::make_unique<shell::DeviceSystemFileLink>(
         parts_.devices, parts_.groups, [&deviceUi](int devid) { deviceUi.PlaceDevice(devid); },
         [&deviceUi](int devid) { deviceUi.UnplaceDevice(devid); });
-    systemFile_ = std::make_unique<sysfile::SystemFile>(*systemLink_, *systemLink_);
+    designer_ = std::make_unique<DesignerHost>(parts_.window, parts_.designerLayoutFile, *systemLink_);
+    systemFile_ = std::make_unique<sysfile::SystemFile>(*systemLink_, *designer_);
     host_ = std::make_unique<WindowSystemCommands>(parts_.window);
     receiveConfig_ = new ReceiveConfigC(&parts_.window);
     // The mouse lock of a merge ends with the merge and, at the latest, with Close.

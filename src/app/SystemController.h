@@ -3,8 +3,9 @@
 // The main window's commands on the system as a whole: the system file of the present system
 // (save, load, clear), export, import and the shortcut slots, the merge of planned devices into
 // real ones in the merge window, receiving the system from the network, and the store question
-// at closing. It owns the link between the device and group maps and the system file, the
-// window's side of the system commands and the merge window.
+// at closing. It owns the link between the device and group maps and the system file, the rack
+// designer (the system file's layout part), the window's side of the system commands and the
+// merge window.
 // Threading: GUI thread.
 
 #include "device/DeviceInfo.h"
@@ -27,6 +28,7 @@ class SystemFile;
 
 namespace app {
 
+class DesignerHost;
 class DeviceUiHost;
 class DeviceViews;
 class ReceiveConfigC;
@@ -43,6 +45,7 @@ public:
         DeviceUiHost& deviceUi;
         const shell::MainSettings& settings;
         std::string fileKey;
+        std::string designerLayoutFile;
     };
 
     explicit SystemController(Parts parts);
@@ -66,12 +69,15 @@ public:
     void RebuildSystemByDevice(bool onlyVirtual);
     void AskStoreSystem();
     ReceiveConfigC* MergeWindow() const { return receiveConfig_; }
+    // The rack designer, the system file's layout part.
+    DesignerHost& Designer() { return *designer_; }
     // Ends a running merge within a bound (the program closes).
     void CancelMerge();
 
 private:
     Parts parts_;
     std::unique_ptr<shell::DeviceSystemFileLink> systemLink_;
+    std::unique_ptr<DesignerHost> designer_;
     std::unique_ptr<sysfile::SystemFile> systemFile_;
     std::unique_ptr<WindowSystemCommands> host_;
     ReceiveConfigC* receiveConfig_ = nullptr; // a child of the window, deleted with this

@@ -126,6 +126,7 @@ TEST_F(ScanCTest, SilentPeerGivesNoUserNameAndKeepsTheConnection)
     auto probe = std::make_unique<ScanC>(bench.pool, bench.executor, sleeper);
     device::DeviceInfo out;
     EXPECT_EQ(Probe(*probe, "127.22.4.1", out), netscan::ScanNoUserName);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return peer.Accepted() == 1; })); // in the peer's own time
     EXPECT_EQ(peer.Open(), 1);
     probe.reset(); // deleting the probe closes its connection
     EXPECT_TRUE(testsupport::WaitUntil([&] { return peer.Open() == 0; }));

@@ -99,6 +99,8 @@ TEST_F(ScanRunTest, ScanOverLoopbackRangeFindsTheAnsweringDevices)
     EXPECT_EQ(view.ScanningChanges(), (std::vector<bool>{true, false}));
 
     // Probes keep their connections until closed; closing deletes them and empties the list.
+    // The peer's thread takes the connection in its own time.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return silent.Accepted() == 1; }));
     EXPECT_EQ(silent.Open(), 1);
     run.CloseProbes();
     EXPECT_EQ(run.ProbeCount(), 0u);
@@ -124,11 +126,13 @@ TEST_F(ScanRunTest, TwentyProbesRunAtOnce)
 TEST_F(ScanRunTest, NextScanClosesAndDeletesTheProbesOfTheLastOne)
 {
     SilentPeer silent("127.22.12.1", netscan::kDevicePort);
+    ASSERT_TRUE(silent.IsListening());
     netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, Config());
     ASSERT_TRUE(Scan(run, {"127.22.12.1"}));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return silent.Accepted() == 1; }));
     EXPECT_EQ(silent.Open(), 1);
     ASSERT_TRUE(Scan(run, {"127.22.12.1"})); // no CloseProbes in between: probed again
-    EXPECT_EQ(silent.Accepted(), 2);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return silent.Accepted() == 2; }));
     EXPECT_TRUE(testsupport::WaitUntil([&] { return silent.Open() == 1; }));
     EXPECT_EQ(run.ProbeCount(), 1u);
 }
@@ -138,6 +142,7 @@ TEST_F(ScanRunTest, ResultsHandedOverKeepTheirConnections)
     const auto identity = Identity(2001, "C");
     sim::SimDevice* device = bench.AddDevice("127.22.13.1", &identity);
     SilentPeer silent("127.22.13.2", netscan::kDevicePort);
+    ASSERT_TRUE(silent.IsListening());
     auto run = std::make_unique<netscan::ScanRun>(netscan::ScanServices{bench.pool, bench.executor, queue, sleeper},
                                                   view, Config());
     ASSERT_TRUE(Scan(*run, {"127.22.13.1", "127.22.13.2", "10.1.2.3"}));
@@ -151,6 +156,7 @@ TEST_F(ScanRunTest, ResultsHandedOverKeepTheirConnections)
     ASSERT_NE(results.Probes.Find("ETHER:127.22.13.1"), nullptr);
     EXPECT_EQ(results.Probes.Find("ETHER:127.22.13.1")->ComLink().GetState(), comm::ComConnected);
     EXPECT_EQ(results.Probes.Find("ETHER:10.1.2.3")->ComLink().GetState(), comm::ComIdle); // kept on loopback
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return silent.Accepted() == 1; }));
     EXPECT_EQ(silent.Open(), 1);
     EXPECT_EQ(device->Connections(), 1);
 }
