@@ -67,16 +67,6 @@ std::uint8_t* PacketBuilder0::AddData(int n)
     return at;
 }
 
-bool PacketBuilder0::AddFilled(int n, const std::function<void(std::uint8_t*)>& fill)
-{
-    std::lock_guard guard(lock_);
-    std::uint8_t* at = AddData(n);
-    if (!at)
-        return false;
-    fill(at);
-    return true;
-}
-
 PacketBuilder<ASPPacket>::PacketBuilder(Connection& output, LinkTiming timing)
     : PacketBuilder0(output)
     , timing_(timing)

@@ -3,6 +3,7 @@
 #include "app/Prompter.h"
 #include "base/Log.h"
 #include "comm/UdpDiscovery.h"
+#include "device/GuiExecutor.h"
 #include "netscan/ConnectorTable.h"
 #include "netscan/DeviceCreation.h"
 #include "netscan/HostProbes.h"
@@ -37,7 +38,6 @@ NetworkController::NetworkController(Parts parts) : parts_(std::move(parts))
     const comm::DiscoveryPorts ports = discovery.GetPorts();
     networkView_->Execute(ports.first, ports.second);
 
-    creationGui_ = std::make_unique<tools::QtGuiThread>();
     creationProgress_ = std::make_unique<tools::CreateRealDevicesDialogC>(parts_.setMouseLock, &parts_.window);
 }
 
@@ -105,7 +105,7 @@ void NetworkController::CreateRealDevicesCB(netscan::ScanResults results)
         return;
     }
     if (!creation_)
-        creation_ = std::make_unique<netscan::DeviceCreation>(*adder, *creationProgress_, *creationGui_, *sleeper_);
+        creation_ = std::make_unique<netscan::DeviceCreation>(*adder, *creationProgress_, parts_.executor, *sleeper_);
     netscan::CreationOptions options;
     options.informSameName = parts_.settings.InformDevicesSameName;
     options.informUpdate = parts_.settings.InformUpdateRequired;

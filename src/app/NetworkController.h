@@ -10,8 +10,10 @@
 
 class QWidget;
 
+namespace device {
+class GuiExecutor;
+}
 namespace comm {
-class Executor;
 class JobQueue;
 class UdpDiscovery;
 } // namespace comm
@@ -31,7 +33,6 @@ struct MainSettings;
 }
 namespace tools {
 class CreateRealDevicesDialogC;
-class QtGuiThread;
 class UDPDeviceListC;
 struct ScanDialogServices;
 } // namespace tools
@@ -46,7 +47,7 @@ public:
         QWidget& window;
         comm::UdpDiscovery& discovery;
         iocp::IOCPPool& pool;
-        comm::Executor& executor;
+        device::GuiExecutor& executor;
         comm::JobQueue& jobQueue;
         const Prompter& prompter;
         const shell::MainSettings& settings;
@@ -81,7 +82,6 @@ private:
     std::unique_ptr<netscan::SystemAddressTable> addressTable_;
     std::unique_ptr<netscan::SystemSleeper> sleeper_;
     std::unique_ptr<tools::UDPDeviceListC> networkView_;
-    std::unique_ptr<tools::QtGuiThread> creationGui_;
     std::unique_ptr<tools::CreateRealDevicesDialogC> creationProgress_;
     std::unique_ptr<netscan::DeviceCreation> creation_;
 };

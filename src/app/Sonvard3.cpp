@@ -140,7 +140,7 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
 
 Sonvard3::~Sonvard3()
 {
-    pageLoader_.Cancel();
+    stopJobs();
     Running.store(0);
     mainTimer_.stop();
     if (network_)
@@ -148,6 +148,13 @@ Sonvard3::~Sonvard3()
     if (discovery_)
         discovery_->Stop();
     closeDevices();
+}
+
+void Sonvard3::stopJobs()
+{
+    pageLoader_.Cancel();
+    executor_.BeginShutdown();
+    jobQueue_.Shutdown();
 }
 
 // Disconnects and deletes every device, then the widgets that showed them.
@@ -453,6 +460,7 @@ void Sonvard3::EarlyClose()
 {
     mainTimer_.stop();
     base::WriteLogLine("Sonvard3::EarlyClose");
+    stopJobs();
     if (system_)
         system_->CancelMerge();
     Running.store(0);

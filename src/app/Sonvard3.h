@@ -126,6 +126,8 @@ public:
     const shell::MainSettings& Settings() const { return settings_; }
     model::CDispatchBase& Hub() { return hub_; }
     device::GuiExecutor& GetGuiExecutor() { return executor_; }
+    // The background commands' queue (one job at a time); it stops when the program closes.
+    comm::JobQueue& Jobs() { return jobQueue_; }
     VersionDlgC& VersionDialog() { return *splash_; }
     const guiobj::DeviceControlMap& Pages() const { return pages_; }
     int ThreadCount() const;
@@ -260,6 +262,9 @@ private:
     void DeviceInit();
     // The monitoring column list's geometry, and rows mode.
     void initMonitoringList();
+    // The closing's first step: blocking calls for the GUI thread are refused, the waiting jobs
+    // dropped and the running one ended, so that nothing a job holds goes while it runs.
+    void stopJobs();
     void closeDevices();
     void OnTimer();
     // The commands of the menus and the toolbar.
