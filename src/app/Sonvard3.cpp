@@ -1,4 +1,6 @@
 #include "app/Sonvard3.h"
+
+#include "app/LibraryTools.h"
 #include "app/WindowSystemCommands.h"
 
 #include "IOCP/IOCPPool.h"
@@ -197,6 +199,7 @@ int Sonvard3::Init()
     discovery_->Start();
     InitNetworkView();
     InitValueReceiver();
+    InitLibraryTools();
     setWindowTitle(SetTitle());
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_16x16.png")));
@@ -478,6 +481,8 @@ void Sonvard3::startLoading()
     context.manufacturerMode = shell::IsManufacturerMode();
     jobQueue_.Do([this, context] {
         shell::StartupLoader loader(context, hub_, nullptr, pageLoader_, *loadingView_, catalog_);
+        if (libraries_)
+            loader.SetLibrarySteps(&libraries_->Steps());
         loader.Run();
     });
 }

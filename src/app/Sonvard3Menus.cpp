@@ -3,6 +3,7 @@
 #include "app/Sonvard3.h"
 
 #include "app/DeEncrypter.h"
+#include "app/LibraryTools.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
 #include "app/OldGuiImport.h"
@@ -67,10 +68,34 @@ void Sonvard3::InitValueReceiver()
 {
     valueReceiver_ = std::make_unique<shell::MainValueReceiver>(
         hub_, shell::MainValueActions{[this](int devid) { SelectFromMeterBridge(devid); },
-                                      [](int devid, bool firstBank, int filter) {
-                                          SV_LOG(base::LogNote, "Sonvard3::LoadFirFilter: not available here, devid=",
-                                                 devid, " bank=", firstBank ? 1 : 2, " filter=", filter);
+                                      [this](int devid, bool firstBank, int filter) {
+                                          if (libraries_)
+                                              libraries_->LoadFirFilter(devid, firstBank, filter);
                                       }});
+}
+
+void Sonvard3::InitLibraryTools()
+{
+    LibraryTools::Context context{this,
+                                  hub_,
+                                  env_.prompter,
+                                  executor_,
+                                  env_.paths.programDir,
+                                  env_.identity.FileKey,
+                                  env_.identity.keys.AesKey(),
+                                  [] { return shell::GetLoginObject() != nullptr && shell::IsDebugMode(); },
+                                  [] { return shell::IsManufacturerMode(); },
+                                  [this] {
+                                      return libraries::LibraryRights{
+                                          shell::IsManufacturerMode(), settings_.UserCanEditPresetLibrary != 0,
+                                          settings_.UserCanEditSpeakerLibrary != 0, [this](const std::string& name) {
+                                              return shell::IsSuperUserType(name, SuperUserTypes);
+                                          }};
+                                  },
+                                  [this](const QString& text, int ms, int colour) { SetStatusText(text, ms, colour); },
+                                  valueReceiver_.get()};
+    libraries_ = std::make_unique<LibraryTools>(std::move(context));
+    fileServices_->SetLibraryOverview(&libraries_->Overview());
 }
 
 void Sonvard3::buildMenus()
@@ -100,6 +125,8 @@ bool Sonvard3::isMenuCommandReady(MenuCommand command) const
     case MenuCommand::NetworkView:
     case MenuCommand::ScanNetwork:
     case MenuCommand::ProductManager:
+    case MenuCommand::LibraryOverview:
+    case MenuCommand::EditLibrary:
         return true;
     case MenuCommand::DeviceSubmenu:
     case MenuCommand::DisconnectAll:
@@ -148,6 +175,12 @@ void Sonvard3::runMenuCommand(const shell::MenuEntry& entry)
         break;
     case MenuCommand::ProductManager:
         OpenProductManagerCB();
+        break;
+    case MenuCommand::LibraryOverview:
+        libraries_->ShowOverview();
+        break;
+    case MenuCommand::EditLibrary:
+        libraries_->EditLibrary();
         break;
     case MenuCommand::ScanNetwork:
         ScanNetworkCB();
