@@ -4,11 +4,11 @@
 #include "base/NumberText.h"
 #include "libraries/LibraryDialogModel.h"
 #include "libraries/LibraryFiles.h"
+#include "libraries/LibraryText.h"
 #include "libraries/SlotRecord.h"
 #include "model/ObjectListXml.h"
 #include "model/ObjectT.h"
 
-#include <cstdio>
 
 namespace libraries {
 
@@ -21,13 +21,6 @@ constexpr int kSpeakerRefFirstSid = 14;
 constexpr int kOutputChannels = 8;
 constexpr const char* kNoComment = "--------";
 constexpr const char* kSettingRowText = "STP";
-
-std::string Format(const char* format, int number)
-{
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, format, number);
-    return buffer;
-}
 } // namespace
 
 LibraryPage::LibraryPage(LibraryPageKind kind, LibraryDialogModel& owner) : kind_(kind), owner_(owner) {}
@@ -297,13 +290,13 @@ bool LibraryPage::takeLibraryList(model::ObjectList& list, bool oldForm, int fir
     }
     const int row = speakers ? record.number - firstSpeaker : record.number;
     if (!speakers && row > SlotCount() - 1) {
-        owner_.Messages().Information(Format("Preset Number %d is to high for list. Will be removed", record.number),
+        owner_.Messages().Information(WithNumber("Preset Number %d is to high for list. Will be removed", record.number),
                                       false);
         return true;
     }
     if (row < 0 || row >= SlotCount()) {
         if (speakers)
-            owner_.Messages().Information(Format("Preset Number %d is invalid. Will be removed", record.number), false);
+            owner_.Messages().Information(WithNumber("Preset Number %d is invalid. Will be removed", record.number), false);
         else
             SV_LOG(base::LogWarning, "LibraryDialogC::LoadPresetLib: negative slot number dropped: ", record.number);
         return true;

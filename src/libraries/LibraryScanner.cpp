@@ -5,10 +5,10 @@
 #include "firmware/FirmwareConfigDecoder.h"
 #include "libraries/FetchDir.h"
 #include "libraries/LibraryFiles.h"
+#include "libraries/LibraryText.h"
 #include "libraries/SlotRecord.h"
 #include "model/ObjectListXml.h"
 
-#include <cstdio>
 
 namespace libraries {
 
@@ -16,13 +16,6 @@ namespace {
 constexpr const char* kNoVersion = "---";
 constexpr const char* kNoFirmware = "--------";
 constexpr const char* kNoName = "notset";
-
-std::string Format(const char* format, int number)
-{
-    char buffer[200];
-    std::snprintf(buffer, sizeof buffer, format, number);
-    return buffer;
-}
 } // namespace
 
 LibraryScanner::LibraryScanner(const LibraryCatalog& catalog, LibraryScanContext context)
@@ -115,13 +108,13 @@ int LibraryScanner::scanLibraries(LibraryIndex& index, bool speakers)
     }
     (speakers ? index.oldSpeakers_ : index.oldPresets_) = old;
     if (old > 0)
-        index.messages_.push_back(Format(speakers ? "Please import old Speaker Library for %d Devices, Check Message "
+        index.messages_.push_back(WithNumber(speakers ? "Please import old Speaker Library for %d Devices, Check Message "
                                                     "Logging for detail!"
                                                   : "Please import old Preset Library for %d Devices, Check Message "
                                                     "Logging for detail!",
                                          old));
     if (unreadable > 0)
-        index.messages_.push_back(Format(speakers ? "Could not read the default Speaker Library of %d Devices, Check "
+        index.messages_.push_back(WithNumber(speakers ? "Could not read the default Speaker Library of %d Devices, Check "
                                                     "Message Logging for detail!"
                                                   : "Could not read the default Preset Library of %d Devices, Check "
                                                     "Message Logging for detail!",

@@ -5,11 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 namespace libtests {
 
@@ -68,33 +64,10 @@ std::vector<libraries::ProductEntry> TestProducts()
     return {{"Unknown", 99}, {kSpeakerProduct, kSpeakerType}, {kPresetProduct, kPresetType}};
 }
 
-TempFolder::TempFolder()
-{
-    static std::atomic<int> next{0};
-    path_ = (std::filesystem::temp_directory_path() /
-             ("sv_libraries_" + std::to_string(::getpid()) + "_" + std::to_string(next++)))
-                .string();
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 void WriteAll(const std::string& path, const std::string& bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    libfakes::WriteAll(path, bytes);
 }
 
 std::string Encipher(const std::string& text, const std::string& key)

@@ -4,6 +4,8 @@
 // number 4) and "NV-P12" (type 110: 2 presets, no speakers), with setting, preset, DSP and
 // speaker objects; a catalog over them; a temporary folder; messages recorded.
 
+#include "LibraryFixture.h"
+
 #include "libraries/LibraryCatalog.h"
 #include "libraries/LibraryMessages.h"
 #include "model/DeviceObjectMap.h"
@@ -42,18 +44,14 @@ public:
     std::vector<bool> translated;
 };
 
-class TempFolder {
+// A temporary folder that goes with the test, and its files.
+class TempFolder : public libfakes::TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+    std::string File(const std::string& name) const { return Path() + "/" + name; }
 };
 
-std::string ReadAll(const std::string& path);
+using libfakes::ReadAll;
+// Writes the file, making its folders.
 void WriteAll(const std::string& path, const std::string& bytes);
 std::string Encipher(const std::string& text, const std::string& key = kFileKey);
 

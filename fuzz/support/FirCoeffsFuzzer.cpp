@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the reader of "FIR coeffs text" files: it ends without a crash, and
-// whatever it accepts is a list of finite coefficients.
+// Feeds arbitrary bytes to one reader of FIR coefficient files (FIR_FORMAT, a libraries::FirFormat
+// given by the target): it ends without a crash, and whatever it accepts is a list of finite
+// coefficients.
 
 #include "libraries/FirFile.h"
 
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<float> coefficients;
     std::string error;
-    if (libraries::ReadFirCoefficients(libraries::FirFormat::Text,
+    if (libraries::ReadFirCoefficients(libraries::FirFormat::FIR_FORMAT,
                                        std::string_view(reinterpret_cast<const char*>(data), size), coefficients, error))
         for (const float coefficient : coefficients)
             if (!std::isfinite(coefficient))
