@@ -4,6 +4,7 @@
 #include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
 #include "app/DesignerHost.h"
+#include "app/LibraryTools.h"
 #include "designer/Sonvard3Test1.h"
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
@@ -200,6 +201,7 @@ int Sonvard3::Init()
     discovery_->Start();
     InitNetworkView();
     InitValueReceiver();
+    InitLibraryTools();
     setWindowTitle(SetTitle());
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_16x16.png")));
@@ -436,6 +438,8 @@ void Sonvard3::startLoading()
     context.manufacturerMode = shell::IsManufacturerMode();
     jobQueue_.Do([this, context] {
         shell::StartupLoader loader(context, hub_, nullptr, pageLoader_, *loadingView_, catalog_);
+        if (libraries_)
+            loader.SetLibrarySteps(&libraries_->Steps());
         loader.Run();
     });
 }

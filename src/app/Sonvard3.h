@@ -82,6 +82,7 @@ class DesignerHost;
 class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
+class LibraryTools;
 class MenuBuilder;
 class MouseLock;
 class NetworkController;
@@ -213,6 +214,8 @@ public:
     void OpenProductManagerCB();
     // A temporary status text for duration ms in a colour (red in the low byte).
     void SetStatusText(const QString& text, int durationMs, int colour);
+    // The library dialog, the library overview and the FIR loading; from Init on.
+    LibraryTools& Libraries() { return *libraries_; }
 
     // Commands on all devices and on one device (Sonvard3Commands.cpp) ----------------------------
     void ReconnectAllCB(bool reconnect);
@@ -288,6 +291,7 @@ private:
     void showDeviceListMenu(const QPoint& at);
     void InitNetworkView();
     void InitValueReceiver();
+    void InitLibraryTools();
     shell::HandlerMap handlerMap();
     std::unique_ptr<WindowJobView> jobView();
     bool askYesNo(const QString& text);
@@ -316,6 +320,7 @@ private:
     std::unique_ptr<MenuBuilder> menus_;
     std::unique_ptr<AppStyle> style_;
     std::unique_ptr<shell::MainValueReceiver> valueReceiver_;
+    std::unique_ptr<LibraryTools> libraries_;
     std::atomic<bool> guiUpdatesEnabled_{true};
     // Set while a background job shows the progress without stepping it; the main timer steps it.
     std::atomic<bool> progressBusy_{false};
