@@ -9,7 +9,6 @@
 #include "shell/MainSettings.h"
 #include "shell/UserModes.h"
 
-#include <QMessageBox>
 
 namespace app {
 
@@ -43,23 +42,15 @@ int DeviceUiHost::GetDeviceInfo(int devid, device::DeviceInfo& out) const
 
 bool DeviceUiHost::IsDeviceNameOk(const std::string& name, int devid) const
 {
-    if (name.empty() || !devices_)
-        return false;
-    for (int other : devices_->GetDeviceIds()) {
-        device::DeviceInfo info;
-        if (other != devid && devices_->GetDeviceInfo(other, info) == 0 && info.UserName == name)
-            return false;
-    }
-    return true;
+    return hooks_.isDeviceNameOk && hooks_.isDeviceNameOk(name, devid);
 }
 
 bool DeviceUiHost::HasSpeakerChanges(int devid) { return devices_ && devices_->HasSpeakerChanges(devid); }
 
 void DeviceUiHost::ShowDeviceSpeakerChanged(int devid)
 {
-    QMessageBox::information(&window_, T("Speaker Changed"),
-                             T("The speaker settings of the device were changed and are not saved.") +
-                                 QStringLiteral(" (%1)").arg(devid));
+    if (hooks_.showSpeakerChanged)
+        hooks_.showSpeakerChanged({devid});
 }
 
 void DeviceUiHost::RemoveDevice(int devid)
@@ -94,7 +85,11 @@ void DeviceUiHost::UpdateSingleFirmwareCB(int devid) { notAvailable("UpdateSingl
 
 void DeviceUiHost::EditObjects(int devid) { notAvailable("EditObjects", devid); }
 
-void DeviceUiHost::SpeakerManagerFill(int devid, int) { notAvailable("SpeakerManagerFill", devid); }
+void DeviceUiHost::SpeakerManagerFill(int devid, int channel)
+{
+    if (hooks_.speakerManagerFill)
+        hooks_.speakerManagerFill(devid, channel);
+}
 
 void DeviceUiHost::EditDevice(int devid)
 {

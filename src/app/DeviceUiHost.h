@@ -1,9 +1,9 @@
 #pragma once
 
 // The main window's side of the device tiles and menus, of the handlers' dialogs and of the
-// rack designer link, for the devices of the device map. The designer and the maintenance
-// dialogs come with their own subsystems; until then the designer holds no device and those
-// entries only log. GUI thread only.
+// rack designer link, for the devices of the device map. The maintenance dialogs (speaker
+// manager, speaker-changed notice, free-name test) are the window's, reached through its hooks.
+// GUI thread only.
 
 #include "device/DeviceDialogs.h"
 #include "device/RackDesignerLink.h"
@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 class QTreeWidget;
 class QWidget;
@@ -30,11 +31,14 @@ public:
 
     // Set once the device map exists.
     void SetDevices(shell::DeviceSystem* devices) { devices_ = devices; }
-    // The main window's daisy-chain tree and device type commands.
+    // The main window's daisy-chain tree, device type command and maintenance dialogs.
     struct WindowHooks {
         std::function<bool(int devid)> isDeviceNodeChecked;
         std::function<void(int devid)> invertDirection;
         std::function<void(int devid)> setDeviceType;
+        std::function<bool(const std::string& name, int devid)> isDeviceNameOk;
+        std::function<void(int devid, int channel)> speakerManagerFill;
+        std::function<void(const std::vector<int>& devids)> showSpeakerChanged;
     };
     void SetWindowHooks(WindowHooks hooks) { hooks_ = std::move(hooks); }
 

@@ -5,6 +5,7 @@
 #include "app/DeEncrypter.h"
 #include "app/DesignerHost.h"
 #include "app/LibraryTools.h"
+#include "app/MaintenanceDialogs.h"
 #include "designer/Sonvard3Test1.h"
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
@@ -169,6 +170,7 @@ void Sonvard3::closeDevices()
         liveRefresh_->RefreshLiveDataMode(false);
     devicesForDiscovery_.store(nullptr);
     // The merge window's worker ends before the devices go.
+    maintenance_.reset();
     system_.reset();
     groupChoice_.reset();
     if (groups_)
@@ -378,7 +380,10 @@ void Sonvard3::DeviceInit()
                             [this](int id) { groups_->GUI_RemoveGroup(id, false, false, true); });
     deviceUi_->SetWindowHooks({[this](int devid) { return IsDeviceNodeChecked(devid); },
                                [this](int devid) { InvertChainDirection(devid); },
-                               [this](int devid) { SetDeviceTypeCB(devid); }});
+                               [this](int devid) { SetDeviceTypeCB(devid); },
+                               [this](const std::string& name, int devid) { return IsDeviceNameOk(name, devid); },
+                               [this](int devid, int channel) { SpeakerManagerFill(devid, channel); },
+                               [this](const std::vector<int>& devids) { ShowDeviceSpeakerChanged(devids); }});
     deviceViews_->SetSelectAction([this](int devid) {
         if (devices_)
             devices_->GUI_SelectDevice(devid, false);
@@ -398,6 +403,11 @@ void Sonvard3::DeviceInit()
     system_ = std::make_unique<SystemController>(SystemController::Parts{
         *this, *devices_, *groups_, *deviceViews_, *deviceUi_, settings_, env_.identity.FileKey,
         userFile(kDesignerLayoutFile)});
+    maintenance_ = std::make_unique<MaintenanceDialogs>(MaintenanceDialogs::Parts{
+        *this, *devices_, executor_, env_.prompter,
+        [this](std::vector<device::DeviceInfo> planned, std::vector<device::DeviceInfo> real) {
+            MergeDeviceLists(std::move(planned), std::move(real));
+        }});
 }
 
 netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }

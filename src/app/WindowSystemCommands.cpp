@@ -151,23 +151,21 @@ std::vector<std::string> WindowSystemCommands::DevicesOutsideRack()
     return devices;
 }
 
-std::vector<int> WindowSystemCommands::SpeakerChangedDevices()
+std::vector<int> WindowSystemCommands::SpeakerChangedDevices(bool plannedOnly)
 {
     std::vector<int> devids;
     if (!window_.HasDevices())
         return devids;
-    for (int devid : window_.Devices().GetDeviceIds())
-        if (window_.Devices().HasSpeakerChanges(devid))
-            devids.push_back(devid);
+    window_.Devices().ForEachHandler([&devids, plannedOnly](device::CDeviceHandler& handler) {
+        if ((!plannedOnly || !handler.IsPhysical()) && handler.HasSpeakerChanges())
+            devids.push_back(handler.GetDeviceKey());
+    });
     return devids;
 }
 
 void WindowSystemCommands::ShowDeviceSpeakerChanged(const std::vector<int>& devids)
 {
-    std::string list;
-    for (int devid : devids)
-        list += (list.empty() ? "" : ", ") + std::to_string(devid);
-    SV_LOG(base::LogNote, "Sonvard3::ShowDeviceSpeakerChanged: unsaved speaker changes on devices ", list);
+    window_.ShowDeviceSpeakerChanged(devids);
 }
 
 } // namespace app

@@ -32,7 +32,7 @@ public:
     void RebuildSystemByDevice() override;
     bool HasPlacedDevice() override;
     std::vector<std::string> DevicesOutsideRack() override;
-    std::vector<int> SpeakerChangedDevices() override;
+    std::vector<int> SpeakerChangedDevices(bool plannedOnly) override;
     // No dialog for them yet: the devices are logged.
     void ShowDeviceSpeakerChanged(const std::vector<int>& devids) override;
 

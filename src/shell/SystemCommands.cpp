@@ -64,6 +64,7 @@ bool SystemCommands::ImportSystem()
     const auto text = ReadSystem(*path, false);
     if (!text)
         return false;
+    NoticeSpeakerChanges(true);
     host_.ClearSystem(answer);
     host_.SetMouseLock(true);
     host_.LoadSystemWithProgress(*text);
@@ -114,7 +115,12 @@ void SystemCommands::AskStoreSystem()
                 break;
         }
     }
-    const std::vector<int> changed = host_.SpeakerChangedDevices();
+    NoticeSpeakerChanges(false);
+}
+
+void SystemCommands::NoticeSpeakerChanges(bool plannedOnly)
+{
+    const std::vector<int> changed = host_.SpeakerChangedDevices(plannedOnly);
     if (!changed.empty())
         host_.ShowDeviceSpeakerChanged(changed);
 }

@@ -6,12 +6,17 @@
 #include "app/PasswordDlg2C.h"
 #include "app/Prompter.h"
 #include "app/Sonvard3.h"
+#include "device/NewBar_Group.h"
 #include "guiobj/GuiKinds.h"
 #include "platform/AtomicFile.h"
+#include "shell/DeviceSystem.h"
 #include "shell/MainSettings.h"
 #include "shell/ManufacturerIdentity.h"
 
+#include <QAction>
 #include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -52,6 +57,28 @@ protected:
         std::string error;
         ASSERT_TRUE(platform::WriteFileAtomically(userDir_.path().toStdString() + "/config.bin",
                                                   shell::EncodeMainSettings(settings), error));
+    }
+
+    // A planned device of the product added as the Add menu adds it; its device id (-1 refused).
+    static int AddPlanned(app::Sonvard3& window, int type, const std::string& product, const std::string& name)
+    {
+        device::NewBar_Group entry;
+        entry.Type = type;
+        entry.DevName = product;
+        entry.UserName = name;
+        window.Devices().AddDeviceByMenu(entry);
+        EXPECT_NE(entry.devid, -1) << product;
+        return entry.devid;
+    }
+
+    // The entry of a menu of the menu bar as the menu shows it when it opens; null when missing.
+    static QAction* MenuEntry(app::Sonvard3& window, const char* menuName, const char* entryName)
+    {
+        QMenu* menu = window.menuBar()->findChild<QMenu*>(menuName);
+        if (!menu)
+            return nullptr;
+        emit menu->aboutToShow();
+        return menu->findChild<QAction*>(entryName);
     }
 
     static std::vector<std::string> paneNames(app::Sonvard3& window)

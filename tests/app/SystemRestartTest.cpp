@@ -64,17 +64,6 @@ protected:
         return picture;
     }
 
-    static int AddPlanned(app::Sonvard3& window, int type, const char* product, const char* name)
-    {
-        device::NewBar_Group entry;
-        entry.Type = type;
-        entry.DevName = product;
-        entry.UserName = name;
-        window.Devices().AddDeviceByMenu(entry);
-        EXPECT_NE(entry.devid, -1) << product;
-        return entry.devid;
-    }
-
     static device::GroupInfo AddGroup(app::Sonvard3& window, const char* name, device::DUID duid)
     {
         device::GroupInfo group;
