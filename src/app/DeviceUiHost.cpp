@@ -9,6 +9,8 @@
 #include "shell/MainSettings.h"
 #include "shell/UserModes.h"
 
+#include <QWidget>
+
 
 namespace app {
 
@@ -87,8 +89,11 @@ void DeviceUiHost::EditObjects(int devid) { notAvailable("EditObjects", devid); 
 
 void DeviceUiHost::SpeakerManagerFill(int devid, int channel)
 {
+    // The window runs until it is closed: it opens after the menu or the page's press that asked
+    // for it has returned, so that nothing on their stack can go while it runs.
     if (hooks_.speakerManagerFill)
-        hooks_.speakerManagerFill(devid, channel);
+        QMetaObject::invokeMethod(
+            &window_, [fill = hooks_.speakerManagerFill, devid, channel] { fill(devid, channel); }, Qt::QueuedConnection);
 }
 
 void DeviceUiHost::EditDevice(int devid)
