@@ -1,7 +1,6 @@
 #include "guiobj/CObjectBase.h"
 
 #include "base/NumberText.h"
-#include "guiobj/SetObjData.h"
 #include "model/CDispatchBase.h"
 #include "guiobj/StrTo.h"
 
@@ -62,7 +61,8 @@ int CObjectBase<T>::PublishToDevice(Raw value)
         return 0;
     const model::Subscription first = subscriptions.front();
     const U dispatched = static_cast<U>(value);
-    return SetObjData<U>(owner.GetDispatcher(), first.device, first.Address().Key(), dispatched, elem, 0, &owner);
+    model::CDispatchBase* hub = owner.GetDispatcher();
+    return hub ? hub->SetObjData<U>(first.device, first.Address(), dispatched, elem, 0, &owner) : -1;
 }
 
 template <typename T>

@@ -2,7 +2,6 @@
 
 #include "base/Log.h"
 #include "base/NumberText.h"
-#include "guiobj/SetObjData.h"
 #include "model/CDispatchBase.h"
 #include "model/DispatchFlags.h"
 #include "model/ObjectList.h"
@@ -169,8 +168,9 @@ void CDropListObj::SetValue(int value)
         const uint32_t old = static_cast<uint32_t>((*values)[elem]);
         element = ((element & mask) << bitPos) | (old & ~(mask << bitPos));
     }
-    SetObjData<int>(GetDispatcher(), first.device, first.Address().Key(), static_cast<int>(element), elem,
-                    model::DispatchFlag::BitField, this);
+    if (model::CDispatchBase* hub = GetDispatcher())
+        hub->SetObjData<int>(first.device, first.Address(), static_cast<int>(element), elem,
+                             model::DispatchFlag::BitField, this);
 }
 
 } // namespace guiobj
