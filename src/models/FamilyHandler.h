@@ -1,7 +1,8 @@
 #pragma once
 
 // The handler class of one model family. The frame every family shares lives here: construction
-// (clipboard table and the constructor's counts) and a destructor that stops the handler before
+// (clipboard table, the constructor's counts and the subscription to the own device, which the
+// planned-device steps of InitDevice rely on) and a destructor that stops the handler before
 // its own part goes. Each family's source file gives the rest as specialisations of the members
 // below (its properties, its initialisation, the reads and writes its connection starts with and,
 // where it has one, its own speaker count at construction) and instantiates the class; the
@@ -40,6 +41,7 @@ FamilyHandler<F>::FamilyHandler(const device::DeviceInfo& info, model::CDispatch
 {
     SetClipboardTable();
     SetConstructorCounts(ConstructorSpeakers());
+    SubscribeToDevice();
 }
 
 template <Family F>

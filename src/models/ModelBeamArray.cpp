@@ -169,7 +169,7 @@ void ModelHandler::LinkSlaveDevices()
     if ((family != Family::KELO3JUV && family != Family::Morra) || nArrayRole.load() != 1 || !pShell)
         return;
     std::vector<int> parts;
-    if (!model::ParseIPv4(deviceInfo.Con.IpToString(), parts) || parts.size() != 4)
+    if (!model::ParseIPv4(GetConnection().IpToString(), parts) || parts.size() != 4)
         return;
     const int maxUnits = beamArray_->Traits().maxUnits;
     const int count = family == Family::Morra ? 1 : std::min(nLinkedCount.load(), maxUnits);

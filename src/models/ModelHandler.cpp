@@ -168,8 +168,9 @@ int ModelHandler::GetDaisyChainResult(DaisyChainResult& result)
     if (read == 0) {
         std::copy_n(words.begin(), 6, result.words);
         result.devid = GetDeviceKey();
-        result.serial = deviceInfo.Serial;
-        result.name = deviceInfo.Name;
+        const device::DeviceInfo info = GetDeviceInfo();
+        result.serial = info.Serial;
+        result.name = info.Name;
         return 0;
     }
     const int fallback[6] = {0, 0, 0, 0, 1, 0};
