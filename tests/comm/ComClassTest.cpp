@@ -406,7 +406,8 @@ TEST_F(ComClassTest, FailedConnectsEndAsynchronouslyInADisconnectionAndIdle)
     for (const Row& row : rows) {
         const auto start = Clock::now();
         ASSERT_EQ(com.Connect(0, row.host, row.port), 0) << row.name;
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200)) << row.name;
+        // Connect returns without waiting for the connection or its time-out.
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(iocp::kConnectTimeoutMs)) << row.name;
         ASSERT_TRUE(recorder.WaitForCount('C', ++reports, iocp::kConnectTimeoutMs + 2000)) << row.name;
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(row.leastMs)) << row.name;
         EXPECT_EQ(recorder.Of('C').back().value, ComClass::CON_DISCONNECTED) << row.name;

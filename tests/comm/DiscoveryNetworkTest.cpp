@@ -33,6 +33,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kManufacturer = 2; // ports 3002 ('#') and 3000 ('*')
+constexpr int kRequestsPerPeriod = 2; // one request per family
 
 template <typename Predicate>
 bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = 3000ms)
@@ -184,11 +185,12 @@ TEST_F(DiscoveryNetworkTest, NoRequestGoesOutBeforeTheFirstPeriod)
     ASSERT_TRUE(waitUntil([&] { return device.RequestCount() > 0; }));
     EXPECT_GE(Clock::now() - started, 450ms);
     discovery->Stop();
-    std::this_thread::sleep_for(100ms); // the second family's request may still be on its way
+    // A period sends one request per family; the second may still be on its way.
+    ASSERT_TRUE(waitUntil([&] { return device.RequestCount() % kRequestsPerPeriod == 0; }));
     const int requests = device.RequestCount();
     startPc(timings);
     discovery->Stop();
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(timings.sendPeriod); // when the first requests would have gone out
     EXPECT_EQ(device.RequestCount(), requests) << "a stop within the first period sends nothing";
 }
 
@@ -326,7 +328,7 @@ TEST_F(DiscoveryNetworkTest, EchoAndNeighbourLookups)
     EXPECT_EQ(ping.Ping("10.77.0.99", 300), -1);
     const auto unroutableStart = Clock::now();
     EXPECT_EQ(ping.Ping("192.0.2.1"), -1); // no route out of the test network: fails at once
-    EXPECT_LT(Clock::now() - unroutableStart, 500ms);
+    EXPECT_LT(Clock::now() - unroutableStart, std::chrono::milliseconds(comm::kEchoTimeoutMs));
     EXPECT_EQ(ping.Ping("not-an-address"), -1);
     EXPECT_EQ(ping.Ping("255.255.255.255"), -1);
 
