@@ -267,9 +267,11 @@ void ProductManagerDialog::Exit()
 void ProductManagerDialog::reject() { Exit(); }
 
 int OpenProductManager(QWidget* parent, shell::ProductManager& manager, const guiobj::DeviceControlMap& pages,
-                       const shell::PRODUCTNAMES& loaded, const Prompter& prompter)
+                       const shell::PRODUCTNAMES& loaded, const Prompter& prompter,
+                       std::function<void(shell::CustomDeviceData&)> editDeviceSettings)
 {
     ProductManagerDialog dialog(parent, manager, ProductPageInfos(pages), prompter);
+    dialog.editDeviceSettings = std::move(editDeviceSettings);
     return dialog.OpenProductManager(loaded);
 }
 

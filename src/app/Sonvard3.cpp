@@ -4,10 +4,12 @@
 #include "IOCP/IOCPPool.h"
 #include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
+#include "app/DesignerHost.h"
+#include "designer/Sonvard3Test1.h"
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
 #include "app/GroupViews.h"
-#include "app/DockLayoutFile.h"
+#include "widgets/DockLayoutFile.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
 #include "app/OldGuiImport.h"
@@ -60,6 +62,7 @@ constexpr int kTimerMs = 100;
 constexpr int kInterfaceImage = 97;
 constexpr int kToolbarOnlyManufacturer = 29;
 const char* const kDockLayoutFile = "docklayout.dat";
+const char* const kDesignerLayoutFile = "docklayout2.dat";
 
 // The splash and the message boxes as the loading job sees them: every call is posted to the
 // GUI thread, so the job never waits for the GUI.
@@ -146,13 +149,20 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
 
 Sonvard3::~Sonvard3()
 {
-    pageLoader_.Cancel();
+    stopJobs();
     Running.store(0);
     mainTimer_.stop();
     networkView_.reset(); // it reads the discovery's replies
     if (discovery_)
         discovery_->Stop();
     closeDevices();
+}
+
+void Sonvard3::stopJobs()
+{
+    pageLoader_.Cancel();
+    executor_.BeginShutdown();
+    jobQueue_.Shutdown();
 }
 
 // Disconnects and deletes every device, then the widgets that showed them.
@@ -166,6 +176,7 @@ void Sonvard3::closeDevices()
     delete receiveConfig_;
     receiveConfig_ = nullptr;
     systemFile_.reset();
+    designerHost_.reset();
     systemLink_.reset();
     if (groups_)
         groups_->DeleteAllGroups();
@@ -325,8 +336,11 @@ void Sonvard3::DockInit()
     addPane("DevManager", deviceTabs_, {600, 160});
     if (!LiteVersion) {
         addPane("GroupManager", groupTabs_, {600, 160});
-        addPane("NewGroupManager", new QWidget, {800, 160});
+        addPane("NewGroupManager", &designerHost_->Designer(), {800, 160});
+    } else {
+        designerHost_->Designer().hide();
     }
+    designerHost_->Designer().DockInit();
     restoreDockLayout();
     hub_.SetNotifyEnabled(true);
     hub_.SetStoreEnabled(true);
@@ -384,7 +398,8 @@ void Sonvard3::DeviceInit()
         *devices_, *groups_, [this](int devid) { deviceUi_->PlaceDevice(devid); },
         [this](int devid) { deviceUi_->UnplaceDevice(devid); });
     devices_->SetGroupIdChange([this](int oldDevid, int newDevid) { groups_->ChangeDevIdInGroups(oldDevid, newDevid); });
-    systemFile_ = std::make_unique<sysfile::SystemFile>(*systemLink_, *systemLink_);
+    designerHost_ = std::make_unique<DesignerHost>(*this, userFile(kDesignerLayoutFile), *systemLink_);
+    systemFile_ = std::make_unique<sysfile::SystemFile>(*systemLink_, *designerHost_);
     systemCommandHost_ = std::make_unique<WindowSystemCommands>(*this);
     receiveConfig_ = new ReceiveConfigC(this);
     // The mouse lock of a merge ends with the merge and, at the latest, with Close.
@@ -450,7 +465,7 @@ void Sonvard3::restoreDockLayout()
 {
     QFile file(QString::fromStdString(userFile(kDockLayoutFile)));
     if (file.open(QIODevice::ReadOnly)) {
-        const auto state = DecodeDockLayout(file.readAll());
+        const auto state = widgets::DecodeDockLayout(file.readAll());
         if (state && restoreState(*state))
             return;
     }
@@ -464,6 +479,8 @@ void Sonvard3::DefaultLayoutCB()
         pane->show();
         addDockWidget(Qt::LeftDockWidgetArea, pane);
     }
+    if (designerHost_)
+        designerHost_->DefaultLayout();
 }
 
 void Sonvard3::startLoading()
@@ -513,6 +530,7 @@ void Sonvard3::EarlyClose()
 {
     mainTimer_.stop();
     base::WriteLogLine("Sonvard3::EarlyClose");
+    stopJobs();
     cancelMerge();
     Running.store(0);
     if (networkView_)
@@ -531,7 +549,7 @@ bool Sonvard3::StoreSettingsFiles()
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing config.bin: ", error);
         ok = false;
     }
-    const QByteArray layout = EncodeDockLayout(saveState());
+    const QByteArray layout = widgets::EncodeDockLayout(saveState());
     if (!platform::WriteFileAtomically(userFile(kDockLayoutFile), std::string_view(layout.constData(), layout.size()), error)) {
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing docklayout.dat: ", error);
         ok = false;

@@ -64,7 +64,6 @@ struct ScanResults;
 } // namespace netscan
 namespace tools {
 class CreateRealDevicesDialogC;
-class QtGuiThread;
 class UDPDeviceListC;
 struct ScanDialogServices;
 } // namespace tools
@@ -88,6 +87,7 @@ namespace app {
 
 class AppStyle;
 class DeEncrypter;
+class DesignerHost;
 class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
@@ -139,6 +139,8 @@ public:
     const shell::MainSettings& Settings() const { return settings_; }
     model::CDispatchBase& Hub() { return hub_; }
     device::GuiExecutor& GetGuiExecutor() { return executor_; }
+    // The background commands' queue (one job at a time); it stops when the program closes.
+    comm::JobQueue& Jobs() { return jobQueue_; }
     VersionDlgC& VersionDialog() { return *splash_; }
     const guiobj::DeviceControlMap& Pages() const { return pages_; }
     int ThreadCount() const;
@@ -190,6 +192,8 @@ public:
     shell::SystemCommands SystemCommands();
     const std::string& ProgramFolder() const { return env_.paths.programDir; }
     shell::LiveRefresh& GetLiveRefresh() { return *liveRefresh_; }
+    // The rack designer; it exists from the first showing of the window on.
+    DesignerHost& Designer() { return *designerHost_; }
     QTabWidget* DeviceTabs() const { return deviceTabs_; }
 
     // DiscoveryHost.
@@ -269,6 +273,9 @@ private:
     void DeviceInit();
     // The monitoring column list's geometry, and rows mode.
     void initMonitoringList();
+    // The closing's first step: blocking calls for the GUI thread are refused, the waiting jobs
+    // dropped and the running one ended, so that nothing a job holds goes while it runs.
+    void stopJobs();
     void closeDevices();
     // Ends a running merge within a bound (the program closes).
     void cancelMerge();
@@ -351,6 +358,7 @@ private:
     std::unique_ptr<GroupViews> groupViews_;
     std::unique_ptr<shell::GroupSystem> groups_;
     std::unique_ptr<shell::DeviceSystemFileLink> systemLink_;
+    std::unique_ptr<DesignerHost> designerHost_;
     std::unique_ptr<sysfile::SystemFile> systemFile_;
     std::unique_ptr<WindowSystemCommands> systemCommandHost_;
     std::unique_ptr<MouseLock> mouseLock_;
@@ -363,7 +371,6 @@ private:
     std::unique_ptr<netscan::SystemAddressTable> addressTable_;
     std::unique_ptr<netscan::SystemSleeper> sleeper_;
     std::unique_ptr<tools::UDPDeviceListC> networkView_;
-    std::unique_ptr<tools::QtGuiThread> creationGui_;
     std::unique_ptr<tools::CreateRealDevicesDialogC> creationProgress_;
     std::unique_ptr<netscan::DeviceCreation> creation_;
     // Last: destroyed first, so the loading job has ended before what it uses goes.

@@ -14,6 +14,8 @@
 #include "base/Log.h"
 #include "device/CDeviceHandler.h"
 #include "device/ui/DeviceCtrl.h"
+#include "app/DesignerHost.h"
+#include "designer/Sonvard3Test1.h"
 #include "device/ui/DeviceMenu.h"
 #include "shell/DeviceSystem.h"
 #include "shell/MainMenus.h"
@@ -226,7 +228,11 @@ void Sonvard3::OpenProductManagerCB()
         productManager_ = std::make_unique<shell::ProductManager>(
             shell::ProductManager::Files{env_.paths.programDir, env_.identity.FileKey}, std::move(modules));
     }
-    OpenProductManager(this, *productManager_, pages_, catalog_.Products(), env_.prompter);
+    OpenProductManager(this, *productManager_, pages_, catalog_.Products(), env_.prompter,
+                       [this](shell::CustomDeviceData& data) {
+                           if (designerHost_)
+                               designerHost_->Designer().EditDeviceSettings(&data);
+                       });
 }
 
 void Sonvard3::SetLanguageCB(int code)

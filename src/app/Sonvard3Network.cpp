@@ -35,7 +35,6 @@ void Sonvard3::InitNetworkView()
     const comm::DiscoveryPorts ports = discovery_->GetPorts();
     networkView_->Execute(ports.first, ports.second);
 
-    creationGui_ = std::make_unique<tools::QtGuiThread>();
     creationProgress_ = std::make_unique<tools::CreateRealDevicesDialogC>([this](bool on) { SetMouseLock(on); }, this);
 }
 
@@ -91,7 +90,7 @@ void Sonvard3::CreateRealDevicesCB(netscan::ScanResults results)
         return;
     }
     if (!creation_)
-        creation_ = std::make_unique<netscan::DeviceCreation>(*adder, *creationProgress_, *creationGui_, *sleeper_);
+        creation_ = std::make_unique<netscan::DeviceCreation>(*adder, *creationProgress_, executor_, *sleeper_);
     netscan::CreationOptions options;
     options.informSameName = settings_.InformDevicesSameName;
     options.informUpdate = settings_.InformUpdateRequired;

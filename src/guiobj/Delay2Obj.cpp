@@ -38,7 +38,6 @@ CDelay2Obj::CDelay2Obj()
 {
     showSamples(0);
     WhenCommit = [this] { commit(); };
-    QObject::connect(this, &QLineEdit::textEdited, this, [this] { userEdited = true; });
 }
 
 int CDelay2Obj::ToSamples(double x) const { return WholeSamples(maths::DelayToSamples(x, unit, sampleRate)); }
@@ -135,11 +134,8 @@ int CDelay2Obj::OnGuiDispatch(int, const model::ObjectO& object, int flags)
 
 void CDelay2Obj::commit()
 {
-    // Only a typed delay is written: the shown text is rounded to two decimals, and writing it
-    // back unchanged would move the device's delay by a sample.
-    if (!userEdited)
-        return;
-    userEdited = false;
+    // The field commits only a delay the user typed (MyEditDouble): the shown text is rounded to
+    // two decimals, and writing it back unchanged would move the device's delay by a sample.
     SetValue(GetValue());
 }
 

@@ -47,7 +47,7 @@ int CEditTextObj::OnGuiDispatch(int, const model::ObjectO& object, int)
     if (!parameter)
         return -1;
     const std::string text = model::BytesToString(parameter->data);
-    setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    ShowText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     return 0;
 }
 
@@ -81,11 +81,14 @@ int CEditTextObj::BoundCount() const
 
 void CEditTextObj::PublishText()
 {
-    if (GetSubscriptions().empty() || !GetDispatcher())
+    // Only the user's entry is written: the field shows the device's bytes up to the first zero
+    // byte, and writing that back would cut off what follows it.
+    if (!IsEditedByUser() || GetSubscriptions().empty() || !GetDispatcher())
         return;
     const model::Subscription first = GetSubscriptions().front();
     GetDispatcher()->PublishValue<char>(first.device, first.Address(), TextBytes(text(), BoundCount()),
                                         model::DispatchFlag::Fit, this);
+    ShowText(text());
 }
 
 } // namespace guiobj

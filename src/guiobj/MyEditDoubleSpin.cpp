@@ -53,7 +53,19 @@ void MyEditDouble::focusInEvent(QFocusEvent* event)
 void MyEditDouble::focusOutEvent(QFocusEvent* event)
 {
     EditField::focusOutEvent(event);
+    updateLook();
+    // Leaving a field the user did not change writes nothing: the shown text is rounded, and
+    // writing it back would change the device. Focus also leaves when the window is deactivated
+    // or the page hidden.
+    if (!IsEditedByUser())
+        return;
     const double value = GetNumber();
+    if (std::isinf(value) && value < 0) {
+        // A text that reads as no value (empty, no number, an octet above 255) writes nothing.
+        RestoreShown();
+        updateLook();
+        return;
+    }
     if (minimum > value)
         SetData(QVariant(minimum));
     else if (value > maximum)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The numeric edit field of device pages: an EditField with a value range that it enforces
-// when it loses the keyboard focus (then it calls WhenCommit), colours for its states, and
+// when it loses the keyboard focus after the user changed its text (then it calls WhenCommit;
+// an untouched field or a text that reads as no number commits nothing), colours for its states, and
 // spin buttons (decrement at the left edge, increment at the right) that the arrow keys and
 // the mouse wheel also run.
 // GUI thread only.

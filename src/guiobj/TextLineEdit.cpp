@@ -6,6 +6,12 @@
 
 namespace guiobj {
 
+void TextLineEdit::ShowText(const QString& text)
+{
+    shownText = text;
+    setText(text);
+}
+
 void TextLineEdit::keyPressEvent(QKeyEvent* event)
 {
     if (PassFocusOnEnter(*this, *event))

@@ -1,7 +1,8 @@
 #pragma once
 
 // A one-line text field of a device page: Enter hands the keyboard focus to the parent, and
-// losing the focus reports WhenLostFocus, so the entry is committed either way.
+// losing the focus reports WhenLostFocus, so the entry is committed either way. The field
+// remembers the text it last showed, so that a commit can tell the user's entry from it.
 // GUI thread only.
 
 #include <QLineEdit>
@@ -14,11 +15,19 @@ class TextLineEdit : public QLineEdit {
 public:
     explicit TextLineEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
 
+    // Shows a text that is not the user's entry.
+    void ShowText(const QString& text);
+    // True when the user has changed the text since a text was last shown.
+    bool IsEditedByUser() const { return isModified() && text() != shownText; }
+
     std::function<void()> WhenLostFocus;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QString shownText;
 };
 
 } // namespace guiobj

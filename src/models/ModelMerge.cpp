@@ -170,6 +170,7 @@ int ModelHandler::UploadData(int)
         const auto lock = own->LockValues();
         list = *own;
     }
+    const bool onGui = Gui().IsGuiThread();
     for (const device::ObjectO& object : list) {
         const Obj key = object.Address();
         const bool speaker = key.id == 5 && key.sid >= 14 && key.sid <= 21;
@@ -177,7 +178,10 @@ int ModelHandler::UploadData(int)
             continue;
         SV_LOG(base::LogDebug, traits_.className, "::UploadData: Uploading Obj=(", key.id, ",", key.sid, ")");
         SendObject0(object, list);
-        std::this_thread::sleep_for(kUploadPause);
+        // The pause paces the writes of a state machine run by a worker. The GUI thread does not
+        // stall for it: the frame builder gathers the writes of 20 ms into one frame anyway.
+        if (!onGui)
+            std::this_thread::sleep_for(kUploadPause);
     }
     return 0;
 }

@@ -304,6 +304,8 @@ private:
         }
         if (file.designer.ParseXML(next) < 0)
             report.skipped.push_back("The rack layout (GUI-Objects) could not be read");
+        for (std::string& line : file.designer.ParseReport())
+            report.skipped.push_back(std::move(line));
     }
 
     SystemFile& file;
@@ -336,6 +338,7 @@ SystemLoadReport SystemFile::LoadSystem(std::string_view text)
 void SystemFile::ClearSystem()
 {
     devices.RemoveAllDevices();
+    designer.ClearLayout();
     keptDevices.clear();
     keptGroups.clear();
 }

@@ -2,6 +2,7 @@
 // the device's rate; values shown in the selected unit and published in samples; the unit list.
 #include "GuiObjSnapshot.h"
 #include "KindFixture.h"
+#include "UserEntry.h"
 
 #include "guiobj/DelayKind.h"
 
@@ -76,7 +77,7 @@ TYPED_TEST(DelayKindTest, ShowsSamplesInTheUnitAndPublishesSamples)
     EXPECT_EQ(delay->text(), "1.00");
     const int heard = spy->updates;
 
-    delay->setText("0.5");
+    UserTypes(*delay, "0.5");
     LoseFocus(*delay);
     EXPECT_EQ(this->template Stored<U>(this->kId).data[0], static_cast<U>(48 * this->kScale));
     EXPECT_EQ(spy->updates, heard + 1);
@@ -134,7 +135,7 @@ TEST_F(DelayOwnTest, RateStepUnitsAndFixedUnits)
     EXPECT_FLOAT_EQ(delay->step, 48.0f); // 1 ms before the unit was chosen
 
     // A float parameter takes fractional samples.
-    delay->setText("1");
+    UserTypes(*delay, "1");
     LoseFocus(*delay);
     EXPECT_FLOAT_EQ(Stored<float>(4).data[0], static_cast<float>(48000.0 / 343.0));
     // The rate parameter is no delay.

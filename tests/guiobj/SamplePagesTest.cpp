@@ -3,6 +3,7 @@
 #include "GuiTestKinds.h"
 #include "GuiObjSnapshot.h"
 #include "KindFixture.h"
+#include "UserEntry.h"
 
 #include "guiobj/ContainerObjs.h"
 #include "guiobj/Delay2Obj.h"
@@ -213,7 +214,7 @@ TEST_F(SamplePagesTest, SetupPageObjectsShowDeviceValuesAndSendTheUsersChanges)
     EXPECT_EQ(stored(5, 10), std::vector<int>{2});
     bitmaps[0]->SetPixel(3, 4, true);
     EXPECT_EQ(static_cast<uint32_t>(stored(8, 10)[0]), 0x4D302010u);
-    texts[0]->setText(QStringLiteral("Amp-8"));
+    UserTypes(*texts[0], QStringLiteral("Amp-8"));
     texts[0]->WhenLostFocus();
     const auto* name = hub.FindObjectList(device)->FindObjectT<char>(model::Obj(1, 0).Key());
     EXPECT_EQ(model::BytesToString(name->data), "Amp-8");

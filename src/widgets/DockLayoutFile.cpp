@@ -1,9 +1,9 @@
-#include "app/DockLayoutFile.h"
+#include "widgets/DockLayoutFile.h"
 
 #include <QDataStream>
 #include <QIODevice>
 
-namespace app {
+namespace widgets {
 
 namespace {
 constexpr quint32 kMagic = 0x5356444C; // "SVDL"
@@ -32,4 +32,4 @@ std::optional<QByteArray> DecodeDockLayout(const QByteArray& file)
     return state;
 }
 
-} // namespace app
+} // namespace widgets
