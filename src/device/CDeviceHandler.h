@@ -348,8 +348,8 @@ public:
 protected:
     // Ends the job queue and stops hub callbacks and device answers; waits for running ones.
     void Shutdown();
-    // Subscribes to every object of the own device, once: the constructor of the most derived
-    // class calls it, so that what its InitDevice publishes reaches the handler's own callbacks;
+    // Subscribes to every object of the own device, once: the constructor of the final class
+    // calls it, so that what its InitDevice publishes reaches the handler's own callbacks;
     // InitDevice calls it for handlers that did not.
     void SubscribeToDevice();
     // For the model's OnError: ends a running Wait when the answer to its latest probe arrives.

@@ -171,7 +171,7 @@ TEST(BeamGeometry, BeamCountsOutsideTheArrayKeepWritesOnItsOutputs)
     };
     for (const Case c : {Case{-4, 0}, {INT_MIN, 0}, {0, 0}, {100, -1}, {INT_MAX, -1}}) {
         SCOPED_TRACE(c.beam1);
-        models::BeamArray array(*models::BeamTraitsOf(models::Family::KELO3JUV));
+        models::BeamArray array(*models::TraitsOf(models::Family::KELO3JUV).beam);
         const auto ints = [&](int id, int sid) {
             if (id == 15 && sid == 21)
                 return 8;
