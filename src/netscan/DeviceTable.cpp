@@ -1,6 +1,7 @@
 #include "netscan/DeviceTable.h"
 
 #include "base/Log.h"
+#include "comm/PingListEntry.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,6 +29,19 @@ bool HasMakerPrefix(const std::string& mac)
 }
 
 } // namespace
+
+NetDeviceRecord MakerRecord(const comm::PingListEntry& entry)
+{
+    NetDeviceRecord record;
+    record.Ip = entry.ip;
+    record.Name = entry.name;
+    record.Device = kMakerDevice;
+    record.Mac = entry.mac;
+    record.Port = entry.port;
+    record.ModuleType = entry.moduleRole;
+    record.SlaveValue = entry.moduleRole == comm::ModuleSlave ? entry.slaveNumber : 0;
+    return record;
+}
 
 std::string ModuleTypeText(std::int32_t moduleType)
 {

@@ -235,15 +235,7 @@ void UDPDeviceListC::PostToGui(std::function<void()> function)
 
 void UDPDeviceListC::OnUdpDevice(const comm::PingListEntry& entry)
 {
-    netscan::NetDeviceRecord record;
-    record.Ip = entry.ip;
-    record.Name = entry.name;
-    record.Device = netscan::kMakerDevice;
-    record.Mac = entry.mac;
-    record.Port = entry.port;
-    record.ModuleType = entry.moduleRole;
-    record.SlaveValue = entry.moduleRole == comm::ModuleSlave ? entry.slaveNumber : 0;
-    AddOrUpdateDevice(record);
+    AddOrUpdateDevice(netscan::MakerRecord(entry));
 }
 
 void UDPDeviceListC::AddOrUpdateDevice(const netscan::NetDeviceRecord& record)
