@@ -30,6 +30,16 @@ void Sonvard3::InitNetworkView()
                                         [this] { return LiteVersion; },
                                         env_.options.loopbackOnly};
     services.discovery = discovery_.get();
+    services.isManufacturerDebugMode = [] { return shell::IsManufacturerDebugMode(); };
+    services.progress = &GetProgressView();
+    if (env_.prompter.IsAutomatic()) {
+        const Prompter* prompter = &env_.prompter;
+        services.prompts.message = [prompter](QWidget* parent, tools::IpChangePrompts::Icon, const QString&,
+                                              const QString& text) { prompter->Information(parent, text); };
+        services.prompts.okCancel = [](QWidget*, const QString&, const QString&) { return false; };
+        services.prompts.yesNo = [](QWidget*, const QString&, const QString&) { return false; };
+        services.prompts.run = [](QDialog&) { return false; };
+    }
     networkView_ = std::make_unique<tools::UDPDeviceListC>(std::move(services), this);
     networkView_->setWindowFlag(Qt::Window);
     const comm::DiscoveryPorts ports = discovery_->GetPorts();
@@ -54,6 +64,7 @@ tools::ScanDialogServices Sonvard3::scanServices()
         return entries;
     };
     services.openNetworkView = [this] { ShowNetworkView(); };
+    services.invalidAddressCount = [this] { return networkView_ ? networkView_->InvalidAddressCount() : 0; };
     services.createDevices = [this](netscan::ScanResults results) { CreateRealDevicesCB(std::move(results)); };
     services.isManufacturerMode = [] { return shell::IsManufacturerMode(); };
     services.config.manufacturerId = env_.identity.ManufacturerId;
