@@ -13,7 +13,6 @@
 
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QPushButton>
 
 namespace tools {
 
@@ -76,13 +75,7 @@ IpChangePrompts IpChangePrompts::MessageBoxes()
         box.addButton(Tr("Ok"), QMessageBox::AcceptRole);
         box.exec();
     };
-    prompts.okCancel = [](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
-        QPushButton* ok = box.addButton(Tr("Ok"), QMessageBox::AcceptRole);
-        box.addButton(Tr("Cancel"), QMessageBox::RejectRole);
-        box.exec();
-        return box.clickedButton() == ok;
-    };
+    prompts.okCancel = Prompts::MessageBoxes().okCancel;
     prompts.yesNo = [](QWidget* parent, const QString& title, const QString& text) {
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };

@@ -6,7 +6,7 @@
 
 #include "ToolFakes.h"
 #include "ToolSnapshot.h"
-#include "device/ProgressView.h"
+#include "support/FakeProgressView.h"
 #include "netscan/NetscanConstants.h"
 #include "tools/IpChangeDialogs.h"
 
@@ -53,25 +53,6 @@ public:
 private:
     std::mutex lock;
     std::vector<std::string> sent;
-};
-
-class RecordingProgress final : public device::ProgressView {
-public:
-    void Reset() override {}
-    void SetText(const std::string& value) override { text = value; }
-    void SetTotal(int value) override { total = value; }
-    void SetPos(int value) override { position = value; }
-    int GetPos() const override { return position; }
-    int GetTotal() const override { return total; }
-    void Open() override { open = true; }
-    void Close() override { open = false; }
-    void SetCancelable(bool) override {}
-    bool IsCanceled() const override { return false; }
-    void ClearCanceled() override {}
-    std::string text;
-    int total = 0;
-    int position = 0;
-    bool open = false;
 };
 
 class IpChangeViewFixture : public ::testing::Test {
@@ -156,7 +137,7 @@ protected:
     FakeAddressTable addresses;
     netscan::SystemSleeper sleeper;
     AnsweringDevices devices;
-    RecordingProgress progress;
+    testsupport::FakeProgressView progress;
     std::unique_ptr<tools::UDPDeviceListC> view;
     bool manufacturerMode = false;
     bool manufacturerDebug = false;
