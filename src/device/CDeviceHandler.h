@@ -355,8 +355,8 @@ protected:
     GuiExecutor& Gui() const;
     // Runs call on the GUI thread, where state requests, control commands and the update mute
     // belong, and returns its result. Off the GUI thread it posts the call and waits until it
-    // has run; the GUI thread never waits for it. A handler that shuts down meanwhile ends the
-    // wait with kGuiCallDropped.
+    // has run; the GUI thread never waits for it. A handler, or the GUI thread, that shuts down
+    // meanwhile ends the wait with kGuiCallDropped.
     int CallOnGuiThread(std::function<int()> call);
     int ChangeDeviceStateOnGui(int request, int argument);
     int CControlOnGui(int command);

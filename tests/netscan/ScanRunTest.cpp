@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <set>
 
 namespace {
@@ -167,6 +170,66 @@ TEST_F(ScanRunTest, EmptyAddressListCompletesAtOnce)
     ASSERT_TRUE(Scan(run, {}));
     EXPECT_EQ(view.Progress().back(), std::make_pair(0, 0));
     EXPECT_EQ(view.CompletedWith(), 0);
+}
+
+// Closing a scan while its probes wait for silent peers, or before its job ran: the probes stop
+// within a poll step, so the caller waits for the kills and their settling pause, not for the
+// probes' time-outs (3.5 s for a round of twenty); a stopped scan completes nothing.
+TEST_F(ScanRunTest, ClosingStopsTheScanWithinTheCloseBound)
+{
+    constexpr int kPeers = 40;
+    std::vector<std::unique_ptr<SilentPeer>> peers;
+    std::vector<std::string> addresses;
+    for (int host = 1; host <= kPeers; ++host) {
+        addresses.push_back("127.22.14." + std::to_string(host));
+        peers.push_back(std::make_unique<SilentPeer>(addresses.back(), netscan::kDevicePort));
+    }
+    const auto bound = std::chrono::milliseconds(netscan::kScanProbeTimeoutMs / 2);
+    const auto openLinks = [&] {
+        int open = 0;
+        for (const auto& peer : peers)
+            open += peer->Open();
+        return open;
+    };
+    const auto closeWhileProbing = [&](const std::function<void(std::unique_ptr<netscan::ScanRun>&)>& close) {
+        auto run = std::make_unique<netscan::ScanRun>(netscan::ScanServices{bench.pool, bench.executor, queue, sleeper},
+                                                      view, Config());
+        run->StartScan(addresses);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return openLinks() == netscan::kParallelProbes; }, 5000));
+        const auto start = std::chrono::steady_clock::now();
+        close(run);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return openLinks() == 0; }));
+    };
+    {
+        SCOPED_TRACE("CloseProbes");
+        closeWhileProbing([](auto& run) {
+            run->CloseProbes();
+            EXPECT_EQ(run->ProbeCount(), 0u);
+        });
+    }
+    {
+        SCOPED_TRACE("the dialog's run goes");
+        closeWhileProbing([](auto& run) { run.reset(); });
+    }
+    EXPECT_EQ(view.Completions(), 0);
+    EXPECT_EQ(view.ScanningChanges(), (std::vector<bool>{true, false, true, false}));
+
+    // Stopped before its job ran (the queue was busy): the job does nothing when its turn comes.
+    std::promise<void> release;
+    queue.Do([done = release.get_future().share()] { done.wait(); });
+    netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, Config());
+    run.StartScan(addresses);
+    const auto start = std::chrono::steady_clock::now();
+    run.CloseProbes();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+    release.set_value();
+    std::promise<void> drained;
+    queue.Do([&] { drained.set_value(); });
+    drained.get_future().wait();
+    EXPECT_EQ(openLinks(), 0);
+    EXPECT_EQ(run.ProbeCount(), 0u);
+    EXPECT_EQ(view.ScanningChanges().size(), 4u);
 }
 
 } // namespace
