@@ -219,8 +219,8 @@ void IpChanges::StartGroupChange(const GroupRun& group, const std::vector<std::s
                                  int firstHost)
 {
     if (rows.empty()) {
-        ShowGroupResult(group, {});
         ClearSelections();
+        ShowGroupResult(group, {});
         return;
     }
     const netscan::AddressPlan plan = netscan::AssignAddresses(services_.devices.Rows(), rows, prefix, firstHost,
@@ -283,8 +283,8 @@ void IpChanges::FinishRun(const std::vector<netscan::IpChangeResult>& results, c
     if (services_.blockInput)
         services_.blockInput(false);
     if (group) {
-        ShowGroupResult(*group, results);
         ClearSelections();
+        ShowGroupResult(*group, results);
     } else if (!results.empty()) {
         ShowSingleResult(results.front());
     }

@@ -333,10 +333,11 @@ void UDPDeviceListC::MarkAutoButton()
     autoButton_->setStyleSheet(QStringLiteral("QPushButton:enabled { color: rgb(128, 0, 0); font-weight: bold; }"));
 }
 
+// The style's own look: its text colour is the one legible on its buttons.
 void UDPDeviceListC::UnmarkAutoButton()
 {
     autoButton_->setProperty("marked", false);
-    autoButton_->setStyleSheet(QStringLiteral("QPushButton:enabled { color: rgb(255, 255, 255); font-weight: normal; }"));
+    autoButton_->setStyleSheet(QString());
 }
 
 void UDPDeviceListC::OpenView()
@@ -427,23 +428,26 @@ void UDPDeviceListC::SetCellText(int row, int column, const QString& text, const
         item.setText(text);
     if (item.background().color() != background) {
         item.setBackground(background);
-        item.setForeground(Qt::white);
+        // White on the row colours; the plain columns keep the view's own text colour.
+        const bool plain = background == deviceGrid_->palette().color(QPalette::Active, QPalette::Base);
+        item.setForeground(plain ? QBrush() : QBrush(Qt::white));
     }
 }
 
 void UDPDeviceListC::RenderDeviceRow(int row, const netscan::DeviceRow& device)
 {
-    const QString texts[] = {QString::number(device.number), QString::fromStdString(device.ip), QString(),
+    const QString texts[] = {QString::number(device.number), QString::fromStdString(device.ip), QString(), // validity below
                              QString::fromStdString(device.name), QString::fromStdString(device.device),
                              QString::fromStdString(device.mac), QString::number(device.port),
                              QString::number(device.time), QString::number(device.maxTime),
                              QString::number(device.minTime), QString::number(device.timeout)};
     const QColor background(device.background.r, device.background.g, device.background.b);
     for (int column = 0; column < static_cast<int>(std::size(texts)); ++column)
-        SetCellText(row, column, texts[column], background);
+        if (column != ColValidity)
+            SetCellText(row, column, texts[column], background);
     if (deviceGrid_->isRowHidden(row) != device.hidden)
         deviceGrid_->setRowHidden(row, device.hidden);
-    const QColor plain = deviceGrid_->palette().base().color();
+    const QColor plain = deviceGrid_->palette().color(QPalette::Active, QPalette::Base);
     SetCellText(row, ColValidity, device.validity.empty() ? QString() : Tr(device.validity), ValidityColour(device, background));
     SetCellText(row, ColIpStatus, device.changeStatus.empty() ? QString() : Tr(device.changeStatus), plain);
     SetCellText(row, ColModule, QString::fromStdString(device.module), plain);

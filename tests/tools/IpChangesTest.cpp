@@ -182,7 +182,7 @@ TEST_F(IpValidityViewTest, ValidityColumnCountAndTheAutoButtonsTwoLooks)
     Reply("192.168.10.21", "02B4E9000001");
     ASSERT_TRUE(ProcessUntil([&] { return view->InvalidAddressCount() == 0; }));
     EXPECT_FALSE(autoButton->property("marked").toBool());
-    EXPECT_TRUE(autoButton->styleSheet().contains("255, 255, 255"));
+    EXPECT_FALSE(autoButton->styleSheet().contains("bold"));
 }
 
 class IpChangeViewTest : public IpChangeViewFixture {};
@@ -210,6 +210,7 @@ TEST_F(IpChangeViewTest, DoubleClickChangesTheDeviceOfTheRowOnceItAnswersFromIts
     EXPECT_EQ(messages[0], "i IP Changed: IP is changed to 192.168.10.50 ");
     EXPECT_EQ(CellOf("02B4E9000002", 1)->text(), "192.168.10.50");
     EXPECT_EQ(CellOf("02B4E9000002", 14)->text(), "IP Changed");
+    EXPECT_EQ(CellOf("02B4E9000002", 14)->foreground().style(), Qt::NoBrush) << "drawn in the view's text colour";
     EXPECT_EQ(CellOf("02B4E9000002", 2)->text(), "Valid");
 }
 
