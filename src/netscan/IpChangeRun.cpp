@@ -67,8 +67,8 @@ std::vector<IpChangeResult> IpChangeRun::Run(const std::vector<IpChangeOrder>& o
     }
     if (total > 0) {
         WaitForReplies(total, progress);
-        if (pauseAfterMs > 0 && !stop_)
-            sleeper_.SleepMs(pauseAfterMs);
+        for (int paused = 0; paused < pauseAfterMs && !stop_; paused += kChangeIpPollMs)
+            sleeper_.SleepMs(std::min(kChangeIpPollMs, pauseAfterMs - paused));
     }
     std::vector<IpChangeResult> results = Results(orders, sent);
     std::lock_guard guard(lock_);

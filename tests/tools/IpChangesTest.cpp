@@ -68,11 +68,11 @@ protected:
             view->EarlyClose(false);
     }
 
-    void MakeView(int manufacturerId = 7)
+    void MakeView(int manufacturerId = 7, bool loopbackOnly = false)
     {
         // The hosts are fakes and the commands go to the fake devices: nothing leaves the test.
         tools::NetworkViewServices services{probes, addresses, sleeper, {}, manufacturerId,
-                                            [this] { return manufacturerMode; }, [] { return false; }, false, 4};
+                                            [this] { return manufacturerMode; }, [] { return false; }, loopbackOnly, 4};
         services.isManufacturerDebugMode = [this] { return manufacturerDebug; };
         services.progress = &progress;
         services.changeSender = &devices;
@@ -352,6 +352,23 @@ TEST_F(AutoIpChangeViewTest, NoRangeAndOnlySlaves)
     ASSERT_TRUE(RunEnded(2));
     EXPECT_EQ(messages[1], "! Auto IP: No IP Range is selected or available");
     EXPECT_EQ(dialogsRun, 1);
+}
+
+TEST_F(AutoIpChangeViewTest, TheLoopbackSwitchHandsOutNoOtherAddresses)
+{
+    MakeView(7, true);
+    Reply("172.16.0.9", "02B4E9000001");
+    ASSERT_TRUE(Rows(1));
+    view->OnAutoButton();
+    typed = "192.168.10.50";
+    view->BeginSingleIpChange(0);
+    view->OnExpertButton();
+    ASSERT_TRUE(RunEnded(3));
+    EXPECT_EQ(messages[0], "! Auto IP: No IP Range is selected or available");
+    EXPECT_EQ(messages[1], "! Wrong IP Format: IP 192.168.10.50 cannot be given to a device.");
+    EXPECT_EQ(messages[2], "! Group IP Change: No device is selected");
+    EXPECT_EQ(view->Changes().ExpertDialog().StartIpFirst(), "No Adaptor");
+    EXPECT_TRUE(devices.Sent().empty());
 }
 
 class ExpertIpChangeViewTest : public IpChangeViewFixture {};
