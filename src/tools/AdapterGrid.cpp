@@ -67,6 +67,15 @@ void RenderAdapterGrid(QTableWidget& grid, const std::vector<netscan::AdapterRow
     }
 }
 
+void EditAdapterRange(netscan::AdapterTable& table, int row, int column, int value)
+{
+    const auto index = static_cast<std::size_t>(row);
+    if (column == AdSet)
+        table.SetSetEditor(index, value);
+    else
+        table.SetRangeEditor(index, value);
+}
+
 void ShowAdapterChoices(QTableWidget& grid, const std::vector<netscan::AdapterRow>& rows)
 {
     for (std::size_t i = 0; i < rows.size() && static_cast<int>(i) < grid.rowCount(); ++i) {

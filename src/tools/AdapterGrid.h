@@ -26,6 +26,8 @@ struct AdapterGridActions {
 void SetUpAdapterGrid(QTableWidget& grid, const char* rangeTitle);
 void RenderAdapterGrid(QTableWidget& grid, const std::vector<netscan::AdapterRow>& rows,
                        const AdapterGridActions& actions);
+// A number editor of the grid changed: the table's row takes the value (column AdSet or AdRange).
+void EditAdapterRange(netscan::AdapterTable& table, int row, int column, int value);
 // Shows the rows' selection and scan ranges without running the actions.
 void ShowAdapterChoices(QTableWidget& grid, const std::vector<netscan::AdapterRow>& rows);
 

@@ -183,11 +183,8 @@ void ExpertIpChangeDialog::OnSelect(int row, bool checked)
 
 void ExpertIpChangeDialog::OnEdit(int row, int column, int value)
 {
+    EditAdapterRange(adapters_, row, column, value);
     const auto index = static_cast<std::size_t>(row);
-    if (column == AdSet)
-        adapters_.SetSetEditor(index, value);
-    else
-        adapters_.SetRangeEditor(index, value);
     const std::vector<netscan::AdapterRow> rows = adapters_.Rows();
     ShowAdapterChoices(*grid_, rows);
     if (index < rows.size() && rows[index].selected)

@@ -523,12 +523,8 @@ void UDPDeviceListC::OnAdapterSelected(int row, bool selected)
 
 void UDPDeviceListC::OnAdapterEditor(int row, int column, int value)
 {
-    const auto index = static_cast<std::size_t>(row);
-    if (column == AdSet)
-        adapters_.SetSetEditor(index, value);
-    else
-        adapters_.SetRangeEditor(index, value);
-    adapterGrid_->setItem(row, AdScanRange, Item(adapters_.Rows()[index].scanRange));
+    EditAdapterRange(adapters_, row, column, value);
+    adapterGrid_->setItem(row, AdScanRange, Item(adapters_.Rows()[static_cast<std::size_t>(row)].scanRange));
 }
 
 } // namespace tools
