@@ -1,5 +1,4 @@
 #include "app/Sonvard3.h"
-#include "app/WindowSystemCommands.h"
 
 #include "IOCP/IOCPPool.h"
 #include "app/AppStyle.h"
@@ -12,25 +11,19 @@
 #include "widgets/DockLayoutFile.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
+#include "app/NetworkController.h"
 #include "app/OldGuiImport.h"
 #include "app/PasswordDlg2C.h"
 #include "app/ProductPages.h"
 #include "app/Prompter.h"
-#include "app/ReceiveConfigC.h"
 #include "app/Sonvard2Img.h"
+#include "app/SystemController.h"
 #include "app/Tr.h"
 #include "app/VersionDlgC.h"
 #include "base/Log.h"
-#include "shell/DeviceSystemFileLink.h"
-#include "sysfile/DeviceMerger.h"
-#include "sysfile/SystemFile.h"
 #include "comm/UdpDiscovery.h"
 #include "guiobj/ImageCache.h"
 #include "model/DescriptionFiles.h"
-#include "netscan/ConnectorTable.h"
-#include "netscan/DeviceCreation.h"
-#include "netscan/HostProbes.h"
-#include "netscan/Sleeper.h"
 #include "platform/AtomicFile.h"
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
@@ -40,8 +33,6 @@
 #include "shell/ProductTable.h"
 #include "shell/MainValueReceiver.h"
 #include "shell/UserModes.h"
-#include "tools/CreateRealDevicesDialogC.h"
-#include "tools/UDPDeviceListC.h"
 
 #include <QDockWidget>
 #include <QFileInfo>
@@ -152,7 +143,8 @@ Sonvard3::~Sonvard3()
     stopJobs();
     Running.store(0);
     mainTimer_.stop();
-    networkView_.reset(); // it reads the discovery's replies
+    if (network_)
+        network_->CloseView(); // it reads the discovery's replies
     if (discovery_)
         discovery_->Stop();
     closeDevices();
@@ -172,12 +164,7 @@ void Sonvard3::closeDevices()
         liveRefresh_->RefreshLiveDataMode(false);
     devicesForDiscovery_.store(nullptr);
     // The merge window's worker ends before the devices go.
-    cancelMerge();
-    delete receiveConfig_;
-    receiveConfig_ = nullptr;
-    systemFile_.reset();
-    designerHost_.reset();
-    systemLink_.reset();
+    system_.reset();
     if (groups_)
         groups_->DeleteAllGroups();
     if (devices_)
@@ -336,11 +323,11 @@ void Sonvard3::DockInit()
     addPane("DevManager", deviceTabs_, {600, 160});
     if (!LiteVersion) {
         addPane("GroupManager", groupTabs_, {600, 160});
-        addPane("NewGroupManager", &designerHost_->Designer(), {800, 160});
+        addPane("NewGroupManager", &Designer().Designer(), {800, 160});
     } else {
-        designerHost_->Designer().hide();
+        Designer().Designer().hide();
     }
-    designerHost_->Designer().DockInit();
+    Designer().Designer().DockInit();
     restoreDockLayout();
     hub_.SetNotifyEnabled(true);
     hub_.SetStoreEnabled(true);
@@ -394,68 +381,11 @@ void Sonvard3::DeviceInit()
             devices_->ForEachHandler([](device::CDeviceHandler& handler) { handler.PopulateLiveData(); });
     });
     devicesForDiscovery_.store(devices_.get());
-    systemLink_ = std::make_unique<shell::DeviceSystemFileLink>(
-        *devices_, *groups_, [this](int devid) { deviceUi_->PlaceDevice(devid); },
-        [this](int devid) { deviceUi_->UnplaceDevice(devid); });
     devices_->SetGroupIdChange([this](int oldDevid, int newDevid) { groups_->ChangeDevIdInGroups(oldDevid, newDevid); });
-    designerHost_ = std::make_unique<DesignerHost>(*this, userFile(kDesignerLayoutFile), *systemLink_);
-    systemFile_ = std::make_unique<sysfile::SystemFile>(*systemLink_, *designerHost_);
-    systemCommandHost_ = std::make_unique<WindowSystemCommands>(*this);
-    receiveConfig_ = new ReceiveConfigC(this);
-    // The mouse lock of a merge ends with the merge and, at the latest, with Close.
-    receiveConfig_->WhenClose = [this] { ReleaseMouseCB(); };
-    connect(receiveConfig_, &ReceiveConfigC::MergeFinished, this, &Sonvard3::ReleaseMouseCB);
+    system_ = std::make_unique<SystemController>(SystemController::Parts{
+        *this, *devices_, *groups_, *deviceViews_, *deviceUi_, settings_, env_.identity.FileKey,
+        userFile(kDesignerLayoutFile)});
 }
-
-std::string Sonvard3::SaveSystemFile() { return systemFile_->SaveSystemFile(true); }
-
-sysfile::SystemLoadReport Sonvard3::LoadSystemText(const std::string& text)
-{
-    device::CheckMainThread(executor_, "Sonvard3::LoadSystemWithProgress");
-    const sysfile::SystemLoadReport report = [&] {
-        const DeviceViews::LayoutPause pause(*deviceViews_);
-        return systemFile_->ReadSystem(text);
-    }();
-    if (!report.IsComplete())
-        SV_LOG(base::LogWarning, "Sonvard3::LoadSystemWithProgress: ", report.Message());
-    return report;
-}
-
-void Sonvard3::ClearSystem() { systemFile_->ClearSystem(); }
-
-shell::SystemCommands Sonvard3::SystemCommands()
-{
-    return shell::SystemCommands(*systemCommandHost_, shell::SystemFileKeys{env_.identity.FileKey, shell::IsDebugMode()});
-}
-
-void Sonvard3::ExportImportSystem(bool exportSystem)
-{
-    if (!systemCommandHost_)
-        return;
-    if (exportSystem)
-        SystemCommands().ExportSystem();
-    else
-        SystemCommands().ImportSystem();
-}
-
-void Sonvard3::ClearSystemCB()
-{
-    if (!systemCommandHost_)
-        return;
-    const shell::ClearAnswer answer = systemCommandHost_->AskClearSystem();
-    if (answer == shell::ClearAnswer::Cancel)
-        return;
-    SetMouseLock(true);
-    systemCommandHost_->ClearSystem(answer);
-    SetMouseLock(false);
-}
-
-void Sonvard3::LoadSystemSlot(int slot)
-{
-    if (systemCommandHost_)
-        SystemCommands().LoadSystemSlot(slot, settings_.SystemSlotNames, settings_.autoUpdate != 0);
-}
-
 
 netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }
 
@@ -479,8 +409,8 @@ void Sonvard3::DefaultLayoutCB()
         pane->show();
         addDockWidget(Qt::LeftDockWidgetArea, pane);
     }
-    if (designerHost_)
-        designerHost_->DefaultLayout();
+    if (system_)
+        Designer().DefaultLayout();
 }
 
 void Sonvard3::startLoading()
@@ -531,10 +461,11 @@ void Sonvard3::EarlyClose()
     mainTimer_.stop();
     base::WriteLogLine("Sonvard3::EarlyClose");
     stopJobs();
-    cancelMerge();
+    if (system_)
+        system_->CancelMerge();
     Running.store(0);
-    if (networkView_)
-        networkView_->EarlyClose(true);
+    if (network_)
+        network_->EarlyClose();
     if (discovery_)
         discovery_->Stop();
 }
