@@ -171,6 +171,7 @@ void Sonvard3::closeDevices()
     if (devices_)
         devices_->GUI_DeviceClose();
     groups_.reset();
+    fileServices_->SetDeviceFinder({});
     devices_.reset();
     groupViews_.reset();
     deviceViews_.reset();
@@ -359,6 +360,8 @@ void Sonvard3::DeviceInit()
     devices_->SetDefaultDeviceName(settings_.DefaultDeviceName);
     devices_->SetMergeSpecialParameters(settings_.MergeSpecialParameters);
     devices_->SetFileServices(fileServices_.get());
+    shell::DeviceSystem* devices = devices_.get();
+    fileServices_->SetDeviceFinder([devices](int devid) { return devices->FindDeviceHandler(devid); });
     deviceUi_->SetDevices(devices_.get());
     groupViews_ = std::make_unique<GroupViews>(*groupTabs_, pages_, *this);
     groups_ = std::make_unique<shell::GroupSystem>(hub_, *devices_, *groupViews_,
