@@ -74,16 +74,6 @@ protected:
     }
 
 private:
-    // The row before which a drop at pos lands.
-    int RowBefore(QPoint pos) const
-    {
-        const QModelIndex index = indexAt(pos);
-        if (!index.isValid())
-            return rowCount();
-        const QRect cell = visualRect(index);
-        return pos.y() > cell.center().y() ? index.row() + 1 : index.row();
-    }
-
     DropFiles drop_;
 };
 

@@ -129,14 +129,6 @@ protected:
     }
 
 private:
-    int RowBefore(QPoint pos) const
-    {
-        const QModelIndex index = indexAt(pos);
-        if (!index.isValid())
-            return rowCount();
-        return pos.y() > visualRect(index).center().y() ? index.row() + 1 : index.row();
-    }
-
     bool acceptsRows_;
     RowsDropped rows_;
     FilesDropped files_;

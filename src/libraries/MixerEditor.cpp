@@ -2,7 +2,6 @@
 
 #include "base/Log.h"
 #include "base/NumberText.h"
-#include "device/DeviceFileKinds.h"
 #include "libraries/LibraryText.h"
 #include "libraries/MixerLoader.h"
 #include "libraries/SlotRecord.h"
@@ -297,26 +296,16 @@ std::string MixerEditor::ExportFileName(MixerKind kind) const
 
 model::DeviceObjectMap MixerEditor::exportCopy(MixerKind kind) const
 {
-    const model::DeviceObjectMap& library = mixer_.Tab(kind).main.entries;
-    model::DeviceObjectMap copy;
-    copy.title = library.title;
-    copy.version = library.version;
-    copy.comment = library.comment;
-    copy.intern_version = library.intern_version;
-    for (int i = 0; i < library.GetCount(); ++i) {
-        const model::ObjectList& slot = library[i];
-        if (slot.IsEmpty())
-            continue;
-        const bool setting = kind == MixerKind::Preset && SlotNumber(slot) == 0;
-        copy.Add(library.GetKey(i), device::FilteredCopy(slot, [&](const model::ObjectO& object) {
-                     if (!object.IsDirty())
-                         return false;
-                     if (kind == MixerKind::Speaker)
-                         return object.HasAny(SPKLIB) && object.GetChannel() == 0;
-                     return setting ? object.HasAny(issysparam) && !object.HasAny(DSPPROC) : object.HasAny(preset);
-                 }));
-    }
-    return copy;
+    return FilteredLibraryCopy(mixer_.Tab(kind).main.entries,
+                               [kind](int, const model::ObjectList& slot, const model::ObjectO& object) {
+                                   if (!object.IsDirty())
+                                       return false;
+                                   if (kind == MixerKind::Speaker)
+                                       return object.HasAny(SPKLIB) && object.GetChannel() == 0;
+                                   if (SlotNumber(slot) == 0)
+                                       return object.HasAny(issysparam) && !object.HasAny(DSPPROC);
+                                   return object.HasAny(preset);
+                               });
 }
 
 std::string MixerEditor::Export(MixerKind kind, const std::string& chosen, std::string& error)

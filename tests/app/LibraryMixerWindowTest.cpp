@@ -3,6 +3,7 @@
 // row indices, a renamed row and the export.
 
 #include "ModalAnswers.h"
+#include "ShippedLibraryData.h"
 
 #include "app/LibraryMixerC.h"
 #include "app/Prompter.h"
@@ -28,29 +29,10 @@ namespace {
 
 using libraries::MixerKind;
 
-const std::string kFolder = SONVARD_BINARY_DIR "/data";
-const model::CipherKeys kMixerKeys;
-
-const model::DeviceObjectMap& Types()
-{
-    static const model::DeviceObjectMap types = [] {
-        model::DeviceObjectMap map;
-        std::string bytes, error;
-        model::ReadFileBytes(kFolder + "/dspobj.xml$", bytes);
-        model::ReadDescriptionMap(map, bytes, kMixerKeys.systemKey, "dspobj.xml$", error);
-        return map;
-    }();
-    return types;
-}
-
-std::vector<libraries::ProductEntry> Products()
-{
-    shell::PRODUCTNAMES table;
-    std::string bytes, error;
-    model::ReadFileBytes(kFolder + "/productname2.xml", bytes);
-    table.FromXml(bytes, error);
-    return shell::LibraryProducts(table);
-}
+const std::string kFolder = shippedlibraries::kProgramFolder;
+const model::CipherKeys& kMixerKeys = shippedlibraries::Keys();
+using shippedlibraries::Products;
+using shippedlibraries::Types;
 
 struct LibraryMixerWindowTest : ::testing::Test {
     LibraryMixerWindowTest()
