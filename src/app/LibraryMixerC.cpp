@@ -1,5 +1,6 @@
 #include "app/LibraryMixerC.h"
 
+#include "app/LibraryWidgets.h"
 #include "app/ProportionalTable.h"
 #include "app/Prompter.h"
 #include "app/Tr.h"
@@ -142,20 +143,10 @@ QLineEdit* Field(QWidget* parent, const char* id, bool readOnly = false)
     return field;
 }
 
-QPushButton* Button(QWidget* parent, const char* id, const char* text)
-{
-    auto* button = new QPushButton(T(text), parent);
-    button->setObjectName(id);
-    return button;
-}
-
 QLabel* Heading(QWidget* parent, const char* text)
 {
-    auto* label = new QLabel(T(text), parent);
+    QLabel* label = LibraryHeading(parent, text, 0);
     label->setAlignment(Qt::AlignCenter);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
     label->setStyleSheet("QLabel { border: 2px solid black; }");
     return label;
 }
@@ -250,8 +241,8 @@ LibraryMixerC::LibraryMixerC(QWidget* parent, const Prompter& prompter, std::str
     buildPage(MixerKind::Preset);
     buildPage(MixerKind::Speaker);
     auto* buttons = new QHBoxLayout();
-    QPushButton* help = Button(this, "help", "help");
-    QPushButton* close = Button(this, "close", "close");
+    QPushButton* help = LibraryButton(this, "help", "help");
+    QPushButton* close = LibraryButton(this, "close", "close");
     buttons->addStretch();
     buttons->addWidget(help);
     buttons->addStretch(4);
@@ -342,16 +333,16 @@ void LibraryMixerC::buildPage(MixerKind kind)
     grid->setRowStretch(2, 1);
 
     auto* left = new QHBoxLayout();
-    QPushButton* importLeft = Button(pageWidget, presets ? "importPresetLeft" : "importSpeakerLeft", "Import");
-    QPushButton* exportLeft = Button(pageWidget, presets ? "exportPresetLeft" : "exportSpeakerLeft", "Export");
-    QPushButton* fill = Button(pageWidget, presets ? "defaultPreset" : "defaultSpeaker",
+    QPushButton* importLeft = LibraryButton(pageWidget, presets ? "importPresetLeft" : "importSpeakerLeft", "Import");
+    QPushButton* exportLeft = LibraryButton(pageWidget, presets ? "exportPresetLeft" : "exportSpeakerLeft", "Export");
+    QPushButton* fill = LibraryButton(pageWidget, presets ? "defaultPreset" : "defaultSpeaker",
                                presets ? "Default Preset" : "Default Speaker");
-    QPushButton* clear = Button(pageWidget, presets ? "deleteSelectedPreset" : "deleteSelectedSpeaker", "Delete Selected");
+    QPushButton* clear = LibraryButton(pageWidget, presets ? "deleteSelectedPreset" : "deleteSelectedSpeaker", "Delete Selected");
     for (QPushButton* button : {importLeft, exportLeft, fill, clear})
         left->addWidget(button);
     grid->addLayout(left, 3, 0);
     auto* right = new QHBoxLayout();
-    QPushButton* importRight = Button(pageWidget, presets ? "importPresetRight" : "importSpeakerRight", "Import");
+    QPushButton* importRight = LibraryButton(pageWidget, presets ? "importPresetRight" : "importSpeakerRight", "Import");
     right->addWidget(importRight);
     right->addStretch();
     grid->addLayout(right, 3, 1);
@@ -506,7 +497,7 @@ void LibraryMixerC::ShowHelp()
           "Import: Read help Library from file (DragnDrop Library File)",
           "Select Device: Read help library from Real Device",
           "Auxiliary Library (Right) can not be modified or imported"});
-    QPushButton* close = Button(&help, "closeHelp", "Close");
+    QPushButton* close = LibraryButton(&help, "closeHelp", "Close");
     connect(close, &QPushButton::clicked, &help, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
     help.exec();
@@ -612,9 +603,9 @@ void LibraryMixerC::Rename(MixerKind kind, int row)
         field->setText(name);
         layout->addWidget(field);
         auto* buttons = new QHBoxLayout();
-        QPushButton* ok = Button(&dialog, "ok", "Ok");
+        QPushButton* ok = LibraryButton(&dialog, "ok", "Ok");
         ok->setDefault(true);
-        QPushButton* cancel = Button(&dialog, "cancel", "Cancel");
+        QPushButton* cancel = LibraryButton(&dialog, "cancel", "Cancel");
         buttons->addWidget(ok);
         buttons->addWidget(cancel);
         layout->addLayout(buttons);
