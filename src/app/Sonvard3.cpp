@@ -26,8 +26,10 @@
 #include "guiobj/ImageCache.h"
 #include "model/DescriptionFiles.h"
 #include "platform/AtomicFile.h"
+#include "platform/SystemHotKey.h"
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
+#include "shell/GroupTabChoice.h"
 #include "shell/LiveRefresh.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/ProductManager.h"
@@ -135,6 +137,8 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
                                                       env_.identity.FileKey);
     style_ = std::make_unique<AppStyle>(env_.paths.programDir);
     mouseLock_ = std::make_unique<MouseLock>(*this);
+    // The window's system-wide hot key: Alt with key code 0, a key of no use yet.
+    altHotKey_ = std::make_unique<platform::SystemHotKey>(platform::kHotKeyAlt, 0, [] {});
     // Pages and the style name their images relative to the program folder ("Grafik/...").
     guiobj::SetImageFolder(env_.paths.programDir);
 }
@@ -166,6 +170,7 @@ void Sonvard3::closeDevices()
     devicesForDiscovery_.store(nullptr);
     // The merge window's worker ends before the devices go.
     system_.reset();
+    groupChoice_.reset();
     if (groups_)
         groups_->DeleteAllGroups();
     if (devices_)
@@ -366,6 +371,12 @@ void Sonvard3::DeviceInit()
     groupViews_ = std::make_unique<GroupViews>(*groupTabs_, pages_, *this);
     groups_ = std::make_unique<shell::GroupSystem>(hub_, *devices_, *groupViews_,
                                                    [this] { return executor_.IsGuiThread(); });
+    groupChoice_ = std::make_unique<shell::GroupTabChoice>(hub_, [this](int groupid) {
+        QMetaObject::invokeMethod(this, [this, groupid] {
+            if (groups_)
+                groups_->GUI_SelectGroup(groupid, false);
+        }, Qt::QueuedConnection);
+    });
     devices_->SetGroupHooks([this](int devid) { groups_->LeaveAllGroups(devid); },
                             [this](int id) { groups_->GUI_RemoveGroup(id, false, false, true); });
     deviceUi_->SetWindowHooks({[this](int devid) { return IsDeviceNodeChecked(devid); },

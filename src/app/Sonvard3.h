@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,6 +53,9 @@ class UdpDiscovery;
 namespace iocp {
 class IOCPPool;
 }
+namespace platform {
+class SystemHotKey;
+}
 namespace netscan {
 class PhysicalDeviceAdder;
 } // namespace netscan
@@ -61,6 +65,7 @@ class UDPDeviceListC;
 namespace shell {
 class DeviceSystem;
 class GroupSystem;
+class GroupTabChoice;
 class LiveRefresh;
 class MainValueReceiver;
 class ProductManager;
@@ -238,6 +243,10 @@ public:
     void SelectFromMeterBridge(int devid);
     // Every device stores its parameters on the device; the status bar tells once all are done.
     void StoreAllDevices();
+    // The closing step: every device stores its parameters as StoreAllDevices does, and the
+    // program waits for the answers, at most bound, before it goes on closing. The outcome is
+    // logged; true when every device stored in time.
+    bool StoreDevicesOnClose(std::chrono::milliseconds bound = std::chrono::seconds(15));
 
     // Network view and scans (NetworkController) -------------------------------------------------
     // The network view exists from Init on; it scans while its window is closed.
@@ -344,8 +353,10 @@ private:
     std::unique_ptr<shell::DeviceSystem> devices_;
     std::unique_ptr<GroupViews> groupViews_;
     std::unique_ptr<shell::GroupSystem> groups_;
+    std::unique_ptr<shell::GroupTabChoice> groupChoice_;
     std::unique_ptr<SystemController> system_;
     std::unique_ptr<MouseLock> mouseLock_;
+    std::unique_ptr<platform::SystemHotKey> altHotKey_;
     WindowCommands commands_;
     std::atomic<shell::DeviceSystem*> devicesForDiscovery_{nullptr};
     std::unique_ptr<QtRefreshTimer> liveTimer_;
