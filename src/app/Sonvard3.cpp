@@ -439,10 +439,11 @@ void Sonvard3::startLoading()
     context.fileKey = env_.identity.FileKey;
     context.debugMode = shell::IsDebugMode();
     context.manufacturerMode = shell::IsManufacturerMode();
-    jobQueue_.Do([this, context] {
+    // The library steps take the user's rights and modes here, on the GUI thread.
+    shell::LibrarySteps* librarySteps = libraries_ ? &libraries_->Steps() : nullptr;
+    jobQueue_.Do([this, context, librarySteps] {
         shell::StartupLoader loader(context, hub_, nullptr, pageLoader_, *loadingView_, catalog_);
-        if (libraries_)
-            loader.SetLibrarySteps(&libraries_->Steps());
+        loader.SetLibrarySteps(librarySteps);
         loader.Run();
     });
 }
