@@ -176,6 +176,7 @@ void Sonvard3::closeDevices()
     if (devices_)
         devices_->GUI_DeviceClose();
     groups_.reset();
+    fileServices_->SetDeviceFinder({});
     devices_.reset();
     groupViews_.reset();
     deviceViews_.reset();
@@ -364,6 +365,8 @@ void Sonvard3::DeviceInit()
     devices_->SetDefaultDeviceName(settings_.DefaultDeviceName);
     devices_->SetMergeSpecialParameters(settings_.MergeSpecialParameters);
     devices_->SetFileServices(fileServices_.get());
+    shell::DeviceSystem* devices = devices_.get();
+    fileServices_->SetDeviceFinder([devices](int devid) { return devices->FindDeviceHandler(devid); });
     deviceUi_->SetDevices(devices_.get());
     groupViews_ = std::make_unique<GroupViews>(*groupTabs_, pages_, *this);
     groups_ = std::make_unique<shell::GroupSystem>(hub_, *devices_, *groupViews_,
@@ -436,10 +439,11 @@ void Sonvard3::startLoading()
     context.fileKey = env_.identity.FileKey;
     context.debugMode = shell::IsDebugMode();
     context.manufacturerMode = shell::IsManufacturerMode();
-    jobQueue_.Do([this, context] {
+    // The library steps take the user's rights and modes here, on the GUI thread.
+    shell::LibrarySteps* librarySteps = libraries_ ? &libraries_->Steps() : nullptr;
+    jobQueue_.Do([this, context, librarySteps] {
         shell::StartupLoader loader(context, hub_, nullptr, pageLoader_, *loadingView_, catalog_);
-        if (libraries_)
-            loader.SetLibrarySteps(&libraries_->Steps());
+        loader.SetLibrarySteps(librarySteps);
         loader.Run();
     });
 }
