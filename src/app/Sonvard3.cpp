@@ -169,7 +169,6 @@ void Sonvard3::closeDevices()
     delete receiveConfig_;
     receiveConfig_ = nullptr;
     systemFile_.reset();
-    designerHost_.reset();
     systemLink_.reset();
     if (groups_)
         groups_->DeleteAllGroups();
@@ -177,6 +176,7 @@ void Sonvard3::closeDevices()
         devices_->GUI_DeviceClose();
     groups_.reset();
     devices_.reset();
+    designerHost_.reset();
     groupViews_.reset();
     deviceViews_.reset();
 }
@@ -222,6 +222,12 @@ QString Sonvard3::SetTitle() const
     if (LiteVersion)
         title += " - LITE";
     return title;
+}
+
+QImage Sonvard3::ProductPicture(const std::string& product) const
+{
+    const auto found = productPictures_.find(product);
+    return found == productPictures_.end() ? QImage() : found->second.device;
 }
 
 QImage Sonvard3::LoadImageFile(const QString& name) const
@@ -353,7 +359,11 @@ void Sonvard3::DeviceInit()
     deviceUi_ = std::make_unique<DeviceUiHost>(*this, settings_, SuperUserTypes);
     deviceViews_ = std::make_unique<DeviceViews>(DeviceViews::Parts{*deviceTabs_, *deviceTree_, pages_, *deviceUi_});
     deviceViews_->SetUserModes([] { return shell::IsDebugMode(); }, [] { return shell::IsManufacturerMode(); });
-    const device::HandlerServices services{*handlerHost_, *deviceViews_, *deviceViews_, *deviceUi_, *deviceUi_};
+    // The designer before the devices: their handlers ask it whether their device stands in a rack.
+    designerHost_ = std::make_unique<DesignerHost>(*this, userFile(kDesignerLayoutFile));
+    deviceViews_->SetDesignerHooks([this](int devid) { designerHost_->RemoveTile(devid); },
+                                   designerHost_->DeviceDragFilter());
+    const device::HandlerServices services{*handlerHost_, *deviceViews_, *deviceViews_, *deviceUi_, *designerHost_};
     devices_ = std::make_unique<shell::DeviceSystem>(hub_, services, *deviceViews_);
     shell::DeviceSystemModes modes;
     modes.isDebugMode = [] { return shell::IsDebugMode(); };
@@ -365,13 +375,16 @@ void Sonvard3::DeviceInit()
     devices_->SetFileServices(fileServices_.get());
     deviceUi_->SetDevices(devices_.get());
     groupViews_ = std::make_unique<GroupViews>(*groupTabs_, pages_, *this);
+    groupViews_->SetDesigner(designerHost_.get());
+    designerHost_->WatchGroupTabs(*groupTabs_->tabBar());
     groups_ = std::make_unique<shell::GroupSystem>(hub_, *devices_, *groupViews_,
                                                    [this] { return executor_.IsGuiThread(); });
     devices_->SetGroupHooks([this](int devid) { groups_->LeaveAllGroups(devid); },
                             [this](int id) { groups_->GUI_RemoveGroup(id, false, false, true); });
     deviceUi_->SetWindowHooks({[this](int devid) { return IsDeviceNodeChecked(devid); },
                                [this](int devid) { InvertChainDirection(devid); },
-                               [this](int devid) { SetDeviceTypeCB(devid); }});
+                               [this](int devid) { SetDeviceTypeCB(devid); },
+                               [this](int devid) { return designerHost_ && designerHost_->HasTile(devid); }});
     deviceViews_->SetSelectAction([this](int devid) {
         if (devices_)
             devices_->GUI_SelectDevice(devid, false);
@@ -387,11 +400,8 @@ void Sonvard3::DeviceInit()
             devices_->ForEachHandler([](device::CDeviceHandler& handler) { handler.PopulateLiveData(); });
     });
     devicesForDiscovery_.store(devices_.get());
-    systemLink_ = std::make_unique<shell::DeviceSystemFileLink>(
-        *devices_, *groups_, [this](int devid) { deviceUi_->PlaceDevice(devid); },
-        [this](int devid) { deviceUi_->UnplaceDevice(devid); });
+    systemLink_ = std::make_unique<shell::DeviceSystemFileLink>(*devices_, *groups_);
     devices_->SetGroupIdChange([this](int oldDevid, int newDevid) { groups_->ChangeDevIdInGroups(oldDevid, newDevid); });
-    designerHost_ = std::make_unique<DesignerHost>(*this, userFile(kDesignerLayoutFile), *systemLink_);
     systemFile_ = std::make_unique<sysfile::SystemFile>(*systemLink_, *designerHost_);
     systemCommandHost_ = std::make_unique<WindowSystemCommands>(*this);
     receiveConfig_ = new ReceiveConfigC(this);

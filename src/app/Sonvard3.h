@@ -128,6 +128,8 @@ public:
     // An image of the program folder, else of its "Grafik" folder; empty when neither loads or
     // the name is not a plain file name.
     QImage LoadImageFile(const QString& name) const;
+    // The device picture of a product (empty when none was loaded).
+    QImage ProductPicture(const std::string& product) const;
     // Stops discovery (the closing sequence).
     void EarlyClose();
     // Writes "config.bin" and "docklayout.dat" after a complete Init; false when a write failed.

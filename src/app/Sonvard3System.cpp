@@ -4,6 +4,7 @@
 
 #include "app/Sonvard3.h"
 
+#include "app/DesignerHost.h"
 #include "app/MouseLock.h"
 #include "app/ReceiveConfigC.h"
 #include "app/WindowSystemCommands.h"
@@ -43,8 +44,8 @@ void Sonvard3::ReceiveConfigFromNetwork()
 
 void Sonvard3::RebuildSystemByDevice(bool onlyVirtual)
 {
-    if (systemLink_)
-        sysfile::RebuildGroupsFromDevices(*systemLink_, *systemLink_, onlyVirtual);
+    if (systemLink_ && designerHost_)
+        sysfile::RebuildGroupsFromDevices(*systemLink_, *designerHost_, onlyVirtual);
 }
 
 void Sonvard3::AskStoreSystem()

@@ -52,11 +52,11 @@ TEST_F(DesignerSystemTest, TheLayoutComesBackAfterExportRestartAndImport)
     designer::Sonvard3Test1& designer = window->Designer().Designer();
     EXPECT_EQ(pane->widget(), &designer);
 
-    device::NewBar_Group entry;
-    entry.Type = 110;
-    entry.DevName = "NV-P12";
-    entry.UserName = "stage left";
-    window->Devices().AddDeviceByMenu(entry);
+    const int planned = PlanDevice(*window, 110, "NV-P12", "stage left");
+    ASSERT_NE(planned, -1);
+    ASSERT_EQ(designer.FindCtrl(planned), 0);
+    designer.Tiles()[0]->SetPos(3.25f, 0.5f);
+    const rack::MetreRect deviceRect = designer.Tiles()[0]->Rect();
     designer.AddRackCtrl(1.0, 1.0, 6);
     designer.Tiles().back()->SetName("Rack <A> & B");
     designer.AddTextCtrl(2.0, 1.0);
@@ -84,11 +84,15 @@ TEST_F(DesignerSystemTest, TheLayoutComesBackAfterExportRestartAndImport)
     window->ExportImportSystem(false);
     EXPECT_TRUE(load.AllAnswered());
     designer::Sonvard3Test1& restored = window->Designer().Designer();
-    ASSERT_EQ(restored.Tiles().size(), 3u);
+    ASSERT_EQ(restored.Tiles().size(), 4u);
     EXPECT_EQ(restored.Tiles()[0]->GetName(), "Rack <A> & B");
     EXPECT_EQ(restored.Tiles()[2]->Rect(), bitmapRect);
     EXPECT_EQ(restored.GetXML(), layout);
-    EXPECT_EQ(window->Devices().GetCount(), 1);
+    ASSERT_EQ(window->Devices().GetCount(), 1);
+    // The device tile comes back where it stood, from the place the device keeps.
+    const designer::DCtrl& tile = *restored.Tiles()[3];
+    EXPECT_EQ(tile.GetName(), "stage left");
+    EXPECT_EQ(tile.Rect(), deviceRect);
 
     ModalAnswers saveAgain;
     saveAgain.File(second);
