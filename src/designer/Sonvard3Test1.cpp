@@ -528,6 +528,7 @@ void Sonvard3Test1::CopyPasteCtrls(int mode)
             device::NewBar_Group record;
             record.Type = source->GetTypeId();
             record.Text = source->GetTypeName();
+            record.UserName = source->GetName() + "*";
             const device::DUID id = rack::NewGroupId(group->Channels() == 4 ? "G4CH" : "G1CH");
             for (int w = 0; w < 4; ++w)
                 record.Duid[w] = id.w[w];

@@ -148,6 +148,8 @@ void Sonvard3Test1::settleGroupsOf(int key)
 
 void Sonvard3Test1::AddNewDeviceControlCB(QPoint at, int productIndex)
 {
+    if (products_.empty())
+        refillProducts();
     if (productIndex < 0 || productIndex >= static_cast<int>(products_.size())) {
         SV_LOG(base::LogWarning, "Sonvard3Test1::AddNewDeviceControlCB: ERR idx=", productIndex);
         return;
