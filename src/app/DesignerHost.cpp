@@ -3,6 +3,7 @@
 #include "app/DeviceViews.h"
 #include "app/GroupViews.h"
 #include "app/ProductPages.h"
+#include "app/Prompter.h"
 #include "app/Sonvard3.h"
 #include "app/Tr.h"
 #include "designer/DCtrl.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -89,6 +91,15 @@ DesignerHost::DesignerHost(Sonvard3& window, std::string layoutFile)
     designer_->setWindowFlags(Qt::Widget);
     designer_->SetTranslator([](std::string_view key) { return T(key); });
     designer_->SetLayoutFile(std::move(layoutFile));
+    // Automatic runs answer the designer's questions with No, as the window's own.
+    designer_->Ask = [this](const QString& question) {
+        if (window_.Prompts().IsAutomatic()) {
+            window_.Prompts().Information(&window_, question);
+            return false;
+        }
+        return QMessageBox::question(&window_, window_.windowTitle(), question, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
     designer_->WhenTileKeysChanged = [this](const std::vector<int>& keys) { rememberKeys(keys); };
     designer_->WhenTileWordsChanged = [this](int key, const std::vector<int>& words) { rememberWords(key, words); };
     // A device is dragged out of the tree while it stands in no rack and leads no chain.

@@ -207,8 +207,13 @@ void DeviceTile::RefreshOptions()
     const rack::GroupDescription group = GetGroupTemplate();
     std::vector<device::_GROUPSTATE> states;
     const int result = QueryGroupStates(GetDevice(), rack::ToGroupInfoGui(group), states);
-    if (states.empty())
+    if (states.empty()) {
+        // No channel states to show: the options built for an earlier group go out of sight.
+        for (const QPointer<QToolButton>& option : options_)
+            if (option)
+                option->hide();
         return;
+    }
     if (!optionsBuilt_)
         buildOptions(static_cast<int>(states.size()));
     const bool grouping = GetCanvasMode() == 1;

@@ -160,7 +160,9 @@ void PropertiesWindow::addRow(int id, const QString& label, const QVariant& show
     auto* labelItem = new QTableWidgetItem(label);
     labelItem->setFlags(labelItem->flags() & ~Qt::ItemIsEditable);
     grid_->setItem(row, kLabel, labelItem);
-    auto* valueItem = new QTableWidgetItem(shown.toString());
+    // The value is kept in the cell; it is shown only where no editor covers the cell.
+    auto* valueItem = new QTableWidgetItem(editor ? QString() : shown.toString());
+    valueItem->setData(Qt::UserRole, shown);
     valueItem->setFlags(valueItem->flags() & ~Qt::ItemIsEditable);
     grid_->setItem(row, kValue, valueItem);
     grid_->setItem(row, kTypeId, new QTableWidgetItem(QString::number(id)));

@@ -101,8 +101,8 @@ TEST_F(PropertyEditorTest, TheSheetRowsNeedTheDesignerBehindThem)
     PropertiesWindow alone;
     alone.SetElements({});
     EXPECT_EQ(alone.RowLabels(), (Labels{"Grid Color", "Back Color"}));
-    EXPECT_EQ(alone.Grid().item(0, 1)->text(), "0");
-    EXPECT_EQ(alone.Grid().item(1, 1)->text(), QString::number(0xFFFFFF));
+    EXPECT_EQ(alone.Grid().item(0, 1)->data(Qt::UserRole).toInt(), 0);
+    EXPECT_EQ(alone.Grid().item(1, 1)->data(Qt::UserRole).toInt(), 0xFFFFFF);
 
     // Grid-X reaches the sheet as the single-precision value nearest to what was typed.
     Select({});
