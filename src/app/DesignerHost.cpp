@@ -78,6 +78,16 @@ private:
     QPoint pressed_;
 };
 
+// A drag of something the main window knows: refused while a tile shows it, the given kind once
+// it is dropped.
+void SettleDrop(const std::vector<int>& tileKeys, int id, int dropped, designer::DropClip& clip, int& kind)
+{
+    if (std::find(tileKeys.begin(), tileKeys.end(), id) != tileKeys.end())
+        clip.Reject();
+    else if (clip.IsDrop())
+        kind = dropped;
+}
+
 } // namespace
 
 int GetDragSourceIndex(const QMimeData* data)
@@ -188,14 +198,8 @@ void DesignerHost::AcceptDeviceDrop(const std::vector<int>& keys, designer::Drop
         clip.SetCopyAction();
         kind = designer::DropKind::Dragging;
         const int key = clip.IdOf(format);
-        if (!window_.HasDevices() || window_.Devices().GetDeviceInfo(key, info) != 0)
-            return;
-        if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
-            clip.Reject();
-            return;
-        }
-        if (clip.IsDrop())
-            kind = dropped;
+        if (window_.HasDevices() && window_.Devices().GetDeviceInfo(key, info) == 0)
+            SettleDrop(keys, key, dropped, clip, kind);
         return;
     }
 }
@@ -209,14 +213,8 @@ void DesignerHost::AcceptGroupDrop(const std::vector<int>& keys, designer::DropC
     clip.SetCopyAction();
     kind = designer::DropKind::Dragging;
     const int id = GetDragSourceIndex(clip.Data());
-    if (!window_.HasDevices() || window_.Groups().GetGroupInfo(id, group) != 0)
-        return;
-    if (std::find(keys.begin(), keys.end(), id) != keys.end()) {
-        clip.Reject();
-        return;
-    }
-    if (clip.IsDrop())
-        kind = designer::DropKind::Group;
+    if (window_.HasDevices() && window_.Groups().GetGroupInfo(id, group) == 0)
+        SettleDrop(keys, id, designer::DropKind::Group, clip, kind);
 }
 
 // "Import from System": every device and group without a tile gets one. The tiles are laid out
