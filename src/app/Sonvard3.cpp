@@ -1,10 +1,10 @@
 #include "app/Sonvard3.h"
-#include "app/WindowSystemCommands.h"
 
 #include "IOCP/IOCPPool.h"
 #include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
 #include "app/DesignerHost.h"
+#include "app/LibraryTools.h"
 #include "designer/Sonvard3Test1.h"
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
@@ -12,36 +12,30 @@
 #include "widgets/DockLayoutFile.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
+#include "app/NetworkController.h"
 #include "app/OldGuiImport.h"
 #include "app/PasswordDlg2C.h"
 #include "app/ProductPages.h"
 #include "app/Prompter.h"
-#include "app/ReceiveConfigC.h"
 #include "app/Sonvard2Img.h"
+#include "app/SystemController.h"
 #include "app/Tr.h"
 #include "app/VersionDlgC.h"
 #include "base/Log.h"
-#include "shell/DeviceSystemFileLink.h"
-#include "sysfile/DeviceMerger.h"
-#include "sysfile/SystemFile.h"
 #include "comm/UdpDiscovery.h"
 #include "guiobj/ImageCache.h"
 #include "model/DescriptionFiles.h"
-#include "netscan/ConnectorTable.h"
-#include "netscan/DeviceCreation.h"
-#include "netscan/HostProbes.h"
-#include "netscan/Sleeper.h"
 #include "platform/AtomicFile.h"
+#include "platform/SystemHotKey.h"
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
+#include "shell/GroupTabChoice.h"
 #include "shell/LiveRefresh.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/ProductManager.h"
 #include "shell/ProductTable.h"
 #include "shell/MainValueReceiver.h"
 #include "shell/UserModes.h"
-#include "tools/CreateRealDevicesDialogC.h"
-#include "tools/UDPDeviceListC.h"
 
 #include <QDockWidget>
 #include <QFileInfo>
@@ -143,19 +137,29 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
                                                       env_.identity.FileKey);
     style_ = std::make_unique<AppStyle>(env_.paths.programDir);
     mouseLock_ = std::make_unique<MouseLock>(*this);
+    // The window's system-wide hot key: Alt with key code 0, a key of no use yet.
+    altHotKey_ = std::make_unique<platform::SystemHotKey>(platform::kHotKeyAlt, 0, [] {});
     // Pages and the style name their images relative to the program folder ("Grafik/...").
     guiobj::SetImageFolder(env_.paths.programDir);
 }
 
 Sonvard3::~Sonvard3()
 {
-    pageLoader_.Cancel();
+    stopJobs();
     Running.store(0);
     mainTimer_.stop();
-    networkView_.reset(); // it reads the discovery's replies
+    if (network_)
+        network_->CloseView(); // it reads the discovery's replies
     if (discovery_)
         discovery_->Stop();
     closeDevices();
+}
+
+void Sonvard3::stopJobs()
+{
+    pageLoader_.Cancel();
+    executor_.BeginShutdown();
+    jobQueue_.Shutdown();
 }
 
 // Disconnects and deletes every device, then the widgets that showed them.
@@ -165,11 +169,8 @@ void Sonvard3::closeDevices()
         liveRefresh_->RefreshLiveDataMode(false);
     devicesForDiscovery_.store(nullptr);
     // The merge window's worker ends before the devices go.
-    cancelMerge();
-    delete receiveConfig_;
-    receiveConfig_ = nullptr;
-    systemFile_.reset();
-    systemLink_.reset();
+    system_.reset();
+    groupChoice_.reset();
     if (groups_)
         groups_->DeleteAllGroups();
     if (devices_)
@@ -201,6 +202,7 @@ int Sonvard3::Init()
     discovery_->Start();
     InitNetworkView();
     InitValueReceiver();
+    InitLibraryTools();
     setWindowTitle(SetTitle());
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_16x16.png")));
@@ -335,11 +337,11 @@ void Sonvard3::DockInit()
     addPane("DevManager", deviceTabs_, {600, 160});
     if (!LiteVersion) {
         addPane("GroupManager", groupTabs_, {600, 160});
-        addPane("NewGroupManager", &designerHost_->Designer(), {800, 160});
+        addPane("NewGroupManager", &Designer().Designer(), {800, 160});
     } else {
-        designerHost_->Designer().hide();
+        Designer().Designer().hide();
     }
-    designerHost_->Designer().DockInit();
+    Designer().Designer().DockInit();
     restoreDockLayout();
     hub_.SetNotifyEnabled(true);
     hub_.SetStoreEnabled(true);
@@ -379,6 +381,12 @@ void Sonvard3::DeviceInit()
     designerHost_->WatchGroupTabs(*groupTabs_->tabBar());
     groups_ = std::make_unique<shell::GroupSystem>(hub_, *devices_, *groupViews_,
                                                    [this] { return executor_.IsGuiThread(); });
+    groupChoice_ = std::make_unique<shell::GroupTabChoice>(hub_, [this](int groupid) {
+        QMetaObject::invokeMethod(this, [this, groupid] {
+            if (groups_)
+                groups_->GUI_SelectGroup(groupid, false);
+        }, Qt::QueuedConnection);
+    });
     devices_->SetGroupHooks([this](int devid) { groups_->LeaveAllGroups(devid); },
                             [this](int id) { groups_->GUI_RemoveGroup(id, false, false, true); });
     deviceUi_->SetWindowHooks({[this](int devid) { return IsDeviceNodeChecked(devid); },
@@ -400,65 +408,10 @@ void Sonvard3::DeviceInit()
             devices_->ForEachHandler([](device::CDeviceHandler& handler) { handler.PopulateLiveData(); });
     });
     devicesForDiscovery_.store(devices_.get());
-    systemLink_ = std::make_unique<shell::DeviceSystemFileLink>(*devices_, *groups_);
     devices_->SetGroupIdChange([this](int oldDevid, int newDevid) { groups_->ChangeDevIdInGroups(oldDevid, newDevid); });
-    systemFile_ = std::make_unique<sysfile::SystemFile>(*systemLink_, *designerHost_);
-    systemCommandHost_ = std::make_unique<WindowSystemCommands>(*this);
-    receiveConfig_ = new ReceiveConfigC(this);
-    // The mouse lock of a merge ends with the merge and, at the latest, with Close.
-    receiveConfig_->WhenClose = [this] { ReleaseMouseCB(); };
-    connect(receiveConfig_, &ReceiveConfigC::MergeFinished, this, &Sonvard3::ReleaseMouseCB);
+    system_ = std::make_unique<SystemController>(SystemController::Parts{
+        *this, *devices_, *groups_, *deviceViews_, *designerHost_, settings_, env_.identity.FileKey});
 }
-
-std::string Sonvard3::SaveSystemFile() { return systemFile_->SaveSystemFile(true); }
-
-sysfile::SystemLoadReport Sonvard3::LoadSystemText(const std::string& text)
-{
-    device::CheckMainThread(executor_, "Sonvard3::LoadSystemWithProgress");
-    const sysfile::SystemLoadReport report = [&] {
-        const DeviceViews::LayoutPause pause(*deviceViews_);
-        return systemFile_->ReadSystem(text);
-    }();
-    if (!report.IsComplete())
-        SV_LOG(base::LogWarning, "Sonvard3::LoadSystemWithProgress: ", report.Message());
-    return report;
-}
-
-void Sonvard3::ClearSystem() { systemFile_->ClearSystem(); }
-
-shell::SystemCommands Sonvard3::SystemCommands()
-{
-    return shell::SystemCommands(*systemCommandHost_, shell::SystemFileKeys{env_.identity.FileKey, shell::IsDebugMode()});
-}
-
-void Sonvard3::ExportImportSystem(bool exportSystem)
-{
-    if (!systemCommandHost_)
-        return;
-    if (exportSystem)
-        SystemCommands().ExportSystem();
-    else
-        SystemCommands().ImportSystem();
-}
-
-void Sonvard3::ClearSystemCB()
-{
-    if (!systemCommandHost_)
-        return;
-    const shell::ClearAnswer answer = systemCommandHost_->AskClearSystem();
-    if (answer == shell::ClearAnswer::Cancel)
-        return;
-    SetMouseLock(true);
-    systemCommandHost_->ClearSystem(answer);
-    SetMouseLock(false);
-}
-
-void Sonvard3::LoadSystemSlot(int slot)
-{
-    if (systemCommandHost_)
-        SystemCommands().LoadSystemSlot(slot, settings_.SystemSlotNames, settings_.autoUpdate != 0);
-}
-
 
 netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }
 
@@ -482,8 +435,8 @@ void Sonvard3::DefaultLayoutCB()
         pane->show();
         addDockWidget(Qt::LeftDockWidgetArea, pane);
     }
-    if (designerHost_)
-        designerHost_->DefaultLayout();
+    if (system_)
+        Designer().DefaultLayout();
 }
 
 void Sonvard3::startLoading()
@@ -498,6 +451,8 @@ void Sonvard3::startLoading()
     context.manufacturerMode = shell::IsManufacturerMode();
     jobQueue_.Do([this, context] {
         shell::StartupLoader loader(context, hub_, nullptr, pageLoader_, *loadingView_, catalog_);
+        if (libraries_)
+            loader.SetLibrarySteps(&libraries_->Steps());
         loader.Run();
     });
 }
@@ -533,10 +488,12 @@ void Sonvard3::EarlyClose()
 {
     mainTimer_.stop();
     base::WriteLogLine("Sonvard3::EarlyClose");
-    cancelMerge();
+    stopJobs();
+    if (system_)
+        system_->CancelMerge();
     Running.store(0);
-    if (networkView_)
-        networkView_->EarlyClose(true);
+    if (network_)
+        network_->EarlyClose();
     if (discovery_)
         discovery_->Stop();
 }

@@ -709,13 +709,14 @@ int ComClass::WriteBytes(std::uint8_t type, int id, int sid, const void* payload
     std::lock_guard guard(lock_);
     if (!builder_ || state_ != ComConnected)
         return -1;
-    std::uint8_t* at = builder_->AddData(static_cast<int>(iocp::kAspPacketHeaderSize + bytes));
-    if (!at)
+    const bool added = builder_->AddFilled(static_cast<int>(iocp::kAspPacketHeaderSize + bytes), [&](std::uint8_t* at) {
+        iocp::AspWritePacketHeader(at, type, static_cast<std::uint32_t>(bytes), static_cast<std::uint16_t>(id),
+                                   static_cast<std::uint16_t>(sid));
+        if (bytes)
+            std::memcpy(at + iocp::kAspPacketHeaderSize, payload, bytes);
+    });
+    if (!added)
         return -1;
-    iocp::AspWritePacketHeader(at, type, static_cast<std::uint32_t>(bytes),
-                               static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid));
-    if (bytes)
-        std::memcpy(at + iocp::kAspPacketHeaderSize, payload, bytes);
     builder_->Send(now ? iocp::kSendNowHint : 0);
     return 0;
 }

@@ -90,10 +90,11 @@ int CDeviceHandler::CallOnGuiThread(std::function<int()> call)
         }
         pending->ran.notify_all();
     });
-    // Shutdown runs on the GUI thread and waits for this job: the wait looks at the flag often.
+    // Shutdown (the handler's or the GUI thread's) runs on the GUI thread and waits for this job:
+    // the wait looks at both flags often.
     std::unique_lock guard(pending->lock);
     while (!pending->ran.wait_for(guard, std::chrono::milliseconds(kWaitPollMs), [&] { return pending->done; }))
-        if (bShuttingDown.load())
+        if (bShuttingDown.load() || Gui().IsShuttingDown())
             return kGuiCallDropped;
     return pending->result;
 }

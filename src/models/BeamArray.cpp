@@ -6,36 +6,12 @@
 namespace models {
 
 namespace {
-constexpr BeamTraits kJuv{14, true, 96000.0, 0.032f, 0.1f, 6, 8,
-                          R"("Used System", "QEM Series", "QEM Series", "LA", 0.40, "Ostevin")", "QEM", "Qem",
-                          "Export GLC Setting"};
-constexpr BeamTraits kMorra{16, false, 48000.0, 1.0f, 0.1075f, 2, 16,
-                            R"("Used System", "WUX-Series", "WUX-Series", "LA", 1.00, "Morra Akustik GmbH")", "WUX",
-                            "WUX", "Export XGLC Setting"};
-constexpr BeamTraits kVorq{14, false, 0.0, 1.0f, 0.1075f, 1, 0,
-                           R"("Used System", "VORQ-Series", "VORQ-Series", "LA", 1.00, "JUV Direct GmbH")", "VORQ",
-                           "VORQ", "Export XGLC Setting"};
-
 constexpr int kArrayId = 15;
 constexpr int kTotalSid = 21;
 constexpr int kDelayId = 24;
 constexpr int kGainId = 26;
 constexpr int kMaxElements = 64;
 } // namespace
-
-const BeamTraits* BeamTraitsOf(Family family)
-{
-    switch (family) {
-    case Family::KELO3JUV:
-        return &kJuv;
-    case Family::Morra:
-        return &kMorra;
-    case Family::VORQ:
-        return &kVorq;
-    default:
-        return nullptr;
-    }
-}
 
 BeamArray::BeamArray(const BeamTraits& traits)
     : traits_(traits)

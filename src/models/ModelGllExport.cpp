@@ -12,30 +12,13 @@
 namespace models {
 
 namespace {
-
 constexpr int kExportImage = 20;
-
-int SpeakerExportChannels(Family family)
-{
-    switch (family) {
-    case Family::Kelo12:
-    case Family::Kelo2S:
-        return 0;
-    case Family::KELO88:
-    case Family::Z6:
-    case Family::RWB:
-        return 8;
-    default:
-        return 4;
-    }
-}
-
 } // namespace
 
 std::vector<ModelHandler::MenuEntry> ModelHandler::SpeakerExportMenu()
 {
     std::vector<MenuEntry> entries;
-    for (int n = 1; n <= SpeakerExportChannels(traits_.family); ++n)
+    for (int n = 1; n <= traits_.speakerExportChannels; ++n)
         entries.push_back({false, "Export Speaker channel " + std::to_string(n) + " to File", kExportImage,
                            [this, n] { StoreSpeakerToDiskDlg(n - 1); }});
     return entries;

@@ -68,10 +68,8 @@ int ModelHandler::ObjectCallback(int preset)
     }
     if (IsPhysical() || preset != 0) {
         if (preset < 0) {
-            const Family family = traits_.family;
-            const bool own = family == Family::Kelo44 || family == Family::Kelo24 || family == Family::KELO88
-                             || family == Family::RWB;
-            SV_LOG(base::LogWarning, own ? traits_.className : "Z6DeviceHandler",
+            const char* logClass = traits_.invalidPresetLogClass ? traits_.invalidPresetLogClass : traits_.className;
+            SV_LOG(base::LogWarning, logClass,
                    "::ObjectCallback: Invalid Preset Nr: ", preset);
         }
         return 0;
@@ -127,7 +125,7 @@ int ModelHandler::StorePreset(int preset)
         if (IsEmptyName(name)) {
             if (pFiles) {
                 const std::string text = "no empty name allowed";
-                pFiles->Exclamation(traits_.family == Family::KELO3JUV ? pFiles->Translate(text) : text);
+                pFiles->Exclamation(traits_.translatesEmptyName ? pFiles->Translate(text) : text);
             }
             return 0;
         }
@@ -148,10 +146,7 @@ int ModelHandler::StorePreset(int preset)
 
 int ModelHandler::RenamePreset(int index, int number, const std::string& text)
 {
-    const Family family = traits_.family;
-    const bool renames = family == Family::Kelo44 || family == Family::Kelo24 || family == Family::KELO3
-                         || family == Family::KELO88 || family == Family::Z6 || family == Family::RWB;
-    if (!renames)
+    if (!traits_.renamesPresets)
         return 0;
     const std::vector<char> name = FixedName(text.substr(0, kNameSize));
     if (!IsPhysical()) {
@@ -171,20 +166,20 @@ int ModelHandler::RenamePreset(int index, int number, const std::string& text)
 
 int ModelHandler::StorePresetToDiskDlg()
 {
-    if (traits_.family != Family::RWB)
+    if (!traits_.mixerLayout)
         return CDeviceHandler::StorePresetToDiskDlg();
     if (!pFiles)
         return -1;
     const std::string path = pFiles->ChooseSaveFile(DeviceFileSelector(device::DeviceFileKind::PresetWide, true));
     if (path.empty())
         return -1;
-    SV_LOG(base::LogDebug, "RWBxxxDeviceHandler::StorePresetToDiskDlg: STORING Z6-EQ");
+    SV_LOG(base::LogDebug, traits_.className, "::StorePresetToDiskDlg: STORING Z6-EQ");
     return StoreDeviceFile(device::DeviceFileKind::PresetWide, 0, path);
 }
 
 int ModelHandler::LoadPresetFromDiskDlg()
 {
-    if (traits_.family != Family::RWB)
+    if (!traits_.mixerLayout)
         return CDeviceHandler::LoadPresetFromDiskDlg();
     if (!pFiles)
         return -1;
@@ -229,7 +224,7 @@ int ModelHandler::EffectSelection(const std::vector<int>& values, std::vector<in
 
 int ModelHandler::CopySelection(int devid, const std::vector<int>& values)
 {
-    if (traits_.family != Family::RWB)
+    if (!traits_.mixerLayout)
         return CDeviceHandler::CopySelection(devid, values);
     std::vector<int> effects;
     const int code = EffectSelection(values, effects);
@@ -240,7 +235,7 @@ int ModelHandler::CopySelection(int devid, const std::vector<int>& values)
 
 int ModelHandler::PasteSelection(int devid, const std::vector<int>& values)
 {
-    if (traits_.family != Family::RWB)
+    if (!traits_.mixerLayout)
         return CDeviceHandler::PasteSelection(devid, values);
     std::vector<int> effects;
     const int code = EffectSelection(values, effects);

@@ -1,5 +1,5 @@
 // The connection state machine of the model handlers: one implementation for the eleven models,
-// with the steps where the families differ chosen by family.
+// with the steps where the families differ read from the family's traits.
 
 #include "models/ModelHandler.h"
 
@@ -22,48 +22,11 @@ const Obj kIndicator(Dev::kHandlerControl, 43);
 const Obj kAddress(Dev::kHandlerControl, 45);
 const Obj kLinkedSignal(Dev::kHandlerControl, 60);
 
-bool HasSpeakerChoices(Family family) { return family != Family::Kelo12 && family != Family::Kelo2S; }
-
-bool AddressOnLoaded(Family family)
-{
-    return family == Family::Kelo44 || family == Family::Kelo24 || family == Family::KELO3JUV
-           || family == Family::KELO3 || family == Family::Morra || family == Family::VORQ;
-}
-
-int OutputSumsOnLoaded(Family family)
-{
-    switch (family) {
-    case Family::KELO3JUV:
-        return 8;
-    case Family::Morra:
-    case Family::VORQ:
-        return 16;
-    default:
-        return 0;
-    }
-}
-
-// The reconnect writes and the address on reconnect go together.
-bool ReconnectWrites(Family family)
-{
-    return IsVariant1(family) || family == Family::KELO88 || family == Family::Z6 || family == Family::RWB;
-}
-
-bool ChoicesOnReload(Family family)
-{
-    return family == Family::KELO3 || family == Family::KELO88 || family == Family::Z6 || family == Family::RWB;
-}
-
-bool LogsZeroSerial(Family family)
-{
-    return family == Family::KELO88 || family == Family::Z6 || family == Family::RWB;
-}
-
 } // namespace
 
 void ModelHandler::LogState(int v1Level, int v2Level, const char* v1Text, const char* v2Text)
 {
-    if (IsVariant1(traits_.family))
+    if (traits_.variant1)
         SV_LOG(base::LogLevel(v1Level), traits_.className, v1Text, GetDeviceKey());
     else
         SV_LOG(base::LogLevel(v2Level), traits_.className, v2Text, GetDeviceKey());
@@ -79,7 +42,7 @@ void ModelHandler::PublishAddress()
 void ModelHandler::Choices()
 {
     UpdatePresetDropList(1);
-    if (HasSpeakerChoices(traits_.family))
+    if (traits_.speakerChoices)
         UpdateSpeakerDropList(1);
 }
 
@@ -128,7 +91,7 @@ int ModelHandler::ChangeDeviceState(int request, int argument)
         LogState(6, 7, "::ChangeDeviceState:CDS_PHYSICALDEVICE: devid=", "::ChangeDeviceState:CDS_PHYSICALDEVICE:");
         return -1;
     case device::CDS_PUSH:
-        if (IsVariant1(traits_.family))
+        if (traits_.variant1)
             SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_PUSH: devid=", GetDeviceKey());
         SetStatusFlag(device::StatusOnline, true);
         UploadData();
@@ -141,7 +104,7 @@ int ModelHandler::ChangeDeviceState(int request, int argument)
 
 int ModelHandler::OnConnected()
 {
-    const bool v1 = IsVariant1(traits_.family);
+    const bool v1 = traits_.variant1;
     SendPreamble();
     int result = 0;
     if (GetStatus() & device::StatusConnected) {
@@ -170,36 +133,32 @@ int ModelHandler::OnConnected()
 
 int ModelHandler::OnLoaded()
 {
-    const Family family = traits_.family;
-    if (family == Family::Kelo12 || family == Family::Kelo2S)
+    if (traits_.loadedShowsPresetsOnly)
         UpdatePresetDropList(1);
     Read(5, 11);
     SetStatusFlag(device::StatusConnected, true);
     Indicator(1);
-    if (family == Family::Kelo12 || family == Family::Kelo2S)
+    if (traits_.loadedShowsPresetsOnly)
         return -1;
-    for (int c = 0; c < OutputSumsOnLoaded(family); ++c) {
+    for (int c = 0; c < traits_.outputSumsOnLoaded; ++c) {
         NotifyI32(Obj(34, uint16_t(10 + c)), 257, 0x300, false);
         SendWriteI32(34, 10 + c, 257);
     }
     Choices();
-    if (AddressOnLoaded(family))
+    if (traits_.addressOnLoaded)
         PublishAddress();
-    if (family == Family::KELO3JUV)
-        PublishLinkedSignal(false);
-    else if (family == Family::Morra || family == Family::VORQ)
-        PublishLinkedSignal(true);
+    if (traits_.linkedSignal != LinkedSignal::None)
+        PublishLinkedSignal(traits_.linkedSignal == LinkedSignal::OfLinkedKey);
     return -1;
 }
 
 int ModelHandler::OnReconnected()
 {
-    const Family family = traits_.family;
     Read(1, 3);
     Write(10, 15, 1);
-    if (IsVariant1(family))
+    if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED: devid=", GetDeviceKey());
-    else if (LogsZeroSerial(family) && deviceInfo.Serial == 0)
+    else if (traits_.logsZeroSerial && deviceInfo.Serial == 0)
         SV_LOG(base::LogDebug, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED:SerienNummer", GetDeviceKey(),
                "Info.Serial", deviceInfo.Serial);
     if (IsPlacedInRack()) {
@@ -211,7 +170,7 @@ int ModelHandler::OnReconnected()
                  "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL:");
         CControl(device::CtlLoadAll);
     }
-    if (ReconnectWrites(family)) {
+    if (traits_.reconnectWrites) {
         Write(6, 1, 1);
         Write(18, 1, 0);
     }
@@ -219,18 +178,18 @@ int ModelHandler::OnReconnected()
     SetStatusFlag(device::StatusConnected, true);
     Choices();
     Indicator(1);
-    if (ReconnectWrites(family))
+    if (traits_.reconnectWrites)
         PublishAddress();
     nRetriesLeft = mainWindow.host.GetMaxRetries();
     bReconnecting = false;
-    if (family == Family::KELO3JUV)
+    if (traits_.linkedSignal == LinkedSignal::Own)
         PublishLinkedSignal(false);
     return 0;
 }
 
 int ModelHandler::OnConnectionLost()
 {
-    if (IsVariant1(traits_.family))
+    if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_CONNECTIONLOST: devid=", GetDeviceKey());
     SetStatusFlag(device::StatusConnected, false);
     SetStatusFlag(device::StatusOnline, false);
@@ -240,7 +199,7 @@ int ModelHandler::OnConnectionLost()
         Gui().Post(0, [shell = pShell, devid = GetDeviceKey()] {
             shell->GUI_RemoveDevice(devid, 1);
         });
-    if (traits_.family == Family::KELO3JUV)
+    if (traits_.linkedSignal == LinkedSignal::Own)
         PublishLinkedSignal(false);
     bReconnecting = false;
     return 0;
@@ -266,10 +225,10 @@ int ModelHandler::OnReconnect()
 
 int ModelHandler::OnReload()
 {
-    if (IsVariant1(traits_.family))
+    if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_RELOAD: devid=", GetDeviceKey());
     SetStatusFlag(device::StatusConnected, true);
-    if (ChoicesOnReload(traits_.family)) {
+    if (traits_.choicesOnReload) {
         UpdatePresetDropList(1);
         UpdateSpeakerDropList(1);
     }
@@ -298,7 +257,7 @@ int ModelHandler::OnLoadPreset(int preset)
 
 int ModelHandler::OnLoadOutputPreset(int preset)
 {
-    const bool v1 = IsVariant1(traits_.family);
+    const bool v1 = traits_.variant1;
     LogState(6, 7, "::ChangeDeviceState:CDS_LOADOUTPRESET: devid=", "::ChangeDeviceState:CDS_LOADOUTPRESET:");
     NotifyI32(Obj(5, 9), preset, v1 ? 0 : FromDevice, false);
     SendWriteI32(5, 9, preset);

@@ -37,6 +37,7 @@ inline constexpr const char* kHostRangeText = "1:255";
 // Discovery sweep.
 inline constexpr int kSweepThreads = 256;
 inline constexpr int kSweptPrefixes = 2;
+inline constexpr std::uint32_t kLastSweptHost = 254; // of a prefix "a.b.c.": hosts 1 to 254
 inline constexpr int kPauseBetweenPrefixesMs = 1000;
 inline constexpr int kLoopPauseStepMs = 500;
 inline constexpr int kLoopPauseSteps = 5;

@@ -182,7 +182,7 @@ void UDPDeviceListC::Execute(int port1, int port2)
     devices_.Clear();
     FillAdapterTable();
     netscan::SweepFeeds feeds;
-    feeds.prefixes = [this] { return adapters_.SelectedPrefixes(); };
+    feeds.targets = [this] { return adapters_.SelectedSweeps(); };
     feeds.results = [this](std::vector<netscan::NetDeviceRecord> records) {
         PostToGui([this, records = std::move(records)] {
             devices_.AddScanResults(records, adapters_.SelectedPrefixes());

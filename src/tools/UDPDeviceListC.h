@@ -65,7 +65,7 @@ public:
     // Starts the view once: ports, adapter table, sweep.
     void Execute(int port1, int port2);
     void OpenView();
-    // Closes the view only; the program and the scanning go on.
+    // Closes the view only; the program and the scanning go on. Escape does the same.
     void CloseView();
     bool IsOpen() const { return open_; }
     // Stops the sweep; with noWait it does not wait for the loop to end.
@@ -88,6 +88,9 @@ public:
     comm::UDPThreadClass* UdpMember() const { return udp_.get(); }
     int Port1() const { return port1_; }
     int Port2() const { return port2_; }
+
+protected:
+    void reject() override { CloseView(); }
 
 private:
     void BuildLayout();

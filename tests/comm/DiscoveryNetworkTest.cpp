@@ -18,8 +18,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <fstream>
 #include <memory>
@@ -350,18 +348,6 @@ TEST_F(DiscoveryNetworkTest, BroadcastsLeaveFromEveryInterfaceAddressButLoopback
     EXPECT_FALSE(platform::IsOnLocalSubnet(0xC0000201u));
 }
 
-// Takes CAP_NET_RAW from the calling thread only (capabilities are per thread).
-bool dropRawSocketCapability()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return false;
-    data[0].effective &= ~(1u << CAP_NET_RAW);
-    data[0].permitted &= ~(1u << CAP_NET_RAW);
-    return syscall(SYS_capset, &header, data) == 0;
-}
-
 TEST_F(DiscoveryNetworkTest, EchoWithoutThePrivilegeIsReportedNotPermitted)
 {
     addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
@@ -370,7 +356,7 @@ TEST_F(DiscoveryNetworkTest, EchoWithoutThePrivilegeIsReportedNotPermitted)
     bool permitted = true;
     int roundTrip = 0;
     std::thread([&] {
-        dropped = dropRawSocketCapability();
+        dropped = TestNetwork::DropRawSocketCapability();
         comm::IcmpPing ping;
         permitted = ping.IsPermitted();
         roundTrip = ping.Ping("10.77.0.11");
