@@ -352,6 +352,9 @@ private:
     // The devices: their widgets first, so that the handlers go before them.
     std::unique_ptr<DeviceUiHost> deviceUi_;
     std::unique_ptr<DeviceViews> deviceViews_;
+    // The rack designer before the devices: their handlers ask it whether their device stands in
+    // a rack.
+    std::unique_ptr<DesignerHost> designerHost_;
     std::unique_ptr<shell::DeviceSystem> devices_;
     std::unique_ptr<GroupViews> groupViews_;
     std::unique_ptr<shell::GroupSystem> groups_;
