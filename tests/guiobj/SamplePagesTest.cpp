@@ -27,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 #include <typeinfo>
 
@@ -35,6 +36,7 @@ namespace {
 
 const std::string kProgramFolder = SONVARD_SOURCE_DIR "/data";
 constexpr int kFirstProduct = 4101;
+const std::set<std::string> kAddValKinds = {"DROPLIST", "PRESET", "NSTATEBUTTON", "MUX2TO2", "BARGRAPH"};
 
 std::string ReadFile(const std::string& path)
 {
@@ -87,8 +89,15 @@ TEST_F(SamplePagesTest, ReadWriteAndReadAgainGiveTheSameFile)
         guiobj::DeviceControlMap again(&hub);
         ASSERT_EQ(again.ParseXML(written, 1, 0, ""), 0);
         ASSERT_EQ(again.GetPage(0).GetObjectCount(), pages.GetPage(0).GetObjectCount());
-        for (int i = 0; i < pages.GetPage(0).GetObjectCount(); ++i)
-            EXPECT_EQ(again.GetPage(0).GetObject(i).init, pages.GetPage(0).GetObject(i).init);
+        for (int i = 0; i < pages.GetPage(0).GetObjectCount(); ++i) {
+            const guiobj::CBase& object = pages.GetPage(0).GetObject(i);
+            EXPECT_EQ(again.GetPage(0).GetObject(i).init, object.init);
+            // Value texts are read by these kinds only; elsewhere they would be lost on the user.
+            if (object.init.FindParam("AddVal")) {
+                EXPECT_TRUE(kAddValKinds.count(object.GetTypeName()))
+                    << entry.path() << ": " << object.init.name << " (" << object.GetTypeName() << ")";
+            }
+        }
     }
     EXPECT_GE(files, 27); // other sample pages may join
 }
