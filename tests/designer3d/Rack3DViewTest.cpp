@@ -9,6 +9,7 @@
 #include "designer/RackCtrl.h"
 
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,13 @@ namespace {
 
 class Rack3DViewTest : public designer_test::DesignerWithMainTest {
 protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "the 3D view needs an X server (run under xvfb-run)";
+        DesignerWithMainTest::SetUp();
+    }
+
     // A rack with two amplifiers and a controller, a loudspeaker beside it.
     void DesignARack()
     {
