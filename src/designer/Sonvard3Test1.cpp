@@ -13,6 +13,7 @@
 #include "designer/RackCtrl.h"
 #include "platform/AtomicFile.h"
 #include "rack/CanvasGeometry.h"
+#include "rack/TileLayout.h"
 #include "rack/UniqueIdGenerator.h"
 #include "widgets/DockLayoutFile.h"
 
@@ -441,24 +442,13 @@ void Sonvard3Test1::SelectCtrls(int mode)
 
 void Sonvard3Test1::ArrangeCtrls(const std::vector<DCtrl*>& selection, int mode)
 {
-    if (selection.size() < 2 || (mode != 1 && mode != 2))
-        return;
-    std::vector<DCtrl*> sorted = selection;
-    std::stable_sort(sorted.begin(), sorted.end(), [mode](DCtrl* a, DCtrl* b) {
-        return mode == 1 ? a->Rect().left < b->Rect().left : a->Rect().top < b->Rect().top;
-    });
-    const rack::MetreRect first = sorted.front()->Rect();
-    float next = mode == 1 ? first.right : first.bottom;
-    for (size_t i = 1; i < sorted.size(); ++i) {
-        DCtrl* tile = sorted[i];
-        if (mode == 1) {
-            tile->SetPos(next, first.top);
-            next += tile->Rect().Width();
-        } else {
-            tile->SetPos(first.left, next);
-            next += tile->Rect().Height();
-        }
-    }
+    std::vector<rack::MetreRect> rects;
+    for (DCtrl* element : selection)
+        rects.push_back(element->Rect());
+    const std::vector<std::pair<float, float>> positions = rack::ArrangedPositions(rects, mode);
+    for (size_t i = 0; i < positions.size(); ++i)
+        if (positions[i] != std::pair{rects[i].left, rects[i].top})
+            selection[i]->SetPos(positions[i].first, positions[i].second);
 }
 
 void Sonvard3Test1::ArrangeDaisyChain(DCtrl* first, int direction)
