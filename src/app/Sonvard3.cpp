@@ -373,6 +373,10 @@ void Sonvard3::DeviceInit()
         if (devices_ && devices_->GetSelectedDevice() != devid)
             devices_->GUI_SelectDevice(devid, true);
     });
+    deviceViews_->SetNetworkNote([this](const std::string& address, const std::string& note) {
+        if (networkView_)
+            networkView_->SetDeviceNote(address, note);
+    });
     liveTimer_ = std::make_unique<QtRefreshTimer>([this] { liveRefresh_->RefreshLiveDataThread(); });
     liveRefresh_ = std::make_unique<shell::LiveRefresh>(*liveTimer_, [this] {
         device::CheckMainThread(executor_, "Sonvard3::RefreshLiveDataThread");

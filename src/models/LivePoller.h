@@ -1,9 +1,11 @@
 #pragma once
 
-// The status reads of one handler's live-data cycle: which slowly changing status objects a
-// call of the cycle asks the device for, and when the identify display counts down. Each
-// handler has its own counters, so every device gets its batches after every 100 and every 10
-// of its own calls (with the 100 ms tick: every 10 s and every second).
+// The reads of one handler's live-data cycle: on every call the family's live blocks (levels,
+// status words and readings of object 48, which the meters show), and at fixed intervals the
+// slowly changing status objects; and when the identify display counts down. Each handler has
+// its own counters, so every device gets its batches after every 100 and every 10 of its own
+// calls (with the 100 ms tick: every 10 s and every second). All reads of a call go out
+// together, in one frame.
 // Threading: the GUI thread's, like the cycle.
 
 #include "model/ObjectO.h"
@@ -45,12 +47,16 @@ public:
     int LongCounter() const { return longCounter_; }
     int ShortCounter() const { return shortCounter_; }
 
+    // The live blocks the family's devices report, in read order.
+    static std::vector<model::Obj> LiveBlocks(ModelFamily family);
+
 private:
     void AddLongReads(std::vector<model::Obj>& reads) const;
     void AddShortReads(std::vector<model::Obj>& reads) const;
     bool HasCountdown() const;
 
     ModelFamily family_;
+    std::vector<model::Obj> liveBlocks_;
     int longCounter_ = kLongPeriod;
     int shortCounter_ = kShortPeriod;
     int calls_ = 0;

@@ -302,6 +302,16 @@ void DeviceSystem::AddPhysicalDevice(device::DeviceInfo info, comm::ComClass* op
     model->ChangeDeviceState(kStateConnected, 0);
 }
 
+void DeviceSystem::ReportReplacedDevice(int devid, const std::string& address, int oldSerial, int newSerial)
+{
+    device::DeviceInfo info;
+    GetDeviceInfo(devid, info);
+    SV_LOG(base::LogWarning, "Sonvard3::ReportReplacedDevice: ", info.UserName, " at ", address, ": serial ",
+           newSerial, " answers in place of ", oldSerial);
+    view_.NoteNetworkDevice(address, "serial " + std::to_string(newSerial) + " replaces " + info.UserName + " ("
+                                         + std::to_string(oldSerial) + ")");
+}
+
 // Removing, closing, selecting ----------------------------------------------------------------------
 
 void DeviceSystem::deleteDevice(int devid, int detach)

@@ -79,6 +79,8 @@ public:
     void SetMergeSpecialParameters(bool on) { mergeSpecial_ = on; }
     // Any thread: merges run on the merge job.
     bool MergeSpecialParameters() const override { return mergeSpecial_; }
+    // Logs the swap and notes it for the network view.
+    void ReportReplacedDevice(int devid, const std::string& address, int oldSerial, int newSerial) override;
 
     // Adding -------------------------------------------------------------------------------------
     // 0, or -1 when the type has no object list or no model handler. Writes devid and UserName.

@@ -376,9 +376,23 @@ void UDPDeviceListC::RenderDeviceRow(int row, const netscan::DeviceRow& device)
     if (deviceGrid_->isRowHidden(row) != device.hidden)
         deviceGrid_->setRowHidden(row, device.hidden);
     const QColor plain = deviceGrid_->palette().base().color();
+    const auto note = notes_.find(device.ip);
+    SetCellText(row, ColIpStatus, note == notes_.end() ? QString() : note->second, plain);
     SetCellText(row, ColModule, QString::fromStdString(device.module), plain);
     SetCellText(row, ColSlaveId, QString::number(device.IsMaker() ? device.slaveId : 0), plain);
     RenderMakerCells(row, device);
+}
+
+void UDPDeviceListC::SetDeviceNote(const std::string& ip, const std::string& note)
+{
+    notes_[ip] = QString::fromStdString(note);
+    ScheduleRefresh();
+}
+
+QString UDPDeviceListC::DeviceNote(const std::string& ip) const
+{
+    const auto note = notes_.find(ip);
+    return note == notes_.end() ? QString() : note->second;
 }
 
 void UDPDeviceListC::RenderMakerCells(int row, const netscan::DeviceRow& device)

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,9 @@ public:
     std::uint8_t IsForeignDevice(const std::string& ip) const { return devices_.IsForeignDevice(ip); }
     // Makes the device of the row with this MAC signal itself.
     void NotifyDevice(const std::string& mac);
+    // A note shown in the status column of the rows of an address (GUI thread).
+    void SetDeviceNote(const std::string& ip, const std::string& note);
+    QString DeviceNote(const std::string& ip) const;
 
     const netscan::DeviceTable& Devices() const { return devices_; }
     const netscan::AdapterTable& Adapters() const { return adapters_; }
@@ -109,6 +113,7 @@ private:
     void PostToGui(std::function<void()> function);
 
     NetworkViewServices services_;
+    std::map<std::string, QString> notes_; // by address
     netscan::DeviceTable devices_;
     netscan::AdapterTable adapters_;
     std::unique_ptr<netscan::DiscoverySweep> sweep_;
