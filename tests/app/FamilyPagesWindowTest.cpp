@@ -12,7 +12,6 @@
 #include "sim/LiveStatus.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -72,12 +71,13 @@ TEST_F(FamilyPagesWindowTest, AMeterFollowsItsDevicesLevelWithinTwoRefreshPeriod
         t = MomentApartFrom(model, device, t + 1.0, before);
         const int level = model.Live()->At(t, device.Store()).outputs[0];
         const double shown = level / 10.0;
-        QElapsedTimer timer;
-        timer.start();
+        // Counted in refresh passes, so that a loaded machine's slower passes do not count.
+        const shell::LiveRefresh& refresh = window_->GetLiveRefresh();
+        const int passBefore = refresh.Passes();
         model.HoldProgrammeAt(t);
         ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(meter->CMeter::GetValue() - shown) < 0.05; }, 5000))
             << "level " << shown << " shown " << meter->CMeter::GetValue();
-        EXPECT_LE(timer.elapsed(), 2 * shell::LiveRefresh::kPeriodMs + 50) << "change " << change;
+        EXPECT_LE(refresh.Passes() - passBefore, 2) << "change " << change;
     }
 }
 

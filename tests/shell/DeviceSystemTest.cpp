@@ -56,7 +56,7 @@ struct DeviceSystemTest : ::testing::Test {
     {
         hub.GetTypeLists() = modeltests::DescribedTypes();
         // Types that have a list but no model handler.
-        for (int type : {98, 100, 103, 127})
+        for (int type : {98, 100, 103, 127, 4101})
             hub.GetTypeLists().Add(static_cast<uint32_t>(type), model::ObjectList(*modeltests::DescribedType(99)));
         base::SetLogSink([this](std::string_view line) { log.emplace_back(line); });
         logLevel = base::GetLogLevel();
