@@ -9,6 +9,7 @@
 #include "netscan/DeviceCreation.h"
 #include "netscan/HostProbes.h"
 #include "netscan/Sleeper.h"
+#include "shell/DeviceSystem.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/UserModes.h"
 #include "tools/CreateRealDevicesDialogC.h"
@@ -56,6 +57,7 @@ tools::ScanDialogServices Sonvard3::scanServices()
     services.openNetworkView = [this] { ShowNetworkView(); };
     services.createDevices = [this](netscan::ScanResults results) { CreateRealDevicesCB(std::move(results)); };
     services.isManufacturerMode = [] { return shell::IsManufacturerMode(); };
+    services.canAdd = [this](const device::DeviceInfo& info) { return devices_->CanAddFound(info); };
     services.config.manufacturerId = env_.identity.ManufacturerId;
     services.config.debugMode = shell::IsDebugMode();
     services.config.loopbackOnly = env_.options.loopbackOnly;

@@ -41,6 +41,19 @@ void DeviceCreation::Start(ScanResults results, CreationOptions options, comm::J
     SV_LOG(base::LogInfo, "Sonvard3::CreateRealDevicesCB: DONE");
 }
 
+std::string FoundDeviceText(const device::DeviceInfo& info)
+{
+    return info.UserName + " (" + info.DevName + ", type " + std::to_string(info.Type) + ")";
+}
+
+namespace {
+bool TypeRefused(AddOutcome outcome)
+{
+    return outcome == AddOutcome::NotSupported || outcome == AddOutcome::NotAddable
+           || outcome == AddOutcome::NoDescription;
+}
+} // namespace
+
 void DeviceCreation::Run(ScanResults& results, const CreationOptions& options,
                          const std::function<void()>& askForUpdates)
 {
@@ -48,10 +61,12 @@ void DeviceCreation::Run(ScanResults& results, const CreationOptions& options,
     const int total = static_cast<int>(results.Found.size());
     gui_.CallAndWait([&] { progress_.SetTotal(total); });
     pending_ = total;
+    std::vector<std::string> refused;
     for (const device::DeviceInfo& record : results.Found) {
         const device::DeviceInfo copy = record;
         gui_.CallAndWait([&] {
-            adder_.AddPhysicalDevice(copy, results.Probes);
+            if (TypeRefused(adder_.AddPhysicalDevice(copy, results.Probes)))
+                refused.push_back(FoundDeviceText(copy));
             --pending_;
         });
         gui_.CallAndWait([&] { progress_.Step("connecting..."); });
@@ -63,6 +78,11 @@ void DeviceCreation::Run(ScanResults& results, const CreationOptions& options,
     results.Addresses.clear();
     gui_.CallAndWait([&] { progress_.SetMainInputBlocked(false); });
     gui_.Post([this] { progress_.Done(true); });
+    if (!refused.empty()) {
+        for (const std::string& device : refused)
+            SV_LOG(base::LogWarning, "Sonvard3::CreateDeviceThread: not added, type not supported: ", device);
+        gui_.Post([this, refused] { progress_.ReportNotAdded(refused); });
+    }
     if ((options.informSameName || options.informUpdate) && askForUpdates)
         gui_.Post(askForUpdates);
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace comm {
 class JobQueue;
@@ -20,6 +21,16 @@ namespace netscan {
 
 class Sleeper;
 
+// What became of a device found on the network that the system was asked to add.
+enum class AddOutcome {
+    Added,
+    AlreadyInUse,        // a device of the system uses its connection
+    ForeignManufacturer, // another manufacturer's device
+    NotAddable,          // its product is marked not to be added from the network
+    NotSupported,        // its type has no model handler
+    NoDescription,       // its type has no description
+};
+
 // Implemented by the main window: adds one device found on the network. Called on the GUI thread.
 class PhysicalDeviceAdder {
 public:
@@ -27,8 +38,11 @@ public:
     // probes holds the open connections of the scan that found the device: when the new device
     // is created, its handler takes over the probe keyed by the record's connection text
     // (ComClass::PickConnection) and is told that it is connected.
-    virtual void AddPhysicalDevice(const device::DeviceInfo& info, ProbeMap& probes) = 0;
+    virtual AddOutcome AddPhysicalDevice(const device::DeviceInfo& info, ProbeMap& probes) = 0;
 };
+
+// "SIM-7 (NV-X, type 4101)": a found device as the report of devices not added names it.
+std::string FoundDeviceText(const device::DeviceInfo& info);
 
 // The progress window "Scan Network" of device creation. Called on the GUI thread.
 class CreationProgress {
@@ -41,6 +55,9 @@ public:
     virtual void Step(const std::string& text) = 0;
     virtual void Done(bool close) = 0;
     virtual void SetMainInputBlocked(bool blocked) = 0;
+    // Tells the user which found devices were not added because the program cannot drive their
+    // type (one text per device, FoundDeviceText).
+    virtual void ReportNotAdded(const std::vector<std::string>& devices) = 0;
 };
 
 // Runs functions on the GUI thread. Thread-safe.
