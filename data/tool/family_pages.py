@@ -166,6 +166,7 @@ def meter(parent, name, id_, sid, x, y, w, h):
 
 
 STRIP_W = 78
+INPUT_BANDS = 5
 STRIP_H = 300
 
 
@@ -257,8 +258,9 @@ def processing_tabs(page, y, family, f, live, lim, with_inputs=True):
         output_tab(tabs, k, family, lim, live["temps"], key)
         key += 1
     if with_inputs:
+        # The input's own bands; its further bands are the group slots' (shown on group pages).
         for c in range(min(live["ins"], f["clip_ins"])):
-            input_tab(tabs, c, 15, key)
+            input_tab(tabs, c, INPUT_BANDS, key)
             key += 1
     return tabs
 

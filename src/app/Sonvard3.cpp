@@ -2,6 +2,7 @@
 #include "app/WindowSystemCommands.h"
 
 #include "IOCP/IOCPPool.h"
+#include "app/AppLiveSettings.h"
 #include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
 #include "app/DeviceUiHost.h"
@@ -348,6 +349,12 @@ void Sonvard3::DeviceInit()
     deviceViews_->SetUserModes([] { return shell::IsDebugMode(); }, [] { return shell::IsManufacturerMode(); });
     const device::HandlerServices services{*handlerHost_, *deviceViews_, *deviceViews_, *deviceUi_, *deviceUi_};
     devices_ = std::make_unique<shell::DeviceSystem>(hub_, services, *deviceViews_);
+    // The meters of the device shown and, while it is open, of the meter bridge move with every
+    // refresh; the others' live values are read every ten seconds.
+    liveSettings_ = std::make_unique<AppLiveSettings>([this](int devid) {
+        return meterBridge_ || (deviceViews_ && deviceViews_->CurrentDeviceTab() == devid);
+    });
+    devices_->SetLiveDataSettings(liveSettings_.get());
     shell::DeviceSystemModes modes;
     modes.isDebugMode = [] { return shell::IsDebugMode(); };
     modes.isManufacturerDebugMode = [] { return shell::IsManufacturerDebugMode(); };

@@ -86,6 +86,7 @@ class PhysicalDeviceAdder;
 
 namespace app {
 
+class AppLiveSettings;
 class AppStyle;
 class DeEncrypter;
 class DeviceUiHost;
@@ -347,6 +348,7 @@ private:
     // The devices: their widgets first, so that the handlers go before them.
     std::unique_ptr<DeviceUiHost> deviceUi_;
     std::unique_ptr<DeviceViews> deviceViews_;
+    std::unique_ptr<AppLiveSettings> liveSettings_;
     std::unique_ptr<shell::DeviceSystem> devices_;
     std::unique_ptr<GroupViews> groupViews_;
     std::unique_ptr<shell::GroupSystem> groups_;

@@ -97,14 +97,14 @@ void LivePoller::AddShortReads(std::vector<Obj>& reads) const
 
 bool LivePoller::HasCountdown() const { return !IsBeamFamily(family_); }
 
-LivePoller::Batch LivePoller::Step(bool connected, bool libraryUpdating)
+LivePoller::Batch LivePoller::Step(bool connected, bool libraryUpdating, bool watched)
 {
     Batch batch;
     if (libraryUpdating || (IsBeamFamily(family_) && !connected))
         return batch;
     const bool longDue = Due(longCounter_, kLongPeriod);
     const bool shortDue = Due(shortCounter_, kShortPeriod);
-    if (connected)
+    if (connected && (watched || longDue))
         batch.reads = liveBlocks_;
     if (connected && longDue)
         AddLongReads(batch.reads);

@@ -1,7 +1,9 @@
 #pragma once
 
 // The reads of one handler's live-data cycle: on every call the family's live blocks (levels,
-// status words and readings of object 48, which the meters show), and at fixed intervals the
+// status words and readings of object 48, which the meters show) while the user watches the
+// device, else with the long batch (every hundredth call), so that the values stay fresh enough
+// for the moment the user turns to the device; and at fixed intervals the
 // slowly changing status objects; and when the identify display counts down. Each handler has
 // its own counters, so every device gets its batches after every 100 and every 10 of its own
 // calls (with the 100 ms tick: every 10 s and every second). All reads of a call go out
@@ -15,8 +17,8 @@
 
 namespace models {
 
-// What the live-data cycle asks of the program. Without it: automatic reconnect is on and no
-// library update runs.
+// What the live-data cycle asks of the program. Without it: automatic reconnect is on, no
+// library update runs and every device is watched.
 class LiveDataSettings {
 public:
     virtual ~LiveDataSettings() = default;
@@ -24,6 +26,8 @@ public:
     virtual bool IsAutomaticReconnect() const = 0;
     // Set while the library updater writes preset or speaker libraries into devices.
     virtual bool IsLibraryUpdateRunning() const = 0;
+    // Whether the user looks at the device's live values now (its page or the meter bridge).
+    virtual bool IsWatched(int /*devid*/) const { return true; }
 };
 
 class LivePoller {
@@ -40,7 +44,7 @@ public:
     explicit LivePoller(ModelFamily family);
 
     // One call of the cycle.
-    Batch Step(bool connected, bool libraryUpdating);
+    Batch Step(bool connected, bool libraryUpdating, bool watched = true);
     // Counts one call for the reconnect check: true on every tenth call.
     bool CountReconnectCall();
 

@@ -8,6 +8,7 @@
 // callback on the publishing thread, the state requests on the GUI thread or a job thread.
 
 #include "device/CDeviceHandler.h"
+#include "models/ChangedValues.h"
 #include "models/LivePoller.h"
 #include "models/ModelFamily.h"
 #include "models/ReconnectPacing.h"
@@ -264,6 +265,7 @@ private:
     int unansweredTicks_ = 0; // GUI thread: ticks a reconnected link has waited for its answer
     const LiveDataSettings* pLiveSettings = nullptr;
     std::unique_ptr<const LiveStatusDecoder> liveStatus;
+    ChangedValues liveShown_; // the derived live values last published
     std::unique_ptr<const PackedSelectors> selectors; // the models with packed selector objects
     std::unique_ptr<BeamArray> beamArray_;            // the beam models
 

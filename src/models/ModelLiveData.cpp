@@ -23,7 +23,8 @@ int ModelHandler::PopulateLiveData()
 {
     ReannounceChangedKeys();
     const bool updating = pLiveSettings && pLiveSettings->IsLibraryUpdateRunning();
-    const LivePoller::Batch batch = livePoller_.Step(IsConnected(), updating);
+    const bool watched = !pLiveSettings || pLiveSettings->IsWatched(GetDeviceKey());
+    const LivePoller::Batch batch = livePoller_.Step(IsConnected(), updating, watched);
     for (const model::Obj key : batch.reads)
         com.SendReadI32(key.id, key.sid, false);
     if (batch.countdown)

@@ -101,6 +101,23 @@ TEST(LivePollerTest, GatingByConnectionAndLibraryUpdate)
     EXPECT_EQ(Calls(kelo12, 50, true).reads, 50 * 4 + 1 + 5 * 2);
 }
 
+TEST(LivePollerTest, AnUnwatchedDeviceReadsItsLiveBlocksEveryTenSeconds)
+{
+    LivePoller poller(ModelFamily::Z6);
+    const size_t blocks = LivePoller::LiveBlocks(ModelFamily::Z6).size();
+    int liveCalls = 0;
+    for (int call = 1; call <= 300; ++call) {
+        const LivePoller::Batch batch = poller.Step(true, false, false);
+        if (!batch.reads.empty()) {
+            ++liveCalls;
+            EXPECT_EQ(call % 100, 0) << "with the long batch";
+            EXPECT_EQ(batch.reads.size(), blocks);
+        }
+    }
+    EXPECT_EQ(liveCalls, 3);
+    EXPECT_EQ(poller.Step(true, false, true).reads.size(), blocks) << "watched again: every call";
+}
+
 TEST(LivePollerTest, EachHandlerKeepsItsOwnCounters)
 {
     // Three devices of one class, called in turn: each gets its own long batch every 100 of
