@@ -11,7 +11,7 @@ namespace {
 
 void BM_SteeringPass(benchmark::State& state)
 {
-    models::BeamArray array(*models::BeamTraitsOf(models::Family::KELO3JUV));
+    models::BeamArray array(*models::TraitsOf(models::Family::KELO3JUV).beam);
     float angle = 0;
     const auto ints = [](int id, int sid) {
         if (id == 15 && sid == 21)

@@ -8,6 +8,8 @@
 #include "model/DescriptionFiles.h"
 #include "model/ObjectListXml.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -174,19 +176,6 @@ BENCHMARK(BM_DecipherOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParsePlainIntoLists)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlOnlyPlain)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (run.iterations > 0)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -198,12 +187,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     std::printf("description: %d device types x %d objects, %zu bytes\n", kDeviceTypes, kObjectsPerType,
                 TestFiles().plain.size());
-    RatioReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto load = reporter.seconds.find("BM_LoadEncipheredDescription");
-    const auto bare = reporter.seconds.find("BM_PugixmlOnlyPlain");
-    if (load != reporter.seconds.end() && bare != reporter.seconds.end() && bare->second > 0)
-        std::printf("whole load / bare pugixml parse = %.2f (goal: within 3)\n", load->second / bare->second);
+    if (const double ratio = reporter.Ratio("BM_LoadEncipheredDescription", "BM_PugixmlOnlyPlain"); ratio > 0)
+        std::printf("whole load / bare pugixml parse = %.2f (goal: within 3)\n", ratio);
     std::filesystem::remove_all(std::filesystem::temp_directory_path() / "sonvard_description_load");
     benchmark::Shutdown();
     return 0;

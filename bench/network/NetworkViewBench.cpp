@@ -21,7 +21,7 @@ public:
 
 class NoHosts final : public netscan::HostProbes {
 public:
-    int Ping(const std::string&) override { return -1; }
+    int Ping(const std::string&, const comm::EchoSource&) override { return -1; }
     std::string MacOf(const std::string&) override { return "0"; }
     std::string NameOf(const std::string&) override { return "---"; }
 };

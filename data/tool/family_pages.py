@@ -216,6 +216,23 @@ def head(page, family, width, readings=True):
     return box
 
 
+# The program's FIR commands (61030, s): load a coefficient file into a filter of the first bank
+# (the outputs') or of the second (the inputs'), or set the filter to bypass.
+FIR_COMMANDS = 61030
+FIR_FILTERS = 8
+
+
+def fir_buttons(page, filter_, first_bank, x, y):
+    if filter_ >= FIR_FILTERS:
+        return
+    base = 10 if first_bank else 110
+    caption(page, "FIR", x, y, 60)
+    page.add(Control("BUTTON", FIR_COMMANDS, base + filter_, "Load FIR-Filter", *at(x, y + 18, 144, 24),
+                     [("SetValue", 1)]))
+    page.add(Control("BUTTON", FIR_COMMANDS, base + 20 + filter_, "FIR Bypass", *at(x, y + 46, 144, 24),
+                     [("SetValue", 1)]))
+
+
 def output_tab(tabs, k, family, lim, temps, key):
     """The processing of output k: delay, polarity, temperature, equaliser, crossover, limiter."""
     page = tabs.add(Control("GROUP", 9, 200 + k, f"Out {k + 1}", *at(0, 0, 1120, 300), key=key))
@@ -225,6 +242,7 @@ def output_tab(tabs, k, family, lim, temps, key):
     if k < temps:
         caption(page, "Temperature", 8, 60, 100)
         reading(page, "Temperature", 90 + k, 8, 8, 78, 100, "°C", step="1")
+    fir_buttons(page, k, True, 8, 112)
     caption(page, "Equaliser", 160, 4, 100)
     page.add(Control("IIRDIAGRAM", 80 + k, 10, "Equaliser", *at(160, 22, 420, 250),
                      [("Band", band) for band in range(10)]))
@@ -240,6 +258,7 @@ def output_tab(tabs, k, family, lim, temps, key):
 
 def input_tab(tabs, c, bands, key):
     page = tabs.add(Control("GROUP", 9, 210 + c, f"In {c + 1}", *at(0, 0, 1120, 300), key=key))
+    fir_buttons(page, c, False, 8, 8)
     caption(page, "Equaliser", 160, 4, 100)
     page.add(Control("IIRDIAGRAM", 50 + c, 10, "Equaliser", *at(160, 22, 600, 250),
                      [("Band", band) for band in range(bands)]))
@@ -418,6 +437,9 @@ def monitor_page(page, family, large):
         x += width + 2
     if family != "RWB":
         reading(page, "Heat sink", 48, 104, 4, 134, 96, "°C", elem=2)
+    # The whole tile chooses its device (in the meter bridge and the device window).
+    page.add(Control("TRANSBUTTON", 60000, 0, "Choose", ("hfill", (0, 0)), ("vfill", (0, 0)),
+                     [("IsButton", ""), ("SetValue", 1)]))
 
 
 # The product table ------------------------------------------------------------------------------

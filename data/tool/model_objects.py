@@ -63,7 +63,7 @@ PRESETS = 24
 
 # Group table entries of the families whose handlers take part in groups (as many as their
 # handlers set up). The beam controllers' element objects occupy id 16, so they carry no table.
-GROUP_TABLE_ENTRIES = {"Kelo12": 5, "Kelo24": 10, "Kelo2S": 10, "Kelo44": 10, "KELO3": 10,
+GROUP_TABLE_ENTRIES = {"Kelo12": 5, "Kelo24": 10, "Kelo2S": 10, "Kelo44": 10, "KELO3": 10, "KELO3JUV": 10,
                        "KELO88": 10, "Z6": 10}
 
 # Words that hold group ids and encoded table entries: any 32-bit value.
@@ -178,7 +178,7 @@ def crossover(add, c):
 CAPTIONS = ("Mains", "Current", "Heat sink", "Supply", "Preset", "Inputs", "Outputs", "Buses", "Limit", "Clip",
             "Signal", "Online", "Delay", "Temperature", "Beam 1", "Beam 2", "Steering", "Width", "Elements",
             "Level", "Length", "Offset", "Array", "Power", "Attack", "Release", "Equaliser", "Crossover",
-            "Limiter", "Protect", "Height", "In 1", "In 2")
+            "Limiter", "Protect", "Height", "In 1", "In 2", "FIR")
 CAPTION_ID = 60009
 
 

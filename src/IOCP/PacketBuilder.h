@@ -43,8 +43,21 @@ public:
     virtual void Receive(BufferStream& in) = 0;
 
     // The address of n reserved bytes at the end of the output stream, or null (logged) when
-    // they cannot be placed.
+    // they cannot be placed. The caller fills them while no frame can go out (AddFilled).
     std::uint8_t* AddData(int n);
+    // Reserves n bytes and fills them with fill(address) under the builder lock, so that a frame
+    // that the timer sends meanwhile never carries them half written. False when they cannot be
+    // placed.
+    template <typename Fill>
+    bool AddFilled(int n, Fill fill)
+    {
+        std::lock_guard guard(lock_);
+        std::uint8_t* at = AddData(n);
+        if (!at)
+            return false;
+        fill(at);
+        return true;
+    }
 
     bool IsKeepAliveOn() const { return keepAlive_; }
     int FramesReceived() const { return framesReceived_; }

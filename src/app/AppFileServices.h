@@ -14,6 +14,9 @@ namespace device {
 class GuiExecutor;
 class ProgressView;
 }
+namespace libraries {
+class LibraryOverview;
+}
 
 namespace app {
 
@@ -35,10 +38,12 @@ public:
     bool IsProgressCanceled() const override;
     std::string GetGuiFilesKey() const override { return guiFilesKey_; }
     std::string GetProgramFolder() const override { return programDir_; }
-    // The device map and the libraries come with their own windows; until then none is known.
+    // The device map comes with its own window; until then none is known.
     device::CDeviceHandler* FindDeviceHandler(int) override { return nullptr; }
-    const model::DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override { return nullptr; }
-    const model::DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }
+    // The library overview's defaults; none before the overview is set and has read them.
+    const model::DeviceObjectMap* FindDefaultPresetLibrary(const std::string& devName) const override;
+    const model::DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string& devName) const override;
+    void SetLibraryOverview(const libraries::LibraryOverview* overview) { overview_ = overview; }
 
 private:
     QWidget* owner_;
@@ -47,6 +52,7 @@ private:
     const Prompter& prompter_;
     std::string programDir_;
     std::string guiFilesKey_;
+    const libraries::LibraryOverview* overview_ = nullptr;
 };
 
 } // namespace app

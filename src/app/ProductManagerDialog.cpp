@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace app {
 
@@ -152,6 +153,16 @@ void ProductManagerDialog::AddRow(const shell::ProductRow& row)
             name->setCursorPosition(std::max(cursor, 0));
         }
     });
+    // The editor refuses an empty name: leaving it empty brings back the last name it held.
+    auto last = std::make_shared<QString>(Q(row.productName));
+    connect(name, &QLineEdit::textChanged, name, [last](const QString& text) {
+        if (!text.isEmpty())
+            *last = text;
+    });
+    connect(name, &QLineEdit::editingFinished, name, [name, last] {
+        if (name->text().isEmpty())
+            name->setText(*last);
+    });
     grid_->setCellWidget(r, Name, name);
 
     auto* module = new QComboBox;
@@ -267,9 +278,11 @@ void ProductManagerDialog::Exit()
 void ProductManagerDialog::reject() { Exit(); }
 
 int OpenProductManager(QWidget* parent, shell::ProductManager& manager, const guiobj::DeviceControlMap& pages,
-                       const shell::PRODUCTNAMES& loaded, const Prompter& prompter)
+                       const shell::PRODUCTNAMES& loaded, const Prompter& prompter,
+                       std::function<void(shell::CustomDeviceData&)> editDeviceSettings)
 {
     ProductManagerDialog dialog(parent, manager, ProductPageInfos(pages), prompter);
+    dialog.editDeviceSettings = std::move(editDeviceSettings);
     return dialog.OpenProductManager(loaded);
 }
 

@@ -70,6 +70,7 @@ private:
 // The Admin menu's "Product Manager": builds the dialog and opens it on the main window's working
 // copy.
 int OpenProductManager(QWidget* parent, shell::ProductManager& manager, const guiobj::DeviceControlMap& pages,
-                       const shell::PRODUCTNAMES& loaded, const Prompter& prompter);
+                       const shell::PRODUCTNAMES& loaded, const Prompter& prompter,
+                       std::function<void(shell::CustomDeviceData&)> editDeviceSettings = {});
 
 } // namespace app

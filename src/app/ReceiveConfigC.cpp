@@ -3,7 +3,6 @@
 #include "app/Tr.h"
 #include "sysfile/SystemDevices.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMetaObject>
@@ -12,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include <chrono>
-#include <thread>
 
 namespace app {
 
@@ -75,15 +73,23 @@ void ReceiveConfigC::Open()
 void ReceiveConfigC::Run(sysfile::SystemDevices& devices, std::vector<device::DeviceInfo> planned,
                          std::vector<device::DeviceInfo> real, bool toFront)
 {
-    working_ = true;
+    {
+        std::lock_guard lock(pauseLock_);
+        working_ = true;
+    }
     jobs_.Do([this, &devices, planned = std::move(planned), real = std::move(real), toFront] {
         Pause(pauseMs_);
         sysfile::DeviceMerger merger(devices, this);
         merger.SetCancel(&cancel_);
         const sysfile::MergeResult result = merger.MergeDeviceLists(planned, real);
         Pause(pauseMs_);
-        QMetaObject::invokeMethod(this, [this, result, toFront] { Finish(result, toFront); }, Qt::QueuedConnection);
-        working_ = false;
+        {
+            std::lock_guard lock(pauseLock_);
+            ended_ = Ended{result, toFront};
+            working_ = false;
+        }
+        pauseWake_.notify_all();
+        QMetaObject::invokeMethod(this, [this] { ShowEnd(); }, Qt::QueuedConnection);
     });
 }
 
@@ -93,22 +99,30 @@ void ReceiveConfigC::Pause(int ms)
     pauseWake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return cancel_.load(); });
 }
 
-bool ReceiveConfigC::CancelAndWait(std::chrono::milliseconds bound)
+void ReceiveConfigC::ShowEnd()
 {
-    if (!working_)
-        return true;
+    std::optional<Ended> ended;
     {
         std::lock_guard lock(pauseLock_);
-        cancel_ = true;
+        ended.swap(ended_);
     }
-    pauseWake_.notify_all();
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (working_ && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (ended)
+        Finish(ended->result, ended->toFront);
+}
+
+bool ReceiveConfigC::CancelAndWait(std::chrono::milliseconds bound)
+{
+    {
+        std::unique_lock lock(pauseLock_);
+        if (working_) {
+            cancel_ = true;
+            pauseWake_.notify_all();
+            if (!pauseWake_.wait_for(lock, bound, [this] { return !working_; }))
+                return false;
+        }
     }
-    QCoreApplication::processEvents(); // the result reaches the window
-    return !working_;
+    ShowEnd(); // the result reaches the window without serving any other event
+    return true;
 }
 
 void ReceiveConfigC::reject()

@@ -2,9 +2,9 @@
 
 // The small window of a merge run: it shows which real device is being paired, the progress
 // and at the end the result with every device that was not merged. The merge runs on the
-// window's own worker thread (a device's merge waits for the device); the steps reach the
-// window as posted calls. The window cannot be closed while a run goes; CancelAndWait ends a
-// run early (the closing of the program).
+// window's own worker thread (a device's merge waits for the device and for calls on the GUI
+// thread); the steps reach the window as posted calls. The window cannot be closed while a run
+// goes; CancelAndWait ends a run early (the closing of the program).
 // Threading: GUI thread, except the MergeProgress operations, which the worker calls.
 
 #include "comm/JobQueue.h"
@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -49,9 +50,10 @@ public:
     // Run by Close: the main window takes the mouse again (and closes the merger dialog).
     std::function<void()> WhenClose;
 
-    // Stops a running merge after the device it is merging and waits at most bound for its end.
-    // The GUI thread keeps serving posted calls meanwhile, which the merge of a device waits for.
-    // True when no merge runs any more.
+    // Stops a running merge after the device it is merging and waits at most bound for its end,
+    // serving no events meanwhile: the GUI thread's blocking calls, which the merge of a device
+    // waits for, must have been refused first (GuiExecutor::BeginShutdown). The result is shown
+    // at once. True when no merge runs any more.
     bool CancelAndWait(std::chrono::milliseconds bound);
 
     // MergeProgress, on the worker.
@@ -66,8 +68,15 @@ protected:
     void reject() override;
 
 private:
+    struct Ended {
+        sysfile::MergeResult result;
+        bool toFront = false;
+    };
+
     // Sleeps ms unless the run is cancelled meanwhile.
     void Pause(int ms);
+    // Shows the result of a run that has ended, once.
+    void ShowEnd();
     void Open();
     void Run(sysfile::SystemDevices& devices, std::vector<device::DeviceInfo> planned,
              std::vector<device::DeviceInfo> real, bool toFront);
@@ -84,8 +93,9 @@ private:
     bool running_ = false;
     sysfile::MergeResult result_;
     std::atomic<bool> cancel_{false};
-    std::atomic<bool> working_{false}; // the worker's job has not ended
     std::mutex pauseLock_;
+    bool working_ = false;       // the worker's job has not ended (under pauseLock_)
+    std::optional<Ended> ended_; // a run's result not yet shown (under pauseLock_)
     std::condition_variable pauseWake_;
     // Last: the worker ends before the window's parts go.
     comm::JobQueue jobs_;

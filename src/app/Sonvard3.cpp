@@ -1,46 +1,43 @@
 #include "app/Sonvard3.h"
-#include "app/WindowSystemCommands.h"
 
 #include "IOCP/IOCPPool.h"
 #include "app/AppLiveSettings.h"
 #include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
+#include "app/DesignerHost.h"
+#include "app/LibraryTools.h"
+#include "designer/Sonvard3Test1.h"
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
 #include "app/GroupViews.h"
-#include "app/DockLayoutFile.h"
+#include "widgets/DockLayoutFile.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
+#include "app/NetworkController.h"
 #include "app/OldGuiImport.h"
 #include "app/PasswordDlg2C.h"
 #include "app/ProductPages.h"
 #include "app/Prompter.h"
-#include "app/ReceiveConfigC.h"
 #include "app/Sonvard2Img.h"
+#include "app/SystemController.h"
 #include "app/Tr.h"
 #include "app/VersionDlgC.h"
 #include "base/Log.h"
-#include "shell/DeviceSystemFileLink.h"
-#include "sysfile/DeviceMerger.h"
-#include "sysfile/SystemFile.h"
 #include "comm/UdpDiscovery.h"
 #include "guiobj/ImageCache.h"
 #include "model/DescriptionFiles.h"
-#include "netscan/ConnectorTable.h"
-#include "netscan/DeviceCreation.h"
-#include "netscan/HostProbes.h"
-#include "netscan/Sleeper.h"
 #include "platform/AtomicFile.h"
+#include "platform/SystemHotKey.h"
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
+#include "shell/GroupTabChoice.h"
 #include "shell/LiveRefresh.h"
 #include "shell/ManufacturerIdentity.h"
+#include "tools/UDPDeviceListC.h"
 #include "shell/ProductManager.h"
 #include "shell/ProductTable.h"
 #include "shell/MainValueReceiver.h"
 #include "shell/UserModes.h"
-#include "tools/CreateRealDevicesDialogC.h"
-#include "tools/UDPDeviceListC.h"
 
 #include <QDockWidget>
 #include <QFileInfo>
@@ -61,6 +58,7 @@ constexpr int kTimerMs = 100;
 constexpr int kInterfaceImage = 97;
 constexpr int kToolbarOnlyManufacturer = 29;
 const char* const kDockLayoutFile = "docklayout.dat";
+const char* const kDesignerLayoutFile = "docklayout2.dat";
 
 // The splash and the message boxes as the loading job sees them: every call is posted to the
 // GUI thread, so the job never waits for the GUI.
@@ -141,19 +139,29 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
                                                       env_.identity.FileKey);
     style_ = std::make_unique<AppStyle>(env_.paths.programDir);
     mouseLock_ = std::make_unique<MouseLock>(*this);
+    // The window's system-wide hot key: Alt with key code 0, a key of no use yet.
+    altHotKey_ = std::make_unique<platform::SystemHotKey>(platform::kHotKeyAlt, 0, [] {});
     // Pages and the style name their images relative to the program folder ("Grafik/...").
     guiobj::SetImageFolder(env_.paths.programDir);
 }
 
 Sonvard3::~Sonvard3()
 {
-    pageLoader_.Cancel();
+    stopJobs();
     Running.store(0);
     mainTimer_.stop();
-    networkView_.reset(); // it reads the discovery's replies
+    if (network_)
+        network_->CloseView(); // it reads the discovery's replies
     if (discovery_)
         discovery_->Stop();
     closeDevices();
+}
+
+void Sonvard3::stopJobs()
+{
+    pageLoader_.Cancel();
+    executor_.BeginShutdown();
+    jobQueue_.Shutdown();
 }
 
 // Disconnects and deletes every device, then the widgets that showed them.
@@ -163,11 +171,8 @@ void Sonvard3::closeDevices()
         liveRefresh_->RefreshLiveDataMode(false);
     devicesForDiscovery_.store(nullptr);
     // The merge window's worker ends before the devices go.
-    cancelMerge();
-    delete receiveConfig_;
-    receiveConfig_ = nullptr;
-    systemFile_.reset();
-    systemLink_.reset();
+    system_.reset();
+    groupChoice_.reset();
     if (groups_)
         groups_->DeleteAllGroups();
     if (devices_)
@@ -198,6 +203,7 @@ int Sonvard3::Init()
     discovery_->Start();
     InitNetworkView();
     InitValueReceiver();
+    InitLibraryTools();
     setWindowTitle(SetTitle());
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_16x16.png")));
@@ -326,8 +332,11 @@ void Sonvard3::DockInit()
     addPane("DevManager", deviceTabs_, {600, 160});
     if (!LiteVersion) {
         addPane("GroupManager", groupTabs_, {600, 160});
-        addPane("NewGroupManager", new QWidget, {800, 160});
+        addPane("NewGroupManager", &Designer().Designer(), {800, 160});
+    } else {
+        Designer().Designer().hide();
     }
+    Designer().Designer().DockInit();
     restoreDockLayout();
     hub_.SetNotifyEnabled(true);
     hub_.SetStoreEnabled(true);
@@ -367,6 +376,12 @@ void Sonvard3::DeviceInit()
     groupViews_ = std::make_unique<GroupViews>(*groupTabs_, pages_, *this);
     groups_ = std::make_unique<shell::GroupSystem>(hub_, *devices_, *groupViews_,
                                                    [this] { return executor_.IsGuiThread(); });
+    groupChoice_ = std::make_unique<shell::GroupTabChoice>(hub_, [this](int groupid) {
+        QMetaObject::invokeMethod(this, [this, groupid] {
+            if (groups_)
+                groups_->GUI_SelectGroup(groupid, false);
+        }, Qt::QueuedConnection);
+    });
     devices_->SetGroupHooks([this](int devid) { groups_->LeaveAllGroups(devid); },
                             [this](int id) { groups_->GUI_RemoveGroup(id, false, false, true); });
     deviceUi_->SetWindowHooks({[this](int devid) { return IsDeviceNodeChecked(devid); },
@@ -381,8 +396,8 @@ void Sonvard3::DeviceInit()
             devices_->GUI_SelectDevice(devid, true);
     });
     deviceViews_->SetNetworkNote([this](const std::string& address, const std::string& note) {
-        if (networkView_)
-            networkView_->SetDeviceNote(address, note);
+        if (tools::UDPDeviceListC* view = NetworkView())
+            view->SetDeviceNote(address, note);
     });
     liveTimer_ = std::make_unique<QtRefreshTimer>([this] { liveRefresh_->RefreshLiveDataThread(); });
     liveRefresh_ = std::make_unique<shell::LiveRefresh>(*liveTimer_, [this] {
@@ -391,67 +406,11 @@ void Sonvard3::DeviceInit()
             devices_->ForEachHandler([](device::CDeviceHandler& handler) { handler.PopulateLiveData(); });
     });
     devicesForDiscovery_.store(devices_.get());
-    systemLink_ = std::make_unique<shell::DeviceSystemFileLink>(
-        *devices_, *groups_, [this](int devid) { deviceUi_->PlaceDevice(devid); },
-        [this](int devid) { deviceUi_->UnplaceDevice(devid); });
     devices_->SetGroupIdChange([this](int oldDevid, int newDevid) { groups_->ChangeDevIdInGroups(oldDevid, newDevid); });
-    systemFile_ = std::make_unique<sysfile::SystemFile>(*systemLink_, *systemLink_);
-    systemCommandHost_ = std::make_unique<WindowSystemCommands>(*this);
-    receiveConfig_ = new ReceiveConfigC(this);
-    // The mouse lock of a merge ends with the merge and, at the latest, with Close.
-    receiveConfig_->WhenClose = [this] { ReleaseMouseCB(); };
-    connect(receiveConfig_, &ReceiveConfigC::MergeFinished, this, &Sonvard3::ReleaseMouseCB);
+    system_ = std::make_unique<SystemController>(SystemController::Parts{
+        *this, *devices_, *groups_, *deviceViews_, *deviceUi_, settings_, env_.identity.FileKey,
+        userFile(kDesignerLayoutFile)});
 }
-
-std::string Sonvard3::SaveSystemFile() { return systemFile_->SaveSystemFile(true); }
-
-sysfile::SystemLoadReport Sonvard3::LoadSystemText(const std::string& text)
-{
-    device::CheckMainThread(executor_, "Sonvard3::LoadSystemWithProgress");
-    const sysfile::SystemLoadReport report = [&] {
-        const DeviceViews::LayoutPause pause(*deviceViews_);
-        return systemFile_->ReadSystem(text);
-    }();
-    if (!report.IsComplete())
-        SV_LOG(base::LogWarning, "Sonvard3::LoadSystemWithProgress: ", report.Message());
-    return report;
-}
-
-void Sonvard3::ClearSystem() { systemFile_->ClearSystem(); }
-
-shell::SystemCommands Sonvard3::SystemCommands()
-{
-    return shell::SystemCommands(*systemCommandHost_, shell::SystemFileKeys{env_.identity.FileKey, shell::IsDebugMode()});
-}
-
-void Sonvard3::ExportImportSystem(bool exportSystem)
-{
-    if (!systemCommandHost_)
-        return;
-    if (exportSystem)
-        SystemCommands().ExportSystem();
-    else
-        SystemCommands().ImportSystem();
-}
-
-void Sonvard3::ClearSystemCB()
-{
-    if (!systemCommandHost_)
-        return;
-    const shell::ClearAnswer answer = systemCommandHost_->AskClearSystem();
-    if (answer == shell::ClearAnswer::Cancel)
-        return;
-    SetMouseLock(true);
-    systemCommandHost_->ClearSystem(answer);
-    SetMouseLock(false);
-}
-
-void Sonvard3::LoadSystemSlot(int slot)
-{
-    if (systemCommandHost_)
-        SystemCommands().LoadSystemSlot(slot, settings_.SystemSlotNames, settings_.autoUpdate != 0);
-}
-
 
 netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }
 
@@ -461,7 +420,7 @@ void Sonvard3::restoreDockLayout()
 {
     QFile file(QString::fromStdString(userFile(kDockLayoutFile)));
     if (file.open(QIODevice::ReadOnly)) {
-        const auto state = DecodeDockLayout(file.readAll());
+        const auto state = widgets::DecodeDockLayout(file.readAll());
         if (state && restoreState(*state))
             return;
     }
@@ -475,6 +434,8 @@ void Sonvard3::DefaultLayoutCB()
         pane->show();
         addDockWidget(Qt::LeftDockWidgetArea, pane);
     }
+    if (system_)
+        Designer().DefaultLayout();
 }
 
 void Sonvard3::startLoading()
@@ -489,6 +450,8 @@ void Sonvard3::startLoading()
     context.manufacturerMode = shell::IsManufacturerMode();
     jobQueue_.Do([this, context] {
         shell::StartupLoader loader(context, hub_, nullptr, pageLoader_, *loadingView_, catalog_);
+        if (libraries_)
+            loader.SetLibrarySteps(&libraries_->Steps());
         loader.Run();
     });
 }
@@ -524,10 +487,12 @@ void Sonvard3::EarlyClose()
 {
     mainTimer_.stop();
     base::WriteLogLine("Sonvard3::EarlyClose");
-    cancelMerge();
+    stopJobs();
+    if (system_)
+        system_->CancelMerge();
     Running.store(0);
-    if (networkView_)
-        networkView_->EarlyClose(true);
+    if (network_)
+        network_->EarlyClose();
     if (discovery_)
         discovery_->Stop();
 }
@@ -542,7 +507,7 @@ bool Sonvard3::StoreSettingsFiles()
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing config.bin: ", error);
         ok = false;
     }
-    const QByteArray layout = EncodeDockLayout(saveState());
+    const QByteArray layout = widgets::EncodeDockLayout(saveState());
     if (!platform::WriteFileAtomically(userFile(kDockLayoutFile), std::string_view(layout.constData(), layout.size()), error)) {
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing docklayout.dat: ", error);
         ok = false;

@@ -22,6 +22,7 @@
 #include "shell/HandlerMap.h"
 #include "shell/MainSettings.h"
 #include "shell/SystemCommands.h"
+#include "app/WindowCommands.h"
 #include "shell/StartupLoading.h"
 #include "shell/ToolbarDescription.h"
 #include "sysfile/SystemLoadReport.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,27 +53,19 @@ class UdpDiscovery;
 namespace iocp {
 class IOCPPool;
 }
-namespace sysfile {
-class SystemFile;
+namespace platform {
+class SystemHotKey;
 }
 namespace netscan {
-class DeviceCreation;
 class PhysicalDeviceAdder;
-class SystemAddressTable;
-class SystemHostProbes;
-class SystemSleeper;
-struct ScanResults;
 } // namespace netscan
 namespace tools {
-class CreateRealDevicesDialogC;
-class QtGuiThread;
 class UDPDeviceListC;
-struct ScanDialogServices;
 } // namespace tools
 namespace shell {
 class DeviceSystem;
 class GroupSystem;
-class DeviceSystemFileLink;
+class GroupTabChoice;
 class LiveRefresh;
 class MainValueReceiver;
 class ProductManager;
@@ -80,26 +74,25 @@ struct MenuEntry;
 struct MenuState;
 enum class MenuCommand;
 } // namespace shell
-namespace netscan {
-class PhysicalDeviceAdder;
-}
-
 namespace app {
 
 class AppLiveSettings;
 class AppStyle;
 class DeEncrypter;
+class DesignerHost;
 class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
+class LibraryTools;
 class MenuBuilder;
 class MouseLock;
+class NetworkController;
+class SystemController;
 class WindowJobView;
 class QtRefreshTimer;
 class PasswordDlg2C;
 class Prompter;
 class ReceiveConfigC;
-class WindowSystemCommands;
 class VersionDlgC;
 
 struct ProgramPaths {
@@ -140,6 +133,8 @@ public:
     const shell::MainSettings& Settings() const { return settings_; }
     model::CDispatchBase& Hub() { return hub_; }
     device::GuiExecutor& GetGuiExecutor() { return executor_; }
+    // The background commands' queue (one job at a time); it stops when the program closes.
+    comm::JobQueue& Jobs() { return jobQueue_; }
     VersionDlgC& VersionDialog() { return *splash_; }
     const guiobj::DeviceControlMap& Pages() const { return pages_; }
     int ThreadCount() const;
@@ -157,7 +152,7 @@ public:
     // The network view's road for the devices a scan found.
     netscan::PhysicalDeviceAdder& DeviceAdder();
 
-    // System files and merging (GUI thread, once DeviceInit has run) -----------------------------
+    // System files and merging (GUI thread, once DeviceInit has run; SystemController) ------------
     // The text of a system file of the current system, with its groups.
     std::string SaveSystemFile();
     // Reads a system file's text into the system its caller has emptied; the report names the
@@ -179,7 +174,7 @@ public:
     void RebuildSystemByDevice(bool onlyVirtual);
     // The closing sequence's question whether to store the system.
     void AskStoreSystem();
-    ReceiveConfigC* MergeWindow() const { return receiveConfig_; }
+    ReceiveConfigC* MergeWindow() const;
     // Takes every device out of the system and forgets the groups, without asking.
     void ClearSystem();
     // File > "Import System" / "Export System", System > "Clear System" and the shortcut slots.
@@ -191,6 +186,8 @@ public:
     shell::SystemCommands SystemCommands();
     const std::string& ProgramFolder() const { return env_.paths.programDir; }
     shell::LiveRefresh& GetLiveRefresh() { return *liveRefresh_; }
+    // The rack designer; it exists from the first showing of the window on.
+    DesignerHost& Designer();
     QTabWidget* DeviceTabs() const { return deviceTabs_; }
 
     // DiscoveryHost.
@@ -200,6 +197,8 @@ public:
     void BroadcastNotify(uint32_t low, uint32_t high) override;
 
     // Menus, toolbar and their commands (Sonvard3Menus.cpp) ------------------------------------
+    // The commands of the menu entries and toolbar buttons; a new window part adds its own.
+    WindowCommands& Commands() { return commands_; }
     // The state the menus are built from.
     shell::MenuState GetMenuState() const;
     // Sets the UI language and the menu bar anew.
@@ -216,6 +215,8 @@ public:
     void OpenProductManagerCB();
     // A temporary status text for duration ms in a colour (red in the low byte).
     void SetStatusText(const QString& text, int durationMs, int colour);
+    // The library dialog, the library overview and the FIR loading; from Init on.
+    LibraryTools& Libraries() { return *libraries_; }
 
     // Commands on all devices and on one device (Sonvard3Commands.cpp) ----------------------------
     void ReconnectAllCB(bool reconnect);
@@ -243,10 +244,14 @@ public:
     void SelectFromMeterBridge(int devid);
     // Every device stores its parameters on the device; the status bar tells once all are done.
     void StoreAllDevices();
+    // The closing step: every device stores its parameters as StoreAllDevices does, and the
+    // program waits for the answers, at most bound, before it goes on closing. The outcome is
+    // logged; true when every device stored in time.
+    bool StoreDevicesOnClose(std::chrono::milliseconds bound = std::chrono::seconds(15));
 
-    // Network view and scans (Sonvard3Network.cpp) ----------------------------------------------
+    // Network view and scans (NetworkController) -------------------------------------------------
     // The network view exists from Init on; it scans while its window is closed.
-    tools::UDPDeviceListC* NetworkView() const { return networkView_.get(); }
+    tools::UDPDeviceListC* NetworkView() const;
     void ShowNetworkView();
     // The scan dialog (the easy one in the lite version).
     void ScanNetworkCB();
@@ -270,32 +275,29 @@ private:
     void DeviceInit();
     // The monitoring column list's geometry, and rows mode.
     void initMonitoringList();
+    // The closing's first step: blocking calls for the GUI thread are refused, the waiting jobs
+    // dropped and the running one ended, so that nothing a job holds goes while it runs.
+    void stopJobs();
     void closeDevices();
-    // Ends a running merge within a bound (the program closes).
-    void cancelMerge();
     void OnTimer();
+    // The commands of the menus and the toolbar.
+    void addCommands();
+    void addToolbarCommands();
     void buildMenus();
     void buildToolbar();
     void fillToolbar(const std::vector<shell::ToolbarItem>& items);
     void addToolbarCommand(int command, const QString& label, const QImage& image);
     void DefaultToolBar();
-    void runMenuCommand(const shell::MenuEntry& entry);
-    bool isMenuCommandReady(shell::MenuCommand command) const;
     void fillOtherMenu(shell::MenuCommand command, QMenu& menu);
-    // The toolbar command's action; none for commands whose part is not there yet.
-    std::function<void()> toolbarAction(int command);
-    // The system commands of the toolbar (import, export, slots, receive and send).
-    std::function<void()> systemToolbarAction(int command);
     void showDeviceListMenu(const QPoint& at);
     void InitNetworkView();
     void InitValueReceiver();
+    void InitLibraryTools();
     shell::HandlerMap handlerMap();
     std::unique_ptr<WindowJobView> jobView();
     bool askYesNo(const QString& text);
     // The "Add Device" submenu: a planned device of every product, by device type.
     void AddDeviceMenu(QMenu& menu);
-    tools::ScanDialogServices scanServices();
-    void CreateRealDevicesCB(netscan::ScanResults results);
     // The device map's adder of found devices; null until the map exists.
     netscan::PhysicalDeviceAdder* deviceAdder();
     QDockWidget* addPane(const char* title, QWidget* content, QSize minimum);
@@ -319,6 +321,7 @@ private:
     std::unique_ptr<MenuBuilder> menus_;
     std::unique_ptr<AppStyle> style_;
     std::unique_ptr<shell::MainValueReceiver> valueReceiver_;
+    std::unique_ptr<LibraryTools> libraries_;
     std::atomic<bool> guiUpdatesEnabled_{true};
     // Set while a background job shows the progress without stepping it; the main timer steps it.
     std::atomic<bool> progressBusy_{false};
@@ -352,22 +355,16 @@ private:
     std::unique_ptr<shell::DeviceSystem> devices_;
     std::unique_ptr<GroupViews> groupViews_;
     std::unique_ptr<shell::GroupSystem> groups_;
-    std::unique_ptr<shell::DeviceSystemFileLink> systemLink_;
-    std::unique_ptr<sysfile::SystemFile> systemFile_;
-    std::unique_ptr<WindowSystemCommands> systemCommandHost_;
+    std::unique_ptr<shell::GroupTabChoice> groupChoice_;
+    std::unique_ptr<SystemController> system_;
     std::unique_ptr<MouseLock> mouseLock_;
-    ReceiveConfigC* receiveConfig_ = nullptr;
+    std::unique_ptr<platform::SystemHotKey> altHotKey_;
+    WindowCommands commands_;
     std::atomic<shell::DeviceSystem*> devicesForDiscovery_{nullptr};
     std::unique_ptr<QtRefreshTimer> liveTimer_;
     std::unique_ptr<shell::LiveRefresh> liveRefresh_;
     // The network view and scans; before the discovery and the pool go.
-    std::unique_ptr<netscan::SystemHostProbes> hostProbes_;
-    std::unique_ptr<netscan::SystemAddressTable> addressTable_;
-    std::unique_ptr<netscan::SystemSleeper> sleeper_;
-    std::unique_ptr<tools::UDPDeviceListC> networkView_;
-    std::unique_ptr<tools::QtGuiThread> creationGui_;
-    std::unique_ptr<tools::CreateRealDevicesDialogC> creationProgress_;
-    std::unique_ptr<netscan::DeviceCreation> creation_;
+    std::unique_ptr<NetworkController> network_;
     // Last: destroyed first, so the loading job has ended before what it uses goes.
     comm::JobQueue jobQueue_;
 };

@@ -19,15 +19,9 @@
 #include <QPointer>
 #include <QTreeWidget>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace app {
-
-namespace {
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-} // namespace
 
 // The window as the background jobs see it: every call is safe from the job thread.
 class WindowJobView final : public shell::AllDeviceView, public shell::DaisyChainView {
@@ -125,7 +119,8 @@ void Sonvard3::RemoveAllCB()
 void Sonvard3::RemoveAllThread()
 {
     auto view = jobView();
-    shell::RemoveAllThread(handlerMap(), *view, SleepMs);
+    // The closing of the program cuts the pauses short.
+    shell::RemoveAllThread(handlerMap(), *view, [this](int ms) { jobQueue_.Pause(ms); });
 }
 
 void Sonvard3::DaisyChainTestCB()
@@ -142,7 +137,9 @@ void Sonvard3::StartDaisyChainThread(const std::function<void(int)>& sleep)
     shell::HandlerMapDaisyChain devices(handlerMap());
     auto view = jobView();
     shell::DaisyChainTiming timing;
-    timing.sleep = sleep ? sleep : SleepMs;
+    timing.sleep = sleep;
+    if (!timing.sleep)
+        timing.sleep = [this](int ms) { jobQueue_.Pause(ms); }; // cut short when the program closes
     timing.random = [] { return std::rand(); };
     shell::RunDaisyChainTest(devices, *view, timing);
     SetMouseLock(false);

@@ -3,6 +3,7 @@
 #include "app/Sonvard3.h"
 
 #include "app/DeEncrypter.h"
+#include "app/LibraryTools.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
 #include "app/OldGuiImport.h"
@@ -14,6 +15,8 @@
 #include "base/Log.h"
 #include "device/CDeviceHandler.h"
 #include "device/ui/DeviceCtrl.h"
+#include "app/DesignerHost.h"
+#include "designer/Sonvard3Test1.h"
 #include "device/ui/DeviceMenu.h"
 #include "shell/DeviceSystem.h"
 #include "shell/MainMenus.h"
@@ -67,18 +70,43 @@ void Sonvard3::InitValueReceiver()
 {
     valueReceiver_ = std::make_unique<shell::MainValueReceiver>(
         hub_, shell::MainValueActions{[this](int devid) { SelectFromMeterBridge(devid); },
-                                      [](int devid, bool firstBank, int filter) {
-                                          SV_LOG(base::LogNote, "Sonvard3::LoadFirFilter: not available here, devid=",
-                                                 devid, " bank=", firstBank ? 1 : 2, " filter=", filter);
+                                      [this](int devid, bool firstBank, int filter) {
+                                          if (libraries_)
+                                              libraries_->LoadFirFilter(devid, firstBank, filter);
                                       }});
+}
+
+void Sonvard3::InitLibraryTools()
+{
+    LibraryTools::Context context{this,
+                                  hub_,
+                                  env_.prompter,
+                                  executor_,
+                                  env_.paths.programDir,
+                                  env_.identity.FileKey,
+                                  env_.identity.keys.AesKey(),
+                                  [] { return shell::GetLoginObject() != nullptr && shell::IsDebugMode(); },
+                                  [] { return shell::IsManufacturerMode(); },
+                                  [this] {
+                                      return libraries::LibraryRights{
+                                          shell::IsManufacturerMode(), settings_.UserCanEditPresetLibrary != 0,
+                                          settings_.UserCanEditSpeakerLibrary != 0, [this](const std::string& name) {
+                                              return shell::IsSuperUserType(name, SuperUserTypes);
+                                          }};
+                                  },
+                                  [this](const QString& text, int ms, int colour) { SetStatusText(text, ms, colour); },
+                                  valueReceiver_.get()};
+    libraries_ = std::make_unique<LibraryTools>(std::move(context));
+    fileServices_->SetLibraryOverview(&libraries_->Overview());
 }
 
 void Sonvard3::buildMenus()
 {
     if (!menus_) {
+        addCommands();
         menus_ = std::make_unique<MenuBuilder>(MenuBuilder::Hooks{
-            [this] { return GetMenuState(); }, [this](const shell::MenuEntry& entry) { runMenuCommand(entry); },
-            [this](MenuCommand command) { return isMenuCommandReady(command); },
+            [this] { return GetMenuState(); }, [this](const shell::MenuEntry& entry) { commands_.Run(entry); },
+            [this](MenuCommand command) { return commands_.IsReady(command); },
             [this](MenuCommand command, QMenu& menu) { fillOtherMenu(command, menu); }});
         // No second command by key while a command holds the mouse lock.
         menus_->AddShortcuts(*this, [this] { return testAttribute(Qt::WA_TransparentForMouseEvents); });
@@ -86,99 +114,43 @@ void Sonvard3::buildMenus()
     menus_->SetMenuBar(*menuBar());
 }
 
-bool Sonvard3::isMenuCommandReady(MenuCommand command) const
+// The window's own commands; each dialog of a later part adds its entry the same way.
+void Sonvard3::addCommands()
 {
-    switch (command) {
-    case MenuCommand::Exit:
-    case MenuCommand::UserMode:
-    case MenuCommand::LanguageMenu:
-    case MenuCommand::English:
-    case MenuCommand::Encrypt:
-    case MenuCommand::ImportOldGui:
-    case MenuCommand::About:
-    case MenuCommand::SoftwareManual:
-    case MenuCommand::NetworkView:
-    case MenuCommand::ScanNetwork:
-    case MenuCommand::ProductManager:
-        return true;
-    case MenuCommand::DeviceSubmenu:
-    case MenuCommand::DisconnectAll:
-    case MenuCommand::ReconnectAll:
-    case MenuCommand::RemoveAll:
-    case MenuCommand::ScanHierarchy:
-    case MenuCommand::AddDeviceMenu:
-    case MenuCommand::ImportSystem:
-    case MenuCommand::ExportSystem:
-    case MenuCommand::ClearSystem:
-    case MenuCommand::LoadSystemSlot:
-        return HasDevices();
-    default:
-        return false;
-    }
-}
-
-void Sonvard3::runMenuCommand(const shell::MenuEntry& entry)
-{
-    switch (entry.command) {
-    case MenuCommand::Exit:
-        close();
-        break;
-    case MenuCommand::UserMode:
+    const auto withDevices = [this] { return HasDevices(); };
+    WindowCommands& c = commands_;
+    c.Add(MenuCommand::Exit, [this] { close(); });
+    c.Add(MenuCommand::UserMode, [this] {
         env_.login.ChangeUserMode(env_.identity);
         setWindowTitle(SetTitle());
-        break;
-    case MenuCommand::English:
-        SetLanguageCB(shell::kLanguageEnglishUS);
-        break;
-    case MenuCommand::Encrypt:
-        crypter_->show();
-        break;
-    case MenuCommand::ImportOldGui:
+    });
+    c.AddSubmenu(MenuCommand::LanguageMenu);
+    c.Add(MenuCommand::English, [this] { SetLanguageCB(shell::kLanguageEnglishUS); });
+    c.Add(MenuCommand::Encrypt, [this] { crypter_->show(); });
+    c.Add(MenuCommand::ImportOldGui, [this] {
         ImportOldGuis(env_.paths.programDir, userFile("temp"), hub_,
                       [this](const std::string& text) { env_.prompter.Exclamation(this, T(text)); });
-        break;
-    case MenuCommand::About:
-        AboutCB();
-        break;
-    case MenuCommand::SoftwareManual:
-        OpenManual();
-        break;
-    case MenuCommand::NetworkView:
-        ShowNetworkView();
-        break;
-    case MenuCommand::ProductManager:
-        OpenProductManagerCB();
-        break;
-    case MenuCommand::ScanNetwork:
-        ScanNetworkCB();
-        break;
-    case MenuCommand::DisconnectAll:
-        ReconnectAllCB(false);
-        break;
-    case MenuCommand::ReconnectAll:
-        ReconnectAllCB(true);
-        break;
-    case MenuCommand::RemoveAll:
-        RemoveAllCB();
-        break;
-    case MenuCommand::ScanHierarchy:
-        DaisyChainTestCB();
-        break;
-    case MenuCommand::ImportSystem:
-        ExportImportSystem(false);
-        break;
-    case MenuCommand::ExportSystem:
-        ExportImportSystem(true);
-        break;
-    case MenuCommand::ClearSystem:
-        ClearSystemCB();
-        break;
-    case MenuCommand::LoadSystemSlot:
-        LoadSystemSlot(entry.argument);
-        break;
-    default:
-        break;
-    }
+    });
+    c.Add(MenuCommand::About, [this] { AboutCB(); });
+    c.Add(MenuCommand::SoftwareManual, [this] { OpenManual(); });
+    c.Add(MenuCommand::NetworkView, [this] { ShowNetworkView(); });
+    c.Add(MenuCommand::ScanNetwork, [this] { ScanNetworkCB(); });
+    c.Add(MenuCommand::ProductManager, [this] { OpenProductManagerCB(); });
+    c.Add(MenuCommand::LibraryOverview, [this] { libraries_->ShowOverview(); });
+    c.Add(MenuCommand::EditLibrary, [this] { libraries_->EditLibrary(); });
+    c.AddSubmenu(MenuCommand::DeviceSubmenu, withDevices);
+    c.AddSubmenu(MenuCommand::AddDeviceMenu, withDevices);
+    c.Add(MenuCommand::DisconnectAll, [this] { ReconnectAllCB(false); }, withDevices);
+    c.Add(MenuCommand::ReconnectAll, [this] { ReconnectAllCB(true); }, withDevices);
+    c.Add(MenuCommand::RemoveAll, [this] { RemoveAllCB(); }, withDevices);
+    c.Add(MenuCommand::ScanHierarchy, [this] { DaisyChainTestCB(); }, withDevices);
+    c.Add(MenuCommand::ImportSystem, [this] { ExportImportSystem(false); }, withDevices);
+    c.Add(MenuCommand::ExportSystem, [this] { ExportImportSystem(true); }, withDevices);
+    c.Add(MenuCommand::ClearSystem, [this] { ClearSystemCB(); }, withDevices);
+    c.Add(
+        MenuCommand::LoadSystemSlot, [this](const shell::MenuEntry& entry) { LoadSystemSlot(entry.argument); },
+        withDevices);
+    addToolbarCommands();
 }
 
 void Sonvard3::fillOtherMenu(MenuCommand command, QMenu& menu)
@@ -226,7 +198,11 @@ void Sonvard3::OpenProductManagerCB()
         productManager_ = std::make_unique<shell::ProductManager>(
             shell::ProductManager::Files{env_.paths.programDir, env_.identity.FileKey}, std::move(modules));
     }
-    OpenProductManager(this, *productManager_, pages_, catalog_.Products(), env_.prompter);
+    OpenProductManager(this, *productManager_, pages_, catalog_.Products(), env_.prompter,
+                       [this](shell::CustomDeviceData& data) {
+                           if (HasDevices())
+                               Designer().Designer().EditDeviceSettings(&data);
+                       });
 }
 
 void Sonvard3::SetLanguageCB(int code)
@@ -263,34 +239,32 @@ void Sonvard3::SetMouseLock(bool on)
     mouseLock_->Set(on);
 }
 
+bool Sonvard3::IsMouseLocked() const { return mouseLock_ && mouseLock_->IsSet(); }
+
 // Toolbar ----------------------------------------------------------------------------------------
 
-std::function<void()> Sonvard3::toolbarAction(int command)
+void Sonvard3::addToolbarCommands()
 {
-    switch (command) {
-    case shell::TB_EXIT:
-        return [this] { close(); };
-    case shell::TB_DEFAULT:
-        return [this] { DefaultLayoutCB(); };
-    case shell::TB_SCAN:
-        return [this] { ScanNetworkCB(); };
-    case shell::TB_MUTE:
-        return [this] {
-            if (HasDevices())
-                devices_->SetMuteAll(1);
-        };
-    case shell::TB_UNMUTE:
-        return [this] {
-            if (HasDevices())
-                devices_->SetMuteAll(0);
-        };
-    case shell::TB_METER:
-        return [this] { ShowMeterBridge(); };
-    case shell::TB_STOREDEVICE:
-        return [this] { StoreAllDevices(); };
-    default:
-        return systemToolbarAction(command);
-    }
+    WindowCommands& c = commands_;
+    c.AddToolbar(shell::TB_EXIT, [this] { close(); });
+    c.AddToolbar(shell::TB_DEFAULT, [this] { DefaultLayoutCB(); });
+    c.AddToolbar(shell::TB_SCAN, [this] { ScanNetworkCB(); });
+    c.AddToolbar(shell::TB_MUTE, [this] {
+        if (HasDevices())
+            devices_->SetMuteAll(1);
+    });
+    c.AddToolbar(shell::TB_UNMUTE, [this] {
+        if (HasDevices())
+            devices_->SetMuteAll(0);
+    });
+    c.AddToolbar(shell::TB_METER, [this] { ShowMeterBridge(); });
+    c.AddToolbar(shell::TB_STOREDEVICE, [this] { StoreAllDevices(); });
+    c.AddToolbar(shell::TB_IMPORTSYS, [this] { ExportImportSystem(false); });
+    c.AddToolbar(shell::TB_EXPORTSYS, [this] { ExportImportSystem(true); });
+    c.AddToolbar(shell::TB_RFN, [this] { ReceiveConfigCB(); });
+    c.AddToolbar(shell::TB_STN, [this] { SendConfigCB(); });
+    for (int command = shell::TB_IMPORTSYS1; command <= shell::TB_IMPORTSYS8; ++command)
+        c.AddToolbar(command, [this, slot = command - shell::TB_IMPORTSYS1 + 1] { LoadSystemSlot(slot); });
 }
 
 void Sonvard3::addToolbarCommand(int command, const QString& label, const QImage& image)
@@ -301,7 +275,7 @@ void Sonvard3::addToolbarCommand(int command, const QString& label, const QImage
     }
     QAction* action = toolbar_->addAction(QIcon(QPixmap::fromImage(image)), label);
     action->setObjectName(QString::fromUtf8(shell::FindToolbarCommand(command)->tag.data()));
-    if (auto run = toolbarAction(command))
+    if (auto run = commands_.ToolbarAction(command))
         connect(action, &QAction::triggered, this, std::move(run));
     else
         action->setEnabled(false); // its command comes with its part of the program

@@ -1,83 +1,77 @@
-// The main window's commands on the system as a whole that reach the network: receiving the
-// system from the devices, sending the planned system to them (the merge), the store question
-// at closing, and their toolbar entries.
+// The main window's system-file and merge commands: forwards to its SystemController, which
+// exists once the devices do (DeviceInit).
 
 #include "app/Sonvard3.h"
 
-#include "app/MouseLock.h"
-#include "app/ReceiveConfigC.h"
-#include "app/WindowSystemCommands.h"
-#include "base/Log.h"
-#include "shell/DeviceSystemFileLink.h"
-#include "shell/ToolbarDescription.h"
-#include "sysfile/GroupRebuild.h"
+#include "app/SystemController.h"
 
 namespace app {
 
-namespace {
-// A device's merge waits for the device at most a few seconds; the closing waits a little longer.
-constexpr auto kMergeCancelBound = std::chrono::seconds(10);
-} // namespace
+std::string Sonvard3::SaveSystemFile() { return system_ ? system_->SaveSystemFile() : std::string(); }
+
+sysfile::SystemLoadReport Sonvard3::LoadSystemText(const std::string& text)
+{
+    return system_ ? system_->LoadSystemText(text) : sysfile::SystemLoadReport{};
+}
+
+void Sonvard3::ClearSystem()
+{
+    if (system_)
+        system_->ClearSystem();
+}
+
+shell::SystemCommands Sonvard3::SystemCommands() { return system_->Commands(); }
+
+void Sonvard3::ExportImportSystem(bool exportSystem)
+{
+    if (system_)
+        system_->ExportImportSystem(exportSystem);
+}
+
+void Sonvard3::ClearSystemCB()
+{
+    if (system_)
+        system_->ClearSystemCB();
+}
+
+void Sonvard3::LoadSystemSlot(int slot)
+{
+    if (system_)
+        system_->LoadSystemSlot(slot);
+}
 
 void Sonvard3::MergeDeviceLists(std::vector<device::DeviceInfo> planned, std::vector<device::DeviceInfo> real)
 {
-    if (!receiveConfig_)
-        return;
-    SetMouseLock(true);
-    receiveConfig_->MergeVirtualSystem(*systemLink_, std::move(planned), std::move(real));
+    if (system_)
+        system_->MergeDeviceLists(std::move(planned), std::move(real));
 }
 
 void Sonvard3::SendConfigToNetwork()
 {
-    if (!receiveConfig_)
-        return;
-    SetMouseLock(true);
-    receiveConfig_->MergeVirtualSystemWithNetwork(*systemLink_);
+    if (system_)
+        system_->SendConfigToNetwork();
 }
 
 void Sonvard3::ReceiveConfigFromNetwork()
 {
-    if (systemCommandHost_)
-        SystemCommands().ReceiveConfigFromNetwork();
+    if (system_)
+        system_->ReceiveConfigFromNetwork();
 }
 
 void Sonvard3::RebuildSystemByDevice(bool onlyVirtual)
 {
-    if (systemLink_)
-        sysfile::RebuildGroupsFromDevices(*systemLink_, *systemLink_, onlyVirtual);
+    if (system_)
+        system_->RebuildSystemByDevice(onlyVirtual);
 }
 
 void Sonvard3::AskStoreSystem()
 {
-    if (systemCommandHost_)
-        SystemCommands().AskStoreSystem();
+    if (system_)
+        system_->AskStoreSystem();
 }
 
-void Sonvard3::cancelMerge()
-{
-    if (receiveConfig_ && !receiveConfig_->CancelAndWait(kMergeCancelBound))
-        SV_LOG(base::LogWarning, "Sonvard3::EarlyClose: the merge did not end in time");
-}
+DesignerHost& Sonvard3::Designer() { return system_->Designer(); }
 
-bool Sonvard3::IsMouseLocked() const { return mouseLock_ && mouseLock_->IsSet(); }
-
-std::function<void()> Sonvard3::systemToolbarAction(int command)
-{
-    switch (command) {
-    case shell::TB_IMPORTSYS:
-        return [this] { ExportImportSystem(false); };
-    case shell::TB_EXPORTSYS:
-        return [this] { ExportImportSystem(true); };
-    case shell::TB_RFN:
-        return [this] { ReceiveConfigCB(); };
-    case shell::TB_STN:
-        return [this] { SendConfigCB(); };
-    default:
-        break;
-    }
-    if (command >= shell::TB_IMPORTSYS1 && command <= shell::TB_IMPORTSYS8)
-        return [this, slot = command - shell::TB_IMPORTSYS1 + 1] { LoadSystemSlot(slot); };
-    return {};
-}
+ReceiveConfigC* Sonvard3::MergeWindow() const { return system_ ? system_->MergeWindow() : nullptr; }
 
 } // namespace app

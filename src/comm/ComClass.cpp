@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 namespace comm {
@@ -632,7 +633,13 @@ void ComClass::OnPacket(ASPPacketBuilder&, const ASPPacket& packet)
         return;
     }
     OwnerCallScope call(this);
-    Dispatch(packet);
+    // An answer the owner fails to take is lost alone; the frame's other answers still go.
+    try {
+        Dispatch(packet);
+    } catch (const std::exception& error) {
+        SV_LOG(base::LogWarning, "ComClass::OnPacket: ERROR answer of Obj(", packet.Id(), ",", packet.Sid(),
+               ") not taken: ", error.what());
+    }
 }
 
 namespace {
@@ -709,13 +716,14 @@ int ComClass::WriteBytes(std::uint8_t type, int id, int sid, const void* payload
     std::lock_guard guard(lock_);
     if (!builder_ || state_ != ComConnected)
         return -1;
-    std::uint8_t* at = builder_->AddData(static_cast<int>(iocp::kAspPacketHeaderSize + bytes));
-    if (!at)
+    const bool added = builder_->AddFilled(static_cast<int>(iocp::kAspPacketHeaderSize + bytes), [&](std::uint8_t* at) {
+        iocp::AspWritePacketHeader(at, type, static_cast<std::uint32_t>(bytes), static_cast<std::uint16_t>(id),
+                                   static_cast<std::uint16_t>(sid));
+        if (bytes)
+            std::memcpy(at + iocp::kAspPacketHeaderSize, payload, bytes);
+    });
+    if (!added)
         return -1;
-    iocp::AspWritePacketHeader(at, type, static_cast<std::uint32_t>(bytes),
-                               static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid));
-    if (bytes)
-        std::memcpy(at + iocp::kAspPacketHeaderSize, payload, bytes);
     builder_->Send(now ? iocp::kSendNowHint : 0);
     return 0;
 }

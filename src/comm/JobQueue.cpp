@@ -1,5 +1,7 @@
 #include "comm/JobQueue.h"
 
+#include "base/Log.h"
+#include "base/LongWait.h"
 #include "comm/CommConstants.h"
 #include "platform/ThreadName.h"
 
@@ -35,6 +37,11 @@ std::thread JobQueue::EnsureWorker()
 void JobQueue::Do(Job job)
 {
     std::unique_lock lock(lock_);
+    if (stopped_) {
+        lock.unlock();
+        SV_LOG(base::LogNote, "JobQueue::Do: the queue has stopped, a job is dropped");
+        return;
+    }
     if (static_cast<int>(pending_.size()) > kJobQueueFloodLimit) {
         lock.unlock();
         job();
@@ -73,6 +80,36 @@ int JobQueue::CancelPending()
     }
     // The jobs' captures are released outside the lock.
     return static_cast<int>(dropped.size());
+}
+
+void JobQueue::Shutdown()
+{
+    std::deque<Job> dropped;
+    std::unique_lock lock(lock_);
+    stopped_ = true;
+    dropped.swap(pending_);
+    outstanding_ -= static_cast<int>(dropped.size());
+    stopping_.notify_all();
+    if (std::this_thread::get_id() == worker_.get_id()) {
+        SV_LOG(base::LogWarning, "JobQueue::Shutdown: called from its own job, which is not waited for");
+        return;
+    }
+    base::WaitReportingLong(finished_, lock, [this] { return outstanding_ <= 0; },
+                            [] { SV_LOG(base::LogWarning, "JobQueue::Shutdown: waiting for the running job to end"); });
+    lock.unlock();
+    // The dropped jobs' captures are released outside the lock.
+}
+
+bool JobQueue::IsStopping() const
+{
+    std::lock_guard guard(lock_);
+    return stopped_;
+}
+
+bool JobQueue::Pause(int ms)
+{
+    std::unique_lock lock(lock_);
+    return !stopping_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopped_; });
 }
 
 void JobQueue::WorkerThread()

@@ -1,7 +1,7 @@
 #include "guiobj/CObjectBase.h"
 
 #include "base/NumberText.h"
-#include "guiobj/SetObjData.h"
+#include "guiobj/KindAttributes.h"
 #include "model/CDispatchBase.h"
 #include "guiobj/StrTo.h"
 
@@ -10,27 +10,6 @@
 
 namespace guiobj {
 
-namespace {
-
-template <typename T>
-RawOf<T> StepResult(RawOf<T> value, float step, bool isFactor, bool up)
-{
-    if constexpr (std::is_same_v<RawOf<T>, float>) {
-        return isFactor ? (up ? value * step : value / step) : (up ? value + step : value - step);
-    } else if constexpr (ValueTraits<T>::kScale == 1) {
-        const float v = static_cast<float>(value);
-        const float result = isFactor ? (up ? v * step : v / step) : (up ? v + step : v - step);
-        return static_cast<RawOf<T>>(static_cast<long long>(std::trunc(result)));
-    } else {
-        const float v = static_cast<float>(value);
-        if (isFactor)
-            return static_cast<int>(std::trunc(up ? v * step : v / step));
-        const int rawStep = static_cast<int>(std::trunc(step * static_cast<float>(ValueTraits<T>::kScale)));
-        return up ? value + rawStep : value - rawStep;
-    }
-}
-
-} // namespace
 
 template <typename T>
 typename CObjectBase<T>::Raw CObjectBase<T>::Step(bool up)
@@ -62,7 +41,8 @@ int CObjectBase<T>::PublishToDevice(Raw value)
         return 0;
     const model::Subscription first = subscriptions.front();
     const U dispatched = static_cast<U>(value);
-    return SetObjData<U>(owner.GetDispatcher(), first.device, first.Address().Key(), dispatched, elem, 0, &owner);
+    model::CDispatchBase* hub = owner.GetDispatcher();
+    return hub ? hub->SetObjData<U>(first.device, first.Address(), dispatched, elem, 0, &owner) : -1;
 }
 
 template <typename T>

@@ -53,7 +53,6 @@ private:
     int minimum = 0;
     int maximum = 0;
     int unit = maths::kDelayMilliseconds;
-    bool userEdited = false;
 };
 
 } // namespace guiobj

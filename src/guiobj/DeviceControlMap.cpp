@@ -54,6 +54,9 @@ int DeviceControlMap::LoadXML(std::string_view bytes, int flags, int checkLevel,
 int DeviceControlMap::ParseXML(std::string_view bytes, int flags, int checkLevel, const std::string& title)
 {
     const GuiFileDesc file = ReadGuiDescription(bytes);
+    if (file.controlsTooDeep > 0)
+        SV_LOG(0, "DeviceControlMap::ParseXML: ", file.controlsTooDeep,
+               " controls nested deeper than ", kMaxControlDepth, " left out, ", title);
     for (const GuiFileItem& item : file.items) {
         if (item.kind == GuiFileItem::Kind::Settings) {
             dimensionWidth = item.settings.width.value_or(dimensionWidth);

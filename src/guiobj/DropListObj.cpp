@@ -2,7 +2,6 @@
 
 #include "base/Log.h"
 #include "base/NumberText.h"
-#include "guiobj/SetObjData.h"
 #include "model/CDispatchBase.h"
 #include "model/DispatchFlags.h"
 #include "model/ObjectList.h"
@@ -18,7 +17,6 @@ constexpr int kClearEntries = 1;    // exactly: remove every entry
 constexpr int kAppendValues = 2;    // exactly: append the values as one entry
 constexpr int kDisableBit = 0x2;    // the widget is disabled
 constexpr int kEnableBit = 0x8;     // the widget is enabled
-constexpr int kNullKey = INT_MIN;   // no entry shown
 } // namespace
 
 CDropListObj::CDropListObj()
@@ -80,7 +78,7 @@ void CDropListObj::SetValue(int value, bool select)
     if (select)
         SetValue(value);
     else
-        SetShown(value);
+        showHeld(value);
 }
 
 uint32_t CDropListObj::fieldMask() const
@@ -120,10 +118,10 @@ void CDropListObj::appendValuesEntry(const std::vector<int>& values)
 void CDropListObj::showField(uint32_t element)
 {
     if (isWholeElement()) {
-        SetShown(static_cast<int>(element));
+        showHeld(static_cast<int>(element));
         return;
     }
-    SetShown(static_cast<int>((element >> bitPos) & fieldMask()));
+    showHeld(static_cast<int>((element >> bitPos) & fieldMask()));
 }
 
 void CDropListObj::onAction()
@@ -150,11 +148,25 @@ std::optional<std::vector<int>> CDropListObj::ReadBack() const
     return parameter->data;
 }
 
+void CDropListObj::showHeld(int key)
+{
+    heldKey = key;
+    SetShown(key);
+}
+
 void CDropListObj::SetValue(int value)
 {
     SetShown(value);
     if (value == kNullKey || GetSubscriptions().empty())
         return;
+    if (writeField(value))
+        heldKey = value;
+    else
+        showDeviceValue();
+}
+
+bool CDropListObj::writeField(int value)
+{
     const model::Subscription first = GetSubscriptions().front();
     const uint32_t mask = fieldMask();
     uint32_t element = static_cast<uint32_t>(value);
@@ -164,13 +176,23 @@ void CDropListObj::SetValue(int value)
         if (!values || !HasElement(static_cast<int>(values->size()))) {
             SV_LOG(base::LogWarning, "CDropListObj::SetValue: cannot read back ", first.id, "/", first.sid,
                    "; bit field not written");
-            return;
+            return false;
         }
         const uint32_t old = static_cast<uint32_t>((*values)[elem]);
         element = ((element & mask) << bitPos) | (old & ~(mask << bitPos));
     }
-    SetObjData<int>(GetDispatcher(), first.device, first.Address().Key(), static_cast<int>(element), elem,
-                    model::DispatchFlag::BitField, this);
+    model::CDispatchBase* hub = GetDispatcher();
+    return hub && hub->SetObjData<int>(first.device, first.Address(), static_cast<int>(element), elem,
+                                       model::DispatchFlag::BitField, this) >= 0;
+}
+
+void CDropListObj::showDeviceValue()
+{
+    const auto values = ReadBack();
+    if (values && HasElement(static_cast<int>(values->size())))
+        showField(static_cast<uint32_t>((*values)[elem]));
+    else
+        SetShown(heldKey);
 }
 
 } // namespace guiobj

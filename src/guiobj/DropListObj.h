@@ -22,6 +22,7 @@ class CDropListObj : public ValueObject<CDropListObj, FocusableDropList, int>, p
 public:
     static constexpr const char* kTypeName = "DROPLIST";
     static constexpr int kWordBits = 32;
+    static constexpr int kNullKey = -2147483647 - 1; // no entry shown
 
     CDropListObj();
 
@@ -35,7 +36,8 @@ public:
     bool IsReadOnly() const { return readOnly_; }
     // The shown key, or the integer null when none is shown.
     int GetValue() const override;
-    // Shows the entry with key value and writes the key into the bound field.
+    // Shows the entry with key value and writes the key into the bound field; a refused write
+    // shows what the device holds again.
     void SetValue(int value) override;
     int GetMax() const override { return GetValue(); }
     void SetMax(int) override {}
@@ -43,7 +45,7 @@ public:
     void SetMin(int) override {}
     void AddVal(int key, const char* text) override;
     void RemoveVal(int position) { Remove(position); }
-    void ShowWithoutPublish(int key) override { SetShown(key); }
+    void ShowWithoutPublish(int key) override { showHeld(key); }
 
     // Face for the device handlers.
     void ClearEntries() override { ClearList(); }
@@ -62,6 +64,12 @@ protected:
 private:
     void readBitField(const CInit& descriptor);
     void onAction();
+    // Writes the key into the bound field; false when the write was refused.
+    bool writeField(int value);
+    // After a refused write: the entry the device's value names, else the one held before.
+    void showDeviceValue();
+    // Shows a key that the device holds (or a handler set), not a pick of the user.
+    void showHeld(int key);
     void showField(uint32_t element);
     void appendValuesEntry(const std::vector<int>& values);
     uint32_t fieldMask() const;
@@ -70,6 +78,7 @@ private:
     int bitPos = 0;
     int bitLen = kWordBits;
     bool readOnly_ = false;
+    int heldKey = kNullKey; // the key last shown from the device or written to it
 };
 
 } // namespace guiobj

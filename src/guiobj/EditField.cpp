@@ -65,7 +65,8 @@ void EditField::keyPressEvent(QKeyEvent* event)
 
 void EditField::SetData(const QVariant& value)
 {
-    setText(convert->Format(value).toString());
+    shownText = convert->Format(value).toString();
+    setText(shownText);
 }
 
 QVariant EditField::GetData() const

@@ -2,7 +2,8 @@
 
 // A text field that shows a value through a converter: SetData formats, GetData scans, and
 // typed or pasted characters pass the converter's filter (which may also change them). Enter
-// hands the focus to the parent.
+// hands the focus to the parent. The field remembers the text it last showed, so that a commit
+// can tell a text the user changed from one that is only shown (and rounded on the way).
 // GUI thread only.
 
 #include "guiobj/Convert.h"
@@ -26,12 +27,17 @@ public:
     const Convert& GetConvert() const { return *convert; }
     void SetData(const QVariant& value);
     QVariant GetData() const;
+    // True when the user has changed the text since a value was last shown.
+    bool IsEditedByUser() const { return isModified() && text() != shownText; }
+    // Shows the text of the value last shown again, dropping the user's entry.
+    void RestoreShown() { setText(shownText); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     const Convert* convert;
+    QString shownText;
 };
 
 } // namespace guiobj

@@ -22,12 +22,8 @@ bool CEditTextObj::Init(int device, const CInit& descriptor)
     CBase::Init(device, descriptor);
     Refresh();
     InitRange(descriptor, *this);
-    QPalette colours = palette();
-    if (const std::string* text = descriptor.FindParam("Color"))
-        colours.setColor(QPalette::Text, StrToColor(*text, colours.color(QPalette::Text)));
-    if (const std::string* text = descriptor.FindParam("PaperCol"))
-        colours.setColor(QPalette::Base, StrToColor(*text, colours.color(QPalette::Base)));
-    setPalette(colours);
+    EditLook look = GetLook();
+    ReadEditLook(descriptor, look);
     QFont textFont = font();
     if (const std::string* text = descriptor.FindParam("Fontname"))
         textFont.setFamily(FontFamilyOf(*text));
@@ -38,6 +34,7 @@ bool CEditTextObj::Init(int device, const CInit& descriptor)
     }
     ReadFontMode(descriptor.FindParam("Fontmode"), textFont);
     setFont(textFont);
+    SetLook(look);
     return true;
 }
 
@@ -47,7 +44,7 @@ int CEditTextObj::OnGuiDispatch(int, const model::ObjectO& object, int)
     if (!parameter)
         return -1;
     const std::string text = model::BytesToString(parameter->data);
-    setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    ShowText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     return 0;
 }
 
@@ -81,11 +78,14 @@ int CEditTextObj::BoundCount() const
 
 void CEditTextObj::PublishText()
 {
-    if (GetSubscriptions().empty() || !GetDispatcher())
+    // Only the user's entry is written: the field shows the device's bytes up to the first zero
+    // byte, and writing that back would cut off what follows it.
+    if (!IsEditedByUser() || GetSubscriptions().empty() || !GetDispatcher())
         return;
     const model::Subscription first = GetSubscriptions().front();
     GetDispatcher()->PublishValue<char>(first.device, first.Address(), TextBytes(text(), BoundCount()),
                                         model::DispatchFlag::Fit, this);
+    ShowText(text());
 }
 
 } // namespace guiobj

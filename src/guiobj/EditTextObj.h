@@ -1,8 +1,8 @@
 #pragma once
 
 // A one-line text field bound to a text parameter (a char array) of one device. A text from the
-// device replaces the field's text without publishing; the user's text is published when the
-// field loses the keyboard focus, cut to the parameter's length and padded with zero bytes.
+// device replaces the field's text without publishing; a text the user changed is published
+// when the field loses the keyboard focus, cut to the parameter's length and padded with zeros.
 // Texts are raw bytes: each byte is one character of the field (Latin-1), so device texts
 // travel back unchanged. GUI thread only.
 

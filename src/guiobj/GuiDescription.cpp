@@ -22,7 +22,10 @@ public:
         if (result)
             return;
         const std::size_t stop = result.offset < 0 ? bytes.size() : std::min<std::size_t>(result.offset, bytes.size());
-        for (pugi::xml_node node = document.last_child(); node; node = LastElement(node)) {
+        // Below the deepest control the reader takes nothing is read, so nothing there needs
+        // the check (which parses the element's text each time).
+        for (pugi::xml_node node = document.last_child(); node && open_.size() < kMaxOpenPath;
+             node = LastElement(node)) {
             if (node.type() != pugi::node_element)
                 break;
             if (IsClosed(node, bytes, stop))
@@ -40,6 +43,9 @@ public:
     }
 
 private:
+    // root, guilist, body, controlgroup and the controls the reader takes.
+    static constexpr std::size_t kMaxOpenPath = kMaxControlDepth + 4;
+
     static pugi::xml_node LastElement(pugi::xml_node node)
     {
         for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
@@ -74,7 +80,9 @@ class Reader {
 public:
     explicit Reader(const OpenElements& open) : open_(open) {}
 
-    void ReadRoot(pugi::xml_node root, GuiFileDesc& file) const
+    int ControlsTooDeep() const { return tooDeep_; }
+
+    void ReadRoot(pugi::xml_node root, GuiFileDesc& file)
     {
         for (pugi::xml_node child : root.children()) {
             if (child.type() != pugi::node_element)
@@ -88,7 +96,7 @@ public:
             } else if (NameIs(child.name(), "settings")) {
                 GuiFileItem& item = file.items.emplace_back();
                 item.kind = GuiFileItem::Kind::Settings;
-                ReadSettings(child, item.settings);
+                ReadSettings(child, item.settings, IsOpen(child));
                 if (item.settings.broken)
                     return;
             }
@@ -98,9 +106,9 @@ public:
 private:
     bool IsOpen(pugi::xml_node node) const { return open_.IsOpen(node); }
 
-    void ReadSettings(pugi::xml_node settings, GuiSettingsDesc& out) const
+    static void ReadSettings(pugi::xml_node settings, GuiSettingsDesc& out, bool broken)
     {
-        out.broken = IsOpen(settings);
+        out.broken = broken;
         for (pugi::xml_node child : settings.children()) {
             if (NameIs(child.name(), "dimension")) {
                 if (auto w = child.attribute("w"))
@@ -114,7 +122,7 @@ private:
         }
     }
 
-    void ReadPage(pugi::xml_node guilist, GuiPageDesc& page) const
+    void ReadPage(pugi::xml_node guilist, GuiPageDesc& page)
     {
         for (pugi::xml_node child : guilist.children()) {
             if (NameIs(child.name(), "desc"))
@@ -180,7 +188,7 @@ private:
     }
 
     // True when the body ends in a broken control: nothing after it is read.
-    bool ReadBody(pugi::xml_node body, GuiPageDesc& page) const
+    bool ReadBody(pugi::xml_node body, GuiPageDesc& page)
     {
         for (pugi::xml_node child : body.children()) {
             const bool group = NameIs(child.name(), "controlgroup");
@@ -198,16 +206,17 @@ private:
         return false;
     }
 
-    bool AddEntry(pugi::xml_node node, bool inGroup, GuiPageDesc& page) const
+    bool AddEntry(pugi::xml_node node, bool inGroup, GuiPageDesc& page)
     {
         GuiBodyEntry& entry = page.controls.emplace_back();
         entry.inGroup = inGroup;
         entry.deviceType = page.head.type;
-        ParseXMLControl(node, entry.control);
+        ParseXMLControl(node, entry.control, 1);
         return entry.control.broken;
     }
 
-    void ParseXMLControl(pugi::xml_node node, GuiControlDesc& control) const
+    // depth: 1 for a control of the body, one more for each control it lies in.
+    void ParseXMLControl(pugi::xml_node node, GuiControlDesc& control, int depth)
     {
         control.typeName = node.attribute("type").value();
         control.init.type = GuiTypeId(control.typeName);
@@ -219,19 +228,22 @@ private:
         for (pugi::xml_node child : node.children()) {
             if (child.type() != pugi::node_element)
                 continue;
-            ReadControlChild(child, control);
+            ReadControlChild(child, control, depth);
             if (!control.children.empty() && control.children.back().broken)
                 break;
         }
         control.broken = IsOpen(node);
     }
 
-    void ReadControlChild(pugi::xml_node child, GuiControlDesc& control) const
+    void ReadControlChild(pugi::xml_node child, GuiControlDesc& control, int depth)
     {
         const char* name = child.name();
         if (NameIs(name, "control")) {
             control.init.hasChildren = true;
-            ParseXMLControl(child, control.children.emplace_back());
+            if (depth >= kMaxControlDepth)
+                ++tooDeep_;
+            else
+                ParseXMLControl(child, control.children.emplace_back(), depth + 1);
         } else if (NameIs(name, "design")) {
             control.design = true;
         } else if (NameIs(name, "param")) {
@@ -298,6 +310,7 @@ private:
     }
 
     const OpenElements& open_;
+    int tooDeep_ = 0;
 };
 
 } // namespace
@@ -328,7 +341,9 @@ GuiFileDesc ReadGuiDescription(std::string_view bytes)
         return file;
     }
     const OpenElements open(document, bytes, result);
-    Reader(open).ReadRoot(root, file);
+    Reader reader(open);
+    reader.ReadRoot(root, file);
+    file.controlsTooDeep = reader.ControlsTooDeep();
     return file;
 }
 

@@ -58,10 +58,16 @@ struct GuiFileItem {
     GuiPageDesc page;
 };
 
+// Controls nested deeper than this are left out with everything below them: device pages nest
+// a few levels, and a hostile file of deeply nested controls must not exhaust the stack of the
+// readers and builders that walk the tree.
+inline constexpr int kMaxControlDepth = 64;
+
 struct GuiFileDesc {
     std::vector<GuiFileItem> items; // in file order, up to the one the fault lies in
     bool malformed = false;         // the document ends in a fault, or has no `root`
     std::string errorText;          // the parser's words for the fault
+    int controlsTooDeep = 0;        // controls left out for lying deeper than kMaxControlDepth
 };
 
 GuiFileDesc ReadGuiDescription(std::string_view bytes);

@@ -41,7 +41,9 @@ double MyEditDouble::GetNumber() const
 void MyEditDouble::SetLook(const Look& newLook)
 {
     look = newLook;
+    setAttribute(Qt::WA_Hover);
     updateLook();
+    update();
 }
 
 void MyEditDouble::focusInEvent(QFocusEvent* event)
@@ -53,7 +55,19 @@ void MyEditDouble::focusInEvent(QFocusEvent* event)
 void MyEditDouble::focusOutEvent(QFocusEvent* event)
 {
     EditField::focusOutEvent(event);
+    updateLook();
+    // Leaving a field the user did not change writes nothing: the shown text is rounded, and
+    // writing it back would change the device. Focus also leaves when the window is deactivated
+    // or the page hidden.
+    if (!IsEditedByUser())
+        return;
     const double value = GetNumber();
+    if (std::isinf(value) && value < 0) {
+        // A text that reads as no value (empty, no number, an octet above 255) writes nothing.
+        RestoreShown();
+        updateLook();
+        return;
+    }
     if (minimum > value)
         SetData(QVariant(minimum));
     else if (value > maximum)
@@ -70,30 +84,10 @@ void MyEditDouble::changeEvent(QEvent* event)
         updateLook();
 }
 
-void MyEditDouble::SetEdges(const std::array<QImage, 4>& images)
-{
-    edges = images;
-    setAttribute(Qt::WA_Hover);
-    update();
-}
-
 void MyEditDouble::paintEvent(QPaintEvent* event)
 {
     EditField::paintEvent(event);
-    size_t state = kLookNormal;
-    if (!isEnabled() || isReadOnly())
-        state = kLookDisabled;
-    else if (hasFocus())
-        state = kLookPressed;
-    else if (underMouse())
-        state = kLookHot;
-    const QImage& edge = edges[state];
-    if (edge.isNull())
-        return;
-    QPainter painter(this);
-    StyleLook look;
-    look.image = edge;
-    PaintLook(painter, rect(), look);
+    look.PaintEdge(*this);
 }
 
 void SpinButton::SetLooks(const StyleLooks& newLooks)
@@ -120,24 +114,7 @@ void SpinButton::paintEvent(QPaintEvent* event)
     PaintLook(painter, rect(), looks[state]);
 }
 
-void MyEditDouble::updateLook()
-{
-    QPalette palette = this->palette();
-    if (look.text.isValid())
-        palette.setColor(QPalette::Text, look.text);
-    QColor paper = look.paper;
-    if (!isEnabled() || isReadOnly())
-        paper = look.disabled;
-    else if (hasFocus())
-        paper = look.focus;
-    else if (!GetData().isValid())
-        paper = look.invalid;
-    if (paper.isValid()) {
-        palette.setColor(QPalette::Base, paper);
-        palette.setColor(QPalette::Disabled, QPalette::Base, paper);
-    }
-    setPalette(palette);
-}
+void MyEditDouble::updateLook() { look.ApplyColors(*this, !GetData().isValid()); }
 
 MyEditDoubleSpin::MyEditDoubleSpin(QWidget* parent) : MyEditDouble(parent), up(this), down(this)
 {

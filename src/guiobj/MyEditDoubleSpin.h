@@ -1,12 +1,14 @@
 #pragma once
 
 // The numeric edit field of device pages: an EditField with a value range that it enforces
-// when it loses the keyboard focus (then it calls WhenCommit), colours for its states, and
+// when it loses the keyboard focus after the user changed its text (then it calls WhenCommit;
+// an untouched field or a text that reads as no number commits nothing), colours for its states, and
 // spin buttons (decrement at the left edge, increment at the right) that the arrow keys and
 // the mouse wheel also run.
 // GUI thread only.
 
 #include "guiobj/EditField.h"
+#include "guiobj/EditLook.h"
 #include "guiobj/FrameUnit.h"
 #include "widgets/StyleLook.h"
 
@@ -21,10 +23,7 @@ namespace guiobj {
 
 class MyEditDouble : public EditField {
 public:
-    // Background and text colours of the field's states; an invalid colour keeps Qt's.
-    struct Look {
-        QColor text, paper, disabled, focus, invalid;
-    };
+    using Look = EditLook;
 
     explicit MyEditDouble(QWidget* parent = nullptr);
 
@@ -34,12 +33,9 @@ public:
     // The value as a number; an empty text or one that reads as no number gives minus
     // infinity, which lies below every minimum.
     double GetNumber() const;
+    // Colours and edge images of the field's states.
     void SetLook(const Look& look);
     const Look& GetLook() const { return look; }
-    // Edge images for the normal, mouse-over, focused and disabled field, drawn over the
-    // field's own frame; a null image leaves that state's plain frame.
-    void SetEdges(const std::array<QImage, 4>& images);
-    const std::array<QImage, 4>& GetEdges() const { return edges; }
 
     std::function<void()> WhenCommit;
 
@@ -54,7 +50,6 @@ private:
     double minimum = -1e307;
     double maximum = 1e307;
     Look look;
-    std::array<QImage, 4> edges;
 };
 
 // A spin button that paints with its looks where they are set, else as a tool button.

@@ -15,10 +15,7 @@ int ScaledInt(std::string_view text, int scale)
     const double value = base::ScanDouble(text);
     if (base::IsNull(value))
         return INT_MIN;
-    const double scaled = std::trunc(value * scale);
-    if (scaled < double(INT_MIN) || scaled > double(INT_MAX))
-        return INT_MIN;
-    return static_cast<int>(scaled);
+    return model::ScaleToInt(value, scale);
 }
 } // namespace
 

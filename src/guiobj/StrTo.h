@@ -2,7 +2,8 @@
 
 // Attribute texts of GUI description files read as values of an element type. Limits and list
 // values of fixed-point objects are written in shown units (dB, volts) and stored raw, so the
-// fixed-point readings scale and truncate toward zero.
+// fixed-point readings scale and truncate toward zero; a product within rounding error of a whole
+// raw unit is that unit ("2.3" V is 230, not 229).
 
 #include "guiobj/ElementType.h"
 

@@ -1,5 +1,7 @@
 #include "guiobj/TabPages.h"
 
+#include "guiobj/KindAttributes.h"
+
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 namespace guiobj {
 
 namespace {
-constexpr int kMinThickness = 3;
 
 // Keys are integers or none; none equals none.
 bool SameKey(const QVariant& a, const QVariant& b)
@@ -99,7 +100,7 @@ QWidget* TabPages::PageOf(const QVariant& key) const
 
 void TabPages::SetThickness(int thickness)
 {
-    barThickness = std::max(thickness + 2, kMinThickness);
+    barThickness = TabBarThickness(thickness);
     layoutPages();
 }
 

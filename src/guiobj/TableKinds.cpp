@@ -1,6 +1,7 @@
 #include "guiobj/TableKinds.h"
 
 #include "base/NumberText.h"
+#include "guiobj/KindAttributes.h"
 #include "guiobj/StrTo.h"
 
 #include <QHeaderView>
@@ -20,33 +21,6 @@ QTableWidgetItem* TextItem(const QString& text)
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
-}
-
-// Every entry of a repeatable count attribute, positive numbers only.
-int SumOfCounts(const CInit& descriptor, std::string_view key)
-{
-    int total = 0;
-    for (const auto& [name, text] : descriptor.params) {
-        if (name != key)
-            continue;
-        const int n = base::ScanInt(text);
-        if (!base::IsNull(n) && n > 0)
-            total += n;
-    }
-    return total;
-}
-
-// "1 3 2": the numbers as the C library reads decimals, 0 for an item without one.
-std::vector<int> ReadRatios(const std::string& text)
-{
-    std::vector<int> ratios;
-    std::istringstream items(text);
-    std::string item;
-    while (items >> item) {
-        const int n = base::ScanInt(item);
-        ratios.push_back(base::IsNull(n) ? 0 : n);
-    }
-    return ratios;
 }
 
 void SetUpTable(QTableWidget& table)
@@ -83,14 +57,14 @@ void RatioTable::applyRatios()
     const auto ratioOf = [this](int column) {
         return column < static_cast<int>(ratios.size()) ? std::max(ratios[static_cast<size_t>(column)], 0) : 1;
     };
-    int sum = 0;
+    long long sum = 0;
     for (int column = 0; column < columns; ++column)
         sum += ratioOf(column);
     if (sum <= 0)
         return;
-    const int width = viewport()->width();
+    const long long width = viewport()->width();
     for (int column = 0; column < columns; ++column)
-        setColumnWidth(column, width * ratioOf(column) / sum);
+        setColumnWidth(column, static_cast<int>(width * ratioOf(column) / sum));
 }
 
 MyArrayCtrl::MyArrayCtrl(QWidget* parent) : RatioTable(parent) {}
@@ -109,7 +83,7 @@ void MyArrayCtrl::ResizeTable(int rows, int columns)
 
 void MyArrayCtrl::SetCellText(int row, int column, const std::string& text)
 {
-    if (row < 0 || column < 0 || column >= columnCount())
+    if (row < 0 || row >= kMaxArrayRows || column < 0 || column >= columnCount())
         return;
     if (rowCount() <= row)
         setRowCount(row + 1);
@@ -120,7 +94,7 @@ MyGridCtrl::MyGridCtrl(QWidget* parent) : RatioTable(parent) { setSelectionMode(
 
 bool MyGridCtrl::SetCell(int row, int column, const QString& text)
 {
-    if (row < 0 || column < 0 || column >= columnCount())
+    if (row < 0 || row >= kMaxArrayRows || column < 0 || column >= columnCount())
         return false;
     if (rowCount() <= row)
         setRowCount(row + 1);
@@ -172,13 +146,12 @@ bool CArrayCtrlObj<T, U>::Init(int device, const CInit& descriptor)
 {
     CBase::Init(device, descriptor);
     CObjectBase<T>::InitRange(descriptor, *this);
-    this->ResizeTable(SumOfCounts(descriptor, "Rows"), SumOfCounts(descriptor, "Cols"));
+    this->ResizeTable(SumOfCounts(descriptor, "Rows", kMaxArrayRows), SumOfCounts(descriptor, "Cols", kMaxArrayColumns));
     if (const std::string* text = descriptor.FindParam("ColWidths"))
         this->SetColumnRatios(ReadRatios(*text));
     if (const std::string* text = descriptor.FindParam("RowDefaultHeight")) {
-        const int height = base::ScanInt(*text);
-        if (!base::IsNull(height) && height > 0)
-            this->verticalHeader()->setDefaultSectionSize(height);
+        if (const std::optional<int> height = ReadRowHeight(*text))
+            this->verticalHeader()->setDefaultSectionSize(*height);
     }
     this->Refresh();
     return true;

@@ -86,7 +86,7 @@ QVariant ConvertIP::Scan(const QVariant& text) const
 {
     const QStringList parts = text.toString().split(QLatin1Char('.'), Qt::SkipEmptyParts);
     if (parts.size() != kIpPartCount)
-        return 0;
+        return QVariant();
     std::uint32_t v = 0;
     for (const QString& part : parts) {
         const long long byte = ParseLeadingInteger(part);

@@ -15,7 +15,8 @@ public:
     int Filter(int chr) const override;
 };
 
-// Scan refuses (invalid QVariant) an address with a part above 255 instead of wrapping it.
+// Scan refuses (invalid QVariant) an address with a part above 255 instead of wrapping it, and
+// one without four parts instead of reading it as 0.0.0.0: a commit writes neither.
 class ConvertIP : public Convert {
 public:
     QVariant Format(const QVariant& value) const override;

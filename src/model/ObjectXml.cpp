@@ -104,21 +104,6 @@ int TruncateToInt(float value)
     return static_cast<int>(value);
 }
 
-// A fixed-point value from its decimal text: the product is formed in double precision, and a
-// product within rounding error of an integer is that integer, so that every value the writer
-// puts out ("0.251" for 251) reads back unchanged; other fractions are cut toward zero.
-int ScaleToInt(double value, int scale)
-{
-    const double product = value * scale;
-    if (std::isnan(product) || product >= 2147483648.0 || product < -2147483648.0)
-        return base::kIntNull;
-    const double nearest = std::nearbyint(product);
-    constexpr double kRelativeTolerance = 1e-9;
-    if (std::fabs(product - nearest) <= kRelativeTolerance * std::max(1.0, std::fabs(product)))
-        return static_cast<int>(nearest);
-    return static_cast<int>(std::trunc(product));
-}
-
 int WrappingMultiply(int a, int b)
 {
     return static_cast<int>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
@@ -322,11 +307,11 @@ std::string WriteObject(const ObjectT<T>& object, bool full, bool baseKeys)
     content += '\n';
     if (full) {
         if (!IsTextKind(object)) {
-            content += base::XmlTag("min").Inline(ValueElement(object, object.min)) + '\n';
-            content += base::XmlTag("max").Inline(ValueElement(object, object.max)) + '\n';
+            content += base::XmlTag("min").Nested(ValueElement(object, object.min)) + '\n';
+            content += base::XmlTag("max").Nested(ValueElement(object, object.max)) + '\n';
         }
-        content += base::XmlTag("def").Inline(ValueElement(object, object.def)) + '\n';
-        content += base::XmlTag("init").Inline(ValueElement(object, object.init)) + '\n';
+        content += base::XmlTag("def").Nested(ValueElement(object, object.def)) + '\n';
+        content += base::XmlTag("init").Nested(ValueElement(object, object.init)) + '\n';
     }
     content += ValuesToXML(object);
     long long id = object.id;
@@ -344,6 +329,20 @@ std::string WriteObject(const ObjectT<T>& object, bool full, bool baseKeys)
 }
 
 } // namespace
+
+int ScaleToInt(double value, int scale)
+{
+    const double product = value * scale;
+    if (std::isnan(product) || product >= 2147483648.0 || product < -2147483648.0)
+        return base::kIntNull;
+    // A product within rounding error of an integer is that integer: "0.251" is 251, "2.3" V is
+    // 230; other fractions are cut toward zero.
+    const double nearest = std::nearbyint(product);
+    constexpr double kRelativeTolerance = 1e-9;
+    if (std::fabs(product - nearest) <= kRelativeTolerance * std::max(1.0, std::fabs(product)))
+        return static_cast<int>(nearest);
+    return static_cast<int>(std::trunc(product));
+}
 
 int ScaleOfDtype(uint16_t dtype)
 {
@@ -571,7 +570,7 @@ std::string ValuesToXML(const ObjectT<T>& object)
         const std::string element = ValueElement(object, data[start]);
         const std::size_t run = end - start;
         if (run >= 3) {
-            content += base::XmlTag("multiple").Attr("count", static_cast<long long>(run)).Inline(element);
+            content += base::XmlTag("multiple").Attr("count", static_cast<long long>(run)).Nested(element);
             content += '\n';
         } else {
             for (std::size_t i = 0; i < run; ++i) {

@@ -27,6 +27,10 @@ inline constexpr int kTempScale = 10;
 inline constexpr int kVoltageScale = 100;
 // The reading scale of an int object by its dtype (1 for plain and text kinds).
 int ScaleOfDtype(uint16_t dtype);
+// A fixed-point raw value from a decimal number in shown units: value × scale in double
+// precision, the nearest integer when the product lies within rounding error of it, else cut
+// toward zero; the int null beyond 32 bits.
+int ScaleToInt(double value, int scale);
 
 // What one reading of a document has used so far.
 struct XmlReadBudget {

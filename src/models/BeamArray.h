@@ -1,12 +1,12 @@
 #pragma once
 
-// The beam-array side of the beam models: the fixed facts of each array family and the two beam
-// calculators of a master, which turn the beam objects into the delay and gain of every output
-// of the array. The handler reads the objects and publishes the writes; this class only computes.
+// The beam-array side of the beam models: the two beam calculators of a master, which turn the
+// beam objects into the delay and gain of every output of the array. The handler reads the
+// objects and publishes the writes; this class only computes.
 // Thread-safe: the steering runs on the thread of a change, the export on the GUI thread.
 
 #include "maths/BeamSteering.h"
-#include "models/ModelFamily.h"
+#include "models/FamilyTraits.h"
 
 #include <array>
 #include <functional>
@@ -14,24 +14,6 @@
 #include <vector>
 
 namespace models {
-
-struct BeamTraits {
-    int beamId;          // B: object of the beam parameters
-    bool usesOffset;     // the offset (B, 14) / (B, 24) slides the taper
-    double delayRate;    // samples per second of the output delays; 0: no delays are written
-    float gainFloor;     // published for an element whose gain is not above 0
-    float spacing;       // element spacing, metres
-    int maxUnits;        // linked units at most
-    int outputsPerUnit;  // outputs of one unit; 0: writes are not passed on
-    // The GLL configuration export: header line, box type and file name prefixes, menu text.
-    const char* gllHeader;
-    const char* gllBoxPrefix;
-    const char* gllFilePrefix;
-    const char* gllMenuText;
-};
-
-// The traits of a beam family; null for the other families.
-const BeamTraits* BeamTraitsOf(Family family);
 
 // One write of the steering: int value of object (id, sid).
 struct BeamWrite {
@@ -45,6 +27,9 @@ public:
     // Reads an int or float object of the device; 0 when missing.
     using IntReader = std::function<int(int id, int sid)>;
     using FloatReader = std::function<float(int id, int sid)>;
+
+    // Elements of the largest array the steering drives: no beam and no output list goes beyond.
+    static constexpr int kMaxElements = 64;
 
     explicit BeamArray(const BeamTraits& traits);
 

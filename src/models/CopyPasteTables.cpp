@@ -43,19 +43,6 @@ void WithRoom(OBJECT2& table, int section, int room, AddRows add)
     count = all;
 }
 
-int BeamObjectBase(ModelFamily family)
-{
-    switch (family) {
-    case ModelFamily::KELO3JUV:
-    case ModelFamily::VORQ:
-        return 14;
-    case ModelFamily::Morra:
-        return 16;
-    default:
-        return 0;
-    }
-}
-
 void AddStandardInputs(OBJECT2& t)
 {
     WithRoom(t, S_IN, L::kIdBlockChannels, [&] {
@@ -68,9 +55,9 @@ void AddStandardInputs(OBJECT2& t)
     });
 }
 
-void AddStandardOutputs(OBJECT2& t, ModelFamily family)
+void AddStandardOutputs(OBJECT2& t, const FamilyTraits& traits)
 {
-    const int limiter = LimiterObjectId(family);
+    const int limiter = traits.limiterId;
     t.AddPerChannel(E_DELAY, L::kOutputDelayId, 14, S_OUT, kSubPerChannel, 0);
     t.AddPerChannel(E_GAIN, L::kOutputGainId, 10, S_OUT, kSub10PerChannel, 0);
     t.AddPerChannel(E_PHASE, L::kOutputGainId, 11, S_OUT, kSub10PerChannel, 0);
@@ -90,8 +77,8 @@ void AddStandardOutputs(OBJECT2& t, ModelFamily family)
     WithRoom(t, S_OUT, L::kIdBlockChannels, [&] {
         t.AddPerChannelBand(E_DYNEQ, L::kDynEqBase, S_OUT, kDynEqSubs, kIdPerChannelSub20PerBand, 1, 0);
     });
-    if (const int beam = BeamObjectBase(family))
-        t.AddPerChannelBand(E_BEAM, beam, S_OUT, kBeamSubs, kIdPerChannelSub10PerBand, 1, 0);
+    if (traits.beam)
+        t.AddPerChannelBand(E_BEAM, traits.beam->beamId, S_OUT, kBeamSubs, kIdPerChannelSub10PerBand, 1, 0);
 }
 
 void AddRwbRows(OBJECT2& t)
@@ -120,28 +107,7 @@ void AddRwbRows(OBJECT2& t)
 
 ClipboardChannels ClipboardChannelsOf(ModelFamily family, std::string_view typeName)
 {
-    switch (family) {
-    case ModelFamily::Kelo12:
-        return {1, 2, 0};
-    case ModelFamily::Kelo24:
-    case ModelFamily::Kelo2S:
-        return {2, 4, 0};
-    case ModelFamily::Kelo44:
-    case ModelFamily::KELO3:
-        return {4, 4, 0};
-    case ModelFamily::KELO3JUV:
-        return {2, 8, 0};
-    case ModelFamily::KELO88:
-        return {8, 8, 0};
-    case ModelFamily::Z6:
-        return {4, 8, 0};
-    case ModelFamily::Morra:
-    case ModelFamily::VORQ:
-        return {2, 16, 0};
-    case ModelFamily::RWB:
-        return typeName == "RWB200" ? ClipboardChannels{24, 12, 8} : ClipboardChannels{12, 6, 4};
-    }
-    return {};
+    return CountsOf(TraitsOf(family), typeName).clipboard;
 }
 
 OBJECT2 BuildClipboardTable(ModelFamily family, const ClipboardChannels& channels)
@@ -150,11 +116,12 @@ OBJECT2 BuildClipboardTable(ModelFamily family, const ClipboardChannels& channel
     table.inputs = channels.inputs;
     table.outputs = channels.outputs;
     table.buses = channels.buses;
-    if (family == ModelFamily::RWB) {
+    const FamilyTraits& traits = TraitsOf(family);
+    if (traits.mixerLayout) {
         AddRwbRows(table);
     } else {
         AddStandardInputs(table);
-        AddStandardOutputs(table, family);
+        AddStandardOutputs(table, traits);
     }
     return table;
 }

@@ -5,7 +5,7 @@
 // and handed to its clipboard. Also RWB's map from selection bits to (section, effect).
 
 #include "device/OBJECT2.h"
-#include "models/ModelFamily.h"
+#include "models/FamilyTraits.h"
 
 #include <cstdint>
 #include <string_view>
@@ -13,21 +13,11 @@
 
 namespace models {
 
-struct ClipboardChannels {
-    int inputs = 0;
-    int outputs = 0;
-    int buses = 0;
-};
-
 // The clipboard's channel counts of a family; RWB's depend on its model name ("RWB200").
 ClipboardChannels ClipboardChannelsOf(ModelFamily family, std::string_view typeName);
 
 // The family's table with the given channel counts.
 device::OBJECT2 BuildClipboardTable(ModelFamily family, const ClipboardChannels& channels);
-inline device::OBJECT2 BuildClipboardTable(ModelFamily family, int inputs, int outputs, int buses)
-{
-    return BuildClipboardTable(family, ClipboardChannels{inputs, outputs, buses});
-}
 
 // One row of RWB's effect selection: a bit of the selection mask and the block it selects,
 // stored as 65536 * section + effect.

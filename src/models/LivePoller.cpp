@@ -1,5 +1,7 @@
 #include "models/LivePoller.h"
 
+#include "models/FamilyTraits.h"
+
 namespace models {
 
 using model::Obj;
@@ -12,9 +14,6 @@ constexpr uint16_t kConvertedSid = 101;
 constexpr uint16_t kStatusWordSid = 102;
 constexpr uint16_t kSummaryWordSid = 103;
 constexpr uint16_t kReadingsSid = 104;
-constexpr uint16_t kStatusId = 6;
-constexpr uint16_t kLevelsId = 8;
-constexpr uint16_t kStateSid = 4;
 
 void AddRange(std::vector<Obj>& reads, uint16_t id, int first, int last)
 {
@@ -49,58 +48,22 @@ std::vector<Obj> LivePoller::LiveBlocks(ModelFamily family)
 
 void LivePoller::AddLongReads(std::vector<Obj>& reads) const
 {
-    switch (family_) {
-    case ModelFamily::Kelo12:
-    case ModelFamily::Kelo2S:
-        reads.push_back(Obj(kStatusId, kStateSid));
-        break;
-    case ModelFamily::Kelo44:
-    case ModelFamily::Kelo24:
-    case ModelFamily::KELO3:
-        AddRange(reads, kStatusId, 80, 88);
-        reads.push_back(Obj(kStatusId, kStateSid));
-        break;
-    case ModelFamily::KELO3JUV:
-        AddRange(reads, kStatusId, 80, 88);
-        AddRange(reads, kLevelsId, 12, 19);
-        reads.push_back(Obj(kStatusId, kStateSid));
-        break;
-    case ModelFamily::Morra:
-    case ModelFamily::VORQ:
-        reads.push_back(Obj(kStatusId, 81));
-        AddRange(reads, kStatusId, 83, 88);
-        reads.push_back(Obj(kLevelsId, 10));
-        break;
-    case ModelFamily::KELO88:
-    case ModelFamily::Z6:
-    case ModelFamily::RWB:
-        break;
-    }
+    for (const LiveRead& read : TraitsOf(family_).longReads)
+        AddRange(reads, uint16_t(read.id), read.first, read.last);
 }
 
 void LivePoller::AddShortReads(std::vector<Obj>& reads) const
 {
-    switch (family_) {
-    case ModelFamily::Kelo12:
-        AddRange(reads, kLevelsId, 12, 13);
-        break;
-    case ModelFamily::Kelo44:
-    case ModelFamily::Kelo24:
-    case ModelFamily::KELO3:
-        reads.push_back(Obj(kStatusId, 90));
-        AddRange(reads, kLevelsId, 12, 15);
-        break;
-    default:
-        break;
-    }
+    for (const LiveRead& read : TraitsOf(family_).shortReads)
+        AddRange(reads, uint16_t(read.id), read.first, read.last);
 }
 
-bool LivePoller::HasCountdown() const { return !IsBeamFamily(family_); }
+bool LivePoller::HasCountdown() const { return TraitsOf(family_).beam == nullptr; }
 
 LivePoller::Batch LivePoller::Step(bool connected, bool libraryUpdating, bool watched)
 {
     Batch batch;
-    if (libraryUpdating || (IsBeamFamily(family_) && !connected))
+    if (libraryUpdating || (TraitsOf(family_).beam && !connected))
         return batch;
     const bool longDue = Due(longCounter_, kLongPeriod);
     const bool shortDue = Due(shortCounter_, kShortPeriod);

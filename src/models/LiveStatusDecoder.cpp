@@ -32,16 +32,6 @@ constexpr int kReadingSid = 8;        // (90 + k, 8): reading of output k
 constexpr int kReadingsBaseId = 90;
 constexpr int kRwbReadingId = 29;     // (29, 8 + 10k): reading of RWB input k
 
-// A rule of the layout table: the count (exactly n, or at least n) and the layout it selects.
-struct Rule {
-    bool exact;
-    int n;
-    int inputs;
-    int outputs;
-};
-constexpr bool kExactly = true;
-constexpr bool kAtLeast = false;
-
 // The platform's truncating conversion: out of range and NaN give INT_MIN.
 int TruncateToInt(float value)
 {
@@ -56,54 +46,6 @@ int LevelOf(int step) { return int32_t(uint32_t(int64_t(step) * kLevelFactor)); 
 int Bit(int word, int k) { return int((uint32_t(word) >> k) & 1u); }
 
 Obj Key(uint16_t id, int sid) { return Obj(id, uint16_t(sid)); }
-
-// The layout rules of a family's value block and of its level block.
-struct BlockRules {
-    std::span<const Rule> values;
-    std::span<const Rule> levels;
-};
-
-BlockRules RulesOf(ModelFamily family)
-{
-    static constexpr Rule kelo12[] = {{kAtLeast, 3, 1, 2}};
-    static constexpr Rule kelo44Values[] = {{kAtLeast, 8, 4, 4}, {kAtLeast, 6, 2, 4}, {kExactly, 4, 2, 2}};
-    static constexpr Rule kelo44Levels[] = {{kAtLeast, 8, 4, 4}, {kExactly, 4, 2, 2}, {kAtLeast, 6, 2, 4}};
-    static constexpr Rule kelo24[] = {{kAtLeast, 6, 2, 4}, {kExactly, 4, 2, 2}};
-    static constexpr Rule kelo2S[] = {{kAtLeast, 6, 2, 4}};
-    static constexpr Rule kelo3juv[] = {{kExactly, 10, 2, 8}};
-    static constexpr Rule kelo3[] = {{kExactly, 6, 2, 4}, {kExactly, 8, 4, 4}, {kAtLeast, 12, 4, 8}};
-    static constexpr Rule kelo88[] = {{kExactly, 8, 4, 4}, {kAtLeast, 16, 8, 8}};
-    static constexpr Rule eight[] = {{kExactly, 8, 4, 4}, {kAtLeast, 12, 4, 8}};
-    static constexpr Rule morra[] = {{kExactly, 10, 2, 8}, {kExactly, 18, 2, 16}};
-    static constexpr Rule vorq[] = {{kExactly, 2, 2, 0}, {kExactly, 10, 2, 8}, {kExactly, 18, 2, 16},
-                                    {kExactly, 20, 2, 18}};
-    // KELO3's levels are combined values; the beam models' levels are not decoded.
-    switch (family) {
-    case ModelFamily::Kelo12:
-        return {kelo12, kelo12};
-    case ModelFamily::Kelo44:
-        return {kelo44Values, kelo44Levels};
-    case ModelFamily::Kelo24:
-        return {kelo24, kelo24};
-    case ModelFamily::Kelo2S:
-        return {kelo2S, kelo2S};
-    case ModelFamily::KELO3JUV:
-        return {kelo3juv, {}};
-    case ModelFamily::KELO3:
-        return {kelo3, {}};
-    case ModelFamily::KELO88:
-        return {kelo88, eight};
-    case ModelFamily::Z6:
-        return {eight, eight};
-    case ModelFamily::Morra:
-        return {morra, {}};
-    case ModelFamily::VORQ:
-        return {vorq, {}};
-    case ModelFamily::RWB:
-        return {};
-    }
-    return {};
-}
 
 // KELO3's eight level steps: the levels, and per pair the power and the load figure.
 std::vector<StatusValue> CombinedLevels(const std::vector<int>& steps)
@@ -127,20 +69,19 @@ std::vector<StatusValue> CombinedLevels(const std::vector<int>& steps)
 } // namespace
 
 LiveStatusDecoder::LiveStatusDecoder(ModelFamily family, int inputs, int outputs)
-    : family_(family), inputs_(inputs), outputs_(outputs)
+    : traits_(TraitsOf(family)), inputs_(inputs), outputs_(outputs)
 {
 }
 
 bool LiveStatusDecoder::PickLayout(int sid, int n, Layout& layout) const
 {
-    if (family_ == ModelFamily::RWB) {
+    if (traits_.mixerLayout) {
         if (sid != kValuesSid || n != inputs_ + outputs_)
             return false;
         layout = {inputs_, outputs_};
         return true;
     }
-    const BlockRules rules = RulesOf(family_);
-    for (const Rule& rule : sid == kValuesSid ? rules.values : rules.levels) {
+    for (const LiveBlockRule& rule : sid == kValuesSid ? traits_.valueRules : traits_.levelRules) {
         if (rule.exact ? n == rule.n : n >= rule.n) {
             layout = {rule.inputs, rule.outputs};
             return true;
@@ -152,7 +93,7 @@ bool LiveStatusDecoder::PickLayout(int sid, int n, Layout& layout) const
 std::vector<StatusValue> LiveStatusDecoder::DecodeBlock(int sid, const std::vector<int>& values) const
 {
     const int n = int(values.size());
-    if (sid == kLevelsSid && family_ == ModelFamily::KELO3)
+    if (sid == kLevelsSid && traits_.combinedLevels)
         return n == 8 ? CombinedLevels(values) : std::vector<StatusValue>{};
     Layout layout;
     if (!PickLayout(sid, n, layout) || layout.inputs + layout.outputs > n)
@@ -170,23 +111,8 @@ std::vector<StatusValue> LiveStatusDecoder::DecodeStatus(const std::vector<int>&
 {
     if (values.empty())
         return {};
-    int bits = 8;
-    int high = 8;
-    switch (family_) {
-    case ModelFamily::Kelo12:
-        bits = 2;
-        high = 4;
-        break;
-    case ModelFamily::Kelo44:
-    case ModelFamily::Kelo24:
-    case ModelFamily::Kelo2S:
-    case ModelFamily::KELO3:
-        bits = 4;
-        high = 4;
-        break;
-    default:
-        break;
-    }
+    const int bits = traits_.statusBits;
+    const int high = traits_.statusHigh;
     const int word = values[0];
     std::vector<StatusValue> out;
     for (int k = 0; k < bits; ++k)
@@ -204,8 +130,8 @@ std::vector<StatusValue> LiveStatusDecoder::DecodeStatus2(const std::vector<int>
     auto b = [word](int k) { return Bit(word, k); };
     std::vector<StatusValue> out;
     auto put = [&out](uint16_t id, int sid, int value) { out.push_back({Key(id, sid), value}); };
-    switch (family_) {
-    case ModelFamily::Kelo12:
+    switch (traits_.status2) {
+    case Status2Layout::Kelo12:
         put(kWarningsId, 10, b(0));
         put(kWarningsId, 20, b(4));
         put(kWarningsId, 21, b(5));
@@ -220,8 +146,7 @@ std::vector<StatusValue> LiveStatusDecoder::DecodeStatus2(const std::vector<int>
         put(kStatusBitsId, 300, b(9));
         put(kStatusBitsId, 301, b(9));
         break;
-    case ModelFamily::Kelo44:
-    case ModelFamily::Kelo24:
+    case Status2Layout::Kelo4x:
         put(kWarningsId, 10, b(0));
         for (int k = 0; k < 4; ++k)
             put(kWarningsId, 20 + k, b(4 + k));
@@ -234,7 +159,7 @@ std::vector<StatusValue> LiveStatusDecoder::DecodeStatus2(const std::vector<int>
         for (int k = 0; k < 4; ++k)
             put(kStatusBitsId, 300 + k, b(16 + k));
         break;
-    case ModelFamily::Kelo2S:
+    case Status2Layout::Kelo2S:
         put(kStatusLampId, 10, b(0));
         put(kWarningsId, 10, b(0));
         for (int k = 0; k < 6; ++k)
@@ -250,7 +175,7 @@ std::vector<StatusValue> LiveStatusDecoder::DecodeStatus2(const std::vector<int>
         for (int k = 0; k < 4; ++k)
             put(kStatusBitsId, 300 + k, b(9));
         break;
-    case ModelFamily::KELO3:
+    case Status2Layout::KELO3:
         put(kWarningsId, 10, b(0));
         for (int k = 0; k < 4; ++k)
             put(kStatusBitsId, 10 + k, b(k));
@@ -261,7 +186,7 @@ std::vector<StatusValue> LiveStatusDecoder::DecodeStatus2(const std::vector<int>
         for (int k = 0; k < 4; ++k)
             put(kStatusBitsId, 300 + k, b(16 + k));
         break;
-    default:
+    case Status2Layout::Plain:
         put(kStatusBitsId, 10, b(0));
         put(kStatusBitsId, 11, b(1));
         break;
@@ -291,36 +216,22 @@ std::vector<StatusValue> LiveStatusDecoder::DecodeFloats(const std::vector<float
     auto reading = [&](int output, int k) {
         out.push_back({Key(uint16_t(kReadingsBaseId + output), kReadingSid), TruncateToInt(f[size_t(k)])});
     };
-    switch (family_) {
-    case ModelFamily::Kelo12:
-        if (n == 6) {
-            reading(0, 4);
-            reading(1, 5);
-        }
-        break;
-    case ModelFamily::KELO88:
-    case ModelFamily::Z6:
-        if (n == 24)
-            for (int k = 0; k < 8; ++k)
-                reading(k, 16 + k);
-        break;
-    case ModelFamily::RWB:
+    if (traits_.mixerLayout) {
         if (inputs_ > 0 && n == inputs_)
             for (int k = 0; k < n; ++k)
                 out.push_back({Key(kRwbReadingId, kReadingSid + 10 * k), TruncateToInt(f[size_t(k)])});
-        break;
-    default:
-        if (n == 12)
-            for (int k = 0; k < 4; ++k)
-                reading(k, 8 + k);
-        break;
+        return out;
     }
+    const LiveReadings& readings = traits_.readings;
+    if (n == readings.count)
+        for (int k = 0; k < readings.outputs; ++k)
+            reading(k, readings.first + k);
     return out;
 }
 
 bool LiveStatusDecoder::PublishesAsMode() const
 {
-    return family_ == ModelFamily::KELO88 || family_ == ModelFamily::Z6 || family_ == ModelFamily::RWB;
+    return traits_.modePublications;
 }
 
 void LiveStatusDecoder::PublishInts(device::CDeviceHandler& handler, int sid, const std::vector<int>& values,

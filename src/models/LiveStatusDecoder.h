@@ -7,7 +7,7 @@
 // Threading: immutable after construction; decodes on the connection worker that delivers the
 // answer.
 
-#include "models/ModelFamily.h"
+#include "models/FamilyTraits.h"
 #include "models/ObjectValue.h"
 
 #include <vector>
@@ -58,7 +58,7 @@ private:
     std::vector<StatusValue> DecodeStatus2(const std::vector<int>& values) const;
     bool PublishesAsMode() const;
 
-    ModelFamily family_;
+    const FamilyTraits& traits_;
     int inputs_;
     int outputs_;
 };

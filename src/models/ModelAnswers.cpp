@@ -53,19 +53,15 @@ void ModelHandler::OnAck(int id, int sid)
 
 bool ModelHandler::DropsError(int id, int sid) const
 {
-    switch (traits_.family) {
-    case Family::Kelo12:
-    case Family::Kelo44:
-    case Family::Kelo24:
-    case Family::KELO3:
+    switch (traits_.errorDrops) {
+    case ErrorDrops::Id18:
         return id == 18;
-    case Family::KELO3JUV:
-    case Family::Morra:
-    case Family::VORQ:
+    case ErrorDrops::BeamObjects:
         return id == 15 || (id >= 92 && id <= 97) || (id == 24 && sid >= 22) || (id == 26 && sid >= 90);
-    default:
+    case ErrorDrops::None:
         return false;
     }
+    return false;
 }
 
 void ModelHandler::OnError(int id, int sid, int code)
@@ -91,10 +87,10 @@ void ModelHandler::OnError(int id, int sid, int code)
     } else if (DropsError(id, sid)) {
         return;
     }
-    if (IsVariant1(traits_.family))
+    if (traits_.variant1)
         SV_LOG(base::LogNote, traits_.className, "::OnError Obj(", id, ",", sid, ") Errorcode=", code);
     else
-        SV_LOG(base::LogNote, traits_.className, "::OnError ", deviceInfo.Con.Text, " Obj(", id, ",", sid,
+        SV_LOG(base::LogNote, traits_.className, "::OnError ", GetConnection().Text, " Obj(", id, ",", sid,
                ") Errorcode=", code);
 }
 
@@ -110,14 +106,14 @@ bool ModelHandler::IsProgramObject(int id, int sid) const
 
 void ModelHandler::OnReadBytes(int id, int sid, const std::vector<char>& chars)
 {
-    if ((traits_.family == Family::Kelo12 && IsRemovePending()) || IsProgramObject(id, sid))
+    if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     DeviceData_Change(Key(id, sid), chars, 1);
 }
 
 void ModelHandler::OnReadFloat(int id, int sid, const std::vector<float>& values)
 {
-    if ((traits_.family == Family::Kelo12 && IsRemovePending()) || IsProgramObject(id, sid))
+    if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     if (id == 48 && sid == 104)
         DecodeLiveFloats(values);
@@ -144,10 +140,9 @@ void ModelHandler::TraceBeamAnswer(int id, int sid, const std::vector<int>& valu
 
 void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
 {
-    const Family family = traits_.family;
-    if ((family == Family::Kelo12 && IsRemovePending()) || IsProgramObject(id, sid))
+    if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
-    if (family == Family::Morra || family == Family::VORQ)
+    if (traits_.tracesAnswers)
         TraceBeamAnswer(id, sid, values);
     if (id == 0)
         return;
@@ -159,7 +154,7 @@ void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
         DecodeLiveValues(sid, values);
         return;
     }
-    const bool beamText = (family == Family::Morra || family == Family::VORQ) && (id == 100 || id == 101) && sid < 10;
+    const bool beamText = traits_.inputNamesAsText && (id == 100 || id == 101) && sid < 10;
     if (id == Dev::kNameId || beamText) {
         RouteText(id, sid, values);
         return;
@@ -167,7 +162,7 @@ void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
     if (id == Dev::kSerialCharsId) {
         const auto bytes = model::Int32ToBytes(First(values));
         const std::vector<char> chars(bytes.begin(), bytes.end());
-        if (family == Family::KELO88 || family == Family::Z6 || family == Family::RWB)
+        if (traits_.modePublications)
             NotifyCharsMode(Key(id, sid), chars, true, false);
         else
             DeviceData_Change(Key(id, sid), chars, 1);
@@ -185,8 +180,8 @@ void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
         RouteRanges(sid, values);
         return;
     }
-    const bool arrayCount = ((family == Family::KELO3JUV || family == Family::VORQ) && (id == 14 || id == 15))
-                            || (family == Family::Morra && (id == 15 || id == 16));
+    // The array's element counts: (15, x) and the beam object (B, x).
+    const bool arrayCount = traits_.beam && (id == 15 || id == traits_.beam->beamId);
     if (arrayCount) {
         OnArraySizeAnswer(id, sid, First(values));
         return;
@@ -201,73 +196,38 @@ void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
 void ModelHandler::RouteDefault(int id, int sid, const std::vector<int>& values)
 {
     DeviceData_Change(Key(id, sid), values, 3);
-    const Family family = traits_.family;
-    if (id == 8 && sid == 10 && (family == Family::Kelo44 || family == Family::Kelo24 || family == Family::KELO3))
+    if (id == 8 && sid == 10 && traits_.mirrorsLevel10)
         DeviceData_Change(Key(60007, 26), values, 1);
 }
 
 void ModelHandler::RouteText(int id, int sid, const std::vector<int>& values)
 {
     const std::string text = model::WordsToString(values, device::kNameLength);
-    switch (traits_.family) {
-    case Family::Kelo44:
+    switch (traits_.textRoute) {
+    case TextRoute::NotifyAndData:
         NotifyString(Key(id, sid), text, 0x2100500, false);
         DeviceData_ChangeString(Key(id, sid), text, 1);
         return;
-    case Family::KELO3JUV:
-    case Family::KELO3:
-    case Family::Morra:
-    case Family::VORQ:
+    case TextRoute::Data:
         DeviceData_ChangeString(Key(id, sid), text, 3);
         return;
-    default:
+    case TextRoute::Notify:
         NotifyString(Key(id, sid), text, 0x2100500, false);
         return;
     }
 }
 
-namespace {
-
-// The number of outputs whose speaker answers (5, 100 + k) a family takes, and whose marks its
-// confirmations clear.
-int SpeakerAnswerChannels(Family family)
-{
-    switch (family) {
-    case Family::Kelo44:
-    case Family::Kelo24:
-    case Family::KELO3:
-        return 4;
-    case Family::KELO88:
-    case Family::Z6:
-    case Family::KELO3JUV:
-    case Family::Morra:
-    case Family::VORQ:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
-bool ClearsSpeakerMarks(Family family)
-{
-    return family == Family::Kelo44 || family == Family::Kelo24 || family == Family::KELO3
-           || family == Family::KELO88 || family == Family::Z6;
-}
-
-} // namespace
-
 void ModelHandler::RoutePresets(int sid, const std::vector<int>& values)
 {
-    const Family family = traits_.family;
     if (sid == 11) {
         DeviceData_Change(Key(Dev::kHandlerControl, 20), values, 3);
         DeviceData_Change(Key(Dev::kPresetId, 11), values, 1);
         return;
     }
-    const int channels = SpeakerAnswerChannels(family);
+    const int channels = traits_.speakerAnswerChannels;
     if (sid >= 100 && sid < 100 + channels) {
         const int k = sid - 100;
-        if (family == Family::Kelo44) {
+        if (traits_.speakerAnswersToo) {
             DeviceData_Change(Key(Dev::kPresetId, 14 + k), values, 3);
             DeviceData_Change(Key(Dev::kPresetId, sid), values, 1);
         } else {
@@ -275,7 +235,7 @@ void ModelHandler::RoutePresets(int sid, const std::vector<int>& values)
         }
         return;
     }
-    if (ClearsSpeakerMarks(family)) {
+    if (traits_.clearsSpeakerMarks) {
         if (sid == 13 || sid == 14 || sid == 30) {
             ResetSpeakerChange(0);
             return;
@@ -289,21 +249,20 @@ void ModelHandler::RoutePresets(int sid, const std::vector<int>& values)
             return;
         }
     }
-    if (family == Family::Kelo12 || family == Family::Kelo2S)
+    if (traits_.presetAnswersDefault)
         RouteDefault(Dev::kPresetId, sid, values);
 }
 
 void ModelHandler::RouteStatus6(int sid, const std::vector<int>& values)
 {
-    const Family family = traits_.family;
     const int first = First(values);
     const bool pair = sid == 85 || sid == 86;
-    if (family == Family::Kelo44 || family == Family::Kelo24 || family == Family::KELO3JUV || family == Family::KELO3) {
+    if (traits_.status6 == Status6Rule::PairMaximum) {
         if (pair) {
             const int partner = ObjectValueOr(6, sid == 85 ? 88 : 85, 0);
             DeviceData_Change(Key(6, sid), std::max(first, partner), 1);
         }
-    } else if (family == Family::Morra || family == Family::VORQ) {
+    } else if (traits_.status6 == Status6Rule::ArrayTemperature) {
         DeviceData_Change(Key(6, sid), first, 1);
         if (pair) {
             const int partner = ObjectValueOr(6, sid == 85 ? 86 : 85, 0);
@@ -315,21 +274,14 @@ void ModelHandler::RouteStatus6(int sid, const std::vector<int>& values)
 
 void ModelHandler::RouteRanges(int sid, const std::vector<int>& values)
 {
-    const Family family = traits_.family;
-    if (family == Family::RWB) {
+    if (traits_.mixerLayout) {
         if (sid != 1 && sid != 2)
             DeviceData_Change(Key(24, sid), values, 3);
         return;
     }
     const int first = First(values);
-    int c1 = 4;
-    int c2 = 4;
-    if (family == Family::Kelo24)
-        c1 = 2;
-    else if (family == Family::KELO3JUV)
-        c1 = 2, c2 = 8;
-    else if (family == Family::Morra || family == Family::VORQ)
-        c1 = 2, c2 = 16;
+    const int c1 = traits_.rangeChannels.inputs;
+    const int c2 = traits_.rangeChannels.outputs;
     if (sid == 1) {
         // The slot count comes from the device: the delay objects of the slots end at sub-id 39.
         const int slots = std::clamp(nGroupSlotCount.load(), -1, kMaxGroupSlotIndex);
@@ -348,8 +300,7 @@ void ModelHandler::RouteRanges(int sid, const std::vector<int>& values)
         }
         return;
     }
-    const bool mode3 = family == Family::KELO3 || family == Family::KELO88 || family == Family::Z6;
-    DeviceData_Change(Key(24, sid), values, mode3 ? 3 : 0);
+    DeviceData_Change(Key(24, sid), values, traits_.rangesAsLevels ? 3 : 0);
 }
 
 } // namespace models

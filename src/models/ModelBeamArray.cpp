@@ -49,12 +49,12 @@ void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
         value = n;
         CheckElementCounts(id, sid);
     } else if (id == b && sid == kBeam2CountSid) {
-        const int rest = total - ObjectValueOr(b, kBeam1CountSid, 0);
-        value = rest <= 0 ? 0 : std::min(value, rest);
+        const int64_t rest = int64_t(total) - ObjectValueOr(b, kBeam1CountSid, 0);
+        value = rest <= 0 ? 0 : int(std::min<int64_t>(value, rest));
         PublishBeamCount(1, value);
         CheckElementCounts(id, sid);
-    } else if (traits_.family == Family::KELO3JUV && id == kArrayId && (sid == 1 || sid == 2)) {
-        // A KELO3JUV unit reports its role in the array (15, 1) and, as master, the number of
+    } else if (beamArray_->Traits().reportsRole && id == kArrayId && (sid == 1 || sid == 2)) {
+        // A unit of such an array reports its role in the array (15, 1) and, as master, the number of
         // units linked to it (15, 2).
         if (sid == 1) {
             if (value >= 0 && value <= 2)
@@ -63,13 +63,14 @@ void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
             nLinkedCount = std::clamp(value, 0, beamArray_->Traits().maxUnits);
         }
     } else if (id == kArrayId && sid == kTotalSid) {
-        if (traits_.family == Family::KELO3JUV) {
-            if (deviceInfo.DevName == "QEM4" && value == 8)
+        const BeamTraits& beam = beamArray_->Traits();
+        if (beam.republishesTotal) {
+            if (!beam.fourOfEight.empty() && deviceInfo.DevName == beam.fourOfEight && value == 8)
                 value = 4;
             NotifyI32(Key(kArrayId, kTotalSid), value, Derived, false);
         }
         FillElementCountList(0, value);
-        FillElementCountList(1, value - 4);
+        FillElementCountList(1, std::max(value, 0) - 4);
         CheckElementCounts(id, sid);
     }
     DeviceData_Change(Key(id, sid), value, 3);
@@ -89,20 +90,22 @@ void ModelHandler::CheckElementCounts(int, int)
 {
     const int b = beamArray_->Traits().beamId;
     const int total = ObjectValueOr(kArrayId, kTotalSid, 0);
-    if (ObjectValueOr(b, kBeam1CountSid, 0) + ObjectValueOr(b, kBeam2CountSid, 0) <= total)
+    if (int64_t(ObjectValueOr(b, kBeam1CountSid, 0)) + ObjectValueOr(b, kBeam2CountSid, 0) <= total)
         return;
     NotifyI32(Key(b, kBeam1CountSid), 0, Derived, false);
     NotifyI32(Key(b, kBeam2CountSid), 0, Derived, false);
 }
 
-// The element-count choices of beam 1 (4, 8, ... up to maximum) or beam 2 (0, 4, ...).
+// The element-count choices of beam 1 (4, 8, ... up to maximum) or beam 2 (0, 4, ...); no
+// choice goes beyond the largest array, whatever the device reports.
 void ModelHandler::FillElementCountList(int beam, int maximum)
 {
     if (maximum == 0)
         return;
-    const int b = traits_.family == Family::Morra ? 16 : 14;
+    const int b = traits_.beam ? traits_.beam->beamId : 14;
+    const int last = std::min(maximum, BeamArray::kMaxElements);
     DropListEntries entries;
-    for (int n = beam == 0 ? 4 : 0; n <= maximum; n += 4)
+    for (int n = beam == 0 ? 4 : 0; n <= last; n += 4)
         entries.emplace_back(n, std::to_string(n) + ":Speakers");
     ChangeDropList(Key(b, beam == 0 ? kBeam1CountSid : kBeam2CountSid), entries, false);
 }
@@ -113,12 +116,12 @@ int ModelHandler::SteeringTrigger(int id, int sid, int flags) const
 {
     if (!beamArray_ || id != beamArray_->Traits().beamId)
         return kNoSteering;
-    const bool juv = traits_.family == Family::KELO3JUV;
-    if (!juv && (flags & device::HandlerFlag::DeviceData))
+    const BeamTraits& beam = beamArray_->Traits();
+    if (!beam.steersOnDeviceData && (flags & device::HandlerFlag::DeviceData))
         return kNoSteering;
     if (sid == 12 || sid == 22 || sid == 13 || sid == 23)
         return kFloatParameter;
-    if (sid == 16 || sid == 26 || sid == 18 || sid == 28 || (juv && (sid == 14 || sid == 24)))
+    if (sid == 16 || sid == 26 || sid == 18 || sid == 28 || (beam.usesOffset && (sid == 14 || sid == 24)))
         return kIntParameter;
     return kNoSteering;
 }
@@ -148,7 +151,7 @@ void ModelHandler::SetWidthLimits(int id, int sid)
     int beam = -1;
     if (sid == kBeam1CountSid)
         beam = 0;
-    else if (sid == kBeam2CountSid || (traits_.family != Family::KELO3JUV && (sid == 18 || sid == 28)))
+    else if (sid == kBeam2CountSid || (beamArray_->Traits().sids18And28LimitBeam2 && (sid == 18 || sid == 28)))
         beam = 1;
     if (beam < 0)
         return;
@@ -165,14 +168,14 @@ void ModelHandler::SetWidthLimits(int id, int sid)
 // module position i + 2. Units not found keep their entry.
 void ModelHandler::LinkSlaveDevices()
 {
-    const Family family = traits_.family;
-    if ((family != Family::KELO3JUV && family != Family::Morra) || nArrayRole.load() != 1 || !pShell)
+    if (!traits_.beam || !traits_.beam->linksUnits || nArrayRole.load() != 1 || !pShell)
         return;
+    const BeamTraits& beam = *traits_.beam;
     std::vector<int> parts;
-    if (!model::ParseIPv4(deviceInfo.Con.IpToString(), parts) || parts.size() != 4)
+    if (!model::ParseIPv4(GetConnection().IpToString(), parts) || parts.size() != 4)
         return;
-    const int maxUnits = beamArray_->Traits().maxUnits;
-    const int count = family == Family::Morra ? 1 : std::min(nLinkedCount.load(), maxUnits);
+    const int maxUnits = beam.maxUnits;
+    const int count = beam.fixedUnitCount > 0 ? beam.fixedUnitCount : std::min(nLinkedCount.load(), maxUnits);
     for (int i = 0; i < count; ++i) {
         // No unit lies past the last host address.
         if (++parts[3] > 254)
@@ -183,9 +186,8 @@ void ModelHandler::LinkSlaveDevices()
         device::DeviceInfo unit;
         if (pShell->IsConnStringFree(con, unit) != 0)
             continue;
-        // A Morra extension unit is one of the linked-unit types, as a KELO3JUV one is a "QEM8".
-        const bool typeMatches = family == Family::KELO3JUV ? unit.DevName == "QEM8"
-                                                            : unit.DevName == "SWUX816" || unit.DevName == "SWUX1632";
+        const bool typeMatches = std::find(beam.unitTypes.begin(), beam.unitTypes.end(), unit.DevName)
+                                 != beam.unitTypes.end();
         if (!typeMatches || unit.LinkPosition != i + 2)
             continue;
         {
@@ -193,10 +195,10 @@ void ModelHandler::LinkSlaveDevices()
             linkedUnits.resize(size_t(maxUnits), -1);
             linkedUnits[size_t(i)] = unit.devid;
         }
-        if (family == Family::Morra)
-            if (auto* morra = dynamic_cast<ModelHandler*>(pShell->FindDeviceHandler(unit.devid));
-                morra && morra->GetFamily() == Family::Morra)
-                morra->nLinkedKey = unit.devid;
+        if (beam.unitTakesLinkedKey)
+            if (auto* linked = dynamic_cast<ModelHandler*>(pShell->FindDeviceHandler(unit.devid));
+                linked && linked->GetFamily() == traits_.family)
+                linked->nLinkedKey = unit.devid;
     }
 }
 

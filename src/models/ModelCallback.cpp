@@ -23,11 +23,6 @@ constexpr int kNoMirror = 0x200;
 
 Obj Key(int id, int sid) { return Obj(uint16_t(id), uint16_t(sid)); }
 
-bool HasLinkB(Family family)
-{
-    return family == Family::Kelo44 || family == Family::KELO3 || family == Family::KELO88 || family == Family::Z6;
-}
-
 bool InPairA(int id, int sid)
 {
     return (id == 50 && sid >= 10 && sid <= 29) || (id == 100 && sid % 10 == 0);
@@ -38,81 +33,17 @@ bool InPairB(int id, int sid)
     return (id == 52 && sid >= 10 && sid <= 29) || (id == 102 && sid % 10 == 0);
 }
 
-// Ids that the base's level conversion takes for a family.
-bool ConvertsLevel(Family family, int id)
-{
-    if (family == Family::RWB)
-        return false;
-    if (family == Family::Kelo24)
-        return id == 25 || id == 28 || id == 61034;
-    return id == 25 || id == 28 || id == 29 || id == 61034;
-}
-
-// Values of the speaker test object and channels decoded, per family.
-void SpeakerTestCounts(Family family, size_t& values, int& channels)
-{
-    switch (family) {
-    case Family::Kelo12:
-    case Family::Kelo44:
-    case Family::Kelo24:
-    case Family::Kelo2S:
-        values = 4, channels = 4;
-        return;
-    case Family::Morra:
-    case Family::VORQ:
-        values = 16, channels = 8;
-        return;
-    default:
-        values = 8, channels = 8;
-        return;
-    }
-}
-
-// Input channels whose group-slot objects (100 + c, s) feed the group engine.
-int GroupChannels(Family family)
-{
-    switch (family) {
-    case Family::Kelo12:
-        return 1;
-    case Family::Kelo24:
-    case Family::Kelo2S:
-        return 2;
-    default:
-        return 4;
-    }
-}
-
-int LevelBlockChannels(Family family)
-{
-    switch (family) {
-    case Family::Kelo12:
-        return 2;
-    case Family::KELO3JUV:
-    case Family::KELO88:
-    case Family::Z6:
-    case Family::RWB:
-        return 8;
-    default:
-        return 4;
-    }
-}
-
 } // namespace
 
 bool ModelHandler::WritesUserValue(int id, int sid) const
 {
-    const Family family = traits_.family;
-    if (family == Family::RWB)
+    if (traits_.mixerLayout)
         return true;
     if (id == 20 || ((id == 22 || id == 24) && sid < 14))
         return false;
-    if (family == Family::KELO3 && (id == 28 || id == 29) && sid % 10 == 0) {
-        SV_LOG(base::LogInfo, traits_.className,
-               "::DeviceObjectCallback: Warning shouldnt Send Limiter Threshold in dBFs");
-        return false;
-    }
-    if (IsBeamFamily(family) && id == 29 && sid % 10 == 0) {
-        SV_LOG(base::LogDebug, traits_.className,
+    const int guard = traits_.thresholdGuardFrom;
+    if (guard != 0 && id >= guard && id <= 29 && sid % 10 == 0) {
+        SV_LOG(base::LogLevel(traits_.thresholdGuardLog), traits_.className,
                "::DeviceObjectCallback: Warning shouldnt Send Limiter Threshold in dBFs");
         return false;
     }
@@ -124,28 +55,27 @@ int ModelHandler::DeviceObjectCallback(int devid, device::ObjectO* object, int f
     const auto* ints = dynamic_cast<const ObjectT<int>*>(object);
     if (!ints)
         return 0;
-    const Family family = traits_.family;
     const int id = object->id;
     const int sid = object->sid;
     const int first = ints->data.empty() ? 0 : ints->data.front();
 
-    if (family == Family::RWB && id == 100 && sid == 11)
-        SV_LOG(base::LogDebug, "RWBxxxDeviceHandler::DeviceObjectCallback: ");
-    if (family == Family::RWB && id == 20 && sid == 10)
-        SV_LOG(base::LogDebug, "RWBxxxDeviceHandler::DeviceObjectCallback: Gain=", first);
+    if (traits_.mixerLayout && id == 100 && sid == 11)
+        SV_LOG(base::LogDebug, traits_.className, "::DeviceObjectCallback: ");
+    if (traits_.mixerLayout && id == 20 && sid == 10)
+        SV_LOG(base::LogDebug, traits_.className, "::DeviceObjectCallback: Gain=", first);
 
     // 1. Link flags: a value that mirrors the device or another channel is not mirrored again.
     bool linkA = false;
     bool linkB = false;
     if (!(flags & (kNoMirror | device::HandlerFlag::FromDevice))) {
-        linkA = family != Family::RWB && ObjectValueOr(61003, 10, 0) != 0;
-        linkB = HasLinkB(family) && ObjectValueOr(61003, 11, 0) != 0;
+        linkA = traits_.linkA && ObjectValueOr(61003, 10, 0) != 0;
+        linkB = traits_.linkB && ObjectValueOr(61003, 11, 0) != 0;
     }
 
     // 2. User changes go to the device.
     if (id < 1000 && !(flags & device::HandlerFlag::FromDevice) && WritesUserValue(id, sid))
         SendWrite(id, sid, ints->data);
-    if (family == Family::KELO3JUV && ints->data.empty())
+    if (traits_.stopsOnEmptyValues && ints->data.empty())
         return 0;
 
     // 3. The page's command word goes to the device's command object.
@@ -157,11 +87,11 @@ int ModelHandler::DeviceObjectCallback(int devid, device::ObjectO* object, int f
         return 0;
 
     // 5. Level conversions.
-    if (ConvertsLevel(family, id))
+    if (IsListed(traits_.levelIds, id))
         OnLevelObjectChange(id, sid, first, flags, sid >= 90);
 
     // 6. Beam steering of the array master.
-    if (IsBeamFamily(family) && !IsSlave())
+    if (traits_.beam && !IsSlave())
         ApplyBeamSteering(id, sid, flags);
 
     // 7. Program-side objects end here.
@@ -180,11 +110,11 @@ int ModelHandler::DeviceObjectCallback(int devid, device::ObjectO* object, int f
     PassGroupSlot(devid, id, sid, flags);
 
     // 11. Level block.
-    if (id == 8 && family != Family::Morra && family != Family::VORQ)
-        OnObj8Change(8, sid, first, flags, LevelBlockChannels(family));
+    if (id == 8 && traits_.levelBlockChannels > 0)
+        OnObj8Change(8, sid, first, flags, traits_.levelBlockChannels);
 
     // 12. Channel links.
-    if (family != Family::RWB)
+    if (traits_.linkA)
         MirrorLinks(id, sid, first, flags, linkA, linkB);
     return 0;
 }
@@ -192,34 +122,21 @@ int ModelHandler::DeviceObjectCallback(int devid, device::ObjectO* object, int f
 // False when the callback ends here.
 bool ModelHandler::ModelExtras(int id, int sid, int value)
 {
-    const Family family = traits_.family;
     const bool pageObject = id >= Dev::kControlFirst && id <= Dev::kControlLast;
-    switch (family) {
-    case Family::Kelo44:
-    case Family::Kelo24:
-    case Family::KELO3:
-        if (id == 7 && sid >= 70 && sid <= 72)
+    if (traits_.selectors != SelectorKind::None) {
+        if (traits_.selectors == SelectorKind::Kelo && id == 7 && sid >= 70 && sid <= 72)
             UnpackSelector(sid, value);
         if (id == 61008)
             PackSelector(sid, value);
         return !pageObject;
-    case Family::KELO88:
-        if (id == 61008)
-            PackSelector(sid, value);
-        return !pageObject;
-    case Family::KELO3JUV:
-    case Family::Morra:
-    case Family::VORQ:
-        if (IsSlave())
-            return true;
-        if (id == Dev::kHandlerControl && sid == 45)
-            MasterWarning();
-        if (family != Family::KELO3JUV && id == Dev::kHandlerControl && sid == 60)
-            DecideRole(value);
-        return true;
-    default:
-        return true;
     }
+    if (!traits_.beam || IsSlave())
+        return true;
+    if (id == Dev::kHandlerControl && sid == 45)
+        MasterWarning();
+    if (id == Dev::kHandlerControl && sid == 60)
+        DecideRole(value);
+    return true;
 }
 
 // The master's lamp warns while one of its linked units is not connected.
@@ -244,18 +161,10 @@ void ModelHandler::DecideRole(int value)
     if (value != 2)
         return;
     const int oldRole = ObjectValueOr(15, 1, 0);
-    const std::string& type = deviceInfo.DevName;
     int role = -1;
-    if (traits_.family == Family::Morra) {
-        if (type == "SWUX816" || type == "SWUX1632")
-            role = 2;
-        else if (type == "WUX2448" || type == "WUX3264")
-            role = 1;
-        else if (type == "WUX816" || type == "WUX1632")
-            role = 0;
-    } else if (type == "VORQ8.4" || type == "VORQ8.2") {
-        role = 0;
-    }
+    for (const RoleByName& entry : traits_.beam->roles)
+        if (deviceInfo.DevName == entry.name)
+            role = entry.role;
     if (role < 0)
         return;
     nArrayRole = role;
@@ -276,9 +185,8 @@ void ModelHandler::DecideRole(int value)
 
 void ModelHandler::SpeakerTest(const std::vector<int>& values)
 {
-    size_t count = 0;
-    int channels = 0;
-    SpeakerTestCounts(traits_.family, count, channels);
+    const size_t count = size_t(traits_.speakerTestValues);
+    const int channels = traits_.speakerTestChannels;
     SV_LOG(base::LogDebug, "Values geht. Count=", int(values.size()));
     if (values.size() != count)
         return;
@@ -298,7 +206,7 @@ void ModelHandler::SpeakerTest(const std::vector<int>& values)
 void ModelHandler::PassGroupSlot(int devid, int id, int sid, int flags)
 {
     const int channel = id - 100;
-    if (channel < 0 || channel >= GroupChannels(traits_.family))
+    if (channel < 0 || channel >= traits_.groupChannels)
         return;
     if (sid < 10 || sid % 10 > 5)
         return;
@@ -308,7 +216,7 @@ void ModelHandler::PassGroupSlot(int devid, int id, int sid, int flags)
 // Mirrors a channel's value to its linked partner. False when nothing was mirrored.
 bool ModelHandler::MirrorLinks(int id, int sid, int value, int flags, bool linkA, bool linkB)
 {
-    const bool logs = !IsBeamFamily(traits_.family);
+    const bool logs = traits_.beam == nullptr;
     const auto mirror = [&](int partner) {
         NotifyI32(Key(partner, sid), value, 0x300, false);
         SendWriteI32(partner, sid, value);
@@ -324,7 +232,7 @@ bool ModelHandler::MirrorLinks(int id, int sid, int value, int flags, bool linkA
             return true;
         }
     }
-    if (!HasLinkB(traits_.family) || !linkB)
+    if (!traits_.linkB || !linkB)
         return false;
     if (flags & kNotFromDevice) {
         SV_LOG(base::LogWarning, traits_.className, "::DeviceObjectCallback: ERROR not from device");

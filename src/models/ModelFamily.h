@@ -1,9 +1,8 @@
 #pragma once
 
-// The eleven model families of the device handlers and the fixed facts the shared tables and
-// helpers of the families need: class name and the object id of the output limiters.
+// The eleven model families of the device handlers; their fixed facts are the rows of
+// FamilyTraits.
 
-#include <span>
 #include <string_view>
 
 namespace models {
@@ -33,20 +32,5 @@ inline constexpr ModelFamily kAllFamilies[] = {
 
 // The handler class name of the family, as its log lines begin.
 std::string_view ClassName(ModelFamily family);
-
-// The object id that holds the output limiters of the family (RWB has none: 0).
-int LimiterObjectId(ModelFamily family);
-
-// The beam-array families (linked units, beam steering).
-bool IsBeamFamily(ModelFamily family);
-
-// The device types of the family that carry speaker settings (none: the family has no speakers).
-std::span<const int> SpeakerTypes(ModelFamily family);
-
-// The families that take part in the daisy-chain test (Kelo12, Kelo44, Kelo24, KELO3).
-bool AnswersDaisyChain(ModelFamily family);
-
-// Whether the speaker table's rows are numbered after the presets (all but Kelo12 and Kelo2S).
-bool SpeakersAfterPresets(ModelFamily family);
 
 } // namespace models

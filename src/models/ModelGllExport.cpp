@@ -9,33 +9,18 @@
 #include "models/BeamArray.h"
 #include "models/GllConfigWriter.h"
 
+#include <algorithm>
+
 namespace models {
 
 namespace {
-
 constexpr int kExportImage = 20;
-
-int SpeakerExportChannels(Family family)
-{
-    switch (family) {
-    case Family::Kelo12:
-    case Family::Kelo2S:
-        return 0;
-    case Family::KELO88:
-    case Family::Z6:
-    case Family::RWB:
-        return 8;
-    default:
-        return 4;
-    }
-}
-
 } // namespace
 
 std::vector<ModelHandler::MenuEntry> ModelHandler::SpeakerExportMenu()
 {
     std::vector<MenuEntry> entries;
-    for (int n = 1; n <= SpeakerExportChannels(traits_.family); ++n)
+    for (int n = 1; n <= traits_.speakerExportChannels; ++n)
         entries.push_back({false, "Export Speaker channel " + std::to_string(n) + " to File", kExportImage,
                            [this, n] { StoreSpeakerToDiskDlg(n - 1); }});
     return entries;
@@ -48,8 +33,8 @@ std::vector<ModelHandler::MenuEntry> ModelHandler::XGLCExportMenu()
     return {{true, beamArray_->Traits().gllMenuText, kExportImage, [this] { ExportXGLC(); }}};
 }
 
-// One element filter per element of the array: beam 1's elements first, then beam 2's; an
-// element neither beam covers gets no gain and no delay.
+// One element filter per element of the array (at most the largest array's): beam 1's elements
+// first, then beam 2's; an element neither beam covers gets no gain and no delay.
 std::string ModelHandler::GllConfigurationText()
 {
     if (!beamArray_)
@@ -68,7 +53,7 @@ std::string ModelHandler::GllConfigurationText()
         delays.insert(delays.end(), d.begin(), d.end());
         gains.insert(gains.end(), g.begin(), g.end());
     }
-    for (int i = 0; i < total; ++i) {
+    for (int i = 0; i < std::min(total, BeamArray::kMaxElements); ++i) {
         GllElementFilter& filter = input.filters.emplace_back();
         filter.number = i + 1;
         filter.gain = size_t(i) < gains.size() ? gains[size_t(i)] : 0.0f;

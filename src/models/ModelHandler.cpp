@@ -23,32 +23,29 @@ namespace models {
 using device::HandlerFlag::FromDevice;
 using model::Obj;
 
-bool IsVariant1(Family family)
-{
-    return family == Family::Kelo12 || family == Family::Kelo44 || family == Family::Kelo24
-           || family == Family::Kelo2S;
-}
-
-ModelHandler::ModelHandler(const ModelTraits& traits, const device::DeviceInfo& info, model::CDispatchBase* hub,
+ModelHandler::ModelHandler(ModelFamily family, const device::DeviceInfo& info, model::CDispatchBase* hub,
                            const device::HandlerServices& services)
     : CDeviceHandler(info, hub, services)
-    , traits_(traits)
-    , liveStatus(std::make_unique<LiveStatusDecoder>(traits.family, traits.inputs, traits.outputs))
+    , traits_(TraitsOf(family))
+    , counts_(CountsOf(traits_, info.DevName))
+    , liveStatus(std::make_unique<LiveStatusDecoder>(family, counts_.inputs, counts_.outputs))
 {
-    switch (traits.family) {
-    case Family::Kelo44:
-    case Family::Kelo24:
-    case Family::KELO3:
+    switch (traits_.selectors) {
+    case SelectorKind::Kelo:
         selectors = std::make_unique<PackedSelectors>(*this, hub, PackedSnapshot::KeloGroup(), true);
         break;
-    case Family::KELO88:
+    case SelectorKind::Kelo88:
         selectors = std::make_unique<PackedSelectors>(*this, hub, PackedSnapshot::Kelo88Group(), false);
         break;
-    default:
+    case SelectorKind::None:
         break;
     }
-    if (const BeamTraits* beam = BeamTraitsOf(traits.family))
-        beamArray_ = std::make_unique<BeamArray>(*beam);
+    if (traits_.beam)
+        beamArray_ = std::make_unique<BeamArray>(*traits_.beam);
+    SetClipboardTable();
+    SetConstructorCounts(ConstructorSpeakers());
+    // Before InitDevice, whose steps for a planned device the handler's own callbacks must hear.
+    SubscribeToDevice();
 }
 
 ModelHandler::~ModelHandler() { Shutdown(); }
@@ -59,7 +56,7 @@ void ModelHandler::SetConstructorCounts(int speakers)
     nSpeakerCount = speakers;
     nSpeakerListCount = speakers;
     nGroupSlotCount = 5;
-    SizeSpeakerChanges(traits_.speakerMarks);
+    SizeSpeakerChanges(counts_.speakerMarks);
 }
 
 void ModelHandler::SetClipboardTable()
@@ -69,20 +66,22 @@ void ModelHandler::SetClipboardTable()
     static std::mutex tablesLock;
     static std::map<std::tuple<int, int, int, int>, device::OBJECT2> tables;
     std::lock_guard lock(tablesLock);
-    const auto key = std::make_tuple(int(traits_.family), traits_.clipInputs, traits_.clipOutputs, traits_.clipBuses);
+    const ClipboardChannels& channels = counts_.clipboard;
+    const auto key = std::make_tuple(int(traits_.family), channels.inputs, channels.outputs, channels.buses);
     auto found = tables.find(key);
     if (found == tables.end())
-        found = tables
-                    .emplace(key, BuildClipboardTable(traits_.family, traits_.clipInputs, traits_.clipOutputs,
-                                                      traits_.clipBuses))
-                    .first;
+        found = tables.emplace(key, BuildClipboardTable(traits_.family, channels)).first;
     cp2.SetObjectTable(found->second);
 }
 
-bool ModelHandler::TypeIn(std::initializer_list<int> types) const
+bool ModelHandler::TypeIn(std::span<const int> types) const { return IsListed(types, deviceInfo.Type); }
+
+bool ModelHandler::Has(const TypeSet& set)
 {
-    return std::find(types.begin(), types.end(), deviceInfo.Type) != types.end();
+    return Contains(set, deviceInfo.Type, [this] { return HasSpeakers(); });
 }
+
+int ModelHandler::ConstructorSpeakers() { return Has(traits_.constructorSpeakers) ? 72 : 0; }
 
 std::string ModelHandler::LogPrefix() const { return traits_.className; }
 
@@ -114,51 +113,30 @@ std::vector<std::pair<int, int>> Range(int id, int first, int last)
 void ModelHandler::SetMute(bool mute)
 {
     const int value = mute ? 1 : 0;
-    switch (traits_.family) {
-    case Family::Kelo12:
-        PublishMuteList(Range(22, 10, 10), value);
-        return;
-    case Family::Kelo44:
-        PublishMuteList(Range(22, 10, 13), value);
-        return;
-    case Family::Kelo24:
-        PublishMuteList(Range(22, 10, 11), value);
-        return;
-    case Family::Kelo2S:
-    case Family::KELO3:
-        PublishMuteList(Range(22, 14, 17), value);
-        return;
-    case Family::KELO88:
-    case Family::Z6:
-        PublishMuteList(Range(22, 14, 21), value);
-        return;
-    case Family::KELO3JUV:
-    case Family::Morra:
-    case Family::VORQ:
+    const MuteTraits& objects = traits_.mute;
+    if (objects.beamInputs) {
         // Muting a beam model mutes its inputs; unmuting also clears every output mute.
         PublishMuteList({{100, 20}, {101, 20}}, value);
         if (!mute)
-            PublishMuteList(Range(22, 14, traits_.family == Family::KELO3JUV ? 21 : 29), 0);
-        return;
-    case Family::RWB:
-        if (GetOutputCount() > 0)
-            PublishMuteList(Range(22, 40, 40 + GetOutputCount() - 1), value);
+            PublishMuteList(Range(22, objects.first, objects.last), 0);
         return;
     }
+    const int last = objects.last >= 0 ? objects.last : objects.first + GetOutputCount() - 1;
+    PublishMuteList(Range(22, objects.first, last), value);
 }
 
 // Daisy chain ---------------------------------------------------------------------------------
 
 int ModelHandler::SendDaisyChainToken(int token)
 {
-    if (!AnswersDaisyChain(traits_.family))
+    if (!traits_.answersDaisyChain)
         return 0;
     return SendWriteI32(7, 22, token);
 }
 
 int ModelHandler::GetDaisyChainResult(DaisyChainResult& result)
 {
-    if (!AnswersDaisyChain(traits_.family))
+    if (!traits_.answersDaisyChain)
         return -1;
     std::vector<int> words;
     int read = GetObjValueI32Array(7, 23, words);
@@ -168,8 +146,9 @@ int ModelHandler::GetDaisyChainResult(DaisyChainResult& result)
     if (read == 0) {
         std::copy_n(words.begin(), 6, result.words);
         result.devid = GetDeviceKey();
-        result.serial = deviceInfo.Serial;
-        result.name = deviceInfo.Name;
+        const device::DeviceInfo info = GetDeviceInfo();
+        result.serial = info.Serial;
+        result.name = info.Name;
         return 0;
     }
     const int fallback[6] = {0, 0, 0, 0, 1, 0};
@@ -202,7 +181,14 @@ void ModelHandler::SetTileWarning(bool warning)
 
 // Device traffic helpers ------------------------------------------------------------------------
 
-void ModelHandler::ReadPreamble(std::initializer_list<PreambleStep> steps)
+void ModelHandler::SendPreamble()
+{
+    ReadPreamble(traits_.preamble.steps);
+    ReadOutputLevels(traits_.preamble.outputLevels);
+    ReadPreamble(traits_.preamble.closing);
+}
+
+void ModelHandler::ReadPreamble(std::span<const PreambleStep> steps)
 {
     for (const PreambleStep& step : steps) {
         if (step.kind == 'W')
@@ -220,21 +206,12 @@ void ModelHandler::ReadOutputLevels(int outputs)
     }
 }
 
-void ModelHandler::SendProcessorPreamble(int outputs)
-{
-    ReadPreamble({{'R', 5, 1}, {'R', 5, 4}, {'R', 5, 5}, {'R', 100, 0}, {'R', 24, 1}, {'R', 24, 2}, {'W', 10, 9, 0},
-                  {'W', 10, 15, 1}, {'R', 8, 1}, {'R', 8, 2}, {'R', 8, 3}});
-    ReadOutputLevels(outputs);
-    Write(6, 1, 1);
-    Write(18, 1, 0);
-}
-
 bool ModelHandler::HasSpeakers()
 {
-    const std::span<const int> types = SpeakerTypes(traits_.family);
+    const std::span<const int> types = traits_.speakerTypes;
     if (types.empty())
         return CDeviceHandler::HasSpeakers();
-    if (std::find(types.begin(), types.end(), deviceInfo.Type) != types.end()) {
+    if (TypeIn(types)) {
         if (GetSpeakerCount() <= 0)
             SV_LOG(base::LogNone, traits_.className, "::HasSpeakers:WARNING GetSpeakerCount() should be >0");
         return true;
@@ -248,12 +225,9 @@ void ModelHandler::Read(int id, int sid) { com.SendReadI32(id, sid, false); }
 
 void ModelHandler::Write(int id, int sid, int value) { WriteObjectInt32(com, id, sid, value, false); }
 
-// Model operations that a later stage gives the models their own form of ------------------------
-
 int ModelHandler::StoreSpeakerToDiskDlg(int channel)
 {
-    const Family family = traits_.family;
-    if (family == Family::Kelo12 || family == Family::Kelo2S || family == Family::RWB)
+    if (!traits_.storesSpeakerToDisk)
         return 0;
     return CDeviceHandler::StoreSpeakerToDiskDlg(channel);
 }

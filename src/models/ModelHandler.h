@@ -1,8 +1,8 @@
 #pragma once
 
-// The shared part of the eleven model handlers. Each model class derives from it and gives its
-// fixed properties (ModelTraits) and the steps that only it takes; the operations that several
-// models implement alike live here once, parameterised by the family.
+// The model handler of the eleven families: one class whose every difference between the
+// families is read from the family's row of FamilyTraits; a handler's log lines carry its
+// family's class name.
 //
 // Threading: as CDeviceHandler. The answer operations run on connection workers, the object
 // callback on the publishing thread, the state requests on the GUI thread or a job thread.
@@ -10,7 +10,7 @@
 #include "device/CDeviceHandler.h"
 #include "models/ChangedValues.h"
 #include "models/LivePoller.h"
-#include "models/ModelFamily.h"
+#include "models/FamilyTraits.h"
 #include "models/ReconnectPacing.h"
 
 #include <atomic>
@@ -25,21 +25,6 @@ namespace models {
 class BeamArray;
 class LiveStatusDecoder;
 class PackedSelectors;
-
-// The fixed properties of a model family.
-struct ModelTraits {
-    Family family;
-    const char* className;
-    int inputs;            // GetInputCount
-    int outputs;           // GetOutputCount
-    int clipInputs;        // channels of the clipboard table per section
-    int clipOutputs;
-    int clipBuses;
-    int speakerMarks;      // per-output speaker change marks
-};
-
-// Which state machine variant a family runs (logging and a few steps differ).
-bool IsVariant1(Family family);
 
 // What the model handlers need of the main window beyond the handler core's services: the
 // handler of a device key (beam arrays) and the end of a removal that waited for the link to
@@ -63,9 +48,9 @@ public:
     virtual void ReportReplacedDevice(int, const std::string&, int, int) {}
 };
 
-class ModelHandler : public device::CDeviceHandler {
+class ModelHandler final : public device::CDeviceHandler {
 public:
-    ModelHandler(const ModelTraits& traits, const device::DeviceInfo& info, model::CDispatchBase* hub,
+    ModelHandler(ModelFamily family, const device::DeviceInfo& info, model::CDispatchBase* hub,
                  const device::HandlerServices& services);
     ~ModelHandler() override;
 
@@ -77,8 +62,8 @@ public:
     // Fixed properties ---------------------------------------------------------------------------
     int GetPresetCount() override { return nPresetCount; }
     int GetSpeakerCount() override { return nSpeakerCount; }
-    int GetInputCount() override { return traits_.inputs; }
-    int GetOutputCount() override { return traits_.outputs; }
+    int GetInputCount() override { return counts_.inputs; }
+    int GetOutputCount() override { return counts_.outputs; }
     // True for the family's device types with speaker settings; warns when the speaker count
     // disagrees.
     bool HasSpeakers() override;
@@ -90,6 +75,7 @@ public:
     int ReplacedBySerial() const { return replacedBySerial_.load(); }
     void SetDeviceName(const std::string& name, bool notify, bool flag) override;
     void SetMute(bool mute) override;
+    void InitDevice() override;
 
     // Daisy-chain test: the token operation does nothing and the result is -1 unless the family
     // answers them.
@@ -99,10 +85,10 @@ public:
         int serial = 0;
         std::string name;
     };
-    virtual int SendDaisyChainToken(int token);
+    int SendDaisyChainToken(int token);
     // The base's overload for the main window's record stays callable beside this one.
     using CDeviceHandler::GetDaisyChainResult;
-    virtual int GetDaisyChainResult(DaisyChainResult& result);
+    int GetDaisyChainResult(DaisyChainResult& result);
 
     // Beam arrays: role 0 single, 1 master, 2 linked unit.
     int IsSlave() const;
@@ -171,9 +157,9 @@ public:
     // The models without speakers store none to disk.
     int StoreSpeakerToDiskDlg(int channel) override;
 
-protected:
+private:
     // The reads and writes a connection starts with.
-    virtual void SendPreamble() = 0;
+    void SendPreamble();
     // Writes the preset number, the speakers and the system parameters the program holds into
     // the device (a device placed in the rack connects, or the push request).
     int UploadData(int flags);
@@ -190,42 +176,19 @@ protected:
     // The tile lamp's warning (GUI thread).
     void SetTileWarning(bool warning);
 
-    // Initialisation steps (InitDevice of every model).
-    struct InitPlan {
-        bool presetNames = true;
-        bool speakerNames = false;
-        bool sevenReset = false;
-        int outputResets = 0;
-        bool stepDown = false;
-        bool stepDownFirst = false;  // before the output resets (beam models)
-        int arrayBase = 0;           // B of the array setup; 0: no array setup
-        int arraySpeakers = -1;      // fixed speaker count of the array; -1: from the type name
-        bool speakerChoices = false; // closing step
-        bool clearSpeakerCount = false;
-        std::vector<int> groupSlots; // InitGroupSlots arguments; empty: none
-        bool linkAfterBase = false;  // LinkSlaveDevices after the base step
-        bool linkAfterGroups = false;
-    };
-    void RunInitDevice(const InitPlan& plan);
     // Numbers of the speaker table rows count after the presets in most models.
-    bool SpeakersAfterPresets() const { return models::SpeakersAfterPresets(traits_.family); }
+    bool SpeakersAfterPresets() const { return traits_.speakersAfterPresets; }
 
-    // Helpers for the per-class parts.
-    struct PreambleStep {
-        char kind; // 'R' read request, 'W' single int write
-        int id;
-        int sid;
-        int value = 0;
-    };
-    void ReadPreamble(std::initializer_list<PreambleStep> steps);
+    void ReadPreamble(std::span<const PreambleStep> steps);
     // R(8, 10c + 20) and R(8, 10c + 22) for each output c.
     void ReadOutputLevels(int outputs);
-    // The preamble of the small processors (Kelo12, Kelo44, Kelo24, Kelo2S).
-    void SendProcessorPreamble(int outputs);
+    // The speaker count before InitDevice reads the device's own.
+    int ConstructorSpeakers();
+    bool Has(const TypeSet& set);
     void Read(int id, int sid);
     void Write(int id, int sid, int value);
     void PublishMuteList(const std::vector<std::pair<int, int>>& objects, int value);
-    bool TypeIn(std::initializer_list<int> types) const;
+    bool TypeIn(std::span<const int> types) const;
     void SetConstructorCounts(int speakers);
     void SetClipboardTable();
 
@@ -235,7 +198,8 @@ protected:
     void UnpackSelector(int sid, int value);
     void PackSelector(int sid, int value);
 
-    const ModelTraits traits_;
+    const FamilyTraits& traits_;
+    const HandlerCounts counts_;
     std::atomic<int> nGroupSlotCount{5};
     int nSpeakerListCount = 0;
     std::atomic<int> nArrayRole{0};
@@ -287,6 +251,13 @@ private:
     int OnDisconnect();
     int OnLoadPreset(int preset);
     int OnLoadOutputPreset(int preset);
+    // The two halves of loading an output preset around the wait for the device.
+    void StartOutputPresetLoad(int preset);
+    int EndOutputPresetLoad(int waitResult);
+    int OutputPresetWaitMs() const;
+    // The merge's load of the planned device's last preset: the request's steps run on the GUI
+    // thread, the wait for the device on the calling thread.
+    int LoadOutputPresetForMerge(int preset);
 
     // Answer routes.
     void RouteText(int id, int sid, const std::vector<int>& values);

@@ -24,8 +24,11 @@ const std::string kNoName = "--------";
 Obj Key(int id, int sid) { return Obj(uint16_t(id), uint16_t(sid)); }
 } // namespace
 
-void ModelHandler::RunInitDevice(const InitPlan& plan)
+void ModelHandler::InitDevice()
 {
+    const InitTraits& plan = traits_.init;
+    // Asked before the device's own counts replace the constructor's.
+    const bool speakerChoices = Has(plan.speakerChoices);
     const int devid = GetDeviceKey();
     const bool planned = !IsPhysical();
     int value = 0;
@@ -53,22 +56,22 @@ void ModelHandler::RunInitDevice(const InitPlan& plan)
     if (planned) {
         if (plan.presetNames)
             GetPresetNameFromLibrary();
-        if (plan.speakerNames)
+        if (Has(plan.speakerNames))
             GetSpeakerNameFromLibrary();
         if (plan.sevenReset)
             for (int k = 0; k < 4; ++k)
                 pDispatch->NotifyObject(devid, Key(7, 70 + k), model::ValueDef, 0, nullptr);
         if (plan.stepDownFirst && plan.stepDown)
             StepDown();
-        ResetOutputsForPlanned(plan.outputResets);
+        ResetOutputsForPlanned(plan.outputResets >= 0 ? plan.outputResets : GetOutputCount());
         if (!plan.stepDownFirst && plan.stepDown)
             StepDown();
         if (plan.arrayBase != 0)
             SetUpArray(plan.arrayBase, plan.arraySpeakers >= 0 ? plan.arraySpeakers : SpeakersFromTypeName());
     }
-    if (plan.speakerChoices)
+    if (speakerChoices)
         UpdateSpeakerDropList(1);
-    if (plan.clearSpeakerCount)
+    if (plan.clearSpeakerCountWithoutChoices && !speakerChoices)
         nSpeakerCount = 0;
 
     CDeviceHandler::InitDevice();

@@ -36,39 +36,22 @@ int FirstInt(const model::ObjectList& list, Obj key)
     return ints && !ints->data.empty() ? ints->data.front() : 0;
 }
 
-bool LogsOwnId(Family family) { return family == Family::Kelo12 || family == Family::Kelo2S; }
-
 } // namespace
 
 // The device types a model merges, and those whose merge ends with the output-preset command.
 ModelHandler::MergeCheck ModelHandler::CheckMergeType() const
 {
-    const auto check = [this](std::initializer_list<int> plain, std::initializer_list<int> withCommand) {
-        if (TypeIn(plain))
-            return MergeCheck::Plain;
-        return TypeIn(withCommand) ? MergeCheck::WithCommand : MergeCheck::Refused;
-    };
-    switch (traits_.family) {
-    case Family::Kelo44:
-        return check({112}, {120, 121});
-    case Family::Kelo24:
-        return check({112, 126}, {114, 118});
-    case Family::KELO3:
-        return check({109}, {107, 108, 122});
-    case Family::KELO88:
-        return check({123}, {124});
-    case Family::Z6:
-        return check({101, 103}, {102, 108});
-    case Family::RWB:
-        return check({116, 119}, {});
-    default:
+    const MergeTypes& merge = traits_.merge;
+    if (!merge.checked || TypeIn(merge.plain))
         return MergeCheck::Plain;
-    }
+    return TypeIn(merge.withCommand) ? MergeCheck::WithCommand : MergeCheck::Refused;
 }
 
 bool ModelHandler::TakesOverInMerge(const device::ObjectO& object, int lastPreset) const
 {
-    if (object.HasAny(Flag::isvirtual))
+    // The merge reads the virtual flag in the flag set and in the mark alike: objects marked 4
+    // (speaker parameters) stay with the planned device too.
+    if (object.HasAny(Flag::isvirtual) || (object.GetMark() & Flag::isvirtual))
         return false;
     if (object.HasAny(Flag::issysparam))
         return true;
@@ -81,7 +64,7 @@ int ModelHandler::MergeDevice(device::CDeviceHandler& other)
 {
     const char* name = traits_.className;
     const int virtualId = other.GetDeviceKey();
-    if (LogsOwnId(traits_.family))
+    if (traits_.mergeLogsOwnId)
         SV_LOG(base::LogDebug, ">>>>>>>>>>>>>>>>>", name, "::MergeDevice: DevId=", GetDeviceKey(), " virt-devid=",
                virtualId);
     else
@@ -103,9 +86,7 @@ int ModelHandler::MergeDevice(device::CDeviceHandler& other)
     // that a refused merge leaves both devices as they were.
     const MergeCheck check = CheckMergeType();
     if (check == MergeCheck::Refused) {
-        const bool misspelt = traits_.family == Family::KELO88 || traits_.family == Family::Z6
-                              || traits_.family == Family::RWB;
-        SV_LOG(base::LogNote, name, misspelt ? "::MergeDevice: Error: unkown Type" : "::MergeDevice: Error: unknown Type",
+        SV_LOG(base::LogNote, name, traits_.misspeltMergeError ? "::MergeDevice: Error: unkown Type" : "::MergeDevice: Error: unknown Type",
                virtualId);
         return -1;
     }
@@ -119,13 +100,11 @@ int ModelHandler::MergeDevice(device::CDeviceHandler& other)
     const int lastPreset = FirstInt(source, kLastPreset);
     if (lastPreset != 0) {
         SV_LOG(base::LogInfo, name, "::MergeDevice: dev=", GetDeviceKey(), " LoadPreset ", lastPreset,
-               " lastpreset=", nActualPreset);
-        ChangeDeviceState(device::CDS_LOADOUTPRESET, lastPreset);
+               " lastpreset=", GetLastPreset());
+        LoadOutputPresetForMerge(lastPreset);
     }
     SV_LOG(base::LogInfo, name, "::MergeDevice: dev=", GetDeviceKey(), " Dump Input");
-    const Family family = traits_.family;
-    const bool typeChecked = !(family == Family::Kelo12 || family == Family::Kelo2S);
-    if (typeChecked)
+    if (!traits_.mergeLogsOwnId)
         SV_LOG(base::LogDebug, name, "::MergeDevice: Merging With Preset: ", lastPreset);
 
     const bool special = pShell && pShell->MergeSpecialParameters();
@@ -170,6 +149,7 @@ int ModelHandler::UploadData(int)
         const auto lock = own->LockValues();
         list = *own;
     }
+    const bool onGui = Gui().IsGuiThread();
     for (const device::ObjectO& object : list) {
         const Obj key = object.Address();
         const bool speaker = key.id == 5 && key.sid >= 14 && key.sid <= 21;
@@ -177,7 +157,10 @@ int ModelHandler::UploadData(int)
             continue;
         SV_LOG(base::LogDebug, traits_.className, "::UploadData: Uploading Obj=(", key.id, ",", key.sid, ")");
         SendObject0(object, list);
-        std::this_thread::sleep_for(kUploadPause);
+        // The pause paces the writes of a state machine run by a worker. The GUI thread does not
+        // stall for it: the frame builder gathers the writes of 20 ms into one frame anyway.
+        if (!onGui)
+            std::this_thread::sleep_for(kUploadPause);
     }
     return 0;
 }

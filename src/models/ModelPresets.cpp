@@ -62,22 +62,20 @@ void ModelHandler::ShowName(uint16_t sid, const std::vector<char>& name)
 int ModelHandler::ObjectCallback(int preset)
 {
     if (preset >= 1 && preset <= GetPresetCount()) {
-        nActualPreset = preset;
-        actualPresetName = PresetName(preset);
-        ShowName(kShownNameSid, actualPresetName);
+        const std::vector<char> name = PresetName(preset);
+        SetLastPreset(preset, name);
+        ShowName(kShownNameSid, name);
     }
     if (IsPhysical() || preset != 0) {
         if (preset < 0) {
-            const Family family = traits_.family;
-            const bool own = family == Family::Kelo44 || family == Family::Kelo24 || family == Family::KELO88
-                             || family == Family::RWB;
-            SV_LOG(base::LogWarning, own ? traits_.className : "Z6DeviceHandler",
+            const char* logClass = traits_.invalidPresetLogClass ? traits_.invalidPresetLogClass : traits_.className;
+            SV_LOG(base::LogWarning, logClass,
                    "::ObjectCallback: Invalid Preset Nr: ", preset);
         }
         return 0;
     }
     ShowName(kShownNameSid, Placeholder());
-    nActualPreset = 0;
+    SetLastPreset(0);
     return 0;
 }
 
@@ -103,8 +101,8 @@ int ModelHandler::LoadPreset(int preset)
         return 0;
     }
     // A planned device takes the preset's values from the preset library.
-    nActualPreset = nShownPreset;
-    const int last = nActualPreset;
+    const int last = nShownPreset;
+    SetLastPreset(last);
     ApplyLibraryValues(last);
     NotifyI32(Handler(kLastPresetSid), last, kFitFlags, false);
     NotifyI32(Obj(Dev::kPresetId, kLoadedNumberSid), last, kForcedFlags, false);
@@ -127,7 +125,7 @@ int ModelHandler::StorePreset(int preset)
         if (IsEmptyName(name)) {
             if (pFiles) {
                 const std::string text = "no empty name allowed";
-                pFiles->Exclamation(traits_.family == Family::KELO3JUV ? pFiles->Translate(text) : text);
+                pFiles->Exclamation(traits_.translatesEmptyName ? pFiles->Translate(text) : text);
             }
             return 0;
         }
@@ -140,7 +138,7 @@ int ModelHandler::StorePreset(int preset)
     SendWriteI32(Dev::kPresetId, kStoreSid, number);
     SendWriteI32(Dev::kPresetId, kStoreSid, 0);
     if (!IsPhysical()) {
-        nActualPreset = number;
+        SetLastPreset(number);
         NotifyI32(Handler(kLastPresetSid), number, kNoWriteFlags, false);
     }
     return 0;
@@ -148,10 +146,7 @@ int ModelHandler::StorePreset(int preset)
 
 int ModelHandler::RenamePreset(int index, int number, const std::string& text)
 {
-    const Family family = traits_.family;
-    const bool renames = family == Family::Kelo44 || family == Family::Kelo24 || family == Family::KELO3
-                         || family == Family::KELO88 || family == Family::Z6 || family == Family::RWB;
-    if (!renames)
+    if (!traits_.renamesPresets)
         return 0;
     const std::vector<char> name = FixedName(text.substr(0, kNameSize));
     if (!IsPhysical()) {
@@ -171,20 +166,20 @@ int ModelHandler::RenamePreset(int index, int number, const std::string& text)
 
 int ModelHandler::StorePresetToDiskDlg()
 {
-    if (traits_.family != Family::RWB)
+    if (!traits_.mixerLayout)
         return CDeviceHandler::StorePresetToDiskDlg();
     if (!pFiles)
         return -1;
     const std::string path = pFiles->ChooseSaveFile(DeviceFileSelector(device::DeviceFileKind::PresetWide, true));
     if (path.empty())
         return -1;
-    SV_LOG(base::LogDebug, "RWBxxxDeviceHandler::StorePresetToDiskDlg: STORING Z6-EQ");
+    SV_LOG(base::LogDebug, traits_.className, "::StorePresetToDiskDlg: STORING Z6-EQ");
     return StoreDeviceFile(device::DeviceFileKind::PresetWide, 0, path);
 }
 
 int ModelHandler::LoadPresetFromDiskDlg()
 {
-    if (traits_.family != Family::RWB)
+    if (!traits_.mixerLayout)
         return CDeviceHandler::LoadPresetFromDiskDlg();
     if (!pFiles)
         return -1;
@@ -229,7 +224,7 @@ int ModelHandler::EffectSelection(const std::vector<int>& values, std::vector<in
 
 int ModelHandler::CopySelection(int devid, const std::vector<int>& values)
 {
-    if (traits_.family != Family::RWB)
+    if (!traits_.mixerLayout)
         return CDeviceHandler::CopySelection(devid, values);
     std::vector<int> effects;
     const int code = EffectSelection(values, effects);
@@ -240,7 +235,7 @@ int ModelHandler::CopySelection(int devid, const std::vector<int>& values)
 
 int ModelHandler::PasteSelection(int devid, const std::vector<int>& values)
 {
-    if (traits_.family != Family::RWB)
+    if (!traits_.mixerLayout)
         return CDeviceHandler::PasteSelection(devid, values);
     std::vector<int> effects;
     const int code = EffectSelection(values, effects);

@@ -1,5 +1,5 @@
 // The connection state machine of the model handlers: one implementation for the eleven models,
-// with the steps where the families differ chosen by family.
+// with the steps where the families differ read from the family's traits.
 
 #include "models/ModelHandler.h"
 
@@ -22,48 +22,11 @@ const Obj kIndicator(Dev::kHandlerControl, 43);
 const Obj kAddress(Dev::kHandlerControl, 45);
 const Obj kLinkedSignal(Dev::kHandlerControl, 60);
 
-bool HasSpeakerChoices(Family family) { return family != Family::Kelo12 && family != Family::Kelo2S; }
-
-bool AddressOnLoaded(Family family)
-{
-    return family == Family::Kelo44 || family == Family::Kelo24 || family == Family::KELO3JUV
-           || family == Family::KELO3 || family == Family::Morra || family == Family::VORQ;
-}
-
-int OutputSumsOnLoaded(Family family)
-{
-    switch (family) {
-    case Family::KELO3JUV:
-        return 8;
-    case Family::Morra:
-    case Family::VORQ:
-        return 16;
-    default:
-        return 0;
-    }
-}
-
-// The reconnect writes and the address on reconnect go together.
-bool ReconnectWrites(Family family)
-{
-    return IsVariant1(family) || family == Family::KELO88 || family == Family::Z6 || family == Family::RWB;
-}
-
-bool ChoicesOnReload(Family family)
-{
-    return family == Family::KELO3 || family == Family::KELO88 || family == Family::Z6 || family == Family::RWB;
-}
-
-bool LogsZeroSerial(Family family)
-{
-    return family == Family::KELO88 || family == Family::Z6 || family == Family::RWB;
-}
-
 } // namespace
 
 void ModelHandler::LogState(int v1Level, int v2Level, const char* v1Text, const char* v2Text)
 {
-    if (IsVariant1(traits_.family))
+    if (traits_.variant1)
         SV_LOG(base::LogLevel(v1Level), traits_.className, v1Text, GetDeviceKey());
     else
         SV_LOG(base::LogLevel(v2Level), traits_.className, v2Text, GetDeviceKey());
@@ -73,13 +36,13 @@ void ModelHandler::Indicator(int value) { NotifyI32(kIndicator, value, FromDevic
 
 void ModelHandler::PublishAddress()
 {
-    NotifyString(kAddress, deviceInfo.Con.GetAddress(), FromDevice | model::DispatchFlag::Fit, false);
+    NotifyString(kAddress, GetConnection().GetAddress(), FromDevice | model::DispatchFlag::Fit, false);
 }
 
 void ModelHandler::Choices()
 {
     UpdatePresetDropList(1);
-    if (HasSpeakerChoices(traits_.family))
+    if (traits_.speakerChoices)
         UpdateSpeakerDropList(1);
 }
 
@@ -128,7 +91,7 @@ int ModelHandler::ChangeDeviceState(int request, int argument)
         LogState(6, 7, "::ChangeDeviceState:CDS_PHYSICALDEVICE: devid=", "::ChangeDeviceState:CDS_PHYSICALDEVICE:");
         return -1;
     case device::CDS_PUSH:
-        if (IsVariant1(traits_.family))
+        if (traits_.variant1)
             SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_PUSH: devid=", GetDeviceKey());
         AcceptReplacingDevice();
         SetStatusFlag(device::StatusOnline, true);
@@ -142,7 +105,7 @@ int ModelHandler::ChangeDeviceState(int request, int argument)
 
 int ModelHandler::OnConnected()
 {
-    const bool v1 = IsVariant1(traits_.family);
+    const bool v1 = traits_.variant1;
     SendPreamble();
     int result = 0;
     if (GetStatus() & device::StatusConnected) {
@@ -179,25 +142,22 @@ int ModelHandler::OnLoaded()
         nRetriesLeft = mainWindow.host.GetMaxRetries();
         return -1;
     }
-    const Family family = traits_.family;
-    if (family == Family::Kelo12 || family == Family::Kelo2S)
+    if (traits_.loadedShowsPresetsOnly)
         UpdatePresetDropList(1);
     Read(5, 11);
     SetStatusFlag(device::StatusConnected, true);
     Indicator(1);
-    if (family == Family::Kelo12 || family == Family::Kelo2S)
+    if (traits_.loadedShowsPresetsOnly)
         return -1;
-    for (int c = 0; c < OutputSumsOnLoaded(family); ++c) {
+    for (int c = 0; c < traits_.outputSumsOnLoaded; ++c) {
         NotifyI32(Obj(34, uint16_t(10 + c)), 257, 0x300, false);
         SendWriteI32(34, 10 + c, 257);
     }
     Choices();
-    if (AddressOnLoaded(family))
+    if (traits_.addressOnLoaded)
         PublishAddress();
-    if (family == Family::KELO3JUV)
-        PublishLinkedSignal(false);
-    else if (family == Family::Morra || family == Family::VORQ)
-        PublishLinkedSignal(true);
+    if (traits_.linkedSignal != LinkedSignal::None)
+        PublishLinkedSignal(traits_.linkedSignal == LinkedSignal::OfLinkedKey);
     return -1;
 }
 
@@ -209,11 +169,11 @@ int ModelHandler::OnReconnected()
     identityPending_ = true;
     Read(1, 3);
     Write(10, 15, 1);
-    if (IsVariant1(traits_.family))
+    if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED: devid=", GetDeviceKey());
-    else if (LogsZeroSerial(traits_.family) && deviceInfo.Serial == 0)
+    else if (const int serial = GetDeviceInfo().Serial; traits_.logsZeroSerial && serial == 0)
         SV_LOG(base::LogDebug, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED:SerienNummer", GetDeviceKey(),
-               "Info.Serial", deviceInfo.Serial);
+               "Info.Serial", serial);
     SetStatusFlag(device::StatusOnline, false);
     bReconnecting = false;
     return 0;
@@ -225,10 +185,11 @@ void ModelHandler::OnReconnectIdentity(int serial)
 {
     if (!IsConnected())
         return;
-    const int known = GetDeviceInfo().Serial;
+    const device::DeviceInfo info = GetDeviceInfo();
+    const int known = info.Serial;
     if (serial > 0 && known > 0 && serial != known) {
         replacedBySerial_ = serial;
-        const std::string address = deviceInfo.Con.GetAddress();
+        const std::string address = info.Con.GetAddress();
         SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED: another device answers at ",
                address, ": serial ", serial, " in place of ", known, "; nothing is loaded from it or written to it");
         SetTileWarning(true);
@@ -241,7 +202,6 @@ void ModelHandler::OnReconnectIdentity(int serial)
 
 void ModelHandler::ContinueReconnect()
 {
-    const Family family = traits_.family;
     if (IsPlacedInRack()) {
         LogState(7, 7, "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData: devid=",
                  "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData:");
@@ -251,15 +211,15 @@ void ModelHandler::ContinueReconnect()
                  "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL:");
         CControl(device::CtlLoadAll);
     }
-    if (ReconnectWrites(family)) {
+    if (traits_.reconnectWrites) {
         Write(6, 1, 1);
         Write(18, 1, 0);
     }
     SetStatusFlag(device::StatusConnected, true);
     Choices();
-    if (ReconnectWrites(family))
+    if (traits_.reconnectWrites)
         PublishAddress();
-    if (family == Family::KELO3JUV)
+    if (traits_.linkedSignal == LinkedSignal::Own)
         PublishLinkedSignal(false);
     reconnectAnswerPending_ = true;
     Read(0, Dev::kLoadEndSid);
@@ -278,7 +238,7 @@ void ModelHandler::AcceptReplacingDevice()
 
 int ModelHandler::OnConnectionLost()
 {
-    if (IsVariant1(traits_.family))
+    if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_CONNECTIONLOST: devid=", GetDeviceKey());
     // A device that had answered went away: a new outage, with the whole retry budget.
     const bool wasOnline = (GetStatus() & device::StatusOnline) != 0;
@@ -296,7 +256,7 @@ int ModelHandler::OnConnectionLost()
         Gui().Post(0, [shell = pShell, devid = GetDeviceKey()] {
             shell->GUI_RemoveDevice(devid, 1);
         });
-    if (traits_.family == Family::KELO3JUV)
+    if (traits_.linkedSignal == LinkedSignal::Own)
         PublishLinkedSignal(false);
     bReconnecting = false;
     return 0;
@@ -322,7 +282,7 @@ int ModelHandler::OnReconnect()
 
 int ModelHandler::OnReload()
 {
-    if (IsVariant1(traits_.family))
+    if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_RELOAD: devid=", GetDeviceKey());
     if (replacedBySerial_.load() != 0) {
         // The entry takes the values of the device that replaced its own; online once answered.
@@ -333,7 +293,7 @@ int ModelHandler::OnReload()
         return result;
     }
     SetStatusFlag(device::StatusConnected, true);
-    if (ChoicesOnReload(traits_.family)) {
+    if (traits_.choicesOnReload) {
         UpdatePresetDropList(1);
         UpdateSpeakerDropList(1);
     }
@@ -362,27 +322,51 @@ int ModelHandler::OnLoadPreset(int preset)
 
 int ModelHandler::OnLoadOutputPreset(int preset)
 {
-    const bool v1 = IsVariant1(traits_.family);
+    StartOutputPresetLoad(preset);
+    return EndOutputPresetLoad(Wait(OutputPresetWaitMs()));
+}
+
+// Variant 1 sends the load command before the wait confirms both; variant 2 waits until the
+// device has taken the preset number and only then sends the command.
+void ModelHandler::StartOutputPresetLoad(int preset)
+{
+    const bool v1 = traits_.variant1;
     LogState(6, 7, "::ChangeDeviceState:CDS_LOADOUTPRESET: devid=", "::ChangeDeviceState:CDS_LOADOUTPRESET:");
     NotifyI32(Obj(5, 9), preset, v1 ? 0 : FromDevice, false);
     SendWriteI32(5, 9, preset);
-    int result = 0;
-    if (v1) {
+    if (v1)
         CControl(device::CtlLoadOutputPreset);
-        result = Wait(3000);
-    } else {
-        result = Wait(1000);
-        if (result >= 0)
-            CControl(device::CtlLoadOutputPreset);
-    }
-    if (result >= 0)
+}
+
+int ModelHandler::OutputPresetWaitMs() const { return traits_.variant1 ? 3000 : 1000; }
+
+int ModelHandler::EndOutputPresetLoad(int waitResult)
+{
+    const bool v1 = traits_.variant1;
+    if (!v1 && waitResult >= 0)
+        CControl(device::CtlLoadOutputPreset);
+    if (waitResult >= 0)
         return 0;
     SetStatusFlag(device::StatusOnline, false);
     if (v1)
         SV_LOG(base::LogWarning, "CDS_LOADOUTPRESET: Error on loading");
     else
         SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState: CDS_LOADOUTPRESET: Error on loading");
-    return result;
+    return waitResult;
+}
+
+int ModelHandler::LoadOutputPresetForMerge(int preset)
+{
+    if (Gui().IsGuiThread())
+        return ChangeDeviceState(device::CDS_LOADOUTPRESET, preset);
+    const int started = CallOnGuiThread([this, preset] {
+        StartOutputPresetLoad(preset);
+        return 0;
+    });
+    if (started != 0)
+        return started;
+    const int waited = Wait(OutputPresetWaitMs());
+    return CallOnGuiThread([this, waited] { return EndOutputPresetLoad(waited); });
 }
 
 } // namespace models

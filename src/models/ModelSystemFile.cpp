@@ -13,12 +13,6 @@ namespace models {
 
 namespace {
 
-// The families that keep the base handler's entry.
-bool UsesBaseEntry(Family family)
-{
-    return family == Family::Kelo12 || family == Family::Kelo2S || family == Family::KELO88 || family == Family::Z6;
-}
-
 bool SystemOrPreset(const device::ObjectO& object)
 {
     return object.HasAny(model::ObjectFlag::issysparam | model::ObjectFlag::preset);
@@ -28,24 +22,22 @@ bool SystemOrPreset(const device::ObjectO& object)
 
 std::string ModelHandler::SystemToXML()
 {
-    const Family family = traits_.family;
-    if (UsesBaseEntry(family))
+    if (traits_.baseSystemEntry)
         return CDeviceHandler::SystemToXML();
-    if (family == Family::RWB)
-        SV_LOG(base::LogDebug, "RWBxxxDeviceHandler::SystemToXML:");
+    if (traits_.mixerLayout)
+        SV_LOG(base::LogDebug, traits_.className, "::SystemToXML:");
     std::function<bool(const device::ObjectO&)> keep = SystemOrPreset;
-    // Every type the KELO3 class serves keeps its values; 117 is one of them.
-    if (family == Family::KELO3 && !TypeIn({107, 108, 109, 113, 117, 122})) {
-        SV_LOG(base::LogWarning, "KELO3DeviceHandler::SystemToXML: ERROR unknown Type=", deviceInfo.Type);
+    if (traits_.checksOwnTypes && !TypeIn(traits_.deviceTypes)) {
+        SV_LOG(base::LogWarning, traits_.className, "::SystemToXML: ERROR unknown Type=", deviceInfo.Type);
         keep = nullptr;
     }
-    const std::string tail = family == Family::Kelo24 ? base::XmlTag("slots").Empty() : std::string();
+    const std::string tail = traits_.emptySlotsTail ? base::XmlTag("slots").Inline({}) : std::string();
     return SystemEntry(keep, nullptr, tail);
 }
 
 int ModelHandler::ParseSystemXML(pugi::xml_node device)
 {
-    if (UsesBaseEntry(traits_.family))
+    if (traits_.baseSystemEntry)
         return CDeviceHandler::ParseSystemXML(device);
     return ParseSystemEntry(device, traits_.className);
 }

@@ -29,7 +29,6 @@ constexpr int kLastPresetNameSid = 33;
 constexpr uint16_t kPresetNameShownSid = 28;     // (60001, 28): name of the last preset
 constexpr int kPresetNameFlags = 0x2000100;
 constexpr int kBeamLinkedFloatIds[] = {70, 71};  // float objects a master passes to its units
-constexpr int kMaxJuvFloatUnits = 6;
 constexpr int kOutGainId = 26;
 constexpr int kOutDelayId = 24;
 constexpr int kArrayInfoId = 15;
@@ -64,8 +63,7 @@ int ModelHandler::SendWrite(int, device::ObjectO* object, int flags)
     const int sid = object->sid;
     if (id < kFirstLocalId && !(flags & device::HandlerFlag::FromDevice)) {
         SendWrite(id, sid, chars->data);
-        const Family family = traits_.family;
-        if (family == Family::Kelo12 || family == Family::Kelo44 || family == Family::Kelo24)
+        if (traits_.logsCharWrites)
             SV_LOG(base::LogDebug, traits_.className, "::SendWrite: Obj(", id, ",", sid, ")");
     }
     if (id == Dev::kNameId)
@@ -74,7 +72,7 @@ int ModelHandler::SendWrite(int, device::ObjectO* object, int flags)
 }
 
 // Names and library texts on their way to or from the device update the handler's own record
-// of them; the record is the GUI thread's.
+// of them.
 void ModelHandler::TakeNameObject(int sid, const std::vector<char>& chars)
 {
     if (sid == Dev::kDeviceNameSid) {
@@ -82,21 +80,19 @@ void ModelHandler::TakeNameObject(int sid, const std::vector<char>& chars)
         return;
     }
     if (sid == kLibraryNameSid || sid == kSpeakerLibraryNameSid) {
-        RunOnGuiThread([this, sid, chars] {
-            const bool speakers = sid == kSpeakerLibraryNameSid;
-            int version = speakers ? deviceInfo.SpkVersion : deviceInfo.Version;
-            const std::string name = model::SplitTrailingNumber(BytesOf(chars), version);
-            (speakers ? deviceInfo.SpkLib : deviceInfo.LibName) = name;
-            (speakers ? deviceInfo.SpkVersion : deviceInfo.Version) = version;
+        const bool speakers = sid == kSpeakerLibraryNameSid;
+        UpdateDeviceInfo([speakers, &chars](device::DeviceInfo& info) {
+            int version = speakers ? info.SpkVersion : info.Version;
+            (speakers ? info.SpkLib : info.LibName) = model::SplitTrailingNumber(BytesOf(chars), version);
+            (speakers ? info.SpkVersion : info.Version) = version;
         });
         return;
     }
     if (sid < kFirstPresetNameSid || sid > kLastPresetNameSid)
         return;
     RunOnGuiThread([this, sid, chars] {
-        if (nActualPreset == 0 || sid - 9 != nActualPreset)
+        if (!TakeLastPresetName(sid - 9, chars))
             return;
-        actualPresetName = chars;
         NotifyString(Obj(Dev::kHandlerControl, kPresetNameShownSid), std::string(chars.begin(), chars.end()),
                      kPresetNameFlags, false);
     });
@@ -107,7 +103,7 @@ int ModelHandler::SendWriteFloat(int, device::ObjectO* object, int flags)
     const auto* floats = dynamic_cast<const ObjectT<float>*>(object);
     if (!floats)
         return 0;
-    if (IsBeamFamily(traits_.family) && !IsSlave() && TriggersSteering(object->id, object->sid, flags))
+    if (traits_.beam && !IsSlave() && TriggersSteering(object->id, object->sid, flags))
         ApplyBeamSteering(object->id, object->sid, flags);
     if (object->id < kFirstLocalId && !(flags & device::HandlerFlag::FromDevice))
         SendWrite(object->id, object->sid, floats->data);
@@ -117,31 +113,25 @@ int ModelHandler::SendWriteFloat(int, device::ObjectO* object, int flags)
 // The beam parameters whose change recomputes the steering.
 bool ModelHandler::TriggersSteering(int id, int sid, int flags) const
 {
-    switch (traits_.family) {
-    case Family::KELO3JUV:
-        return id == 14 && (sid == 12 || sid == 22 || sid == 13 || sid == 23 || sid == 14 || sid == 24 || sid == 18
-                            || sid == 28);
-    case Family::Morra:
-    case Family::VORQ: {
-        const int steeringId = traits_.family == Family::Morra ? 16 : 14;
-        return id == steeringId && (sid == 12 || sid == 22 || sid == 13 || sid == 23)
-               && !(flags & device::HandlerFlag::DeviceData);
-    }
-    default:
+    const BeamTraits* beam = traits_.beam;
+    if (!beam || id != beam->beamId)
         return false;
-    }
+    if (!beam->steersOnDeviceData && (flags & device::HandlerFlag::DeviceData))
+        return false;
+    return sid == 12 || sid == 22 || sid == 13 || sid == 23
+           || (beam->usesOffset && (sid == 14 || sid == 24 || sid == 18 || sid == 28));
 }
 
 // Writes to the connection ---------------------------------------------------------------------------
 
 bool ModelHandler::ForwardsWrites() const
 {
-    return traits_.family == Family::KELO3JUV || traits_.family == Family::Morra;
+    return traits_.beam && traits_.beam->linksUnits;
 }
 
 int ModelHandler::SendWrite(int id, int sid, const std::vector<char>& chars)
 {
-    if (!IsBeamFamily(traits_.family))
+    if (!traits_.beam)
         return CDeviceHandler::SendWrite(id, sid, chars);
     if (!IsConnected() && IsPhysical()) {
         SV_LOG(base::LogDebug, traits_.className, "::SendWrite<char>: ", com.GetHost(), " OBJ(", id, ",", sid,
@@ -152,13 +142,13 @@ int ModelHandler::SendWrite(int id, int sid, const std::vector<char>& chars)
         std::vector<int> words;
         model::StringToWords4(BytesOf(chars), words);
         if (ForwardsWrites() && !ForwardToLinkedUnits(id, sid, words)) {
-            SV_LOG(base::LogDebug, traits_.className, "::SendWrite<char>: Send Removed ", deviceInfo.Con.Text,
+            SV_LOG(base::LogDebug, traits_.className, "::SendWrite<char>: Send Removed ", GetConnection().Text,
                    " OBJ(", id, ",", sid);
             return 0;
         }
         return com.WriteI32s(id, sid, words, false);
     }
-    SV_LOG(base::LogInfo, traits_.className, "::SendWrite<char>: ", deviceInfo.Con.Text, " OBJ(", id, ",", sid,
+    SV_LOG(base::LogInfo, traits_.className, "::SendWrite<char>: ", GetConnection().Text, " OBJ(", id, ",", sid,
            ") IGNORING");
     const std::string text = TextOf(chars);
     return com.WriteString(id, sid, std::vector<char>(text.begin(), text.end()), false);
@@ -166,7 +156,7 @@ int ModelHandler::SendWrite(int id, int sid, const std::vector<char>& chars)
 
 int ModelHandler::SendWrite(int id, int sid, const std::vector<int>& values)
 {
-    if (!IsBeamFamily(traits_.family))
+    if (!traits_.beam)
         return CDeviceHandler::SendWrite(id, sid, values);
     if (id == kOutGainId)
         SV_LOG(base::LogDebug, traits_.className, "::SendWrite:: sending outgain to connected device(Master) devid: ",
@@ -174,9 +164,9 @@ int ModelHandler::SendWrite(int id, int sid, const std::vector<int>& values)
     if (id == kOutDelayId && sid >= 14 && sid <= 21)
         SV_LOG(base::LogDebug, traits_.className,
                "::SendWrite:: sending outdelay to connected device(Master) devid: ", GetDeviceKey());
-    const bool logsArray = traits_.family != Family::KELO3JUV;
+    const bool logsArray = !traits_.beam->ownIntWrite;
     if (logsArray && id == kArrayInfoId)
-        SV_LOG(base::LogNote, traits_.className, "::SendWrite: ", deviceInfo.Con.Text, " Obj(", id, ",", sid,
+        SV_LOG(base::LogNote, traits_.className, "::SendWrite: ", GetConnection().Text, " Obj(", id, ",", sid,
                ") =", ValuesText(values), " connected=", IsConnected() ? "true" : "false");
     if (ForwardsWrites() && !ForwardToLinkedUnits(id, sid, values))
         return 0;
@@ -184,33 +174,30 @@ int ModelHandler::SendWrite(int id, int sid, const std::vector<int>& values)
         return com.WriteI32s(id, sid, values, false);
     if (logsArray)
         SV_LOG(base::LogDebug, traits_.className, "::SendWriteI32: ERROR NoConnection on Send ",
-               deviceInfo.Con.Text, " OBJ(", id, ",", sid, ") value=", ValuesText(values));
+               GetConnection().Text, " OBJ(", id, ",", sid, ") value=", ValuesText(values));
     return 0;
 }
 
 int ModelHandler::SendWriteI32(int id, int sid, int value)
 {
-    switch (traits_.family) {
-    case Family::KELO3JUV:
+    if (!traits_.beam)
+        return CDeviceHandler::SendWriteI32(id, sid, value);
+    if (traits_.beam->ownIntWrite) {
         if (!ForwardToLinkedUnits(id, sid, {value})) {
-            SV_LOG(base::LogDebug, traits_.className, "::SendWriteI32: Send Removed ", deviceInfo.Con.Text, " OBJ(",
+            SV_LOG(base::LogDebug, traits_.className, "::SendWriteI32: Send Removed ", GetConnection().Text, " OBJ(",
                    id, ",", sid, ") value=", value);
             return 0;
         }
-        SV_LOG(base::LogDebug, traits_.className, "::SendWriteI32: ", deviceInfo.Con.Text, " OBJ(", id, ",", sid,
+        SV_LOG(base::LogDebug, traits_.className, "::SendWriteI32: ", GetConnection().Text, " OBJ(", id, ",", sid,
                ") value=", value);
         return IsConnected() ? WriteObjectInt32(com, id, sid, value, false) : 0;
-    case Family::Morra:
-    case Family::VORQ:
-        return SendWrite(id, sid, std::vector<int>{value});
-    default:
-        return CDeviceHandler::SendWriteI32(id, sid, value);
     }
+    return SendWrite(id, sid, std::vector<int>{value});
 }
 
 int ModelHandler::SendWrite(int id, int sid, const std::vector<float>& values)
 {
-    if (!IsBeamFamily(traits_.family))
+    if (!traits_.beam)
         return CDeviceHandler::SendWrite(id, sid, values);
     if (GetArrayRole() == 1)
         PassFloatsToLinkedUnits(id, sid, values);
@@ -218,16 +205,14 @@ int ModelHandler::SendWrite(int id, int sid, const std::vector<float>& values)
 }
 
 // A master refreshes its links first; its float objects 70 and 71 also go to its linked units, which write them to their
-// own devices: KELO3JUV to up to six units, the other beam models to the first one.
+// own devices: as many as the family's float units.
 void ModelHandler::PassFloatsToLinkedUnits(int id, int sid, const std::vector<float>& values)
 {
-    if (traits_.family != Family::VORQ)
-        LinkSlaveDevices();
+    LinkSlaveDevices();
     if (std::find(std::begin(kBeamLinkedFloatIds), std::end(kBeamLinkedFloatIds), id) == std::end(kBeamLinkedFloatIds))
         return;
     const std::vector<int> units = GetLinkedUnits();
-    const size_t count = traits_.family == Family::KELO3JUV ? std::min(units.size(), size_t(kMaxJuvFloatUnits))
-                                                           : std::min(units.size(), size_t(1));
+    const size_t count = std::min(units.size(), size_t(traits_.beam->floatUnits));
     for (size_t k = 0; k < count; ++k)
         pDispatch->PublishValue<float>(units[k], Obj(uint16_t(id), uint16_t(sid)), values, 0, this);
 }

@@ -131,44 +131,21 @@ void OutputResetHelpers::ResetOutputChannel(int c) const
 // ChannelResets --------------------------------------------------------------------------------
 
 ChannelResets::ChannelResets(ModelFamily family, int rwbOutputs)
-    : family_(family), outputs_(family == ModelFamily::RWB ? rwbOutputs : AllOutputsOf(family))
+    : traits_(TraitsOf(family)), outputs_(traits_.mixerLayout ? rwbOutputs : traits_.resetOutputs)
 {
-}
-
-int ChannelResets::AllOutputsOf(ModelFamily family)
-{
-    switch (family) {
-    case ModelFamily::Kelo12:
-        return 2;
-    case ModelFamily::Kelo44:
-    case ModelFamily::Kelo24:
-    case ModelFamily::Kelo2S:
-    case ModelFamily::KELO3:
-        return 4;
-    case ModelFamily::Z6:
-    case ModelFamily::KELO3JUV:
-    case ModelFamily::KELO88:
-        return 8;
-    case ModelFamily::Morra:
-    case ModelFamily::VORQ:
-        return 16;
-    case ModelFamily::RWB:
-        return 0;
-    }
-    return 0;
 }
 
 KeyList ChannelResets::EqKeys(int c) const
 {
-    if (family_ == ModelFamily::RWB)
+    if (traits_.mixerLayout)
         return c < 0 ? KeyList{} : FilterKeys(kRwbOutputEqBase + c, kRwbEqBands);
     return OutputEqKeys(c);
 }
 
 KeyList ChannelResets::LimiterKeys(int c) const
 {
-    if (family_ != ModelFamily::RWB)
-        return OutputLimiterKeys(LimiterObjectId(family_), c);
+    if (!traits_.mixerLayout)
+        return OutputLimiterKeys(traits_.limiterId, c);
     KeyList keys;
     if (c >= 0)
         PushRange(keys, kRwbOutputCompressorId, 10 * c, 10 * c + kRwbLimiterValues - 1);
@@ -177,7 +154,7 @@ KeyList ChannelResets::LimiterKeys(int c) const
 
 KeyList ChannelResets::InputEqKeys(int c) const
 {
-    if (family_ == ModelFamily::RWB)
+    if (traits_.mixerLayout)
         return c < 0 ? KeyList{} : FilterKeys(L::kInputEqBase + c, kRwbEqBands);
     if (!L::HasRoom(c, L::kIdBlockChannels))
         return {};
@@ -186,8 +163,8 @@ KeyList ChannelResets::InputEqKeys(int c) const
 
 KeyList ChannelResets::ChannelKeys(int c) const
 {
-    if (family_ != ModelFamily::RWB)
-        return OutputChannelKeys(LimiterObjectId(family_), c);
+    if (!traits_.mixerLayout)
+        return OutputChannelKeys(traits_.limiterId, c);
     if (c < 0)
         return {};
     KeyList keys = EqKeys(c);
@@ -213,7 +190,7 @@ std::optional<KeyList> ChannelResets::KeysFor(int kind, int c) const
     case 2:
         return ChannelKeys(c);
     case 4:
-        return family_ == ModelFamily::RWB ? KeyList{} : OutputXoverKeys(c);
+        return traits_.mixerLayout ? KeyList{} : OutputXoverKeys(c);
     case 9:
         return LimiterKeys(c);
     case 10:

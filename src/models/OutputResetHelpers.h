@@ -7,7 +7,7 @@
 // Threading: runs on the caller's thread; the hub serialises access to the object lists.
 
 #include "model/ObjectO.h"
-#include "models/ModelFamily.h"
+#include "models/FamilyTraits.h"
 
 #include <optional>
 #include <vector>
@@ -62,13 +62,12 @@ public:
     int Request(model::CDispatchBase* hub, int device, int kind, int c) const;
 
 private:
-    static int AllOutputsOf(ModelFamily family);
     KeyList ChannelKeys(int c) const;
     KeyList LimiterKeys(int c) const;
     KeyList EqKeys(int c) const;
     KeyList InputEqKeys(int c) const;
 
-    ModelFamily family_;
+    const FamilyTraits& traits_;
     int outputs_;
 };
 

@@ -2,6 +2,9 @@
 
 #include "netscan/NetscanConstants.h"
 #include "netscan/TextParts.h"
+#include "platform/Ipv4Address.h"
+
+#include <charconv>
 
 namespace netscan {
 
@@ -123,6 +126,22 @@ std::vector<std::string> AdapterTable::SelectedPrefixes() const
         if (row.selected && !row.scanRange.empty())
             prefixes.push_back(PrefixOf(row.scanRange));
     return prefixes;
+}
+
+std::vector<SweepTarget> AdapterTable::SelectedSweeps() const
+{
+    std::lock_guard guard(lock_);
+    std::vector<SweepTarget> targets;
+    for (const AdapterRow& row : rows_) {
+        const auto address = platform::ParseIpv4(row.address);
+        const auto mask = platform::ParseIpv4(row.mask);
+        if (!row.selected || row.scanRange.empty() || !address || !mask)
+            continue;
+        unsigned index = 0;
+        std::from_chars(row.index.data(), row.index.data() + row.index.size(), index);
+        targets.push_back({PrefixOf(row.scanRange), *address, *mask, index});
+    }
+    return targets;
 }
 
 bool AdapterTable::IsInAdapterSubnet(const std::string& address) const

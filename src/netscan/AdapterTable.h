@@ -5,6 +5,8 @@
 // Threading: the GUI thread changes the rows; any thread may read (SelectedPrefixes is read by
 // the sweep loop). Every member takes the table's own lock.
 
+#include "netscan/SweepTarget.h"
+
 #include <cstddef>
 #include <mutex>
 #include <optional>
@@ -51,6 +53,9 @@ public:
 
     // "a.b.c." of the scan range of every selected row, in row order.
     std::vector<std::string> SelectedPrefixes() const;
+    // The same with each row's adapter address, mask and interface, for the sweep; rows whose
+    // address or mask is not a dotted IPv4 address are left out.
+    std::vector<SweepTarget> SelectedSweeps() const;
     // True when the address begins with "a.b.c." of the adapter address of a selected row or
     // of a "dynamic primary IP" row.
     bool IsInAdapterSubnet(const std::string& address) const;

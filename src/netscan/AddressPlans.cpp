@@ -1,8 +1,11 @@
 #include "netscan/AddressPlans.h"
 
+#include "base/Log.h"
+#include "netscan/ConnectorTable.h"
+
 #include "model/StringHelpers.h"
 #include "netscan/NetscanConstants.h"
-#include "netscan/TextParts.h"
+#include "platform/Ipv4Address.h"
 
 #include <cstdint>
 
@@ -52,28 +55,54 @@ RangePlan EnumerateRange(const std::string& from, const std::string& to)
     return plan;
 }
 
-std::vector<std::string> ConnectorScanAddresses(const std::vector<std::string>& connectorIps,
+std::vector<std::string> ConnectorScanAddresses(const std::vector<ConnectorAddress>& connectors,
                                                 const std::function<bool(const std::string&)>& isForeign)
 {
     std::vector<std::string> addresses;
-    for (const std::string& ip : connectorIps) {
-        const std::vector<std::string> parts = SplitAt(ip, '.');
-        if (parts.size() != 4)
+    for (const ConnectorAddress& connector : connectors) {
+        const auto own = platform::ParseIpv4(connector.ip);
+        const auto mask = platform::ParseIpv4(connector.mask);
+        if (!own || !mask)
             continue;
-        const std::string prefix = parts[0] + "." + parts[1] + "." + parts[2] + ".";
-        for (int host = 0; host <= 254; ++host) {
-            const std::string hostText = std::to_string(host);
-            if (hostText == parts[3])
+        const std::uint32_t network = *own & *mask;
+        const std::uint32_t broadcast = network | ~*mask;
+        for (std::uint32_t host = 0; host <= 254; ++host) {
+            const std::uint32_t address = (*own & 0xFFFFFF00u) | host;
+            // Outside its subnet a probe would leave through another interface or a gateway.
+            if (address == *own || (address & *mask) != network || address == broadcast)
                 continue;
-            const std::string address = prefix + hostText;
-            if (isForeign && isForeign(address))
+            const std::string text = Dotted(address);
+            if (isForeign && isForeign(text))
                 continue;
-            addresses.push_back(address);
+            addresses.push_back(text);
             if (addresses.size() > kMaxConnectorScanAddresses)
                 return addresses;
         }
     }
     return addresses;
+}
+
+std::vector<std::string> AddressesInAdapterSubnets(const std::vector<std::string>& addresses,
+                                                   const AddressTable& adapters, bool loopbackOnly)
+{
+    const auto rows = loopbackOnly ? std::nullopt : adapters.Read();
+    const auto inSubnet = [&](std::uint32_t address) {
+        if (loopbackOnly)
+            return platform::IsLoopback(address);
+        for (const AddressTableRow& row : rows.value_or(std::vector<AddressTableRow>{}))
+            if (row.address != 0 && (address & row.mask) == (row.address & row.mask))
+                return true;
+        return false;
+    };
+    std::vector<std::string> kept;
+    for (const std::string& text : addresses) {
+        const auto address = platform::ParseIpv4(text);
+        if (address && inSubnet(*address))
+            kept.push_back(text);
+        else
+            SV_LOG(base::LogInfo, "ScanDialog2C::QuickSCanCB: not in a subnet of this PC, not probed: ", text);
+    }
+    return kept;
 }
 
 } // namespace netscan

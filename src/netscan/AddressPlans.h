@@ -10,6 +10,8 @@
 
 namespace netscan {
 
+class AddressTable;
+
 struct RangePlan {
     enum Error { None, BadFrom, BadTo };
     Error error = None;
@@ -20,10 +22,23 @@ struct RangePlan {
 // never probed, host number 0 only as the first address, and the list stops at 256 addresses.
 RangePlan EnumerateRange(const std::string& from, const std::string& to);
 
-// Host numbers 0 to 254 of every connector address's /24 subnet except the connector itself,
-// without the addresses that isForeign marks; stops once more than 1000 addresses are listed.
-// Connector texts that are not four dotted parts are skipped.
-std::vector<std::string> ConnectorScanAddresses(const std::vector<std::string>& connectorIps,
+// A connector's address and mask as the connector table shows them.
+struct ConnectorAddress {
+    std::string ip;
+    std::string mask;
+};
+
+// Host numbers 0 to 254 of every connector address's "a.b.c." that lie in the connector's subnet
+// (its broadcast address left out), except the connector itself and the addresses that
+// isForeign marks; stops once more than 1000 addresses are listed. Connectors whose address or
+// mask is not a dotted IPv4 address are skipped.
+std::vector<std::string> ConnectorScanAddresses(const std::vector<ConnectorAddress>& connectors,
                                                 const std::function<bool(const std::string&)>& isForeign);
+
+// The addresses that lie in the subnet of one of the PC's adapters (with loopbackOnly: in
+// 127.0.0.0/8 alone), in their order; the others are left out with a log line. The fast scans
+// probe the senders of discovery replies only so, since anyone may send a reply.
+std::vector<std::string> AddressesInAdapterSubnets(const std::vector<std::string>& addresses,
+                                                   const AddressTable& adapters, bool loopbackOnly);
 
 } // namespace netscan

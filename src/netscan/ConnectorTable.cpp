@@ -33,6 +33,18 @@ std::vector<std::string> Lines(const AddressTable& table, bool connectorsOnly)
     return lines;
 }
 
+std::uint32_t TypeWordOf(const platform::LocalInterface& local)
+{
+    std::uint32_t type = local.isSecondary ? 0u : std::uint32_t{AddressPrimary};
+    if (local.isDynamic)
+        type |= AddressDynamic;
+    if (!local.hasCarrier)
+        type |= AddressDisconnected;
+    if (local.isTransient)
+        type |= AddressTransient;
+    return type;
+}
+
 } // namespace
 
 std::string AddressTypeText(std::uint32_t type, bool withFlags)
@@ -61,8 +73,7 @@ std::optional<std::vector<AddressTableRow>> SystemAddressTable::Read() const
         return std::nullopt;
     std::vector<AddressTableRow> rows;
     for (const platform::LocalInterface& local : *interfaces)
-        rows.push_back({static_cast<std::int32_t>(local.index), local.address, local.netmask,
-                        AddressPrimary});
+        rows.push_back({static_cast<std::int32_t>(local.index), local.address, local.netmask, TypeWordOf(local)});
     return rows;
 }
 

@@ -34,8 +34,10 @@ public:
     virtual std::optional<std::vector<AddressTableRow>> Read() const = 0;
 };
 
-// The address table of the calling thread's network namespace. Every address counts as a
-// primary address of its interface (the system does not say which were assigned by DHCP).
+// The address table of the calling thread's network namespace, each address typed from the
+// system's flags: primary unless it is a further address of a subnet the interface already has,
+// dynamic when it was given for a lifetime (DHCP), disconnected when its link has no carrier,
+// transient while it is checked or deprecated.
 class SystemAddressTable final : public AddressTable {
 public:
     std::optional<std::vector<AddressTableRow>> Read() const override;

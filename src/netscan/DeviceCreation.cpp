@@ -2,15 +2,14 @@
 
 #include "base/Log.h"
 #include "comm/JobQueue.h"
+#include "device/GuiExecutor.h"
 #include "netscan/Sleeper.h"
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace netscan {
 
-DeviceCreation::DeviceCreation(PhysicalDeviceAdder& adder, CreationProgress& progress, GuiThread& gui,
+DeviceCreation::DeviceCreation(PhysicalDeviceAdder& adder, CreationProgress& progress, device::GuiExecutor& gui,
                                Sleeper& sleeper)
     : adder_(adder), progress_(progress), gui_(gui), sleeper_(sleeper)
 {
@@ -18,13 +17,8 @@ DeviceCreation::DeviceCreation(PhysicalDeviceAdder& adder, CreationProgress& pro
 
 DeviceCreation::~DeviceCreation()
 {
-    // A queued worker refers to this object; the owner's job queue runs it before it ends, so
-    // wait for that rather than leave it a dangling reference.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (running_ > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (running_ > 0)
-        SV_LOG(base::LogWarning, "DeviceCreation::~DeviceCreation: a worker is still running");
+    // A queued worker refers to this object: its queue runs it, or drops it, before it ends.
+    workers_.WaitIdle([] { SV_LOG(base::LogWarning, "DeviceCreation::~DeviceCreation: a worker is still queued or running"); });
 }
 
 void DeviceCreation::Start(ScanResults results, CreationOptions options, comm::JobQueue& queue,
@@ -33,10 +27,10 @@ void DeviceCreation::Start(ScanResults results, CreationOptions options, comm::J
     progress_.Open(static_cast<int>(results.Addresses.size()), static_cast<int>(results.Found.size()));
     progress_.SetMainInputBlocked(true);
     auto shared = std::make_shared<ScanResults>(std::move(results));
-    ++running_;
-    queue.Do([this, shared, options = std::move(options), askForUpdates = std::move(askForUpdates)] {
+    // Leaves the count when the job is done with, whether it ran or its queue dropped it.
+    auto worker = std::make_shared<base::ActivityScope>(workers_);
+    queue.Do([this, worker, shared, options = std::move(options), askForUpdates = std::move(askForUpdates)] {
         Run(*shared, options, askForUpdates);
-        --running_;
     });
     SV_LOG(base::LogInfo, "Sonvard3::CreateRealDevicesCB: DONE");
 }
@@ -58,33 +52,44 @@ void DeviceCreation::Run(ScanResults& results, const CreationOptions& options,
                          const std::function<void()>& askForUpdates)
 {
     SV_LOG(base::LogDebug, options.workerLogText);
-    const int total = static_cast<int>(results.Found.size());
-    gui_.CallAndWait([&] { progress_.SetTotal(total); });
-    pending_ = total;
     std::vector<std::string> refused;
-    for (const device::DeviceInfo& record : results.Found) {
-        const device::DeviceInfo copy = record;
-        gui_.CallAndWait([&] {
-            if (TypeRefused(adder_.AddPhysicalDevice(copy, results.Probes)))
-                refused.push_back(FoundDeviceText(copy));
-            --pending_;
-        });
-        gui_.CallAndWait([&] { progress_.Step("connecting..."); });
-        sleeper_.SleepMs(kCreationStepPauseMs);
-    }
-    WaitForAdds();
+    const bool allAdded = AddAll(results, refused);
+    if (allAdded)
+        WaitForAdds();
+    else
+        SV_LOG(base::LogNote, "Sonvard3::CreateDeviceThread: the program closes, devices left out=", pending_.load());
     results.Probes.TakeAll(); // deleting a probe closes a connection nobody took over
     results.Found.clear();
     results.Addresses.clear();
     gui_.CallAndWait([&] { progress_.SetMainInputBlocked(false); });
-    gui_.Post([this] { progress_.Done(true); });
+    gui_.Post(0, [this] { progress_.Done(true); });
     if (!refused.empty()) {
         for (const std::string& device : refused)
             SV_LOG(base::LogWarning, "Sonvard3::CreateDeviceThread: not added, type not supported: ", device);
-        gui_.Post([this, refused] { progress_.ReportNotAdded(refused); });
+        gui_.Post(0, [this, refused] { progress_.ReportNotAdded(refused); });
     }
-    if ((options.informSameName || options.informUpdate) && askForUpdates)
-        gui_.Post(askForUpdates);
+    if (allAdded && (options.informSameName || options.informUpdate) && askForUpdates)
+        gui_.Post(0, askForUpdates);
+}
+
+bool DeviceCreation::AddAll(ScanResults& results, std::vector<std::string>& refused)
+{
+    const int total = static_cast<int>(results.Found.size());
+    pending_ = total;
+    if (!gui_.CallAndWait([&] { progress_.SetTotal(total); }))
+        return false;
+    for (const device::DeviceInfo& record : results.Found) {
+        const device::DeviceInfo copy = record;
+        const bool ran = gui_.CallAndWait([&] {
+            if (TypeRefused(adder_.AddPhysicalDevice(copy, results.Probes)))
+                refused.push_back(FoundDeviceText(copy));
+            --pending_;
+        });
+        if (!ran || !gui_.CallAndWait([&] { progress_.Step("connecting..."); }))
+            return false;
+        sleeper_.SleepMs(kCreationStepPauseMs);
+    }
+    return true;
 }
 
 void DeviceCreation::WaitForAdds()

@@ -4,8 +4,10 @@
 // window shows how far it got; then deletes the scan's probes (a probe whose connection was taken
 // over by its new device handler holds none any more).
 // Threading: Start on the GUI thread; the worker runs on the job queue and hands every add and
-// progress step to the GUI thread, waiting for each. The pending counter is atomic.
+// progress step to the GUI thread, waiting for each; once the GUI thread shuts down it stops
+// adding. The pending counter is atomic.
 
+#include "base/LongWait.h"
 #include "netscan/ScanRun.h"
 
 #include <atomic>
@@ -15,6 +17,9 @@
 
 namespace comm {
 class JobQueue;
+}
+namespace device {
+class GuiExecutor;
 }
 
 namespace netscan {
@@ -39,6 +44,8 @@ public:
     // is created, its handler takes over the probe keyed by the record's connection text
     // (ComClass::PickConnection) and is told that it is connected.
     virtual AddOutcome AddPhysicalDevice(const device::DeviceInfo& info, ProbeMap& probes) = 0;
+    // Whether a found device is of a type the program can drive (the scan marks the others).
+    virtual bool CanAddFound(const device::DeviceInfo& /*info*/) const { return true; }
 };
 
 // "SIM-7 (NV-X, type 4101)": a found device as the report of devices not added names it.
@@ -60,15 +67,6 @@ public:
     virtual void ReportNotAdded(const std::vector<std::string>& devices) = 0;
 };
 
-// Runs functions on the GUI thread. Thread-safe.
-class GuiThread {
-public:
-    virtual ~GuiThread() = default;
-    // Runs fn there and returns when it has run; runs it at once when called on the GUI thread.
-    virtual void CallAndWait(const std::function<void()>& fn) = 0;
-    virtual void Post(std::function<void()> fn) = 0;
-};
-
 struct CreationOptions {
     std::string workerLogText = "Sonvard3::CreateDeviceThread";
     bool informSameName = false;
@@ -77,7 +75,7 @@ struct CreationOptions {
 
 class DeviceCreation {
 public:
-    DeviceCreation(PhysicalDeviceAdder& adder, CreationProgress& progress, GuiThread& gui, Sleeper& sleeper);
+    DeviceCreation(PhysicalDeviceAdder& adder, CreationProgress& progress, device::GuiExecutor& gui, Sleeper& sleeper);
     ~DeviceCreation();
     DeviceCreation(const DeviceCreation&) = delete;
     DeviceCreation& operator=(const DeviceCreation&) = delete;
@@ -86,22 +84,27 @@ public:
     // askForUpdates is posted to the GUI thread at the end when either inform option is on.
     void Start(ScanResults results, CreationOptions options, comm::JobQueue& queue,
                std::function<void()> askForUpdates);
-    // The worker: adds every found device, waits for the adds, deletes the probes.
+    // The worker: adds every found device, waits for the adds, deletes the probes. When the GUI
+    // thread shuts down meanwhile, the devices not yet added are left out.
     void Run(ScanResults& results, const CreationOptions& options, const std::function<void()>& askForUpdates);
 
     int Pending() const { return pending_; }
     int LastSeen() const { return lastSeen_; }
 
 private:
+    // False when the GUI thread refused the call (the program closes). refused gets the devices
+    // whose type the program cannot drive.
+    bool AddAll(ScanResults& results, std::vector<std::string>& refused);
     void WaitForAdds();
 
     PhysicalDeviceAdder& adder_;
     CreationProgress& progress_;
-    GuiThread& gui_;
+    device::GuiExecutor& gui_;
     Sleeper& sleeper_;
     std::atomic<int> pending_{0};
     std::atomic<int> lastSeen_{-1};
-    std::atomic<int> running_{0};
+    // Workers queued or running: each refers to this object.
+    base::ActivityCount workers_;
 };
 
 } // namespace netscan

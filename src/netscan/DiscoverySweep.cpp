@@ -4,6 +4,7 @@
 #include "netscan/HostProbes.h"
 #include "netscan/NetscanConstants.h"
 #include "netscan/Sleeper.h"
+#include "platform/Ipv4Address.h"
 
 #include <algorithm>
 #include <mutex>
@@ -53,25 +54,25 @@ bool DiscoverySweep::PauseAfterPass()
     return true;
 }
 
-std::vector<std::string> DiscoverySweep::SweptPrefixes() const
+std::vector<SweepTarget> DiscoverySweep::SweptTargets() const
 {
-    std::vector<std::string> prefixes = feeds_.prefixes ? feeds_.prefixes() : std::vector<std::string>{};
+    std::vector<SweepTarget> targets = feeds_.targets ? feeds_.targets() : std::vector<SweepTarget>{};
     if (config_.loopbackOnly)
-        std::erase_if(prefixes, [](const std::string& prefix) { return !prefix.starts_with("127."); });
-    if (prefixes.size() > static_cast<std::size_t>(kSweptPrefixes))
-        prefixes.resize(kSweptPrefixes);
-    return prefixes;
+        std::erase_if(targets, [](const SweepTarget& target) { return !target.prefix.starts_with("127."); });
+    if (targets.size() > static_cast<std::size_t>(kSweptPrefixes))
+        targets.resize(kSweptPrefixes);
+    return targets;
 }
 
 void DiscoverySweep::ScanPass()
 {
-    const std::vector<std::string> prefixes = SweptPrefixes();
-    if (!prefixes.empty()) {
+    const std::vector<SweepTarget> targets = SweptTargets();
+    if (!targets.empty()) {
         std::vector<NetDeviceRecord> results;
-        for (std::size_t i = 0; i < prefixes.size() && !stop_; ++i) {
+        for (std::size_t i = 0; i < targets.size() && !stop_; ++i) {
             if (i > 0)
                 sleeper_.SleepMs(kPauseBetweenPrefixesMs);
-            std::vector<NetDeviceRecord> found = SweepPrefix(prefixes[i]);
+            std::vector<NetDeviceRecord> found = SweepSubnet(targets[i]);
             results.insert(results.end(), found.begin(), found.end());
         }
         if (feeds_.results)
@@ -81,31 +82,32 @@ void DiscoverySweep::ScanPass()
         feeds_.age();
 }
 
-std::vector<NetDeviceRecord> DiscoverySweep::SweepPrefix(const std::string& prefix)
+std::vector<NetDeviceRecord> DiscoverySweep::SweepSubnet(const SweepTarget& target)
 {
+    std::vector<std::string> hosts = SubnetHosts(target);
     std::vector<NetDeviceRecord> results;
     std::mutex resultLock;
-    std::atomic<int> next{1};
-    const int lastHost = 254;
+    std::atomic<std::size_t> next{0};
+    const comm::EchoSource from{target.adapter, target.interfaceIndex};
     auto worker = [&] {
-        for (int host = next++; host <= lastHost && !stop_; host = next++)
-            PingHost(prefix + std::to_string(host), results, resultLock);
+        for (std::size_t host = next++; host < hosts.size() && !stop_; host = next++)
+            PingHost(hosts[host], from, results, resultLock);
     };
     std::vector<std::jthread> workers;
-    const int threads = std::clamp(config_.threads, 1, lastHost);
+    const int threads = std::clamp(config_.threads, 1, std::max(static_cast<int>(hosts.size()), 1));
     for (int i = 0; i < threads; ++i)
         workers.emplace_back(worker);
-    workers.clear(); // joins: every echo of this prefix has finished
+    workers.clear(); // joins: every echo of this target has finished
     std::sort(results.begin(), results.end(), [](const NetDeviceRecord& a, const NetDeviceRecord& b) {
         return a.Ip.size() != b.Ip.size() ? a.Ip.size() < b.Ip.size() : a.Ip < b.Ip;
     });
     return results;
 }
 
-void DiscoverySweep::PingHost(const std::string& address, std::vector<NetDeviceRecord>& results,
-                              std::mutex& lock)
+void DiscoverySweep::PingHost(const std::string& address, const comm::EchoSource& from,
+                              std::vector<NetDeviceRecord>& results, std::mutex& lock)
 {
-    const int time = probes_.Ping(address);
+    const int time = probes_.Ping(address, from);
     if (time < 0)
         return;
     NetDeviceRecord record;
@@ -116,6 +118,24 @@ void DiscoverySweep::PingHost(const std::string& address, std::vector<NetDeviceR
     record.Time = time;
     std::lock_guard guard(lock);
     results.push_back(std::move(record));
+}
+
+std::vector<std::string> SubnetHosts(const SweepTarget& target)
+{
+    std::vector<std::string> hosts;
+    const auto base = platform::ParseIpv4(target.prefix + "0");
+    if (!base)
+        return hosts;
+    const std::uint32_t network = target.adapter & target.mask;
+    const std::uint32_t broadcast = network | ~target.mask;
+    for (std::uint32_t host = 1; host <= kLastSweptHost; ++host) {
+        const std::uint32_t address = *base | host;
+        // Outside the subnet an echo would leave through another interface (or a gateway).
+        if ((address & target.mask) != network || address == network || address == broadcast)
+            continue;
+        hosts.push_back(platform::FormatIpv4(address));
+    }
+    return hosts;
 }
 
 } // namespace netscan

@@ -7,7 +7,9 @@
 // thread and each sweep on up to `threads` workers; the feed functions are called on the loop
 // thread (post from there to the view's thread).
 
+#include "comm/IcmpPing.h"
 #include "netscan/NetDeviceRecord.h"
+#include "netscan/SweepTarget.h"
 
 #include <atomic>
 #include <functional>
@@ -28,7 +30,7 @@ struct SweepConfig {
 };
 
 struct SweepFeeds {
-    std::function<std::vector<std::string>()> prefixes; // "a.b.c." of the selected adapters
+    std::function<std::vector<SweepTarget>()> targets; // of the selected adapters
     std::function<void(std::vector<NetDeviceRecord>)> results;
     std::function<void()> age;
 };
@@ -49,14 +51,15 @@ public:
     // One pass: sweeps at most two prefixes, posts the results (when there was a prefix), then
     // the ageing.
     void ScanPass();
-    // The records of the hosts of one prefix that answered.
-    std::vector<NetDeviceRecord> SweepPrefix(const std::string& prefix);
+    // The records of the hosts of one target that answered.
+    std::vector<NetDeviceRecord> SweepSubnet(const SweepTarget& target);
 
 private:
     void ScanLoop();
     bool PauseAfterPass();
-    std::vector<std::string> SweptPrefixes() const;
-    void PingHost(const std::string& address, std::vector<NetDeviceRecord>& results, std::mutex& lock);
+    std::vector<SweepTarget> SweptTargets() const;
+    void PingHost(const std::string& address, const comm::EchoSource& from, std::vector<NetDeviceRecord>& results,
+                  std::mutex& lock);
 
     HostProbes& probes_;
     Sleeper& sleeper_;
@@ -66,5 +69,8 @@ private:
     std::atomic<bool> threadDone_{false};
     std::thread loop_;
 };
+
+// The addresses a target sweeps, in host order.
+std::vector<std::string> SubnetHosts(const SweepTarget& target);
 
 } // namespace netscan

@@ -1,14 +1,13 @@
 #include "netscan/HostProbes.h"
 
-#include "comm/IcmpPing.h"
 #include "comm/NetworkProbes.h"
 
 namespace netscan {
 
-int SystemHostProbes::Ping(const std::string& address)
+int SystemHostProbes::Ping(const std::string& address, const comm::EchoSource& from)
 {
-    comm::IcmpPing ping; // one echo object per job, as each sweep thread has its own
-    return ping.Ping(address);
+    comm::IcmpPing ping(&refusalLogged_); // one echo object per job, as each sweep thread has its own
+    return ping.Ping(address, from);
 }
 
 std::string SystemHostProbes::MacOf(const std::string& address) { return comm::GetMacAddressOf(address); }

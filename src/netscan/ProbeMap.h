@@ -27,6 +27,12 @@ public:
     std::size_t Size() const { return entries_.size(); }
     bool Empty() const { return entries_.empty(); }
     std::vector<std::string> Keys() const;
+    template <typename Fn>
+    void ForEach(Fn fn)
+    {
+        for (auto& entry : entries_)
+            fn(*entry.second);
+    }
     // Every probe, in insertion order; the map is left empty.
     std::vector<std::unique_ptr<ScanC>> TakeAll();
 

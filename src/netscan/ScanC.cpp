@@ -19,6 +19,7 @@ constexpr std::pair<int, int> kIdentityRequests[] = {
     {15, 1}, {15, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 13}, {1, 12}, {1, 23},
     {1, 24}, {6, 6}, {9, 2}, {9, 6}, {9, 7}, {9, 9}, {9, 8},
 };
+constexpr std::pair<int, int> kManufacturerId{1, 5};
 constexpr int kFramingId = 10;
 constexpr int kFramingStartSid = 9;
 constexpr int kFramingSid = 15;
@@ -75,6 +76,10 @@ void ScanC::OnConChange(int change)
 void ScanC::OnReadI32(int id, int sid, const std::vector<int>& values)
 {
     SV_LOG(base::LogDebug, "ScanC::OnReadI32: id=", id, " sid=", sid);
+    if (std::pair(id, sid) == kManufacturerId) {
+        idTold_ = idTold_ || !values.empty();
+        idAnswered_ = true;
+    }
     if (values.empty()) {
         ++emptyAnswers_;
         return;
@@ -123,6 +128,8 @@ void ScanC::OnError(int id, int sid, int code)
 {
     if (id == 0 && (sid == 0 || sid == 1))
         return;
+    if (std::pair(id, sid) == kManufacturerId)
+        idAnswered_ = true;
     if (id == 9 && sid == 6) {
         {
             std::lock_guard guard(infoLock_);
@@ -135,34 +142,47 @@ void ScanC::OnError(int id, int sid, int code)
     ++errorAnswers_;
 }
 
+template <typename Done>
+bool ScanC::PollUntil(Done done, int waitMs)
+{
+    for (int waited = 0; !done() && !stop_ && waited < waitMs; waited += kProbePollMs)
+        sleeper_.SleepMs(kProbePollMs);
+    return done();
+}
+
 bool ScanC::WaitForConnection(int timeoutMs)
 {
-    for (int left = timeoutMs; !connected_ && !connectFailed_ && left > 0; left -= kProbePollMs)
-        sleeper_.SleepMs(kProbePollMs);
     // A connection that came up during the last pause counts.
-    return connected_;
+    return PollUntil([this] { return connected_ || connectFailed_; }, timeoutMs) && connected_;
 }
 
-void ScanC::RequestIdentity()
+bool ScanC::AskManufacturerId()
 {
-    comLink_->WriteI32s(kFramingId, kFramingStartSid, {1}, false);
-    comLink_->WriteI32s(kFramingId, kFramingSid, {0}, false);
+    comLink_->SendReadI32(kManufacturerId.first, kManufacturerId.second, true);
+    return PollUntil([this] { return idAnswered_.load(); }, kUserNameWaitMs);
+}
+
+void ScanC::ClearCounters()
+{
+    answers_ = unknownAnswers_ = emptyAnswers_ = errorAnswers_ = acks_ = 0;
+}
+
+void ScanC::RequestIdentity(bool framed)
+{
+    if (framed) {
+        comLink_->WriteI32s(kFramingId, kFramingStartSid, {1}, false);
+        comLink_->WriteI32s(kFramingId, kFramingSid, {0}, false);
+    }
     for (const auto& [id, sid] : kIdentityRequests)
         comLink_->SendReadI32(id, sid, false);
-    comLink_->WriteI32s(kFramingId, kFramingSid, {1}, false);
-}
-
-bool ScanC::WaitForUserName()
-{
-    for (int waited = 0; !userNameRead_ && waited < kUserNameWaitMs; waited += kProbePollMs)
-        sleeper_.SleepMs(kProbePollMs);
-    return userNameRead_;
+    if (framed)
+        comLink_->WriteI32s(kFramingId, kFramingSid, {1}, false);
 }
 
 int ScanC::Scan(const std::string& address, int port, device::DeviceInfo& out, int timeoutMs)
 {
-    userNameRead_ = false;
-    answers_ = unknownAnswers_ = emptyAnswers_ = errorAnswers_ = acks_ = 0;
+    userNameRead_ = idAnswered_ = idTold_ = false;
+    ClearCounters();
     timeoutMs = std::clamp(timeoutMs, kProbeMinTimeoutMs, kProbeMaxTimeoutMs);
     address_ = address;
     if (loopbackOnly_ && !IsLoopbackText(address)) {
@@ -170,14 +190,18 @@ int ScanC::Scan(const std::string& address, int port, device::DeviceInfo& out, i
         return ScanNoConnection;
     }
     connectFailed_ = false;
+    if (stop_)
+        return ScanStopped;
     if (comLink_->Connect(0, address, port) < 0 || !WaitForConnection(timeoutMs))
-        return ScanNoConnection;
+        return stop_ ? ScanStopped : ScanNoConnection;
     sleeper_.SleepMs(kProbeSettleMs);
-    errorAnswers_ = 0;
-    acks_ = 0;
-    RequestIdentity();
-    if (!WaitForUserName())
-        return ScanNoUserName;
+    // Nothing is written to a peer before it has answered as a device of the family does.
+    if (!AskManufacturerId())
+        return stop_ ? ScanStopped : ScanNoUserName;
+    ClearCounters();
+    RequestIdentity(idTold_);
+    if (!PollUntil([this] { return userNameRead_.load(); }, kUserNameWaitMs))
+        return stop_ ? ScanStopped : ScanNoUserName;
     if (answers_ < kMinIdentityAnswers) {
         SV_LOG(base::LogWarning, "ScanC::Scan: Error get not all requests Ip=", address_, " Msgs=",
                answers_.load());

@@ -1,10 +1,12 @@
 #pragma once
 
 // The probe of one IPv4 address: connects to the device port, asks for the identity objects and
-// builds a DeviceInfo from the answers. The connection stays open after the probe, so that the
-// device handler made for the found device can take it over; deleting the probe closes it.
-// Threading: Scan runs on one scan thread; the answers arrive on the IOCP workers. Counters and
-// flags are atomics; Info is guarded by its own lock.
+// builds a DeviceInfo from the answers. It writes to the peer (the two framing objects around the
+// identity requests) only after the peer told its manufacturer id, so that a host that is not a
+// device of the family is never written to. The connection stays open after the probe, so that
+// the device handler made for the found device can take it over; deleting the probe closes it.
+// Threading: Scan runs on one scan thread; the answers arrive on the IOCP workers; Stop may be
+// called from any thread. Counters and flags are atomics; Info is guarded by its own lock.
 
 #include "device/DeviceInfo.h"
 
@@ -31,6 +33,7 @@ enum ScanResult : int {
     ScanNoConnection = -1,
     ScanNoUserName = -2,
     ScanTooFewAnswers = -3,
+    ScanStopped = -4, // Stop was called
 };
 
 class ScanC {
@@ -41,9 +44,12 @@ public:
     ScanC(const ScanC&) = delete;
     ScanC& operator=(const ScanC&) = delete;
 
-    // 0 found (out holds the identity), -1 no connection, -2 no user name, -3 too few answers;
-    // out is left alone unless 0. The time-out is held to 500..10000 ms.
+    // 0 found (out holds the identity), -1 no connection, -2 no user name (or no answer at all),
+    // -3 too few answers, -4 stopped; out is left alone unless 0. The time-out is held to
+    // 500..10000 ms.
     int Scan(const std::string& address, int port, device::DeviceInfo& out, int timeoutMs);
+    // Ends a running Scan at its next look (within one poll step) and every later one at once.
+    void Stop() { stop_ = true; }
 
     comm::ComClass& ComLink() { return *comLink_; }
     int Answers() const { return answers_; }
@@ -58,8 +64,13 @@ private:
     void OnError(int id, int sid, int code);
     bool StoreAnswer(int id, int sid, const std::vector<int>& values);
     bool WaitForConnection(int timeoutMs);
-    void RequestIdentity();
-    bool WaitForUserName();
+    // Asks for the manufacturer id alone; false when the peer did not answer it in time.
+    bool AskManufacturerId();
+    void ClearCounters();
+    void RequestIdentity(bool framed);
+    // Polls every kProbePollMs until done or stopped, at most waitMs; true when done.
+    template <typename Done>
+    bool PollUntil(Done done, int waitMs);
 
     Sleeper& sleeper_;
     bool loopbackOnly_;
@@ -67,6 +78,9 @@ private:
     std::atomic<bool> connected_{false};
     std::atomic<bool> connectFailed_{false}; // the connect of this scan was refused or timed out
     std::atomic<bool> userNameRead_{false};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> idAnswered_{false}; // any answer to the manufacturer id
+    std::atomic<bool> idTold_{false};     // an answer with its value
     std::atomic<int> answers_{0};
     std::atomic<int> unknownAnswers_{0};
     std::atomic<int> emptyAnswers_{0};

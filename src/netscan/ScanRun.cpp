@@ -8,7 +8,6 @@
 #include "netscan/Sleeper.h"
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 namespace netscan {
@@ -32,19 +31,19 @@ void RunOnThreads(std::size_t count, int threads, const Fn& fn)
 } // namespace
 
 ScanRun::ScanRun(ScanServices services, ScanView& view, ScanRunConfig config)
-    : services_(services), view_(view), config_(std::move(config))
+    : services_(services), view_(view), config_(std::move(config)), gate_(std::make_shared<JobGate>())
 {
+    gate_->run = this;
 }
 
 ScanRun::~ScanRun()
 {
-    stopping_ = true;
-    std::unique_lock lock(jobsLock_);
-    if (!jobsChanged_.wait_for(lock, std::chrono::seconds(5), [this] { return jobsPending_ == 0; })) {
-        SV_LOG(base::LogWarning, "ScanRun::~ScanRun: waiting for the scan job to end");
-        jobsChanged_.wait(lock, [this] { return jobsPending_ == 0; });
+    StopScans();
+    {
+        // Waits for a running job, which its stopped probes end soon; queued ones find no run.
+        std::lock_guard gate(gate_->lock);
+        gate_->run = nullptr;
     }
-    lock.unlock();
     std::lock_guard run(runLock_);
     CloseProbesLocked();
 }
@@ -61,27 +60,26 @@ void ScanRun::StartScan(std::vector<std::string> addresses)
         std::lock_guard guard(stateLock_);
         addresses_ = std::move(addresses);
     }
-    {
-        std::lock_guard guard(jobsLock_);
-        ++jobsPending_;
-    }
-    services_.jobQueue.Do([this] {
-        if (!stopping_)
-            RunScanJob();
-        JobFinished();
+    const std::uint64_t ticket = ++lastTicket_;
+    services_.jobQueue.Do([gate = gate_, ticket] {
+        std::lock_guard lock(gate->lock);
+        if (ScanRun* run = gate->run)
+            run->RunScanJob(ticket);
     });
 }
 
-void ScanRun::JobFinished()
+void ScanRun::StopScans()
 {
-    std::lock_guard guard(jobsLock_);
-    --jobsPending_;
-    jobsChanged_.notify_all();
+    stoppedTicket_ = lastTicket_.load();
+    std::lock_guard guard(probeLock_);
+    probes_.ForEach([](ScanC& probe) { probe.Stop(); });
 }
 
-void ScanRun::RunScanJob()
+void ScanRun::RunScanJob(std::uint64_t ticket)
 {
     std::lock_guard run(runLock_);
+    if (IsStopped(ticket))
+        return;
     view_.SetScanning(true);
     ScanRunConfig config;
     std::vector<std::string> addresses;
@@ -96,15 +94,26 @@ void ScanRun::RunScanJob()
     scanDone_ = 0;
     scanTotal_ = static_cast<int>(addresses.size());
     view_.ShowProgress(0, scanTotal_);
-    ProbeAll(addresses);
-    services_.sleeper.SleepMs(config.endPauseMs);
+    ProbeAll(addresses, ticket);
+    PauseUnlessStopped(config.endPauseMs, ticket);
+    if (IsStopped(ticket)) {
+        view_.SetScanning(false);
+        SV_LOG(base::LogDebug, config.logPrefix, " scan stopped");
+        return;
+    }
     scanDone_ = scanTotal_.load();
     view_.ShowProgress(scanTotal_, scanTotal_);
     view_.SetScanning(false);
     view_.ScanCompleted(static_cast<int>(Found().size()));
 }
 
-void ScanRun::ProbeAll(const std::vector<std::string>& addresses)
+void ScanRun::PauseUnlessStopped(int ms, std::uint64_t ticket)
+{
+    for (int left = ms; left > 0 && !IsStopped(ticket); left -= kProbePollMs)
+        services_.sleeper.SleepMs(std::min(left, kProbePollMs));
+}
+
+void ScanRun::ProbeAll(const std::vector<std::string>& addresses, std::uint64_t ticket)
 {
     int threads = 0;
     int timeoutMs = 0;
@@ -114,12 +123,12 @@ void ScanRun::ProbeAll(const std::vector<std::string>& addresses)
         timeoutMs = config_.probeTimeoutMs;
     }
     RunOnThreads(addresses.size(), threads, [&](std::size_t index) {
-        if (!stopping_)
-            ConnectDevice(addresses[index], timeoutMs);
+        if (!IsStopped(ticket))
+            ConnectDevice(addresses[index], timeoutMs, ticket);
     });
 }
 
-void ScanRun::ConnectDevice(const std::string& address, int timeoutMs)
+void ScanRun::ConnectDevice(const std::string& address, int timeoutMs, std::uint64_t ticket)
 {
     ScanRunConfig config;
     {
@@ -137,6 +146,9 @@ void ScanRun::ConnectDevice(const std::string& address, int timeoutMs)
         auto made = std::make_unique<ScanC>(services_.pool, services_.executor, services_.sleeper,
                                             config.loopbackOnly);
         probe = made.get();
+        // A stop that came before this probe was listed reaches it here.
+        if (IsStopped(ticket))
+            probe->Stop();
         probes_.Add(key, std::move(made));
     }
     device::DeviceInfo info;
@@ -176,6 +188,7 @@ void ScanRun::AddFoundDevice(const device::DeviceInfo& info)
 
 void ScanRun::CloseProbes()
 {
+    StopScans();
     std::lock_guard run(runLock_);
     CloseProbesLocked();
 }
@@ -199,6 +212,7 @@ void ScanRun::CloseProbesLocked()
 
 ScanResults ScanRun::TakeResults()
 {
+    StopScans(); // what a running scan has found so far
     std::lock_guard run(runLock_);
     ScanResults results;
     {
@@ -219,6 +233,7 @@ ScanResults ScanRun::TakeResults()
 
 void ScanRun::Clear()
 {
+    StopScans();
     std::lock_guard run(runLock_);
     CloseProbesLocked();
     std::lock_guard guard(stateLock_);

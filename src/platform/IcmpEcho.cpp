@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <netinet/ip_icmp.h>
@@ -62,6 +63,22 @@ IcmpEcho::IcmpEcho()
         notPermitted_ = handle_ < 0 && (errno == EPERM || errno == EACCES);
     }
     identifier_ = static_cast<uint16_t>(getpid() ^ reinterpret_cast<uintptr_t>(this));
+}
+
+bool IcmpEcho::BindTo(uint32_t source, unsigned interfaceIndex)
+{
+    if (handle_ < 0)
+        return false;
+    if (interfaceIndex != 0) {
+        char name[IF_NAMESIZE] = {};
+        if (!if_indextoname(interfaceIndex, name)
+            || setsockopt(handle_, SOL_SOCKET, SO_BINDTODEVICE, name, static_cast<socklen_t>(std::strlen(name))) != 0)
+            return false;
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(source);
+    return bind(handle_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
 }
 
 IcmpEcho::~IcmpEcho()

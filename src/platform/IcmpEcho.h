@@ -26,6 +26,10 @@ public:
     bool IsOpen() const { return handle_ >= 0; }
     bool IsNotPermitted() const { return notPermitted_; }
 
+    // Sends from this local address and only through this interface (by index; 0: the one the
+    // routes choose). False when the socket cannot be bound so.
+    bool BindTo(uint32_t source, unsigned interfaceIndex);
+
     EchoResult Echo(uint32_t address, std::string_view payload, int timeoutMs);
 
 private:

@@ -19,4 +19,7 @@ std::string FormatIpv4(uint32_t address);
 inline constexpr uint32_t kIpv4Loopback = 0x7F000001u;        // 127.0.0.1
 inline constexpr uint32_t kIpv4LimitedBroadcast = 0xFFFFFFFFu; // 255.255.255.255
 
+// In 127.0.0.0/8.
+inline constexpr bool IsLoopback(uint32_t address) { return (address >> 24) == 127; }
+
 } // namespace platform

@@ -15,10 +15,15 @@ struct LocalInterface {
     uint32_t address = 0; // host byte order
     uint32_t netmask = 0;
     bool isLoopback = false;
+    bool hasCarrier = true;  // the link is running (a cable, a peer)
+    bool isSecondary = false; // a further address of the interface in a subnet it already has
+    bool isDynamic = false;   // given for a lifetime (as DHCP does), not configured for good
+    bool isTransient = false; // not in full use: still being checked, or deprecated
 };
 
 // Every IPv4 address of an interface that is up, in the order the kernel lists them; none when
-// the kernel's list cannot be read.
+// the kernel's list cannot be read. The address kinds come from the kernel's address flags; when
+// those cannot be read, every address counts as a permanent primary one.
 std::optional<std::vector<LocalInterface>> GetLocalIPv4Interfaces();
 
 // The addresses from which a broadcast leaves this host: one per non-loopback interface

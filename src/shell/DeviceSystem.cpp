@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <future>
 #include <thread>
 
 namespace shell {
@@ -68,16 +67,13 @@ DeviceSystem::~DeviceSystem()
 bool DeviceSystem::isGuiThread() const { return services_.host.GetGuiExecutor().IsGuiThread(); }
 
 // Runs fn on the GUI thread and waits for it; false when the caller is the GUI thread itself.
+// While the program closes the GUI thread serves such calls no more: the call is dropped.
 bool DeviceSystem::runOnGuiThread(const std::function<void()>& fn)
 {
     if (isGuiThread())
         return false;
-    std::promise<void> done;
-    services_.host.GetGuiExecutor().Post(0, [&] {
-        fn();
-        done.set_value();
-    });
-    done.get_future().wait();
+    if (!services_.host.GetGuiExecutor().CallAndWait(fn))
+        SV_LOG(base::LogNote, "Sonvard3: a call for the GUI thread was dropped, the program closes");
     return true;
 }
 

@@ -91,7 +91,7 @@ public:
     netscan::AddOutcome AddPhysicalDevice(const device::DeviceInfo& info, netscan::ProbeMap& probes) override;
     // Whether a found device's type is one the system adds: its product's type, or the stand-in
     // type of names the product table does not know, has a model handler and a description.
-    bool CanAddFound(const device::DeviceInfo& info) const;
+    bool CanAddFound(const device::DeviceInfo& info) const override;
     // The same with the open link given (null: none found).
     netscan::AddOutcome AddPhysicalDevice(device::DeviceInfo info, comm::ComClass* openLink);
 

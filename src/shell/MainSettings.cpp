@@ -2,6 +2,7 @@
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "base/Crc32.h"
 
 namespace shell {
 
@@ -9,6 +10,39 @@ namespace {
 
 constexpr std::uint8_t kSelectorStateVersion = 1;
 constexpr std::size_t kMaxSlotNames = 1000;
+// The check value after the envelope: this tag, then the CRC-32 of every byte before the tag,
+// little-endian. Files of earlier versions end with the envelope.
+constexpr std::string_view kCheckTag{"chk\x01", 4};
+constexpr std::size_t kCheckTrailerSize = kCheckTag.size() + 4;
+
+std::uint32_t ReadLittleEndian32(std::string_view bytes)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 4; i-- > 0;)
+        value = (value << 8) | static_cast<std::uint8_t>(bytes[i]);
+    return value;
+}
+
+std::string LittleEndian32(std::uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(value & 0xFFu);
+        value >>= 8;
+    }
+    return bytes;
+}
+
+// The envelope of a file with a check value that matches, or of a file of the older form
+// without one; false for a check value that does not match.
+bool CheckedEnvelope(std::string_view bytes, std::string_view& envelope)
+{
+    envelope = bytes;
+    if (bytes.size() < kCheckTrailerSize || bytes.substr(bytes.size() - kCheckTrailerSize, kCheckTag.size()) != kCheckTag)
+        return true;
+    envelope = bytes.substr(0, bytes.size() - kCheckTrailerSize);
+    return base::Crc32(envelope) == ReadLittleEndian32(bytes.substr(bytes.size() - 4));
+}
 
 void mendDefaultDeviceName(MainSettings& settings)
 {
@@ -69,14 +103,22 @@ std::string EncodeMainSettings(MainSettings& s)
     writer.Bool(s.LiteVersion);
     writer.EndEnvelope();
     mendDefaultDeviceName(s);
-    return writer.Take();
+    std::string bytes = writer.Take();
+    const std::uint32_t check = base::Crc32(bytes);
+    bytes += kCheckTag;
+    bytes += LittleEndian32(check);
+    return bytes;
 }
 
 bool DecodeMainSettings(std::string_view bytes, MainSettings& settings)
 {
-    base::BinaryReader reader(bytes);
+    std::string_view envelope;
+    if (!CheckedEnvelope(bytes, envelope))
+        return false;
+    base::BinaryReader reader(envelope);
     MainSettings read = settings;
-    if (!reader.BeginEnvelope() || !readFields(reader, read) || !reader.EndEnvelope())
+    // Nothing may follow the envelope: a damaged check tag leaves its trailer behind it.
+    if (!reader.BeginEnvelope() || !readFields(reader, read) || !reader.EndEnvelope() || reader.Remaining() != 0)
         return false;
     read.ThreadedLoad = false;
     mendDefaultDeviceName(read);

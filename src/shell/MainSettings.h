@@ -1,8 +1,11 @@
 #pragma once
 
 // The main window's settings kept between runs in "config.bin": the fields in their file order,
-// with the defaults of a fresh installation. Decoding refuses a truncated or malformed file as a
-// whole and leaves the settings as they were. Plain value type; no shared state.
+// with the defaults of a fresh installation. The file is the serialization envelope followed by a
+// check value (a tag and the CRC-32 of the envelope); a file of the older form, the envelope
+// alone, is still read, and the next write gives it the check value. Decoding refuses a
+// truncated, malformed or damaged file as a whole and leaves the settings as they were.
+// Plain value type; no shared state.
 
 #include <cstdint>
 #include <string>

@@ -57,6 +57,10 @@ public:
     virtual std::string GetXML() = 0;
     // Reads the content of a "GUI-Objects" element; negative when it could not be read.
     virtual int ParseXML(pugi::xml_node guiObjects) = 0;
+    // One line per part of the last "GUI-Objects" read that was left out.
+    virtual std::vector<std::string> ParseReport() const { return {}; }
+    // Drops the layout's own elements (texts, racks, bitmaps): the system is cleared.
+    virtual void ClearLayout() {}
     // Places the device's tile where the device's verify information says.
     virtual void PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>& verifyInfo) = 0;
     // Adds and registers the tile of a group rebuilt from the devices' group tables.

@@ -10,6 +10,8 @@
 namespace tools {
 
 namespace {
+constexpr int kIpColumn = 2;
+constexpr int kMaskColumn = 3;
 constexpr int kSelectColumn = 5;
 }
 
@@ -47,16 +49,19 @@ void FillConnectorGrid(QTableWidget& grid, const std::vector<std::string>& lines
     }
 }
 
-std::vector<std::string> CheckedConnectorIps(const QTableWidget& grid)
+std::vector<netscan::ConnectorAddress> CheckedConnectors(const QTableWidget& grid)
 {
-    std::vector<std::string> ips;
+    const auto text = [&grid](int row, int column) {
+        const QTableWidgetItem* item = grid.item(row, column);
+        return item ? item->text().toStdString() : std::string();
+    };
+    std::vector<netscan::ConnectorAddress> connectors;
     for (int row = 0; row < grid.rowCount(); ++row) {
         const auto* select = qobject_cast<const QCheckBox*>(grid.cellWidget(row, kSelectColumn));
-        const QTableWidgetItem* ip = grid.item(row, 2);
         if (select && select->isChecked())
-            ips.push_back(ip ? ip->text().toStdString() : std::string());
+            connectors.push_back({text(row, kIpColumn), text(row, kMaskColumn)});
     }
-    return ips;
+    return connectors;
 }
 
 } // namespace tools

@@ -7,11 +7,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <thread>
 
 namespace tools {
 
@@ -109,20 +107,5 @@ void CreateRealDevicesDialogC::ReportNotAdded(const std::vector<std::string>& de
 QString CreateRealDevicesDialogC::InfoText() const { return info_->text(); }
 int CreateRealDevicesDialogC::ProgressValue() const { return progress_->value(); }
 int CreateRealDevicesDialogC::ProgressMaximum() const { return progress_->maximum(); }
-
-QtGuiThread::QtGuiThread() = default;
-
-void QtGuiThread::CallAndWait(const std::function<void()>& fn)
-{
-    if (QThread::currentThread() == context_.thread())
-        fn();
-    else
-        QMetaObject::invokeMethod(&context_, fn, Qt::BlockingQueuedConnection);
-}
-
-void QtGuiThread::Post(std::function<void()> fn)
-{
-    QMetaObject::invokeMethod(&context_, std::move(fn), Qt::QueuedConnection);
-}
 
 } // namespace tools

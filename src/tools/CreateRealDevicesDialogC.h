@@ -43,15 +43,4 @@ private:
     QProgressBar* progress_ = nullptr;
 };
 
-// Runs functions on the GUI thread for the logic layers; construct on the GUI thread.
-class QtGuiThread final : public netscan::GuiThread {
-public:
-    QtGuiThread();
-    void CallAndWait(const std::function<void()>& fn) override;
-    void Post(std::function<void()> fn) override;
-
-private:
-    QObject context_;
-};
-
 } // namespace tools

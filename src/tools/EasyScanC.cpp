@@ -150,7 +150,7 @@ void EasyScanC::ConnectCB(bool automatic)
         QuickSCanCB();
         return;
     }
-    if (CheckedConnectorIps(*connectors_).empty())
+    if (CheckedConnectors(*connectors_).empty())
         Log(Tr("please select a connector"));
     else
         StartConnectorScan();
@@ -164,7 +164,8 @@ void EasyScanC::QuickSCanCB()
         SV_LOG(base::LogDebug, "EasyScanC::QuickSCanCB: NO UDP devices");
         return;
     }
-    run_->StartScan(SenderAddresses(udpDevices_));
+    run_->StartScan(netscan::AddressesInAdapterSubnets(SenderAddresses(udpDevices_), services_.addresses,
+                                                       services_.config.loopbackOnly));
 }
 
 void EasyScanC::StartConnectorScan()
@@ -173,7 +174,7 @@ void EasyScanC::StartConnectorScan()
     const auto foreign = [this](const std::string& address) {
         return isForeignDevice_ && isForeignDevice_(address);
     };
-    run_->StartScan(netscan::ConnectorScanAddresses(CheckedConnectorIps(*connectors_), foreign));
+    run_->StartScan(netscan::ConnectorScanAddresses(CheckedConnectors(*connectors_), foreign));
 }
 
 void EasyScanC::WarnInvalidIps()

@@ -216,7 +216,15 @@ void ScanDialog2C::StartRangeScan()
     }
     run_->Clear();
     scanList_->setRowCount(0);
-    run_->StartScan(plan.addresses);
+    StartScan(plan.addresses);
+}
+
+void ScanDialog2C::StartScan(std::vector<std::string> addresses)
+{
+    // The results of an earlier scan are gone; the new ones enable the buttons again.
+    addAll_->setEnabled(false);
+    addSelected_->setEnabled(false);
+    run_->StartScan(std::move(addresses));
 }
 
 void ScanDialog2C::QuickSCanCB()
@@ -228,7 +236,8 @@ void ScanDialog2C::QuickSCanCB()
         return;
     }
     scanList_->setRowCount(0);
-    run_->StartScan(SenderAddresses(udpDevices_));
+    StartScan(netscan::AddressesInAdapterSubnets(SenderAddresses(udpDevices_), services_.addresses,
+                                                 services_.config.loopbackOnly));
     WarnInvalidAddresses();
 }
 

@@ -53,6 +53,7 @@ public:
 
 private:
     void BuildLayout();
+    void StartScan(std::vector<std::string> addresses);
     void RefreshUdpDevices();
     void FillConnectors();
     void StoreFields();

@@ -20,7 +20,13 @@ void ScanDialogBase::PostToApplication(std::function<void()> function)
 
 void ScanDialogBase::SetScanning(bool scanning)
 {
-    QMetaObject::invokeMethod(this, [this, scanning] { controls_->setEnabled(!scanning); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, scanning] {
+            setAttribute(Qt::WA_TransparentForMouseEvents, scanning);
+            controls_->setEnabled(!scanning);
+        },
+        Qt::QueuedConnection);
 }
 
 void ScanDialogBase::ShowProgress(int done, int total)

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the two scan dialogs share: they show their scan run's progress, found devices and
-// completion on the GUI thread, and ignore input to their controls while the scan runs.
+// completion on the GUI thread, and ignore mouse input (and keys to their scan controls) while
+// the scan runs. Escape or the window's close box still end the dialog; its scan run stops then.
 // Threading: the scan run calls the ScanView side on its threads; everything shown is posted to
 // the GUI thread, where the derived dialog's OnFound and OnCompleted run.
 

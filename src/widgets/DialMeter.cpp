@@ -8,7 +8,6 @@
 #include <numbers>
 
 namespace {
-constexpr int kAnimationMs = 15;
 constexpr int kMaxScaleMarks = 200;
 
 struct DialColours {

@@ -12,6 +12,9 @@
 
 class DialMeter : public QWidget {
 public:
+    // The time between two animation steps of the needle.
+    static constexpr int kAnimationMs = 15;
+
     explicit DialMeter(QWidget* parent = nullptr);
 
     void SetMin(double min);

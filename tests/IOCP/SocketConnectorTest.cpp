@@ -111,7 +111,8 @@ TEST_F(SocketConnectorTest, MalformedSpecsFailAtOnceAndRefusedConnectsEndInOneCl
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(fresh.Connect(iocp::MakeConnSpec("127.0.3.2", port)), 0); // returns at once
     EXPECT_TRUE(WaitUntil([&] { return freshCloses == 1 && fresh.IsIdle(); }));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // The refusal ends the connect: it does not sit out the connect time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(iocp::kConnectTimeoutMs));
     EXPECT_EQ(freshConnects, 0);
     EXPECT_EQ(fresh.GetLastError(), "");
 }
@@ -125,7 +126,8 @@ TEST_F(SocketConnectorTest, ConnectThatIsNotUpInTimeIsGivenUpWithATimeOutText)
     std::atomic<int> waitingCloses{0};
     waiting.SetCloseFunction([&](Connection&) { ++waitingCloses; });
     ASSERT_EQ(waiting.Connect(iocp::MakeConnSpec("127.0.3.3", full.Port())), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    // Connect returns without waiting for the connection or its time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(iocp::kConnectTimeoutMs));
     ASSERT_TRUE(WaitUntil([&] { return waitingCloses == 1; }, iocp::kConnectTimeoutMs + 2000));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(iocp::kConnectTimeoutMs - 20));
     EXPECT_EQ(waiting.GetLastError(),

@@ -7,6 +7,9 @@
 #include "app/DeviceTreeChains.h"
 #include "app/DeviceViews.h"
 #include "device/NewBar_Group.h"
+#include "shell/DaisyChainTest.h"
+#include "support/LogCapture.h"
+#include "support/WaitUntil.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -17,7 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -168,6 +175,59 @@ TEST_F(DeviceCommandsWindowTest, StoreDeviceParamReportsOnlyWhenEveryDeviceStore
     EXPECT_FALSE(report.contains(name(stores))) << report.toStdString();
     EXPECT_FALSE(report.contains(name(planned.devid))) << report.toStdString();
     simulator_->Device(2).Faults().silent = false;
+}
+
+// Closing the program stores the parameters of every device and waits for their answers, but
+// no longer than its bound; the outcome is logged at any log level.
+TEST_F(DeviceCommandsWindowTest, ClosingStoresEveryDeviceWithinItsBound)
+{
+    testsupport::LogCapture log(base::LogNone);
+    const int stores = AddFound(0);
+    AddFound(1);
+    EXPECT_TRUE(window_->StoreDevicesOnClose());
+    EXPECT_TRUE(log.Contains("~Sonvard3: Parameter stored on devices (2)"));
+
+    simulator_->Device(1).Faults().silent = true;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(window_->StoreDevicesOnClose(std::chrono::milliseconds(300)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    EXPECT_TRUE(log.Contains("~Sonvard3: ERROR the devices did not store their parameters within 300 ms"));
+    simulator_->Device(1).Faults().silent = false;
+    ASSERT_GE(stores, 0);
+}
+
+// Closing the window while a command of the job queue runs: the closing ends the job first,
+// cutting its waits short (the daisy-chain test's token pause; remove-all's call to the GUI
+// thread, which the closing GUI thread serves no more), before anything the job holds goes.
+TEST_F(DeviceCommandsWindowTest, ClosingEndsTheRunningJobFirstAndCutsItsWaitsShort)
+{
+    const std::pair<const char*, std::function<void(app::Sonvard3&)>> jobs[] = {
+        {"daisy-chain test in its token pause", [](app::Sonvard3& window) { window.StartDaisyChainThread(); }},
+        {"remove all waiting for the GUI thread", [](app::Sonvard3& window) { window.RemoveAllThread(); }},
+    };
+    for (const auto& [name, job] : jobs) {
+        SCOPED_TRACE(name);
+        if (!window_)
+            window_ = open();
+        AddFound(0);
+        AddFound(1);
+        auto started = std::make_shared<std::atomic<bool>>(false);
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        app::Sonvard3* window = window_.get();
+        window_->Jobs().Do([window, &job, started, ended] {
+            *started = true;
+            job(*window);
+            *ended = true;
+        });
+        // The GUI thread serves nothing from here on, as when it closes the program.
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return started->load(); }, 5000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto start = std::chrono::steady_clock::now();
+        window_->EarlyClose();
+        EXPECT_TRUE(ended->load());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(shell::DaisyChainTiming{}.tokenWaitMs));
+        window_.reset();
+    }
 }
 
 } // namespace

@@ -26,7 +26,7 @@ struct FamilyDevice {
     const char* product;
 };
 
-const FamilyDevice kFamilies[] = {
+const FamilyDevice kFamilyDevices[] = {
     {"Kelo12", 110, "NV-P12"},   {"Kelo44", 120, "NV-P44"},  {"Kelo24", 114, "NV-P24L"},  {"Kelo2S", 99, "NV-P24S"},
     {"KELO3JUV", 106, "NV-J12"}, {"KELO3", 107, "NV-K3-4S"}, {"KELO88", 124, "NV-K8S"},  {"Z6", 102, "NV-Z6S"},
     {"Morra", 115, "WUX2448"},   {"VORQ", 125, "VORQ8.4"},   {"RWB", 116, "RWB200"},
@@ -85,13 +85,13 @@ TEST_F(FamilyPagesWindowTest, EveryFamilysPageShowsItsDeviceLive)
 {
     std::vector<std::pair<std::string, int>> devices;
     int host = 1;
-    for (const FamilyDevice& family : kFamilies)
+    for (const FamilyDevice& family : kFamilyDevices)
         devices.emplace_back("127.0.35." + std::to_string(host++), family.type);
     OpenWithDevices(devices);
     const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/app");
     QDir().mkpath(folder);
-    for (size_t k = 0; k < std::size(kFamilies); ++k) {
-        const FamilyDevice& family = kFamilies[k];
+    for (size_t k = 0; k < std::size(kFamilyDevices); ++k) {
+        const FamilyDevice& family = kFamilyDevices[k];
         SCOPED_TRACE(family.family);
         const int devid = AddFound(int(k), family.product, 5000 + int(k));
         guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(devid);

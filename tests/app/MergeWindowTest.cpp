@@ -174,7 +174,11 @@ TEST_F(MergeWindowTest, ClosingDuringAMergeEndsItWithinABound)
 
         const auto start = std::chrono::steady_clock::now();
         window_->close();
+        // The closing serves no events while it waits for the merge.
+        auto served = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(qApp, [served] { *served = true; }, Qt::QueuedConnection);
         window_->EarlyClose();
+        EXPECT_FALSE(*served) << pauseMs;
         EXPECT_FALSE(merge->IsRunning()) << pauseMs;
         if (pauseMs > 0) {
             EXPECT_EQ(merge->LastResult().failures.at(0).reason, "the merge was cancelled");

@@ -18,8 +18,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <fstream>
 #include <memory>
@@ -33,6 +31,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kManufacturer = 2; // ports 3002 ('#') and 3000 ('*')
+constexpr int kRequestsPerPeriod = 2; // one request per family
 
 template <typename Predicate>
 bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = 3000ms)
@@ -184,11 +183,12 @@ TEST_F(DiscoveryNetworkTest, NoRequestGoesOutBeforeTheFirstPeriod)
     ASSERT_TRUE(waitUntil([&] { return device.RequestCount() > 0; }));
     EXPECT_GE(Clock::now() - started, 450ms);
     discovery->Stop();
-    std::this_thread::sleep_for(100ms); // the second family's request may still be on its way
+    // A period sends one request per family; the second may still be on its way.
+    ASSERT_TRUE(waitUntil([&] { return device.RequestCount() % kRequestsPerPeriod == 0; }));
     const int requests = device.RequestCount();
     startPc(timings);
     discovery->Stop();
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(timings.sendPeriod); // when the first requests would have gone out
     EXPECT_EQ(device.RequestCount(), requests) << "a stop within the first period sends nothing";
 }
 
@@ -326,7 +326,7 @@ TEST_F(DiscoveryNetworkTest, EchoAndNeighbourLookups)
     EXPECT_EQ(ping.Ping("10.77.0.99", 300), -1);
     const auto unroutableStart = Clock::now();
     EXPECT_EQ(ping.Ping("192.0.2.1"), -1); // no route out of the test network: fails at once
-    EXPECT_LT(Clock::now() - unroutableStart, 500ms);
+    EXPECT_LT(Clock::now() - unroutableStart, std::chrono::milliseconds(comm::kEchoTimeoutMs));
     EXPECT_EQ(ping.Ping("not-an-address"), -1);
     EXPECT_EQ(ping.Ping("255.255.255.255"), -1);
 
@@ -348,18 +348,6 @@ TEST_F(DiscoveryNetworkTest, BroadcastsLeaveFromEveryInterfaceAddressButLoopback
     EXPECT_FALSE(platform::IsOnLocalSubnet(0xC0000201u));
 }
 
-// Takes CAP_NET_RAW from the calling thread only (capabilities are per thread).
-bool dropRawSocketCapability()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] = {};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return false;
-    data[0].effective &= ~(1u << CAP_NET_RAW);
-    data[0].permitted &= ~(1u << CAP_NET_RAW);
-    return syscall(SYS_capset, &header, data) == 0;
-}
-
 TEST_F(DiscoveryNetworkTest, EchoWithoutThePrivilegeIsReportedNotPermitted)
 {
     addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
@@ -368,7 +356,7 @@ TEST_F(DiscoveryNetworkTest, EchoWithoutThePrivilegeIsReportedNotPermitted)
     bool permitted = true;
     int roundTrip = 0;
     std::thread([&] {
-        dropped = dropRawSocketCapability();
+        dropped = TestNetwork::DropRawSocketCapability();
         comm::IcmpPing ping;
         permitted = ping.IsPermitted();
         roundTrip = ping.Ping("10.77.0.11");

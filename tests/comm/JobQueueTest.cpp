@@ -145,3 +145,39 @@ TEST(JobQueueTest, AWorkerStartsWithAJobAndEndsWhenIdle)
 }
 
 } // namespace
+
+namespace {
+
+TEST(JobQueueTest, ShutdownWakesThePausedJobWaitsForItAndRefusesTheRest)
+{
+    using namespace std::chrono;
+    JobQueue queue;
+    std::promise<void> started;
+    std::atomic<bool> pauseEndedEarly{false};
+    std::atomic<bool> sawStopping{false};
+    std::atomic<int> ran{0};
+    queue.Do([&] {
+        started.set_value();
+        pauseEndedEarly = !queue.Pause(60000);
+        sawStopping = queue.IsStopping();
+        queue.Do([&] { ++ran; }); // queued by the stopping job: refused
+    });
+    for (int i = 0; i < 3; ++i)
+        queue.Do([&] { ++ran; });
+    started.get_future().wait();
+
+    const auto start = steady_clock::now();
+    queue.Shutdown();
+    EXPECT_LT(steady_clock::now() - start, seconds(30)); // not the job's minute
+    EXPECT_TRUE(pauseEndedEarly);                       // Shutdown returned after the job ended
+    EXPECT_TRUE(sawStopping);
+    queue.Do([&] { ++ran; });
+    EXPECT_EQ(queue.Pending(), 0);
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_FALSE(queue.Pause(60000)); // returns at once once stopped
+
+    JobQueue running;
+    EXPECT_TRUE(running.Pause(1)); // a full pause
+}
+
+} // namespace

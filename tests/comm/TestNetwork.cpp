@@ -7,8 +7,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/capability.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -189,6 +191,24 @@ bool TestNetwork::MoveAddress(const std::string& ns, uint32_t from, uint32_t to)
 {
     // Deleting a primary address first: it would take the new secondary one with it.
     return ip({"-n", ns, "addr", "del", withPrefix(from), "dev", "eth0"}) && AddAddress(ns, to);
+}
+
+bool TestNetwork::PcIp(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command{"-n", name("pc")};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return ip(command);
+}
+
+bool TestNetwork::DropRawSocketCapability()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[0].effective &= ~(1u << CAP_NET_RAW);
+    data[0].permitted &= ~(1u << CAP_NET_RAW);
+    return syscall(SYS_capset, &header, data) == 0;
 }
 
 bool TestNetwork::EnterPc()

@@ -45,6 +45,13 @@ public:
     bool AddAddress(const std::string& ns, uint32_t address);
     bool MoveAddress(const std::string& ns, uint32_t from, uint32_t to);
 
+    // Runs ip with the arguments on the PC namespace ("addr", "add", ...). False on failure.
+    bool PcIp(const std::vector<std::string>& arguments);
+
+    // Takes CAP_NET_RAW from the calling thread only (capabilities are per thread; threads it
+    // starts later inherit the loss). False on failure.
+    static bool DropRawSocketCapability();
+
     // Switches the calling thread into the PC namespace and back.
     bool EnterPc();
     void Leave();

@@ -84,7 +84,8 @@ TEST_F(AnalogMeterKindOwnTest, TheNeedleMovesWithoutHoldingUpTheCaller)
     timer.start();
     dial.SetData(QVariant(80.0));
     dial.SetData(QVariant(60.0)); // a second value while the first movement runs
-    EXPECT_LT(timer.elapsed(), 50);
+    // Returned before the movement could have run its course.
+    EXPECT_LT(timer.elapsed(), dial.GetMoveSteps() * DialMeter::kAnimationMs);
     EXPECT_TRUE(dial.IsMoving());
     EXPECT_DOUBLE_EQ(dial.GetData().toDouble(), 60.0);
     while (dial.IsMoving() && timer.elapsed() < 5000)

@@ -160,7 +160,7 @@ TEST_F(BitmapTextEditTest, LeavingTheFieldPublishesItsBytesFittedToTheParameter)
         {"shorter: padded", QStringLiteral("Mix"), {'M', 'i', 'x', 0, 0, 0, 0, 0}},
         {"empty", QStringLiteral(""), std::vector<char>(kTextBytes, 0)},
         {"non-ASCII typed", QString::fromUtf8("caf\xC3\xA9"), {'c', 'a', 'f', '\xE9', 0, 0, 0, 0}},
-        {"device bytes unchanged", QString(), deviceText},
+        {"left untouched: nothing written", QString(), {}},
     };
     for (const Row& row : rows) {
         Publish<char>(kTextId, deviceText);
@@ -172,6 +172,11 @@ TEST_F(BitmapTextEditTest, LeavingTheFieldPublishesItsBytesFittedToTheParameter)
         }
         QTest::keyClick(field.get(), Qt::Key_Return); // Enter moves the focus away
         EXPECT_FALSE(field->hasFocus()) << row.what;
+        if (row.typed.isNull()) {
+            EXPECT_EQ(other.calls, before) << row.what;
+            EXPECT_EQ(Stored<char>(kTextId).data, deviceText) << row.what;
+            continue;
+        }
         EXPECT_EQ(other.calls, before + 1) << row.what;
         EXPECT_EQ(other.values, row.published) << row.what;
         EXPECT_EQ(Stored<char>(kTextId).data, row.published) << row.what;

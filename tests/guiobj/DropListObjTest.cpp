@@ -125,10 +125,15 @@ TEST_F(DropListObjTest, RefusesWritesThatWouldCorruptTheDeviceWord)
 {
     Recorder<int> other(hub, device, kWordId);
     // A field whose element cannot be read back: writing would clear the other lists' bits.
-    auto drop = MakeList({{"bitpos", "8"}, {"bitlen", "8"}, {"elem", "4"}, {"AddVal", "1/One/"}});
+    // The list then shows what it showed before the pick, not the refused pick.
+    auto drop = MakeList({{"bitpos", "8"}, {"bitlen", "8"}, {"elem", "4"}, {"AddVal", "1/One/2/Two/"}});
     Pick(*drop, 0);
     EXPECT_EQ(other.calls, 0);
-    EXPECT_EQ(drop->GetValue(), 1);
+    EXPECT_EQ(drop->GetValue(), INT_MIN);
+    drop->ShowWithoutPublish(2);
+    Pick(*drop, 0);
+    EXPECT_EQ(other.calls, 0);
+    EXPECT_EQ(drop->currentText(), QStringLiteral("Two"));
 
     // Nothing shown: a pick or a step has no key to write.
     auto whole = MakeList({{"AddVal", "1/One/"}});

@@ -2,6 +2,7 @@
 // (clamped to the range), steps from the spin buttons, keys and wheel, units and the reader.
 #include "GuiObjSnapshot.h"
 #include "KindFixture.h"
+#include "UserEntry.h"
 
 #include "guiobj/EditKind.h"
 #include "guiobj/TextKinds.h"
@@ -44,15 +45,19 @@ TYPED_TEST(EditKindTest, ShowsValuesCommitsOnFocusLossAndClampsToTheRange)
     const int heard = spy->updates;
 
     // Typing publishes nothing; the focus loss does, clamped to the maximum.
-    edit->setText("75");
+    UserTypes(*edit, "75");
     EXPECT_EQ(spy->updates, heard);
     LoseFocus(*edit);
     EXPECT_EQ(edit->text(), "50");
     EXPECT_EQ(this->template Stored<U>(this->kId).data[0], static_cast<U>(50 * scale));
     EXPECT_EQ(spy->updates, heard + 1);
 
-    // A text that is no number lies below the minimum.
-    edit->setText("abc");
+    // A text that is no number writes nothing and shows the value again.
+    UserTypes(*edit, "abc");
+    LoseFocus(*edit);
+    EXPECT_EQ(edit->text(), "50");
+    EXPECT_EQ(spy->updates, heard + 1);
+    UserTypes(*edit, "-50");
     LoseFocus(*edit);
     EXPECT_EQ(spy->GetValue(), static_cast<Raw>(-50 * scale));
 

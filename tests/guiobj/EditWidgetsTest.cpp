@@ -1,5 +1,7 @@
 // The input widgets of device pages: where the spin buttons sit, the range rule on leaving a
 // number field, Enter and the arrow keys, and the looks of the option button.
+#include "UserEntry.h"
+
 #include "guiobj/FocusableButtonOption.h"
 #include "guiobj/FocusableDropList.h"
 #include "guiobj/MyEditDoubleSpin.h"
@@ -58,7 +60,7 @@ TEST(EditWidgetsTest, NumberFieldClampsOnLeavingAndKeysStepOnce)
     edit->WhenSpinUp = [&] { ++ups; };
     edit->WhenSpinDown = [&] { ++downs; };
     edit->setFocus();
-    edit->setText(QStringLiteral("150"));
+    guitest::UserTypes(*edit, QStringLiteral("150"));
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(edit->text(), QStringLiteral("100"));
     EXPECT_EQ(commits, 1);

@@ -209,5 +209,36 @@ TEST(GuiDescriptionTreeTest, KeepsWhatCameBeforeAFault)
     EXPECT_EQ(page.controls[1].deviceType, 7);
 }
 
+// A file of deeply nested controls (a few megabytes) reads without exhausting the stack: controls
+// below the depth limit are left out, whole or cut off, and the page still builds.
+TEST_F(GuiPageTest, DeeplyNestedControlsAreLeftOutBelowTheDepthLimit)
+{
+    constexpr int kLevels = 200000;
+    std::string nested;
+    for (int i = 0; i < kLevels; ++i)
+        nested += "<control id=\"1\" type=\"GROUP\">";
+    std::string closed = nested;
+    for (int i = 0; i < kLevels; ++i)
+        closed += "</control>";
+
+    const guiobj::GuiFileDesc file = guiobj::ReadGuiDescription(FileXml(PageXml(closed)));
+    EXPECT_FALSE(file.malformed);
+    EXPECT_EQ(file.controlsTooDeep, 1);
+    ASSERT_EQ(file.items.size(), 1u);
+    int depth = 0;
+    for (const guiobj::GuiControlDesc* control = &file.items[0].page.controls.at(0).control; control;
+         control = control->children.empty() ? nullptr : &control->children.front())
+        ++depth;
+    EXPECT_EQ(depth, guiobj::kMaxControlDepth);
+
+    EXPECT_EQ(pages.ParseXML(FileXml(PageXml(closed)), 1, 0, ""), 0);
+    EXPECT_TRUE(Logged("controls nested deeper than 64 left out"));
+
+    // Cut off inside the nesting: the file is malformed, read fast and without a fault.
+    const std::string page = PageXml("@");
+    const guiobj::GuiFileDesc cut = guiobj::ReadGuiDescription("<root>" + page.substr(0, page.find('@')) + nested);
+    EXPECT_TRUE(cut.malformed);
+}
+
 } // namespace
 } // namespace guitest

@@ -66,6 +66,11 @@ TEST(StrToTest, ReadsShownUnitsAsRawValues)
         {" +2", 20, 2000, 200, 2},
         {"abc", INT_MIN, INT_MIN, INT_MIN, INT_MIN},
         {"1e9", INT_MIN, INT_MIN, INT_MIN, 1},
+        // Products a hair below a whole raw unit in double precision are that unit.
+        {"2.3", 23, 2300, 230, 2},
+        {"1.001", 10, 1001, 100, 1},
+        {"-0.29", -2, -290, -29, 0},
+        {"0.57", 5, 570, 57, 0},
     };
     for (const Row& row : rows) {
         StrTo<spec_dataobj::gain>(row.text, raw);
@@ -143,8 +148,11 @@ TEST(ImagePathTest, KeepsNamesInsideTheFolder)
     EXPECT_EQ(ResolveImagePath("/prog", "warning2.png"), "/prog/warning2.png");
     EXPECT_EQ(ResolveImagePath("/prog/", "a b.png"), "/prog/a b.png");
     EXPECT_EQ(ResolveImagePath("/prog", "Grafik/Slider_back.png"), "/prog/Grafik/Slider_back.png");
+    // A backslash separates folders as a slash does, and the same checks apply.
+    EXPECT_EQ(ResolveImagePath("/prog", "Grafik\\Slider_back.png"), "/prog/Grafik/Slider_back.png");
     for (const char* refused : {"", "..", ".", "../x.png", "sub/../../x.png", "sub/./x.png", "sub//x.png", "sub/",
-                                "/etc/passwd", "c:x.png", "a\\b.png"})
+                                "/etc/passwd", "c:x.png", "..\\x.png", "\\etc\\passwd", "sub\\\\x.png",
+                                "c:\\x.png"})
         EXPECT_FALSE(ResolveImagePath("/prog", refused)) << refused;
 }
 

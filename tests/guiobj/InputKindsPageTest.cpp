@@ -3,6 +3,7 @@
 // a picture of the page is written to the build tree.
 #include "GuiObjSnapshot.h"
 #include "GuiTestKinds.h"
+#include "UserEntry.h"
 #include "ProgramFolder.h"
 
 #include "guiobj/ButtonKinds.h"
@@ -124,7 +125,7 @@ TEST_F(InputKindsPageTest, EveryKindShowsAndSendsValues)
     routing->click();
     EXPECT_EQ(Stored<int>(27, 0), 1);
     EXPECT_EQ(Stored<int>(27, 1), 257);
-    delay->setText("2");
+    UserTypes(*delay, "2");
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(delay, &out);
     EXPECT_FLOAT_EQ(Stored<float>(240, 0), 192.0f);

@@ -3,6 +3,7 @@
 // of the pages are written to the build tree.
 #include "GuiObjSnapshot.h"
 #include "GuiTestKinds.h"
+#include "UserEntry.h"
 #include "ProgramFolder.h"
 
 #include "guiobj/AnalogMeterKind.h"
@@ -109,7 +110,7 @@ TEST_F(KindPagesTest, AUsersEditOnTheDevicePageReachesTheDeviceAndTheSlider)
     EXPECT_EQ(edit->text(), "-6.0 dB");
     EXPECT_EQ(slider->GetData().toInt(), -6);
 
-    edit->setText("-3.5");
+    UserTypes(*edit, "-3.5");
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(edit, &out);
     const auto* stored = hub.FindObjectList(device)->FindObjectT<int>(model::Obj(200, 0).Key());

@@ -50,6 +50,7 @@ const std::map<std::string, Keys>& Vocabulary()
                            "SetBackground", "DefaultSetting"})},
         {"BUTTON", with({"SetValue", "SetValue2", "Imagepath", "Stylepath", "Color", "Fontsize"})},
         {"BUTTONOPTION", with({"SetValue", "SetValue2", "bit_elem", "Imagepath", "Stylepath", "Color", "Fontsize"})},
+        {"TRANSBUTTON", with({"IsButton", "SetValue"})},
         {"DROPLIST", with({"HideDrop", "bitpos", "bitlen", "AddVal"})},
         {"TAB", with({"Thickness"})},
         {"IIRDIAGRAM", {"Band", "VBand", "Readonly"}},
@@ -77,6 +78,14 @@ TEST(ShippedPagesTest, EveryPageBindsWithTheRealKindsToADeviceOfItsTypeWithNoAtt
                                         "dspobj.xml", error),
               0)
         << error;
+    // Every type carries the program's own objects, as the start-up gives them.
+    model::ObjectList programObjects;
+    ASSERT_EQ(model::ReadDescriptionList(programObjects, ReadProgramFile(kProgramFolder + "/virtobj.xml"), "",
+                                         "virtobj.xml", error),
+              0)
+        << error;
+    for (int i = 0; i < hub.GetTypeLists().GetCount(); ++i)
+        hub.GetTypeLists()[i].Merge(programObjects);
     int pages = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kProgramFolder + "/#GUI")) {
         if (entry.path().extension() != ".xml")
@@ -103,7 +112,9 @@ TEST(ShippedPagesTest, EveryPageBindsWithTheRealKindsToADeviceOfItsTypeWithNoAtt
             const std::string kind = object->GetTypeName();
             SCOPED_TRACE(init.name + " " + kind);
             EXPECT_EQ(std::string(typeid(*object).name()).find("guitest"), std::string::npos) << "a real kind";
-            EXPECT_NE(type->FindObject(init.ObjectKey()), nullptr)
+            // A tile's choice of its device is a command to the window, carried by no object.
+            const bool choice = init.id == 60000 && init.sid == 0;
+            EXPECT_TRUE(choice || type->FindObject(init.ObjectKey()) != nullptr)
                 << "bound to (" << init.id << "," << init.sid << ") of its type";
             const auto vocabulary = Vocabulary().find(kind);
             ASSERT_NE(vocabulary, Vocabulary().end()) << "a kind the shipped pages use";

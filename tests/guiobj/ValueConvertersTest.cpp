@@ -71,8 +71,9 @@ TEST(ValueConvertersTest, Scan)
         {&hex, "FFFFFFFF1", static_cast<int>(0xFFFFFFF1u)},
         {&ip, "10.0.0.1", 167772161},
         {&ip, "10..0.0.1", 167772161},
-        {&ip, "10.0.1", 0},
-        {&ip, "1.2.3.4.5", 0},
+        {&ip, "10.0.1", QVariant()}, // not an address, not 0.0.0.0
+        {&ip, "1.2.3.4.5", QVariant()},
+        {&ip, "", QVariant()},
         {&ip, "300.1.1.1", QVariant()},
         {&ip, "10.0.0.256", QVariant()},
         {&ip, "255.255.255.255", -1},

@@ -1,12 +1,15 @@
 // Merging a planned device into a real one, and the upload of stored settings into a device.
 
 #include "ConnectedModel.h"
+#include "device/SubscriberFakes.h"
 #include "model/ObjectT.h"
 #include "models/ModelFactory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <map>
 
 using namespace modeltests;
@@ -41,6 +44,7 @@ struct Planned {
     Obj speaker;  // a preset parameter of a speaker
     Obj system;   // a system parameter
     Obj special;  // a system parameter only a manufacturer's merge takes
+    Obj marked;   // a system parameter marked 4, which a merge reads as virtual
 };
 
 struct MergeFixture : ::testing::Test {
@@ -56,13 +60,14 @@ struct MergeFixture : ::testing::Test {
             if (object.id < 1000 && object.IsWriteable() && dynamic_cast<const model::ObjectT<int>*>(&object)
                 && !object.HasAny(Flag::isvirtual) && !(object.Address() == Obj(5, 10)))
                 ints.push_back(object.Address());
-        ASSERT_GE(ints.size(), 4u);
-        keys = {ints[0], ints[1], ints[2], ints[3]};
+        ASSERT_GE(ints.size(), 5u);
+        keys = {ints[0], ints[1], ints[2], ints[3], ints[4]};
         const std::pair<Obj, std::pair<uint32_t, uint8_t>> marks[] = {
             {keys.preset, {Flag::preset, 0}},
             {keys.speaker, {Flag::preset, 4}},
             {keys.system, {Flag::issysparam, 0}},
             {keys.special, {Flag::issysparam, 2}},
+            {keys.marked, {Flag::issysparam, 4}},
         };
         for (const auto& [key, flags] : marks) {
             auto clone = described.FindObject(key.Key())->Clone();
@@ -79,7 +84,7 @@ struct MergeFixture : ::testing::Test {
         info.devid = hub.AddObjectList(std::move(list));
         planned.reset(dynamic_cast<models::ModelHandler*>(models::CreateModelHandler(info, &hub, app.Services()).release()));
         planned->InitDevice();
-        for (Obj key : {keys.preset, keys.speaker, keys.system, keys.special})
+        for (Obj key : {keys.preset, keys.speaker, keys.system, keys.special, keys.marked})
             hub.PublishValue<int>(real->GetDeviceKey(), key, {0}, 0x100100, nullptr);
         hub.FindObjectList(planned->GetDeviceKey())->SetDirty(-1, 0);
         shell.handlers = {{real->GetDeviceKey(), real.get()}, {planned->GetDeviceKey(), planned.get()}};
@@ -111,6 +116,7 @@ TEST_F(MergeFixture, WithoutALastPresetThePlanTakesOverPresetAndSystemParameters
     EXPECT_EQ(Value(*real, keys.system), 11);
     EXPECT_EQ(Value(*real, keys.speaker), 0) << "speaker parameters stay";
     EXPECT_EQ(Value(*real, keys.special), 0) << "manufacturer parameters need the option";
+    EXPECT_EQ(Value(*real, keys.marked), 0) << "mark 4 counts as virtual";
     EXPECT_NE(real->GetStatus() & 8u, 0u);
     EXPECT_EQ(shell.groupMoves, (std::vector<std::pair<int, int>>{{plannedId, real->GetDeviceKey()}}));
     EXPECT_EQ(shell.selected, std::vector<int>{real->GetDeviceKey()});
@@ -118,6 +124,31 @@ TEST_F(MergeFixture, WithoutALastPresetThePlanTakesOverPresetAndSystemParameters
     EXPECT_TRUE(shell.removed.empty());
     EXPECT_TRUE(app.gui.RunUntil([&] { return !shell.removed.empty(); }, 2000));
     EXPECT_EQ(shell.removed, std::vector<int>{plannedId});
+}
+
+// The merge runs on a worker; the load of the plan's last preset is a state request and runs
+// on the GUI thread, where the device page hears the output preset at once.
+TEST_F(MergeFixture, TheLastPresetsLoadRunsOnTheGuiThreadWhileTheMergeWaitsOnItsWorker)
+{
+    Make(120);
+    hub.FindObjectList(planned->GetDeviceKey())->FindObjectT<int>(Obj(60001, 20).Key())->data = {3};
+    fakes::IntRecorder page;
+    page.SetDispatcher(&hub);
+    page.Subscribe(real->GetDeviceKey(), 5, 9);
+    std::atomic<bool> merged{false};
+    int result = -99;
+    std::thread merge([&] {
+        result = real->MergeDevice(*planned);
+        merged = true;
+    });
+    EXPECT_TRUE(app.gui.RunUntil([&] { return merged.load(); }, 5000));
+    merge.join();
+    EXPECT_EQ(result, 0);
+    const std::vector<fakes::Seen> seen = page.Values();
+    ASSERT_EQ(seen.size(), 1u) << "told on the GUI thread, not left for the next live-data tick";
+    EXPECT_EQ(seen[0].value, 3);
+    EXPECT_EQ(Value(*real, Obj(5, 9)), 3);
+    EXPECT_EQ(real->GetStatus() & device::StatusOnline, 0u) << "the unconnected device never confirmed it";
 }
 
 TEST_F(MergeFixture, TheOptionTakesOverManufacturerParameters)

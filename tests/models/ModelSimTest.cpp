@@ -37,7 +37,7 @@ using Request = std::tuple<char, int, int>;
 // answers arrive (corrected element counts, steering).
 bool ArrayWrite(Family family, int id, int sid)
 {
-    if (!models::IsBeamFamily(family))
+    if (!(models::TraitsOf(family).beam != nullptr))
         return false;
     const int beam = family == Family::Morra ? 16 : 14;
     return id == 24 || id == 26 || (id == 15 && sid == 21) || (id == beam && (sid == 16 || sid == 26));
@@ -154,7 +154,7 @@ bool RoutedOrDerived(Family family, int id, int sid)
 {
     const bool beam = family == Family::Morra || family == Family::VORQ;
     const int beamId = family == Family::Morra ? 16 : 14;
-    if (models::IsBeamFamily(family) && (ArrayWrite(family, id, sid) || (id == beamId && (sid == 17 || sid == 27))))
+    if ((models::TraitsOf(family).beam != nullptr) && (ArrayWrite(family, id, sid) || (id == beamId && (sid == 17 || sid == 27))))
         return true;
     if (id == 0 || id == 5 || id == 48 || id == 20)
         return true;
@@ -187,7 +187,7 @@ TEST_P(ModelSimFixture, ConnectedSendsThePreambleAndTheLoadMirrorsTheDevice)
 
     std::vector<Request> expected = Preamble(family);
     expected.emplace_back('W', 1, 100);
-    if (models::IsVariant1(family))
+    if (models::TraitsOf(family).variant1)
         expected.emplace_back('R', 5, 11);
     expected.emplace_back('R', 0, 999);
     const std::vector<Request> sent = Requests(*on.device, family);
@@ -235,7 +235,7 @@ TEST_P(ModelSimFixture, ReconnectedAndOutputPresetFramesFollowTheFamily)
     EXPECT_EQ(handler.GetStatus() & StatusOnline, 0u);
     ASSERT_TRUE(app.gui.RunUntil([&] { return (handler.GetStatus() & StatusOnline) != 0; }, 3000)) << type->name;
     std::vector<Request> expected = {{'R', 1, 3}, {'W', 10, 15}, {'W', 1, 100}};
-    const bool reconnectWrites = models::IsVariant1(family) || family == Family::KELO88 || family == Family::Z6
+    const bool reconnectWrites = models::TraitsOf(family).variant1 || family == Family::KELO88 || family == Family::Z6
                                  || family == Family::RWB;
     if (reconnectWrites)
         expected.insert(expected.end(), {{'W', 6, 1}, {'W', 18, 1}});
@@ -252,7 +252,7 @@ TEST_P(ModelSimFixture, ReconnectedAndOutputPresetFramesFollowTheFamily)
     sent = Requests(*on.device, family);
     // The small processors publish the preset number as a user value, which their own callback
     // writes once more before the explicit write.
-    if (models::IsVariant1(family))
+    if (models::TraitsOf(family).variant1)
         expected = {{'W', 5, 9}, {'W', 5, 9}, {'W', 1, 103}, {'R', 0, 1000}, {'R', 0, 1000}};
     else
         expected = {{'W', 5, 9}, {'R', 0, 1000}, {'W', 1, 103}, {'R', 0, 1000}};

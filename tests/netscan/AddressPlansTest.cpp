@@ -54,20 +54,37 @@ TEST(AddressPlans, BadRangeEnds)
 
 TEST(AddressPlans, ConnectorSubnetsWithoutOwnAddressAndForeignHosts)
 {
-    const auto one = netscan::ConnectorScanAddresses({"192.168.10.5"}, {});
+    const std::string c24 = "255.255.255.0";
+    const auto one = netscan::ConnectorScanAddresses({{"192.168.10.5", c24}}, {});
     ASSERT_EQ(one.size(), 254u);
     EXPECT_EQ(one.front(), "192.168.10.0");
     EXPECT_EQ(one.back(), "192.168.10.254");
     EXPECT_EQ(std::count(one.begin(), one.end(), "192.168.10.5"), 0);
 
     const auto filtered = netscan::ConnectorScanAddresses(
-        {"10.0.0.1", "bad", "10.0.1"}, [](const std::string& address) { return address == "10.0.0.7"; });
+        {{"10.0.0.1", c24}, {"bad", c24}, {"10.0.1", c24}, {"10.0.2.1", "none"}},
+        [](const std::string& address) { return address == "10.0.0.7"; });
     EXPECT_EQ(filtered.size(), 253u);
     EXPECT_EQ(std::count(filtered.begin(), filtered.end(), "10.0.0.7"), 0);
 
-    const auto four = netscan::ConnectorScanAddresses({"10.0.1.1", "10.0.2.1", "10.0.3.1", "10.0.4.1"}, {});
+    const auto four = netscan::ConnectorScanAddresses({{"10.0.1.1", c24}, {"10.0.2.1", c24}, {"10.0.3.1", c24}, {"10.0.4.1", c24}}, {});
     ASSERT_EQ(four.size(), 1001u);
     EXPECT_EQ(four.back(), "10.0.4.239");
+}
+
+// The connector's mask bounds its scan: nothing outside its subnet is probed.
+TEST(AddressPlans, ConnectorScanKeepsToTheMask)
+{
+    const auto small = netscan::ConnectorScanAddresses({{"10.5.0.20", "255.255.255.240"}}, {});
+    ASSERT_EQ(small.size(), 14u); // .16 to .30 without .20; the broadcast .31 is no host
+    EXPECT_EQ(small.front(), "10.5.0.16");
+    EXPECT_EQ(small.back(), "10.5.0.30");
+    EXPECT_TRUE(netscan::ConnectorScanAddresses({{"10.5.0.20", "255.255.255.255"}}, {}).empty());
+    // A wider subnet is scanned in the connector's own "a.b.c." as before.
+    const auto wide = netscan::ConnectorScanAddresses({{"10.6.3.9", "255.255.0.0"}}, {});
+    ASSERT_EQ(wide.size(), 254u);
+    EXPECT_EQ(wide.front(), "10.6.3.0");
+    EXPECT_EQ(wide.back(), "10.6.3.254");
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "netscan/ConnectorTable.h"
 
+#include "netscan/AddressPlans.h"
 #include "platform/Ipv4Address.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,11 +64,34 @@ TEST(ConnectorTable, UnreadableTableGivesNoLines)
     EXPECT_TRUE(netscan::GetAddressList(table).empty());
 }
 
+// Every machine has its loopback address: the system's table lists it among the addresses but
+// never as a connector.
 TEST(ConnectorTable, SystemTableNeverListsLoopbackAsConnector)
 {
     const netscan::SystemAddressTable table;
+    const auto hasLoopback = [](const std::vector<std::string>& lines) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.find(",127.0.0.1,255.0.0.0,") != std::string::npos; });
+    };
+    EXPECT_TRUE(hasLoopback(netscan::GetAddressList(table)));
+    EXPECT_FALSE(hasLoopback(netscan::GetConnectorList(table)));
     for (const std::string& line : netscan::GetConnectorList(table))
-        EXPECT_EQ(line.find(",127.0.0.1,"), std::string::npos) << line;
+        EXPECT_EQ(line.find(",127."), std::string::npos) << line;
+}
+
+// A discovery reply may come from anywhere: the fast scans probe its sender only inside a
+// subnet of the PC (only on loopback under the loopback switch).
+TEST(ConnectorTable, FastScanKeepsTheSendersInTheAdaptersSubnets)
+{
+    FakeAddressTable table;
+    table.rows = std::vector<AddressTableRow>{Row(1, "127.0.0.1", "255.0.0.0", 1), Row(11, "192.168.10.5", "255.255.255.0", 5),
+                                              Row(12, "10.5.0.20", "255.255.255.240", 1), Row(13, "0.0.0.0", "0.0.0.0", 8)};
+    const std::vector<std::string> senders{"192.168.10.77", "192.168.11.77", "10.5.0.30", "10.5.0.33",
+                                           "127.0.4.1",     "8.8.8.8",       "no address"};
+    EXPECT_EQ(netscan::AddressesInAdapterSubnets(senders, table, false),
+              (std::vector<std::string>{"192.168.10.77", "10.5.0.30", "127.0.4.1"}));
+    EXPECT_EQ(netscan::AddressesInAdapterSubnets(senders, table, true), std::vector<std::string>{"127.0.4.1"});
+    EXPECT_TRUE(netscan::AddressesInAdapterSubnets(senders, FakeAddressTable{}, false).empty());
 }
 
 } // namespace

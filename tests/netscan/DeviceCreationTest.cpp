@@ -4,11 +4,13 @@
 #include "RecordingScanView.h"
 #include "comm/ComClass.h"
 #include "comm/JobQueue.h"
+#include "device/GuiExecutor.h"
 #include "netscan/Sleeper.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 
 namespace {
@@ -67,15 +69,11 @@ public:
     std::vector<std::string> events;
 };
 
-// The test thread plays the GUI thread: the worker's calls run where they are made, one at a time.
-class InlineGui final : public netscan::GuiThread {
+// Every call for the GUI thread runs inline, one at a time, in the thread that makes it.
+class InlineGui final : public device::GuiExecutor {
 public:
-    void CallAndWait(const std::function<void()>& fn) override
-    {
-        std::lock_guard guard(lock);
-        fn();
-    }
-    void Post(std::function<void()> fn) override
+    bool IsGuiThread() const override { return false; }
+    void Post(int, std::function<void()> fn) override
     {
         std::lock_guard guard(lock);
         fn();
@@ -196,6 +194,38 @@ TEST(DeviceCreation, FoundDevicesOfATypeTheProgramCannotDriveAreReportedByName)
     EXPECT_EQ(std::count_if(progress.events.begin(), progress.events.end(),
                             [](const std::string& e) { return e.starts_with("not added"); }),
               1);
+}
+
+// The GUI thread never gets to the posted calls: it is closing the program.
+class ClosingGui final : public device::GuiExecutor {
+public:
+    bool IsGuiThread() const override { return false; }
+    void Post(int, std::function<void()>) override { ++posted; }
+    std::atomic<int> posted{0};
+};
+
+TEST(DeviceCreation, ClosingProgramEndsTheWorkerWithoutAddingOrWaiting)
+{
+    LoopbackBench bench;
+    FakeAdder adder(bench.pool, bench.executor);
+    FakeProgress progress;
+    ClosingGui gui;
+    CountingSleeper sleeper;
+    comm::JobQueue queue;
+    netscan::DeviceCreation creation(adder, progress, gui, sleeper);
+    netscan::ScanResults results;
+    results.Found.resize(2);
+    int questions = 0;
+    creation.Start(std::move(results), {"Sonvard3::CreateDeviceThread", true, true}, queue, [&] { ++questions; });
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return gui.posted > 0; })); // the worker waits for the GUI
+
+    gui.BeginShutdown();
+    queue.Shutdown(); // returns once the worker has ended
+    EXPECT_TRUE(adder.added.empty());
+    EXPECT_EQ(creation.Pending(), 2);
+    EXPECT_EQ(sleeper.slept, 0); // neither the step pauses nor the wait for the adds
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(progress.events, (std::vector<std::string>{"open 0/2", "block"}));
 }
 
 } // namespace

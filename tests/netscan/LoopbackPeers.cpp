@@ -54,8 +54,8 @@ void SilentPeer::Run(std::stop_token stop)
             const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
                 fds.push_back({client, POLLIN, 0});
+                ++open_; // counted open before accepted: a test that saw the accept sees it open
                 ++accepted_;
-                ++open_;
             }
         }
     }

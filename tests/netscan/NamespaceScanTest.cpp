@@ -18,11 +18,16 @@
 #include "sim/ObjectSource.h"
 #include "sim/ProbeIdentity.h"
 #include "sim/Simulator.h"
+#include "support/LogCapture.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <net/if.h>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -86,7 +91,7 @@ TEST_F(NamespaceScanTest, AdapterTableAndSweepOfBothSubnets)
     netscan::SystemHostProbes probes;
     netscan::SystemSleeper sleeper;
     netscan::DeviceTable table([] { return 3; });
-    netscan::SweepFeeds feeds{[&] { return adapters.SelectedPrefixes(); },
+    netscan::SweepFeeds feeds{[&] { return adapters.SelectedSweeps(); },
                               [&](std::vector<netscan::NetDeviceRecord> found) {
                                   table.AddScanResults(found, adapters.SelectedPrefixes());
                               },
@@ -128,6 +133,75 @@ TEST_F(NamespaceScanTest, ScanFindsDevicesOnBothSubnets)
         serials.insert(info.Serial);
     EXPECT_EQ(serials, (std::set<int>{21, 22}));
     run.CloseProbes();
+}
+
+// The address kinds come from the system's flags: a further address of a subnet is secondary, an
+// address given for a lifetime (as DHCP gives it) is dynamic, a link without carrier is
+// disconnected; the view's adapter table starts with the dynamic primary /24 one selected.
+TEST_F(NamespaceScanTest, AdapterTypesFollowTheSystemsFlags)
+{
+    AddDevice(0, 11, "02:00:00:00:00:0b", 1); // the bridges' ports give them carrier
+    AddDevice(1, 12, "02:00:00:01:00:0c", 2);
+    ASSERT_TRUE(net.PcIp({"addr", "add", "10.77.0.2/24", "dev", "br0"}));
+    ASSERT_TRUE(net.PcIp({"addr", "add", "10.79.0.5/24", "dev", "br1", "valid_lft", "3600", "preferred_lft", "3600"}));
+    // A cable whose other end is down.
+    ASSERT_TRUE(net.PcIp({"link", "add", "cable0", "type", "veth", "peer", "name", "cable1"}));
+    ASSERT_TRUE(net.PcIp({"addr", "add", "10.90.0.1/24", "dev", "cable0"}));
+    ASSERT_TRUE(net.PcIp({"link", "set", "cable0", "up"}));
+
+    const netscan::SystemAddressTable addresses;
+    std::map<std::string, std::string> types;
+    for (const std::string& line : netscan::GetConnectorList(addresses)) {
+        const auto first = line.find(','), second = line.find(',', first + 1), third = line.find(',', second + 1);
+        types[line.substr(first + 1, second - first - 1)] = line.substr(third + 1);
+    }
+    EXPECT_EQ(types, (std::map<std::string, std::string>{{"10.77.0.1", "primary IP"},
+                                                          {"10.77.0.2", "unkown(0)"},
+                                                          {"10.78.0.1", "primary IP"},
+                                                          {"10.79.0.5", "dynamic primary IP"},
+                                                          {"10.90.0.1", "unkown(9) Primary IP Disconnected"}}));
+    netscan::AdapterTable adapters;
+    adapters.Fill(netscan::GetConnectorList(addresses), netscan::AdapterTable::Kind::View);
+    std::vector<std::string> selected;
+    for (const netscan::AdapterRow& row : adapters.Rows())
+        if (row.selected)
+            selected.push_back(row.address);
+    EXPECT_EQ(selected, std::vector<std::string>{"10.79.0.5"});
+}
+
+// The sweep's echoes leave through the adapter whose subnet they probe: bound to another
+// adapter's interface, a host is not reached even where the routes would find it.
+TEST_F(NamespaceScanTest, EchoesAreBoundToTheirAdapter)
+{
+    AddDevice(1, 12, "02:00:00:01:00:0c", 2);
+    const unsigned br0 = if_nametoindex("br0");
+    const unsigned br1 = if_nametoindex("br1");
+    ASSERT_TRUE(br0 != 0 && br1 != 0);
+    const std::string host = platform::FormatIpv4(TestNetwork::SubnetAddress(1, 12));
+    netscan::SystemHostProbes probes;
+    EXPECT_GE(probes.Ping(host, {}), 0); // as the routes choose
+    EXPECT_GE(probes.Ping(host, {TestNetwork::SubnetAddress(1, 1), br1}), 0);
+    EXPECT_EQ(probes.Ping(host, {TestNetwork::SubnetAddress(0, 1), br0}), -1);
+}
+
+// Without the right to send echoes, a sweep says so once, not once per host and pass.
+TEST_F(NamespaceScanTest, RefusedEchoIsLoggedOnce)
+{
+    std::ofstream("/proc/sys/net/ipv4/ping_group_range") << "1 0"; // no ping sockets in this namespace
+    testsupport::LogCapture log(base::LogWarning);
+    bool dropped = false;
+    std::thread([&] {
+        dropped = TestNetwork::DropRawSocketCapability();
+        netscan::SystemHostProbes probes;
+        netscan::SystemSleeper sleeper;
+        netscan::SweepTarget target{"10.77.0.", TestNetwork::SubnetAddress(0, 1), 0xFFFFFF00u, if_nametoindex("br0")};
+        netscan::DiscoverySweep sweep(probes, sleeper, {[&] { return std::vector<netscan::SweepTarget>{target}; }, {}, {}},
+                                      {16, false});
+        sweep.ScanPass();
+        sweep.ScanPass();
+    }).join();
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(log.Count("ICMP echo not permitted"), 1);
 }
 
 } // namespace

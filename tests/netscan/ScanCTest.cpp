@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
+#include <tuple>
 
 namespace {
 
@@ -126,6 +128,7 @@ TEST_F(ScanCTest, SilentPeerGivesNoUserNameAndKeepsTheConnection)
     auto probe = std::make_unique<ScanC>(bench.pool, bench.executor, sleeper);
     device::DeviceInfo out;
     EXPECT_EQ(Probe(*probe, "127.22.4.1", out), netscan::ScanNoUserName);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return peer.Accepted() == 1; })); // in the peer's own time
     EXPECT_EQ(peer.Open(), 1);
     probe.reset(); // deleting the probe closes its connection
     EXPECT_TRUE(testsupport::WaitUntil([&] { return peer.Open() == 0; }));
@@ -172,6 +175,59 @@ TEST(DevsimProbe, IdentityOnTheDevicePort)
     EXPECT_EQ(out.Kennung, 1);
     EXPECT_FALSE(out.DevName.empty());
     EXPECT_EQ(out.Con.Mac, (std::vector<std::uint8_t>{0x02, 0x00, 127, 22, 6, 2}));
+}
+
+// The probe writes its framing objects only to a peer that told its manufacturer id, and only
+// after that answer: a peer that answers the device protocol without an identity gets the reads
+// alone.
+TEST_F(ScanCTest, FramingWritesFollowTheManufacturerIdAnswer)
+{
+    const auto writesTo10 = [](const sim::SimDevice& device) {
+        int writes = 0;
+        for (const auto& frame : device.ReceivedFrames())
+            for (const sim::ReceivedPacket& packet : frame)
+                writes += packet.id == 10;
+        return writes;
+    };
+    const sim::ProbeIdentity identity = FullIdentity();
+    sim::SimDevice* device = bench.AddDevice("127.22.6.1", &identity);
+    sim::SimDevice* anonymous = bench.AddDeviceWithObjects("127.22.6.2", {sim::SimObject::Ints(9, 8, {0x41})});
+    ScanC probe(bench.pool, bench.executor, sleeper);
+    ScanC anonymousProbe(bench.pool, bench.executor, sleeper);
+    device::DeviceInfo out;
+    ASSERT_EQ(Probe(probe, "127.22.6.1", out), netscan::ScanFound);
+    EXPECT_EQ(Probe(anonymousProbe, "127.22.6.2", out), netscan::ScanTooFewAnswers);
+
+    // Requests in the order sent (the link's keep-alives left out), each with its frame's number.
+    std::vector<std::tuple<int, int, int>> requests;
+    const auto frames = device->ReceivedFrames();
+    for (std::size_t f = 0; f < frames.size(); ++f)
+        for (const sim::ReceivedPacket& packet : frames[f])
+            if (packet.id != 0)
+                requests.emplace_back(packet.id, packet.sid, static_cast<int>(f));
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(std::get<0>(requests[0]), 1); // the manufacturer id, alone in its frame
+    EXPECT_EQ(std::get<1>(requests[0]), 5);
+    EXPECT_EQ(std::get<0>(requests[1]), 10);
+    EXPECT_LT(std::get<2>(requests[0]), std::get<2>(requests[1]));
+    EXPECT_EQ(writesTo10(*device), 3);
+    EXPECT_EQ(writesTo10(*anonymous), 0);
+}
+
+// Stop ends a probe that waits for a silent peer at its next look.
+TEST_F(ScanCTest, StopEndsTheWaitAtOnce)
+{
+    SilentPeer peer("127.22.6.3", netscan::kDevicePort);
+    ScanC probe(bench.pool, bench.executor, sleeper);
+    device::DeviceInfo out;
+    std::thread stopper([&] {
+        testsupport::WaitUntil([&] { return peer.Open() == 1; });
+        probe.Stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Probe(probe, "127.22.6.3", out), netscan::ScanStopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(netscan::kUserNameWaitMs));
+    stopper.join();
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <set>
 
 namespace {
@@ -99,6 +102,8 @@ TEST_F(ScanRunTest, ScanOverLoopbackRangeFindsTheAnsweringDevices)
     EXPECT_EQ(view.ScanningChanges(), (std::vector<bool>{true, false}));
 
     // Probes keep their connections until closed; closing deletes them and empties the list.
+    // The peer's thread takes the connection in its own time.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return silent.Accepted() == 1; }));
     EXPECT_EQ(silent.Open(), 1);
     run.CloseProbes();
     EXPECT_EQ(run.ProbeCount(), 0u);
@@ -124,11 +129,13 @@ TEST_F(ScanRunTest, TwentyProbesRunAtOnce)
 TEST_F(ScanRunTest, NextScanClosesAndDeletesTheProbesOfTheLastOne)
 {
     SilentPeer silent("127.22.12.1", netscan::kDevicePort);
+    ASSERT_TRUE(silent.IsListening());
     netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, Config());
     ASSERT_TRUE(Scan(run, {"127.22.12.1"}));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return silent.Accepted() == 1; }));
     EXPECT_EQ(silent.Open(), 1);
     ASSERT_TRUE(Scan(run, {"127.22.12.1"})); // no CloseProbes in between: probed again
-    EXPECT_EQ(silent.Accepted(), 2);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return silent.Accepted() == 2; }));
     EXPECT_TRUE(testsupport::WaitUntil([&] { return silent.Open() == 1; }));
     EXPECT_EQ(run.ProbeCount(), 1u);
 }
@@ -138,6 +145,7 @@ TEST_F(ScanRunTest, ResultsHandedOverKeepTheirConnections)
     const auto identity = Identity(2001, "C");
     sim::SimDevice* device = bench.AddDevice("127.22.13.1", &identity);
     SilentPeer silent("127.22.13.2", netscan::kDevicePort);
+    ASSERT_TRUE(silent.IsListening());
     auto run = std::make_unique<netscan::ScanRun>(netscan::ScanServices{bench.pool, bench.executor, queue, sleeper},
                                                   view, Config());
     ASSERT_TRUE(Scan(*run, {"127.22.13.1", "127.22.13.2", "10.1.2.3"}));
@@ -151,6 +159,7 @@ TEST_F(ScanRunTest, ResultsHandedOverKeepTheirConnections)
     ASSERT_NE(results.Probes.Find("ETHER:127.22.13.1"), nullptr);
     EXPECT_EQ(results.Probes.Find("ETHER:127.22.13.1")->ComLink().GetState(), comm::ComConnected);
     EXPECT_EQ(results.Probes.Find("ETHER:10.1.2.3")->ComLink().GetState(), comm::ComIdle); // kept on loopback
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return silent.Accepted() == 1; }));
     EXPECT_EQ(silent.Open(), 1);
     EXPECT_EQ(device->Connections(), 1);
 }
@@ -161,6 +170,66 @@ TEST_F(ScanRunTest, EmptyAddressListCompletesAtOnce)
     ASSERT_TRUE(Scan(run, {}));
     EXPECT_EQ(view.Progress().back(), std::make_pair(0, 0));
     EXPECT_EQ(view.CompletedWith(), 0);
+}
+
+// Closing a scan while its probes wait for silent peers, or before its job ran: the probes stop
+// within a poll step, so the caller waits for the kills and their settling pause, not for the
+// probes' time-outs (3.5 s for a round of twenty); a stopped scan completes nothing.
+TEST_F(ScanRunTest, ClosingStopsTheScanWithinTheCloseBound)
+{
+    constexpr int kPeers = 40;
+    std::vector<std::unique_ptr<SilentPeer>> peers;
+    std::vector<std::string> addresses;
+    for (int host = 1; host <= kPeers; ++host) {
+        addresses.push_back("127.22.14." + std::to_string(host));
+        peers.push_back(std::make_unique<SilentPeer>(addresses.back(), netscan::kDevicePort));
+    }
+    const auto bound = std::chrono::milliseconds(netscan::kScanProbeTimeoutMs / 2);
+    const auto openLinks = [&] {
+        int open = 0;
+        for (const auto& peer : peers)
+            open += peer->Open();
+        return open;
+    };
+    const auto closeWhileProbing = [&](const std::function<void(std::unique_ptr<netscan::ScanRun>&)>& close) {
+        auto run = std::make_unique<netscan::ScanRun>(netscan::ScanServices{bench.pool, bench.executor, queue, sleeper},
+                                                      view, Config());
+        run->StartScan(addresses);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return openLinks() == netscan::kParallelProbes; }, 5000));
+        const auto start = std::chrono::steady_clock::now();
+        close(run);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return openLinks() == 0; }));
+    };
+    {
+        SCOPED_TRACE("CloseProbes");
+        closeWhileProbing([](auto& run) {
+            run->CloseProbes();
+            EXPECT_EQ(run->ProbeCount(), 0u);
+        });
+    }
+    {
+        SCOPED_TRACE("the dialog's run goes");
+        closeWhileProbing([](auto& run) { run.reset(); });
+    }
+    EXPECT_EQ(view.Completions(), 0);
+    EXPECT_EQ(view.ScanningChanges(), (std::vector<bool>{true, false, true, false}));
+
+    // Stopped before its job ran (the queue was busy): the job does nothing when its turn comes.
+    std::promise<void> release;
+    queue.Do([done = release.get_future().share()] { done.wait(); });
+    netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, Config());
+    run.StartScan(addresses);
+    const auto start = std::chrono::steady_clock::now();
+    run.CloseProbes();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+    release.set_value();
+    std::promise<void> drained;
+    queue.Do([&] { drained.set_value(); });
+    drained.get_future().wait();
+    EXPECT_EQ(openLinks(), 0);
+    EXPECT_EQ(run.ProbeCount(), 0u);
+    EXPECT_EQ(view.ScanningChanges().size(), 4u);
 }
 
 } // namespace

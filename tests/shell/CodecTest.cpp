@@ -256,3 +256,32 @@ TEST(ShellCodecTest, SettingsMendTheDefaultDeviceName)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShellCodecTest, SettingsCarryACheckValueAndTheOlderFormStillReads)
+{
+    shell::MainSettings written = SampleSettings();
+    const std::string bytes = shell::EncodeMainSettings(written);
+    const std::string before = Describe(shell::MainSettings());
+    // Every single-byte change anywhere in the file is refused as a whole.
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        for (const unsigned char mask : {0x01, 0x04, 0x80, 0xFF}) {
+            std::string damaged = bytes;
+            damaged[at] = static_cast<char>(damaged[at] ^ mask);
+            shell::MainSettings read;
+            EXPECT_FALSE(shell::DecodeMainSettings(damaged, read)) << "byte " << at << " ^ " << int(mask);
+            EXPECT_EQ(Describe(read), before) << "byte " << at;
+        }
+    }
+    // A file of the older form, the envelope without the check value, reads once more.
+    const std::string older = bytes.substr(0, bytes.size() - 8);
+    EXPECT_EQ(Hex(bytes.substr(older.size(), 4)), "63686b01");
+    shell::MainSettings read;
+    ASSERT_TRUE(shell::DecodeMainSettings(older, read));
+    written.ThreadedLoad = false;
+    EXPECT_EQ(Describe(read), Describe(written));
+    EXPECT_FALSE(shell::DecodeMainSettings(older + "x", read)) << "bytes after the envelope";
+}
+
+} // namespace

@@ -26,7 +26,7 @@ TEST(CreateRealDevicesDialogC, ProgressOfThreeDevices)
 {
     std::vector<bool> blocked;
     tools::CreateRealDevicesDialogC progress([&](bool on) { blocked.push_back(on); });
-    tools::QtGuiThread gui;
+    QtTestGui gui;
     ShortSleeper sleeper;
     CountingAdder adder;
     comm::JobQueue queue;

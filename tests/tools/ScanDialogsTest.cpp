@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -137,6 +139,43 @@ TEST_F(ScanDialogsTest, EasyScanWithoutConnectorsOrSelection)
     EXPECT_FALSE(dialog.findChild<QPushButton*>("AUTOSCAN")->isEnabled());
     dialog.ConnectCB(false);
     EXPECT_TRUE(dialog.LogText().contains("=> please check firewall settings\nplease select a connector"));
+}
+
+// While its scan runs the dialog ignores the mouse and offers no earlier results; Escape ends it
+// at once, and the dialog's end stops the scan instead of waiting for the silent peers' time-outs.
+TEST_F(ScanDialogsTest, ScanningDialogIgnoresTheMouseAndEscapeEndsItAtOnce)
+{
+    std::vector<std::unique_ptr<SilentPeer>> peers;
+    for (int host = 1; host <= netscan::kParallelProbes; ++host)
+        peers.push_back(std::make_unique<SilentPeer>("127.22.34." + std::to_string(host), netscan::kDevicePort));
+    const auto openLinks = [&] {
+        int open = 0;
+        for (const auto& peer : peers)
+            open += peer->Open();
+        return open;
+    };
+    netscan::SystemSleeper realTime; // the probes wait as long as they would for real peers
+    tools::ScanDialogServices services{{bench.pool, bench.executor, queue, realTime}, addresses};
+    services.config = Services().config;
+    auto dialog = std::make_unique<tools::ScanDialog2C>(std::move(services));
+    dialog->Prepare(true);
+    dialog->show();
+    auto* addAll = dialog->findChild<QPushButton*>("addAllBt");
+    addAll->setEnabled(true); // as after an earlier scan
+    dialog->findChild<QLineEdit*>("IP")->setText("127.22.34.1");
+    dialog->findChild<QLineEdit*>("IPTO")->setText("127.22.34.20");
+    dialog->StartRangeScan();
+    EXPECT_FALSE(addAll->isEnabled());
+    ASSERT_TRUE(ProcessUntil([&] { return dialog->testAttribute(Qt::WA_TransparentForMouseEvents); }));
+    EXPECT_FALSE(dialog->findChild<QPushButton*>("scan")->isEnabled());
+    ASSERT_TRUE(ProcessUntil([&] { return openLinks() == netscan::kParallelProbes; }));
+
+    const auto start = std::chrono::steady_clock::now();
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    dialog.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(netscan::kScanProbeTimeoutMs / 2));
+    EXPECT_TRUE(ProcessUntil([&] { return openLinks() == 0; }));
 }
 
 } // namespace

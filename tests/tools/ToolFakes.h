@@ -2,6 +2,7 @@
 
 // Small fakes for the tool dialogs' tests.
 
+#include "device/GuiExecutor.h"
 #include "netscan/ConnectorTable.h"
 #include "netscan/HostProbes.h"
 #include "netscan/Sleeper.h"
@@ -9,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QObject>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -23,10 +26,23 @@ public:
     std::optional<std::vector<netscan::AddressTableRow>> Read() const override { return rows; }
 };
 
+// The Qt GUI thread for the logic layers; construct on the GUI thread.
+class QtTestGui final : public device::GuiExecutor {
+public:
+    bool IsGuiThread() const override { return QThread::currentThread() == context_.thread(); }
+    void Post(int, std::function<void()> fn) override
+    {
+        QMetaObject::invokeMethod(&context_, std::move(fn), Qt::QueuedConnection);
+    }
+
+private:
+    QObject context_;
+};
+
 // No host answers the echo.
 class SilentHosts final : public netscan::HostProbes {
 public:
-    int Ping(const std::string&) override { return -1; }
+    int Ping(const std::string&, const comm::EchoSource&) override { return -1; }
     std::string MacOf(const std::string&) override { return "0"; }
     std::string NameOf(const std::string&) override { return "---"; }
 };

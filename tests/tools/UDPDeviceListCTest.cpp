@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,13 @@ TEST_F(NetworkViewTest, CloseClosesOnlyTheViewAndTheFilterHidesOtherHosts)
     EXPECT_FALSE(view.IsOpen());
     EXPECT_FALSE(view.isVisible());
     EXPECT_TRUE(mainWindow.isVisible());
+
+    // Escape closes it the same way: hidden and no longer open.
+    view.OpenView();
+    ASSERT_TRUE(view.IsOpen());
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_FALSE(view.IsOpen());
     view.EarlyClose(false);
 }
 

@@ -1,0 +1,139 @@
+// The rack designer with a sheet of 250 racks and 250 tiles, offscreen: a zoom step with the
+// repaint of the view (goal: under 16 ms), a selection change (goal: under 5 ms), and writing
+// and reading the designer's part of the system file (goal: each under 100 ms). Each is printed
+// against an anchor measured in the same run: painting the same view of an empty sheet, and
+// parsing the same part with pugixml alone.
+
+#include "base/Log.h"
+#include "base/XmlReading.h"
+#include "designer/BeschriftungCtrl.h"
+#include "designer/DParentCtrl.h"
+#include "designer/DesignerScroller.h"
+#include "designer/RackCtrl.h"
+#include "designer/Sonvard3Test1.h"
+#include "rack/Geometry.h"
+#include "RatioReporter.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTableWidget>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kRacks = 250;
+constexpr int kTiles = 250;
+
+// A designer on a sheet of 40 x 40 metres: racks in rows, a tile beside each.
+std::unique_ptr<designer::Sonvard3Test1> MakeSheet(bool filled)
+{
+    auto window = std::make_unique<designer::Sonvard3Test1>(nullptr);
+    window->resize(1280, 900);
+    window->DockInit();
+    window->SetSheetSize(40.0, 40.0);
+    window->show();
+    QApplication::processEvents();
+    window->SetZoom(1.0f);
+    if (!filled)
+        return window;
+    for (int i = 0; i < kRacks; ++i)
+        window->AddRackCtrl(0.2 + (i % 25) * 1.6, 0.3 + (i / 25) * 3.5, 8);
+    for (int i = 0; i < kTiles; ++i) {
+        window->AddTextCtrl(0.9 + (i % 25) * 1.6, 1.2 + (i / 25) * 3.5);
+        window->Tiles().back()->SetSize(0.5f, 0.2f);
+    }
+    window->SetZoom(1.0f);
+    QApplication::processEvents();
+    return window;
+}
+
+// Zoom steps, each with the repaint of what the view shows.
+void ZoomSteps(benchmark::State& state, bool filled)
+{
+    auto window = MakeSheet(filled);
+    QPixmap view(window->Scroller().viewport()->size());
+    const float steps[] = {1.0f, 2.0f, 4.0f, 8.0f, 4.0f, 2.0f};
+    size_t i = 0;
+    for (auto _ : state) {
+        window->SetZoom(steps[i++ % std::size(steps)]);
+        window->Scroller().viewport()->render(&view);
+    }
+}
+
+void BM_ZoomStepRepaint(benchmark::State& state) { ZoomSteps(state, true); }
+BENCHMARK(BM_ZoomStepRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_ZoomStepRepaintEmptySheet(benchmark::State& state) { ZoomSteps(state, false); }
+BENCHMARK(BM_ZoomStepRepaintEmptySheet)->Unit(benchmark::kMillisecond);
+
+void BM_SelectionChange(benchmark::State& state)
+{
+    auto window = MakeSheet(true);
+    size_t i = 0;
+    for (auto _ : state) {
+        designer::DCtrl* element = window->Tiles()[i++ % window->Tiles().size()];
+        window->Canvas().Select({element});
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SelectionChange)->Unit(benchmark::kMillisecond);
+
+void BM_SaveLayout(benchmark::State& state)
+{
+    auto window = MakeSheet(true);
+    for (auto _ : state) {
+        const std::string text = window->GetXML();
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_SaveLayout)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLayout(benchmark::State& state)
+{
+    auto window = MakeSheet(true);
+    const std::string text = window->GetXML();
+    window.reset();
+    auto target = MakeSheet(false);
+    for (auto _ : state) {
+        pugi::xml_document document;
+        base::LoadXml(document, text);
+        target->ParseXML(document.child("GUI-Objects"));
+        state.PauseTiming();
+        target->PurgeCtrls();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadLayout)->Unit(benchmark::kMillisecond);
+
+void BM_ParseLayoutPugixmlOnly(benchmark::State& state)
+{
+    auto window = MakeSheet(true);
+    const std::string text = window->GetXML();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        base::LoadXml(document, text);
+        benchmark::DoNotOptimize(document.first_child());
+    }
+}
+BENCHMARK(BM_ParseLayoutPugixmlOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    base::SetLogLevel(base::LogNone);
+    benchmark::Initialize(&argc, argv);
+    benchsupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintAgainst("zoom step with repaint", "BM_ZoomStepRepaint", "BM_ZoomStepRepaintEmptySheet", 16, "ms");
+    reporter.PrintAgainst("selection change", "BM_SelectionChange", "BM_ZoomStepRepaintEmptySheet", 5, "ms");
+    reporter.PrintAgainst("save of the layout part", "BM_SaveLayout", "BM_ParseLayoutPugixmlOnly", 100, "ms");
+    reporter.PrintAgainst("load of the layout part", "BM_LoadLayout", "BM_ParseLayoutPugixmlOnly", 100, "ms");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,78 @@
+// The rack designer's document ("GUI-Objects") as a system file brings it: any bytes are read
+// without a crash, every element read is held within its bounds, and once written the document
+// reads back and writes again to the same bytes. (The first writing may differ from the input:
+// damaged values become their defaults.)
+
+#include "base/XmlReading.h"
+#include "rack/ElementXml.h"
+
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+class Collect final : public rack::GuiObjectsSink {
+public:
+    void AddText(const rack::ElementState& state, const rack::TextLabelData& data) override
+    {
+        check(state);
+        parts.push_back(rack::TextLabelXml(state, data));
+    }
+    void AddRack(const rack::ElementState& state, const rack::RackData& data) override
+    {
+        check(state);
+        if (data.units < rack::kMinRackUnits || data.units > rack::kMaxRackUnits)
+            std::abort();
+        parts.push_back(rack::RackXml(state, data));
+    }
+    bool AddBitmap(const rack::ElementState& state, const rack::BitmapData& data) override
+    {
+        check(state);
+        if (data.imageBytes.size() > rack::kMaxImageBytes)
+            std::abort();
+        parts.push_back(rack::BitmapXml(state, data));
+        return true;
+    }
+
+    std::vector<std::string> parts;
+
+private:
+    static void check(const rack::ElementState& state)
+    {
+        const rack::MetreRect& r = state.rect;
+        for (float v : {r.left, r.right, r.top, r.bottom})
+            if (!std::isfinite(v) || v < 0 || v > 2 * rack::kMaxMetres)
+                std::abort();
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    pugi::xml_document document;
+    if (!base::LoadXml(document, text))
+        return 0;
+    Collect first;
+    rack::ReadGuiObjects(document.child("GUI-Objects"), first);
+    std::string written = rack::GuiObjectsXml(first.parts);
+    for (int round = 0; round < 2; ++round) {
+        pugi::xml_document again;
+        if (!base::LoadXml(again, written))
+            std::abort();
+        Collect next;
+        rack::ReadGuiObjects(again.child("GUI-Objects"), next);
+        std::string rewritten = rack::GuiObjectsXml(next.parts);
+        if (round == 1 && rewritten != written)
+            std::abort();
+        written = std::move(rewritten);
+    }
+    return 0;
+}

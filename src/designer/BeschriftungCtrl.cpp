@@ -1,0 +1,148 @@
+#include "designer/BeschriftungCtrl.h"
+
+#include "designer/DParentCtrl.h"
+#include "rack/ElementXml.h"
+
+#include <QPainter>
+
+namespace designer {
+
+namespace {
+
+Qt::Alignment Alignment(int h, int v)
+{
+    Qt::Alignment align = h == rack::kAlignNear ? Qt::AlignLeft : h == rack::kAlignFar ? Qt::AlignRight : Qt::AlignHCenter;
+    align |= v == rack::kAlignNear ? Qt::AlignTop : v == rack::kAlignFar ? Qt::AlignBottom : Qt::AlignVCenter;
+    return align;
+}
+
+} // namespace
+
+void DrawFrame(QPainter& painter, const QRect& r, const QColor& colour, int width)
+{
+    if (width <= 0)
+        return;
+    QPen pen(colour, width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QPoint corners[] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft(), r.topLeft()};
+    painter.drawPolyline(corners, 5);
+}
+
+BeschriftungCtrl::BeschriftungCtrl(QWidget* parent) : DCtrl(-1, parent)
+{
+    SetMovable(true);
+    SetRubberBandSelectable(true);
+    SetResizable(true);
+    RegisterCommonProperties();
+    for (int id : {rack::Prop::Width, rack::Prop::Height, rack::Prop::TextSize, rack::Prop::TextColor,
+                   rack::Prop::BackColor, rack::Prop::Transparent, rack::Prop::FrameSize, rack::Prop::FrameColor,
+                   rack::Prop::AlignH, rack::Prop::AlignV})
+        RegisterProperty(id, rack::kPropSingle);
+}
+
+BeschriftungCtrl::BeschriftungCtrl(const rack::ElementState& state, const rack::TextLabelData& data)
+    : BeschriftungCtrl()
+{
+    MutableState() = state;
+    data_ = data;
+}
+
+void BeschriftungCtrl::MakeCaption()
+{
+    SetContainer(false);
+    SetMovable(false);
+    SetRubberBandSelectable(false);
+    data_.textSize = 8;
+    SetTransparent(true);
+    data_.frameSize = 0;
+    data_.alignH = rack::kAlignNear;
+    data_.alignV = rack::kAlignCentre;
+    update();
+}
+
+std::unique_ptr<DCtrl> BeschriftungCtrl::Clone() const
+{
+    auto copy = std::make_unique<BeschriftungCtrl>();
+    copy->CopyFrom(*this);
+    copy->data_ = data_;
+    copy->SetTransparent(IsTransparent());
+    return copy;
+}
+
+std::string BeschriftungCtrl::GetXML() const { return rack::TextLabelXml(State(), data_); }
+
+int BeschriftungCtrl::LoadClassXML(pugi::xml_node child) { return rack::LoadTextChild(child, data_) ? 0 : -1; }
+
+void BeschriftungCtrl::SetAlignH(int align)
+{
+    data_.alignH = align;
+    update();
+}
+
+void BeschriftungCtrl::SetAlignV(int align)
+{
+    data_.alignV = align;
+    update();
+}
+
+void BeschriftungCtrl::SetName(const std::string& name)
+{
+    data_.text = name;
+    update();
+}
+
+void BeschriftungCtrl::SetTextSize(int size)
+{
+    if (size < 6 || size > 99)
+        return;
+    data_.textSize = size;
+    update();
+}
+
+void BeschriftungCtrl::SetFrameSize(int size)
+{
+    data_.frameSize = size;
+    update();
+}
+
+void BeschriftungCtrl::SetTextColor(rack::Colour colour)
+{
+    data_.textColour = colour;
+    update();
+}
+
+void BeschriftungCtrl::SetBackColor(rack::Colour colour)
+{
+    data_.backColour = colour;
+    update();
+}
+
+void BeschriftungCtrl::SetFrameColor(rack::Colour colour)
+{
+    data_.frameColour = colour;
+    update();
+}
+
+int BeschriftungCtrl::TextPixelHeight() const
+{
+    return static_cast<int>(static_cast<float>(data_.textSize) * rack::PixelsPerMetre() / 100.0f);
+}
+
+void BeschriftungCtrl::paintEvent(QPaintEvent*)
+{
+    if (!isEnabled())
+        return;
+    QPainter p(this);
+    if (!IsTransparent())
+        p.fillRect(rect(), ToQColor(data_.backColour));
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPixelSize(std::max(1, TextPixelHeight()));
+    p.setFont(font);
+    p.setPen(ToQColor(data_.textColour));
+    p.drawText(rect(), static_cast<int>(Alignment(data_.alignH, data_.alignV)), QString::fromStdString(data_.text));
+    DrawFrame(p, rect().adjusted(0, 0, -1, -1), ToQColor(data_.frameColour), data_.frameSize);
+}
+
+} // namespace designer

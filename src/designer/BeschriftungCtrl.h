@@ -1,0 +1,55 @@
+#pragma once
+
+// The designer's text label ("TextCtrl"): a text with its colours, size, frame and alignment,
+// which also serves as the caption of racks, bitmaps and tiles. GUI thread only.
+
+#include "designer/DCtrl.h"
+
+namespace designer {
+
+class BeschriftungCtrl : public DCtrl {
+public:
+    explicit BeschriftungCtrl(QWidget* parent = nullptr);
+    BeschriftungCtrl(const rack::ElementState& state, const rack::TextLabelData& data);
+
+    // Turns the label into another element's caption: small, transparent, left aligned, no frame.
+    void MakeCaption();
+    const rack::TextLabelData& Data() const { return data_; }
+
+    std::string GetTypeText() const override { return std::string(rack::kTextType); }
+    std::unique_ptr<DCtrl> Clone() const override;
+    std::string GetXML() const override;
+    int LoadClassXML(pugi::xml_node child) override;
+
+    int GetAlignH() const { return data_.alignH; }
+    void SetAlignH(int align);
+    int GetAlignV() const { return data_.alignV; }
+    void SetAlignV(int align);
+
+    void SetName(const std::string& name) override;
+    std::string GetName() const override { return data_.text; }
+    int GetTextSize() const override { return data_.textSize; }
+    // Sizes from 6 to 99 only.
+    void SetTextSize(int size) override;
+    int GetFrameSize() const override { return data_.frameSize; }
+    void SetFrameSize(int size) override;
+    rack::Colour GetTextColor() const override { return data_.textColour; }
+    void SetTextColor(rack::Colour colour) override;
+    rack::Colour GetBackColor() const override { return data_.backColour; }
+    void SetBackColor(rack::Colour colour) override;
+    rack::Colour GetFrameColor() const override { return data_.frameColour; }
+    void SetFrameColor(rack::Colour colour) override;
+    // The text height in pixels at the designer's scale.
+    int TextPixelHeight() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    rack::TextLabelData data_;
+};
+
+// Draws a frame of width w inside r (nothing for 0).
+void DrawFrame(QPainter& painter, const QRect& r, const QColor& colour, int width);
+
+} // namespace designer

@@ -1,0 +1,428 @@
+#include "designer/DCtrl.h"
+
+#include "designer/DParentCtrl.h"
+#include "rack/ElementXml.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace designer {
+
+namespace {
+
+constexpr int kArrowStep = 5;
+
+rack::PixelRect ToPixelRect(const QRect& r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
+QRect ToQRect(const rack::PixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+} // namespace
+
+DCtrl::DCtrl(int deviceKey, QWidget* parent) : QWidget(parent)
+{
+    state_.deviceKey = deviceKey;
+    frame_ = new DRectCtrl;
+    frame_->SetStyle(frameStyle_);
+    frame_->hide();
+    frame_->WhenAction = [this] { OnFrameChanged(); };
+    frame_->WhenPressOutside = [this](QPoint at, Qt::KeyboardModifiers keys) {
+        if (WhenEvent)
+            WhenEvent(this, ElementEvent::PressOutside, static_cast<int>(keys), at);
+    };
+    frame_->WhenRightPress = [this](QPoint at) {
+        if (WhenMenu)
+            WhenMenu(at, this);
+    };
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+DCtrl::~DCtrl() { delete frame_.data(); }
+
+void DCtrl::ZoomChildren(float zoom)
+{
+    for (QObject* child : children())
+        if (auto* element = dynamic_cast<DCtrl*>(child))
+            element->SetZoom(zoom);
+}
+
+void DCtrl::placeControl() { setGeometry(ToQRect(rack::PlaceRect(state_.rect, rack::PixelsPerMetre()))); }
+
+void DCtrl::SetZoom(float zoom)
+{
+    placeControl();
+    const QObjectList kids = children();
+    for (auto child = kids.rbegin(); child != kids.rend(); ++child)
+        if (auto* element = dynamic_cast<DCtrl*>(*child))
+            element->SetZoom(zoom);
+    for (size_t i = 0; i < embedded_.size(); ++i)
+        if (embedded_[i])
+            embedded_[i]->setGeometry(ToQRect(rack::EmbeddedRect(embeddedRects_[i], zoom)));
+}
+
+DCtrl* DCtrl::PlaceByZoom()
+{
+    placeControl();
+    return this;
+}
+
+rack::PixelRect DCtrl::ControlRect() const { return ToPixelRect(geometry()); }
+
+void DCtrl::AddChild(QWidget* control, const rack::MetreRect& rect)
+{
+    control->setParent(this);
+    if (auto* element = dynamic_cast<DCtrl*>(control)) {
+        element->WhenEvent = [this](DCtrl* e, int code, int value, QPoint point) {
+            if (WhenEvent)
+                WhenEvent(e, code, value, point);
+        };
+        return;
+    }
+    embeddedRects_.push_back(rect);
+    embedded_.emplace_back(control);
+    control->show();
+    SetZoom(rack::PixelsPerMetre());
+}
+
+void DCtrl::RequestMode(int mode)
+{
+    if (DParentCtrl* canvas = Canvas())
+        canvas->SetMode(mode, this);
+}
+
+int DCtrl::GetCanvasMode() const
+{
+    const DParentCtrl* canvas = Canvas();
+    return canvas ? canvas->GetMode() : 0;
+}
+
+std::string DCtrl::BaseXML() const { return rack::BaseXml(GetTypeText(), state_); }
+
+std::string DCtrl::GetXML() const { return rack::ElementXml(GetTypeText(), {}, state_); }
+
+int DCtrl::LoadXML(pugi::xml_node element)
+{
+    int handled = 0;
+    for (pugi::xml_node child : element.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (rack::LoadBaseChild(child, state_) || LoadClassXML(child) >= 0)
+            ++handled;
+    }
+    return handled;
+}
+
+void DCtrl::SetHorz(float x, float cx)
+{
+    state_.rect.SetHorz(x, cx);
+    const rack::PixelRect r = rack::PlaceRect(state_.rect, rack::PixelsPerMetre());
+    setGeometry(r.left, y(), r.Width(), height());
+}
+
+void DCtrl::SetVert(float y, float cy)
+{
+    state_.rect.SetVert(y, cy);
+    const rack::PixelRect r = rack::PlaceRect(state_.rect, rack::PixelsPerMetre());
+    setGeometry(x(), r.top, width(), r.Height());
+}
+
+void DCtrl::SetPos(float x, float y)
+{
+    state_.rect.MoveTo(x, y);
+    placeControl();
+    UpdateActionRefresh();
+    UpdateHandles();
+}
+
+void DCtrl::SetSize(float cx, float cy)
+{
+    state_.rect.SetSize(cx, cy);
+    placeControl();
+}
+
+void DCtrl::UpdateActionRefresh()
+{
+    Updated();
+    update();
+}
+
+DParentCtrl* DCtrl::Canvas() const { return dynamic_cast<DParentCtrl*>(parentWidget()); }
+
+bool DCtrl::Select(Qt::KeyboardModifiers keys)
+{
+    if (auto* parent = dynamic_cast<DCtrl*>(parentWidget())) {
+        const auto known = std::find(parent->selectedChildren_.begin(), parent->selectedChildren_.end(), this);
+        if (known == parent->selectedChildren_.end())
+            parent->selectedChildren_.emplace_back(this);
+    } else if (DParentCtrl* canvas = Canvas()) {
+        return canvas->SelectElement(this, keys);
+    }
+    selected_ = true;
+    update();
+    hideFrame();
+    UpdateHandles();
+    return true;
+}
+
+void DCtrl::hideFrame()
+{
+    if (frame_)
+        frame_->hide();
+}
+
+void DCtrl::SetSelected(bool on)
+{
+    selected_ = on;
+    update();
+    hideFrame();
+    UpdateHandles();
+}
+
+void DCtrl::UpdateHandles()
+{
+    QWidget* parent = parentWidget();
+    if (!selected_ || !parent || !frame_)
+        return;
+    frame_->SetHandles(resizable_);
+    if (frame_->parentWidget() != parent)
+        frame_->setParent(parent);
+    frame_->setGeometry(parent->rect());
+    frame_->SetData(ControlRect().Inflated(1));
+    frame_->raise();
+    frame_->show();
+}
+
+void DCtrl::SetSlave(bool on)
+{
+    state_.slave = on;
+    if (on) {
+        if (frame_) {
+            frame_->setEnabled(false);
+            frame_->hide();
+        }
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        setAttribute(Qt::WA_NoSystemBackground, true);
+    } else if (frame_) {
+        frame_->setEnabled(true);
+    }
+}
+
+void DCtrl::MoveRequest(int dx, int dy)
+{
+    if (!movable_ || state_.locked)
+        return;
+    if (WhenEvent)
+        WhenEvent(this, ElementEvent::MoveRequested, 0, QPoint(dx, dy));
+    if (auto* parent = dynamic_cast<DCtrl*>(parentWidget()))
+        parent->MoveSelectedChildren(dx, dy);
+    else if (DParentCtrl* canvas = Canvas())
+        canvas->MoveSelection(dx, dy);
+}
+
+void DCtrl::MoveBy(int dx, int dy)
+{
+    if (!movable_ || state_.locked)
+        return;
+    if (WhenEvent)
+        WhenEvent(this, ElementEvent::Moving, 0, QPoint(dx, dy));
+    move(pos() + QPoint(dx, dy));
+    const float scale = rack::PixelsPerMetre();
+    const float mx = rack::PixelsToMetres(dx, scale);
+    const float my = rack::PixelsToMetres(dy, scale);
+    state_.rect.left += mx;
+    state_.rect.right += mx;
+    state_.rect.top += my;
+    state_.rect.bottom += my;
+    UpdateActionRefresh();
+}
+
+void MoveWithin(const std::vector<DCtrl*>& elements, const rack::PixelRect& view, int dx, int dy)
+{
+    std::vector<rack::PixelRect> rects;
+    for (DCtrl* element : elements)
+        if (element->IsMovable())
+            rects.push_back(element->ControlRect());
+    const auto bounds = rack::BoundingRect(rects);
+    if (!bounds)
+        return;
+    if (const auto delta = rack::ClipMove(*bounds, view, dx, dy))
+        for (DCtrl* element : elements)
+            element->MoveBy(delta->x, delta->y);
+}
+
+void DCtrl::MoveSelectedChildren(int dx, int dy)
+{
+    std::vector<DCtrl*> children;
+    for (const auto& child : selectedChildren_)
+        if (child)
+            children.push_back(child);
+    MoveWithin(children, ToPixelRect(rect()), dx, dy);
+}
+
+std::vector<DCtrl*> DCtrl::ChildrenInRect(const rack::PixelRect& area) const
+{
+    std::vector<DCtrl*> found;
+    const QObjectList kids = children();
+    for (auto child = kids.rbegin(); child != kids.rend(); ++child) {
+        auto* element = dynamic_cast<DCtrl*>(*child);
+        if (element && element->IsRubberBandSelectable() && area.Contains(element->ControlRect()) &&
+            std::find(found.begin(), found.end(), element) == found.end())
+            found.push_back(element);
+    }
+    return found;
+}
+
+void DCtrl::OnFrameChanged()
+{
+    const auto framed = frame_ ? frame_->GetData() : std::nullopt;
+    if (!framed)
+        return;
+    const rack::PixelRect r = framed->Inflated(-1);
+    const rack::PixelRect c = ControlRect();
+    if (r.left != c.left || r.top != c.top) {
+        MoveRequest(r.left - c.left, r.top - c.top);
+    } else if (!(r == c)) {
+        if (r.Width() != 0 && r.Height() != 0)
+            setGeometry(ToQRect(r));
+        if (resizable_ && !state_.locked) {
+            state_.rect = rack::ToMetreRect(ControlRect(), rack::PixelsPerMetre());
+            if (WhenEvent)
+                WhenEvent(this, ElementEvent::Resized, 0, QPoint());
+        }
+    }
+    UpdateActionRefresh();
+}
+
+void DCtrl::SetTransparent(bool on)
+{
+    transparent_ = on;
+    update();
+}
+
+void DCtrl::SetTip()
+{
+    const std::string tip = "Type=" + GetTypeText() + "\nName=" + GetName() + "\nDevId=" + std::to_string(GetDevice());
+    setToolTip(QString::fromStdString(tip));
+}
+
+std::string DCtrl::GetParentTypeText() const
+{
+    if (auto* parent = dynamic_cast<DCtrl*>(parentWidget()))
+        return parent->GetTypeText();
+    if (const DParentCtrl* canvas = Canvas())
+        return canvas->GetTypeText();
+    return {};
+}
+
+bool DCtrl::IsModeElement() const
+{
+    const DParentCtrl* canvas = Canvas();
+    return canvas && canvas->GetMode() == 1 && canvas->GetModeElement() == this;
+}
+
+void DCtrl::CopyFrom(const DCtrl& other)
+{
+    container_ = other.container_;
+    movable_ = other.movable_;
+    rubberBandSelectable_ = other.rubberBandSelectable_;
+    resizable_ = other.resizable_;
+    state_.locked = other.state_.locked;
+    WhenEvent = other.WhenEvent;
+    WhenMenu = other.WhenMenu;
+    frameStyle_ = other.frameStyle_;
+    if (frame_)
+        frame_->SetStyle(frameStyle_);
+    state_.rect = other.state_.rect;
+    depth_ = other.depth_;
+}
+
+void DCtrl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        if (WhenMenu)
+            WhenMenu(event->position().toPoint(), this);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (container_) {
+        selectedChildren_.clear();
+        return;
+    }
+    if (!movable_ || !isEnabled())
+        return;
+    setFocus();
+    if (!selected_) {
+        if (Select(event->modifiers()))
+            update();
+        reselectOnRelease_ = false;
+    } else {
+        reselectOnRelease_ = true;
+    }
+    // The drag of the element starts where it was pressed.
+    if (frame_ && !frame_->isHidden())
+        frame_->ForwardPress(frame_->mapFromGlobal(event->globalPosition().toPoint()));
+}
+
+void DCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!event->buttons().testFlag(Qt::LeftButton) || !frame_ || !!frame_->isHidden())
+        return;
+    reselectOnRelease_ = false;
+    frame_->ForwardMove(frame_->mapFromGlobal(event->globalPosition().toPoint()), event->buttons(),
+                        event->modifiers());
+}
+
+void DCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (frame_ && !frame_->isHidden())
+        frame_->ForwardRelease();
+    if (selected_ && reselectOnRelease_)
+        Select(Qt::NoModifier);
+    reselectOnRelease_ = false;
+    update();
+}
+
+void DCtrl::keyPressEvent(QKeyEvent* event)
+{
+    if (!movable_ || !selected_) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    switch (event->key()) {
+    case Qt::Key_Left:
+        MoveRequest(-kArrowStep, 0);
+        break;
+    case Qt::Key_Right:
+        MoveRequest(kArrowStep, 0);
+        break;
+    case Qt::Key_Up:
+        MoveRequest(0, -kArrowStep);
+        break;
+    case Qt::Key_Down:
+        MoveRequest(0, kArrowStep);
+        break;
+    default:
+        return;
+    }
+    UpdateHandles();
+    UpdateActionRefresh();
+}
+
+void DCtrl::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    UpdateHandles();
+}
+
+void DCtrl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    UpdateHandles();
+}
+
+} // namespace designer

@@ -1,0 +1,167 @@
+#pragma once
+
+// The base of every rack designer element: its rectangle in metres, placed on its parent (the
+// canvas or a container element) with the designer's scale; selection by click with a handle
+// frame over the parent, moves by the mouse, the arrow keys and the frame, resizes through the
+// frame, locking, the slave state of captions, the device key that ties a tile to a device, and
+// the element's part of the designer document. PropertiesC is what the property editor edits.
+// GUI thread only.
+
+#include "rack/ElementData.h"
+#include "rack/PropertiesC.h"
+#include "designer/DRectCtrl.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <pugixml.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace designer {
+
+class DParentCtrl;
+
+// Element events (WhenEvent's code).
+namespace ElementEvent {
+inline constexpr int MoveRequested = 1; // a move was asked for; point: the delta in pixels
+inline constexpr int Moving = 2;        // the element moves now; point: the delta
+inline constexpr int Resized = 3;       // resized through its frame; metre rectangle updated
+inline constexpr int PressOutside = 4;  // a press on the frame's overlay outside the frame
+} // namespace ElementEvent
+
+class DCtrl : public QWidget, public rack::PropertiesC {
+public:
+    explicit DCtrl(int deviceKey, QWidget* parent = nullptr);
+    ~DCtrl() override;
+    DCtrl(const DCtrl&) = delete;
+    DCtrl& operator=(const DCtrl&) = delete;
+
+    // The element interface the canvas, the designer, the 3D view and the property editor use.
+    virtual void Initialize() {}
+    virtual void Draw3D() {}
+    // Called by the canvas after it added the element (captions are added to the canvas here).
+    virtual void Attach() {}
+    virtual int GetDevice() const { return state_.deviceKey; }
+    virtual void SetDevice(int key) { state_.deviceKey = key; }
+    virtual void ZoomChildren(float zoom);
+    virtual std::string GetTypeText() const = 0;
+    virtual void SetZoom(float zoom);
+    virtual void SetLocked(bool on) { state_.locked = on; }
+    virtual bool IsLocked() const { return state_.locked; }
+    // A copy of the element (unparented), or null for kinds without one.
+    virtual std::unique_ptr<DCtrl> Clone() const { return nullptr; }
+    virtual void SetMode(int) {}
+    virtual void RequestMode(int mode);
+    virtual int GetCanvasMode() const;
+    virtual std::string GetXML() const;
+    // One child of a stored element that is no common field: 0 or more when taken, -1 skipped.
+    virtual int LoadClassXML(pugi::xml_node) { return -1; }
+    virtual std::vector<int> GetGUIParameter() const { return {}; }
+    virtual void SetGUIParameter(const std::vector<int>&) {}
+
+    // Reads the children of a stored element; the number handled.
+    int LoadXML(pugi::xml_node element);
+    int ChangeDevice(int key)
+    {
+        SetDevice(key);
+        return 0;
+    }
+
+    // Geometry.
+    const rack::MetreRect& Rect() const { return state_.rect; }
+    const rack::ElementState& State() const { return state_; }
+    void SetHorz(float x, float cx);
+    void SetVert(float y, float cy);
+    // Moves to (x, y) metres keeping the size, and runs the update handling.
+    void SetPos(float x, float y);
+    void SetSize(float cx, float cy);
+    DCtrl* PlaceByZoom();
+    float Depth() const { return depth_; }
+    rack::PixelRect ControlRect() const;
+    // Embeds a control (rectangle in metres, relative to the element) or adopts a child element.
+    void AddChild(QWidget* control, const rack::MetreRect& rect);
+
+    // Selection and moves.
+    bool Select(Qt::KeyboardModifiers keys);
+    void SetSelected(bool on);
+    bool IsSelected() const { return selected_; }
+    void UpdateHandles();
+    void SetSlave(bool on);
+    bool IsSlave() const { return state_.slave; }
+    void MoveRequest(int dx, int dy);
+    void MoveBy(int dx, int dy);
+    void MoveSelectedChildren(int dx, int dy);
+    std::vector<DCtrl*> ChildrenInRect(const rack::PixelRect& rect) const;
+
+    // Behaviour flags.
+    bool IsContainer() const { return container_; }
+    bool IsMovable() const { return movable_; }
+    bool IsRubberBandSelectable() const { return rubberBandSelectable_; }
+    bool IsResizable() const { return resizable_; }
+    void SetMovable(bool on) { movable_ = on; }
+    void SetRubberBandSelectable(bool on) { rubberBandSelectable_ = on; }
+    void SetResizable(bool on) { resizable_ = on; }
+
+    // A transparent element paints only what it draws; the canvas shows through elsewhere.
+    bool IsTransparent() const { return transparent_; }
+    void SetTransparent(bool on);
+
+    void SetTip();
+    std::string GetParentTypeText() const;
+    bool IsModeElement() const;
+    DParentCtrl* Canvas() const;
+    DRectCtrl* HandleFrame() const { return frame_; }
+
+    std::function<void(DCtrl*, int code, int value, QPoint point)> WhenEvent;
+    std::function<void(QPoint, DCtrl*)> WhenMenu;
+
+protected:
+    // The common fields, then everything that is written with them.
+    std::string BaseXML() const;
+    void CopyFrom(const DCtrl& other);
+    // The kind's part of the update handling (captions follow their owner).
+    virtual void Updated() {}
+    // Runs the update handling and repaints.
+    void UpdateActionRefresh();
+    void SetContainer(bool on) { container_ = on; }
+    void SetDepth(float depth) { depth_ = depth; }
+    rack::ElementState& MutableState() { return state_; }
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OnFrameChanged();
+    void placeControl();
+    void hideFrame();
+
+    std::vector<rack::MetreRect> embeddedRects_;
+    std::vector<QPointer<QWidget>> embedded_;
+    rack::ElementState state_;
+    bool selected_ = false;
+    bool reselectOnRelease_ = false;
+    std::vector<QPointer<DCtrl>> selectedChildren_;
+    bool rubberBandAllowed_ = true;
+    bool container_ = false;
+    bool movable_ = false;
+    bool rubberBandSelectable_ = false;
+    bool resizable_ = false;
+    DRectCtrl::Style frameStyle_ = DRectCtrl::ElementStyle();
+    QPointer<DRectCtrl> frame_;
+    float depth_ = 0.0f;
+    bool transparent_ = false;
+};
+
+// Moves the movable, unlocked elements by (dx, dy), the delta cut so that the movable ones stay
+// inside view (pixels of their parent).
+void MoveWithin(const std::vector<DCtrl*>& elements, const rack::PixelRect& view, int dx, int dy);
+
+} // namespace designer

@@ -1,0 +1,460 @@
+#include "designer/DParentCtrl.h"
+
+#include "designer/DCtrl.h"
+
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QRubberBand>
+
+#include <algorithm>
+
+namespace designer {
+
+namespace {
+
+constexpr int kArrowStep = 5;
+
+rack::PixelRect ToPixelRect(const QRect& r) { return {r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
+
+} // namespace
+
+QColor ToQColor(rack::Colour colour) { return QColor(rack::Red(colour), rack::Green(colour), rack::Blue(colour)); }
+
+rack::Colour FromQColor(const QColor& colour) { return rack::MakeColour(colour.red(), colour.green(), colour.blue()); }
+
+DParentCtrl::DParentCtrl(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    selectionFrame_ = new DRectCtrl(this);
+    selectionFrame_->SetStyle(DRectCtrl::ElementStyle());
+    selectionFrame_->hide();
+    selectionFrame_->WhenPressOutside = [this](QPoint, Qt::KeyboardModifiers) { Select({}); };
+    selectionFrame_->WhenAction = [this] { OnSelectionFrameChanged(); };
+    selectionFrame_->WhenRightPress = [this](QPoint at) { SelectionMenu(at); };
+    rubberBand_ = new QRubberBand(QRubberBand::Rectangle, this);
+    RunMenu = [](QMenu& menu) { menu.exec(QCursor::pos()); };
+}
+
+DParentCtrl::~DParentCtrl() = default;
+
+void DParentCtrl::SetZoom(float zoom)
+{
+    zoom_ = zoom;
+    const QObjectList kids = children();
+    for (auto child = kids.rbegin(); child != kids.rend(); ++child)
+        if (auto* element = dynamic_cast<DCtrl*>(*child))
+            element->SetZoom(zoom);
+    UpdateSelectionFrame();
+}
+
+void DParentCtrl::SetMode(int mode, DCtrl* element)
+{
+    bool changed = false;
+    if (mode == 1) {
+        if (element && !(mode_ == 1 && modeElement_ == element)) {
+            mode_ = 1;
+            modeElement_ = element;
+            changed = true;
+            if (WhenModeTemplate)
+                WhenModeTemplate(1, element);
+        }
+    } else if (mode != mode_) {
+        mode_ = mode;
+        modeElement_ = nullptr;
+        changed = true;
+        if (WhenModeTemplate)
+            WhenModeTemplate(mode, nullptr);
+    }
+    if (changed)
+        BroadcastMode();
+    if (WhenModeChanged)
+        WhenModeChanged();
+}
+
+DCtrl* DParentCtrl::GetModeElement() const { return mode_ == 1 ? modeElement_.data() : nullptr; }
+
+void DParentCtrl::BroadcastMode()
+{
+    for (DCtrl* element : childElements())
+        element->SetMode(mode_);
+}
+
+void DParentCtrl::AddElement(QWidget* control)
+{
+    if (control->parentWidget() != this)
+        control->setParent(this);
+    control->raise();
+    control->show();
+    if (auto* element = dynamic_cast<DCtrl*>(control)) {
+        element->WhenEvent = [this](DCtrl* e, int code, int value, QPoint point) { OnElementEvent(e, code, value, point); };
+        element->WhenMenu = [this](QPoint at, DCtrl* e) { ElementMenu(at, e); };
+        element->Attach();
+    }
+    if (!selectionFrame_->isHidden())
+        selectionFrame_->raise();
+}
+
+std::vector<DCtrl*> DParentCtrl::childElements() const
+{
+    std::vector<DCtrl*> elements;
+    for (QObject* child : children())
+        if (auto* element = dynamic_cast<DCtrl*>(child))
+            elements.push_back(element);
+    return elements;
+}
+
+std::vector<QWidget*> DParentCtrl::StackTopFirst() const
+{
+    std::vector<QWidget*> stack;
+    const QObjectList kids = children();
+    for (auto child = kids.rbegin(); child != kids.rend(); ++child) {
+        auto* widget = qobject_cast<QWidget*>(*child);
+        if (widget && widget != rubberBand_ && !widget->isHidden())
+            stack.push_back(widget);
+    }
+    return stack;
+}
+
+std::vector<DCtrl*> DParentCtrl::Selection() const
+{
+    std::vector<DCtrl*> out;
+    for (const auto& element : selection_)
+        if (element)
+            out.push_back(element);
+    return out;
+}
+
+void DParentCtrl::ClearSelection()
+{
+    selection_.clear();
+    selectionFrame_->hide();
+}
+
+void DParentCtrl::SetSelection(const std::vector<DCtrl*>& elements)
+{
+    for (DCtrl* element : Selection())
+        element->SetSelected(false);
+    ClearSelection();
+    std::vector<DCtrl*> live;
+    for (DCtrl* element : elements)
+        if (element)
+            live.push_back(element);
+    if (live.size() == 1) {
+        live.front()->SetSelected(true);
+        selection_.emplace_back(live.front());
+    } else if (live.size() > 1) {
+        for (DCtrl* element : live)
+            selection_.emplace_back(element);
+        showSelectionFrame(live);
+    }
+}
+
+void DParentCtrl::showSelectionFrame(const std::vector<DCtrl*>&)
+{
+    selectionFrame_->SetHandles(false);
+    selectionFrame_->setGeometry(rect());
+    selectionFrame_->raise();
+    selectionFrame_->show();
+    UpdateSelectionFrame();
+}
+
+void DParentCtrl::Select(const std::vector<DCtrl*>& elements)
+{
+    SetSelection(elements);
+    if (WhenSelect)
+        WhenSelect(Selection());
+}
+
+bool DParentCtrl::SelectElement(DCtrl* element, Qt::KeyboardModifiers keys)
+{
+    if (keys.testFlag(Qt::ShiftModifier)) {
+        if (element && std::find(selection_.begin(), selection_.end(), element) == selection_.end())
+            selection_.emplace_back(element);
+    } else {
+        for (DCtrl* selected : Selection())
+            selected->SetSelected(false);
+        ClearSelection();
+        if (element)
+            selection_.emplace_back(element);
+    }
+    if (WhenSelect)
+        WhenSelect(Selection());
+    if (element)
+        element->SetSelected(true);
+    return true;
+}
+
+std::optional<rack::PixelRect> DParentCtrl::SelectionRect(const std::vector<DCtrl*>& elements) const
+{
+    std::vector<rack::PixelRect> rects;
+    for (DCtrl* element : elements)
+        if (element)
+            rects.push_back(element->ControlRect());
+    return rack::BoundingRect(rects);
+}
+
+void DParentCtrl::UpdateSelectionFrame()
+{
+    const std::vector<DCtrl*> selection = Selection();
+    if (selection.empty())
+        return;
+    if (!selectionFrame_->isHidden())
+        selectionFrame_->setGeometry(rect());
+    const auto bounds = SelectionRect(selection);
+    selectionFrame_->SetData(bounds ? std::optional(bounds->Inflated(1)) : std::nullopt);
+}
+
+std::vector<DCtrl*> DParentCtrl::ElementsInRect(const rack::PixelRect& area) const
+{
+    std::vector<DCtrl*> found;
+    const std::vector<QWidget*> stack = StackTopFirst();
+    for (QWidget* widget : stack) {
+        auto* element = dynamic_cast<DCtrl*>(widget);
+        if (element && element->IsRubberBandSelectable() && !element->IsSlave() &&
+            area.Contains(element->ControlRect()) && std::find(found.begin(), found.end(), element) == found.end())
+            found.push_back(element);
+    }
+    return found;
+}
+
+QPointF DParentCtrl::PixelToMetres(QPoint point) const
+{
+    const float r = 1.0f / zoom_;
+    return {static_cast<double>(static_cast<float>(point.x()) * r), static_cast<double>(static_cast<float>(point.y()) * r)};
+}
+
+void DParentCtrl::MoveSelection(int dx, int dy) { MoveWithin(Selection(), ToPixelRect(rect()), dx, dy); }
+
+void DParentCtrl::OnSelectionFrameChanged()
+{
+    const std::vector<DCtrl*> selection = Selection();
+    const auto framed = selectionFrame_->GetData();
+    const auto bounds = SelectionRect(selection);
+    if (selection.empty() || !framed || !bounds) {
+        selectionFrame_->hide();
+        return;
+    }
+    MoveSelection(framed->left + 1 - bounds->left, framed->top + 1 - bounds->top);
+}
+
+void DParentCtrl::OnElementEvent(DCtrl* element, int code, int value, QPoint point)
+{
+    if (code != ElementEvent::PressOutside) {
+        if (WhenElementEvent)
+            WhenElementEvent(element, code, value, point);
+        return;
+    }
+    for (DCtrl* candidate : childElements())
+        if (!candidate->IsSlave() && candidate->ControlRect().Contains(rack::PixelPoint{point.x(), point.y()})) {
+            Select({candidate});
+            return;
+        }
+    Select({});
+}
+
+void DParentCtrl::MoveInZOrder(DCtrl* element, int delta)
+{
+    std::vector<QWidget*> stack = StackTopFirst();
+    const auto found = std::find(stack.begin(), stack.end(), element);
+    if (found == stack.end())
+        return;
+    const int i = static_cast<int>(found - stack.begin());
+    const int target = rack::ZOrderTarget(i, delta, static_cast<int>(stack.size()));
+    if (target == i)
+        return;
+    std::swap(stack[static_cast<size_t>(i)], stack[static_cast<size_t>(target)]);
+    for (auto widget = stack.rbegin(); widget != stack.rend(); ++widget)
+        (*widget)->raise();
+}
+
+void DParentCtrl::BuildElementMenu(QMenu& menu, DCtrl* element)
+{
+    if (element) {
+        QPointer<DCtrl> target(element);
+        const auto entry = [&](const char* text, int delta) {
+            menu.addAction(QString::fromLatin1(text), this, [this, target, delta] {
+                if (target)
+                    MoveInZOrder(target, delta);
+            });
+        };
+        entry("Move back", 1);
+        entry("Move front", -1);
+        entry("Move first", -100);
+        entry("Move last", 100);
+    }
+    if (WhenMenu)
+        WhenMenu(menu, element);
+}
+
+void DParentCtrl::ElementMenu(QPoint, DCtrl* element)
+{
+    QMenu menu(this);
+    BuildElementMenu(menu, element);
+    if (!menu.isEmpty())
+        RunMenu(menu);
+}
+
+void DParentCtrl::SelectionMenu(QPoint)
+{
+    QMenu menu(this);
+    if (WhenMenu)
+        WhenMenu(menu, nullptr);
+    if (!menu.isEmpty())
+        RunMenu(menu);
+}
+
+void DParentCtrl::SetSheetSize(double width, double height)
+{
+    sheetWidth_ = width;
+    sheetHeight_ = height;
+    update();
+}
+
+void DParentCtrl::SetGridShown(bool on)
+{
+    gridShown_ = on;
+    update();
+}
+
+void DParentCtrl::SetGridColour(rack::Colour colour)
+{
+    gridColour_ = colour;
+    update();
+}
+
+void DParentCtrl::SetBackColour(rack::Colour colour)
+{
+    backColour_ = colour;
+    update();
+}
+
+void DParentCtrl::SetGridPitch(float x, float y)
+{
+    pitchX_ = x;
+    pitchY_ = y;
+    update();
+}
+
+void DParentCtrl::paintEvent(QPaintEvent* event)
+{
+    if (!gridShown_)
+        return;
+    QPainter p(this);
+    const QRect exposed = event->rect();
+    p.fillRect(exposed, ToQColor(backColour_));
+    const rack::GridLines all = rack::SheetGrid(sheetWidth_, sheetHeight_, pitchX_, pitchY_, zoom_);
+    const rack::GridLines shown = rack::VisibleGrid(all, ToPixelRect(exposed).Inflated(1));
+    p.setPen(QPen(ToQColor(gridColour_), 1));
+    for (int x : shown.columns)
+        p.drawLine(x, std::max(0, exposed.top() - 1), x, std::min(all.columnEnd, exposed.bottom() + 1));
+    for (int y : shown.rows)
+        p.drawLine(std::max(0, exposed.left() - 1), y, std::min(all.rowEnd, exposed.right() + 1), y);
+}
+
+void DParentCtrl::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        if (WhenRightClick)
+            WhenRightClick(at);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    setFocus();
+    if (!rubberBandAllowed_) {
+        Select({});
+        return;
+    }
+    rubberOrigin_ = at;
+    rubberBand_->setGeometry(QRect(at, QSize()));
+    rubberBand_->show();
+}
+
+void DParentCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!rubberBand_->isHidden())
+        rubberBand_->setGeometry(QRect(rubberOrigin_, event->position().toPoint()).normalized());
+}
+
+void DParentCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !!rubberBand_->isHidden())
+        return;
+    rubberBand_->hide();
+    const QRect band = QRect(rubberOrigin_, event->position().toPoint()).normalized();
+    const rack::PixelRect area{band.left(), band.top(), band.left() + band.width() - 1, band.top() + band.height() - 1};
+    if (area.Width() > 0 && area.Height() > 0)
+        Select(ElementsInRect(area));
+    else
+        Select({});
+}
+
+void DParentCtrl::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
+    int dx = 0, dy = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        dx = -kArrowStep;
+        break;
+    case Qt::Key_Right:
+        dx = kArrowStep;
+        break;
+    case Qt::Key_Up:
+        dy = -kArrowStep;
+        break;
+    case Qt::Key_Down:
+        dy = kArrowStep;
+        break;
+    default:
+        return;
+    }
+    MoveSelection(dx, dy);
+    UpdateSelectionFrame();
+    update();
+}
+
+void DParentCtrl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!selectionFrame_->isHidden())
+        selectionFrame_->setGeometry(rect());
+    UpdateSelectionFrame();
+    for (DCtrl* element : Selection())
+        element->UpdateHandles();
+}
+
+bool DParentCtrl::offerDrop(QDropEvent* event, bool isDrop)
+{
+    DropClip clip(event->mimeData(), isDrop);
+    if (WhenDrop)
+        WhenDrop(event->position().toPoint(), clip);
+    if (clip.IsAccepted()) {
+        event->setDropAction(clip.CopyAction() ? Qt::CopyAction : event->proposedAction());
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    return clip.IsAccepted();
+}
+
+void DParentCtrl::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Accepting the enter keeps the moves coming; each move decides about the cursor.
+    if (!offerDrop(event, false))
+        event->acceptProposedAction();
+}
+
+void DParentCtrl::dragMoveEvent(QDragMoveEvent* event) { offerDrop(event, false); }
+
+void DParentCtrl::dropEvent(QDropEvent* event) { offerDrop(event, true); }
+
+} // namespace designer

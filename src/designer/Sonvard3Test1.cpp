@@ -1,0 +1,528 @@
+#include "designer/Sonvard3Test1.h"
+
+#include "designer/BeschriftungCtrl.h"
+#include "designer/BildCtrl.h"
+#include "designer/DParentCtrl.h"
+#include "designer/DesignerScroller.h"
+#include "designer/DeviceSettingsEditor.h"
+#include "designer/RackCtrl.h"
+#include "platform/AtomicFile.h"
+#include "rack/CanvasGeometry.h"
+#include "widgets/DockLayoutFile.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace designer {
+
+namespace {
+
+Sonvard3Test1* g_designer = nullptr;
+
+constexpr QSize kCanvasLayoutSize(856, 604);
+constexpr QSize kPaneMinimum(250, 200);
+constexpr int kModeFieldWidth = 150;
+constexpr float kZoomSteps[] = {0.5f, 0.75f, 1.0f, 2.0f, 4.0f, 8.0f};
+
+enum ItemColumn { kIndexColumn, kCtrlColumn, kTypeColumn, kNameColumn, kItemColumns };
+
+// Every wheel turn over a window of the application zooms the designer one step; the event goes
+// on. A turn reaches its window once and then the widgets under the mouse: it is counted at
+// the window.
+class WheelZoomFilter : public QObject {
+public:
+    explicit WheelZoomFilter(Sonvard3Test1& designer) : designer_(designer) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel && watched->isWindowType()) {
+            const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            if (delta != 0)
+                designer_.WheelZoom(delta);
+        }
+        return false;
+    }
+
+private:
+    Sonvard3Test1& designer_;
+};
+
+} // namespace
+
+Sonvard3Test1* Sonvard3Test1::Instance() { return g_designer; }
+
+Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMainWindow(parent), hub_(hub)
+{
+    g_designer = this;
+    setWindowTitle(QStringLiteral("Rack Designer"));
+    setObjectName("RackDesigner");
+    RunMenu = [](QMenu& menu) { menu.exec(QCursor::pos()); };
+    buildCanvas();
+    buildToolbar();
+    modeField_ = new QLabel(this);
+    modeField_->setFixedWidth(kModeFieldWidth);
+    statusBar()->addPermanentWidget(modeField_);
+    onModeChanged();
+    SetSheetSize(rack::kDefaultSheetSize, rack::kDefaultSheetSize);
+    items_ = new QTableWidget(0, kItemColumns, this);
+    items_->setObjectName("Items");
+    items_->setHorizontalHeaderLabels({QStringLiteral("Index"), QStringLiteral("ctrl"), QStringLiteral("Type"),
+                                       QStringLiteral("Name")});
+    items_->setColumnHidden(kCtrlColumn, true);
+    items_->verticalHeader()->hide();
+    items_->horizontalHeader()->setStretchLastSection(true);
+    items_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    items_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    items_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(items_, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (selectingFromItems_)
+            return;
+        std::vector<DCtrl*> chosen;
+        for (const QModelIndex& row : items_->selectionModel()->selectedRows())
+            if (row.row() < static_cast<int>(itemRows_.size()) && itemRows_[static_cast<size_t>(row.row())])
+                chosen.push_back(itemRows_[static_cast<size_t>(row.row())]);
+        selectingFromItems_ = true;
+        canvas_->Select(chosen);
+        selectingFromItems_ = false;
+    });
+    properties_ = new QWidget(this);
+    properties_->setObjectName("Properties");
+    SetZoom(1.0f);
+    installZoomKeys();
+    wheelFilter_ = std::make_unique<WheelZoomFilter>(*this);
+    qApp->installEventFilter(wheelFilter_.get());
+}
+
+Sonvard3Test1::~Sonvard3Test1()
+{
+    qApp->removeEventFilter(wheelFilter_.get());
+    saveLayout();
+    for (QPointer<DCtrl>& tile : tiles_)
+        delete tile.data();
+    tiles_.clear();
+    if (g_designer == this)
+        g_designer = nullptr;
+}
+
+void Sonvard3Test1::SetTranslator(std::function<QString(std::string_view)> translate)
+{
+    translate_ = std::move(translate);
+}
+
+QString Sonvard3Test1::Tr(std::string_view key) const
+{
+    return translate_ ? translate_(key) : QString::fromUtf8(key.data(), static_cast<int>(key.size()));
+}
+
+void Sonvard3Test1::buildCanvas()
+{
+    scroller_ = new DesignerScroller(this);
+    canvas_ = new DParentCtrl;
+    canvas_->setObjectName("Sonvard3Test1Layout");
+    canvas_->resize(kCanvasLayoutSize);
+    scroller_->setWidget(canvas_);
+    setCentralWidget(scroller_);
+    scroller_->WhenResize = [this](QSize view) {
+        minimumZoom_ = rack::MinimumZoom(view.width(), view.height(), canvas_->SheetWidth(), canvas_->SheetHeight());
+    };
+    canvas_->WhenSelect = [this](const std::vector<DCtrl*>& selection) { onSelection(selection); };
+    canvas_->WhenElementEvent = [this](DCtrl* element, int code, int, QPoint) { onElementEvent(element, code); };
+    canvas_->WhenRightClick = [this](QPoint at) { openAddMenu(at); };
+    canvas_->WhenMenu = [this](QMenu& menu, DCtrl* element) {
+        if (!menu.isEmpty())
+            menu.addSeparator();
+        BuildContextMenu(menu, element);
+    };
+    canvas_->WhenModeChanged = [this] { onModeChanged(); };
+}
+
+void Sonvard3Test1::installZoomKeys()
+{
+    const Qt::Key keys[] = {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6};
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | keys[i]), this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        const float factor = kZoomSteps[i];
+        connect(shortcut, &QShortcut::activated, this, [this, factor] { SetZoom(factor); });
+    }
+}
+
+void Sonvard3Test1::DockInit()
+{
+    if (dockInitDone_)
+        return;
+    dockInitDone_ = true;
+    const auto addPane = [this](const char* title, QWidget* content, Qt::DockWidgetArea area) {
+        auto* pane = new QDockWidget(Tr(title), this);
+        pane->setObjectName(title);
+        content->setMinimumSize(kPaneMinimum);
+        pane->setWidget(content);
+        addDockWidget(area, pane);
+        return pane;
+    };
+    itemsPane_ = addPane("Items", items_, Qt::RightDockWidgetArea);
+    propertiesPane_ = addPane("Properties", properties_, Qt::LeftDockWidgetArea);
+    if (layoutFile_.empty())
+        return;
+    QFile file(QString::fromStdString(layoutFile_));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    if (const auto state = widgets::DecodeDockLayout(file.readAll()))
+        restoreState(*state);
+}
+
+void Sonvard3Test1::DefaultLayout()
+{
+    for (auto [pane, area] : {std::pair{itemsPane_, Qt::RightDockWidgetArea}, std::pair{propertiesPane_, Qt::LeftDockWidgetArea}}) {
+        if (!pane)
+            continue;
+        pane->setFloating(false);
+        pane->show();
+        addDockWidget(area, pane);
+    }
+}
+
+void Sonvard3Test1::saveLayout()
+{
+    if (layoutFile_.empty() || !dockInitDone_)
+        return;
+    const QByteArray layout = widgets::EncodeDockLayout(saveState());
+    std::string error;
+    platform::WriteFileAtomically(layoutFile_, std::string_view(layout.constData(), static_cast<size_t>(layout.size())),
+                                  error);
+}
+
+DeviceSettingsEditor& Sonvard3Test1::SettingsEditor()
+{
+    if (!settings_)
+        settings_ = std::make_unique<DeviceSettingsEditor>(this, translate_);
+    return *settings_;
+}
+
+void Sonvard3Test1::EditDeviceSettings(shell::CustomDeviceData* data)
+{
+    DeviceSettingsEditor& editor = SettingsEditor();
+    if (data)
+        editor.Edit(data);
+}
+
+void Sonvard3Test1::SetSheetSize(double width, double height)
+{
+    canvas_->SetSheetSize(width, height);
+    const float scale = rack::PixelsPerMetre();
+    canvas_->resize(static_cast<int>(width * scale), static_cast<int>(height * scale));
+    const QSize view = scroller_->viewport()->size();
+    if (view.width() > 0 && view.height() > 0 && scroller_->isVisible())
+        minimumZoom_ = rack::MinimumZoom(view.width(), view.height(), width, height);
+}
+
+void Sonvard3Test1::SetZoom(float factor)
+{
+    const float scale = rack::ZoomScale(factor, minimumZoom_);
+    rack::SetPixelsPerMetre(scale);
+    canvas_->SetZoom(scale);
+    canvas_->resize(static_cast<int>(canvas_->SheetWidth() * scale), static_cast<int>(canvas_->SheetHeight() * scale));
+}
+
+void Sonvard3Test1::WheelZoom(int delta)
+{
+    const float scale = rack::WheelScale(rack::PixelsPerMetre(), delta, minimumZoom_);
+    rack::SetPixelsPerMetre(scale);
+    canvas_->SetZoom(scale);
+    canvas_->resize(static_cast<int>(canvas_->SheetWidth() * scale), static_cast<int>(canvas_->SheetHeight() * scale));
+}
+
+QPointF Sonvard3Test1::ToMetres(QPoint at) const { return canvas_->PixelToMetres(at); }
+
+// Selection and element events -----------------------------------------------------------------
+
+void Sonvard3Test1::onSelection(const std::vector<DCtrl*>& selection)
+{
+    showItemSelection();
+    if (hooks.WhenSelectDevice)
+        hooks.WhenSelectDevice(selection.size() == 1 ? selection.front()->GetDevice() : -1, 1);
+}
+
+void Sonvard3Test1::onElementEvent(DCtrl* element, int code)
+{
+    if (code == ElementEvent::MoveRequested || code == ElementEvent::Moving || code == ElementEvent::Resized)
+        return;
+    if (element->GetTypeText() == rack::kGroupType) {
+        if (hooks.WhenSelectGroup)
+            hooks.WhenSelectGroup(element->GetDevice(), 0);
+    } else if (hooks.WhenSelectDevice) {
+        hooks.WhenSelectDevice(element->GetDevice(), 0);
+    }
+}
+
+void Sonvard3Test1::onModeChanged()
+{
+    modeField_->setText(canvas_->GetMode() == 1 ? QStringLiteral("grouping") : QStringLiteral("normal"));
+}
+
+// Elements ---------------------------------------------------------------------------------------
+
+bool Sonvard3Test1::HasCtrl(int key) const { return FindCtrl(key) >= 0; }
+
+int Sonvard3Test1::FindCtrl(int key) const
+{
+    for (size_t i = 0; i < tiles_.size(); ++i)
+        if (tiles_[i] && tiles_[i]->GetDevice() == key)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void Sonvard3Test1::AddElement(DCtrl* element)
+{
+    canvas_->AddElement(element);
+    element->SetZoom(canvas_->Zoom());
+    tiles_.emplace_back(element);
+}
+
+void Sonvard3Test1::addTile(DCtrl* element, const std::string& name)
+{
+    AddElement(element);
+    element->SetName(name);
+    RefreshItemList();
+}
+
+void Sonvard3Test1::AddTextCtrl(double x, double y)
+{
+    auto* label = new BeschriftungCtrl;
+    label->SetHorz(static_cast<float>(x), 3.0f);
+    label->SetVert(static_cast<float>(y), 0.8f);
+    addTile(label, "Static Text Ctrl");
+}
+
+void Sonvard3Test1::AddBitmapCtrl(double x, double y)
+{
+    auto* bitmap = new BildCtrl;
+    bitmap->SetHorz(static_cast<float>(x), 0.5f);
+    bitmap->SetVert(static_cast<float>(y), 0.8f);
+    addTile(bitmap, "Bitmap Ctrl");
+}
+
+void Sonvard3Test1::AddRackCtrl(double x, double y, int units)
+{
+    units = std::clamp(units, rack::kMinRackUnits, rack::kMaxRackUnits);
+    auto* rackCtrl = new RackCtrl(units);
+    rackCtrl->SetHorz(static_cast<float>(x), static_cast<float>(rack::kRackWidth + 0.06));
+    rackCtrl->SetVert(static_cast<float>(y), static_cast<float>(units * rack::kRackUnit + 0.16));
+    addTile(rackCtrl, "Rack");
+}
+
+void Sonvard3Test1::dropTile(DCtrl* element)
+{
+    canvas_->ClearSelection();
+    delete element;
+}
+
+int Sonvard3Test1::RemoveCtrl(int key)
+{
+    for (auto it = tiles_.begin(); it != tiles_.end();) {
+        if (!*it) {
+            it = tiles_.erase(it);
+            continue;
+        }
+        if ((*it)->GetDevice() == key) {
+            DCtrl* element = *it;
+            tiles_.erase(it);
+            dropTile(element);
+            RefreshItemList();
+            return 0;
+        }
+        ++it;
+    }
+    return -1;
+}
+
+void Sonvard3Test1::RemoveSelectedCtrls()
+{
+    std::vector<int> keys;
+    for (DCtrl* element : canvas_->Selection()) {
+        if (element->GetDevice() != -1) {
+            keys.push_back(element->GetDevice());
+            continue;
+        }
+        tiles_.erase(std::remove(tiles_.begin(), tiles_.end(), element), tiles_.end());
+        dropTile(element);
+    }
+    canvas_->ClearSelection();
+    if (!keys.empty() && hooks.WhenRemoveDevices)
+        hooks.WhenRemoveDevices(keys);
+    RefreshItemList();
+}
+
+void Sonvard3Test1::PurgeCtrls()
+{
+    SelectCtrls(1);
+    RemoveSelectedCtrls();
+}
+
+void Sonvard3Test1::SelectCtrls(int mode)
+{
+    std::vector<DCtrl*> all;
+    if (mode == 1)
+        for (const QPointer<DCtrl>& tile : tiles_)
+            if (tile)
+                all.push_back(tile);
+    canvas_->Select(all);
+}
+
+void Sonvard3Test1::ArrangeCtrls(const std::vector<DCtrl*>& selection, int mode)
+{
+    if (selection.size() < 2 || (mode != 1 && mode != 2))
+        return;
+    std::vector<DCtrl*> sorted = selection;
+    std::stable_sort(sorted.begin(), sorted.end(), [mode](DCtrl* a, DCtrl* b) {
+        return mode == 1 ? a->Rect().left < b->Rect().left : a->Rect().top < b->Rect().top;
+    });
+    const rack::MetreRect first = sorted.front()->Rect();
+    float next = mode == 1 ? first.right : first.bottom;
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        DCtrl* tile = sorted[i];
+        if (mode == 1) {
+            tile->SetPos(next, first.top);
+            next += tile->Rect().Width();
+        } else {
+            tile->SetPos(first.left, next);
+            next += tile->Rect().Height();
+        }
+    }
+}
+
+void Sonvard3Test1::ArrangeDaisyChain(DCtrl* first, int direction)
+{
+    if (!first || !hooks.WhenQuery)
+        return;
+    std::vector<int> chain;
+    QueryData data;
+    data.keys = &chain;
+    int result = -2;
+    hooks.WhenQuery(Query::DaisyChain, first->GetDevice(), data, &result);
+    float x = first->Rect().left;
+    float y = first->Rect().top;
+    float step = direction <= 1 ? first->Rect().Height() : first->Rect().Width();
+    for (int key : chain) {
+        if (key == first->GetDevice())
+            continue;
+        switch (direction) {
+        case 0:
+            y += step;
+            break;
+        case 1:
+            y -= step;
+            break;
+        case 2:
+            x += step;
+            break;
+        default:
+            x -= step;
+            break;
+        }
+        const int found = FindCtrl(key);
+        if (found < 0) {
+            step = 0;
+            continue;
+        }
+        DCtrl* tile = tiles_[static_cast<size_t>(found)];
+        tile->SetPos(x, y);
+        step = direction <= 1 ? tile->Rect().Height() : tile->Rect().Width();
+    }
+}
+
+bool Sonvard3Test1::HasClipboard() const
+{
+    return std::any_of(clipboard_.begin(), clipboard_.end(), [](const QPointer<DCtrl>& e) { return !e.isNull(); });
+}
+
+void Sonvard3Test1::CopyPasteCtrls(int mode)
+{
+    if (mode == 1) {
+        clipboard_.clear();
+        for (DCtrl* element : canvas_->Selection())
+            if (element->GetTypeText() == rack::kGroupType || element->GetDevice() == -1)
+                clipboard_.emplace_back(element);
+        return;
+    }
+    if (mode != 2)
+        return;
+    std::vector<DCtrl*> pasted;
+    clipboard_.erase(std::remove(clipboard_.begin(), clipboard_.end(), nullptr), clipboard_.end());
+    for (const QPointer<DCtrl>& source : clipboard_) {
+        std::unique_ptr<DCtrl> clone = source->Clone();
+        if (!clone)
+            continue;
+        DCtrl* element = clone.release();
+        canvas_->AddElement(element);
+        element->Initialize();
+        element->SetZoom(canvas_->Zoom());
+        element->show();
+        tiles_.emplace_back(element);
+        pasted.push_back(element);
+    }
+    canvas_->Select(pasted);
+    RefreshItemList();
+}
+
+void Sonvard3Test1::ShowDeviceView(int key, int pane)
+{
+    if (hooks.WhenShowDeviceView)
+        hooks.WhenShowDeviceView(key, pane);
+}
+
+void Sonvard3Test1::RefreshItemList()
+{
+    selectingFromItems_ = true;
+    items_->setUpdatesEnabled(false);
+    items_->clearContents();
+    itemRows_.clear();
+    int row = 0;
+    items_->setRowCount(static_cast<int>(tiles_.size()));
+    for (QObject* child : canvas_->children()) {
+        auto* element = dynamic_cast<DCtrl*>(child);
+        if (!element || element->IsSlave())
+            continue;
+        if (row >= items_->rowCount())
+            items_->setRowCount(row + 1);
+        itemRows_.emplace_back(element);
+        items_->setItem(row, kIndexColumn, new QTableWidgetItem(QString::number(row + 1)));
+        items_->setItem(row, kCtrlColumn, new QTableWidgetItem);
+        items_->setItem(row, kTypeColumn, new QTableWidgetItem(QString::fromStdString(element->GetTypeText())));
+        items_->setItem(row, kNameColumn, new QTableWidgetItem(QString::fromStdString(element->GetName())));
+        ++row;
+    }
+    items_->setRowCount(row);
+    items_->setUpdatesEnabled(true);
+    selectingFromItems_ = false;
+    showItemSelection();
+}
+
+void Sonvard3Test1::showItemSelection()
+{
+    if (selectingFromItems_)
+        return;
+    selectingFromItems_ = true;
+    const std::vector<DCtrl*> selection = canvas_->Selection();
+    items_->clearSelection();
+    for (size_t row = 0; row < itemRows_.size(); ++row) {
+        DCtrl* element = itemRows_[row];
+        if (element && std::find(selection.begin(), selection.end(), element) != selection.end())
+            items_->selectionModel()->select(items_->model()->index(static_cast<int>(row), 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    selectingFromItems_ = false;
+}
+
+} // namespace designer

@@ -1,0 +1,331 @@
+#include "rack/ElementXml.h"
+
+#include "base/Log.h"
+#include "base/NumberText.h"
+#include "base/XmlReading.h"
+#include "base/XmlWriter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace rack {
+
+namespace {
+
+std::string MetreText(float metres) { return base::FormatDouble(static_cast<double>(metres)); }
+
+std::string BoolText(bool on) { return on ? "true" : "false"; }
+
+std::string ColourXml(const char* name, Colour c)
+{
+    return base::XmlTag(name).Attr("r", Red(c)).Attr("g", Green(c)).Attr("b", Blue(c)).Empty();
+}
+
+std::string IntXml(const char* name, long long value) { return base::XmlTag(name).Text(base::FormatInt(int(value))); }
+
+std::string Join(const std::vector<std::string>& parts)
+{
+    std::string out;
+    for (const std::string& part : parts) {
+        if (part.empty())
+            continue;
+        if (!out.empty())
+            out += '\n';
+        out += part;
+    }
+    return out;
+}
+
+// A real attribute held within [low, kMaxMetres]; fallback when absent or no number.
+float MetreAttribute(pugi::xml_node node, const char* name, float fallback, float low)
+{
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute)
+        return fallback;
+    const double value = base::ScanDouble(attribute.value());
+    if (base::IsNull(value))
+        return fallback;
+    return static_cast<float>(std::clamp(value, static_cast<double>(low), static_cast<double>(kMaxMetres)));
+}
+
+bool IsTrueText(std::string_view text) { return text == "TRUE" || text == "true"; }
+
+Colour ColourAttributes(pugi::xml_node node)
+{
+    const auto part = [&node](const char* name) {
+        const int value = base::ScanInt(node.attribute(name).value());
+        return base::IsNull(value) ? 0 : value;
+    };
+    return MakeColour(part("r"), part("g"), part("b"));
+}
+
+void ReadIntText(pugi::xml_node node, int& value)
+{
+    if (!base::HasNonBlankText(node))
+        return;
+    const int read = base::ScanInt(base::XmlText(node));
+    if (!base::IsNull(read))
+        value = read;
+}
+
+} // namespace
+
+std::string BaseXml(std::string_view typeText, const ElementState& state)
+{
+    const std::vector<std::string> parts{
+        base::XmlTag("TypeName").Text(typeText),
+        base::XmlTag("devid").Text(base::FormatInt(state.deviceKey)),
+        base::XmlTag("ScreenSizeV").Attr("cx", MetreText(state.rect.Width())).Attr("cy", MetreText(state.rect.Height())).Empty(),
+        base::XmlTag("PosV").Attr("x", MetreText(state.rect.left)).Attr("y", MetreText(state.rect.top)).Empty(),
+        base::XmlTag("Slave").Text(BoolText(state.slave)),
+        base::XmlTag("Locked").Text(BoolText(state.locked)),
+    };
+    return Join(parts);
+}
+
+std::string ElementXml(std::string_view typeText, const std::string& ownFields, const ElementState& state,
+                       std::string_view unitCountAttribute)
+{
+    base::XmlTag tag(typeText);
+    if (!unitCountAttribute.empty())
+        tag.Attr("UnitCount", unitCountAttribute);
+    return tag.Nested(Join({ownFields, BaseXml(typeText, state)}));
+}
+
+std::string TextLabelXml(const ElementState& state, const TextLabelData& data)
+{
+    const std::string own = Join({
+        base::XmlTag("Name").Text(data.text),
+        ColourXml("textcol", data.textColour),
+        ColourXml("backcol", data.backColour),
+        ColourXml("framecol", data.frameColour),
+        IntXml("framesize", data.frameSize),
+        IntXml("halign", data.alignH),
+        IntXml("valign", data.alignV),
+    });
+    return ElementXml(kTextType, own, state);
+}
+
+// The rack's name is kept too, before its unit count: a rack named in the designer keeps its
+// name through a file. Readers that do not know "Name" skip it.
+std::string RackXml(const ElementState& state, const RackData& data)
+{
+    const std::string units = base::FormatInt(data.units);
+    return ElementXml(kRackType, Join({base::XmlTag("Name").Text(data.name), base::XmlTag("UnitCount").Text(units)}),
+                      state, units);
+}
+
+std::string BitmapXml(const ElementState& state, const BitmapData& data)
+{
+    const std::string own = Join({
+        base::XmlTag("Name").Text(data.name),
+        base::XmlTag("Filename").Text(data.fileName),
+        base::XmlTag("Bild").Text(ToHex(data.imageBytes)),
+    });
+    return ElementXml(kBitmapType, own, state);
+}
+
+std::string GuiObjectsXml(const std::vector<std::string>& elements)
+{
+    const std::string content = Join(elements);
+    if (content.empty())
+        return "<GUI-Objects></GUI-Objects>";
+    return base::XmlTag("GUI-Objects").Nested(content);
+}
+
+bool LoadBaseChild(pugi::xml_node child, ElementState& state)
+{
+    const char* name = child.name();
+    if (base::NameIs(name, "TypeName") || base::NameIs(name, "xp"))
+        return true;
+    if (base::NameIs(name, "devid")) {
+        if (base::HasNonBlankText(child))
+            state.deviceKey = base::ScanInt(base::XmlText(child));
+        return true;
+    }
+    MetreRect& r = state.rect;
+    if (base::NameIs(name, "ScreenSizeV")) {
+        const float cx = MetreAttribute(child, "cx", r.Width(), kMinElementSize);
+        const float cy = MetreAttribute(child, "cy", r.Height(), kMinElementSize);
+        r.SetSize(std::max(kMinElementSize, cx), std::max(kMinElementSize, cy));
+        return true;
+    }
+    if (base::NameIs(name, "PosV")) {
+        const float x = MetreAttribute(child, "x", r.left, 0.0f);
+        const float y = MetreAttribute(child, "y", r.top, 0.0f);
+        r.MoveTo(std::max(0.0f, x), std::max(0.0f, y));
+        return true;
+    }
+    if (base::NameIs(name, "Slave") || base::NameIs(name, "Locked")) {
+        if (base::HasNonBlankText(child)) {
+            const bool on = IsTrueText(base::XmlText(child));
+            (base::NameIs(name, "Slave") ? state.slave : state.locked) = on;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool LoadTextChild(pugi::xml_node child, TextLabelData& data)
+{
+    const char* name = child.name();
+    if (base::NameIs(name, "Name")) {
+        if (base::HasNonBlankText(child))
+            data.text = std::string(base::XmlText(child));
+        return true;
+    }
+    if (base::NameIs(name, "textcol") || base::NameIs(name, "backcol") || base::NameIs(name, "framecol")) {
+        Colour& target = base::NameIs(name, "textcol")   ? data.textColour
+                         : base::NameIs(name, "backcol") ? data.backColour
+                                                         : data.frameColour;
+        target = ColourAttributes(child);
+        return true;
+    }
+    if (base::NameIs(name, "framesize")) {
+        ReadIntText(child, data.frameSize);
+        return true;
+    }
+    if (base::NameIs(name, "halign")) {
+        ReadIntText(child, data.alignH);
+        return true;
+    }
+    if (base::NameIs(name, "valign")) {
+        ReadIntText(child, data.alignV);
+        return true;
+    }
+    return false;
+}
+
+bool LoadRackChild(pugi::xml_node child, RackData& data)
+{
+    if (base::NameIs(child.name(), "UnitCount"))
+        return true;
+    if (!base::NameIs(child.name(), "Name"))
+        return false;
+    if (base::HasNonBlankText(child))
+        data.name = std::string(base::XmlText(child));
+    return true;
+}
+
+bool LoadBitmapChild(pugi::xml_node child, BitmapData& data, bool& damaged)
+{
+    const char* name = child.name();
+    const bool hasText = base::HasNonBlankText(child);
+    if (base::NameIs(name, "Name")) {
+        if (hasText)
+            data.name = std::string(base::XmlText(child));
+        return true;
+    }
+    if (base::NameIs(name, "Filename")) {
+        if (hasText)
+            data.fileName = std::string(base::XmlText(child));
+        return true;
+    }
+    if (base::NameIs(name, "Bild")) {
+        if (hasText && !FromHex(base::XmlText(child), data.imageBytes, kMaxImageBytes)) {
+            data.imageBytes.clear();
+            damaged = true;
+        }
+        return true;
+    }
+    return false;
+}
+
+int RackUnitCount(pugi::xml_node rack)
+{
+    const pugi::xml_attribute attribute = rack.attribute("UnitCount");
+    if (!attribute)
+        return kDefaultRackUnits;
+    const int units = base::ScanInt(attribute.value());
+    if (base::IsNull(units))
+        return kMinRackUnits;
+    return std::clamp(units, kMinRackUnits, kMaxRackUnits);
+}
+
+std::string ToHex(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.resize(bytes.size() * 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        out[2 * i] = kDigits[byte >> 4];
+        out[2 * i + 1] = kDigits[byte & 15];
+    }
+    return out;
+}
+
+bool FromHex(std::string_view digits, std::string& bytes, std::size_t maxBytes)
+{
+    bytes.clear();
+    if (digits.size() % 2 != 0 || digits.size() / 2 > maxBytes)
+        return false;
+    bytes.resize(digits.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = base::HexDigitValue(digits[2 * i]);
+        const int low = base::HexDigitValue(digits[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            bytes.clear();
+            return false;
+        }
+        bytes[i] = static_cast<char>(high << 4 | low);
+    }
+    return true;
+}
+
+namespace {
+
+// Reads the children of one element: common fields, then the kind's own; the number handled.
+template <typename OwnChild>
+int LoadElement(pugi::xml_node element, ElementState& state, OwnChild&& own)
+{
+    int handled = 0;
+    for (pugi::xml_node child : element.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (LoadBaseChild(child, state) || own(child))
+            ++handled;
+    }
+    return handled;
+}
+
+} // namespace
+
+GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink)
+{
+    GuiObjectsReadResult result;
+    for (pugi::xml_node element : guiObjects.children()) {
+        if (element.type() != pugi::node_element)
+            continue;
+        const char* tag = element.name();
+        ElementState state;
+        if (base::NameIs(tag, "TextCtrl")) {
+            TextLabelData data;
+            if (LoadElement(element, state, [&data](pugi::xml_node c) { return LoadTextChild(c, data); }) > 0) {
+                sink.AddText(state, data);
+                ++result.added;
+            } else {
+                result.skipped.push_back("An empty text label of the rack layout was left out");
+            }
+        } else if (base::NameIs(tag, "RackCtrl")) {
+            RackData data;
+            data.units = RackUnitCount(element);
+            LoadElement(element, state, [&data](pugi::xml_node c) { return LoadRackChild(c, data); });
+            sink.AddRack(state, data);
+            ++result.added;
+        } else if (base::NameIs(tag, "BitmapCtrl")) {
+            BitmapData data;
+            bool damaged = false;
+            LoadElement(element, state, [&](pugi::xml_node c) { return LoadBitmapChild(c, data, damaged); });
+            if (!sink.AddBitmap(state, data) || damaged)
+                result.skipped.push_back("The picture of bitmap '" + data.name + "' could not be read");
+            ++result.added;
+        } else {
+            SV_LOG(base::LogNote, "Sonvard3Test1::ParseXML: skipping unknown tag '", tag, "'");
+            result.skipped.push_back(std::string("The rack layout's element '") + tag + "' is not known and was left out");
+        }
+    }
+    return result;
+}
+
+} // namespace rack

@@ -1,0 +1,75 @@
+#pragma once
+
+// The designer document: the "GUI-Objects" element at the end of a system file, with one child
+// per text label, rack and bitmap (device and group tiles are kept on their devices, not here).
+// Every element writes its own fields, then the common ones (type, device key, size, position,
+// slave, locked); the reader takes the standard escapes, keeps values that are missing or not
+// numbers as they were, and holds positions and sizes within kMaxMetres.
+
+#include "rack/ElementData.h"
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rack {
+
+// The largest picture a bitmap element takes from a document (its encoded bytes).
+inline constexpr std::size_t kMaxImageBytes = 16u << 20;
+
+// Writing ---------------------------------------------------------------------------------------
+// The common fields as child elements joined by "\n", without an enclosing element.
+std::string BaseXml(std::string_view typeText, const ElementState& state);
+// ownFields (child elements joined by "\n"), then the common fields, in an element named typeText.
+std::string ElementXml(std::string_view typeText, const std::string& ownFields, const ElementState& state,
+                       std::string_view unitCountAttribute = {});
+std::string TextLabelXml(const ElementState& state, const TextLabelData& data);
+std::string RackXml(const ElementState& state, const RackData& data);
+std::string BitmapXml(const ElementState& state, const BitmapData& data);
+// The "GUI-Objects" element around the elements' texts, in order; empty texts (tiles) add nothing.
+std::string GuiObjectsXml(const std::vector<std::string>& elements);
+
+// Reading ---------------------------------------------------------------------------------------
+// One child of an element that no kind took: reads it into state when it is a common field.
+// True when it was one ("TypeName" is ignored, "xp" skipped; both count).
+bool LoadBaseChild(pugi::xml_node child, ElementState& state);
+// The text label's own child: true when it was one.
+bool LoadTextChild(pugi::xml_node child, TextLabelData& data);
+// The rack's own child ("Name"; its "UnitCount" counts, the start tag's attribute holds the
+// count): true when it was one.
+bool LoadRackChild(pugi::xml_node child, RackData& data);
+// The bitmap's own child: true when it was one. A "Bild" whose digits are damaged or whose
+// picture is larger than kMaxImageBytes leaves the picture empty and sets damaged.
+bool LoadBitmapChild(pugi::xml_node child, BitmapData& data, bool& damaged);
+// The rack's unit count from its start tag: 2 when absent, held within 1 .. 20.
+int RackUnitCount(pugi::xml_node rack);
+
+// Bytes as lowercase hexadecimal, two digits per byte; and back (false for an odd count or a
+// byte that is no digit, or more than maxBytes bytes).
+std::string ToHex(std::string_view bytes);
+bool FromHex(std::string_view digits, std::string& bytes, std::size_t maxBytes);
+
+// What the document reader builds and reports.
+class GuiObjectsSink {
+public:
+    virtual ~GuiObjectsSink() = default;
+    virtual void AddText(const ElementState& state, const TextLabelData& data) = 0;
+    virtual void AddRack(const ElementState& state, const RackData& data) = 0;
+    // The sink decodes the picture; false when it holds one it cannot decode (the bitmap is
+    // still added, without a picture).
+    virtual bool AddBitmap(const ElementState& state, const BitmapData& data) = 0;
+};
+
+struct GuiObjectsReadResult {
+    int added = 0;
+    // One line per element that was left out or damaged.
+    std::vector<std::string> skipped;
+};
+
+// Reads the children of a "GUI-Objects" element into sink, in document order.
+GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink);
+
+} // namespace rack

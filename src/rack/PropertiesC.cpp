@@ -1,0 +1,36 @@
+#include "rack/PropertiesC.h"
+
+#include <algorithm>
+
+namespace rack {
+
+bool PropertiesC::HasProperty(int id) const
+{
+    return std::any_of(properties_.begin(), properties_.end(), [id](const PropertyEntry& e) { return e.id == id; });
+}
+
+void PropertiesC::RegisterProperty(int id, int flags)
+{
+    for (PropertyEntry& entry : properties_)
+        if (entry.id == id) {
+            entry.flags = flags;
+            return;
+        }
+    properties_.push_back({id, flags});
+}
+
+void PropertiesC::RegisterCommonProperties()
+{
+    RegisterProperty(Prop::Type, 5);
+    RegisterProperty(Prop::TypeName, 5);
+    RegisterProperty(Prop::Name, 7);
+    RegisterProperty(Prop::Left, 15);
+    RegisterProperty(Prop::Top, 15);
+    RegisterProperty(7, 7);
+    RegisterProperty(8, 7);
+    RegisterProperty(Prop::Lock, 15);
+    RegisterProperty(Prop::ShowName, 15);
+    RegisterProperty(Prop::Signaling, 14);
+}
+
+} // namespace rack

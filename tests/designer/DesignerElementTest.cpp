@@ -1,0 +1,216 @@
+// Designer elements on a canvas: placement with the scale, selection by press and release, moves
+// by the arrow keys and by the handle frame, resizes, locking, embedded controls, and the text,
+// rack and bitmap kinds.
+
+#include "DesignerTestSupport.h"
+#include "designer/BeschriftungCtrl.h"
+#include "designer/BildCtrl.h"
+#include "designer/RackCtrl.h"
+#include "rack/Geometry.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using designer::BeschriftungCtrl;
+using designer::DCtrl;
+using namespace designer_test;
+
+class DesignerElementTest : public CanvasTest {
+protected:
+    void RecordEvents()
+    {
+        canvas.WhenElementEvent = [this](DCtrl*, int code, int, QPoint point) { events.push_back({code, point}); };
+    }
+
+    std::vector<std::pair<int, QPoint>> events;
+};
+
+TEST_F(DesignerElementTest, IsPlacedFromItsMetresAtTheScale)
+{
+    BeschriftungCtrl* label = Label(0.5f, 0.0f, 0.483f, 0.1f);
+    EXPECT_EQ(label->geometry(), QRect(50, 0, 48, 10));
+    rack::SetPixelsPerMetre(150.0f);
+    canvas.SetZoom(150.0f);
+    EXPECT_EQ(label->geometry().left(), 75);
+}
+
+TEST_F(DesignerElementTest, ArrowKeysMoveASelectedElementByFivePixels)
+{
+    RecordEvents();
+    for (float scale : {50.0f, 100.0f, 400.0f}) {
+        rack::SetPixelsPerMetre(scale);
+        canvas.SetZoom(scale);
+        BeschriftungCtrl* label = Label(1.0f, 1.0f, 0.5f, 0.2f);
+        Press(label, {5, 5});
+        Release(label, {5, 5});
+        ASSERT_TRUE(label->IsSelected());
+        const QPoint before = label->pos();
+        const float left = label->Rect().left;
+        Key(label, Qt::Key_Right);
+        EXPECT_EQ(label->pos(), before + QPoint(5, 0)) << scale;
+        EXPECT_NEAR(label->Rect().left - left, 5.0f / scale, 1e-6) << scale;
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+        QApplication::sendEvent(label, &other);
+        EXPECT_TRUE(other.isAccepted()); // every key is consumed while selected
+        delete label;
+    }
+    EXPECT_EQ(events.front().first, designer::ElementEvent::MoveRequested);
+    EXPECT_EQ(events.front().second, QPoint(5, 0));
+}
+
+TEST_F(DesignerElementTest, ALockedElementIsSelectedButNotMoved)
+{
+    RecordEvents();
+    BeschriftungCtrl* label = Label(1.0f, 1.0f, 0.5f, 0.2f);
+    label->SetLocked(true);
+    Press(label, {5, 5});
+    Release(label, {5, 5});
+    EXPECT_TRUE(label->IsSelected());
+    Key(label, Qt::Key_Down);
+    EXPECT_EQ(label->pos(), QPoint(100, 100));
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(DesignerElementTest, DraggingMovesBySnappedSteps)
+{
+    const struct {
+        Qt::KeyboardModifiers keys;
+        QPoint moved;
+    } cases[] = {{Qt::NoModifier, {4, 0}}, {Qt::AltModifier, {7, 3}}};
+    for (const auto& c : cases) {
+        BeschriftungCtrl* label = Label(1.0f, 1.0f, 3.0f, 0.8f); // 300 x 80 pixels
+        // The mouse moves over the canvas while the label moves under it.
+        const QPoint at = label->pos() + QPoint(60, 30);
+        Press(label, label->mapFrom(&canvas, at), c.keys);
+        MoveHeld(label, label->mapFrom(&canvas, at + QPoint(3, 1)), c.keys);
+        MoveHeld(label, label->mapFrom(&canvas, at + QPoint(7, 3)), c.keys);
+        Release(label, label->mapFrom(&canvas, at + QPoint(7, 3)));
+        EXPECT_EQ(label->pos(), QPoint(100, 100) + c.moved);
+        delete label;
+    }
+}
+
+TEST_F(DesignerElementTest, HandlesMoveFromTheTopLeftAndResizeFromTheBottomRight)
+{
+    RecordEvents();
+    BeschriftungCtrl* label = Label(1.0f, 1.0f, 3.0f, 0.8f);
+    Press(label, {0, 0});
+    MoveHeld(label, {8, 8});
+    Release(label, {8, 8});
+    EXPECT_EQ(label->geometry(), QRect(108, 108, 300, 80));
+    EXPECT_FLOAT_EQ(label->Rect().Width(), 3.0f);
+
+    events.clear();
+    const QPoint corner(299, 79);
+    Press(label, corner);
+    MoveHeld(label, corner + QPoint(20, 12));
+    Release(label, corner + QPoint(20, 12));
+    EXPECT_EQ(label->geometry().size(), QSize(320, 92));
+    EXPECT_FLOAT_EQ(label->Rect().Width(), 3.2f);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().first, designer::ElementEvent::Resized);
+}
+
+TEST_F(DesignerElementTest, ALockedResizeLastsOnlyUntilTheNextZoom)
+{
+    BeschriftungCtrl* label = Label(1.0f, 1.0f, 3.0f, 0.8f);
+    label->SetLocked(true);
+    const QPoint corner(299, 79);
+    Press(label, corner);
+    MoveHeld(label, corner + QPoint(20, 0));
+    Release(label, corner + QPoint(20, 0));
+    EXPECT_EQ(label->width(), 320);
+    EXPECT_FLOAT_EQ(label->Rect().Width(), 3.0f);
+    canvas.SetZoom(100.0f);
+    EXPECT_EQ(label->width(), 300);
+}
+
+TEST_F(DesignerElementTest, APressOnTheSelectedElementSelectsItAlone)
+{
+    BeschriftungCtrl* first = Label(1.0f, 1.0f, 0.5f, 0.2f);
+    BeschriftungCtrl* second = Label(2.0f, 1.0f, 0.5f, 0.2f);
+    Press(first, {5, 5});
+    Release(first, {5, 5});
+    Press(second, {5, 5}, Qt::ShiftModifier);
+    Release(second, {5, 5});
+    ASSERT_EQ(canvas.Selection().size(), 2u);
+    Press(second, {5, 5});
+    Release(second, {5, 5});
+    EXPECT_EQ(canvas.Selection(), std::vector<DCtrl*>{second});
+    EXPECT_FALSE(first->IsSelected());
+}
+
+TEST_F(DesignerElementTest, EmbeddedControlsScaleWithTheZoom)
+{
+    BeschriftungCtrl* label = Label(1.0f, 1.0f, 1.0f, 1.0f);
+    auto* embedded = new QWidget;
+    label->AddChild(embedded, {0.0f, 0.5f, 0.0f, 0.1f});
+    label->SetZoom(100.0f);
+    EXPECT_EQ(embedded->geometry(), QRect(0, 0, 50, 10));
+}
+
+TEST_F(DesignerElementTest, TextLabelsScaleTheirTextAndKeepTheirLimits)
+{
+    BeschriftungCtrl* label = Label(1.0f, 1.0f, 1.0f, 1.0f);
+    rack::SetPixelsPerMetre(200.0f);
+    EXPECT_EQ(label->TextPixelHeight(), 30);
+    rack::SetPixelsPerMetre(50.0f);
+    EXPECT_EQ(label->TextPixelHeight(), 7);
+    for (int size : {5, 100})
+        label->SetTextSize(size);
+    EXPECT_EQ(label->GetTextSize(), 15);
+    label->SetTextSize(6);
+    EXPECT_EQ(label->GetTextSize(), 6);
+    label->SetTextSize(99);
+    EXPECT_EQ(label->GetTextSize(), 99);
+    label->SetName("Front of house");
+    const auto copy = label->Clone();
+    EXPECT_EQ(copy->GetName(), "Front of house");
+    EXPECT_EQ(copy->Rect(), label->Rect());
+}
+
+TEST_F(DesignerElementTest, RacksAndBitmapsCarryTheirNamesInCaptions)
+{
+    auto* rackCtrl = new designer::RackCtrl(4);
+    rackCtrl->SetHorz(1.0f, 0.5426f);
+    rackCtrl->SetVert(2.0f, 0.3378f);
+    canvas.AddElement(rackCtrl);
+    rackCtrl->SetName("A");
+    rackCtrl->SetName("B");
+    EXPECT_EQ(rackCtrl->GetName(), "B");
+    EXPECT_EQ(rackCtrl->toolTip(), "B");
+    bool captionFound = false;
+    for (QObject* child : canvas.children())
+        if (auto* caption = dynamic_cast<BeschriftungCtrl*>(child); caption && caption->IsSlave()) {
+            captionFound = caption->GetName() == "B";
+            EXPECT_EQ(caption->Rect().bottom, rackCtrl->Rect().top);
+        }
+    EXPECT_TRUE(captionFound);
+
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    designer::BildCtrl bitmap(picture);
+    EXPECT_FLOAT_EQ(bitmap.Rect().Width(), 0.64f);
+    EXPECT_FLOAT_EQ(bitmap.Rect().Height(), 0.48f);
+    bitmap.SetName("Logo");
+    EXPECT_EQ(bitmap.Clone()->GetName(), "Logo*");
+
+    QTemporaryDir folder;
+    const std::string text = (folder.path() + "/notes.txt").toStdString();
+    std::ofstream(text) << "not a picture";
+    bitmap.SetFilename(text);
+    EXPECT_EQ(bitmap.GetFilename(), "");
+    EXPECT_EQ(bitmap.Image().size(), picture.size());
+    const std::string png = (folder.path() + "/small.png").toStdString();
+    QImage(20, 10, QImage::Format_RGB32).save(QString::fromStdString(png));
+    bitmap.SetFilename(png);
+    EXPECT_EQ(bitmap.GetFilename(), png);
+    EXPECT_EQ(bitmap.Image().size(), QSize(20, 10));
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#pragma once
+
+// Mouse and key input sent straight to designer widgets, and the folder for pictures.
+
+#include "designer/BeschriftungCtrl.h"
+#include "designer/DCtrl.h"
+#include "designer/DParentCtrl.h"
+#include "rack/Geometry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace designer_test {
+
+inline void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPointF local(at);
+    const QPointF global(target->mapToGlobal(at));
+    QMouseEvent event(type, local, local, global, button, buttons, modifiers);
+    QApplication::sendEvent(target, &event);
+}
+
+inline void Press(QWidget* target, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                  Qt::MouseButton button = Qt::LeftButton)
+{
+    SendMouse(target, QEvent::MouseButtonPress, at, button, button, modifiers);
+}
+
+inline void MoveHeld(QWidget* target, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    SendMouse(target, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, modifiers);
+}
+
+inline void Release(QWidget* target, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    SendMouse(target, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+}
+
+inline void Key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &event);
+}
+
+// The point p of element e in the coordinates of its canvas.
+inline QPoint OnCanvas(const designer::DCtrl& e, QPoint p) { return e.geometry().topLeft() + p; }
+
+// A shown canvas of 1000 x 800 pixels at 100 pixels per metre.
+class CanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rack::SetPixelsPerMetre(100.0f);
+        canvas.resize(1000, 800);
+        canvas.SetZoom(100.0f);
+        canvas.show();
+    }
+    void TearDown() override { rack::SetPixelsPerMetre(100.0f); }
+
+    // A text label at (left, top) metres, width x height, on the canvas.
+    designer::BeschriftungCtrl* Label(float left, float top, float width = 0.5f, float height = 0.2f)
+    {
+        auto* label = new designer::BeschriftungCtrl;
+        label->SetHorz(left, width);
+        label->SetVert(top, height);
+        canvas.AddElement(label);
+        label->SetZoom(canvas.Zoom());
+        return label;
+    }
+
+    designer::DParentCtrl canvas;
+};
+
+inline std::string PictureFolder()
+{
+    const std::string folder = std::string(SONVARD_BINARY_DIR) + "/test-output/designer";
+    QDir().mkpath(QString::fromStdString(folder));
+    return folder;
+}
+
+} // namespace designer_test

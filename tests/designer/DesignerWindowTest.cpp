@@ -1,0 +1,377 @@
+// The designer window: zoom from the toolbar, the hot keys and the wheel; the Add, context and
+// Windows menus; the Items list; copy and paste; arranging; the document written and read back;
+// the dock layout file; and a picture of a designed sheet.
+
+#include "DesignerTestSupport.h"
+#include "designer/BeschriftungCtrl.h"
+#include "designer/BildCtrl.h"
+#include "designer/DesignerScroller.h"
+#include "designer/DeviceSettingsEditor.h"
+#include "designer/RackCtrl.h"
+#include "designer/SlotCtrl.h"
+#include "designer/Sonvard3Test1.h"
+#include "base/XmlReading.h"
+#include "rack/Geometry.h"
+
+#include <QDockWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using designer::BeschriftungCtrl;
+using designer::DCtrl;
+using designer::Sonvard3Test1;
+using namespace designer_test;
+
+QAction* FindAction(const QMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+        if (action->menu())
+            if (QAction* inner = FindAction(*action->menu(), text))
+                return inner;
+    }
+    return nullptr;
+}
+
+class DesignerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rack::SetPixelsPerMetre(100.0f);
+        window = std::make_unique<Sonvard3Test1>(nullptr);
+        window->resize(900, 700);
+        window->DockInit();
+        window->show();
+        QApplication::processEvents();
+        window->SetZoom(1.0f);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        rack::SetPixelsPerMetre(100.0f);
+    }
+
+    BeschriftungCtrl* Label(float left, float top, const char* name = "label")
+    {
+        window->AddTextCtrl(left, top);
+        auto* label = dynamic_cast<BeschriftungCtrl*>(window->Tiles().back().data());
+        label->SetName(name);
+        window->RefreshItemList();
+        return label;
+    }
+
+    std::unique_ptr<Sonvard3Test1> window;
+};
+
+TEST_F(DesignerWindowTest, ZoomsInSixStepsButNeverBelowTheWholeSheet)
+{
+    const float minimum = window->MinimumZoom();
+    ASSERT_LT(minimum, 1.0f); // a view of about 8 x 6 metres at 100 pixels per metre
+    const char* tips[] = {"Tiny", "Small", "Normal", "Large", "VeryLarge", "Extreme"};
+    const float factors[] = {0.5f, 0.75f, 1.0f, 2.0f, 4.0f, 8.0f};
+    for (size_t i = 0; i < 6; ++i) {
+        for (QAction* action : window->Tools().actions())
+            if (action->text() == tips[i])
+                action->trigger();
+        EXPECT_FLOAT_EQ(rack::PixelsPerMetre(), 100.0f * std::max(minimum, factors[i])) << tips[i];
+        EXPECT_EQ(window->Canvas().width(), static_cast<int>(10.0 * rack::PixelsPerMetre()));
+    }
+    // A view larger than the sheet: "Normal" shows the whole sheet at the fitting scale.
+    window->SetSheetSize(4.0, 3.0);
+    window->Scroller().resize(1300, 1300);
+    window->SetZoom(1.0f);
+    EXPECT_GT(rack::PixelsPerMetre(), 100.0f);
+    EXPECT_FLOAT_EQ(rack::PixelsPerMetre(), 100.0f * window->MinimumZoom());
+}
+
+TEST_F(DesignerWindowTest, HotKeysAndTheWheelZoomFromAnyWindow)
+{
+    QWidget other;
+    other.resize(200, 200);
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(&other, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(rack::PixelsPerMetre(), 200.0f);
+    QTest::keyClick(&other, Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(rack::PixelsPerMetre(), 100.0f);
+
+    bool seen = false;
+    struct Seen : QWidget {
+        bool* seen;
+        void wheelEvent(QWheelEvent* e) override
+        {
+            *seen = true;
+            e->accept();
+        }
+    } target;
+    target.seen = &seen;
+    target.resize(50, 50);
+    target.show();
+    const auto turn = [&target](int delta) {
+        QWheelEvent wheel(QPointF(10, 10), target.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target.windowHandle(), &wheel);
+    };
+    turn(120);
+    EXPECT_FLOAT_EQ(rack::PixelsPerMetre(), 150.0f);
+    EXPECT_TRUE(seen); // the window under the mouse still gets the wheel
+    for (int i = 0; i < 10; ++i)
+        turn(120);
+    EXPECT_FLOAT_EQ(rack::PixelsPerMetre(), 800.0f);
+    for (int i = 0; i < 20; ++i)
+        turn(-120);
+    EXPECT_FLOAT_EQ(rack::PixelsPerMetre(), std::max(50.0f, 100.0f * window->MinimumZoom()));
+}
+
+TEST_F(DesignerWindowTest, MenusOfferWhatTheSelectionAllows)
+{
+    shell::CustomDeviceData speaker;
+    speaker.TypeName = "Box A";
+    speaker.ControlType = "T_Selfpowered";
+    shell::CustomDeviceData amp;
+    amp.TypeName = "Amp B";
+    amp.ControlType = "T_Amp";
+    amp.SpeakerTyp = "Top";
+    window->hooks.WhenQuery = [&](int command, int, designer::QueryData& data, int* result) {
+        if (command == designer::Query::Products && data.products)
+            *data.products = {speaker, amp};
+        *result = 0;
+    };
+    QMenu add;
+    window->BuildAddMenu(add, {});
+    ASSERT_NE(FindAction(add, "not set"), nullptr); // the speaker without a type
+    EXPECT_NE(FindAction(add, "Top"), nullptr);
+    EXPECT_FALSE(FindAction(add, "paste")->isEnabled());
+    EXPECT_FALSE(FindAction(add, "copy")->isEnabled());
+
+    BeschriftungCtrl* a = Label(1.0f, 1.0f, "a");
+    Label(5.0f, 1.0f, "b");
+    window->Canvas().Select({a});
+    QMenu one;
+    window->BuildContextMenu(one, a);
+    EXPECT_TRUE(FindAction(one, "copy")->isEnabled());
+    EXPECT_EQ(FindAction(one, "Arrange Horizontal"), nullptr);
+    ASSERT_NE(FindAction(one, "rebuild hierarchi"), nullptr);
+    EXPECT_FALSE(FindAction(one, "rebuild hierarchi")->isEnabled()); // no daisy chain
+    FindAction(one, "copy")->trigger();
+    QMenu afterCopy;
+    window->BuildContextMenu(afterCopy, nullptr);
+    EXPECT_TRUE(FindAction(afterCopy, "paste")->isEnabled());
+
+    window->SelectCtrls(1);
+    QMenu several;
+    window->BuildContextMenu(several, a);
+    EXPECT_NE(FindAction(several, "Arrange Horizontal"), nullptr);
+    EXPECT_NE(FindAction(several, "Arrange Vertical"), nullptr);
+}
+
+TEST_F(DesignerWindowTest, SelectingReachesTheMainWindowAndTheItemsList)
+{
+    std::vector<std::pair<int, int>> selected;
+    window->hooks.WhenSelectDevice = [&selected](int key, int flag) { selected.push_back({key, flag}); };
+    BeschriftungCtrl* a = Label(1.0f, 1.0f, "a");
+    BeschriftungCtrl* b = Label(2.0f, 2.0f, "b");
+    a->SetDevice(7);
+    ASSERT_EQ(window->Items().rowCount(), 2);
+    EXPECT_EQ(window->Items().item(1, 3)->text(), "b");
+    window->Canvas().Select({a});
+    EXPECT_EQ(selected.back(), std::make_pair(7, 1));
+    window->Canvas().Select({a, b});
+    EXPECT_EQ(selected.back(), std::make_pair(-1, 1));
+    EXPECT_EQ(window->Items().selectionModel()->selectedRows().size(), 2);
+    window->Items().clearSelection();
+    window->Items().selectRow(1);
+    EXPECT_EQ(window->Canvas().Selection(), std::vector<DCtrl*>{b});
+}
+
+TEST_F(DesignerWindowTest, CopiesPastesRemovesAndArranges)
+{
+    BeschriftungCtrl* a = Label(2.0f, 1.0f, "a");
+    BeschriftungCtrl* b = Label(0.5f, 3.0f, "b");
+    BeschriftungCtrl* c = Label(1.0f, 5.0f, "c");
+    for (BeschriftungCtrl* label : {a, b, c})
+        label->SetSize(0.5f, 0.2f);
+    window->ArrangeCtrls({a, b, c}, 1);
+    EXPECT_FLOAT_EQ(b->Rect().left, 0.5f);
+    EXPECT_FLOAT_EQ(c->Rect().left, 1.0f);
+    EXPECT_FLOAT_EQ(a->Rect().left, 1.5f);
+    EXPECT_FLOAT_EQ(a->Rect().top, 3.0f);
+    EXPECT_FLOAT_EQ(c->Rect().top, 3.0f);
+
+    window->Canvas().Select({a});
+    window->CopyPasteCtrls(1);
+    window->CopyPasteCtrls(2);
+    ASSERT_EQ(window->Tiles().size(), 4u);
+    DCtrl* pasted = window->Tiles().back();
+    EXPECT_EQ(pasted->GetName(), "a");
+    EXPECT_EQ(pasted->Rect(), a->Rect());
+    EXPECT_EQ(window->Canvas().Selection(), std::vector<DCtrl*>{pasted});
+
+    std::vector<int> removed;
+    window->hooks.WhenRemoveDevices = [&removed](const std::vector<int>& keys) { removed = keys; };
+    b->SetDevice(42);
+    window->Canvas().Select({b, c});
+    window->RemoveSelectedCtrls();
+    EXPECT_EQ(removed, std::vector<int>{42}); // a device's tile goes with its device
+    EXPECT_EQ(window->Tiles().size(), 3u);
+    EXPECT_EQ(window->RemoveCtrl(42), 0);
+    EXPECT_EQ(window->RemoveCtrl(42), -1);
+    EXPECT_EQ(window->Items().rowCount(), 2);
+}
+
+TEST_F(DesignerWindowTest, LinesUpADaisyChainWithoutGaps)
+{
+    BeschriftungCtrl* first = Label(1.0f, 1.0f, "first");
+    BeschriftungCtrl* second = Label(5.0f, 5.0f, "second");
+    first->SetSize(0.5f, 0.25f);
+    second->SetSize(0.5f, 0.5f);
+    first->SetDevice(1);
+    second->SetDevice(3);
+    window->hooks.WhenQuery = [](int command, int, designer::QueryData& data, int* result) {
+        if (command == designer::Query::DaisyChain && data.keys)
+            *data.keys = {2, 3}; // device 2 has no tile
+        *result = 0;
+    };
+    window->ArrangeDaisyChain(first, 0);
+    EXPECT_FLOAT_EQ(second->Rect().left, 1.0f);
+    EXPECT_FLOAT_EQ(second->Rect().top, 1.25f);
+}
+
+TEST_F(DesignerWindowTest, TheDocumentComesBackToTheByte)
+{
+    Label(1.0f, 1.0f, "Stage <left> & right");
+    window->AddRackCtrl(3.0f, 2.0f, 6);
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    auto* bitmap = new designer::BildCtrl(picture);
+    bitmap->SetHorz(6.0f, 0.0f);
+    bitmap->SetVert(1.5f, 0.0f);
+    window->AddElement(bitmap);
+    bitmap->SetName("Logo");
+    const std::string document = window->GetXML();
+
+    Sonvard3Test1 again(nullptr);
+    pugi::xml_document xml;
+    ASSERT_TRUE(base::LoadXml(xml, document));
+    EXPECT_TRUE(again.ParseXML(xml.child("GUI-Objects")).empty());
+    ASSERT_EQ(again.Tiles().size(), 3u);
+    EXPECT_EQ(again.Tiles()[0]->GetName(), "Stage <left> & right");
+    EXPECT_EQ(again.Items().rowCount(), 3);
+    auto* image = dynamic_cast<designer::BildCtrl*>(again.Tiles()[2].data());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Image().size(), picture.size());
+    EXPECT_EQ(again.GetXML(), document);
+
+    again.PurgeCtrls();
+    EXPECT_TRUE(again.Tiles().empty());
+    EXPECT_EQ(again.GetXML(), "<GUI-Objects></GUI-Objects>");
+}
+
+TEST_F(DesignerWindowTest, KeepsItsDockLayoutInItsFile)
+{
+    QTemporaryDir folder;
+    const std::string file = (folder.path() + "/docklayout2.dat").toStdString();
+    {
+        Sonvard3Test1 first(nullptr);
+        first.SetLayoutFile(file);
+        first.DockInit();
+        first.findChild<QDockWidget*>("Items")->hide();
+    }
+    ASSERT_TRUE(std::filesystem::exists(file));
+    Sonvard3Test1 second(nullptr);
+    second.SetLayoutFile(file);
+    second.DockInit();
+    EXPECT_TRUE(second.findChild<QDockWidget*>("Items")->isHidden());
+    second.DefaultLayout();
+    EXPECT_FALSE(second.findChild<QDockWidget*>("Items")->isHidden());
+}
+
+TEST_F(DesignerWindowTest, DrawsADesignedRack)
+{
+    window->resize(1100, 800);
+    window->SetZoom(2.0f);
+    window->AddRackCtrl(0.5, 0.5, 8);
+    auto* rackCtrl = dynamic_cast<designer::RackCtrl*>(window->Tiles().back().data());
+    rackCtrl->SetName("Rack FOH");
+    // Slots in the rack's opening, one per two units.
+    for (int i = 0; i < 4; ++i) {
+        auto* slot = new designer::SlotCtrl;
+        slot->SetHorz(0.5f + 0.05f, 0.44f);
+        slot->SetVert(0.5f + 0.04f + i * 2 * static_cast<float>(rack::kRackUnit), 2 * static_cast<float>(rack::kRackUnit) - 0.01f);
+        window->Canvas().AddElement(slot);
+        slot->SetZoom(window->Canvas().Zoom());
+    }
+    BeschriftungCtrl* title = Label(1.3f, 0.5f, "Front of house");
+    title->SetSize(1.6f, 0.2f);
+    title->SetZoom(window->Canvas().Zoom());
+    BeschriftungCtrl* note = Label(1.3f, 0.8f, "Amps: 4 x NV-A404");
+    note->SetSize(1.6f, 0.2f);
+    note->SetBackColor(rack::MakeColour(255, 255, 200));
+    note->SetZoom(window->Canvas().Zoom());
+    QImage logo(120, 60, QImage::Format_RGB32);
+    logo.fill(QColor(30, 60, 120));
+    QPainter painter(&logo);
+    painter.setPen(Qt::white);
+    painter.drawText(logo.rect(), Qt::AlignCenter, "NVA");
+    painter.end();
+    auto* bitmap = new designer::BildCtrl(logo);
+    bitmap->SetHorz(1.3f, 0.0f);
+    bitmap->SetVert(1.2f, 0.0f);
+    window->AddElement(bitmap);
+    bitmap->SetName("Logo");
+    window->Canvas().Select({title});
+    QApplication::processEvents();
+    const QImage shot = window->grab().toImage();
+    const std::string path = PictureFolder() + "/designer_sheet.png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(path)));
+    EXPECT_TRUE(title->HandleFrame()->isVisible());
+}
+
+} // namespace
+
+TEST(DeviceSettingsEditorTest, EditsAProductOnlyWhenConfirmed)
+{
+    designer::Sonvard3Test1 window(nullptr);
+    designer::DeviceSettingsEditor& editor = window.SettingsEditor();
+    int runs = 0;
+    int answer = 1;
+    editor.Run = [&](designer::DeviceSettingsEditor&) {
+        ++runs;
+        return answer;
+    };
+    shell::CustomDeviceData amp;
+    amp.ControlType = "T_Amp";
+    amp.logicCx = 0.4826;
+    window.EditDeviceSettings(&amp);
+    EXPECT_EQ(editor.Rows().controlType, 2);
+    EXPECT_EQ(amp.ControlType, "T_Amp");
+    EXPECT_DOUBLE_EQ(amp.logicCx, 0.4826);
+
+    shell::CustomDeviceData unknown;
+    unknown.ControlType = "Amp";
+    window.EditDeviceSettings(&unknown);
+    EXPECT_EQ(unknown.ControlType, "unkown");
+
+    answer = 2;
+    shell::CustomDeviceData cancelled;
+    cancelled.ControlType = "Amp";
+    cancelled.Series = "S1";
+    window.EditDeviceSettings(&cancelled);
+    EXPECT_EQ(cancelled.ControlType, "Amp");
+    EXPECT_EQ(runs, 3);
+    window.EditDeviceSettings(nullptr);
+    EXPECT_EQ(runs, 3);
+}

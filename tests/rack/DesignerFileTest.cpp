@@ -1,0 +1,190 @@
+// The designer document: every element kind written and read back, markup in names, values
+// that are missing, damaged or extreme, unknown elements and pictures out of bounds.
+
+#include "base/XmlReading.h"
+#include "rack/ElementXml.h"
+
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+namespace {
+
+using rack::BitmapData;
+using rack::ElementState;
+using rack::RackData;
+using rack::TextLabelData;
+
+// Records what the reader builds.
+struct Sink : rack::GuiObjectsSink {
+    struct Entry {
+        std::string kind;
+        ElementState state;
+        TextLabelData text;
+        RackData rack;
+        BitmapData bitmap;
+    };
+    std::vector<Entry> entries;
+    bool decodes = true;
+
+    void AddText(const ElementState& s, const TextLabelData& d) override { entries.push_back({"text", s, d, {}, {}}); }
+    void AddRack(const ElementState& s, const RackData& d) override { entries.push_back({"rack", s, {}, d, {}}); }
+    bool AddBitmap(const ElementState& s, const BitmapData& d) override
+    {
+        entries.push_back({"bitmap", s, {}, {}, d});
+        return decodes || d.imageBytes.empty();
+    }
+};
+
+Sink Read(const std::string& document, rack::GuiObjectsReadResult* result = nullptr)
+{
+    pugi::xml_document xml;
+    EXPECT_TRUE(base::LoadXml(xml, document)) << document;
+    Sink sink;
+    const auto read = rack::ReadGuiObjects(xml.child("GUI-Objects"), sink);
+    if (result)
+        *result = read;
+    return sink;
+}
+
+ElementState At(float left, float top, float width, float height)
+{
+    ElementState state;
+    state.rect = {left, left + width, top, top + height};
+    return state;
+}
+
+TEST(DesignerFileTest, WritesAndReadsBackEveryKind)
+{
+    ElementState textState = At(0.25f, 0.4826f, 3.0f, 0.8f);
+    textState.locked = true;
+    TextLabelData text;
+    text.text = "Stage <left> & \"right\"";
+    text.textColour = rack::MakeColour(255, 0, 0);
+    text.backColour = rack::MakeColour(1, 2, 3);
+    text.frameSize = 3;
+    text.alignH = 2;
+    text.alignV = 1;
+    const ElementState rackState = At(1.0f, 2.0f, 0.5426f, 0.5f);
+    RackData rack{"Rack A", 4};
+    BitmapData bitmap{"Logo", "C:\\pics\\logo.png", std::string("\x89PNG\0\x01\xff", 7)};
+    const std::string document = rack::GuiObjectsXml({rack::TextLabelXml(textState, text), "",
+                                                      rack::RackXml(rackState, rack),
+                                                      rack::BitmapXml(At(5, 5, 0.64f, 0.48f), bitmap)});
+    EXPECT_NE(document.find("&lt;left&gt; &amp; &quot;right&quot;"), std::string::npos);
+    EXPECT_NE(document.find("<RackCtrl UnitCount=\"4\">"), std::string::npos);
+    EXPECT_NE(document.find("<Bild>89504e470001ff</Bild>"), std::string::npos);
+
+    const Sink sink = Read(document);
+    ASSERT_EQ(sink.entries.size(), 3u);
+    EXPECT_EQ(sink.entries[0].text.text, text.text);
+    EXPECT_EQ(sink.entries[0].text.textColour, text.textColour);
+    EXPECT_EQ(sink.entries[0].text.backColour, text.backColour);
+    EXPECT_EQ(sink.entries[0].text.frameSize, 3);
+    EXPECT_EQ(sink.entries[0].text.alignH, 2);
+    EXPECT_EQ(sink.entries[0].text.alignV, 1);
+    EXPECT_EQ(sink.entries[0].state.rect, textState.rect);
+    EXPECT_TRUE(sink.entries[0].state.locked);
+    EXPECT_EQ(sink.entries[0].state.deviceKey, -1);
+    EXPECT_EQ(sink.entries[1].rack.units, 4);
+    EXPECT_EQ(sink.entries[1].rack.name, "Rack A");
+    EXPECT_EQ(sink.entries[1].state.rect, rackState.rect);
+    EXPECT_EQ(sink.entries[2].bitmap.name, "Logo");
+    EXPECT_EQ(sink.entries[2].bitmap.fileName, bitmap.fileName);
+    EXPECT_EQ(sink.entries[2].bitmap.imageBytes, bitmap.imageBytes);
+
+    // Written again from what was read, the document is the same to the byte.
+    const std::string again = rack::GuiObjectsXml(
+        {rack::TextLabelXml(sink.entries[0].state, sink.entries[0].text),
+         rack::RackXml(sink.entries[1].state, sink.entries[1].rack),
+         rack::BitmapXml(sink.entries[2].state, sink.entries[2].bitmap)});
+    EXPECT_EQ(again, document);
+}
+
+TEST(DesignerFileTest, OnlyTilesGiveAnEmptyElement)
+{
+    EXPECT_EQ(rack::GuiObjectsXml({"", "", ""}), "<GUI-Objects></GUI-Objects>");
+    EXPECT_EQ(Read("<GUI-Objects>\n\n</GUI-Objects>").entries.size(), 0u);
+}
+
+TEST(DesignerFileTest, ReadsRackUnitsWithinOneToTwenty)
+{
+    const struct {
+        const char* attribute;
+        int units;
+    } cases[] = {{" UnitCount=\"0\"", 1}, {" UnitCount=\"25\"", 20}, {"", 2}, {" UnitCount=\"7\"", 7},
+                 {" UnitCount=\"x\"", 1}};
+    for (const auto& c : cases) {
+        const Sink sink = Read(std::string("<GUI-Objects><RackCtrl") + c.attribute + "/></GUI-Objects>");
+        ASSERT_EQ(sink.entries.size(), 1u);
+        EXPECT_EQ(sink.entries[0].rack.units, c.units) << c.attribute;
+    }
+}
+
+TEST(DesignerFileTest, CommonFieldsKeepOrClampWhatIsMissingOrOutOfRange)
+{
+    const Sink sink = Read(
+        "<GUI-Objects>"
+        "<TextCtrl><Name>a</Name><ScreenSizeV cx=\"0\" cy=\"2\"/><PosV x=\"-3\" y=\"1,5\"/>"
+        "<Slave>True</Slave><Locked>TRUE</Locked><devid>12abc</devid></TextCtrl>"
+        "<TextCtrl><Name>b</Name><ScreenSizeV cx=\"1e300\" cy=\"nan\"/><PosV x=\"inf\"/><Locked/></TextCtrl>"
+        "<TextCtrl><Name>c</Name><devid>none</devid><framesize>x</framesize><halign/></TextCtrl>"
+        "</GUI-Objects>");
+    ASSERT_EQ(sink.entries.size(), 3u);
+    const ElementState& a = sink.entries[0].state;
+    EXPECT_FLOAT_EQ(a.rect.Width(), 0.01f);
+    EXPECT_FLOAT_EQ(a.rect.Height(), 2.0f);
+    EXPECT_FLOAT_EQ(a.rect.left, 0.0f);
+    EXPECT_FLOAT_EQ(a.rect.top, 1.5f);
+    EXPECT_FALSE(a.slave); // only "TRUE" and "true" are true
+    EXPECT_TRUE(a.locked);
+    EXPECT_EQ(a.deviceKey, 12);
+    const ElementState& b = sink.entries[1].state;
+    EXPECT_FLOAT_EQ(b.rect.Width(), rack::kMaxMetres);
+    EXPECT_FLOAT_EQ(b.rect.Height(), 0.01f); // no number: the constructed size, held at the minimum
+    EXPECT_FLOAT_EQ(b.rect.left, 0.0f);
+    EXPECT_FALSE(b.locked);
+    EXPECT_EQ(sink.entries[2].state.deviceKey, INT_MIN);
+    EXPECT_EQ(sink.entries[2].text.frameSize, 1);
+    EXPECT_EQ(sink.entries[2].text.alignH, rack::kAlignCentre);
+}
+
+TEST(DesignerFileTest, SkipsUnknownElementsAndEmptyLabelsAndSaysSo)
+{
+    rack::GuiObjectsReadResult result;
+    const Sink sink = Read("<GUI-Objects><SlotCtrl><devid>1</devid></SlotCtrl><GroupCtrl/>"
+                           "<TextCtrl/><TextCtrl><Foo/></TextCtrl><RackCtrl UnitCount=\"3\"/></GUI-Objects>",
+                           &result);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].kind, "rack");
+    EXPECT_EQ(result.added, 1);
+    ASSERT_EQ(result.skipped.size(), 4u);
+    EXPECT_NE(result.skipped[0].find("SlotCtrl"), std::string::npos);
+    EXPECT_NE(result.skipped[1].find("GroupCtrl"), std::string::npos);
+}
+
+TEST(DesignerFileTest, PicturesAreDecodedWithBounds)
+{
+    std::string bytes;
+    EXPECT_TRUE(rack::FromHex("00FFab", bytes, 8));
+    EXPECT_EQ(bytes, std::string("\x00\xff\xab", 3));
+    EXPECT_FALSE(rack::FromHex("abc", bytes, 8));   // odd count
+    EXPECT_FALSE(rack::FromHex("zz", bytes, 8));    // no digits
+    EXPECT_FALSE(rack::FromHex("0011", bytes, 1));  // larger than the bound
+    EXPECT_TRUE(bytes.empty());
+
+    rack::GuiObjectsReadResult result;
+    const std::string large(2 * rack::kMaxImageBytes + 2, 'a');
+    const Sink sink = Read("<GUI-Objects><BitmapCtrl><Name>big</Name><Bild>" + large +
+                               "</Bild></BitmapCtrl><BitmapCtrl><Name>bad</Name><Bild>xy</Bild></BitmapCtrl>"
+                               "<BitmapCtrl><Name>none</Name></BitmapCtrl></GUI-Objects>",
+                           &result);
+    ASSERT_EQ(sink.entries.size(), 3u);
+    EXPECT_TRUE(sink.entries[0].bitmap.imageBytes.empty());
+    EXPECT_TRUE(sink.entries[1].bitmap.imageBytes.empty());
+    ASSERT_EQ(result.skipped.size(), 2u);
+    EXPECT_NE(result.skipped[0].find("big"), std::string::npos);
+    EXPECT_NE(result.skipped[1].find("bad"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+// Metres to pixels and back at the scales the designer zooms through, and the element
+// rectangle operations the designer builds elements with.
+
+#include "rack/CanvasGeometry.h"
+#include "rack/Geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using rack::MetreRect;
+using rack::PixelRect;
+
+struct PlaceCase {
+    float scale;
+    MetreRect rect;
+    PixelRect expected;
+};
+
+class DesignerGeometryTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(DesignerGeometryTest, PlacesEveryEdgeTruncatedAtTheScale)
+{
+    const PlaceCase& c = GetParam();
+    EXPECT_EQ(rack::PlaceRect(c.rect, c.scale), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, DesignerGeometryTest,
+    ::testing::Values(PlaceCase{100.0f, {0.5f, 0.983f, 0.0f, 0.1f}, {50, 0, 98, 10}},
+                      PlaceCase{150.0f, {0.5f, 0.983f, 0.0f, 0.1f}, {75, 0, 147, 15}},
+                      PlaceCase{50.0f, {0.5f, 0.983f, 1.25f, 2.0f}, {25, 62, 49, 100}},
+                      PlaceCase{800.0f, {0.5f, 0.983f, 1.25f, 2.0f}, {400, 1000, 786, 1600}},
+                      PlaceCase{800.0f, {99.5f, 100.0f, 99.9f, 100.0f}, {79600, 79920, 80000, 80000}},
+                      PlaceCase{333.0f, {0.0f, 0.0f, 0.0f, 0.0f}, {0, 0, 0, 0}}));
+
+TEST(DesignerGeometry, PixelsBackToMetresThroughTheReciprocal)
+{
+    for (float scale : {50.0f, 100.0f, 150.0f, 200.0f, 400.0f, 800.0f}) {
+        EXPECT_EQ(rack::PixelsToMetres(0, scale), 0.0f) << scale;
+        EXPECT_FLOAT_EQ(rack::PixelsToMetres(5, scale), 5.0f / scale) << scale;
+        // A whole pixel rectangle comes back to its pixels.
+        const PixelRect pixels{50, 100, 150, 175};
+        const PixelRect back = rack::PlaceRect(rack::ToMetreRect(pixels, scale), scale);
+        EXPECT_LE(std::abs(back.right - pixels.right), 1) << scale;
+    }
+}
+
+TEST(DesignerGeometry, BuildsAndMovesRectangles)
+{
+    MetreRect rect;
+    rect.SetHorz(1.0f, 3.0f);
+    rect.SetVert(2.0f, 0.8f);
+    EXPECT_EQ(rect, (MetreRect{1.0f, 4.0f, 2.0f, 2.8f}));
+    rect.SetHorz(0.5f, 0.0f); // no width: only a shift
+    EXPECT_FLOAT_EQ(rect.left, 1.5f);
+    EXPECT_FLOAT_EQ(rect.Width(), 3.0f);
+    rect.MoveTo(0.25f, 0.5f);
+    EXPECT_FLOAT_EQ(rect.left, 0.25f);
+    EXPECT_FLOAT_EQ(rect.top, 0.5f);
+    EXPECT_FLOAT_EQ(rect.Width(), 3.0f);
+    EXPECT_FLOAT_EQ(rect.Height(), 0.8f);
+    // Embedded controls scale by the zoom alone.
+    EXPECT_EQ(rack::EmbeddedRect({0.0f, 0.5f, 0.0f, 0.1f}, 100.0f), (PixelRect{0, 0, 50, 10}));
+}
+
+TEST(DesignerCanvasGeometry, ClipsASelectionMoveAtTheSheetEdges)
+{
+    const PixelRect view{0, 0, 1000, 1000};
+    struct Case {
+        PixelRect bounds;
+        int dx, dy;
+        std::optional<rack::PixelPoint> expected;
+    } cases[] = {
+        {{100, 100, 200, 200}, 5, 0, rack::PixelPoint{5, 0}},
+        {{100, 100, 997, 200}, 5, 0, rack::PixelPoint{3, 0}},    // 3 pixels from the right edge
+        {{2, 100, 200, 200}, -5, -5, rack::PixelPoint{-2, -5}},
+        {{100, 100, 1000, 1000}, 5, 5, std::nullopt},            // already at both edges
+        {{0, 0, 50, 50}, -5, 0, std::nullopt},
+        {{0, 0, 50, 50}, -5, 7, rack::PixelPoint{0, 7}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rack::ClipMove(c.bounds, view, c.dx, c.dy), c.expected) << c.bounds.left << "," << c.bounds.right;
+}
+
+TEST(DesignerCanvasGeometry, MovesInZOrderStayWithinTheChildren)
+{
+    EXPECT_EQ(rack::ZOrderTarget(4, -100, 5), 0); // "Move first" on the back-most of five
+    EXPECT_EQ(rack::ZOrderTarget(0, 100, 5), 4);
+    EXPECT_EQ(rack::ZOrderTarget(2, 1, 5), 3);
+    EXPECT_EQ(rack::ZOrderTarget(2, -1, 5), 1);
+    EXPECT_EQ(rack::ZOrderTarget(0, -1, 5), 0);
+}
+
+TEST(DesignerCanvasGeometry, ZoomNeverShowsLessThanTheWholeSheet)
+{
+    EXPECT_FLOAT_EQ(rack::MinimumZoom(0, 600, 10, 10), 1.0f); // not laid out yet
+    EXPECT_FLOAT_EQ(rack::MinimumZoom(800, 600, 10, 10), 0.6f);
+    EXPECT_FLOAT_EQ(rack::MinimumZoom(50, 50, 10, 10), 0.05f);
+    EXPECT_FLOAT_EQ(rack::MinimumZoom(5, 5, 10, 10), 0.01f);
+    // A view larger than the sheet: "Normal" shows the whole sheet at the fitting scale.
+    const float minimum = rack::MinimumZoom(1200, 1500, 10, 10);
+    EXPECT_FLOAT_EQ(rack::ZoomScale(1.0f, minimum), 120.0f);
+    EXPECT_FLOAT_EQ(rack::ZoomScale(8.0f, minimum), 800.0f);
+    EXPECT_FLOAT_EQ(rack::ZoomScale(0.5f, 0.01f), 50.0f);
+}
+
+TEST(DesignerCanvasGeometry, WheelStepsStayWithinFiftyToEightHundred)
+{
+    float scale = 100.0f;
+    for (int i = 0; i < 10; ++i)
+        scale = rack::WheelScale(scale, 120, 0.01f);
+    EXPECT_FLOAT_EQ(scale, 800.0f);
+    for (int i = 0; i < 10; ++i)
+        scale = rack::WheelScale(scale, -120, 0.01f);
+    EXPECT_FLOAT_EQ(scale, 50.0f);
+    // Never below the fitting scale, even above 800.
+    EXPECT_FLOAT_EQ(rack::WheelScale(100.0f, -120, 9.0f), 900.0f);
+}
+
+TEST(DesignerCanvasGeometry, GridReachesTheWholeMetresOfAWideSheet)
+{
+    const rack::GridLines grid = rack::SheetGrid(10.5, 4.0, 1.0f, 1.0f, 100.0f);
+    EXPECT_EQ(grid.columns, (std::vector<int>{0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}));
+    EXPECT_EQ(grid.columnEnd, 400);
+    EXPECT_EQ(grid.rows, (std::vector<int>{0, 100, 200, 300}));
+    EXPECT_EQ(grid.rowEnd, 1000);
+    const rack::GridLines shown = rack::VisibleGrid(grid, {150, 50, 450, 250});
+    EXPECT_EQ(shown.columns, (std::vector<int>{200, 300, 400}));
+    EXPECT_EQ(shown.rows, (std::vector<int>{100, 200}));
+    // A sheet of 100 metres at 800 pixels per metre: 101 lines, never an endless loop at pitch 0.
+    EXPECT_EQ(rack::SheetGrid(100, 100, 1.0f, 1.0f, 800.0f).columns.size(), 100u);
+    EXPECT_EQ(rack::SheetGrid(10, 10, 0.0f, 0.0f, 100.0f).columns.size(), 1u);
+}
+
+} // namespace
