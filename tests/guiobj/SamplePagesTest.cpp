@@ -62,9 +62,11 @@ protected:
         // The real kinds: a sample page is read as the program reads it.
         guiobj::RegisterGuiKinds();
         std::string error;
-        for (const std::string& folder : {kProgramFolder, kShowcaseFolder})
-            EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadFile(folder + "/dspobj.xml"), "",
-                                                "dspobj.xml", error),
+        // Device pages use the devices' types (the showcase modules' too), the group tile's page
+        // the group types.
+        for (const std::string& file : {kProgramFolder + "/dspobj.xml", kShowcaseFolder + "/dspobj.xml",
+                                        kProgramFolder + "/groupobj.xml"})
+            EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadFile(file), "", file, error),
                       0)
                 << error;
     }

@@ -91,8 +91,10 @@ TEST(ShippedPagesTest, EveryPageBindsWithTheRealKindsToADeviceOfItsTypeWithNoAtt
         if (entry.path().extension() != ".xml")
             continue;
         SCOPED_TRACE(entry.path().filename().string());
-        ++pages;
         const std::string text = ReadProgramFile(entry.path().string());
+        if (text.find("<guityp>GROUPGUI</guityp>") != std::string::npos)
+            continue; // a group tile's page: no device type
+        ++pages;
         guiobj::DeviceControlMap map(&hub);
         map.SetGuiTypes({"DEVGUI", "MONGUI"});
         ASSERT_EQ(map.LoadXML(text, 1, 3, ""), 0);

@@ -203,10 +203,10 @@ TEST(ModelLiveDataTest, AHungDeviceShowsLostWithinTheKeepAliveBoundAndNeverOnlin
     // The device's process stops: its socket stays open and accepts, nothing answers.
     on.Device().Faults().silent = true;
     const auto hung = std::chrono::steady_clock::now();
-    ASSERT_TRUE(on.RunUntil([&] { return !handler.IsConnected(); }, 5000));
+    // The link drops first; the handler's state follows on the GUI thread.
+    ASSERT_TRUE(on.RunUntil([&] { return !Online(handler); }, 5000));
     const auto bound = std::chrono::milliseconds(timing.keepAliveIntervalMs * (timing.maxUnansweredKeepAlives + 2));
     EXPECT_LT(std::chrono::steady_clock::now() - hung, bound + std::chrono::milliseconds(500));
-    EXPECT_FALSE(Online(handler));
 
     // Reconnects reach the socket, but a device that answers nothing is never shown online.
     int connects = 0;
