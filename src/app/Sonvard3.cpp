@@ -1,6 +1,7 @@
 #include "app/Sonvard3.h"
 
 #include "IOCP/IOCPPool.h"
+#include "app/AppLiveSettings.h"
 #include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
 #include "app/DesignerHost.h"
@@ -33,6 +34,7 @@
 #include "shell/GroupTabChoice.h"
 #include "shell/LiveRefresh.h"
 #include "shell/ManufacturerIdentity.h"
+#include "tools/UDPDeviceListC.h"
 #include "shell/ProductManager.h"
 #include "shell/ProductTable.h"
 #include "shell/MainValueReceiver.h"
@@ -178,7 +180,9 @@ void Sonvard3::closeDevices()
     if (devices_)
         devices_->GUI_DeviceClose();
     groups_.reset();
+    fileServices_->SetDeviceFinder({});
     devices_.reset();
+    designerHost_.reset();
     groupViews_.reset();
     deviceViews_.reset();
 }
@@ -225,6 +229,12 @@ QString Sonvard3::SetTitle() const
     if (LiteVersion)
         title += " - LITE";
     return title;
+}
+
+QImage Sonvard3::ProductPicture(const std::string& product) const
+{
+    const auto found = productPictures_.find(product);
+    return found == productPictures_.end() ? QImage() : found->second.device;
 }
 
 QImage Sonvard3::LoadImageFile(const QString& name) const
@@ -356,8 +366,18 @@ void Sonvard3::DeviceInit()
     deviceUi_ = std::make_unique<DeviceUiHost>(*this, settings_, SuperUserTypes);
     deviceViews_ = std::make_unique<DeviceViews>(DeviceViews::Parts{*deviceTabs_, *deviceTree_, pages_, *deviceUi_});
     deviceViews_->SetUserModes([] { return shell::IsDebugMode(); }, [] { return shell::IsManufacturerMode(); });
-    const device::HandlerServices services{*handlerHost_, *deviceViews_, *deviceViews_, *deviceUi_, *deviceUi_};
+    // The designer before the devices: their handlers ask it whether their device stands in a rack.
+    designerHost_ = std::make_unique<DesignerHost>(*this, userFile(kDesignerLayoutFile));
+    deviceViews_->SetDesignerHooks([this](int devid) { designerHost_->RemoveTile(devid); },
+                                   designerHost_->DeviceDragFilter());
+    const device::HandlerServices services{*handlerHost_, *deviceViews_, *deviceViews_, *deviceUi_, *designerHost_};
     devices_ = std::make_unique<shell::DeviceSystem>(hub_, services, *deviceViews_);
+    // The meters of the device shown and, while it is open, of the meter bridge move with every
+    // refresh; the others' live values are read every ten seconds.
+    liveSettings_ = std::make_unique<AppLiveSettings>([this](int devid) {
+        return meterBridge_ || (deviceViews_ && deviceViews_->CurrentDeviceTab() == devid);
+    });
+    devices_->SetLiveDataSettings(liveSettings_.get());
     shell::DeviceSystemModes modes;
     modes.isDebugMode = [] { return shell::IsDebugMode(); };
     modes.isManufacturerDebugMode = [] { return shell::IsManufacturerDebugMode(); };
@@ -366,8 +386,12 @@ void Sonvard3::DeviceInit()
     devices_->SetDefaultDeviceName(settings_.DefaultDeviceName);
     devices_->SetMergeSpecialParameters(settings_.MergeSpecialParameters);
     devices_->SetFileServices(fileServices_.get());
+    shell::DeviceSystem* devices = devices_.get();
+    fileServices_->SetDeviceFinder([devices](int devid) { return devices->FindDeviceHandler(devid); });
     deviceUi_->SetDevices(devices_.get());
     groupViews_ = std::make_unique<GroupViews>(*groupTabs_, pages_, *this);
+    groupViews_->SetDesigner(designerHost_.get());
+    designerHost_->WatchGroupTabs(*groupTabs_->tabBar());
     groups_ = std::make_unique<shell::GroupSystem>(hub_, *devices_, *groupViews_,
                                                    [this] { return executor_.IsGuiThread(); });
     groupChoice_ = std::make_unique<shell::GroupTabChoice>(hub_, [this](int groupid) {
@@ -381,6 +405,7 @@ void Sonvard3::DeviceInit()
     deviceUi_->SetWindowHooks({[this](int devid) { return IsDeviceNodeChecked(devid); },
                                [this](int devid) { InvertChainDirection(devid); },
                                [this](int devid) { SetDeviceTypeCB(devid); },
+                               [this](int devid) { return designerHost_ && designerHost_->HasTile(devid); },
                                [this](const std::string& name, int devid) { return IsDeviceNameOk(name, devid); },
                                [this](int devid, int channel) { SpeakerManagerFill(devid, channel); },
                                [this](const std::vector<int>& devids) { ShowDeviceSpeakerChanged(devids); }});
@@ -392,6 +417,10 @@ void Sonvard3::DeviceInit()
         if (devices_ && devices_->GetSelectedDevice() != devid)
             devices_->GUI_SelectDevice(devid, true);
     });
+    deviceViews_->SetNetworkNote([this](const std::string& address, const std::string& note) {
+        if (tools::UDPDeviceListC* view = NetworkView())
+            view->SetDeviceNote(address, note);
+    });
     liveTimer_ = std::make_unique<QtRefreshTimer>([this] { liveRefresh_->RefreshLiveDataThread(); });
     liveRefresh_ = std::make_unique<shell::LiveRefresh>(*liveTimer_, [this] {
         device::CheckMainThread(executor_, "Sonvard3::RefreshLiveDataThread");
@@ -401,8 +430,7 @@ void Sonvard3::DeviceInit()
     devicesForDiscovery_.store(devices_.get());
     devices_->SetGroupIdChange([this](int oldDevid, int newDevid) { groups_->ChangeDevIdInGroups(oldDevid, newDevid); });
     system_ = std::make_unique<SystemController>(SystemController::Parts{
-        *this, *devices_, *groups_, *deviceViews_, *deviceUi_, settings_, env_.identity.FileKey,
-        userFile(kDesignerLayoutFile)});
+        *this, *devices_, *groups_, *deviceViews_, *designerHost_, settings_, env_.identity.FileKey});
     maintenance_ = std::make_unique<MaintenanceDialogs>(MaintenanceDialogs::Parts{
         *this, *devices_, executor_, env_.prompter,
         [this](std::vector<device::DeviceInfo> planned, std::vector<device::DeviceInfo> real) {
@@ -446,10 +474,11 @@ void Sonvard3::startLoading()
     context.fileKey = env_.identity.FileKey;
     context.debugMode = shell::IsDebugMode();
     context.manufacturerMode = shell::IsManufacturerMode();
-    jobQueue_.Do([this, context] {
+    // The library steps take the user's rights and modes here, on the GUI thread.
+    shell::LibrarySteps* librarySteps = libraries_ ? &libraries_->Steps() : nullptr;
+    jobQueue_.Do([this, context, librarySteps] {
         shell::StartupLoader loader(context, hub_, nullptr, pageLoader_, *loadingView_, catalog_);
-        if (libraries_)
-            loader.SetLibrarySteps(&libraries_->Steps());
+        loader.SetLibrarySteps(librarySteps);
         loader.Run();
     });
 }

@@ -36,7 +36,7 @@ void ModelHandler::Indicator(int value) { NotifyI32(kIndicator, value, FromDevic
 
 void ModelHandler::PublishAddress()
 {
-    NotifyString(kAddress, deviceInfo.Con.GetAddress(), FromDevice | model::DispatchFlag::Fit, false);
+    NotifyString(kAddress, GetConnection().GetAddress(), FromDevice | model::DispatchFlag::Fit, false);
 }
 
 void ModelHandler::Choices()
@@ -93,6 +93,7 @@ int ModelHandler::ChangeDeviceState(int request, int argument)
     case device::CDS_PUSH:
         if (traits_.variant1)
             SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_PUSH: devid=", GetDeviceKey());
+        AcceptReplacingDevice();
         SetStatusFlag(device::StatusOnline, true);
         UploadData();
         Indicator(1);
@@ -133,6 +134,14 @@ int ModelHandler::OnConnected()
 
 int ModelHandler::OnLoaded()
 {
+    // The device answered after a reconnect: only now is it online again.
+    if (reconnectAnswerPending_.exchange(false)) {
+        SetStatusFlag(device::StatusConnected, true);
+        SetStatusFlag(device::StatusOnline, true);
+        Indicator(1);
+        nRetriesLeft = mainWindow.host.GetMaxRetries();
+        return -1;
+    }
     if (traits_.loadedShowsPresetsOnly)
         UpdatePresetDropList(1);
     Read(5, 11);
@@ -152,15 +161,47 @@ int ModelHandler::OnLoaded()
     return -1;
 }
 
+// The link is up again. The device first tells its serial number (1, 3): whether it is still the
+// device this entry mirrors decides what follows (ContinueReconnect), so that another device now
+// at this address gets nothing of this one pushed into it. It is online only once it has answered.
 int ModelHandler::OnReconnected()
 {
+    identityPending_ = true;
     Read(1, 3);
     Write(10, 15, 1);
     if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED: devid=", GetDeviceKey());
-    else if (traits_.logsZeroSerial && deviceInfo.Serial == 0)
+    else if (const int serial = GetDeviceInfo().Serial; traits_.logsZeroSerial && serial == 0)
         SV_LOG(base::LogDebug, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED:SerienNummer", GetDeviceKey(),
-               "Info.Serial", deviceInfo.Serial);
+               "Info.Serial", serial);
+    SetStatusFlag(device::StatusOnline, false);
+    bReconnecting = false;
+    return 0;
+}
+
+// The answer to the serial read of a reconnect (0: the device has no serial object; an entry
+// without a known serial takes whatever device answers).
+void ModelHandler::OnReconnectIdentity(int serial)
+{
+    if (!IsConnected())
+        return;
+    const device::DeviceInfo info = GetDeviceInfo();
+    const int known = info.Serial;
+    if (serial > 0 && known > 0 && serial != known) {
+        replacedBySerial_ = serial;
+        const std::string address = info.Con.GetAddress();
+        SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED: another device answers at ",
+               address, ": serial ", serial, " in place of ", known, "; nothing is loaded from it or written to it");
+        SetTileWarning(true);
+        if (pShell)
+            pShell->ReportReplacedDevice(GetDeviceKey(), address, known, serial);
+        return;
+    }
+    ContinueReconnect();
+}
+
+void ModelHandler::ContinueReconnect()
+{
     if (IsPlacedInRack()) {
         LogState(7, 7, "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData: devid=",
                  "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData:");
@@ -174,26 +215,42 @@ int ModelHandler::OnReconnected()
         Write(6, 1, 1);
         Write(18, 1, 0);
     }
-    SetStatusFlag(device::StatusOnline, true);
     SetStatusFlag(device::StatusConnected, true);
     Choices();
-    Indicator(1);
     if (traits_.reconnectWrites)
         PublishAddress();
-    nRetriesLeft = mainWindow.host.GetMaxRetries();
-    bReconnecting = false;
     if (traits_.linkedSignal == LinkedSignal::Own)
         PublishLinkedSignal(false);
-    return 0;
+    reconnectAnswerPending_ = true;
+    Read(0, Dev::kLoadEndSid);
+}
+
+// The user chose, by "Reload" or "Repush", what the entry and the device that replaced its own
+// have in common from now on: the entry takes the new device's serial.
+void ModelHandler::AcceptReplacingDevice()
+{
+    const int serial = replacedBySerial_.exchange(0);
+    if (serial == 0)
+        return;
+    SetConnectionAndSerial(GetDeviceInfo().Con, serial);
+    SetTileWarning(false);
 }
 
 int ModelHandler::OnConnectionLost()
 {
     if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_CONNECTIONLOST: devid=", GetDeviceKey());
+    // A device that had answered went away: a new outage, with the whole retry budget.
+    const bool wasOnline = (GetStatus() & device::StatusOnline) != 0;
+    identityPending_ = false;
+    reconnectAnswerPending_ = false;
     SetStatusFlag(device::StatusConnected, false);
     SetStatusFlag(device::StatusOnline, false);
     Indicator(0);
+    if (wasOnline) {
+        nRetriesLeft = mainWindow.host.GetMaxRetries();
+        reconnectPacing_.Restart();
+    }
     // The removal that waited for the link to drop ends on the GUI thread.
     if (IsRemovePending() && pShell)
         Gui().Post(0, [shell = pShell, devid = GetDeviceKey()] {
@@ -227,6 +284,14 @@ int ModelHandler::OnReload()
 {
     if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_RELOAD: devid=", GetDeviceKey());
+    if (replacedBySerial_.load() != 0) {
+        // The entry takes the values of the device that replaced its own; online once answered.
+        AcceptReplacingDevice();
+        reconnectAnswerPending_ = true;
+        const int result = CControl(device::CtlLoadAll);
+        Read(0, Dev::kLoadEndSid);
+        return result;
+    }
     SetStatusFlag(device::StatusConnected, true);
     if (traits_.choicesOnReload) {
         UpdatePresetDropList(1);
@@ -257,27 +322,51 @@ int ModelHandler::OnLoadPreset(int preset)
 
 int ModelHandler::OnLoadOutputPreset(int preset)
 {
+    StartOutputPresetLoad(preset);
+    return EndOutputPresetLoad(Wait(OutputPresetWaitMs()));
+}
+
+// Variant 1 sends the load command before the wait confirms both; variant 2 waits until the
+// device has taken the preset number and only then sends the command.
+void ModelHandler::StartOutputPresetLoad(int preset)
+{
     const bool v1 = traits_.variant1;
     LogState(6, 7, "::ChangeDeviceState:CDS_LOADOUTPRESET: devid=", "::ChangeDeviceState:CDS_LOADOUTPRESET:");
     NotifyI32(Obj(5, 9), preset, v1 ? 0 : FromDevice, false);
     SendWriteI32(5, 9, preset);
-    int result = 0;
-    if (v1) {
+    if (v1)
         CControl(device::CtlLoadOutputPreset);
-        result = Wait(3000);
-    } else {
-        result = Wait(1000);
-        if (result >= 0)
-            CControl(device::CtlLoadOutputPreset);
-    }
-    if (result >= 0)
+}
+
+int ModelHandler::OutputPresetWaitMs() const { return traits_.variant1 ? 3000 : 1000; }
+
+int ModelHandler::EndOutputPresetLoad(int waitResult)
+{
+    const bool v1 = traits_.variant1;
+    if (!v1 && waitResult >= 0)
+        CControl(device::CtlLoadOutputPreset);
+    if (waitResult >= 0)
         return 0;
     SetStatusFlag(device::StatusOnline, false);
     if (v1)
         SV_LOG(base::LogWarning, "CDS_LOADOUTPRESET: Error on loading");
     else
         SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState: CDS_LOADOUTPRESET: Error on loading");
-    return result;
+    return waitResult;
+}
+
+int ModelHandler::LoadOutputPresetForMerge(int preset)
+{
+    if (Gui().IsGuiThread())
+        return ChangeDeviceState(device::CDS_LOADOUTPRESET, preset);
+    const int started = CallOnGuiThread([this, preset] {
+        StartOutputPresetLoad(preset);
+        return 0;
+    });
+    if (started != 0)
+        return started;
+    const int waited = Wait(OutputPresetWaitMs());
+    return CallOnGuiThread([this, waited] { return EndOutputPresetLoad(waited); });
 }
 
 } // namespace models

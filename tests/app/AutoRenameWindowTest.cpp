@@ -17,7 +17,7 @@ namespace {
 
 class AutoRenameTest : public MainWindowTest {
 protected:
-    int AddPlanned(const std::string& name) { return MainWindowTest::AddPlanned(*window_, 110, "NV-P12", name); }
+    int AddPlanned(const std::string& name) { return PlanDevice(*window_, 110, "NV-P12", name); }
     std::string NameOf(int devid) { return window_->Devices().FindDeviceHandler(devid)->GetUserName(); }
 
     void TearDown() override

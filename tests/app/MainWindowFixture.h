@@ -3,6 +3,7 @@
 // A main window over a copy of the built program folder, with its own user folder.
 
 #include "app/AppOptions.h"
+#include "app/DesignerHost.h"
 #include "app/PasswordDlg2C.h"
 #include "app/Prompter.h"
 #include "app/Sonvard3.h"
@@ -59,15 +60,19 @@ protected:
                                                   shell::EncodeMainSettings(settings), error));
     }
 
-    // A planned device of the product added as the Add menu adds it; its device id (-1 refused).
-    static int AddPlanned(app::Sonvard3& window, int type, const std::string& product, const std::string& name)
+    // A planned device of a product with its tile in the rack designer, as the designer's Add
+    // menu makes one (a system holds the devices that stand in the rack). Its key, -1 on failure.
+    static int PlanDevice(app::Sonvard3& window, int type, const std::string& product, const std::string& name = {})
     {
         device::NewBar_Group entry;
         entry.Type = type;
         entry.DevName = product;
         entry.UserName = name;
         window.Devices().AddDeviceByMenu(entry);
-        EXPECT_NE(entry.devid, -1) << product;
+        device::DeviceInfo info;
+        if (entry.devid == -1 || window.Devices().GetDeviceInfo(entry.devid, info) != 0)
+            return -1;
+        window.Designer().PlaceDeviceCtrl(info, {});
         return entry.devid;
     }
 

@@ -67,9 +67,12 @@ protected:
         return devid;
     }
 
+    // A planned device in the rack; its key.
     int AddPlanned(int type, const std::string& product, const std::string& name)
     {
-        return MainWindowTest::AddPlanned(*window_, type, product, name);
+        const int devid = PlanDevice(*window_, type, product, name);
+        EXPECT_NE(devid, -1) << product;
+        return devid;
     }
 
     // The text a simulated device holds in (id, sid), up to its first zero byte.

@@ -27,7 +27,7 @@ protected:
         MainWindowTest::SetUp();
         window_ = open();
         for (const char* name : {"left", "centre", "right"})
-            devids_.push_back(AddPlanned(*window_, 120, "NV-P44", name));
+            devids_.push_back(PlanDevice(*window_, 120, "NV-P44", name));
     }
 
     void TearDown() override

@@ -64,6 +64,13 @@ protected:
         return picture;
     }
 
+    static int AddPlanned(app::Sonvard3& window, int type, const char* product, const char* name)
+    {
+        const int devid = PlanDevice(window, type, product, name);
+        EXPECT_NE(devid, -1) << product;
+        return devid;
+    }
+
     static device::GroupInfo AddGroup(app::Sonvard3& window, const char* name, device::DUID duid)
     {
         device::GroupInfo group;
