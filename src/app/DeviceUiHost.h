@@ -1,9 +1,8 @@
 #pragma once
 
 // The main window's side of the device tiles and menus, of the handlers' dialogs and of the
-// rack designer link, for the devices of the device map. The designer and the maintenance
-// dialogs come with their own subsystems; until then the designer holds no device and those
-// entries only log. GUI thread only.
+// rack designer link, for the devices of the device map. The device dialogs are the window's,
+// reached through its hooks. GUI thread only.
 
 #include "device/DeviceDialogs.h"
 #include "device/RackDesignerLink.h"
@@ -35,6 +34,9 @@ public:
         std::function<bool(int devid)> isDeviceNodeChecked;
         std::function<void(int devid)> invertDirection;
         std::function<void(int devid)> setDeviceType;
+        std::function<void(int devid)> showInfo;
+        std::function<void(int devid)> editDevice;
+        std::function<void(int devid)> editObjects;
     };
     void SetWindowHooks(WindowHooks hooks) { hooks_ = std::move(hooks); }
 
@@ -57,8 +59,9 @@ public:
     void InvertDirectionCB(int devid) override;
     void UpdateSingleFirmwareCB(int devid) override;
     void EditObjects(int devid) override;
+    void ShowDeviceInfo(int devid) override;
 
-    // DeviceDialogs.
+    // DeviceUiServices and DeviceDialogs.
     void EditDevice(int devid) override;
     void SpeakerManagerFill(int devid, int channel) override;
 

@@ -4,6 +4,7 @@
 #include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
 #include "app/DesignerHost.h"
+#include "app/DeviceRecordDialogs.h"
 #include "app/LibraryTools.h"
 #include "designer/Sonvard3Test1.h"
 #include "app/DeviceUiHost.h"
@@ -18,6 +19,7 @@
 #include "app/ProductPages.h"
 #include "app/Prompter.h"
 #include "app/Sonvard2Img.h"
+#include "app/SettingsDialogs.h"
 #include "app/SystemController.h"
 #include "app/Tr.h"
 #include "app/VersionDlgC.h"
@@ -128,8 +130,9 @@ private:
 Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
 {
     std::string bytes;
-    if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes))
-        shell::DecodeMainSettings(bytes, settings_);
+    if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes) && !shell::DecodeMainSettings(bytes, settings_))
+        base::WriteLogLine("Sonvard3::Sonvard3: config.bin is damaged or of another version; the settings start "
+                           "with their defaults");
     LiteVersion = settings_.LiteVersion;
     splash_ = new VersionDlgC(QString(), this);
     progress_ = std::make_unique<MainProgress>(this);
@@ -202,6 +205,7 @@ int Sonvard3::Init()
     InitNetworkView();
     InitValueReceiver();
     InitLibraryTools();
+    InitDialogs();
     setWindowTitle(SetTitle());
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_16x16.png")));
@@ -378,7 +382,14 @@ void Sonvard3::DeviceInit()
                             [this](int id) { groups_->GUI_RemoveGroup(id, false, false, true); });
     deviceUi_->SetWindowHooks({[this](int devid) { return IsDeviceNodeChecked(devid); },
                                [this](int devid) { InvertChainDirection(devid); },
-                               [this](int devid) { SetDeviceTypeCB(devid); }});
+                               [this](int devid) { SetDeviceTypeCB(devid); },
+                               [this](int devid) { ShowInfoDlg(devid); },
+                               [this](int devid) { EditDevice(devid); },
+                               [this](int devid) {
+                                   // Posted: the tile's menu that asked for it closes first.
+                                   QMetaObject::invokeMethod(this, [this, devid] { FillObjectList(devid); },
+                                                             Qt::QueuedConnection);
+                               }});
     deviceViews_->SetSelectAction([this](int devid) {
         if (devices_)
             devices_->GUI_SelectDevice(devid, false);
