@@ -46,7 +46,6 @@ DeviceInfoDialog::DeviceInfoDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("DeviceInfo");
     setWindowTitle(T("ShowInfo"));
-    SetDialogSize(*this, kWidth, kHeight);
     auto* grid = new QGridLayout(this);
     grid->addWidget(DialogHeading(this, "Device Info"), 0, 0, 1, 2);
     addFields(this, *FramedGrid(this, *grid, 1, 0, 2, 1), std::begin(kLeft), std::end(kLeft));
@@ -65,6 +64,7 @@ DeviceInfoDialog::DeviceInfoDialog(QWidget* parent) : QDialog(parent)
     auto* ok = NamedButton(this, "ok", "Close");
     grid->addWidget(ok, 3, 1, Qt::AlignRight);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    SetDialogSize(*this, kWidth, kHeight);
 }
 
 void DeviceInfoDialog::SetTexts(const std::vector<std::pair<std::string, std::string>>& texts)

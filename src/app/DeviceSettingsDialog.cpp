@@ -18,7 +18,6 @@ DeviceSettingsDialog::DeviceSettingsDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("VirtualDevice");
     setWindowTitle(T("Edit"));
-    SetDialogSize(*this, kWidth, kHeight);
     auto* grid = new QGridLayout(this);
     grid->addWidget(DialogHeading(this, "Device Settings"), 0, 0, 1, 2);
 
@@ -73,6 +72,7 @@ DeviceSettingsDialog::DeviceSettingsDialog(QWidget* parent) : QDialog(parent)
     grid->setRowStretch(3, 1);
     connect(ok, &QPushButton::clicked, this, [this] { done(1); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    SetDialogSize(*this, kWidth, kHeight);
 }
 
 void DeviceSettingsDialog::SetForm(const shell::DeviceSettingsForm& form, const std::string& typeName)

@@ -40,7 +40,7 @@ QLabel* FramedText(QWidget* parent, const char* name)
     text->setObjectName(name);
     text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setMinimumWidth(60);
+    text->setMinimumWidth(100);
     return text;
 }
 
@@ -69,8 +69,10 @@ QGridLayout* FramedGrid(QWidget* parent, QGridLayout& into, int row, int column,
 
 void SetDialogSize(QDialog& dialog, int width, int height)
 {
-    dialog.setMinimumSize(width, height);
-    dialog.resize(width, height);
+    // Longer texts (translations) may need more room than the layout size.
+    const QSize size = QSize(width, height).expandedTo(dialog.minimumSizeHint());
+    dialog.setMinimumSize(size);
+    dialog.resize(size);
 }
 
 } // namespace app

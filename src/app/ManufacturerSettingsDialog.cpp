@@ -23,7 +23,6 @@ ManufacturerSettingsDialog::ManufacturerSettingsDialog(QWidget* parent) : QDialo
 {
     setObjectName("ManuSettings");
     setWindowTitle(T("Manufacturer Settings"));
-    SetDialogSize(*this, kWidth, kHeight);
     auto* grid = new QGridLayout(this);
     grid->addWidget(DialogHeading(this, "Manufacturer Settings"), 0, 0, 1, 2);
 
@@ -75,6 +74,7 @@ ManufacturerSettingsDialog::ManufacturerSettingsDialog(QWidget* parent) : QDialo
     auto* close = NamedButton(this, "close", "Close");
     grid->addWidget(close, 4, 1, Qt::AlignRight);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    SetDialogSize(*this, kWidth, kHeight);
 }
 
 void ManufacturerSettingsDialog::SetCloseAction(std::function<void()> close)

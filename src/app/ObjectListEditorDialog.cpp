@@ -48,7 +48,6 @@ ObjectListEditorDialog::ObjectListEditorDialog(QWidget* parent) : QDialog(parent
 {
     setObjectName("EditObjectlist");
     setWindowTitle(T("EditObjectlistLayout"));
-    SetDialogSize(*this, kWidth, kHeight);
     auto* grid = new QGridLayout(this);
     grid->addWidget(DialogHeading(this, "Edit Objectlist"), 0, 0);
     devices_ = new QComboBox(this);
@@ -68,6 +67,7 @@ ObjectListEditorDialog::ObjectListEditorDialog(QWidget* parent) : QDialog(parent
     }
     table_->setHorizontalHeaderLabels(titles);
     table_->SetRelativeWidths(std::move(widths));
+    table_->SetKeepContentVisible(true);
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -84,6 +84,7 @@ ObjectListEditorDialog::ObjectListEditorDialog(QWidget* parent) : QDialog(parent
         if (!filling_ && item->column() == shell::kValueColumn && valueEntered_)
             valueEntered_(item->row());
     });
+    SetDialogSize(*this, kWidth, kHeight);
 }
 
 void ObjectListEditorDialog::SetDevices(const std::vector<std::pair<int, std::string>>& devices, int selected)
@@ -122,6 +123,7 @@ void ObjectListEditorDialog::SetRows(const std::vector<shell::ObjectTableRow>& r
             table_->item(r, shell::kFirstRoleColumn + role)->setForeground(QColor(colour.red, colour.green, colour.blue));
         }
     }
+    table_->RefitColumns();
 }
 
 std::string ObjectListEditorDialog::CellText(int row, int column) const

@@ -15,7 +15,6 @@ SystemShortcutsDialog::SystemShortcutsDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("SystemSettings");
     setWindowTitle(T("System Shortcuts"));
-    SetDialogSize(*this, kWidth, kHeight);
     auto* grid = new QGridLayout(this);
     grid->addWidget(DialogHeading(this, "System Settings"), 0, 0);
     auto* hint = CaptionLabel(this, "Set filenames for system snapshots");
@@ -50,6 +49,7 @@ SystemShortcutsDialog::SystemShortcutsDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(ok, 4, 0, Qt::AlignRight);
     grid->setRowStretch(2, 1);
     connect(ok, &QPushButton::clicked, this, [this] { done(1); });
+    SetDialogSize(*this, kWidth, kHeight);
 }
 
 void SystemShortcutsDialog::SetOpenAction(std::function<void(int slot)> open) { open_ = std::move(open); }

@@ -33,7 +33,6 @@ UserSettingsDialog::UserSettingsDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("UserSettings");
     setWindowTitle(T("User Settings"));
-    SetDialogSize(*this, kWidth, kHeight);
     auto* grid = new QGridLayout(this);
     grid->addWidget(DialogHeading(this, "User Settings"), 0, 0, 1, 2);
 
@@ -77,6 +76,7 @@ UserSettingsDialog::UserSettingsDialog(QWidget* parent) : QDialog(parent)
     grid->setRowStretch(2, 1);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     SetRunDefaults();
+    SetDialogSize(*this, kWidth, kHeight);
 }
 
 void UserSettingsDialog::SetCloseAction(std::function<void()> close)
