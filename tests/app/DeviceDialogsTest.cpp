@@ -44,15 +44,11 @@ protected:
             window_ = open();
     }
 
-    // A planned device of the product.
+    // A planned device of the product, placed in the rack.
     device::CDeviceHandler& AddPlanned(const char* product, int type, const char* name)
     {
-        device::NewBar_Group entry;
-        entry.Type = type;
-        entry.DevName = product;
-        entry.UserName = name;
-        window_->Devices().AddDeviceByMenu(entry);
-        device::CDeviceHandler* handler = window_->Devices().FindDeviceHandler(entry.devid);
+        const int devid = PlanDevice(*window_, type, product, name);
+        device::CDeviceHandler* handler = window_->Devices().FindDeviceHandler(devid);
         EXPECT_NE(handler, nullptr);
         return *handler;
     }

@@ -420,11 +420,7 @@ TEST_F(SystemShortcutSettingsTest, EverySlotLoadsTheSystemFileItNames)
     std::vector<std::string> files;
     for (int slot = 1; slot <= 8; ++slot) {
         window_->ClearSystem();
-        device::NewBar_Group entry;
-        entry.Type = 110;
-        entry.DevName = "NV-P12";
-        entry.UserName = "slot" + std::to_string(slot);
-        devices.AddDeviceByMenu(entry);
+        ASSERT_NE(PlanDevice(*window_, 110, "NV-P12", "slot" + std::to_string(slot)), -1);
         files.push_back((userDir_.path() + QString("/system%1.dsy").arg(slot)).toStdString());
         std::string error;
         ASSERT_TRUE(sysfile::WriteSystemFile(files.back(), window_->SaveSystemFile(), keys, error)) << error;
