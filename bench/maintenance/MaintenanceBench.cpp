@@ -3,6 +3,7 @@
 // name directly; and the merger's AutoLink of 250 planned against 250 real devices (goal: under
 // 20 ms), against the anchor of filling the grids' rows from the 500 records.
 
+#include "QuietDeviceWindow.h"
 #include "RatioReporter.h"
 #include "device/CDeviceHandler.h"
 #include "device/DeviceFakes.h"
@@ -10,7 +11,6 @@
 #include "models/ModelSimSupport.h"
 #include "base/Log.h"
 #include "shell/DeviceSystem.h"
-#include "shell/DeviceWindowView.h"
 #include "shell/MergerLinks.h"
 
 #include <benchmark/benchmark.h>
@@ -20,19 +20,6 @@ namespace {
 constexpr int kDevices = 250;
 constexpr int kClashes = 50;
 constexpr int kTypes[] = {99, 102, 106, 107, 110, 114, 115, 116, 120, 124, 125};
-
-class NoWindow final : public shell::DeviceWindowView {
-public:
-    void CreateDevGUI(const device::DeviceInfo&) override {}
-    void AddDeviceTab(int, const std::string&) override {}
-    int CurrentDeviceTab() const override { return 0; }
-    void ShowDeviceTab(int) override {}
-    std::string DeviceIconName(const std::string&) const override { return {}; }
-    void AddDeviceNode(int, device::DeviceTileView&) override {}
-    void RemoveMonitor(int) override {}
-    void RemoveDesignerTile(int) override {}
-    void RefreshDeviceTree() override {}
-};
 
 // The device map of the main window with 250 planned devices; the last 50 repeat earlier names.
 class Devices {
@@ -60,7 +47,7 @@ public:
 
     fakes::FakeApp app{2};
     model::CDispatchBase hub;
-    NoWindow window;
+    shelltests::QuietDeviceWindow window;
     shell::DeviceSystem system{hub, app.Services(), window};
     std::vector<int> ids;
 };
