@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -145,12 +146,17 @@ TEST_F(DiscoveryNetworkTest, FindsDevicesOnEverySubnetInBothReaders)
     addDevice(0, 12, {"DSP-8", "", 0, 120, kManufacturer});
     addDevice(1, 11, {"AMP-2", "", 0, std::nullopt, 7, true}); // foreign: found through '*' only
 
-    std::mutex seenLock;
-    std::set<std::string> seenByReader;
+    // Replies keep coming until the fixture stops the reader, after the test body: its callback
+    // shares what it saw rather than pointing into the body.
+    struct Seen {
+        std::mutex lock;
+        std::set<std::string> macs;
+    };
+    const auto seenByReader = std::make_shared<Seen>();
     startPc();
-    reader->SetWhenDevice([&](comm::PingListEntry entry) {
-        std::lock_guard lock(seenLock);
-        seenByReader.insert(entry.mac);
+    reader->SetWhenDevice([seenByReader](comm::PingListEntry entry) {
+        std::lock_guard lock(seenByReader->lock);
+        seenByReader->macs.insert(entry.mac);
     });
 
     ASSERT_TRUE(waitUntil([&] { return discovery->GetPingCount() == 3; }));
@@ -168,8 +174,8 @@ TEST_F(DiscoveryNetworkTest, FindsDevicesOnEverySubnetInBothReaders)
     EXPECT_EQ(foreign->ip, "10.78.0.11");
     EXPECT_EQ(foreign->port, 3000);
     ASSERT_TRUE(waitUntil([&] {
-        std::lock_guard lock(seenLock);
-        return seenByReader.size() == 3;
+        std::lock_guard lock(seenByReader->lock);
+        return seenByReader->macs.size() == 3;
     }));
 }
 
