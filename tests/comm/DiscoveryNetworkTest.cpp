@@ -33,6 +33,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kManufacturer = 2; // ports 3002 ('#') and 3000 ('*')
 constexpr int kRequestsPerPeriod = 2; // one request per family
+// How long a device program may take to start and answer on a loaded machine, where a build
+// with the sanitizer starts slowly; no test measures the start.
+constexpr std::chrono::milliseconds kProgramStartWait{20000};
 
 template <typename Predicate>
 bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = 3000ms)
@@ -207,7 +210,7 @@ TEST_F(DiscoveryNetworkTest, TheDeviceProgramAnswersDiscovery)
                          "--device", "DSP-8," + macText(0, 30) + ",10.77.0.30,7"});
     ASSERT_TRUE(device.IsRunning());
     startPc();
-    ASSERT_TRUE(waitUntil([&] { return find(macText(0, 30)).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return find(macText(0, 30)).has_value(); }, kProgramStartWait));
     EXPECT_EQ(find(macText(0, 30))->masterNumber, 7);
 }
 
@@ -225,7 +228,7 @@ TEST_F(DiscoveryNetworkTest, DevsimAnswersDiscoveryAndMovesItsListenerOnAChangeO
                          "--mac", macText(0, 31)});
     ASSERT_TRUE(devsim.IsRunning());
     startPc();
-    ASSERT_TRUE(waitUntil([&] { return find(macText(0, 31)).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return find(macText(0, 31)).has_value(); }, kProgramStartWait));
     const auto entry = find(macText(0, 31));
     EXPECT_EQ(entry->ip, "10.77.0.31");
     EXPECT_EQ(entry->name, "DSP-8");
