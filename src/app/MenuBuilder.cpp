@@ -89,14 +89,14 @@ void MenuBuilder::Fill(QMenu& menu, const std::vector<shell::MenuEntry>& entries
             }
             break;
         case shell::MenuEntryKind::Action: {
-            QAction* action = menu.addAction(ImageOf(entry.image), T(entry.text));
+            QString text = T(entry.text);
+            // The key is only shown: the window's own shortcut runs the entry. A second
+            // registration of the same key would make both ambiguous once the menu has been open.
+            if (entry.shortcut != shell::MenuShortcut::None)
+                text += '\t' + KeyOf(entry.shortcut).toString(QKeySequence::NativeText);
+            QAction* action = menu.addAction(ImageOf(entry.image), text);
             action->setObjectName(NameOf(entry.text));
             action->setEnabled(hooks_.available(entry.command));
-            if (entry.shortcut != shell::MenuShortcut::None) {
-                // Shown in the menu; the window's own shortcut runs it while the menu is closed.
-                action->setShortcut(KeyOf(entry.shortcut));
-                action->setShortcutContext(Qt::WidgetShortcut);
-            }
             if (entry.checked) {
                 action->setCheckable(true);
                 action->setChecked(true);

@@ -43,6 +43,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -128,6 +130,8 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
     if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes))
         shell::DecodeMainSettings(bytes, settings_);
     LiteVersion = settings_.LiteVersion;
+    // The log level the manufacturer settings keep applies from the start on.
+    base::SetLogLevel(std::clamp<int>(settings_.DebugLevel, base::LogNone, base::LogDebug));
     splash_ = new VersionDlgC(QString(), this);
     progress_ = std::make_unique<MainProgress>(this);
     fileServices_ = std::make_unique<AppFileServices>(this, executor_, *progress_, env_.prompter, env_.paths.programDir,
@@ -440,9 +444,8 @@ void Sonvard3::loadingEnded()
         deviceViews_->SetProducts(products, &productPictures_);
     }
     style_->LoadStyleFromText(catalog_.StyleText());
-    base::WriteLogLine(base::LogText("Sonvard3::LoadingXMLFiles: ", static_cast<int>(catalog_.DeviceTypeNames().size()),
-                                     " device types, ", static_cast<int>(products.products.size()), " products, ",
-                                     pages_.GetCount(), " pages"));
+    SV_LOG(base::LogInfo, "Sonvard3::LoadingXMLFiles: ", static_cast<int>(catalog_.DeviceTypeNames().size()),
+           " device types, ", static_cast<int>(products.products.size()), " products, ", pages_.GetCount(), " pages");
     emit LoadingFinished();
 }
 

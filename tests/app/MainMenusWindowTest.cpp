@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -71,19 +72,31 @@ TEST_F(MainWindowTest, MenusAreBuiltWhenTheyOpen)
 TEST_F(MainWindowTest, StandardKeysRunTheirMenuEntriesUnlessTheMouseIsLocked)
 {
     auto window = open();
+    const auto shown = [](QMenu* menu, const char* entry, const QKeySequence& key) {
+        const QString text = menu->findChild<QAction*>(entry)->text();
+        EXPECT_TRUE(text.endsWith('\t' + key.toString(QKeySequence::NativeText))) << text.toStdString();
+        EXPECT_TRUE(menu->findChild<QAction*>(entry)->shortcut().isEmpty()) << entry << ": the window holds the key";
+    };
     QMenu* file = Opened(*window, "File");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->findChild<QAction*>("Import System")->shortcut(), QKeySequence(QKeySequence::Open));
-    EXPECT_EQ(file->findChild<QAction*>("Export System")->shortcut(), QKeySequence(QKeySequence::Save));
-    const QKeySequence quit = file->findChild<QAction*>("Exit")->shortcut();
-    EXPECT_TRUE(quit == QKeySequence(QKeySequence::Quit) || quit == QKeySequence(Qt::CTRL | Qt::Key_Q))
-        << quit.toString().toStdString();
-    QMenu* help = Opened(*window, "Help");
-    EXPECT_EQ(help->findChild<QAction*>("Software Manual")->shortcut(), QKeySequence(QKeySequence::HelpContents));
+    shown(file, "Import System", QKeySequence::Open);
+    shown(file, "Export System", QKeySequence::Save);
+    const QKeySequence quit =
+        QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : QKeySequence(QKeySequence::Quit);
+    shown(file, "Exit", quit);
+    shown(Opened(*window, "Help"), "Software Manual", QKeySequence::HelpContents);
 
-    // Pressed in the window while the menus' own actions carry the same keys.
+    // Pressed in the window after the menu has really been open once.
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    file->popup(window->mapToGlobal(QPoint(0, 0)));
+    QTest::qWait(50);
+    file->hide();
+    QTest::qWait(50);
+    window->statusBar()->clearMessage();
+    QTest::keySequence(window.get(), QKeySequence::Save);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->statusBar()->currentMessage() == "Parameter stored on devices"; }, 2000))
+        << "Export System stores the device values first";
     const auto press = [&] { QTest::keySequence(window.get(), quit); };
     window->SetMouseLock(true);
     press();

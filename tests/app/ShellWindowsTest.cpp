@@ -3,6 +3,7 @@
 
 #include "app/AppFileServices.h"
 #include "MainWindowFixture.h"
+#include "base/Log.h"
 #include "app/AppOptions.h"
 #include "app/MainProgress.h"
 #include "app/QtGuiExecutor.h"
@@ -146,11 +147,13 @@ TEST_F(MainWindowTest, TheStartedWindowFitsA1280By1024Screen)
     window->EarlyClose();
 }
 
-TEST_F(MainWindowTest, LiteVersionAndHiddenToolbarFollowTheSettings)
+TEST_F(MainWindowTest, LiteVersionHiddenToolbarAndLogLevelFollowTheSettings)
 {
     shell::MainSettings settings;
     settings.LiteVersion = true;
     settings.hideToolbar = 1;
+    settings.DebugLevel = base::LogInfo;
+    base::SetLogLevel(base::LogNone);
     storeSettings(settings);
     std::ofstream(userDir_.path().toStdString() + "/docklayout.dat") << "not a layout";
     auto window = open();
@@ -160,6 +163,8 @@ TEST_F(MainWindowTest, LiteVersionAndHiddenToolbarFollowTheSettings)
     EXPECT_FALSE(toolbar->isVisible());
     EXPECT_EQ(toolbar->findChild<QObject*>("TB_IMPORTSYS"), nullptr); // the lite toolbar
     EXPECT_NE(toolbar->findChild<QObject*>("TB_SCAN"), nullptr);
+    EXPECT_EQ(base::GetLogLevel(), base::LogInfo) << "the stored level applies from the start";
+    base::SetLogLevel(base::LogNone);
 }
 
 TEST_F(MainWindowTest, WithoutAToolbarDescriptionTheBuiltInToolbarIsShown)
