@@ -1,9 +1,8 @@
 #pragma once
 
 // The main window's side of the device tiles and menus, of the handlers' dialogs and of the
-// rack designer link, for the devices of the device map. The designer and the maintenance
-// dialogs come with their own subsystems; until then the designer holds no device and those
-// entries only log. GUI thread only.
+// rack designer link, for the devices of the device map. The maintenance dialogs come with
+// their own subsystems and hook in here. GUI thread only.
 
 #include "device/DeviceDialogs.h"
 #include "device/RackDesignerLink.h"
@@ -24,9 +23,12 @@ struct MainSettings;
 
 namespace app {
 
+class Prompter;
+
 class DeviceUiHost final : public deviceui::DeviceUiServices, public device::DeviceDialogs, public device::RackDesignerLink {
 public:
-    DeviceUiHost(QWidget& window, const shell::MainSettings& settings, const std::set<std::string>& superUserTypes);
+    DeviceUiHost(QWidget& window, const Prompter& prompter, const shell::MainSettings& settings,
+                 const std::set<std::string>& superUserTypes);
 
     // Set once the device map exists.
     void SetDevices(shell::DeviceSystem* devices) { devices_ = devices; }
@@ -37,6 +39,14 @@ public:
         std::function<void(int devid)> setDeviceType;
     };
     void SetWindowHooks(WindowHooks hooks) { hooks_ = std::move(hooks); }
+    // The dialogs of one device that later parts of the program bring; an entry whose dialog
+    // is missing is disabled with a tip that says so.
+    struct DialogHooks {
+        std::function<void(int devid)> updateFirmware;
+        std::function<void(int devid)> editObjects;
+        std::function<void(int devid, int channel)> speakerManager;
+    };
+    void SetDialogHooks(DialogHooks hooks) { dialogs_ = std::move(hooks); }
 
     // DeviceUiServices.
     bool IsDebugMode() const override;
@@ -57,6 +67,7 @@ public:
     void InvertDirectionCB(int devid) override;
     void UpdateSingleFirmwareCB(int devid) override;
     void EditObjects(int devid) override;
+    QString WhyNot(device::DeviceMenuAction action) const override;
 
     // DeviceDialogs.
     void EditDevice(int devid) override;
@@ -75,13 +86,14 @@ public:
     std::vector<int> GetDesignerDeviceValues(int) const override { return {}; }
 
 private:
-    void notAvailable(const char* what, int devid) const;
 
     QWidget& window_;
+    const Prompter& prompter_;
     const shell::MainSettings& settings_;
     const std::set<std::string>& superUserTypes_;
     shell::DeviceSystem* devices_ = nullptr;
     WindowHooks hooks_;
+    DialogHooks dialogs_;
     mutable std::mutex placedLock_;
     std::set<int> placed_;
 };

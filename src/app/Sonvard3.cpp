@@ -130,6 +130,10 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
     if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes))
         shell::DecodeMainSettings(bytes, settings_);
     LiteVersion = settings_.LiteVersion;
+    // Eight shortcut slots, empty ones included, so that every slot command answers.
+    constexpr std::size_t kSystemSlots = 8;
+    if (settings_.SystemSlotNames.size() < kSystemSlots)
+        settings_.SystemSlotNames.resize(kSystemSlots);
     // The log level the manufacturer settings keep applies from the start on.
     base::SetLogLevel(std::clamp<int>(settings_.DebugLevel, base::LogNone, base::LogDebug));
     splash_ = new VersionDlgC(QString(), this);
@@ -348,7 +352,7 @@ void Sonvard3::DockInit()
 void Sonvard3::DeviceInit()
 {
     device::CheckMainThread(executor_, "Sonvard3::DeviceInit");
-    deviceUi_ = std::make_unique<DeviceUiHost>(*this, settings_, SuperUserTypes);
+    deviceUi_ = std::make_unique<DeviceUiHost>(*this, env_.prompter, settings_, SuperUserTypes);
     deviceViews_ = std::make_unique<DeviceViews>(DeviceViews::Parts{*deviceTabs_, *deviceTree_, pages_, *deviceUi_});
     deviceViews_->SetUserModes([] { return shell::IsDebugMode(); }, [] { return shell::IsManufacturerMode(); });
     const device::HandlerServices services{*handlerHost_, *deviceViews_, *deviceViews_, *deviceUi_, *deviceUi_};

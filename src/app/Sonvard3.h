@@ -196,8 +196,12 @@ public:
     shell::MenuState GetMenuState() const;
     // Sets the UI language and the menu bar anew.
     void SetLanguageCB(int code);
-    // Opens "Manual.pdf" of the program folder.
+    // Opens "Manual.pdf" of the program folder; says so when it is missing or nothing shows it.
     void OpenManual();
+    // Mute and UnMute of the toolbar: every device, with a status text that says it.
+    void MuteAll(bool mute);
+    // Admin > "ImportOldGui", with a message of its outcome.
+    void ImportOldGuiCB();
     // The DeviceList pane's context menu, filled for the present state (shown by the caller).
     void DeviceListMenu(QMenu& menu);
     // Ignores mouse input while a command runs; any thread.
@@ -206,6 +210,9 @@ public:
     bool IsMouseLocked() const;
     // Admin > "Product Manager" on the window's working copy of the product table.
     void OpenProductManagerCB();
+    // A page's FIR "Load" command: the FIR file loader's dialog, once that part is there.
+    void LoadFirFilter(int devid, bool firstBank, int filter);
+    void SetFirLoader(std::function<void(int devid, bool firstBank, int filter)> loader) { firLoader_ = std::move(loader); }
     // A temporary status text for duration ms in a colour (red in the low byte).
     void SetStatusText(const QString& text, int durationMs, int colour);
 
@@ -342,6 +349,7 @@ private:
     std::unique_ptr<SystemController> system_;
     std::unique_ptr<MouseLock> mouseLock_;
     WindowCommands commands_;
+    std::function<void(int, bool, int)> firLoader_;
     std::atomic<shell::DeviceSystem*> devicesForDiscovery_{nullptr};
     std::unique_ptr<QtRefreshTimer> liveTimer_;
     std::unique_ptr<shell::LiveRefresh> liveRefresh_;

@@ -145,10 +145,16 @@ std::vector<int> WindowSystemCommands::SpeakerChangedDevices()
 
 void WindowSystemCommands::ShowDeviceSpeakerChanged(const std::vector<int>& devids)
 {
-    std::string list;
-    for (int devid : devids)
-        list += (list.empty() ? "" : ", ") + std::to_string(devid);
-    SV_LOG(base::LogNote, "Sonvard3::ShowDeviceSpeakerChanged: unsaved speaker changes on devices ", list);
+    QStringList names;
+    for (int devid : devids) {
+        device::DeviceInfo info;
+        const bool known = window_.HasDevices() && window_.Devices().GetDeviceInfo(devid, info) == 0;
+        names << (known ? QString::fromStdString(info.UserName) : QString::number(devid));
+    }
+    SV_LOG(base::LogNote, "Sonvard3::ShowDeviceSpeakerChanged: unsaved speaker changes on ",
+           names.join(", ").toStdString());
+    window_.Prompts().Information(&window_, T("The speaker settings of these devices were changed and are not saved:")
+                                                + " " + names.join(", "));
 }
 
 } // namespace app

@@ -31,7 +31,7 @@ public:
     void RebuildSystemByDevice() override;
     bool HasPlacedDevice() override;
     std::vector<int> SpeakerChangedDevices() override;
-    // No dialog for them yet: the devices are logged.
+    // The speaker-changed notice: a message that names the devices.
     void ShowDeviceSpeakerChanged(const std::vector<int>& devids) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "device/ui/DeviceUiServices.h"
 
 #include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -159,6 +160,13 @@ void DeviceCtrl::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     setFocus();
     EditCB();
+}
+
+void DeviceCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse)
+        MenuBar(mapToGlobal(rect().center()));
 }
 
 void DeviceCtrl::resizeEvent(QResizeEvent* event)

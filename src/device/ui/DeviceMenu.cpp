@@ -123,7 +123,14 @@ void FillDeviceMenu(QMenu& menu, DeviceCtrl& tile, bool tileMenu)
         default: {
             QAction* action = entry.image >= 0 ? menu.addAction(services.MenuImage(entry.image), MenuText(services, entry))
                                                : menu.addAction(MenuText(services, entry));
-            action->setEnabled(entry.enabled);
+            action->setObjectName(QString::fromUtf8(entry.text));
+            const QString whyNot = services.WhyNot(entry.action);
+            action->setEnabled(entry.enabled && whyNot.isEmpty());
+            if (!whyNot.isEmpty()) {
+                action->setStatusTip(whyNot);
+                action->setToolTip(whyNot);
+                menu.setToolTipsVisible(true);
+            }
             QObject::connect(action, &QAction::triggered, &menu, ActionOf(entry.action, tile));
         }
         }

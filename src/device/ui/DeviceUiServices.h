@@ -5,6 +5,7 @@
 // one device. The application shell implements it. GUI thread only.
 
 #include "device/DeviceInfo.h"
+#include "device/DeviceMenuModel.h"
 
 #include <QIcon>
 
@@ -42,6 +43,9 @@ public:
     virtual void UpdateSingleFirmwareCB(int devid) = 0;
     virtual void SpeakerManagerFill(int devid, int channel) = 0;
     virtual void EditObjects(int devid) = 0;
+    // Why the entry's work cannot be done in this program (its dialog is not there); empty
+    // when it can. Such an entry is shown disabled with this text as its tip.
+    virtual QString WhyNot(device::DeviceMenuAction) const { return {}; }
 };
 
 } // namespace deviceui
