@@ -165,8 +165,9 @@ public:
     // Groups and rack rebuilt from the group records the devices hold (only the planned ones'
     // when onlyVirtual).
     void RebuildSystemByDevice(bool onlyVirtual);
-    // The closing sequence's question whether to store the system.
-    void AskStoreSystem();
+    // The question whether to store the system, asked once when the window is closed and while
+    // it still shows; false when the user cancelled the closing. Later calls answer true.
+    bool AskStoreSystem();
     ReceiveConfigC* MergeWindow() const;
     // Takes every device out of the system and forgets the groups, without asking.
     void ClearSystem();
@@ -261,6 +262,8 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Closing asks first whether to store the system; Cancel keeps the window.
+    void closeEvent(QCloseEvent* event) override;
     // The style's logo, centred in the area the bars leave; the panes cover it where they lie.
     void paintEvent(QPaintEvent* event) override;
 
@@ -333,6 +336,7 @@ private:
     QTimer mainTimer_;
     std::atomic<int> Running{0};
     bool InitDone = false;
+    bool storeAsked_ = false;
     bool dockInitDone_ = false;
     bool loadingDone_ = false;
     bool LiteVersion = false;

@@ -109,7 +109,7 @@ void SystemController::RebuildSystemByDevice(bool onlyVirtual)
     sysfile::RebuildGroupsFromDevices(*systemLink_, *systemLink_, onlyVirtual);
 }
 
-void SystemController::AskStoreSystem() { Commands().AskStoreSystem(); }
+bool SystemController::AskStoreSystem() { return Commands().AskStoreSystem(); }
 
 void SystemController::CancelMerge()
 {

@@ -67,7 +67,8 @@ public:
     void SendConfigToNetwork();
     void ReceiveConfigFromNetwork();
     void RebuildSystemByDevice(bool onlyVirtual);
-    void AskStoreSystem();
+    // False when the user cancelled the closing.
+    bool AskStoreSystem();
     ReceiveConfigC* MergeWindow() const { return receiveConfig_; }
     // The rack designer, the system file's layout part.
     DesignerHost& Designer() { return *designer_; }

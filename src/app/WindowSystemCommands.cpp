@@ -45,6 +45,19 @@ bool WindowSystemCommands::Confirm(const std::string& question, shell::QuestionB
     return QMessageBox::question(&window_, window_.windowTitle(), T(question), yes | no, no) == yes;
 }
 
+shell::ClearAnswer WindowSystemCommands::AskYesNoCancel(const std::string& question)
+{
+    if (window_.Prompts().IsAutomatic()) {
+        window_.Prompts().Information(&window_, T(question));
+        return shell::ClearAnswer::No;
+    }
+    const auto answer = QMessageBox::question(&window_, window_.windowTitle(), T(question),
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        return shell::ClearAnswer::Yes;
+    return answer == QMessageBox::No ? shell::ClearAnswer::No : shell::ClearAnswer::Cancel;
+}
+
 // The file selector of the window: Qt's own dialog, the same on every desktop.
 std::optional<std::string> WindowSystemCommands::ChooseSystemFile(bool save)
 {

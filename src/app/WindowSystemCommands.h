@@ -17,6 +17,7 @@ public:
 
     shell::ClearAnswer AskClearSystem() override;
     bool Confirm(const std::string& question, shell::QuestionButtons buttons) override;
+    shell::ClearAnswer AskYesNoCancel(const std::string& question) override;
     std::optional<std::string> ChooseSystemFile(bool save) override;
     void ReportError(const std::string& text) override;
     void ReportHint(const std::string& text) override;

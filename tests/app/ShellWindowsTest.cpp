@@ -3,6 +3,8 @@
 
 #include "app/AppFileServices.h"
 #include "MainWindowFixture.h"
+#include "shell/DeviceSystem.h"
+#include "device/NewBar_Group.h"
 #include "base/Log.h"
 #include "app/AppOptions.h"
 #include "app/MainProgress.h"
@@ -28,6 +30,9 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <QMessageBox>
+#include <QTimer>
+#include <QAbstractButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -174,6 +179,44 @@ TEST_F(MainWindowTest, WithoutAToolbarDescriptionTheBuiltInToolbarIsShown)
     QToolBar* toolbar = window->findChild<QToolBar*>("toolbar");
     EXPECT_NE(toolbar->findChild<QObject*>("TB_EXIT"), nullptr);
     EXPECT_NE(toolbar->findChild<QObject*>("TB_DEFAULT"), nullptr);
+}
+
+// Closing asks whether to store the system while the window still shows, and Cancel keeps the
+// program running; No closes it.
+TEST_F(MainWindowTest, ClosingAsksFirstAndCancelKeepsTheWindow)
+{
+    prompter_ = app::Prompter(false); // real question boxes, answered below
+    auto window = open();
+    device::NewBar_Group entry;
+    entry.Type = 110;
+    entry.DevName = "NV-P12";
+    window->Devices().AddDeviceByMenu(entry);
+    ASSERT_NE(entry.devid, -1);
+    const auto answerWith = [&](QMessageBox::StandardButton button, bool& windowShown, QString& question) {
+        QTimer::singleShot(100, [&, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            windowShown = window->isVisible();
+            question = box->text();
+            box->button(button)->click();
+        });
+    };
+    bool shown = false;
+    QString question;
+    answerWith(QMessageBox::Cancel, shown, question);
+    window->close();
+    EXPECT_EQ(question, "Do you want to store the system?");
+    EXPECT_TRUE(shown) << "the window stays while the question is open";
+    EXPECT_TRUE(window->isVisible()) << "Cancel keeps the program running";
+
+    question.clear();
+    answerWith(QMessageBox::No, shown, question);
+    window->close();
+    EXPECT_EQ(question, "Do you want to store the system?");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->AskStoreSystem()) << "asked once: the closing sequence does not ask again";
+    window->EarlyClose();
 }
 
 } // namespace
