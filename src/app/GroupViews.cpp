@@ -1,5 +1,7 @@
 #include "app/GroupViews.h"
 
+#include "app/Tr.h"
+
 #include "base/Log.h"
 #include "guiobj/CFactory.h"
 #include "guiobj/DeviceControlMap.h"
@@ -14,7 +16,9 @@ namespace app {
 GroupViews::GroupViews(QTabWidget& tabs, const guiobj::DeviceControlMap& templates, QWidget& window)
     : tabs_(tabs), templates_(templates), window_(window)
 {
-    tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage("DummyGroup", 416, 216));
+    tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage("DummyGroup", 416, 216,
+                                                    T("The page of each group shows here. Groups are made in the rack designer.")),
+                         T("Groups"));
 }
 
 GroupViews::~GroupViews()

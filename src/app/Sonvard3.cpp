@@ -294,10 +294,10 @@ void Sonvard3::showEvent(QShowEvent* event)
     }
 }
 
-QDockWidget* Sonvard3::addPane(const char* title, QWidget* content, QSize minimum)
+QDockWidget* Sonvard3::addPane(const char* name, const char* title, QWidget* content, QSize minimum)
 {
     auto* pane = new QDockWidget(T(title), this);
-    pane->setObjectName(title);
+    pane->setObjectName(name); // the dock layout file keeps the panes by these names
     content->setMinimumSize(minimum);
     pane->setWidget(content);
     addDockWidget(Qt::LeftDockWidgetArea, pane);
@@ -327,11 +327,11 @@ void Sonvard3::DockInit()
     initMonitoringList();
     // Small minimum heights: the panes stack in one dock area and must fit a 1024-pixel screen
     // together; the device and group pages scroll inside their tabs.
-    addPane("DeviceList", deviceTree_, {300, 120});
-    addPane("DevManager", deviceTabs_, {600, 160});
+    addPane("DeviceList", "Device List", deviceTree_, {300, 120});
+    addPane("DevManager", "Device Pages", deviceTabs_, {600, 160});
     if (!LiteVersion) {
-        addPane("GroupManager", groupTabs_, {600, 160});
-        addPane("NewGroupManager", &Designer().Designer(), {800, 160});
+        addPane("GroupManager", "Group Pages", groupTabs_, {600, 160});
+        addPane("NewGroupManager", "Rack Designer", &Designer().Designer(), {800, 160});
     } else {
         Designer().Designer().hide();
     }

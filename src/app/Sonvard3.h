@@ -296,7 +296,8 @@ private:
     void AddDeviceMenu(QMenu& menu);
     // The device map's adder of found devices; null until the map exists.
     netscan::PhysicalDeviceAdder* deviceAdder();
-    QDockWidget* addPane(const char* title, QWidget* content, QSize minimum);
+    // A pane under its layout name, titled with the user's words.
+    QDockWidget* addPane(const char* name, const char* title, QWidget* content, QSize minimum);
     void restoreDockLayout();
     void startLoading();
     void loadingEnded();

@@ -312,8 +312,11 @@ TEST_F(DeviceWindowTest, ChoosingADeviceTabSelectsTheDevice)
     EXPECT_EQ(devices.GetSelectedDevice(), second);
     devices.GUI_RemoveDevice(first, 1);
     EXPECT_EQ(devices.GetSelectedDevice(), second);
-    click(0);
-    EXPECT_EQ(devices.GetSelectedDevice(), 0) << "the placeholder selects no device";
+    // The placeholder with its hint shows only while no device has a page.
+    EXPECT_FALSE(bar->isTabVisible(0));
+    devices.GUI_RemoveDevice(second, 1);
+    EXPECT_TRUE(bar->isTabVisible(0));
+    EXPECT_EQ(bar->tabText(0), "Devices");
 }
 
 TEST_F(DeviceWindowTest, TheMonitoringWindowShowsEveryMonitorPageAndADeviceChosenInItClosesIt)

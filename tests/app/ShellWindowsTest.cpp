@@ -116,6 +116,11 @@ TEST_F(MainWindowTest, FreshStartDocksEveryPaneLeftAndKeepsTheLayout)
 {
     auto window = open();
     EXPECT_EQ(paneNames(*window), (std::vector<std::string>{"DeviceList", "DevManager", "GroupManager", "NewGroupManager"}));
+    // The layout keeps the panes by those names; the user reads words of the user's language.
+    std::vector<std::string> titles;
+    for (const char* name : {"DeviceList", "DevManager", "GroupManager", "NewGroupManager"})
+        titles.push_back(window->findChild<QDockWidget*>(name)->windowTitle().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Device List", "Device Pages", "Group Pages", "Rack Designer"}));
     EXPECT_EQ(window->windowTitle(), "sonvard");
     EXPECT_EQ(window->Catalog().DeviceTypeIds().size(), 30u);
     auto* tree = window->findChild<QTreeWidget*>("DeviceTree");
