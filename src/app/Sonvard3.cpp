@@ -36,8 +36,10 @@
 
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -204,6 +206,7 @@ int Sonvard3::Init()
     InitNetworkView();
     InitValueReceiver();
     setWindowTitle(SetTitle());
+    restoreGeometryOfLastRun();
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_16x16.png")));
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_32x32.png")));
@@ -399,14 +402,32 @@ netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }
 
 netscan::PhysicalDeviceAdder* Sonvard3::deviceAdder() { return devices_.get(); }
 
-void Sonvard3::restoreDockLayout()
+std::optional<widgets::DockLayout> Sonvard3::readDockLayout() const
 {
     QFile file(QString::fromStdString(userFile(kDockLayoutFile)));
-    if (file.open(QIODevice::ReadOnly)) {
-        const auto state = widgets::DecodeDockLayout(file.readAll());
-        if (state && restoreState(*state))
-            return;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return widgets::ReadDockLayout(file.readAll());
+}
+
+// Size, place and maximised state of the last run; the first time, a size that fits the screen.
+void Sonvard3::restoreGeometryOfLastRun()
+{
+    const auto layout = readDockLayout();
+    if (layout && !layout->geometry.isEmpty() && restoreGeometry(layout->geometry))
+        return;
+    constexpr QSize kFirstSize{1200, 860};
+    constexpr double kScreenShare = 0.9;
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, kFirstSize.width(), kFirstSize.height());
+    resize(kFirstSize.boundedTo((QSizeF(screen.size()) * kScreenShare).toSize()));
+}
+
+void Sonvard3::restoreDockLayout()
+{
+    const auto layout = readDockLayout();
+    if (layout && restoreState(layout->state))
+        return;
     DefaultLayoutCB();
 }
 
@@ -487,7 +508,7 @@ bool Sonvard3::StoreSettingsFiles()
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing config.bin: ", error);
         ok = false;
     }
-    const QByteArray layout = widgets::EncodeDockLayout(saveState());
+    const QByteArray layout = widgets::EncodeDockLayout(saveState(), saveGeometry());
     if (!platform::WriteFileAtomically(userFile(kDockLayoutFile), std::string_view(layout.constData(), layout.size()), error)) {
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing docklayout.dat: ", error);
         ok = false;

@@ -26,6 +26,7 @@
 #include "shell/StartupLoading.h"
 #include "shell/ToolbarDescription.h"
 #include "sysfile/SystemLoadReport.h"
+#include "widgets/DockLayoutFile.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -36,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -299,6 +301,8 @@ private:
     // A pane under its layout name, titled with the user's words.
     QDockWidget* addPane(const char* name, const char* title, QWidget* content, QSize minimum);
     void restoreDockLayout();
+    void restoreGeometryOfLastRun();
+    std::optional<widgets::DockLayout> readDockLayout() const;
     void startLoading();
     void loadingEnded();
     void AboutCB();

@@ -33,7 +33,11 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QAbstractButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <thread>
@@ -128,12 +132,22 @@ TEST_F(MainWindowTest, FreshStartDocksEveryPaneLeftAndKeepsTheLayout)
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "Interfaces");
     EXPECT_TRUE(window->findChild<QToolBar*>("toolbar")->findChild<QObject*>("TB_IMPORTSYS4") != nullptr);
 
+    // The first start fits the screen; later starts come back at the size the user left.
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    EXPECT_TRUE(window->size().width() <= std::max(screen.width(), least.width())
+                && window->size().height() <= std::max(screen.height(), least.height()))
+        << window->width() << "x" << window->height();
     window->findChild<QDockWidget*>("GroupManager")->setFloating(true);
+    const QSize chosen = least + QSize(37, 23);
+    window->resize(chosen);
+    QCoreApplication::processEvents();
     window->EarlyClose();
     ASSERT_TRUE(window->StoreSettingsFiles());
     window.reset();
     auto again = open();
     EXPECT_TRUE(again->findChild<QDockWidget*>("GroupManager")->isFloating());
+    EXPECT_EQ(again->size(), chosen);
 }
 
 // The panes stack in one dock area: their minimum sizes together must leave the started window
