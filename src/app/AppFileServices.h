@@ -6,6 +6,8 @@
 
 #include "device/DeviceFileServices.h"
 
+#include <QString>
+
 #include <string>
 
 class QWidget;
@@ -17,12 +19,14 @@ class ProgressView;
 
 namespace app {
 
+class FileDialogFolder;
 class Prompter;
 
 class AppFileServices : public device::DeviceFileServices {
 public:
+    // folder: where the dialogs start instead of the program folder (none: the program folder).
     AppFileServices(QWidget* owner, device::GuiExecutor& gui, device::ProgressView& progress, const Prompter& prompter,
-                    std::string programDir, std::string guiFilesKey);
+                    std::string programDir, std::string guiFilesKey, FileDialogFolder* folder = nullptr);
 
     std::string ChooseOpenFile(const device::FileSelector& selector) override;
     std::string ChooseSaveFile(const device::FileSelector& selector) override;
@@ -41,12 +45,16 @@ public:
     const model::DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }
 
 private:
+    QString startPath(const device::FileSelector& selector) const;
+    void remember(const std::string& chosen);
+
     QWidget* owner_;
     device::GuiExecutor& gui_;
     device::ProgressView& progress_;
     const Prompter& prompter_;
     std::string programDir_;
     std::string guiFilesKey_;
+    FileDialogFolder* folder_;
 };
 
 } // namespace app

@@ -7,6 +7,7 @@
 #include "designer/Sonvard3Test1.h"
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
+#include "app/FileDialogFolder.h"
 #include "app/GroupViews.h"
 #include "widgets/DockLayoutFile.h"
 #include "app/MenuBuilder.h"
@@ -140,8 +141,9 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
     base::SetLogLevel(std::clamp<int>(settings_.DebugLevel, base::LogNone, base::LogDebug));
     splash_ = new VersionDlgC(QString(), this);
     progress_ = std::make_unique<MainProgress>(this);
+    fileFolder_ = std::make_unique<FileDialogFolder>(settings_.systemFileSelector);
     fileServices_ = std::make_unique<AppFileServices>(this, executor_, *progress_, env_.prompter, env_.paths.programDir,
-                                                      env_.identity.FileKey);
+                                                      env_.identity.FileKey, fileFolder_.get());
     style_ = std::make_unique<AppStyle>(env_.paths.programDir);
     mouseLock_ = std::make_unique<MouseLock>(*this);
     // Pages and the style name their images relative to the program folder ("Grafik/...").

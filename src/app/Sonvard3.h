@@ -75,6 +75,7 @@ namespace app {
 
 class AppStyle;
 class DeEncrypter;
+class FileDialogFolder;
 class DesignerHost;
 class DeviceUiHost;
 class DeviceViews;
@@ -181,6 +182,8 @@ public:
     // The user mode may change while the program runs, so the commands are made per call.
     shell::SystemCommands SystemCommands();
     const std::string& ProgramFolder() const { return env_.paths.programDir; }
+    // Where the file dialogs start (kept in "config.bin").
+    FileDialogFolder& FileFolder() { return *fileFolder_; }
     shell::LiveRefresh& GetLiveRefresh() { return *liveRefresh_; }
     // The rack designer; it exists from the first showing of the window on.
     DesignerHost& Designer();
@@ -318,6 +321,7 @@ private:
     std::unique_ptr<comm::UdpDiscovery> discovery_;
     std::unique_ptr<MainProgress> progress_;
     std::unique_ptr<AppHandlerHost> handlerHost_;
+    std::unique_ptr<FileDialogFolder> fileFolder_;
     std::unique_ptr<AppFileServices> fileServices_;
     std::unique_ptr<MenuBuilder> menus_;
     std::unique_ptr<AppStyle> style_;

@@ -1,5 +1,6 @@
 #include "app/WindowSystemCommands.h"
 
+#include "app/FileDialogFolder.h"
 #include "app/Prompter.h"
 #include "app/Sonvard3.h"
 #include "app/Tr.h"
@@ -63,8 +64,7 @@ std::optional<std::string> WindowSystemCommands::ChooseSystemFile(bool save)
 {
     if (window_.Prompts().IsAutomatic())
         return std::nullopt;
-    QFileDialog dialog(&window_, save ? T("Export System") : T("Import System"),
-                       QString::fromStdString(window_.ProgramFolder()));
+    QFileDialog dialog(&window_, save ? T("Export System") : T("Import System"), window_.FileFolder().Current());
     dialog.setObjectName("SystemFileDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters({T("KELO System files") + " (*.dsy)", T("All files") + " (*)"});
@@ -75,6 +75,7 @@ std::optional<std::string> WindowSystemCommands::ChooseSystemFile(bool save)
     const QString name = dialog.selectedFiles().front();
     if (name.isEmpty())
         return std::nullopt;
+    window_.FileFolder().Remember(name);
     std::string path = name.toStdString();
     if (save && !name.contains('.'))
         path += ".dsy";

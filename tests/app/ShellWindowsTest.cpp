@@ -2,6 +2,7 @@
 // encryption dialog's runs, and the main window's panes, title and toolbar by settings.
 
 #include "app/AppFileServices.h"
+#include "app/FileDialogFolder.h"
 #include "MainWindowFixture.h"
 #include "shell/DeviceSystem.h"
 #include "device/NewBar_Group.h"
@@ -35,6 +36,9 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,6 +118,25 @@ TEST(AppFileServicesTest, ProgressFromAWorkerReachesTheWindowOnTheGuiThread)
     EXPECT_EQ(progress.GetPos(), 3);
     services.EndProgress(); // on the GUI thread: at once
     EXPECT_EQ(services.GetProgramFolder(), "/program");
+}
+
+// The file dialogs start in the folder of the last file chosen, kept with the settings; the first
+// time, or when that folder is gone, in the user's documents (or home) folder.
+TEST(FileDialogFolderTest, StartsWhereTheLastFileWasChosenElseInTheUsersFolder)
+{
+    shell::FileSelectorState kept;
+    app::FileDialogFolder folder(kept);
+    const QString first = folder.Current();
+    EXPECT_TRUE(QFileInfo(first).isDir()) << first.toStdString();
+    const QString users[] = {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()};
+    EXPECT_TRUE(first == users[0] || first == users[1]) << first.toStdString();
+
+    QTemporaryDir chosen;
+    folder.Remember(chosen.path() + "/show.dsy");
+    EXPECT_EQ(QString::fromStdString(kept.folder), QFileInfo(chosen.path()).absoluteFilePath());
+    EXPECT_EQ(folder.Current(), QFileInfo(chosen.path()).absoluteFilePath());
+    kept.folder = (chosen.path() + "/gone").toStdString();
+    EXPECT_EQ(folder.Current(), first);
 }
 
 TEST_F(MainWindowTest, FreshStartDocksEveryPaneLeftAndKeepsTheLayout)
