@@ -39,6 +39,8 @@
 #include <QStandardPaths>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QDialog>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -258,6 +260,49 @@ TEST_F(MainWindowTest, ClosingAsksFirstAndCancelKeepsTheWindow)
     EXPECT_EQ(question, "Do you want to store the system?");
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(window->AskStoreSystem()) << "asked once: the closing sequence does not ask again";
+    window->EarlyClose();
+}
+
+// The scan dialog starts with the range kept in config.bin and keeps the last one entered; under
+// the loopback switch a range off loopback gives way to a loopback range (nothing else may be
+// probed then).
+TEST_F(MainWindowTest, TheScanDialogStartsWithTheKeptRangeAndKeepsTheLastOne)
+{
+    shell::MainSettings settings;
+    settings.scanFrom = "127.0.5.1";
+    settings.scanTo = "127.0.5.9";
+    storeSettings(settings);
+    auto window = open();
+    const auto scan = [&](const QString& newTo) {
+        QStringList shown;
+        QTimer::singleShot(100, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto* from = dialog->findChild<QLineEdit*>("IP");
+            auto* to = dialog->findChild<QLineEdit*>("IPTO");
+            shown << from->text() << to->text();
+            if (!newTo.isEmpty())
+                to->setText(newTo);
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        window->ScanNetworkCB();
+        return shown;
+    };
+    EXPECT_EQ(scan("127.0.5.30"), (QStringList{"127.0.5.1", "127.0.5.9"}));
+    EXPECT_EQ(window->Settings().scanTo, "127.0.5.30");
+    EXPECT_EQ(scan({}), (QStringList{"127.0.5.1", "127.0.5.30"}));
+    window->EarlyClose();
+    ASSERT_TRUE(window->StoreSettingsFiles());
+    window.reset();
+
+    settings.scanFrom = "192.168.10.10";
+    settings.scanTo = "192.168.10.20";
+    storeSettings(settings);
+    window = open();
+    // A device that discovery found on loopback may set the range; it lies on loopback in any case.
+    const QStringList proposed = scan({});
+    ASSERT_EQ(proposed.size(), 2);
+    EXPECT_TRUE(proposed[0].startsWith("127.") && proposed[1].startsWith("127.")) << proposed.join('-').toStdString();
     window->EarlyClose();
 }
 
