@@ -3,10 +3,14 @@
 // folder).
 
 #include "MainWindowFixture.h"
+#include "shell/ToolbarDescription.h"
+#include "app/Sonvard2Img.h"
+#include "app/Pictograms.h"
 
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QPainter>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
@@ -131,6 +135,39 @@ TEST_F(MainWindowTest, BuiltInToolbarInFullAndManufacturer29Forms)
         Screenshot(*window, c.screenshot);
         window->EarlyClose();
     }
+}
+
+// Every toolbar button shows a drawing of its own that says what it does, not the letters of its
+// picture's name; no two buttons look alike.
+TEST(ToolbarPictures, EveryCommandHasItsOwnDrawing)
+{
+    std::vector<QImage> pictures;
+    for (int command = shell::TB_IMPORTSYS; command <= shell::TB_EXIT; ++command) {
+        const shell::ToolbarCommandInfo* info = shell::FindToolbarCommand(command);
+        ASSERT_NE(info, nullptr) << command;
+        if (info->defaultImage < 0)
+            continue;
+        const QString name = app::Sonvard2Img::Name(info->defaultImage);
+        QImage drawn(24, 24, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        EXPECT_TRUE(app::DrawPictogram(painter, name, 24)) << name.toStdString();
+        painter.end();
+        const QImage picture = app::Sonvard2Img::Get(info->defaultImage);
+        EXPECT_EQ(picture, drawn) << name.toStdString();
+        for (const QImage& other : pictures)
+            EXPECT_NE(picture, other) << name.toStdString();
+        pictures.push_back(picture);
+    }
+    EXPECT_EQ(pictures.size(), 19u);
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output");
+    QImage sheet(24 * int(pictures.size()), 24, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        painter.drawImage(int(i) * 24, 0, pictures[i]);
+    painter.end();
+    EXPECT_TRUE(sheet.save(SONVARD_BINARY_DIR "/test-output/toolbar-pictures.png"));
 }
 
 } // namespace
