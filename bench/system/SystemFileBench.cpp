@@ -1,7 +1,8 @@
 // Saving and loading a system file of 250 planned devices of every model family (goal: each
 // under 1 s). Loading clears the system, adds every device with its parameters and rebuilds the
-// groups.
+// groups. The anchor is one copy of the saved text, the least that producing its bytes costs.
 
+#include "RatioReporter.h"
 #include "SystemFixture.h"
 
 #include "base/Log.h"
@@ -52,6 +53,28 @@ void BM_LoadSystem(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSystem)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_CopyText(benchmark::State& state)
+{
+    base::SetLogLevel(base::LogNone);
+    systests::FakeSystem system;
+    FillSystem(system);
+    const std::string text = sysfile::SystemFile(system, system).SaveSystemFile(true);
+    for (auto _ : state) {
+        std::string copy(text);
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_CopyText)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchsupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintAgainst("Saving a system of 250 devices", "BM_SaveSystem", "BM_CopyText", 1000.0, "ms");
+    reporter.PrintAgainst("Loading a system of 250 devices", "BM_LoadSystem", "BM_CopyText", 1000.0, "ms");
+    benchmark::Shutdown();
+    return 0;
+}

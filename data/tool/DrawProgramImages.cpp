@@ -1,11 +1,14 @@
-// Build tool: draws the program folder's pictures (logos, splash, default product pictures,
-// the image sliders' groove and knob) into the given folder as PNG files. Simple shapes only, so no font or display is needed.
-// Usage: sv_draw_images <folder>
+// Build tool: draws the program folder's pictures as PNG files: into its "Grafik" folder the
+// logos, splash, default product pictures and the image sliders' groove and knob, and into the
+// folder itself the error mark of device pages. Simple shapes only, so no font or display is
+// needed.
+// Usage: sv_draw_images <program folder>
 
 #include <QColor>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPen>
 #include <QPolygonF>
 #include <QString>
 
@@ -100,6 +103,19 @@ bool drawSliderImages(const QString& folder)
         && drawTo(folder + "Slider_button2.png", kSliderKnob, knob(QColor(170, 200, 232)));
 }
 
+// The mark a page object shows while its value carries an error: a yellow warning triangle.
+void warningMark(QPainter& painter, QSize size)
+{
+    const qreal w = size.width();
+    painter.setPen(QPen(QColor(120, 80, 0), 1));
+    painter.setBrush(QColor(255, 204, 0));
+    painter.drawPolygon(QPolygonF({{w / 2, 0.5}, {w - 0.5, w - 0.5}, {0.5, w - 0.5}}));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRect(QRectF(w / 2 - 1, w * 0.3, 2, w * 0.38));
+    painter.drawRect(QRectF(w / 2 - 1, w * 0.76, 2, 2));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,8 +124,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
-    const QString folder = QString::fromLocal8Bit(argv[1]) + "/";
-    const bool ok = drawTo(folder + "logo_16x16.png", {16, 16}, logo) && drawTo(folder + "logo_32x32.png", {32, 32}, logo)
+    const QString programFolder = QString::fromLocal8Bit(argv[1]) + "/";
+    const QString folder = programFolder + "Grafik/";
+    const bool ok = drawTo(programFolder + "warning2.png", {14, 14}, warningMark)
+        && drawTo(folder + "logo_16x16.png", {16, 16}, logo) && drawTo(folder + "logo_32x32.png", {32, 32}, logo)
         && drawTo(folder + "about.png", {480, 300}, splash) && drawTo(folder + "deficon.png", {32, 32}, productIcon)
         && drawTo(folder + "defdevice.png", {160, 80}, devicePicture)
         && drawTo(folder + "defimage.png", {160, 80}, devicePicture) && drawSliderImages(folder);

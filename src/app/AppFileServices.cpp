@@ -5,6 +5,7 @@
 #include "app/Tr.h"
 #include "device/GuiExecutor.h"
 #include "device/ProgressView.h"
+#include "libraries/LibraryOverview.h"
 #include "shell/Translation.h"
 
 #include <QFileDialog>
@@ -80,6 +81,16 @@ void AppFileServices::ErrorPrompt(const std::string& text)
     QPointer<QWidget> owner = owner_;
     const Prompter* prompter = &prompter_;
     gui_.RunOnGuiThread([owner, prompter, text] { prompter->Exclamation(owner, T(text)); });
+}
+
+const model::DeviceObjectMap* AppFileServices::FindDefaultPresetLibrary(const std::string& devName) const
+{
+    return overview_ ? overview_->FindPresetLibrary(devName) : nullptr;
+}
+
+const model::DeviceObjectMap* AppFileServices::FindDefaultSpeakerLibrary(const std::string& devName) const
+{
+    return overview_ ? overview_->FindSpeakerLibrary(devName) : nullptr;
 }
 
 std::string AppFileServices::Translate(const std::string& text) const { return shell::Translate(text); }

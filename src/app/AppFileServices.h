@@ -16,6 +16,9 @@ namespace device {
 class GuiExecutor;
 class ProgressView;
 }
+namespace libraries {
+class LibraryOverview;
+}
 
 namespace app {
 
@@ -39,10 +42,12 @@ public:
     bool IsProgressCanceled() const override;
     std::string GetGuiFilesKey() const override { return guiFilesKey_; }
     std::string GetProgramFolder() const override { return programDir_; }
-    // The device map and the libraries come with their own windows; until then none is known.
+    // The device map comes with its own window; until then none is known.
     device::CDeviceHandler* FindDeviceHandler(int) override { return nullptr; }
-    const model::DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override { return nullptr; }
-    const model::DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }
+    // The library overview's defaults; none before the overview is set and has read them.
+    const model::DeviceObjectMap* FindDefaultPresetLibrary(const std::string& devName) const override;
+    const model::DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string& devName) const override;
+    void SetLibraryOverview(const libraries::LibraryOverview* overview) { overview_ = overview; }
 
 private:
     QString startPath(const device::FileSelector& selector) const;
@@ -55,6 +60,7 @@ private:
     std::string programDir_;
     std::string guiFilesKey_;
     FileDialogFolder* folder_;
+    const libraries::LibraryOverview* overview_ = nullptr;
 };
 
 } // namespace app

@@ -68,6 +68,7 @@ void closeMainWindow(Sonvard3& window)
     progress.setValue(3);
     pause(kClosingStepMs);
     window.AskStoreSystem();
+    window.StoreDevicesOnClose();
     progress.setValue(4);
     pause(kClosingStepMs);
 }

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace app {
 
@@ -151,6 +152,16 @@ void ProductManagerDialog::AddRow(const shell::ProductRow& row)
             name->setText(kept);
             name->setCursorPosition(std::max(cursor, 0));
         }
+    });
+    // The editor refuses an empty name: leaving it empty brings back the last name it held.
+    auto last = std::make_shared<QString>(Q(row.productName));
+    connect(name, &QLineEdit::textChanged, name, [last](const QString& text) {
+        if (!text.isEmpty())
+            *last = text;
+    });
+    connect(name, &QLineEdit::editingFinished, name, [name, last] {
+        if (name->text().isEmpty())
+            name->setText(*last);
     });
     grid_->setCellWidget(r, Name, name);
 

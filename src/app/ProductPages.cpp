@@ -68,7 +68,7 @@ const guiobj::CFactory* GetTemplateFactory(const guiobj::DeviceControlMap& pages
     }
     if (kind != DevicePage && kind != MonitorPage) {
         SV_LOG(base::LogWarning, "GetTemplateFactory: unkown typ=", kind);
-        return nullptr;
+        return pages.GetCount() > 0 ? &pages.GetPage(0) : nullptr;
     }
     const shell::PRODUCTNAME* record = products.Find(product);
     if (record == nullptr)
@@ -82,7 +82,7 @@ const guiobj::CFactory* GetTemplateFactory(const guiobj::DeviceControlMap& pages
         order[count++] = device ? &record->ManDevGUI : &record->ManMonGUI;
     order[count++] = device ? &record->UserDevGUI : &record->UserMonGUI;
     for (int i = 0; i < count; ++i)
-        if (const guiobj::CFactory* page = find(pages, record->Type, kind, *order[i]))
+        if (const guiobj::CFactory* page = find(pages, type, kind, *order[i]))
             return page;
     return nullptr;
 }

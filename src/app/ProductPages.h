@@ -33,10 +33,10 @@ struct UserModeFlags {
     bool manufacturer = false;
 };
 
-// The template page, or null. A group page is searched by the product argument as page name;
-// device and monitor pages by the product's page names, the debug page first in Debug mode,
-// then the manufacturer page in Manufacturer or Debug mode, then the user page. An unknown
-// kind finds nothing.
+// The template page of a device of the type, or null. A group page is searched by the product
+// argument as page name; device and monitor pages by the product's page names, the debug page
+// first in Debug mode, then the manufacturer page in Manufacturer or Debug mode, then the user
+// page. An unknown kind gives the first page there is.
 const guiobj::CFactory* GetTemplateFactory(const guiobj::DeviceControlMap& pages, const shell::PRODUCTNAMES& products,
                                            const std::string& product, int kind, int type, UserModeFlags modes);
 

@@ -4,6 +4,7 @@
 #include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
 #include "app/DesignerHost.h"
+#include "app/LibraryTools.h"
 #include "designer/Sonvard3Test1.h"
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
@@ -26,8 +27,10 @@
 #include "guiobj/ImageCache.h"
 #include "model/DescriptionFiles.h"
 #include "platform/AtomicFile.h"
+#include "platform/SystemHotKey.h"
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
+#include "shell/GroupTabChoice.h"
 #include "shell/LiveRefresh.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/ProductManager.h"
@@ -146,6 +149,8 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
                                                       env_.identity.FileKey, fileFolder_.get());
     style_ = std::make_unique<AppStyle>(env_.paths.programDir);
     mouseLock_ = std::make_unique<MouseLock>(*this);
+    // The window's system-wide hot key: Alt with key code 0, a key of no use yet.
+    altHotKey_ = std::make_unique<platform::SystemHotKey>(platform::kHotKeyAlt, 0, [] {});
     // Pages and the style name their images relative to the program folder ("Grafik/...").
     guiobj::SetImageFolder(env_.paths.programDir);
 }
@@ -177,6 +182,7 @@ void Sonvard3::closeDevices()
     devicesForDiscovery_.store(nullptr);
     // The merge window's worker ends before the devices go.
     system_.reset();
+    groupChoice_.reset();
     if (groups_)
         groups_->DeleteAllGroups();
     if (devices_)
@@ -207,6 +213,7 @@ int Sonvard3::Init()
     discovery_->Start();
     InitNetworkView();
     InitValueReceiver();
+    InitLibraryTools();
     setWindowTitle(SetTitle());
     restoreGeometryOfLastRun();
     QIcon icon;
@@ -374,6 +381,12 @@ void Sonvard3::DeviceInit()
     groupViews_ = std::make_unique<GroupViews>(*groupTabs_, pages_, *this);
     groups_ = std::make_unique<shell::GroupSystem>(hub_, *devices_, *groupViews_,
                                                    [this] { return executor_.IsGuiThread(); });
+    groupChoice_ = std::make_unique<shell::GroupTabChoice>(hub_, [this](int groupid) {
+        QMetaObject::invokeMethod(this, [this, groupid] {
+            if (groups_)
+                groups_->GUI_SelectGroup(groupid, false);
+        }, Qt::QueuedConnection);
+    });
     devices_->SetGroupHooks([this](int devid) { groups_->LeaveAllGroups(devid); },
                             [this](int id) { groups_->GUI_RemoveGroup(id, false, false, true); });
     deviceUi_->SetWindowHooks({[this](int devid) { return IsDeviceNodeChecked(devid); },
@@ -456,6 +469,8 @@ void Sonvard3::startLoading()
     context.manufacturerMode = shell::IsManufacturerMode();
     jobQueue_.Do([this, context] {
         shell::StartupLoader loader(context, hub_, nullptr, pageLoader_, *loadingView_, catalog_);
+        if (libraries_)
+            loader.SetLibrarySteps(&libraries_->Steps());
         loader.Run();
     });
 }

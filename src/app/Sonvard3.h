@@ -34,6 +34,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,6 +55,9 @@ class UdpDiscovery;
 namespace iocp {
 class IOCPPool;
 }
+namespace platform {
+class SystemHotKey;
+}
 namespace netscan {
 class PhysicalDeviceAdder;
 } // namespace netscan
@@ -63,6 +67,7 @@ class UDPDeviceListC;
 namespace shell {
 class DeviceSystem;
 class GroupSystem;
+class GroupTabChoice;
 class LiveRefresh;
 class MainValueReceiver;
 class ProductManager;
@@ -80,6 +85,7 @@ class DesignerHost;
 class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
+class LibraryTools;
 class MenuBuilder;
 class MouseLock;
 class NetworkController;
@@ -216,11 +222,10 @@ public:
     bool IsMouseLocked() const;
     // Admin > "Product Manager" on the window's working copy of the product table.
     void OpenProductManagerCB();
-    // A page's FIR "Load" command: the FIR file loader's dialog, once that part is there.
-    void LoadFirFilter(int devid, bool firstBank, int filter);
-    void SetFirLoader(std::function<void(int devid, bool firstBank, int filter)> loader) { firLoader_ = std::move(loader); }
     // A temporary status text for duration ms in a colour (red in the low byte).
     void SetStatusText(const QString& text, int durationMs, int colour);
+    // The library dialog, the library overview and the FIR loading; from Init on.
+    LibraryTools& Libraries() { return *libraries_; }
 
     // Commands on all devices and on one device (Sonvard3Commands.cpp) ----------------------------
     void ReconnectAllCB(bool reconnect);
@@ -248,6 +253,10 @@ public:
     void SelectFromMeterBridge(int devid);
     // Every device stores its parameters on the device; the status bar tells once all are done.
     void StoreAllDevices();
+    // The closing step: every device stores its parameters as StoreAllDevices does, and the
+    // program waits for the answers, at most bound, before it goes on closing. The outcome is
+    // logged; true when every device stored in time.
+    bool StoreDevicesOnClose(std::chrono::milliseconds bound = std::chrono::seconds(15));
 
     // Network view and scans (NetworkController) -------------------------------------------------
     // The network view exists from Init on; it scans while its window is closed.
@@ -294,6 +303,7 @@ private:
     void showDeviceListMenu(const QPoint& at);
     void InitNetworkView();
     void InitValueReceiver();
+    void InitLibraryTools();
     shell::HandlerMap handlerMap();
     std::unique_ptr<WindowJobView> jobView();
     bool askYesNo(const QString& text);
@@ -326,6 +336,7 @@ private:
     std::unique_ptr<MenuBuilder> menus_;
     std::unique_ptr<AppStyle> style_;
     std::unique_ptr<shell::MainValueReceiver> valueReceiver_;
+    std::unique_ptr<LibraryTools> libraries_;
     std::atomic<bool> guiUpdatesEnabled_{true};
     // Set while a background job shows the progress without stepping it; the main timer steps it.
     std::atomic<bool> progressBusy_{false};
@@ -359,10 +370,11 @@ private:
     std::unique_ptr<shell::DeviceSystem> devices_;
     std::unique_ptr<GroupViews> groupViews_;
     std::unique_ptr<shell::GroupSystem> groups_;
+    std::unique_ptr<shell::GroupTabChoice> groupChoice_;
     std::unique_ptr<SystemController> system_;
     std::unique_ptr<MouseLock> mouseLock_;
+    std::unique_ptr<platform::SystemHotKey> altHotKey_;
     WindowCommands commands_;
-    std::function<void(int, bool, int)> firLoader_;
     std::atomic<shell::DeviceSystem*> devicesForDiscovery_{nullptr};
     std::unique_ptr<QtRefreshTimer> liveTimer_;
     std::unique_ptr<shell::LiveRefresh> liveRefresh_;

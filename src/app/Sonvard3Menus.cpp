@@ -3,6 +3,7 @@
 #include "app/Sonvard3.h"
 
 #include "app/DeEncrypter.h"
+#include "app/LibraryTools.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
 #include "app/OldGuiImport.h"
@@ -71,18 +72,33 @@ void Sonvard3::InitValueReceiver()
     valueReceiver_ = std::make_unique<shell::MainValueReceiver>(
         hub_, shell::MainValueActions{[this](int devid) { SelectFromMeterBridge(devid); },
                                       [this](int devid, bool firstBank, int filter) {
-                                          QMetaObject::invokeMethod(
-                                              this, [this, devid, firstBank, filter] { LoadFirFilter(devid, firstBank, filter); },
-                                              Qt::QueuedConnection);
+                                          if (libraries_)
+                                              libraries_->LoadFirFilter(devid, firstBank, filter);
                                       }});
 }
 
-void Sonvard3::LoadFirFilter(int devid, bool firstBank, int filter)
+void Sonvard3::InitLibraryTools()
 {
-    if (firLoader_)
-        firLoader_(devid, firstBank, filter);
-    else // a page's "Load" button leads here: it says why no file dialog opens
-        env_.prompter.Information(this, T("Load FIR filter") + ": " + NotAvailableText());
+    LibraryTools::Context context{this,
+                                  hub_,
+                                  env_.prompter,
+                                  executor_,
+                                  env_.paths.programDir,
+                                  env_.identity.FileKey,
+                                  env_.identity.keys.AesKey(),
+                                  [] { return shell::GetLoginObject() != nullptr && shell::IsDebugMode(); },
+                                  [] { return shell::IsManufacturerMode(); },
+                                  [this] {
+                                      return libraries::LibraryRights{
+                                          shell::IsManufacturerMode(), settings_.UserCanEditPresetLibrary != 0,
+                                          settings_.UserCanEditSpeakerLibrary != 0, [this](const std::string& name) {
+                                              return shell::IsSuperUserType(name, SuperUserTypes);
+                                          }};
+                                  },
+                                  [this](const QString& text, int ms, int colour) { SetStatusText(text, ms, colour); },
+                                  valueReceiver_.get()};
+    libraries_ = std::make_unique<LibraryTools>(std::move(context));
+    fileServices_->SetLibraryOverview(&libraries_->Overview());
 }
 
 void Sonvard3::buildMenus()
@@ -119,6 +135,8 @@ void Sonvard3::addCommands()
     c.Add(MenuCommand::NetworkView, [this] { ShowNetworkView(); });
     c.Add(MenuCommand::ScanNetwork, [this] { ScanNetworkCB(); });
     c.Add(MenuCommand::ProductManager, [this] { OpenProductManagerCB(); });
+    c.Add(MenuCommand::LibraryOverview, [this] { libraries_->ShowOverview(); });
+    c.Add(MenuCommand::EditLibrary, [this] { libraries_->EditLibrary(); });
     c.AddSubmenu(MenuCommand::DeviceSubmenu, withDevices);
     c.AddSubmenu(MenuCommand::AddDeviceMenu, withDevices);
     c.Add(MenuCommand::DisconnectAll, [this] { ReconnectAllCB(false); }, withDevices);

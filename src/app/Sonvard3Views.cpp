@@ -11,9 +11,13 @@
 
 #include <QDialog>
 #include <QDockWidget>
+#include <QEventLoop>
 #include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
 
 namespace app {
 
@@ -110,6 +114,41 @@ void Sonvard3::StoreAllDevices()
         }
         QTimer::singleShot(kAfterStoreMs, this, [this, text, duration, colour] { SetStatusText(text, duration, colour); });
     });
+}
+
+bool Sonvard3::StoreDevicesOnClose(std::chrono::milliseconds bound)
+{
+    if (!devices_ || devices_->GetCount() == 0)
+        return true;
+    // The report may come after the wait has given up: it then finds the loop gone.
+    auto loop = std::make_shared<QEventLoop>();
+    auto report = std::make_shared<std::optional<shell::DeviceStoreReport>>();
+    std::weak_ptr<QEventLoop> waiting = loop;
+    devices_->StoreDeviceParamCB([report, waiting](const shell::DeviceStoreReport& done) {
+        *report = done;
+        if (auto running = waiting.lock())
+            running->quit();
+    });
+    if (!report->has_value()) {
+        QTimer::singleShot(bound, loop.get(), &QEventLoop::quit);
+        loop->exec();
+    }
+    loop.reset();
+    if (!report->has_value()) {
+        SV_LOG(base::LogNone, "~Sonvard3: ERROR the devices did not store their parameters within ", bound.count(),
+               " ms");
+        return false;
+    }
+    const shell::DeviceStoreReport& done = **report;
+    if (!done.failed.empty()) {
+        std::string names;
+        for (const std::string& name : done.failed)
+            names += (names.empty() ? "" : ", ") + name;
+        SV_LOG(base::LogNone, "~Sonvard3: ERROR parameters not stored on ", names);
+        return false;
+    }
+    SV_LOG(base::LogNone, "~Sonvard3: Parameter stored on devices (", done.stored, ")");
+    return true;
 }
 
 } // namespace app

@@ -96,6 +96,14 @@ void WindowSystemCommands::ReportHint(const std::string& text)
 
 void WindowSystemCommands::Inform(const std::string& text) { window_.Prompts().Information(&window_, T(text)); }
 
+void WindowSystemCommands::InformList(const std::string& text, const std::vector<std::string>& items)
+{
+    QString shown = T(text).arg(items.size());
+    for (const std::string& item : items)
+        shown += "\n" + QString::fromStdString(item);
+    window_.Prompts().Information(&window_, shown);
+}
+
 void WindowSystemCommands::SetMouseLock(bool on) { window_.SetMouseLock(on); }
 
 void WindowSystemCommands::StoreAllDevices() { window_.StoreAllDevices(); }
@@ -144,6 +152,17 @@ bool WindowSystemCommands::HasPlacedDevice()
     if (window_.HasDevices())
         window_.Devices().ForEachHandler([&any](device::CDeviceHandler& handler) { any |= handler.IsPlacedInRack(); });
     return any;
+}
+
+std::vector<std::string> WindowSystemCommands::DevicesOutsideRack()
+{
+    std::vector<std::string> devices;
+    if (window_.HasDevices())
+        window_.Devices().ForEachHandler([&devices](device::CDeviceHandler& handler) {
+            if (!handler.IsPlacedInRack())
+                devices.push_back(handler.GetUserName() + " (" + handler.GetDeviceInfo().DevName + ")");
+        });
+    return devices;
 }
 
 std::vector<int> WindowSystemCommands::SpeakerChangedDevices()

@@ -22,6 +22,7 @@ public:
     void ReportError(const std::string& text) override;
     void ReportHint(const std::string& text) override;
     void Inform(const std::string& text) override;
+    void InformList(const std::string& text, const std::vector<std::string>& items) override;
     void SetMouseLock(bool on) override;
     void StoreAllDevices() override;
     std::string SaveSystemFile() override;
@@ -31,6 +32,7 @@ public:
     bool HasRealDevice() override;
     void RebuildSystemByDevice() override;
     bool HasPlacedDevice() override;
+    std::vector<std::string> DevicesOutsideRack() override;
     std::vector<int> SpeakerChangedDevices() override;
     // The speaker-changed notice: a message that names the devices.
     void ShowDeviceSpeakerChanged(const std::vector<int>& devids) override;

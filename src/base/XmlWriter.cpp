@@ -154,8 +154,6 @@ std::string XmlTag::Text(std::string_view text) const
 
 std::string XmlTag::Inline(std::string_view content) const
 {
-    if (content.empty())
-        return Empty();
     std::string out;
     out.reserve(name.size() * 2 + attributes.size() + content.size() + 5);
     out += '<';
@@ -173,7 +171,7 @@ std::string XmlTag::Nested(std::string_view content) const
 {
     const std::string_view trimmed = TrimXmlSpace(content);
     if (trimmed.empty())
-        return Empty();
+        return Inline({});
     std::string out;
     out.reserve(content.size() + content.size() / 16 + name.size() * 2 + attributes.size() + 16);
     out += '<';
@@ -202,7 +200,7 @@ void XmlTag::AppendNested(std::string& out, int depth, const std::function<void(
     writeContent(out);
     if (out.size() == contentStart) {
         out.resize(start);
-        out += Empty();
+        out += Inline({});
         return;
     }
     AppendXmlLineBreak(out, depth);

@@ -32,22 +32,22 @@ public:
     XmlTag& Attr(std::string_view name, const char* value) { return Attr(name, std::string_view(value)); }
     XmlTag& Attr(std::string_view name, long long value);
 
-    // `<name .../>`.
+    // `<name .../>`: an element without content (flags, attribute-only elements).
     std::string Empty() const;
-    // `<name ...>escaped text</name>`; empty text gives the empty element.
+    // `<name ...>escaped text</name>`; an empty text gives `<name ...></name>`.
     std::string Text(std::string_view text) const;
     // `<name ...>content</name>` with content that is already XML, on one line.
     std::string Inline(std::string_view content) const;
     // The element around content that is already XML (elements joined by line ends): each
     // element of the content on its own line, one TAB deeper. Line ends inside element text
-    // are kept as they are. Empty content gives the empty element.
+    // are kept as they are. Blank content gives `<name ...></name>`.
     std::string Nested(std::string_view content) const;
 
     // Large nested documents are written into one buffer instead: the element as Nested would
     // write it and as it reads once it sits depth levels deep inside other Nested elements.
     // writeContent appends the content at depth + 1: elements placed by AppendIndentedXml
     // with depth + 1, joined by AppendXmlLineBreak with depth + 1, no blank first or last.
-    // Content that writes nothing gives the empty element.
+    // Content that writes nothing gives `<name ...></name>`.
     void AppendNested(std::string& out, int depth, const std::function<void(std::string&)>& writeContent) const;
 
 private:

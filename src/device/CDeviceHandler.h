@@ -26,6 +26,7 @@
 #include "device/DeviceMenuModel.h"
 #include "device/GroupEngine.h"
 #include "device/HandlerServices.h"
+#include "device/StoredValueGuard.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
 
@@ -338,6 +339,9 @@ public:
     void UpdateGroupValuesFromTable();
     int HasGroupEntries();
     virtual int GSetTableEntry(const DUID& duid, const std::vector<int>& words);
+    // Rebuilds the device's group table from its group entries and publishes it; the result
+    // of the handler's table store.
+    int GPublishGroupTable() { return GStoreGroupTable(); }
 
 protected:
     // Ends the job queue and stops hub callbacks and device answers; waits for running ones.
@@ -445,6 +449,8 @@ private:
     void DeriveD2(int c);
     void DeriveD3(int c);
 
+    // Keeps the values of a system file entry from being overwritten while they are applied.
+    StoredValueGuard storedValues;
     mutable std::mutex csUserName; // deviceInfo.UserName
     mutable std::mutex csChangedKeys;
     std::vector<uint32_t> changedKeys;

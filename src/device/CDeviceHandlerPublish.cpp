@@ -41,6 +41,8 @@ int CDeviceHandler::Publish(int devid, Obj key, const std::vector<T>& values, in
 {
     if (!pDispatch)
         return -1;
+    if (devid == GetDeviceKey() && !storedValues.Admit(key.Key()))
+        return 0;
     const bool offGui = !Gui().IsGuiThread();
     if (offGui)
         flags |= SkipObjectSet;

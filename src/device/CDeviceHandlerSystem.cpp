@@ -78,7 +78,7 @@ std::string CDeviceHandler::SystemEntry(const std::function<bool(const ObjectO&)
                     AppendSystemEntryHead(head, *this, *list, keep, version);
                 });
             else
-                content += base::XmlTag("head").Empty();
+                content += base::XmlTag("head").Inline({});
             if (tail.find_first_not_of(" \t\r\n") != std::string::npos) {
                 base::AppendXmlLineBreak(content, 1);
                 base::AppendIndentedXml(content, tail, 1);
@@ -120,22 +120,30 @@ int CDeviceHandler::ParseSystemEntry(pugi::xml_node device, const std::string& c
                 return -1;
             }
             list->uid = uid;
-            // Publishing takes the value lock: copies of the objects read, in list order.
+            // Publishing takes the value lock: copies of the objects read, in list order, and
+            // the keys of every value the file gave, which the rules run by publishing must
+            // leave as the file holds them.
             std::vector<std::unique_ptr<ObjectO>> read;
+            std::vector<uint32_t> stored;
             {
                 const auto lock = list->LockValues();
-                for (const ObjectO& object : *list)
+                for (const ObjectO& object : *list) {
+                    if (object.IsDirty())
+                        stored.push_back(object.Key());
                     if (object.Address() == kLastPreset
                         || (object.IsDirty() && !object.HasAny(model::ObjectFlag::isvirtual)
                             && object.id < kFirstControlId))
                         read.push_back(object.Clone());
+                }
             }
+            const auto applying = storedValues.Begin(stored);
             for (const auto& object : read) {
                 if (object->Address() == kLastPreset) {
                     const auto* ints = dynamic_cast<const model::ObjectT<int>*>(object.get());
                     SV_LOG(base::LogDebug, className, "::ParseSystemXML: LastPreset=",
                            ints && !ints->data.empty() ? ints->data[0] : 0);
                 }
+                storedValues.Applying(object->Key());
                 SetObjectFromTyped(*object);
             }
             list->SetDirty(-1, 0);

@@ -217,7 +217,7 @@ std::string CGroupHandler2::SystemToXML()
     list->uid = info.groupid;
     const model::ObjectList copy(*list);
     const std::string head = base::XmlTag("head").Nested(model::DescriptionToXML(copy, GH::kSystemMask, false, false));
-    const std::string content = head + "\r\n" + base::XmlTag("slots").Empty() + "\r\n" +
+    const std::string content = head + "\n" + base::XmlTag("slots").Inline({}) + "\n" +
                                 base::XmlTag("gui").Nested(pMainWindow->FindGroupCtrl(info.duid));
     return base::XmlTag("group")
         .Attr("type", info.Type)

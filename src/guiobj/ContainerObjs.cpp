@@ -47,6 +47,11 @@ void CGroupScroller::Layout()
     AutoScrollerNVA<QWidget>::Layout();
 }
 
+CSplit::CSplit()
+{
+    QObject::connect(this, &QSplitter::splitterMoved, this, [this] { keepDraggedPositions(); });
+}
+
 int CSplit::AddChild(CBase* child, int)
 {
     QWidget& widget = child->ApplyPos();
@@ -87,6 +92,22 @@ void CSplit::resizeEvent(QResizeEvent* event)
 {
     QSplitter::resizeEvent(event);
     applyPositions();
+}
+
+void CSplit::keepDraggedPositions()
+{
+    const QList<int> sizes = this->sizes();
+    long long total = 0;
+    for (int size : sizes)
+        total += size;
+    if (total <= 0 || sizes.size() < 2)
+        return;
+    positions.clear();
+    long long end = 0;
+    for (qsizetype i = 0; i + 1 < sizes.size(); ++i) {
+        end += sizes[i];
+        positions.push_back(static_cast<int>(end * kPositionRange / total));
+    }
 }
 
 // Turns the divider positions into pane sizes for the splitter's current extent.

@@ -47,6 +47,8 @@ public:
     // Positions of the dividers run from 0 to this, across the splitter.
     static constexpr int kPositionRange = 10000;
 
+    CSplit();
+
     int AddChild(CBase* child, int context) override;
     bool Init(int device, const CInit& descriptor) override;
     bool Refresh() override { return true; }
@@ -61,6 +63,8 @@ protected:
 
 private:
     void applyPositions();
+    // A divider the user dragged keeps its place relative to the splitter from then on.
+    void keepDraggedPositions();
 
     std::vector<int> positions;
 };

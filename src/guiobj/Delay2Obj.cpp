@@ -15,12 +15,6 @@ namespace {
 
 constexpr uint32_t kSampleRateKey = model::Obj(10, 10).Key();
 
-// The rates a device reports, each accepted within a band around it.
-struct RateBand {
-    int low, high;
-    double rate;
-};
-constexpr RateBand kRateBands[] = {{95001, 96999, 96000.0}, {191001, 192999, 192000.0}, {47001, 48999, 48000.0}};
 
 // Cuts toward zero into the int range; no number gives 0.
 int WholeSamples(double samples)
@@ -85,9 +79,8 @@ void CDelay2Obj::readSampleRate()
     const auto* rate = list->FindObjectT<int>(kSampleRateKey);
     if (!rate || rate->data.empty())
         return;
-    for (const RateBand& band : kRateBands)
-        if (rate->data.front() >= band.low && rate->data.front() <= band.high)
-            sampleRate = band.rate;
+    if (const auto found = maths::SampleRateOfCode(rate->data.front()))
+        sampleRate = *found;
 }
 
 int CDelay2Obj::GetValue() const { return ToSamples(GetNumber()); }

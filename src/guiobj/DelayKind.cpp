@@ -28,11 +28,11 @@ CDelayObj<T, U>::CDelayObj()
     this->WhenCommit = [this] { OnCommit(); };
     this->SetData(QVariant(0));
     QObject::connect(&unitList, &QComboBox::activated, &unitList, [this] { OnUnitChange(); });
-    for (int unit = 0; unit < kDelayUnitCount; ++unit)
-        unitList.addItem(QString::fromLatin1(kDelayUnitNames[unit]), unit);
+    for (int unit = 0; unit < maths::kDelayUnitCount; ++unit)
+        unitList.addItem(QString::fromLatin1(maths::DelayUnitName(unit)), unit);
     unitList.setFocusPolicy(Qt::NoFocus);
     unitList.hide();
-    selectUnit(kDelayMilliseconds);
+    selectUnit(maths::kDelayMilliseconds);
 }
 
 template <typename T, typename U>
@@ -53,7 +53,7 @@ void CDelayObj<T, U>::selectUnit(int unit)
 template <typename T, typename U>
 RawOf<T> CDelayObj<T, U>::ToSamples(double x, int unit) const
 {
-    return ShownToRaw<T>(DelayToSamples(x, unit, sampleRate));
+    return ShownToRaw<T>(maths::DelayToSamples(x, unit, sampleRate));
 }
 
 template <typename T, typename U>
@@ -64,7 +64,7 @@ double CDelayObj<T, U>::FromSamples(Raw raw, int unit) const
         samples = static_cast<signed char>(raw);
     else
         samples = RawToWidget<T>(raw);
-    return SamplesToDelay(samples, unit, sampleRate);
+    return maths::DelayFromSamples(samples, unit, sampleRate);
 }
 
 template <typename T, typename U>
@@ -138,7 +138,7 @@ bool CDelayObj<T, U>::Refresh()
     const auto lock = list->LockValues();
     const auto* rate = list->template FindObjectT<int>(model::Obj(kRateId, kRateSid).Key());
     if (rate && !rate->data.empty())
-        if (const auto found = SampleRateOfCode(rate->data[0]))
+        if (const auto found = maths::SampleRateOfCode(rate->data[0]))
             sampleRate = *found;
     return true;
 }
@@ -150,12 +150,12 @@ bool CDelayObj<T, U>::Init(int device, const CInit& descriptor)
     configuredStep = this->step;
     this->step = stepInSamples(SelectedUnit());
     if (const std::string* name = descriptor.FindParam("Unit"))
-        if (const auto unit = DelayUnitOfName(name->c_str()))
-            selectUnit(*unit);
+        if (const int unit = maths::DelayUnitOf(name->c_str()); unit >= 0)
+            selectUnit(unit);
     ConvertDouble& format = this->Converters().Double();
     if (const std::string* name = descriptor.FindParam("HideUnit")) {
-        if (const auto unit = DelayUnitOfName(name->c_str()))
-            selectUnit(*unit);
+        if (const int unit = maths::DelayUnitOf(name->c_str()); unit >= 0)
+            selectUnit(unit);
         unitList.side = kHiddenSide;
         unitList.hide();
         const int unit = SelectedUnit();

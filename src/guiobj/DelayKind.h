@@ -6,7 +6,7 @@
 // the text. Every value that reaches the field is converted from samples, every value the
 // field delivers is converted back before it is published. GUI thread only.
 
-#include "guiobj/DelayUnits.h"
+#include "maths/DelayUnits.h"
 #include "guiobj/EditKind.h"
 #include "guiobj/FrameUnit.h"
 
@@ -52,11 +52,11 @@ private:
     float stepInSamples(int unit) const;
 
     FrameUnit<QComboBox> unitList;
-    int rememberedUnit = kDelayMilliseconds;
+    int rememberedUnit = maths::kDelayMilliseconds;
     Raw minimum{};
     Raw maximum{};
     float configuredStep = 0.0f;
-    double sampleRate = kDefaultSampleRate;
+    double sampleRate = maths::kDefaultSampleRate;
 };
 
 SV_EXTERN_KIND(CDelayObj)

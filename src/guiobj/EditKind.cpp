@@ -89,11 +89,7 @@ template <typename T, typename U>
 void CEditObj<T, U>::readLook(const CInit& descriptor)
 {
     MyEditDouble::Look look = this->GetLook();
-    const auto readColor = [&descriptor](const char* key, QColor& color) {
-        if (const std::string* text = descriptor.FindParam(key))
-            color = StrToColor(*text, color);
-    };
-    readColor("Color", look.text);
+    ReadEditLook(descriptor, look);
     if (const std::string* name = descriptor.FindParam("Fontname"))
         editFont.setFamily(FontFamilyOf(*name));
     if (const std::string* size = descriptor.FindParam("Fontsize")) {
@@ -102,22 +98,13 @@ void CEditObj<T, U>::readLook(const CInit& descriptor)
     }
     ReadFontMode(descriptor.FindParam("Fontmode"), editFont);
     this->setFont(editFont);
-    readColor("PaperCol", look.paper);
-    readColor("DisabledCol", look.disabled);
-    readColor("FocusCol", look.focus);
-    readColor("InvalidCol", look.invalid);
-    readStyleImages(descriptor);
     this->SetLook(look);
+    readSpinImages(descriptor);
 }
 
 template <typename T, typename U>
-void CEditObj<T, U>::readStyleImages(const CInit& descriptor)
+void CEditObj<T, U>::readSpinImages(const CInit& descriptor)
 {
-    if (const std::string* prefix = descriptor.FindParam("EdgeStylepath")) {
-        std::array<QImage, 4> edges = this->GetEdges();
-        LoadEdgeStyle(*prefix, edges);
-        this->SetEdges(edges);
-    }
     if (const std::string* text = descriptor.FindParam("SpinStylepath")) {
         SpinLooks spin{this->UpButton().GetLooks(), this->DownButton().GetLooks()};
         if (const auto path = ParseStylePath(*text))

@@ -44,7 +44,7 @@ private:
     void OnCommit() { SetValue(ShownToRaw<T>(this->GetNumber())); }
     void OnSpin(bool upwards);
     void readLook(const CInit& descriptor);
-    void readStyleImages(const CInit& descriptor);
+    void readSpinImages(const CInit& descriptor);
 
     EditConverters converters;
     float zoom = 1.0f;

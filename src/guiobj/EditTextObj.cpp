@@ -22,12 +22,8 @@ bool CEditTextObj::Init(int device, const CInit& descriptor)
     CBase::Init(device, descriptor);
     Refresh();
     InitRange(descriptor, *this);
-    QPalette colours = palette();
-    if (const std::string* text = descriptor.FindParam("Color"))
-        colours.setColor(QPalette::Text, StrToColor(*text, colours.color(QPalette::Text)));
-    if (const std::string* text = descriptor.FindParam("PaperCol"))
-        colours.setColor(QPalette::Base, StrToColor(*text, colours.color(QPalette::Base)));
-    setPalette(colours);
+    EditLook look = GetLook();
+    ReadEditLook(descriptor, look);
     QFont textFont = font();
     if (const std::string* text = descriptor.FindParam("Fontname"))
         textFont.setFamily(FontFamilyOf(*text));
@@ -38,6 +34,7 @@ bool CEditTextObj::Init(int device, const CInit& descriptor)
     }
     ReadFontMode(descriptor.FindParam("Fontmode"), textFont);
     setFont(textFont);
+    SetLook(look);
     return true;
 }
 

@@ -43,7 +43,8 @@ std::string TextElement(std::string_view name, std::string_view text)
             base::AppendXmlText(escaped, std::string_view(&c, 1));
         }
     }
-    return base::XmlTag(name).Inline(escaped);
+    // Pages write an empty text as an element without content, as the sample pages hold it.
+    return escaped.empty() ? base::XmlTag(name).Empty() : base::XmlTag(name).Inline(escaped);
 }
 
 std::string DecimalElement(std::string_view name, int value) { return TextElement(name, std::to_string(value)); }
@@ -115,7 +116,7 @@ std::string WritePageXml(const model::listinfo& head, std::string_view controlsT
     return base::XmlTag("guilist").Nested(Joined({
                base::XmlTag("desc").Text("Automatically generated"),
                headText,
-               base::XmlTag("body").Nested(controls),
+               IsBlank(controls) ? base::XmlTag("body").Empty() : base::XmlTag("body").Nested(controls),
            }))
            + '\n';
 }

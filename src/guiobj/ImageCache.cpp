@@ -17,7 +17,8 @@ namespace {
 struct Cache {
     std::mutex mutex;
     std::string folder = ".";
-    std::map<std::string, std::unique_ptr<QImage>, std::less<>> images; // null: no image
+    // Only images that loaded: a missing one is looked for again at its next use.
+    std::map<std::string, std::unique_ptr<QImage>, std::less<>> images;
 };
 
 Cache& TheCache()
@@ -54,9 +55,12 @@ const QImage* GetCachedImage(std::string_view name)
     Cache& cache = TheCache();
     std::lock_guard lock(cache.mutex);
     auto found = cache.images.find(name);
-    if (found == cache.images.end())
-        found = cache.images.emplace(std::string(name), LoadImage(cache.folder, name)).first;
-    return found->second.get();
+    if (found != cache.images.end())
+        return found->second.get();
+    std::unique_ptr<QImage> loaded = LoadImage(cache.folder, name);
+    if (!loaded)
+        return nullptr;
+    return cache.images.emplace(std::string(name), std::move(loaded)).first->second.get();
 }
 
 const QImage* FindCachedImage(std::string_view name)

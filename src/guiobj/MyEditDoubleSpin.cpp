@@ -41,7 +41,9 @@ double MyEditDouble::GetNumber() const
 void MyEditDouble::SetLook(const Look& newLook)
 {
     look = newLook;
+    setAttribute(Qt::WA_Hover);
     updateLook();
+    update();
 }
 
 void MyEditDouble::focusInEvent(QFocusEvent* event)
@@ -82,30 +84,10 @@ void MyEditDouble::changeEvent(QEvent* event)
         updateLook();
 }
 
-void MyEditDouble::SetEdges(const std::array<QImage, 4>& images)
-{
-    edges = images;
-    setAttribute(Qt::WA_Hover);
-    update();
-}
-
 void MyEditDouble::paintEvent(QPaintEvent* event)
 {
     EditField::paintEvent(event);
-    size_t state = kLookNormal;
-    if (!isEnabled() || isReadOnly())
-        state = kLookDisabled;
-    else if (hasFocus())
-        state = kLookPressed;
-    else if (underMouse())
-        state = kLookHot;
-    const QImage& edge = edges[state];
-    if (edge.isNull())
-        return;
-    QPainter painter(this);
-    StyleLook look;
-    look.image = edge;
-    PaintLook(painter, rect(), look);
+    look.PaintEdge(*this);
 }
 
 void SpinButton::SetLooks(const StyleLooks& newLooks)
@@ -132,24 +114,7 @@ void SpinButton::paintEvent(QPaintEvent* event)
     PaintLook(painter, rect(), looks[state]);
 }
 
-void MyEditDouble::updateLook()
-{
-    QPalette palette = this->palette();
-    if (look.text.isValid())
-        palette.setColor(QPalette::Text, look.text);
-    QColor paper = look.paper;
-    if (!isEnabled() || isReadOnly())
-        paper = look.disabled;
-    else if (hasFocus())
-        paper = look.focus;
-    else if (!GetData().isValid())
-        paper = look.invalid;
-    if (paper.isValid()) {
-        palette.setColor(QPalette::Base, paper);
-        palette.setColor(QPalette::Disabled, QPalette::Base, paper);
-    }
-    setPalette(palette);
-}
+void MyEditDouble::updateLook() { look.ApplyColors(*this, !GetData().isValid()); }
 
 MyEditDoubleSpin::MyEditDoubleSpin(QWidget* parent) : MyEditDouble(parent), up(this), down(this)
 {

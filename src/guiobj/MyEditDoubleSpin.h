@@ -8,6 +8,7 @@
 // GUI thread only.
 
 #include "guiobj/EditField.h"
+#include "guiobj/EditLook.h"
 #include "guiobj/FrameUnit.h"
 #include "widgets/StyleLook.h"
 
@@ -22,10 +23,7 @@ namespace guiobj {
 
 class MyEditDouble : public EditField {
 public:
-    // Background and text colours of the field's states; an invalid colour keeps Qt's.
-    struct Look {
-        QColor text, paper, disabled, focus, invalid;
-    };
+    using Look = EditLook;
 
     explicit MyEditDouble(QWidget* parent = nullptr);
 
@@ -35,12 +33,9 @@ public:
     // The value as a number; an empty text or one that reads as no number gives minus
     // infinity, which lies below every minimum.
     double GetNumber() const;
+    // Colours and edge images of the field's states.
     void SetLook(const Look& look);
     const Look& GetLook() const { return look; }
-    // Edge images for the normal, mouse-over, focused and disabled field, drawn over the
-    // field's own frame; a null image leaves that state's plain frame.
-    void SetEdges(const std::array<QImage, 4>& images);
-    const std::array<QImage, 4>& GetEdges() const { return edges; }
 
     std::function<void()> WhenCommit;
 
@@ -55,7 +50,6 @@ private:
     double minimum = -1e307;
     double maximum = 1e307;
     Look look;
-    std::array<QImage, 4> edges;
 };
 
 // A spin button that paints with its looks where they are set, else as a tool button.

@@ -5,8 +5,9 @@
 namespace maths {
 
 namespace {
-const char* const kUnitNames[] = {"m", "ft", "ms", "FS"};
-constexpr int kUnitCount = 4;
+const char* const kUnitNames[kDelayUnitCount] = {"m", "ft", "ms", "FS"};
+constexpr int kRateTolerance = 999;
+constexpr double kRates[] = {96000.0, 192000.0, 48000.0};
 } // namespace
 
 double DelayToSamples(double x, int unit, double sampleRate)
@@ -31,14 +32,22 @@ double DelayFromSamples(double n, int unit, double sampleRate)
     }
 }
 
-const char* DelayUnitName(int unit) { return unit >= 0 && unit < kUnitCount ? kUnitNames[unit] : nullptr; }
+const char* DelayUnitName(int unit) { return unit >= 0 && unit < kDelayUnitCount ? kUnitNames[unit] : nullptr; }
 
 int DelayUnitOf(const char* name)
 {
-    for (int unit = 0; unit < kUnitCount; ++unit)
+    for (int unit = 0; unit < kDelayUnitCount; ++unit)
         if (name && std::strcmp(name, kUnitNames[unit]) == 0)
             return unit;
     return -1;
+}
+
+std::optional<double> SampleRateOfCode(int code)
+{
+    for (double rate : kRates)
+        if (code >= int(rate) - kRateTolerance && code <= int(rate) + kRateTolerance)
+            return rate;
+    return std::nullopt;
 }
 
 } // namespace maths

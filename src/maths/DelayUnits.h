@@ -5,9 +5,12 @@
 // the delay fields list them. All in double precision, in the order the fields compute them, so
 // a typed value turns into the same sample count everywhere. Stateless; any thread.
 
+#include <optional>
+
 namespace maths {
 
 enum DelayUnit { kDelayMetres = 0, kDelayFeet = 1, kDelayMilliseconds = 2, kDelaySamples = 3 };
+inline constexpr int kDelayUnitCount = 4;
 
 inline constexpr double kSpeedOfSound = 343.0;          // metres per second
 inline constexpr double kFootLength = double(0.3048f);  // metres per foot, as single precision gives it
@@ -21,5 +24,8 @@ double DelayFromSamples(double n, int unit, double sampleRate);
 const char* DelayUnitName(int unit);
 // The unit of a name, or -1.
 int DelayUnitOf(const char* name);
+// The sample rate a device reports through its rate code: within 999 of 48000, 96000 or
+// 192000 (exclusive); nothing for other codes.
+std::optional<double> SampleRateOfCode(int code);
 
 } // namespace maths

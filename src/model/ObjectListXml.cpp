@@ -41,7 +41,7 @@ void ReadInt(pugi::xml_node node, int32_t& field)
         field = ScanXmlInt(text);
 }
 
-void ReadDeviceInfo(ObjectList& list, pugi::xml_node deviceinfo)
+void ReadDeviceInfo(listinfo& list, pugi::xml_node deviceinfo)
 {
     for (pugi::xml_node child : deviceinfo.children()) {
         if (Is(child, "type"))
@@ -61,7 +61,7 @@ void ReadDeviceInfo(ObjectList& list, pugi::xml_node deviceinfo)
     }
 }
 
-void ReadHead(ObjectList& list, pugi::xml_node head)
+void ReadHead(listinfo& list, pugi::xml_node head)
 {
     for (pugi::xml_node child : head.children()) {
         if (Is(child, "deviceinfo"))
@@ -506,6 +506,26 @@ int ParseXML(DeviceObjectMap& map, const pugi::xml_document& document, int mask,
     map.version = std::move(version);
     map.comment = std::move(comment);
     map.intern_version = std::move(internVersion);
+    return 0;
+}
+
+int ParseHeadsXML(const pugi::xml_document& document, const listinfo* base, DeviceObjectMap& head,
+                  std::vector<listinfo>& lists)
+{
+    const pugi::xml_node root = RootOf(document);
+    if (!root)
+        return -1;
+    for (pugi::xml_node child : root.children()) {
+        if (Is(child, "head")) {
+            ReadMapHead(head, child);
+        } else if (Is(child, "objectlist")) {
+            listinfo info = base ? *base : listinfo();
+            for (pugi::xml_node part : child.children())
+                if (Is(part, "head"))
+                    ReadHead(info, part);
+            lists.push_back(std::move(info));
+        }
+    }
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace model {
 
@@ -49,5 +50,10 @@ std::string ToXML(const ObjectList& list, int mask, bool full, bool base_keys);
 int ParseXML(DeviceObjectMap& map, const pugi::xml_document& document, int mask, const ObjectList* base, bool create);
 int ParseXML(DeviceObjectMap& map, std::string_view text, int mask, const ObjectList* base, bool create);
 std::string ToXML(const DeviceObjectMap& map, int mask, bool full);
+// The head texts of a map document into head, and the head of each of its lists (each starting
+// as base's, when given) without reading their objects: what a list would hold after ParseXML
+// but its objects. -1 when the document has no root.
+int ParseHeadsXML(const pugi::xml_document& document, const listinfo* base, DeviceObjectMap& head,
+                  std::vector<listinfo>& lists);
 
 } // namespace model

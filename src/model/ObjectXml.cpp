@@ -307,11 +307,11 @@ std::string WriteObject(const ObjectT<T>& object, bool full, bool baseKeys)
     content += '\n';
     if (full) {
         if (!IsTextKind(object)) {
-            content += base::XmlTag("min").Inline(ValueElement(object, object.min)) + '\n';
-            content += base::XmlTag("max").Inline(ValueElement(object, object.max)) + '\n';
+            content += base::XmlTag("min").Nested(ValueElement(object, object.min)) + '\n';
+            content += base::XmlTag("max").Nested(ValueElement(object, object.max)) + '\n';
         }
-        content += base::XmlTag("def").Inline(ValueElement(object, object.def)) + '\n';
-        content += base::XmlTag("init").Inline(ValueElement(object, object.init)) + '\n';
+        content += base::XmlTag("def").Nested(ValueElement(object, object.def)) + '\n';
+        content += base::XmlTag("init").Nested(ValueElement(object, object.init)) + '\n';
     }
     content += ValuesToXML(object);
     long long id = object.id;
@@ -570,7 +570,7 @@ std::string ValuesToXML(const ObjectT<T>& object)
         const std::string element = ValueElement(object, data[start]);
         const std::size_t run = end - start;
         if (run >= 3) {
-            content += base::XmlTag("multiple").Attr("count", static_cast<long long>(run)).Inline(element);
+            content += base::XmlTag("multiple").Attr("count", static_cast<long long>(run)).Nested(element);
             content += '\n';
         } else {
             for (std::size_t i = 0; i < run; ++i) {

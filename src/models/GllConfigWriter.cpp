@@ -37,11 +37,7 @@ std::string GllConfigWriter::FloatText(float value)
 {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, double(value), std::chars_format::fixed, 2);
-    std::string text(buffer, result.ptr);
-    // A value that rounds to zero keeps no sign.
-    if (text == "-0.00")
-        text = "0.00";
-    return text;
+    return std::string(buffer, result.ptr);
 }
 
 namespace {

@@ -49,7 +49,9 @@ ModelHandler::MergeCheck ModelHandler::CheckMergeType() const
 
 bool ModelHandler::TakesOverInMerge(const device::ObjectO& object, int lastPreset) const
 {
-    if (object.HasAny(Flag::isvirtual))
+    // The merge reads the virtual flag in the flag set and in the mark alike: objects marked 4
+    // (speaker parameters) stay with the planned device too.
+    if (object.HasAny(Flag::isvirtual) || (object.GetMark() & Flag::isvirtual))
         return false;
     if (object.HasAny(Flag::issysparam))
         return true;

@@ -31,7 +31,7 @@ std::string ModelHandler::SystemToXML()
         SV_LOG(base::LogWarning, traits_.className, "::SystemToXML: ERROR unknown Type=", deviceInfo.Type);
         keep = nullptr;
     }
-    const std::string tail = traits_.emptySlotsTail ? base::XmlTag("slots").Empty() : std::string();
+    const std::string tail = traits_.emptySlotsTail ? base::XmlTag("slots").Inline({}) : std::string();
     return SystemEntry(keep, nullptr, tail);
 }
 

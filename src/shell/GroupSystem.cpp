@@ -6,6 +6,7 @@
 #include "model/CDispatchBase.h"
 #include "model/DeviceObjectMap.h"
 #include "model/ObjectList.h"
+#include "model/ObjectO.h"
 #include "shell/DeviceSystem.h"
 #include "shell/GroupWindowView.h"
 
@@ -244,16 +245,14 @@ void GroupSystem::GroupCommand(int command, GroupRequest& r)
         break;
     }
     case 3:
-        // The group handlers take no payload of their own; only a missing group is answered.
-        if (!group)
+        // The payload is the group's new name, NUL-padded.
+        if (group)
+            group->SetName(model::BytesToString(std::vector<char>(r.payload.begin(), r.payload.end())));
+        else
             r.result = -1;
         break;
     case 4: r.result = device ? device->GCheckGroups(r.argument != 0, nullptr) : -1; break;
-    case 5:
-        if (device)
-            device->Groups().GStoreGroupTable();
-        r.result = device ? 0 : -1;
-        break;
+    case 5: r.result = device ? device->GPublishGroupTable() : -1; break;
     case 6: r.result = device ? device->HasGroupEntries() : -1; break;
     case 7:
         if (group)

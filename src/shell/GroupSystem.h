@@ -36,7 +36,7 @@ struct GroupRequest {
     device::_GroupInfoGui info;       // commands 0, 1, 2
     int32_t argument = 0;             // commands 0, 1: the channel; 4: a flag
     std::vector<int32_t> list;        // out: slot states (2) or member device ids (7)
-    std::array<uint8_t, 16> payload{}; // command 3
+    std::array<uint8_t, 16> payload{}; // command 3: the group's new name, NUL-padded
     int32_t result = -2;              // out; callers preset it
 };
 

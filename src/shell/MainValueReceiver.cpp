@@ -41,6 +41,11 @@ void MainValueReceiver::OnDispatch(int device, model::ObjectO* object, int)
             actions_.selectFromMeterBridge(ints->data.front());
         return;
     }
+    if (object->Address() == kMeterBridgeChoice) {
+        if (!ints->data.empty() && actions_.selectFromMeterBridge)
+            actions_.selectFromMeterBridge(device);
+        return;
+    }
     if (ints->id != kFirCommands)
         return;
     const int sid = ints->sid;

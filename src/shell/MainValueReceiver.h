@@ -1,8 +1,9 @@
 #pragma once
 
 // The main window's receiver of integer values: the device chosen in the meter bridge (object
-// (60000, 0) of device key 0) and the FIR commands of a device page (object (61030, s)), which
-// load a filter file or reset a filter to bypass. Also the lookups of a device's object that
+// (60000, 0) of device key 0 with the device's key, or of the chosen device itself, which its
+// monitor page publishes) and the FIR commands of a device page (object (61030, s)), which load
+// a filter file or reset a filter to bypass. Also the lookups of a device's object that
 // dialogs use. Threading: the hub calls OnDispatch on the publishing thread; the actions are
 // the owner's and must be safe there.
 

@@ -217,6 +217,13 @@ void ProductManager::ApplyRow(std::size_t index, SaveResult& result)
 ProductManager::SaveResult ProductManager::Save()
 {
     SaveResult result;
+    // A product names its folder and its entry in every device list: it must have a name.
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].productName.empty()) {
+            result.error = "the product in row " + std::to_string(i + 1) + " has no name";
+            SV_LOG(base::LogWarning, "Sonvard3::ProductManagerSave: ERROR ", result.error);
+            return result;
+        }
     for (std::size_t i = 0; i < working_.products.size() && i < rows_.size(); ++i)
         ApplyRow(i, result);
     const std::string text = working_.ToXml();

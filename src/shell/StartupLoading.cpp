@@ -1,5 +1,7 @@
 #include "shell/StartupLoading.h"
 
+#include "shell/LibraryStartup.h"
+
 #include "base/Log.h"
 #include "model/CDispatchBase.h"
 #include "model/CryptClass2.h"
@@ -113,7 +115,11 @@ void StartupLoader::Run()
     ImportGuiDirectory(counter);
     LoadProductNames();
     step("Init Library", counter);
+    if (libraries_)
+        libraries_->InitLibrary(catalog_.Products());
     step("Reading Libraries", counter + 1);
+    if (libraries_)
+        libraries_->ReadLibraries(catalog_.Products(), view_);
     view_.ShowLoading(false);
     SV_LOG(base::LogDebug, "Sonvard3::LoadingXMLFiles: DONE");
 }

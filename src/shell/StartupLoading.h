@@ -25,6 +25,7 @@ class ObjectList;
 namespace shell {
 
 class GuiPageLoader;
+class LibrarySteps;
 
 inline constexpr int kLoadingTotal = 10;
 
@@ -84,6 +85,9 @@ public:
     StartupLoader(LoadingContext context, model::CDispatchBase& hub, model::CDispatchObject0* sender,
                   GuiPageLoader& pages, LoadingView& view, DescriptionCatalog& catalog);
 
+    // The library dialog's and the library overview's steps; without them those steps only show.
+    void SetLibrarySteps(LibrarySteps* steps) { libraries_ = steps; }
+
     // The whole job: the loading steps between opening and closing the splash.
     void Run();
 
@@ -106,6 +110,7 @@ private:
     GuiPageLoader& pages_;
     LoadingView& view_;
     DescriptionCatalog& catalog_;
+    LibrarySteps* libraries_ = nullptr;
 };
 
 } // namespace shell

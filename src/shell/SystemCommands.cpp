@@ -9,6 +9,7 @@ namespace {
 const char* const kLoadError = "Error on loading system file";
 const char* const kStoreError = "Error on storing system file";
 const char* const kSlotMissing = "System File Not Found";
+const char* const kLeftOut = "%1 devices stand in no rack and are not stored in the system file:";
 } // namespace
 
 bool IsWellFormedSystemText(const std::string& text) { return sysfile::IsSystemText(text); }
@@ -25,6 +26,8 @@ ExportOutcome SystemCommands::ExportSystem()
         host_.ReportError(kStoreError);
         return ExportOutcome::Failed;
     }
+    if (const std::vector<std::string> leftOut = host_.DevicesOutsideRack(); !leftOut.empty())
+        host_.InformList(kLeftOut, leftOut);
     return ExportOutcome::Stored;
 }
 

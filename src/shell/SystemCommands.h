@@ -36,6 +36,9 @@ public:
     // A hint: status text in green and an information box.
     virtual void ReportHint(const std::string& text) = 0;
     virtual void Inform(const std::string& text) = 0;
+    // An information box: the text (whose "%1" stands for the number of items), then the
+    // items, one a line.
+    virtual void InformList(const std::string& text, const std::vector<std::string>& items) = 0;
     virtual void SetMouseLock(bool on) = 0;
 
     // Every device stores its rack-designer values.
@@ -55,6 +58,8 @@ public:
     virtual void RebuildSystemByDevice() = 0;
     // Whether a device stands in the rack.
     virtual bool HasPlacedDevice() = 0;
+    // The devices that stand in no rack, which a system file does not hold, as "name (type)".
+    virtual std::vector<std::string> DevicesOutsideRack() = 0;
     // The devices, planned or real, with speaker changes not yet stored.
     virtual std::vector<int> SpeakerChangedDevices() = 0;
     virtual void ShowDeviceSpeakerChanged(const std::vector<int>& devids) = 0;
@@ -66,6 +71,7 @@ class SystemCommands {
 public:
     SystemCommands(SystemCommandHost& host, SystemFileKeys keys) : host_(host), keys_(std::move(keys)) {}
 
+    // A stored system that leaves devices out (those in no rack) names them.
     ExportOutcome ExportSystem();
     // True when a system was loaded.
     bool ImportSystem();

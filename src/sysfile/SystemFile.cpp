@@ -39,36 +39,25 @@ std::size_t TotalSize(const std::vector<std::string>& parts)
     return size;
 }
 
-// `<name>`, each part on a line of its own one level deeper, `</name>`; `<name></name>` when
-// there is no part.
-void AppendContainer(std::string& out, std::string_view name, const std::vector<std::string>& parts)
+// `<name>` around the parts, which follow each other without a separator, each line one level
+// deeper than the container at depth; `<name></name>` when there is no part.
+void AppendContainer(std::string& out, std::string_view name, const std::vector<std::string>& parts, int depth)
 {
-    out += '<';
-    out += name;
-    out += '>';
-    bool any = false;
-    for (const std::string& part : parts) {
-        if (part.empty())
-            continue;
-        out += "\r\n\t\t";
-        out += part;
-        any = true;
-    }
-    if (any)
-        out += "\r\n\t";
-    out += "</";
-    out += name;
-    out += '>';
+    base::XmlTag tag(name);
+    tag.AppendNested(out, depth, [&parts, depth](std::string& content) {
+        for (const std::string& part : parts)
+            base::AppendIndentedXml(content, part, depth + 1);
+    });
 }
 
 // The "root" element: "devices", a line end, "groups".
 void AppendRoot(std::string& out, const std::vector<std::string>& deviceParts, const std::vector<std::string>& groupParts)
 {
-    out += "<root>\r\n\t";
-    AppendContainer(out, "devices", deviceParts);
-    out += "\n\t";
-    AppendContainer(out, "groups", groupParts);
-    out += "\r\n</root>";
+    base::XmlTag("root").AppendNested(out, 0, [&](std::string& content) {
+        AppendContainer(content, "devices", deviceParts, 1);
+        base::AppendXmlLineBreak(content, 1);
+        AppendContainer(content, "groups", groupParts, 1);
+    });
 }
 
 std::string ElementText(pugi::xml_node node)
@@ -109,7 +98,7 @@ std::string SystemLoadReport::Message() const
 // Writing
 
 // The texts of a system are large (a device's parameters take a few hundred kilobytes), so the
-// file is put together in one buffer, without indenting the elements of the handlers again.
+// file is put together in one buffer.
 
 std::string SystemFile::SaveSystemFile(bool withGroups)
 {

@@ -8,6 +8,7 @@
 #include "app/DeviceViews.h"
 #include "device/NewBar_Group.h"
 #include "shell/DaisyChainTest.h"
+#include "support/LogCapture.h"
 #include "support/WaitUntil.h"
 
 #include <QMenu>
@@ -174,6 +175,25 @@ TEST_F(DeviceCommandsWindowTest, StoreDeviceParamReportsOnlyWhenEveryDeviceStore
     EXPECT_FALSE(report.contains(name(stores))) << report.toStdString();
     EXPECT_FALSE(report.contains(name(planned.devid))) << report.toStdString();
     simulator_->Device(2).Faults().silent = false;
+}
+
+// Closing the program stores the parameters of every device and waits for their answers, but
+// no longer than its bound; the outcome is logged at any log level.
+TEST_F(DeviceCommandsWindowTest, ClosingStoresEveryDeviceWithinItsBound)
+{
+    testsupport::LogCapture log(base::LogNone);
+    const int stores = AddFound(0);
+    AddFound(1);
+    EXPECT_TRUE(window_->StoreDevicesOnClose());
+    EXPECT_TRUE(log.Contains("~Sonvard3: Parameter stored on devices (2)"));
+
+    simulator_->Device(1).Faults().silent = true;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(window_->StoreDevicesOnClose(std::chrono::milliseconds(300)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    EXPECT_TRUE(log.Contains("~Sonvard3: ERROR the devices did not store their parameters within 300 ms"));
+    simulator_->Device(1).Faults().silent = false;
+    ASSERT_GE(stores, 0);
 }
 
 // Closing the window while a command of the job queue runs: the closing ends the job first,

@@ -9,6 +9,7 @@
 #include "comm/ComClass.h"
 #include "device/DeviceConstants.h"
 #include "device/NewBar_Group.h"
+#include "guiobj/CBase.h"
 #include "guiobj/CFactory.h"
 #include "models/ModelSimSupport.h"
 #include "shell/DeviceSystem.h"
@@ -35,6 +36,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <filesystem>
 
@@ -148,6 +151,22 @@ TEST_F(DeviceWindowTest, PlannedDevicesOfEveryFamilyShowTheirPagesAndGoWithoutTr
     EXPECT_EQ(views.TabCount(), 1);
     EXPECT_EQ(views.MonitoringList().GetCount(), 0);
     EXPECT_EQ(window_->Hub().GetDeviceKeys(), keysBefore);
+}
+
+// The group tab bar follows (61000, 0) of device key 0, from any thread.
+TEST_F(DeviceWindowTest, GroupChoiceShowsItsTab)
+{
+    device::GroupInfo front;
+    front.Type = 1102;
+    front.TypeName = "Group1CH";
+    ASSERT_EQ(window_->Groups().GUI_AddGroup(front), 0);
+    device::GroupInfo rear = front;
+    rear.UserName = "rear";
+    ASSERT_EQ(window_->Groups().GUI_AddGroup(rear), 0);
+    for (const int chosen : {rear.groupid, front.groupid}) {
+        std::thread([&] { window_->Hub().PublishValue<int>(0, model::Obj(61000, 0), {chosen}, 0, nullptr); }).join();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window_->GetGroupViews().CurrentGroupTab() == chosen; }, 2000));
+    }
 }
 
 // A device or group page keeps its designed size and stays inside its pane, which lets it scroll
@@ -338,15 +357,23 @@ TEST_F(DeviceWindowTest, TheMonitoringWindowShowsEveryMonitorPageAndADeviceChose
         title = bridge.windowTitle();
         listInside = monitoring.parentWidget() == &bridge && monitoring.isVisible();
         maximized = bridge.isMaximized();
-        // A monitor page publishes the device chosen in it.
-        window_->Hub().PublishValue<int>(0, model::Obj(60000, 0), {first}, 0, nullptr);
+        // A click on a device's monitor page chooses the device.
+        QWidget* area = nullptr;
+        for (QWidget* widget : window_->GetDeviceViews().MonitorPage(second)->findChildren<QWidget*>())
+            if (const guiobj::CBase* object = guiobj::CBase::FromWidget(widget);
+                object && object->GetTypeName() == "TRANSBUTTON")
+                area = widget;
+        ASSERT_NE(area, nullptr);
+        QTest::mouseClick(area, Qt::LeftButton);
     });
     meter->trigger(); // returns once the window has closed
     EXPECT_EQ(title, "Monitoring...");
     EXPECT_TRUE(listInside);
     EXPECT_TRUE(maximized);
-    EXPECT_EQ(window_->Devices().GetSelectedDevice(), first);
+    EXPECT_EQ(window_->Devices().GetSelectedDevice(), second);
     EXPECT_TRUE(window_->isMaximized());
+    window_->Hub().PublishValue<int>(0, model::Obj(60000, 0), {first}, 0, nullptr); // the choice by key
+    EXPECT_EQ(window_->Devices().GetSelectedDevice(), first);
     // The columns outlive the window and show in the next one.
     EXPECT_EQ(monitoring.parentWidget(), nullptr);
     EXPECT_EQ(monitoring.GetCount(), 2);

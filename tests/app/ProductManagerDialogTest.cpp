@@ -70,6 +70,10 @@ TEST_F(ProductManagerDialogTest, GridEditsAndSaveWriteTheTable)
     QTest::keyClicks(name, "Al/pha 2");
     EXPECT_EQ(name->text(), "Alpha2");
     EXPECT_TRUE(manager.IsEdited());
+    // An empty name is refused: the editor brings back the last one.
+    name->clear();
+    emit name->editingFinished();
+    EXPECT_EQ(name->text(), "Alpha2");
 
     // Duplicate needs a current row.
     Click("duplicate");

@@ -19,6 +19,7 @@
 #include "model/CryptClass2.h"
 #include "model/DescriptionFiles.h"
 #include "platform/AtomicFile.h"
+#include "platform/SystemHotKey.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/UserModes.h"
 
@@ -194,6 +195,16 @@ TEST_F(MainWindowTest, TheStartedWindowFitsA1280By1024Screen)
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(window->grab().save(QString::fromStdString((folder / "started-window-1280x1024.png").string())));
     window->EarlyClose();
+}
+
+// The main window holds its Alt hot key (key code 0) while it lives.
+TEST_F(MainWindowTest, TheWindowHoldsItsAltHotKey)
+{
+    auto window = open();
+    EXPECT_FALSE(platform::SystemHotKey(platform::kHotKeyAlt, 0, {}).IsRegistered());
+    window->EarlyClose();
+    window.reset();
+    EXPECT_TRUE(platform::SystemHotKey(platform::kHotKeyAlt, 0, {}).IsRegistered());
 }
 
 TEST_F(MainWindowTest, LiteVersionHiddenToolbarAndLogLevelFollowTheSettings)

@@ -51,7 +51,7 @@ TEST(XmlWriterTest, DocumentLayoutUsesTabsAndCrLf)
               "\t\t\t<count>2</count>\r\n"
               "\t\t</object>\r\n"
               "\t</body>\r\n"
-              "\t<empty/>\r\n"
+              "\t<empty></empty>\r\n"
               "</root>");
 }
 

@@ -279,7 +279,7 @@ TEST_F(GroupHandlerTest, SystemElementRoundTrip)
     SetGroupValue(62010, 13, 2200);
     const std::string text = group->SystemToXML();
     EXPECT_EQ(text.rfind("<group type=\"1102\" name=\"front\" GroupTypeName=\"Group1CH\">", 0), 0u) << text;
-    EXPECT_NE(text.find("<slots/>"), std::string::npos);
+    EXPECT_NE(text.find("\r\n\t<slots></slots>\r\n\t<gui>"), std::string::npos);
     EXPECT_NE(text.find("<GroupCtrl x=\"1\"/>"), std::string::npos);
 
     GroupInfo otherInfo = info;

@@ -9,7 +9,10 @@
 #include "guiobj/ImageCache.h"
 #include "guiobj/ImageObj.h"
 
+#include <QMouseEvent>
+#include <QSplitterHandle>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace guitest {
 namespace {
@@ -70,6 +73,36 @@ TEST(ContainerObjsTest, SplitterTakesOrientationAndDividersFromOneKey)
             EXPECT_EQ(split.GetPos(static_cast<int>(i)), row.positions[i]);
         EXPECT_EQ(split.GetPos(static_cast<int>(row.positions.size())), -1);
     }
+}
+
+// A divider the user dragged stays where it was dragged to, relative to the splitter, when the
+// splitter is resized; the page's position only places it at first.
+TEST(ContainerObjsTest, DraggedDividerKeepsItsPlaceOnResize)
+{
+    CSplit split;
+    split.Init(0, WithParams({{"Horizontal", "5000"}}));
+    split.addWidget(new QWidget);
+    split.addWidget(new QWidget);
+    split.resize(400, 100);
+    split.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&split));
+    const int first = split.sizes()[0];
+    EXPECT_NEAR(first, split.sizes()[1], 2);
+
+    QSplitterHandle* handle = split.handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(100, 0)), handle->mapToGlobal(QPointF(grip + QPoint(100, 0))),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(100, 0));
+    ASSERT_NEAR(split.sizes()[0], first + 100, 2);
+    EXPECT_NEAR(split.GetPos(0), 7500, 100);
+
+    split.resize(800, 100);
+    QCoreApplication::processEvents();
+    const QList<int> sizes = split.sizes();
+    EXPECT_NEAR(double(sizes[0]) / (sizes[0] + sizes[1]), 0.75, 0.02);
 }
 
 class ContainerPageTest : public ::testing::Test, public KindFixture {

@@ -138,28 +138,5 @@ TEST_F(Delay2ObjTest, LimitsClampTypingAndStepsAndLeavingUntouchedWritesNothing)
     EXPECT_EQ(field->text(), QStringLiteral("99.00 ms"));
 }
 
-TEST(DelayUnitsTest, ConversionsBothWays)
-{
-    struct Row {
-        int unit;
-        double shown;
-        double samples;
-    };
-    const Row rows[] = {{maths::kDelayMetres, 1.0, 96000.0 / 343.0},
-                        {maths::kDelayFeet, 10.0, double(0.3048f) * 10.0 * 96000.0 / 343.0},
-                        {maths::kDelayMilliseconds, 2.0, 192.0},
-                        {maths::kDelaySamples, 12.9, 12.9},
-                        {7, 1.0, -1.0}};
-    for (const Row& row : rows) {
-        EXPECT_DOUBLE_EQ(maths::DelayToSamples(row.shown, row.unit, 96000.0), row.samples) << row.unit;
-        if (row.unit != 7) {
-            EXPECT_NEAR(maths::DelayFromSamples(row.samples, row.unit, 96000.0), row.shown, 1e-9) << row.unit;
-        }
-    }
-    EXPECT_EQ(maths::DelayFromSamples(5, 7, 96000.0), -1.0);
-    EXPECT_EQ(maths::DelayUnitOf("ft"), maths::kDelayFeet);
-    EXPECT_EQ(maths::DelayUnitOf("FT"), -1);
-}
-
 } // namespace
 } // namespace guitest

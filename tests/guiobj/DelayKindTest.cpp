@@ -16,39 +16,6 @@ namespace {
 
 using guiobj::CInit;
 
-TEST(DelayUnitsTest, ConversionsRoundTripAtBothRates)
-{
-    struct Case {
-        double rate;
-        int unit;
-        double delay;
-        double samples;
-    };
-    const std::vector<Case> cases = {
-        {96000, guiobj::kDelayMilliseconds, 1.0, 96.0},  {96000, guiobj::kDelayMetres, 1.0, 279.883381924},
-        {96000, guiobj::kDelayFeet, 1.0, 85.308455865},     {96000, guiobj::kDelaySamples, 12.7, 12.7},
-        {48000, guiobj::kDelayMilliseconds, 1.0, 48.0},  {48000, guiobj::kDelayMetres, 3.43, 480.0},
-        {96000, guiobj::kDelayMilliseconds, -1.0, -96.0}, {48000, 7, 1.0, -1.0},
-    };
-    for (const Case& c : cases) {
-        EXPECT_NEAR(guiobj::DelayToSamples(c.delay, c.unit, c.rate), c.samples, 1e-5) << c.unit << " " << c.rate;
-        if (c.unit >= 0 && c.unit < guiobj::kDelayUnitCount) {
-            EXPECT_NEAR(guiobj::SamplesToDelay(c.samples, c.unit, c.rate), c.delay, 1e-6) << c.unit;
-        }
-    }
-    EXPECT_EQ(guiobj::SamplesToDelay(5.0, -1, 96000), -1.0);
-
-    const std::vector<std::pair<int, double>> codes = {
-        {47001, 48000}, {48999, 48000}, {95001, 96000}, {96999, 96000}, {191001, 192000}, {192999, 192000},
-    };
-    for (const auto& [code, rate] : codes)
-        EXPECT_EQ(guiobj::SampleRateOfCode(code), rate) << code;
-    for (int code : {47000, 49000, 0, -1, 2147483647})
-        EXPECT_FALSE(guiobj::SampleRateOfCode(code)) << code;
-    EXPECT_EQ(guiobj::DelayUnitOfName("FS"), guiobj::kDelaySamples);
-    EXPECT_FALSE(guiobj::DelayUnitOfName("fs"));
-}
-
 void LoseFocus(QWidget& widget)
 {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -70,7 +37,7 @@ TYPED_TEST(DelayKindTest, ShowsSamplesInTheUnitAndPublishesSamples)
     init.vpos = guiobj::PackLogPos(guiobj::LogAlign::Begin, 0, 24);
     auto delay = this->template Make<guiobj::CDelayObj<TypeParam, U>>(this->kId, init);
     auto spy = this->template Make<TestValueObj<TypeParam, U>>(this->kId);
-    EXPECT_EQ(delay->SelectedUnit(), guiobj::kDelayMilliseconds);
+    EXPECT_EQ(delay->SelectedUnit(), maths::kDelayMilliseconds);
     EXPECT_FALSE(delay->UnitList().isHidden());
 
     this->template Publish<U>(this->kId, {static_cast<U>(96 * this->kScale)});
@@ -83,8 +50,8 @@ TYPED_TEST(DelayKindTest, ShowsSamplesInTheUnitAndPublishesSamples)
     EXPECT_EQ(spy->updates, heard + 1);
 
     // Another unit keeps the delay's length and publishes nothing; 48 samples are 0.17 m.
-    delay->UnitList().setCurrentIndex(guiobj::kDelayMetres);
-    emit delay->UnitList().activated(guiobj::kDelayMetres);
+    delay->UnitList().setCurrentIndex(maths::kDelayMetres);
+    emit delay->UnitList().activated(maths::kDelayMetres);
     EXPECT_EQ(delay->text(), "0.17");
     EXPECT_EQ(spy->updates, heard + 1);
     SaveGuiObjSnapshot(*delay, QStringLiteral("delay_%1").arg(this->kId));
@@ -131,7 +98,7 @@ TEST_F(DelayOwnTest, RateStepUnitsAndFixedUnits)
     init.params = {{"SetIncDec", "1"}, {"Unit", "m"}};
     auto delay = Make<guiobj::CDelayObj<float, float>>(4, init);
     EXPECT_EQ(delay->SampleRate(), 48000.0);
-    EXPECT_EQ(delay->SelectedUnit(), guiobj::kDelayMetres);
+    EXPECT_EQ(delay->SelectedUnit(), maths::kDelayMetres);
     EXPECT_FLOAT_EQ(delay->step, 48.0f); // 1 ms before the unit was chosen
 
     // A float parameter takes fractional samples.

@@ -206,6 +206,19 @@ TEST_F(BoundPageTest, ErrorMarksFollowTheErrorFlag)
     EXPECT_TRUE(level.label.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+// The program folder ships the mark's image.
+TEST_F(BoundPageTest, ErrorMarkOfTheProgramFolderIsItsImage)
+{
+    guiobj::SetImageFolder(SONVARD_BINARY_DIR "/data");
+    auto page = BoundPage();
+    auto& level = dynamic_cast<IntObj&>(page->GetObject(1));
+    const model::ObjectO& parameter = *deviceList->FindObject(model::Obj(1, 0).Key());
+    level.OnGuiDispatch(device, parameter, model::DispatchFlag::ErrorMark);
+    EXPECT_TRUE(level.label.text().isEmpty());
+    EXPECT_FALSE(level.label.pixmap().isNull());
+    guiobj::SetImageFolder("/nonexistent-image-folder");
+}
+
 TEST_F(BoundPageTest, ErrorListShowsTheRecordsOfEverySubscription)
 {
     auto page = BoundPage();

@@ -148,8 +148,11 @@ TEST(ImagePathTest, KeepsNamesInsideTheFolder)
     EXPECT_EQ(ResolveImagePath("/prog", "warning2.png"), "/prog/warning2.png");
     EXPECT_EQ(ResolveImagePath("/prog/", "a b.png"), "/prog/a b.png");
     EXPECT_EQ(ResolveImagePath("/prog", "Grafik/Slider_back.png"), "/prog/Grafik/Slider_back.png");
+    // A backslash separates folders as a slash does, and the same checks apply.
+    EXPECT_EQ(ResolveImagePath("/prog", "Grafik\\Slider_back.png"), "/prog/Grafik/Slider_back.png");
     for (const char* refused : {"", "..", ".", "../x.png", "sub/../../x.png", "sub/./x.png", "sub//x.png", "sub/",
-                                "/etc/passwd", "c:x.png", "a\\b.png"})
+                                "/etc/passwd", "c:x.png", "..\\x.png", "\\etc\\passwd", "sub\\\\x.png",
+                                "c:\\x.png"})
         EXPECT_FALSE(ResolveImagePath("/prog", refused)) << refused;
 }
 

@@ -1,6 +1,5 @@
 // The sample pages of the program folder: they read against the shipped descriptions, write
 // back byte for byte, and a page made from them shows values a worker thread publishes.
-#include "GuiTestKinds.h"
 #include "GuiObjSnapshot.h"
 #include "KindFixture.h"
 #include "UserEntry.h"
@@ -9,6 +8,7 @@
 #include "guiobj/Delay2Obj.h"
 #include "guiobj/DeviceControlMap.h"
 #include "guiobj/EditHexObj.h"
+#include "guiobj/EditKind.h"
 #include "guiobj/EditTextObj.h"
 #include "guiobj/ImageObj.h"
 #include "guiobj/MonoBitmapObj.h"
@@ -27,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 #include <typeinfo>
 
@@ -35,6 +36,7 @@ namespace {
 
 const std::string kProgramFolder = SONVARD_SOURCE_DIR "/data";
 constexpr int kFirstProduct = 4101;
+const std::set<std::string> kAddValKinds = {"DROPLIST", "PRESET", "NSTATEBUTTON", "MUX2TO2", "BARGRAPH"};
 
 std::string ReadFile(const std::string& path)
 {
@@ -55,9 +57,8 @@ class SamplePagesTest : public ::testing::Test {
 protected:
     SamplePagesTest()
     {
-        // The real kinds, with the stand-ins over the types they share.
+        // The real kinds: a sample page is read as the program reads it.
         guiobj::RegisterGuiKinds();
-        RegisterTestKinds();
         std::string error;
         EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadFile(kProgramFolder + "/dspobj.xml"), "",
                                             "dspobj.xml", error),
@@ -87,8 +88,15 @@ TEST_F(SamplePagesTest, ReadWriteAndReadAgainGiveTheSameFile)
         guiobj::DeviceControlMap again(&hub);
         ASSERT_EQ(again.ParseXML(written, 1, 0, ""), 0);
         ASSERT_EQ(again.GetPage(0).GetObjectCount(), pages.GetPage(0).GetObjectCount());
-        for (int i = 0; i < pages.GetPage(0).GetObjectCount(); ++i)
-            EXPECT_EQ(again.GetPage(0).GetObject(i).init, pages.GetPage(0).GetObject(i).init);
+        for (int i = 0; i < pages.GetPage(0).GetObjectCount(); ++i) {
+            const guiobj::CBase& object = pages.GetPage(0).GetObject(i);
+            EXPECT_EQ(again.GetPage(0).GetObject(i).init, object.init);
+            // Value texts are read by these kinds only; elsewhere they would be lost on the user.
+            if (object.init.FindParam("AddVal")) {
+                EXPECT_TRUE(kAddValKinds.count(object.GetTypeName()))
+                    << entry.path() << ": " << object.init.name << " (" << object.GetTypeName() << ")";
+            }
+        }
     }
     EXPECT_GE(files, 27); // other sample pages may join
 }
@@ -106,8 +114,8 @@ TEST_F(SamplePagesTest, ADevicePageShowsValuesPublishedByAWorker)
         std::make_unique<model::ObjectList>(*hub.GetTypeLists().FindList(kFirstProduct)));
     guiobj::CFactory page;
     page.CopyObjects(pages.GetPage(found)).SetDevice(device);
-    auto* eqGain = FindObjectBelow<TestValueObj<spec_dataobj::gain, int>>(page);
-    auto* eqQ = FindObjectBelow<TestValueObj<spec_dataobj::quali, int>>(page);
+    auto* eqGain = FindObjectBelow<guiobj::CEditObj<spec_dataobj::gain, int>>(page);
+    auto* eqQ = FindObjectBelow<guiobj::CEditObj<spec_dataobj::quali, int>>(page);
     ASSERT_TRUE(eqGain && eqQ);
 
     std::thread([&] { // the first of eight bands
@@ -120,10 +128,11 @@ TEST_F(SamplePagesTest, ADevicePageShowsValuesPublishedByAWorker)
     }).join();
     QElapsedTimer timer;
     timer.start();
-    while ((eqGain->text() != "-3.5" || eqQ->text() != "1.414") && timer.elapsed() < 5000)
+    while ((eqGain->GetValue() != -35 || eqQ->GetValue() != 1414) && timer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(eqGain->text().toStdString(), "-3.5");
-    EXPECT_EQ(eqQ->text().toStdString(), "1.414");
+    EXPECT_EQ(eqGain->GetValue(), -35);
+    EXPECT_EQ(eqGain->text().toStdString(), "-3.5 dB");
+    EXPECT_EQ(eqQ->GetValue(), 1414);
 }
 
 // The drop lists of a page that are plain drop lists (not preset selectors), in page order.
@@ -235,7 +244,9 @@ TEST(ImageCacheTest, LoadsOnceFromTheImageFolderOnly)
     EXPECT_EQ(guiobj::FindCachedImage("cached.png"), first);
     EXPECT_EQ(guiobj::GetCachedImage("missing.png"), nullptr);
     ASSERT_TRUE(image.save(folder.filePath("missing.png")));
-    EXPECT_EQ(guiobj::GetCachedImage("missing.png"), nullptr); // a miss is remembered
+    const QImage* late = guiobj::GetCachedImage("missing.png"); // a miss is looked for again
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(guiobj::GetCachedImage("missing.png"), late);
     EXPECT_EQ(guiobj::GetCachedImage("../cached.png"), nullptr);
     EXPECT_EQ(guiobj::StrToColor("ltblue", Qt::black), QColor(0, 0, 255));
     EXPECT_EQ(guiobj::StrToColor("nothing", Qt::black), QColor(Qt::black));

@@ -5,6 +5,7 @@
 #include "KindFixture.h"
 
 #include "guiobj/EditKind.h"
+#include "guiobj/EditTextObj.h"
 #include "guiobj/ImageCache.h"
 #include "guiobj/SliderKinds.h"
 #include "guiobj/StyleAttributes.h"
@@ -68,8 +69,8 @@ TEST_F(StyleImagesTest, EditLoadsEdgeAndSpinImagesKeepingMissingLooks)
     CInit init;
     init.params = {{"SetIncDec", "1"}, {"EdgeStylepath", "edge"}, {"SpinStylepath", "spin,2,2,3,3"}};
     auto edit = Make<guiobj::CEditObj<int, int>>(1, init);
-    EXPECT_FALSE(edit->GetEdges()[0].isNull());
-    EXPECT_TRUE(edit->GetEdges()[1].isNull());
+    EXPECT_FALSE(edit->GetLook().edges[0].isNull());
+    EXPECT_TRUE(edit->GetLook().edges[1].isNull());
 
     const StyleLooks& up = edit->UpButton().GetLooks();
     const StyleLooks& down = edit->DownButton().GetLooks();
@@ -89,8 +90,33 @@ TEST_F(StyleImagesTest, EditLoadsEdgeAndSpinImagesKeepingMissingLooks)
 
     // Without the attributes the field keeps its plain frame and buttons.
     auto plain = Make<guiobj::CEditObj<int, int>>(1);
-    EXPECT_TRUE(plain->GetEdges()[0].isNull());
+    EXPECT_TRUE(plain->GetLook().edges[0].isNull());
     EXPECT_FALSE(plain->UpButton().GetLooks()[0].IsSet());
+}
+
+// The text field reads the edit field's look: the colours of every state and the edge images
+// that exist (here only the normal one).
+TEST_F(StyleImagesTest, TextFieldReadsTheEditLook)
+{
+    CInit init;
+    init.params = {{"PaperCol", "0x102030"}, {"DisabledCol", "0x404040"}, {"FocusCol", "0x00FF00"},
+                   {"InvalidCol", "0xFF0000"}, {"EdgeStylepath", "edge"}};
+    auto field = Make<guiobj::CEditTextObj>(1, init);
+    const guiobj::EditLook& look = field->GetLook();
+    EXPECT_EQ(look.paper, QColor(0x10, 0x20, 0x30));
+    EXPECT_EQ(look.disabled, QColor(0x40, 0x40, 0x40));
+    EXPECT_EQ(look.focus, QColor(0, 255, 0));
+    EXPECT_EQ(look.invalid, QColor(255, 0, 0));
+    EXPECT_FALSE(look.edges[0].isNull());
+    EXPECT_TRUE(look.edges[1].isNull());
+    EXPECT_EQ(field->palette().color(QPalette::Base), look.paper);
+
+    field->SetReadOnly(true);
+    EXPECT_EQ(field->palette().color(QPalette::Base), look.disabled);
+    const QImage shown = field->grab().toImage();
+    EXPECT_NE(shown.pixelColor(0, 0), QColor(Qt::red)) << "a disabled field has no disabled edge image here";
+    field->SetReadOnly(false);
+    EXPECT_EQ(field->grab().toImage().pixelColor(0, 0), QColor(Qt::red));
 }
 
 TEST_F(StyleImagesTest, ColourLooksThenImagesForTheSameLook)

@@ -248,7 +248,7 @@ TEST(ObjectListXmlTest, WrittenListsReadBackEqual)
     EXPECT_NE(presetsOnly.find("id=\"10\""), std::string::npos);
     EXPECT_EQ(presetsOnly.find("id=\"11\""), std::string::npos);
     EXPECT_EQ(presetsOnly.find("<readable/>"), std::string::npos);
-    EXPECT_NE(model::DescriptionToXML(list, 0, true, false).find("<body/>"), std::string::npos);
+    EXPECT_NE(model::DescriptionToXML(list, 0, true, false).find("<body></body>"), std::string::npos);
     EXPECT_NE(presetsOnly.find("<desc>Automatically generated</desc>"), std::string::npos);
 }
 

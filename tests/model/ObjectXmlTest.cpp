@@ -187,9 +187,9 @@ TEST(ObjectXmlTest, WriterTextsOfValuesAndRuns)
     ObjectT<int> runs(4, 0);
     runs.data = {5, 5, 5, 5, 7, 7};
     EXPECT_EQ(model::ValuesToXML(runs),
-              "<initial>\r\n\t<multiple count=\"4\"><int>5</int></multiple>\r\n\t<int>7</int>\r\n\t<int>7</int>\r\n</initial>");
+              "<initial>\r\n\t<multiple count=\"4\">\r\n\t\t<int>5</int>\r\n\t</multiple>\r\n\t<int>7</int>\r\n\t<int>7</int>\r\n</initial>");
     runs.data.clear();
-    EXPECT_EQ(model::ValuesToXML(runs), "<initial/>");
+    EXPECT_EQ(model::ValuesToXML(runs), "<initial></initial>");
 }
 
 TEST(ObjectXmlTest, TextObjectsWriteTheirCharactersUpToTheFirstNul)
@@ -242,6 +242,43 @@ TEST(ObjectXmlTest, HeaderFieldsFlagsAndKeys)
     EXPECT_NE(full.find("<fn>firelm</fn>"), std::string::npos);
     EXPECT_EQ(full.find("maxcount"), std::string::npos);
     EXPECT_EQ(model::ToXML(model::ObjectO(1, 1), true, false), "");
+}
+
+// The whole element with every child the writer has, in its nested form, and the same element
+// read back.
+TEST(ObjectXmlTest, FullElementLayoutReadsBackEqual)
+{
+    ObjectT<int> gain(20, 12);
+    gain.name = "Out <1>";
+    gain.dtype = model::DtypeGain;
+    gain.flags = model::ObjectFlag::readable | model::ObjectFlag::writeable | model::ObjectFlag::preset;
+    gain.SetMark(1);
+    gain.SetChannel(1);
+    gain.inc_sid = 2;
+    gain.SetFunc(1);
+    gain.min = -800;
+    gain.max = 120;
+    gain.def = 0;
+    gain.init = -35;
+    gain.data = {-35, -35, -35, 5};
+    const std::string text = model::ToXML(gain, true, false);
+    EXPECT_EQ(text,
+              "<object name=\"Out &lt;1&gt;\" id=\"20\" sid=\"12\" dtype=\"gain\">\r\n"
+              "\t<readable/>\r\n\t<writeable/>\r\n\t<preset/>\r\n"
+              "\t<mark m=\"1\"/>\r\n\t<out/>\r\n\t<ch c=\"1\"/>\r\n\t<spk inc_id=\"0\" inc_sid=\"2\"/>\r\n"
+              "\t<fn>gain</fn>\r\n\t<count>4</count>\r\n"
+              "\t<min>\r\n\t\t<float>-80.0</float>\r\n\t</min>\r\n"
+              "\t<max>\r\n\t\t<float>12.0</float>\r\n\t</max>\r\n"
+              "\t<def>\r\n\t\t<float>0.0</float>\r\n\t</def>\r\n"
+              "\t<init>\r\n\t\t<float>-3.5</float>\r\n\t</init>\r\n"
+              "\t<initial>\r\n\t\t<multiple count=\"3\">\r\n\t\t\t<float>-3.5</float>\r\n\t\t</multiple>\r\n"
+              "\t\t<float>0.5</float>\r\n\t</initial>\r\n"
+              "</object>");
+    ObjectT<int> back(0, 0);
+    ASSERT_EQ(ReadInto(back, text, model::kGainScale), 0);
+    back.dtype = model::DtypeGain;
+    back.flags &= ~model::ObjectFlag::dirty;
+    EXPECT_EQ(back.Dump(), gain.Dump());
 }
 
 TEST(ObjectXmlTest, CountsThatAreNoSizeFailTheElement)

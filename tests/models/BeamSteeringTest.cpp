@@ -3,10 +3,12 @@
 // within the array.
 
 #include "ConnectedModel.h"
+#include "maths/BeamSteering.h"
 #include "model/ObjectT.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -95,10 +97,29 @@ TEST(BeamSteering, OffsetSilencesTheElementsItLeavesAndTheArrayTotalBoundsBeamTw
         ASSERT_TRUE(on.ConnectAndLoad());
         SetBeam(on, 14, {8, 8, 0, 0.8f, 0, 20, 0, 50});
         ASSERT_TRUE(on.Settle());
-        // Shifted out: the model's floor of 0.032, -29.8 dB.
+        // The calculator's taper for the same beam: the elements it shifts out get the model's
+        // floor of 0.032 (-29.8 dB), the others their gain in tenths of a dB.
+        maths::BeamSteeringClass taper;
+        taper.SetCount(8);
+        taper.SetLength(0.8f);
+        taper.SetSteeringAngle(0);
+        taper.SetLevel(0);
+        taper.SetWidthAngle(20);
+        taper.SetOffset(50);
+        std::vector<float> gains;
+        taper.GetGainParam(gains);
+        ASSERT_EQ(gains.size(), 8u);
+        int floored = 0;
+        for (int i = 0; i < 8; ++i) {
+            const float g = gains[size_t(i)] > 0 ? gains[size_t(i)] : 0.032f;
+            floored += gains[size_t(i)] > 0 ? 0 : 1;
+            EXPECT_EQ(DeviceInt(on.Device(), 26, 10 * (i + 1)), std::clamp(int(200.0 * std::log10(double(g))), -1000, 150))
+                << i;
+        }
         EXPECT_EQ(DeviceInt(on.Device(), 26, 10), -298);
         EXPECT_EQ(DeviceInt(on.Device(), 26, 20), -298);
-        EXPECT_GT(DeviceInt(on.Device(), 26, 30), -298);
+        EXPECT_GE(floored, 2);
+        EXPECT_LT(floored, 8) << "the offset leaves elements sounding";
     }
     {
         // Ten elements, beams of 8 and 4: beam 2 gets outputs 8 and 9 only.

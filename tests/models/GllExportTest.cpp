@@ -1,27 +1,19 @@
-// The beam models' GLL configuration export: the text of a known array against a golden file,
+// The beam models' GLL configuration export: the text of a known array against its golden file,
 // the save dialog's proposal, and a failed save.
 
 #include "ModelSimSupport.h"
 #include "device/LibraryFixture.h"
+#include "models/GllConfigWriter.h"
+#include "support/GoldenFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <sstream>
 
 using namespace modeltests;
 using model::Obj;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 struct GllFixture : ::testing::Test {
     // A KELO3JUV array of 8 elements in one beam of 0.8 m, steered 30 degrees, untapered.
@@ -45,21 +37,25 @@ struct GllFixture : ::testing::Test {
     std::unique_ptr<models::ModelHandler> handler;
 };
 
-TEST_F(GllFixture, ArrayTextMatchesTheGoldenFileLineByLine)
+TEST_F(GllFixture, ArrayTextMatchesTheGoldenFile)
 {
     // Number text must not follow the user's locale.
     const char* old = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     Make(8);
-    const std::vector<std::string> written = Lines(handler->GllConfigurationText());
+    const std::string written = handler->GllConfigurationText();
     if (old)
         std::setlocale(LC_NUMERIC, "C");
-    const std::vector<std::string> golden =
-        Lines(libfakes::ReadAll(std::string(SONVARD_SOURCE_DIR) + "/tests/models/data/qem8.xglc"));
-    ASSERT_FALSE(golden.empty());
-    for (size_t i = 0; i < std::max(written.size(), golden.size()); ++i)
-        ASSERT_EQ(i < written.size() ? written[i] : "<missing>", i < golden.size() ? golden[i] : "<extra>")
-            << "line " << i + 1;
-    EXPECT_EQ(handler->GllConfigurationText().back(), '\n');
+    golden::ExpectGolden("qem8.xglc", written);
+}
+
+TEST(GllConfigWriter, NumbersAreWrittenWithTwoDecimals)
+{
+    const struct {
+        float value;
+        const char* text;
+    } rows[] = {{0.17f, "0.17"}, {1.0f, "1.00"}, {-0.001f, "-0.00"}, {0.125f, "0.12"}, {340.0f, "340.00"}};
+    for (const auto& row : rows)
+        EXPECT_EQ(models::GllConfigWriter::FloatText(row.value), row.text) << row.value;
 }
 
 TEST_F(GllFixture, EmptyArrayHasNoElementFilters)

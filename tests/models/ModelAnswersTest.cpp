@@ -6,6 +6,7 @@
 #include "device/SubscriberFakes.h"
 #include "model/DispatchFlags.h"
 #include "model/StringHelpers.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,14 @@ constexpr int kData = 0x200900;        // device data, the handler left out
 constexpr int kForcedData = 0x300900;  // the same, stored even when not writeable
 
 uint32_t Key(int id, int sid) { return Obj(uint16_t(id), uint16_t(sid)).Key(); }
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line;
+    return text;
+}
 
 struct AnswerFixture : ::testing::Test {
     // A handler of a described type and a recorder of every int published for its device.
@@ -208,6 +217,45 @@ TEST_F(AnswerFixture, LibraryStoreAnswersCountOnlyWhilePending)
             handler->OnError(5, row.sid, 4);
         EXPECT_EQ(handler->GetLastError(), row.after) << row.before << " " << row.ack << " " << row.sid;
     }
+}
+
+// Error answers: the models that drop an object's errors log nothing for it, the others write
+// their own line; the probe's error with no wait running writes the model's "?" line.
+TEST_F(AnswerFixture, ErrorAnswersAreLoggedByEachModelOrDropped)
+{
+    struct Row {
+        int type;
+        int id, sid;
+        const char* line; // nullptr: dropped without a line
+    };
+    const Row rows[] = {
+        {110, 26, 10, "CKelo12DeviceHandler::OnError Obj(26,10) Errorcode=7"},
+        {110, 18, 1, nullptr},
+        {120, 18, 1, nullptr},
+        {99, 18, 1, "CKelo2SDeviceHandler::OnError Obj(18,1) Errorcode=7"},
+        {106, 15, 3, nullptr},
+        {106, 24, 22, nullptr},
+        {106, 24, 21, "KELO3JUVDeviceHandler::OnError "},
+        {115, 26, 90, nullptr},
+        {115, 93, 1, nullptr},
+        {123, 18, 1, "KELO88Handler::OnError "},
+        {116, 18, 1, "RWBxxxDeviceHandler::OnError "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.type) + " (" + std::to_string(row.id) + "," + std::to_string(row.sid) + ")");
+        Make(row.type);
+        testsupport::LogCapture log(base::LogNote);
+        handler->OnError(row.id, row.sid, 7);
+        if (row.line)
+            EXPECT_TRUE(log.Contains(row.line)) << Joined(log.Lines());
+        else
+            EXPECT_FALSE(log.Contains("OnError")) << Joined(log.Lines());
+    }
+    // The other models name the device's connection and the object after their class name.
+    Make(123);
+    testsupport::LogCapture log(base::LogNote);
+    handler->OnError(26, 10, 5);
+    EXPECT_TRUE(log.Contains(" Obj(26,10) Errorcode=5")) << Joined(log.Lines());
 }
 
 TEST_F(AnswerFixture, EndOfLoadMarkerRaisesTheLoadedState)

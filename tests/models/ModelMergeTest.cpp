@@ -41,6 +41,7 @@ struct Planned {
     Obj speaker;  // a preset parameter of a speaker
     Obj system;   // a system parameter
     Obj special;  // a system parameter only a manufacturer's merge takes
+    Obj marked;   // a system parameter marked 4, which a merge reads as virtual
 };
 
 struct MergeFixture : ::testing::Test {
@@ -56,13 +57,14 @@ struct MergeFixture : ::testing::Test {
             if (object.id < 1000 && object.IsWriteable() && dynamic_cast<const model::ObjectT<int>*>(&object)
                 && !object.HasAny(Flag::isvirtual) && !(object.Address() == Obj(5, 10)))
                 ints.push_back(object.Address());
-        ASSERT_GE(ints.size(), 4u);
-        keys = {ints[0], ints[1], ints[2], ints[3]};
+        ASSERT_GE(ints.size(), 5u);
+        keys = {ints[0], ints[1], ints[2], ints[3], ints[4]};
         const std::pair<Obj, std::pair<uint32_t, uint8_t>> marks[] = {
             {keys.preset, {Flag::preset, 0}},
             {keys.speaker, {Flag::preset, 4}},
             {keys.system, {Flag::issysparam, 0}},
             {keys.special, {Flag::issysparam, 2}},
+            {keys.marked, {Flag::issysparam, 4}},
         };
         for (const auto& [key, flags] : marks) {
             auto clone = described.FindObject(key.Key())->Clone();
@@ -79,7 +81,7 @@ struct MergeFixture : ::testing::Test {
         info.devid = hub.AddObjectList(std::move(list));
         planned.reset(dynamic_cast<models::ModelHandler*>(models::CreateModelHandler(info, &hub, app.Services()).release()));
         planned->InitDevice();
-        for (Obj key : {keys.preset, keys.speaker, keys.system, keys.special})
+        for (Obj key : {keys.preset, keys.speaker, keys.system, keys.special, keys.marked})
             hub.PublishValue<int>(real->GetDeviceKey(), key, {0}, 0x100100, nullptr);
         hub.FindObjectList(planned->GetDeviceKey())->SetDirty(-1, 0);
         shell.handlers = {{real->GetDeviceKey(), real.get()}, {planned->GetDeviceKey(), planned.get()}};
@@ -111,6 +113,7 @@ TEST_F(MergeFixture, WithoutALastPresetThePlanTakesOverPresetAndSystemParameters
     EXPECT_EQ(Value(*real, keys.system), 11);
     EXPECT_EQ(Value(*real, keys.speaker), 0) << "speaker parameters stay";
     EXPECT_EQ(Value(*real, keys.special), 0) << "manufacturer parameters need the option";
+    EXPECT_EQ(Value(*real, keys.marked), 0) << "mark 4 counts as virtual";
     EXPECT_NE(real->GetStatus() & 8u, 0u);
     EXPECT_EQ(shell.groupMoves, (std::vector<std::pair<int, int>>{{plannedId, real->GetDeviceKey()}}));
     EXPECT_EQ(shell.selected, std::vector<int>{real->GetDeviceKey()});

@@ -3,6 +3,8 @@
 
 #include "ConnectedModel.h"
 #include "device/LibraryFixture.h"
+#include "model/CryptClass2.h"
+#include "model/ObjectListXml.h"
 #include "model/ObjectT.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +106,27 @@ TEST_F(PresetFixture, SpeakerStoreNamesTheEntryOfAPlannedDevice)
 TEST_F(PresetFixture, RwbPresetFilesGoToTheDeviceAndBackAndRefuseOtherTypes)
 {
     Make(116, false);
+    // Equaliser objects beside the RWB bound (ids 50 to 53 keep sub-ids below 50), and a preset
+    // value to carry.
+    auto list = hub.FindObjectList(devid);
+    Obj carried;
+    {
+        const auto lock = list->LockValues();
+        for (uint16_t sid : {40, 55}) {
+            auto object = std::make_unique<model::ObjectT<int>>(52, sid);
+            object->flags = model::ObjectFlag::readable | model::ObjectFlag::writeable | model::ObjectFlag::preset;
+            object->data = {sid};
+            list->Add(std::move(object));
+        }
+        for (model::ObjectO& object : *list)
+            if (object.id < 1000 && object.IsWriteable() && object.HasAny(model::ObjectFlag::preset)
+                && dynamic_cast<model::ObjectT<int>*>(&object) && object.id != 5) {
+                carried = object.Address();
+                break;
+            }
+    }
+    ASSERT_NE(carried.id, 0);
+    hub.PublishValue<int>(devid, carried, {42}, 0, nullptr);
     libfakes::TempFolder temp;
     files.folder = temp.Path();
     files.nextPath = temp.Path() + "/live.prs"; // a plain name typed outside debug mode
@@ -115,10 +138,21 @@ TEST_F(PresetFixture, RwbPresetFilesGoToTheDeviceAndBackAndRefuseOtherTypes)
     const std::string stored = temp.Path() + "/live.cprs";
     ASSERT_TRUE(libfakes::Exists(stored));
     EXPECT_EQ(libfakes::ReadAll(stored).find("<objectlist"), std::string::npos);
+    std::string plain;
+    ASSERT_EQ(model::CryptClass2().Crypt(plain, libfakes::ReadAll(stored), files.GetGuiFilesKey()), 0);
+    model::ObjectList file;
+    ASSERT_EQ(model::LoadXML(file, plain, -1, true), 0);
+    EXPECT_EQ(file.name, handler->GetDeviceInfo().DevName);
+    EXPECT_NE(file.FindObject(Obj(52, 40).Key()), nullptr);
+    EXPECT_EQ(file.FindObject(Obj(52, 55).Key()), nullptr);
+    ASSERT_NE(file.FindObjectT<int>(carried.Key()), nullptr);
+    EXPECT_EQ(file.FindObjectT<int>(carried.Key())->data, std::vector<int>{42});
 
+    hub.PublishValue<int>(devid, carried, {7}, 0, nullptr);
     files.nextPath = stored;
     EXPECT_EQ(handler->LoadPresetFromDiskDlg(), 0);
     EXPECT_TRUE(files.exclamations.empty());
+    EXPECT_TRUE(app.gui.RunUntil([&] { return Value(carried.id, carried.sid) == 42; }, 5000)) << "the file's value";
 
     // A preset of another type is refused.
     auto other = MakeDescribedHandler(119, hub, app);
@@ -136,6 +170,15 @@ TEST_F(PresetFixture, RwbClipboardNeedsAMaskAndAChannelOfAKnownSection)
     EXPECT_EQ(handler->PasteSelection(devid, {1, 0, 2}), -10);
     EXPECT_EQ(handler->CopySelection(devid, {0, 0}), -1) << "nothing selected";
     EXPECT_EQ(handler->CopySelection(devid, {1, 0}), 0);
+
+    // The input gain (bit 1) of input 0 goes to input 1, and nothing else moves.
+    hub.PublishValue<int>(devid, Obj(28, 10), {-55}, 0, nullptr);
+    hub.PublishValue<int>(devid, Obj(22, 10), {1}, 0, nullptr);
+    const int muteBefore = Value(22, 11);
+    ASSERT_EQ(handler->CopySelection(devid, {0x2, 0}), 0);
+    ASSERT_EQ(handler->PasteSelection(devid, {0x2, 1}), 0);
+    EXPECT_EQ(Value(28, 11), -55);
+    EXPECT_EQ(Value(22, 11), muteBefore);
 }
 
 } // namespace

@@ -116,7 +116,7 @@ TEST(ModelSystemFile, EmptyHeadsReadWithoutChangeAndBrokenListsEndTheLoad)
 TEST(ModelSystemFile, GroupTablesTravelInTheEntryOfEveryGroupingFamily)
 {
     const device::DUID front(3, 1, 4, 1);
-    for (int type : {110, 120, 114, 99, 107, 124, 102}) {
+    for (int type : {110, 120, 114, 99, 107, 124, 102, 106}) {
         SCOPED_TRACE(type);
         fakes::FakeApp app{2};
         model::CDispatchBase hub;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using netscan::AddressTableRow;
@@ -62,11 +64,19 @@ TEST(ConnectorTable, UnreadableTableGivesNoLines)
     EXPECT_TRUE(netscan::GetAddressList(table).empty());
 }
 
+// Every machine has its loopback address: the system's table lists it among the addresses but
+// never as a connector.
 TEST(ConnectorTable, SystemTableNeverListsLoopbackAsConnector)
 {
     const netscan::SystemAddressTable table;
+    const auto hasLoopback = [](const std::vector<std::string>& lines) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.find(",127.0.0.1,255.0.0.0,") != std::string::npos; });
+    };
+    EXPECT_TRUE(hasLoopback(netscan::GetAddressList(table)));
+    EXPECT_FALSE(hasLoopback(netscan::GetConnectorList(table)));
     for (const std::string& line : netscan::GetConnectorList(table))
-        EXPECT_EQ(line.find(",127.0.0.1,"), std::string::npos) << line;
+        EXPECT_EQ(line.find(",127."), std::string::npos) << line;
 }
 
 // A discovery reply may come from anywhere: the fast scans probe its sender only inside a

@@ -202,13 +202,22 @@ TEST_F(GroupSystemTest, GroupCommandsAnswerInTheRequest)
     };
     for (const Case& c : {Case{3, 4242, -2, -1}, Case{3, info.groupid, -2, -2}, Case{7, 4242, -2, -1},
                           Case{7, info.groupid, -2, -2}, Case{6, devid, -2, 0}, Case{6, 4242, -2, -1},
-                          Case{4, 4242, -2, -1}, Case{5, 4242, -2, -1}, Case{2, -1, -2, -2}, Case{9, devid, -5, -5}}) {
+                          Case{4, 4242, -2, -1}, Case{5, 4242, -2, -1}, Case{5, devid, -2, 0}, Case{2, -1, -2, -2},
+                          Case{9, devid, -5, -5}}) {
         shell::GroupRequest request;
         request.id = c.id;
         request.result = c.preset;
         groups.GroupCommand(c.command, request);
         EXPECT_EQ(request.result, c.result) << c.command << " " << c.id;
     }
+    // Command 3 renames the group with its payload.
+    shell::GroupRequest rename;
+    rename.id = info.groupid;
+    const std::string name = "Front fill";
+    std::copy(name.begin(), name.end(), rename.payload.begin());
+    groups.GroupCommand(3, rename);
+    EXPECT_EQ(groups.FindGroupHandler(info.groupid)->GetInfo().UserName, name);
+
     shell::GroupRequest states;
     states.id = devid;
     states.info = Member(info);
@@ -225,7 +234,7 @@ TEST_F(GroupSystemTest, GroupCommandsAnswerInTheRequest)
     EXPECT_TRUE(Logged("Sonvard3::Group_SetValue: ERROR unkown device=4242"));
     device::GroupInfo copy;
     EXPECT_EQ(groups.GetGroupInfo(info.groupid, copy), 0);
-    EXPECT_EQ(copy.UserName, "G");
+    EXPECT_EQ(copy.UserName, name);
     EXPECT_EQ(groups.GetGroupInfo(4242, copy), -1);
 }
 

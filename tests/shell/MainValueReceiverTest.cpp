@@ -82,6 +82,15 @@ TEST_F(MainValueReceiverTest, FirCommandsResetToBypassOrLoadAndTheMeterBridgeSel
     EXPECT_EQ(selected, std::vector<int>{devid});
 }
 
+// A device's monitor page chooses its own device.
+TEST_F(MainValueReceiverTest, MonitorPagesChooseTheirDevice)
+{
+    hub.PublishValue<int>(devid, Obj(60000, 0), {1}, 0, nullptr);
+    EXPECT_EQ(selected, std::vector<int>{devid});
+    hub.PublishValue<int>(devid, Obj(60000, 0), {}, 0, nullptr);
+    EXPECT_EQ(selected.size(), 1u) << "no value, no choice";
+}
+
 TEST_F(MainValueReceiverTest, ObjectLookupTellsMissingDeviceFromMissingObject)
 {
     std::string text = "kept";

@@ -177,6 +177,17 @@ TEST_F(ProductManagerTest, FailedWriteIsReportedAndKeepsTheMarks)
     EXPECT_TRUE(manager.IsEdited());
 }
 
+TEST_F(ProductManagerTest, ANamelessProductIsNotSaved)
+{
+    auto manager = Manager();
+    manager.Open(loaded);
+    manager.Rows()[1].productName.clear();
+    const auto result = manager.Save();
+    EXPECT_FALSE(result.written);
+    EXPECT_NE(result.error.find("row 2 has no name"), std::string::npos) << result.error;
+    EXPECT_FALSE(fs::exists(dir / "productname2.xml$"));
+}
+
 TEST_F(ProductManagerTest, APlainTableBesideTheEncipheredOneIsKeptInStep)
 {
     std::ofstream(dir / "productname2.xml") << "<ProductList/>";

@@ -51,6 +51,11 @@ public:
     void ReportError(const std::string& text) override { errors.push_back(text); }
     void ReportHint(const std::string& text) override { hints.push_back(text); }
     void Inform(const std::string& text) override { infos.push_back(text); }
+    void InformList(const std::string& text, const std::vector<std::string>& items) override
+    {
+        infos.push_back(text);
+        listed = items;
+    }
     void SetMouseLock(bool on) override { mouseLock = on; }
     void StoreAllDevices() override { ++stores; }
     std::string SaveSystemFile() override { return system; }
@@ -69,6 +74,7 @@ public:
     bool HasRealDevice() override { return realDevice; }
     void RebuildSystemByDevice() override { ++rebuilds; }
     bool HasPlacedDevice() override { return placedDevice; }
+    std::vector<std::string> DevicesOutsideRack() override { return outsideRack; }
     std::vector<int> SpeakerChangedDevices() override { return speakerChanged; }
     void ShowDeviceSpeakerChanged(const std::vector<int>& devids) override { shownSpeakerChanges = devids; }
 
@@ -88,6 +94,8 @@ public:
     std::vector<int> speakerChanged;
     std::vector<int> shownSpeakerChanges;
     std::vector<std::string> infos;
+    std::vector<std::string> outsideRack;
+    std::vector<std::string> listed;
     bool mouseLock = false;
     int stores = 0;
     int loads = 0;
@@ -177,6 +185,7 @@ TEST_F(SystemCommandsTest, ExportStoresDeviceValuesFirstAndReportsAFailedWrite)
     // The old file stays when a write fails.
     host.file = Path("kept.dsy");
     ASSERT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
+    EXPECT_TRUE(host.infos.empty()) << "every device stands in the rack";
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     host.system = "<system/>";
     const ExportOutcome second = commands.ExportSystem();
@@ -188,6 +197,20 @@ TEST_F(SystemCommandsTest, ExportStoresDeviceValuesFirstAndReportsAFailedWrite)
         EXPECT_EQ(text, kSystem);
         EXPECT_EQ(host.errors.size(), 3u);
     }
+}
+
+TEST_F(SystemCommandsTest, ExportThatLeavesDevicesOutNamesThem)
+{
+    shell::SystemCommands commands(host, keys);
+    host.outsideRack = {"stage left (NV-P12)", "fill (NV-P44)"};
+    host.file = Path("part.dsy");
+    ASSERT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
+    ASSERT_EQ(host.infos.size(), 1u);
+    EXPECT_NE(host.infos[0].find("%1 devices stand in no rack"), std::string::npos);
+    EXPECT_EQ(host.listed, host.outsideRack);
+    host.file.reset();
+    EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Cancelled);
+    EXPECT_EQ(host.infos.size(), 1u) << "nothing stored, nothing to tell";
 }
 
 TEST_F(SystemCommandsTest, ShortcutSlotsLoadWithoutQuestionAndMergeWithAutoUpdate)

@@ -1,10 +1,12 @@
 #include "SystemFixture.h"
+#include "support/GoldenFiles.h"
 
 #include "device/CDeviceHandler.h"
 #include "device/CDefaultGroupHandler2.h"
 #include "model/ObjectList.h"
 #include "model/ObjectT.h"
 #include "sysfile/SystemFile.h"
+
 
 #include <gtest/gtest.h>
 
@@ -60,17 +62,32 @@ std::string WithoutKeys(std::string text)
     return text;
 }
 
-// Empty when a and b are equal, else both texts around their first difference (large texts
-// are not handed to the test's own comparison, whose line diff grows with their product).
-std::string FirstDifference(const std::string& a, const std::string& b)
+// Copies of the objects of a device that its system file entry holds (preset or system
+// parameters, and the last preset).
+std::vector<std::unique_ptr<model::ObjectO>> StoredObjects(FakeSystem& system, int devid)
 {
-    if (a == b)
-        return {};
-    size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at])
-        ++at;
-    const size_t from = at < 200 ? 0 : at - 200;
-    return "at " + std::to_string(at) + ":\n" + a.substr(from, 400) + "\n---\n" + b.substr(from, 400);
+    auto list = system.hub.FindObjectList(devid);
+    const auto lock = list->LockValues();
+    std::vector<std::unique_ptr<model::ObjectO>> out;
+    for (const model::ObjectO& object : *list)
+        if (object.HasAny(0x28) || object.Address() == Obj(60001, 20))
+            out.push_back(object.Clone());
+    return out;
+}
+
+// The objects of the device whose values differ from the copies, as "id/sid" texts.
+std::vector<std::string> ChangedObjects(FakeSystem& system, int devid,
+                                        const std::vector<std::unique_ptr<model::ObjectO>>& expected)
+{
+    auto list = system.hub.FindObjectList(devid);
+    const auto lock = list->LockValues();
+    std::vector<std::string> changed;
+    for (const auto& object : expected) {
+        const model::ObjectO* now = list->FindObject(object->Key());
+        if (!now || *now != *object)
+            changed.push_back(std::to_string(object->id) + "/" + std::to_string(object->sid));
+    }
+    return changed;
 }
 
 class SystemFileTest : public ::testing::Test {
@@ -78,6 +95,23 @@ protected:
     FakeSystem system;
     sysfile::SystemFile file{system, system};
 };
+
+TEST_F(SystemFileTest, EveryStoredValueComesBackAsSaved)
+{
+    std::vector<std::vector<std::unique_ptr<model::ObjectO>>> saved;
+    for (int type : kFamilyTypes) {
+        const int devid = system.AddPlanned(type, "Dev " + std::to_string(type));
+        ASSERT_GE(devid, 0) << type;
+        ChangeStoredValues(system, devid);
+        saved.push_back(StoredObjects(system, devid));
+    }
+    const std::string text = file.SaveSystemFile(true);
+    ASSERT_TRUE(file.LoadSystem(text).IsComplete());
+    ASSERT_EQ(system.handlers.size(), kFamilyTypes.size());
+    for (size_t i = 0; i < kFamilyTypes.size(); ++i)
+        EXPECT_EQ(ChangedObjects(system, system.handlers[i]->GetDeviceKey(), saved[i]), std::vector<std::string>())
+            << "type " << kFamilyTypes[i];
+}
 
 TEST_F(SystemFileTest, SystemOfEveryFamilyAndGroupsLoadsAsItWasSaved)
 {
@@ -121,7 +155,7 @@ TEST_F(SystemFileTest, SystemOfEveryFamilyAndGroupsLoadsAsItWasSaved)
     // saving and loading again changes nothing.
     const std::string resaved = file.SaveSystemFile(true);
     EXPECT_TRUE(file.LoadSystem(resaved).IsComplete());
-    EXPECT_EQ(FirstDifference(WithoutKeys(file.SaveSystemFile(true)), WithoutKeys(resaved)), "");
+    EXPECT_EQ(golden::FirstDifference(WithoutKeys(file.SaveSystemFile(true)), WithoutKeys(resaved)), "");
 }
 
 TEST_F(SystemFileTest, WritesPlacedDevicesAndEmptyGroupsOnly)

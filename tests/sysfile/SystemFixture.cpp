@@ -40,7 +40,8 @@ int FakeSystem::AddPlanned(int type, const std::string& name)
 {
     device::DeviceInfo info;
     info.Type = type;
-    if (const model::ObjectList* list = modeltests::DescribedType(type))
+    const auto own = deviceTypes.find(type);
+    if (const model::ObjectList* list = own != deviceTypes.end() ? &own->second : modeltests::DescribedType(type))
         info.DevName = list->name;
     info.UserName = name;
     return GUI_AddDevice(info, true) == 0 ? info.devid : -1;
@@ -64,7 +65,8 @@ device::CDeviceHandler* FakeSystem::FindDeviceHandler(int devid)
 
 int FakeSystem::GUI_AddDevice(device::DeviceInfo& info, bool isVirtual)
 {
-    const model::ObjectList* type = modeltests::DescribedType(info.Type);
+    const auto own = deviceTypes.find(info.Type);
+    const model::ObjectList* type = own != deviceTypes.end() ? &own->second : modeltests::DescribedType(info.Type);
     if (!type || !models::HasModelHandler(info.Type) ||
         std::count(refusedTypes.begin(), refusedTypes.end(), info.Type) != 0)
         return -1;
@@ -123,7 +125,8 @@ int FakeSystem::GUI_AddGroup(device::GroupInfo& info)
 {
     if (info.Type != device::kGroupType1Ch && info.Type != device::kGroupTypeFromDevice)
         return -3;
-    const model::ObjectList* type = GroupTypeList(info.Type);
+    const auto own = groupTypes.find(info.Type);
+    const model::ObjectList* type = own != groupTypes.end() ? &own->second : GroupTypeList(info.Type);
     if (!type)
         return -2;
     info.groupid = hub.AddObjectList(std::make_unique<model::ObjectList>(*type));

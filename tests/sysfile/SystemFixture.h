@@ -8,8 +8,10 @@
 #include "device/DeviceFakes.h"
 #include "device/GroupServices.h"
 #include "model/CDispatchBase.h"
+#include "model/ObjectList.h"
 #include "sysfile/SystemDevices.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -49,6 +51,7 @@ public:
     // SystemDesigner.
     std::string GetXML() override;
     int ParseXML(pugi::xml_node guiObjects) override;
+    void ClearLayout() override { tiles.clear(); }
     void PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>& verifyInfo) override;
     void AddGroupCtrlFromDevice(const device::GroupTableEntry& entry) override;
 
@@ -86,6 +89,10 @@ public:
     bool handlersMerge = false;
     // Types whose add fails.
     std::vector<int> refusedTypes;
+    // Parameter lists of device and group types that stand in for those of the program's
+    // description files.
+    std::map<int, model::ObjectList> deviceTypes;
+    std::map<int, model::ObjectList> groupTypes;
 
 private:
     int duids = 0;

@@ -1,0 +1,81 @@
+#include "app/LibraryInfoC.h"
+
+#include "app/ProportionalTable.h"
+#include "app/Tr.h"
+#include "libraries/LibraryIndex.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace app {
+
+namespace {
+constexpr std::array<int, 8> kWidths = {2, 10, 3, 10, 3, 10, 3, 10};
+
+QFrame* Band(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName("band");
+    frame->setStyleSheet(QStringLiteral("QFrame#band { border: 3px solid rgb(89, 89, 89); }"));
+    return frame;
+}
+} // namespace
+
+LibraryInfoC::LibraryInfoC(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("LibraryInfo");
+    setWindowTitle(T("Library Overview"));
+    resize(744, 440);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    QFrame* top = Band(this);
+    auto* topLayout = new QVBoxLayout(top);
+    auto* heading = new QLabel(T("Library Overview"), top);
+    QFont font = heading->font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    heading->setFont(font);
+    topLayout->addWidget(heading);
+    layout->addWidget(top);
+    QFrame* bottom = Band(this);
+    auto* bottomLayout = new QVBoxLayout(bottom);
+    bottomLayout->setContentsMargins(8, 8, 8, 8);
+    auto* grid = new ProportionalTable(0, int(kWidths.size()), bottom);
+    grid->SetRelativeWidths({kWidths.begin(), kWidths.end()});
+    grid_ = grid;
+    grid_->setObjectName("tab");
+    grid_->setHorizontalHeaderLabels({"#", T("Device Type"), T("Type"), T("Preset Library"), T("Vers."),
+                                      T("Speaker Library"), T("Vers."), T("FirmwareVersion")});
+    grid_->verticalHeader()->hide();
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setWordWrap(false);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+    bottomLayout->addWidget(grid_);
+    layout->addWidget(bottom, 1);
+}
+
+void LibraryInfoC::Fill(const libraries::LibraryIndex* index)
+{
+    grid_->setRowCount(0);
+    if (!index)
+        return;
+    const auto& rows = index->Rows();
+    grid_->setRowCount(int(rows.size()));
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const libraries::LibraryOverviewRow& row = rows[size_t(i)];
+        const QString cells[] = {QString::number(row.index),           QString::fromStdString(row.productName),
+                                 QString::number(row.type),            QString::fromStdString(row.presetTitle),
+                                 QString::fromStdString(row.presetVersion), QString::fromStdString(row.speakerTitle),
+                                 QString::fromStdString(row.speakerVersion), QString::fromStdString(row.firmware)};
+        for (int column = 0; column < int(std::size(cells)); ++column)
+            grid_->setItem(i, column, new QTableWidgetItem(cells[column]));
+    }
+}
+
+} // namespace app
