@@ -105,6 +105,12 @@ void DeviceUiHost::SpeakerManagerFill(int devid, int channel)
         prompter_.Information(&window_, T("Speaker Manager") + ": " + NotAvailableText());
 }
 
+void DeviceUiHost::ShowStatus(const QString& text)
+{
+    if (hooks_.showStatus)
+        hooks_.showStatus(text);
+}
+
 QString DeviceUiHost::WhyNot(device::DeviceMenuAction action) const
 {
     using A = device::DeviceMenuAction;

@@ -37,6 +37,7 @@ public:
         std::function<bool(int devid)> isDeviceNodeChecked;
         std::function<void(int devid)> invertDirection;
         std::function<void(int devid)> setDeviceType;
+        std::function<void(const QString& text)> showStatus;
     };
     void SetWindowHooks(WindowHooks hooks) { hooks_ = std::move(hooks); }
     // The dialogs of one device that later parts of the program bring; an entry whose dialog
@@ -68,6 +69,7 @@ public:
     void UpdateSingleFirmwareCB(int devid) override;
     void EditObjects(int devid) override;
     QString WhyNot(device::DeviceMenuAction action) const override;
+    void ShowStatus(const QString& text) override;
 
     // DeviceDialogs.
     void EditDevice(int devid) override;

@@ -391,7 +391,11 @@ void Sonvard3::DeviceInit()
                             [this](int id) { groups_->GUI_RemoveGroup(id, false, false, true); });
     deviceUi_->SetWindowHooks({[this](int devid) { return IsDeviceNodeChecked(devid); },
                                [this](int devid) { InvertChainDirection(devid); },
-                               [this](int devid) { SetDeviceTypeCB(devid); }});
+                               [this](int devid) { SetDeviceTypeCB(devid); },
+                               [this](const QString& text) {
+                                   constexpr int kStatusMs = 5000;
+                                   SetStatusText(text, kStatusMs, 0);
+                               }});
     deviceViews_->SetSelectAction([this](int devid) {
         if (devices_)
             devices_->GUI_SelectDevice(devid, false);

@@ -3,6 +3,7 @@
 #include "app/Sonvard3.h"
 
 #include "app/DeEncrypter.h"
+#include "app/DeviceUiHost.h"
 #include "app/LibraryTools.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
@@ -164,7 +165,17 @@ void Sonvard3::fillOtherMenu(MenuCommand command, QMenu& menu)
         device::CDeviceHandler* handler = devices_->FindDeviceHandler(selected);
         if (!handler)
             SV_LOG(base::LogNote, "CDeviceHandler::ShowMenue: Device not found. devid=", selected);
-        if (auto* tile = handler ? dynamic_cast<deviceui::DeviceCtrl*>(handler->GetControl()) : nullptr)
+        // A planned device has no tile of its own: a hidden stand-in, owned by the menu, carries
+        // its entries (the stand-in of an earlier opening goes first).
+        for (auto* old : menu.findChildren<deviceui::DeviceCtrl*>(QString(), Qt::FindDirectChildrenOnly))
+            delete old;
+        auto* tile = handler ? dynamic_cast<deviceui::DeviceCtrl*>(handler->GetControl()) : nullptr;
+        if (handler && !tile) {
+            tile = new deviceui::DeviceCtrl(*deviceUi_, *handler);
+            tile->setParent(&menu);
+            tile->hide();
+        }
+        if (tile)
             deviceui::FillDeviceMenu(menu, *tile, false);
     } else if (command == MenuCommand::AddDeviceMenu) {
         AddDeviceMenu(menu);

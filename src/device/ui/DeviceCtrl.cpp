@@ -17,7 +17,7 @@
 namespace deviceui {
 
 DeviceCtrl::DeviceCtrl(DeviceUiServices& services, device::CDeviceHandler& handler)
-    : services_(services), handler_(handler)
+    : services_(services), handler_(handler), devid_(handler.GetDeviceKey())
 {
     setFixedHeight(kHeight);
     setMinimumWidth(kWidth);
@@ -26,7 +26,8 @@ DeviceCtrl::DeviceCtrl(DeviceUiServices& services, device::CDeviceHandler& handl
     setToolTip(ToolTipText());
 }
 
-DeviceCtrl::~DeviceCtrl() { SV_LOG(base::LogDebug, "DeviceCtrl::~DeviceCtrl(): ", GetDevId()); }
+// A stand-in tile of a menu may outlive its handler: the destructor uses only its own copy.
+DeviceCtrl::~DeviceCtrl() { SV_LOG(base::LogDebug, "DeviceCtrl::~DeviceCtrl(): ", devid_); }
 
 int DeviceCtrl::GetDevId() const { return handler_.GetDeviceKey(); }
 

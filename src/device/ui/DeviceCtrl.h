@@ -81,6 +81,7 @@ private:
 
     DeviceUiServices& services_;
     device::CDeviceHandler& handler_;
+    const int devid_;
     std::string iconName_;
     QString name_;
     QVariant data_;

@@ -46,6 +46,8 @@ public:
     // Why the entry's work cannot be done in this program (its dialog is not there); empty
     // when it can. Such an entry is shown disabled with this text as its tip.
     virtual QString WhyNot(device::DeviceMenuAction) const { return {}; }
+    // A short report of what a command started, in the window's status bar.
+    virtual void ShowStatus(const QString&) {}
 };
 
 } // namespace deviceui
