@@ -7,9 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -104,6 +107,26 @@ void BM_PublishValueWithHandlerAndWindow(benchmark::State& state)
 }
 BENCHMARK(BM_PublishValueWithHandlerAndWindow);
 
+// A page's write of one element (SetObjData) in the same set-up, the page the sender: two calls,
+// as above. The publication above is its anchor.
+void BM_SetObjDataWithHandlerAndWindow(benchmark::State& state)
+{
+    CDispatchBase hub;
+    const int32_t device = hub.AddObjectList(deviceList(200));
+    Counter page, handler, window;
+    for (Counter* c : {&page, &handler, &window})
+        c->SetDispatcher(&hub);
+    page.Subscribe(device, kGain.id, kGain.sid);
+    handler.Subscribe(device, 0xFFFF, 0xFFFF);
+    window.Subscribe(kAllDevices, 0xFFFF, 0xFFFF);
+    int value = 0;
+    const long before = g_allocations.load();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hub.SetObjData<int>(device, kGain, ++value, 0, 0, &page));
+    state.counters["allocs/write"] = double(g_allocations.load() - before) / double(state.iterations());
+}
+BENCHMARK(BM_SetObjDataWithHandlerAndWindow);
+
 void BM_Select2000(benchmark::State& state)
 {
     auto list = deviceList(2000);
@@ -112,6 +135,31 @@ void BM_Select2000(benchmark::State& state)
 }
 BENCHMARK(BM_Select2000);
 
+// Keeps the time per iteration of every run so the ratio can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs)
+            if (run.iterations > 0 && run.run_type == Run::RT_Iteration)
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto write = reporter.seconds.find("BM_SetObjDataWithHandlerAndWindow");
+    const auto publish = reporter.seconds.find("BM_PublishValueWithHandlerAndWindow");
+    if (write != reporter.seconds.end() && publish != reporter.seconds.end() && publish->second > 0)
+        std::printf("page write / publication to the same subscribers = %.2f (goal: within 1.5)\n",
+                    write->second / publish->second);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,16 +1,21 @@
-// The network view's table refresh and a scan of 256 loopback addresses.
+// The network view's table refresh, the address plan of an automatic IP change and a scan of
+// 256 loopback addresses.
 
 #include "IOCP/IOCPPool.h"
 #include "comm/JobQueue.h"
 #include "comm/ThreadExecutor.h"
 #include "netscan/AddressPlans.h"
+#include "netscan/AdapterTable.h"
 #include "netscan/DeviceTable.h"
+#include "netscan/IpAddressPlan.h"
+#include "netscan/IpValidity.h"
 #include "netscan/ScanRun.h"
 #include "netscan/ScanView.h"
 #include "netscan/Sleeper.h"
 #include "sim/BuiltinObjects.h"
 #include "sim/ProbeIdentity.h"
 #include "sim/Simulator.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +70,39 @@ void BM_RefreshAfterEveryReply(benchmark::State& state)
         }
 }
 BENCHMARK(BM_RefreshAfterEveryReply)->Arg(250)->Unit(benchmark::kMillisecond);
+
+// The automatic IP change of 250 invalid devices in a table that also holds 250 other hosts of
+// the target subnet: which rows it takes and the free address of each (most find none).
+void BM_PlanAddresses(benchmark::State& state)
+{
+    netscan::DeviceTable table([] { return 12345; });
+    for (auto record : DiscoveryRecords(static_cast<int>(state.range(0)))) {
+        record.Ip = "172.16." + record.Ip.substr(5); // outside the adapter's subnet
+        table.AddOrUpdateDevice(record);
+    }
+    for (int host = 1; host <= 250; host += 1) {
+        netscan::NetDeviceRecord other;
+        other.Ip = "192.168.10." + std::to_string(host + (host % 2 == 0 ? 0 : 3) % 254);
+        other.Device = netscan::kOtherDevice;
+        other.Mac = "aabbcc" + std::to_string(100000 + host);
+        table.AddOrUpdateDevice(other);
+    }
+    netscan::AdapterTable adapters;
+    adapters.Fill({"11,192.168.10.5,255.255.255.0,dynamic primary IP"}, netscan::AdapterTable::Kind::View);
+    netscan::CheckAddresses(table, adapters);
+    int found = 0;
+    for (auto _ : state) {
+        const std::vector<netscan::DeviceRow> rows = table.Rows();
+        const netscan::GroupSelection selection = netscan::InvalidRowsForAuto(rows);
+        const auto range = netscan::AutoChangeRange(adapters);
+        const netscan::AddressPlan plan =
+            netscan::AssignAddresses(rows, selection.rows, netscan::PrefixOf(*range), 1, netscan::OwnAddresses(adapters));
+        found = plan.found;
+        benchmark::DoNotOptimize(plan.entries.data());
+    }
+    state.counters["planned"] = found;
+}
+BENCHMARK(BM_PlanAddresses)->Arg(250)->Unit(benchmark::kMicrosecond);
 
 class CompletionView final : public netscan::ScanView {
 public:
@@ -131,4 +169,12 @@ BENCHMARK(BM_ScanLoopback256)->Iterations(1)->Unit(benchmark::kMillisecond)->Use
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchsupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintAgainst("address plan of 250 invalid rows", "BM_PlanAddresses", "BM_RefreshDiscoveryRows", 5000, "us");
+    benchmark::Shutdown();
+    return 0;
+}

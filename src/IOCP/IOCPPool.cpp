@@ -5,6 +5,7 @@
 #include "platform/CompletionPort.h"
 
 #include <cerrno>
+#include <exception>
 
 namespace iocp {
 
@@ -206,9 +207,23 @@ void IOCPPool::RunThread(int index)
                 " exiting...#"), index);
             return;
         }
-        if (node->handler)
-            node->handler(*node);
+        RunHandler(*node, index);
         NodeDone(*node);
+    }
+}
+
+// A handler that throws (an allocation that failed, a fault in what it calls) loses its
+// completion; the worker lives on for the others.
+void IOCPPool::RunHandler(IOCPOV& node, int index)
+{
+    if (!node.handler)
+        return;
+    try {
+        node.handler(node);
+    } catch (const std::exception& error) {
+        SV_LOG(base::LogWarning, "IOCPPool::RunThread: ERROR completion handler failed: ", error.what(), " #", index);
+    } catch (...) {
+        SV_LOG(base::LogWarning, "IOCPPool::RunThread: ERROR completion handler failed #", index);
     }
 }
 

@@ -24,6 +24,7 @@ namespace iocp {
 // on a worker; destroy the pool after every connection that uses it. Handlers run on the workers
 // with no pool lock held; the lock guards the node lists only. A completion of a node that is free
 // already is dropped, and its worker goes on. A node's in-flight count drops after its handler returned.
+// No exception leaves a handler: one that throws is logged and its completion dropped.
 class IOCPPool {
 public:
     explicit IOCPPool(int threads = 0);
@@ -69,6 +70,7 @@ public:
 
 private:
     void RunThread(int index);
+    void RunHandler(IOCPOV& node, int index);
     void StopWorkers();
 
     std::unique_ptr<platform::CompletionPort> port_;

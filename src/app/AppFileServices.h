@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -42,8 +43,9 @@ public:
     bool IsProgressCanceled() const override;
     std::string GetGuiFilesKey() const override { return guiFilesKey_; }
     std::string GetProgramFolder() const override { return programDir_; }
-    // The device map comes with its own window; until then none is known.
-    device::CDeviceHandler* FindDeviceHandler(int) override { return nullptr; }
+    // The handlers of the main window's device map; none before the map is set.
+    device::CDeviceHandler* FindDeviceHandler(int devid) override { return findHandler_ ? findHandler_(devid) : nullptr; }
+    void SetDeviceFinder(std::function<device::CDeviceHandler*(int)> find) { findHandler_ = std::move(find); }
     // The library overview's defaults; none before the overview is set and has read them.
     const model::DeviceObjectMap* FindDefaultPresetLibrary(const std::string& devName) const override;
     const model::DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string& devName) const override;
@@ -61,6 +63,7 @@ private:
     std::string guiFilesKey_;
     FileDialogFolder* folder_;
     const libraries::LibraryOverview* overview_ = nullptr;
+    std::function<device::CDeviceHandler*(int)> findHandler_;
 };
 
 } // namespace app

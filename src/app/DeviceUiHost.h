@@ -1,15 +1,13 @@
 #pragma once
 
-// The main window's side of the device tiles and menus, of the handlers' dialogs and of the
-// rack designer link, for the devices of the device map. The maintenance dialogs come with
-// their own subsystems and hook in here. GUI thread only.
+// The main window's side of the device tiles and menus and of the handlers' dialogs, for the
+// devices of the device map. The maintenance dialogs come with their own subsystems and hook in
+// here. GUI thread only.
 
 #include "device/DeviceDialogs.h"
-#include "device/RackDesignerLink.h"
 #include "device/ui/DeviceUiServices.h"
 
 #include <functional>
-#include <mutex>
 #include <set>
 #include <string>
 
@@ -25,7 +23,7 @@ namespace app {
 
 class Prompter;
 
-class DeviceUiHost final : public deviceui::DeviceUiServices, public device::DeviceDialogs, public device::RackDesignerLink {
+class DeviceUiHost final : public deviceui::DeviceUiServices, public device::DeviceDialogs {
 public:
     DeviceUiHost(QWidget& window, const Prompter& prompter, const shell::MainSettings& settings,
                  const std::set<std::string>& superUserTypes);
@@ -37,6 +35,8 @@ public:
         std::function<bool(int devid)> isDeviceNodeChecked;
         std::function<void(int devid)> invertDirection;
         std::function<void(int devid)> setDeviceType;
+        // Whether the rack designer shows a tile of the device.
+        std::function<bool(int devid)> hasDesignerTile;
         std::function<void(const QString& text)> showStatus;
     };
     void SetWindowHooks(WindowHooks hooks) { hooks_ = std::move(hooks); }
@@ -55,7 +55,7 @@ public:
     bool IsLibraryUser(const std::string& typeName) const override;
     bool UserCanEditPresetLibrary() const override;
     bool UserCanEditSpeakerLibrary() const override;
-    bool HasDesignerCtrl(int) const override { return false; }
+    bool HasDesignerCtrl(int devid) const override { return hooks_.hasDesignerTile && hooks_.hasDesignerTile(devid); }
     bool IsDeviceNodeChecked(int devid) const override;
     QIcon MenuImage(int number) const override;
     QString Tr(const char* key) const override;
@@ -75,18 +75,6 @@ public:
     void EditDevice(int devid) override;
     void SpeakerManagerFill(int devid, int channel) override;
 
-    // RackDesignerLink.
-    // No rack designer yet: planned devices stand in the rack, and so do the devices placed
-    // by the group rebuild and the real devices that took a planned one's place in a merge.
-    // These three may be called from any thread (a merge runs on its own worker).
-    bool IsPlacedInRack(int devid) const override;
-    void SyncWithDevices(const std::set<int>&) override {}
-    void UpdateCtrlDevice(int oldDevid, int newDevid) override;
-    void PlaceDevice(int devid);
-    // A real device taken out of the system leaves the rack.
-    void UnplaceDevice(int devid);
-    std::vector<int> GetDesignerDeviceValues(int) const override { return {}; }
-
 private:
 
     QWidget& window_;
@@ -96,8 +84,6 @@ private:
     shell::DeviceSystem* devices_ = nullptr;
     WindowHooks hooks_;
     DialogHooks dialogs_;
-    mutable std::mutex placedLock_;
-    std::set<int> placed_;
 };
 
 } // namespace app

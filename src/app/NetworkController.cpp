@@ -34,6 +34,16 @@ NetworkController::NetworkController(Parts parts) : parts_(std::move(parts))
                                         [lite] { return lite; },
                                         parts_.loopbackOnly};
     services.discovery = &discovery;
+    services.isManufacturerDebugMode = [] { return shell::IsManufacturerDebugMode(); };
+    services.progress = parts_.progress;
+    if (parts_.prompter.IsAutomatic()) {
+        const Prompter* prompter = &parts_.prompter;
+        services.prompts.message = [prompter](QWidget* parent, tools::IpChangePrompts::Icon, const QString&,
+                                              const QString& text) { prompter->Information(parent, text); };
+        services.prompts.okCancel = [](QWidget*, const QString&, const QString&) { return false; };
+        services.prompts.yesNo = [](QWidget*, const QString&, const QString&) { return false; };
+        services.prompts.run = [](QDialog&) { return false; };
+    }
     networkView_ = std::make_unique<tools::UDPDeviceListC>(std::move(services), &parts_.window);
     networkView_->setWindowFlag(Qt::Window);
     const comm::DiscoveryPorts ports = discovery.GetPorts();
@@ -68,6 +78,7 @@ tools::ScanDialogServices NetworkController::scanServices()
         return entries;
     };
     services.openNetworkView = [this] { ShowNetworkView(); };
+    services.invalidAddressCount = [this] { return networkView_ ? networkView_->InvalidAddressCount() : 0; };
     services.createDevices = [this](netscan::ScanResults results) { CreateRealDevicesCB(std::move(results)); };
     services.isManufacturerMode = [] { return shell::IsManufacturerMode(); };
     services.config.manufacturerId = parts_.manufacturerId;

@@ -12,7 +12,8 @@ class QWidget;
 
 namespace device {
 class GuiExecutor;
-}
+class ProgressView;
+} // namespace device
 namespace comm {
 class JobQueue;
 class UdpDiscovery;
@@ -58,6 +59,8 @@ public:
         std::function<void(bool)> setMouseLock;
         // The adder of found devices; null until the window's device map exists.
         std::function<netscan::PhysicalDeviceAdder*()> deviceAdder;
+        // The window's progress, shown while the network view changes addresses.
+        device::ProgressView* progress = nullptr;
     };
 
     // Starts the network view.

@@ -15,7 +15,7 @@ void Sonvard3::InitNetworkView()
     network_ = std::make_unique<NetworkController>(NetworkController::Parts{
         *this, *discovery_, *pool_, executor_, jobQueue_, env_.prompter, settings_, env_.identity.ManufacturerId,
         env_.options.loopbackOnly, LiteVersion, [this](bool on) { SetMouseLock(on); },
-        [this] { return deviceAdder(); }});
+        [this] { return deviceAdder(); }, &GetProgressView()});
 }
 
 tools::UDPDeviceListC* Sonvard3::NetworkView() const { return network_ ? network_->View() : nullptr; }

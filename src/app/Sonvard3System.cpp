@@ -1,8 +1,9 @@
 // The main window's system-file and merge commands: forwards to its SystemController, which
-// exists once the devices do (DeviceInit).
+// exists once the devices do (DeviceInit). The rack designer comes just before the devices.
 
 #include "app/Sonvard3.h"
 
+#include "app/DesignerHost.h"
 #include "app/SystemController.h"
 
 #include <QCloseEvent>
@@ -85,7 +86,7 @@ void Sonvard3::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-DesignerHost& Sonvard3::Designer() { return system_->Designer(); }
+DesignerHost& Sonvard3::Designer() { return *designerHost_; }
 
 ReceiveConfigC* Sonvard3::MergeWindow() const { return system_ ? system_->MergeWindow() : nullptr; }
 

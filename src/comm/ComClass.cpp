@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 namespace comm {
@@ -632,7 +633,13 @@ void ComClass::OnPacket(ASPPacketBuilder&, const ASPPacket& packet)
         return;
     }
     OwnerCallScope call(this);
-    Dispatch(packet);
+    // An answer the owner fails to take is lost alone; the frame's other answers still go.
+    try {
+        Dispatch(packet);
+    } catch (const std::exception& error) {
+        SV_LOG(base::LogWarning, "ComClass::OnPacket: ERROR answer of Obj(", packet.Id(), ",", packet.Sid(),
+               ") not taken: ", error.what());
+    }
 }
 
 namespace {

@@ -28,12 +28,16 @@ public:
     UDPThreadClass& operator=(const UDPThreadClass&) = delete;
 
     void SetPorts(int first, int second);
+    // Keeps the commands and requests this object sends on the loopback interface.
+    void SetLoopbackOnly(bool loopbackOnly) { senders_.SetLoopbackOnly(loopbackOnly); }
     void SetWhenDevice(std::function<void(PingListEntry)> callback);
     void SetWhenNotifyMac(std::function<void(std::string)> callback);
     void SetNotifyEnabled(bool enabled) { notifyEnabled = enabled; }
 
     void ParseUdpReply(UdpRequest request);
     int SendChangeIP(const std::vector<int>& address, const std::string& mac, int port);
+    // The two discovery requests; the answers reach this object through its owner.
+    void SendRequests() { senders_.SendRequests(); }
 
 private:
     void DeliverEntry(const PingListEntry& entry);

@@ -136,10 +136,17 @@ void CDeviceHandler::RunCoalescedGuiWork()
 
 // Attachment ----------------------------------------------------------------------------------
 
+void CDeviceHandler::SubscribeToDevice()
+{
+    if (bSubscribed)
+        return;
+    bSubscribed = true;
+    Subscribe(GetDeviceKey(), model::kAllObjects.id, model::kAllObjects.sid);
+}
+
 void CDeviceHandler::InitDevice()
 {
-    if (!bInitialised)
-        Subscribe(GetDeviceKey(), model::kAllObjects.id, model::kAllObjects.sid);
+    SubscribeToDevice();
     bInitialised = true;
     if (IsPhysical())
         return;
@@ -175,6 +182,7 @@ void CDeviceHandler::DetachFromGui()
     mainWindow.deviceList.RefreshDeviceList();
     mainWindow.deviceList.RemovePerDeviceEntries(devid);
     Unsubscribe(devid, model::kAllObjects.id, model::kAllObjects.sid);
+    bSubscribed = false;
     if (pDispatch) {
         pDispatch->RemoveDevice(devid);
         pDispatch->RemoveObjectList(devid);
@@ -231,9 +239,10 @@ void CDeviceHandler::SetUnplaced(bool on)
 
 void CDeviceHandler::SetConnectionAndSerial(const ConnString& con, int32_t serial)
 {
-    std::lock_guard lock(csUserName);
-    deviceInfo.Con = con;
-    deviceInfo.Serial = serial;
+    UpdateDeviceInfo([&](DeviceInfo& info) {
+        info.Con = con;
+        info.Serial = serial;
+    });
 }
 
 // Queries ---------------------------------------------------------------------------------------

@@ -5,9 +5,10 @@
 // it writes what the device pages publish for its device and publishes what the device reports.
 //
 // Threading: construction, destruction, the attachment operations, the state requests
-// (ChangeDeviceState) and PopulateLiveData run on the GUI thread. The typed hub callbacks run on
-// the publishing thread; the answer operations (OnReadI32 ... OnAck, OnConChange) on connection
-// workers. Values published off the GUI thread are stored at once and announced to the object's
+// (ChangeDeviceState; RequestDeviceState brings them there) and PopulateLiveData run on the GUI
+// thread; only the end of a load (CDS_LOADDONE) runs on the connection worker whose answer
+// raises it. The typed hub callbacks run on the publishing thread; the answer operations
+// (OnReadI32 ... OnAck, OnConChange) on connection workers. Values published off the GUI thread are stored at once and announced to the object's
 // own subscribers at the next live-data tick (ReannounceChangedKeys). Work that must touch the
 // GUI is posted through the GUI executor and dropped when the handler is gone by then. Blocking
 // waits run on the handler's job queue when asked for on the GUI thread.
@@ -86,9 +87,11 @@ public:
 
     // Queries -----------------------------------------------------------------------------------
     int GetDeviceKey() const { return deviceInfo.devid; }
-    // A copy: the user name may change on any thread (SetUserName).
+    // Copies taken under the record's lock: names, connection and library texts change while
+    // other threads read the record.
     DeviceInfo GetDeviceInfo() const;
     std::string GetUserName() const;
+    ConnString GetConnection() const;
     uint32_t GetStatus() const { return nStatus.load(); }
     bool IsConnected() const { return com.GetState() == comm::ComConnected; }
     int GetConState() const { return com.GetState(); }
@@ -128,6 +131,9 @@ public:
     // States and connection ---------------------------------------------------------------------
     virtual int ChangeDeviceState(int request, int argument) = 0;
     virtual int ChangeDeviceStateCB(int request, int argument);
+    // ChangeDeviceState from any thread: at once on the GUI thread, else posted there (in
+    // order; dropped when the handler is gone by then). Does not wait for the request to run.
+    void RequestDeviceState(int request, int argument);
     virtual void SetStatusFlag(uint32_t flag, bool on);
     virtual void SetMute(bool on) = 0;
     virtual int SetUpdateMute(bool on);
@@ -346,6 +352,10 @@ public:
 protected:
     // Ends the job queue and stops hub callbacks and device answers; waits for running ones.
     void Shutdown();
+    // Subscribes to every object of the own device, once: the constructor of the final class
+    // calls it, so that what its InitDevice publishes reaches the handler's own callbacks;
+    // InitDevice calls it for handlers that did not.
+    void SubscribeToDevice();
     // For the model's OnError: ends a running Wait when the answer to its latest probe arrives.
     // False when the answer was no wait's (none running, or a late one of an earlier probe).
     bool AnswerWait(int id, int sid);
@@ -356,6 +366,8 @@ protected:
     // Sizes the per-channel speaker change counters (the model, once it knows its outputs).
     void SizeSpeakerChanges(int channels);
 
+    // Changes the device record under its lock; change must not call out.
+    void UpdateDeviceInfo(const std::function<void(DeviceInfo&)>& change);
     GuiExecutor& Gui() const;
     // Runs call on the GUI thread, where state requests, control commands and the update mute
     // belong, and returns its result. Off the GUI thread it posts the call and waits until it
@@ -389,10 +401,18 @@ protected:
     HandlerServices mainWindow;
     std::unique_ptr<DeviceTileView> pDeviceCtrl;
     std::atomic<uint32_t> nStatus{StatusVirtual | StatusUnplaced};
+    // The device record. Its key, type, type name, name and link fields are fixed at
+    // construction and read freely; the others are changed through UpdateDeviceInfo and read
+    // through the getters above (csDeviceInfo).
     DeviceInfo deviceInfo;
     int nShownPreset = 0;
-    int nActualPreset = 0;
-    std::vector<char> actualPresetName;
+    // The preset the device runs and its name: device answers set them on connection workers,
+    // the preset operations on the GUI thread (csActualPreset).
+    void SetLastPreset(int preset);
+    void SetLastPreset(int preset, std::vector<char> name);
+    int GetLastPreset() const;
+    // Takes name as the running preset's name when preset is the one running; false otherwise.
+    bool TakeLastPresetName(int preset, const std::vector<char>& name);
     CP2 cp2;
     comm::ComClass com;
     std::atomic<int> nErrorCount{0};
@@ -400,6 +420,7 @@ protected:
     int nReconnectCount = 0;
     int nRetriesLeft = 0;
     bool bInitialised = false;
+    bool bSubscribed = false;
     std::atomic<bool> bReconnecting{false};
     std::atomic<bool> bShuttingDown{false};
     std::recursive_mutex csControl;
@@ -451,7 +472,10 @@ private:
 
     // Keeps the values of a system file entry from being overwritten while they are applied.
     StoredValueGuard storedValues;
-    mutable std::mutex csUserName; // deviceInfo.UserName
+    mutable std::mutex csDeviceInfo;
+    mutable std::mutex csActualPreset;
+    int nActualPreset = 0;
+    std::vector<char> actualPresetName;
     mutable std::mutex csChangedKeys;
     std::vector<uint32_t> changedKeys;
     std::unordered_set<uint32_t> changedKeySet;

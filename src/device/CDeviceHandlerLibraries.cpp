@@ -160,14 +160,15 @@ int CDeviceHandler::ReadLibraryEntries(model::DeviceObjectMap& out, bool speaker
     }
     const int presets = GetPresetCount();
     const int count = speakers ? GetSpeakerCount() : presets + 1;
+    const DeviceInfo info = GetDeviceInfo();
     if (speakers) {
-        out.title = deviceInfo.SpkLib;
-        out.version = std::to_string(deviceInfo.SpkVersion);
+        out.title = info.SpkLib;
+        out.version = std::to_string(info.SpkVersion);
         out.comment = pFiles->Translate("Speaker Library Exported from Device");
         out.intern_version = "SPKLIB_A";
     } else {
-        out.title = deviceInfo.LibName;
-        out.version = std::to_string(deviceInfo.Version);
+        out.title = info.LibName;
+        out.version = std::to_string(info.Version);
         out.comment = "Preset Library Exported from Device";
         out.intern_version = "LIB_A";
     }

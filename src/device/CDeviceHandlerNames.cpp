@@ -124,4 +124,34 @@ int CDeviceHandler::GetSelectedSpeaker(int channel)
     return ObjectValueOr(DeviceObject::kSpeakerControl, kSelectedSpeakerSidBase + channel, 0);
 }
 
+// The last preset ---------------------------------------------------------------------------------
+
+void CDeviceHandler::SetLastPreset(int preset)
+{
+    std::lock_guard lock(csActualPreset);
+    nActualPreset = preset;
+}
+
+void CDeviceHandler::SetLastPreset(int preset, std::vector<char> name)
+{
+    std::lock_guard lock(csActualPreset);
+    nActualPreset = preset;
+    actualPresetName = std::move(name);
+}
+
+int CDeviceHandler::GetLastPreset() const
+{
+    std::lock_guard lock(csActualPreset);
+    return nActualPreset;
+}
+
+bool CDeviceHandler::TakeLastPresetName(int preset, const std::vector<char>& name)
+{
+    std::lock_guard lock(csActualPreset);
+    if (nActualPreset == 0 || preset != nActualPreset)
+        return false;
+    actualPresetName = name;
+    return true;
+}
+
 } // namespace device

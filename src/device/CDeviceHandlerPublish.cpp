@@ -397,10 +397,7 @@ int CDeviceHandler::ShowChannelSpeakerName(int devid, int channel, int speaker)
 
 void CDeviceHandler::SetUserName(const std::string& name)
 {
-    {
-        std::lock_guard lock(csUserName);
-        deviceInfo.UserName = name;
-    }
+    UpdateDeviceInfo([&name](DeviceInfo& info) { info.UserName = name; });
     if (name.empty())
         return;
     // Only the display is the GUI thread's.
@@ -413,14 +410,26 @@ void CDeviceHandler::SetUserName(const std::string& name)
 
 std::string CDeviceHandler::GetUserName() const
 {
-    std::lock_guard lock(csUserName);
+    std::lock_guard lock(csDeviceInfo);
     return deviceInfo.UserName;
 }
 
 DeviceInfo CDeviceHandler::GetDeviceInfo() const
 {
-    std::lock_guard lock(csUserName);
+    std::lock_guard lock(csDeviceInfo);
     return deviceInfo;
+}
+
+ConnString CDeviceHandler::GetConnection() const
+{
+    std::lock_guard lock(csDeviceInfo);
+    return deviceInfo.Con;
+}
+
+void CDeviceHandler::UpdateDeviceInfo(const std::function<void(DeviceInfo&)>& change)
+{
+    std::lock_guard lock(csDeviceInfo);
+    change(deviceInfo);
 }
 
 void CDeviceHandler::SetDeviceName(const std::string& name, bool send, bool)
@@ -460,7 +469,7 @@ void CDeviceHandler::BroadcastNotify(uint32_t macLow, uint32_t macHigh)
 {
     if (!Gui().IsGuiThread() || !IsPhysical())
         return;
-    const std::vector<uint8_t>& mac = deviceInfo.Con.Mac;
+    const std::vector<uint8_t> mac = GetConnection().Mac;
     if (mac.size() != 6)
         return;
     const uint64_t wanted = (uint64_t(macHigh & 0xFFFF) << 32) | macLow;
@@ -479,7 +488,7 @@ void CDeviceHandler::BroadcastNotify(const std::string& macText)
 {
     if (!Gui().IsGuiThread() || !IsPhysical())
         return;
-    const std::vector<uint8_t>& mac = deviceInfo.Con.Mac;
+    const std::vector<uint8_t> mac = GetConnection().Mac;
     if (mac.size() != 6)
         return;
     char text[18];

@@ -20,6 +20,11 @@ int CDeviceHandler::ChangeDeviceStateCB(int request, int argument)
     return ChangeDeviceState(request, argument);
 }
 
+void CDeviceHandler::RequestDeviceState(int request, int argument)
+{
+    RunOnGuiThread([this, request, argument] { ChangeDeviceState(request, argument); });
+}
+
 void CDeviceHandler::SetStatusFlag(uint32_t flag, bool on)
 {
     if (flag == StatusConnected || flag == StatusOnline) {
@@ -133,13 +138,13 @@ void CDeviceHandler::OnConChange(comm::ComClass::_CON_CHANGE mode)
         // Probes sent on the old link are never answered.
         nWaitAnswers = nWaitProbes.load();
         if (bReconnecting.exchange(false))
-            SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: Reconnected: ", deviceInfo.Con.Text);
+            SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: Reconnected: ", GetConnection().Text);
         request = CDS_RECONNECTED;
     } else if (mode == comm::ComClass::CON_DISCONNECTED) {
         SV_LOG(base::LogDebug, "CDeviceHandler::OnConChange: DisConnect ", ConnectionText(com));
         nStatus &= ~uint32_t(StatusConnected);
         if (bReconnecting.exchange(false))
-            SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: ERROR reconnect failed ", deviceInfo.Con.Text);
+            SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: ERROR reconnect failed ", GetConnection().Text);
         request = CDS_CONNECTIONLOST;
     } else {
         SV_LOG(base::LogDebug, "CDeviceHandler::OnConChange: unknown mode=", int(mode));
@@ -151,7 +156,7 @@ void CDeviceHandler::OnConChange(comm::ComClass::_CON_CHANGE mode)
 void CDeviceHandler::ReconnectThread()
 {
     bReconnecting = true;
-    SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: Try to reconnect: ", deviceInfo.Con.Text);
+    SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: Try to reconnect: ", GetConnection().Text);
     // The link's connection calls belong to its owner, the GUI thread: the job thread only asks.
     // The flag is cleared when the link reports the outcome (OnConChange) or the call fails.
     RunOnGuiThread([this] {
@@ -161,7 +166,7 @@ void CDeviceHandler::ReconnectThread()
             return;
         bReconnecting = false;
         SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: ERROR reconnect failed result=", result, " ",
-               deviceInfo.Con.Text);
+               GetConnection().Text);
     });
 }
 

@@ -248,7 +248,7 @@ int CDeviceHandler::SendWrite(int id, int sid, const std::vector<char>& chars)
 {
     const std::string text = model::BytesToString(chars);
     if (!IsConnected() && IsPhysical()) {
-        SV_LOG(base::LogDebug, "CDeviceHandler::SendWrite<char>: ", deviceInfo.Con.Text, " OBJ(", id, ",", sid,
+        SV_LOG(base::LogDebug, "CDeviceHandler::SendWrite<char>: ", GetConnection().Text, " OBJ(", id, ",", sid,
                ") Warning not connected");
         return 0;
     }
@@ -258,7 +258,7 @@ int CDeviceHandler::SendWrite(int id, int sid, const std::vector<char>& chars)
         model::StringToWords4(text, words);
         return com.WriteI32s(id, sid, words, false);
     }
-    SV_LOG(base::LogInfo, "CDeviceHandler::SendWrite<char>: ", deviceInfo.Con.Text, " OBJ(", id, ",", sid,
+    SV_LOG(base::LogInfo, "CDeviceHandler::SendWrite<char>: ", GetConnection().Text, " OBJ(", id, ",", sid,
            ") IGNORING");
     return com.WriteString(id, sid, std::vector<char>(text.begin(), text.end()), false);
 }

@@ -1,7 +1,6 @@
 #include "guiobj/BeamSteeringObj.h"
 
 #include "base/Log.h"
-#include "guiobj/SetObjData.h"
 #include "maths/DiagramBands.h"
 
 namespace guiobj {
@@ -128,8 +127,8 @@ void CBeamStearingObj::SetBeamSpeaker(int firstCount)
     SetArrayLength(0, l0_);
     SetArrayLength(1, l1_);
     const int device = First()->device;
-    SetObjData<float>(GetDispatcher(), device, model::Obj(kSectionsId, 17).Key(), l0_, 0, 0, this);
-    SetObjData<float>(GetDispatcher(), device, model::Obj(kSectionsId, 27).Key(), l1_, 0, 0, this);
+    GetDispatcher()->SetObjData<float>(device, model::Obj(kSectionsId, 17), l0_, 0, 0, this);
+    GetDispatcher()->SetObjData<float>(device, model::Obj(kSectionsId, 27), l1_, 0, 0, this);
     GetDispatcher()->PublishValue<int>(device, model::Obj(kSectionsId, 26), {n1_}, 0, this);
     UpdateSections();
 }

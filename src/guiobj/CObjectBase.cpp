@@ -2,7 +2,6 @@
 
 #include "base/NumberText.h"
 #include "guiobj/KindAttributes.h"
-#include "guiobj/SetObjData.h"
 #include "model/CDispatchBase.h"
 #include "guiobj/StrTo.h"
 
@@ -42,7 +41,8 @@ int CObjectBase<T>::PublishToDevice(Raw value)
         return 0;
     const model::Subscription first = subscriptions.front();
     const U dispatched = static_cast<U>(value);
-    return SetObjData<U>(owner.GetDispatcher(), first.device, first.Address().Key(), dispatched, elem, 0, &owner);
+    model::CDispatchBase* hub = owner.GetDispatcher();
+    return hub ? hub->SetObjData<U>(first.device, first.Address(), dispatched, elem, 0, &owner) : -1;
 }
 
 template <typename T>

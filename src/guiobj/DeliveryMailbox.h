@@ -1,23 +1,17 @@
 #pragma once
 
-// Values that reach a GUI object on a worker thread wait here until the GUI thread takes them.
-// Per (device, object key, receiver) only the newest value waits, so a burst of values costs
-// one widget update each; one posted call drains everything waiting. The posted call dies with
-// the mailbox, so a destroyed object never receives what was still waiting.
+// Values that reach a GUI object on a worker thread wait here until the GUI thread takes them
+// (model::ValueMailbox: per (device, object key, receiver) only the newest); one posted call
+// drains everything waiting. The posted call dies with the mailbox, so a destroyed object never
+// receives what was still waiting.
 //
 // Threading: Post may be called on any thread while the mailbox lives (the dispatch hub
 // guarantees that for a subscriber's OnDispatch); Discard, and the delivery, run on the GUI
 // thread. Create and destroy the mailbox on the GUI thread.
 
+#include "model/ValueMailbox.h"
+
 #include <QObject>
-
-#include <memory>
-#include <mutex>
-#include <vector>
-
-namespace model {
-class ObjectO;
-}
 
 namespace guiobj {
 
@@ -38,7 +32,6 @@ public:
     DeliveryMailbox& operator=(const DeliveryMailbox&) = delete;
 
     // Keeps a copy of object for target, replacing an older one of the same (device, key).
-    // The full-update flag of a replaced value is kept, so ranges are not lost.
     void Post(DeliveryTarget& target, int device, const model::ObjectO& object, int flags);
     // Drops what waits for (target, device, key): a newer value is being delivered directly.
     void Discard(const DeliveryTarget& target, int device, uint32_t key);
@@ -46,13 +39,10 @@ public:
     static bool OnGuiThread();
 
 private:
-    struct Waiting;
     void drain();
 
     QObject context_;
-    std::mutex mutex_;
-    std::vector<Waiting> waiting_;
-    bool posted_ = false;
+    model::ValueMailbox<DeliveryTarget> waiting_;
 };
 
 } // namespace guiobj

@@ -2,7 +2,6 @@
 
 #include "base/Log.h"
 #include "base/NumberText.h"
-#include "guiobj/SetObjData.h"
 #include "model/CDispatchBase.h"
 #include "model/DispatchFlags.h"
 #include "model/ObjectList.h"
@@ -182,8 +181,9 @@ bool CDropListObj::writeField(int value)
         const uint32_t old = static_cast<uint32_t>((*values)[elem]);
         element = ((element & mask) << bitPos) | (old & ~(mask << bitPos));
     }
-    return SetObjData<int>(GetDispatcher(), first.device, first.Address().Key(), static_cast<int>(element), elem,
-                           model::DispatchFlag::BitField, this) >= 0;
+    model::CDispatchBase* hub = GetDispatcher();
+    return hub && hub->SetObjData<int>(first.device, first.Address(), static_cast<int>(element), elem,
+                                       model::DispatchFlag::BitField, this) >= 0;
 }
 
 void CDropListObj::showDeviceValue()

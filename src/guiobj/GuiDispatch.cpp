@@ -30,7 +30,8 @@ bool GuiDispatch<U>::RefreshFromHub()
     const std::vector<model::Subscription> subscriptions = base_->GetSubscriptions();
     for (const model::Subscription& subscription : subscriptions) {
         const std::shared_ptr<model::ObjectList> list = hub->FindObjectList(subscription.device);
-        const model::ObjectO* parameter = list ? list->FindObject(subscription.Address().Key()) : nullptr;
+        // A copy: answers may be stored into the parameter on a worker meanwhile.
+        const std::unique_ptr<model::ObjectO> parameter = list ? list->CopyObject(subscription.Address().Key()) : nullptr;
         if (!parameter || typeid(*parameter) != typeid(model::ObjectT<U>))
             continue;
         OnGuiDispatch(subscription.device, *parameter, model::DispatchFlag::FullUpdate);

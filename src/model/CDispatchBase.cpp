@@ -3,6 +3,8 @@
 #include "base/Log.h"
 #include "model/CDispatchObject.h"
 
+#include <typeinfo>
+
 namespace model {
 
 namespace {
@@ -346,6 +348,37 @@ int CDispatchBase::PublishValue(int device, Obj key, const std::vector<T>& value
     return notifyRoute<T>(found, device, &copy, flags, sender);
 }
 
+template <typename U>
+int CDispatchBase::SetObjData(int device, Obj key, const U& value, int index, int flags, CDispatchObject0* sender)
+{
+    if (key.Key() == 0)
+        return 0;
+    const bool store = IsStoreEnabled();
+    const Route found = route(device, key, flags, store);
+    ObjectO* object = found.list ? found.list->FindObject(key.Key()) : nullptr;
+    if (!object || typeid(*object) != typeid(ObjectT<U>)) {
+        ObjectT<U> standAlone(key.id, key.sid);
+        standAlone.data.assign(1, value);
+        return notifyRoute<U>(found, device, &standAlone, flags | DispatchFlag::Temporary, sender);
+    }
+    auto* parameter = static_cast<ObjectT<U>*>(object);
+    // As in PublishValue: stored and copied under the list's lock, told after it is released. A
+    // refused store (an index beyond the values) tells the unchanged values.
+    ValueSnapshot<U> snapshot;
+    ObjectT<U>& copy = snapshot.Get();
+    {
+        const auto lock = found.list->LockValues();
+        const bool mayStore = !(flags & DispatchFlag::NoStore)
+                              && (parameter->IsWriteable() || (flags & DispatchFlag::Force));
+        if (mayStore)
+            parameter->SetAt(value, index);
+        copy = *parameter;
+        if (!mayStore)
+            copy.SetAt(value, index);
+    }
+    return notifyRoute<U>(found, device, &copy, flags, sender);
+}
+
 // Collectors
 
 template <typename View>
@@ -427,7 +460,8 @@ std::string CDispatchBase::Dump() const
                                               CDispatchObject0*) const;                         \
     template int CDispatchBase::NotifyObject<T>(int, ObjectO*, int, int, CDispatchObject0*);    \
     template int CDispatchBase::PublishValue<T>(int, Obj, const std::vector<T>&, int,           \
-                                                CDispatchObject0*);
+                                                CDispatchObject0*);                             \
+    template int CDispatchBase::SetObjData<T>(int, Obj, const T&, int, int, CDispatchObject0*);
 SV_DISPATCH_TYPES(char)
 SV_DISPATCH_TYPES(int)
 SV_DISPATCH_TYPES(float)

@@ -93,6 +93,13 @@ public:
     template <typename T>
     int PublishValue(int device, Obj key, const std::vector<T>& values, int flags,
                      CDispatchObject0* sender);
+    // A page's write of one element: element index of the device's parameter of exactly class
+    // ObjectT<U> takes value where it may (as PublishValue stores), and the subscribers are told.
+    // Without such a parameter, or with the store switched off, the value travels alone in a
+    // one-element temporary (DispatchFlag::Temporary). U is char, int (also the fixed-point
+    // types) or float. 0 for key 0, else the notification's result.
+    template <typename U>
+    int SetObjData(int device, Obj key, const U& value, int index, int flags, CDispatchObject0* sender);
 
     // The live subscribers of the object's own set that are such views; true when any.
     bool GetArrayCtrlSubscribers(int device, Obj key, std::vector<ArrayCtrlView*>& out) const;

@@ -66,6 +66,13 @@ public:
             out = object->data;
         return object != nullptr;
     }
+    // A copy of the object under key, taken under the lock; null when there is none.
+    std::unique_ptr<ObjectO> CopyObject(uint32_t key) const
+    {
+        const auto lock = LockValues();
+        const ObjectO* object = FindObject(key);
+        return object ? object->Clone() : nullptr;
+    }
 
     int GetCount() const { return objects_.GetCount(); }
     bool IsEmpty() const { return objects_.IsEmpty(); }

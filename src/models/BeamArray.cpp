@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace models {
 
@@ -10,7 +11,6 @@ constexpr int kArrayId = 15;
 constexpr int kTotalSid = 21;
 constexpr int kDelayId = 24;
 constexpr int kGainId = 26;
-constexpr int kMaxElements = 64;
 } // namespace
 
 BeamArray::BeamArray(const BeamTraits& traits)
@@ -31,14 +31,16 @@ std::vector<BeamWrite> BeamArray::Steer(const IntReader& ints, const FloatReader
 }
 
 // Beam 1 takes sub-ids 12 .. 18 of B, beam 2 sub-ids 22 .. 28; the outputs of a beam follow
-// those of the beam before it until the array's elements run out.
+// those of the beam before it until the array's elements run out. A count of 0 or below skips
+// the beam; a count the calculator refuses (above 64) writes nothing but still moves the next
+// beam on, though never past the last output of the largest array.
 void BeamArray::SteerBeam(int beam, const IntReader& ints, const FloatReader& floats, int& remaining, int& output,
                           std::vector<BeamWrite>& writes)
 {
     const int b = traits_.beamId;
     const int s0 = beam == 0 ? 16 : 26;
     int n = ints(b, s0);
-    if (n == 0)
+    if (n <= 0)
         return;
     if (remaining == 0)
         n = 0;
@@ -53,9 +55,11 @@ void BeamArray::SteerBeam(int beam, const IntReader& ints, const FloatReader& fl
     std::vector<float> delays, gains;
     calc.GetDelayParam(delays);
     calc.GetGainParam(gains);
-    const size_t count = std::min({size_t(std::max(n, 0)), delays.size(), gains.size()});
+    const size_t count = std::min({size_t(n), delays.size(), gains.size()});
     for (size_t i = 0; i < count && remaining != 0; ++i) {
         const int k = output + int(i);
+        if (k >= kMaxElements)
+            break;
         if (traits_.delayRate > 0)
             writes.push_back({kDelayId, k + 14, int(double(delays[i]) * traits_.delayRate)});
         const float g = gains[i] > 0 ? gains[i] : traits_.gainFloor;
@@ -63,7 +67,7 @@ void BeamArray::SteerBeam(int beam, const IntReader& ints, const FloatReader& fl
         writes.push_back({kGainId, 10 * (k + 1), tenths});
         --remaining;
     }
-    output += n;
+    output = int(std::min<int64_t>(int64_t(output) + n, kMaxElements));
 }
 
 void BeamArray::BeamLists(int beam, std::vector<float>& delays, std::vector<float>& gains)

@@ -28,6 +28,9 @@ public:
     using IntReader = std::function<int(int id, int sid)>;
     using FloatReader = std::function<float(int id, int sid)>;
 
+    // Elements of the largest array the steering drives: no beam and no output list goes beyond.
+    static constexpr int kMaxElements = 64;
+
     explicit BeamArray(const BeamTraits& traits);
 
     const BeamTraits& Traits() const { return traits_; }

@@ -84,7 +84,7 @@ void ModelHandler::OnError(int id, int sid, int code)
     if (traits_.variant1)
         SV_LOG(base::LogNote, traits_.className, "::OnError Obj(", id, ",", sid, ") Errorcode=", code);
     else
-        SV_LOG(base::LogNote, traits_.className, "::OnError ", deviceInfo.Con.Text, " Obj(", id, ",", sid,
+        SV_LOG(base::LogNote, traits_.className, "::OnError ", GetConnection().Text, " Obj(", id, ",", sid,
                ") Errorcode=", code);
 }
 

@@ -49,8 +49,8 @@ void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
         value = n;
         CheckElementCounts(id, sid);
     } else if (id == b && sid == kBeam2CountSid) {
-        const int rest = total - ObjectValueOr(b, kBeam1CountSid, 0);
-        value = rest <= 0 ? 0 : std::min(value, rest);
+        const int64_t rest = int64_t(total) - ObjectValueOr(b, kBeam1CountSid, 0);
+        value = rest <= 0 ? 0 : int(std::min<int64_t>(value, rest));
         PublishBeamCount(1, value);
         CheckElementCounts(id, sid);
     } else if (beamArray_->Traits().reportsRole && id == kArrayId && (sid == 1 || sid == 2)) {
@@ -70,7 +70,7 @@ void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
             NotifyI32(Key(kArrayId, kTotalSid), value, Derived, false);
         }
         FillElementCountList(0, value);
-        FillElementCountList(1, value - 4);
+        FillElementCountList(1, std::max(value, 0) - 4);
         CheckElementCounts(id, sid);
     }
     DeviceData_Change(Key(id, sid), value, 3);
@@ -90,20 +90,22 @@ void ModelHandler::CheckElementCounts(int, int)
 {
     const int b = beamArray_->Traits().beamId;
     const int total = ObjectValueOr(kArrayId, kTotalSid, 0);
-    if (ObjectValueOr(b, kBeam1CountSid, 0) + ObjectValueOr(b, kBeam2CountSid, 0) <= total)
+    if (int64_t(ObjectValueOr(b, kBeam1CountSid, 0)) + ObjectValueOr(b, kBeam2CountSid, 0) <= total)
         return;
     NotifyI32(Key(b, kBeam1CountSid), 0, Derived, false);
     NotifyI32(Key(b, kBeam2CountSid), 0, Derived, false);
 }
 
-// The element-count choices of beam 1 (4, 8, ... up to maximum) or beam 2 (0, 4, ...).
+// The element-count choices of beam 1 (4, 8, ... up to maximum) or beam 2 (0, 4, ...); no
+// choice goes beyond the largest array, whatever the device reports.
 void ModelHandler::FillElementCountList(int beam, int maximum)
 {
     if (maximum == 0)
         return;
     const int b = traits_.beam ? traits_.beam->beamId : 14;
+    const int last = std::min(maximum, BeamArray::kMaxElements);
     DropListEntries entries;
-    for (int n = beam == 0 ? 4 : 0; n <= maximum; n += 4)
+    for (int n = beam == 0 ? 4 : 0; n <= last; n += 4)
         entries.emplace_back(n, std::to_string(n) + ":Speakers");
     ChangeDropList(Key(b, beam == 0 ? kBeam1CountSid : kBeam2CountSid), entries, false);
 }
@@ -170,7 +172,7 @@ void ModelHandler::LinkSlaveDevices()
         return;
     const BeamTraits& beam = *traits_.beam;
     std::vector<int> parts;
-    if (!model::ParseIPv4(deviceInfo.Con.IpToString(), parts) || parts.size() != 4)
+    if (!model::ParseIPv4(GetConnection().IpToString(), parts) || parts.size() != 4)
         return;
     const int maxUnits = beam.maxUnits;
     const int count = beam.fixedUnitCount > 0 ? beam.fixedUnitCount : std::min(nLinkedCount.load(), maxUnits);

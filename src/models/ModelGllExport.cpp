@@ -9,6 +9,8 @@
 #include "models/BeamArray.h"
 #include "models/GllConfigWriter.h"
 
+#include <algorithm>
+
 namespace models {
 
 namespace {
@@ -31,8 +33,8 @@ std::vector<ModelHandler::MenuEntry> ModelHandler::XGLCExportMenu()
     return {{true, beamArray_->Traits().gllMenuText, kExportImage, [this] { ExportXGLC(); }}};
 }
 
-// One element filter per element of the array: beam 1's elements first, then beam 2's; an
-// element neither beam covers gets no gain and no delay.
+// One element filter per element of the array (at most the largest array's): beam 1's elements
+// first, then beam 2's; an element neither beam covers gets no gain and no delay.
 std::string ModelHandler::GllConfigurationText()
 {
     if (!beamArray_)
@@ -51,7 +53,7 @@ std::string ModelHandler::GllConfigurationText()
         delays.insert(delays.end(), d.begin(), d.end());
         gains.insert(gains.end(), g.begin(), g.end());
     }
-    for (int i = 0; i < total; ++i) {
+    for (int i = 0; i < std::min(total, BeamArray::kMaxElements); ++i) {
         GllElementFilter& filter = input.filters.emplace_back();
         filter.number = i + 1;
         filter.gain = size_t(i) < gains.size() ? gains[size_t(i)] : 0.0f;

@@ -44,6 +44,8 @@ ModelHandler::ModelHandler(ModelFamily family, const device::DeviceInfo& info, m
         beamArray_ = std::make_unique<BeamArray>(*traits_.beam);
     SetClipboardTable();
     SetConstructorCounts(ConstructorSpeakers());
+    // Before InitDevice, whose steps for a planned device the handler's own callbacks must hear.
+    SubscribeToDevice();
 }
 
 ModelHandler::~ModelHandler() { Shutdown(); }
@@ -144,8 +146,9 @@ int ModelHandler::GetDaisyChainResult(DaisyChainResult& result)
     if (read == 0) {
         std::copy_n(words.begin(), 6, result.words);
         result.devid = GetDeviceKey();
-        result.serial = deviceInfo.Serial;
-        result.name = deviceInfo.Name;
+        const device::DeviceInfo info = GetDeviceInfo();
+        result.serial = info.Serial;
+        result.name = info.Name;
         return 0;
     }
     const int fallback[6] = {0, 0, 0, 0, 1, 0};

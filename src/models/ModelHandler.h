@@ -232,6 +232,13 @@ private:
     int OnDisconnect();
     int OnLoadPreset(int preset);
     int OnLoadOutputPreset(int preset);
+    // The two halves of loading an output preset around the wait for the device.
+    void StartOutputPresetLoad(int preset);
+    int EndOutputPresetLoad(int waitResult);
+    int OutputPresetWaitMs() const;
+    // The merge's load of the planned device's last preset: the request's steps run on the GUI
+    // thread, the wait for the device on the calling thread.
+    int LoadOutputPresetForMerge(int preset);
 
     // Answer routes.
     void RouteText(int id, int sid, const std::vector<int>& values);

@@ -100,8 +100,8 @@ int ModelHandler::MergeDevice(device::CDeviceHandler& other)
     const int lastPreset = FirstInt(source, kLastPreset);
     if (lastPreset != 0) {
         SV_LOG(base::LogInfo, name, "::MergeDevice: dev=", GetDeviceKey(), " LoadPreset ", lastPreset,
-               " lastpreset=", nActualPreset);
-        ChangeDeviceState(device::CDS_LOADOUTPRESET, lastPreset);
+               " lastpreset=", GetLastPreset());
+        LoadOutputPresetForMerge(lastPreset);
     }
     SV_LOG(base::LogInfo, name, "::MergeDevice: dev=", GetDeviceKey(), " Dump Input");
     if (!traits_.mergeLogsOwnId)

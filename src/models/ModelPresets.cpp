@@ -62,9 +62,9 @@ void ModelHandler::ShowName(uint16_t sid, const std::vector<char>& name)
 int ModelHandler::ObjectCallback(int preset)
 {
     if (preset >= 1 && preset <= GetPresetCount()) {
-        nActualPreset = preset;
-        actualPresetName = PresetName(preset);
-        ShowName(kShownNameSid, actualPresetName);
+        const std::vector<char> name = PresetName(preset);
+        SetLastPreset(preset, name);
+        ShowName(kShownNameSid, name);
     }
     if (IsPhysical() || preset != 0) {
         if (preset < 0) {
@@ -75,7 +75,7 @@ int ModelHandler::ObjectCallback(int preset)
         return 0;
     }
     ShowName(kShownNameSid, Placeholder());
-    nActualPreset = 0;
+    SetLastPreset(0);
     return 0;
 }
 
@@ -101,8 +101,8 @@ int ModelHandler::LoadPreset(int preset)
         return 0;
     }
     // A planned device takes the preset's values from the preset library.
-    nActualPreset = nShownPreset;
-    const int last = nActualPreset;
+    const int last = nShownPreset;
+    SetLastPreset(last);
     ApplyLibraryValues(last);
     NotifyI32(Handler(kLastPresetSid), last, kFitFlags, false);
     NotifyI32(Obj(Dev::kPresetId, kLoadedNumberSid), last, kForcedFlags, false);
@@ -138,7 +138,7 @@ int ModelHandler::StorePreset(int preset)
     SendWriteI32(Dev::kPresetId, kStoreSid, number);
     SendWriteI32(Dev::kPresetId, kStoreSid, 0);
     if (!IsPhysical()) {
-        nActualPreset = number;
+        SetLastPreset(number);
         NotifyI32(Handler(kLastPresetSid), number, kNoWriteFlags, false);
     }
     return 0;

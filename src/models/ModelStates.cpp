@@ -36,7 +36,7 @@ void ModelHandler::Indicator(int value) { NotifyI32(kIndicator, value, FromDevic
 
 void ModelHandler::PublishAddress()
 {
-    NotifyString(kAddress, deviceInfo.Con.GetAddress(), FromDevice | model::DispatchFlag::Fit, false);
+    NotifyString(kAddress, GetConnection().GetAddress(), FromDevice | model::DispatchFlag::Fit, false);
 }
 
 void ModelHandler::Choices()
@@ -158,9 +158,9 @@ int ModelHandler::OnReconnected()
     Write(10, 15, 1);
     if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED: devid=", GetDeviceKey());
-    else if (traits_.logsZeroSerial && deviceInfo.Serial == 0)
+    else if (const int serial = GetDeviceInfo().Serial; traits_.logsZeroSerial && serial == 0)
         SV_LOG(base::LogDebug, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED:SerienNummer", GetDeviceKey(),
-               "Info.Serial", deviceInfo.Serial);
+               "Info.Serial", serial);
     if (IsPlacedInRack()) {
         LogState(7, 7, "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData: devid=",
                  "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData:");
@@ -257,27 +257,51 @@ int ModelHandler::OnLoadPreset(int preset)
 
 int ModelHandler::OnLoadOutputPreset(int preset)
 {
+    StartOutputPresetLoad(preset);
+    return EndOutputPresetLoad(Wait(OutputPresetWaitMs()));
+}
+
+// Variant 1 sends the load command before the wait confirms both; variant 2 waits until the
+// device has taken the preset number and only then sends the command.
+void ModelHandler::StartOutputPresetLoad(int preset)
+{
     const bool v1 = traits_.variant1;
     LogState(6, 7, "::ChangeDeviceState:CDS_LOADOUTPRESET: devid=", "::ChangeDeviceState:CDS_LOADOUTPRESET:");
     NotifyI32(Obj(5, 9), preset, v1 ? 0 : FromDevice, false);
     SendWriteI32(5, 9, preset);
-    int result = 0;
-    if (v1) {
+    if (v1)
         CControl(device::CtlLoadOutputPreset);
-        result = Wait(3000);
-    } else {
-        result = Wait(1000);
-        if (result >= 0)
-            CControl(device::CtlLoadOutputPreset);
-    }
-    if (result >= 0)
+}
+
+int ModelHandler::OutputPresetWaitMs() const { return traits_.variant1 ? 3000 : 1000; }
+
+int ModelHandler::EndOutputPresetLoad(int waitResult)
+{
+    const bool v1 = traits_.variant1;
+    if (!v1 && waitResult >= 0)
+        CControl(device::CtlLoadOutputPreset);
+    if (waitResult >= 0)
         return 0;
     SetStatusFlag(device::StatusOnline, false);
     if (v1)
         SV_LOG(base::LogWarning, "CDS_LOADOUTPRESET: Error on loading");
     else
         SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState: CDS_LOADOUTPRESET: Error on loading");
-    return result;
+    return waitResult;
+}
+
+int ModelHandler::LoadOutputPresetForMerge(int preset)
+{
+    if (Gui().IsGuiThread())
+        return ChangeDeviceState(device::CDS_LOADOUTPRESET, preset);
+    const int started = CallOnGuiThread([this, preset] {
+        StartOutputPresetLoad(preset);
+        return 0;
+    });
+    if (started != 0)
+        return started;
+    const int waited = Wait(OutputPresetWaitMs());
+    return CallOnGuiThread([this, waited] { return EndOutputPresetLoad(waited); });
 }
 
 } // namespace models

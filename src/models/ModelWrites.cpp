@@ -72,7 +72,7 @@ int ModelHandler::SendWrite(int, device::ObjectO* object, int flags)
 }
 
 // Names and library texts on their way to or from the device update the handler's own record
-// of them; the record is the GUI thread's.
+// of them.
 void ModelHandler::TakeNameObject(int sid, const std::vector<char>& chars)
 {
     if (sid == Dev::kDeviceNameSid) {
@@ -80,21 +80,19 @@ void ModelHandler::TakeNameObject(int sid, const std::vector<char>& chars)
         return;
     }
     if (sid == kLibraryNameSid || sid == kSpeakerLibraryNameSid) {
-        RunOnGuiThread([this, sid, chars] {
-            const bool speakers = sid == kSpeakerLibraryNameSid;
-            int version = speakers ? deviceInfo.SpkVersion : deviceInfo.Version;
-            const std::string name = model::SplitTrailingNumber(BytesOf(chars), version);
-            (speakers ? deviceInfo.SpkLib : deviceInfo.LibName) = name;
-            (speakers ? deviceInfo.SpkVersion : deviceInfo.Version) = version;
+        const bool speakers = sid == kSpeakerLibraryNameSid;
+        UpdateDeviceInfo([speakers, &chars](device::DeviceInfo& info) {
+            int version = speakers ? info.SpkVersion : info.Version;
+            (speakers ? info.SpkLib : info.LibName) = model::SplitTrailingNumber(BytesOf(chars), version);
+            (speakers ? info.SpkVersion : info.Version) = version;
         });
         return;
     }
     if (sid < kFirstPresetNameSid || sid > kLastPresetNameSid)
         return;
     RunOnGuiThread([this, sid, chars] {
-        if (nActualPreset == 0 || sid - 9 != nActualPreset)
+        if (!TakeLastPresetName(sid - 9, chars))
             return;
-        actualPresetName = chars;
         NotifyString(Obj(Dev::kHandlerControl, kPresetNameShownSid), std::string(chars.begin(), chars.end()),
                      kPresetNameFlags, false);
     });
@@ -144,13 +142,13 @@ int ModelHandler::SendWrite(int id, int sid, const std::vector<char>& chars)
         std::vector<int> words;
         model::StringToWords4(BytesOf(chars), words);
         if (ForwardsWrites() && !ForwardToLinkedUnits(id, sid, words)) {
-            SV_LOG(base::LogDebug, traits_.className, "::SendWrite<char>: Send Removed ", deviceInfo.Con.Text,
+            SV_LOG(base::LogDebug, traits_.className, "::SendWrite<char>: Send Removed ", GetConnection().Text,
                    " OBJ(", id, ",", sid);
             return 0;
         }
         return com.WriteI32s(id, sid, words, false);
     }
-    SV_LOG(base::LogInfo, traits_.className, "::SendWrite<char>: ", deviceInfo.Con.Text, " OBJ(", id, ",", sid,
+    SV_LOG(base::LogInfo, traits_.className, "::SendWrite<char>: ", GetConnection().Text, " OBJ(", id, ",", sid,
            ") IGNORING");
     const std::string text = TextOf(chars);
     return com.WriteString(id, sid, std::vector<char>(text.begin(), text.end()), false);
@@ -168,7 +166,7 @@ int ModelHandler::SendWrite(int id, int sid, const std::vector<int>& values)
                "::SendWrite:: sending outdelay to connected device(Master) devid: ", GetDeviceKey());
     const bool logsArray = !traits_.beam->ownIntWrite;
     if (logsArray && id == kArrayInfoId)
-        SV_LOG(base::LogNote, traits_.className, "::SendWrite: ", deviceInfo.Con.Text, " Obj(", id, ",", sid,
+        SV_LOG(base::LogNote, traits_.className, "::SendWrite: ", GetConnection().Text, " Obj(", id, ",", sid,
                ") =", ValuesText(values), " connected=", IsConnected() ? "true" : "false");
     if (ForwardsWrites() && !ForwardToLinkedUnits(id, sid, values))
         return 0;
@@ -176,7 +174,7 @@ int ModelHandler::SendWrite(int id, int sid, const std::vector<int>& values)
         return com.WriteI32s(id, sid, values, false);
     if (logsArray)
         SV_LOG(base::LogDebug, traits_.className, "::SendWriteI32: ERROR NoConnection on Send ",
-               deviceInfo.Con.Text, " OBJ(", id, ",", sid, ") value=", ValuesText(values));
+               GetConnection().Text, " OBJ(", id, ",", sid, ") value=", ValuesText(values));
     return 0;
 }
 
@@ -186,11 +184,11 @@ int ModelHandler::SendWriteI32(int id, int sid, int value)
         return CDeviceHandler::SendWriteI32(id, sid, value);
     if (traits_.beam->ownIntWrite) {
         if (!ForwardToLinkedUnits(id, sid, {value})) {
-            SV_LOG(base::LogDebug, traits_.className, "::SendWriteI32: Send Removed ", deviceInfo.Con.Text, " OBJ(",
+            SV_LOG(base::LogDebug, traits_.className, "::SendWriteI32: Send Removed ", GetConnection().Text, " OBJ(",
                    id, ",", sid, ") value=", value);
             return 0;
         }
-        SV_LOG(base::LogDebug, traits_.className, "::SendWriteI32: ", deviceInfo.Con.Text, " OBJ(", id, ",", sid,
+        SV_LOG(base::LogDebug, traits_.className, "::SendWriteI32: ", GetConnection().Text, " OBJ(", id, ",", sid,
                ") value=", value);
         return IsConnected() ? WriteObjectInt32(com, id, sid, value, false) : 0;
     }

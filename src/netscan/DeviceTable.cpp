@@ -1,6 +1,7 @@
 #include "netscan/DeviceTable.h"
 
 #include "base/Log.h"
+#include "comm/PingListEntry.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,12 +30,25 @@ bool HasMakerPrefix(const std::string& mac)
 
 } // namespace
 
+NetDeviceRecord MakerRecord(const comm::PingListEntry& entry)
+{
+    NetDeviceRecord record;
+    record.Ip = entry.ip;
+    record.Name = entry.name;
+    record.Device = kMakerDevice;
+    record.Mac = entry.mac;
+    record.Port = entry.port;
+    record.ModuleType = entry.moduleRole;
+    record.SlaveValue = entry.moduleRole == comm::ModuleSlave ? entry.slaveNumber : 0;
+    return record;
+}
+
 std::string ModuleTypeText(std::int32_t moduleType)
 {
     switch (moduleType) {
     case ModuleSingle: return "Single";
-    case ModuleMaster: return "Master";
-    case ModuleSlave: return "Slave";
+    case ModuleMaster: return kModuleMaster;
+    case ModuleSlave: return kModuleSlave;
     default: return {};
     }
 }
@@ -132,7 +146,7 @@ void DeviceTable::RefreshTable()
     PaintRows();
     for (DeviceRow& row : rows_)
         if (row.IsMaker())
-            row.selectEnabled = row.module != "Slave";
+            row.selectEnabled = row.module != kModuleSlave;
     ApplyNonNvaFilter();
 }
 
@@ -143,6 +157,15 @@ int DeviceTable::FindRowByMac(const std::string& mac) const
         if (rows_[i].mac == mac)
             return static_cast<int>(i);
     return -1;
+}
+
+std::optional<DeviceRow> DeviceTable::RowByMac(const std::string& mac) const
+{
+    std::lock_guard guard(lock_);
+    const int row = FindRowByMac(mac);
+    if (row < 0)
+        return std::nullopt;
+    return rows_[static_cast<std::size_t>(row)];
 }
 
 int DeviceTable::FindRowByIp(const std::string& ip) const
@@ -168,6 +191,38 @@ std::uint8_t DeviceTable::IsForeignDevice(const std::string& ip) const
     if (row < 0)
         return 255;
     return rows_[static_cast<std::size_t>(row)].IsMaker() ? 0 : 1;
+}
+
+int DeviceTable::MarkValidity(const std::function<bool(const std::string&)>& inSubnet)
+{
+    std::lock_guard guard(lock_);
+    std::unordered_map<std::string, int> count;
+    for (const DeviceRow& row : rows_)
+        ++count[row.ip];
+    int invalid = 0;
+    for (DeviceRow& row : rows_) {
+        if (!row.IsMaker()) {
+            row.validity.clear();
+            continue;
+        }
+        const bool valid = count[row.ip] <= 1 && inSubnet(row.ip);
+        row.validity = valid ? kValidAddress : kInvalidAddress;
+        invalid += valid ? 0 : 1;
+    }
+    return invalid;
+}
+
+bool DeviceTable::SetChangeStatus(const std::string& mac, const std::string& status, const std::string& newIp)
+{
+    std::lock_guard guard(lock_);
+    const int row = FindRowByMac(mac);
+    if (row < 0)
+        return false;
+    DeviceRow& device = rows_[static_cast<std::size_t>(row)];
+    device.changeStatus = status;
+    if (!newIp.empty())
+        device.ip = newIp;
+    return true;
 }
 
 void DeviceTable::SelectAll(bool selected)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct DeviceRow {
     int slaveId = 0;
     bool hidden = false;
     Rgb background = kUniqueRowColour;
+    std::string validity;     // "Valid" or "Invalid" (maker rows); empty for other hosts
+    std::string changeStatus; // the outcome of the last IP change of the row's device
 
     bool IsMaker() const { return device == kMakerDevice; }
 };
@@ -54,10 +57,19 @@ public:
     void RefreshTable();
 
     int FindRowByMac(const std::string& mac) const;
+    // A copy of the row with the MAC; none when no row has it.
+    std::optional<DeviceRow> RowByMac(const std::string& mac) const;
     int FindRowByIp(const std::string& ip) const;
     int CountRowsWithIp(const std::string& ip) const;
     // 0 when the first row with the address is a maker row, 1 another host, 255 no row.
     std::uint8_t IsForeignDevice(const std::string& ip) const;
+
+    // Judges every maker row: valid when inSubnet(ip) and no other row of either kind shares
+    // its address. Returns the number of invalid maker rows.
+    int MarkValidity(const std::function<bool(const std::string& ip)>& inSubnet);
+    // The IP change outcome of the device with the MAC, and its new address when given; false
+    // when no row has the MAC (it aged out).
+    bool SetChangeStatus(const std::string& mac, const std::string& status, const std::string& newIp = {});
 
     void SelectAll(bool selected);
     void SetSelected(int row, bool selected);

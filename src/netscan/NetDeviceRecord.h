@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+namespace comm {
+struct PingListEntry;
+}
+
 namespace netscan {
 
 enum ModuleKind : std::int32_t { ModuleSingle = 0, ModuleMaster = 1, ModuleSlave = 2 };
@@ -19,6 +23,9 @@ struct NetDeviceRecord {
     std::int32_t ModuleType = ModuleSingle;
     std::int32_t SlaveValue = 0;
 };
+
+// The record of a maker device's discovery reply.
+NetDeviceRecord MakerRecord(const comm::PingListEntry& entry);
 
 // "Single", "Master", "Slave", or empty for any other module type.
 std::string ModuleTypeText(std::int32_t moduleType);

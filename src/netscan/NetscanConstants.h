@@ -29,6 +29,24 @@ inline constexpr std::array<Rgb, 14> kFixedColours{{{0, 0, 128}, {0, 128, 128}, 
     {75, 0, 130}, {30, 144, 255}, {0, 0, 205}, {184, 134, 11}, {218, 165, 32}}};
 inline constexpr std::size_t kRandomColourCount = 30;
 
+// Validity and IP changes.
+inline constexpr const char* kValidAddress = "Valid";
+inline constexpr const char* kInvalidAddress = "Invalid";
+inline constexpr const char* kModuleSlave = "Slave";
+inline constexpr const char* kModuleMaster = "Master";
+inline constexpr const char* kIpChanged = "IP Changed";
+inline constexpr const char* kIpNotChanged = "IP Not Changed";
+inline constexpr const char* kIpNotConfirmed = "IP Not Confirmed";
+// A device is given this long to answer discovery at its new address, in steps of a second.
+inline constexpr int kChangeIpWaitSteps = 4;
+inline constexpr int kChangeIpStepMs = 1000;
+// How often the wait looks for the answers.
+inline constexpr int kChangeIpPollMs = 50;
+// The expert change pauses this long after its devices have answered.
+inline constexpr int kExpertPauseMs = 1000;
+inline constexpr int kFirstPlannedHost = 1;
+inline constexpr int kLastPlannedHost = 254;
+
 // Adapter tables.
 inline constexpr const char* kDynamicPrimaryType = "dynamic primary IP";
 inline constexpr const char* kClassCMask = "255.255.255.0";

@@ -16,7 +16,7 @@ void ReconnectAllThread(const HandlerMap& map, AllDeviceView& view, bool reconne
     const int request = reconnect ? device::CDS_RECONNECT : device::CDS_DISCONNECT;
     for (int key : keys)
         if (device::CDeviceHandler* handler = map.find(key))
-            handler->ChangeDeviceState(request, 0);
+            handler->RequestDeviceState(request, 0);
     SV_LOG(base::LogDebug, "Sonvard3::ReconnectAllThread: COWORK DONE ");
     view.EndProgress();
     view.SetMouseLock(false);

@@ -24,7 +24,8 @@ public:
     virtual void RemoveDevice(int devid) = 0;
 };
 
-// Asks every handler for a reconnect (5) or a disconnect (7); does not wait for the devices.
+// Asks every handler for a reconnect (5) or a disconnect (7), each request run on the GUI
+// thread; does not wait for the requests or the devices.
 void ReconnectAllThread(const HandlerMap& map, AllDeviceView& view, bool reconnect);
 
 // Removes every real device; virtual ones stay. Waits waitMs before it ends.

@@ -4,9 +4,12 @@
 #include "comm/UDPThreadClass.h"
 #include "model/StringHelpers.h"
 #include "netscan/ConnectorTable.h"
+#include "netscan/DiscoveryChangeSender.h"
 #include "netscan/DiscoverySweep.h"
+#include "netscan/IpValidity.h"
 #include "netscan/NetscanConstants.h"
 #include "platform/TickCount.h"
+#include "tools/AdapterGrid.h"
 #include "tools/ToolText.h"
 
 #include <QCheckBox>
@@ -16,7 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -31,9 +33,6 @@ namespace {
 enum DeviceColumn {
     ColNumber, ColIp, ColValidity, ColName, ColDevice, ColMac, ColPort, ColTime, ColMaxTime, ColMinTime,
     ColTimeout, ColSelect, ColSignal, ColRecv, ColIpStatus, ColModule, ColSlaveId, DeviceColumns
-};
-enum AdapterColumn {
-    AdNumber, AdIndex, AdAddress, AdMask, AdType, AdFirst, AdSet, AdRange, AdHosts, AdScanRange, AdSelect, AdapterColumns
 };
 
 constexpr int kViewWidth = 936;
@@ -57,6 +56,18 @@ QTableWidgetItem* Item(const QString& text)
 
 QTableWidgetItem* Item(const std::string& text) { return Item(QString::fromStdString(text)); }
 
+// Group changes and the double click are offered for this maker only in manufacturer mode.
+constexpr int kGroupChangesRestrictedMaker = 29;
+
+QColor ValidityColour(const netscan::DeviceRow& device, const QColor& rowBackground)
+{
+    if (device.validity == netscan::kValidAddress)
+        return QColor(0, 128, 0);
+    if (device.validity == netscan::kInvalidAddress)
+        return QColor(128, 0, 0);
+    return rowBackground;
+}
+
 int RandomValue()
 {
     static thread_local std::minstd_rand generator{std::random_device{}()};
@@ -69,6 +80,7 @@ UDPDeviceListC::UDPDeviceListC(NetworkViewServices services, QWidget* parent)
     : QDialog(parent), services_(std::move(services)), devices_(RandomValue)
 {
     BuildLayout();
+    BuildIpChanges();
     SV_LOG(base::LogDebug, Stamp(), "UDPDeviceListC::UDPDeviceListC");
 }
 
@@ -101,16 +113,11 @@ void UDPDeviceListC::BuildLayout()
     for (const auto& [column, width] : widths)
         deviceGrid_->setColumnWidth(column, width);
     connect(deviceGrid_, &QTableWidget::cellChanged, this, &UDPDeviceListC::OnDeviceCellChanged);
+    connect(deviceGrid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { BeginSingleIpChange(row); });
 
     adapterGrid_ = new QTableWidget(0, AdapterColumns, this);
     adapterGrid_->setObjectName("connectors");
-    const char* adapterTitles[] = {"#", "Index", "Adaptor IP", "NetMask", "Type", " ", "Set", "Range", " ",
-                                   "Scan Range", "Select"};
-    QStringList adapterHeaders;
-    for (const char* title : adapterTitles)
-        adapterHeaders << Tr(title);
-    adapterGrid_->setHorizontalHeaderLabels(adapterHeaders);
-    adapterGrid_->verticalHeader()->hide();
+    SetUpAdapterGrid(*adapterGrid_, "Scan Range");
     const int adapterWidths[] = {50, 100, 100, 100, 150, 40, 45, 45, 40, 150, 60};
     for (int column = 0; column < AdapterColumns; ++column)
         if (column != AdIndex)
@@ -150,7 +157,6 @@ QWidget* UDPDeviceListC::BuildButtonBar()
         RenderDeviceTable();
     });
 
-    // The group IP changes are started from here; their dialogs are built with the IP changes.
     auto* group = new QGroupBox(Tr("Group IP Change"), bar);
     auto* groupLayout = new QHBoxLayout(group);
     autoButton_ = new QPushButton(Tr("Auto "), group);
@@ -160,6 +166,8 @@ QWidget* UDPDeviceListC::BuildButtonBar()
     expertButton_->setObjectName("expertIP");
     groupLayout->addWidget(autoButton_);
     groupLayout->addWidget(expertButton_);
+    connect(autoButton_, &QPushButton::clicked, this, &UDPDeviceListC::OnAutoButton);
+    connect(expertButton_, &QPushButton::clicked, this, &UDPDeviceListC::OnExpertButton);
 
     auto* closeBox = new QGroupBox(Tr("Close Window"), bar);
     auto* closeLayout = new QHBoxLayout(closeBox);
@@ -174,6 +182,39 @@ QWidget* UDPDeviceListC::BuildButtonBar()
     row->addWidget(closeBox);
     return bar;
 }
+
+void UDPDeviceListC::BuildIpChanges()
+{
+    IpChangeServices changes{devices_, adapters_, services_.sleeper};
+    changes.adapterLines = [this] { return ReadAdapterList(); };
+    changes.changesAllowed = [this] { return ChangesAllowed(); };
+    changes.isManufacturerDebugMode = services_.isManufacturerDebugMode;
+    changes.loopbackOnly = services_.loopbackOnly;
+    changes.progress = services_.progress;
+    changes.refresh = [this] { RefreshTable(); };
+    changes.blockInput = [this](bool blocked) { setEnabled(!blocked); };
+    changes.prompts = services_.prompts;
+    ipChanges_ = std::make_unique<IpChanges>(std::move(changes), this);
+    if (services_.changeSender)
+        ipChanges_->SetSender(services_.changeSender);
+}
+
+std::vector<std::string> UDPDeviceListC::ReadAdapterList() const
+{
+    return netscan::GetConnectorList(services_.addresses);
+}
+
+bool UDPDeviceListC::ChangesAllowed() const
+{
+    return services_.manufacturerId != kGroupChangesRestrictedMaker
+           || (services_.isManufacturerMode && services_.isManufacturerMode());
+}
+
+void UDPDeviceListC::BeginSingleIpChange(int row) { ipChanges_->BeginSingleIpChange(row); }
+
+void UDPDeviceListC::OnAutoButton() { ipChanges_->OnAutoButton(); }
+
+void UDPDeviceListC::OnExpertButton() { ipChanges_->OnExpertButton(); }
 
 void UDPDeviceListC::Execute(int port1, int port2)
 {
@@ -210,6 +251,10 @@ void UDPDeviceListC::StartUdpMember()
         return;
     udp_ = std::make_unique<comm::UDPThreadClass>(*services_.discovery);
     udp_->SetPorts(port1_, port2_);
+    udp_->SetLoopbackOnly(services_.loopbackOnly);
+    udpSender_ = std::make_unique<netscan::DiscoveryChangeSender>(*udp_);
+    if (!services_.changeSender)
+        ipChanges_->SetSender(udpSender_.get());
     udp_->SetWhenDevice([this](comm::PingListEntry entry) { OnUdpDevice(entry); });
     // A device's notification only tells the user to turn its encoder; the row's picture says so.
     udp_->SetWhenNotifyMac([](std::string) {});
@@ -217,7 +262,12 @@ void UDPDeviceListC::StartUdpMember()
 
 void UDPDeviceListC::EarlyClose(bool noWait)
 {
+    // An IP change under way ends before the reader it sends through goes.
+    ipChanges_->Stop();
     if (udp_) {
+        if (!services_.changeSender)
+            ipChanges_->SetSender(nullptr);
+        udpSender_.reset();
         // Waits for a reply being handed over; the receive thread reaches this view no more.
         udp_->SetWhenDevice({});
         udp_.reset();
@@ -236,15 +286,8 @@ void UDPDeviceListC::PostToGui(std::function<void()> function)
 
 void UDPDeviceListC::OnUdpDevice(const comm::PingListEntry& entry)
 {
-    netscan::NetDeviceRecord record;
-    record.Ip = entry.ip;
-    record.Name = entry.name;
-    record.Device = netscan::kMakerDevice;
-    record.Mac = entry.mac;
-    record.Port = entry.port;
-    record.ModuleType = entry.moduleRole;
-    record.SlaveValue = entry.moduleRole == comm::ModuleSlave ? entry.slaveNumber : 0;
-    AddOrUpdateDevice(record);
+    ipChanges_->OnReply(entry.mac, entry.ip);
+    AddOrUpdateDevice(netscan::MakerRecord(entry));
 }
 
 void UDPDeviceListC::AddOrUpdateDevice(const netscan::NetDeviceRecord& record)
@@ -269,17 +312,43 @@ void UDPDeviceListC::RefreshTable()
 {
     refreshPending_ = false;
     devices_.RefreshTable();
+    CheckAddresses();
     RenderDeviceTable();
+}
+
+void UDPDeviceListC::CheckAddresses()
+{
+    const int invalid = netscan::CheckAddresses(devices_, adapters_);
+    invalidCount_ = invalid;
+    if (!open_)
+        return; // the button keeps its last look
+    if (invalid > 0)
+        MarkAutoButton();
+    else
+        UnmarkAutoButton();
+}
+
+void UDPDeviceListC::MarkAutoButton()
+{
+    autoButton_->setProperty("marked", true);
+    autoButton_->setStyleSheet(QStringLiteral("QPushButton:enabled { color: rgb(128, 0, 0); font-weight: bold; }"));
+}
+
+// The style's own look: its text colour is the one legible on its buttons.
+void UDPDeviceListC::UnmarkAutoButton()
+{
+    autoButton_->setProperty("marked", false);
+    autoButton_->setStyleSheet(QString());
 }
 
 void UDPDeviceListC::OpenView()
 {
     ConfigureColumns();
-    const bool groupChanges = services_.manufacturerId != 29
-                              || (services_.isManufacturerMode && services_.isManufacturerMode());
+    const bool groupChanges = ChangesAllowed();
     autoButton_->setVisible(groupChanges);
     expertButton_->setVisible(groupChanges);
     open_ = true;
+    CheckAddresses();
     if (udp_)
         udp_->SetNotifyEnabled(true);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
@@ -376,24 +445,28 @@ void UDPDeviceListC::SetCellText(int row, int column, const QString& text, const
         item.setText(text);
     if (item.background().color() != background || item.background().style() == Qt::NoBrush) {
         item.setBackground(background);
-        // Dark row colours take white text, the grid's own light cells dark text.
-        item.setForeground(background.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black));
+        // White on the row colours; the plain columns keep the view's own text colour.
+        const bool plain = background == deviceGrid_->palette().color(QPalette::Active, QPalette::Base);
+        item.setForeground(plain ? QBrush() : QBrush(Qt::white));
     }
 }
 
 void UDPDeviceListC::RenderDeviceRow(int row, const netscan::DeviceRow& device)
 {
-    const QString texts[] = {QString::number(device.number), QString::fromStdString(device.ip), QString(),
+    const QString texts[] = {QString::number(device.number), QString::fromStdString(device.ip), QString(), // validity below
                              QString::fromStdString(device.name), QString::fromStdString(device.device),
                              QString::fromStdString(device.mac), QString::number(device.port),
                              QString::number(device.time), QString::number(device.maxTime),
                              QString::number(device.minTime), QString::number(device.timeout)};
     const QColor background(device.background.r, device.background.g, device.background.b);
     for (int column = 0; column < static_cast<int>(std::size(texts)); ++column)
-        SetCellText(row, column, texts[column], background);
+        if (column != ColValidity)
+            SetCellText(row, column, texts[column], background);
     if (deviceGrid_->isRowHidden(row) != device.hidden)
         deviceGrid_->setRowHidden(row, device.hidden);
-    const QColor plain = deviceGrid_->palette().base().color();
+    const QColor plain = deviceGrid_->palette().color(QPalette::Active, QPalette::Base);
+    SetCellText(row, ColValidity, device.validity.empty() ? QString() : Tr(device.validity), ValidityColour(device, background));
+    SetCellText(row, ColIpStatus, device.changeStatus.empty() ? QString() : Tr(device.changeStatus), plain);
     SetCellText(row, ColModule, QString::fromStdString(device.module), plain);
     SetCellText(row, ColSlaveId, QString::number(device.IsMaker() ? device.slaveId : 0), plain);
     RenderMakerCells(row, device);
@@ -446,55 +519,29 @@ void UDPDeviceListC::OnDeviceCellChanged(int row, int column)
 
 void UDPDeviceListC::FillAdapterTable()
 {
-    adapters_.Fill(netscan::GetConnectorList(services_.addresses), netscan::AdapterTable::Kind::View);
+    adapters_.Fill(ReadAdapterList(), netscan::AdapterTable::Kind::View);
     RenderAdapterTable();
 }
 
 void UDPDeviceListC::RenderAdapterTable()
 {
-    const std::vector<netscan::AdapterRow> rows = adapters_.Rows();
-    adapterGrid_->clearContents();
-    adapterGrid_->setRowCount(static_cast<int>(rows.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const int row = static_cast<int>(i);
-        const netscan::AdapterRow& adapter = rows[i];
-        const std::string texts[] = {std::to_string(row + 1), adapter.index, adapter.address, adapter.mask,
-                                     adapter.type, adapter.firstOctet, adapter.setOctet, adapter.rangeOctet,
-                                     adapter.hostRange, adapter.scanRange};
-        for (int column = 0; column < AdSelect; ++column)
-            adapterGrid_->setItem(row, column, Item(texts[column]));
-        for (const auto& [column, editor] : {std::pair{AdSet, adapter.setEditor}, std::pair{AdRange, adapter.rangeEditor}}) {
-            if (!editor)
-                continue;
-            auto* spin = new QSpinBox;
-            spin->setRange(0, 255);
-            spin->setValue(*editor);
-            connect(spin, &QSpinBox::valueChanged, this,
-                    [this, row, column = column](int value) { OnAdapterEditor(row, column, value); });
-            adapterGrid_->setCellWidget(row, column, spin);
-        }
-        auto* select = new QCheckBox;
-        select->setChecked(adapter.selected);
-        connect(select, &QCheckBox::toggled, this, [this, row](bool on) { OnAdapterSelected(row, on); });
-        adapterGrid_->setCellWidget(row, AdSelect, select);
-    }
+    RenderAdapterGrid(*adapterGrid_, adapters_.Rows(),
+                      {[this](int row, bool on) { OnAdapterSelected(row, on); },
+                       [this](int row, int column, int value) { OnAdapterEditor(row, column, value); }});
 }
 
 void UDPDeviceListC::OnAdapterSelected(int row, bool selected)
 {
     adapters_.SetSelected(static_cast<std::size_t>(row), selected);
     devices_.RemoveForeignRows(adapters_.SelectedPrefixes());
-    RenderDeviceTable();
+    // Checked adapters decide validity too.
+    RefreshTable();
 }
 
 void UDPDeviceListC::OnAdapterEditor(int row, int column, int value)
 {
-    const auto index = static_cast<std::size_t>(row);
-    if (column == AdSet)
-        adapters_.SetSetEditor(index, value);
-    else
-        adapters_.SetRangeEditor(index, value);
-    adapterGrid_->setItem(row, AdScanRange, Item(adapters_.Rows()[index].scanRange));
+    EditAdapterRange(adapters_, row, column, value);
+    adapterGrid_->setItem(row, AdScanRange, Item(adapters_.Rows()[static_cast<std::size_t>(row)].scanRange));
 }
 
 } // namespace tools

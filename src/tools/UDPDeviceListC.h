@@ -11,6 +11,7 @@
 #include "comm/PingListEntry.h"
 #include "netscan/AdapterTable.h"
 #include "netscan/DeviceTable.h"
+#include "tools/IpChanges.h"
 
 #include <QDialog>
 
@@ -30,9 +31,14 @@ namespace comm {
 class UDPThreadClass;
 class UdpDiscovery;
 } // namespace comm
+namespace device {
+class ProgressView;
+}
 namespace netscan {
 class AddressTable;
+class DiscoveryChangeSender;
 class DiscoverySweep;
+class IpChangeSender;
 class HostProbes;
 class Sleeper;
 } // namespace netscan
@@ -53,6 +59,12 @@ struct NetworkViewServices {
     // The main window's discovery, whose replies the view reads (none: records come only
     // through OnUdpDevice and AddOrUpdateDevice).
     comm::UdpDiscovery* discovery = nullptr;
+    std::function<bool()> isManufacturerDebugMode = {};
+    // The program's progress window, shown while an IP change runs (none: not shown).
+    device::ProgressView* progress = nullptr;
+    // Where IP change commands go (none: through the view's discovery reader).
+    netscan::IpChangeSender* changeSender = nullptr;
+    IpChangePrompts prompts = IpChangePrompts::MessageBoxes();
 };
 
 class UDPDeviceListC : public QDialog {
@@ -80,6 +92,17 @@ public:
     // Makes the device of the row with this MAC signal itself.
     void NotifyDevice(const std::string& mac);
 
+    // The IP changes: a double click on a row, the Auto and the Expert button.
+    void BeginSingleIpChange(int row);
+    void OnAutoButton();
+    void OnExpertButton();
+    // The maker devices with an invalid address, as the last refresh counted them (any thread).
+    int InvalidAddressCount() const { return invalidCount_.load(); }
+    // Whether the group buttons and the double click are offered: asked at every action, since
+    // the user mode may change while the program runs.
+    bool ChangesAllowed() const;
+    IpChanges& Changes() const { return *ipChanges_; }
+
     const netscan::DeviceTable& Devices() const { return devices_; }
     const netscan::AdapterTable& Adapters() const { return adapters_; }
     QTableWidget* DeviceGrid() const { return deviceGrid_; }
@@ -101,6 +124,11 @@ private:
     void StartUdpMember();
     void ScheduleRefresh();
     void RefreshTable();
+    void CheckAddresses();
+    void MarkAutoButton();
+    void UnmarkAutoButton();
+    void BuildIpChanges();
+    std::vector<std::string> ReadAdapterList() const;
     void RenderDeviceTable();
     void RenderDeviceRow(int row, const netscan::DeviceRow& device);
     void RenderMakerCells(int row, const netscan::DeviceRow& device);
@@ -117,6 +145,9 @@ private:
     netscan::AdapterTable adapters_;
     std::unique_ptr<netscan::DiscoverySweep> sweep_;
     std::unique_ptr<comm::UDPThreadClass> udp_;
+    std::unique_ptr<netscan::DiscoveryChangeSender> udpSender_;
+    std::unique_ptr<IpChanges> ipChanges_;
+    std::atomic<int> invalidCount_{0};
     QTableWidget* deviceGrid_ = nullptr;
     QTableWidget* adapterGrid_ = nullptr;
     QCheckBox* includeNonNva_ = nullptr;

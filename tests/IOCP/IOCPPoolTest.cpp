@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +114,41 @@ TEST(IOCPPoolTest, WorkerSurvivesCompletionsOfFreeNodesAndNodesAreReused)
         EXPECT_TRUE(&again == &stray || &again == &node) << i;
         pool.PutNode(again);
     }
+}
+
+// A handler that throws loses its completion, logged; the one worker goes on with the next.
+TEST(IOCPPoolTest, ThrowingHandlerLeavesTheWorkerRunning)
+{
+    std::vector<std::string> lines;
+    std::mutex linesLock;
+    base::SetLogSink([&](std::string_view line) {
+        std::lock_guard lock(linesLock);
+        lines.emplace_back(line);
+    });
+    const int level = base::GetLogLevel();
+    base::SetLogLevel(base::LogWarning);
+    IOCPPool pool(1);
+    IOCPOV& throwing = pool.GetNode();
+    IOCPOV& next = pool.GetNode();
+    throwing.operation = iocp::IOCPOpConnect;
+    throwing.handler = [](IOCPOV&) { throw std::bad_alloc(); };
+    std::atomic<int> handled{0};
+    next.operation = iocp::IOCPOpConnect;
+    next.handler = [&](IOCPOV&) { ++handled; };
+    iocp::NodeList list;
+    pool.LinkNode(throwing, list);
+    pool.LinkNode(next, list);
+    ASSERT_EQ(pool.PostQueue(throwing), 0);
+    ASSERT_EQ(pool.PostQueue(next), 0);
+    ASSERT_TRUE(WaitUntil([&] { return handled == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return pool.PendingCount(list) == 0; }));
+    pool.FreeNodes(list);
+    base::SetLogSink({});
+    base::SetLogLevel(level);
+    std::lock_guard lock(linesLock);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("IOCPPool::RunThread: ERROR completion handler failed: std::bad_alloc"), std::string::npos)
+        << lines[0];
 }
 
 TEST(IOCPPoolTest, DestructionEndsEveryWorker)

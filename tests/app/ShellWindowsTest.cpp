@@ -4,6 +4,8 @@
 #include "app/AppFileServices.h"
 #include "app/FileDialogFolder.h"
 #include "MainWindowFixture.h"
+#include "device/CDeviceHandler.h"
+#include "app/DesignerHost.h"
 #include "shell/DeviceSystem.h"
 #include "device/NewBar_Group.h"
 #include "base/Log.h"
@@ -42,6 +44,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QDialog>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -247,6 +250,10 @@ TEST_F(MainWindowTest, ClosingAsksFirstAndCancelKeepsTheWindow)
     entry.DevName = "NV-P12";
     window->Devices().AddDeviceByMenu(entry);
     ASSERT_NE(entry.devid, -1);
+    device::DeviceInfo placed;
+    ASSERT_EQ(window->Devices().GetDeviceInfo(entry.devid, placed), 0);
+    window->Designer().PlaceDeviceCtrl(placed, {}); // a system stands in the rack
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Devices().FindDeviceHandler(entry.devid)->IsPlacedInRack(); }, 2000));
     const auto answerWith = [&](QMessageBox::StandardButton button, bool& windowShown, QString& question) {
         QTimer::singleShot(100, [&, button] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,13 @@ public:
     {
         return WaitFor([&](const std::vector<Event>& events) { return Count(events, kind) >= count; },
                        timeoutMs);
+    }
+    // Until an answer of sub-id sid has come.
+    bool WaitForSid(int sid)
+    {
+        return WaitFor([sid](const std::vector<Event>& events) {
+            return std::any_of(events.begin(), events.end(), [sid](const Event& e) { return e.sid == sid; });
+        });
     }
     std::vector<Event> Of(char kind) const
     {
@@ -163,9 +171,7 @@ TEST_F(ComClassTest, ReadsComeBackAsTypedAnswersInOrder)
     ASSERT_EQ(com.SendReadI32(3, 2, false), 0);
     ASSERT_EQ(com.SendReadI32(2, 1, false), 0);
     ASSERT_EQ(com.SendReadI32(0, 999, true), 0);
-    ASSERT_TRUE(recorder.WaitFor([](auto& events) {
-        return std::any_of(events.begin(), events.end(), [](const Event& e) { return e.sid == 999; });
-    }));
+    ASSERT_TRUE(recorder.WaitForSid(999));
     const auto answers = recorder.Answers();
     ASSERT_EQ(answers.size(), 4u);
     EXPECT_EQ(answers[0].kind, 'i');
@@ -186,6 +192,27 @@ TEST_F(ComClassTest, ReadsComeBackAsTypedAnswersInOrder)
     const auto frames = RequestFrames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].size(), 4u);
+}
+
+// An owner function that throws loses its one answer; the frame's other answers and the link
+// go on.
+TEST_F(ComClassTest, AnOwnerFunctionThatThrowsLosesOnlyItsAnswer)
+{
+    ConnectAndWait();
+    com.SetIntFunction([](int, int, const std::vector<int>&) { throw std::length_error("owner failed"); });
+    ASSERT_EQ(com.SendReadI32(1, 1, false), 0);
+    ASSERT_EQ(com.SendReadI32(3, 2, false), 0);
+    ASSERT_EQ(com.SendReadI32(0, 999, true), 0);
+    ASSERT_TRUE(recorder.WaitForSid(999));
+    const auto answers = recorder.Answers();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].kind, 'f');
+    EXPECT_EQ(answers[1].kind, 'e');
+    EXPECT_EQ(com.GetState(), comm::ComConnected);
+
+    recorder.Attach(com);
+    ASSERT_EQ(com.SendReadI32(1, 1, true), 0);
+    EXPECT_TRUE(recorder.WaitForCount('i', 1));
 }
 
 TEST_F(ComClassTest, WritesAreAcknowledgedStoredOrRefused)

@@ -2,6 +2,7 @@
 #include "base/Log.h"
 #include "device/ProgressUpdaters.h"
 #include "device/ProgressView.h"
+#include "support/FakeProgressView.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +12,7 @@ using namespace device;
 
 namespace {
 
-class FakeProgress final : public ProgressView {
-public:
-    void Reset() override { text.clear(); }
-    void SetText(const std::string& t) override { text = t; }
-    void SetTotal(int t) override { total = t; }
-    void SetPos(int p) override { pos = p; }
-    int GetPos() const override { return pos; }
-    int GetTotal() const override { return total; }
-    void Open() override { open = true; }
-    void Close() override { open = false; }
-    void SetCancelable(bool) override {}
-    bool IsCanceled() const override { return false; }
-    void ClearCanceled() override {}
-
-    std::string text;
-    int total = 0;
-    int pos = 0;
-    bool open = false;
-};
+using FakeProgress = testsupport::FakeProgressView;
 
 struct ProgressFixture : ::testing::Test {
     fakes::QueueGui gui;

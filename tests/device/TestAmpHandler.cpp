@@ -1,6 +1,7 @@
 #include "TestAmpHandler.h"
 
 #include "device/EffectCodes.h"
+#include "device/GuiExecutor.h"
 #include "device/HandlerHost.h"
 #include "model/DispatchFlags.h"
 
@@ -163,6 +164,8 @@ int TestAmpHandler::StateCalls(int request) const
 int TestAmpHandler::ChangeDeviceState(int request, int)
 {
     using namespace device;
+    if (!Gui().IsGuiThread())
+        ++statesOffGui;
     {
         std::lock_guard lock(callsLock);
         if (states.size() >= kMaxCalls)

@@ -60,6 +60,8 @@ public:
     std::vector<std::string> Calls() const;
     int LoadsDone() const { return loadsDone.load(); }
     int StateCalls(int request) const;
+    // State requests that ran on another thread than the GUI thread.
+    int StateCallsOffGui() const { return statesOffGui.load(); }
 
     bool muted = false;
     std::atomic<bool> failWrites{false};
@@ -71,6 +73,7 @@ private:
     std::vector<std::string> calls;
     std::vector<int> states;
     std::atomic<int> loadsDone{0};
+    std::atomic<int> statesOffGui{0};
 };
 
 } // namespace fakes

@@ -7,7 +7,6 @@
 #include "guiobj/ErrorMark.h"
 #include "guiobj/GuiReaderCodes.h"
 #include "guiobj/ImageCache.h"
-#include "guiobj/SetObjData.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -239,69 +238,6 @@ TEST_F(BoundPageTest, ErrorListShowsTheRecordsOfEverySubscription)
 }
 
 // Records what the hub tells it about one parameter.
-class Recorder : public model::CDispatchObject0, public model::CDispatchObject<int> {
-public:
-    Recorder() : model::CDispatchObject<int>(this) {}
-    ~Recorder() override { StopDispatch(); }
-    void OnDispatch(int, model::ObjectO* object, int flags) override
-    {
-        values = static_cast<model::ObjectT<int>*>(object)->data;
-        lastFlags = flags;
-        ++calls;
-    }
-    std::vector<int> values;
-    int lastFlags = 0;
-    int calls = 0;
-};
-
-TEST_F(BoundPageTest, WritesStoreWhereTheyMayAndAlwaysTellTheOthers)
-{
-    Recorder recorder;
-    recorder.SetDispatcher(&hub);
-    recorder.Subscribe(device, 1, 0);
-    recorder.Subscribe(device, 9, 0);
-    recorder.Subscribe(device, 4, 0);
-    auto& stored = *deviceList->FindObjectT<int>(model::Obj(1, 0).Key());
-    const uint32_t key = model::Obj(1, 0).Key();
-
-    EXPECT_EQ(guiobj::SetObjData<int>(&hub, device, 0, 5, 0, 0, nullptr), 0);
-    EXPECT_EQ(recorder.calls, 0);
-
-    struct Row {
-        const char* what;
-        int index;
-        bool writeable;
-        bool store;
-        int expectStored;
-        std::vector<int> expectTold;
-    };
-    const Row rows[] = {
-        {"stored", 0, true, true, 5, {5}},
-        {"not writeable", 0, false, true, 42, {5}},
-        {"index beyond", 1, true, true, 42, {42}},
-        {"index not a number", INT_MIN, true, true, 42, {42}},
-        {"store off", 0, true, false, 42, {5}},
-    };
-    for (const Row& row : rows) {
-        stored.data = {42};
-        stored.SetFlag(model::ObjectFlag::writeable, row.writeable);
-        hub.SetStoreEnabled(row.store);
-        EXPECT_EQ(guiobj::SetObjData<int>(&hub, device, key, 5, row.index, 0, nullptr), 0) << row.what;
-        EXPECT_EQ(stored.data[0], row.expectStored) << row.what;
-        EXPECT_EQ(recorder.values, row.expectTold) << row.what;
-        EXPECT_EQ((recorder.lastFlags & model::DispatchFlag::Temporary) != 0, !row.store) << row.what;
-    }
-    hub.SetStoreEnabled(true);
-
-    EXPECT_EQ(guiobj::SetObjData<int>(&hub, device, model::Obj(9, 0).Key(), 8, 3, 0, nullptr), 0);
-    EXPECT_EQ(recorder.values, std::vector<int>{8});
-    EXPECT_TRUE(recorder.lastFlags & model::DispatchFlag::Temporary);
-    const int calls = recorder.calls;
-    EXPECT_EQ(guiobj::SetObjData<int>(&hub, device, model::Obj(4, 0).Key(), 8, 0, 0, nullptr), 0); // float param
-    EXPECT_EQ(recorder.calls, calls + 1);
-    EXPECT_TRUE(recorder.lastFlags & model::DispatchFlag::Temporary);
-}
-
 TEST_F(GuiPageTest, LoadingFromAWorkerRunsOnTheGuiThread)
 {
     std::atomic<bool> done{false};

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -126,6 +128,49 @@ TEST_F(DispatchHubTest, StoreRules)
         EXPECT_NE(log[0].object, &gain()) << "subscribers get a copy, never the shared object";
         EXPECT_EQ((log[0].flags & DispatchFlag::Temporary) != 0, c.temporary);
     }
+}
+
+// A page's write of one element: stored where the parameter may take it, told to the others
+// always; without a parameter of its class the value travels alone.
+TEST_F(DispatchHubTest, SetObjDataStoresWhereItMayAndAlwaysTellsTheOthers)
+{
+    EXPECT_EQ(hub.SetObjData<int>(device, Obj(0, 0), 5, 0, 0, &a), 0);
+    EXPECT_TRUE(log.empty());
+    struct Case {
+        const char* name;
+        Obj key;
+        int index;
+        bool writeable;
+        bool storeEnabled;
+        int stored;
+        double seen;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {"stored", kGain, 0, true, true, 5, 5, false},
+        {"not writeable", kGain, 0, false, true, 42, 5, false},
+        {"index beyond", kGain, 1, true, true, 42, 42, false},
+        {"index not a number", kGain, INT_MIN, true, true, 42, 42, false},
+        {"store disabled", kGain, 0, true, false, 42, 5, true},
+        {"missing object", kMissing, 3, true, true, 42, 5, true},
+        {"parameter of another class", kLevel, 3, true, true, 42, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gain().data = {42};
+        gain().SetFlag(ObjectFlag::writeable, c.writeable);
+        hub.SetStoreEnabled(c.storeEnabled);
+        log.clear();
+        EXPECT_EQ(hub.SetObjData<int>(device, c.key, 5, c.index, 0, &a), 0);
+        EXPECT_EQ(gain().data[0], c.stored);
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back().receiver, "global");
+        EXPECT_EQ(log.back().firstValue, c.seen);
+        EXPECT_EQ(log.back().count, 1);
+        EXPECT_NE(log.back().object, &gain()) << "subscribers get a copy, never the shared object";
+        EXPECT_EQ((log.back().flags & DispatchFlag::Temporary) != 0, c.temporary);
+    }
+    hub.SetStoreEnabled(true);
 }
 
 TEST_F(DispatchHubTest, MissingObjectReachesOwnSubscribersOfThatKey)
@@ -434,18 +479,25 @@ TEST(DispatchHubThreadsTest, SubscriberKeepsItsValuesWhileAnotherThreadPublishes
     EXPECT_EQ(stored, std::vector<int>{99});
 }
 
-// Publications of {n, n, n, n} from two threads while the values are read and the list is copied:
-// every read sees one whole publication.
-TEST(DispatchHubThreadsTest, ReadersSeeWholePublications)
+constexpr Obj kBands{20, 0};
+
+// One writeable object of four values, all 0.
+std::unique_ptr<ObjectList> bandsList()
 {
-    constexpr Obj kBands{20, 0};
     auto list = std::make_unique<ObjectList>();
     auto bands = std::make_unique<ObjectT<int>>(kBands.id, kBands.sid);
     bands->flags = ObjectFlag::readable | ObjectFlag::writeable;
     bands->data = {0, 0, 0, 0};
     list->Add(std::move(bands));
+    return list;
+}
+
+// Publications of {n, n, n, n} from two threads while the values are read and the list is copied:
+// every read sees one whole publication.
+TEST(DispatchHubThreadsTest, ReadersSeeWholePublications)
+{
     CDispatchBase hub;
-    const int32_t device = hub.AddObjectList(std::move(list));
+    const int32_t device = hub.AddObjectList(bandsList());
     const auto shared = hub.FindObjectList(device);
 
     std::atomic<bool> stop{false};
@@ -469,6 +521,55 @@ TEST(DispatchHubThreadsTest, ReadersSeeWholePublications)
     for (auto& publisher : publishers)
         publisher.join();
     EXPECT_EQ(torn, 0);
+}
+
+// A page writes one element while device answers publish the whole object on another thread:
+// every subscriber and every reader sees one whole publication, with or without the page's
+// element, and the page's last write stays once the answers stop.
+TEST(DispatchHubThreadsTest, PageWritesRacingPublicationsKeepValuesWhole)
+{
+    CDispatchBase hub;
+    const int32_t device = hub.AddObjectList(bandsList());
+    const auto shared = hub.FindObjectList(device);
+
+    // Whole: elements 0, 1 and 3 of one publication; element 2 that publication's or the page's.
+    const auto whole = [](const std::vector<int>& v) {
+        return v.size() == 4 && v[0] == v[1] && v[0] == v[3] && (v[2] == v[0] || v[2] == -1);
+    };
+    std::atomic<int> torn{0};
+    class Checker : public CDispatchObject0, public CDispatchObject<int> {
+    public:
+        Checker(const std::function<void(const std::vector<int>&)>& check) : CDispatchObject<int>(this), check_(check) {}
+        ~Checker() override { StopDispatch(); }
+        void OnDispatch(int, ObjectO* object, int) override { check_(static_cast<ObjectT<int>&>(*object).data); }
+
+    private:
+        std::function<void(const std::vector<int>&)> check_;
+    } checker([&](const std::vector<int>& seen) {
+        if (!whole(seen))
+            ++torn;
+    });
+    checker.SetDispatcher(&hub);
+    checker.Subscribe(device, kBands.id, kBands.sid);
+
+    std::atomic<bool> stop{false};
+    std::thread answers([&] {
+        for (int n = 1; !stop; ++n)
+            hub.PublishValue<int>(device, kBands, {n, n, n, n}, 0, nullptr);
+    });
+    for (int i = 0; i < 3000; ++i) {
+        hub.SetObjData<int>(device, kBands, -1, 2, 0, nullptr);
+        const std::unique_ptr<ObjectO> copy = shared->CopyObject(kBands.Key());
+        if (!copy || !whole(static_cast<const ObjectT<int>&>(*copy).data))
+            ++torn;
+    }
+    stop = true;
+    answers.join();
+    hub.SetObjData<int>(device, kBands, -1, 2, 0, nullptr);
+    std::vector<int> stored;
+    ASSERT_TRUE(shared->ReadValues(kBands.Key(), stored));
+    EXPECT_EQ(stored[2], -1);
+    EXPECT_EQ(torn.load(), 0);
 }
 
 } // namespace

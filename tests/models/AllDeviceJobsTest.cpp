@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -64,6 +65,20 @@ TEST_F(AllDeviceJobsTest, ReconnectAndDisconnectAskEveryHandlerVirtualOnesToo)
     view_.events.clear();
     shell::ReconnectAllThread(Map(0), view_, true);
     EXPECT_EQ(view_.events, (std::vector<std::string>{"lock", "progress 0 Reconnecting All", "end progress", "unlock"}));
+}
+
+// The jobs run on the main window's job thread; the state machines run on the GUI thread.
+TEST_F(AllDeviceJobsTest, RequestsFromTheJobThreadRunOnTheGuiThread)
+{
+    std::thread job([this] { shell::ReconnectAllThread(Map(3), view_, true); });
+    job.join();
+    for (const auto& handler : handlers_)
+        EXPECT_EQ(handler->StateCalls(device::CDS_RECONNECT), 0) << "nothing ran on the job thread";
+    app_.gui.RunDue();
+    for (const auto& handler : handlers_) {
+        EXPECT_EQ(handler->StateCalls(device::CDS_RECONNECT), 1);
+        EXPECT_EQ(handler->StateCallsOffGui(), 0);
+    }
 }
 
 TEST_F(AllDeviceJobsTest, RemoveAllRemovesRealDevicesWithProgressOnlyForSeveral)

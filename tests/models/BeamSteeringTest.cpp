@@ -3,12 +3,15 @@
 // within the array.
 
 #include "ConnectedModel.h"
+#include "device/SubscriberFakes.h"
 #include "maths/BeamSteering.h"
 #include "model/ObjectT.h"
+#include "models/BeamArray.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -176,6 +179,86 @@ TEST(BeamGeometry, ReportedCountsStayWithinTheArray)
     handler.OnReadI32(15, 21, {4});
     EXPECT_EQ(on.Value(14, 16), 0);
     EXPECT_EQ(on.Value(14, 26), 0);
+}
+
+// Element counts the device reports that no array has: a negative beam-1 count is no beam, so
+// beam 2 starts at output 0; a count the steering refuses writes nothing and moves beam 2 no
+// further than the last output of the largest array. No write leaves the array's outputs.
+TEST(BeamGeometry, BeamCountsOutsideTheArrayKeepWritesOnItsOutputs)
+{
+    struct Case {
+        int beam1;
+        int firstOutputOfBeam2; // -1: beam 2 writes nothing
+    };
+    for (const Case c : {Case{-4, 0}, {INT_MIN, 0}, {0, 0}, {100, -1}, {INT_MAX, -1}}) {
+        SCOPED_TRACE(c.beam1);
+        models::BeamArray array(*models::TraitsOf(models::Family::KELO3JUV).beam);
+        const auto ints = [&](int id, int sid) {
+            if (id == 15 && sid == 21)
+                return 8;
+            if (id == 14 && sid == 16)
+                return c.beam1;
+            return id == 14 && sid == 26 ? 4 : 0;
+        };
+        const auto floats = [](int id, int sid) { return id == 14 && sid == 27 ? 0.4f : 0.0f; };
+        std::vector<int> delayOutputs, gainOutputs;
+        for (const models::BeamWrite& write : array.Steer(ints, floats)) {
+            ASSERT_TRUE(write.id == 24 || write.id == 26) << write.id;
+            if (write.id == 24)
+                delayOutputs.push_back(write.sid - 14);
+            else
+                gainOutputs.push_back(write.sid / 10 - 1);
+        }
+        const std::vector<int> expected =
+            c.firstOutputOfBeam2 < 0 ? std::vector<int>{} : std::vector<int>{0, 1, 2, 3};
+        EXPECT_EQ(delayOutputs, expected);
+        EXPECT_EQ(gainOutputs, expected);
+    }
+}
+
+// A total the device reports builds the choice lists of both beams: never beyond the largest
+// array, however large the answer, and none for a total below 4.
+TEST(BeamGeometry, ReportedTotalsBoundTheCountChoices)
+{
+    fakes::FakeApp app{1};
+    model::CDispatchBase hub;
+    auto handler = MakeDescribedHandler(106, hub, app);
+    fakes::FakeDropList beam1, beam2;
+    for (auto [list, sid] : {std::pair{&beam1, 16}, {&beam2, 26}}) {
+        list->SetDispatcher(&hub);
+        list->Subscribe(handler->GetDeviceKey(), 14, sid);
+    }
+    const auto steps = [](int first, int last) {
+        std::vector<int> out;
+        for (int n = first; n <= last; n += 4)
+            out.push_back(n);
+        return out;
+    };
+    const auto keys = [](const fakes::FakeDropList& list) {
+        std::vector<int> out;
+        for (const auto& entry : list.entries)
+            out.push_back(entry.first);
+        return out;
+    };
+    struct Case {
+        int total;
+        std::vector<int> beam1;
+        std::vector<int> beam2;
+    };
+    const Case cases[] = {
+        {12, steps(4, 12), steps(0, 8)},
+        {INT_MAX, steps(4, 64), steps(0, 64)},
+        {1000, steps(4, 64), steps(0, 64)},
+        {INT_MIN, {}, {}},
+        {-3, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        handler->OnReadI32(15, 21, {c.total});
+        app.gui.RunDue();
+        EXPECT_EQ(keys(beam1), c.beam1);
+        EXPECT_EQ(keys(beam2), c.beam2);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 
 using namespace modeltests;
@@ -65,6 +66,22 @@ TEST_F(GllFixture, EmptyArrayHasNoElementFilters)
     EXPECT_NE(text.find("\"Box Type\", \"QEM0.0\"\n"), std::string::npos);
     EXPECT_NE(text.find("\"Internal Filters To Override\", 0\n"), std::string::npos);
     EXPECT_EQ(text.find("Override Internal Filter"), std::string::npos);
+}
+
+// A total no array has: no filters below zero, at most the largest array's 64 above.
+TEST_F(GllFixture, ElementFiltersStayWithinTheLargestArray)
+{
+    for (const auto& [total, filters] : {std::pair{-5, 0}, {1000, 64}, {INT_MAX, 64}}) {
+        SCOPED_TRACE(total);
+        Make(total);
+        const std::string text = handler->GllConfigurationText();
+        EXPECT_NE(text.find("\"Internal Filters To Override\", " + std::to_string(filters) + "\n"), std::string::npos);
+        size_t count = 0;
+        for (size_t at = text.find("\"Override Internal Filter\""); at != std::string::npos;
+             at = text.find("\"Override Internal Filter\"", at + 1))
+            ++count;
+        EXPECT_EQ(count, size_t(filters));
+    }
 }
 
 TEST_F(GllFixture, SaveProposesTheModelsNameAndReportsAFailedWrite)

@@ -1,12 +1,15 @@
 // Merging a planned device into a real one, and the upload of stored settings into a device.
 
 #include "ConnectedModel.h"
+#include "device/SubscriberFakes.h"
 #include "model/ObjectT.h"
 #include "models/ModelFactory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <map>
 
 using namespace modeltests;
@@ -121,6 +124,31 @@ TEST_F(MergeFixture, WithoutALastPresetThePlanTakesOverPresetAndSystemParameters
     EXPECT_TRUE(shell.removed.empty());
     EXPECT_TRUE(app.gui.RunUntil([&] { return !shell.removed.empty(); }, 2000));
     EXPECT_EQ(shell.removed, std::vector<int>{plannedId});
+}
+
+// The merge runs on a worker; the load of the plan's last preset is a state request and runs
+// on the GUI thread, where the device page hears the output preset at once.
+TEST_F(MergeFixture, TheLastPresetsLoadRunsOnTheGuiThreadWhileTheMergeWaitsOnItsWorker)
+{
+    Make(120);
+    hub.FindObjectList(planned->GetDeviceKey())->FindObjectT<int>(Obj(60001, 20).Key())->data = {3};
+    fakes::IntRecorder page;
+    page.SetDispatcher(&hub);
+    page.Subscribe(real->GetDeviceKey(), 5, 9);
+    std::atomic<bool> merged{false};
+    int result = -99;
+    std::thread merge([&] {
+        result = real->MergeDevice(*planned);
+        merged = true;
+    });
+    EXPECT_TRUE(app.gui.RunUntil([&] { return merged.load(); }, 5000));
+    merge.join();
+    EXPECT_EQ(result, 0);
+    const std::vector<fakes::Seen> seen = page.Values();
+    ASSERT_EQ(seen.size(), 1u) << "told on the GUI thread, not left for the next live-data tick";
+    EXPECT_EQ(seen[0].value, 3);
+    EXPECT_EQ(Value(*real, Obj(5, 9)), 3);
+    EXPECT_EQ(real->GetStatus() & device::StatusOnline, 0u) << "the unconnected device never confirmed it";
 }
 
 TEST_F(MergeFixture, TheOptionTakesOverManufacturerParameters)

@@ -2,6 +2,7 @@
 
 #include "ModelSimSupport.h"
 #include "device/SubscriberFakes.h"
+#include "models/ModelFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -122,13 +123,42 @@ TEST_F(StatesFixture, InitialisationTakesTheDeviceCountsAndSetsUpPlannedArrays)
     EXPECT_EQ(kelo88.GetSpeakerCount(), 0); // a type without speakers drops the device's count
     EXPECT_EQ(kelo88.GetGroupSlotCount(), 5);
 
-    // The planned beam arrays: the speaker count from the type name, or VORQ's eight.
-    for (auto [type, base, speakers] : {std::tuple{106, 14, 12}, {125, 14, 8}, {115, 16, 48}}) {
-        Make(type, true);
-        EXPECT_EQ(Value(15, 21), speakers) << type;
-        EXPECT_EQ(Value(base, 16), speakers) << type;
-        EXPECT_EQ(Value(base, 26), 0) << type;
+    // The planned beam arrays: the speaker count from the type name, or VORQ's eight. The
+    // handler hears its own set-up, so beam 1's width follows the element count.
+    struct Array {
+        int type;
+        int base;
+        int speakers;
+        float widthMin;
+        float widthMax;
+    };
+    for (const Array a : {Array{106, 14, 12, 17, 60}, {125, 14, 8, 17, 60}, {115, 16, 48, 3, 20}}) {
+        SCOPED_TRACE(a.type);
+        Make(a.type, true);
+        EXPECT_EQ(Value(15, 21), a.speakers);
+        EXPECT_EQ(Value(a.base, 16), a.speakers);
+        EXPECT_EQ(Value(a.base, 26), 0);
         const auto list = hub.FindObjectList(handler->GetDeviceKey());
-        EXPECT_EQ(list->FindObjectT<int>(Obj(uint16_t(base), 16).Key())->max, speakers) << type;
+        EXPECT_EQ(list->FindObjectT<int>(Obj(uint16_t(a.base), 16).Key())->max, a.speakers);
+        const auto* width = list->FindObjectT<float>(Obj(uint16_t(a.base), 13).Key());
+        EXPECT_EQ(width->min, a.widthMin);
+        EXPECT_EQ(width->max, a.widthMax);
     }
+}
+
+// The resets of a planned device reach the handler's own callbacks: a packed selector set back
+// to its default is unpacked into its display selectors.
+TEST_F(StatesFixture, PlannedDeviceUnpacksTheSelectorsItResets)
+{
+    auto list = std::make_unique<model::ObjectList>(*modeltests::DescribedType(120));
+    list->FindObjectT<int>(Obj(7, 70).Key())->def = 0x04030201;
+    device::DeviceInfo info;
+    info.Type = 120;
+    info.DevName = list->name;
+    info.devid = hub.AddObjectList(std::move(list));
+    handler.reset(dynamic_cast<models::ModelHandler*>(models::CreateModelHandler(info, &hub, app.Services()).release()));
+    handler->InitDevice();
+    EXPECT_EQ(Value(7, 70), 0x04030201);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(Value(61008, 14 + k), k + 1) << k;
 }

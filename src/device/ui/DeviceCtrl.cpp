@@ -47,7 +47,7 @@ void DeviceCtrl::Select(bool selected)
 
 void DeviceCtrl::SetWarning(bool warning)
 {
-    warning_ = warning;
+    warning_.store(warning);
     QPointer<DeviceCtrl> self(this);
     QMetaObject::invokeMethod(
         this,
@@ -99,7 +99,7 @@ QColor DeviceCtrl::LampColor() const
     if (!(status & device::StatusConnected))
         return {255, 0, 0};
     const bool online = status & device::StatusOnline;
-    if (warning_)
+    if (warning_.load())
         return online ? QColor(255, 255, 0) : QColor(255, 0, 0);
     return online ? QColor(0, 255, 0) : QColor(255, 255, 0);
 }

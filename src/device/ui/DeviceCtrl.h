@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 
 namespace device {
@@ -37,7 +38,7 @@ public:
 
     void Select(bool selected);
     bool IsSelected() const { return selected_; }
-    bool HasWarning() const { return warning_; }
+    bool HasWarning() const { return warning_.load(); }
     void UpdateName();
     int GetDevId() const;
     bool IsPlacedInRack() const;
@@ -86,7 +87,8 @@ private:
     QString name_;
     QVariant data_;
     bool selected_ = false;
-    bool warning_ = false;
+    // Set from any thread (SetWarning), read when painting.
+    std::atomic<bool> warning_{false};
 };
 
 } // namespace deviceui

@@ -1,0 +1,134 @@
+#pragma once
+
+// The network view's IP changes: the single change of a double-clicked device, the automatic
+// change of every invalid device and the expert change of the selected ones. The dialogs and
+// questions run here on the GUI thread; the commands go out and the answers are awaited on the
+// run's thread while the progress window shows "Changing IP" and the view ignores input.
+// Threading: GUI thread, except OnReply (any thread, the discovery receive thread).
+
+#include "netscan/GroupChangeReport.h"
+#include "netscan/IpChangeRun.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace device {
+class ProgressView;
+}
+namespace netscan {
+class AdapterTable;
+class DeviceTable;
+class Sleeper;
+} // namespace netscan
+
+namespace tools {
+
+class AutoIpChangeDialog;
+class ExpertIpChangeDialog;
+class IpChangeDialog;
+
+// The view's messages and questions, and the modal run of a dialog; tests answer them.
+struct IpChangePrompts {
+    enum class Icon { Information, Warning };
+    std::function<void(QWidget* parent, Icon icon, const QString& title, const QString& text)> message;
+    // Buttons "Ok" and "Cancel" (warning icon); true for Ok.
+    std::function<bool(QWidget* parent, const QString& title, const QString& text)> okCancel;
+    // Buttons Yes and No (question icon); true for Yes.
+    std::function<bool(QWidget* parent, const QString& title, const QString& text)> yesNo;
+    // Runs the dialog modally; true when it was accepted.
+    std::function<bool(QDialog& dialog)> run;
+
+    static IpChangePrompts MessageBoxes();
+};
+
+struct IpChangeServices {
+    netscan::DeviceTable& devices;
+    const netscan::AdapterTable& adapters;
+    netscan::Sleeper& sleeper;
+    // The adapter lines the expert dialog shows.
+    std::function<std::vector<std::string>()> adapterLines = {};
+    // Whether the IP changes are offered now (asked at every action).
+    std::function<bool()> changesAllowed = {};
+    std::function<bool()> isManufacturerDebugMode = {};
+    bool loopbackOnly = false;
+    // The program's progress window (none: no progress is shown).
+    device::ProgressView* progress = nullptr;
+    // The view redraws its table (after RefreshTable) and ignores or takes input.
+    std::function<void()> refresh = {};
+    std::function<void(bool blocked)> blockInput = {};
+    IpChangePrompts prompts = IpChangePrompts::MessageBoxes();
+};
+
+class IpChanges : public QObject {
+    Q_OBJECT
+
+public:
+    IpChanges(IpChangeServices services, QWidget* view);
+    ~IpChanges() override;
+
+    // Where the commands go (none: nothing is sent); the view's discovery reader.
+    void SetSender(netscan::IpChangeSender* sender);
+    // A discovery reply, from any thread.
+    void OnReply(const std::string& mac, const std::string& ip);
+    // Ends a run under way (the program closes).
+    void Stop();
+    bool IsBusy() const { return busy_; }
+
+    void BeginSingleIpChange(int row);
+    void ChangeSingleIp();
+    void OnAutoButton();
+    void AutoChangeIp(const std::string& range);
+    void OnExpertButton();
+    void ExpertChangeIp();
+
+    IpChangeDialog& SingleDialog() const { return *single_; }
+    AutoIpChangeDialog& AutoDialog() const { return *auto_; }
+    ExpertIpChangeDialog& ExpertDialog() const { return *expert_; }
+
+private:
+    class ForwardingSender;
+    struct GroupRun {
+        netscan::GroupChangeMode mode = netscan::GroupChangeMode::Auto;
+        int total = 0;
+        int slaves = 0;
+        int assigned = 0;
+    };
+
+    void StartGroupChange(const GroupRun& group, const std::vector<std::size_t>& rows, const std::string& prefix,
+                          int firstHost);
+    void StartRun(std::vector<netscan::IpChangeOrder> orders, int pauseAfterMs, std::optional<GroupRun> group);
+    void OpenProgress(int total);
+    void CloseProgress();
+    void FinishRun(const std::vector<netscan::IpChangeResult>& results, const std::optional<GroupRun>& group);
+    void ShowSingleResult(const netscan::IpChangeResult& result);
+    void ShowGroupResult(const GroupRun& group, const std::vector<netscan::IpChangeResult>& results);
+    void ClearSelections();
+    bool MayStart() const;
+    void Message(IpChangePrompts::Icon icon, const char* title, const QString& text);
+
+    IpChangeServices services_;
+    QWidget* view_;
+    std::string singleMac_;
+    bool busy_ = false;
+    std::unique_ptr<IpChangeDialog> single_;
+    std::unique_ptr<AutoIpChangeDialog> auto_;
+    std::unique_ptr<ExpertIpChangeDialog> expert_;
+    std::unique_ptr<ForwardingSender> sender_;
+    // Last: destroyed first, so its thread has ended before anything it reaches goes.
+    std::unique_ptr<netscan::IpChangeRun> run_;
+};
+
+// Replaces the "%d" or "%s" of a translated text.
+QString WithValue(const char* key, const QString& value);
+
+} // namespace tools
