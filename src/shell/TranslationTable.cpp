@@ -188,6 +188,7 @@ const std::vector<TranslationEntry>& TranslationTable()
     {"Grid-X", "Raster X", "Сетка X", "网格 X"},
     {"Grid-Y", "Raster Y", "Сетка Y", "网格 Y"},
     {"Group IP Change", "IP-Änderung der Gruppe", "Смена IP группы", "组 IP 更改"},
+    {"Group parameters cleared:", "Gruppenparameter gelöscht:", "Параметры групп сброшены:", "已清除组参数："},
     {"Group Pages", "Gruppenseiten", "Страницы групп", "组页面"},
     {"GroupManager", "Gruppen", "Группы", "组管理"},
     {"Groups", "Gruppen", "Группы", "组"},

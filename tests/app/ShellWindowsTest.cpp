@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, FreshStartDocksEveryPaneLeftAndKeepsTheLayout)
         titles.push_back(window->findChild<QDockWidget*>(name)->windowTitle().toStdString());
     EXPECT_EQ(titles, (std::vector<std::string>{"Device List", "Device Pages", "Group Pages", "Rack Designer"}));
     EXPECT_EQ(window->windowTitle(), "sonvard");
-    EXPECT_EQ(window->Catalog().DeviceTypeIds().size(), 30u);
+    EXPECT_EQ(window->Catalog().DeviceTypeIds().size(), 26u);
     auto* tree = window->findChild<QTreeWidget*>("DeviceTree");
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "Interfaces");

@@ -79,7 +79,11 @@ std::function<void()> ActionOf(DeviceMenuAction action, DeviceCtrl& tile)
     case DeviceMenuAction::EditObjects: return [&s, devid] { s.EditObjects(devid); };
     case DeviceMenuAction::SetDeviceType: return [&s, devid] { s.SetDeviceTypeCB(devid); };
     case DeviceMenuAction::RemoveDevice: return [&tile] { tile.RemoveDeviceCB(); };
-    case DeviceMenuAction::ClearGroupParam: return [&h] { h.ClearGroupParam(); };
+    case DeviceMenuAction::ClearGroupParam:
+        return [&h, &s] {
+            h.ClearGroupParam();
+            s.ShowStatus(s.Tr("Group parameters cleared:") + " " + QString::fromStdString(h.GetUserName()));
+        };
     case DeviceMenuAction::ExportPreset: return [&h] { h.StorePresetToDiskDlg(); };
     case DeviceMenuAction::ImportPreset: return [&h] { h.LoadPresetFromDiskDlg(); };
     case DeviceMenuAction::SpeakerManager: return [&s, devid] { s.SpeakerManagerFill(devid, -1); };
