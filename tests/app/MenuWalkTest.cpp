@@ -4,6 +4,7 @@
 // later lands in the window is walked by this test as soon as it adds its command.
 
 #include "MainWindowFixture.h"
+#include "app/ReceiveConfigC.h"
 #include "app/Tr.h"
 #include "device/CDeviceHandler.h"
 #include "device/NewBar_Group.h"
@@ -154,7 +155,8 @@ protected:
         return state;
     }
 
-    Seen look()
+    // withDevices: the device state too, which takes its time with many devices.
+    Seen look(bool withDevices = false)
     {
         Seen seen;
         seen.messages = int(prompter_.Shown().size());
@@ -167,7 +169,8 @@ protected:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && top != window_.get() && !qobject_cast<QMenu*>(top))
                 seen.windows.insert(top);
-        seen.deviceState = deviceState();
+        if (withDevices)
+            seen.deviceState = deviceState();
         return seen;
     }
 
@@ -186,7 +189,7 @@ protected:
     // What running the action did; empty when nothing could be seen.
     QString run(QAction& action)
     {
-        const Seen before = look();
+        const Seen before = look(true);
         QStringList dialogs;
         // Dialogs and menus that open are noted and closed, as a user would close them.
         QTimer closer;
@@ -232,13 +235,12 @@ protected:
                 effect = "devices";
             else if (after.dock != before.dock)
                 effect = "layout";
-            else if (after.deviceState != before.deviceState)
-                effect = "device state";
             return !effect.isEmpty();
         };
-        (void)QTest::qWaitFor(seenEffect, 500);
+        if (!QTest::qWaitFor(seenEffect, 500) && look(true).deviceState != before.deviceState)
+            effect = "device state";
         // A store reports in the status bar a moment later: that report belongs to this entry.
-        if (effect.startsWith("status") || effect.startsWith("device state"))
+        if (effect.startsWith("device state"))
             QTest::qWait(150);
         closer.stop();
         cleanUp(before);
@@ -396,6 +398,7 @@ TEST_F(MenuWalkTest, EveryEnabledEntryDoesSomethingInEveryModeAndDeviceState)
         openIn(mode);
         if (!window_)
             return;
+        window_->MergeWindow()->SetPause(0);
         walked_ = 0;
         walkEverything([] {});
         const int withoutDevices = walked_;
