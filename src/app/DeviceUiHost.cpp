@@ -93,8 +93,14 @@ void DeviceUiHost::UpdateSingleFirmwareCB(int devid)
 
 void DeviceUiHost::EditObjects(int devid)
 {
-    if (dialogs_.editObjects)
-        dialogs_.editObjects(devid);
+    if (hooks_.editObjects)
+        hooks_.editObjects(devid);
+}
+
+void DeviceUiHost::ShowDeviceInfo(int devid)
+{
+    if (hooks_.showInfo)
+        hooks_.showInfo(devid);
 }
 
 void DeviceUiHost::SpeakerManagerFill(int devid, int channel)
@@ -115,16 +121,15 @@ QString DeviceUiHost::WhyNot(device::DeviceMenuAction action) const
 {
     using A = device::DeviceMenuAction;
     const bool missing = (action == A::UpdateFirmware && !dialogs_.updateFirmware)
-                         || (action == A::EditObjects && !dialogs_.editObjects)
+                         || (action == A::EditObjects && !hooks_.editObjects)
                          || (action == A::SpeakerManager && !dialogs_.speakerManager);
     return missing ? NotAvailableText() : QString();
 }
 
 void DeviceUiHost::EditDevice(int devid)
 {
-    device::CDeviceHandler* handler = devices_ ? devices_->FindDeviceHandler(devid) : nullptr;
-    if (auto* tile = handler ? dynamic_cast<deviceui::DeviceCtrl*>(handler->GetControl()) : nullptr)
-        tile->EditCB();
+    if (hooks_.editDevice)
+        hooks_.editDevice(devid);
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
 #include "app/DesignerHost.h"
+#include "app/DeviceRecordDialogs.h"
 #include "app/LibraryTools.h"
 #include "designer/Sonvard3Test1.h"
 #include "app/DeviceUiHost.h"
@@ -20,6 +21,7 @@
 #include "app/ProductPages.h"
 #include "app/Prompter.h"
 #include "app/Sonvard2Img.h"
+#include "app/SettingsDialogs.h"
 #include "app/SystemController.h"
 #include "app/Tr.h"
 #include "app/VersionDlgC.h"
@@ -135,8 +137,9 @@ private:
 Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
 {
     std::string bytes;
-    if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes))
-        shell::DecodeMainSettings(bytes, settings_);
+    if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes) && !shell::DecodeMainSettings(bytes, settings_))
+        base::WriteLogLine("Sonvard3::Sonvard3: config.bin is damaged or of another version; the settings start "
+                           "with their defaults");
     LiteVersion = settings_.LiteVersion;
     // Eight shortcut slots, empty ones included, so that every slot command answers.
     constexpr std::size_t kSystemSlots = 8;
@@ -218,6 +221,7 @@ int Sonvard3::Init()
     InitNetworkView();
     InitValueReceiver();
     InitLibraryTools();
+    InitDialogs();
     setWindowTitle(SetTitle());
     restoreGeometryOfLastRun();
     QIcon icon;
@@ -420,6 +424,13 @@ void Sonvard3::DeviceInit()
                                [this](const QString& text) {
                                    constexpr int kStatusMs = 5000;
                                    SetStatusText(text, kStatusMs, 0);
+                               },
+                               [this](int devid) { ShowInfoDlg(devid); },
+                               [this](int devid) { EditDevice(devid); },
+                               [this](int devid) {
+                                   // Posted: the tile's menu that asked for it closes first.
+                                   QMetaObject::invokeMethod(this, [this, devid] { FillObjectList(devid); },
+                                                             Qt::QueuedConnection);
                                }});
     deviceViews_->SetSelectAction([this](int devid) {
         if (devices_)

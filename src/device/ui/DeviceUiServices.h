@@ -43,6 +43,9 @@ public:
     virtual void UpdateSingleFirmwareCB(int devid) = 0;
     virtual void SpeakerManagerFill(int devid, int channel) = 0;
     virtual void EditObjects(int devid) = 0;
+    // The main window's device information and device settings dialogs.
+    virtual void ShowDeviceInfo(int devid) = 0;
+    virtual void EditDevice(int devid) = 0;
     // Why the entry's work cannot be done in this program (its dialog is not there); empty
     // when it can. Such an entry is shown disabled with this text as its tip.
     virtual QString WhyNot(device::DeviceMenuAction) const { return {}; }
