@@ -1,5 +1,6 @@
 #include "app/DeviceUiHost.h"
 
+#include "app/Prompter.h"
 #include "app/Sonvard2Img.h"
 #include "app/Tr.h"
 #include "base/Log.h"
@@ -11,12 +12,11 @@
 
 #include <QWidget>
 
-
 namespace app {
 
-DeviceUiHost::DeviceUiHost(QWidget& window, const shell::MainSettings& settings,
+DeviceUiHost::DeviceUiHost(QWidget& window, const Prompter& prompter, const shell::MainSettings& settings,
                            const std::set<std::string>& superUserTypes)
-    : window_(window), settings_(settings), superUserTypes_(superUserTypes)
+    : window_(window), prompter_(prompter), settings_(settings), superUserTypes_(superUserTypes)
 {
 }
 
@@ -61,11 +61,6 @@ void DeviceUiHost::RemoveDevice(int devid)
         devices_->GUI_RemoveDevice(devid, 1);
 }
 
-void DeviceUiHost::notAvailable(const char* what, int devid) const
-{
-    SV_LOG(base::LogNote, "Sonvard3::", what, ": not available here, devid=", devid);
-}
-
 void DeviceUiHost::SetDeviceTypeCB(int devid)
 {
     if (hooks_.setDeviceType)
@@ -83,7 +78,11 @@ void DeviceUiHost::InvertDirectionCB(int devid)
         hooks_.invertDirection(devid);
 }
 
-void DeviceUiHost::UpdateSingleFirmwareCB(int devid) { notAvailable("UpdateSingleFirmwareCB", devid); }
+void DeviceUiHost::UpdateSingleFirmwareCB(int devid)
+{
+    if (dialogs_.updateFirmware)
+        dialogs_.updateFirmware(devid);
+}
 
 void DeviceUiHost::EditObjects(int devid)
 {
@@ -101,9 +100,26 @@ void DeviceUiHost::SpeakerManagerFill(int devid, int channel)
 {
     // The window runs until it is closed: it opens after the menu or the page's press that asked
     // for it has returned, so that nothing on their stack can go while it runs.
-    if (hooks_.speakerManagerFill)
+    if (dialogs_.speakerManager)
         QMetaObject::invokeMethod(
-            &window_, [fill = hooks_.speakerManagerFill, devid, channel] { fill(devid, channel); }, Qt::QueuedConnection);
+            &window_, [open = dialogs_.speakerManager, devid, channel] { open(devid, channel); }, Qt::QueuedConnection);
+    else // a page button leads here too: it says why nothing opens
+        prompter_.Information(&window_, T("Speaker Manager") + ": " + NotAvailableText());
+}
+
+void DeviceUiHost::ShowStatus(const QString& text)
+{
+    if (hooks_.showStatus)
+        hooks_.showStatus(text);
+}
+
+QString DeviceUiHost::WhyNot(device::DeviceMenuAction action) const
+{
+    using A = device::DeviceMenuAction;
+    const bool missing = (action == A::UpdateFirmware && !dialogs_.updateFirmware)
+                         || (action == A::EditObjects && !hooks_.editObjects)
+                         || (action == A::SpeakerManager && !dialogs_.speakerManager);
+    return missing ? NotAvailableText() : QString();
 }
 
 void DeviceUiHost::EditDevice(int devid)

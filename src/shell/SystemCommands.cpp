@@ -107,15 +107,19 @@ bool SystemCommands::ReceiveConfigFromNetwork()
     return true;
 }
 
-void SystemCommands::AskStoreSystem()
+bool SystemCommands::AskStoreSystem()
 {
     if (host_.HasPlacedDevice()) {
-        while (host_.Confirm("Do you want to store the system?", QuestionButtons::YesNo)) {
-            if (ExportSystem() != ExportOutcome::Failed)
+        for (;;) {
+            const ClearAnswer answer = host_.AskYesNoCancel("Do you want to store the system?");
+            if (answer == ClearAnswer::Cancel)
+                return false;
+            if (answer == ClearAnswer::No || ExportSystem() == ExportOutcome::Stored)
                 break;
         }
     }
     NoticeSpeakerChanges(false);
+    return true;
 }
 
 void SystemCommands::NoticeSpeakerChanges(bool plannedOnly)
