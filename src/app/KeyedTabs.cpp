@@ -21,6 +21,25 @@ QSize PageExtent(const QWidget& page)
 
 } // namespace
 
+KeyedTabs::KeyedTabs(QTabWidget& tabs) : tabs_(tabs)
+{
+    // The tab widget switches its pages from the bar's signal first; this follows after.
+    QObject::connect(tabs_.tabBar(), &QTabBar::currentChanged, &tabs_, [this] { FollowCurrent(); });
+}
+
+// The page shown gets its updates back, the one shown before has them off again.
+void KeyedTabs::FollowCurrent()
+{
+    QWidget* current = tabs_.currentWidget();
+    if (shown_ == current)
+        return;
+    if (shown_ && tabs_.indexOf(shown_) >= 0)
+        shown_->setUpdatesEnabled(false);
+    shown_ = current;
+    if (current)
+        current->setUpdatesEnabled(true);
+}
+
 QWidget* KeyedTabs::PlaceholderPage(const char* name, int width, int height)
 {
     auto* page = new QWidget;
@@ -38,6 +57,7 @@ void KeyedTabs::AddPlaceholder(QWidget* page)
 {
     const int index = tabs_.addTab(page, QStringLiteral(" "));
     tabs_.tabBar()->setTabData(index, 0);
+    FollowCurrent();
 }
 
 int KeyedTabs::IndexOf(int key) const
@@ -58,7 +78,10 @@ void KeyedTabs::Add(int key, QWidget& page, const std::string& caption)
         scroller->setWidgetResizable(false);
         page.resize(PageExtent(page));
         scroller->setWidget(&page);
+        if (tabs_.count() > 0)
+            scroller->setUpdatesEnabled(false); // a tab added behind the one shown
         index = tabs_.addTab(scroller, QString::fromStdString(caption));
+        FollowCurrent();
     }
     tabs_.tabBar()->setTabData(index, key);
     tabs_.setTabText(index, QString::fromStdString(caption));

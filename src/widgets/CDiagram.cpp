@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHideEvent>
 #include <QPainter>
 #include <QPalette>
 
@@ -394,6 +395,7 @@ CDiagram::Colours CDiagram::PrintColours() const
 
 void CDiagram::paintEvent(QPaintEvent*)
 {
+    PrepareGraphs();
     if (!valid || cache.size() != size() || cacheRevision != style->revision) {
         cacheRevision = style->revision;
         cache = QImage(size(), QImage::Format_RGB32);
@@ -615,6 +617,16 @@ void CDiagram::resizeEvent(QResizeEvent*)
 {
     valid = false;
     CalcPlotRect(width(), height());
+}
+
+// A hidden diagram keeps no picture: the next paint draws it anew. A window only minimised
+// (a spontaneous hide) keeps it.
+void CDiagram::hideEvent(QHideEvent* event)
+{
+    if (event->spontaneous())
+        return;
+    cache = QImage();
+    valid = false;
 }
 
 } // namespace widgets

@@ -213,6 +213,7 @@ protected:
 
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void hideEvent(QHideEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
@@ -228,6 +229,9 @@ protected:
     bool Key(int key, Qt::KeyboardModifiers modifiers);
     void LostFocus();
 
+    // Called before the graphs are painted or printed, for a subclass that works its graphs out
+    // only when they are needed.
+    virtual void PrepareGraphs() {}
     void CalcPlotRect(int width, int height);
     void PaintAxes(QPainter& painter, const Colours& colours, QSize size);
     void PaintCursors(QPainter& painter, const Colours& colours);
