@@ -211,12 +211,19 @@ void MyEditDoubleSpin::placeButtons()
     const QRect area = rect().marginsRemoved(frameInsets);
     const SpinPlacement placement = PlaceSpin(area.width(), area.height());
     if (!spinShown || placement.margin <= 0) {
-        setTextMargins(frameInsets);
+        keepTextClear(frameInsets);
         return;
     }
     up.setGeometry(placement.up.translated(area.topLeft()));
     down.setGeometry(placement.down.translated(area.topLeft()));
-    setTextMargins(frameInsets + QMargins(placement.margin, 0, placement.margin, 0));
+    keepTextClear(frameInsets + QMargins(placement.margin, 0, placement.margin, 0));
+}
+
+// Only a change: new margins ask the parent to lay out again, through the event queue.
+void MyEditDoubleSpin::keepTextClear(const QMargins& margins)
+{
+    if (textMargins() != margins)
+        setTextMargins(margins);
 }
 
 } // namespace guiobj

@@ -98,6 +98,7 @@ protected:
 
 private:
     void placeButtons();
+    void keepTextClear(const QMargins& margins);
     void spinUp();
     void spinDown();
 

@@ -195,11 +195,35 @@ void CDiagram::RecomputeLogBounds()
     ylogbottom = LogBound(scale.ybottom);
 }
 
-void CDiagram::BuildAllMarks()
+void CDiagram::RequestXMarks()
+{
+    requestMarks(pendingXMarks, xmarks, {scale.xlow, scale.xhigh, xres, xsteps, xlog});
+}
+
+void CDiagram::RequestYMarks()
+{
+    requestMarks(pendingYMarks, ymarks, {scale.ybottom, scale.ytop, yres, ysteps, ylog});
+}
+
+// A request that keeps the list (see maths::BuildMarks) keeps the list of the request before,
+// which is built first.
+void CDiagram::requestMarks(std::optional<MarkRequest>& pending, AxisMarkList& marks, MarkRequest request)
 {
     std::lock_guard guard(lock);
-    maths::BuildMarks(scale.xlow, scale.xhigh, xres, xsteps, xlog, xmarks);
-    maths::BuildMarks(scale.ybottom, scale.ytop, yres, ysteps, ylog, ymarks);
+    if (pending && maths::KeepsMarks(request.min, request.max, request.log))
+        maths::BuildMarks(pending->min, pending->max, pending->resolution, pending->steps, pending->log, marks);
+    pending = std::move(request);
+}
+
+void CDiagram::ensureMarksLocked() const
+{
+    for (auto [pending, marks] : {std::pair{&pendingXMarks, &xmarks}, std::pair{&pendingYMarks, &ymarks}}) {
+        if (*pending) {
+            const MarkRequest& r = **pending;
+            maths::BuildMarks(r.min, r.max, r.resolution, r.steps, r.log, *marks);
+            pending->reset();
+        }
+    }
 }
 
 int CDiagram::SetScale(const SCALE& s, bool asdefault)
@@ -226,7 +250,8 @@ int CDiagram::SetScale(const SCALE& s, bool asdefault)
     }
     valid = false;
     RecomputeLogBounds();
-    BuildAllMarks();
+    RequestXMarks();
+    RequestYMarks();
     update();
     return 0;
 }
@@ -245,10 +270,7 @@ void CDiagram::SetXLog(bool on)
     xlog = on;
     if (on)
         RecomputeLogBounds();
-    {
-        std::lock_guard guard(lock);
-        maths::BuildMarks(scale.xlow, scale.xhigh, xres, xsteps, xlog, xmarks);
-    }
+    RequestXMarks();
     Refresh();
 }
 
@@ -257,10 +279,7 @@ void CDiagram::SetYLog(bool on)
     ylog = on;
     if (on)
         RecomputeLogBounds();
-    {
-        std::lock_guard guard(lock);
-        maths::BuildMarks(scale.ybottom, scale.ytop, yres, ysteps, ylog, ymarks);
-    }
+    RequestYMarks();
     Refresh();
 }
 
@@ -279,12 +298,14 @@ void CDiagram::SetYSteps(std::vector<float> steps)
 AxisMarkList CDiagram::GetXMarks() const
 {
     std::lock_guard guard(lock);
+    ensureMarksLocked();
     return xmarks;
 }
 
 AxisMarkList CDiagram::GetYMarks() const
 {
     std::lock_guard guard(lock);
+    ensureMarksLocked();
     return ymarks;
 }
 
@@ -367,6 +388,7 @@ void CDiagram::CalcPlotRect(int width, int height)
     int th = metrics.height();
     {
         std::lock_guard guard(lock);
+        ensureMarksLocked();
         const MARK* widest = nullptr;
         for (const MARK& m : ymarks) {
             if (!widest || m.label.size() >= widest->label.size())
@@ -420,6 +442,7 @@ void CDiagram::paintEvent(QPaintEvent*)
 void CDiagram::PaintAxes(QPainter& painter, const Colours& colours, QSize size)
 {
     std::lock_guard guard(lock);
+    ensureMarksLocked();
     const QFontMetrics metrics(painter.font());
     const int th = metrics.height();
     const int ascent = metrics.ascent();
