@@ -37,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,6 +81,7 @@ class AppLiveSettings;
 class AppStyle;
 class DeEncrypter;
 class DesignerHost;
+class DeviceRecordDialogs;
 class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
@@ -93,6 +95,7 @@ class QtRefreshTimer;
 class PasswordDlg2C;
 class Prompter;
 class ReceiveConfigC;
+class SettingsDialogs;
 class VersionDlgC;
 
 struct ProgramPaths {
@@ -258,6 +261,22 @@ public:
     // The scan dialog (the easy one in the lite version).
     void ScanNetworkCB();
 
+    // Member dialogs (Sonvard3Dialogs.cpp; they exist from Init on) ------------------------------
+    // Settings > "User Settings", Admin > "Settings", System > "Edit System Shortcuts".
+    void UserSettingsCB();
+    void ManufacturerSettingsCB();
+    void SystemShortcutsDlg();
+    // The device menus' "Show Info" and "Edit", the tile's "Edit Objects".
+    void ShowInfoDlg(int devid);
+    void EditDevice(int devid);
+    void FillObjectList(int devid);
+    // "Clear firmware on update" of the manufacturer settings, for every firmware update.
+    bool ClearFirmware() const;
+    // The standard font: the sans-serif face of the given pixel height.
+    void SetStandardFont(int height);
+    SettingsDialogs& GetSettingsDialogs() { return *settingsDialogs_; }
+    DeviceRecordDialogs& GetDeviceDialogs() { return *deviceDialogs_; }
+
     // Style (Sonvard3Style.cpp) -----------------------------------------------------------------
     const AppStyle& Style() const;
     // Applies the kept style text again (the User Settings dialog, when it closes).
@@ -295,6 +314,10 @@ private:
     void InitNetworkView();
     void InitValueReceiver();
     void InitLibraryTools();
+    void InitDialogs();
+    void settingsChanged();
+    // The system file of a shortcut slot; none when cancelled.
+    std::optional<std::string> ChooseShortcutFile();
     shell::HandlerMap handlerMap();
     std::unique_ptr<WindowJobView> jobView();
     bool askYesNo(const QString& text);
@@ -324,6 +347,8 @@ private:
     std::unique_ptr<AppStyle> style_;
     std::unique_ptr<shell::MainValueReceiver> valueReceiver_;
     std::unique_ptr<LibraryTools> libraries_;
+    std::unique_ptr<SettingsDialogs> settingsDialogs_;
+    std::unique_ptr<DeviceRecordDialogs> deviceDialogs_;
     std::atomic<bool> guiUpdatesEnabled_{true};
     // Set while a background job shows the progress without stepping it; the main timer steps it.
     std::atomic<bool> progressBusy_{false};
