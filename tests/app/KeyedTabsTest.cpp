@@ -79,9 +79,11 @@ TEST(KeyedTabsTest, OnlyTheTabShownTakesUpdates)
     ShownTabs tabs(3);
     tabs.AddAll();
     const auto page = [&](int key) { return tabs.pages[size_t(key - 1)].get(); };
-    EXPECT_TRUE(tabs.widget.currentWidget()->updatesEnabled()); // the placeholder
-    for (int key = 1; key <= 3; ++key)
-        EXPECT_FALSE(page(key)->updatesEnabled()) << key;
+    // The placeholder steps aside for the first page.
+    EXPECT_EQ(tabs.keyed.Current(), 1);
+    EXPECT_TRUE(page(1)->updatesEnabled());
+    EXPECT_FALSE(page(2)->updatesEnabled());
+    EXPECT_FALSE(page(3)->updatesEnabled());
 
     tabs.keyed.Show(2);
     EXPECT_TRUE(page(2)->updatesEnabled());
