@@ -4,18 +4,24 @@
 // values with a hash index over the keys. Iteration follows the order of adding; Find returns
 // the first entry added under a key. Unlink hides an entry from lookups while it keeps its
 // place (and its index) until Sweep removes every hidden entry.
+// Keys are integers; the index is an open-addressing table, so a lookup costs a multiply and a
+// probe or two.
 // Not thread-safe: the owner guards concurrent use.
 
 #include <cassert>
-#include <functional>
-#include <unordered_map>
+#include <cstddef>
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace base {
 
-template <typename K, typename V, typename Hash = std::hash<K>>
+template <typename K, typename V>
 class OrderedMultiMap {
+    static_assert(std::is_integral_v<K>, "keys are integers");
+
 public:
     using iterator = typename std::vector<V>::iterator;
     using const_iterator = typename std::vector<V>::const_iterator;
@@ -37,10 +43,8 @@ public:
     // The first entry under key that is not unlinked, or -1.
     int Find(const K& key) const
     {
-        auto chain = index_.find(key);
-        if (chain == index_.end())
-            return -1;
-        return firstLinked(chain->second.first);
+        const int chain = findChain(key);
+        return chain < 0 ? -1 : firstLinked(chains_[chain].first);
     }
 
     // The next entry after position with the same key that is not unlinked, or -1.
@@ -92,7 +96,7 @@ public:
     // Removes every entry under key, unlinked ones included; returns how many went.
     int RemoveKey(const K& key)
     {
-        if (index_.find(key) == index_.end())
+        if (findChain(key) < 0)
             return 0;
         const int before = GetCount();
         removeIf([this, &key](int i) { return keys_[i] == key; });
@@ -105,7 +109,8 @@ public:
         values_.clear();
         next_.clear();
         unlinked_.clear();
-        index_.clear();
+        chains_.clear();
+        slots_.clear();
     }
 
     void Reserve(int count)
@@ -114,7 +119,9 @@ public:
         values_.reserve(count);
         next_.reserve(count);
         unlinked_.reserve(count);
-        index_.reserve(count);
+        chains_.reserve(count);
+        if (slots_.size() < std::size_t(count) * 2)
+            resize(std::size_t(count) * 2);
     }
 
     iterator begin() { return values_.begin(); }
@@ -141,13 +148,61 @@ private:
         return position;
     }
 
+    static std::size_t mix(const K& key)
+    {
+        std::uint64_t x = static_cast<std::uint64_t>(key);
+        x ^= x >> 32;
+        return static_cast<std::size_t>((x * 0x9E3779B97F4A7C15ull) >> 32);
+    }
+
+    int findChain(const K& key) const
+    {
+        if (slots_.empty())
+            return -1;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = mix(key) & mask;; i = (i + 1) & mask) {
+            const int slot = slots_[i];
+            if (slot == 0)
+                return -1;
+            if (keys_[chains_[slot - 1].first] == key)
+                return slot - 1;
+        }
+    }
+
+    void insertSlot(int chain)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = mix(keys_[chains_[chain].first]) & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = chain + 1;
+    }
+
+    // At least `wanted` slots, a power of two; every chain entered again.
+    void resize(std::size_t wanted)
+    {
+        std::size_t size = 16;
+        while (size < wanted)
+            size *= 2;
+        slots_.assign(size, 0);
+        for (int chain = 0; chain < static_cast<int>(chains_.size()); ++chain)
+            insertSlot(chain);
+    }
+
     void link(int position)
     {
-        auto [chain, added] = index_.try_emplace(keys_[position], Chain{position, position});
-        if (!added) {
-            next_[chain->second.last] = position;
-            chain->second.last = position;
+        const int chain = findChain(keys_[position]);
+        if (chain >= 0) {
+            next_[chains_[chain].last] = position;
+            chains_[chain].last = position;
+            return;
         }
+        chains_.push_back(Chain{position, position});
+        // At most half full, so that a probe meets a free slot soon.
+        if (chains_.size() * 2 > slots_.size())
+            resize(chains_.size() * 2);
+        else
+            insertSlot(static_cast<int>(chains_.size()) - 1);
     }
 
     template <typename Pred>
@@ -172,7 +227,8 @@ private:
 
     void reindex()
     {
-        index_.clear();
+        chains_.clear();
+        std::fill(slots_.begin(), slots_.end(), 0);
         next_.assign(keys_.size(), -1);
         for (int i = 0; i < GetCount(); ++i)
             link(i);
@@ -182,7 +238,9 @@ private:
     std::vector<V> values_;
     std::vector<int> next_;
     std::vector<bool> unlinked_;
-    std::unordered_map<K, Chain, Hash> index_;
+    // One chain per distinct key; slots_ holds chain + 1 by hash, 0 where free.
+    std::vector<Chain> chains_;
+    std::vector<int> slots_;
 };
 
 } // namespace base
