@@ -43,8 +43,10 @@ public:
     // The first entry under key that is not unlinked, or -1.
     int Find(const K& key) const
     {
-        const int chain = findChain(key);
-        return chain < 0 ? -1 : firstLinked(chains_[chain].first);
+        const Slot* slot = findSlot(key);
+        if (!slot)
+            return -1;
+        return unlinkedCount_ == 0 ? slot->first : firstLinked(slot->first);
     }
 
     // The next entry after position with the same key that is not unlinked, or -1.
@@ -68,15 +70,15 @@ public:
     // Replaces the value at position; key and position stay.
     void Set(int position, V value) { values_[checked(position)] = std::move(value); }
 
-    void Unlink(int position) { unlinked_[checked(position)] = true; }
-    bool IsUnlinked(int position) const { return unlinked_[checked(position)]; }
-    bool HasUnlinked() const
+    void Unlink(int position)
     {
-        for (bool hidden : unlinked_)
-            if (hidden)
-                return true;
-        return false;
+        if (!unlinked_[checked(position)]) {
+            unlinked_[position] = true;
+            ++unlinkedCount_;
+        }
     }
+    bool IsUnlinked(int position) const { return unlinked_[checked(position)]; }
+    bool HasUnlinked() const { return unlinkedCount_ > 0; }
 
     // Removes every unlinked entry; the others keep their order.
     void Sweep()
@@ -96,7 +98,7 @@ public:
     // Removes every entry under key, unlinked ones included; returns how many went.
     int RemoveKey(const K& key)
     {
-        if (findChain(key) < 0)
+        if (!findSlot(key))
             return 0;
         const int before = GetCount();
         removeIf([this, &key](int i) { return keys_[i] == key; });
@@ -109,8 +111,9 @@ public:
         values_.clear();
         next_.clear();
         unlinked_.clear();
-        chains_.clear();
+        unlinkedCount_ = 0;
         slots_.clear();
+        used_ = 0;
     }
 
     void Reserve(int count)
@@ -119,7 +122,6 @@ public:
         values_.reserve(count);
         next_.reserve(count);
         unlinked_.reserve(count);
-        chains_.reserve(count);
         if (slots_.size() < std::size_t(count) * 2)
             resize(std::size_t(count) * 2);
     }
@@ -130,9 +132,12 @@ public:
     const_iterator end() const { return values_.end(); }
 
 private:
-    struct Chain {
-        int first;
-        int last;
+    // One slot per distinct key: the key itself, so that a lookup reads the slot alone, and the
+    // first and last entries under it.
+    struct Slot {
+        K key{};
+        int first = -1; // -1: free
+        int last = -1;
     };
 
     int checked(int position) const
@@ -155,54 +160,56 @@ private:
         return static_cast<std::size_t>((x * 0x9E3779B97F4A7C15ull) >> 32);
     }
 
-    int findChain(const K& key) const
+    const Slot* findSlot(const K& key) const
     {
         if (slots_.empty())
-            return -1;
+            return nullptr;
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = mix(key) & mask;; i = (i + 1) & mask) {
-            const int slot = slots_[i];
-            if (slot == 0)
-                return -1;
-            if (keys_[chains_[slot - 1].first] == key)
-                return slot - 1;
+            const Slot& slot = slots_[i];
+            if (slot.first < 0)
+                return nullptr;
+            if (slot.key == key)
+                return &slot;
         }
     }
 
-    void insertSlot(int chain)
+    Slot* findSlot(const K& key) { return const_cast<Slot*>(std::as_const(*this).findSlot(key)); }
+
+    Slot& freeSlotFor(const K& key)
     {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t i = mix(keys_[chains_[chain].first]) & mask;
-        while (slots_[i] != 0)
+        std::size_t i = mix(key) & mask;
+        while (slots_[i].first >= 0)
             i = (i + 1) & mask;
-        slots_[i] = chain + 1;
+        return slots_[i];
     }
 
-    // At least `wanted` slots, a power of two; every chain entered again.
+    // At least `wanted` slots, a power of two; every key entered again.
     void resize(std::size_t wanted)
     {
         std::size_t size = 16;
         while (size < wanted)
             size *= 2;
-        slots_.assign(size, 0);
-        for (int chain = 0; chain < static_cast<int>(chains_.size()); ++chain)
-            insertSlot(chain);
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.first >= 0)
+                freeSlotFor(slot.key) = slot;
     }
 
     void link(int position)
     {
-        const int chain = findChain(keys_[position]);
-        if (chain >= 0) {
-            next_[chains_[chain].last] = position;
-            chains_[chain].last = position;
+        if (Slot* slot = findSlot(keys_[position])) {
+            next_[slot->last] = position;
+            slot->last = position;
             return;
         }
-        chains_.push_back(Chain{position, position});
         // At most half full, so that a probe meets a free slot soon.
-        if (chains_.size() * 2 > slots_.size())
-            resize(chains_.size() * 2);
-        else
-            insertSlot(static_cast<int>(chains_.size()) - 1);
+        if ((used_ + 1) * 2 > slots_.size())
+            resize((used_ + 1) * 2);
+        freeSlotFor(keys_[position]) = Slot{keys_[position], position, position};
+        ++used_;
     }
 
     template <typename Pred>
@@ -227,8 +234,9 @@ private:
 
     void reindex()
     {
-        chains_.clear();
-        std::fill(slots_.begin(), slots_.end(), 0);
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        used_ = 0;
+        unlinkedCount_ = static_cast<int>(std::count(unlinked_.begin(), unlinked_.end(), true));
         next_.assign(keys_.size(), -1);
         for (int i = 0; i < GetCount(); ++i)
             link(i);
@@ -238,9 +246,9 @@ private:
     std::vector<V> values_;
     std::vector<int> next_;
     std::vector<bool> unlinked_;
-    // One chain per distinct key; slots_ holds chain + 1 by hash, 0 where free.
-    std::vector<Chain> chains_;
-    std::vector<int> slots_;
+    int unlinkedCount_ = 0;
+    std::vector<Slot> slots_; // by hash of the key
+    std::size_t used_ = 0;
 };
 
 } // namespace base

@@ -345,7 +345,7 @@ int CDispatchBase::NotifyObject(int device, ObjectO* object, int kind, int flags
     const auto refused = [&] {
         return kind == ValueKeep ? !object->IsReadable() && !forced : !object->IsWriteable() && !forced;
     };
-    auto* typed = dynamic_cast<ObjectT<T>*>(object);
+    auto* typed = typeid(*object) == typeid(ObjectT<T>) ? static_cast<ObjectT<T>*>(object) : nullptr;
     if (!found.list || !typed) {
         if (refused())
             return -1;
@@ -366,25 +366,35 @@ int CDispatchBase::NotifyObject(int device, ObjectO* object, int kind, int flags
     return notifyRoute<T>(found, device, &snapshot.Get(), flags, sender);
 }
 
+ObjectO* CDispatchBase::findObject(int device, Obj key) const
+{
+    const DeviceDirectory::Entry* entry = directory_.load(std::memory_order_acquire)->Find(device);
+    return entry && entry->list ? entry->list->FindObject(key.Key()) : nullptr;
+}
+
 bool CDispatchBase::NotifyObject(int device, Obj key, int kind, int flags, CDispatchObject0* sender)
 {
-    const auto list = FindObjectList(device);
-    ObjectO* object = list ? list->FindObject(key.Key()) : nullptr;
-    if (auto* typed = dynamic_cast<ObjectT<int>*>(object))
-        return NotifyObject<int>(device, typed, kind, flags, sender) >= 0;
-    if (auto* typed = dynamic_cast<ObjectT<float>*>(object))
-        return NotifyObject<float>(device, typed, kind, flags, sender) >= 0;
-    if (auto* typed = dynamic_cast<ObjectT<char>*>(object))
-        return NotifyObject<char>(device, typed, kind, flags, sender) >= 0;
+    const base::ReadSection section;
+    ObjectO* object = findObject(device, key);
+    if (!object)
+        return false;
+    const std::type_info& type = typeid(*object);
+    if (type == typeid(ObjectT<int>))
+        return NotifyObject<int>(device, static_cast<ObjectT<int>*>(object), kind, flags, sender) >= 0;
+    if (type == typeid(ObjectT<float>))
+        return NotifyObject<float>(device, static_cast<ObjectT<float>*>(object), kind, flags, sender) >= 0;
+    if (type == typeid(ObjectT<char>))
+        return NotifyObject<char>(device, static_cast<ObjectT<char>*>(object), kind, flags, sender) >= 0;
     return false;
 }
 
 bool CDispatchBase::FindAndNotifyObject(int device, Obj key, int kind, int flags,
                                         CDispatchObject0* sender)
 {
-    const auto list = FindObjectList(device);
-    auto* object = list ? list->FindObjectT<int>(key.Key()) : nullptr;
-    return object && NotifyObject<int>(device, object, kind, flags, sender) >= 0;
+    const base::ReadSection section;
+    ObjectO* object = findObject(device, key);
+    return object && typeid(*object) == typeid(ObjectT<int>)
+           && NotifyObject<int>(device, static_cast<ObjectT<int>*>(object), kind, flags, sender) >= 0;
 }
 
 template <typename T>

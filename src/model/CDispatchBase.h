@@ -142,6 +142,7 @@ private:
     template <typename View>
     bool collect(int device, Obj key, std::vector<View*>& out) const;
     const SubscriberSet* findSet(int device, Obj key) const;
+    ObjectO* findObject(int device, Obj key) const;
 
     // Under the lock.
     std::shared_ptr<ObjectList> findListLocked(int32_t device) const;
