@@ -98,9 +98,9 @@ void BM_IirDragStep(benchmark::State& state)
 }
 BENCHMARK(BM_IirDragStep)->Unit(benchmark::kMillisecond);
 
-void BM_BeamMap(benchmark::State& state)
+// Two 64-element arrays, the second turned down.
+void SetUpTwoBeams(widgets::CBeamCtrl& beam)
 {
-    widgets::CBeamCtrl beam;
     for (int b = 0; b < 2; ++b) {
         beam.SetPosY(b, 2.0f);
         beam.SetArrayLength(b, 6.4f);
@@ -108,6 +108,12 @@ void BM_BeamMap(benchmark::State& state)
         beam.SetOpeningAngle(b, 10);
     }
     beam.SetOrientation(1, -15);
+}
+
+void BM_BeamMap(benchmark::State& state)
+{
+    widgets::CBeamCtrl beam;
+    SetUpTwoBeams(beam);
     for (auto _ : state) {
         beam.Render(600, 300);
         benchmark::DoNotOptimize(beam.GetImage().constBits());
@@ -119,13 +125,7 @@ BENCHMARK(BM_BeamMap)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_BeamMapRowsOnOneThread(benchmark::State& state)
 {
     widgets::CBeamCtrl beam;
-    for (int b = 0; b < 2; ++b) {
-        beam.SetPosY(b, 2.0f);
-        beam.SetArrayLength(b, 6.4f);
-        beam.SetElementCount(b, 64);
-        beam.SetOpeningAngle(b, 10);
-    }
-    beam.SetOrientation(1, -15);
+    SetUpTwoBeams(beam);
     beam.Render(600, 300); // lays the beams out
     std::vector<std::uint32_t> row(600);
     for (auto _ : state)

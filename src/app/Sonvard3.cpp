@@ -37,6 +37,7 @@
 #include "shell/MainValueReceiver.h"
 #include "shell/UserModes.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -127,6 +128,8 @@ private:
 
 Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
 {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(&vectorState_);
     std::string bytes;
     if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes))
         shell::DecodeMainSettings(bytes, settings_);
