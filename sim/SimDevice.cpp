@@ -116,6 +116,8 @@ std::vector<std::uint8_t> SimDevice::Answer(const std::uint8_t* frame)
         if (forceErrors)
             return error(kSimErrorForced);
         if (kind == iocp::AspKindRead) {
+            if (DeviceBehaviour* const behaviour = behaviour_)
+                behaviour->BeforeRead(*this, packet.Id(), packet.Sid());
             const auto object = store_.Read(packet.Id(), packet.Sid());
             if (!object)
                 return error(kSimErrorNoObject);

@@ -6,6 +6,9 @@
 
 #include "device/DeviceFileServices.h"
 
+#include <QString>
+
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -20,12 +23,14 @@ class LibraryOverview;
 
 namespace app {
 
+class FileDialogFolder;
 class Prompter;
 
 class AppFileServices : public device::DeviceFileServices {
 public:
+    // folder: where the dialogs start instead of the program folder (none: the program folder).
     AppFileServices(QWidget* owner, device::GuiExecutor& gui, device::ProgressView& progress, const Prompter& prompter,
-                    std::string programDir, std::string guiFilesKey);
+                    std::string programDir, std::string guiFilesKey, FileDialogFolder* folder = nullptr);
 
     std::string ChooseOpenFile(const device::FileSelector& selector) override;
     std::string ChooseSaveFile(const device::FileSelector& selector) override;
@@ -38,21 +43,27 @@ public:
     bool IsProgressCanceled() const override;
     std::string GetGuiFilesKey() const override { return guiFilesKey_; }
     std::string GetProgramFolder() const override { return programDir_; }
-    // The device map comes with its own window; until then none is known.
-    device::CDeviceHandler* FindDeviceHandler(int) override { return nullptr; }
+    // The handlers of the main window's device map; none before the map is set.
+    device::CDeviceHandler* FindDeviceHandler(int devid) override { return findHandler_ ? findHandler_(devid) : nullptr; }
+    void SetDeviceFinder(std::function<device::CDeviceHandler*(int)> find) { findHandler_ = std::move(find); }
     // The library overview's defaults; none before the overview is set and has read them.
     const model::DeviceObjectMap* FindDefaultPresetLibrary(const std::string& devName) const override;
     const model::DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string& devName) const override;
     void SetLibraryOverview(const libraries::LibraryOverview* overview) { overview_ = overview; }
 
 private:
+    QString startPath(const device::FileSelector& selector) const;
+    void remember(const std::string& chosen);
+
     QWidget* owner_;
     device::GuiExecutor& gui_;
     device::ProgressView& progress_;
     const Prompter& prompter_;
     std::string programDir_;
     std::string guiFilesKey_;
+    FileDialogFolder* folder_;
     const libraries::LibraryOverview* overview_ = nullptr;
+    std::function<device::CDeviceHandler*(int)> findHandler_;
 };
 
 } // namespace app

@@ -1,16 +1,13 @@
 #pragma once
 
-// The main window's side of the device tiles and menus, of the handlers' dialogs and of the
-// rack designer link, for the devices of the device map. The designer and the maintenance
-// dialogs come with their own subsystems; until then the designer holds no device and those
-// entries only log. GUI thread only.
+// The main window's side of the device tiles and menus and of the handlers' dialogs, for the
+// devices of the device map. The device dialogs are the window's, reached through its hooks; the
+// maintenance dialogs come with their own subsystems and hook in here too. GUI thread only.
 
 #include "device/DeviceDialogs.h"
-#include "device/RackDesignerLink.h"
 #include "device/ui/DeviceUiServices.h"
 
 #include <functional>
-#include <mutex>
 #include <set>
 #include <string>
 
@@ -24,9 +21,12 @@ struct MainSettings;
 
 namespace app {
 
-class DeviceUiHost final : public deviceui::DeviceUiServices, public device::DeviceDialogs, public device::RackDesignerLink {
+class Prompter;
+
+class DeviceUiHost final : public deviceui::DeviceUiServices, public device::DeviceDialogs {
 public:
-    DeviceUiHost(QWidget& window, const shell::MainSettings& settings, const std::set<std::string>& superUserTypes);
+    DeviceUiHost(QWidget& window, const Prompter& prompter, const shell::MainSettings& settings,
+                 const std::set<std::string>& superUserTypes);
 
     // Set once the device map exists.
     void SetDevices(shell::DeviceSystem* devices) { devices_ = devices; }
@@ -35,8 +35,21 @@ public:
         std::function<bool(int devid)> isDeviceNodeChecked;
         std::function<void(int devid)> invertDirection;
         std::function<void(int devid)> setDeviceType;
+        // Whether the rack designer shows a tile of the device.
+        std::function<bool(int devid)> hasDesignerTile;
+        std::function<void(const QString& text)> showStatus;
+        std::function<void(int devid)> showInfo;
+        std::function<void(int devid)> editDevice;
+        std::function<void(int devid)> editObjects;
     };
     void SetWindowHooks(WindowHooks hooks) { hooks_ = std::move(hooks); }
+    // The dialogs of one device that later parts of the program bring; an entry whose dialog
+    // is missing is disabled with a tip that says so.
+    struct DialogHooks {
+        std::function<void(int devid)> updateFirmware;
+        std::function<void(int devid, int channel)> speakerManager;
+    };
+    void SetDialogHooks(DialogHooks hooks) { dialogs_ = std::move(hooks); }
 
     // DeviceUiServices.
     bool IsDebugMode() const override;
@@ -44,7 +57,7 @@ public:
     bool IsLibraryUser(const std::string& typeName) const override;
     bool UserCanEditPresetLibrary() const override;
     bool UserCanEditSpeakerLibrary() const override;
-    bool HasDesignerCtrl(int) const override { return false; }
+    bool HasDesignerCtrl(int devid) const override { return hooks_.hasDesignerTile && hooks_.hasDesignerTile(devid); }
     bool IsDeviceNodeChecked(int devid) const override;
     QIcon MenuImage(int number) const override;
     QString Tr(const char* key) const override;
@@ -57,33 +70,23 @@ public:
     void InvertDirectionCB(int devid) override;
     void UpdateSingleFirmwareCB(int devid) override;
     void EditObjects(int devid) override;
+    void ShowDeviceInfo(int devid) override;
+    QString WhyNot(device::DeviceMenuAction action) const override;
+    void ShowStatus(const QString& text) override;
 
-    // DeviceDialogs.
+    // DeviceUiServices and DeviceDialogs.
     void EditDevice(int devid) override;
     void SpeakerManagerFill(int devid, int channel) override;
 
-    // RackDesignerLink.
-    // No rack designer yet: planned devices stand in the rack, and so do the devices placed
-    // by the group rebuild and the real devices that took a planned one's place in a merge.
-    // These three may be called from any thread (a merge runs on its own worker).
-    bool IsPlacedInRack(int devid) const override;
-    void SyncWithDevices(const std::set<int>&) override {}
-    void UpdateCtrlDevice(int oldDevid, int newDevid) override;
-    void PlaceDevice(int devid);
-    // A real device taken out of the system leaves the rack.
-    void UnplaceDevice(int devid);
-    std::vector<int> GetDesignerDeviceValues(int) const override { return {}; }
-
 private:
-    void notAvailable(const char* what, int devid) const;
 
     QWidget& window_;
+    const Prompter& prompter_;
     const shell::MainSettings& settings_;
     const std::set<std::string>& superUserTypes_;
     shell::DeviceSystem* devices_ = nullptr;
     WindowHooks hooks_;
-    mutable std::mutex placedLock_;
-    std::set<int> placed_;
+    DialogHooks dialogs_;
 };
 
 } // namespace app

@@ -1,5 +1,7 @@
 #include "app/DeviceViews.h"
 
+#include "app/Tr.h"
+
 #include "app/DeviceTreeChains.h"
 #include "app/ProductPages.h"
 #include "app/Sonvard2Img.h"
@@ -31,7 +33,9 @@ constexpr int kNodeHeight = 20;
 DeviceViews::DeviceViews(Parts parts) : parts_(parts), tabs_(parts.tabs), monitoring_(std::make_unique<CtrlColumnList::ColumnList>())
 {
     monitoring_->setObjectName("MonitoringList");
-    tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage("DummyTab", 744, 460));
+    tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage(
+                             "DummyTab", 744, 460, T("The page of each device shows here. Scan the network to find your devices.")),
+                         T("Devices"));
     // Only the user's choice of a tab selects; the tab changes made here block the signal.
     tabChoice_ = QObject::connect(&parts_.tabs, &QTabWidget::currentChanged, &parts_.tabs, [this] {
         if (tabChosen_)
@@ -132,9 +136,21 @@ void DeviceViews::AddDeviceTab(int devid, const std::string& caption)
     guiobj::CFactory* page = DevicePage(devid);
     if (!page)
         return;
-    page->Zoom(zoom_);
+    // A page is scaled when it enters its tab, not again when its tab is renamed.
+    if (tabs_.IndexOf(devid) < 0)
+        page->Zoom(zoom_);
     const QSignalBlocker quiet(&parts_.tabs);
     tabs_.Add(devid, *page, caption);
+}
+
+void DeviceViews::ZoomPages(float factor)
+{
+    for (const auto& [devid, page] : devicePages_)
+        if (tabs_.IndexOf(devid) >= 0) {
+            page->Zoom(factor);
+            tabs_.FitPage(devid);
+        }
+    zoom_ *= factor;
 }
 
 int DeviceViews::CurrentDeviceTab() const { return tabs_.Current(); }
@@ -194,6 +210,8 @@ void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
     parts_.tree.setItemWidget(item, 0, holder);
     parts_.tree.setCurrentItem(item);
     tile->SetData(devid);
+    if (dragFilter_)
+        tile->installEventFilter(dragFilter_);
     QPointer<deviceui::DeviceCtrl> guard(tile);
     tile->WhenAction = [this, guard, devid] {
         QMetaObject::invokeMethod(

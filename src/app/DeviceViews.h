@@ -53,11 +53,14 @@ public:
     // Set once loading has ended.
     void SetProducts(shell::PRODUCTNAMES products, const std::map<std::string, ProductPictures>* pictures);
     void SetUserModes(std::function<bool()> debug, std::function<bool()> manufacturer);
-    void SetZoom(float zoom) { zoom_ = zoom; }
+    // Scales the pages in tabs by factor once; pages added later get the whole scale.
+    void ZoomPages(float factor);
     // A tile press selects its device.
     void SetSelectAction(std::function<void(int devid)> select) { select_ = std::move(select); }
     // The user chose the tab of devid (0: the placeholder); the tab is already shown.
     void SetTabChosenAction(std::function<void(int devid)> chosen) { tabChosen_ = std::move(chosen); }
+    // Where notes on devices of the network go (the network view).
+    void SetNetworkNote(std::function<void(const std::string&, const std::string&)> note) { note_ = std::move(note); }
     CtrlColumnList::ColumnList& MonitoringList() { return *monitoring_; }
     // Holds back laying out the device tabs and the monitor list while it lives: taken around
     // adding many devices in one turn, which then lay out once at its end.
@@ -84,8 +87,24 @@ public:
     std::string DeviceIconName(const std::string& typeName) const override;
     void AddDeviceNode(int devid, device::DeviceTileView& tile) override;
     void RemoveMonitor(int devid) override;
-    void RemoveDesignerTile(int) override {}
+    void RemoveDesignerTile(int devid) override
+    {
+        if (removeTile_)
+            removeTile_(devid);
+    }
+    // The rack designer's removal of a tile, and the filter that starts a tile's drag out of
+    // the device tree.
+    void SetDesignerHooks(std::function<void(int devid)> removeTile, QObject* dragFilter)
+    {
+        removeTile_ = std::move(removeTile);
+        dragFilter_ = dragFilter;
+    }
     void RefreshDeviceTree() override;
+    void NoteNetworkDevice(const std::string& address, const std::string& note) override
+    {
+        if (note_)
+            note_(address, note);
+    }
 
     // DeviceListView.
     void RemoveDeviceListEntry(int) override {}
@@ -114,6 +133,9 @@ private:
     std::function<bool()> manufacturer_ = [] { return false; };
     std::function<void(int)> select_;
     std::function<void(int)> tabChosen_;
+    std::function<void(const std::string&, const std::string&)> note_;
+    std::function<void(int)> removeTile_;
+    QObject* dragFilter_ = nullptr;
     QMetaObject::Connection tabChoice_;
     float zoom_ = 1.0f;
     std::unique_ptr<CtrlColumnList::ColumnList> monitoring_;

@@ -1,5 +1,9 @@
 #include "app/GroupViews.h"
 
+#include "app/Tr.h"
+#include "app/DesignerHost.h"
+#include "rack/UniqueIdGenerator.h"
+
 #include "base/Log.h"
 #include "guiobj/CFactory.h"
 #include "guiobj/DeviceControlMap.h"
@@ -14,7 +18,9 @@ namespace app {
 GroupViews::GroupViews(QTabWidget& tabs, const guiobj::DeviceControlMap& templates, QWidget& window)
     : tabs_(tabs), templates_(templates), window_(window)
 {
-    tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage("DummyGroup", 416, 216));
+    tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage("DummyGroup", 416, 216,
+                                                    T("The page of each group shows here. Groups are made in the rack designer.")),
+                         T("Groups"));
 }
 
 GroupViews::~GroupViews()
@@ -48,8 +54,20 @@ void GroupViews::AddGroupTab(int groupid, const std::string& name)
     guiobj::CFactory* page = GroupPage(groupid);
     if (!page)
         return;
-    page->Zoom(zoom_);
+    // A page is scaled when it enters its tab, not again when its tab is renamed.
+    if (tabs_.IndexOf(groupid) < 0)
+        page->Zoom(zoom_);
     tabs_.Add(groupid, *page, name);
+}
+
+void GroupViews::ZoomPages(float factor)
+{
+    for (const auto& [groupid, page] : pages_)
+        if (tabs_.IndexOf(groupid) >= 0) {
+            page->Zoom(factor);
+            tabs_.FitPage(groupid);
+        }
+    zoom_ *= factor;
 }
 
 void GroupViews::RemoveGroupPage(int groupid)
@@ -76,15 +94,23 @@ void GroupViews::ShowGroupMessage(const std::string& text)
         Qt::QueuedConnection);
 }
 
-void GroupViews::GenerateDUID(device::DUID& duid, const std::string& prefix)
+void GroupViews::GenerateDUID(device::DUID& duid, const std::string& prefix) { duid = rack::NewGroupId(prefix.c_str()); }
+
+void GroupViews::RemoveDesignerTile(int id)
 {
-    // The first word carries the prefix's characters, the rest is random; never the empty id.
-    uint32_t head = 0;
-    for (size_t i = 0; i < 4 && i < prefix.size(); ++i)
-        head |= uint32_t(static_cast<unsigned char>(prefix[i])) << (8 * i);
-    duid = device::DUID(head, random_(), random_(), random_());
-    if (duid.IsEmpty())
-        duid.w[0] = 0;
+    if (designer_)
+        designer_->RemoveTile(id);
+}
+
+std::string GroupViews::FindGroupCtrl(const device::DUID& duid) const
+{
+    return designer_ ? designer_->FindGroupCtrl(duid) : std::string();
+}
+
+void GroupViews::AddGroupCtrl(const device::NewBar_Group& group, pugi::xml_node stored)
+{
+    if (designer_)
+        designer_->AddGroupCtrl(group, stored);
 }
 
 } // namespace app

@@ -1,7 +1,7 @@
 #pragma once
 
 // A table whose columns share its width in fixed proportions ("2 10 3 ..."), kept when the
-// table is resized. GUI thread only.
+// table is resized, and which tells where between its rows a drop lands. GUI thread only.
 
 #include <QTableWidget>
 
@@ -14,14 +14,23 @@ public:
     using QTableWidget::QTableWidget;
 
     void SetRelativeWidths(std::vector<int> widths);
+    // Columns keep at least the width their title and their shown cells need; the wider
+    // columns give up the room for it, in proportion to what they have beyond their need.
+    void SetKeepContentVisible(bool keep);
+    // Fits the columns again (after the rows changed).
+    void RefitColumns() { fitColumns(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The row before which a drop at pos (viewport coordinates) lands.
+    int RowBefore(QPoint pos) const;
 
 private:
     void fitColumns();
+    void keepContent(std::vector<int>& widths) const;
 
     std::vector<int> widths_;
+    bool keepContent_ = false;
 };
 
 } // namespace app

@@ -1,13 +1,16 @@
 #include "app/Sonvard3.h"
 
 #include "IOCP/IOCPPool.h"
+#include "app/AppLiveSettings.h"
 #include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
 #include "app/DesignerHost.h"
+#include "app/DeviceRecordDialogs.h"
 #include "app/LibraryTools.h"
 #include "designer/Sonvard3Test1.h"
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
+#include "app/FileDialogFolder.h"
 #include "app/GroupViews.h"
 #include "widgets/DockLayoutFile.h"
 #include "app/MenuBuilder.h"
@@ -18,6 +21,7 @@
 #include "app/ProductPages.h"
 #include "app/Prompter.h"
 #include "app/Sonvard2Img.h"
+#include "app/SettingsDialogs.h"
 #include "app/SystemController.h"
 #include "app/Tr.h"
 #include "app/VersionDlgC.h"
@@ -32,6 +36,7 @@
 #include "shell/GroupTabChoice.h"
 #include "shell/LiveRefresh.h"
 #include "shell/ManufacturerIdentity.h"
+#include "tools/UDPDeviceListC.h"
 #include "shell/ProductManager.h"
 #include "shell/ProductTable.h"
 #include "shell/MainValueReceiver.h"
@@ -40,12 +45,16 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace app {
 
@@ -131,13 +140,21 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(&vectorState_);
     std::string bytes;
-    if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes))
-        shell::DecodeMainSettings(bytes, settings_);
+    if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes) && !shell::DecodeMainSettings(bytes, settings_))
+        base::WriteLogLine("Sonvard3::Sonvard3: config.bin is damaged or of another version; the settings start "
+                           "with their defaults");
     LiteVersion = settings_.LiteVersion;
+    // Eight shortcut slots, empty ones included, so that every slot command answers.
+    constexpr std::size_t kSystemSlots = 8;
+    if (settings_.SystemSlotNames.size() < kSystemSlots)
+        settings_.SystemSlotNames.resize(kSystemSlots);
+    // The log level the manufacturer settings keep applies from the start on.
+    base::SetLogLevel(std::clamp<int>(settings_.DebugLevel, base::LogNone, base::LogDebug));
     splash_ = new VersionDlgC(QString(), this);
     progress_ = std::make_unique<MainProgress>(this);
+    fileFolder_ = std::make_unique<FileDialogFolder>(settings_.systemFileSelector);
     fileServices_ = std::make_unique<AppFileServices>(this, executor_, *progress_, env_.prompter, env_.paths.programDir,
-                                                      env_.identity.FileKey);
+                                                      env_.identity.FileKey, fileFolder_.get());
     style_ = std::make_unique<AppStyle>(env_.paths.programDir);
     mouseLock_ = std::make_unique<MouseLock>(*this);
     // The window's system-wide hot key: Alt with key code 0, a key of no use yet.
@@ -179,7 +196,9 @@ void Sonvard3::closeDevices()
     if (devices_)
         devices_->GUI_DeviceClose();
     groups_.reset();
+    fileServices_->SetDeviceFinder({});
     devices_.reset();
+    designerHost_.reset();
     groupViews_.reset();
     deviceViews_.reset();
 }
@@ -205,7 +224,9 @@ int Sonvard3::Init()
     InitNetworkView();
     InitValueReceiver();
     InitLibraryTools();
+    InitDialogs();
     setWindowTitle(SetTitle());
+    restoreGeometryOfLastRun();
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_16x16.png")));
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_32x32.png")));
@@ -226,6 +247,12 @@ QString Sonvard3::SetTitle() const
     if (LiteVersion)
         title += " - LITE";
     return title;
+}
+
+QImage Sonvard3::ProductPicture(const std::string& product) const
+{
+    const auto found = productPictures_.find(product);
+    return found == productPictures_.end() ? QImage() : found->second.device;
 }
 
 QImage Sonvard3::LoadImageFile(const QString& name) const
@@ -296,10 +323,10 @@ void Sonvard3::showEvent(QShowEvent* event)
     }
 }
 
-QDockWidget* Sonvard3::addPane(const char* title, QWidget* content, QSize minimum)
+QDockWidget* Sonvard3::addPane(const char* name, const char* title, QWidget* content, QSize minimum)
 {
     auto* pane = new QDockWidget(T(title), this);
-    pane->setObjectName(title);
+    pane->setObjectName(name); // the dock layout file keeps the panes by these names
     content->setMinimumSize(minimum);
     pane->setWidget(content);
     addDockWidget(Qt::LeftDockWidgetArea, pane);
@@ -329,11 +356,11 @@ void Sonvard3::DockInit()
     initMonitoringList();
     // Small minimum heights: the panes stack in one dock area and must fit a 1024-pixel screen
     // together; the device and group pages scroll inside their tabs.
-    addPane("DeviceList", deviceTree_, {300, 120});
-    addPane("DevManager", deviceTabs_, {600, 160});
+    addPane("DeviceList", "Device List", deviceTree_, {300, 120});
+    addPane("DevManager", "Device Pages", deviceTabs_, {600, 160});
     if (!LiteVersion) {
-        addPane("GroupManager", groupTabs_, {600, 160});
-        addPane("NewGroupManager", &Designer().Designer(), {800, 160});
+        addPane("GroupManager", "Group Pages", groupTabs_, {600, 160});
+        addPane("NewGroupManager", "Rack Designer", &Designer().Designer(), {800, 160});
     } else {
         Designer().Designer().hide();
     }
@@ -354,11 +381,21 @@ void Sonvard3::DockInit()
 void Sonvard3::DeviceInit()
 {
     device::CheckMainThread(executor_, "Sonvard3::DeviceInit");
-    deviceUi_ = std::make_unique<DeviceUiHost>(*this, settings_, SuperUserTypes);
+    deviceUi_ = std::make_unique<DeviceUiHost>(*this, env_.prompter, settings_, SuperUserTypes);
     deviceViews_ = std::make_unique<DeviceViews>(DeviceViews::Parts{*deviceTabs_, *deviceTree_, pages_, *deviceUi_});
     deviceViews_->SetUserModes([] { return shell::IsDebugMode(); }, [] { return shell::IsManufacturerMode(); });
-    const device::HandlerServices services{*handlerHost_, *deviceViews_, *deviceViews_, *deviceUi_, *deviceUi_};
+    // The designer before the devices: their handlers ask it whether their device stands in a rack.
+    designerHost_ = std::make_unique<DesignerHost>(*this, userFile(kDesignerLayoutFile));
+    deviceViews_->SetDesignerHooks([this](int devid) { designerHost_->RemoveTile(devid); },
+                                   designerHost_->DeviceDragFilter());
+    const device::HandlerServices services{*handlerHost_, *deviceViews_, *deviceViews_, *deviceUi_, *designerHost_};
     devices_ = std::make_unique<shell::DeviceSystem>(hub_, services, *deviceViews_);
+    // The meters of the device shown and, while it is open, of the meter bridge move with every
+    // refresh; the others' live values are read every ten seconds.
+    liveSettings_ = std::make_unique<AppLiveSettings>([this](int devid) {
+        return meterBridge_ || (deviceViews_ && deviceViews_->CurrentDeviceTab() == devid);
+    });
+    devices_->SetLiveDataSettings(liveSettings_.get());
     shell::DeviceSystemModes modes;
     modes.isDebugMode = [] { return shell::IsDebugMode(); };
     modes.isManufacturerDebugMode = [] { return shell::IsManufacturerDebugMode(); };
@@ -367,8 +404,12 @@ void Sonvard3::DeviceInit()
     devices_->SetDefaultDeviceName(settings_.DefaultDeviceName);
     devices_->SetMergeSpecialParameters(settings_.MergeSpecialParameters);
     devices_->SetFileServices(fileServices_.get());
+    shell::DeviceSystem* devices = devices_.get();
+    fileServices_->SetDeviceFinder([devices](int devid) { return devices->FindDeviceHandler(devid); });
     deviceUi_->SetDevices(devices_.get());
     groupViews_ = std::make_unique<GroupViews>(*groupTabs_, pages_, *this);
+    groupViews_->SetDesigner(designerHost_.get());
+    designerHost_->WatchGroupTabs(*groupTabs_->tabBar());
     groups_ = std::make_unique<shell::GroupSystem>(hub_, *devices_, *groupViews_,
                                                    [this] { return executor_.IsGuiThread(); });
     groupChoice_ = std::make_unique<shell::GroupTabChoice>(hub_, [this](int groupid) {
@@ -381,7 +422,19 @@ void Sonvard3::DeviceInit()
                             [this](int id) { groups_->GUI_RemoveGroup(id, false, false, true); });
     deviceUi_->SetWindowHooks({[this](int devid) { return IsDeviceNodeChecked(devid); },
                                [this](int devid) { InvertChainDirection(devid); },
-                               [this](int devid) { SetDeviceTypeCB(devid); }});
+                               [this](int devid) { SetDeviceTypeCB(devid); },
+                               [this](int devid) { return designerHost_ && designerHost_->HasTile(devid); },
+                               [this](const QString& text) {
+                                   constexpr int kStatusMs = 5000;
+                                   SetStatusText(text, kStatusMs, 0);
+                               },
+                               [this](int devid) { ShowInfoDlg(devid); },
+                               [this](int devid) { EditDevice(devid); },
+                               [this](int devid) {
+                                   // Posted: the tile's menu that asked for it closes first.
+                                   QMetaObject::invokeMethod(this, [this, devid] { FillObjectList(devid); },
+                                                             Qt::QueuedConnection);
+                               }});
     deviceViews_->SetSelectAction([this](int devid) {
         if (devices_)
             devices_->GUI_SelectDevice(devid, false);
@@ -389,6 +442,10 @@ void Sonvard3::DeviceInit()
     deviceViews_->SetTabChosenAction([this](int devid) {
         if (devices_ && devices_->GetSelectedDevice() != devid)
             devices_->GUI_SelectDevice(devid, true);
+    });
+    deviceViews_->SetNetworkNote([this](const std::string& address, const std::string& note) {
+        if (tools::UDPDeviceListC* view = NetworkView())
+            view->SetDeviceNote(address, note);
     });
     liveTimer_ = std::make_unique<QtRefreshTimer>([this] { liveRefresh_->RefreshLiveDataThread(); });
     liveRefresh_ = std::make_unique<shell::LiveRefresh>(*liveTimer_, [this] {
@@ -399,22 +456,39 @@ void Sonvard3::DeviceInit()
     devicesForDiscovery_.store(devices_.get());
     devices_->SetGroupIdChange([this](int oldDevid, int newDevid) { groups_->ChangeDevIdInGroups(oldDevid, newDevid); });
     system_ = std::make_unique<SystemController>(SystemController::Parts{
-        *this, *devices_, *groups_, *deviceViews_, *deviceUi_, settings_, env_.identity.FileKey,
-        userFile(kDesignerLayoutFile)});
+        *this, *devices_, *groups_, *deviceViews_, *designerHost_, settings_, env_.identity.FileKey});
 }
 
 netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }
 
 netscan::PhysicalDeviceAdder* Sonvard3::deviceAdder() { return devices_.get(); }
 
-void Sonvard3::restoreDockLayout()
+std::optional<widgets::DockLayout> Sonvard3::readDockLayout() const
 {
     QFile file(QString::fromStdString(userFile(kDockLayoutFile)));
-    if (file.open(QIODevice::ReadOnly)) {
-        const auto state = widgets::DecodeDockLayout(file.readAll());
-        if (state && restoreState(*state))
-            return;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return widgets::ReadDockLayout(file.readAll());
+}
+
+// Size, place and maximised state of the last run; the first time, a size that fits the screen.
+void Sonvard3::restoreGeometryOfLastRun()
+{
+    const auto layout = readDockLayout();
+    if (layout && !layout->geometry.isEmpty() && restoreGeometry(layout->geometry))
+        return;
+    constexpr QSize kFirstSize{1200, 860};
+    constexpr double kScreenShare = 0.9;
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, kFirstSize.width(), kFirstSize.height());
+    resize(kFirstSize.boundedTo((QSizeF(screen.size()) * kScreenShare).toSize()));
+}
+
+void Sonvard3::restoreDockLayout()
+{
+    const auto layout = readDockLayout();
+    if (layout && restoreState(layout->state))
+        return;
     DefaultLayoutCB();
 }
 
@@ -439,10 +513,11 @@ void Sonvard3::startLoading()
     context.fileKey = env_.identity.FileKey;
     context.debugMode = shell::IsDebugMode();
     context.manufacturerMode = shell::IsManufacturerMode();
-    jobQueue_.Do([this, context] {
+    // The library steps take the user's rights and modes here, on the GUI thread.
+    shell::LibrarySteps* librarySteps = libraries_ ? &libraries_->Steps() : nullptr;
+    jobQueue_.Do([this, context, librarySteps] {
         shell::StartupLoader loader(context, hub_, nullptr, pageLoader_, *loadingView_, catalog_);
-        if (libraries_)
-            loader.SetLibrarySteps(&libraries_->Steps());
+        loader.SetLibrarySteps(librarySteps);
         loader.Run();
     });
 }
@@ -458,9 +533,8 @@ void Sonvard3::loadingEnded()
         deviceViews_->SetProducts(products, &productPictures_);
     }
     style_->LoadStyleFromText(catalog_.StyleText());
-    base::WriteLogLine(base::LogText("Sonvard3::LoadingXMLFiles: ", static_cast<int>(catalog_.DeviceTypeNames().size()),
-                                     " device types, ", static_cast<int>(products.products.size()), " products, ",
-                                     pages_.GetCount(), " pages"));
+    SV_LOG(base::LogInfo, "Sonvard3::LoadingXMLFiles: ", static_cast<int>(catalog_.DeviceTypeNames().size()),
+           " device types, ", static_cast<int>(products.products.size()), " products, ", pages_.GetCount(), " pages");
     emit LoadingFinished();
 }
 
@@ -498,7 +572,7 @@ bool Sonvard3::StoreSettingsFiles()
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing config.bin: ", error);
         ok = false;
     }
-    const QByteArray layout = widgets::EncodeDockLayout(saveState());
+    const QByteArray layout = widgets::EncodeDockLayout(saveState(), saveGeometry());
     if (!platform::WriteFileAtomically(userFile(kDockLayoutFile), std::string_view(layout.constData(), layout.size()), error)) {
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing docklayout.dat: ", error);
         ok = false;

@@ -27,6 +27,7 @@
 #include "shell/StartupLoading.h"
 #include "shell/ToolbarDescription.h"
 #include "sysfile/SystemLoadReport.h"
+#include "widgets/DockLayoutFile.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -38,6 +39,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,9 +79,12 @@ enum class MenuCommand;
 } // namespace shell
 namespace app {
 
+class AppLiveSettings;
 class AppStyle;
 class DeEncrypter;
+class FileDialogFolder;
 class DesignerHost;
+class DeviceRecordDialogs;
 class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
@@ -93,6 +98,7 @@ class QtRefreshTimer;
 class PasswordDlg2C;
 class Prompter;
 class ReceiveConfigC;
+class SettingsDialogs;
 class VersionDlgC;
 
 struct ProgramPaths {
@@ -121,6 +127,8 @@ public:
     // An image of the program folder, else of its "Grafik" folder; empty when neither loads or
     // the name is not a plain file name.
     QImage LoadImageFile(const QString& name) const;
+    // The device picture of a product (empty when none was loaded).
+    QImage ProductPicture(const std::string& product) const;
     // Stops discovery (the closing sequence).
     void EarlyClose();
     // Writes "config.bin" and "docklayout.dat" after a complete Init; false when a write failed.
@@ -172,8 +180,9 @@ public:
     // Groups and rack rebuilt from the group records the devices hold (only the planned ones'
     // when onlyVirtual).
     void RebuildSystemByDevice(bool onlyVirtual);
-    // The closing sequence's question whether to store the system.
-    void AskStoreSystem();
+    // The question whether to store the system, asked once when the window is closed and while
+    // it still shows; false when the user cancelled the closing. Later calls answer true.
+    bool AskStoreSystem();
     ReceiveConfigC* MergeWindow() const;
     // Takes every device out of the system and forgets the groups, without asking.
     void ClearSystem();
@@ -185,6 +194,8 @@ public:
     // The user mode may change while the program runs, so the commands are made per call.
     shell::SystemCommands SystemCommands();
     const std::string& ProgramFolder() const { return env_.paths.programDir; }
+    // Where the file dialogs start (kept in "config.bin").
+    FileDialogFolder& FileFolder() { return *fileFolder_; }
     shell::LiveRefresh& GetLiveRefresh() { return *liveRefresh_; }
     // The rack designer; it exists from the first showing of the window on.
     DesignerHost& Designer();
@@ -203,8 +214,12 @@ public:
     shell::MenuState GetMenuState() const;
     // Sets the UI language and the menu bar anew.
     void SetLanguageCB(int code);
-    // Opens "Manual.pdf" of the program folder.
+    // Opens "Manual.pdf" of the program folder; says so when it is missing or nothing shows it.
     void OpenManual();
+    // Mute and UnMute of the toolbar: every device, with a status text that says it.
+    void MuteAll(bool mute);
+    // Admin > "ImportOldGui", with a message of its outcome.
+    void ImportOldGuiCB();
     // The DeviceList pane's context menu, filled for the present state (shown by the caller).
     void DeviceListMenu(QMenu& menu);
     // Ignores mouse input while a command runs; any thread.
@@ -256,6 +271,22 @@ public:
     // The scan dialog (the easy one in the lite version).
     void ScanNetworkCB();
 
+    // Member dialogs (Sonvard3Dialogs.cpp; they exist from Init on) ------------------------------
+    // Settings > "User Settings", Admin > "Settings", System > "Edit System Shortcuts".
+    void UserSettingsCB();
+    void ManufacturerSettingsCB();
+    void SystemShortcutsDlg();
+    // The device menus' "Show Info" and "Edit", the tile's "Edit Objects".
+    void ShowInfoDlg(int devid);
+    void EditDevice(int devid);
+    void FillObjectList(int devid);
+    // "Clear firmware on update" of the manufacturer settings, for every firmware update.
+    bool ClearFirmware() const;
+    // The standard font: the sans-serif face of the given pixel height.
+    void SetStandardFont(int height);
+    SettingsDialogs& GetSettingsDialogs() { return *settingsDialogs_; }
+    DeviceRecordDialogs& GetDeviceDialogs() { return *deviceDialogs_; }
+
     // Style (Sonvard3Style.cpp) -----------------------------------------------------------------
     const AppStyle& Style() const;
     // Applies the kept style text again (the User Settings dialog, when it closes).
@@ -267,6 +298,8 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Closing asks first whether to store the system; Cancel keeps the window.
+    void closeEvent(QCloseEvent* event) override;
     // The style's logo, centred in the area the bars leave; the panes cover it where they lie.
     void paintEvent(QPaintEvent* event) override;
 
@@ -293,6 +326,10 @@ private:
     void InitNetworkView();
     void InitValueReceiver();
     void InitLibraryTools();
+    void InitDialogs();
+    void settingsChanged();
+    // The system file of a shortcut slot; none when cancelled.
+    std::optional<std::string> ChooseShortcutFile();
     shell::HandlerMap handlerMap();
     std::unique_ptr<WindowJobView> jobView();
     bool askYesNo(const QString& text);
@@ -300,8 +337,11 @@ private:
     void AddDeviceMenu(QMenu& menu);
     // The device map's adder of found devices; null until the map exists.
     netscan::PhysicalDeviceAdder* deviceAdder();
-    QDockWidget* addPane(const char* title, QWidget* content, QSize minimum);
+    // A pane under its layout name, titled with the user's words.
+    QDockWidget* addPane(const char* name, const char* title, QWidget* content, QSize minimum);
     void restoreDockLayout();
+    void restoreGeometryOfLastRun();
+    std::optional<widgets::DockLayout> readDockLayout() const;
     void startLoading();
     void loadingEnded();
     void AboutCB();
@@ -318,11 +358,14 @@ private:
     std::unique_ptr<comm::UdpDiscovery> discovery_;
     std::unique_ptr<MainProgress> progress_;
     std::unique_ptr<AppHandlerHost> handlerHost_;
+    std::unique_ptr<FileDialogFolder> fileFolder_;
     std::unique_ptr<AppFileServices> fileServices_;
     std::unique_ptr<MenuBuilder> menus_;
     std::unique_ptr<AppStyle> style_;
     std::unique_ptr<shell::MainValueReceiver> valueReceiver_;
     std::unique_ptr<LibraryTools> libraries_;
+    std::unique_ptr<SettingsDialogs> settingsDialogs_;
+    std::unique_ptr<DeviceRecordDialogs> deviceDialogs_;
     std::atomic<bool> guiUpdatesEnabled_{true};
     // Set while a background job shows the progress without stepping it; the main timer steps it.
     std::atomic<bool> progressBusy_{false};
@@ -342,6 +385,7 @@ private:
     QTimer mainTimer_;
     std::atomic<int> Running{0};
     bool InitDone = false;
+    bool storeAsked_ = false;
     bool dockInitDone_ = false;
     bool loadingDone_ = false;
     bool LiteVersion = false;
@@ -352,6 +396,10 @@ private:
     // The devices: their widgets first, so that the handlers go before them.
     std::unique_ptr<DeviceUiHost> deviceUi_;
     std::unique_ptr<DeviceViews> deviceViews_;
+    std::unique_ptr<AppLiveSettings> liveSettings_;
+    // The rack designer before the devices: their handlers ask it whether their device stands in
+    // a rack.
+    std::unique_ptr<DesignerHost> designerHost_;
     std::unique_ptr<shell::DeviceSystem> devices_;
     std::unique_ptr<GroupViews> groupViews_;
     std::unique_ptr<shell::GroupSystem> groups_;

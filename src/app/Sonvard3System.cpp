@@ -1,9 +1,12 @@
 // The main window's system-file and merge commands: forwards to its SystemController, which
-// exists once the devices do (DeviceInit).
+// exists once the devices do (DeviceInit). The rack designer comes just before the devices.
 
 #include "app/Sonvard3.h"
 
+#include "app/DesignerHost.h"
 #include "app/SystemController.h"
+
+#include <QCloseEvent>
 
 namespace app {
 
@@ -64,13 +67,26 @@ void Sonvard3::RebuildSystemByDevice(bool onlyVirtual)
         system_->RebuildSystemByDevice(onlyVirtual);
 }
 
-void Sonvard3::AskStoreSystem()
+bool Sonvard3::AskStoreSystem()
 {
-    if (system_)
-        system_->AskStoreSystem();
+    if (storeAsked_ || !system_)
+        return true;
+    if (!system_->AskStoreSystem())
+        return false;
+    storeAsked_ = true;
+    return true;
 }
 
-DesignerHost& Sonvard3::Designer() { return system_->Designer(); }
+void Sonvard3::closeEvent(QCloseEvent* event)
+{
+    if (!AskStoreSystem()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+DesignerHost& Sonvard3::Designer() { return *designerHost_; }
 
 ReceiveConfigC* Sonvard3::MergeWindow() const { return system_ ? system_->MergeWindow() : nullptr; }
 

@@ -142,6 +142,8 @@ public:
     void ReconnectThread();
     // Queues ReconnectThread unless a reconnect is queued or running; false when it was.
     bool QueueReconnect();
+    // Spends one retry of the budget; false (and nothing spent) when none is left.
+    bool TakeRetry();
     bool IsReconnecting() const { return bReconnecting.load(); }
     // Asks the device for the answer to (0, 1000) and waits up to ms: 1 answered, -2 time-out,
     // -3 not connected. Blocks; on the GUI thread use WaitOnJobs.
@@ -418,7 +420,9 @@ protected:
     std::atomic<int> nErrorCount{0};
     std::atomic<int> nAckCount{0};
     int nReconnectCount = 0;
-    int nRetriesLeft = 0;
+    // Automatic reconnection attempts left: written by the state requests (GUI thread, or the job
+    // thread of "Disconnecting All") and spent by the live-data cycle; never below 0.
+    std::atomic<int> nRetriesLeft{0};
     bool bInitialised = false;
     bool bSubscribed = false;
     std::atomic<bool> bReconnecting{false};
@@ -458,6 +462,11 @@ private:
     int ExecuteControlObject(int devid, ObjectO* object, int flags, int value);
     int ExecuteChannelControl(int devid, ObjectO* object, int flags, int selector);
     void ShowLibraryEntryName(int devid, int sid, const std::vector<char>& chars);
+    // Publishes a stored set of values (a system file's entry, a library preset) object by
+    // object with publish; the rules each publication runs leave every key of held (the values
+    // the set gave) as the set holds it.
+    void ApplyStoredSet(const std::vector<uint32_t>& held, const std::vector<const ObjectO*>& objects,
+                        const std::function<void(const ObjectO&)>& publish);
     void StartBlink(int row);
     void BlinkTick(int row, uint64_t generation);
     void StopBlink();
@@ -470,7 +479,7 @@ private:
     void DeriveD2(int c);
     void DeriveD3(int c);
 
-    // Keeps the values of a system file entry from being overwritten while they are applied.
+    // Keeps the values of a stored set from being overwritten while they are applied.
     StoredValueGuard storedValues;
     mutable std::mutex csDeviceInfo;
     mutable std::mutex csActualPreset;

@@ -139,6 +139,14 @@ std::optional<float> MagnitudeToDb(double magnitude)
     return std::isinf(db) ? std::nullopt : std::optional<float>(static_cast<float>(db));
 }
 
+namespace {
+bool IsFlatWithoutGain(int type)
+{
+    return type == IIR_PEAKEQ || type == IIR_HISHELV || type == IIR_LOSHELV || type == IIR_HISHELV_Q
+           || type == IIR_LOSHELV_Q;
+}
+} // namespace
+
 IirBand::IirBand(int type, float f0, float gainDb, float q)
     : type_(type)
     , f0_(f0)
@@ -153,6 +161,8 @@ IirBand::IirBand(int type, float f0, float gainDb, float q)
         kind_ = Kind::Flat;
     else if (!(f0 > 0) || !std::isfinite(f0) || (UsesQ(type) && (!(q > 0) || !std::isfinite(q))))
         kind_ = Kind::None;
+    else if (gainDb == 0 && IsFlatWithoutGain(type))
+        kind_ = Kind::Flat; // most bands of a page at delivery
     else
         kind_ = Kind::Filter;
     if (kind_ == Kind::Filter)
@@ -175,7 +185,7 @@ std::optional<float> IirBand::ResponseDb(float f) const
 
 void IirBand::AddTo(DiagramValues& response) const
 {
-    if (kind_ == Kind::None)
+    if (kind_ == Kind::None || kind_ == Kind::Flat) // a flat band adds 0 dB everywhere
         return;
     base::ClearUpperVectorState();
     for (DiagramValue& point : response)

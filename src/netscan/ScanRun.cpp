@@ -212,6 +212,7 @@ void ScanRun::CloseProbesLocked()
 
 ScanResults ScanRun::TakeResults()
 {
+    StopScans(); // what a running scan has found so far
     std::lock_guard run(runLock_);
     ScanResults results;
     {

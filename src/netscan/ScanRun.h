@@ -5,9 +5,9 @@
 // one; device creation takes its results over.
 // Threading: StartScan, CloseProbes, Clear, TakeResults and the destructor on the dialog's
 // thread; the scan job runs on the job queue's worker and its probes on the run's own threads.
-// Addresses, probes and found devices are guarded by their locks. CloseProbes, Clear and the
-// destructor stop a running scan (its probes end within a poll step) before they wait for its
-// job; TakeResults waits for a running job. A queued job of a run that is gone does nothing.
+// Addresses, probes and found devices are guarded by their locks. CloseProbes, Clear,
+// TakeResults and the destructor stop a running scan (its probes end within a poll step) before
+// they wait for its job. A queued job of a run that is gone does nothing.
 
 #include "device/DeviceInfo.h"
 #include "netscan/NetscanConstants.h"
@@ -74,7 +74,8 @@ public:
     // Stops the scans started so far (queued ones do not run), kills every probe's connection,
     // deletes the probes and empties the found list.
     void CloseProbes();
-    // Hands the addresses, probes and found devices over; the run is left empty.
+    // Stops a running scan and hands the addresses, probes and found devices over; the run is
+    // left empty.
     ScanResults TakeResults();
     // Stops, and empties the lists, closing and deleting the probes.
     void Clear();

@@ -4,6 +4,7 @@
 #include "base/XmlReading.h"
 #include "base/XmlWriter.h"
 #include "device/CDeviceHandler.h"
+#include "device/ConnInfoXml.h"
 #include "device/CGroupHandler2.h"
 #include "sysfile/GroupRebuild.h"
 #include "sysfile/SystemDevices.h"
@@ -102,9 +103,10 @@ std::string SystemLoadReport::Message() const
 
 std::string SystemFile::SaveSystemFile(bool withGroups)
 {
+    // The designer first: it hands each device its tile's place, which the device's part holds.
+    const std::string designerPart = designer.GetXML();
     const std::vector<std::string> deviceParts = DeviceElements();
     const std::vector<std::string> groupParts = withGroups ? GroupElements() : std::vector<std::string>();
-    const std::string designerPart = designer.GetXML();
     std::string text;
     text.reserve(TotalSize(deviceParts) + TotalSize(groupParts) + designerPart.size() + 256);
     text += base::XmlHeader();
@@ -243,6 +245,7 @@ private:
         info.DevName = node.attribute("DeviceTypeName").value();
         info.UserName = node.attribute("DeviceName").value();
         info.Type = LeadingNumber(node.attribute("type").value());
+        device::ReadConnInfo(node, info);
         const std::string shown = "device '" + info.UserName + "' (" + info.DevName + ")";
         if (file.devices.GUI_AddDevice(info, true) != 0) {
             SV_LOG(base::LogNote, "Sonvard3::ParseXML0: BUG: recently added device is gone");

@@ -163,9 +163,10 @@ TEST_F(DeviceWindowTest, GroupChoiceShowsItsTab)
     device::GroupInfo rear = front;
     rear.UserName = "rear";
     ASSERT_EQ(window_->Groups().GUI_AddGroup(rear), 0);
-    ASSERT_NE(window_->GetGroupViews().CurrentGroupTab(), front.groupid);
-    std::thread([&] { window_->Hub().PublishValue<int>(0, model::Obj(61000, 0), {front.groupid}, 0, nullptr); }).join();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window_->GetGroupViews().CurrentGroupTab() == front.groupid; }, 2000));
+    for (const int chosen : {rear.groupid, front.groupid}) {
+        std::thread([&] { window_->Hub().PublishValue<int>(0, model::Obj(61000, 0), {chosen}, 0, nullptr); }).join();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window_->GetGroupViews().CurrentGroupTab() == chosen; }, 2000));
+    }
 }
 
 // A device or group page keeps its designed size and stays inside its pane, which lets it scroll
@@ -173,8 +174,8 @@ TEST_F(DeviceWindowTest, GroupChoiceShowsItsTab)
 TEST_F(DeviceWindowTest, PagesStayInsideTheirPanesAndScroll)
 {
     // Zoomed pages, larger than the panes' small sizes.
-    window_->GetDeviceViews().SetZoom(4.0f);
-    window_->GetGroupViews().SetZoom(4.0f);
+    window_->GetDeviceViews().ZoomPages(4.0f);
+    window_->GetGroupViews().ZoomPages(4.0f);
     const int devid = AddPlanned(125, "VORQ8.4");
     guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(devid);
     ASSERT_NE(page, nullptr);
@@ -247,9 +248,13 @@ TEST_F(DeviceWindowTest, AFoundDeviceGoesOnlineAndItsPageTalksToTheDevice)
     // The page's gain edit writes into the device, in the device's tenths of a dB.
     guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(devid);
     ASSERT_NE(page, nullptr);
-    const auto edits = page->findChildren<QLineEdit*>();
-    ASSERT_FALSE(edits.empty());
-    QLineEdit* gain = edits.front();
+    QLineEdit* gain = nullptr;
+    std::vector<guiobj::CBase*> objects;
+    page->CollectObjects(objects);
+    for (guiobj::CBase* object : objects)
+        if (object->GetTypeName() == "EDIT" && object->init.id == 26 && object->init.sid == 10)
+            gain = qobject_cast<QLineEdit*>(&object->GetWidget());
+    ASSERT_NE(gain, nullptr) << "the gain field of the first output";
     gain->setFocus();
     gain->selectAll();
     QTest::keyClicks(gain, "-7");
@@ -330,8 +335,11 @@ TEST_F(DeviceWindowTest, ChoosingADeviceTabSelectsTheDevice)
     EXPECT_EQ(devices.GetSelectedDevice(), second);
     devices.GUI_RemoveDevice(first, 1);
     EXPECT_EQ(devices.GetSelectedDevice(), second);
-    click(0);
-    EXPECT_EQ(devices.GetSelectedDevice(), 0) << "the placeholder selects no device";
+    // The placeholder with its hint shows only while no device has a page.
+    EXPECT_FALSE(bar->isTabVisible(0));
+    devices.GUI_RemoveDevice(second, 1);
+    EXPECT_TRUE(bar->isTabVisible(0));
+    EXPECT_EQ(bar->tabText(0), "Devices");
 }
 
 TEST_F(DeviceWindowTest, TheMonitoringWindowShowsEveryMonitorPageAndADeviceChosenInItClosesIt)

@@ -6,13 +6,17 @@
 #include "comm/JobQueue.h"
 #include "device/GuiExecutor.h"
 #include "netscan/Sleeper.h"
+#include "support/LoopbackBlock.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 
 namespace {
+
+using testsupport::LoopbackAddress;
 
 // What the main window's add operation does with the connection: a handler of its own takes over
 // the probe's link. Devices of another manufacturer are refused, as the main window does.
@@ -20,11 +24,13 @@ class FakeAdder final : public netscan::PhysicalDeviceAdder {
 public:
     FakeAdder(iocp::IOCPPool& pool, comm::Executor& executor) : pool_(pool), executor_(executor) {}
 
-    void AddPhysicalDevice(const device::DeviceInfo& info, netscan::ProbeMap& probes) override
+    netscan::AddOutcome AddPhysicalDevice(const device::DeviceInfo& info, netscan::ProbeMap& probes) override
     {
         added.push_back(info.Serial);
         if (info.Kennung != 1)
-            return;
+            return netscan::AddOutcome::ForeignManufacturer;
+        if (info.Type > 126)
+            return netscan::AddOutcome::NotSupported;
         auto handler = std::make_unique<comm::ComClass>(pool_, executor_);
         handler->SetIntFunction([this](int id, int sid, const std::vector<int>& values) {
             std::lock_guard guard(lock);
@@ -35,6 +41,7 @@ public:
         if (netscan::ScanC* probe = probes.Find(info.Con.Text))
             tookOver.push_back(handler->PickConnection(probe->ComLink()) == 0);
         handlers.push_back(std::move(handler));
+        return netscan::AddOutcome::Added;
     }
 
     std::vector<int> added;
@@ -57,6 +64,11 @@ public:
     void Step(const std::string& text) override { events.push_back("step " + text); }
     void Done(bool close) override { events.push_back(close ? "done, close" : "done"); }
     void SetMainInputBlocked(bool blocked) override { events.push_back(blocked ? "block" : "unblock"); }
+    void ReportNotAdded(const std::vector<std::string>& devices) override
+    {
+        for (const std::string& device : devices)
+            events.push_back("not added: " + device);
+    }
     std::vector<std::string> events;
 };
 
@@ -91,10 +103,10 @@ TEST(DeviceCreation, ScannedDevicesAreAddedWithTheProbeConnectionsTakenOver)
     second.serial = 12;
     foreign.serial = 13;
     foreign.manufacturerId = 9;
-    sim::SimDevice* firstDevice = bench.AddDevice("127.22.20.1", &first);
-    sim::SimDevice* secondDevice = bench.AddDevice("127.22.20.2", &second);
-    bench.AddDevice("127.22.20.3", &foreign);
-    SilentPeer silent("127.22.20.4", netscan::kDevicePort);
+    sim::SimDevice* firstDevice = bench.AddDevice(LoopbackAddress(20, 1), &first);
+    sim::SimDevice* secondDevice = bench.AddDevice(LoopbackAddress(20, 2), &second);
+    bench.AddDevice(LoopbackAddress(20, 3), &foreign);
+    SilentPeer silent(LoopbackAddress(20, 4), netscan::kDevicePort);
 
     comm::JobQueue queue;
     CountingSleeper sleeper;
@@ -104,7 +116,7 @@ TEST(DeviceCreation, ScannedDevicesAreAddedWithTheProbeConnectionsTakenOver)
     config.loopbackOnly = true;
     config.manufacturerId = 1;
     netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, config);
-    run.StartScan({"127.22.20.1", "127.22.20.2", "127.22.20.3", "127.22.20.4", "127.22.20.5"});
+    run.StartScan({LoopbackAddress(20, 1), LoopbackAddress(20, 2), LoopbackAddress(20, 3), LoopbackAddress(20, 4), LoopbackAddress(20, 5)});
     ASSERT_TRUE(testsupport::WaitUntil([&] { return view.Completions() == 1; }, 20000));
     ASSERT_EQ(run.Found().size(), 3u);
 
@@ -158,6 +170,33 @@ TEST(DeviceCreation, NothingFoundCompletesAtOnceWithoutQuestion)
     EXPECT_EQ(progress.events, (std::vector<std::string>{"total 0", "unblock", "done, close"}));
     EXPECT_EQ(questions, 0);
     EXPECT_EQ(sleeper.slept, 0);
+}
+
+TEST(DeviceCreation, FoundDevicesOfATypeTheProgramCannotDriveAreReportedByName)
+{
+    LoopbackBench bench;
+    FakeAdder adder(bench.pool, bench.executor);
+    FakeProgress progress;
+    InlineGui gui;
+    CountingSleeper sleeper;
+    netscan::DeviceCreation creation(adder, progress, gui, sleeper);
+    netscan::ScanResults results;
+    for (const auto& [name, type, kennung] : {std::tuple{"AMP-1", 110, 1}, std::tuple{"AMP-2", 4101, 1},
+                                              std::tuple{"OTHER", 4102, 9}}) {
+        device::DeviceInfo info;
+        info.UserName = name;
+        info.DevName = "NV-" + std::to_string(type);
+        info.Type = type;
+        info.Kennung = kennung;
+        results.Found.push_back(info);
+    }
+    creation.Run(results, {}, {});
+    // Another manufacturer's device is no device of ours; one of ours that the program cannot
+    // drive is named.
+    EXPECT_EQ(progress.events.back(), "not added: AMP-2 (NV-4101, type 4101)");
+    EXPECT_EQ(std::count_if(progress.events.begin(), progress.events.end(),
+                            [](const std::string& e) { return e.starts_with("not added"); }),
+              1);
 }
 
 // The GUI thread never gets to the posted calls: it is closing the program.

@@ -4,10 +4,10 @@
 #include "device/CDeviceHandler.h"
 #include "device/DeviceConstants.h"
 #include "device/ui/DeviceMenu.h"
-#include "device/ui/DeviceTileDialogs.h"
 #include "device/ui/DeviceUiServices.h"
 
 #include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,7 +16,7 @@
 namespace deviceui {
 
 DeviceCtrl::DeviceCtrl(DeviceUiServices& services, device::CDeviceHandler& handler)
-    : services_(services), handler_(handler)
+    : services_(services), handler_(handler), devid_(handler.GetDeviceKey())
 {
     setFixedHeight(kHeight);
     setMinimumWidth(kWidth);
@@ -25,7 +25,8 @@ DeviceCtrl::DeviceCtrl(DeviceUiServices& services, device::CDeviceHandler& handl
     setToolTip(ToolTipText());
 }
 
-DeviceCtrl::~DeviceCtrl() { SV_LOG(base::LogDebug, "DeviceCtrl::~DeviceCtrl(): ", GetDevId()); }
+// A stand-in tile of a menu may outlive its handler: the destructor uses only its own copy.
+DeviceCtrl::~DeviceCtrl() { SV_LOG(base::LogDebug, "DeviceCtrl::~DeviceCtrl(): ", devid_); }
 
 int DeviceCtrl::GetDevId() const { return handler_.GetDeviceKey(); }
 
@@ -161,6 +162,13 @@ void DeviceCtrl::mouseDoubleClickEvent(QMouseEvent* event)
     EditCB();
 }
 
+void DeviceCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse)
+        MenuBar(mapToGlobal(rect().center()));
+}
+
 void DeviceCtrl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -175,9 +183,9 @@ void DeviceCtrl::MenuBar(const QPoint& globalPos)
     menu.exec(globalPos);
 }
 
-void DeviceCtrl::EditCB() { RunDeviceEditDialog(*this); }
+void DeviceCtrl::EditCB() { services_.EditDevice(GetDevId()); }
 
-void DeviceCtrl::ShowInfoCB() { RunDeviceInfoDialog(*this); }
+void DeviceCtrl::ShowInfoCB() { services_.ShowDeviceInfo(GetDevId()); }
 
 void DeviceCtrl::RemoveDeviceCB()
 {
