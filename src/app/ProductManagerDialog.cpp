@@ -46,7 +46,7 @@ std::vector<shell::ProductGuiPage> ProductPageInfos(const guiobj::DeviceControlM
 {
     std::vector<shell::ProductGuiPage> infos;
     for (int i = 0; i < pages.GetCount(); ++i) {
-        const guiobj::CFactory& page = pages.GetPage(i);
+        const model::listinfo& page = pages.GetPageHead(i);
         infos.push_back({page.guityp, page.name, page.usermode});
     }
     return infos;
