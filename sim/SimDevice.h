@@ -75,6 +75,9 @@ public:
 
     int FramesReceived() const;
     int Connections() const { return connections_; }
+    // Links the simulator still serves: a link leaves once its end was read and every frame
+    // that came before it was handled.
+    int OpenConnections() const { return openConnections_; }
     // The packets of the last frames received (oldest first, at most kFrameRecordSize frames).
     std::vector<std::vector<ReceivedPacket>> ReceivedFrames() const;
     void ClearReceived();
@@ -97,6 +100,7 @@ private:
     std::atomic<DeviceBehaviour*> behaviour_{nullptr};
     platform::TcpListener listener_;
     std::atomic<int> connections_{0};
+    std::atomic<int> openConnections_{0};
     mutable std::mutex recordLock_;
     std::deque<std::vector<ReceivedPacket>> frames_;
     int framesReceived_ = 0;
