@@ -9,9 +9,11 @@
 #include "ForkedSimulator.h"
 #include "StreamingDevices.h"
 #include "WindowProgram.h"
+#include "app/DesignerHost.h"
 #include "app/Sonvard3.h"
 #include "device/CDeviceHandler.h"
 #include "device/DeviceConstants.h"
+#include "designer/Sonvard3Test1.h"
 #include "device/NewBar_Group.h"
 #include "shell/DeviceSystem.h"
 #include "shell/LiveRefresh.h"
@@ -67,6 +69,15 @@ public:
         return true;
     }
 
+    // The planned devices stand in the rack, so that a saved system holds them.
+    bool AddPlannedInRack()
+    {
+        if (!AddPlanned())
+            return false;
+        Window().Designer().Designer().hooks.WhenPopulate();
+        return true;
+    }
+
     // The simulated devices by the network road; true once all are online and loaded.
     bool AddOnline()
     {
@@ -108,7 +119,7 @@ BENCHMARK(BM_AddDevices)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaveSystem(benchmark::State& state)
 {
-    if (!CheckReady(state) || !gProgram->AddPlanned())
+    if (!CheckReady(state) || !gProgram->AddPlannedInRack())
         return;
     size_t bytes = 0;
     for (auto _ : state) {
@@ -124,7 +135,7 @@ BENCHMARK(BM_SaveSystem)->Unit(benchmark::kMillisecond)->Iterations(5);
 // Loading into the emptied window: every device with its pages, then the groups.
 void BM_LoadSystem(benchmark::State& state)
 {
-    if (!CheckReady(state) || !gProgram->AddPlanned())
+    if (!CheckReady(state) || !gProgram->AddPlannedInRack())
         return;
     const std::string text = gProgram->Window().SaveSystemFile();
     for (auto _ : state) {
@@ -133,8 +144,11 @@ void BM_LoadSystem(benchmark::State& state)
         QTest::qWait(10);
         state.ResumeTiming();
         const sysfile::SystemLoadReport report = gProgram->Window().LoadSystemText(text);
-        if (report.devicesAdded != kDevices)
+        if (report.devicesAdded != kDevices) {
+            std::fprintf(stderr, "loaded %d of %d devices: %s\n", report.devicesAdded, kDevices, report.Message().c_str());
             state.SkipWithError("not every device was loaded");
+            break;
+        }
     }
     gProgram->Window().ClearSystem();
 }
