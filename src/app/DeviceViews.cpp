@@ -13,6 +13,7 @@
 #include "model/CDispatchBase.h"
 #include "widgets/ColumnList.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -28,11 +29,29 @@ namespace {
 constexpr int kDefaultIcon = 5;
 constexpr int kNodeHeight = 20;
 
+// Runs an action when the watched widget is about to show.
+class ShowWatch final : public QObject {
+public:
+    ShowWatch(QWidget& watched, std::function<void()> shown) : shown_(std::move(shown)) { watched.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            shown_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> shown_;
+};
+
 } // namespace
 
 DeviceViews::DeviceViews(Parts parts) : parts_(parts), tabs_(parts.tabs), monitoring_(std::make_unique<CtrlColumnList::ColumnList>())
 {
     monitoring_->setObjectName("MonitoringList");
+    monitoringShown_ = std::make_unique<ShowWatch>(*monitoring_, [this] { buildMonitors(); });
     tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage(
                              "DummyTab", 744, 460, T("The page of each device shows here. Scan the network to find your devices.")),
                          T("Devices"));
@@ -58,6 +77,7 @@ DeviceViews::~DeviceViews()
     devicePages_.clear();
     monitorPages_.clear();
     unbuiltPages_.clear();
+    unbuiltMonitors_.clear();
     for (int devid : devids)
         tabs_.Remove(devid);
     while (monitoring_->GetCount() > 0)
@@ -83,8 +103,9 @@ guiobj::CFactory* DeviceViews::DevicePage(int devid)
     return found == devicePages_.end() ? nullptr : found->second.get();
 }
 
-guiobj::CFactory* DeviceViews::MonitorPage(int devid) const
+guiobj::CFactory* DeviceViews::MonitorPage(int devid)
 {
+    buildMonitors();
     const auto found = monitorPages_.find(devid);
     return found == monitorPages_.end() ? nullptr : found->second.get();
 }
@@ -180,14 +201,36 @@ void DeviceViews::CreateDevGUI(const device::DeviceInfo& info)
         fillPage(devicePages_, info, app::DevicePage, "Sonvard3::CreateDevGUI: Could not find the DeviceView for device type ");
     else
         unbuiltPages_[info.devid] = info;
+    std::erase_if(unbuiltMonitors_, [&info](const device::DeviceInfo& unbuilt) { return unbuilt.devid == info.devid; });
+    if (monitorPages_.count(info.devid) || monitoring_->isVisible())
+        buildMonitor(info);
+    else
+        unbuiltMonitors_.push_back(info);
+}
+
+void DeviceViews::buildMonitor(const device::DeviceInfo& info)
+{
     guiobj::CFactory& monitor =
         fillPage(monitorPages_, info, app::MonitorPage, "Sonvard3::SetMon: Could not find the DeviceView for device type ");
     if (monitoring_->Find(info.devid) < 0)
         monitoring_->Add(info.devid, &monitor, true);
 }
 
+// The monitor pages waiting, as columns in the order their devices came.
+void DeviceViews::buildMonitors()
+{
+    if (unbuiltMonitors_.empty())
+        return;
+    const std::vector<device::DeviceInfo> unbuilt = std::move(unbuiltMonitors_);
+    unbuiltMonitors_.clear();
+    const CtrlColumnList::ColumnList::LayoutPause pause(*monitoring_);
+    for (const device::DeviceInfo& info : unbuilt)
+        buildMonitor(info);
+}
+
 void DeviceViews::RemoveMonitor(int devid)
 {
+    std::erase_if(unbuiltMonitors_, [devid](const device::DeviceInfo& unbuilt) { return unbuilt.devid == devid; });
     monitorPages_.erase(devid); // in its column, see RemovePerDeviceEntries
     const int column = monitoring_->Find(devid);
     if (column >= 0)

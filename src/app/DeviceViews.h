@@ -7,7 +7,7 @@
 // from its template when its tab is first shown (or the page is asked for): most tabs of a large
 // system are never looked at. While builds are held (devices added in bulk, the window locked
 // for a scan's adding), tabs shown in passing stay empty and the one shown at the end is built.
-// GUI thread only.
+// Monitor pages are built when the monitoring list (the meter bridge) shows. GUI thread only.
 
 #include "app/KeyedTabs.h"
 #include "device/DeviceInfo.h"
@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QTabWidget;
 class QTreeWidget;
@@ -84,7 +85,8 @@ public:
     // The device page of devid, built now when it was not yet.
     guiobj::CFactory* DevicePage(int devid);
     bool IsDevicePageBuilt(int devid) const { return devicePages_.count(devid) != 0; }
-    guiobj::CFactory* MonitorPage(int devid) const;
+    // The monitor page of devid, built now (with every other one waiting) when it was not yet.
+    guiobj::CFactory* MonitorPage(int devid);
     int TabCount() const;
 
     // DeviceWindowView.
@@ -134,6 +136,8 @@ private:
     QTreeWidgetItem* nodeAt(int row) const;
     void buildPage(int devid);
     void buildShownPage();
+    void buildMonitor(const device::DeviceInfo& info);
+    void buildMonitors();
     bool buildsHeld() const { return heldByLock_ || buildPauses_ > 0; }
 
     Parts parts_;
@@ -153,6 +157,8 @@ private:
     std::map<int, std::unique_ptr<guiobj::CFactory>> devicePages_;
     std::map<int, std::unique_ptr<guiobj::CFactory>> monitorPages_;
     std::map<int, device::DeviceInfo> unbuiltPages_; // device pages whose tab was not shown yet
+    std::vector<device::DeviceInfo> unbuiltMonitors_; // in the order their devices came
+    std::unique_ptr<QObject> monitoringShown_;
     bool heldByLock_ = false;
     int buildPauses_ = 0;
 };

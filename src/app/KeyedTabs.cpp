@@ -113,8 +113,21 @@ void KeyedTabs::addTab(int key, QWidget* page, const std::string& caption)
         FollowCurrent();
     }
     tabs_.tabBar()->setTabData(index, key);
-    tabs_.setTabText(index, QString::fromStdString(caption));
+    setText(index, caption);
     showPlaceholderWhenAlone();
+}
+
+// The tab widget lays out its tabs again on every text; while paused, the bar only marks its
+// layout stale, and the end of the pause lays it out once.
+void KeyedTabs::setText(int index, const std::string& caption)
+{
+    const QString text = QString::fromStdString(caption);
+    if (text == tabs_.tabText(index))
+        return;
+    if (pauses_ > 0)
+        tabs_.tabBar()->setTabText(index, text);
+    else
+        tabs_.setTabText(index, text);
 }
 
 bool KeyedTabs::SetPage(int key, QWidget& page)
@@ -141,7 +154,7 @@ void KeyedTabs::SetText(int key, const std::string& caption)
 {
     const int index = IndexOf(key);
     if (index > 0)
-        tabs_.setTabText(index, QString::fromStdString(caption));
+        setText(index, caption);
 }
 
 void KeyedTabs::Remove(int key)

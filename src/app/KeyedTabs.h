@@ -66,6 +66,7 @@ private:
     void Resume();
     void FollowCurrent();
     void addTab(int key, QWidget* page, const std::string& caption);
+    void setText(int index, const std::string& caption);
 
     QTabWidget& tabs_;
     QPointer<QWidget> shown_; // the tab page whose updates are on

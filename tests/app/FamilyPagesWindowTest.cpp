@@ -128,6 +128,19 @@ TEST_F(FamilyPagesWindowTest, APageIsBuiltWhenItsTabIsFirstShownAndThenShowsItsD
     ASSERT_NE(meter, nullptr);
     const double first = meter->CMeter::GetValue();
     EXPECT_TRUE(QTest::qWaitFor([&] { return meter->CMeter::GetValue() != first; }, 3000));
+
+    // The monitor pages come when the meter bridge shows, in the order the devices came.
+    CtrlColumnList::ColumnList& bridge = views.MonitoringList();
+    EXPECT_EQ(bridge.GetCount(), 0);
+    bridge.show();
+    ASSERT_EQ(bridge.GetCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bridge.GetKey(i).toInt(), devids[size_t(i)]);
+    auto* monitorMeter = MeterOf(*views.MonitorPage(devids[0]), 61004, 100); // the device shown
+    ASSERT_NE(monitorMeter, nullptr);
+    const double before = monitorMeter->CMeter::GetValue();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monitorMeter->CMeter::GetValue() != before; }, 3000));
+    bridge.hide();
 }
 
 TEST_F(FamilyPagesWindowTest, EveryFamilysPageShowsItsDeviceLive)
