@@ -61,6 +61,7 @@ DeviceViews::DeviceViews(Parts parts) : parts_(parts), tabs_(parts.tabs), monito
     });
     // Only the user's choice of a tab selects; the tab changes made here block the signal.
     tabChoice_ = QObject::connect(&parts_.tabs, &QTabWidget::currentChanged, &parts_.tabs, [this] {
+        buildPage(tabs_.Current()); // the user's choice is built also while builds are held
         if (tabChosen_)
             tabChosen_(tabs_.Current());
     });

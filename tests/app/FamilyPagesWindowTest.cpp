@@ -141,6 +141,13 @@ TEST_F(FamilyPagesWindowTest, APageIsBuiltWhenItsTabIsFirstShownAndThenShowsItsD
     const double before = monitorMeter->CMeter::GetValue();
     EXPECT_TRUE(QTest::qWaitFor([&] { return monitorMeter->CMeter::GetValue() != before; }, 3000));
     bridge.hide();
+
+    // A tab the user chooses while the window is locked (by the keyboard) is built at once.
+    window_->SetMouseLock(true);
+    tabs.tabBar()->setCurrentIndex(2);
+    EXPECT_EQ(views.CurrentDeviceTab(), devids[1]);
+    EXPECT_TRUE(views.IsDevicePageBuilt(devids[1]));
+    window_->SetMouseLock(false);
 }
 
 TEST_F(FamilyPagesWindowTest, EveryFamilysPageShowsItsDeviceLive)
