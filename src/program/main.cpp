@@ -1,6 +1,7 @@
 // sonvard: the desktop program. Options: see app/AppOptions.h, or --help.
 #include "app/AppOptions.h"
 #include "app/GuiMain.h"
+#include "platform/FreeMemory.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::LimitHeapsToProcessors();
     QApplication application(argc, argv);
     QApplication::setApplicationName("sonvard");
     app::AppOptions options;
