@@ -1,7 +1,6 @@
 // sonvard: the desktop program. Options: see app/AppOptions.h, or --help.
 #include "app/AppOptions.h"
 #include "app/GuiMain.h"
-#include "platform/FreeMemory.h"
 
 #include <QApplication>
 
@@ -9,7 +8,6 @@
 
 int main(int argc, char** argv)
 {
-    platform::LimitHeapsToProcessors();
     QApplication application(argc, argv);
     QApplication::setApplicationName("sonvard");
     app::AppOptions options;
