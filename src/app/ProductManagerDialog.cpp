@@ -257,7 +257,7 @@ void ProductManagerDialog::Save()
         prompter_.Exclamation(this, T("The product table could not be written: ") + Q(result.error));
         return;
     }
-    QString text = "Please restart software for updating the changes";
+    QString text = T("Please restart software for updating the changes");
     for (const std::string& note : result.notes)
         text += "\n" + Q(note);
     accept();
