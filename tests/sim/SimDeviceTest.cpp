@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
 #include <string>
@@ -104,11 +106,30 @@ TEST(ObjectFileTest, ReadsObjectLinesAndNamesTheBadLine)
     EXPECT_FALSE(file.Load("/nonexistent/objects.txt", error));
 }
 
-TEST(SimulatorTest, RunsDevicesOnConsecutiveLoopbackAddressesOnly)
-{
+class SimulatorTest : public testing::Test {
+protected:
+    sim::SimDevice* AddDevice(const std::string& address)
+    {
+        sim::SimDevice* device = simulator.AddDevice(address, 0, 110, error);
+        EXPECT_NE(device, nullptr) << error;
+        return device;
+    }
+    static std::pair<platform::TcpSocket, int> Connect(const std::string& address, int port)
+    {
+        platform::TcpSocket socket;
+        int result = socket.StartConnect(address, port);
+        if (result == 0)
+            result = socket.WaitConnected(2000);
+        return std::pair(std::move(socket), result);
+    }
+
     sim::BuiltinObjects objects;
-    sim::Simulator simulator(objects);
+    sim::Simulator simulator{objects};
     std::string error;
+};
+
+TEST_F(SimulatorTest, RunsDevicesOnConsecutiveLoopbackAddressesOnly)
+{
     ASSERT_TRUE(simulator.AddDevices("127.0.7.254", 0, 120, 3, error)) << error;
     ASSERT_EQ(simulator.DeviceCount(), 3);
     EXPECT_EQ(simulator.Device(0).Address(), "127.0.7.254");
@@ -119,22 +140,13 @@ TEST(SimulatorTest, RunsDevicesOnConsecutiveLoopbackAddressesOnly)
     EXPECT_NE(error.find("not a loopback address"), std::string::npos);
 }
 
-TEST(SimulatorTest, MovingADeviceTakesItsListenerToTheNewAddressAndDropsItsLinks)
+TEST_F(SimulatorTest, MovingADeviceTakesItsListenerToTheNewAddressAndDropsItsLinks)
 {
-    sim::BuiltinObjects objects;
-    sim::Simulator simulator(objects);
-    std::string error;
-    sim::SimDevice* device = simulator.AddDevice("127.0.61.1", 0, 110, error);
-    ASSERT_NE(device, nullptr) << error;
+    sim::SimDevice* device = AddDevice("127.0.61.1");
+    ASSERT_NE(device, nullptr);
     const int port = device->Port();
     simulator.Start();
-    const auto connect = [port](const std::string& address) {
-        platform::TcpSocket socket;
-        int result = socket.StartConnect(address, port);
-        if (result == 0)
-            result = socket.WaitConnected(2000);
-        return std::pair(std::move(socket), result);
-    };
+    const auto connect = [port](const std::string& address) { return Connect(address, port); };
     auto [old, connected] = connect("127.0.61.1");
     ASSERT_EQ(connected, 0);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return device->Connections() == 1; }));
@@ -162,43 +174,60 @@ TEST(SimulatorTest, MovingADeviceTakesItsListenerToTheNewAddressAndDropsItsLinks
     EXPECT_NE(error.find("cannot listen"), std::string::npos) << "allowed, but not an address of this host";
 }
 
-// Holds the simulator's thread in the device's first read until the test lets it go.
+// Holds the simulator's thread in the device's first read until the test lets it go. Attached to
+// the device for its lifetime; on leaving it lets the thread go and stops the simulator first.
 class HeldFirstRead final : public sim::DeviceBehaviour {
 public:
+    HeldFirstRead(sim::Simulator& simulator, sim::SimDevice& device) : simulator_(simulator), device_(device)
+    {
+        device_.SetBehaviour(this);
+    }
+    ~HeldFirstRead() override
+    {
+        Release();
+        simulator_.Stop();
+        device_.SetBehaviour(nullptr);
+    }
+    void Release()
+    {
+        std::call_once(released_, [this] { release_.set_value(); });
+    }
+    bool WaitUntilHeld()
+    {
+        return entered_.get_future().wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    }
+
     void BeforeRead(sim::SimDevice&, std::uint16_t, std::uint16_t) override
     {
         if (held_)
             return;
         held_ = true;
-        entered.set_value();
-        release.get_future().wait();
+        entered_.set_value();
+        release_.get_future().wait();
     }
     void AfterWrite(sim::SimDevice&, std::uint16_t, std::uint16_t, const AnswerSink&) override {}
     std::vector<std::uint8_t> TakeStream(sim::SimDevice&, Clock::time_point) override { return {}; }
     int StreamPollMs() const override { return 50; }
 
-    std::promise<void> entered;
-    std::promise<void> release;
-
 private:
+    sim::Simulator& simulator_;
+    sim::SimDevice& device_;
+    std::promise<void> entered_;
+    std::promise<void> release_;
+    std::once_flag released_;
     bool held_ = false; // simulator thread only
 };
 
 // A peer that sends and then resets the link: the frames that came first are still handled,
 // although the simulator reads them in the same go as the reset.
-TEST(SimulatorTest, FramesBeforeAResetAreHandledAndTheLinkThenLeaves)
+TEST_F(SimulatorTest, FramesBeforeAResetAreHandledAndTheLinkThenLeaves)
 {
-    sim::BuiltinObjects objects;
-    sim::Simulator simulator(objects);
-    std::string error;
-    sim::SimDevice* device = simulator.AddDevice("127.0.62.1", 0, 110, error);
-    ASSERT_NE(device, nullptr) << error;
-    HeldFirstRead behaviour;
-    device->SetBehaviour(&behaviour);
+    sim::SimDevice* device = AddDevice("127.0.62.1");
+    ASSERT_NE(device, nullptr);
+    HeldFirstRead held(simulator, *device);
     simulator.Start();
-    platform::TcpSocket peer;
-    ASSERT_EQ(peer.StartConnect("127.0.62.1", device->Port()), 0);
-    ASSERT_EQ(peer.WaitConnected(2000), 0);
+    auto [peer, connected] = Connect("127.0.62.1", device->Port());
+    ASSERT_EQ(connected, 0);
     const auto sendRead = [&] {
         iocp::AspFrameWriter frame;
         frame.AddPacket(iocp::kAspTypeRead, 1, 1);
@@ -206,19 +235,17 @@ TEST(SimulatorTest, FramesBeforeAResetAreHandledAndTheLinkThenLeaves)
         return send(peer.Handle(), bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     };
     ASSERT_TRUE(sendRead());
-    behaviour.entered.get_future().wait();
+    ASSERT_TRUE(held.WaitUntilHeld());
     ASSERT_TRUE(sendRead());
     ASSERT_TRUE(sendRead());
     const linger reset{1, 0};
     ASSERT_EQ(setsockopt(peer.Handle(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
     peer.Close();
-    behaviour.release.set_value();
+    held.Release();
 
     EXPECT_TRUE(testsupport::WaitUntil([&] { return device->OpenConnections() == 0; }));
     EXPECT_EQ(device->FramesReceived(), 3);
     EXPECT_EQ(device->Connections(), 1);
-    simulator.Stop();
-    device->SetBehaviour(nullptr);
 }
 
 TEST(DeviceMacTest, EachDeviceReportsItsOwnMac)
