@@ -4,6 +4,7 @@
 #include "sim/SimDevice.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace sim {
@@ -63,11 +64,18 @@ std::int32_t FirstInt(const iocp::ASPPacket& packet)
 
 std::uint8_t Reversed(std::uint8_t byte)
 {
-    std::uint8_t out = 0;
-    for (int bit = 0; bit < 8; ++bit)
-        if (byte & (1u << bit))
-            out |= static_cast<std::uint8_t>(0x80u >> bit);
-    return out;
+    static const auto table = [] {
+        std::array<std::uint8_t, 256> reversed{};
+        for (int value = 0; value < 256; ++value) {
+            std::uint8_t out = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                if (value & (1 << bit))
+                    out = static_cast<std::uint8_t>(out | (0x80 >> bit));
+            reversed[std::size_t(value)] = out;
+        }
+        return reversed;
+    }();
+    return table[byte];
 }
 
 // The page a write of (id, sid) programs; -1 for none.

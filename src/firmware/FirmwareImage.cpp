@@ -1,18 +1,21 @@
 #include "firmware/FirmwareImage.h"
 
+#include <array>
 #include <chrono>
 
 namespace firmware {
 
 namespace {
-uint32_t ReverseBits(uint8_t byte)
-{
-    uint32_t reversed = 0;
-    for (int bit = 0; bit < 8; ++bit)
-        if (byte & (1u << bit))
-            reversed |= 0x80u >> bit;
-    return reversed;
-}
+constexpr std::array<uint8_t, 256> kReversed = [] {
+    std::array<uint8_t, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        for (int bit = 0; bit < 8; ++bit)
+            if (byte & (1 << bit))
+                table[size_t(byte)] = static_cast<uint8_t>(table[size_t(byte)] | 0x80 >> bit);
+    return table;
+}();
+
+uint32_t ReverseBits(uint8_t byte) { return kReversed[byte]; }
 } // namespace
 
 void FirmwareImage::Clear()
