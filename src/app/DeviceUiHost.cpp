@@ -90,7 +90,11 @@ void DeviceUiHost::InvertDirectionCB(int devid)
         hooks_.invertDirection(devid);
 }
 
-void DeviceUiHost::UpdateSingleFirmwareCB(int devid) { notAvailable("UpdateSingleFirmwareCB", devid); }
+void DeviceUiHost::UpdateSingleFirmwareCB(int devid)
+{
+    if (hooks_.updateFirmware)
+        hooks_.updateFirmware(devid);
+}
 
 void DeviceUiHost::EditObjects(int devid) { notAvailable("EditObjects", devid); }
 

@@ -35,6 +35,7 @@ public:
         std::function<bool(int devid)> isDeviceNodeChecked;
         std::function<void(int devid)> invertDirection;
         std::function<void(int devid)> setDeviceType;
+        std::function<void(int devid)> updateFirmware;
     };
     void SetWindowHooks(WindowHooks hooks) { hooks_ = std::move(hooks); }
 

@@ -79,6 +79,7 @@ namespace app {
 class AppStyle;
 class DeEncrypter;
 class DesignerHost;
+class DeviceListTools;
 class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
@@ -87,6 +88,7 @@ class MenuBuilder;
 class MouseLock;
 class NetworkController;
 class SystemController;
+class UpdaterTools;
 class WindowJobView;
 class QtRefreshTimer;
 class PasswordDlg2C;
@@ -255,6 +257,12 @@ public:
     // The scan dialog (the easy one in the lite version).
     void ScanNetworkCB();
 
+    // Updater and firmware (Sonvard3Firmware.cpp); from Init on ------------------------------------
+    UpdaterTools& Updater() { return *updater_; }
+    DeviceListTools& FirmwareDeviceList() { return *deviceList_; }
+    // "Update Firmware" of a device's tile.
+    void UpdateSingleFirmwareCB(int devid);
+
     // Style (Sonvard3Style.cpp) -----------------------------------------------------------------
     const AppStyle& Style() const;
     // Applies the kept style text again (the User Settings dialog, when it closes).
@@ -292,6 +300,7 @@ private:
     void InitNetworkView();
     void InitValueReceiver();
     void InitLibraryTools();
+    void InitFirmwareTools();
     shell::HandlerMap handlerMap();
     std::unique_ptr<WindowJobView> jobView();
     bool askYesNo(const QString& text);
@@ -321,6 +330,8 @@ private:
     std::unique_ptr<AppStyle> style_;
     std::unique_ptr<shell::MainValueReceiver> valueReceiver_;
     std::unique_ptr<LibraryTools> libraries_;
+    std::unique_ptr<UpdaterTools> updater_;
+    std::unique_ptr<DeviceListTools> deviceList_;
     std::atomic<bool> guiUpdatesEnabled_{true};
     // Set while a background job shows the progress without stepping it; the main timer steps it.
     std::atomic<bool> progressBusy_{false};
@@ -343,6 +354,8 @@ private:
     bool dockInitDone_ = false;
     bool loadingDone_ = false;
     bool LiteVersion = false;
+    // The manufacturer option "Clear firmware on update": every run starts with it off.
+    bool ClearFirmware = false;
     std::unique_ptr<shell::LoadingView> loadingView_;
     guiobj::DeviceControlMap pages_{&hub_};
     std::map<std::string, ProductPictures> productPictures_;

@@ -1,5 +1,7 @@
 #include "firmware/ComFirmwareLink.h"
 
+#include "firmware/FwUpdateBase.h"
+
 namespace firmware {
 
 ComFirmwareLink::ComFirmwareLink(iocp::IOCPPool& pool, comm::Executor& executor) : com_(pool, executor) {}
@@ -32,6 +34,13 @@ int ComFirmwareLink::Read(int id, int sid, bool now) { return com_.SendReadI32(i
 int ComFirmwareLink::Write(int id, int sid, const std::vector<int32_t>& words, bool now)
 {
     return com_.WriteI32s(id, sid, std::vector<int>(words.begin(), words.end()), now);
+}
+
+std::unique_ptr<FwUpdateBase> MakeComEngine(iocp::IOCPPool& pool, comm::Executor& executor,
+                                            const FirmwareTimings& timings)
+{
+    return std::make_unique<FwUpdateBase>(std::make_unique<ComFirmwareLink>(pool, executor),
+                                          std::make_shared<SteadyEngineClock>(), timings);
 }
 
 } // namespace firmware

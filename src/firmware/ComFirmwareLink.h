@@ -4,7 +4,10 @@
 // Threading: as FirmwareLink; pool and executor must outlive the link.
 
 #include "comm/ComClass.h"
+#include "firmware/FirmwareConstants.h"
 #include "firmware/FirmwareLink.h"
+
+#include <memory>
 
 namespace iocp {
 class IOCPPool;
@@ -14,6 +17,8 @@ class Executor;
 }
 
 namespace firmware {
+
+class FwUpdateBase;
 
 class ComFirmwareLink final : public FirmwareLink {
 public:
@@ -30,5 +35,9 @@ public:
 private:
     comm::ComClass com_;
 };
+
+// An update engine with a link of its own on the pool and a real-time clock.
+std::unique_ptr<FwUpdateBase> MakeComEngine(iocp::IOCPPool& pool, comm::Executor& executor,
+                                            const FirmwareTimings& timings = {});
 
 } // namespace firmware
