@@ -7,7 +7,6 @@
 #include "app/Tr.h"
 #include "base/Log.h"
 #include "comm/JobQueue.h"
-#include "comm/UdpDiscovery.h"
 #include "device/CDeviceHandler.h"
 #include "device/DeviceConstants.h"
 #include "device/GuiExecutor.h"
@@ -57,15 +56,8 @@ void DeviceListTools::ShowDeviceList()
 
 void DeviceListTools::FillFwUpdateDeviceList()
 {
-    std::vector<comm::PingListEntry> entries;
-    const int count = context_.discovery.GetPingCount();
-    for (int k = 0; k < count; ++k) {
-        comm::PingListEntry entry;
-        if (context_.discovery.GetPingEntry(k, entry))
-            entries.push_back(std::move(entry));
-    }
     shell::DeviceSystem* devices = context_.devices();
-    window_->Fill(entries, [devices](const std::string& ip) { return devices && devices->IsIpInUse(ip, true); });
+    window_->Fill(context_.pingList(), [devices](const std::string& ip) { return devices && devices->IsIpInUse(ip, true); });
 }
 
 void DeviceListTools::TryConnectCB()
@@ -84,7 +76,7 @@ void DeviceListTools::TryConnectCB()
 
 void DeviceListTools::sendChangeIp(const std::array<int, 4>& address, const std::string& mac, int port)
 {
-    if (context_.discovery.SendChangeIP({address.begin(), address.end()}, mac, port) != 0)
+    if (context_.sendChangeIp({address.begin(), address.end()}, mac, port) != 0)
         SV_LOG(base::LogWarning, "Sonvard3::SendChangeIP: nothing sent for MAC ", mac, " port ", port);
 }
 

@@ -7,6 +7,7 @@
 // Threading: made, used and destroyed on the GUI thread; the update jobs call the view from the
 // job queue worker and their pools.
 
+#include "comm/PingListEntry.h"
 #include "firmware/DeviceListRun.h"
 #include "firmware/FirmwareConstants.h"
 
@@ -22,7 +23,6 @@ class QWidget;
 
 namespace comm {
 class JobQueue;
-class UdpDiscovery;
 } // namespace comm
 namespace device {
 class GuiExecutor;
@@ -51,7 +51,9 @@ public:
         iocp::IOCPPool& pool;
         comm::JobQueue& jobs;
         device::ProgressView& progress;
-        comm::UdpDiscovery& discovery;
+        // The discovery list as it stands, and the discovery senders' change of address (0 sent).
+        std::function<std::vector<comm::PingListEntry>()> pingList;
+        std::function<int(const std::vector<int>& address, const std::string& mac, int port)> sendChangeIp;
         std::string aesKey; // never logged
         int32_t manufacturerId = 0;
         // The stored default address of the address dialog.

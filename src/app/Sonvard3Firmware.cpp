@@ -25,7 +25,20 @@ void Sonvard3::InitFirmwareTools()
         [] { return shell::GetLoginObject() != nullptr && shell::IsDebugMode(); },
         [] { return shell::IsManufacturerMode(); }, mouseLock, devices});
     deviceList_ = std::make_unique<DeviceListTools>(DeviceListTools::Context{
-        *this, env_.prompter, executor_, *pool_, jobQueue_, *progress_, *discovery_, env_.identity.keys.AesKey(),
+        *this, env_.prompter, executor_, *pool_, jobQueue_, *progress_,
+        [this] {
+            // The entries that can still be read; the count is taken without the list's lock.
+            std::vector<comm::PingListEntry> entries;
+            const int count = discovery_->GetPingCount();
+            for (int k = 0; k < count; ++k)
+                if (comm::PingListEntry entry; discovery_->GetPingEntry(k, entry))
+                    entries.push_back(std::move(entry));
+            return entries;
+        },
+        [this](const std::vector<int>& address, const std::string& mac, int port) {
+            return discovery_->SendChangeIP(address, mac, port);
+        },
+        env_.identity.keys.AesKey(),
         env_.identity.ManufacturerId, [this] { return settings_.IpChangeAddress; },
         [this] { return ClearFirmware; }, mouseLock, devices, [this](std::vector<std::string> addresses) {
             if (network_)

@@ -69,7 +69,7 @@ public:
         const libraries::FirmwareInfo* info = index->FindFirmware(libraries::FirmwareKey(index->GetNameById(type)));
         return info ? index->FirmwareFolder() + "/" + info->configFile : std::string();
     }
-    std::unique_ptr<firmware::FwUpdateBase> MakeEngine() override
+    std::unique_ptr<firmware::FwUpdateBase> MakeEngine(const std::string&) override
     {
         return firmware::MakeComEngine(context_.pool, context_.gui, context_.timings);
     }

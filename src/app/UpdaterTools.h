@@ -89,6 +89,8 @@ public:
 
     UpdaterC& Window();
     void SetPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
+    // The waits of the firmware updates (tests shorten them).
+    void SetTimings(const firmware::FirmwareTimings& timings) { context_.timings = timings; }
 
     // UpdaterRunView (any thread).
     void SetProgress(int devid, int code, int total) override;

@@ -85,7 +85,7 @@ FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
 bool FirmwareRun::UpdateFirmwareThread(const std::string& ip, const FirmwareImage& image, int devid)
 {
     SV_LOG(base::LogDebug, "UpdaterC::UpdateFirmwareThread: START IP=", ip);
-    std::unique_ptr<FwUpdateBase> engine = host_.MakeEngine();
+    std::unique_ptr<FwUpdateBase> engine = host_.MakeEngine(ip);
     engine->SetProgress([this, devid](int code, int total) {
         if (code < 0)
             view_.SetProgress(devid, -1, 0);

@@ -33,7 +33,8 @@ public:
     virtual bool FindDevice(int devid, RunDevice& out) = 0;
     // The configuration file of the type's shipped firmware; empty when there is none.
     virtual std::string FirmwareConfigPath(int32_t type) = 0;
-    virtual std::unique_ptr<FwUpdateBase> MakeEngine() = 0;
+    // An engine for the update of the device at ip.
+    virtual std::unique_ptr<FwUpdateBase> MakeEngine(const std::string& ip) = 0;
     virtual int32_t ManufacturerId() = 0;
     // By the user mode (CheckMaskForMode).
     virtual int CheckMask() = 0;
