@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -45,7 +47,7 @@ QPushButton* Button(const char* name, const char* text, QWidget* parent)
 {
     auto* button = new QPushButton(T(text), parent);
     button->setObjectName(name);
-    button->setMinimumWidth(88);
+    button->setMinimumWidth(std::max(88, button->sizeHint().width()));
     return button;
 }
 
