@@ -20,6 +20,7 @@
 #include <QTableWidget>
 
 #include <array>
+#include <filesystem>
 
 namespace {
 
@@ -188,6 +189,8 @@ TEST_F(DeviceListFirmwareTest, MarkedRowsTakeTheChosenReleaseAndEachRowShowsItsO
     EXPECT_EQ(simulator_.Device(0).Firmware().ImagesTaken(), 1);
     EXPECT_EQ(simulator_.Device(1).Firmware().Erases(), 0);
     EXPECT_EQ(simulator_.Device(2).Firmware().Erases(), 0);
+    std::filesystem::create_directories(SONVARD_BINARY_DIR "/test-output/app");
+    Window().grab().save(SONVARD_BINARY_DIR "/test-output/app/firmware-device-list.png");
 
     // No marked row: the release is still asked for, and nothing is written.
     Window().SelectAllCB(false);
