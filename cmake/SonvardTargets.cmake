@@ -23,7 +23,8 @@ endfunction()
 # Builds every .cpp/.h of the current folder into the static library sv_<name>; QT libraries are
 # left out when the Qt layers are not built (SONVARD_GUI off, as in the fuzz build).
 function(sonvard_add_library name)
-  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  # ENVIRONMENT: variables the tests run with (e.g. QT_QPA_PLATFORM=xcb for OpenGL views).
+  cmake_parse_arguments(ARG "QT" "" "DEPS;ENVIRONMENT" ${ARGN})
   if(ARG_QT AND NOT SONVARD_GUI)
     return()
   endif()
@@ -49,7 +50,8 @@ endfunction()
 # One test program tests_<name> from every .cpp of the current folder; each test is a ctest case.
 # QT programs get a main that creates a QApplication (offscreen when no display is set).
 function(sonvard_add_tests name)
-  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  # ENVIRONMENT: variables the tests run with (e.g. QT_QPA_PLATFORM=xcb for OpenGL views).
+  cmake_parse_arguments(ARG "QT" "" "DEPS;ENVIRONMENT" ${ARGN})
   if(ARG_QT AND NOT SONVARD_GUI)
     return()
   endif()
@@ -76,8 +78,12 @@ function(sonvard_add_tests name)
     target_compile_options(tests_${name} PRIVATE -Wno-subobject-linkage)
   endif()
   sonvard_warnings(tests_${name})
+  set(properties)
+  if(ARG_ENVIRONMENT)
+    set(properties PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(tests_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       WORKING_DIRECTORY "${PROJECT_BINARY_DIR}")
+                       WORKING_DIRECTORY "${PROJECT_BINARY_DIR}" ${properties})
 endfunction()
 
 # sonvard_add_benchmark(<name> SOURCES <files...> DEPS <targets...>): bench_<name>, run by hand.

@@ -1,16 +1,23 @@
 // The rack designer with a sheet of 250 racks and 250 tiles, offscreen: a zoom step with the
 // repaint of the view (goal: under 16 ms), a selection change (goal: under 5 ms), and writing
-// and reading the designer's part of the system file (goal: each under 100 ms). Each is printed
-// against an anchor measured in the same run: painting the same view of an empty sheet, and
-// parsing the same part with pugixml alone.
+// and reading the designer's part of the system file (goal: each under 100 ms); and 250 device
+// tiles following their devices' live values, one round of the 100 ms refresh (goal: under 5 %
+// of one core, 5 ms per round). Each is printed against an anchor measured in the same run:
+// painting the same view of an empty sheet, parsing the same part with pugixml alone, and the
+// same refresh round published to devices without tiles.
 
 #include "base/Log.h"
 #include "base/XmlReading.h"
 #include "designer/BeschriftungCtrl.h"
 #include "designer/DParentCtrl.h"
 #include "designer/DesignerScroller.h"
+#include "designer/DeviceTile.h"
 #include "designer/RackCtrl.h"
 #include "designer/Sonvard3Test1.h"
+#include "model/CDispatchBase.h"
+#include "model/DispatchFlags.h"
+#include "model/ObjectList.h"
+#include "model/ObjectT.h"
 #include "rack/Geometry.h"
 #include "RatioReporter.h"
 
@@ -20,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <tuple>
 #include <memory>
 
 namespace {
@@ -120,6 +128,74 @@ void BM_ParseLayoutPugixmlOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ParseLayoutPugixmlOnly)->Unit(benchmark::kMillisecond);
 
+// 250 devices, each with the live values of a processor (24 level words) and its signalling
+// flag, the live values published once per device as one 100 ms refresh round does.
+class LiveSheet {
+public:
+    explicit LiveSheet(bool withTiles)
+    {
+        for (int i = 0; i < kTiles; ++i) {
+            auto list = std::make_unique<model::ObjectList>();
+            for (const auto& [id, sid, count] : {std::tuple{48, 100, 24}, {60000, 255, 1}, {9, 8, 4}}) {
+                auto object = std::make_unique<model::ObjectT<int>>(uint16_t(id), uint16_t(sid));
+                object->flags = model::ObjectFlag::readable;
+                object->data.assign(size_t(count), 0);
+                list->Add(std::move(object));
+            }
+            keys_.push_back(hub_.AddObjectList(std::move(list)));
+        }
+        window_ = std::make_unique<designer::Sonvard3Test1>(&hub_);
+        window_->resize(1280, 900);
+        window_->DockInit();
+        window_->SetSheetSize(40.0, 40.0);
+        window_->show();
+        QApplication::processEvents();
+        if (!withTiles)
+            return;
+        QImage picture(240, 44, QImage::Format_ARGB32);
+        picture.fill(Qt::darkGray);
+        for (int i = 0; i < kTiles; ++i) {
+            designer::DeviceTile* tile = window_->AddAmpCtrl(0.2 + (i % 25) * 1.6, 0.3 + (i / 25) * 3.5, picture, 2);
+            tile->SetDevice(keys_[size_t(i)]);
+        }
+        QApplication::processEvents();
+    }
+
+    void Round()
+    {
+        ++tick_;
+        std::vector<int> levels(24);
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            for (size_t c = 0; c < levels.size(); ++c)
+                levels[c] = -600 + int((tick_ * 37 + i * 11 + c * 5) % 600);
+            hub_.PublishValue<int>(keys_[i], model::Obj(48, 100), levels, 0, nullptr);
+        }
+        QApplication::processEvents();
+    }
+
+private:
+    model::CDispatchBase hub_;
+    std::vector<int> keys_;
+    std::unique_ptr<designer::Sonvard3Test1> window_;
+    int tick_ = 0;
+};
+
+void BM_LiveRound250Tiles(benchmark::State& state)
+{
+    LiveSheet sheet(true);
+    for (auto _ : state)
+        sheet.Round();
+}
+BENCHMARK(BM_LiveRound250Tiles)->Unit(benchmark::kMillisecond);
+
+void BM_LiveRoundWithoutTiles(benchmark::State& state)
+{
+    LiveSheet sheet(false);
+    for (auto _ : state)
+        sheet.Round();
+}
+BENCHMARK(BM_LiveRoundWithoutTiles)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,6 +210,8 @@ int main(int argc, char** argv)
     reporter.PrintAgainst("selection change", "BM_SelectionChange", "BM_ZoomStepRepaintEmptySheet", 5, "ms");
     reporter.PrintAgainst("save of the layout part", "BM_SaveLayout", "BM_ParseLayoutPugixmlOnly", 100, "ms");
     reporter.PrintAgainst("load of the layout part", "BM_LoadLayout", "BM_ParseLayoutPugixmlOnly", 100, "ms");
+    reporter.PrintAgainst("refresh round of 250 live tiles (5 ms = 5 % of a core at 100 ms)", "BM_LiveRound250Tiles",
+                          "BM_LiveRoundWithoutTiles", 5, "ms");
     benchmark::Shutdown();
     return 0;
 }

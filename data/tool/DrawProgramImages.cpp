@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -65,6 +66,67 @@ void devicePicture(QPainter& painter, QSize)
     painter.fillRect(8, 12, 144, 56, QColor(51, 51, 51));
     painter.setBrush(QColor(102, 170, 102));
     painter.drawEllipse(QPointF(140, 40), 4, 4);
+}
+
+// Front views of the product line for the rack designer's tiles: 19-inch units (482 pixels
+// wide, one pixel a millimetre) and self-powered boxes.
+void rackFront(QPainter& painter, QSize size, int channels, const QColor& accent)
+{
+    const int w = size.width();
+    const int h = size.height();
+    painter.fillRect(0, 0, w, h, QColor(40, 42, 46));
+    painter.fillRect(0, 0, 18, h, QColor(70, 72, 78));
+    painter.fillRect(w - 18, 0, 18, h, QColor(70, 72, 78));
+    painter.setBrush(QColor(20, 20, 20));
+    painter.setPen(Qt::NoPen);
+    for (int x : {9, w - 9})
+        for (int y : {h / 4, h - h / 4})
+            painter.drawEllipse(QPointF(x, y), 3, 3);
+    painter.fillRect(30, h / 2 - 2, 60, 4, accent);
+    for (int c = 0; c < channels; ++c) {
+        const int x = 120 + c * 34;
+        painter.fillRect(x, h / 2 - h / 6, 26, h / 3, QColor(18, 18, 18));
+        painter.setBrush(QColor(80, 200, 90));
+        painter.drawEllipse(QPointF(x + 13, h / 2 - h / 6 - 6), 2.5, 2.5);
+    }
+    painter.setBrush(QColor(210, 210, 210));
+    painter.drawEllipse(QPointF(w - 60, h / 2), h / 4, h / 4);
+}
+
+void column(QPainter& painter, QSize size, int drivers)
+{
+    const int w = size.width();
+    const int h = size.height();
+    painter.fillRect(0, 0, w, h, QColor(30, 30, 32));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(70, 70, 74));
+    const qreal step = qreal(h) / drivers;
+    for (int i = 0; i < drivers; ++i)
+        painter.drawEllipse(QPointF(w / 2.0, step * (i + 0.5)), w * 0.35, std::min(w * 0.35, step * 0.42));
+    painter.fillRect(w / 2 - 3, h - 8, 6, 4, QColor(80, 160, 230));
+}
+
+void wallPanel(QPainter& painter, QSize size)
+{
+    painter.fillRect(0, 0, size.width(), size.height(), QColor(235, 235, 230));
+    painter.fillRect(14, 14, size.width() - 28, 40, QColor(40, 60, 90));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(90, 90, 90));
+    for (int i = 0; i < 4; ++i)
+        painter.drawEllipse(QPointF(24 + i * 24, 84), 8, 8);
+}
+
+bool drawProductPictures(const QString& folder)
+{
+    const auto front = [](int channels, QColor accent) {
+        return [channels, accent](QPainter& p, QSize s) { rackFront(p, s, channels, accent); };
+    };
+    const auto drivers = [](int count) { return [count](QPainter& p, QSize s) { column(p, s, count); }; };
+    return drawTo(folder + "amp_2u.png", {482, 89}, front(8, QColor(230, 120, 40)))
+        && drawTo(folder + "amp_1u.png", {482, 44}, front(4, QColor(230, 120, 40)))
+        && drawTo(folder + "processor_1u.png", {482, 44}, front(6, QColor(60, 150, 230)))
+        && drawTo(folder + "column.png", {60, 600}, drivers(12)) && drawTo(folder + "beam_array.png", {50, 600}, drivers(24))
+        && drawTo(folder + "wall_panel.png", {120, 120}, wallPanel);
 }
 
 // The image sliders take the groove's size, so it is drawn at the size the device pages give
@@ -130,7 +192,8 @@ int main(int argc, char** argv)
         && drawTo(folder + "logo_16x16.png", {16, 16}, logo) && drawTo(folder + "logo_32x32.png", {32, 32}, logo)
         && drawTo(folder + "about.png", {480, 300}, splash) && drawTo(folder + "deficon.png", {32, 32}, productIcon)
         && drawTo(folder + "defdevice.png", {160, 80}, devicePicture)
-        && drawTo(folder + "defimage.png", {160, 80}, devicePicture) && drawSliderImages(folder);
+        && drawTo(folder + "defimage.png", {160, 80}, devicePicture) && drawSliderImages(folder)
+        && drawProductPictures(folder);
     if (!ok)
         std::fprintf(stderr, "cannot write the pictures into %s\n", argv[1]);
     return ok ? 0 : 1;

@@ -302,6 +302,9 @@ def family_objects(family, speakers, rwb_large):
             a(70 + c, 100, dtype="float", count=64, flags=PRESET, name=f"Input FIR {c + 1}")
     for c in range(outs):
         a(34, 10 + c, dtype="char", count=4, flags=PRESET, name=f"Output Sum {c + 1}")
+    # The place of the device's tile in the rack designer: left and top in millimetres, the
+    # tile's lock and caption flags and two spare words, kept on the device and in system files.
+    a(16, 1, count=4, flags=("readable", "writeable", "sysparam"), name="Designer Place", **WORD_RANGE)
     # The group table: one 30-word entry per group the device belongs to, kept on the device so
     # that a system's groups can be rebuilt from its devices. Only the families that take part in
     # groups carry it.

@@ -1,11 +1,14 @@
 // Feeds arbitrary text to the library readers of the library dialog (a preset and a speaker
-// library into their pages, a single file into a slot) and to the overview's head scan:
-// whatever the text, reading ends without a crash, the pages keep their slot counts, and a
-// library taken is one the page can store again.
+// library into their pages, a single file into a slot), of the library mixer (an import into
+// its main and auxiliary libraries) and to the overview's head scan: whatever the text, reading
+// ends without a crash, the pages keep their slot counts, and the mixer's libraries keep the
+// slot counts of their type.
 
 #include "base/XmlReading.h"
 #include "libraries/LibraryDialogModel.h"
 #include "libraries/LibraryFiles.h"
+#include "libraries/LibraryMixer.h"
+#include "libraries/MixerLoader.h"
 #include "model/DescriptionFiles.h"
 #include "model/ObjectListXml.h"
 
@@ -16,10 +19,18 @@
 
 namespace {
 
-class Quiet final : public libraries::LibraryMessages {
+class Quiet final : public libraries::MixerDialogs {
 public:
     void Exclamation(const std::string&, bool) override {}
     void Information(const std::string&, bool) override {}
+    bool Ask(const std::string&, const std::string&, const std::string&, const std::string&, bool) override
+    {
+        return true;
+    }
+    void Tell(const std::string&, const std::string&, const std::string&, bool) override {}
+    void StartProgress(int, const std::string&) override {}
+    void SetProgress(int, int, const std::string&) override {}
+    void EndProgress() override {}
 };
 
 const model::DeviceObjectMap& Types()
@@ -63,6 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto error = libraries::ReadSlotList(text, Types().FindList(120), 120, "NV-P44", list);
     if (error == libraries::SlotReadError::None && list.GetType() != 120)
         std::abort();
+    libraries::LibraryMixer mixer({quiet, [] { return libraries::FileForm{"fuzz key 12345", true}; }, "/nowhere"});
+    mixer.SetCatalog(std::make_unique<libraries::LibraryCatalog>(Types(), std::vector<libraries::ProductEntry>{
+                                                                               {"NV-P44", 120}}));
+    mixer.FillLibMixerTypes({true, false, false, {}});
+    for (const auto kind : {libraries::MixerKind::Preset, libraries::MixerKind::Speaker}) {
+        mixer.Loader().NewLibMixerLibs(kind);
+        for (const bool main : {false, true}) {
+            mixer.Loader().ImportLibraryText(kind, text, main);
+            const auto& library = main ? mixer.Tab(kind).main : mixer.Tab(kind).aux;
+            if (library.entries.GetCount() != mixer.SlotCount(kind, 120))
+                std::abort();
+        }
+    }
     pugi::xml_document document;
     model::DeviceObjectMap head;
     std::vector<model::listinfo> lists;

@@ -6,6 +6,7 @@
 
 #include "device/DeviceFileServices.h"
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -38,8 +39,9 @@ public:
     bool IsProgressCanceled() const override;
     std::string GetGuiFilesKey() const override { return guiFilesKey_; }
     std::string GetProgramFolder() const override { return programDir_; }
-    // The device map comes with its own window; until then none is known.
-    device::CDeviceHandler* FindDeviceHandler(int) override { return nullptr; }
+    // The handlers of the main window's device map; none before the map is set.
+    device::CDeviceHandler* FindDeviceHandler(int devid) override { return findHandler_ ? findHandler_(devid) : nullptr; }
+    void SetDeviceFinder(std::function<device::CDeviceHandler*(int)> find) { findHandler_ = std::move(find); }
     // The library overview's defaults; none before the overview is set and has read them.
     const model::DeviceObjectMap* FindDefaultPresetLibrary(const std::string& devName) const override;
     const model::DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string& devName) const override;
@@ -53,6 +55,7 @@ private:
     std::string programDir_;
     std::string guiFilesKey_;
     const libraries::LibraryOverview* overview_ = nullptr;
+    std::function<device::CDeviceHandler*(int)> findHandler_;
 };
 
 } // namespace app

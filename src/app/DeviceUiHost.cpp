@@ -107,36 +107,4 @@ void DeviceUiHost::EditDevice(int devid)
         tile->EditCB();
 }
 
-bool DeviceUiHost::IsPlacedInRack(int devid) const
-{
-    {
-        std::lock_guard lock(placedLock_);
-        if (placed_.count(devid) != 0)
-            return true;
-    }
-    device::CDeviceHandler* handler = devices_ ? devices_->FindDeviceHandler(devid) : nullptr;
-    return handler && !handler->IsPhysical();
-}
-
-void DeviceUiHost::UpdateCtrlDevice(int oldDevid, int newDevid)
-{
-    if (IsPlacedInRack(oldDevid)) {
-        std::lock_guard lock(placedLock_);
-        placed_.erase(oldDevid);
-        placed_.insert(newDevid);
-    }
-}
-
-void DeviceUiHost::PlaceDevice(int devid)
-{
-    std::lock_guard lock(placedLock_);
-    placed_.insert(devid);
-}
-
-void DeviceUiHost::UnplaceDevice(int devid)
-{
-    std::lock_guard lock(placedLock_);
-    placed_.erase(devid);
-}
-
 } // namespace app

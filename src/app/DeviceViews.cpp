@@ -194,6 +194,8 @@ void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
     parts_.tree.setItemWidget(item, 0, holder);
     parts_.tree.setCurrentItem(item);
     tile->SetData(devid);
+    if (dragFilter_)
+        tile->installEventFilter(dragFilter_);
     QPointer<deviceui::DeviceCtrl> guard(tile);
     tile->WhenAction = [this, guard, devid] {
         QMetaObject::invokeMethod(

@@ -84,7 +84,18 @@ public:
     std::string DeviceIconName(const std::string& typeName) const override;
     void AddDeviceNode(int devid, device::DeviceTileView& tile) override;
     void RemoveMonitor(int devid) override;
-    void RemoveDesignerTile(int) override {}
+    void RemoveDesignerTile(int devid) override
+    {
+        if (removeTile_)
+            removeTile_(devid);
+    }
+    // The rack designer's removal of a tile, and the filter that starts a tile's drag out of
+    // the device tree.
+    void SetDesignerHooks(std::function<void(int devid)> removeTile, QObject* dragFilter)
+    {
+        removeTile_ = std::move(removeTile);
+        dragFilter_ = dragFilter;
+    }
     void RefreshDeviceTree() override;
 
     // DeviceListView.
@@ -114,6 +125,8 @@ private:
     std::function<bool()> manufacturer_ = [] { return false; };
     std::function<void(int)> select_;
     std::function<void(int)> tabChosen_;
+    std::function<void(int)> removeTile_;
+    QObject* dragFilter_ = nullptr;
     QMetaObject::Connection tabChoice_;
     float zoom_ = 1.0f;
     std::unique_ptr<CtrlColumnList::ColumnList> monitoring_;

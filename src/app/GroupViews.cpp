@@ -1,5 +1,8 @@
 #include "app/GroupViews.h"
 
+#include "app/DesignerHost.h"
+#include "rack/UniqueIdGenerator.h"
+
 #include "base/Log.h"
 #include "guiobj/CFactory.h"
 #include "guiobj/DeviceControlMap.h"
@@ -76,15 +79,23 @@ void GroupViews::ShowGroupMessage(const std::string& text)
         Qt::QueuedConnection);
 }
 
-void GroupViews::GenerateDUID(device::DUID& duid, const std::string& prefix)
+void GroupViews::GenerateDUID(device::DUID& duid, const std::string& prefix) { duid = rack::NewGroupId(prefix.c_str()); }
+
+void GroupViews::RemoveDesignerTile(int id)
 {
-    // The first word carries the prefix's characters, the rest is random; never the empty id.
-    uint32_t head = 0;
-    for (size_t i = 0; i < 4 && i < prefix.size(); ++i)
-        head |= uint32_t(static_cast<unsigned char>(prefix[i])) << (8 * i);
-    duid = device::DUID(head, random_(), random_(), random_());
-    if (duid.IsEmpty())
-        duid.w[0] = 0;
+    if (designer_)
+        designer_->RemoveTile(id);
+}
+
+std::string GroupViews::FindGroupCtrl(const device::DUID& duid) const
+{
+    return designer_ ? designer_->FindGroupCtrl(duid) : std::string();
+}
+
+void GroupViews::AddGroupCtrl(const device::NewBar_Group& group, pugi::xml_node stored)
+{
+    if (designer_)
+        designer_->AddGroupCtrl(group, stored);
 }
 
 } // namespace app

@@ -1,15 +1,14 @@
 #pragma once
 
 // The main window's group tab bar with each group's page, built from the GROUPGUI page of the
-// group's type. The rack designer's group tiles are not part of this program yet: it holds no
-// group tile, and new group ids are drawn at random. GUI thread only.
+// group's type, and the groups' side of the rack designer (tiles and new group ids).
+// GUI thread only.
 
 #include "app/KeyedTabs.h"
 #include "shell/GroupWindowView.h"
 
 #include <map>
 #include <memory>
-#include <random>
 
 class QTabWidget;
 class QWidget;
@@ -20,6 +19,8 @@ class DeviceControlMap;
 } // namespace guiobj
 
 namespace app {
+
+class DesignerHost;
 
 class GroupViews final : public shell::GroupWindowView {
 public:
@@ -40,11 +41,14 @@ public:
     void ShowGroupTab(int groupid) override { tabs_.Show(groupid); }
     void ShowGroupMessage(const std::string& text) override;
 
-    void RemoveDesignerTile(int) override {}
+    // The rack designer's group tiles go through the designer's host.
+    void SetDesigner(DesignerHost* designer) { designer_ = designer; }
+    void RemoveDesignerTile(int id) override;
+    // A group keeps any id it has; one is made only for a group without.
     bool IsDUID(const device::DUID& duid) const override { return !duid.IsEmpty(); }
     void GenerateDUID(device::DUID& duid, const std::string& prefix) override;
-    std::string FindGroupCtrl(const device::DUID&) const override { return {}; }
-    void AddGroupCtrl(const device::NewBar_Group&) override {}
+    std::string FindGroupCtrl(const device::DUID& duid) const override;
+    void AddGroupCtrl(const device::NewBar_Group& group, pugi::xml_node stored) override;
 
 private:
     KeyedTabs tabs_;
@@ -52,7 +56,7 @@ private:
     QWidget& window_;
     float zoom_ = 1.0f;
     std::map<int, std::unique_ptr<guiobj::CFactory>> pages_;
-    std::mt19937 random_{std::random_device{}()};
+    DesignerHost* designer_ = nullptr;
 };
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app/LibraryDialogC.h"
 
 #include "app/LibraryPrompts.h"
+#include "app/LibraryWidgets.h"
 #include "app/ProportionalTable.h"
 #include "app/Prompter.h"
 #include "app/Tr.h"
@@ -74,35 +75,8 @@ protected:
     }
 
 private:
-    // The row before which a drop at pos lands.
-    int RowBefore(QPoint pos) const
-    {
-        const QModelIndex index = indexAt(pos);
-        if (!index.isValid())
-            return rowCount();
-        const QRect cell = visualRect(index);
-        return pos.y() > cell.center().y() ? index.row() + 1 : index.row();
-    }
-
     DropFiles drop_;
 };
-
-QPushButton* Button(QWidget* parent, const char* id, const char* text)
-{
-    auto* button = new QPushButton(T(text), parent);
-    button->setObjectName(id);
-    return button;
-}
-
-QLabel* Heading(QWidget* parent, const char* text)
-{
-    auto* label = new QLabel(T(text), parent);
-    QFont font = label->font();
-    font.setPixelSize(12);
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 
 QString Path(const std::string& text) { return QString::fromStdString(text); }
 
@@ -153,7 +127,7 @@ void LibraryDialogC::buildPage(int kind)
     widgets->widget->setObjectName(presets ? "PresetDlg" : "SpeakerDlg");
     tabs_->addTab(widgets->widget, T(presets ? "Preset" : "Speaker"));
     auto* layout = new QVBoxLayout(widgets->widget);
-    layout->addWidget(Heading(widgets->widget, presets ? "Create Preset Library" : "Create Speaker Library"));
+    layout->addWidget(LibraryHeading(widgets->widget, presets ? "Create Preset Library" : "Create Speaker Library", 12));
     layout->addWidget(new QLabel(T(presets ? "\"LOAD\"/\"STORE\" Loads and Stores a Preset Library."
                                            : "\"LOAD\"/\"STORE\" Loads and Stores a Speaker Library.") +
                                      "\n" +
@@ -215,28 +189,28 @@ void LibraryDialogC::buildPage(int kind)
     layout->addWidget(widgets->slotList, 1);
 
     auto* buttons = new QHBoxLayout();
-    QPushButton* load = Button(widgets->widget, "load", "Load");
-    QPushButton* store = Button(widgets->widget, "store", "Store");
+    QPushButton* load = LibraryButton(widgets->widget, "load", "Load");
+    QPushButton* store = LibraryButton(widgets->widget, "store", "Store");
     buttons->addWidget(load);
     buttons->addWidget(store);
     connect(load, &QPushButton::clicked, this, [this, kind] { LoadLib(kind); });
     connect(store, &QPushButton::clicked, this, [this, kind] { ExportLib(kind, true); });
     if (presets) {
-        QPushButton* storedef = Button(widgets->widget, "storedef", "StoreAsDefault");
+        QPushButton* storedef = LibraryButton(widgets->widget, "storedef", "StoreAsDefault");
         storedef->setToolTip(T("stores library as default library"));
-        QPushButton* rebuild = Button(widgets->widget, "rebuild", "Rebuild");
+        QPushButton* rebuild = LibraryButton(widgets->widget, "rebuild", "Rebuild");
         buttons->addWidget(storedef);
         buttons->addWidget(rebuild);
         connect(storedef, &QPushButton::clicked, this, [this] { ExportLib(kPreset, false); });
         connect(rebuild, &QPushButton::clicked, this, [this] { RebuildPresets(); });
     }
-    QPushButton* clear = Button(widgets->widget, "clear", "Clear");
-    QPushButton* fill = Button(widgets->widget, presets ? "LoadDefaultPreset" : "LoadDefaultSpeaker",
+    QPushButton* clear = LibraryButton(widgets->widget, "clear", "Clear");
+    QPushButton* fill = LibraryButton(widgets->widget, presets ? "LoadDefaultPreset" : "LoadDefaultSpeaker",
                                presets ? "Load Default Preset" : "Load Default Speaker");
     buttons->addWidget(clear);
     buttons->addWidget(fill);
     buttons->addStretch();
-    QPushButton* ok = Button(widgets->widget, "ok", "Close");
+    QPushButton* ok = LibraryButton(widgets->widget, "ok", "Close");
     buttons->addWidget(ok);
     connect(clear, &QPushButton::clicked, this, [this, kind] { NewLib(kind); });
     connect(fill, &QPushButton::clicked, this, [this, kind] { LoadDefault(kind); });
@@ -308,7 +282,7 @@ void LibraryDialogC::addSlotRow(int kind, int row)
     path->setReadOnly(true);
     slotTable->setCellWidget(row, 2, path);
 
-    QPushButton* open = Button(slotTable, "open", "Open");
+    QPushButton* open = LibraryButton(slotTable, "open", "Open");
     connect(open, &QPushButton::clicked, this, [this, kind, row] { OpenSlot(kind, row); });
     slotTable->setCellWidget(row, 3, open);
 
@@ -317,11 +291,11 @@ void LibraryDialogC::addSlotRow(int kind, int row)
             [this, kind, row, comment] { page(kind).SetSlotComment(row, comment->toPlainText().toStdString()); });
     slotTable->setCellWidget(row, 4, comment);
 
-    QPushButton* clear = Button(slotTable, "clear", "Clear");
+    QPushButton* clear = LibraryButton(slotTable, "clear", "Clear");
     connect(clear, &QPushButton::clicked, this, [this, kind, row] { ClearSlot(kind, row); });
     slotTable->setCellWidget(row, 5, clear);
     if (kind == kSpeaker) {
-        QPushButton* store = Button(slotTable, "store", "Store");
+        QPushButton* store = LibraryButton(slotTable, "store", "Store");
         connect(store, &QPushButton::clicked, this, [this, row] { ExportSpeakerCB(row); });
         slotTable->setCellWidget(row, 6, store);
     }

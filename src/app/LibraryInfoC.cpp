@@ -1,5 +1,6 @@
 #include "app/LibraryInfoC.h"
 
+#include "app/LibraryWidgets.h"
 #include "app/ProportionalTable.h"
 #include "app/Tr.h"
 #include "libraries/LibraryIndex.h"
@@ -35,12 +36,7 @@ LibraryInfoC::LibraryInfoC(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(20, 20, 20, 20);
     QFrame* top = Band(this);
     auto* topLayout = new QVBoxLayout(top);
-    auto* heading = new QLabel(T("Library Overview"), top);
-    QFont font = heading->font();
-    font.setPixelSize(12);
-    font.setBold(true);
-    heading->setFont(font);
-    topLayout->addWidget(heading);
+    topLayout->addWidget(LibraryHeading(top, "Library Overview", 12));
     layout->addWidget(top);
     QFrame* bottom = Band(this);
     auto* bottomLayout = new QVBoxLayout(bottom);

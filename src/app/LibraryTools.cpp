@@ -3,6 +3,7 @@
 #include "app/FirFilterLoader.h"
 #include "app/LibraryDialogC.h"
 #include "app/LibraryInfoC.h"
+#include "app/LibraryMixerC.h"
 #include "device/GuiExecutor.h"
 #include "model/CDispatchBase.h"
 #include "shell/LibraryStartup.h"
@@ -18,6 +19,17 @@ LibraryTools::LibraryTools(Context context) : context_(std::move(context))
     hooks.isManufacturerMode = context_.isManufacturerMode;
     hooks.setStatusText = context_.setStatusText;
     dialog_ = new LibraryDialogC(context_.window, context_.prompter, context_.programDir, std::move(hooks));
+    LibraryMixerC::Hooks mixerHooks;
+    mixerHooks.handlers = context_.handlers;
+    mixerHooks.rights = context_.rights;
+    mixerHooks.isManufacturerMode = context_.isManufacturerMode;
+    mixerHooks.catalog = [this]() -> std::unique_ptr<libraries::LibraryCatalog> {
+        if (!overview_.Index() || !context_.products)
+            return nullptr; // the start-up loading has not read the products yet
+        return std::make_unique<libraries::LibraryCatalog>(context_.hub.GetTypeLists(), context_.products());
+    };
+    mixerHooks.form = [this] { return libraries::FileForm{context_.fileKey, context_.isDebugMode()}; };
+    mixer_ = new LibraryMixerC(context_.window, context_.prompter, context_.programDir, std::move(mixerHooks));
     firLoader_ = std::make_unique<FirFilterLoader>(context_.window, context_.hub, context_.prompter,
                                                    QString::fromStdString(context_.programDir), context_.firSender);
 }
@@ -25,9 +37,13 @@ LibraryTools::LibraryTools(Context context) : context_(std::move(context))
 LibraryTools::~LibraryTools()
 {
     delete dialog_.data();
+    delete mixer_.data();
 }
 
 LibraryDialogC& LibraryTools::Dialog() { return *dialog_; }
+LibraryMixerC& LibraryTools::Mixer() { return *mixer_; }
+
+void LibraryTools::OpenLibraryMixer() { mixer_->OpenLibraryMixer(); }
 
 shell::LibrarySteps& LibraryTools::Steps()
 {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The main window's library tools: the library dialog ("Edit Library"), the library overview
-// ("Library Overview") with the index the start-up scan fills, and the FIR file loading of the
-// device pages, with the steps the start-up loading job runs for them.
+// ("Library Overview") with the index the start-up scan fills, the library mixer ("Library
+// Mixer") and the FIR file loading of the device pages, with the steps the start-up loading job
+// runs for them.
 // Threading: made, used and destroyed on the GUI thread; the loading job runs Steps() on its
 // worker, which reaches the windows only through posted calls. Overview() is safe from any
 // thread.
@@ -20,6 +21,7 @@
 class QWidget;
 
 namespace device {
+class CDeviceHandler;
 class GuiExecutor;
 }
 namespace model {
@@ -35,6 +37,7 @@ namespace app {
 class FirFilterLoader;
 class LibraryDialogC;
 class LibraryInfoC;
+class LibraryMixerC;
 class Prompter;
 
 class LibraryTools {
@@ -54,6 +57,9 @@ public:
         std::function<void(const QString&, int, int)> setStatusText;
         // The main window's receiver, sender of what a FIR load publishes.
         model::CDispatchObject0* firSender;
+        // The device handlers in the main window's order, and the product table once loaded.
+        std::function<std::vector<device::CDeviceHandler*>()> handlers;
+        std::function<std::vector<libraries::ProductEntry>()> products;
     };
 
     explicit LibraryTools(Context context);
@@ -67,17 +73,21 @@ public:
     void ShowOverview();
     // Tools > "Edit Library": shows the library dialog, not modal.
     void EditLibrary();
+    // Tools > "Library Mixer": runs the mixer window until it is closed.
+    void OpenLibraryMixer();
     // A page's "Load FIR-Filter" of a device's FIR channel; posted, so that the selector does not
     // open inside the value's delivery.
     void LoadFirFilter(int devid, bool firstBank, int channel);
 
     LibraryDialogC& Dialog();
+    LibraryMixerC& Mixer();
     FirFilterLoader& FirLoader() { return *firLoader_; }
 
 private:
     Context context_;
     libraries::LibraryOverview overview_;
     QPointer<LibraryDialogC> dialog_;
+    QPointer<LibraryMixerC> mixer_;
     std::unique_ptr<FirFilterLoader> firLoader_;
     std::unique_ptr<shell::LibrarySteps> steps_;
 };

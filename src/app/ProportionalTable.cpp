@@ -18,6 +18,14 @@ void ProportionalTable::resizeEvent(QResizeEvent* event)
     fitColumns();
 }
 
+int ProportionalTable::RowBefore(QPoint pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return rowCount();
+    return pos.y() > visualRect(index).center().y() ? index.row() + 1 : index.row();
+}
+
 void ProportionalTable::fitColumns()
 {
     const int total = std::accumulate(widths_.begin(), widths_.end(), 0);

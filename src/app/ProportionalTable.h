@@ -1,7 +1,7 @@
 #pragma once
 
 // A table whose columns share its width in fixed proportions ("2 10 3 ..."), kept when the
-// table is resized. GUI thread only.
+// table is resized, and which tells where between its rows a drop lands. GUI thread only.
 
 #include <QTableWidget>
 
@@ -17,6 +17,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The row before which a drop at pos (viewport coordinates) lands.
+    int RowBefore(QPoint pos) const;
 
 private:
     void fitColumns();

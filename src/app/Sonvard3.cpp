@@ -178,7 +178,9 @@ void Sonvard3::closeDevices()
     if (devices_)
         devices_->GUI_DeviceClose();
     groups_.reset();
+    fileServices_->SetDeviceFinder({});
     devices_.reset();
+    designerHost_.reset();
     groupViews_.reset();
     deviceViews_.reset();
 }
@@ -226,6 +228,12 @@ QString Sonvard3::SetTitle() const
     if (LiteVersion)
         title += " - LITE";
     return title;
+}
+
+QImage Sonvard3::ProductPicture(const std::string& product) const
+{
+    const auto found = productPictures_.find(product);
+    return found == productPictures_.end() ? QImage() : found->second.device;
 }
 
 QImage Sonvard3::LoadImageFile(const QString& name) const
@@ -357,7 +365,11 @@ void Sonvard3::DeviceInit()
     deviceUi_ = std::make_unique<DeviceUiHost>(*this, settings_, SuperUserTypes);
     deviceViews_ = std::make_unique<DeviceViews>(DeviceViews::Parts{*deviceTabs_, *deviceTree_, pages_, *deviceUi_});
     deviceViews_->SetUserModes([] { return shell::IsDebugMode(); }, [] { return shell::IsManufacturerMode(); });
-    const device::HandlerServices services{*handlerHost_, *deviceViews_, *deviceViews_, *deviceUi_, *deviceUi_};
+    // The designer before the devices: their handlers ask it whether their device stands in a rack.
+    designerHost_ = std::make_unique<DesignerHost>(*this, userFile(kDesignerLayoutFile));
+    deviceViews_->SetDesignerHooks([this](int devid) { designerHost_->RemoveTile(devid); },
+                                   designerHost_->DeviceDragFilter());
+    const device::HandlerServices services{*handlerHost_, *deviceViews_, *deviceViews_, *deviceUi_, *designerHost_};
     devices_ = std::make_unique<shell::DeviceSystem>(hub_, services, *deviceViews_);
     shell::DeviceSystemModes modes;
     modes.isDebugMode = [] { return shell::IsDebugMode(); };
@@ -369,8 +381,12 @@ void Sonvard3::DeviceInit()
     devices_->SetFileServices(fileServices_.get());
     if (updater_)
         devices_->SetLiveDataSettings(&updater_->LiveSettings());
+    shell::DeviceSystem* devices = devices_.get();
+    fileServices_->SetDeviceFinder([devices](int devid) { return devices->FindDeviceHandler(devid); });
     deviceUi_->SetDevices(devices_.get());
     groupViews_ = std::make_unique<GroupViews>(*groupTabs_, pages_, *this);
+    groupViews_->SetDesigner(designerHost_.get());
+    designerHost_->WatchGroupTabs(*groupTabs_->tabBar());
     groups_ = std::make_unique<shell::GroupSystem>(hub_, *devices_, *groupViews_,
                                                    [this] { return executor_.IsGuiThread(); });
     groupChoice_ = std::make_unique<shell::GroupTabChoice>(hub_, [this](int groupid) {
@@ -384,6 +400,7 @@ void Sonvard3::DeviceInit()
     deviceUi_->SetWindowHooks({[this](int devid) { return IsDeviceNodeChecked(devid); },
                                [this](int devid) { InvertChainDirection(devid); },
                                [this](int devid) { SetDeviceTypeCB(devid); },
+                               [this](int devid) { return designerHost_ && designerHost_->HasTile(devid); },
                                [this](int devid) { UpdateSingleFirmwareCB(devid); }});
     deviceViews_->SetSelectAction([this](int devid) {
         if (devices_)
@@ -402,8 +419,7 @@ void Sonvard3::DeviceInit()
     devicesForDiscovery_.store(devices_.get());
     devices_->SetGroupIdChange([this](int oldDevid, int newDevid) { groups_->ChangeDevIdInGroups(oldDevid, newDevid); });
     system_ = std::make_unique<SystemController>(SystemController::Parts{
-        *this, *devices_, *groups_, *deviceViews_, *deviceUi_, settings_, env_.identity.FileKey,
-        userFile(kDesignerLayoutFile)});
+        *this, *devices_, *groups_, *deviceViews_, *designerHost_, settings_, env_.identity.FileKey});
 }
 
 netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }
@@ -442,10 +458,11 @@ void Sonvard3::startLoading()
     context.fileKey = env_.identity.FileKey;
     context.debugMode = shell::IsDebugMode();
     context.manufacturerMode = shell::IsManufacturerMode();
-    jobQueue_.Do([this, context] {
+    // The library steps take the user's rights and modes here, on the GUI thread.
+    shell::LibrarySteps* librarySteps = libraries_ ? &libraries_->Steps() : nullptr;
+    jobQueue_.Do([this, context, librarySteps] {
         shell::StartupLoader loader(context, hub_, nullptr, pageLoader_, *loadingView_, catalog_);
-        if (libraries_)
-            loader.SetLibrarySteps(&libraries_->Steps());
+        loader.SetLibrarySteps(librarySteps);
         loader.Run();
     });
 }

@@ -122,6 +122,8 @@ public:
     // An image of the program folder, else of its "Grafik" folder; empty when neither loads or
     // the name is not a plain file name.
     QImage LoadImageFile(const QString& name) const;
+    // The device picture of a product (empty when none was loaded).
+    QImage ProductPicture(const std::string& product) const;
     // Stops discovery (the closing sequence).
     void EarlyClose();
     // Writes "config.bin" and "docklayout.dat" after a complete Init; false when a write failed.
@@ -363,6 +365,9 @@ private:
     // The devices: their widgets first, so that the handlers go before them.
     std::unique_ptr<DeviceUiHost> deviceUi_;
     std::unique_ptr<DeviceViews> deviceViews_;
+    // The rack designer before the devices: their handlers ask it whether their device stands in
+    // a rack.
+    std::unique_ptr<DesignerHost> designerHost_;
     std::unique_ptr<shell::DeviceSystem> devices_;
     std::unique_ptr<GroupViews> groupViews_;
     std::unique_ptr<shell::GroupSystem> groups_;

@@ -19,6 +19,7 @@
 #include "designer/Sonvard3Test1.h"
 #include "device/ui/DeviceMenu.h"
 #include "shell/DeviceSystem.h"
+#include "shell/LibraryStartup.h"
 #include "shell/MainMenus.h"
 #include "shell/MainValueReceiver.h"
 #include "shell/ProductManager.h"
@@ -95,7 +96,16 @@ void Sonvard3::InitLibraryTools()
                                           }};
                                   },
                                   [this](const QString& text, int ms, int colour) { SetStatusText(text, ms, colour); },
-                                  valueReceiver_.get()};
+                                  valueReceiver_.get(),
+                                  [this] {
+                                      std::vector<device::CDeviceHandler*> handlers;
+                                      if (HasDevices())
+                                          for (int devid : devices_->GetDeviceIds())
+                                              if (device::CDeviceHandler* handler = devices_->FindDeviceHandler(devid))
+                                                  handlers.push_back(handler);
+                                      return handlers;
+                                  },
+                                  [this] { return shell::LibraryProducts(catalog_.Products()); }};
     libraries_ = std::make_unique<LibraryTools>(std::move(context));
     fileServices_->SetLibraryOverview(&libraries_->Overview());
 }
@@ -138,6 +148,7 @@ void Sonvard3::addCommands()
     c.Add(MenuCommand::ProductManager, [this] { OpenProductManagerCB(); });
     c.Add(MenuCommand::LibraryOverview, [this] { libraries_->ShowOverview(); });
     c.Add(MenuCommand::EditLibrary, [this] { libraries_->EditLibrary(); });
+    c.Add(MenuCommand::LibraryMixer, [this] { libraries_->OpenLibraryMixer(); });
     c.AddSubmenu(MenuCommand::DeviceSubmenu, withDevices);
     c.AddSubmenu(MenuCommand::AddDeviceMenu, withDevices);
     c.Add(MenuCommand::DisconnectAll, [this] { ReconnectAllCB(false); }, withDevices);

@@ -1,8 +1,9 @@
 // The main window's system-file and merge commands: forwards to its SystemController, which
-// exists once the devices do (DeviceInit).
+// exists once the devices do (DeviceInit). The rack designer comes just before the devices.
 
 #include "app/Sonvard3.h"
 
+#include "app/DesignerHost.h"
 #include "app/SystemController.h"
 
 namespace app {
@@ -70,7 +71,7 @@ void Sonvard3::AskStoreSystem()
         system_->AskStoreSystem();
 }
 
-DesignerHost& Sonvard3::Designer() { return system_->Designer(); }
+DesignerHost& Sonvard3::Designer() { return *designerHost_; }
 
 ReceiveConfigC* Sonvard3::MergeWindow() const { return system_ ? system_->MergeWindow() : nullptr; }
 

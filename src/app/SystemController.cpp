@@ -1,7 +1,6 @@
 #include "app/SystemController.h"
 
 #include "app/DesignerHost.h"
-#include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
 #include "app/ReceiveConfigC.h"
 #include "app/Sonvard3.h"
@@ -25,12 +24,8 @@ constexpr auto kMergeCancelBound = std::chrono::seconds(10);
 
 SystemController::SystemController(Parts parts) : parts_(std::move(parts))
 {
-    DeviceUiHost& deviceUi = parts_.deviceUi;
-    systemLink_ = std::make_unique<shell::DeviceSystemFileLink>(
-        parts_.devices, parts_.groups, [&deviceUi](int devid) { deviceUi.PlaceDevice(devid); },
-        [&deviceUi](int devid) { deviceUi.UnplaceDevice(devid); });
-    designer_ = std::make_unique<DesignerHost>(parts_.window, parts_.designerLayoutFile, *systemLink_);
-    systemFile_ = std::make_unique<sysfile::SystemFile>(*systemLink_, *designer_);
+    systemLink_ = std::make_unique<shell::DeviceSystemFileLink>(parts_.devices, parts_.groups);
+    systemFile_ = std::make_unique<sysfile::SystemFile>(*systemLink_, parts_.designer);
     host_ = std::make_unique<WindowSystemCommands>(parts_.window);
     receiveConfig_ = new ReceiveConfigC(&parts_.window);
     // The mouse lock of a merge ends with the merge and, at the latest, with Close.
@@ -106,7 +101,7 @@ void SystemController::ReceiveConfigFromNetwork() { Commands().ReceiveConfigFrom
 
 void SystemController::RebuildSystemByDevice(bool onlyVirtual)
 {
-    sysfile::RebuildGroupsFromDevices(*systemLink_, *systemLink_, onlyVirtual);
+    sysfile::RebuildGroupsFromDevices(*systemLink_, parts_.designer, onlyVirtual);
 }
 
 void SystemController::AskStoreSystem() { Commands().AskStoreSystem(); }

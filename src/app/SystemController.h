@@ -3,9 +3,9 @@
 // The main window's commands on the system as a whole: the system file of the present system
 // (save, load, clear), export, import and the shortcut slots, the merge of planned devices into
 // real ones in the merge window, receiving the system from the network, and the store question
-// at closing. It owns the link between the device and group maps and the system file, the rack
-// designer (the system file's layout part), the window's side of the system commands and the
-// merge window.
+// at closing. It owns the link between the device and group maps and the system file, the
+// window's side of the system commands and the merge window; the rack designer (the system
+// file's layout part) is the window's, made before the devices.
 // Threading: GUI thread.
 
 #include "device/DeviceInfo.h"
@@ -29,7 +29,6 @@ class SystemFile;
 namespace app {
 
 class DesignerHost;
-class DeviceUiHost;
 class DeviceViews;
 class ReceiveConfigC;
 class Sonvard3;
@@ -42,10 +41,9 @@ public:
         shell::DeviceSystem& devices;
         shell::GroupSystem& groups;
         DeviceViews& views;
-        DeviceUiHost& deviceUi;
+        DesignerHost& designer;
         const shell::MainSettings& settings;
         std::string fileKey;
-        std::string designerLayoutFile;
     };
 
     explicit SystemController(Parts parts);
@@ -69,15 +67,12 @@ public:
     void RebuildSystemByDevice(bool onlyVirtual);
     void AskStoreSystem();
     ReceiveConfigC* MergeWindow() const { return receiveConfig_; }
-    // The rack designer, the system file's layout part.
-    DesignerHost& Designer() { return *designer_; }
     // Ends a running merge within a bound (the program closes).
     void CancelMerge();
 
 private:
     Parts parts_;
     std::unique_ptr<shell::DeviceSystemFileLink> systemLink_;
-    std::unique_ptr<DesignerHost> designer_;
     std::unique_ptr<sysfile::SystemFile> systemFile_;
     std::unique_ptr<WindowSystemCommands> host_;
     ReceiveConfigC* receiveConfig_ = nullptr; // a child of the window, deleted with this

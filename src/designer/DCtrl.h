@@ -24,6 +24,7 @@
 namespace designer {
 
 class DParentCtrl;
+class Scene3D;
 
 // Element events (WhenEvent's code).
 namespace ElementEvent {
@@ -42,7 +43,8 @@ public:
 
     // The element interface the canvas, the designer, the 3D view and the property editor use.
     virtual void Initialize() {}
-    virtual void Draw3D() {}
+    // Draws the element's box into the 3D view (the view's OpenGL context is current).
+    virtual void Draw3D(Scene3D&) {}
     // Called by the canvas after it added the element (captions are added to the canvas here).
     virtual void Attach() {}
     virtual int GetDevice() const { return state_.deviceKey; }

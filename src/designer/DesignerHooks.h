@@ -10,6 +10,8 @@
 #include "device/NewBar_Group.h"
 #include "shell/ProductTable.h"
 
+#include <QImage>
+
 #include <array>
 #include <functional>
 #include <string>
@@ -62,6 +64,7 @@ inline constexpr int Unknown = -10;
 struct QueryData {
     device::DeviceInfo* info = nullptr;
     std::vector<shell::CustomDeviceData>* products = nullptr;
+    std::vector<QImage>* pictures = nullptr; // with products: each product's picture
     std::vector<int>* keys = nullptr;
     int* flags = nullptr;
     QMenu* menu = nullptr;
@@ -86,7 +89,7 @@ struct DesignerHooks {
     std::function<void()> WhenPopulate;
     std::function<void(device::NewBar_Group&)> WhenAddItem;
     std::function<void(const std::array<int, 9>& values, int key)> WhenDeviceCommand;
-    std::function<void(guiobj::CFactory*& page, int, int typeId)> WhenGetGroupPage;
+    std::function<void(const guiobj::CFactory*& page, int, int typeId)> WhenGetGroupPage;
     std::function<void(int key, const device::_GroupInfoGui&, std::vector<device::_GROUPSTATE>&)> WhenCheckGrouping;
     std::function<void(int command, GroupCommandParam&)> WhenGroupCommand;
     std::function<void(int key)> WhenMergeDevice;

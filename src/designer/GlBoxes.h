@@ -6,7 +6,18 @@
 
 #include "rack/RackDrawing.h"
 
+class QImage;
+
 namespace designer {
+
+// The 3D view an element draws itself into: its textures made from pictures, kept while the view
+// lives.
+class Scene3D {
+public:
+    virtual ~Scene3D() = default;
+    // A texture of the picture (RGBA, point sampling); 0 for a null picture.
+    virtual unsigned TextureFor(const QImage& picture) = 0;
+};
 
 void DrawElementBox(const rack::Box3D& box);
 // The front face (z1) shows the texture (0: red as in DrawElementBox); the other faces as there.

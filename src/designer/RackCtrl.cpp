@@ -78,7 +78,7 @@ int RackCtrl::LoadClassXML(pugi::xml_node child)
     return 0;
 }
 
-void RackCtrl::Draw3D() { DrawElementBox(rack::ElementBox(Rect(), Depth())); }
+void RackCtrl::Draw3D(Scene3D&) { DrawElementBox(rack::ElementBox(Rect(), Depth())); }
 
 void RackCtrl::paintEvent(QPaintEvent*)
 {

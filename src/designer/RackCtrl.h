@@ -20,7 +20,7 @@ public:
     std::string GetTypeText() const override { return std::string(rack::kRackType); }
     std::string GetXML() const override;
     int LoadClassXML(pugi::xml_node child) override;
-    void Draw3D() override;
+    void Draw3D(Scene3D& scene) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

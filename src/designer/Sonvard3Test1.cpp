@@ -2,12 +2,19 @@
 
 #include "designer/BeschriftungCtrl.h"
 #include "designer/BildCtrl.h"
+#include "designer/DGroup.h"
 #include "designer/DParentCtrl.h"
+#include "designer/C3DView.h"
+#include "designer/DesignerCommands.h"
+#include "designer/GroupTileRegistry.h"
+#include "designer/PropertiesWindow.h"
 #include "designer/DesignerScroller.h"
 #include "designer/DeviceSettingsEditor.h"
 #include "designer/RackCtrl.h"
 #include "platform/AtomicFile.h"
 #include "rack/CanvasGeometry.h"
+#include "rack/TileLayout.h"
+#include "rack/UniqueIdGenerator.h"
 #include "widgets/DockLayoutFile.h"
 
 #include <QApplication>
@@ -16,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -68,6 +76,10 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
     setWindowTitle(QStringLiteral("Rack Designer"));
     setObjectName("RackDesigner");
     RunMenu = [](QMenu& menu) { menu.exec(QCursor::pos()); };
+    Ask = [this](const QString& text) {
+        return QMessageBox::question(this, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    groupTemplate_ = DefaultGroupTemplate();
     buildCanvas();
     buildToolbar();
     modeField_ = new QLabel(this);
@@ -96,8 +108,11 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
         canvas_->Select(chosen);
         selectingFromItems_ = false;
     });
-    properties_ = new QWidget(this);
+    properties_ = new PropertiesWindow(this, [this](std::string_view key) { return Tr(key); });
     properties_->setObjectName("Properties");
+    properties_->WhenRequest = [this](int code, int value, double real, void* out) { SheetCommand(code, value, real, out); };
+    properties_->WhenApplied = [this] { RefreshItemList(); };
+    properties_->SetElements({});
     SetZoom(1.0f);
     installZoomKeys();
     wheelFilter_ = std::make_unique<WheelZoomFilter>(*this);
@@ -145,6 +160,11 @@ void Sonvard3Test1::buildCanvas()
         BuildContextMenu(menu, element);
     };
     canvas_->WhenModeChanged = [this] { onModeChanged(); };
+    canvas_->WhenModeTemplate = [this](int mode, DCtrl* element) {
+        auto* group = mode == 1 ? dynamic_cast<DGroup*>(element) : nullptr;
+        groupTemplate_ = group ? GroupTileRegistry::Instance().GetInfo(group) : DefaultGroupTemplate();
+    };
+    canvas_->WhenDrop = [this](QPoint at, DropClip& clip) { DragAndDrop(at, clip); };
 }
 
 void Sonvard3Test1::installZoomKeys()
@@ -173,6 +193,13 @@ void Sonvard3Test1::DockInit()
     };
     itemsPane_ = addPane("Items", items_, Qt::RightDockWidgetArea);
     propertiesPane_ = addPane("Properties", properties_, Qt::LeftDockWidgetArea);
+    // The 3D view is made when its pane is first shown: an OpenGL context needs a display.
+    view3dPane_ = addPane("3D View", new QWidget, Qt::RightDockWidgetArea);
+    view3dPane_->hide();
+    connect(view3dPane_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown)
+            Show3DView();
+    });
     if (layoutFile_.empty())
         return;
     QFile file(QString::fromStdString(layoutFile_));
@@ -180,6 +207,19 @@ void Sonvard3Test1::DockInit()
         return;
     if (const auto state = widgets::DecodeDockLayout(file.readAll()))
         restoreState(*state);
+}
+
+C3DView& Sonvard3Test1::Show3DView()
+{
+    if (!view3d_) {
+        view3d_ = new C3DView;
+        view3d_->WhenDraw = [this](Scene3D& scene) { Draw3DCtrls(scene); };
+        if (view3dPane_)
+            view3dPane_->setWidget(view3d_);
+    }
+    if (view3dPane_ && view3dPane_->isHidden())
+        view3dPane_->show();
+    return *view3d_;
 }
 
 void Sonvard3Test1::DefaultLayout()
@@ -249,6 +289,7 @@ QPointF Sonvard3Test1::ToMetres(QPoint at) const { return canvas_->PixelToMetres
 
 void Sonvard3Test1::onSelection(const std::vector<DCtrl*>& selection)
 {
+    properties_->SetElements(selection);
     showItemSelection();
     if (hooks.WhenSelectDevice)
         hooks.WhenSelectDevice(selection.size() == 1 ? selection.front()->GetDevice() : -1, 1);
@@ -256,7 +297,15 @@ void Sonvard3Test1::onSelection(const std::vector<DCtrl*>& selection)
 
 void Sonvard3Test1::onElementEvent(DCtrl* element, int code)
 {
-    if (code == ElementEvent::MoveRequested || code == ElementEvent::Moving || code == ElementEvent::Resized)
+    if (code == ElementEvent::MoveRequested)
+        return;
+    if (code == ElementEvent::Moving) {
+        if (view3d_)
+            view3d_->update();
+        return;
+    }
+    properties_->SetElements(canvas_->Selection());
+    if (code == ElementEvent::Resized)
         return;
     if (element->GetTypeText() == rack::kGroupType) {
         if (hooks.WhenSelectGroup)
@@ -268,7 +317,12 @@ void Sonvard3Test1::onElementEvent(DCtrl* element, int code)
 
 void Sonvard3Test1::onModeChanged()
 {
-    modeField_->setText(canvas_->GetMode() == 1 ? QStringLiteral("grouping") : QStringLiteral("normal"));
+    const bool grouping = canvas_->GetMode() == 1;
+    modeField_->setText(grouping ? QStringLiteral("grouping") : QStringLiteral("normal"));
+    if (properties_) {
+        properties_->SetGrouping(grouping);
+        properties_->SetElements(canvas_->Selection());
+    }
 }
 
 // Elements ---------------------------------------------------------------------------------------
@@ -325,6 +379,8 @@ void Sonvard3Test1::AddRackCtrl(double x, double y, int units)
 void Sonvard3Test1::dropTile(DCtrl* element)
 {
     canvas_->ClearSelection();
+    if (canvas_->GetModeElement() == element)
+        canvas_->SetMode(0, nullptr);
     delete element;
 }
 
@@ -339,6 +395,8 @@ int Sonvard3Test1::RemoveCtrl(int key)
             DCtrl* element = *it;
             tiles_.erase(it);
             dropTile(element);
+            properties_->SetElements({});
+            tileKeysChanged();
             RefreshItemList();
             return 0;
         }
@@ -361,6 +419,8 @@ void Sonvard3Test1::RemoveSelectedCtrls()
     canvas_->ClearSelection();
     if (!keys.empty() && hooks.WhenRemoveDevices)
         hooks.WhenRemoveDevices(keys);
+    properties_->SetElements({});
+    tileKeysChanged();
     RefreshItemList();
 }
 
@@ -382,24 +442,13 @@ void Sonvard3Test1::SelectCtrls(int mode)
 
 void Sonvard3Test1::ArrangeCtrls(const std::vector<DCtrl*>& selection, int mode)
 {
-    if (selection.size() < 2 || (mode != 1 && mode != 2))
-        return;
-    std::vector<DCtrl*> sorted = selection;
-    std::stable_sort(sorted.begin(), sorted.end(), [mode](DCtrl* a, DCtrl* b) {
-        return mode == 1 ? a->Rect().left < b->Rect().left : a->Rect().top < b->Rect().top;
-    });
-    const rack::MetreRect first = sorted.front()->Rect();
-    float next = mode == 1 ? first.right : first.bottom;
-    for (size_t i = 1; i < sorted.size(); ++i) {
-        DCtrl* tile = sorted[i];
-        if (mode == 1) {
-            tile->SetPos(next, first.top);
-            next += tile->Rect().Width();
-        } else {
-            tile->SetPos(first.left, next);
-            next += tile->Rect().Height();
-        }
-    }
+    std::vector<rack::MetreRect> rects;
+    for (DCtrl* element : selection)
+        rects.push_back(element->Rect());
+    const std::vector<std::pair<float, float>> positions = rack::ArrangedPositions(rects, mode);
+    for (size_t i = 0; i < positions.size(); ++i)
+        if (positions[i] != std::pair{rects[i].left, rects[i].top})
+            selection[i]->SetPos(positions[i].first, positions[i].second);
 }
 
 void Sonvard3Test1::ArrangeDaisyChain(DCtrl* first, int direction)
@@ -464,6 +513,22 @@ void Sonvard3Test1::CopyPasteCtrls(int mode)
         std::unique_ptr<DCtrl> clone = source->Clone();
         if (!clone)
             continue;
+        // A copy of a group tile stands for a new group of its own, with a new id.
+        if (auto* group = dynamic_cast<DGroup*>(clone.get()); group && source->GetDevice() != -1) {
+            device::NewBar_Group record;
+            record.Type = source->GetTypeId();
+            record.Text = source->GetTypeName();
+            record.UserName = source->GetName() + "*";
+            const device::DUID id = rack::NewGroupId(group->Channels() == 4 ? "G4CH" : "G1CH");
+            for (int w = 0; w < 4; ++w)
+                record.Duid[w] = id.w[w];
+            record.devid = -1;
+            if (hooks.WhenAddItem)
+                hooks.WhenAddItem(record);
+            if (record.devid == -1)
+                continue;
+            group->BindTo(record);
+        }
         DCtrl* element = clone.release();
         canvas_->AddElement(element);
         element->Initialize();
@@ -473,6 +538,7 @@ void Sonvard3Test1::CopyPasteCtrls(int mode)
         pasted.push_back(element);
     }
     canvas_->Select(pasted);
+    tileKeysChanged();
     RefreshItemList();
 }
 

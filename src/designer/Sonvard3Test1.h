@@ -10,12 +10,16 @@
 
 #include "designer/DesignerHooks.h"
 #include "rack/ElementData.h"
+#include "rack/GroupDescription.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
+#include <QImage>
+
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,16 +32,24 @@ class QMenu;
 class QTableWidget;
 class QToolBar;
 
+namespace device {
+class GroupTableEntry;
+}
 namespace model {
 class CDispatchBase;
 }
 
 namespace designer {
 
+class C3DView;
 class DCtrl;
+class DGroup;
 class DParentCtrl;
 class DesignerScroller;
 class DeviceSettingsEditor;
+class DeviceTile;
+class PropertiesWindow;
+class Scene3D;
 
 class Sonvard3Test1 : public QMainWindow {
 public:
@@ -63,6 +75,12 @@ public:
     // Reads the content of a "GUI-Objects" element; one line per part that was left out.
     std::vector<std::string> ParseXML(pugi::xml_node guiObjects);
 
+    // The channel-group template new groups and the channel options start from.
+    const rack::GroupDescription& GroupTemplate() const { return groupTemplate_; }
+    void SetGroupTemplate(const rack::GroupDescription& group) { groupTemplate_ = group; }
+    // A yes/no question to the user (the first answer confirms); tests replace it.
+    std::function<bool(const QString&)> Ask;
+
     // The product designer data editor.
     void EditDeviceSettings(shell::CustomDeviceData* data);
 
@@ -73,6 +91,44 @@ public:
     // One step of the mouse wheel (delta above 0 zooms in).
     void WheelZoom(int delta);
     void SetSheetSize(double width, double height);
+
+    // Device and group tiles -------------------------------------------------------------------
+    DeviceTile* AddBoxCtrl(double x, double y, const QImage& picture, double width, double height);
+    DeviceTile* AddAmpCtrl(double x, double y, const QImage& picture, int units);
+    DeviceTile* AddControllerCtrl(double x, double y, const QImage& picture, int units);
+    // The tile of a device at the place its GUI parameter words keep (4 words; else at 0, 0).
+    void PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>& words);
+    // The tile of a device dropped at a point of the canvas, then the tiles of the devices
+    // daisy-chained behind it, lined up below it.
+    void AddDeviceCtrl(QPoint at, const device::DeviceInfo& info, int kind);
+    // The Add menu's product entry: a new planned device of the product and its tile.
+    void AddNewDeviceControlCB(QPoint at, int productIndex);
+    void AddChannelGroupCtrl(QPoint at, const device::GroupInfo& group, int type);
+    DGroup* AddGroup1Ctrl(double x, double y, int id);
+    DGroup* AddGroup4Ctrl(double x, double y, int id);
+    DGroup* AddDefaultGroupCtrl(double x, double y, int id);
+    // The tile of a group a group handler read from a system file (stored: its "GroupCtrl").
+    void AddGroupCtrl(const device::NewBar_Group& group, pugi::xml_node stored);
+    // The tile of a group read from a device's group table, unless one has its id.
+    void AddGroupCtrlFromDevice(const device::GroupTableEntry& entry);
+    std::vector<int> GetGUIParameter(int key) const;
+    // The "GroupCtrl" text of the group tile with this id; empty when none.
+    std::string FindGroupCtrl(const device::DUID& id) const;
+    int UpdateCtrlDevice(int oldKey, int newKey);
+    void SyncWithDevices(const std::set<int>& keys);
+    void Draw3DCtrls(Scene3D& scene);
+    // The keys of all tiles (device keys and group ids) whenever they change; any thread may
+    // read what it was told.
+    std::function<void(const std::vector<int>& keys)> WhenTileKeysChanged;
+    // A tile's GUI parameter words whenever they change (its place, lock or caption).
+    std::function<void(int key, const std::vector<int>& words)> WhenTileWordsChanged;
+    void TileWordsChanged(const DCtrl& tile);
+
+    // Drops and the sheet's commands --------------------------------------------------------------
+    // A drag over (or drop on) the canvas at p, in canvas pixels.
+    void DragAndDrop(QPoint p, DropClip& clip);
+    // The property editor's requests: sheet settings (1 .. 14) and the device actions (17, 18).
+    void SheetCommand(int command, int value, double number, void* out);
 
     // Elements ---------------------------------------------------------------------------------
     bool HasCtrl(int key) const;
@@ -103,6 +159,9 @@ public:
     DesignerScroller& Scroller() const { return *scroller_; }
     const std::vector<QPointer<DCtrl>>& Tiles() const { return tiles_; }
     const std::vector<shell::CustomDeviceData>& Products() const { return products_; }
+    PropertiesWindow& Properties() const { return *properties_; }
+    // The 3D view, made and its pane shown on first use.
+    C3DView& Show3DView();
     QTableWidget& Items() const { return *items_; }
     QToolBar& Tools() const { return *toolbar_; }
     QLabel& ModeField() const { return *modeField_; }
@@ -124,6 +183,16 @@ private:
     void addSelectionEntries(QMenu& menu);
     void addProductMenus(QMenu& menu, QPoint at);
     void addTile(DCtrl* element, const std::string& name);
+    void placeTile(DCtrl* element, double x, double y, double width, double height);
+    DeviceTile* addDeviceTile(const shell::CustomDeviceData& product, const QImage& picture, double x, double y);
+    DeviceTile* tileForProduct(const std::string& typeName, double x, double y);
+    void bindTile(DeviceTile& tile, int key, const std::string& name, const std::string& typeName, int typeCode);
+    void addDeviceCtrl(QPoint at, const device::DeviceInfo& info, int kind, std::set<int>& visited);
+    void settleGroupsOf(int key);
+    DGroup* addGroup(double x, double y, int id, int channels, int typeId, double width, double height);
+    DGroup* addGroupTile(DGroup* tile, double x, double y, double width, double height);
+    void tileKeysChanged();
+    void onElementSelected();
     void dropTile(DCtrl* element);
     void saveLayout();
     QPointF ToMetres(QPoint at) const;
@@ -138,9 +207,12 @@ private:
     std::vector<QPointer<DCtrl>> clipboard_;
     QTableWidget* items_ = nullptr;
     std::vector<QPointer<DCtrl>> itemRows_; // the element of each row of the Items list
-    QWidget* properties_ = nullptr;
+    PropertiesWindow* properties_ = nullptr;
+    C3DView* view3d_ = nullptr;
+    std::vector<QImage> pictures_; // the product pictures, by product
     QDockWidget* itemsPane_ = nullptr;
     QDockWidget* propertiesPane_ = nullptr;
+    QDockWidget* view3dPane_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QLabel* modeField_ = nullptr;
     std::string layoutFile_;
@@ -148,6 +220,7 @@ private:
     bool dockInitDone_ = false;
     bool selectingFromItems_ = false;
     std::unique_ptr<QObject> wheelFilter_;
+    rack::GroupDescription groupTemplate_;
 };
 
 } // namespace designer

@@ -60,6 +60,7 @@ void Sonvard3Test1::refillProducts()
         return;
     QueryData data;
     data.products = &products_;
+    data.pictures = &pictures_;
     int result = -2;
     hooks.WhenQuery(Query::Products, 0, data, &result);
 }
@@ -78,13 +79,14 @@ void Sonvard3Test1::openWindowsMenu()
     RunMenu(menu);
 }
 
-void Sonvard3Test1::addProductMenus(QMenu& menu, QPoint)
+void Sonvard3Test1::addProductMenus(QMenu& menu, QPoint at)
 {
-    const auto productEntry = [this](QMenu& into, size_t index) {
+    const auto productEntry = [this, at](QMenu& into, size_t index) {
         const shell::CustomDeviceData& product = products_[index];
-        QAction* action = into.addAction(Text(product.TypeName));
-        action->setEnabled(false);
-        action->setStatusTip(Tr("Device tiles are not available yet"));
+        const QImage picture = index < pictures_.size() ? pictures_[index] : QImage();
+        const int productIndex = static_cast<int>(index);
+        into.addAction(QIcon(QPixmap::fromImage(picture)), Text(product.TypeName), this,
+                       [this, at, productIndex] { AddNewDeviceControlCB(at, productIndex); });
     };
     const auto byControlType = [&](const char* title, std::initializer_list<std::string_view> kinds) {
         QMenu* sub = menu.addMenu(Tr(title));
@@ -117,6 +119,8 @@ void Sonvard3Test1::BuildAddMenu(QMenu& menu, QPoint at)
     refillProducts();
     addProductMenus(menu, at);
     const QPointF metres = ToMetres(at);
+    menu.addMenu(Tr("Add Group"))->addAction(Tr("Add DefaultGroup"), this,
+                                             [this, metres] { AddDefaultGroupCtrl(metres.x(), metres.y(), -1); });
     QMenu* primitives = menu.addMenu(Tr("Add Primitives"));
     primitives->addAction(Tr("Add Text"), this, [this, metres] { AddTextCtrl(metres.x(), metres.y()); });
     primitives->addAction(Tr("Add Bitmap"), this, [this, metres] { AddBitmapCtrl(metres.x(), metres.y()); });

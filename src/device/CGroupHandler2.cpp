@@ -251,7 +251,7 @@ int CGroupHandler2::ParseSystemXML(pugi::xml_node group)
             continue;
         if (tag == "gui") {
             if (std::string(child.first_child().name()) == "GroupCtrl") {
-                pMainWindow->AddGroupCtrl(record);
+                pMainWindow->AddGroupCtrl(record, child.first_child());
                 listWithoutTile = false;
             }
             continue;
@@ -285,7 +285,7 @@ int CGroupHandler2::ParseSystemXML(pugi::xml_node group)
         }
     }
     if (listWithoutTile)
-        pMainWindow->AddGroupCtrl(record);
+        pMainWindow->AddGroupCtrl(record, pugi::xml_node());
     return 0;
 }
 

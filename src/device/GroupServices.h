@@ -10,6 +10,8 @@
 #include "device/GroupRecords.h"
 #include "device/NewBar_Group.h"
 
+#include <pugixml.hpp>
+
 #include <string>
 #include <vector>
 
@@ -52,7 +54,9 @@ public:
     virtual bool IsDUID(const DUID& duid) const = 0;
     virtual void GenerateDUID(DUID& duid, const std::string& prefix) = 0;
     virtual std::string FindGroupCtrl(const DUID& duid) const = 0;
-    virtual void AddGroupCtrl(const NewBar_Group& group) = 0;
+    // The designer tile of a group read from a system file; stored is its "GroupCtrl" element,
+    // an empty node when the file held none.
+    virtual void AddGroupCtrl(const NewBar_Group& group, pugi::xml_node stored) = 0;
 };
 
 } // namespace device

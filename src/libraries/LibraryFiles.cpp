@@ -45,7 +45,9 @@ SlotReadError ReadSlotList(const std::string& text, const model::ObjectList* typ
     return SlotReadError::None;
 }
 
-model::DeviceObjectMap StoredLibraryCopy(const model::DeviceObjectMap& library, LibraryFileKind kind)
+model::DeviceObjectMap FilteredLibraryCopy(
+    const model::DeviceObjectMap& library,
+    const std::function<bool(int position, const model::ObjectList& list, const model::ObjectO& object)>& keep)
 {
     model::DeviceObjectMap copy;
     copy.title = library.title;
@@ -54,18 +56,23 @@ model::DeviceObjectMap StoredLibraryCopy(const model::DeviceObjectMap& library, 
     copy.intern_version = library.intern_version;
     for (int i = 0; i < library.GetCount(); ++i) {
         const model::ObjectList& slot = library[i];
-        if (slot.IsEmpty())
-            continue;
-        const bool setting = kind == LibraryFileKind::PresetLibrary && i == 0;
-        copy.Add(library.GetKey(i), device::FilteredCopy(slot, [&](const model::ObjectO& object) {
-                     if (!object.IsDirty())
-                         return false;
-                     if (kind == LibraryFileKind::SpeakerLibrary)
-                         return true;
-                     return setting ? object.HasAny(issysparam) : object.HasAny(preset | DSPPROC);
-                 }));
+        if (!slot.IsEmpty())
+            copy.Add(library.GetKey(i),
+                     device::FilteredCopy(slot, [&](const model::ObjectO& object) { return keep(i, slot, object); }));
     }
     return copy;
+}
+
+model::DeviceObjectMap StoredLibraryCopy(const model::DeviceObjectMap& library, LibraryFileKind kind)
+{
+    return FilteredLibraryCopy(library, [kind](int position, const model::ObjectList&, const model::ObjectO& object) {
+        if (!object.IsDirty())
+            return false;
+        if (kind == LibraryFileKind::SpeakerLibrary)
+            return true;
+        const bool setting = kind == LibraryFileKind::PresetLibrary && position == 0;
+        return setting ? object.HasAny(issysparam) : object.HasAny(preset | DSPPROC);
+    });
 }
 
 std::string WriteLibraryText(LibraryFileKind kind, const std::string& chosen, const std::string& text,

@@ -9,6 +9,7 @@
 #include "model/DeviceObjectMap.h"
 #include "model/ObjectList.h"
 
+#include <functional>
 #include <string>
 
 namespace libraries {
@@ -31,9 +32,15 @@ enum class SlotReadError { None, Empty, InvalidXml, WrongType, WrongDevice };
 SlotReadError ReadSlotList(const std::string& text, const model::ObjectList* typeList, int32_t type,
                            const std::string& productName, model::ObjectList& out);
 
-// A copy of a library holding only the lists with objects, each filtered for storing: the
-// device setting slot (position 0 of a preset library) keeps dirty system parameters, preset
-// slots keep dirty objects with the preset flag or mark bit 0, speaker slots every dirty object.
+// A copy of a library (head values, keys) holding only the lists with objects, each with the
+// objects keep accepts; keep sees each list's position and the list.
+model::DeviceObjectMap FilteredLibraryCopy(
+    const model::DeviceObjectMap& library,
+    const std::function<bool(int position, const model::ObjectList& list, const model::ObjectO& object)>& keep);
+
+// The copy the library dialog stores: the device setting slot (position 0 of a preset library)
+// keeps dirty system parameters, preset slots keep dirty objects with the preset flag or mark
+// bit 0, speaker slots every dirty object.
 model::DeviceObjectMap StoredLibraryCopy(const model::DeviceObjectMap& library, LibraryFileKind kind);
 
 // Writes text to the store path of the kind and mode (StorePathForMode), enciphered unless in

@@ -33,4 +33,20 @@ void PropertiesC::RegisterCommonProperties()
     RegisterProperty(Prop::Signaling, 14);
 }
 
+void CollectProperties(std::vector<PropertyEntry>& candidates, const std::vector<PropertyEntry>& element, bool multiple)
+{
+    if (candidates.empty()) {
+        const int wanted = multiple ? kPropSeveral : kPropSingle;
+        for (const PropertyEntry& entry : element)
+            if (entry.flags & wanted)
+                candidates.push_back(entry);
+        return;
+    }
+    if (element.empty())
+        return;
+    std::erase_if(candidates, [&element](const PropertyEntry& candidate) {
+        return std::none_of(element.begin(), element.end(), [&](const PropertyEntry& e) { return e.id == candidate.id; });
+    });
+}
+
 } // namespace rack

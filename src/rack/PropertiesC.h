@@ -98,4 +98,13 @@ private:
     bool showName_ = false;
 };
 
+// The property editor's candidate rows for the next selected element: the first element's ids
+// offered for a single (flag 4) or several (flag 8) selection, in its order; each further element
+// removes the ids it lacks. An element without properties changes nothing.
+void CollectProperties(std::vector<PropertyEntry>& candidates, const std::vector<PropertyEntry>& element, bool multiple);
+
+// The rows of the sheet, when nothing is selected, in this order.
+inline constexpr int kSheetRows[] = {Prop::SheetWidth, Prop::SheetHeight, Prop::ShowGrid, Prop::GridColor,
+                                     Prop::SheetBackColor, Prop::GridX, Prop::GridY};
+
 } // namespace rack

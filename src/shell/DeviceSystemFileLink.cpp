@@ -2,11 +2,7 @@
 
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
-#include "base/Log.h"
 #include "device/CDeviceHandler.h"
-#include "device/GroupTableEntry.h"
-
-#include <pugixml.hpp>
 
 namespace shell {
 
@@ -38,8 +34,6 @@ void DeviceSystemFileLink::RemoveAllDevices()
         if (physical && !handler->IsPlacedInRack())
             continue;
         devices.RemoveDeviceFromSystem(devid, 1, false, 0);
-        if (physical && unplace)
-            unplace(devid);
     }
     devices.SetNotificationEnabled(true);
 }
@@ -65,27 +59,6 @@ int DeviceSystemFileLink::GUI_AddGroup(device::GroupInfo& info) { return groups.
 int DeviceSystemFileLink::Group_AddDevice(int devid, const device::_GroupInfoGui& group, int channel)
 {
     return groups.Group_AddDevice(devid, group, channel);
-}
-
-int DeviceSystemFileLink::ParseXML(pugi::xml_node) { return 0; }
-
-void DeviceSystemFileLink::AddGroupCtrlFromDevice(const device::GroupTableEntry& entry)
-{
-    if (groups.FindGroupIndexByDUID(entry.duid) >= 0)
-        return;
-    device::GroupInfo info;
-    info.Type = device::kGroupTypeFromDevice;
-    info.TypeName = device::kGroupTypeTextFromDevice;
-    info.UserName = entry.name;
-    info.duid = entry.duid;
-    if (const int result = groups.GUI_AddGroup(info); result != 0)
-        SV_LOG(base::LogWarning, "Sonvard3::AddGroupCtrlFromDevice: group '", entry.name, "' not added: ", result);
-}
-
-void DeviceSystemFileLink::PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>&)
-{
-    if (place)
-        place(info.devid);
 }
 
 } // namespace shell

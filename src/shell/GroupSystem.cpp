@@ -330,6 +330,9 @@ void GroupSystem::GenerateDUID(device::DUID& duid, const std::string& prefix) { 
 
 std::string GroupSystem::FindGroupCtrl(const device::DUID& duid) const { return view_.FindGroupCtrl(duid); }
 
-void GroupSystem::AddGroupCtrl(const device::NewBar_Group& group) { view_.AddGroupCtrl(group); }
+void GroupSystem::AddGroupCtrl(const device::NewBar_Group& group, pugi::xml_node stored)
+{
+    view_.AddGroupCtrl(group, stored);
+}
 
 } // namespace shell

@@ -90,7 +90,7 @@ public:
     bool IsDUID(const device::DUID& duid) const override;
     void GenerateDUID(device::DUID& duid, const std::string& prefix) override;
     std::string FindGroupCtrl(const device::DUID& duid) const override;
-    void AddGroupCtrl(const device::NewBar_Group& group) override;
+    void AddGroupCtrl(const device::NewBar_Group& group, pugi::xml_node stored) override;
 
 private:
     struct Entry {

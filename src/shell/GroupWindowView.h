@@ -37,7 +37,8 @@ public:
     virtual bool IsDUID(const device::DUID& duid) const = 0;
     virtual void GenerateDUID(device::DUID& duid, const std::string& prefix) = 0;
     virtual std::string FindGroupCtrl(const device::DUID& duid) const = 0;
-    virtual void AddGroupCtrl(const device::NewBar_Group& group) = 0;
+    // The tile of a group read from a system file; stored is its "GroupCtrl" element, if any.
+    virtual void AddGroupCtrl(const device::NewBar_Group& group, pugi::xml_node stored) = 0;
 };
 
 } // namespace shell

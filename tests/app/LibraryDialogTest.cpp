@@ -3,6 +3,7 @@
 // a failed store), the library overview's grid, and a page's FIR load through its selector.
 
 #include "ModalAnswers.h"
+#include "ShippedLibraryData.h"
 
 #include "app/FirFilterLoader.h"
 #include "app/LibraryDialogC.h"
@@ -29,30 +30,11 @@
 
 namespace {
 
-const std::string kProgramDir = SONVARD_BINARY_DIR "/data";
-const model::CipherKeys kKeys;
-const std::string kFileKey = kKeys.GuiFilesKey("Nordvik Audio Systems");
-
-const model::DeviceObjectMap& ShippedTypes()
-{
-    static const model::DeviceObjectMap types = [] {
-        model::DeviceObjectMap map;
-        std::string bytes, error;
-        model::ReadFileBytes(kProgramDir + "/dspobj.xml$", bytes);
-        model::ReadDescriptionMap(map, bytes, kKeys.systemKey, "dspobj.xml$", error);
-        return map;
-    }();
-    return types;
-}
-
-std::vector<libraries::ProductEntry> ShippedProducts()
-{
-    shell::PRODUCTNAMES table;
-    std::string bytes, error;
-    model::ReadFileBytes(kProgramDir + "/productname2.xml", bytes);
-    table.FromXml(bytes, error);
-    return shell::LibraryProducts(table);
-}
+const std::string kProgramDir = shippedlibraries::kProgramFolder;
+const model::CipherKeys& kKeys = shippedlibraries::Keys();
+const std::string kFileKey = shippedlibraries::FileKey();
+using shippedlibraries::Products;
+using shippedlibraries::Types;
 
 void Snapshot(QWidget& widget, const char* name)
 {
@@ -71,8 +53,8 @@ int RowOf(QTableWidget* list, const QString& text, int column)
 struct LibraryDialogTest : ::testing::Test {
     LibraryDialogTest()
     {
-        const auto products = ShippedProducts();
-        dialog.InitLibrary(std::make_unique<libraries::LibraryCatalog>(ShippedTypes(), products),
+        const auto products = Products();
+        dialog.InitLibrary(std::make_unique<libraries::LibraryCatalog>(Types(), products),
                            libraries::SelectLibraryDeviceTypes(products, {true, false, false, {}}));
     }
     QLineEdit* NameCell(int kind, int row) const
@@ -160,7 +142,7 @@ TEST_F(LibraryDialogTest, PagesOpenEditAndStoreTheShippedLibraries)
 
 TEST(LibraryOverviewWindowTest, GridShowsWhatTheScanFound)
 {
-    const libraries::LibraryCatalog catalog(ShippedTypes(), ShippedProducts());
+    const libraries::LibraryCatalog catalog(Types(), Products());
     libraries::LibraryOverview overview;
     overview.ReadLibraries(catalog, {kProgramDir, false, kFileKey, kKeys.AesKey()});
     app::LibraryInfoC window(nullptr);

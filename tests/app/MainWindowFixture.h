@@ -3,11 +3,13 @@
 // A main window over a copy of the built program folder, with its own user folder.
 
 #include "app/AppOptions.h"
+#include "app/DesignerHost.h"
 #include "app/PasswordDlg2C.h"
 #include "app/Prompter.h"
 #include "app/Sonvard3.h"
 #include "guiobj/GuiKinds.h"
 #include "platform/AtomicFile.h"
+#include "shell/DeviceSystem.h"
 #include "shell/MainSettings.h"
 #include "shell/ManufacturerIdentity.h"
 
@@ -52,6 +54,22 @@ protected:
         std::string error;
         ASSERT_TRUE(platform::WriteFileAtomically(userDir_.path().toStdString() + "/config.bin",
                                                   shell::EncodeMainSettings(settings), error));
+    }
+
+    // A planned device of a product with its tile in the rack designer, as the designer's Add
+    // menu makes one (a system holds the devices that stand in the rack). Its key, -1 on failure.
+    static int PlanDevice(app::Sonvard3& window, int type, const std::string& product, const std::string& name = {})
+    {
+        device::NewBar_Group entry;
+        entry.Type = type;
+        entry.DevName = product;
+        entry.UserName = name;
+        window.Devices().AddDeviceByMenu(entry);
+        device::DeviceInfo info;
+        if (entry.devid == -1 || window.Devices().GetDeviceInfo(entry.devid, info) != 0)
+            return -1;
+        window.Designer().PlaceDeviceCtrl(info, {});
+        return entry.devid;
     }
 
     static std::vector<std::string> paneNames(app::Sonvard3& window)

@@ -43,13 +43,9 @@ protected:
 
     int AddPlanned(int type, const char* product, const std::string& name)
     {
-        device::NewBar_Group entry;
-        entry.Type = type;
-        entry.DevName = product;
-        entry.UserName = name;
-        window_->Devices().AddDeviceByMenu(entry);
-        EXPECT_NE(entry.devid, -1) << product;
-        return entry.devid;
+        const int devid = PlanDevice(*window_, type, product, name);
+        EXPECT_NE(devid, -1) << product;
+        return devid;
     }
 
     device::DeviceInfo Record(int devid)

@@ -37,12 +37,7 @@ TEST_F(SystemFileWindowTest, PlannedSystemSavedClearedAndLoadedAgain)
 {
     shell::DeviceSystem& devices = window_->Devices();
     for (const auto& [type, product, name] : {std::tuple{110, "NV-P12", "stage left"}, {120, "NV-P44", "fill"}}) {
-        device::NewBar_Group entry;
-        entry.Type = type;
-        entry.DevName = product;
-        entry.UserName = name;
-        devices.AddDeviceByMenu(entry);
-        ASSERT_NE(entry.devid, -1) << product;
+        ASSERT_NE(PlanDevice(*window_, type, product, name), -1) << product;
     }
     device::GroupInfo group;
     group.Type = device::kGroupType1Ch;

@@ -66,13 +66,9 @@ protected:
 
     static int AddPlanned(app::Sonvard3& window, int type, const char* product, const char* name)
     {
-        device::NewBar_Group entry;
-        entry.Type = type;
-        entry.DevName = product;
-        entry.UserName = name;
-        window.Devices().AddDeviceByMenu(entry);
-        EXPECT_NE(entry.devid, -1) << product;
-        return entry.devid;
+        const int devid = PlanDevice(window, type, product, name);
+        EXPECT_NE(devid, -1) << product;
+        return devid;
     }
 
     static device::GroupInfo AddGroup(app::Sonvard3& window, const char* name, device::DUID duid)

@@ -10,7 +10,9 @@
 
 #include <QTableWidget>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace {

@@ -67,7 +67,7 @@ public:
     bool IsDUID(const DUID& duid) const override { return (duid.w[0] >> 16) == 1; }
     void GenerateDUID(DUID& duid, const std::string&) override { duid = DUID(0x10000 + ++generated, 1, 2, 3); }
     std::string FindGroupCtrl(const DUID&) const override { return "<GroupCtrl x=\"1\"/>"; }
-    void AddGroupCtrl(const NewBar_Group& group) override { tiles.push_back(group); }
+    void AddGroupCtrl(const NewBar_Group& group, pugi::xml_node) override { tiles.push_back(group); }
 
     Member& AddMember(int devid, int channels)
     {

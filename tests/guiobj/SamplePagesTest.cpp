@@ -60,10 +60,11 @@ protected:
         // The real kinds: a sample page is read as the program reads it.
         guiobj::RegisterGuiKinds();
         std::string error;
-        EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadFile(kProgramFolder + "/dspobj.xml"), "",
-                                            "dspobj.xml", error),
-                  0)
-            << error;
+        // Device pages use the devices' types, the group tile's page the group types.
+        for (const char* name : {"dspobj.xml", "groupobj.xml"})
+            EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadFile(kProgramFolder + "/" + name), "", name, error),
+                      0)
+                << error;
     }
 
     model::CDispatchBase hub;

@@ -9,6 +9,8 @@
 
 #include "libraries/FirFilterLoad.h"
 #include "libraries/LibraryDialogModel.h"
+#include "libraries/MixerEditor.h"
+#include "libraries/MixerLoader.h"
 #include "model/ObjectListXml.h"
 #include "model/ObjectT.h"
 #include "model/StringHelpers.h"
@@ -142,6 +144,53 @@ TEST_F(LibraryDeviceTest, CancelledTransferKeepsTheEntriesWrittenBefore)
     EXPECT_EQ(Values<int>(read[1], 26, 10), std::vector<int>{101}) << "written before the cancel";
     EXPECT_EQ(target.stores->Preset(3).size(), before.size());
     EXPECT_NE(Values<int>(read[3], 26, 10), std::vector<int>{103}) << "never written";
+}
+
+TEST_F(LibraryDeviceTest, MixerReadsOneDeviceAndItsExportReachesAnother)
+{
+    const std::string path = ComposeAndStore();
+    libfakes::SimLibraryDevice& a = NewDevice();
+    libfakes::SimLibraryDevice& b = NewDevice();
+    auto first = Connected(a);
+    auto second = Connected(b);
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(first->ImportLibraryFile(path, false), 0);
+
+    RecordedMixerDialogs dialogs;
+    libraries::LibraryMixer mixer{{dialogs, [this] { return libraries::FileForm{files.GetGuiFilesKey(), false}; },
+                                   temp.Path()}};
+    mixer.SetCatalog(std::make_unique<libraries::LibraryCatalog>(
+        types, std::vector<libraries::ProductEntry>{{libfakes::kLibraryDevName, libfakes::kLibraryType}}));
+    mixer.FillLibMixerTypes({true, false, false, {}});
+    mixer.Loader().NewLibMixerLibs(libraries::MixerKind::Preset);
+    const device::DeviceInfo info = first->GetDeviceInfo();
+    ASSERT_TRUE(mixer.Loader().BeginDeviceRead(libraries::MixerKind::Preset, info));
+    model::DeviceObjectMap read;
+    const int result = first->ReadPresetLibraryFromDevice(read);
+    mixer.Loader().CommitDeviceRead(libraries::MixerKind::Preset, result, std::move(read), info);
+    const libraries::MixerTab& tab = mixer.Tab(libraries::MixerKind::Preset);
+    ASSERT_EQ(tab.aux.entries.GetCount(), kPresets + 1);
+
+    // The device's entries in reverse order, the device setting in its slot.
+    std::vector<libraries::MixerDroppedRow> rows;
+    for (int n = kPresets; n >= 1; --n)
+        rows.push_back({n, tab.aux.rows[size_t(n)].name});
+    mixer.Editor().DropRows(libraries::MixerKind::Preset, rows, 1, false);
+    mixer.Editor().DropRows(libraries::MixerKind::Preset, {{0, "Dev_Set"}}, 0, false);
+    ASSERT_TRUE(mixer.Editor().CheckExport(libraries::MixerKind::Preset));
+    std::string error;
+    const std::string exported = mixer.Editor().Export(libraries::MixerKind::Preset, Path("mixed"), error);
+    ASSERT_EQ(exported, Path("mixed.cdlb")) << error;
+
+    ASSERT_EQ(second->ImportLibraryFile(exported, false), 0);
+    model::DeviceObjectMap back;
+    ASSERT_EQ(second->ReadPresetLibraryFromDevice(back), 0);
+    for (int n = 1; n <= kPresets; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(Values<int>(back[n], 26, 10), std::vector<int>{100 + kPresets + 1 - n});
+        EXPECT_EQ(Values<float>(back[n], 40, 100), (std::vector<float>{float(kPresets + 1 - n), -0.5f}));
+    }
+    EXPECT_EQ(Values<int>(back[0], 6, 8), std::vector<int>{70});
 }
 
 struct FirDeviceTest : ::testing::Test {

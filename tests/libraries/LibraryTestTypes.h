@@ -8,6 +8,9 @@
 
 #include "libraries/LibraryCatalog.h"
 #include "libraries/LibraryMessages.h"
+#include "libraries/LibraryMixer.h"
+
+#include <deque>
 #include "model/DeviceObjectMap.h"
 
 #include <string>
@@ -45,6 +48,39 @@ public:
 };
 
 // A temporary folder that goes with the test, and its files.
+// The mixer's dialogs: messages recorded, questions answered from a list (true when it is empty).
+class RecordedMixerDialogs final : public libraries::MixerDialogs {
+public:
+    void Exclamation(const std::string& text, bool) override { exclamations.push_back(text); }
+    void Information(const std::string& text, bool) override { informations.push_back(text); }
+    bool Ask(const std::string&, const std::string& text, const std::string&, const std::string&, bool) override
+    {
+        questions.push_back(text);
+        if (answers.empty())
+            return true;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void Tell(const std::string&, const std::string& text, const std::string&, bool) override { tells.push_back(text); }
+    void StartProgress(int total, const std::string&) override { progressTotal = total; }
+    void SetProgress(int, int, const std::string& text) override { progressTexts.push_back(text); }
+    void EndProgress() override { ++progressEnds; }
+    void Clear()
+    {
+        exclamations.clear();
+        informations.clear();
+        questions.clear();
+        tells.clear();
+        progressTexts.clear();
+    }
+
+    std::vector<std::string> exclamations, informations, questions, tells, progressTexts;
+    std::deque<bool> answers;
+    int progressTotal = 0;
+    int progressEnds = 0;
+};
+
 class TempFolder : public libfakes::TempFolder {
 public:
     std::string File(const std::string& name) const { return Path() + "/" + name; }

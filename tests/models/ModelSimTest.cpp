@@ -158,6 +158,9 @@ bool RoutedOrDerived(Family family, int id, int sid)
         return true;
     if (id == 0 || id == 5 || id == 48 || id == 20)
         return true;
+    // The Morra family's answers of object 16 all go to its array handling, the designer's place too.
+    if (family == Family::Morra && id == 16 && sid == 1)
+        return true;
     if (family == Family::RWB)
         return (id == 24 && sid <= 2) || (id == 29 && sid % 10 == 8);
     return ((id == 22 || id == 24) && sid < 14) || ((id == 28 || id == 29) && sid % 10 == 0)

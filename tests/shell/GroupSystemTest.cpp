@@ -48,7 +48,7 @@ public:
     bool IsDUID(const device::DUID& duid) const override { return !duid.IsEmpty(); }
     void GenerateDUID(device::DUID& duid, const std::string&) override { duid = device::DUID(1, 2, 3, ++generated); }
     std::string FindGroupCtrl(const device::DUID&) const override { return {}; }
-    void AddGroupCtrl(const device::NewBar_Group&) override {}
+    void AddGroupCtrl(const device::NewBar_Group&, pugi::xml_node) override {}
 
     std::set<int> pages;
     std::map<int, std::string> tabs;

@@ -1,7 +1,8 @@
 // Test entry point for programs that need a QApplication. Widget tests run on the offscreen
-// platform unless QT_QPA_PLATFORM says otherwise (tests that need a real X server, such as
-// OpenGL views, set it to xcb and run under the xvfb-run of scripts/test). Offscreen rendering
-// is deterministic and never depends on a display connection.
+// platform unless QT_QPA_PLATFORM says otherwise. Tests that need a real X server, such as
+// OpenGL views, name their platform in SONVARD_TEST_PLATFORM (xcb, under the xvfb-run of
+// scripts/test); without a display they run offscreen too and skip what needs one. Offscreen
+// rendering is deterministic and never depends on a display connection.
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv)
 {
+    if (const char* wanted = std::getenv("SONVARD_TEST_PLATFORM"); wanted && std::getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", wanted, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

@@ -68,7 +68,7 @@ public:
     bool IsDUID(const device::DUID&) const override { return true; }
     void GenerateDUID(device::DUID& duid, const std::string&) override { duid = device::DUID(0x5000 + ++duids, 1, 2, 3); }
     std::string FindGroupCtrl(const device::DUID&) const override { return {}; }
-    void AddGroupCtrl(const device::NewBar_Group&) override {}
+    void AddGroupCtrl(const device::NewBar_Group&, pugi::xml_node) override {}
 
     fakes::FakeApp app;
     model::CDispatchBase hub;

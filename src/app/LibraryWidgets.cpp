@@ -1,0 +1,28 @@
+#include "app/LibraryWidgets.h"
+
+#include "app/Tr.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace app {
+
+QPushButton* LibraryButton(QWidget* parent, const char* id, const char* text)
+{
+    auto* button = new QPushButton(T(text), parent);
+    button->setObjectName(id);
+    return button;
+}
+
+QLabel* LibraryHeading(QWidget* parent, const char* text, int pixelSize)
+{
+    auto* label = new QLabel(T(text), parent);
+    QFont font = label->font();
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace app

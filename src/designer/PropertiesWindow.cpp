@@ -1,0 +1,553 @@
+#include "designer/PropertiesWindow.h"
+
+#include "designer/BeschriftungCtrl.h"
+#include "designer/DCtrl.h"
+#include "designer/DGroup.h"
+#include "designer/DParentCtrl.h"
+#include "designer/DesignerCommands.h"
+#include "designer/DeviceTile.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace designer {
+
+namespace {
+
+using namespace rack::Prop;
+
+constexpr int kRowHeight = 26;
+constexpr int kPlannedDevice = 4;
+enum Column { kLabel, kValue, kTypeId, kCtrl, kDeleteCtrl, kCustom, kColumns };
+const char* const kColourProperty = "colour";
+
+QDoubleSpinBox* RealEditor(double value, double minimum, double maximum)
+{
+    auto* spin = new QDoubleSpinBox;
+    spin->setDecimals(4);
+    spin->setRange(minimum, maximum);
+    spin->setSingleStep(0.1);
+    spin->setValue(value);
+    return spin;
+}
+
+QSpinBox* IntEditor(int value, int minimum, int maximum)
+{
+    auto* spin = new QSpinBox;
+    spin->setRange(minimum, maximum);
+    spin->setValue(value);
+    return spin;
+}
+
+QToolButton* ColourEditor(rack::Colour colour)
+{
+    auto* button = new QToolButton;
+    button->setProperty(kColourProperty, static_cast<int>(colour));
+    QPixmap swatch(40, 14);
+    swatch.fill(ToQColor(colour));
+    button->setIcon(QIcon(swatch));
+    button->setIconSize(swatch.size());
+    return button;
+}
+
+void SetColour(QToolButton& button, rack::Colour colour)
+{
+    button.setProperty(kColourProperty, static_cast<int>(colour));
+    QPixmap swatch(40, 14);
+    swatch.fill(ToQColor(colour));
+    button.setIcon(QIcon(swatch));
+}
+
+QComboBox* ChoiceEditor(const std::vector<std::pair<int, QString>>& choices, int value)
+{
+    auto* combo = new QComboBox;
+    for (const auto& [key, text] : choices)
+        combo->addItem(text, key);
+    combo->setCurrentIndex(std::max(0, combo->findData(value)));
+    return combo;
+}
+
+} // namespace
+
+PropertiesWindow::PropertiesWindow(QWidget* parent, std::function<QString(std::string_view)> translate)
+    : QWidget(parent), translate_(std::move(translate))
+{
+    grid_ = new QTableWidget(0, kColumns, this);
+    grid_->setObjectName("PropertyGrid");
+    grid_->setHorizontalHeaderLabels({"Type", "Value", "TypeId", "pCtrl", "Delete Ctrl", "custom"});
+    for (int hidden : {kTypeId, kCtrl, kDeleteCtrl, kCustom})
+        grid_->setColumnHidden(hidden, true);
+    grid_->horizontalHeader()->hide();
+    grid_->horizontalHeader()->setStretchLastSection(false);
+    grid_->horizontalHeader()->setSectionResizeMode(kValue, QHeaderView::Stretch);
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid_);
+    addSheetRows();
+}
+
+PropertiesWindow::~PropertiesWindow() { clearRows(); }
+
+QString PropertiesWindow::tr(std::string_view key) const
+{
+    return translate_ ? translate_(key) : QString::fromUtf8(key.data(), static_cast<int>(key.size()));
+}
+
+void PropertiesWindow::clearRows()
+{
+    filling_ = true;
+    // The grid deletes the editors with their rows.
+    grid_->setRowCount(0);
+    rows_.clear();
+    filling_ = false;
+}
+
+void PropertiesWindow::SetElements(const std::vector<DCtrl*>& elements)
+{
+    elements_.clear();
+    clearRows();
+    candidates_.clear();
+    filling_ = true;
+    if (elements.empty()) {
+        addSheetRows();
+        filling_ = false;
+        return;
+    }
+    for (DCtrl* element : elements) {
+        elements_.emplace_back(element);
+        rack::CollectProperties(candidates_, element->Properties(), elements.size() > 1);
+    }
+    DCtrl* first = elements.front();
+    for (const rack::PropertyEntry& candidate : candidates_)
+        addPropertyRow(candidate.id, first);
+    filling_ = false;
+}
+
+std::vector<QString> PropertiesWindow::RowLabels() const
+{
+    std::vector<QString> labels;
+    for (int row = 0; row < grid_->rowCount(); ++row)
+        labels.push_back(grid_->item(row, kLabel)->text());
+    return labels;
+}
+
+int PropertiesWindow::RowOf(int id) const
+{
+    for (size_t row = 0; row < rows_.size(); ++row)
+        if (rows_[row].id == id)
+            return static_cast<int>(row);
+    return -1;
+}
+
+void PropertiesWindow::addRow(int id, const QString& label, const QVariant& shown, QWidget* editor, DCtrl* element,
+                              bool own, int channel)
+{
+    const int row = grid_->rowCount();
+    grid_->insertRow(row);
+    auto* labelItem = new QTableWidgetItem(label);
+    labelItem->setFlags(labelItem->flags() & ~Qt::ItemIsEditable);
+    grid_->setItem(row, kLabel, labelItem);
+    // The value is kept in the cell; it is shown only where no editor covers the cell.
+    auto* valueItem = new QTableWidgetItem(editor ? QString() : shown.toString());
+    valueItem->setData(Qt::UserRole, shown);
+    valueItem->setFlags(valueItem->flags() & ~Qt::ItemIsEditable);
+    grid_->setItem(row, kValue, valueItem);
+    grid_->setItem(row, kTypeId, new QTableWidgetItem(QString::number(id)));
+    grid_->setItem(row, kCtrl, new QTableWidgetItem(QString::number(reinterpret_cast<quintptr>(element))));
+    grid_->setItem(row, kDeleteCtrl, new QTableWidgetItem(own ? "1" : "0"));
+    grid_->setItem(row, kCustom, new QTableWidgetItem(QString::number(channel)));
+    rows_.push_back({id, element, own, channel});
+    if (!editor)
+        return;
+    grid_->setCellWidget(row, kValue, editor);
+    editor->show();
+    const auto apply = [this, row] {
+        if (!filling_)
+            ApplyRow(row);
+    };
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
+        connect(spin, &QAbstractSpinBox::editingFinished, this, apply);
+    else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        connect(edit, &QLineEdit::editingFinished, this, apply);
+    else if (auto* check = qobject_cast<QCheckBox*>(editor))
+        connect(check, &QCheckBox::toggled, this, apply);
+    else if (auto* combo = qobject_cast<QComboBox*>(editor))
+        connect(combo, &QComboBox::currentIndexChanged, this, apply);
+    else if (auto* colour = qobject_cast<QToolButton*>(editor))
+        connect(colour, &QToolButton::clicked, this, [this, colour, apply] {
+            const QColor chosen = QColorDialog::getColor(ToQColor(static_cast<rack::Colour>(colour->property(kColourProperty).toInt())), this);
+            if (!chosen.isValid())
+                return;
+            SetColour(*colour, FromQColor(chosen));
+            apply();
+        });
+    else if (auto* button = qobject_cast<QPushButton*>(editor))
+        connect(button, &QPushButton::clicked, this, apply);
+    else if (auto* file = editor->findChild<QLineEdit*>("file"))
+        connect(file, &QLineEdit::editingFinished, this, apply);
+}
+
+void PropertiesWindow::addPropertyRow(int id, DCtrl* e)
+{
+    const rack::MetreRect r = e->Rect();
+    const auto button = [this](const char* text) { return new QPushButton(tr(text)); };
+    switch (id) {
+    case Type:
+        addRow(id, tr("Type"), QString::fromStdString(e->GetTypeText()), nullptr, e, false);
+        return;
+    case TypeName:
+        addRow(id, tr("TypeName"), QString::fromStdString(e->GetTypeName()), nullptr, e, false);
+        return;
+    case Left: {
+        double sheet = 100.0;
+        request(2, 0, 0, &sheet);
+        addRow(id, tr("Left"), r.left, RealEditor(r.left, 0, std::max(sheet, 10.0)), e, true);
+        return;
+    }
+    case Top:
+        addRow(id, tr("Top"), r.top, RealEditor(r.top, 0, 1e6), e, true);
+        return;
+    case Name: {
+        auto* edit = new QLineEdit(QString::fromStdString(e->GetName()));
+        addRow(id, tr("Name"), edit->text(), edit, e, true);
+        return;
+    }
+    case Width:
+        addRow(id, tr("Width"), r.Width(), RealEditor(r.Width(), 0, 1e6), e, true);
+        return;
+    case Height:
+        addRow(id, tr("Height"), r.Height(), RealEditor(r.Height(), 0, 1e6), e, true);
+        return;
+    case Lock:
+        lock_ = new QCheckBox;
+        lock_->setChecked(e->IsLocked());
+        addRow(id, tr("Lock"), e->IsLocked(), lock_, e, false);
+        return;
+    case ShowName: {
+        auto* check = new QCheckBox;
+        check->setChecked(e->GetShowName());
+        addRow(id, tr("Show Name"), e->GetShowName(), check, e, true);
+        return;
+    }
+    case Filename: {
+        auto* box = new QWidget;
+        auto* layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* edit = new QLineEdit(QString::fromStdString(e->GetFilename()), box);
+        edit->setObjectName("file");
+        auto* choose = new QToolButton(box);
+        choose->setText("...");
+        layout->addWidget(edit);
+        layout->addWidget(choose);
+        connect(choose, &QToolButton::clicked, box, [this, edit] {
+            const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+            const QString chosen = QFileDialog::getOpenFileName(
+                this, QString(), desktop, tr("Image files") + " (*.png *.jpg *.jpeg *.tif* *.bmp *.gif);;" + tr("All files") + " (*)");
+            if (chosen.isEmpty())
+                return;
+            edit->setText(chosen);
+            emit edit->editingFinished();
+        });
+        addRow(id, tr("Filename"), edit->text(), box, e, true);
+        return;
+    }
+    case FrameSize:
+        addRow(id, tr("Frame Size"), e->GetFrameSize(), IntEditor(e->GetFrameSize(), 0, 10), e, true);
+        return;
+    case FrameColor:
+        addRow(id, tr("Frame Color"), int(e->GetFrameColor()), ColourEditor(e->GetFrameColor()), e, true);
+        return;
+    case MergeDevice: {
+        int flags = 12;
+        QueryDeviceFlags(e->GetDevice(), flags);
+        if (flags & kPlannedDevice)
+            addRow(id, tr("Merge Device"), 0, button("Merge Device"), e, true);
+        return;
+    }
+    case Edit:
+        addRow(id, tr("Edit"), 0, button("Edit"), e, true);
+        return;
+    case TextSize:
+        addRow(id, tr("Text Size"), e->GetTextSize(), IntEditor(e->GetTextSize(), 1, 100), e, true);
+        return;
+    case TextColor:
+        addRow(id, tr("Text Color"), int(e->GetTextColor()), ColourEditor(e->GetTextColor()), e, true);
+        return;
+    case BackColor:
+        addRow(id, tr("Back Color"), int(e->GetBackColor()), ColourEditor(e->GetBackColor()), e, true);
+        return;
+    case Transparent:
+        transparent_ = new QCheckBox;
+        transparent_->setChecked(e->IsTransparent());
+        addRow(id, tr("Transparent"), e->IsTransparent(), transparent_, e, false);
+        return;
+    case AlignH:
+    case AlignV: {
+        auto* text = dynamic_cast<BeschriftungCtrl*>(e);
+        if (!text || e->GetTypeText() != rack::kTextType)
+            return;
+        const bool h = id == AlignH;
+        const int value = h ? text->GetAlignH() : text->GetAlignV();
+        auto* choice = ChoiceEditor(h ? std::vector<std::pair<int, QString>>{{1, tr("Left")}, {3, tr("Center")}, {2, tr("Right")}}
+                                      : std::vector<std::pair<int, QString>>{{1, tr("Top")}, {3, tr("Center")}, {2, tr("Bottom")}},
+                                    value);
+        addRow(id, tr(h ? "Align H" : "Align V"), value, choice, e, true);
+        return;
+    }
+    case ClearGroup:
+        addRow(id, tr("Clear Group"), 0, button("Clear Group"), e, true);
+        return;
+    case AddGroupChannel:
+        addChannelRows(e);
+        return;
+    case Biquads: {
+        auto* group = dynamic_cast<DGroup*>(e);
+        const int bands = group ? group->GetEqBandCount() : 0;
+        std::vector<int> members;
+        GroupCmdGetDevices(e->GetDevice(), members);
+        addRow(id, tr("Number of biquads"), bands, members.empty() ? IntEditor(bands, 0, 6) : nullptr, e, true);
+        return;
+    }
+    case Signaling:
+        addRow(id, tr("Signaling"), 0, button("Signaling"), e, true);
+        return;
+    default:
+        return;
+    }
+}
+
+void PropertiesWindow::addChannelRows(DCtrl*)
+{
+    if (!grouping_)
+        return;
+    const rack::GroupDescription group = GetGroupTemplate();
+    std::vector<DCtrl*> tiles;
+    for (const QPointer<DCtrl>& element : elements_)
+        if (element)
+            tiles.push_back(element);
+    const CommonTileStates common = CommonGroupStates(tiles, rack::ToGroupInfoGui(group));
+    for (int channel : common.channels) {
+        const int state = common.states[static_cast<size_t>(channel)];
+        auto* choice = ChoiceEditor({{1, tr("Off")}, {2, tr("On")}}, state == 2 ? 2 : 1);
+        addRow(AddGroupChannel, tr("Add Group CH") + QString::number(channel), state, choice, elements_.front(), true,
+               channel);
+        if ((group.mode & rack::GroupMode::CountMask) > 1)
+            break;
+    }
+}
+
+void PropertiesWindow::addSheetRows()
+{
+    const bool hooked = static_cast<bool>(WhenRequest);
+    double width = 0, height = 0;
+    int shown = -1;
+    float pitchX = -1.0f, pitchY = -1.0f;
+    int gridColour = 0, backColour = 0xFFFFFF;
+    request(2, 0, 0, &width);
+    request(4, 0, 0, &height);
+    request(6, 0, 0, &shown);
+    request(8, 0, 0, &gridColour);
+    request(10, 0, 0, &backColour);
+    request(12, 0, 0, &pitchX);
+    request(14, 0, 0, &pitchY);
+    if (hooked && width > 0)
+        addRow(SheetWidth, tr("Sheet Width"), width, RealEditor(width, 1.0, 100.0), nullptr, true);
+    if (hooked && height > 0)
+        addRow(SheetHeight, tr("Sheet Height"), height, RealEditor(height, 1.0, 100.0), nullptr, true);
+    if (hooked && shown != -1) {
+        showGrid_ = new QCheckBox;
+        showGrid_->setChecked(shown != 0);
+        addRow(ShowGrid, tr("Show Grid"), shown != 0, showGrid_, nullptr, false);
+    }
+    addRow(GridColor, tr("Grid Color"), gridColour, ColourEditor(static_cast<rack::Colour>(gridColour)), nullptr, true);
+    addRow(SheetBackColor, tr("Back Color"), backColour, ColourEditor(static_cast<rack::Colour>(backColour)), nullptr, true);
+    if (hooked && pitchX != -1.0f)
+        addRow(GridX, tr("Grid-X"), pitchX, RealEditor(pitchX, 0.1, 10.0), nullptr, true);
+    if (hooked && pitchY != -1.0f)
+        addRow(GridY, tr("Grid-Y"), pitchY, RealEditor(pitchY, 0.1, 10.0), nullptr, true);
+}
+
+void PropertiesWindow::request(int code, int value, double real, void* out) const
+{
+    if (WhenRequest)
+        WhenRequest(code, value, real, out);
+}
+
+void PropertiesWindow::forEach(const std::function<void(DCtrl&)>& apply) const
+{
+    for (const QPointer<DCtrl>& element : elements_)
+        if (element)
+            apply(*element);
+}
+
+double PropertiesWindow::realOf(int row) const
+{
+    auto* spin = qobject_cast<QDoubleSpinBox*>(grid_->cellWidget(row, kValue));
+    return spin ? spin->value() : 0.0;
+}
+
+int PropertiesWindow::intOf(int row) const
+{
+    QWidget* editor = grid_->cellWidget(row, kValue);
+    if (auto* spin = qobject_cast<QSpinBox*>(editor))
+        return spin->value();
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        return combo->currentData().toInt();
+    if (editor && editor->property(kColourProperty).isValid())
+        return editor->property(kColourProperty).toInt();
+    return 0;
+}
+
+bool PropertiesWindow::checkedOf(int row) const
+{
+    auto* check = qobject_cast<QCheckBox*>(grid_->cellWidget(row, kValue));
+    return check && check->isChecked();
+}
+
+void PropertiesWindow::ApplyRow(int row)
+{
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return;
+    const Row& at = rows_[static_cast<size_t>(row)];
+    DCtrl* rowElement = at.element;
+    const auto colour = [this, row] { return static_cast<rack::Colour>(intOf(row)); };
+    switch (at.id) {
+    case Left:
+        forEach([&](DCtrl& e) { e.SetPos(static_cast<float>(realOf(row)), e.Rect().top); });
+        break;
+    case Top:
+        forEach([&](DCtrl& e) { e.SetPos(e.Rect().left, static_cast<float>(realOf(row))); });
+        break;
+    case Name: {
+        auto* edit = qobject_cast<QLineEdit*>(grid_->cellWidget(row, kValue));
+        const std::string name = edit ? edit->text().toStdString() : std::string();
+        forEach([&](DCtrl& e) { e.SetName(name); });
+        break;
+    }
+    case Width:
+        if (rowElement) {
+            const float height = rowElement->Rect().Height();
+            forEach([&](DCtrl& e) { e.SetSize(static_cast<float>(realOf(row)), height); });
+        }
+        break;
+    case Height:
+        if (rowElement) {
+            const float width = rowElement->Rect().Width();
+            forEach([&](DCtrl& e) { e.SetSize(width, static_cast<float>(realOf(row))); });
+        }
+        break;
+    case Lock:
+        forEach([&](DCtrl& e) { e.SetLocked(lock_->isChecked()); });
+        break;
+    case ShowName:
+        forEach([&](DCtrl& e) { e.SetShowName(checkedOf(row)); });
+        break;
+    case Filename:
+        if (rowElement)
+            if (auto* file = grid_->cellWidget(row, kValue)->findChild<QLineEdit*>("file"); file && !file->text().isEmpty())
+                rowElement->SetFilename(file->text().toStdString());
+        break;
+    case FrameSize:
+        forEach([&](DCtrl& e) { e.SetFrameSize(intOf(row)); });
+        break;
+    case FrameColor:
+        forEach([&](DCtrl& e) { e.SetFrameColor(colour()); });
+        break;
+    case MergeDevice:
+        if (rowElement && !elements_.empty())
+            request(17, rowElement->GetDevice(), 0, nullptr);
+        break;
+    case Edit:
+        if (rowElement)
+            request(18, rowElement->GetDevice(), 0, nullptr);
+        break;
+    case TextSize:
+        forEach([&](DCtrl& e) { e.SetTextSize(intOf(row)); });
+        break;
+    case TextColor:
+        forEach([&](DCtrl& e) { e.SetTextColor(colour()); });
+        break;
+    case BackColor:
+        forEach([&](DCtrl& e) { e.SetBackColor(colour()); });
+        break;
+    case Transparent:
+        forEach([&](DCtrl& e) { e.SetTransparent(transparent_->isChecked()); });
+        break;
+    case AlignH:
+    case AlignV:
+        forEach([&](DCtrl& e) {
+            if (auto* text = dynamic_cast<BeschriftungCtrl*>(&e); text && e.GetTypeText() == rack::kTextType)
+                at.id == AlignH ? text->SetAlignH(intOf(row)) : text->SetAlignV(intOf(row));
+        });
+        break;
+    case ClearGroup:
+        forEach([&](DCtrl& e) { e.ClearGroup(true); });
+        break;
+    case AddGroupChannel: {
+        if (!grouping_)
+            break;
+        const device::_GroupInfoGui group = rack::ToGroupInfoGui(GetGroupTemplate());
+        const int state = intOf(row);
+        forEach([&](DCtrl& e) {
+            if (state == 2)
+                GroupCmdAddDevice(e.GetDevice(), group, at.channel);
+            else if (state == 1)
+                GroupCmdRemoveDevice(e.GetDevice(), group, at.channel);
+            if (auto* tile = dynamic_cast<DeviceTile*>(&e))
+                tile->RefreshOptions();
+        });
+        break;
+    }
+    case Biquads:
+        if (auto* group = dynamic_cast<DGroup*>(rowElement))
+            group->SetEqBandCount(intOf(row));
+        break;
+    case SheetWidth:
+        request(1, 0, realOf(row), nullptr);
+        break;
+    case SheetHeight:
+        request(3, 0, realOf(row), nullptr);
+        break;
+    case ShowGrid:
+        request(5, showGrid_->isChecked() ? 1 : 0, 0, nullptr);
+        break;
+    case GridX:
+        request(11, 0, static_cast<float>(realOf(row)), nullptr);
+        break;
+    case GridY:
+        request(13, 0, static_cast<float>(realOf(row)), nullptr);
+        break;
+    case SheetBackColor: {
+        int value = intOf(row);
+        request(9, 0, 0, &value);
+        break;
+    }
+    case GridColor: {
+        int value = intOf(row);
+        request(7, 0, 0, &value);
+        break;
+    }
+    case Signaling:
+        forEach([](DCtrl& e) { e.Signal(); });
+        break;
+    default:
+        break;
+    }
+    if (WhenApplied)
+        WhenApplied();
+}
+
+} // namespace designer

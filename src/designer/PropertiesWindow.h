@@ -1,0 +1,81 @@
+#pragma once
+
+// The designer's property editor: a grid of rows, label and value, for what the selected elements
+// have in common, each value with its editor; an edit is applied at once to every selected element.
+// With nothing selected it shows the sheet's size, grid and colours, read and written through
+// WhenRequest. For device tiles it offers merging a planned device, editing the device, clearing
+// its group table and, in grouping mode, a switch per channel of the current channel group.
+// GUI thread only.
+
+#include "rack/PropertiesC.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QTableWidget;
+
+namespace designer {
+
+class DCtrl;
+
+class PropertiesWindow : public QWidget {
+public:
+    explicit PropertiesWindow(QWidget* parent = nullptr, std::function<QString(std::string_view)> translate = {});
+    ~PropertiesWindow() override;
+
+    // Rebuilds the rows for a new selection (the sheet's rows for none).
+    void SetElements(const std::vector<DCtrl*>& elements);
+    // (code, value, real, out): the designer's sheet and device requests.
+    std::function<void(int code, int value, double real, void* out)> WhenRequest;
+    // Raised after an edit was applied (names and places may have changed).
+    std::function<void()> WhenApplied;
+    // Set while the designer is in grouping mode: the channel rows exist only then.
+    void SetGrouping(bool on) { grouping_ = on; }
+    bool IsGrouping() const { return grouping_; }
+
+    QTableWidget& Grid() const { return *grid_; }
+    // The labels of the rows, top down.
+    std::vector<QString> RowLabels() const;
+    // The row of an id (the first one), -1 when there is none.
+    int RowOf(int id) const;
+    // Applies the row's editor as if it had reported its change.
+    void ApplyRow(int row);
+
+private:
+    struct Row {
+        int id;
+        QPointer<DCtrl> element;
+        bool ownEditor;
+        int channel;
+    };
+    void addPropertyRow(int id, DCtrl* element);
+    void addRow(int id, const QString& label, const QVariant& shown, QWidget* editor, DCtrl* element, bool own,
+                int channel = -1);
+    void addSheetRows();
+    void addChannelRows(DCtrl* element);
+    void clearRows();
+    double realOf(int row) const;
+    int intOf(int row) const;
+    bool checkedOf(int row) const;
+    void request(int code, int value, double real, void* out) const;
+    void forEach(const std::function<void(DCtrl&)>& apply) const;
+    QString tr(std::string_view key) const;
+
+    std::function<QString(std::string_view)> translate_;
+    QTableWidget* grid_ = nullptr;
+    std::vector<QPointer<DCtrl>> elements_;
+    std::vector<rack::PropertyEntry> candidates_;
+    std::vector<Row> rows_;
+    // The option boxes of the rows shown (the grid owns them).
+    QPointer<QCheckBox> lock_;
+    QPointer<QCheckBox> transparent_;
+    QPointer<QCheckBox> showGrid_;
+    bool grouping_ = false;
+    bool filling_ = false;
+};
+
+} // namespace designer

@@ -1,0 +1,188 @@
+// Drops on the designer's sheet (devices and groups of the main window, amplifier tiles, images
+// and image files) and the sheet's own commands from the property editor.
+
+#include "designer/AmpCtrl.h"
+#include "designer/BildCtrl.h"
+#include "designer/DGroup.h"
+#include "designer/DParentCtrl.h"
+#include "designer/DesignerScroller.h"
+#include "designer/Sonvard3Test1.h"
+#include "rack/CanvasGeometry.h"
+
+#include <QImage>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace designer {
+
+namespace {
+
+bool Has(const std::vector<int>& keys, int key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+
+bool CanShow(const std::vector<shell::CustomDeviceData>& products, const std::string& typeName)
+{
+    const auto product = std::find_if(products.begin(), products.end(),
+                                      [&typeName](const shell::CustomDeviceData& p) { return p.TypeName == typeName; });
+    return product != products.end() &&
+           (product->ControlType == rack::kSelfpoweredType || product->ControlType == rack::kAmpType ||
+            product->ControlType == rack::kControllerType);
+}
+
+} // namespace
+
+void Sonvard3Test1::DragAndDrop(QPoint p, DropClip& clip)
+{
+    clip.Reject();
+    std::vector<int> keys;
+    for (const QPointer<DCtrl>& tile : tiles_)
+        if (tile)
+            keys.push_back(tile->GetDevice());
+
+    device::DeviceInfo info;
+    int kind = DropKind::None;
+    if (hooks.WhenAcceptDeviceDrop)
+        hooks.WhenAcceptDeviceDrop(keys, clip, info, kind);
+    if (kind < 0) {
+        refillProducts();
+        if (!CanShow(products_, info.DevName))
+            clip.Reject();
+    } else if (kind > 0) {
+        if (Has(keys, info.devid))
+            clip.Reject();
+        else if (clip.IsAccepted())
+            AddDeviceCtrl(p, info, kind);
+    }
+
+    device::GroupInfo group;
+    int groupKind = DropKind::None;
+    if (hooks.WhenAcceptGroupDrop)
+        hooks.WhenAcceptGroupDrop(keys, clip, group, groupKind);
+    if (groupKind > 0) {
+        if (Has(keys, group.groupid)) {
+            clip.Reject();
+        } else if (clip.IsAccepted()) {
+            AddChannelGroupCtrl(p, group, groupKind == 1 ? 1 : 4);
+        }
+    }
+
+    // An amplifier tile leaving a slot for the sheet: the drag carries its device key.
+    if (clip.Data() && clip.Data()->hasFormat(kAmpInternalFormat)) {
+        const int key = clip.IdOf(kAmpInternalFormat);
+        const int found = FindCtrl(key);
+        DCtrl* tile = found >= 0 ? tiles_[static_cast<size_t>(found)].data() : nullptr;
+        if (!tile || tile->parentWidget() == canvas_) {
+            clip.Reject();
+            return;
+        }
+        clip.Accept();
+        if (clip.IsDrop()) {
+            tile->move(p);
+            canvas_->AddElement(tile);
+            tile->SetPos(static_cast<float>(ToMetres(p).x()), static_cast<float>(ToMetres(p).y()));
+            RefreshItemList();
+        }
+    }
+
+    const auto addPicture = [&](const QImage& image) {
+        auto* bitmap = new BildCtrl(image);
+        const QPointF at = ToMetres(p);
+        bitmap->SetHorz(static_cast<float>(at.x()) - bitmap->Rect().left, 0.0f);
+        bitmap->SetVert(static_cast<float>(at.y()) - bitmap->Rect().top, 0.0f);
+        AddElement(bitmap);
+        RefreshItemList();
+    };
+    const QMimeData* data = clip.Data();
+    if (data && data->hasImage()) {
+        clip.Accept();
+        if (clip.IsDrop()) {
+            const QImage image = qvariant_cast<QImage>(data->imageData());
+            if (!image.isNull())
+                addPicture(image);
+        }
+    } else if (data && data->hasUrls() && !data->urls().isEmpty()) {
+        clip.Accept();
+        if (clip.IsDrop()) {
+            const QImage image = DecodePictureFile(data->urls().front().toLocalFile());
+            if (image.isNull())
+                clip.Reject();
+            else
+                addPicture(image);
+        }
+    }
+    update();
+}
+
+void Sonvard3Test1::SheetCommand(int command, int value, double number, void* out)
+{
+    const auto resize = [this] {
+        const float scale = rack::PixelsPerMetre();
+        canvas_->resize(static_cast<int>(canvas_->SheetWidth() * scale), static_cast<int>(canvas_->SheetHeight() * scale));
+        scroller_->updateGeometry();
+    };
+    switch (command) {
+    case 1:
+        canvas_->SetSheetSize(number, canvas_->SheetHeight());
+        resize();
+        break;
+    case 2:
+        *static_cast<double*>(out) = canvas_->SheetWidth();
+        break;
+    case 3:
+        canvas_->SetSheetSize(canvas_->SheetWidth(), number);
+        resize();
+        break;
+    case 4:
+        *static_cast<double*>(out) = canvas_->SheetHeight();
+        break;
+    case 5:
+        canvas_->SetGridShown(value != 0);
+        break;
+    case 6:
+        *static_cast<int*>(out) = canvas_->IsGridShown() ? 1 : 0;
+        break;
+    case 7:
+        canvas_->SetGridColour(static_cast<rack::Colour>(*static_cast<int*>(out)));
+        break;
+    case 8:
+        *static_cast<int*>(out) = static_cast<int>(canvas_->GridColour());
+        break;
+    case 9:
+        canvas_->SetBackColour(static_cast<rack::Colour>(*static_cast<int*>(out)));
+        break;
+    case 10:
+        *static_cast<int*>(out) = static_cast<int>(canvas_->BackColour());
+        break;
+    case 11:
+        canvas_->SetGridPitch(static_cast<float>(number), canvas_->GridPitchY());
+        break;
+    case 12:
+        *static_cast<float*>(out) = canvas_->GridPitchX();
+        break;
+    case 13:
+        canvas_->SetGridPitch(canvas_->GridPitchX(), static_cast<float>(number));
+        break;
+    case 14:
+        *static_cast<float*>(out) = canvas_->GridPitchY();
+        break;
+    case 17:
+        QTimer::singleShot(0, this, [this, value] {
+            if (hooks.WhenMergeDevice)
+                hooks.WhenMergeDevice(value);
+        });
+        break;
+    case 18:
+        if (hooks.WhenQuery) {
+            QueryData data;
+            int result = -2;
+            hooks.WhenQuery(Query::EditDevice, value, data, &result);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace designer
