@@ -147,17 +147,16 @@ bool FirmwareReceiver::takeWrite(const iocp::ASPPacket& packet, const AnswerSink
     const std::uint16_t sid = packet.Sid();
     std::unique_lock lock(lock_);
     if (id == kStartId && sid == kStartSid) {
-        if (FirstInt(packet) != 1)
-            return false;
-        session_ = true;
-        erased_ = committed_ = false;
-        header_ = {};
-        pages_.clear();
-        tries_.clear();
-        pagesReceived_ = 0;
-        lock.unlock();
-        answer(NoFault(), 1, true, packet, add, taken);
-        return true;
+        // The store keeps and answers the write (a scan's probe writes it too); an update starts.
+        if (FirstInt(packet) == 1) {
+            session_ = true;
+            erased_ = committed_ = false;
+            header_ = {};
+            pages_.clear();
+            tries_.clear();
+            pagesReceived_ = 0;
+        }
+        return false;
     }
     if (!session_)
         return false;
@@ -189,7 +188,7 @@ bool FirmwareReceiver::takeWrite(const iocp::ASPPacket& packet, const AnswerSink
         return true;
     }
     if (id == kHeaderId && sid == kEndSid) {
-        const bool ok = complete();
+        const bool ok = committed_ || complete();
         const int tries = ++tries_[kEndTries];
         if (ok && WillAcknowledge(faults_.end, tries))
             commit();
@@ -197,8 +196,9 @@ bool FirmwareReceiver::takeWrite(const iocp::ASPPacket& packet, const AnswerSink
         answer(faults_.end, tries, ok, packet, add, taken);
         return true;
     }
+    // Pages are taken between the erase and the end; before, these objects are the store's.
     const int page = PageOf(id, sid);
-    if (page < 0)
+    if (page < 0 || !erased_ || committed_)
         return false;
     const bool ok = packet.ElementType() == iocp::AspElementInt32 && packet.PayloadLength() == kPageBytes;
     if (ok)

@@ -54,13 +54,15 @@ struct FirmwareFaults {
     std::atomic<int> dropAfterPage{-1}; // the link closes once this page was acknowledged
 };
 
-// The update protocol of a simulated device: (10, 9) = 1 opens an update; the header (2, 6)
-// date, (2, 7) version, (2, 8) revision, (2, 4) name; (2, 9) erases; 64-word pages on (2, 10..255),
-// (3, 0..255) and (4, n); (2, 5) ends it. At the end command the device rebuilds the image from
+// The update protocol of a simulated device: (10, 9) = 1 opens an update (the store keeps that
+// write); the header (2, 6) date, (2, 7) version, (2, 8) revision, (2, 4) name; (2, 9) erases;
+// 64-word pages on (2, 10..255), (3, 0..255) and (4, n), taken from the erase to the end; (2, 5)
+// ends it. At the end command the device rebuilds the image from
 // the pages and takes it when it was erased first, the pages run from 0 without a gap and, when
 // an expected image was given, they hold exactly that image (zero-filled to the last page). It
 // then reports the header's version, revision and date in (1, 12) and (1, 13) and acknowledges;
-// otherwise it answers with an error. Outside an update these objects belong to the store.
+// otherwise it answers with an error; a repeated end command is answered as the first. Outside an
+// update these objects belong to the store.
 // Threading: Take runs on the simulator's thread; faults, expectations and results from any.
 class FirmwareReceiver {
 public:
