@@ -1,5 +1,6 @@
 #include "app/DeviceListC.h"
 
+#include "app/LibraryWidgets.h"
 #include "app/Tr.h"
 #include "widgets/CProgressCtrl.h"
 
@@ -16,13 +17,6 @@ namespace app {
 
 namespace {
 constexpr int kProgressTotal = 100;
-
-QPushButton* Button(QWidget* parent, const char* name, const char* text)
-{
-    auto* button = new QPushButton(T(text), parent);
-    button->setObjectName(name);
-    return button;
-}
 } // namespace
 
 DeviceListC::DeviceListC(QWidget* parent) : QDialog(parent)
@@ -52,7 +46,7 @@ DeviceListC::DeviceListC(QWidget* parent) : QDialog(parent)
                                                          {"refresh", "Refresh"}, {"autoip", "Auto IP"},
                                                          {"ok", "Close"}};
     for (const auto& [name, text] : names) {
-        QPushButton* button = Button(this, name, text);
+        QPushButton* button = LibraryButton(this, name, text);
         buttons->addWidget(button);
         const std::string which = name;
         connect(button, &QPushButton::clicked, this, [this, which] {

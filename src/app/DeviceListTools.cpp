@@ -170,13 +170,7 @@ void DeviceListTools::SetMouseLock(bool on) { context_.setMouseLock(on); }
 
 void DeviceListTools::StartProgress(int total, const std::string& text)
 {
-    onGui([this, total, text] {
-        context_.progress.Reset();
-        context_.progress.SetText(T(text).toStdString());
-        context_.progress.SetTotal(total);
-        context_.progress.SetPos(0);
-        context_.progress.Open();
-    });
+    onGui([this, total, text] { OpenProgress(context_.progress, total, T(text).toStdString()); });
 }
 
 void DeviceListTools::StepProgress(const std::string& text)

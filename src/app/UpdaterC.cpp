@@ -1,5 +1,6 @@
 #include "app/UpdaterC.h"
 
+#include "app/LibraryWidgets.h"
 #include "app/Tr.h"
 #include "widgets/CProgressCtrl.h"
 
@@ -23,30 +24,9 @@ constexpr int kStateOld = 2;
 const QColor kGreen(0, 255, 0);
 const QColor kRed(255, 0, 0);
 
-QFrame* Band(QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName("band");
-    frame->setStyleSheet(QStringLiteral("QFrame#band { border: 3px solid rgb(89, 89, 89); }"));
-    return frame;
-}
-
-QLabel* Heading(const QString& text, QWidget* parent, bool bold)
-{
-    auto* label = new QLabel(text, parent);
-    if (bold) {
-        QFont font = label->font();
-        font.setPixelSize(12);
-        font.setBold(true);
-        label->setFont(font);
-    }
-    return label;
-}
-
 QPushButton* Button(const char* name, const char* text, QWidget* parent)
 {
-    auto* button = new QPushButton(T(text), parent);
-    button->setObjectName(name);
+    QPushButton* button = LibraryButton(parent, name, text);
     button->setMinimumWidth(std::max(88, button->sizeHint().width()));
     return button;
 }
@@ -54,10 +34,10 @@ QPushButton* Button(const char* name, const char* text, QWidget* parent)
 // A framed group of buttons under a label.
 QFrame* Group(QWidget* parent, const char* label, std::initializer_list<QPushButton*> buttons, int columns)
 {
-    QFrame* frame = Band(parent);
+    QFrame* frame = LibraryBand(parent);
     auto* layout = new QGridLayout(frame);
     if (label)
-        layout->addWidget(Heading(T(label), frame, false), 0, 0, 1, columns);
+        layout->addWidget(new QLabel(T(label), frame), 0, 0, 1, columns);
     int at = 0;
     for (QPushButton* button : buttons) {
         button->setParent(frame);
@@ -77,12 +57,12 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     setMinimumSize(876, 632);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
-    QFrame* top = Band(this);
-    (new QVBoxLayout(top))->addWidget(Heading(T("Update Dialog"), top, true));
+    QFrame* top = LibraryBand(this);
+    (new QVBoxLayout(top))->addWidget(LibraryHeading(top, "Update Dialog", 12));
     layout->addWidget(top);
-    QFrame* devices = Band(this);
+    QFrame* devices = LibraryBand(this);
     auto* devicesLayout = new QVBoxLayout(devices);
-    devicesLayout->addWidget(Heading(T("Devices"), devices, false));
+    devicesLayout->addWidget(new QLabel(T("Devices"), devices));
     grid_ = new QTableWidget(0, ColCount, devices);
     grid_->setObjectName("tab");
     grid_->setHorizontalHeaderLabels({"#", "DeviceTyp", "IP", "Typ", "Name", "PresetLib", "Ver", "SpeakerLib", "Ver",

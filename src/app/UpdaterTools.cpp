@@ -1,5 +1,6 @@
 #include "app/UpdaterTools.h"
 
+#include "app/MainProgress.h"
 #include "app/Prompter.h"
 #include "app/Tr.h"
 #include "app/UpdaterC.h"
@@ -276,13 +277,7 @@ void UpdaterTools::StartBusy(const std::string& text) { StartProgress(0, text); 
 
 void UpdaterTools::StartProgress(int total, const std::string& text)
 {
-    onGui([this, total, text] {
-        context_.progress.Reset();
-        context_.progress.SetText(T(text).toStdString());
-        context_.progress.SetTotal(total);
-        context_.progress.SetPos(0);
-        context_.progress.Open();
-    });
+    onGui([this, total, text] { OpenProgress(context_.progress, total, T(text).toStdString()); });
 }
 
 void UpdaterTools::EndProgress()

@@ -3,14 +3,19 @@
 
 #include "VirtualWire.h"
 
+#include "IOCP/IOCPPool.h"
+#include "comm/ThreadExecutor.h"
+#include "firmware/ComFirmwareLink.h"
 #include "firmware/FwUpdateBase.h"
 #include "sim/BuiltinObjects.h"
 #include "sim/ProbeIdentity.h"
+#include "sim/Simulator.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <functional>
 #include <memory>
@@ -295,5 +300,42 @@ INSTANTIATE_TEST_SUITE_P(Faults, FirmwareEngineFaultTest, ::testing::ValuesIn(kF
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return name;
                          });
+
+} // namespace
+
+namespace {
+
+// The engine over the program's own link to a simulated device on loopback, in real time.
+TEST(FirmwareEngineLinkTest, UpdatesOverTheDeviceLinkAndRetriesALatePage)
+{
+    sim::BuiltinObjects objects;
+    sim::Simulator simulator(objects);
+    std::string error;
+    sim::SimDevice* device = simulator.AddDevice("127.0.39.1", firmware::kUpdatePort, 120, error);
+    ASSERT_NE(device, nullptr) << error;
+    sim::ProbeIdentity identity;
+    identity.manufacturerId = kManufacturer;
+    sim::PutProbeIdentity(device->Store(), identity);
+    device->Firmware().Faults().page.Set(AnswerFault::Late, 400);
+    device->Firmware().Faults().faultPage = 3;
+    simulator.Start();
+    iocp::IOCPPool pool(2);
+    comm::ThreadExecutor executor;
+    FirmwareImage image;
+    image.name = "LINK";
+    image.Kennung = kManufacturer;
+    image.binary = Binary(64 * 4 * 8 + 10);
+    device->Firmware().ExpectImage(image.binary);
+    for (int run = 1; run <= 2; ++run) {
+        auto engine = firmware::MakeComEngine(pool, executor, firmware::FirmwareTimings{}.Scaled(4));
+        std::atomic<int> last{0};
+        engine->SetProgress([&](int state, int) { last = state; });
+        EXPECT_EQ(engine->UpdateFirmware("127.0.39.1", image, firmware::CheckKennung), 0);
+        EXPECT_EQ(last, -1);
+        EXPECT_EQ(device->Firmware().ImagesTaken(), run);
+    }
+    EXPECT_GT(device->Firmware().PagesReceived(), 9) << "the late page went again";
+    simulator.Stop();
+}
 
 } // namespace
