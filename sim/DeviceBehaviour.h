@@ -26,6 +26,8 @@ public:
     {
         return false;
     }
+    // A read of (id, sid) is about to be answered from the store.
+    virtual void BeforeRead(SimDevice&, std::uint16_t /*id*/, std::uint16_t /*sid*/) {}
     // A write of (id, sid) has been stored.
     virtual void AfterWrite(SimDevice& device, std::uint16_t id, std::uint16_t sid, const AnswerSink& add) = 0;
     // Frames the device sends on its own, due by now; empty when none.

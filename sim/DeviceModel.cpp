@@ -5,6 +5,8 @@
 #include "sim/SimDevice.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -170,13 +172,18 @@ std::vector<std::uint8_t> ChainReportFrame(const SimObject& report)
 
 } // namespace
 
-DeviceModel::DeviceModel(SimDevice& device, const TypeProfile& profile, DaisyChainBus* bus)
+DeviceModel::DeviceModel(SimDevice& device, const TypeProfile& profile, DaisyChainBus* bus, std::uint32_t seed)
     : device_(device)
     , family_(FamilyOf(device.Type(), profile.name))
     , control_({}) // a load-all sends whatever the device holds
     , stores_(control_, profile.library)
+    , start_(Clock::now())
 {
     PrepareStore(device, family_);
+    if (family_) {
+        live_.emplace(*family_, seed);
+        live_->Write(0.0, device.Store());
+    }
     if (bus && family_ && family_->daisyChain) {
         bus_ = bus;
         linkId_ = bus->Link(*this);
@@ -197,6 +204,24 @@ void DeviceModel::ReceiveToken(std::int32_t token, int ownLinkId, int predecesso
     const std::int32_t reported = device_.Faults().wrongChainToken ? token + 1 : token;
     device_.Store().Put(SimObject::Ints(kChainId, kChainReportSid, {reported, ownLinkId, predecessorLinkId, 0, 0, 0}));
     chainReportDue_ = true;
+}
+
+void DeviceModel::HoldProgrammeAt(double seconds) { heldAtMs_ = std::max<std::int64_t>(0, std::llround(seconds * 1000.0)); }
+
+void DeviceModel::ReleaseProgramme() { heldAtMs_ = -1; }
+
+double DeviceModel::ProgrammeTime() const
+{
+    const std::int64_t held = heldAtMs_;
+    if (held >= 0)
+        return double(held) / 1000.0;
+    return std::chrono::duration<double>(Clock::now() - start_).count();
+}
+
+void DeviceModel::BeforeRead(SimDevice& device, std::uint16_t id, std::uint16_t)
+{
+    if (id == kLiveId && live_)
+        live_->Write(ProgrammeTime(), device.Store());
 }
 
 bool DeviceModel::Refuses(SimDevice& device, std::uint16_t id, std::uint16_t sid, const std::uint8_t* payload,

@@ -55,6 +55,7 @@ struct Options {
     bool untilEof = false;
     bool identity = false;
     int firstSerial = 1000;
+    int seed = 1;
 };
 
 const char* const kUsage =
@@ -86,6 +87,8 @@ const char* const kUsage =
     "                    1000 + n, user name SIM-<n + 1>); the probe uses port 2000\n"
     "  --serial S        with --identity: serial numbers S + n and user names SIM-<S + n>\n"
     "                    (several simulators then give distinct devices)\n"
+    "  --seed N          seed of the programme the devices play (default 1; each device\n"
+    "                    mixes it with its address)\n"
     "\n"
     "Test harness switches:\n"
     "  --netns-ok        allow addresses outside 127.0.0.0/8; only inside a network\n"
@@ -157,7 +160,8 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.description = argv[++i];
         } else if (hasValue && (arg == "--port" || arg == "--type" || arg == "--count"
                                 || arg == "--late" || arg == "--drop-after"
-                                || arg == "--manufacturer" || arg == "--module" || arg == "--serial")) {
+                                || arg == "--manufacturer" || arg == "--module" || arg == "--serial"
+                                || arg == "--seed")) {
             int value = 0;
             if (!ParseInt(argv[++i], value) || value < 0) {
                 std::fprintf(stderr, "devsim: bad value for %s\n", argv[i - 1]);
@@ -177,6 +181,8 @@ int ParseOptions(int argc, char** argv, Options& options)
                 options.module = value;
             else if (arg == "--serial")
                 options.firstSerial = value;
+            else if (arg == "--seed")
+                options.seed = value;
             else
                 options.dropAfter = value;
         } else {
@@ -213,17 +219,6 @@ void PutIdentity(sim::SimDevice& device, int index, const Options& options)
     sim::PutProbeIdentity(device.Store(), identity);
 }
 
-std::string MacOf(const Options& options, int index, std::uint32_t address)
-{
-    const std::uint64_t first = options.mac.empty()
-        ? (std::uint64_t{0x0200} << 32) | address
-        : std::stoull(options.mac, nullptr, 16);
-    char text[13];
-    std::snprintf(text, sizeof text, "%012" PRIX64,
-                  static_cast<std::uint64_t>((first + static_cast<std::uint64_t>(index)) & 0xFFFFFFFFFFFFu));
-    return text;
-}
-
 std::unique_ptr<sim::DiscoveryResponder> StartDiscovery(sim::Simulator& simulator, const Options& options)
 {
     const comm::DiscoveryPorts ports = comm::DiscoveryPortsFor(options.manufacturer);
@@ -232,7 +227,7 @@ std::unique_ptr<sim::DiscoveryResponder> StartDiscovery(sim::Simulator& simulato
         sim::SimDeviceIdentity identity;
         identity.typeName = options.typeName;
         identity.address = platform::ParseIpv4(simulator.Device(i).Address()).value_or(0);
-        identity.mac = MacOf(options, i, identity.address);
+        identity.mac = sim::DeviceMac(identity.address, i, options.mac);
         if (options.module >= 0)
             identity.moduleNumber = options.module;
         if (options.manufacturer != 0)
@@ -306,6 +301,7 @@ int main(int argc, char** argv)
     }
     sim::Simulator simulator(*source);
     // The devices follow the type name they announce (the RWB family's counts depend on it).
+    simulator.SetProgrammeSeed(std::uint32_t(options.seed));
     simulator.UseDeviceModels(options.typeName);
     if (options.typeName.empty()) {
         const std::string described = source->ProfileOf(options.type).name;

@@ -133,6 +133,8 @@ SimDevice::Reply SimDevice::Respond(const std::uint8_t* frame)
         if (firmware_.Take(packet, add, firmware))
             return;
         if (kind == iocp::AspKindRead) {
+            if (DeviceBehaviour* const behaviour = behaviour_)
+                behaviour->BeforeRead(*this, packet.Id(), packet.Sid());
             const auto object = store_.Read(packet.Id(), packet.Sid());
             if (!object)
                 return error(kSimErrorNoObject);

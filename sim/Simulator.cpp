@@ -3,6 +3,7 @@
 #include "platform/TcpSocket.h"
 #include "sim/DeviceBehaviour.h"
 #include "sim/DeviceModel.h"
+#include "sim/ProgrammeSignal.h"
 #include "sim/ObjectSource.h"
 
 #include <algorithm>
@@ -68,7 +69,10 @@ SimDevice* Simulator::AddDevice(const std::string& address, int port, int type, 
             TypeProfile profile = source_.ProfileOf(type);
             if (!modelTypeName_.empty())
                 profile.name = modelTypeName_;
-            model = std::make_unique<DeviceModel>(*added, profile, &chain_);
+            unsigned ip = 0;
+            platform::ParseIPv4(address, ip);
+            model = std::make_unique<DeviceModel>(*added, profile, &chain_,
+                                                  ProgrammeSignal::DeviceSeed(programmeSeed_, ip));
         }
         devices_.push_back(std::move(device));
         models_.push_back(std::move(model));

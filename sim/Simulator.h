@@ -47,6 +47,9 @@ public:
     // Devices added from now on get the behaviour of their model family; typeName, when given,
     // stands for the source's name of their type.
     void UseDeviceModels(std::string typeName = {});
+    // The seed of the programmes the devices added from now on play; each device mixes it with
+    // its address (ProgrammeSignal::DeviceSeed). 1 unless set.
+    void SetProgrammeSeed(std::uint32_t seed) { programmeSeed_ = seed; }
     // The behaviour of device index; null for a device added without it.
     DeviceModel* Model(int index);
     DaisyChainBus& Chain() { return chain_; }
@@ -105,6 +108,7 @@ private:
     DaisyChainBus chain_;
     bool useModels_ = false;    // guarded by devicesLock_
     std::string modelTypeName_; // guarded by devicesLock_
+    std::atomic<std::uint32_t> programmeSeed_{1};
     std::vector<std::unique_ptr<DeviceModel>> models_; // by device index, guarded by devicesLock_
     std::vector<std::unique_ptr<Client>> clients_; // simulator thread only
     std::atomic<bool> anyAddress_{false};

@@ -1,7 +1,7 @@
 // Build tool: draws the program folder's pictures as PNG files: into its "Grafik" folder the
-// logos, splash, default product pictures and the image sliders' groove and knob, and into the
-// folder itself the error mark of device pages. Simple shapes only, so no font or display is
-// needed.
+// logos, splash, default product pictures, the image sliders' groove and knob and the device
+// pages' vertical faders (Fader_*.png, at the size the pages give them), and into the folder
+// itself the error mark of device pages. Simple shapes only, so no font or display is needed.
 // Usage: sv_draw_images <program folder>
 
 #include <QColor>
@@ -165,6 +165,44 @@ bool drawSliderImages(const QString& folder)
         && drawTo(folder + "Slider_button2.png", kSliderKnob, knob(QColor(170, 200, 232)));
 }
 
+// A channel fader: a vertical groove with marks every tenth of its travel, and a fader cap.
+constexpr QSize kFaderGroove{30, 150};
+constexpr QSize kFaderCap{28, 14};
+
+void faderGroove(QPainter& painter, QSize size, const QColor& face)
+{
+    painter.fillRect(QRect(QPoint(0, 0), size), face);
+    const int middle = size.width() / 2;
+    painter.fillRect(QRect(middle - 2, kFaderCap.height() / 2, 4, size.height() - kFaderCap.height()), QColor(40, 44, 52));
+    painter.setPen(QColor(128, 136, 148));
+    const int travel = size.height() - kFaderCap.height();
+    for (int i = 0; i <= 10; ++i) {
+        const int y = kFaderCap.height() / 2 + i * travel / 10;
+        const int length = i % 5 == 0 ? 7 : 4;
+        painter.drawLine(1, y, length, y);
+        painter.drawLine(size.width() - 1 - length, y, size.width() - 2, y);
+    }
+}
+
+void faderCap(QPainter& painter, QSize size, const QColor& face)
+{
+    painter.setPen(QColor(40, 44, 52));
+    painter.setBrush(face);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 2, 2);
+    painter.setPen(QColor(250, 250, 250));
+    painter.drawLine(3, size.height() / 2, size.width() - 4, size.height() / 2);
+}
+
+bool drawFaderImages(const QString& folder)
+{
+    const auto groove = [](QColor face) { return [face](QPainter& p, QSize s) { faderGroove(p, s, face); }; };
+    const auto cap = [](QColor face) { return [face](QPainter& p, QSize s) { faderCap(p, s, face); }; };
+    return drawTo(folder + "Fader_back.png", kFaderGroove, groove(QColor(212, 216, 222)))
+        && drawTo(folder + "Fader_back2.png", kFaderGroove, groove(QColor(226, 230, 236)))
+        && drawTo(folder + "Fader_knob.png", kFaderCap, cap(QColor(70, 76, 88)))
+        && drawTo(folder + "Fader_knob2.png", kFaderCap, cap(QColor(52, 110, 176)));
+}
+
 // The mark a page object shows while its value carries an error: a yellow warning triangle.
 void warningMark(QPainter& painter, QSize size)
 {
@@ -193,7 +231,7 @@ int main(int argc, char** argv)
         && drawTo(folder + "about.png", {480, 300}, splash) && drawTo(folder + "deficon.png", {32, 32}, productIcon)
         && drawTo(folder + "defdevice.png", {160, 80}, devicePicture)
         && drawTo(folder + "defimage.png", {160, 80}, devicePicture) && drawSliderImages(folder)
-        && drawProductPictures(folder);
+        && drawFaderImages(folder) && drawProductPictures(folder);
     if (!ok)
         std::fprintf(stderr, "cannot write the pictures into %s\n", argv[1]);
     return ok ? 0 : 1;

@@ -63,7 +63,7 @@ PRESETS = 24
 
 # Group table entries of the families whose handlers take part in groups (as many as their
 # handlers set up). The beam controllers' element objects occupy id 16, so they carry no table.
-GROUP_TABLE_ENTRIES = {"Kelo12": 5, "Kelo24": 10, "Kelo2S": 10, "Kelo44": 10, "KELO3": 10,
+GROUP_TABLE_ENTRIES = {"Kelo12": 5, "Kelo24": 10, "Kelo2S": 10, "Kelo44": 10, "KELO3": 10, "KELO3JUV": 10,
                        "KELO88": 10, "Z6": 10}
 
 # Words that hold group ids and encoded table entries: any 32-bit value.
@@ -76,12 +76,12 @@ class ObjectList:
         self.templates = {}  # shape -> (id, sid)
 
     def add(self, id_, sid, dtype="int", count=1, name=None, flags=("readable", "writeable"), mark=0,
-            ch=0, minimum=None, maximum=None, default=None, copyable=True):
+            ch=0, minimum=None, maximum=None, default=None, copyable=True, text=None):
         key = (id_, sid)
         if key in self.objects:
             return
         name = name or f"Object {id_}.{sid}"
-        shape = (dtype, count, flags, mark, ch, minimum, maximum, default)
+        shape = (dtype, count, flags, mark, ch, minimum, maximum, default, text)
         if copyable and shape in self.templates:
             src = self.templates[shape]
             self.objects[key] = (f'\t\t\t<object name="{name}" id="{id_}" sid="{sid}" dtype="copy">\n'
@@ -98,13 +98,15 @@ class ObjectList:
         lines.append(f'\t\t\t\t<ch c="{ch}"/>')
         lines.append('\t\t\t\t<spk inc_id="0" inc_sid="0"/>')
         lines.append(f"\t\t\t\t<count>{count}</count>")
-        if dtype in ("char", "string"):
+        if dtype in ("char", "string") and text is not None:
+            lines.append(f"\t\t\t\t<initial><string>{text}</string></initial>")
+        elif dtype in ("char", "string"):
             lines.append("\t\t\t\t<def><char>\\x00</char></def>")
             lines.append("\t\t\t\t<initial>")
             lines.append(f'\t\t\t\t\t<multiple count="{count}"><def/></multiple>')
             lines.append("\t\t\t\t</initial>")
         else:
-            tag = "float" if dtype in ("float", "gain") else "int"
+            tag = "float" if dtype in ("float", "gain", "quali", "temp") else "int"
             if minimum is not None:
                 lines.append(f"\t\t\t\t<min><{tag}>{minimum}</{tag}></min>")
             if maximum is not None:
@@ -135,6 +137,51 @@ def gain(name):
     return dict(name=name, dtype="gain", minimum=-80.0, maximum=12.0, default=0.0)
 
 
+# Centre frequencies of the equaliser bands at delivery, spread over the audio band.
+EQ_FREQUENCIES = (32, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000, 40, 80, 160, 315, 630)
+PEAK_EQ = 1  # band type of a parametric peak filter (the IIR diagram's type codes)
+
+
+def eq_band(add, id_, sid, band, name):
+    """One equaliser band at sub-ids sid .. sid + 3: type, frequency (Hz), gain (tenths of a dB
+    on the device) and Q (thousandths on the device)."""
+    add(id_, sid, flags=PRESET, name=f"{name} Type {band + 1}", minimum=0, maximum=16, default=PEAK_EQ)
+    add(id_, sid + 1, flags=PRESET, name=f"{name} Frequency {band + 1}", minimum=20, maximum=20000,
+        default=EQ_FREQUENCIES[band % len(EQ_FREQUENCIES)])
+    add(id_, sid + 2, dtype="gain", flags=PRESET, name=f"{name} Gain {band + 1}", minimum=-15.0, maximum=15.0,
+        default=0.0)
+    add(id_, sid + 3, dtype="quali", flags=PRESET, name=f"{name} Q {band + 1}", minimum=0.1, maximum=20.0,
+        default=1.0)
+
+
+def equaliser(add, id_, bands, name):
+    for band in range(bands):
+        eq_band(add, id_, 10 + 4 * band, band, name)
+
+
+# The crossover of an output: a high-pass (sub-ids 10 .. 13) and a low-pass (14 .. 17) section,
+# each with type, frequency, gain and Q. Types are the crossover diagram's codes: 12 a 12 dB
+# Butterworth high-pass, 11 its low-pass.
+def crossover(add, c):
+    for section, (kind, default_type, frequency) in enumerate((("High-pass", 12, 30), ("Low-pass", 11, 18000))):
+        s0 = 10 + 4 * section
+        add(60 + c, s0, flags=PRESET, name=f"{kind} Type {c + 1}", minimum=0, maximum=31, default=default_type)
+        add(60 + c, s0 + 1, flags=PRESET, name=f"{kind} Frequency {c + 1}", minimum=20, maximum=20000,
+            default=frequency)
+        add(60 + c, s0 + 2, dtype="gain", flags=PRESET, name=f"{kind} Gain {c + 1}", minimum=-15.0, maximum=15.0,
+            default=0.0)
+        add(60 + c, s0 + 3, dtype="quali", flags=PRESET, name=f"{kind} Q {c + 1}", minimum=0.1, maximum=20.0,
+            default=0.707)
+
+
+# Texts the device pages show as captions: program objects that hold them.
+CAPTIONS = ("Mains", "Current", "Heat sink", "Supply", "Preset", "Inputs", "Outputs", "Buses", "Limit", "Clip",
+            "Signal", "Online", "Delay", "Temperature", "Beam 1", "Beam 2", "Steering", "Width", "Elements",
+            "Level", "Length", "Offset", "Array", "Power", "Attack", "Release", "Equaliser", "Crossover",
+            "Limiter", "Protect", "Height", "In 1", "In 2", "FIR")
+CAPTION_ID = 60009
+
+
 # The settings of one limiter (RMS at sub-ids 10c + 10 .. 19, peak at 10c + 90 .. 99), by the
 # last digit of the sub-id: name, element type and range. Thresholds are tenths of a dB (dBFS in
 # the device's own units, dBu for the level shown to the user), times milliseconds; the ratio is
@@ -161,7 +208,16 @@ def limiter_object(add, lim, c, s):
         default=default)
 
 
-def family_objects(family, speakers, rwb_large):
+def array_elements(family, type_name):
+    """The elements of a beam array at delivery, as its handler counts them from the type name:
+    the last two characters when the second-to-last is a digit, else the last; VORQ has 8."""
+    if family == "VORQ":
+        return 8
+    digits = type_name[-2:] if len(type_name) >= 3 and type_name[-2].isdigit() else type_name[-1:]
+    return int(digits) if digits.isdigit() else 0
+
+
+def family_objects(family, speakers, rwb_large, type_name=""):
     f = dict(FAMILIES.get(family, {}))
     lst = ObjectList()
     a = lst.add
@@ -214,32 +270,67 @@ def family_objects(family, speakers, rwb_large):
         a(9, sid, dtype="char", count=16, name=f"Name {sid}")
     for n in range(1, PRESETS + speakers + 1):
         a(9, 9 + n, dtype="char", count=16, name=f"Library Name {n}")
+    first_names = ("Out", "In") if family != "RWB" else ("In", "Out")
     for c in range(outs if family != "RWB" else ins):
-        a(9, 200 + c, dtype="char", count=16, name=f"Channel Name {c}")
+        a(9, 200 + c, dtype="string", count=16, name=f"Channel Name {c}", text=f"{first_names[0]} {c + 1}")
     for c in range(ins if family != "RWB" else outs):
-        a(9, (210 if family != "RWB" else 224) + c, dtype="char", count=16, name=f"Channel Name {c}")
+        a(9, (210 if family != "RWB" else 224) + c, dtype="string", count=16, name=f"Channel Name {c}",
+          text=f"{first_names[1]} {c + 1}")
     if family == "RWB":
         for c in range(buses):
-            a(9, 236 + c, dtype="char", count=16, name=f"Bus Name {c + 1}")
+            a(9, 236 + c, dtype="string", count=16, name=f"Bus Name {c + 1}", text=f"Bus {c + 1}")
     a(10, 9, name="Link Mode")
     a(10, 15, name="Answer Mode")
+    # Input channels: group slots (the joined group's 4-word id, then the gain, mute and delay
+    # terms), gain, mute, delay. Ahead of the outputs' blocks, which reach these ids on the models
+    # with more than ten outputs.
+    for c in range(max(4, f["clip_ins"])):
+        if c == 0:
+            a(100, 0, flags=RO, name="Group Slot Count", default=5)
+        for j in range(1, 6):
+            a(100 + c, j, count=4, flags=SYS, mark=32, name=f"Group Slot {c + 1}.{j}", **WORD_RANGE)
+            for base in (10, 20, 30):
+                a(100 + c, base + j, flags=SYS, mark=32, name=f"Group Slot {c + 1}.{base + j}")
+        a(100 + c, 10, flags=PRESET, **gain(f"Input Gain {c + 1}"))
+        a(100 + c, 20, flags=PRESET, name=f"Input Mute {c + 1}", maximum=1)
+        a(100 + c, 30, flags=PRESET, name=f"Input Delay {c + 1}", maximum=100000)
     if "beam" in f:
         b = f["beam"]
         # Beam 1 at sub-ids 12 .. 18, beam 2 at 22 .. 28: steering angle, width angle, offset
         # (percent), element count, length (metres), level (tenths of a dB).
+        # Each beam's section of the column: its place on the coverage map (metres) and angle
+        # offset (degrees), kept consistent by the page's beam object.
         for s0 in (12, 22):
+            a(b, s0 - 2, dtype="float", flags=PRESET, name=f"Beam Position X {s0 - 2}", minimum=-50.0, maximum=50.0)
+            a(b, s0 - 1, dtype="float", flags=PRESET, name=f"Beam Position Y {s0 - 1}", minimum=-50.0, maximum=50.0)
             a(b, s0, dtype="float", flags=PRESET, name=f"Beam Angle {s0}", minimum=-90.0, maximum=90.0)
-            a(b, s0 + 1, dtype="float", flags=PRESET, name=f"Beam Width {s0 + 1}", minimum=0.0, maximum=90.0)
+            a(b, s0 + 1, dtype="float", flags=PRESET, name=f"Beam Width {s0 + 1}", minimum=3.0, maximum=60.0,
+              default=30.0)
             a(b, s0 + 2, flags=PRESET, name=f"Beam Offset {s0 + 2}", minimum=-100, maximum=100)
-            a(b, s0 + 4, flags=PRESET, name=f"Beam Elements {s0 + 4}", maximum=64)
-            a(b, s0 + 5, dtype="float", flags=PRESET, name=f"Beam Length {s0 + 5}", minimum=0.0, maximum=10.0)
-            a(b, s0 + 6, flags=PRESET, name=f"Beam Level {s0 + 6}", minimum=-1000, maximum=150)
-        for c in range(16):
-            for p in (10, 11):
-                a(b + c, p, name=f"Beam Element {c + 1}.{p}")
+            a(b, s0 + 3, dtype="float", flags=PRESET, name=f"Beam Angle Offset {s0 + 3}", minimum=-90.0,
+              maximum=90.0)
+            # At delivery the first beam takes the whole column.
+            count = array_elements(family, type_name) if s0 == 12 else 0
+            spacing = 0.1 if family == "KELO3JUV" else 0.1075
+            a(b, s0 + 4, flags=PRESET, name=f"Beam Elements {s0 + 4}", maximum=64, default=count, copyable=False)
+            a(b, s0 + 5, dtype="float", flags=PRESET, name=f"Beam Length {s0 + 5}", minimum=0.0, maximum=10.0,
+              default=round(count * spacing, 4), copyable=False)
+            a(b, s0 + 6, dtype="gain", flags=PRESET, name=f"Beam Level {s0 + 6}", minimum=-100.0, maximum=15.0,
+              default=0.0)
+        # The coverage map's extent (metres) and the frequency it is drawn for (Hz).
+        a(b, 100, dtype="float", flags=PRESET, name="Map Width", minimum=1.0, maximum=100.0, default=30.0)
+        a(b, 101, dtype="float", flags=PRESET, name="Map Depth", minimum=1.0, maximum=100.0, default=20.0)
+        a(b, 102, flags=PRESET, name="Map Frequency", minimum=100, maximum=16000, default=2000)
+
     if family in ("KELO3JUV", "Morra", "VORQ"):
-        for sid in (1, 2, 10, 11, 12, 20, 21):
-            a(15, sid, name=f"Array {sid}", maximum=64)
+        elements = array_elements(family, type_name)
+        for sid in (1, 2, 10, 11, 20, 21):
+            a(15, sid, name=f"Array {sid}", maximum=64, default=elements if sid in (11, 21) else None,
+              copyable=sid not in (11, 21))
+        # The column's place: height of its bottom and distance (millimetres), and its tilt.
+        a(15, 12, flags=PRESET, name="Array Height", maximum=20000, default=2500)
+        a(15, 13, flags=PRESET, name="Array Distance", maximum=20000)
+        a(15, 14, dtype="float", flags=PRESET, name="Array Tilt", minimum=-45.0, maximum=45.0)
     else:
         for sid in (1, 2, 11):
             a(15, sid, name=f"Unit {sid}")
@@ -258,18 +349,15 @@ def family_objects(family, speakers, rwb_large):
                 a(29, p + 10 * c, flags=PRESET, name=f"Input Compressor {c + 1}.{p}")
         for c in range(buses):
             a(27, 10 + c, flags=PRESET, **gain(f"Bus Gain {c + 1}"))
-            for s in range(10, 50):
-                a(75 + c, s, flags=PRESET, name=f"Bus EQ {c + 1}.{s}")
+            equaliser(a, 75 + c, 10, f"Bus EQ {c + 1}")
         for c in range(outs):
             a(24, 100 + c, flags=PRESET, name=f"Output Delay {c + 1}", maximum=100000)
             a(26, 10 + c, flags=PRESET, **gain(f"Output Gain {c + 1}"))
             for p in range(9):
                 a(37, p + 10 * c, flags=PRESET, name=f"Output Compressor {c + 1}.{p}")
-            for s in range(10, 26):
-                a(85 + c, s, flags=PRESET, name=f"Output EQ {c + 1}.{s}")
+            equaliser(a, 85 + c, 4, f"Output EQ {c + 1}")
         for c in range(ins):
-            for s in range(10, 26):
-                a(50 + c, s, flags=PRESET, name=f"Input EQ {c + 1}.{s}")
+            equaliser(a, 50 + c, 4, f"Input EQ {c + 1}")
         a(6, 8, name="Phantom Power")
     for sid in mutes:
         a(22, sid, flags=PRESET, name=f"Mute {sid}", maximum=1)
@@ -287,18 +375,19 @@ def family_objects(family, speakers, rwb_large):
             a(26, 10 * c + 11, flags=PRESET, name=f"Output Phase {c + 1}", maximum=1)
             for s in list(range(10, 20)) + list(range(90, 100)):
                 limiter_object(a, lim, c, s)
-            for s in range(10, 16):
-                a(60 + c, s, flags=PRESET, name=f"Crossover {c + 1}.{s}")
-            for s in range(10, 50):
-                a(80 + c, s, flags=PRESET, name=f"Output EQ {c + 1}.{s}")
+            crossover(a, c)
+            equaliser(a, 80 + c, 10, f"Output EQ {c + 1}")
             for s in range(1, 18):
-                a(90 + c, s, flags=PRESET, name=f"Dynamic EQ {c + 1}.{s}")
+                if s == 8:
+                    # The output stage's temperature, decoded from the live readings.
+                    a(90 + c, s, flags=RO, name=f"Output Temperature {c + 1}", maximum=150)
+                else:
+                    a(90 + c, s, flags=PRESET, name=f"Dynamic EQ {c + 1}.{s}")
             a(40 + c, 100, dtype="float", count=64, flags=PRESET, name=f"Output FIR {c + 1}")
         for d in range(2):
             a(25, 10 * (d + 1), name=f"Load {d + 1}")
         for c in range(f["clip_ins"]):
-            for s in range(10, 70):
-                a(50 + c, s, flags=PRESET, name=f"Input EQ {c + 1}.{s}")
+            equaliser(a, 50 + c, 15, f"Input EQ {c + 1}")
             a(70 + c, 100, dtype="float", count=64, flags=PRESET, name=f"Input FIR {c + 1}")
     for c in range(outs):
         a(34, 10 + c, dtype="char", count=4, flags=PRESET, name=f"Output Sum {c + 1}")
@@ -313,18 +402,6 @@ def family_objects(family, speakers, rwb_large):
         a(16, 2, flags=RO + ("sysparam",), mark=32, name="Group Table Count", default=entries)
         for i in range(entries):
             a(16, 10 + i, count=30, flags=SYS, mark=32, name=f"Group Table {i}", **WORD_RANGE)
-    # Input channels: group slots (the joined group's 4-word id, then the gain, mute and delay
-    # terms), gain, mute, delay; the beam models' channel names.
-    for c in range(max(4, f["clip_ins"])):
-        if c == 0:
-            a(100, 0, flags=RO, name="Group Slot Count", default=5)
-        for j in range(1, 6):
-            a(100 + c, j, count=4, flags=SYS, mark=32, name=f"Group Slot {c + 1}.{j}", **WORD_RANGE)
-            for base in (10, 20, 30):
-                a(100 + c, base + j, flags=SYS, mark=32, name=f"Group Slot {c + 1}.{base + j}")
-        a(100 + c, 10, flags=PRESET, **gain(f"Input Gain {c + 1}"))
-        a(100 + c, 20, flags=PRESET, name=f"Input Mute {c + 1}", maximum=1)
-        a(100 + c, 30, flags=PRESET, name=f"Input Delay {c + 1}", maximum=100000)
     # Program-side objects of the pages and the handler.
     a(60000, 255, flags=VIRT, name="Identify")
     a(60001, 15, dtype="char", count=16, flags=VIRT, name="Shown Name")
@@ -342,7 +419,7 @@ def family_objects(family, speakers, rwb_large):
         a(60006, 100 + i, flags=VIRT, name=f"Speaker Test State {i + 1}")
         a(60006, 200 + i, flags=VIRT, name=f"Speaker Test Result {i + 1}")
     for sid in (10, 20, 21, 22, 23, 24, 25, 26):
-        a(60007, sid, flags=VIRT, name=f"Status Lamp {sid}")
+        a(60007, sid, flags=VIRT, name=f"Status Lamp {sid}", maximum=1)
     for sid in (7, 8):
         a(61001, sid, count=4, flags=VIRT, name=f"Selection {sid}")
     for c in range(4):
@@ -355,20 +432,22 @@ def family_objects(family, speakers, rwb_large):
     a(61003, 10, flags=VIRT, name="Link A", maximum=1)
     a(61003, 11, flags=VIRT, name="Link B", maximum=1)
     live_ins = ins if family == "RWB" else 8
+    # Levels in dB of full scale, and the lamps of the status words.
+    meter = dict(dtype="gain", flags=VIRT, minimum=-60.0, maximum=0.0, default=-60.0)
     for k in range(max(live_ins, 8)):
-        a(61004, k, flags=VIRT, name=f"Input Meter {k + 1}")
+        a(61004, k, name=f"Input Meter {k + 1}", **meter)
     for k in range(max(outs, 8)):
-        a(61004, 100 + k, flags=VIRT, name=f"Output Meter {k + 1}")
+        a(61004, 100 + k, name=f"Output Meter {k + 1}", **meter)
     for k in range(8):
-        a(61004, 200 + k, flags=VIRT, name=f"Clip {k + 1}")
-        a(61004, 300 + k, flags=VIRT, name=f"Signal {k + 1}")
+        a(61004, 200 + k, flags=VIRT, name=f"Clip {k + 1}", maximum=1)
+        a(61004, 300 + k, flags=VIRT, name=f"Limit {k + 1}", maximum=1)
     for k in range(4):
         for base in (400, 420, 440, 460):
             a(61004, base + k, flags=VIRT, name=f"Amplifier Meter {base + k}")
     for base in (10, 100, 200, 300):
         for k in range(4):
-            a(61005, base + k, flags=VIRT, name=f"Status Bit {base + k}")
-    a(61007, 10, flags=VIRT, name="Protect Lamp")
+            a(61005, base + k, flags=VIRT, name=f"Status Bit {base + k}", maximum=1)
+    a(61007, 10, flags=VIRT, name="Protect Lamp", maximum=1)
     for c in range(max(outs, 8)):
         a(61006, 10 + c, flags=VIRT, name=f"Speaker Choice {c + 1}")
         a(61006, 100 + c, dtype="char", count=16, flags=VIRT, name=f"Speaker Shown {c + 1}")
@@ -382,11 +461,15 @@ def family_objects(family, speakers, rwb_large):
             a(61034, 10 * c + 10 + k, flags=VIRT, name=f"Level {c + 1}.{k}")
             a(61034, 10 * c + 90 + k, flags=VIRT, name=f"Level Limit {c + 1}.{k}")
     a(62001, 10, flags=VIRT, name="Command Word")
+    # The channel the processing tabs of the device page show.
+    a(60001, 50, flags=VIRT, name="Shown Channel", minimum=1, maximum=max(ins, outs, 1), default=1)
+    for k, text in enumerate(CAPTIONS):
+        a(CAPTION_ID, k + 1, dtype="string", count=16, flags=VIRT, name=f"Caption {k + 1}", text=text)
     return lst
 
 
 def list_xml(type_, family, name, comment, speakers):
-    lst = family_objects(family, speakers, name == "RWB200")
+    lst = family_objects(family, speakers, name == "RWB200", name)
     return (f"\t<objectlist>\n\t\t<desc>Parameter description</desc>\n\t\t<head>\n\t\t\t<deviceinfo>\n"
             f"\t\t\t\t<type>{type_}</type>\n\t\t\t\t<name>{name}</name>\n\t\t\t\t<swrev>2.0.0</swrev>\n"
             f"\t\t\t\t<hwrev>A</hwrev>\n\t\t\t\t<guityp>{family.upper()}</guityp>\n\t\t\t\t<uid>{9000 + type_}</uid>\n"

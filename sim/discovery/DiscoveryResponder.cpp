@@ -2,6 +2,9 @@
 
 #include "platform/Ipv4Address.h"
 
+#include <cinttypes>
+#include <cstdio>
+
 namespace sim {
 namespace {
 
@@ -185,6 +188,15 @@ void DiscoveryResponder::notify(std::string_view mac)
             callback(device);
         lock.lock();
     }
+}
+
+std::string DeviceMac(uint32_t address, int index, const std::string& firstMac)
+{
+    const uint64_t mac = firstMac.empty() ? (uint64_t{0x0200} << 32) | address
+                                          : std::stoull(firstMac, nullptr, 16) + static_cast<uint64_t>(index);
+    char text[13];
+    std::snprintf(text, sizeof text, "%012" PRIX64, static_cast<uint64_t>(mac & 0xFFFFFFFFFFFFu));
+    return text;
 }
 
 } // namespace sim

@@ -34,6 +34,10 @@ struct SimDeviceIdentity {
     bool semicolonForm = false;         // the manufacturer form with ';' separators
 };
 
+// The MAC a simulated device reports, as 12 hex digits: 0200 followed by its own address when no
+// first MAC is given, else the first MAC counted up by the device's index.
+std::string DeviceMac(uint32_t address, int index, const std::string& firstMac);
+
 class DiscoveryResponder {
 public:
     DiscoveryResponder(int firstPort, int secondPort);

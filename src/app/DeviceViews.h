@@ -58,6 +58,8 @@ public:
     void SetSelectAction(std::function<void(int devid)> select) { select_ = std::move(select); }
     // The user chose the tab of devid (0: the placeholder); the tab is already shown.
     void SetTabChosenAction(std::function<void(int devid)> chosen) { tabChosen_ = std::move(chosen); }
+    // Where notes on devices of the network go (the network view).
+    void SetNetworkNote(std::function<void(const std::string&, const std::string&)> note) { note_ = std::move(note); }
     CtrlColumnList::ColumnList& MonitoringList() { return *monitoring_; }
     // Holds back laying out the device tabs and the monitor list while it lives: taken around
     // adding many devices in one turn, which then lay out once at its end.
@@ -97,6 +99,11 @@ public:
         dragFilter_ = dragFilter;
     }
     void RefreshDeviceTree() override;
+    void NoteNetworkDevice(const std::string& address, const std::string& note) override
+    {
+        if (note_)
+            note_(address, note);
+    }
 
     // DeviceListView.
     void RemoveDeviceListEntry(int) override {}
@@ -125,6 +132,7 @@ private:
     std::function<bool()> manufacturer_ = [] { return false; };
     std::function<void(int)> select_;
     std::function<void(int)> tabChosen_;
+    std::function<void(const std::string&, const std::string&)> note_;
     std::function<void(int)> removeTile_;
     QObject* dragFilter_ = nullptr;
     QMetaObject::Connection tabChoice_;

@@ -80,6 +80,10 @@ tools::ScanDialogServices NetworkController::scanServices()
     services.invalidAddressCount = [this] { return networkView_ ? networkView_->InvalidAddressCount() : 0; };
     services.createDevices = [this](netscan::ScanResults results) { CreateRealDevicesCB(std::move(results)); };
     services.isManufacturerMode = [] { return shell::IsManufacturerMode(); };
+    services.canAdd = [this](const device::DeviceInfo& info) {
+        const netscan::PhysicalDeviceAdder* adder = parts_.deviceAdder();
+        return !adder || adder->CanAddFound(info);
+    };
     services.config.manufacturerId = parts_.manufacturerId;
     services.config.debugMode = shell::IsDebugMode();
     services.config.loopbackOnly = parts_.loopbackOnly;

@@ -1,6 +1,7 @@
 #include "app/Sonvard3.h"
 
 #include "IOCP/IOCPPool.h"
+#include "app/AppLiveSettings.h"
 #include "app/DeviceListTools.h"
 #include "app/UpdaterTools.h"
 #include "app/AppStyle.h"
@@ -34,6 +35,7 @@
 #include "shell/GroupTabChoice.h"
 #include "shell/LiveRefresh.h"
 #include "shell/ManufacturerIdentity.h"
+#include "tools/UDPDeviceListC.h"
 #include "shell/ProductManager.h"
 #include "shell/ProductTable.h"
 #include "shell/MainValueReceiver.h"
@@ -371,6 +373,12 @@ void Sonvard3::DeviceInit()
                                    designerHost_->DeviceDragFilter());
     const device::HandlerServices services{*handlerHost_, *deviceViews_, *deviceViews_, *deviceUi_, *designerHost_};
     devices_ = std::make_unique<shell::DeviceSystem>(hub_, services, *deviceViews_);
+    // The meters of the device shown and, while it is open, of the meter bridge move with every
+    // refresh; the others' live values are read every ten seconds.
+    liveSettings_ = std::make_unique<AppLiveSettings>(
+        [this](int devid) { return meterBridge_ || (deviceViews_ && deviceViews_->CurrentDeviceTab() == devid); },
+        [this] { return updater_ && updater_->IsLibraryUpdateRunning(); });
+    devices_->SetLiveDataSettings(liveSettings_.get());
     shell::DeviceSystemModes modes;
     modes.isDebugMode = [] { return shell::IsDebugMode(); };
     modes.isManufacturerDebugMode = [] { return shell::IsManufacturerDebugMode(); };
@@ -379,8 +387,6 @@ void Sonvard3::DeviceInit()
     devices_->SetDefaultDeviceName(settings_.DefaultDeviceName);
     devices_->SetMergeSpecialParameters(settings_.MergeSpecialParameters);
     devices_->SetFileServices(fileServices_.get());
-    if (updater_)
-        devices_->SetLiveDataSettings(&updater_->LiveSettings());
     shell::DeviceSystem* devices = devices_.get();
     fileServices_->SetDeviceFinder([devices](int devid) { return devices->FindDeviceHandler(devid); });
     deviceUi_->SetDevices(devices_.get());
@@ -409,6 +415,10 @@ void Sonvard3::DeviceInit()
     deviceViews_->SetTabChosenAction([this](int devid) {
         if (devices_ && devices_->GetSelectedDevice() != devid)
             devices_->GUI_SelectDevice(devid, true);
+    });
+    deviceViews_->SetNetworkNote([this](const std::string& address, const std::string& note) {
+        if (tools::UDPDeviceListC* view = NetworkView())
+            view->SetDeviceNote(address, note);
     });
     liveTimer_ = std::make_unique<QtRefreshTimer>([this] { liveRefresh_->RefreshLiveDataThread(); });
     liveRefresh_ = std::make_unique<shell::LiveRefresh>(*liveTimer_, [this] {

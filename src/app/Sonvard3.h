@@ -76,6 +76,7 @@ enum class MenuCommand;
 } // namespace shell
 namespace app {
 
+class AppLiveSettings;
 class AppStyle;
 class DeEncrypter;
 class DesignerHost;
@@ -365,6 +366,7 @@ private:
     // The devices: their widgets first, so that the handlers go before them.
     std::unique_ptr<DeviceUiHost> deviceUi_;
     std::unique_ptr<DeviceViews> deviceViews_;
+    std::unique_ptr<AppLiveSettings> liveSettings_;
     // The rack designer before the devices: their handlers ask it whether their device stands in
     // a rack.
     std::unique_ptr<DesignerHost> designerHost_;

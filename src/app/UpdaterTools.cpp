@@ -38,13 +38,6 @@ QColor ColourOf(firmware::RowColour colour)
 }
 } // namespace
 
-class UpdaterTools::LiveSettingsFlag final : public models::LiveDataSettings {
-public:
-    bool IsAutomaticReconnect() const override { return true; }
-    bool IsLibraryUpdateRunning() const override { return running; }
-    std::atomic<bool> running{false};
-};
-
 // The devices and releases of a firmware run.
 class UpdaterTools::FirmwareHost final : public firmware::FirmwareRunHost {
 public:
@@ -88,7 +81,7 @@ private:
 // The devices and default libraries of a library run.
 class UpdaterTools::LibraryHost final : public libraries::LibraryRunHost {
 public:
-    LibraryHost(const Context& context, LiveSettingsFlag& flag) : context_(context), flag_(flag) {}
+    LibraryHost(const Context& context, std::atomic<bool>& running) : context_(context), running_(running) {}
 
     device::CDeviceHandler* FindDeviceHandler(int devid) override
     {
@@ -106,19 +99,19 @@ public:
         return index && (kind == libraries::LibraryKind::Speakers ? index->HasSpeakerLibrary(typeName)
                                                                   : index->HasPresetLibrary(typeName));
     }
-    void SetLibraryUpdateRunning(bool on) override { flag_.running = on; }
+    void SetLibraryUpdateRunning(bool on) override { running_ = on; }
     void RunOnGui(std::function<void()> call) override { context_.gui.CallAndWait(std::move(call)); }
     void Pause(int ms) override { context_.jobs.Pause(ms); }
 
 private:
     const Context& context_;
-    LiveSettingsFlag& flag_;
+    std::atomic<bool>& running_;
 };
 
 UpdaterTools::UpdaterTools(Context context)
     : context_(std::move(context)), window_(new UpdaterC(&context_.window)),
-      liveSettings_(std::make_unique<LiveSettingsFlag>()), firmwareHost_(std::make_unique<FirmwareHost>(context_)),
-      libraryHost_(std::make_unique<LibraryHost>(context_, *liveSettings_))
+      firmwareHost_(std::make_unique<FirmwareHost>(context_)),
+      libraryHost_(std::make_unique<LibraryHost>(context_, libraryUpdateRunning_))
 {
     window_->setWindowFlag(Qt::Window);
     window_->SetActions({[this](int kind) { UpdateLibrary(kind); }, [this] { UpdateFirmware(); },
@@ -154,8 +147,6 @@ UpdaterTools::UpdaterTools(Context context)
 }
 
 UpdaterTools::~UpdaterTools() { delete window_.data(); }
-
-const models::LiveDataSettings& UpdaterTools::LiveSettings() const { return *liveSettings_; }
 
 UpdaterC& UpdaterTools::Window() { return *window_; }
 

@@ -9,7 +9,6 @@
 
 #include "firmware/FirmwareConstants.h"
 #include "firmware/UpdaterRunView.h"
-#include "models/LivePoller.h"
 
 #include <QPointer>
 #include <QString>
@@ -84,8 +83,8 @@ public:
     void UpdateFirmware();
     // After a scan created its devices: offers the updater when a device needs an update.
     void AskForUpdatesCB(bool informUpdate);
-    // What the model handlers' live-data polling asks (set while a library run goes on).
-    const models::LiveDataSettings& LiveSettings() const;
+    // Set while a library run goes on: the model handlers' live-data polling pauses. Any thread.
+    bool IsLibraryUpdateRunning() const { return libraryUpdateRunning_; }
 
     UpdaterC& Window();
     void SetPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
@@ -107,7 +106,6 @@ public:
 private:
     class FirmwareHost;
     class LibraryHost;
-    class LiveSettingsFlag;
 
     bool anyDeviceNeedsUpdate();
     void onGui(std::function<void()> call);
@@ -115,7 +113,7 @@ private:
     Context context_;
     Prompts prompts_;
     QPointer<UpdaterC> window_;
-    std::unique_ptr<LiveSettingsFlag> liveSettings_;
+    std::atomic<bool> libraryUpdateRunning_{false};
     std::unique_ptr<FirmwareHost> firmwareHost_;
     std::unique_ptr<LibraryHost> libraryHost_;
 };

@@ -3,15 +3,13 @@
 #include "base/Log.h"
 #include "base/LongWait.h"
 #include "comm/CommConstants.h"
+#include "platform/ThreadName.h"
 
 #include <chrono>
 
 namespace comm {
 
-JobQueue::JobQueue()
-    : worker_([this] { WorkerThread(); })
-{
-}
+JobQueue::JobQueue(int idleMs) : idleMs_(idleMs) {}
 
 JobQueue::~JobQueue()
 {
@@ -19,9 +17,21 @@ JobQueue::~JobQueue()
     // The worker runs the remaining jobs itself, so that they stay in order and never overlap.
     finished_.wait(lock, [this] { return outstanding_ <= 0; });
     quit_ = true;
+    std::thread worker = std::move(worker_);
     lock.unlock();
     jobReady_.notify_all();
-    worker_.join();
+    if (worker.joinable())
+        worker.join();
+}
+
+std::thread JobQueue::EnsureWorker()
+{
+    if (workerAlive_)
+        return {};
+    std::thread ended = std::move(worker_);
+    workerAlive_ = true;
+    worker_ = std::thread([this] { WorkerThread(); });
+    return ended;
 }
 
 void JobQueue::Do(Job job)
@@ -39,7 +49,17 @@ void JobQueue::Do(Job job)
     }
     pending_.push_back(std::move(job));
     ++outstanding_;
+    std::thread ended = EnsureWorker();
+    lock.unlock();
     jobReady_.notify_one();
+    if (ended.joinable())
+        ended.join();
+}
+
+bool JobQueue::HasWorker() const
+{
+    std::lock_guard guard(lock_);
+    return workerAlive_;
 }
 
 int JobQueue::Pending() const
@@ -94,11 +114,15 @@ bool JobQueue::Pause(int ms)
 
 void JobQueue::WorkerThread()
 {
+    platform::SetCurrentThreadName("sv-jobs");
     std::unique_lock lock(lock_);
     for (;;) {
-        jobReady_.wait(lock, [this] { return quit_ || !pending_.empty(); });
-        if (pending_.empty())
+        jobReady_.wait_for(lock, std::chrono::milliseconds(idleMs_), [this] { return quit_ || !pending_.empty(); });
+        if (pending_.empty()) {
+            // Quit, or idle for long enough: the next job starts a new worker.
+            workerAlive_ = false;
             return;
+        }
         Job job = std::move(pending_.front());
         pending_.pop_front();
         lock.unlock();

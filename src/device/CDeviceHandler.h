@@ -142,6 +142,8 @@ public:
     void ReconnectThread();
     // Queues ReconnectThread unless a reconnect is queued or running; false when it was.
     bool QueueReconnect();
+    // Spends one retry of the budget; false (and nothing spent) when none is left.
+    bool TakeRetry();
     bool IsReconnecting() const { return bReconnecting.load(); }
     // Asks the device for the answer to (0, 1000) and waits up to ms: 1 answered, -2 time-out,
     // -3 not connected. Blocks; on the GUI thread use WaitOnJobs.
@@ -418,7 +420,9 @@ protected:
     std::atomic<int> nErrorCount{0};
     std::atomic<int> nAckCount{0};
     int nReconnectCount = 0;
-    int nRetriesLeft = 0;
+    // Automatic reconnection attempts left: written by the state requests (GUI thread, or the job
+    // thread of "Disconnecting All") and spent by the live-data cycle; never below 0.
+    std::atomic<int> nRetriesLeft{0};
     bool bInitialised = false;
     bool bSubscribed = false;
     std::atomic<bool> bReconnecting{false};

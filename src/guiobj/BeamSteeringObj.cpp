@@ -127,15 +127,32 @@ void CBeamStearingObj::SetBeamSpeaker(int firstCount)
     SetArrayLength(0, l0_);
     SetArrayLength(1, l1_);
     const int device = First()->device;
-    GetDispatcher()->SetObjData<float>(device, model::Obj(kSectionsId, 17), l0_, 0, 0, this);
-    GetDispatcher()->SetObjData<float>(device, model::Obj(kSectionsId, 27), l1_, 0, 0, this);
-    GetDispatcher()->PublishValue<int>(device, model::Obj(kSectionsId, 26), {n1_}, 0, this);
+    if (Differs<float>(17, l0_))
+        GetDispatcher()->SetObjData<float>(device, model::Obj(kSectionsId, 17), l0_, 0, 0, this);
+    if (Differs<float>(27, l1_))
+        GetDispatcher()->SetObjData<float>(device, model::Obj(kSectionsId, 27), l1_, 0, 0, this);
+    if (Differs<int>(26, n1_))
+        GetDispatcher()->PublishValue<int>(device, model::Obj(kSectionsId, 26), {n1_}, 0, this);
     UpdateSections();
+}
+
+// Showing the device's own values writes nothing: only a section value that differs from what the
+// device holds is written.
+template <typename T>
+bool CBeamStearingObj::Differs(int sid, T value) const
+{
+    const auto list = GetDispatcher()->FindObjectList(First()->device);
+    if (!list)
+        return true;
+    const auto lock = list->LockValues();
+    const auto* held = list->FindObjectT<T>(model::Obj(kSectionsId, uint16_t(sid)).Key());
+    return !held || held->data.empty() || held->data.front() != value;
 }
 
 void CBeamStearingObj::PublishSection(int sid, float value)
 {
-    PublishFloats(kSectionsId, sid, {value}, 0);
+    if (Differs<float>(sid, value))
+        PublishFloats(kSectionsId, sid, {value}, 0);
 }
 
 void CBeamStearingObj::UpdateSections()

@@ -40,6 +40,8 @@ private:
     int OnBeamInt(int sid, int v);
     int OnBeamFloat(int sid, float v);
     void PublishSection(int sid, float value);
+    template <typename T>
+    bool Differs(int sid, T value) const;
 
     int device_ = 0;
     int total_ = 8;

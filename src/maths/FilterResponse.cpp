@@ -111,6 +111,14 @@ std::optional<float> MagnitudeToDb(double magnitude)
     return std::isinf(db) ? std::nullopt : std::optional<float>(static_cast<float>(db));
 }
 
+namespace {
+bool IsFlatWithoutGain(int type)
+{
+    return type == IIR_PEAKEQ || type == IIR_HISHELV || type == IIR_LOSHELV || type == IIR_HISHELV_Q
+           || type == IIR_LOSHELV_Q;
+}
+} // namespace
+
 std::optional<float> IirResponseDb(int type, float f, float f0, float gainDb, float q)
 {
     if (!std::isfinite(f) || !std::isfinite(gainDb))
@@ -123,6 +131,9 @@ std::optional<float> IirResponseDb(int type, float f, float f0, float gainDb, fl
         return std::nullopt;
     if (UsesQ(type) && (!(q > 0) || !std::isfinite(q)))
         return std::nullopt;
+    // A peak or shelf without gain is flat: most bands of a page at delivery, computed at once.
+    if (gainDb == 0 && IsFlatWithoutGain(type))
+        return 0.0f;
     return MagnitudeToDb(IirMagnitude(type, f / f0, gainDb, q));
 }
 

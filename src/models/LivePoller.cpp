@@ -8,6 +8,13 @@ using model::Obj;
 
 namespace {
 
+constexpr uint16_t kLiveId = 48;
+constexpr uint16_t kLevelsSid = 100;
+constexpr uint16_t kConvertedSid = 101;
+constexpr uint16_t kStatusWordSid = 102;
+constexpr uint16_t kSummaryWordSid = 103;
+constexpr uint16_t kReadingsSid = 104;
+
 void AddRange(std::vector<Obj>& reads, uint16_t id, int first, int last)
 {
     for (int sid = first; sid <= last; ++sid)
@@ -25,7 +32,19 @@ bool Due(int& counter, int period)
 
 } // namespace
 
-LivePoller::LivePoller(ModelFamily family) : family_(family) {}
+LivePoller::LivePoller(ModelFamily family) : family_(family), liveBlocks_(LiveBlocks(family)) {}
+
+// Every family decodes its levels from (48, 100); the converted block (48, 101) fills the same
+// meters and is read only where it carries values of its own (KELO3's amplifier meters).
+std::vector<Obj> LivePoller::LiveBlocks(ModelFamily family)
+{
+    std::vector<Obj> blocks{Obj(kLiveId, kLevelsSid)};
+    if (family == ModelFamily::KELO3)
+        blocks.push_back(Obj(kLiveId, kConvertedSid));
+    for (uint16_t sid : {kStatusWordSid, kSummaryWordSid, kReadingsSid})
+        blocks.push_back(Obj(kLiveId, sid));
+    return blocks;
+}
 
 void LivePoller::AddLongReads(std::vector<Obj>& reads) const
 {
@@ -41,13 +60,15 @@ void LivePoller::AddShortReads(std::vector<Obj>& reads) const
 
 bool LivePoller::HasCountdown() const { return TraitsOf(family_).beam == nullptr; }
 
-LivePoller::Batch LivePoller::Step(bool connected, bool libraryUpdating)
+LivePoller::Batch LivePoller::Step(bool connected, bool libraryUpdating, bool watched)
 {
     Batch batch;
     if (libraryUpdating || (TraitsOf(family_).beam && !connected))
         return batch;
     const bool longDue = Due(longCounter_, kLongPeriod);
     const bool shortDue = Due(shortCounter_, kShortPeriod);
+    if (connected && (watched || longDue))
+        batch.reads = liveBlocks_;
     if (connected && longDue)
         AddLongReads(batch.reads);
     if (connected && shortDue)

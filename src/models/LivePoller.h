@@ -1,9 +1,13 @@
 #pragma once
 
-// The status reads of one handler's live-data cycle: which slowly changing status objects a
-// call of the cycle asks the device for, and when the identify display counts down. Each
-// handler has its own counters, so every device gets its batches after every 100 and every 10
-// of its own calls (with the 100 ms tick: every 10 s and every second).
+// The reads of one handler's live-data cycle: on every call the family's live blocks (levels,
+// status words and readings of object 48, which the meters show) while the user watches the
+// device, else with the long batch (every hundredth call), so that the values stay fresh enough
+// for the moment the user turns to the device; and at fixed intervals the
+// slowly changing status objects; and when the identify display counts down. Each handler has
+// its own counters, so every device gets its batches after every 100 and every 10 of its own
+// calls (with the 100 ms tick: every 10 s and every second). All reads of a call go out
+// together, in one frame.
 // Threading: the GUI thread's, like the cycle.
 
 #include "model/ObjectO.h"
@@ -13,8 +17,8 @@
 
 namespace models {
 
-// What the live-data cycle asks of the program. Without it: automatic reconnect is on and no
-// library update runs.
+// What the live-data cycle asks of the program. Without it: automatic reconnect is on, no
+// library update runs and every device is watched.
 class LiveDataSettings {
 public:
     virtual ~LiveDataSettings() = default;
@@ -22,6 +26,8 @@ public:
     virtual bool IsAutomaticReconnect() const = 0;
     // Set while the library updater writes preset or speaker libraries into devices.
     virtual bool IsLibraryUpdateRunning() const = 0;
+    // Whether the user looks at the device's live values now (its page or the meter bridge).
+    virtual bool IsWatched(int /*devid*/) const { return true; }
 };
 
 class LivePoller {
@@ -38,12 +44,15 @@ public:
     explicit LivePoller(ModelFamily family);
 
     // One call of the cycle.
-    Batch Step(bool connected, bool libraryUpdating);
+    Batch Step(bool connected, bool libraryUpdating, bool watched = true);
     // Counts one call for the reconnect check: true on every tenth call.
     bool CountReconnectCall();
 
     int LongCounter() const { return longCounter_; }
     int ShortCounter() const { return shortCounter_; }
+
+    // The live blocks the family's devices report, in read order.
+    static std::vector<model::Obj> LiveBlocks(ModelFamily family);
 
 private:
     void AddLongReads(std::vector<model::Obj>& reads) const;
@@ -51,6 +60,7 @@ private:
     bool HasCountdown() const;
 
     ModelFamily family_;
+    std::vector<model::Obj> liveBlocks_;
     int longCounter_ = kLongPeriod;
     int shortCounter_ = kShortPeriod;
     int calls_ = 0;

@@ -1,6 +1,7 @@
 #include "models/LiveStatusDecoder.h"
 
 #include "device/CDeviceHandler.h"
+#include "models/ChangedValues.h"
 
 #include <climits>
 #include <cmath>
@@ -233,9 +234,12 @@ bool LiveStatusDecoder::PublishesAsMode() const
     return traits_.modePublications;
 }
 
-void LiveStatusDecoder::PublishInts(device::CDeviceHandler& handler, int sid, const std::vector<int>& values) const
+void LiveStatusDecoder::PublishInts(device::CDeviceHandler& handler, int sid, const std::vector<int>& values,
+                                    ChangedValues* changed) const
 {
     for (const StatusValue& v : DecodeInts(sid, values)) {
+        if (changed && !changed->Take(v.key, v.value))
+            continue;
         if (PublishesAsMode())
             handler.NotifyI32Mode(v.key, v.value, true, false);
         else
@@ -243,10 +247,12 @@ void LiveStatusDecoder::PublishInts(device::CDeviceHandler& handler, int sid, co
     }
 }
 
-void LiveStatusDecoder::PublishFloats(device::CDeviceHandler& handler, const std::vector<float>& values) const
+void LiveStatusDecoder::PublishFloats(device::CDeviceHandler& handler, const std::vector<float>& values,
+                                      ChangedValues* changed) const
 {
     for (const StatusValue& v : DecodeFloats(values))
-        handler.DeviceData_Change(v.key, v.value, 1);
+        if (!changed || changed->Take(v.key, v.value))
+            handler.DeviceData_Change(v.key, v.value, 1);
 }
 
 } // namespace models

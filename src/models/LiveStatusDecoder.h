@@ -18,6 +18,7 @@ class CDeviceHandler;
 
 namespace models {
 
+class ChangedValues;
 using StatusValue = ObjectValue;
 
 class LiveStatusDecoder {
@@ -38,9 +39,12 @@ public:
     std::vector<StatusValue> DecodeFloats(const std::vector<float>& values) const;
 
     // Decode and publish as the family does: device data, or (KELO88, Z6, RWB) forced mode
-    // publications with the handler as sender for the int answers.
-    void PublishInts(device::CDeviceHandler& handler, int sid, const std::vector<int>& values) const;
-    void PublishFloats(device::CDeviceHandler& handler, const std::vector<float>& values) const;
+    // publications with the handler as sender for the int answers. With `changed`, only the
+    // derived values that differ from the last ones published are published.
+    void PublishInts(device::CDeviceHandler& handler, int sid, const std::vector<int>& values,
+                     ChangedValues* changed = nullptr) const;
+    void PublishFloats(device::CDeviceHandler& handler, const std::vector<float>& values,
+                       ChangedValues* changed = nullptr) const;
 
 private:
     struct Layout {

@@ -18,6 +18,10 @@ namespace Dev = device::DeviceObject;
 
 namespace {
 
+// The device's serial number, read first when a link comes back.
+constexpr int kIdentityId = 1;
+constexpr int kSerialSid = 3;
+
 constexpr int kLibraryPending = 1;
 constexpr int kLibraryAccepted = 0;
 constexpr int kLibraryRefused = 2;
@@ -75,6 +79,8 @@ void ModelHandler::OnError(int id, int sid, int code)
                 SV_LOG(base::LogNote, traits_.className, "::OnError: ?");
             return;
         }
+    } else if (id == kIdentityId && sid == kSerialSid && identityPending_.exchange(false)) {
+        RunOnGuiThread([this] { OnReconnectIdentity(0); });
     } else if (IsLibraryStore(id, sid)) {
         int pending = kLibraryPending;
         nLastError.compare_exchange_strong(pending, kLibraryRefused);
@@ -140,6 +146,10 @@ void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
         TraceBeamAnswer(id, sid, values);
     if (id == 0)
         return;
+    if (id == kIdentityId && sid == kSerialSid && identityPending_.exchange(false)) {
+        const int serial = First(values);
+        RunOnGuiThread([this, serial] { OnReconnectIdentity(serial); });
+    }
     if (id == 48 && sid >= 100 && sid <= 103) {
         DecodeLiveValues(sid, values);
         return;

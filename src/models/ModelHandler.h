@@ -8,8 +8,10 @@
 // callback on the publishing thread, the state requests on the GUI thread or a job thread.
 
 #include "device/CDeviceHandler.h"
+#include "models/ChangedValues.h"
 #include "models/LivePoller.h"
 #include "models/FamilyTraits.h"
+#include "models/ReconnectPacing.h"
 
 #include <atomic>
 #include <functional>
@@ -41,6 +43,9 @@ public:
     virtual void ChangeDevIdInGroups(int, int) {}
     virtual void GUI_SelectDevice(int, bool) {}
     virtual bool MergeSpecialParameters() const { return false; }
+    // Another device (its serial) answered at the address of devid after a reconnect, in place
+    // of the one the entry mirrors (oldSerial); nothing was loaded from it or written to it.
+    virtual void ReportReplacedDevice(int, const std::string&, int, int) {}
 };
 
 class ModelHandler final : public device::CDeviceHandler {
@@ -65,6 +70,9 @@ public:
     int GetGroupSlotCount() const { return nGroupSlotCount.load(); }
     int GetSpeakerListCount() const { return nSpeakerListCount; }
     int RetriesLeft() const { return nRetriesLeft; }
+    // The serial of a device that answered in place of this entry's own after a reconnect and
+    // that the user has not accepted yet (by "Reload" or "Repush"); 0: none.
+    int ReplacedBySerial() const { return replacedBySerial_.load(); }
     void SetDeviceName(const std::string& name, bool notify, bool flag) override;
     void SetMute(bool mute) override;
     void InitDevice() override;
@@ -210,10 +218,18 @@ private:
     // Live-data cycle.
     void CountDownIdentify();
     void ReconnectIfLost();
+    void AskAgainIfUnanswered();
 
     LivePoller livePoller_{traits_.family}; // GUI thread only
+    ReconnectPacing reconnectPacing_;        // GUI thread only
+    // A reconnect waits for the device's serial, then for its answer to the end marker.
+    std::atomic<bool> identityPending_{false};
+    std::atomic<bool> reconnectAnswerPending_{false};
+    std::atomic<int> replacedBySerial_{0};
+    int unansweredTicks_ = 0; // GUI thread: ticks a reconnected link has waited for its answer
     const LiveDataSettings* pLiveSettings = nullptr;
     std::unique_ptr<const LiveStatusDecoder> liveStatus;
+    ChangedValues liveShown_; // the derived live values last published
     std::unique_ptr<const PackedSelectors> selectors; // the models with packed selector objects
     std::unique_ptr<BeamArray> beamArray_;            // the beam models
 
@@ -226,6 +242,9 @@ private:
     int OnConnected();
     int OnLoaded();
     int OnReconnected();
+    void OnReconnectIdentity(int serial);
+    void ContinueReconnect();
+    void AcceptReplacingDevice();
     int OnConnectionLost();
     int OnReconnect();
     int OnReload();

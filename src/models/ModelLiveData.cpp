@@ -14,20 +14,41 @@ namespace Dev = device::DeviceObject;
 
 namespace {
 constexpr int kCountdownStepMs = 1000;
-}
+// A reconnected link whose device has not answered its serial or end marker within this many
+// ticks starts its reconnect over: a device that hung for a moment may have lost the question.
+constexpr int kAskAgainTicks = 30;
+} // namespace
 
 int ModelHandler::PopulateLiveData()
 {
     ReannounceChangedKeys();
     const bool updating = pLiveSettings && pLiveSettings->IsLibraryUpdateRunning();
-    const LivePoller::Batch batch = livePoller_.Step(IsConnected(), updating);
+    const bool watched = !pLiveSettings || pLiveSettings->IsWatched(GetDeviceKey());
+    const LivePoller::Batch batch = livePoller_.Step(IsConnected(), updating, watched);
     for (const model::Obj key : batch.reads)
         com.SendReadI32(key.id, key.sid, false);
     if (batch.countdown)
         CountDownIdentify();
+    AskAgainIfUnanswered();
     if (livePoller_.CountReconnectCall())
         ReconnectIfLost();
     return 0;
+}
+
+void ModelHandler::AskAgainIfUnanswered()
+{
+    const bool identity = identityPending_.load();
+    if (!IsConnected() || (!identity && !reconnectAnswerPending_.load())) {
+        unansweredTicks_ = 0;
+        return;
+    }
+    if (++unansweredTicks_ < kAskAgainTicks)
+        return;
+    unansweredTicks_ = 0;
+    // The reconnect starts over from the serial read; its answer goes on from there.
+    reconnectAnswerPending_ = false;
+    identityPending_ = true;
+    Read(1, 3);
 }
 
 // The identify display stays on for about two seconds after a broadcast notify; while none
@@ -45,14 +66,16 @@ void ModelHandler::CountDownIdentify()
     NotifyI32(model::Obj(Dev::kIdentify, Dev::kIdentifySid), 0, device::HandlerFlag::FromDevice, false);
 }
 
-// A lost device is reconnected on its own while its retry budget lasts and the user lets it.
+// A lost device is reconnected on its own, at the pace of ReconnectPacing, while its retry
+// budget lasts and the user lets it.
 void ModelHandler::ReconnectIfLost()
 {
     const bool automatic = !pLiveSettings || pLiveSettings->IsAutomaticReconnect();
-    if (nRetriesLeft == 0 || !automatic || IsConnected() || IsReconnecting())
+    if (!automatic || IsConnected() || IsReconnecting())
         return;
-    SV_LOG(base::LogInfo, traits_.className, "::PopulateLiveData: Try to reconnect ", nRetriesLeft);
-    --nRetriesLeft;
+    if (!reconnectPacing_.AttemptDue([this] { return TakeRetry(); }))
+        return;
+    SV_LOG(base::LogInfo, traits_.className, "::PopulateLiveData: Try to reconnect ", nRetriesLeft.load());
     ++nReconnectCount;
     QueueReconnect();
 }

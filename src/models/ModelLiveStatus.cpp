@@ -7,9 +7,12 @@ namespace models {
 
 void ModelHandler::DecodeLiveValues(int sid, const std::vector<int>& values)
 {
-    liveStatus->PublishInts(*this, sid, values);
+    liveStatus->PublishInts(*this, sid, values, &liveShown_);
 }
 
-void ModelHandler::DecodeLiveFloats(const std::vector<float>& values) { liveStatus->PublishFloats(*this, values); }
+void ModelHandler::DecodeLiveFloats(const std::vector<float>& values)
+{
+    liveStatus->PublishFloats(*this, values, &liveShown_);
+}
 
 } // namespace models

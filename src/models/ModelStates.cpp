@@ -93,6 +93,7 @@ int ModelHandler::ChangeDeviceState(int request, int argument)
     case device::CDS_PUSH:
         if (traits_.variant1)
             SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_PUSH: devid=", GetDeviceKey());
+        AcceptReplacingDevice();
         SetStatusFlag(device::StatusOnline, true);
         UploadData();
         Indicator(1);
@@ -133,6 +134,14 @@ int ModelHandler::OnConnected()
 
 int ModelHandler::OnLoaded()
 {
+    // The device answered after a reconnect: only now is it online again.
+    if (reconnectAnswerPending_.exchange(false)) {
+        SetStatusFlag(device::StatusConnected, true);
+        SetStatusFlag(device::StatusOnline, true);
+        Indicator(1);
+        nRetriesLeft = mainWindow.host.GetMaxRetries();
+        return -1;
+    }
     if (traits_.loadedShowsPresetsOnly)
         UpdatePresetDropList(1);
     Read(5, 11);
@@ -152,8 +161,12 @@ int ModelHandler::OnLoaded()
     return -1;
 }
 
+// The link is up again. The device first tells its serial number (1, 3): whether it is still the
+// device this entry mirrors decides what follows (ContinueReconnect), so that another device now
+// at this address gets nothing of this one pushed into it. It is online only once it has answered.
 int ModelHandler::OnReconnected()
 {
+    identityPending_ = true;
     Read(1, 3);
     Write(10, 15, 1);
     if (traits_.variant1)
@@ -161,6 +174,34 @@ int ModelHandler::OnReconnected()
     else if (const int serial = GetDeviceInfo().Serial; traits_.logsZeroSerial && serial == 0)
         SV_LOG(base::LogDebug, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED:SerienNummer", GetDeviceKey(),
                "Info.Serial", serial);
+    SetStatusFlag(device::StatusOnline, false);
+    bReconnecting = false;
+    return 0;
+}
+
+// The answer to the serial read of a reconnect (0: the device has no serial object; an entry
+// without a known serial takes whatever device answers).
+void ModelHandler::OnReconnectIdentity(int serial)
+{
+    if (!IsConnected())
+        return;
+    const device::DeviceInfo info = GetDeviceInfo();
+    const int known = info.Serial;
+    if (serial > 0 && known > 0 && serial != known) {
+        replacedBySerial_ = serial;
+        const std::string address = info.Con.GetAddress();
+        SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED: another device answers at ",
+               address, ": serial ", serial, " in place of ", known, "; nothing is loaded from it or written to it");
+        SetTileWarning(true);
+        if (pShell)
+            pShell->ReportReplacedDevice(GetDeviceKey(), address, known, serial);
+        return;
+    }
+    ContinueReconnect();
+}
+
+void ModelHandler::ContinueReconnect()
+{
     if (IsPlacedInRack()) {
         LogState(7, 7, "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData: devid=",
                  "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData:");
@@ -174,26 +215,42 @@ int ModelHandler::OnReconnected()
         Write(6, 1, 1);
         Write(18, 1, 0);
     }
-    SetStatusFlag(device::StatusOnline, true);
     SetStatusFlag(device::StatusConnected, true);
     Choices();
-    Indicator(1);
     if (traits_.reconnectWrites)
         PublishAddress();
-    nRetriesLeft = mainWindow.host.GetMaxRetries();
-    bReconnecting = false;
     if (traits_.linkedSignal == LinkedSignal::Own)
         PublishLinkedSignal(false);
-    return 0;
+    reconnectAnswerPending_ = true;
+    Read(0, Dev::kLoadEndSid);
+}
+
+// The user chose, by "Reload" or "Repush", what the entry and the device that replaced its own
+// have in common from now on: the entry takes the new device's serial.
+void ModelHandler::AcceptReplacingDevice()
+{
+    const int serial = replacedBySerial_.exchange(0);
+    if (serial == 0)
+        return;
+    SetConnectionAndSerial(GetDeviceInfo().Con, serial);
+    SetTileWarning(false);
 }
 
 int ModelHandler::OnConnectionLost()
 {
     if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_CONNECTIONLOST: devid=", GetDeviceKey());
+    // A device that had answered went away: a new outage, with the whole retry budget.
+    const bool wasOnline = (GetStatus() & device::StatusOnline) != 0;
+    identityPending_ = false;
+    reconnectAnswerPending_ = false;
     SetStatusFlag(device::StatusConnected, false);
     SetStatusFlag(device::StatusOnline, false);
     Indicator(0);
+    if (wasOnline) {
+        nRetriesLeft = mainWindow.host.GetMaxRetries();
+        reconnectPacing_.Restart();
+    }
     // The removal that waited for the link to drop ends on the GUI thread.
     if (IsRemovePending() && pShell)
         Gui().Post(0, [shell = pShell, devid = GetDeviceKey()] {
@@ -227,6 +284,14 @@ int ModelHandler::OnReload()
 {
     if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_RELOAD: devid=", GetDeviceKey());
+    if (replacedBySerial_.load() != 0) {
+        // The entry takes the values of the device that replaced its own; online once answered.
+        AcceptReplacingDevice();
+        reconnectAnswerPending_ = true;
+        const int result = CControl(device::CtlLoadAll);
+        Read(0, Dev::kLoadEndSid);
+        return result;
+    }
     SetStatusFlag(device::StatusConnected, true);
     if (traits_.choicesOnReload) {
         UpdatePresetDropList(1);

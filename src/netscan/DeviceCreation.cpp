@@ -35,11 +35,25 @@ void DeviceCreation::Start(ScanResults results, CreationOptions options, comm::J
     SV_LOG(base::LogInfo, "Sonvard3::CreateRealDevicesCB: DONE");
 }
 
+std::string FoundDeviceText(const device::DeviceInfo& info)
+{
+    return info.UserName + " (" + info.DevName + ", type " + std::to_string(info.Type) + ")";
+}
+
+namespace {
+bool TypeRefused(AddOutcome outcome)
+{
+    return outcome == AddOutcome::NotSupported || outcome == AddOutcome::NotAddable
+           || outcome == AddOutcome::NoDescription;
+}
+} // namespace
+
 void DeviceCreation::Run(ScanResults& results, const CreationOptions& options,
                          const std::function<void()>& askForUpdates)
 {
     SV_LOG(base::LogDebug, options.workerLogText);
-    const bool allAdded = AddAll(results);
+    std::vector<std::string> refused;
+    const bool allAdded = AddAll(results, refused);
     if (allAdded)
         WaitForAdds();
     else
@@ -49,11 +63,16 @@ void DeviceCreation::Run(ScanResults& results, const CreationOptions& options,
     results.Addresses.clear();
     gui_.CallAndWait([&] { progress_.SetMainInputBlocked(false); });
     gui_.Post(0, [this] { progress_.Done(true); });
+    if (!refused.empty()) {
+        for (const std::string& device : refused)
+            SV_LOG(base::LogWarning, "Sonvard3::CreateDeviceThread: not added, type not supported: ", device);
+        gui_.Post(0, [this, refused] { progress_.ReportNotAdded(refused); });
+    }
     if (allAdded && (options.informSameName || options.informUpdate) && askForUpdates)
         gui_.Post(0, askForUpdates);
 }
 
-bool DeviceCreation::AddAll(ScanResults& results)
+bool DeviceCreation::AddAll(ScanResults& results, std::vector<std::string>& refused)
 {
     const int total = static_cast<int>(results.Found.size());
     pending_ = total;
@@ -62,7 +81,8 @@ bool DeviceCreation::AddAll(ScanResults& results)
     for (const device::DeviceInfo& record : results.Found) {
         const device::DeviceInfo copy = record;
         const bool ran = gui_.CallAndWait([&] {
-            adder_.AddPhysicalDevice(copy, results.Probes);
+            if (TypeRefused(adder_.AddPhysicalDevice(copy, results.Probes)))
+                refused.push_back(FoundDeviceText(copy));
             --pending_;
         });
         if (!ran || !gui_.CallAndWait([&] { progress_.Step("connecting..."); }))

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace comm {
 class JobQueue;
@@ -25,6 +26,16 @@ namespace netscan {
 
 class Sleeper;
 
+// What became of a device found on the network that the system was asked to add.
+enum class AddOutcome {
+    Added,
+    AlreadyInUse,        // a device of the system uses its connection
+    ForeignManufacturer, // another manufacturer's device
+    NotAddable,          // its product is marked not to be added from the network
+    NotSupported,        // its type has no model handler
+    NoDescription,       // its type has no description
+};
+
 // Implemented by the main window: adds one device found on the network. Called on the GUI thread.
 class PhysicalDeviceAdder {
 public:
@@ -32,8 +43,13 @@ public:
     // probes holds the open connections of the scan that found the device: when the new device
     // is created, its handler takes over the probe keyed by the record's connection text
     // (ComClass::PickConnection) and is told that it is connected.
-    virtual void AddPhysicalDevice(const device::DeviceInfo& info, ProbeMap& probes) = 0;
+    virtual AddOutcome AddPhysicalDevice(const device::DeviceInfo& info, ProbeMap& probes) = 0;
+    // Whether a found device is of a type the program can drive (the scan marks the others).
+    virtual bool CanAddFound(const device::DeviceInfo& /*info*/) const { return true; }
 };
+
+// "SIM-7 (NV-X, type 4101)": a found device as the report of devices not added names it.
+std::string FoundDeviceText(const device::DeviceInfo& info);
 
 // The progress window "Scan Network" of device creation. Called on the GUI thread.
 class CreationProgress {
@@ -46,6 +62,9 @@ public:
     virtual void Step(const std::string& text) = 0;
     virtual void Done(bool close) = 0;
     virtual void SetMainInputBlocked(bool blocked) = 0;
+    // Tells the user which found devices were not added because the program cannot drive their
+    // type (one text per device, FoundDeviceText).
+    virtual void ReportNotAdded(const std::vector<std::string>& devices) = 0;
 };
 
 struct CreationOptions {
@@ -73,8 +92,9 @@ public:
     int LastSeen() const { return lastSeen_; }
 
 private:
-    // False when the GUI thread refused the call (the program closes).
-    bool AddAll(ScanResults& results);
+    // False when the GUI thread refused the call (the program closes). refused gets the devices
+    // whose type the program cannot drive.
+    bool AddAll(ScanResults& results, std::vector<std::string>& refused);
     void WaitForAdds();
 
     PhysicalDeviceAdder& adder_;

@@ -257,45 +257,68 @@ void DeviceSystem::AddDeviceByMenu(device::NewBar_Group& entry)
     entry.UserName = info.UserName;
 }
 
-void DeviceSystem::AddPhysicalDevice(const device::DeviceInfo& info, netscan::ProbeMap& probes)
+// The type a found device is added as: its product's, or 99 for a name the table does not know.
+int DeviceSystem::typeOfFound(const std::string& typeName) const
 {
-    netscan::ScanC* probe = probes.Find(info.Con.Text);
-    AddPhysicalDevice(info, probe ? &probe->ComLink() : nullptr);
+    const PRODUCTNAME* product = products_.Find(TrimRight(typeName));
+    return product ? product->Type : 99;
 }
 
-void DeviceSystem::AddPhysicalDevice(device::DeviceInfo info, comm::ComClass* openLink)
+bool DeviceSystem::CanAddFound(const device::DeviceInfo& info) const
 {
+    const int type = typeOfFound(info.DevName);
+    if (type <= 0 && !modes_.isDebugMode())
+        return false;
+    return models::HasModelHandler(type) && hub_.GetTypeLists().FindList(uint32_t(type)) != nullptr;
+}
+
+netscan::AddOutcome DeviceSystem::AddPhysicalDevice(const device::DeviceInfo& info, netscan::ProbeMap& probes)
+{
+    netscan::ScanC* probe = probes.Find(info.Con.Text);
+    return AddPhysicalDevice(info, probe ? &probe->ComLink() : nullptr);
+}
+
+netscan::AddOutcome DeviceSystem::AddPhysicalDevice(device::DeviceInfo info, comm::ComClass* openLink)
+{
+    using netscan::AddOutcome;
     {
         std::shared_lock lock(mapLock_);
         for (const Entry& entry : devices_) {
             if (entry.handler->IsPhysical() && SameConnection(entry.handler->GetDeviceInfo().Con, info.Con)) {
                 SV_LOG(base::LogInfo, "Sonvard3::AddPhysicalDevice: Device already in use: ", info.Con.Text);
-                return;
+                return AddOutcome::AlreadyInUse;
             }
         }
     }
     if (info.Kennung != 1 && info.Kennung != modes_.manufacturerId && !modes_.isDebugMode()) {
         SV_LOG(base::LogInfo, "Sonvard3::ScanBus: Device with wrong man_id found and reject");
-        return;
+        return AddOutcome::ForeignManufacturer;
     }
     info.DevName = TrimRight(info.DevName);
     info.UserName = TrimRight(info.UserName);
-    if (const PRODUCTNAME* product = products_.Find(info.DevName)) {
-        if (product->Type <= 0 && !modes_.isDebugMode())
-            return;
-        info.Type = product->Type;
-    } else {
-        info.Type = 99;
-    }
+    info.Type = typeOfFound(info.DevName);
+    if (info.Type <= 0 && !modes_.isDebugMode())
+        return AddOutcome::NotAddable;
     if (GUI_AddDevice(info, false) != 0)
-        return;
+        return models::HasModelHandler(info.Type) ? AddOutcome::NoDescription : AddOutcome::NotSupported;
     auto* model = dynamic_cast<models::ModelHandler*>(find(info.devid));
     if (!openLink || !model) {
         SV_LOG(base::LogWarning, "Sonvard3::AddPhysicalDevice: No Connection found for:", info.Con.Text);
-        return;
+        return AddOutcome::Added;
     }
     model->Connection().PickConnection(*openLink);
     model->ChangeDeviceState(kStateConnected, 0);
+    return AddOutcome::Added;
+}
+
+void DeviceSystem::ReportReplacedDevice(int devid, const std::string& address, int oldSerial, int newSerial)
+{
+    device::DeviceInfo info;
+    GetDeviceInfo(devid, info);
+    SV_LOG(base::LogWarning, "Sonvard3::ReportReplacedDevice: ", info.UserName, " at ", address, ": serial ",
+           newSerial, " answers in place of ", oldSerial);
+    view_.NoteNetworkDevice(address, "serial " + std::to_string(newSerial) + " replaces " + info.UserName + " ("
+                                         + std::to_string(oldSerial) + ")");
 }
 
 // Removing, closing, selecting ----------------------------------------------------------------------

@@ -79,6 +79,8 @@ public:
     void SetMergeSpecialParameters(bool on) { mergeSpecial_ = on; }
     // Any thread: merges run on the merge job.
     bool MergeSpecialParameters() const override { return mergeSpecial_; }
+    // Logs the swap and notes it for the network view.
+    void ReportReplacedDevice(int devid, const std::string& address, int oldSerial, int newSerial) override;
 
     // Adding -------------------------------------------------------------------------------------
     // 0, or -1 when the type has no object list or no model handler. Writes devid and UserName.
@@ -86,9 +88,12 @@ public:
     // A planned device; on success the entry gets the new device id and the final name.
     void AddDeviceByMenu(device::NewBar_Group& entry);
     // A device a scan found: its handler takes over the probe's open link of the same address.
-    void AddPhysicalDevice(const device::DeviceInfo& info, netscan::ProbeMap& probes) override;
+    netscan::AddOutcome AddPhysicalDevice(const device::DeviceInfo& info, netscan::ProbeMap& probes) override;
+    // Whether a found device's type is one the system adds: its product's type, or the stand-in
+    // type of names the product table does not know, has a model handler and a description.
+    bool CanAddFound(const device::DeviceInfo& info) const override;
     // The same with the open link given (null: none found).
-    void AddPhysicalDevice(device::DeviceInfo info, comm::ComClass* openLink);
+    netscan::AddOutcome AddPhysicalDevice(device::DeviceInfo info, comm::ComClass* openLink);
 
     // Removing, closing, selecting ---------------------------------------------------------------
     // Any thread: off the GUI thread the call runs there and the caller waits.
@@ -156,6 +161,7 @@ private:
     std::unique_ptr<device::CDeviceHandler> takeOut(int devid);
     void enter(int devid, std::unique_ptr<device::CDeviceHandler> handler);
     int registerTypeList(device::DeviceInfo& info);
+    int typeOfFound(const std::string& typeName) const;
     void nameNewDevice(device::DeviceInfo& info);
     bool builtInFreeName(std::string& name) const;
     void deleteDevice(int devid, int detach);

@@ -34,6 +34,9 @@ public:
     virtual void RemoveMonitor(int devid) = 0;
     virtual void RemoveDesignerTile(int devid) = 0;
     virtual void RefreshDeviceTree() = 0;
+    // A note on the device at an address for the network view (another device answered there
+    // in place of the known one).
+    virtual void NoteNetworkDevice(const std::string& /*address*/, const std::string& /*note*/) {}
 };
 
 } // namespace shell

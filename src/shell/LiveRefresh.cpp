@@ -19,6 +19,7 @@ void LiveRefresh::RefreshLiveDataThread()
 {
     ++counter_;
     pass_();
+    ++passes_;
     if (--counter_ > 0)
         timer_.Arm(kPeriodMs);
 }

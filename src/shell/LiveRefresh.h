@@ -31,12 +31,15 @@ public:
 
     bool IsOn() const { return on_; }
     int Counter() const { return counter_.load(); }
+    // The passes run so far.
+    int Passes() const { return passes_.load(); }
 
 private:
     RefreshTimer& timer_;
     std::function<void()> pass_;
     bool on_ = false;
     std::atomic<int> counter_{0};
+    std::atomic<int> passes_{0};
 };
 
 } // namespace shell

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -87,6 +88,20 @@ void CreateRealDevicesDialogC::SetMainInputBlocked(bool blocked)
 {
     if (blockMainInput_)
         blockMainInput_(blocked);
+}
+
+void CreateRealDevicesDialogC::ReportNotAdded(const std::vector<std::string>& devices)
+{
+    QStringList names;
+    for (const std::string& device : devices)
+        names << QString::fromStdString(device);
+    auto* box = new QMessageBox(QMessageBox::Warning, Tr("Scan Network"),
+                                Tr("These devices were found but not added: this program cannot drive their type.")
+                                    + "\n\n" + names.join("\n"),
+                                QMessageBox::Ok, parentWidget());
+    box->setObjectName("notadded");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 QString CreateRealDevicesDialogC::InfoText() const { return info_->text(); }

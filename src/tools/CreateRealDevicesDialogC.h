@@ -26,6 +26,8 @@ public:
     void Step(const std::string& text) override;
     void Done(bool close) override;
     void SetMainInputBlocked(bool blocked) override;
+    // A message box (not modal) naming the devices.
+    void ReportNotAdded(const std::vector<std::string>& devices) override;
 
     QString InfoText() const;
     int ProgressValue() const;

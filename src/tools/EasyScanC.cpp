@@ -200,7 +200,7 @@ void EasyScanC::CloseAndExit()
 void EasyScanC::OnFound(const device::DeviceInfo& info, int foundCount)
 {
     Log(QString("[%1] ").arg(foundCount) + QString::fromStdString(info.Con.Text + " " + info.UserName + " "
-                                                                     + info.DevName + " " + std::to_string(info.Serial)
+                                                                     + FoundTypeText(services_, info) + " " + std::to_string(info.Serial)
                                                                      + " " + MacText(info.Con.Mac)));
 }
 

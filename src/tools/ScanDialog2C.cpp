@@ -325,8 +325,8 @@ void ScanDialog2C::OnFound(const device::DeviceInfo& info, int foundCount)
     auto* number = new QTableWidgetItem(QString::number(row + 1));
     number->setData(Qt::UserRole, foundIndex);
     scanList_->setItem(row, 0, number);
-    const std::string texts[] = {info.Con.Text, info.UserName, info.DevName, std::to_string(info.Serial),
-                                 MacText(info.Con.Mac)};
+    const std::string texts[] = {info.Con.Text, info.UserName, FoundTypeText(services_, info),
+                                 std::to_string(info.Serial), MacText(info.Con.Mac)};
     for (int column = 1; column <= 5; ++column)
         scanList_->setItem(row, column, new QTableWidgetItem(QString::fromStdString(texts[column - 1])));
     scanList_->setRowHidden(row, info.LinkPosition > 1 && info.Kennung == kKennungHiddenLink);

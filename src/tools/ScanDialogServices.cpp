@@ -4,6 +4,13 @@
 
 namespace tools {
 
+std::string FoundTypeText(const ScanDialogServices& services, const device::DeviceInfo& info)
+{
+    if (services.canAdd && !services.canAdd(info))
+        return info.DevName + " " + Tr("(not supported)").toStdString();
+    return info.DevName;
+}
+
 std::string MacText(const std::vector<std::uint8_t>& mac)
 {
     if (mac.size() != 6)

@@ -28,10 +28,16 @@ struct ScanDialogServices {
     // Hands the scan's results to device creation (called after the dialog has ended).
     std::function<void(netscan::ScanResults)> createDevices = {};
     std::function<bool()> isManufacturerMode = {};
+    // Whether the system can add a found device (its type is one the program drives); none: all.
+    std::function<bool(const device::DeviceInfo&)> canAdd = {};
     // Manufacturer id, debug mode and the loopback switch of the program.
     netscan::ScanRunConfig config = {};
     Prompts prompts = Prompts::MessageBoxes();
 };
+
+// The type text of a found device in the scan results: its type name, marked when the system
+// cannot add it.
+std::string FoundTypeText(const ScanDialogServices& services, const device::DeviceInfo& info);
 
 // "%02x:%02x:%02x:%02x:%02x:%02x" of six bytes, else empty.
 std::string MacText(const std::vector<std::uint8_t>& mac);

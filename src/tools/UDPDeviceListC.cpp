@@ -449,10 +449,27 @@ void UDPDeviceListC::RenderDeviceRow(int row, const netscan::DeviceRow& device)
         deviceGrid_->setRowHidden(row, device.hidden);
     const QColor plain = deviceGrid_->palette().color(QPalette::Active, QPalette::Base);
     SetCellText(row, ColValidity, device.validity.empty() ? QString() : Tr(device.validity), ValidityColour(device, background));
-    SetCellText(row, ColIpStatus, device.changeStatus.empty() ? QString() : Tr(device.changeStatus), plain);
+    // The last IP change's outcome, else a note about the device at this address.
+    const auto note = notes_.find(device.ip);
+    const QString status = !device.changeStatus.empty() ? Tr(device.changeStatus)
+                           : note == notes_.end()       ? QString()
+                                                        : note->second;
+    SetCellText(row, ColIpStatus, status, plain);
     SetCellText(row, ColModule, QString::fromStdString(device.module), plain);
     SetCellText(row, ColSlaveId, QString::number(device.IsMaker() ? device.slaveId : 0), plain);
     RenderMakerCells(row, device);
+}
+
+void UDPDeviceListC::SetDeviceNote(const std::string& ip, const std::string& note)
+{
+    notes_[ip] = QString::fromStdString(note);
+    ScheduleRefresh();
+}
+
+QString UDPDeviceListC::DeviceNote(const std::string& ip) const
+{
+    const auto note = notes_.find(ip);
+    return note == notes_.end() ? QString() : note->second;
 }
 
 void UDPDeviceListC::RenderMakerCells(int row, const netscan::DeviceRow& device)

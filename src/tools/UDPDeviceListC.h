@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -91,6 +92,9 @@ public:
     std::uint8_t IsForeignDevice(const std::string& ip) const { return devices_.IsForeignDevice(ip); }
     // Makes the device of the row with this MAC signal itself.
     void NotifyDevice(const std::string& mac);
+    // A note shown in the status column of the rows of an address (GUI thread).
+    void SetDeviceNote(const std::string& ip, const std::string& note);
+    QString DeviceNote(const std::string& ip) const;
 
     // The IP changes: a double click on a row, the Auto and the Expert button.
     void BeginSingleIpChange(int row);
@@ -140,6 +144,7 @@ private:
     void PostToGui(std::function<void()> function);
 
     NetworkViewServices services_;
+    std::map<std::string, QString> notes_; // by address
     netscan::DeviceTable devices_;
     netscan::AdapterTable adapters_;
     std::unique_ptr<netscan::DiscoverySweep> sweep_;

@@ -72,10 +72,16 @@ int FilterDiagramBase::HandlePointWidth(bool pickable) const
 
 std::vector<CDiagram::VALUE> FilterDiagramBase::Grid() const
 {
-    std::vector<VALUE> grid;
-    for (float x : maths::ResponseGrid(GetDefaultScale().xlow, GetDefaultScale().xhigh, points, loggrid))
-        grid.emplace_back(x, 0.0f);
-    return grid;
+    const SCALE& scale = GetDefaultScale();
+    GridCache& cache = gridCache_;
+    if (cache.points != points || cache.log != loggrid || cache.xlow != scale.xlow || cache.xhigh != scale.xhigh) {
+        cache.values.clear();
+        for (float x : maths::ResponseGrid(scale.xlow, scale.xhigh, points, loggrid))
+            cache.values.emplace_back(x, 0.0f);
+        cache.values.shrink_to_fit();
+        cache = GridCache{scale.xlow, scale.xhigh, points, loggrid, std::move(cache.values)};
+    }
+    return cache.values;
 }
 
 int FilterDiagramBase::FirstOfType(int type) const

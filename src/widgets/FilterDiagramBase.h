@@ -81,9 +81,20 @@ protected:
                         const std::function<void(GRAPH& response)>& add);
 
 private:
+    // The grid of the stages' responses; all stages share it, so it is computed once for its
+    // scale, point count and spacing.
+    struct GridCache {
+        float xlow = 0;
+        float xhigh = 0;
+        int points = -1;
+        bool log = false;
+        std::vector<VALUE> values;
+    };
+
     int points;
     bool loggrid = true;
     std::vector<ChangeCallback> changeHandlers;
+    mutable GridCache gridCache_;
 };
 
 } // namespace widgets

@@ -247,9 +247,13 @@ TEST_F(DeviceWindowTest, AFoundDeviceGoesOnlineAndItsPageTalksToTheDevice)
     // The page's gain edit writes into the device, in the device's tenths of a dB.
     guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(devid);
     ASSERT_NE(page, nullptr);
-    const auto edits = page->findChildren<QLineEdit*>();
-    ASSERT_FALSE(edits.empty());
-    QLineEdit* gain = edits.front();
+    QLineEdit* gain = nullptr;
+    std::vector<guiobj::CBase*> objects;
+    page->CollectObjects(objects);
+    for (guiobj::CBase* object : objects)
+        if (object->GetTypeName() == "EDIT" && object->init.id == 26 && object->init.sid == 10)
+            gain = qobject_cast<QLineEdit*>(&object->GetWidget());
+    ASSERT_NE(gain, nullptr) << "the gain field of the first output";
     gain->setFocus();
     gain->selectAll();
     QTest::keyClicks(gain, "-7");

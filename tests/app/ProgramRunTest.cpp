@@ -71,7 +71,7 @@ TEST_F(ProgramRunTest, StartsLoadsTheProgramFolderAndClosesCleanly)
     const RunResult result = run({"--auto-close", "200", "--loopback-only"});
     ASSERT_TRUE(result.exitedNormally) << result.output.toStdString();
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
-    EXPECT_TRUE(result.output.contains("Sonvard3::LoadingXMLFiles: 30 device types, 30 products, ")) << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains("Sonvard3::LoadingXMLFiles: 26 device types, 26 products, ")) << result.output.toStdString();
     EXPECT_TRUE(result.output.contains("Sonvard3::EarlyClose"));
     EXPECT_FALSE(result.output.contains("MESSAGE:")) << result.output.toStdString();
     EXPECT_FALSE(result.output.contains("not all treads stopped"));

@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, FreshStartDocksEveryPaneLeftAndKeepsTheLayout)
     auto window = open();
     EXPECT_EQ(paneNames(*window), (std::vector<std::string>{"DeviceList", "DevManager", "GroupManager", "NewGroupManager"}));
     EXPECT_EQ(window->windowTitle(), "sonvard");
-    EXPECT_EQ(window->Catalog().DeviceTypeIds().size(), 30u);
+    EXPECT_EQ(window->Catalog().DeviceTypeIds().size(), 26u);
     auto* tree = window->findChild<QTreeWidget*>("DeviceTree");
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "Interfaces");

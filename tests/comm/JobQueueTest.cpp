@@ -122,6 +122,28 @@ TEST(JobQueueTest, CancelDropsWaitingJobsAndTheRunningOneFinishes)
     EXPECT_EQ(ran.load(), 1);
 }
 
+TEST(JobQueueTest, AWorkerStartsWithAJobAndEndsWhenIdle)
+{
+    constexpr int kIdleMs = 50;
+    std::atomic<int> runs{0};
+    JobQueue queue(kIdleMs);
+    EXPECT_FALSE(queue.HasWorker()) << "a queue without work holds no thread";
+    for (int round = 0; round < 2; ++round) {
+        std::promise<void> ran;
+        queue.Do([&] {
+            ++runs;
+            ran.set_value();
+        });
+        EXPECT_TRUE(queue.HasWorker());
+        ran.get_future().wait();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(40 * kIdleMs);
+        while (queue.HasWorker() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kIdleMs / 5));
+        EXPECT_FALSE(queue.HasWorker()) << "round " << round;
+    }
+    EXPECT_EQ(runs, 2) << "the next job after an idle end starts a new worker";
+}
+
 } // namespace
 
 namespace {

@@ -225,8 +225,7 @@ int TestAmpHandler::PopulateLiveData()
 {
     ReannounceChangedKeys();
     TickIdentify(1000);
-    if (!IsConnected() && !IsReconnecting() && nRetriesLeft > 0) {
-        --nRetriesLeft;
+    if (!IsConnected() && !IsReconnecting() && TakeRetry()) {
         ++nReconnectCount;
         QueueReconnect();
     }

@@ -30,6 +30,16 @@ protected:
         Listen(kBeam, {10, 11, 15, 17, 20, 21, 25, 26, 27});
     }
 
+    // The value the device's list holds at (14, sid).
+    float Held(int sid)
+    {
+        const auto list = hub.FindObjectList(device);
+        const model::Obj key(kBeam, static_cast<uint16_t>(sid));
+        if (const auto* floats = list->FindObjectT<float>(key.Key()))
+            return floats->data.at(0);
+        return static_cast<float>(list->FindObjectT<int>(key.Key())->data.at(0));
+    }
+
     // The last value written to each (14, sid).
     std::map<int, float> Writes()
     {
@@ -66,11 +76,15 @@ TEST_F(BeamSteeringObjTest, SectionsForATableOfElementCounts)
             expected[21] = 1.0f + l0;
             expected[25] = 2.0f;
         }
-        const auto written = Writes();
-        ASSERT_EQ(written.size(), expected.size()) << c.requested;
+        // What differs from the device's values is written; the device then holds the sections.
+        for (const auto& [sid, value] : Writes())
+            EXPECT_EQ(expected.count(sid), 1u) << c.requested << " sid " << sid << " = " << value;
         for (const auto& [sid, value] : expected)
-            EXPECT_FLOAT_EQ(written.at(sid), value) << c.requested << " sid " << sid;
+            EXPECT_FLOAT_EQ(Held(sid), value) << c.requested << " sid " << sid;
         EXPECT_EQ(beam->Field().beams[1].enabled, c.second >= 4);
+        // The device telling the same count again writes nothing.
+        Publish<int>(kBeam, 16, {c.requested});
+        EXPECT_TRUE(Writes().empty()) << c.requested;
     }
 }
 

@@ -22,6 +22,8 @@ namespace guitest {
 namespace {
 
 const std::string kProgramFolder = SONVARD_SOURCE_DIR "/data";
+// A page of the steered column with every diagram object, kept with the showcase pages.
+const std::string kDiagramPage = SONVARD_SOURCE_DIR "/tests/data/showcase/#GUI/vorq8-4_diagrams.xml";
 constexpr int kDiagramProduct = 125;
 
 std::string ReadFile(const std::string& path)
@@ -43,7 +45,7 @@ TEST(DiagramPageTest, EveryDiagramShowsAndSendsValues)
         << error;
     guiobj::DeviceControlMap pages(&hub);
     pages.SetGuiTypes({"DEVGUI"});
-    ASSERT_EQ(pages.LoadXML(ReadFile(kProgramFolder + "/#GUI/vorq8-4_dev.xml"), 1, 1, ""), 0);
+    ASSERT_EQ(pages.LoadXML(ReadFile(kDiagramPage), 1, 1, ""), 0);
     const int found = pages.FindFactory(kDiagramProduct, "DEVGUI", "VORQ8.4", false);
     ASSERT_GE(found, 0);
     const int device =

@@ -34,12 +34,12 @@ protected:
         RegisterTestKinds(); // groups; the real kinds replace the rest
         guiobj::RegisterGuiKinds();
         std::string error;
-        EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadProgramFile(kProgramFolder + "/dspobj.xml"), "",
+        EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadProgramFile(kShowcaseFolder + "/dspobj.xml"), "",
                                             "dspobj.xml", error),
                   0)
             << error;
         pages.SetGuiTypes({"DEVGUI"});
-        EXPECT_EQ(pages.LoadXML(ReadProgramFile(kProgramFolder + "/#GUI/nv-p26_dev.xml"), 1, 3, ""), 0);
+        EXPECT_EQ(pages.LoadXML(ReadProgramFile(kShowcaseFolder + "/#GUI/nv-p26_dev.xml"), 1, 3, ""), 0);
         device = hub.AddObjectList(std::make_unique<model::ObjectList>(*hub.GetTypeLists().FindList(kInputPageProduct)));
         const int found = pages.FindFactory(kInputPageProduct, "DEVGUI", "NV-P26", false);
         EXPECT_GE(found, 0);

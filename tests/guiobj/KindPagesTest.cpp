@@ -36,13 +36,13 @@ protected:
         RegisterTestKinds(); // groups, buttons and drop lists
         guiobj::RegisterGuiKinds();
         std::string error;
-        EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadProgramFile(kProgramFolder + "/dspobj.xml"), "",
+        EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadProgramFile(kShowcaseFolder + "/dspobj.xml"), "",
                                             "dspobj.xml", error),
                   0)
             << error;
         pages.SetGuiTypes({"GROUPGUI", "DEVGUI", "MONGUI"});
         for (const char* name : {"nv-a404_dev.xml", "nv-a404_mon.xml"})
-            EXPECT_EQ(pages.LoadXML(ReadProgramFile(kProgramFolder + "/#GUI/" + name), 1, 3, ""), 0);
+            EXPECT_EQ(pages.LoadXML(ReadProgramFile(kShowcaseFolder + "/#GUI/" + name), 1, 3, ""), 0);
         device = hub.AddObjectList(std::make_unique<model::ObjectList>(*hub.GetTypeLists().FindList(kKindsPageProduct)));
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The sample program folder of the sources, and finding a page's objects by control name.
+// The program folder of the sources, the showcase modules whose pages use every kind, and
+// finding a page's objects by control name.
 
 #include "model/DescriptionFiles.h"
 
@@ -13,6 +14,9 @@
 namespace guitest {
 
 inline const std::string kProgramFolder = SONVARD_SOURCE_DIR "/data";
+// Descriptions and pages of four modules (types 4101 to 4104) made to show every kind of page
+// object; they are no products of the line.
+inline const std::string kShowcaseFolder = SONVARD_SOURCE_DIR "/tests/data/showcase";
 
 inline std::string ReadProgramFile(const std::string& path)
 {

@@ -30,11 +30,13 @@
 #include <set>
 #include <thread>
 #include <typeinfo>
+#include <vector>
 
 namespace guitest {
 namespace {
 
 const std::string kProgramFolder = SONVARD_SOURCE_DIR "/data";
+const std::string kShowcaseFolder = SONVARD_SOURCE_DIR "/tests/data/showcase";
 constexpr int kFirstProduct = 4101;
 const std::set<std::string> kAddValKinds = {"DROPLIST", "PRESET", "NSTATEBUTTON", "MUX2TO2", "BARGRAPH"};
 
@@ -60,9 +62,11 @@ protected:
         // The real kinds: a sample page is read as the program reads it.
         guiobj::RegisterGuiKinds();
         std::string error;
-        // Device pages use the devices' types, the group tile's page the group types.
-        for (const char* name : {"dspobj.xml", "groupobj.xml"})
-            EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadFile(kProgramFolder + "/" + name), "", name, error),
+        // Device pages use the devices' types (the showcase modules' too), the group tile's page
+        // the group types.
+        for (const std::string& file : {kProgramFolder + "/dspobj.xml", kShowcaseFolder + "/dspobj.xml",
+                                        kProgramFolder + "/groupobj.xml"})
+            EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadFile(file), "", file, error),
                       0)
                 << error;
     }
@@ -73,7 +77,11 @@ protected:
 TEST_F(SamplePagesTest, ReadWriteAndReadAgainGiveTheSameFile)
 {
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kProgramFolder + "/#GUI")) {
+    std::vector<std::filesystem::directory_entry> entries;
+    for (const std::string& folder : {kProgramFolder, kShowcaseFolder})
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "/#GUI"))
+            entries.push_back(entry);
+    for (const auto& entry : entries) {
         if (entry.path().extension() != ".xml")
             continue;
         ++files;
@@ -99,7 +107,7 @@ TEST_F(SamplePagesTest, ReadWriteAndReadAgainGiveTheSameFile)
             }
         }
     }
-    EXPECT_GE(files, 27); // other sample pages may join
+    EXPECT_GE(files, 57); // every product's two pages and the showcase pages
 }
 
 TEST_F(SamplePagesTest, ADevicePageShowsValuesPublishedByAWorker)
@@ -107,7 +115,7 @@ TEST_F(SamplePagesTest, ADevicePageShowsValuesPublishedByAWorker)
     guiobj::DeviceControlMap pages(&hub);
     pages.SetGuiTypes({"GROUPGUI", "DEVGUI", "MONGUI"});
     for (const char* name : {"nv-a404_dev.xml", "nv-a404_mon.xml"})
-        ASSERT_EQ(pages.LoadXML(ReadFile(kProgramFolder + "/#GUI/" + name), 1, 3, ""), 0);
+        ASSERT_EQ(pages.LoadXML(ReadFile(kShowcaseFolder + "/#GUI/" + name), 1, 3, ""), 0);
     const int found = pages.FindFactory(kFirstProduct, "DEVGUI", "NV-A404", false);
     ASSERT_GE(found, 0);
 
@@ -151,7 +159,7 @@ TEST_F(SamplePagesTest, SetupPageObjectsShowDeviceValuesAndSendTheUsersChanges)
     guiobj::SetImageFolder(SONVARD_BINARY_DIR "/data"); // the built program folder: its logo is drawn
     guiobj::DeviceControlMap pages(&hub);
     pages.SetGuiTypes({"DEVGUI"});
-    ASSERT_EQ(pages.LoadXML(ReadFile(kProgramFolder + "/#GUI/nv-a102_dev.xml"), 1, 3, ""), 0);
+    ASSERT_EQ(pages.LoadXML(ReadFile(kShowcaseFolder + "/#GUI/nv-a102_dev.xml"), 1, 3, ""), 0);
     const int found = pages.FindFactory(4104, "DEVGUI", "NV-A102", false);
     ASSERT_GE(found, 0);
 

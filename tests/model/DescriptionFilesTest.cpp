@@ -58,15 +58,25 @@ TEST(DescriptionFilesTest, EncipheredTwinsReadLikeThePlainFiles)
 
 TEST(DescriptionFilesTest, DeviceTypesHoldEveryKindFlagAndGroupObject)
 {
+    // The program's descriptions are the model families' types.
     const auto map = ReadMap(model::kDeviceDescriptionFile);
-    ASSERT_EQ(map.GetCount(), 30);
-    int showcases = 0;
+    ASSERT_EQ(map.GetCount(), 26);
     for (int i = 0; i < map.GetCount(); ++i) {
-        const auto& list = map[i];
-        EXPECT_EQ(map.GetKey(i), static_cast<uint32_t>(list.type));
-        // The four showcase types 4101 .. 4104; the model families' lists are checked with them.
-        if (list.type < 4101)
-            continue;
+        EXPECT_EQ(map.GetKey(i), static_cast<uint32_t>(map[i].type));
+        EXPECT_TRUE(map[i].type >= 99 && map[i].type <= 126 && map[i].type != 100 && map[i].type != 103)
+            << map[i].type;
+    }
+    // The four showcase modules of the tests hold every kind, flag and group object.
+    model::DeviceObjectMap showcase;
+    std::string error;
+    ASSERT_EQ(model::ReadDescriptionMap(showcase, Bytes(SONVARD_SOURCE_DIR "/tests/data/showcase/dspobj.xml"), "",
+                                        "dspobj.xml", error),
+              0)
+        << error;
+    int showcases = 0;
+    for (int i = 0; i < showcase.GetCount(); ++i) {
+        const auto& list = showcase[i];
+        EXPECT_EQ(list.type, 4101 + i);
         ++showcases;
         std::set<std::string> kinds;
         uint32_t flagsSeen = 0;

@@ -25,35 +25,43 @@ PollRun Calls(LivePoller& poller, int calls, bool connected, bool updating = fal
 
 } // namespace
 
-TEST(LivePollerTest, BatchesPerFamilyOverOneHundredCalls)
+TEST(LivePollerTest, LiveBlocksEveryCallAndBatchesPerFamilyOverOneHundredCalls)
 {
     struct Case {
         ModelFamily family;
+        int liveReads;
         int longReads;
         int shortReads;
         bool countdown;
     };
     const Case cases[] = {
-        {ModelFamily::Kelo12, 1, 2, true},    {ModelFamily::Kelo44, 10, 5, true},
-        {ModelFamily::Kelo24, 10, 5, true},   {ModelFamily::KELO3, 10, 5, true},
-        {ModelFamily::Kelo2S, 1, 0, true},    {ModelFamily::KELO3JUV, 18, 0, false},
-        {ModelFamily::Morra, 8, 0, false},    {ModelFamily::VORQ, 8, 0, false},
-        {ModelFamily::KELO88, 0, 0, true},    {ModelFamily::Z6, 0, 0, true},
-        {ModelFamily::RWB, 0, 0, true},
+        {ModelFamily::Kelo12, 4, 1, 2, true},    {ModelFamily::Kelo44, 4, 10, 5, true},
+        {ModelFamily::Kelo24, 4, 10, 5, true},   {ModelFamily::KELO3, 5, 10, 5, true},
+        {ModelFamily::Kelo2S, 4, 1, 0, true},    {ModelFamily::KELO3JUV, 4, 18, 0, false},
+        {ModelFamily::Morra, 4, 8, 0, false},    {ModelFamily::VORQ, 4, 8, 0, false},
+        {ModelFamily::KELO88, 4, 0, 0, true},    {ModelFamily::Z6, 4, 0, 0, true},
+        {ModelFamily::RWB, 4, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(ClassName(c.family)));
         LivePoller poller(c.family);
-        // The short batch on calls 10, 20, ...; the long one on call 100.
+        // The live blocks on every call, the short batch on calls 10, 20, ..., the long one on
+        // call 100.
         for (int call = 1; call <= 100; ++call) {
             const LivePoller::Batch batch = poller.Step(true, false);
-            const int expected = (call % 10 == 0 ? c.shortReads : 0) + (call == 100 ? c.longReads : 0);
+            const int expected = c.liveReads + (call % 10 == 0 ? c.shortReads : 0) + (call == 100 ? c.longReads : 0);
             ASSERT_EQ(int(batch.reads.size()), expected) << "call " << call;
             ASSERT_EQ(batch.countdown, c.countdown && call % 10 == 0) << "call " << call;
+            ASSERT_EQ(std::vector<Obj>(batch.reads.begin(), batch.reads.begin() + c.liveReads),
+                      LivePoller::LiveBlocks(c.family));
         }
         const PollRun second = Calls(poller, 100, true);
-        EXPECT_EQ(second.reads, c.longReads + 10 * c.shortReads);
+        EXPECT_EQ(second.reads, 100 * c.liveReads + c.longReads + 10 * c.shortReads);
     }
+    EXPECT_EQ(LivePoller::LiveBlocks(ModelFamily::KELO3),
+              (std::vector<Obj>{Obj(48, 100), Obj(48, 101), Obj(48, 102), Obj(48, 103), Obj(48, 104)}));
+    EXPECT_EQ(LivePoller::LiveBlocks(ModelFamily::Z6),
+              (std::vector<Obj>{Obj(48, 100), Obj(48, 102), Obj(48, 103), Obj(48, 104)}));
 }
 
 TEST(LivePollerTest, ReadOrderOfTheBatches)
@@ -61,14 +69,14 @@ TEST(LivePollerTest, ReadOrderOfTheBatches)
     LivePoller kelo44(ModelFamily::Kelo44);
     Calls(kelo44, 99, true);
     const std::vector<Obj> reads = kelo44.Step(true, false).reads;
-    const std::vector<Obj> expected{Obj(6, 80), Obj(6, 81), Obj(6, 82), Obj(6, 83), Obj(6, 84), Obj(6, 85),
+    const std::vector<Obj> expected{Obj(48, 100), Obj(48, 102), Obj(48, 103), Obj(48, 104), Obj(6, 80), Obj(6, 81), Obj(6, 82), Obj(6, 83), Obj(6, 84), Obj(6, 85),
                                     Obj(6, 86), Obj(6, 87), Obj(6, 88), Obj(6, 4),  Obj(6, 90), Obj(8, 12),
                                     Obj(8, 13), Obj(8, 14), Obj(8, 15)};
     EXPECT_EQ(reads, expected);
 
     LivePoller morra(ModelFamily::Morra);
     Calls(morra, 99, true);
-    const std::vector<Obj> beam{Obj(6, 81), Obj(6, 83), Obj(6, 84), Obj(6, 85), Obj(6, 86), Obj(6, 87),
+    const std::vector<Obj> beam{Obj(48, 100), Obj(48, 102), Obj(48, 103), Obj(48, 104), Obj(6, 81), Obj(6, 83), Obj(6, 84), Obj(6, 85), Obj(6, 86), Obj(6, 87),
                                 Obj(6, 88), Obj(8, 10)};
     EXPECT_EQ(morra.Step(true, false).reads, beam);
 }
@@ -90,7 +98,24 @@ TEST(LivePollerTest, GatingByConnectionAndLibraryUpdate)
     const PollRun updating = Calls(kelo12, 100, true, true);
     EXPECT_EQ(updating.reads + updating.countdowns, 0);
     EXPECT_EQ(kelo12.LongCounter(), 50);
-    EXPECT_EQ(Calls(kelo12, 50, true).reads, 1 + 5 * 2);
+    EXPECT_EQ(Calls(kelo12, 50, true).reads, 50 * 4 + 1 + 5 * 2);
+}
+
+TEST(LivePollerTest, AnUnwatchedDeviceReadsItsLiveBlocksEveryTenSeconds)
+{
+    LivePoller poller(ModelFamily::Z6);
+    const size_t blocks = LivePoller::LiveBlocks(ModelFamily::Z6).size();
+    int liveCalls = 0;
+    for (int call = 1; call <= 300; ++call) {
+        const LivePoller::Batch batch = poller.Step(true, false, false);
+        if (!batch.reads.empty()) {
+            ++liveCalls;
+            EXPECT_EQ(call % 100, 0) << "with the long batch";
+            EXPECT_EQ(batch.reads.size(), blocks);
+        }
+    }
+    EXPECT_EQ(liveCalls, 3);
+    EXPECT_EQ(poller.Step(true, false, true).reads.size(), blocks) << "watched again: every call";
 }
 
 TEST(LivePollerTest, EachHandlerKeepsItsOwnCounters)
@@ -101,7 +126,7 @@ TEST(LivePollerTest, EachHandlerKeepsItsOwnCounters)
     std::vector<int> longBatches(3, 0);
     for (int tick = 0; tick < 200; ++tick)
         for (size_t k = 0; k < pollers.size(); ++k)
-            longBatches[k] += !pollers[k].Step(true, false).reads.empty();
+            longBatches[k] += pollers[k].Step(true, false).reads.size() > LivePoller::LiveBlocks(ModelFamily::Kelo2S).size();
     EXPECT_EQ(longBatches, (std::vector<int>{2, 2, 2}));
 
     LivePoller poller(ModelFamily::RWB);

@@ -7,10 +7,15 @@
 #include "models/ModelFactory.h"
 #include "models/OutputResetHelpers.h"
 #include "models/PackedSelectors.h"
+#include "sim/DeviceModel.h"
+#include "sim/Simulator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <cstring>
 #include <atomic>
 #include <thread>
 
@@ -113,7 +118,32 @@ TEST(ModelLiveDataTest, IdentifyDisplayGoesOffAfterTwoSeconds)
     EXPECT_EQ(steps, 20); // the second short-counter step
 }
 
-TEST(ModelLiveDataTest, ALostLinkReconnectsWithinTheRetryBudget)
+namespace {
+
+// Ticks of the live-data cycle, ten to a second of the cycle's own time, each waiting until an
+// attempt it started has ended; stops early when done holds. The ticks it took.
+int Ticks(ConnectedModel& on, int ticks, const std::function<bool()>& done = {})
+{
+    models::ModelHandler& handler = on.Handler();
+    for (int tick = 1; tick <= ticks; ++tick) {
+        handler.PopulateLiveData();
+        on.RunUntil([&] { return !handler.IsReconnecting(); }, 3000);
+        on.RunUntil([] { return false; }, 1);
+        if (done && done())
+            return tick;
+    }
+    return ticks;
+}
+
+bool Online(models::ModelHandler& handler)
+{
+    return (handler.GetStatus() & (device::StatusConnected | device::StatusOnline))
+           == (device::StatusConnected | device::StatusOnline);
+}
+
+} // namespace
+
+TEST(ModelLiveDataTest, ADeviceAwayForHalfAMinuteIsOnlineAgainSecondsAfterItsReturn)
 {
     ConnectedModel on(124, "127.0.15.4");
     ASSERT_TRUE(on.ConnectAndLoad());
@@ -121,48 +151,118 @@ TEST(ModelLiveDataTest, ALostLinkReconnectsWithinTheRetryBudget)
     Settings settings;
     handler.SetLiveDataSettings(&settings);
     const int budget = handler.RetriesLeft();
-    ASSERT_GT(budget, 0);
+    ASSERT_EQ(budget, on.app.maxRetries);
 
-    // The device drops the link; the live-data ticks bring it back.
-    std::atomic<int> lost{0};
-    base::SetLogSink([&](std::string_view line) { lost += line.find("OnConChange: DisConnect") != line.npos; });
-    base::SetLogLevel(base::LogDebug);
-    on.Device().Faults().dropAfterFrames = 1;
-    handler.SendWriteI32(26, 10, 1);
-    const bool dropped = on.RunUntil([&] { return lost.load() > 0; });
-    on.Device().Faults().dropAfterFrames = 0;
-    base::SetLogSink({});
-    base::SetLogLevel(base::LogNone);
-    ASSERT_TRUE(dropped);
-    ASSERT_TRUE(on.RunUntil([&] {
-        handler.PopulateLiveData();
-        return handler.IsConnected() && (handler.GetStatus() & device::StatusOnline);
-    }, 5000));
-
-    // With the device gone from its address, every tenth tick spends one attempt until the
-    // budget is used up.
+    // The device goes away (its address answers no more) for 30 s of the cycle's time.
     std::string error;
     ASSERT_TRUE(on.Simulator().MoveDevice(0, "127.0.15.99", error)) << error;
-    ASSERT_TRUE(on.RunUntil([&] { return !handler.IsConnected() && !handler.IsReconnecting(); }, 5000));
-    const int before = handler.RetriesLeft();
-    ASSERT_GT(before, 0);
-    int attempts = 0;
-    for (int call = 0; call < 10 * (before + 3); ++call) {
-        const int left = handler.RetriesLeft();
-        handler.PopulateLiveData();
-        attempts += handler.RetriesLeft() < left;
-        on.RunUntil([&] { return !handler.IsReconnecting(); }, 3000);
-    }
-    EXPECT_EQ(attempts, before);
-    EXPECT_EQ(handler.RetriesLeft(), 0);
+    ASSERT_TRUE(on.RunUntil([&] { return !handler.IsConnected(); }, 5000));
+    Ticks(on, 300);
     EXPECT_FALSE(handler.IsConnected());
+    EXPECT_EQ(handler.RetriesLeft(), budget - 1) << "half a minute is within the first round";
 
-    // Without the user's option a lost device stays lost.
+    // Back at its address, it is online again within the longest gap between attempts.
+    ASSERT_TRUE(on.Simulator().MoveDevice(0, "127.0.15.4", error)) << error;
+    const int ticks = Ticks(on, 100, [&] { return Online(handler); });
+    EXPECT_TRUE(Online(handler));
+    EXPECT_LE(ticks, 10 * (models::ReconnectPacing::kLongestGap + 1));
+    EXPECT_EQ(handler.RetriesLeft(), budget) << "an answering device refills the budget";
+
+    // Gone for good, it is tried for as many rounds as the budget buys, then left alone.
+    ASSERT_TRUE(on.Simulator().MoveDevice(0, "127.0.15.98", error)) << error;
+    ASSERT_TRUE(on.RunUntil([&] { return !handler.IsConnected(); }, 5000));
+    Ticks(on, 10 * budget * models::ReconnectPacing::kRoundChecks + 100);
+    EXPECT_EQ(handler.RetriesLeft(), 0);
+    EXPECT_EQ(on.Simulator().Device(0).Connections(), 2) << "no attempt reached the old address";
+    ASSERT_TRUE(on.Simulator().MoveDevice(0, "127.0.15.4", error)) << error;
+    Ticks(on, 100);
+    EXPECT_FALSE(handler.IsConnected()) << "after the budget the user reconnects";
+
+    // The user's reconnect brings it back; without the user's option a lost device stays lost.
+    handler.ChangeDeviceState(device::CDS_RECONNECT, 0);
+    ASSERT_TRUE(on.RunUntil([&] { return Online(handler); }, 5000));
     settings.automatic = false;
     handler.ChangeDeviceState(device::CDS_DISCONNECT, 0);
-    for (int call = 0; call < 30; ++call)
-        handler.PopulateLiveData();
+    Ticks(on, 30);
     EXPECT_FALSE(handler.IsReconnecting());
+    EXPECT_FALSE(handler.IsConnected());
+}
+
+TEST(ModelLiveDataTest, AHungDeviceShowsLostWithinTheKeepAliveBoundAndNeverOnlineUntilItAnswers)
+{
+    ConnectedModel on(110, "127.0.15.6");
+    models::ModelHandler& handler = on.Handler();
+    iocp::LinkTiming timing;
+    timing.keepAliveIntervalMs = 50;
+    timing.maxUnansweredKeepAlives = 4;
+    handler.Connection().SetLinkTiming(timing);
+    ASSERT_TRUE(on.ConnectAndLoad());
+    Settings settings;
+    handler.SetLiveDataSettings(&settings);
+
+    // The device's process stops: its socket stays open and accepts, nothing answers.
+    on.Device().Faults().silent = true;
+    const auto hung = std::chrono::steady_clock::now();
+    // The link drops first; the handler's state follows on the GUI thread.
+    ASSERT_TRUE(on.RunUntil([&] { return !Online(handler); }, 5000));
+    const auto bound = std::chrono::milliseconds(timing.keepAliveIntervalMs * (timing.maxUnansweredKeepAlives + 2));
+    EXPECT_LT(std::chrono::steady_clock::now() - hung, bound + std::chrono::milliseconds(500));
+
+    // Reconnects reach the socket, but a device that answers nothing is never shown online.
+    int connects = 0;
+    Ticks(on, 200, [&] {
+        connects += handler.IsConnected();
+        EXPECT_FALSE(handler.GetStatus() & device::StatusOnline);
+        return false;
+    });
+    EXPECT_GT(connects, 0) << "the links were up without the device answering";
+    EXPECT_EQ(on.Value(60001, 43), 0) << "the online indicator stays off";
+
+    on.Device().Faults().silent = false;
+    Ticks(on, 200, [&] { return Online(handler); });
+    EXPECT_TRUE(Online(handler));
+    EXPECT_EQ(on.Value(60001, 43), 1);
+}
+
+TEST(ModelLiveDataTest, AnotherDeviceAtTheAddressGetsNothingOfTheEntryUnasked)
+{
+    ConnectedModel on(124, "127.0.15.7");
+    models::ModelHandler& handler = on.Handler();
+    on.Device().Store().Put(sim::SimObject::Ints(1, 3, {500}));
+    handler.SetConnectionAndSerial(handler.GetDeviceInfo().Con, 500);
+    ASSERT_TRUE(on.ConnectAndLoad());
+    Settings settings;
+    handler.SetLiveDataSettings(&settings);
+
+    // The same device comes back: loaded again.
+    on.Device().Faults().dropAfterFrames = 1;
+    handler.SendWriteI32(26, 10, 1);
+    ASSERT_TRUE(on.RunUntil([&] { return !handler.IsConnected(); }, 5000));
+    on.Device().Faults().dropAfterFrames = 0;
+    Ticks(on, 100, [&] { return Online(handler); });
+    ASSERT_TRUE(Online(handler));
+    EXPECT_EQ(handler.ReplacedBySerial(), 0);
+
+    // Another device takes the address: the entry says so, loads nothing, pushes nothing.
+    on.Device().Store().Put(sim::SimObject::Ints(1, 3, {777}));
+    on.Device().Faults().dropAfterFrames = 1;
+    handler.SendWriteI32(26, 10, 1);
+    ASSERT_TRUE(on.RunUntil([&] { return !handler.IsConnected(); }, 5000));
+    on.Device().Faults().dropAfterFrames = 0;
+    on.ClearReceived();
+    Ticks(on, 100, [&] { return handler.ReplacedBySerial() != 0; });
+    ASSERT_TRUE(on.Settle());
+    EXPECT_EQ(handler.ReplacedBySerial(), 777);
+    EXPECT_FALSE(handler.GetStatus() & device::StatusOnline);
+    for (const Packet& packet : on.Received())
+        EXPECT_FALSE(std::get<0>(packet) == 0x19 && std::get<1>(packet) != 10)
+            << "a write of (" << std::get<1>(packet) << "," << std::get<2>(packet) << ")";
+
+    // "Reload" takes the new device into the entry.
+    handler.ChangeDeviceState(device::CDS_RELOAD, 0);
+    ASSERT_TRUE(on.RunUntil([&] { return Online(handler); }, 5000));
+    EXPECT_EQ(handler.ReplacedBySerial(), 0);
+    EXPECT_EQ(handler.GetDeviceInfo().Serial, 777);
 }
 
 TEST(ModelLiveDataTest, ResetRequestsReachTheDevice)
@@ -236,5 +336,116 @@ TEST(ModelLiveDataTest, EveryObjectTheHelpersUseIsDescribed)
         for (const Obj key : used)
             EXPECT_NE(list->FindObject(key.Key()), nullptr)
                 << type << " " << models::ClassName(family) << " (" << key.id << "," << key.sid << ")";
+    }
+}
+
+namespace {
+
+// A handler of a described type against a simulated device that behaves like its family: it
+// plays its programme into the live blocks.
+struct FamilyOnSim {
+    FamilyOnSim(int type, const std::string& address)
+        : list(DescribedType(type)), source(*list), simulator(source)
+    {
+        std::string error;
+        simulator.UseDeviceModels(list->name);
+        device = simulator.AddDevice(address, 0, type, error);
+        simulator.Start();
+        handler = MakeDescribedHandler(type, hub, app);
+        handler->SetLiveDataSettings(&settings);
+    }
+    ~FamilyOnSim()
+    {
+        handler.reset();
+        simulator.Stop();
+    }
+    bool ConnectAndLoad()
+    {
+        return device && handler->Connection().Connect(0, device->Address(), device->Port()) == 0
+               && app.gui.RunUntil([&] { return (handler->GetStatus() & device::StatusConnected) != 0; }, 5000)
+               && handler->Wait(3000) == 1;
+    }
+    int Value(int id, int sid) const
+    {
+        int value = -12345;
+        handler->GetObjValueI32(handler->GetDeviceKey(), id, sid, value);
+        return value;
+    }
+
+    fakes::FakeApp app{2};
+    model::CDispatchBase hub;
+    const model::ObjectList* list;
+    DeviceSideSource source;
+    sim::Simulator simulator;
+    sim::SimDevice* device = nullptr;
+    std::unique_ptr<models::ModelHandler> handler;
+    Settings settings;
+};
+
+// The frames the device received that hold a read of (48, 100), and how many of them also hold
+// the other live blocks of the family.
+std::pair<int, int> LiveFrames(sim::SimDevice& device, models::Family family)
+{
+    int frames = 0;
+    int whole = 0;
+    for (const auto& frame : device.ReceivedFrames()) {
+        const auto has = [&](Obj key) {
+            return std::any_of(frame.begin(), frame.end(), [&](const sim::ReceivedPacket& p) {
+                return p.type == kRead && p.id == key.id && p.sid == key.sid;
+            });
+        };
+        if (!has(Obj(48, 100)))
+            continue;
+        ++frames;
+        const auto blocks = models::LivePoller::LiveBlocks(family);
+        whole += std::all_of(blocks.begin(), blocks.end(), has);
+    }
+    return {frames, whole};
+}
+
+} // namespace
+
+TEST(ModelLiveDataTest, TheLiveCycleReadsEachFamilysLiveBlocksAndItsMetersFollowTheProgramme)
+{
+    const int types[] = {110, 120, 114, 99, 106, 107, 124, 102, 115, 125, 116};
+    int host = 1;
+    for (const int type : types) {
+        FamilyOnSim on(type, "127.0.16." + std::to_string(host++));
+        ASSERT_TRUE(on.ConnectAndLoad()) << type;
+        const models::Family family = on.handler->GetFamily();
+        SCOPED_TRACE(std::string(models::ClassName(family)));
+        sim::DeviceModel& model = *on.simulator.Model(0);
+        // The programme stands at a loud moment: the first output limits.
+        double loud = 0.0;
+        while (!model.Live()->At(loud, on.device->Store()).limiting[0] && loud < 600.0)
+            loud += 0.1;
+        ASSERT_LT(loud, 600.0) << "the first output limits now and then";
+        model.HoldProgrammeAt(loud);
+        const sim::LiveStatus::Moment moment = model.Live()->At(loud, on.device->Store());
+
+        // Every call reads the live blocks, together in one frame; the answers reach the
+        // meters at a following call.
+        on.device->ClearReceived();
+        const int calls = 12;
+        for (int call = 0; call < calls; ++call) {
+            on.handler->PopulateLiveData();
+            ASSERT_EQ(on.handler->Wait(3000), 1);
+        }
+        on.handler->PopulateLiveData();
+        ASSERT_EQ(on.handler->Wait(3000), 1);
+        const auto [frames, whole] = LiveFrames(*on.device, family);
+        EXPECT_EQ(frames, calls + 1);
+        EXPECT_EQ(whole, frames) << "one frame per call holds all live blocks";
+        EXPECT_EQ(on.Value(61004, 100), moment.outputs[0]);
+        EXPECT_EQ(on.Value(61004, 300), 1) << "limit lamp of output 1";
+        EXPECT_EQ(on.Value(61004, 0), moment.inputs[0]);
+
+        // While the library updater writes, the cycle reads nothing.
+        on.settings.updating = true;
+        on.device->ClearReceived();
+        for (int call = 0; call < 20; ++call)
+            on.handler->PopulateLiveData();
+        ASSERT_EQ(on.handler->Wait(3000), 1);
+        EXPECT_EQ(LiveFrames(*on.device, family).first, 0);
     }
 }

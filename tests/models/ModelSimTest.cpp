@@ -231,13 +231,18 @@ TEST_P(ModelSimFixture, ReconnectedAndOutputPresetFramesFollowTheFamily)
     models::ModelHandler& handler = *on.model;
     const Family family = handler.GetFamily();
 
+    // A reconnect asks for the serial first and goes on once it came; the device is online again
+    // only when it has answered the end marker.
     on.device->ClearReceived();
     EXPECT_EQ(handler.ChangeDeviceState(device::CDS_RECONNECTED, 0), 0);
+    EXPECT_EQ(handler.GetStatus() & StatusOnline, 0u);
+    ASSERT_TRUE(app.gui.RunUntil([&] { return (handler.GetStatus() & StatusOnline) != 0; }, 3000)) << type->name;
     std::vector<Request> expected = {{'R', 1, 3}, {'W', 10, 15}, {'W', 1, 100}};
     const bool reconnectWrites = models::TraitsOf(family).variant1 || family == Family::KELO88 || family == Family::Z6
                                  || family == Family::RWB;
     if (reconnectWrites)
         expected.insert(expected.end(), {{'W', 6, 1}, {'W', 18, 1}});
+    expected.emplace_back('R', 0, 999);
     ASSERT_EQ(handler.Wait(3000), 1);
     std::vector<Request> sent = Requests(*on.device, family);
     expected.emplace_back('R', 0, 1000);

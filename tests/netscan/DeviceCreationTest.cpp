@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 
 namespace {
@@ -20,11 +21,13 @@ class FakeAdder final : public netscan::PhysicalDeviceAdder {
 public:
     FakeAdder(iocp::IOCPPool& pool, comm::Executor& executor) : pool_(pool), executor_(executor) {}
 
-    void AddPhysicalDevice(const device::DeviceInfo& info, netscan::ProbeMap& probes) override
+    netscan::AddOutcome AddPhysicalDevice(const device::DeviceInfo& info, netscan::ProbeMap& probes) override
     {
         added.push_back(info.Serial);
         if (info.Kennung != 1)
-            return;
+            return netscan::AddOutcome::ForeignManufacturer;
+        if (info.Type > 126)
+            return netscan::AddOutcome::NotSupported;
         auto handler = std::make_unique<comm::ComClass>(pool_, executor_);
         handler->SetIntFunction([this](int id, int sid, const std::vector<int>& values) {
             std::lock_guard guard(lock);
@@ -35,6 +38,7 @@ public:
         if (netscan::ScanC* probe = probes.Find(info.Con.Text))
             tookOver.push_back(handler->PickConnection(probe->ComLink()) == 0);
         handlers.push_back(std::move(handler));
+        return netscan::AddOutcome::Added;
     }
 
     std::vector<int> added;
@@ -57,6 +61,11 @@ public:
     void Step(const std::string& text) override { events.push_back("step " + text); }
     void Done(bool close) override { events.push_back(close ? "done, close" : "done"); }
     void SetMainInputBlocked(bool blocked) override { events.push_back(blocked ? "block" : "unblock"); }
+    void ReportNotAdded(const std::vector<std::string>& devices) override
+    {
+        for (const std::string& device : devices)
+            events.push_back("not added: " + device);
+    }
     std::vector<std::string> events;
 };
 
@@ -158,6 +167,33 @@ TEST(DeviceCreation, NothingFoundCompletesAtOnceWithoutQuestion)
     EXPECT_EQ(progress.events, (std::vector<std::string>{"total 0", "unblock", "done, close"}));
     EXPECT_EQ(questions, 0);
     EXPECT_EQ(sleeper.slept, 0);
+}
+
+TEST(DeviceCreation, FoundDevicesOfATypeTheProgramCannotDriveAreReportedByName)
+{
+    LoopbackBench bench;
+    FakeAdder adder(bench.pool, bench.executor);
+    FakeProgress progress;
+    InlineGui gui;
+    CountingSleeper sleeper;
+    netscan::DeviceCreation creation(adder, progress, gui, sleeper);
+    netscan::ScanResults results;
+    for (const auto& [name, type, kennung] : {std::tuple{"AMP-1", 110, 1}, std::tuple{"AMP-2", 4101, 1},
+                                              std::tuple{"OTHER", 4102, 9}}) {
+        device::DeviceInfo info;
+        info.UserName = name;
+        info.DevName = "NV-" + std::to_string(type);
+        info.Type = type;
+        info.Kennung = kennung;
+        results.Found.push_back(info);
+    }
+    creation.Run(results, {}, {});
+    // Another manufacturer's device is no device of ours; one of ours that the program cannot
+    // drive is named.
+    EXPECT_EQ(progress.events.back(), "not added: AMP-2 (NV-4101, type 4101)");
+    EXPECT_EQ(std::count_if(progress.events.begin(), progress.events.end(),
+                            [](const std::string& e) { return e.starts_with("not added"); }),
+              1);
 }
 
 // The GUI thread never gets to the posted calls: it is closing the program.

@@ -56,7 +56,7 @@ struct DeviceSystemTest : ::testing::Test {
     {
         hub.GetTypeLists() = modeltests::DescribedTypes();
         // Types that have a list but no model handler.
-        for (int type : {98, 100, 103, 127})
+        for (int type : {98, 100, 103, 127, 4101})
             hub.GetTypeLists().Add(static_cast<uint32_t>(type), model::ObjectList(*modeltests::DescribedType(99)));
         base::SetLogSink([this](std::string_view line) { log.emplace_back(line); });
         logLevel = base::GetLogLevel();
@@ -67,8 +67,11 @@ struct DeviceSystemTest : ::testing::Test {
         shell::PRODUCTNAME hidden;
         hidden.ProductName = "NV-HIDDEN";
         hidden.Type = 0;
+        shell::PRODUCTNAME newer; // a product of the line that this program cannot drive
+        newer.ProductName = "NV-NEWER";
+        newer.Type = 4101;
         shell::PRODUCTNAMES products;
-        products.products = {product, hidden};
+        products.products = {product, hidden, newer};
         system.SetProducts(products);
         shell::DeviceSystemModes modes;
         modes.manufacturerId = 7;
@@ -232,26 +235,31 @@ TEST_F(DeviceSystemTest, NetworkDevicesAreCheckedNamedTypedAndTiled)
     EXPECT_EQ(app.lastTile->icon, "NV-P12.png");
     EXPECT_TRUE(Logged("Sonvard3::AddPhysicalDevice: No Connection found for:ETHER:10.0.0.1"));
 
+    using netscan::AddOutcome;
     struct Case {
         DeviceInfo info;
         bool debugMode;
-        bool added;
+        AddOutcome outcome;
         const char* line;
     };
     const Case cases[] = {
-        {Found("10.0.0.1"), false, false, "Sonvard3::AddPhysicalDevice: Device already in use: ETHER:10.0.0.1"},
-        {Found("10.0.0.2", "NV-P12", 9), false, false, "Sonvard3::ScanBus: Device with wrong man_id found and reject"},
-        {Found("10.0.0.3", "NV-P12", 7), false, true, nullptr},
-        {Found("10.0.0.4", "NV-P12", 9), true, true, nullptr},
-        {Found("10.0.0.5", "NV-HIDDEN"), false, false, nullptr},
-        {Found("10.0.0.6", "UNKNOWN"), false, true, nullptr},
+        {Found("10.0.0.1"), false, AddOutcome::AlreadyInUse,
+         "Sonvard3::AddPhysicalDevice: Device already in use: ETHER:10.0.0.1"},
+        {Found("10.0.0.2", "NV-P12", 9), false, AddOutcome::ForeignManufacturer,
+         "Sonvard3::ScanBus: Device with wrong man_id found and reject"},
+        {Found("10.0.0.3", "NV-P12", 7), false, AddOutcome::Added, nullptr},
+        {Found("10.0.0.4", "NV-P12", 9), true, AddOutcome::Added, nullptr},
+        {Found("10.0.0.5", "NV-HIDDEN"), false, AddOutcome::NotAddable, nullptr},
+        {Found("10.0.0.7", "NV-NEWER"), false, AddOutcome::NotSupported,
+         "Sonvard3::GUI_AddDevice: ERROR not supported Type=4101"},
+        {Found("10.0.0.6", "UNKNOWN"), false, AddOutcome::Added, nullptr},
     };
     for (const Case& c : cases) {
         debug = c.debugMode;
         log.clear();
         const int before = system.GetCount();
-        system.AddPhysicalDevice(c.info, nullptr);
-        EXPECT_EQ(system.GetCount(), before + (c.added ? 1 : 0)) << c.info.Con.Text;
+        EXPECT_EQ(system.AddPhysicalDevice(c.info, nullptr), c.outcome) << c.info.Con.Text;
+        EXPECT_EQ(system.GetCount(), before + (c.outcome == AddOutcome::Added ? 1 : 0)) << c.info.Con.Text;
         if (c.line) {
             EXPECT_TRUE(Logged(c.line)) << c.info.Con.Text;
         }

@@ -125,27 +125,27 @@ TEST_F(StartupLoaderTest, LoadsEveryStepInOrder)
         {"Importing style", 4},        {"Init Library", 5},    {"Reading Libraries", 6}};
     EXPECT_EQ(view_.steps, steps);
     EXPECT_TRUE(view_.messages.empty()) << view_.messages.front();
-    // The four showcase types and one of every model family's types.
+    // Every type of the model families but 100 and 103.
     const std::vector<int32_t> types = catalog_.DeviceTypeIds();
-    EXPECT_EQ(types.size(), 30u);
-    for (int32_t type : {4101, 4102, 4103, 4104, 99, 110, 116, 126})
+    EXPECT_EQ(types.size(), 26u);
+    for (int32_t type : {99, 110, 116, 126})
         EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
-    EXPECT_EQ(catalog_.GetNameById(4102), "NV-P26");
-    EXPECT_EQ(catalog_.Products().products.size(), 30u);
-    // Every model type is a product, so that a device found on the network gets its own type and
-    // pages instead of the stand-in type of unknown names.
+    EXPECT_EQ(catalog_.GetNameById(110), "NV-P12");
+    EXPECT_EQ(catalog_.Products().products.size(), 26u);
+    // Every type is a product of its own, so that a device found on the network gets its own type
+    // and pages instead of the stand-in type of unknown names.
     const auto& products = catalog_.Products().products;
     for (int32_t type : types) {
         const bool isProduct =
             std::any_of(products.begin(), products.end(), [&](const auto& p) { return p.Type == type; });
-        EXPECT_TRUE(isProduct || type >= 4101) << type;
+        EXPECT_TRUE(isProduct) << type;
     }
     EXPECT_NE(catalog_.StyleText().find("<style>"), std::string::npos);
     // Every type's list holds the virtual objects, flagged virtual.
     const auto virtualList = hub_.FindObjectList(0);
     ASSERT_TRUE(virtualList);
     ASSERT_GT(virtualList->GetCount(), 0);
-    const model::ObjectList* amplifier = hub_.GetTypeLists().FindList(4101);
+    const model::ObjectList* amplifier = hub_.GetTypeLists().FindList(110);
     ASSERT_NE(amplifier, nullptr);
     const model::ObjectO* merged = amplifier->FindObject(virtualList->GetKey(0));
     ASSERT_NE(merged, nullptr);
@@ -163,7 +163,7 @@ TEST_F(StartupLoaderTest, BrokenOrMissingFilesAreReportedAndTheRestLoads)
     ASSERT_GE(view_.steps.size(), 2u);
     EXPECT_EQ(view_.steps[1], (std::pair<std::string, int>{"Loading Group Objects", 1}));
     EXPECT_TRUE(catalog_.DeviceTypeIds().empty());
-    EXPECT_EQ(catalog_.Products().products.size(), 30u);
+    EXPECT_EQ(catalog_.Products().products.size(), 26u);
 }
 
 TEST_F(StartupLoaderTest, DebugModeReadsThePlainFormFirst)
@@ -233,13 +233,13 @@ TEST_F(StartupLoaderTest, ProductTableFallsBackToTheEncipheredFileAndChecksPages
     run();
     base::SetLogSink({});
     base::SetLogLevel(base::LogNone);
-    EXPECT_EQ(catalog_.Products().products.size(), 30u);
+    EXPECT_EQ(catalog_.Products().products.size(), 26u);
     EXPECT_TRUE(view_.messages.empty()) << view_.messages.front();
     // Every product's summary is logged, and its page names that find no page.
     const auto logged = [&](const std::string& text) {
         return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; });
     };
-    EXPECT_EQ(logged("ProductName="), 30);
+    EXPECT_EQ(logged("ProductName="), 26);
     EXPECT_GE(logged(" not found or wrong dsp type"), 1);
 
     // Outside manufacturer mode a missing table is no error.

@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -180,7 +183,10 @@ TEST_F(DeviceModelTest, EachFamilyHoldsItsLiveStatusSpeakerTestAndStoreObjects)
         for (auto [id, sid] : {std::pair{6, 4}, {6, 80}, {6, 88}, {6, 90}, {8, 10}, {8, 19}, {1, 100}, {1, 103}, {5, 9}})
             EXPECT_EQ(CountOf(device, id, sid), 1) << row.type << " Obj(" << id << "," << sid << ")";
     }
-    EXPECT_EQ(IntsOf(*devices[0], 48, 100), (std::vector<std::int32_t>{7, 8, 9})) << "described values are kept";
+    const sim::LiveStatus::Moment start = models[0]->Live()->At(0.0, devices[0]->Store());
+    EXPECT_EQ(IntsOf(*devices[0], 48, 100),
+              (std::vector<std::int32_t>{start.inputs[0], start.outputs[0], start.outputs[1]}))
+        << "the live values are the programme's";
     EXPECT_EQ(IntsOf(*devices[0], 21, 39)[3], (1 << 28) | (1 << 24) | 103);
 
     sim::SimDevice& plain = Make(4999);
@@ -419,3 +425,127 @@ TEST(SimulatorModelTest, TheAnnouncedTypeNameDecidesTheRwbCounts)
 }
 
 } // namespace
+
+namespace {
+
+struct Spread {
+    int lowest = 0;
+    int highest = 0;
+    int largestStep = 0;
+    int limitingMoments = 0;
+    int clippingMoments = 0;
+};
+
+// The levels of channel 0 of a programme over a minute, in steps of the live-data refresh.
+Spread SpreadOf(const sim::ProgrammeSignal& signal)
+{
+    Spread spread{0, sim::ProgrammeSignal::kFloorTenths, 0, 0, 0};
+    int last = signal.Level(0, 0.0);
+    for (int step = 0; step <= 600; ++step) {
+        const int level = signal.Level(0, step * 0.1);
+        spread.lowest = std::min(spread.lowest, level);
+        spread.highest = std::max(spread.highest, level);
+        spread.largestStep = std::max(spread.largestStep, std::abs(level - last));
+        spread.limitingMoments += level > sim::LiveStatus::kDefaultThresholdTenths;
+        spread.clippingMoments += level >= sim::LiveStatus::kClipTenths;
+        last = level;
+    }
+    return spread;
+}
+
+} // namespace
+
+TEST(ProgrammeSignalTest, ASeedGivesOneProgrammeThatMovesLikeMusicWithPeaks)
+{
+    const sim::ProgrammeSignal first(42);
+    const sim::ProgrammeSignal again(42);
+    const sim::ProgrammeSignal other(43);
+    int differences = 0;
+    for (int step = 0; step < 2000; ++step) {
+        const double t = step * 0.037;
+        for (int channel = 0; channel < 4; ++channel) {
+            ASSERT_EQ(first.Level(channel, t), again.Level(channel, t)) << t;
+            differences += first.Level(channel, t) != other.Level(channel, t);
+        }
+        ASSERT_EQ(first.Reading(2, t, 45.0f, 6.0f), again.Reading(2, t, 45.0f, 6.0f));
+    }
+    EXPECT_GT(differences, 7000) << "another seed plays another programme";
+
+    const Spread spread = SpreadOf(first);
+    EXPECT_LT(spread.lowest, -300);
+    EXPECT_GE(spread.highest, sim::LiveStatus::kClipTenths) << "now and then a peak reaches full scale";
+    EXPECT_GT(spread.limitingMoments, 5);
+    EXPECT_LT(spread.limitingMoments, 150) << "peaks are occasional";
+    EXPECT_LT(spread.largestStep, 260) << "a peak leaps up, nothing else jumps about";
+
+    // Readings drift slowly within their spread.
+    float low = 100.0f;
+    float high = 0.0f;
+    for (int second = 0; second <= 600; ++second) {
+        const float reading = first.Reading(2, second, 45.0f, 6.0f);
+        low = std::min(low, reading);
+        high = std::max(high, reading);
+        ASSERT_LT(std::abs(reading - first.Reading(2, second + 1, 45.0f, 6.0f)), 0.5f) << second;
+    }
+    EXPECT_GE(low, 39.0f);
+    EXPECT_LE(high, 51.0f);
+    EXPECT_GT(high - low, 2.0f);
+}
+
+TEST_F(DeviceModelTest, LiveStatusFollowsTheProgrammeAndTheDevicesLimiters)
+{
+    sim::SimDevice& device = Make(110);
+    sim::DeviceModel& model = *models.back();
+    const sim::LiveStatus& live = *model.Live();
+    // A moment at which the first output limits, and one at which nothing does.
+    double loud = -1.0;
+    double quiet = -1.0;
+    for (int step = 0; step < 6000 && (loud < 0 || quiet < 0); ++step) {
+        const sim::LiveStatus::Moment moment = live.At(step * 0.1, device.Store());
+        if (moment.limiting[0] && loud < 0)
+            loud = step * 0.1;
+        if (!moment.limiting[0] && !moment.limiting[1] && quiet < 0)
+            quiet = step * 0.1;
+    }
+    ASSERT_GE(loud, 0.0);
+    ASSERT_GE(quiet, 0.0);
+    const auto read = [&](double t, int sid) {
+        model.HoldProgrammeAt(t);
+        request.AddPacket(iocp::kAspTypeRead, 48, std::uint16_t(sid));
+        const std::vector<Answer> answers = AnswersTo(device, request);
+        EXPECT_EQ(answers.size(), 1u);
+        return IntsOf(device, 48, sid);
+    };
+    const sim::LiveStatus::Moment atLoud = live.At(loud, device.Store());
+    EXPECT_EQ(read(loud, 100), (std::vector<std::int32_t>{atLoud.inputs[0], atLoud.outputs[0], atLoud.outputs[1]}));
+    EXPECT_EQ(atLoud.outputs[0], sim::LiveStatus::kDefaultThresholdTenths) << "held at the threshold";
+    EXPECT_EQ(read(loud, 102)[0] & 1, 1) << "limit bit of output 1";
+    EXPECT_EQ(read(loud, 103)[0] & 0x1003, 0x1003) << "signal, a limiter working, output 1 limiting";
+    EXPECT_EQ(read(quiet, 102)[0] & 0x3, 0);
+    // (48, 101) counts the same levels in steps of -0.5 dB.
+    const std::vector<std::int32_t> converted = read(quiet, 101);
+    const sim::LiveStatus::Moment atQuiet = live.At(quiet, device.Store());
+    EXPECT_NEAR(-5 * converted[1], atQuiet.outputs[0], 3);
+
+    // The device's own threshold decides: a lower one makes the quiet moment limit too.
+    device.Store().Put(sim::SimObject::Ints(28, 10, {-700}));
+    EXPECT_EQ(read(quiet, 102)[0] & 1, 1);
+    EXPECT_EQ(read(quiet, 100)[1], -700);
+
+    // Readings: mains about 230 V, the channel temperatures last.
+    model.HoldProgrammeAt(quiet);
+    request.AddPacket(iocp::kAspTypeRead, 48, 104);
+    const std::vector<Answer> readings = AnswersTo(device, request);
+    ASSERT_EQ(readings.size(), 1u);
+    std::vector<float> floats(readings[0].payload.size() / 4);
+    std::memcpy(floats.data(), readings[0].payload.data(), readings[0].payload.size());
+    ASSERT_EQ(floats.size(), 6u);
+    EXPECT_NEAR(floats[0], 230.0f, 3.0f);
+    EXPECT_NEAR(floats[4], 50.0f, 8.0f);
+
+    // Released, the programme runs on with the clock.
+    model.ReleaseProgramme();
+    const double before = model.ProgrammeTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(model.ProgrammeTime(), before);
+}

@@ -1,6 +1,7 @@
 #include "sim/SimDevice.h"
 
 #include "AnswerSupport.h"
+#include "discovery/DiscoveryResponder.h"
 #include "IOCP/AspFrame.h"
 #include "sim/BuiltinObjects.h"
 #include "sim/ObjectFile.h"
@@ -157,6 +158,15 @@ TEST(SimulatorTest, MovingADeviceTakesItsListenerToTheNewAddressAndDropsItsLinks
     simulator.AllowNonLoopback();
     EXPECT_EQ(simulator.AddDevice("192.0.2.10", 0, 110, error), nullptr);
     EXPECT_NE(error.find("cannot listen"), std::string::npos) << "allowed, but not an address of this host";
+}
+
+TEST(DeviceMacTest, EachDeviceReportsItsOwnMac)
+{
+    // By default the device's own address follows 0200, whatever its index.
+    EXPECT_EQ(sim::DeviceMac(0x7F000F01, 0, ""), "02007F000F01");
+    EXPECT_EQ(sim::DeviceMac(0x7F000F02, 1, ""), "02007F000F02");
+    // A given first MAC counts up by the index.
+    EXPECT_EQ(sim::DeviceMac(0x7F000F02, 1, "0200000000FF"), "020000000100");
 }
 
 } // namespace

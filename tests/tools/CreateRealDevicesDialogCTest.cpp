@@ -4,7 +4,9 @@
 #include "ToolSnapshot.h"
 #include "comm/JobQueue.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,11 @@ namespace {
 
 class CountingAdder final : public netscan::PhysicalDeviceAdder {
 public:
-    void AddPhysicalDevice(const device::DeviceInfo& info, netscan::ProbeMap&) override { added.push_back(info.Serial); }
+    netscan::AddOutcome AddPhysicalDevice(const device::DeviceInfo& info, netscan::ProbeMap&) override
+    {
+        added.push_back(info.Serial);
+        return info.Serial == 3 ? netscan::AddOutcome::NotSupported : netscan::AddOutcome::Added;
+    }
     std::vector<int> added;
 };
 
@@ -30,6 +36,9 @@ TEST(CreateRealDevicesDialogC, ProgressOfThreeDevices)
     for (int serial : {1, 2, 3}) {
         device::DeviceInfo info;
         info.Serial = serial;
+        info.UserName = "AMP-" + std::to_string(serial);
+        info.DevName = "NV-X";
+        info.Type = 4101;
         results.Found.push_back(info);
     }
     std::vector<int> stepsSeen;
@@ -46,6 +55,17 @@ TEST(CreateRealDevicesDialogC, ProgressOfThreeDevices)
     EXPECT_EQ(blocked, (std::vector<bool>{true, false}));
     SaveToolSnapshot(progress, "CreateRealDevices");
     EXPECT_TRUE(ProcessUntil([&] { return !progress.isVisible(); }, 3000));
+    // The device the program cannot drive is named to the user.
+    QMessageBox* report = nullptr;
+    ASSERT_TRUE(ProcessUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "notadded" && top->isVisible())
+                report = qobject_cast<QMessageBox*>(top);
+        return report != nullptr;
+    }));
+    EXPECT_TRUE(report->text().contains("AMP-3 (NV-X, type 4101)")) << report->text().toStdString();
+    EXPECT_FALSE(report->text().contains("AMP-1"));
+    report->close();
 }
 
 } // namespace

@@ -60,7 +60,10 @@ TEST_F(ScanDialogsTest, RangeScanListsDevicesAndAddSelectedTellsEqualSerialsApar
     AddDevice("127.22.31.1", 500, "First");
     AddDevice("127.22.31.2", 500, "Second");
     addresses.Add(2, "192.168.10.5", "255.255.255.0", netscan::AddressDynamicPrimary);
-    tools::ScanDialog2C dialog(Services());
+    tools::ScanDialogServices services = Services();
+    // The system cannot add the first device: the list says so beside its type.
+    services.canAdd = [](const device::DeviceInfo& info) { return info.UserName != "First"; };
+    tools::ScanDialog2C dialog(std::move(services));
     dialog.Prepare(true);
     dialog.show();
     EXPECT_EQ(dialog.ScanList()->columnCount(), 7); // "ID" in manufacturer mode
@@ -83,6 +86,8 @@ TEST_F(ScanDialogsTest, RangeScanListsDevicesAndAddSelectedTellsEqualSerialsApar
     dialog.AddSelected();
     EXPECT_EQ(messages.back(), "nothing selected");
     const int secondRow = dialog.ScanList()->item(0, 2)->text() == "Second" ? 0 : 1;
+    EXPECT_TRUE(dialog.ScanList()->item(1 - secondRow, 3)->text().endsWith("(not supported)"));
+    EXPECT_FALSE(dialog.ScanList()->item(secondRow, 3)->text().contains("not supported"));
     dialog.ScanList()->selectRow(secondRow);
     addSelected->click();
     ASSERT_TRUE(ProcessUntil([&] { return created.has_value(); }));

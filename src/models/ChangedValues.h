@@ -1,0 +1,28 @@
+#pragma once
+
+// The last value published for each display object derived from a device's live status, so that
+// a decoded value the widgets already show is not published again: most status bits and readings
+// stay the same from one refresh to the next while the levels move.
+// Threading: any thread; one lock of its own.
+
+#include "model/ObjectO.h"
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+namespace models {
+
+class ChangedValues {
+public:
+    // True, and the value remembered, when the object has no remembered value or another one.
+    bool Take(model::Obj key, int value);
+    // Forgets every value: the next of each is published again.
+    void Clear();
+
+private:
+    std::mutex lock_;
+    std::unordered_map<uint32_t, int> last_;
+};
+
+} // namespace models

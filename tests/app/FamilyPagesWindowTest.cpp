@@ -1,0 +1,115 @@
+// The device pages of the model families in the running window, against simulated devices that
+// play their programme: the meters follow the devices' levels within the live-data refresh, and
+// every family's page, live, is left as a picture under the build tree.
+
+#include "SimWindowFixture.h"
+#include "app/DeviceViews.h"
+#include "guiobj/CFactory.h"
+#include "guiobj/MeterKinds.h"
+#include "widgets/ColumnList.h"
+#include "shell/LiveRefresh.h"
+#include "sim/DeviceModel.h"
+#include "sim/LiveStatus.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct FamilyDevice {
+    const char* family;
+    int type;
+    const char* product;
+};
+
+const FamilyDevice kFamilyDevices[] = {
+    {"Kelo12", 110, "NV-P12"},   {"Kelo44", 120, "NV-P44"},  {"Kelo24", 114, "NV-P24L"},  {"Kelo2S", 99, "NV-P24S"},
+    {"KELO3JUV", 106, "NV-J12"}, {"KELO3", 107, "NV-K3-4S"}, {"KELO88", 124, "NV-K8S"},  {"Z6", 102, "NV-Z6S"},
+    {"Morra", 115, "WUX2448"},   {"VORQ", 125, "VORQ8.4"},   {"RWB", 116, "RWB200"},
+};
+
+// The page's meter of a parameter, or null.
+guiobj::CMeterObj<spec_dataobj::gain, int>* MeterOf(guiobj::CFactory& page, uint16_t id, uint16_t sid)
+{
+    std::vector<guiobj::CMeterObj<spec_dataobj::gain, int>*> meters;
+    page.CollectObjects(meters);
+    for (auto* meter : meters)
+        if (meter->init.id == id && meter->init.sid == sid)
+            return meter;
+    return nullptr;
+}
+
+// A moment of the programme at which output 1 sits at another level than at `other`.
+double MomentApartFrom(const sim::DeviceModel& model, sim::SimDevice& device, double from, int otherLevel)
+{
+    for (double t = from; t < from + 600.0; t += 0.1)
+        if (std::abs(model.Live()->At(t, device.Store()).outputs[0] - otherLevel) >= 60)
+            return t;
+    return from;
+}
+
+class FamilyPagesWindowTest : public SimWindowTest {};
+
+TEST_F(FamilyPagesWindowTest, AMeterFollowsItsDevicesLevelWithinTwoRefreshPeriods)
+{
+    OpenWithDevices({{"127.0.34.1", 120}});
+    const int devid = AddFound(0, "NV-P44", 4100);
+    guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(devid);
+    ASSERT_NE(page, nullptr);
+    auto* meter = MeterOf(*page, 61004, 100);
+    ASSERT_NE(meter, nullptr);
+    sim::DeviceModel& model = *simulator_->Model(0);
+    sim::SimDevice& device = simulator_->Device(0);
+
+    double t = 5.0;
+    for (int change = 0; change < 4; ++change) {
+        const int before = model.Live()->At(t, device.Store()).outputs[0];
+        t = MomentApartFrom(model, device, t + 1.0, before);
+        const int level = model.Live()->At(t, device.Store()).outputs[0];
+        const double shown = level / 10.0;
+        // Counted in refresh passes, so that a loaded machine's slower passes do not count.
+        const shell::LiveRefresh& refresh = window_->GetLiveRefresh();
+        const int passBefore = refresh.Passes();
+        model.HoldProgrammeAt(t);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(meter->CMeter::GetValue() - shown) < 0.05; }, 5000))
+            << "level " << shown << " shown " << meter->CMeter::GetValue();
+        EXPECT_LE(refresh.Passes() - passBefore, 2) << "change " << change;
+    }
+}
+
+TEST_F(FamilyPagesWindowTest, EveryFamilysPageShowsItsDeviceLive)
+{
+    std::vector<std::pair<std::string, int>> devices;
+    int host = 1;
+    for (const FamilyDevice& family : kFamilyDevices)
+        devices.emplace_back("127.0.35." + std::to_string(host++), family.type);
+    OpenWithDevices(devices);
+    const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/app");
+    QDir().mkpath(folder);
+    for (size_t k = 0; k < std::size(kFamilyDevices); ++k) {
+        const FamilyDevice& family = kFamilyDevices[k];
+        SCOPED_TRACE(family.family);
+        const int devid = AddFound(int(k), family.product, 5000 + int(k));
+        guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(devid);
+        ASSERT_NE(page, nullptr);
+        // Live: the first output's meter moves with the programme.
+        auto* meter = MeterOf(*page, 61004, 100);
+        ASSERT_NE(meter, nullptr);
+        const double first = meter->CMeter::GetValue();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return meter->CMeter::GetValue() != first; }, 3000));
+        EXPECT_TRUE(page->grab().save(folder + QStringLiteral("/page-%1.png").arg(family.family)));
+    }
+    // The meter bridge: every device's monitor page as a tile.
+    QWidget& bridge = window_->GetDeviceViews().MonitoringList();
+    bridge.resize(6 * 164, 2 * 164);
+    bridge.show();
+    QTest::qWait(3 * shell::LiveRefresh::kPeriodMs);
+    EXPECT_TRUE(bridge.grab().save(folder + QStringLiteral("/page-meterbridge.png")));
+    bridge.hide();
+}
+
+} // namespace
