@@ -26,9 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     shell::LoginState login;
     if (login.Decode(bytes)) {
         const int flags = login.Flags();
-        const std::string password = login.SuperUserPassword();
+        const std::string password = login.SuperUserPasswordRecord();
+        const bool hasPassword = login.HasSuperUserPassword();
         shell::LoginState back;
-        if (!back.Decode(login.Encode()) || back.Flags() != flags || back.SuperUserPassword() != password)
+        if (!back.Decode(login.Encode()) || back.Flags() != flags || back.SuperUserPasswordRecord() != password
+            || back.HasSuperUserPassword() != hasPassword)
             std::abort();
     } else if (login.Flags() != 0) {
         std::abort();

@@ -17,15 +17,15 @@ bool IsProgramClosing();
 
 class AppHandlerHost : public device::HandlerHost {
 public:
-    static constexpr int kMaxRetries = 3;
-
     AppHandlerHost(device::GuiExecutor& gui, iocp::IOCPPool& pool);
 
     device::GuiExecutor& GetGuiExecutor() override { return gui_; }
     iocp::IOCPPool& GetIOCPPool() override { return pool_; }
     bool IsDebugMode() const override;
     bool IsManufacturerMode() const override;
-    int GetMaxRetries() const override { return kMaxRetries; }
+    // The user settings' "MaxRetries"; the handlers read it on every (re)connection.
+    int GetMaxRetries() const override { return maxRetries_.load(); }
+    void SetMaxRetries(int retries) { maxRetries_.store(retries); }
     bool IsClosing() const override { return IsProgramClosing(); }
     bool IsShown() const override { return shown_.load(); }
     // GUI thread: the main window was shown or hidden.
@@ -35,6 +35,7 @@ private:
     device::GuiExecutor& gui_;
     iocp::IOCPPool& pool_;
     std::atomic<bool> shown_{false};
+    std::atomic<int> maxRetries_{3};
 };
 
 } // namespace app

@@ -96,15 +96,24 @@ void DeviceUiHost::UpdateSingleFirmwareCB(int devid)
         hooks_.updateFirmware(devid);
 }
 
-void DeviceUiHost::EditObjects(int devid) { notAvailable("EditObjects", devid); }
+void DeviceUiHost::EditObjects(int devid)
+{
+    if (hooks_.editObjects)
+        hooks_.editObjects(devid);
+}
+
+void DeviceUiHost::ShowDeviceInfo(int devid)
+{
+    if (hooks_.showInfo)
+        hooks_.showInfo(devid);
+}
 
 void DeviceUiHost::SpeakerManagerFill(int devid, int) { notAvailable("SpeakerManagerFill", devid); }
 
 void DeviceUiHost::EditDevice(int devid)
 {
-    device::CDeviceHandler* handler = devices_ ? devices_->FindDeviceHandler(devid) : nullptr;
-    if (auto* tile = handler ? dynamic_cast<deviceui::DeviceCtrl*>(handler->GetControl()) : nullptr)
-        tile->EditCB();
+    if (hooks_.editDevice)
+        hooks_.editDevice(devid);
 }
 
 } // namespace app

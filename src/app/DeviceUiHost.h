@@ -1,8 +1,8 @@
 #pragma once
 
 // The main window's side of the device tiles and menus and of the handlers' dialogs, for the
-// devices of the device map. The maintenance dialogs come with their own subsystems; until then
-// those entries only log. GUI thread only.
+// devices of the device map. The device dialogs are the window's, reached through its hooks.
+// GUI thread only.
 
 #include "device/DeviceDialogs.h"
 #include "device/ui/DeviceUiServices.h"
@@ -34,6 +34,9 @@ public:
         std::function<void(int devid)> setDeviceType;
         // Whether the rack designer shows a tile of the device.
         std::function<bool(int devid)> hasDesignerTile;
+        std::function<void(int devid)> showInfo;
+        std::function<void(int devid)> editDevice;
+        std::function<void(int devid)> editObjects;
         std::function<void(int devid)> updateFirmware;
     };
     void SetWindowHooks(WindowHooks hooks) { hooks_ = std::move(hooks); }
@@ -57,8 +60,9 @@ public:
     void InvertDirectionCB(int devid) override;
     void UpdateSingleFirmwareCB(int devid) override;
     void EditObjects(int devid) override;
+    void ShowDeviceInfo(int devid) override;
 
-    // DeviceDialogs.
+    // DeviceUiServices and DeviceDialogs.
     void EditDevice(int devid) override;
     void SpeakerManagerFill(int devid, int channel) override;
 

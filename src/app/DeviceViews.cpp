@@ -132,9 +132,21 @@ void DeviceViews::AddDeviceTab(int devid, const std::string& caption)
     guiobj::CFactory* page = DevicePage(devid);
     if (!page)
         return;
-    page->Zoom(zoom_);
+    // A page is scaled when it enters its tab, not again when its tab is renamed.
+    if (tabs_.IndexOf(devid) < 0)
+        page->Zoom(zoom_);
     const QSignalBlocker quiet(&parts_.tabs);
     tabs_.Add(devid, *page, caption);
+}
+
+void DeviceViews::ZoomPages(float factor)
+{
+    for (const auto& [devid, page] : devicePages_)
+        if (tabs_.IndexOf(devid) >= 0) {
+            page->Zoom(factor);
+            tabs_.FitPage(devid);
+        }
+    zoom_ *= factor;
 }
 
 int DeviceViews::CurrentDeviceTab() const { return tabs_.Current(); }

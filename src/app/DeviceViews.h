@@ -53,7 +53,8 @@ public:
     // Set once loading has ended.
     void SetProducts(shell::PRODUCTNAMES products, const std::map<std::string, ProductPictures>* pictures);
     void SetUserModes(std::function<bool()> debug, std::function<bool()> manufacturer);
-    void SetZoom(float zoom) { zoom_ = zoom; }
+    // Scales the pages in tabs by factor once; pages added later get the whole scale.
+    void ZoomPages(float factor);
     // A tile press selects its device.
     void SetSelectAction(std::function<void(int devid)> select) { select_ = std::move(select); }
     // The user chose the tab of devid (0: the placeholder); the tab is already shown.

@@ -51,8 +51,20 @@ void GroupViews::AddGroupTab(int groupid, const std::string& name)
     guiobj::CFactory* page = GroupPage(groupid);
     if (!page)
         return;
-    page->Zoom(zoom_);
+    // A page is scaled when it enters its tab, not again when its tab is renamed.
+    if (tabs_.IndexOf(groupid) < 0)
+        page->Zoom(zoom_);
     tabs_.Add(groupid, *page, name);
+}
+
+void GroupViews::ZoomPages(float factor)
+{
+    for (const auto& [groupid, page] : pages_)
+        if (tabs_.IndexOf(groupid) >= 0) {
+            page->Zoom(factor);
+            tabs_.FitPage(groupid);
+        }
+    zoom_ *= factor;
 }
 
 void GroupViews::RemoveGroupPage(int groupid)

@@ -27,7 +27,8 @@ public:
     GroupViews(QTabWidget& tabs, const guiobj::DeviceControlMap& templates, QWidget& window);
     ~GroupViews() override;
 
-    void SetZoom(float zoom) { zoom_ = zoom; }
+    // Scales the pages in tabs by factor once; pages added later get the whole scale.
+    void ZoomPages(float factor);
     guiobj::CFactory* GroupPage(int groupid) const;
     int TabCount() const { return tabs_.Count(); }
 

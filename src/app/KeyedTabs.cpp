@@ -64,6 +64,14 @@ void KeyedTabs::Add(int key, QWidget& page, const std::string& caption)
     tabs_.setTabText(index, QString::fromStdString(caption));
 }
 
+void KeyedTabs::FitPage(int key)
+{
+    const int index = IndexOf(key);
+    auto* scroller = index >= 0 ? qobject_cast<QScrollArea*>(tabs_.widget(index)) : nullptr;
+    if (QWidget* page = scroller ? scroller->widget() : nullptr)
+        page->resize(PageExtent(*page));
+}
+
 void KeyedTabs::SetText(int key, const std::string& caption)
 {
     const int index = IndexOf(key);

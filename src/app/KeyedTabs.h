@@ -37,6 +37,8 @@ public:
     // Adds the page under key, or renames the tab that has it.
     void Add(int key, QWidget& page, const std::string& caption);
     void SetText(int key, const std::string& caption);
+    // The page of key takes the extent of its objects again (after they were scaled).
+    void FitPage(int key);
     // The page of key leaves the tab widget (without being deleted).
     void Remove(int key);
     int IndexOf(int key) const;

@@ -1,7 +1,9 @@
 #include "app/ProportionalTable.h"
 
+#include <QHeaderView>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <numeric>
 
 namespace app {
@@ -18,6 +20,12 @@ void ProportionalTable::resizeEvent(QResizeEvent* event)
     fitColumns();
 }
 
+void ProportionalTable::SetKeepContentVisible(bool keep)
+{
+    keepContent_ = keep;
+    fitColumns();
+}
+
 int ProportionalTable::RowBefore(QPoint pos) const
 {
     const QModelIndex index = indexAt(pos);
@@ -29,8 +37,40 @@ int ProportionalTable::RowBefore(QPoint pos) const
 void ProportionalTable::fitColumns()
 {
     const int total = std::accumulate(widths_.begin(), widths_.end(), 0);
-    for (int column = 0; total > 0 && column < int(widths_.size()); ++column)
-        setColumnWidth(column, viewport()->width() * widths_[size_t(column)] / total);
+    const auto columns = static_cast<std::size_t>(std::min(static_cast<int>(widths_.size()), columnCount()));
+    if (total <= 0)
+        return;
+    std::vector<int> wanted(columns, 0);
+    for (std::size_t column = 0; column < columns; ++column)
+        wanted[column] = viewport()->width() * widths_[column] / total;
+    if (keepContent_)
+        keepContent(wanted);
+    for (std::size_t column = 0; column < columns; ++column)
+        setColumnWidth(static_cast<int>(column), wanted[column]);
+}
+
+// Columns below their need take it from the columns above theirs, in proportion to what those
+// have beyond their need; when that does not suffice the table scrolls. A column's title is
+// always needed; of its cells only short ones are, so that a long value keeps its share.
+void ProportionalTable::keepContent(std::vector<int>& widths) const
+{
+    constexpr int kShortCell = 120;
+    std::vector<int> needed(widths.size(), 0);
+    int spare = 0;
+    int missing = 0;
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+        const int index = static_cast<int>(column);
+        const int cells = std::min(sizeHintForColumn(index), std::max(widths[column], kShortCell));
+        needed[column] = std::max(horizontalHeader()->sectionSizeHint(index), cells);
+        spare += std::max(0, widths[column] - needed[column]);
+        missing += std::max(0, needed[column] - widths[column]);
+    }
+    const qint64 taken = std::min(missing, spare);
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+        const int beyond = std::max(0, widths[column] - needed[column]);
+        const int given = spare > 0 ? static_cast<int>(taken * beyond / spare) : 0;
+        widths[column] = std::max(widths[column] - given, needed[column]);
+    }
 }
 
 } // namespace app

@@ -14,6 +14,11 @@ public:
     using QTableWidget::QTableWidget;
 
     void SetRelativeWidths(std::vector<int> widths);
+    // Columns keep at least the width their title and their shown cells need; the wider
+    // columns give up the room for it, in proportion to what they have beyond their need.
+    void SetKeepContentVisible(bool keep);
+    // Fits the columns again (after the rows changed).
+    void RefitColumns() { fitColumns(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -22,8 +27,10 @@ protected:
 
 private:
     void fitColumns();
+    void keepContent(std::vector<int>& widths) const;
 
     std::vector<int> widths_;
+    bool keepContent_ = false;
 };
 
 } // namespace app

@@ -7,6 +7,7 @@
 #include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
 #include "app/DesignerHost.h"
+#include "app/DeviceRecordDialogs.h"
 #include "app/LibraryTools.h"
 #include "designer/Sonvard3Test1.h"
 #include "app/DeviceUiHost.h"
@@ -21,6 +22,7 @@
 #include "app/ProductPages.h"
 #include "app/Prompter.h"
 #include "app/Sonvard2Img.h"
+#include "app/SettingsDialogs.h"
 #include "app/SystemController.h"
 #include "app/Tr.h"
 #include "app/VersionDlgC.h"
@@ -132,8 +134,9 @@ private:
 Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
 {
     std::string bytes;
-    if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes))
-        shell::DecodeMainSettings(bytes, settings_);
+    if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes) && !shell::DecodeMainSettings(bytes, settings_))
+        base::WriteLogLine("Sonvard3::Sonvard3: config.bin is damaged or of another version; the settings start "
+                           "with their defaults");
     LiteVersion = settings_.LiteVersion;
     splash_ = new VersionDlgC(QString(), this);
     progress_ = std::make_unique<MainProgress>(this);
@@ -208,6 +211,7 @@ int Sonvard3::Init()
     InitNetworkView();
     InitValueReceiver();
     InitLibraryTools();
+    InitDialogs();
     InitFirmwareTools();
     setWindowTitle(SetTitle());
     QIcon icon;
@@ -407,6 +411,13 @@ void Sonvard3::DeviceInit()
                                [this](int devid) { InvertChainDirection(devid); },
                                [this](int devid) { SetDeviceTypeCB(devid); },
                                [this](int devid) { return designerHost_ && designerHost_->HasTile(devid); },
+                               [this](int devid) { ShowInfoDlg(devid); },
+                               [this](int devid) { EditDevice(devid); },
+                               [this](int devid) {
+                                   // Posted: the tile's menu that asked for it closes first.
+                                   QMetaObject::invokeMethod(this, [this, devid] { FillObjectList(devid); },
+                                                             Qt::QueuedConnection);
+                               },
                                [this](int devid) { UpdateSingleFirmwareCB(devid); }});
     deviceViews_->SetSelectAction([this](int devid) {
         if (devices_)

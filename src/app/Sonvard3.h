@@ -37,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,6 +82,7 @@ class AppStyle;
 class DeEncrypter;
 class DesignerHost;
 class DeviceListTools;
+class DeviceRecordDialogs;
 class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
@@ -95,6 +97,7 @@ class QtRefreshTimer;
 class PasswordDlg2C;
 class Prompter;
 class ReceiveConfigC;
+class SettingsDialogs;
 class VersionDlgC;
 
 struct ProgramPaths {
@@ -260,6 +263,22 @@ public:
     // The scan dialog (the easy one in the lite version).
     void ScanNetworkCB();
 
+    // Member dialogs (Sonvard3Dialogs.cpp; they exist from Init on) ------------------------------
+    // Settings > "User Settings", Admin > "Settings", System > "Edit System Shortcuts".
+    void UserSettingsCB();
+    void ManufacturerSettingsCB();
+    void SystemShortcutsDlg();
+    // The device menus' "Show Info" and "Edit", the tile's "Edit Objects".
+    void ShowInfoDlg(int devid);
+    void EditDevice(int devid);
+    void FillObjectList(int devid);
+    // "Clear firmware on update" of the manufacturer settings, for every firmware update.
+    bool ClearFirmware() const;
+    // The standard font: the sans-serif face of the given pixel height.
+    void SetStandardFont(int height);
+    SettingsDialogs& GetSettingsDialogs() { return *settingsDialogs_; }
+    DeviceRecordDialogs& GetDeviceDialogs() { return *deviceDialogs_; }
+
     // Updater and firmware (Sonvard3Firmware.cpp); from Init on ------------------------------------
     UpdaterTools& Updater() { return *updater_; }
     DeviceListTools& FirmwareDeviceList() { return *deviceList_; }
@@ -303,6 +322,10 @@ private:
     void InitNetworkView();
     void InitValueReceiver();
     void InitLibraryTools();
+    void InitDialogs();
+    void settingsChanged();
+    // The system file of a shortcut slot; none when cancelled.
+    std::optional<std::string> ChooseShortcutFile();
     void InitFirmwareTools();
     shell::HandlerMap handlerMap();
     std::unique_ptr<WindowJobView> jobView();
@@ -333,6 +356,8 @@ private:
     std::unique_ptr<AppStyle> style_;
     std::unique_ptr<shell::MainValueReceiver> valueReceiver_;
     std::unique_ptr<LibraryTools> libraries_;
+    std::unique_ptr<SettingsDialogs> settingsDialogs_;
+    std::unique_ptr<DeviceRecordDialogs> deviceDialogs_;
     std::unique_ptr<UpdaterTools> updater_;
     std::unique_ptr<DeviceListTools> deviceList_;
     std::atomic<bool> guiUpdatesEnabled_{true};
@@ -357,8 +382,6 @@ private:
     bool dockInitDone_ = false;
     bool loadingDone_ = false;
     bool LiteVersion = false;
-    // The manufacturer option "Clear firmware on update": every run starts with it off.
-    bool ClearFirmware = false;
     std::unique_ptr<shell::LoadingView> loadingView_;
     guiobj::DeviceControlMap pages_{&hub_};
     std::map<std::string, ProductPictures> productPictures_;

@@ -40,7 +40,7 @@ void Sonvard3::InitFirmwareTools()
         },
         env_.identity.keys.AesKey(),
         env_.identity.ManufacturerId, [this] { return settings_.IpChangeAddress; },
-        [this] { return ClearFirmware; }, mouseLock, devices, [this](std::vector<std::string> addresses) {
+        [this] { return ClearFirmware(); }, mouseLock, devices, [this](std::vector<std::string> addresses) {
             if (network_)
                 network_->ScanAddresses(addresses);
         }});

@@ -442,8 +442,9 @@ int ComClass::PickConnection(ComClass& other)
     handedTo_ = nullptr;
     linkUp_ = other.linkUp_;
     other.linkUp_ = false;
-    other.state_ = ComIdle;
+    // Marked before other goes idle: an event that finds other idle finds the new owner too.
     other.handedTo_ = this;
+    other.state_ = ComIdle;
     return 0;
 }
 
@@ -590,21 +591,39 @@ void ComClass::OnRead(iocp::Connection& connection, iocp::BufferStream& stream, 
     } else {
         stream.Seek(end);
     }
-    {
-        std::lock_guard guard(readLock_);
-        readPos_ = readPos;
-    }
+    KeepReadPos(*builder, readPos);
     builder.reset();
     connection.InitiateRead(iocp::kReadBufferSize);
 }
 
+// Keeps where the parser stopped for the link's next read. The link may have been handed over
+// while this read was parsed: its next read reaches the new owner, so the position goes there.
+// A link that was lost or closed meanwhile starts afresh and needs none.
+void ComClass::KeepReadPos(const ASPPacketBuilder& builder, std::size_t readPos)
+{
+    ComClass* owner = nullptr;
+    {
+        std::lock_guard guard(readLock_);
+        if (builder_.get() == &builder) {
+            readPos_ = readPos;
+            return;
+        }
+        owner = handedTo_;
+    }
+    if (owner)
+        owner->KeepReadPos(builder, readPos);
+}
+
 void ComClass::OnBuilderPacket(ASPPacketBuilder& builder, const ASPPacket& packet)
 {
+    // The state is read before the hand-over mark, which PickConnection sets before it idles
+    // this object: a packet of a link handed over meanwhile is never dropped as "not connected".
+    const bool connected = state_ == ComConnected;
     if (ComClass* owner = handedTo_) {
         owner->OnBuilderPacket(builder, packet);
         return;
     }
-    if (packetsEnabled_ && state_ == ComConnected)
+    if (packetsEnabled_ && connected)
         OnPacket(builder, packet);
 }
 

@@ -132,6 +132,7 @@ private:
     void OnConnect(iocp::Connection& connection);
     void OnClose(iocp::Connection& connection);
     void OnRead(iocp::Connection& connection, iocp::BufferStream& stream, int n);
+    void KeepReadPos(const iocp::ASPPacketBuilder& builder, std::size_t readPos);
     void OnBuilderPacket(iocp::ASPPacketBuilder& builder, const iocp::ASPPacket& packet);
     void OnPacket(iocp::ASPPacketBuilder& builder, const iocp::ASPPacket& packet);
     void Dispatch(const iocp::ASPPacket& packet);

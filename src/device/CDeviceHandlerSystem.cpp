@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "base/XmlWriter.h"
+#include "device/ConnInfoXml.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectListXml.h"
 
@@ -79,6 +80,10 @@ std::string CDeviceHandler::SystemEntry(const std::function<bool(const ObjectO&)
                 });
             else
                 content += base::XmlTag("head").Inline({});
+            if (const std::string conninfo = ConnInfoXml(GetDeviceInfo()); !conninfo.empty()) {
+                base::AppendXmlLineBreak(content, 1);
+                content += conninfo;
+            }
             if (tail.find_first_not_of(" \t\r\n") != std::string::npos) {
                 base::AppendXmlLineBreak(content, 1);
                 base::AppendIndentedXml(content, tail, 1);

@@ -3,19 +3,13 @@
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
 #include "base/IniSettings.h"
-
+#include "shell/SuperUserPassword.h"
 
 namespace shell {
 
 namespace {
 
-constexpr std::size_t kScrambledLength = 16;
 constexpr std::string_view kWrongPasswordMessage = "Wrong Password";
-
-unsigned char scrambleMask(std::size_t index)
-{
-    return static_cast<unsigned char>(0xA5 ^ (index * 29 + 7));
-}
 
 } // namespace
 
@@ -34,28 +28,15 @@ void LoginState::setFlags(int set, int clear)
     flags_.store((flags_.load() & ~clear) | set);
 }
 
-std::string LoginState::ScramblePassword(std::string_view clearText)
-{
-    std::string scrambled(kScrambledLength, '\0');
-    for (std::size_t i = 0; i < kScrambledLength; ++i) {
-        const unsigned char clear = i < clearText.size() ? static_cast<unsigned char>(clearText[i]) : 0;
-        scrambled[i] = static_cast<char>(clear ^ scrambleMask(i));
-    }
-    return scrambled;
-}
+bool LoginState::HasSuperUserPassword() const { return IsSuperUserPasswordSet(loadedPassword_); }
 
-std::string LoginState::UnscramblePassword(std::string_view scrambled)
+bool LoginState::SetSuperUserPassword(std::string_view clearText)
 {
-    if (scrambled.size() != kScrambledLength)
-        return {};
-    std::string clear;
-    for (std::size_t i = 0; i < kScrambledLength; ++i) {
-        const auto byte = static_cast<char>(static_cast<unsigned char>(scrambled[i]) ^ scrambleMask(i));
-        if (byte == '\0')
-            break;
-        clear += byte;
-    }
-    return clear;
+    std::string record = HashSuperUserPassword(clearText);
+    if (record.empty())
+        return false;
+    storedPassword_ = std::move(record);
+    return true;
 }
 
 std::string LoginState::Encode()
@@ -157,8 +138,9 @@ void LoginState::chooseSuperUser(ModeDialogUi& ui, int oldFlags)
 {
     if ((oldFlags & SuperUserOn) == 0) {
         if (const auto typed = ui.AskPassword("Password for SuperUser")) {
-            const std::string scrambled = ScramblePassword(*typed);
-            if (scrambled == loadedPassword_ || scrambled == ScramblePassword(codes_.manufacturerFallback)) {
+            const std::string_view counted = std::string_view(*typed).substr(0, kSuperUserPasswordLength);
+            if (CheckSuperUserPassword(*typed, loadedPassword_)
+                || counted == std::string_view(codes_.manufacturerFallback).substr(0, kSuperUserPasswordLength)) {
                 setFlags(SuperUserOn);
             } else {
                 ui.ShowMessage(std::string(kWrongPasswordMessage));

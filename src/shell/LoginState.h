@@ -1,8 +1,8 @@
 #pragma once
 
 // The user mode of a run: which levels (Manufacturer, SuperUser, Debug) are on, which are
-// pending confirmation at the next start, and the scrambled super-user password; "login.bin"
-// keeps them between runs. The start-up decision and the mode dialog's rules live here; the
+// pending confirmation at the next start, and the super-user password as a salted hash (or in
+// the scrambled form of older files); "login.bin" keeps them between runs. The start-up decision and the mode dialog's rules live here; the
 // dialog itself is behind ModeDialogUi.
 // Threading: changed on the GUI thread only; the flag queries may be asked from any thread.
 
@@ -77,13 +77,12 @@ public:
     bool IsManufacturer() const { return (Flags() & ManufacturerOn) != 0; }
     bool IsSuperUser() const { return (Flags() & SuperUserOn) != 0; }
     bool IsAccepted() const { return accepted_; }
-    bool HasSuperUserPassword() const { return !UnscramblePassword(loadedPassword_).empty(); }
-    std::string SuperUserPassword() const { return UnscramblePassword(loadedPassword_); }
-    // Takes effect at the next start: the check uses the password loaded at this start.
-    void SetSuperUserPassword(std::string_view clearText) { storedPassword_ = ScramblePassword(clearText); }
-
-    static std::string ScramblePassword(std::string_view clearText);
-    static std::string UnscramblePassword(std::string_view scrambled);
+    bool HasSuperUserPassword() const;
+    // Keeps a new password as a salted hash; false, with nothing changed, for an empty one. Takes
+    // effect at the next start: the check uses the password loaded at this start.
+    bool SetSuperUserPassword(std::string_view clearText);
+    // The password record "login.bin" gets (a hash, never the password).
+    const std::string& SuperUserPasswordRecord() const { return storedPassword_; }
 
     // "login.bin": the levels on now become pending ones in the file.
     std::string Encode();

@@ -4,6 +4,7 @@
 #include "base/XmlReading.h"
 #include "base/XmlWriter.h"
 #include "device/CDeviceHandler.h"
+#include "device/ConnInfoXml.h"
 #include "device/CGroupHandler2.h"
 #include "sysfile/GroupRebuild.h"
 #include "sysfile/SystemDevices.h"
@@ -243,6 +244,7 @@ private:
         info.DevName = node.attribute("DeviceTypeName").value();
         info.UserName = node.attribute("DeviceName").value();
         info.Type = LeadingNumber(node.attribute("type").value());
+        device::ReadConnInfo(node, info);
         const std::string shown = "device '" + info.UserName + "' (" + info.DevName + ")";
         if (file.devices.GUI_AddDevice(info, true) != 0) {
             SV_LOG(base::LogNote, "Sonvard3::ParseXML0: BUG: recently added device is gone");

@@ -1,19 +1,17 @@
 // The device tile in the running main window: its lamp and frame colours follow the device's
-// state, and its edit dialog accepts or refuses names and addresses.
+// state, and its name stands out from its body.
 
 #include "MainWindowFixture.h"
 #include "device/CDeviceHandler.h"
 #include "device/DeviceConstants.h"
 #include "device/NewBar_Group.h"
 #include "device/ui/DeviceCtrl.h"
-#include "device/ui/DeviceTileDialogs.h"
 #include "shell/DeviceSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -118,66 +116,6 @@ TEST_F(DeviceTileTest, TheNameStandsOutFromTheBodyWhateverTheSkin)
             EXPECT_GE(contrast, 128) << "selected " << selected << ", skin text " << skinText.name().toStdString();
         }
     }
-}
-
-TEST_F(DeviceTileTest, TheEditDialogStoresOnlyAcceptedNamesAndAddresses)
-{
-    window_ = open();
-    AddFound("NV-P12", 2).Handler().SetDeviceName("Taken", false, false);
-    device::NewBar_Group entry;
-    entry.Type = 110;
-    entry.DevName = "NV-P12";
-    entry.UserName = "Stage";
-    window_->Devices().AddDeviceByMenu(entry);
-    device::CDeviceHandler& handler = *window_->Devices().FindDeviceHandler(entry.devid);
-    auto& tile = *dynamic_cast<deviceui::DeviceCtrl*>(handler.AddControl(""));
-    const auto nameObject = [&handler] {
-        std::vector<char> bytes;
-        handler.GetObjValueChars(handler.GetDeviceKey(), device::DeviceObject::kNameId,
-                                 device::DeviceObject::kDeviceNameSid, bytes);
-        return std::string(bytes.data(), strnlen(bytes.data(), bytes.size()));
-    };
-
-    using R = deviceui::DeviceEditResult;
-    struct Case {
-        const char* name;
-        R result;
-        const char* userName;   // afterwards
-        const char* nameObject; // afterwards
-    };
-    const Case cases[] = {
-        {"Amp.1", R::BadName, "Stage", "Stage"},
-        {"", R::BadName, "Stage", "Stage"},
-        {"Taken", R::NameUsed, "Stage", "Stage"},
-        {"Front_Left-Array_020", R::Stored, "Front_Left-Array_020", "Front_Left-Array"},
-        {"Stage", R::Stored, "Stage", "Stage"},
-    };
-    for (const Case& c : cases) {
-        deviceui::DeviceEditValues values;
-        values.name = c.name;
-        values.serial = "0";
-        EXPECT_EQ(deviceui::ApplyDeviceEdit(tile, values), c.result) << c.name;
-        EXPECT_EQ(handler.GetUserName(), c.userName) << c.name;
-        EXPECT_EQ(nameObject(), c.nameObject) << c.name;
-    }
-
-    // Addresses: a valid Ethernet address is taken, one of three parts keeps the old connection,
-    // and "----" keeps it as well.
-    const auto address = [&](int conType, const char* text) {
-        deviceui::DeviceEditValues values;
-        values.name = "Stage";
-        values.serial = "17";
-        values.conType = conType;
-        values.address = text;
-        EXPECT_EQ(deviceui::ApplyDeviceEdit(tile, values), R::Stored);
-        return handler.GetDeviceInfo().Con;
-    };
-    const device::ConnString set = address(device::ConEthernet, "10.1.2.3");
-    EXPECT_EQ(set.Kind, device::ConEthernet);
-    EXPECT_EQ(set.Ip, 0x0A010203u);
-    EXPECT_EQ(handler.GetDeviceInfo().Serial, 17);
-    EXPECT_EQ(address(device::ConEthernet, "10.0.0").Ip, 0x0A010203u);
-    EXPECT_EQ(address(-1, "").Ip, 0x0A010203u);
 }
 
 } // namespace

@@ -173,8 +173,8 @@ TEST_F(DeviceWindowTest, GroupChoiceShowsItsTab)
 TEST_F(DeviceWindowTest, PagesStayInsideTheirPanesAndScroll)
 {
     // Zoomed pages, larger than the panes' small sizes.
-    window_->GetDeviceViews().SetZoom(4.0f);
-    window_->GetGroupViews().SetZoom(4.0f);
+    window_->GetDeviceViews().ZoomPages(4.0f);
+    window_->GetGroupViews().ZoomPages(4.0f);
     const int devid = AddPlanned(125, "VORQ8.4");
     guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(devid);
     ASSERT_NE(page, nullptr);

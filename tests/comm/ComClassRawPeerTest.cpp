@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -70,12 +72,12 @@ protected:
             ASSERT_EQ(send(peer, bytes.data() + offset, size, MSG_NOSIGNAL), static_cast<ssize_t>(size));
         }
     }
-    static Bytes DataFrame(std::int32_t value)
+    static Bytes DataFrame(std::int32_t value, std::uint16_t sid = 1)
     {
         iocp::AspFrameWriter writer;
         Bytes payload(4);
         std::memcpy(payload.data(), &value, 4);
-        writer.AddPacket(0x1A, 1, 1, payload);
+        writer.AddPacket(0x1A, 1, sid, payload);
         return writer.Finish();
     }
 
@@ -100,6 +102,87 @@ TEST_F(ComClassRawPeerTest, SteadyTrafficSplitAcrossReadsIsParsedWhole)
     SendAll(stream, 1000);
     EXPECT_TRUE(WaitUntil([this] { return intAnswers == 4000; }, 10000));
     EXPECT_EQ(com.GetState(), comm::ComConnected);
+}
+
+// The link is handed over while one of its reads is being parsed: the new owner goes on where
+// that read stopped, neither parsing its answers again nor skipping any. The peer sends frame 1
+// with the head of frame 2, then the rest of frame 2, then frame 3; the old owner is held in
+// the answer of `parkedSid` while the link changes hands.
+TEST_F(ComClassRawPeerTest, AHandOverDuringAReadGoesOnWhereThatReadStopped)
+{
+    struct Row {
+        const char* name;
+        int parkedSid;
+        std::vector<int> newOwnerHears;
+    };
+    const Row rows[] = {
+        {"the parked read ends inside a frame", 1, {2, 3}},
+        {"the parked read ends the frame an earlier read began", 2, {3}},
+    };
+    const Bytes second = DataFrame(expectedValue, 2);
+    Bytes chunks[3] = {DataFrame(expectedValue, 1), Bytes(second.begin() + 10, second.end()),
+                       DataFrame(expectedValue, 3)};
+    chunks[0].insert(chunks[0].end(), second.begin(), second.begin() + 10);
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ComClass probe(pool, executor);
+        ASSERT_EQ(probe.Connect(0, "127.0.4.20", listener.Port()), 0);
+        int probePeer = -1;
+        ASSERT_TRUE(WaitUntil([&] { return (probePeer = listener.Accept()) >= 0; }));
+        const auto send = [&](const Bytes& bytes) {
+            ASSERT_EQ(::send(probePeer, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                      static_cast<ssize_t>(bytes.size()));
+        };
+        ASSERT_TRUE(WaitUntil([&] { return probe.GetState() == comm::ComConnected; }));
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<int> oldOwnerHeard;
+        std::vector<int> newOwnerHeard;
+        bool released = false;
+        probe.SetIntFunction([&](int, int sid, const std::vector<int>&) {
+            std::unique_lock guard(lock);
+            oldOwnerHeard.push_back(sid);
+            changed.notify_all();
+            if (sid == row.parkedSid)
+                changed.wait_for(guard, std::chrono::seconds(3), [&] { return released; });
+        });
+        ComClass owner(pool, executor);
+        owner.SetIntFunction([&](int, int sid, const std::vector<int>&) {
+            std::lock_guard guard(lock);
+            newOwnerHeard.push_back(sid);
+            changed.notify_all();
+        });
+        const auto waitFor = [&](const std::vector<int>& heard, int sid) {
+            std::unique_lock guard(lock);
+            return changed.wait_for(guard, std::chrono::seconds(3), [&] {
+                return std::find(heard.begin(), heard.end(), sid) != heard.end();
+            });
+        };
+
+        int chunk = 0;
+        for (int sid = 1; sid <= row.parkedSid; ++sid) {
+            send(chunks[chunk]);
+            ++chunk;
+            ASSERT_TRUE(waitFor(oldOwnerHeard, sid));
+        }
+        ASSERT_EQ(owner.PickConnection(probe), 0);
+        {
+            std::lock_guard guard(lock);
+            released = true;
+            changed.notify_all();
+        }
+        // The peer's next bytes are read only after the parked read has ended.
+        for (; chunk < 3; ++chunk)
+            send(chunks[chunk]);
+        EXPECT_TRUE(waitFor(newOwnerHeard, 3));
+        {
+            std::lock_guard guard(lock);
+            EXPECT_EQ(newOwnerHeard, row.newOwnerHears);
+        }
+        owner.Kill();
+        close(probePeer);
+    }
 }
 
 TEST_F(ComClassRawPeerTest, ZeroReadRequestFromThePeerClosesLikeALoss)

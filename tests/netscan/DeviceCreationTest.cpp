@@ -6,6 +6,7 @@
 #include "comm/JobQueue.h"
 #include "device/GuiExecutor.h"
 #include "netscan/Sleeper.h"
+#include "support/LoopbackBlock.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <condition_variable>
 
 namespace {
+
+using testsupport::LoopbackAddress;
 
 // What the main window's add operation does with the connection: a handler of its own takes over
 // the probe's link. Devices of another manufacturer are refused, as the main window does.
@@ -100,10 +103,10 @@ TEST(DeviceCreation, ScannedDevicesAreAddedWithTheProbeConnectionsTakenOver)
     second.serial = 12;
     foreign.serial = 13;
     foreign.manufacturerId = 9;
-    sim::SimDevice* firstDevice = bench.AddDevice("127.22.20.1", &first);
-    sim::SimDevice* secondDevice = bench.AddDevice("127.22.20.2", &second);
-    bench.AddDevice("127.22.20.3", &foreign);
-    SilentPeer silent("127.22.20.4", netscan::kDevicePort);
+    sim::SimDevice* firstDevice = bench.AddDevice(LoopbackAddress(20, 1), &first);
+    sim::SimDevice* secondDevice = bench.AddDevice(LoopbackAddress(20, 2), &second);
+    bench.AddDevice(LoopbackAddress(20, 3), &foreign);
+    SilentPeer silent(LoopbackAddress(20, 4), netscan::kDevicePort);
 
     comm::JobQueue queue;
     CountingSleeper sleeper;
@@ -113,7 +116,7 @@ TEST(DeviceCreation, ScannedDevicesAreAddedWithTheProbeConnectionsTakenOver)
     config.loopbackOnly = true;
     config.manufacturerId = 1;
     netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, config);
-    run.StartScan({"127.22.20.1", "127.22.20.2", "127.22.20.3", "127.22.20.4", "127.22.20.5"});
+    run.StartScan({LoopbackAddress(20, 1), LoopbackAddress(20, 2), LoopbackAddress(20, 3), LoopbackAddress(20, 4), LoopbackAddress(20, 5)});
     ASSERT_TRUE(testsupport::WaitUntil([&] { return view.Completions() == 1; }, 20000));
     ASSERT_EQ(run.Found().size(), 3u);
 

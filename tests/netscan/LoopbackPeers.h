@@ -1,7 +1,9 @@
 #pragma once
 
 // Loopback peers for the probe and scan tests: simulated devices that answer the probe, and a
-// silent peer that takes connections, never answers, and tells how many are still open.
+// silent peer that takes connections, never answers, and tells how many are still open. They
+// listen on the fixed device port, so tests place them in this process's own loopback block
+// (testsupport::LoopbackAddress), where no other test process listens.
 
 #include "IOCP/IOCPPool.h"
 #include "comm/ThreadExecutor.h"

@@ -2,6 +2,7 @@
 
 #include "LoopbackPeers.h"
 #include "comm/TestNetwork.h"
+#include "support/LoopbackBlock.h"
 #include "support/WaitUntil.h"
 #include "comm/ComClass.h"
 #include "netscan/NetscanConstants.h"
@@ -14,6 +15,8 @@
 #include <tuple>
 
 namespace {
+
+using testsupport::LoopbackAddress;
 
 using netscan::ScanC;
 
@@ -48,17 +51,17 @@ protected:
 TEST_F(ScanCTest, DeviceThatAnswersEverythingIsFound)
 {
     const sim::ProbeIdentity identity = FullIdentity();
-    sim::SimDevice* device = bench.AddDevice("127.22.1.1", &identity);
+    sim::SimDevice* device = bench.AddDevice(LoopbackAddress(1, 1), &identity);
     ScanC probe(bench.pool, bench.executor, sleeper);
     device::DeviceInfo out;
-    ASSERT_EQ(Probe(probe, "127.22.1.1", out), netscan::ScanFound);
+    ASSERT_EQ(Probe(probe, LoopbackAddress(1, 1), out), netscan::ScanFound);
     EXPECT_EQ(probe.Answers(), 14);
     EXPECT_EQ(out.Serial, 4711);
     EXPECT_EQ(out.Kennung, 7);
     EXPECT_EQ(out.HwVersion, 3);
     EXPECT_EQ(out.SwVersion, 214);
     EXPECT_EQ(out.Con.Mac, (std::vector<std::uint8_t>{0x02, 0x11, 0x22, 0x33, 0x44, 0x55}));
-    EXPECT_EQ(out.Con.Text, "ETHER:127.22.1.1");
+    EXPECT_EQ(out.Con.Text, "ETHER:" + LoopbackAddress(1, 1));
     EXPECT_EQ(out.Name, "Northwind Audio");
     EXPECT_EQ(out.DevName, "NW-AMP4");
     EXPECT_EQ(out.UserName, "Stage left");
@@ -94,7 +97,7 @@ TEST_F(ScanCTest, MissingAnswers)
         sim::ProbeIdentity identity = FullIdentity();
         if (c.change)
             c.change(identity);
-        const std::string address = "127.22.2." + std::to_string(host++);
+        const std::string address = LoopbackAddress(2, host++);
         sim::SimDevice* device = bench.AddDevice(address, &identity);
         for (const sim::SimObject& object : c.replace)
             device->Store().Put(object);
@@ -111,11 +114,11 @@ TEST_F(ScanCTest, MissingAnswers)
 
 TEST_F(ScanCTest, OnlyTheUserNameIsTooFew)
 {
-    bench.AddDeviceWithObjects("127.22.3.1", {sim::SimObject::Ints(9, 8, {0x454d414e})}); // "NAME"
+    bench.AddDeviceWithObjects(LoopbackAddress(3, 1), {sim::SimObject::Ints(9, 8, {0x454d414e})}); // "NAME"
     ScanC probe(bench.pool, bench.executor, sleeper);
     device::DeviceInfo out;
     out.Serial = 99;
-    EXPECT_EQ(Probe(probe, "127.22.3.1", out), netscan::ScanTooFewAnswers);
+    EXPECT_EQ(Probe(probe, LoopbackAddress(3, 1), out), netscan::ScanTooFewAnswers);
     EXPECT_EQ(probe.Answers(), 2); // the name, and the error answer of the speaker library
     EXPECT_GT(probe.ErrorAnswers(), 0);
     EXPECT_EQ(out.Serial, 99); // untouched on failure
@@ -123,11 +126,11 @@ TEST_F(ScanCTest, OnlyTheUserNameIsTooFew)
 
 TEST_F(ScanCTest, SilentPeerGivesNoUserNameAndKeepsTheConnection)
 {
-    SilentPeer peer("127.22.4.1", netscan::kDevicePort);
+    SilentPeer peer(LoopbackAddress(4, 1), netscan::kDevicePort);
     ASSERT_TRUE(peer.IsListening());
     auto probe = std::make_unique<ScanC>(bench.pool, bench.executor, sleeper);
     device::DeviceInfo out;
-    EXPECT_EQ(Probe(*probe, "127.22.4.1", out), netscan::ScanNoUserName);
+    EXPECT_EQ(Probe(*probe, LoopbackAddress(4, 1), out), netscan::ScanNoUserName);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return peer.Accepted() == 1; })); // in the peer's own time
     EXPECT_EQ(peer.Open(), 1);
     probe.reset(); // deleting the probe closes its connection
@@ -139,7 +142,7 @@ TEST_F(ScanCTest, NoConnection)
     ScanC refused(bench.pool, bench.executor, sleeper);
     device::DeviceInfo out;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Probe(refused, "127.22.5.1", out), netscan::ScanNoConnection); // nobody listens
+    EXPECT_EQ(Probe(refused, LoopbackAddress(5, 1), out), netscan::ScanNoConnection); // nobody listens
     // The refusal ends the wait: the probe does not sit out its time-out.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(netscan::kScanProbeTimeoutMs / 2));
 
@@ -156,25 +159,29 @@ namespace {
 // The device program answers the probe on port 2000 when asked to.
 TEST(DevsimProbe, IdentityOnTheDevicePort)
 {
-    ChildProcess devsim({SONVARD_BINARY_DIR "/sim/devsim", "--address", "127.22.6.1", "--port", "2000", "--count", "2",
-                         "--identity", "--until-eof"});
+    ChildProcess devsim({SONVARD_BINARY_DIR "/sim/devsim", "--address", LoopbackAddress(6, 1), "--port",
+                         std::to_string(netscan::kDevicePort), "--count", "2", "--identity", "--until-eof"});
     ASSERT_TRUE(devsim.IsRunning());
     LoopbackBench bench;
     netscan::SystemSleeper sleeper;
     device::DeviceInfo out;
     int result = netscan::ScanNoConnection;
-    for (int attempt = 0; attempt < 100 && result == netscan::ScanNoConnection; ++attempt) {
+    // Refused until the program listens; it starts slowly on a loaded machine.
+    testsupport::WaitUntil([&] {
         netscan::ScanC probe(bench.pool, bench.executor, sleeper);
-        result = probe.Scan("127.22.6.2", netscan::kDevicePort, out, netscan::kProbeMinTimeoutMs);
-        if (result == netscan::ScanNoConnection)
-            sleeper.SleepMs(50); // the program is still starting
-    }
+        result = probe.Scan(LoopbackAddress(6, 2), netscan::kDevicePort, out, netscan::kProbeMinTimeoutMs);
+        if (result != netscan::ScanNoConnection)
+            return true;
+        sleeper.SleepMs(50);
+        return false;
+    }, 20000);
     ASSERT_EQ(result, netscan::ScanFound);
     EXPECT_EQ(out.Serial, 1001);
     EXPECT_EQ(out.UserName, "SIM-2");
     EXPECT_EQ(out.Kennung, 1);
     EXPECT_FALSE(out.DevName.empty());
-    EXPECT_EQ(out.Con.Mac, (std::vector<std::uint8_t>{0x02, 0x00, 127, 22, 6, 2}));
+    const auto block = static_cast<std::uint8_t>(testsupport::LoopbackBlock::OfThisProcess().SecondOctet());
+    EXPECT_EQ(out.Con.Mac, (std::vector<std::uint8_t>{0x02, 0x00, 127, block, 6, 2}));
 }
 
 // The probe writes its framing objects only to a peer that told its manufacturer id, and only
@@ -190,13 +197,15 @@ TEST_F(ScanCTest, FramingWritesFollowTheManufacturerIdAnswer)
         return writes;
     };
     const sim::ProbeIdentity identity = FullIdentity();
-    sim::SimDevice* device = bench.AddDevice("127.22.6.1", &identity);
-    sim::SimDevice* anonymous = bench.AddDeviceWithObjects("127.22.6.2", {sim::SimObject::Ints(9, 8, {0x41})});
+    sim::SimDevice* device = bench.AddDevice(LoopbackAddress(6, 1), &identity);
+    sim::SimDevice* anonymous = bench.AddDeviceWithObjects(LoopbackAddress(6, 2), {sim::SimObject::Ints(9, 8, {0x41})});
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(anonymous, nullptr);
     ScanC probe(bench.pool, bench.executor, sleeper);
     ScanC anonymousProbe(bench.pool, bench.executor, sleeper);
     device::DeviceInfo out;
-    ASSERT_EQ(Probe(probe, "127.22.6.1", out), netscan::ScanFound);
-    EXPECT_EQ(Probe(anonymousProbe, "127.22.6.2", out), netscan::ScanTooFewAnswers);
+    ASSERT_EQ(Probe(probe, LoopbackAddress(6, 1), out), netscan::ScanFound);
+    EXPECT_EQ(Probe(anonymousProbe, LoopbackAddress(6, 2), out), netscan::ScanTooFewAnswers);
 
     // Requests in the order sent (the link's keep-alives left out), each with its frame's number.
     std::vector<std::tuple<int, int, int>> requests;
@@ -217,7 +226,7 @@ TEST_F(ScanCTest, FramingWritesFollowTheManufacturerIdAnswer)
 // Stop ends a probe that waits for a silent peer at its next look.
 TEST_F(ScanCTest, StopEndsTheWaitAtOnce)
 {
-    SilentPeer peer("127.22.6.3", netscan::kDevicePort);
+    SilentPeer peer(LoopbackAddress(6, 3), netscan::kDevicePort);
     ScanC probe(bench.pool, bench.executor, sleeper);
     device::DeviceInfo out;
     std::thread stopper([&] {
@@ -225,7 +234,7 @@ TEST_F(ScanCTest, StopEndsTheWaitAtOnce)
         probe.Stop();
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Probe(probe, "127.22.6.3", out), netscan::ScanStopped);
+    EXPECT_EQ(Probe(probe, LoopbackAddress(6, 3), out), netscan::ScanStopped);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(netscan::kUserNameWaitMs));
     stopper.join();
 }

@@ -6,6 +6,7 @@
 #include "comm/JobQueue.h"
 #include "netscan/AddressPlans.h"
 #include "netscan/Sleeper.h"
+#include "support/LoopbackBlock.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <set>
 
 namespace {
+
+using testsupport::LoopbackAddress;
 
 // Sleeps for real and remembers how many threads slept at once.
 class ConcurrencySleeper final : public netscan::Sleeper {
@@ -72,16 +75,16 @@ protected:
 TEST_F(ScanRunTest, ScanOverLoopbackRangeFindsTheAnsweringDevices)
 {
     const auto first = Identity(1001, "A"), second = Identity(1002, "B");
-    bench.AddDevice("127.22.10.2", &first);
-    bench.AddDevice("127.22.10.5", &second);
-    bench.AddDeviceWithObjects("127.22.10.3", {sim::SimObject::Ints(9, 8, {0x41})}); // too few answers
-    SilentPeer silent("127.22.10.4", netscan::kDevicePort);                            // never answers
+    bench.AddDevice(LoopbackAddress(10, 2), &first);
+    bench.AddDevice(LoopbackAddress(10, 5), &second);
+    bench.AddDeviceWithObjects(LoopbackAddress(10, 3), {sim::SimObject::Ints(9, 8, {0x41})}); // too few answers
+    SilentPeer silent(LoopbackAddress(10, 4), netscan::kDevicePort);                            // never answers
     ASSERT_TRUE(silent.IsListening());
-    // 127.22.10.1 and .6 refuse the connection.
+    // .1 and .6 refuse the connection.
 
     netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, Config());
-    std::vector<std::string> addresses = netscan::EnumerateRange("127.22.10.1", "127.22.10.6").addresses;
-    addresses.push_back("127.22.10.2"); // given twice: probed once
+    std::vector<std::string> addresses = netscan::EnumerateRange(LoopbackAddress(10, 1), LoopbackAddress(10, 6)).addresses;
+    addresses.push_back(LoopbackAddress(10, 2)); // given twice: probed once
     ASSERT_TRUE(Scan(run, addresses));
 
     std::set<int> serials;
@@ -94,7 +97,7 @@ TEST_F(ScanRunTest, ScanOverLoopbackRangeFindsTheAnsweringDevices)
 
     const auto keys = run.ProbeKeys();
     EXPECT_EQ(keys.size(), 6u);
-    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).count("ETHER:127.22.10.4"), 1u);
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).count("ETHER:" + LoopbackAddress(10, 4)), 1u);
     const auto progress = view.Progress();
     EXPECT_EQ(progress.front(), std::make_pair(0, 7));
     EXPECT_EQ(progress.back(), std::make_pair(7, 7));
@@ -116,7 +119,7 @@ TEST_F(ScanRunTest, TwentyProbesRunAtOnce)
     std::vector<std::unique_ptr<SilentPeer>> peers;
     std::vector<std::string> addresses;
     for (int host = 1; host <= 25; ++host) {
-        addresses.push_back("127.22.11." + std::to_string(host));
+        addresses.push_back(LoopbackAddress(11, host));
         peers.push_back(std::make_unique<SilentPeer>(addresses.back(), netscan::kDevicePort));
     }
     netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, Config());
@@ -128,13 +131,13 @@ TEST_F(ScanRunTest, TwentyProbesRunAtOnce)
 
 TEST_F(ScanRunTest, NextScanClosesAndDeletesTheProbesOfTheLastOne)
 {
-    SilentPeer silent("127.22.12.1", netscan::kDevicePort);
+    SilentPeer silent(LoopbackAddress(12, 1), netscan::kDevicePort);
     ASSERT_TRUE(silent.IsListening());
     netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, Config());
-    ASSERT_TRUE(Scan(run, {"127.22.12.1"}));
+    ASSERT_TRUE(Scan(run, {LoopbackAddress(12, 1)}));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return silent.Accepted() == 1; }));
     EXPECT_EQ(silent.Open(), 1);
-    ASSERT_TRUE(Scan(run, {"127.22.12.1"})); // no CloseProbes in between: probed again
+    ASSERT_TRUE(Scan(run, {LoopbackAddress(12, 1)})); // no CloseProbes in between: probed again
     EXPECT_TRUE(testsupport::WaitUntil([&] { return silent.Accepted() == 2; }));
     EXPECT_TRUE(testsupport::WaitUntil([&] { return silent.Open() == 1; }));
     EXPECT_EQ(run.ProbeCount(), 1u);
@@ -143,12 +146,12 @@ TEST_F(ScanRunTest, NextScanClosesAndDeletesTheProbesOfTheLastOne)
 TEST_F(ScanRunTest, ResultsHandedOverKeepTheirConnections)
 {
     const auto identity = Identity(2001, "C");
-    sim::SimDevice* device = bench.AddDevice("127.22.13.1", &identity);
-    SilentPeer silent("127.22.13.2", netscan::kDevicePort);
+    sim::SimDevice* device = bench.AddDevice(LoopbackAddress(13, 1), &identity);
+    SilentPeer silent(LoopbackAddress(13, 2), netscan::kDevicePort);
     ASSERT_TRUE(silent.IsListening());
     auto run = std::make_unique<netscan::ScanRun>(netscan::ScanServices{bench.pool, bench.executor, queue, sleeper},
                                                   view, Config());
-    ASSERT_TRUE(Scan(*run, {"127.22.13.1", "127.22.13.2", "10.1.2.3"}));
+    ASSERT_TRUE(Scan(*run, {LoopbackAddress(13, 1), LoopbackAddress(13, 2), "10.1.2.3"}));
     netscan::ScanResults results = run->TakeResults();
     EXPECT_EQ(run->ProbeCount(), 0u);
     EXPECT_TRUE(run->Found().empty());
@@ -156,8 +159,8 @@ TEST_F(ScanRunTest, ResultsHandedOverKeepTheirConnections)
     run.reset(); // the dialog's run may end: the results live on
     ASSERT_EQ(results.Found.size(), 1u);
     EXPECT_EQ(results.Addresses.size(), 3u);
-    ASSERT_NE(results.Probes.Find("ETHER:127.22.13.1"), nullptr);
-    EXPECT_EQ(results.Probes.Find("ETHER:127.22.13.1")->ComLink().GetState(), comm::ComConnected);
+    ASSERT_NE(results.Probes.Find("ETHER:" + LoopbackAddress(13, 1)), nullptr);
+    EXPECT_EQ(results.Probes.Find("ETHER:" + LoopbackAddress(13, 1))->ComLink().GetState(), comm::ComConnected);
     EXPECT_EQ(results.Probes.Find("ETHER:10.1.2.3")->ComLink().GetState(), comm::ComIdle); // kept on loopback
     ASSERT_TRUE(testsupport::WaitUntil([&] { return silent.Accepted() == 1; }));
     EXPECT_EQ(silent.Open(), 1);
@@ -181,7 +184,7 @@ TEST_F(ScanRunTest, ClosingStopsTheScanWithinTheCloseBound)
     std::vector<std::unique_ptr<SilentPeer>> peers;
     std::vector<std::string> addresses;
     for (int host = 1; host <= kPeers; ++host) {
-        addresses.push_back("127.22.14." + std::to_string(host));
+        addresses.push_back(LoopbackAddress(14, host));
         peers.push_back(std::make_unique<SilentPeer>(addresses.back(), netscan::kDevicePort));
     }
     const auto bound = std::chrono::milliseconds(netscan::kScanProbeTimeoutMs / 2);

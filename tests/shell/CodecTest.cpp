@@ -5,6 +5,7 @@
 #include "base/BinaryWriter.h"
 #include "shell/LoginState.h"
 #include "shell/MainSettings.h"
+#include "shell/SuperUserPassword.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/ProductTable.h"
 #include "shell/ToolbarDescription.h"
@@ -171,10 +172,10 @@ std::vector<FileCodec> Codecs()
          [](const std::string& bytes, std::string& out) {
              shell::LoginState login;
              const bool ok = login.Decode(bytes);
-             out = std::to_string(login.Flags()) + "/" + login.SuperUserPassword();
+             out = std::to_string(login.Flags()) + "/" + std::to_string(login.HasSuperUserPassword());
              return ok;
          },
-         "0/secret"},
+         "0/1"},
     };
 }
 
@@ -224,21 +225,22 @@ TEST(ShellCodecTest, IdentityFilesAreByteExactAndNeedTheirKey)
     EXPECT_EQ(Hex(plain.substr(4, plain.size() - 12)), "01" "02016b" "0201" "02" "07000000" "00" "00");
 }
 
-TEST(ShellCodecTest, LoginFileHoldsFlagsAndTheScrambledPassword)
+TEST(ShellCodecTest, LoginFileHoldsFlagsAndThePasswordRecord)
 {
+    // 4 "data", 4 flags, 1 length, the record (tag, work factor, 16 salt, 32 key), 4 "end\0", 4 count.
     shell::LoginState login;
     login.SetSuperUserPassword("pw");
     const std::string withPassword = login.Encode();
-    EXPECT_EQ(withPassword.size(), 33u);
-    EXPECT_EQ(static_cast<unsigned char>(withPassword[29]), 29);
+    EXPECT_EQ(withPassword.size(), 73u);
+    EXPECT_EQ(withPassword.substr(9, 4), "PBK2");
+    EXPECT_EQ(static_cast<unsigned char>(withPassword[69]), 69);
     shell::LoginState bare;
     const std::string without = bare.Encode();
     EXPECT_EQ(without.size(), 17u);
     EXPECT_EQ(static_cast<unsigned char>(without[13]), 13);
 
-    EXPECT_EQ(shell::LoginState::UnscramblePassword(shell::LoginState::ScramblePassword("0123456789abcdefXYZ")),
-              "0123456789abcdef");
-    EXPECT_EQ(shell::LoginState::UnscramblePassword("short"), "");
+    EXPECT_EQ(shell::UnscramblePassword(shell::ScramblePassword("0123456789abcdefXYZ")), "0123456789abcdef");
+    EXPECT_EQ(shell::UnscramblePassword("short"), "");
 }
 
 TEST(ShellCodecTest, SettingsMendTheDefaultDeviceName)

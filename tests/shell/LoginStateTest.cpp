@@ -1,8 +1,10 @@
 // The user-mode rules: what the start-up login and the mode dialog do with the remembered
 // levels, the passwords and the access codes of the settings.
 
+#include "base/BinaryWriter.h"
 #include "base/IniSettings.h"
 #include "shell/LoginState.h"
+#include "shell/SuperUserPassword.h"
 #include "shell/UserModes.h"
 
 #include <gtest/gtest.h>
@@ -174,22 +176,68 @@ TEST(LoginStateTest, AccessCodesComeFromTheSettings)
     EXPECT_TRUE(second.IsManufacturer());
 }
 
+// A "login.bin" of the older form, whose password field holds the scrambled password.
+std::string OldFormFileWith(int flags, const std::string& superUserPassword)
+{
+    base::BinaryWriter writer;
+    writer.BeginEnvelope();
+    writer.Int32(flags);
+    writer.String(shell::ScramblePassword(superUserPassword));
+    writer.EndEnvelope();
+    return writer.Take();
+}
+
 TEST(LoginStateTest, SuperUserNeedsTheStoredPassword)
 {
     const std::string longPassword = "0123456789abcdef-ignored";
-    for (const auto& [typed, accepted] : std::vector<std::pair<std::string, bool>>{
-             {"0123456789abcdef", true}, {"0123456789abcdefXYZ", true}, {"0123", false}, {"nvagate580", true}}) {
-        LoginState login;
-        ASSERT_TRUE(login.Decode(FileWith(0x80, longPassword)));
-        EXPECT_TRUE(login.HasSuperUserPassword());
-        ScriptedUi ui;
-        ui.answers = {Choose(2)};
-        ui.passwords = {typed};
-        auto identity = Identity();
-        EXPECT_EQ(login.Start(false, ui, identity), accepted) << typed;
-        EXPECT_EQ(ui.shown.at(0).preselectedLevel, shell::LevelSuperUser);
-        EXPECT_TRUE(ui.shown.at(0).offerSuperUser);
-        EXPECT_EQ(login.IsSuperUser(), accepted) << typed;
+    for (const bool oldForm : {false, true}) {
+        for (const auto& [typed, accepted] : std::vector<std::pair<std::string, bool>>{
+                 {"0123456789abcdef", true}, {"0123456789abcdefXYZ", true}, {"0123", false}, {"", false},
+                 {"nvagate580", true}}) {
+            SCOPED_TRACE(std::string(oldForm ? "old form, " : "hash, ") + typed);
+            LoginState login;
+            ASSERT_TRUE(login.Decode(oldForm ? OldFormFileWith(0x80, longPassword) : FileWith(0x80, longPassword)));
+            EXPECT_TRUE(login.HasSuperUserPassword());
+            ScriptedUi ui;
+            ui.answers = {Choose(2)};
+            ui.passwords = {typed};
+            auto identity = Identity();
+            EXPECT_EQ(login.Start(false, ui, identity), accepted);
+            EXPECT_EQ(ui.shown.at(0).preselectedLevel, shell::LevelSuperUser);
+            EXPECT_TRUE(ui.shown.at(0).offerSuperUser);
+            EXPECT_EQ(login.IsSuperUser(), accepted);
+        }
+    }
+}
+
+TEST(LoginStateTest, TheSuperUserPasswordIsKeptOnlyAsASaltedHash)
+{
+    LoginState login;
+    EXPECT_FALSE(login.SetSuperUserPassword("")) << "there is no empty password";
+    EXPECT_TRUE(login.SuperUserPasswordRecord().empty());
+    ASSERT_TRUE(login.SetSuperUserPassword("stage-secret"));
+    const std::string record = login.SuperUserPasswordRecord();
+    EXPECT_EQ(record.find("stage-secret"), std::string::npos);
+    EXPECT_NE(record, shell::ScramblePassword("stage-secret"));
+    LoginState again;
+    ASSERT_TRUE(again.SetSuperUserPassword("stage-secret"));
+    EXPECT_NE(again.SuperUserPasswordRecord(), record) << "each record has a salt of its own";
+    EXPECT_FALSE(login.SetSuperUserPassword(""));
+    EXPECT_EQ(login.SuperUserPasswordRecord(), record) << "an empty password leaves the old one";
+    EXPECT_TRUE(shell::CheckSuperUserPassword("stage-secret", record));
+    EXPECT_FALSE(shell::CheckSuperUserPassword("stage-secreT", record));
+
+    // An older file keeps its form until a new password is set.
+    LoginState old;
+    const std::string oldFile = OldFormFileWith(0, "pw");
+    ASSERT_TRUE(old.Decode(oldFile));
+    EXPECT_EQ(old.Encode(), oldFile);
+    // Damaged records hold no password: a hash of another length, an absurd work factor.
+    std::string absurd = record;
+    absurd[4] = absurd[5] = absurd[6] = absurd[7] = static_cast<char>(0xFF);
+    for (const std::string& damaged : {record.substr(0, record.size() - 1), absurd, std::string("short")}) {
+        EXPECT_FALSE(shell::IsSuperUserPasswordSet(damaged));
+        EXPECT_FALSE(shell::CheckSuperUserPassword("stage-secret", damaged));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "comm/ComClass.h"
 #include "comm/JobQueue.h"
 #include "netscan/LoopbackPeers.h"
+#include "support/LoopbackBlock.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,8 @@
 #include <optional>
 
 namespace {
+
+using testsupport::LoopbackAddress;
 
 class ScanDialogsTest : public ::testing::Test {
 protected:
@@ -57,8 +60,8 @@ protected:
 
 TEST_F(ScanDialogsTest, RangeScanListsDevicesAndAddSelectedTellsEqualSerialsApart)
 {
-    AddDevice("127.22.31.1", 500, "First");
-    AddDevice("127.22.31.2", 500, "Second");
+    AddDevice(LoopbackAddress(31, 1), 500, "First");
+    AddDevice(LoopbackAddress(31, 2), 500, "Second");
     addresses.Add(2, "192.168.10.5", "255.255.255.0", netscan::AddressDynamicPrimary);
     tools::ScanDialogServices services = Services();
     // The system cannot add the first device: the list says so beside its type.
@@ -69,18 +72,18 @@ TEST_F(ScanDialogsTest, RangeScanListsDevicesAndAddSelectedTellsEqualSerialsApar
     EXPECT_EQ(dialog.ScanList()->columnCount(), 7); // "ID" in manufacturer mode
     EXPECT_EQ(dialog.findChild<QTableWidget*>("connectors")->rowCount(), 1);
 
-    dialog.findChild<QLineEdit*>("IP")->setText("127.22.31.300");
+    dialog.findChild<QLineEdit*>("IP")->setText(QString::fromStdString(LoopbackAddress(31, 300)));
     dialog.StartRangeScan();
     EXPECT_EQ(messages, std::vector<QString>{"Please correct 'IpFrom'"});
 
-    dialog.findChild<QLineEdit*>("IP")->setText("127.22.31.4");
-    dialog.findChild<QLineEdit*>("IPTO")->setText("127.22.31.1");
+    dialog.findChild<QLineEdit*>("IP")->setText(QString::fromStdString(LoopbackAddress(31, 4)));
+    dialog.findChild<QLineEdit*>("IPTO")->setText(QString::fromStdString(LoopbackAddress(31, 1)));
     dialog.findChild<QPushButton*>("scan")->click();
     auto* addSelected = dialog.findChild<QPushButton*>("addSelectedBt");
     ASSERT_TRUE(ProcessUntil([&] { return addSelected->isEnabled(); }));
     ASSERT_EQ(dialog.ScanList()->rowCount(), 2);
     EXPECT_EQ(dialog.findChild<QLabel*>("scanneddev")->text(), "2");
-    EXPECT_EQ(dialog.FromIp(), "127.22.31.4");
+    EXPECT_EQ(dialog.FromIp(), LoopbackAddress(31, 4));
     SaveToolSnapshot(dialog, "ScanDialog");
 
     dialog.AddSelected();
@@ -94,17 +97,17 @@ TEST_F(ScanDialogsTest, RangeScanListsDevicesAndAddSelectedTellsEqualSerialsApar
     ASSERT_EQ(created->Found.size(), 1u);
     EXPECT_EQ(created->Found[0].UserName, "Second");
     EXPECT_EQ(created->Probes.Size(), 4u);
-    ASSERT_NE(created->Probes.Find("ETHER:127.22.31.2"), nullptr);
-    EXPECT_EQ(created->Probes.Find("ETHER:127.22.31.2")->ComLink().GetState(), comm::ComConnected);
+    ASSERT_NE(created->Probes.Find("ETHER:" + LoopbackAddress(31, 2)), nullptr);
+    EXPECT_EQ(created->Probes.Find("ETHER:" + LoopbackAddress(31, 2))->ComLink().GetState(), comm::ComConnected);
     EXPECT_EQ(dialog.Run().ProbeCount(), 0u);
 }
 
 TEST_F(ScanDialogsTest, EasyScanConnectsTheFastScanDevicesByItself)
 {
-    AddDevice("127.22.32.1", 601, "Left");
-    AddDevice("127.22.32.2", 602, "Right");
+    AddDevice(LoopbackAddress(32, 1), 601, "Left");
+    AddDevice(LoopbackAddress(32, 2), 602, "Right");
     addresses.Add(2, "192.168.10.5", "255.255.255.0", netscan::AddressDynamicPrimary);
-    for (const char* ip : {"127.22.32.1", "127.22.32.2"}) {
+    for (const std::string& ip : {LoopbackAddress(32, 1), LoopbackAddress(32, 2)}) {
         comm::PingListEntry entry;
         entry.ip = ip;
         pingList.push_back(entry);
@@ -120,14 +123,15 @@ TEST_F(ScanDialogsTest, EasyScanConnectsTheFastScanDevicesByItself)
     SaveToolSnapshot(dialog, "EasyScan");
     ASSERT_TRUE(ProcessUntil([&] { return created.has_value(); }));
     const QString log = dialog.LogText();
-    EXPECT_TRUE(log.contains("[1] ETHER:127.22.32."));
-    EXPECT_TRUE(log.contains("[2] ETHER:127.22.32."));
+    const QString subnet = QString::fromStdString(testsupport::LoopbackBlock::OfThisProcess().Subnet(32));
+    EXPECT_TRUE(log.contains("[1] ETHER:" + subnet));
+    EXPECT_TRUE(log.contains("[2] ETHER:" + subnet));
     EXPECT_TRUE(log.contains("2 devices connected\nConnect to devices\ndone\n"));
     EXPECT_FALSE(dialog.isVisible());
     ASSERT_EQ(created->Found.size(), 2u);
     // The devices take over this dialog's own probe connections.
-    ASSERT_NE(created->Probes.Find("ETHER:127.22.32.1"), nullptr);
-    EXPECT_EQ(created->Probes.Find("ETHER:127.22.32.1")->ComLink().GetState(), comm::ComConnected);
+    ASSERT_NE(created->Probes.Find("ETHER:" + LoopbackAddress(32, 1)), nullptr);
+    EXPECT_EQ(created->Probes.Find("ETHER:" + LoopbackAddress(32, 1))->ComLink().GetState(), comm::ComConnected);
 }
 
 TEST_F(ScanDialogsTest, EasyScanWithoutConnectorsOrSelection)
@@ -147,7 +151,7 @@ TEST_F(ScanDialogsTest, ScanningDialogIgnoresTheMouseAndEscapeEndsItAtOnce)
 {
     std::vector<std::unique_ptr<SilentPeer>> peers;
     for (int host = 1; host <= netscan::kParallelProbes; ++host)
-        peers.push_back(std::make_unique<SilentPeer>("127.22.34." + std::to_string(host), netscan::kDevicePort));
+        peers.push_back(std::make_unique<SilentPeer>(LoopbackAddress(34, host), netscan::kDevicePort));
     const auto openLinks = [&] {
         int open = 0;
         for (const auto& peer : peers)
@@ -162,8 +166,8 @@ TEST_F(ScanDialogsTest, ScanningDialogIgnoresTheMouseAndEscapeEndsItAtOnce)
     dialog->show();
     auto* addAll = dialog->findChild<QPushButton*>("addAllBt");
     addAll->setEnabled(true); // as after an earlier scan
-    dialog->findChild<QLineEdit*>("IP")->setText("127.22.34.1");
-    dialog->findChild<QLineEdit*>("IPTO")->setText("127.22.34.20");
+    dialog->findChild<QLineEdit*>("IP")->setText(QString::fromStdString(LoopbackAddress(34, 1)));
+    dialog->findChild<QLineEdit*>("IPTO")->setText(QString::fromStdString(LoopbackAddress(34, 20)));
     dialog->StartRangeScan();
     EXPECT_FALSE(addAll->isEnabled());
     ASSERT_TRUE(ProcessUntil([&] { return dialog->testAttribute(Qt::WA_TransparentForMouseEvents); }));

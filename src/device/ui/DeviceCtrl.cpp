@@ -4,7 +4,6 @@
 #include "device/CDeviceHandler.h"
 #include "device/DeviceConstants.h"
 #include "device/ui/DeviceMenu.h"
-#include "device/ui/DeviceTileDialogs.h"
 #include "device/ui/DeviceUiServices.h"
 
 #include <QCoreApplication>
@@ -175,9 +174,9 @@ void DeviceCtrl::MenuBar(const QPoint& globalPos)
     menu.exec(globalPos);
 }
 
-void DeviceCtrl::EditCB() { RunDeviceEditDialog(*this); }
+void DeviceCtrl::EditCB() { services_.EditDevice(GetDevId()); }
 
-void DeviceCtrl::ShowInfoCB() { RunDeviceInfoDialog(*this); }
+void DeviceCtrl::ShowInfoCB() { services_.ShowDeviceInfo(GetDevId()); }
 
 void DeviceCtrl::RemoveDeviceCB()
 {

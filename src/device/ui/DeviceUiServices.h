@@ -42,6 +42,9 @@ public:
     virtual void UpdateSingleFirmwareCB(int devid) = 0;
     virtual void SpeakerManagerFill(int devid, int channel) = 0;
     virtual void EditObjects(int devid) = 0;
+    // The main window's device information and device settings dialogs.
+    virtual void ShowDeviceInfo(int devid) = 0;
+    virtual void EditDevice(int devid) = 0;
 };
 
 } // namespace deviceui

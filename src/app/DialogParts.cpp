@@ -1,0 +1,78 @@
+#include "app/DialogParts.h"
+
+#include "app/Tr.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace app {
+
+namespace {
+
+constexpr int kHeadingHeight = 12;
+
+QLabel* boldLabel(QWidget* parent, std::string_view key, int pixelSize)
+{
+    auto* label = new QLabel(T(key), parent);
+    QFont font = label->font();
+    font.setBold(true);
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+QLabel* DialogHeading(QWidget* parent, std::string_view key) { return boldLabel(parent, key, kHeadingHeight); }
+
+QLabel* SectionLabel(QWidget* parent, std::string_view key) { return boldLabel(parent, key, 0); }
+
+QLabel* CaptionLabel(QWidget* parent, std::string_view key) { return new QLabel(T(key), parent); }
+
+QLabel* FramedText(QWidget* parent, const char* name)
+{
+    auto* text = new QLabel(parent);
+    text->setObjectName(name);
+    text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setMinimumWidth(100);
+    return text;
+}
+
+QPushButton* NamedButton(QWidget* parent, const char* name, std::string_view caption)
+{
+    auto* button = new QPushButton(T(caption), parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QCheckBox* NamedCheckBox(QWidget* parent, const char* name, std::string_view caption)
+{
+    auto* box = new QCheckBox(T(caption), parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QGridLayout* FramedGrid(QWidget* parent, QGridLayout& into, int row, int column, int rowSpan, int columnSpan)
+{
+    auto* frame = new QFrame(parent);
+    frame->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    into.addWidget(frame, row, column, rowSpan, columnSpan);
+    return new QGridLayout(frame);
+}
+
+void SetDialogSize(QDialog& dialog, int width, int height)
+{
+    // Longer texts (translations) may need more room than the layout size.
+    const QSize size = QSize(width, height).expandedTo(dialog.minimumSizeHint());
+    dialog.setMinimumSize(size);
+    dialog.resize(size);
+}
+
+} // namespace app

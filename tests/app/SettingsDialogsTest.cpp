@@ -1,0 +1,446 @@
+// The user, manufacturer and system-shortcut settings in the running main window, as tables:
+// each control to its field of "config.bin" and back, what each setting changes when its dialog
+// closes, the super-user password that is never shown, and the shortcut slots that load the
+// system files they name.
+
+#include "DialogScript.h"
+#include "MainWindowFixture.h"
+#include "ModalAnswers.h"
+#include "app/AppHandlerHost.h"
+#include "app/DeviceViews.h"
+#include "app/ManufacturerSettingsDialog.h"
+#include "app/SettingsDialogs.h"
+#include "app/SystemShortcutsDialog.h"
+#include "app/UserSettingsDialog.h"
+#include "base/Log.h"
+#include "device/CDeviceHandler.h"
+#include "device/NewBar_Group.h"
+#include "guiobj/CFactory.h"
+#include "model/DescriptionFiles.h"
+#include "shell/DeviceSystem.h"
+#include "shell/LoginState.h"
+#include "shell/SuperUserPassword.h"
+#include "shell/UserModes.h"
+#include "sysfile/SystemFileStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+// Answers the mode dialog with one level and the access codes.
+class ModeAnswers final : public shell::ModeDialogUi {
+public:
+    explicit ModeAnswers(int level, bool debug = false) : level_(level), debug_(debug) {}
+    std::optional<shell::ModeDialogAnswer> RunModeDialog(const shell::ModeDialogSetup&) override
+    {
+        if (answered_)
+            return std::nullopt;
+        answered_ = true;
+        return shell::ModeDialogAnswer{level_, debug_, std::nullopt};
+    }
+    std::optional<std::string> AskPassword(const std::string& title) override
+    {
+        return title == "Password for Debug" ? shell::LoginAccessCodes{}.debug
+                                             : shell::LoginAccessCodes{}.manufacturerFallback;
+    }
+    void ShowMessage(const std::string&) override {}
+
+private:
+    int level_;
+    bool debug_;
+    bool answered_ = false;
+};
+
+class SettingsWindowTest : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        close();
+        shell::SetLoginObject(nullptr);
+        base::SetLogLevel(base::LogNone);
+    }
+
+    // The window in the given user level (the fixture's login object holds it).
+    void openIn(int level)
+    {
+        ModeAnswers answers(level);
+        login_.State().ModeDialog(answers, identity_);
+        shell::SetLoginObject(&login_.State());
+        window_ = open();
+    }
+
+    void close()
+    {
+        if (!window_)
+            return;
+        window_->EarlyClose();
+        window_.reset();
+    }
+
+    // Writes the settings files and reads "config.bin" back.
+    shell::MainSettings stored()
+    {
+        EXPECT_TRUE(window_->StoreSettingsFiles());
+        std::string bytes;
+        EXPECT_TRUE(model::ReadFileBytes(userDir_.path().toStdString() + "/config.bin", bytes));
+        shell::MainSettings settings;
+        EXPECT_TRUE(shell::DecodeMainSettings(bytes, settings));
+        return settings;
+    }
+
+    app::SettingsDialogs& dialogs() { return window_->GetSettingsDialogs(); }
+
+    std::unique_ptr<app::Sonvard3> window_;
+};
+
+template <typename W>
+W& Control(QWidget& dialog, const char* name)
+{
+    W* control = dialog.findChild<W*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return *control;
+}
+
+void Click(QWidget& dialog, const char* button) { Control<QPushButton>(dialog, button).click(); }
+
+// One check box of a dialog and the field of the settings that keeps it.
+struct CheckRow {
+    const char* control;
+    std::function<bool(const shell::MainSettings&)> field;
+};
+
+using UserSettingsTest = SettingsWindowTest;
+
+TEST_F(UserSettingsTest, ControlsReachConfigBinAndComeBack)
+{
+    openIn(shell::LevelUser);
+    WhileModal<app::UserSettingsDialog>(
+        [](app::UserSettingsDialog& dialog) {
+            Control<QLineEdit>(dialog, "defaultdevicename").setText("STAGE");
+            Control<QCheckBox>(dialog, "SonvardLite").setChecked(true);
+            Control<QSpinBox>(dialog, "MaxRetries").setValue(7);
+            Control<QCheckBox>(dialog, "AutomaticReconnect").setChecked(false);
+            Click(dialog, "close");
+        },
+        [this] { window_->UserSettingsCB(); });
+    const shell::MainSettings kept = stored();
+    EXPECT_EQ(kept.DefaultDeviceName, "STAGE");
+    EXPECT_TRUE(kept.LiteVersion);
+    EXPECT_EQ(window_->GetHandlerHost().GetMaxRetries(), 7) << "every reconnection takes it";
+    EXPECT_TRUE(window_->windowTitle().endsWith(" - LITE"));
+    // New devices are named after the default name.
+    device::NewBar_Group entry;
+    entry.Type = 110;
+    entry.DevName = "NV-P12";
+    window_->Devices().AddDeviceByMenu(entry);
+    EXPECT_EQ(entry.UserName.rfind("STAGE", 0), 0u) << entry.UserName;
+
+    // The next run shows what the file keeps; retries and reconnect start afresh.
+    close();
+    openIn(shell::LevelUser);
+    WhileModal<app::UserSettingsDialog>(
+        [](app::UserSettingsDialog& dialog) {
+            EXPECT_EQ(Control<QLineEdit>(dialog, "defaultdevicename").text(), "STAGE");
+            EXPECT_TRUE(Control<QCheckBox>(dialog, "SonvardLite").isChecked());
+            EXPECT_EQ(Control<QSpinBox>(dialog, "MaxRetries").value(), 3);
+            EXPECT_TRUE(Control<QCheckBox>(dialog, "AutomaticReconnect").isChecked());
+            EXPECT_EQ(Control<QLineEdit>(dialog, "defaultdevicename").maxLength(), 14);
+            // An emptied name gives the default one, as a file holding none does.
+            Control<QLineEdit>(dialog, "defaultdevicename").clear();
+            dialog.reject(); // the close box: handled as "close"
+        },
+        [this] { window_->UserSettingsCB(); });
+    EXPECT_EQ(stored().DefaultDeviceName, "DEVICE");
+}
+
+TEST_F(UserSettingsTest, TheScreenScaleIsChosenOnceAndScalesThePagesOnce)
+{
+    openIn(shell::LevelUser);
+    device::NewBar_Group entry;
+    entry.Type = 110;
+    entry.DevName = "NV-P12";
+    window_->Devices().AddDeviceByMenu(entry);
+    guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(entry.devid);
+    ASSERT_NE(page, nullptr);
+    std::vector<QWidget*> controls;
+    ASSERT_TRUE(page->GetCtrls(controls));
+    QWidget* control = controls.front();
+    const QRect before = control->geometry();
+    const int pageWidth = page->width();
+
+    WhileModal<app::UserSettingsDialog>(
+        [](app::UserSettingsDialog& dialog) {
+            Control<QRadioButton>(dialog, "mid").setChecked(true);
+            Click(dialog, "close");
+        },
+        [this] { window_->UserSettingsCB(); });
+    EXPECT_EQ(dialogs().Scale().Factor(), 1.5);
+    EXPECT_EQ(QApplication::font().pixelSize(), 18);
+    EXPECT_NEAR(control->geometry().width(), before.width() * 1.5, 1.0);
+    EXPECT_GT(page->width(), pageWidth) << "the page reaches as far as its scaled objects";
+
+    // Closing again changes nothing: the switch is gone and the pages keep their size.
+    WhileModal<app::UserSettingsDialog>(
+        [](app::UserSettingsDialog& dialog) {
+            EXPECT_FALSE(Control<QWidget>(dialog, "ScreenScale").isVisible());
+            Click(dialog, "close");
+        },
+        [this] { window_->UserSettingsCB(); });
+    EXPECT_NEAR(control->geometry().width(), before.width() * 1.5, 1.0);
+    EXPECT_EQ(QApplication::font().pixelSize(), 18);
+    window_->SetStandardFont(12);
+}
+
+TEST_F(UserSettingsTest, ADamagedOrOlderConfigBinGivesTheDefaultsWithALogLine)
+{
+    std::vector<std::string> lines;
+    std::mutex linesLock;
+    base::SetLogSink([&](std::string_view line) {
+        std::lock_guard lock(linesLock);
+        lines.emplace_back(line);
+    });
+    shell::MainSettings changed;
+    changed.DefaultDeviceName = "HALL";
+    changed.DebugLevel = 6;
+    std::string file = shell::EncodeMainSettings(changed);
+    std::string older = file.substr(0, file.size() - 8); // the envelope alone still reads
+    older.erase(older.size() - 12, 1);                  // but a field short: another version
+    for (const std::string& bytes : {std::string("garbage"), file.substr(0, file.size() / 2), older}) {
+        lines.clear();
+        std::string error;
+        ASSERT_TRUE(platform::WriteFileAtomically(userDir_.path().toStdString() + "/config.bin", bytes, error));
+        openIn(shell::LevelUser);
+        shell::MainSettings defaults;
+        defaults.SystemSlotNames.resize(8); // every run offers eight slots
+        EXPECT_EQ(window_->Settings(), defaults);
+        {
+            std::lock_guard lock(linesLock);
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.find("config.bin") != std::string::npos;
+            }));
+        }
+        close();
+    }
+    base::SetLogSink({});
+}
+
+using ManufacturerSettingsTest = SettingsWindowTest;
+
+TEST_F(ManufacturerSettingsTest, ControlsReachConfigBinAndComeBack)
+{
+    const CheckRow rows[] = {
+        {"UserCanEditSpeakerLibrary", [](const auto& s) { return s.UserCanEditSpeakerLibrary; }},
+        {"UserCanEditPresetLibrary", [](const auto& s) { return s.UserCanEditPresetLibrary; }},
+        {"MergeSpecialParameters", [](const auto& s) { return s.MergeSpecialParameters; }},
+        {"InformUpdateRequired", [](const auto& s) { return s.InformUpdateRequired; }},
+        {"InformDevicesSameName", [](const auto& s) { return s.InformDevicesSameName; }},
+        {"SYSTEMEDITABLE", [](const auto& s) { return s.systemEditable != 0; }},
+        {"HideToolbar", [](const auto& s) { return s.hideToolbar != 0; }},
+    };
+    openIn(shell::LevelManufacturer);
+    const shell::MainSettings defaults;
+    // Every box turned over, the level set to "Info".
+    WhileModal<app::ManufacturerSettingsDialog>(
+        [&](app::ManufacturerSettingsDialog& dialog) {
+            for (const CheckRow& row : rows) {
+                auto& box = Control<QCheckBox>(dialog, row.control);
+                EXPECT_EQ(box.isChecked(), row.field(defaults)) << row.control;
+                box.setChecked(!box.isChecked());
+            }
+            EXPECT_EQ(Control<QComboBox>(dialog, "debuglevel").currentText(), "Warning");
+            Control<QComboBox>(dialog, "debuglevel").setCurrentIndex(6);
+            Control<QCheckBox>(dialog, "ClearFirmware").setChecked(true);
+            dialog.reject();
+        },
+        [this] { window_->ManufacturerSettingsCB(); });
+    const shell::MainSettings kept = stored();
+    for (const CheckRow& row : rows)
+        EXPECT_EQ(row.field(kept), !row.field(defaults)) << row.control;
+    EXPECT_EQ(kept.DebugLevel, 6);
+    EXPECT_EQ(base::GetLogLevel(), 6) << "the program's level follows at once";
+    EXPECT_TRUE(window_->ClearFirmware());
+    EXPECT_TRUE(window_->Devices().MergeSpecialParameters());
+
+    close();
+    openIn(shell::LevelManufacturer);
+    WhileModal<app::ManufacturerSettingsDialog>(
+        [&](app::ManufacturerSettingsDialog& dialog) {
+            for (const CheckRow& row : rows)
+                EXPECT_EQ(Control<QCheckBox>(dialog, row.control).isChecked(), !row.field(defaults)) << row.control;
+            EXPECT_EQ(Control<QComboBox>(dialog, "debuglevel").currentData().toInt(), 6);
+            EXPECT_FALSE(Control<QCheckBox>(dialog, "ClearFirmware").isChecked()) << "not kept between runs";
+            dialog.reject();
+        },
+        [this] { window_->ManufacturerSettingsCB(); });
+}
+
+TEST_F(ManufacturerSettingsTest, TheLevelListAndTheToolbarFollowTheDialog)
+{
+    openIn(shell::LevelManufacturer);
+    auto* toolbar = window_->findChild<QToolBar*>("toolbar");
+    ASSERT_NE(toolbar, nullptr);
+    const struct {
+        bool hide;
+        bool withClose; // else the close box
+        bool shownAfter;
+    } rows[] = {{true, false, true}, {true, true, false}, {false, false, false}, {false, true, true}};
+    for (const auto& row : rows) {
+        WhileModal<app::ManufacturerSettingsDialog>(
+            [&](app::ManufacturerSettingsDialog& dialog) {
+                auto& levels = Control<QComboBox>(dialog, "debuglevel");
+                ASSERT_EQ(levels.count(), 8);
+                EXPECT_EQ(levels.itemText(0), "None");
+                EXPECT_EQ(levels.itemText(7), "Debug");
+                for (int i = 0; i < levels.count(); ++i)
+                    EXPECT_EQ(levels.itemData(i).toInt(), i);
+                Control<QCheckBox>(dialog, "HideToolbar").setChecked(row.hide);
+                if (row.withClose)
+                    Click(dialog, "close");
+                else
+                    dialog.reject();
+            },
+            [this] { window_->ManufacturerSettingsCB(); });
+        EXPECT_EQ(toolbar->isVisible(), row.shownAfter) << row.hide << row.withClose;
+    }
+}
+
+TEST_F(ManufacturerSettingsTest, ThePasswordIsNeverShownAndOnlyATypedOneReplacesIt)
+{
+    ASSERT_TRUE(login_.State().SetSuperUserPassword("old-secret"));
+    openIn(shell::LevelManufacturer);
+    const std::string before = login_.State().SuperUserPasswordRecord();
+    const auto run = [this](const std::string& typed) {
+        WhileModal<app::ManufacturerSettingsDialog>(
+            [&](app::ManufacturerSettingsDialog& dialog) {
+                auto& field = Control<QLineEdit>(dialog, "SupeUserPWD");
+                EXPECT_TRUE(field.text().isEmpty()) << "the field starts empty";
+                EXPECT_EQ(field.echoMode(), QLineEdit::Password);
+                EXPECT_EQ(field.maxLength(), 16);
+                EXPECT_TRUE(field.isEnabled());
+                field.setText(QString::fromStdString(typed));
+                Click(dialog, "close");
+            },
+            [this] { window_->ManufacturerSettingsCB(); });
+    };
+    run("");
+    EXPECT_EQ(login_.State().SuperUserPasswordRecord(), before) << "an empty field changes nothing";
+    run("new-secret");
+    const std::string record = login_.State().SuperUserPasswordRecord();
+    EXPECT_NE(record, before);
+    EXPECT_TRUE(shell::CheckSuperUserPassword("new-secret", record));
+    EXPECT_EQ(record.find("new-secret"), std::string::npos);
+    run("");
+    EXPECT_EQ(login_.State().SuperUserPasswordRecord(), record);
+    EXPECT_TRUE(Control<QLineEdit>(dialogs().ManufacturerSettings(), "SupeUserPWD").text().isEmpty())
+        << "nothing typed stays in the closed dialog";
+}
+
+TEST_F(ManufacturerSettingsTest, OutsideManufacturerModeThePasswordIsNotOffered)
+{
+    openIn(shell::LevelUser);
+    WhileModal<app::ManufacturerSettingsDialog>(
+        [](app::ManufacturerSettingsDialog& dialog) {
+            EXPECT_FALSE(Control<QLineEdit>(dialog, "SupeUserPWD").isEnabled());
+            dialog.reject();
+        },
+        [this] { window_->ManufacturerSettingsCB(); });
+}
+
+using SystemShortcutSettingsTest = SettingsWindowTest;
+
+TEST_F(SystemShortcutSettingsTest, SlotsAndAutoUpdateReachConfigBinOnlyWhenClosedWithClose)
+{
+    openIn(shell::LevelManufacturer);
+    const std::string chosen = (programDir_.path() + "/chosen.dsy").toStdString();
+    {
+        std::string error;
+        ASSERT_TRUE(platform::WriteFileAtomically(chosen, "x", error));
+    }
+    // The window's close box: names typed and chosen are dropped, the option stays.
+    WhileModal<app::SystemShortcutsDialog>(
+        [&](app::SystemShortcutsDialog& dialog) {
+            Control<QLineEdit>(dialog, "SYSTEMNAME1").setText("typed.dsy");
+            ModalAnswers answers;
+            answers.File(chosen);
+            Click(dialog, "LOADSYSTEM3");
+            EXPECT_TRUE(answers.AllAnswered());
+            EXPECT_EQ(Control<QLineEdit>(dialog, "SYSTEMNAME3").text().toStdString(), QFileInfo(QString::fromStdString(chosen)).absoluteFilePath().toStdString());
+            Control<QCheckBox>(dialog, "AUTOUPDATE").setChecked(true);
+            dialog.reject();
+        },
+        [this] { window_->SystemShortcutsDlg(); });
+    shell::MainSettings kept = stored();
+    EXPECT_EQ(kept.SystemSlotNames, std::vector<std::string>(8)) << "slot 3 keeps its old name";
+    EXPECT_EQ(kept.autoUpdate, 1);
+
+    // "Close": the names are taken, in order.
+    WhileModal<app::SystemShortcutsDialog>(
+        [&](app::SystemShortcutsDialog& dialog) {
+            EXPECT_TRUE(Control<QLineEdit>(dialog, "SYSTEMNAME1").text().isEmpty()) << "the list is shown afresh";
+            for (int slot = 1; slot <= 8; ++slot)
+                Control<QLineEdit>(dialog, ("SYSTEMNAME" + std::to_string(slot)).c_str())
+                    .setText(QString("slot%1.dsy").arg(slot));
+            Control<QCheckBox>(dialog, "AUTOUPDATE").setChecked(false);
+            Click(dialog, "ok");
+        },
+        [this] { window_->SystemShortcutsDlg(); });
+    kept = stored();
+    ASSERT_EQ(kept.SystemSlotNames.size(), 8u);
+    for (int slot = 1; slot <= 8; ++slot)
+        EXPECT_EQ(kept.SystemSlotNames[size_t(slot - 1)], "slot" + std::to_string(slot) + ".dsy");
+    EXPECT_EQ(kept.autoUpdate, 0);
+
+    close();
+    openIn(shell::LevelManufacturer);
+    WhileModal<app::SystemShortcutsDialog>(
+        [](app::SystemShortcutsDialog& dialog) {
+            EXPECT_EQ(Control<QLineEdit>(dialog, "SYSTEMNAME8").text(), "slot8.dsy");
+            EXPECT_FALSE(Control<QCheckBox>(dialog, "AUTOUPDATE").isChecked());
+            dialog.reject();
+        },
+        [this] { window_->SystemShortcutsDlg(); });
+}
+
+TEST_F(SystemShortcutSettingsTest, EverySlotLoadsTheSystemFileItNames)
+{
+    openIn(shell::LevelManufacturer);
+    shell::DeviceSystem& devices = window_->Devices();
+    const sysfile::SystemFileKeys keys{identity_.FileKey, false};
+    std::vector<std::string> files;
+    for (int slot = 1; slot <= 8; ++slot) {
+        window_->ClearSystem();
+        ASSERT_NE(PlanDevice(*window_, 110, "NV-P12", "slot" + std::to_string(slot)), -1);
+        files.push_back((userDir_.path() + QString("/system%1.dsy").arg(slot)).toStdString());
+        std::string error;
+        ASSERT_TRUE(sysfile::WriteSystemFile(files.back(), window_->SaveSystemFile(), keys, error)) << error;
+    }
+    window_->ClearSystem();
+    WhileModal<app::SystemShortcutsDialog>(
+        [&](app::SystemShortcutsDialog& dialog) {
+            // Kept in reverse: slot n names the file of system 9 - n.
+            for (int slot = 1; slot <= 8; ++slot)
+                Control<QLineEdit>(dialog, ("SYSTEMNAME" + std::to_string(slot)).c_str())
+                    .setText(QString::fromStdString(files[size_t(8 - slot)]));
+            Click(dialog, "ok");
+        },
+        [this] { window_->SystemShortcutsDlg(); });
+    for (int slot = 1; slot <= 8; ++slot) {
+        window_->LoadSystemSlot(slot);
+        std::vector<std::string> names;
+        devices.ForEachHandler([&names](device::CDeviceHandler& handler) { names.push_back(handler.GetUserName()); });
+        EXPECT_EQ(names, std::vector<std::string>{"slot" + std::to_string(9 - slot)}) << "slot " << slot;
+    }
+}
+
+} // namespace
