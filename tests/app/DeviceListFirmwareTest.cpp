@@ -34,16 +34,19 @@ struct ChangeIp {
 };
 
 // The device list on its own, over a discovery list of the test's and simulated devices that
-// take updates on 127.0.35.x.
+// take updates in this process's loopback block.
 class DeviceListFirmwareTest : public ::testing::Test {
 protected:
     DeviceListFirmwareTest()
     {
         std::string error;
         for (int i = 0; i < 3; ++i) {
-            const std::string ip = "127.0.35." + std::to_string(i + 1);
+            const std::string ip = testsupport::LoopbackAddress(35, i + 1);
             sim::SimDevice* device = simulator_.AddDevice(ip, firmware::kUpdatePort, 120, error);
-            EXPECT_NE(device, nullptr) << error;
+            if (!device) {
+                ADD_FAILURE() << error;
+                return;
+            }
             sim::ProbeIdentity identity;
             identity.manufacturerId = kManufacturer;
             sim::PutProbeIdentity(device->Store(), identity);
@@ -104,7 +107,8 @@ TEST_F(DeviceListFirmwareTest, RowsShowTheDiscoveryListAndMarkedRowsGoToTheScanD
     EXPECT_EQ(grid.item(1, DeviceListC::ColIndex)->text(), "2");
     EXPECT_EQ(grid.item(1, DeviceListC::ColState)->text(), "----");
     EXPECT_EQ(grid.item(1, DeviceListC::ColMac)->text(), "020000000002");
-    EXPECT_EQ(qobject_cast<QLabel*>(grid.cellWidget(1, DeviceListC::ColIp))->text(), "127.0.35.2");
+    EXPECT_EQ(qobject_cast<QLabel*>(grid.cellWidget(1, DeviceListC::ColIp))->text().toStdString(),
+              testsupport::LoopbackAddress(35, 2));
     EXPECT_EQ(grid.item(1, DeviceListC::ColPort)->text(), "3002");
     EXPECT_EQ(Window().ProgressOf(1)->GetTotal(), 100);
 
@@ -117,7 +121,7 @@ TEST_F(DeviceListFirmwareTest, RowsShowTheDiscoveryListAndMarkedRowsGoToTheScanD
     Window().Grid()->item(1, DeviceListC::ColSelect)->setCheckState(Qt::Unchecked);
     tools_->TryConnectCB();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !connected_.empty(); }, 2000));
-    EXPECT_EQ(connected_, (std::vector<std::string>{"127.0.35.1", "127.0.35.3"}));
+    EXPECT_EQ(connected_, (std::vector<std::string>{testsupport::LoopbackAddress(35, 1), testsupport::LoopbackAddress(35, 3)}));
     EXPECT_EQ(Window().result(), 1);
 }
 
@@ -165,7 +169,7 @@ TEST_F(DeviceListFirmwareTest, AutoIpCountsOnIntoTheThirdNumberButNotPastTheRang
         return true;
     });
     tools_->ChangeIpCB();
-    EXPECT_EQ(preset, "127.0.35.3");
+    EXPECT_EQ(preset, testsupport::LoopbackAddress(35, 3));
     EXPECT_EQ(changes_, (std::vector<ChangeIp>{{{10, 1, 2, 3}, "020000000003", 3002}}));
 }
 
@@ -185,7 +189,7 @@ TEST_F(DeviceListFirmwareTest, MarkedRowsTakeTheChosenReleaseAndEachRowShowsItsO
     EXPECT_EQ(RowText(0), "OK");
     EXPECT_EQ(RowText(1), "") << "not marked";
     EXPECT_EQ(RowText(2), "ERROR");
-    EXPECT_TRUE(log.Contains("FwUpdateBase::UpdateFirmware: Kennung Error. IP=127.0.35.3"));
+    EXPECT_TRUE(log.Contains("FwUpdateBase::UpdateFirmware: Kennung Error. IP=" + testsupport::LoopbackAddress(35, 3)));
     EXPECT_EQ(simulator_.Device(0).Firmware().ImagesTaken(), 1);
     EXPECT_EQ(simulator_.Device(1).Firmware().Erases(), 0);
     EXPECT_EQ(simulator_.Device(2).Firmware().Erases(), 0);

@@ -11,6 +11,7 @@
 #include "model/CipherKeys.h"
 #include "model/DescriptionFiles.h"
 #include "sim/ProbeIdentity.h"
+#include "support/LoopbackBlock.h"
 
 #include <string>
 
@@ -32,7 +33,8 @@ protected:
 
     std::string ConfigPath() const { return programDir_.path().toStdString() + "/data/Firmware/NV-P44.cfg"; }
 
-    // count devices of the product on 127.0.<subnet>.1 ... on the update port, then the window.
+    // count devices of the product on the subnet of this process's loopback block, on the update
+    // port, then the window.
     void OpenWithUpdatableDevices(int count, int subnet)
     {
         std::string error;
@@ -40,7 +42,7 @@ protected:
         simulator_ = std::make_unique<sim::Simulator>(description_);
         simulator_->UseDeviceModels();
         for (int i = 0; i < count; ++i) {
-            const std::string address = "127.0." + std::to_string(subnet) + "." + std::to_string(i + 1);
+            const std::string address = testsupport::LoopbackAddress(subnet, i + 1);
             sim::SimDevice* device = simulator_->AddDevice(address, firmware::kUpdatePort, kType, error);
             ASSERT_NE(device, nullptr) << error;
             sim::ProbeIdentity identity;

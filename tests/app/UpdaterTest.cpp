@@ -226,7 +226,7 @@ TEST_F(UpdaterRunWindowTest, PlannedDevicesGetNoRowAndTheMenuOpensTheWindow)
     ASSERT_EQ(updater.Grid()->rowCount(), 1);
     EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColIndex)->text(), "1") << "the planned device's index is skipped";
     EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColDevId)->text().toInt(), real);
-    EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColIp)->text(), "127.0.38.1");
+    EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColIp)->text().toStdString(), testsupport::LoopbackAddress(38, 1));
     EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColFirmwareState)->text(), "UPDATE");
 }
 

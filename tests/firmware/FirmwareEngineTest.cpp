@@ -11,6 +11,7 @@
 #include "sim/ProbeIdentity.h"
 #include "sim/Simulator.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -311,7 +312,8 @@ TEST(FirmwareEngineLinkTest, UpdatesOverTheDeviceLinkAndRetriesALatePage)
     sim::BuiltinObjects objects;
     sim::Simulator simulator(objects);
     std::string error;
-    sim::SimDevice* device = simulator.AddDevice("127.0.39.1", firmware::kUpdatePort, 120, error);
+    const std::string address = testsupport::LoopbackAddress(39, 1);
+    sim::SimDevice* device = simulator.AddDevice(address, firmware::kUpdatePort, 120, error);
     ASSERT_NE(device, nullptr) << error;
     sim::ProbeIdentity identity;
     identity.manufacturerId = kManufacturer;
@@ -330,7 +332,7 @@ TEST(FirmwareEngineLinkTest, UpdatesOverTheDeviceLinkAndRetriesALatePage)
         auto engine = firmware::MakeComEngine(pool, executor, firmware::FirmwareTimings{}.Scaled(4));
         std::atomic<int> last{0};
         engine->SetProgress([&](int state, int) { last = state; });
-        EXPECT_EQ(engine->UpdateFirmware("127.0.39.1", image, firmware::CheckKennung), 0);
+        EXPECT_EQ(engine->UpdateFirmware(address, image, firmware::CheckKennung), 0);
         EXPECT_EQ(last, -1);
         EXPECT_EQ(device->Firmware().ImagesTaken(), run);
     }
