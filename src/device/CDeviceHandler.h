@@ -462,6 +462,11 @@ private:
     int ExecuteControlObject(int devid, ObjectO* object, int flags, int value);
     int ExecuteChannelControl(int devid, ObjectO* object, int flags, int selector);
     void ShowLibraryEntryName(int devid, int sid, const std::vector<char>& chars);
+    // Publishes a stored set of values (a system file's entry, a library preset) object by
+    // object with publish; the rules each publication runs leave every key of held (the values
+    // the set gave) as the set holds it.
+    void ApplyStoredSet(const std::vector<uint32_t>& held, const std::vector<const ObjectO*>& objects,
+                        const std::function<void(const ObjectO&)>& publish);
     void StartBlink(int row);
     void BlinkTick(int row, uint64_t generation);
     void StopBlink();
@@ -474,7 +479,7 @@ private:
     void DeriveD2(int c);
     void DeriveD3(int c);
 
-    // Keeps the values of a system file entry from being overwritten while they are applied.
+    // Keeps the values of a stored set from being overwritten while they are applied.
     StoredValueGuard storedValues;
     mutable std::mutex csDeviceInfo;
     mutable std::mutex csActualPreset;

@@ -80,10 +80,17 @@ void CDeviceHandler::ApplyLibraryValues(int preset)
         const model::ObjectList& entry = (*library)[i];
         if (LibraryEntryNumber(entry) != preset)
             continue;
+        // The preset's values are taken as stored: the dBu thresholds applied after the device
+        // units must not derive other units from this device's amplifier values.
+        std::vector<const ObjectO*> objects;
+        std::vector<uint32_t> keys;
         for (const ObjectO& object : entry)
             if (object.HasAny(model::ObjectFlag::preset) &&
-                !object.HasAny(model::ObjectFlag::isvirtual | model::ObjectFlag::SPKLIB))
-                ChangeCopyObject(object.Key(), entry);
+                !object.HasAny(model::ObjectFlag::isvirtual | model::ObjectFlag::SPKLIB)) {
+                objects.push_back(&object);
+                keys.push_back(object.Key());
+            }
+        ApplyStoredSet(keys, objects, [this, &entry](const ObjectO& object) { ChangeCopyObject(object.Key(), entry); });
     }
 }
 

@@ -216,6 +216,16 @@ int CDeviceHandler::SetObjectFromTyped(const ObjectO& object)
     return 0;
 }
 
+void CDeviceHandler::ApplyStoredSet(const std::vector<uint32_t>& held, const std::vector<const ObjectO*>& objects,
+                                    const std::function<void(const ObjectO&)>& publish)
+{
+    const auto applying = storedValues.Begin(held);
+    for (const ObjectO* object : objects) {
+        storedValues.Applying(object->Key());
+        publish(*object);
+    }
+}
+
 int CDeviceHandler::ChangeCopyObject(uint32_t key, const model::ObjectList& source)
 {
     const ObjectO* object = source.FindObject(key);

@@ -141,16 +141,17 @@ int CDeviceHandler::ParseSystemEntry(pugi::xml_node device, const std::string& c
                         read.push_back(object.Clone());
                 }
             }
-            const auto applying = storedValues.Begin(stored);
-            for (const auto& object : read) {
-                if (object->Address() == kLastPreset) {
-                    const auto* ints = dynamic_cast<const model::ObjectT<int>*>(object.get());
+            std::vector<const ObjectO*> objects;
+            for (const auto& object : read)
+                objects.push_back(object.get());
+            ApplyStoredSet(stored, objects, [this, &className](const ObjectO& object) {
+                if (object.Address() == kLastPreset) {
+                    const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object);
                     SV_LOG(base::LogDebug, className, "::ParseSystemXML: LastPreset=",
                            ints && !ints->data.empty() ? ints->data[0] : 0);
                 }
-                storedValues.Applying(object->Key());
-                SetObjectFromTyped(*object);
-            }
+                SetObjectFromTyped(object);
+            });
             list->SetDirty(-1, 0);
         }
     }

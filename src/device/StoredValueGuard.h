@@ -1,9 +1,9 @@
 #pragma once
 
 // While a handler publishes the values of a stored parameter list (a device's entry of a system
-// file), the rules that run on each value (level conversions, amplifier values, channel links)
-// must not overwrite another value of the same list: the file holds each of them as the user
-// left it. The guard knows the stored keys and lets through the publication that applies each
+// file, a preset of the library), the rules that run on each value (level conversions,
+// amplifier values, channel links) must not overwrite another value of the same list: the file
+// holds each of them as the user left it. The guard knows the stored keys and lets through the publication that applies each
 // of them; a rule's publication of another stored key is dropped. Keys outside the list are
 // derived as usual.
 // Threading: Begin, the scope's end and Applying on the thread that applies the list; Admit on

@@ -53,7 +53,8 @@ class SystemDesigner {
 public:
     virtual ~SystemDesigner() = default;
 
-    // The whole "GUI-Objects" element of the designer's layout.
+    // The whole "GUI-Objects" element of the designer's layout. Hands every device with a tile
+    // its tile's place first (a save asks for it before the devices' parts).
     virtual std::string GetXML() = 0;
     // Reads the content of a "GUI-Objects" element; negative when it could not be read.
     virtual int ParseXML(pugi::xml_node guiObjects) = 0;

@@ -103,9 +103,10 @@ std::string SystemLoadReport::Message() const
 
 std::string SystemFile::SaveSystemFile(bool withGroups)
 {
+    // The designer first: it hands each device its tile's place, which the device's part holds.
+    const std::string designerPart = designer.GetXML();
     const std::vector<std::string> deviceParts = DeviceElements();
     const std::vector<std::string> groupParts = withGroups ? GroupElements() : std::vector<std::string>();
-    const std::string designerPart = designer.GetXML();
     std::string text;
     text.reserve(TotalSize(deviceParts) + TotalSize(groupParts) + designerPart.size() + 256);
     text += base::XmlHeader();

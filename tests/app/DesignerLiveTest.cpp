@@ -13,6 +13,7 @@
 #include "designer/Sonvard3Test1.h"
 #include "rack/TileLayout.h"
 
+#include <QDir>
 #include <QDockWidget>
 #include <QMimeData>
 #include <QToolButton>
@@ -136,6 +137,7 @@ TEST_F(DesignerLiveTest, DevicesDraggedIntoARackFollowTheirDevicesAndAGroupTileD
     designer.Canvas().Select({group});
     QApplication::processEvents();
     const QImage picture = pane->grab().toImage();
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output/designer");
     EXPECT_TRUE(picture.save(QString::fromStdString(std::string(SONVARD_BINARY_DIR) + "/test-output/designer/live_rack.png")));
 }
 

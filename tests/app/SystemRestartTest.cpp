@@ -8,8 +8,14 @@
 #include "device/CDeviceHandler.h"
 #include "device/CGroupHandler2.h"
 #include "device/NewBar_Group.h"
+#include "designer/DCtrl.h"
+#include "designer/Sonvard3Test1.h"
+#include "models/ModelFactory.h"
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
+#include "shell/StartupLoading.h"
+#include "support/GoldenFiles.h"
+#include "support/UserValues.h"
 
 #include <QStatusBar>
 
@@ -127,6 +133,54 @@ TEST_F(SystemRestartTest, DevicesAndGroupsComeBackAfterExportRestartAndImport)
 
     std::filesystem::create_directories(SONVARD_BINARY_DIR "/test-output/app");
     EXPECT_TRUE(window->grab().save(SONVARD_BINARY_DIR "/test-output/app/system-restart.png"));
+    window->EarlyClose();
+}
+
+// Every product of the window's table that the program drives, planned with its tile as the
+// designer's Add menu does, with a value of the user's in every object its entry stores (the
+// limiter thresholds apart from their levels), and one tile moved afterwards: the system saved,
+// the program started anew and the file loaded, every device holds every value as saved, and
+// saving again writes the same file to the byte.
+TEST_F(SystemRestartTest, EveryStoredValueOfEveryPlannedProductComesBackAfterARestart)
+{
+    std::string text;
+    std::vector<std::string> names;
+    std::vector<std::vector<std::unique_ptr<model::ObjectO>>> saved;
+    {
+        auto window = open();
+        // The file names each device by its key, which a program gives anew from the first on:
+        // the products the program cannot drive are tried last, so that their refused adds take
+        // no key before the planned devices'.
+        std::vector<shell::PRODUCTNAME> products = window->Catalog().Products().products;
+        std::stable_partition(products.begin(), products.end(),
+                              [](const shell::PRODUCTNAME& product) { return models::HasModelHandler(product.Type); });
+        for (const shell::PRODUCTNAME& product : products) {
+            const int devid = PlanDevice(*window, product.Type, product.ProductName, product.ProductName + " planned");
+            if (!models::HasModelHandler(product.Type)) {
+                EXPECT_EQ(devid, -1) << product.ProductName << ": the program drives no such device";
+                continue;
+            }
+            ASSERT_NE(devid, -1) << product.ProductName;
+            uservalues::PublishUserValues(window->Hub(), devid);
+            uservalues::SetLimitersApartFromLevels(window->Hub(), devid);
+            names.push_back(product.ProductName);
+        }
+        ASSERT_FALSE(names.empty());
+        window->Designer().Designer().Tiles().front()->SetPos(3.25f, 0.5f);
+        text = window->SaveSystemFile();
+        for (int devid : window->Devices().GetDeviceIds())
+            saved.push_back(uservalues::StoredObjects(window->Hub(), devid));
+        window->EarlyClose();
+    }
+
+    auto window = open();
+    const sysfile::SystemLoadReport report = window->LoadSystemText(text);
+    EXPECT_TRUE(report.IsComplete()) << report.Message();
+    const std::vector<int> devids = window->Devices().GetDeviceIds();
+    ASSERT_EQ(devids.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(uservalues::Differences(window->Hub(), devids[i], saved[i]), std::vector<std::string>()) << names[i];
+    EXPECT_EQ(golden::FirstDifference(window->SaveSystemFile(), text), "");
     window->EarlyClose();
 }
 

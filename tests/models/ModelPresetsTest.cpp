@@ -6,6 +6,8 @@
 #include "model/CryptClass2.h"
 #include "model/ObjectListXml.h"
 #include "model/ObjectT.h"
+#include "models/ModelFactory.h"
+#include "support/UserValues.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,38 @@ TEST_F(PresetFixture, PlannedDeviceShowsThePlaceholderAndStoresUnderTheChosenNum
     handler->LoadPreset(3);
     EXPECT_EQ(Value(60001, 20), 3);
     EXPECT_EQ(Shown(*handler, 28), "Choir");
+}
+
+// A planned device takes a preset of its library as the library holds it: every value of the
+// entry, the limiter thresholds too, although their dBu values, applied after their device
+// units, derive other units from the device's levels.
+TEST_F(PresetFixture, PlannedDeviceTakesEveryValueOfALibraryPresetAsStored)
+{
+    const model::DeviceObjectMap& described = DescribedTypes();
+    int products = 0;
+    for (int t = 0; t < described.GetCount(); ++t) {
+        const model::ObjectList& type = described[t];
+        if (!models::HasModelHandler(type.type))
+            continue;
+        ++products;
+        Make(type.type, true);
+        model::ObjectList entry = type;
+        entry.comment = "3,a";
+        entry.listname = "Three";
+        uservalues::ChangeUserValues(entry);
+        uservalues::SetLimitersApart(entry);
+        std::vector<std::unique_ptr<model::ObjectO>> preset;
+        for (const model::ObjectO& object : entry)
+            if (object.HasAny(model::ObjectFlag::preset)
+                && !object.HasAny(model::ObjectFlag::isvirtual | model::ObjectFlag::SPKLIB))
+                preset.push_back(object.Clone());
+        files.presetLibraries[type.name].Add(uint32_t(type.type), std::move(entry));
+
+        handler->LoadPreset(3);
+        EXPECT_EQ(uservalues::Differences(hub, devid, preset), std::vector<std::string>()) << type.name;
+        EXPECT_EQ(Value(60001, 20), 3) << type.name;
+    }
+    EXPECT_GT(products, 0);
 }
 
 TEST_F(PresetFixture, LastPresetCallbackKeepsRangeAndPhysicalDevicesShowNoPlaceholder)

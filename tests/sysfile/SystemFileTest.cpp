@@ -1,16 +1,27 @@
+#include "ModelSimSupport.h"
 #include "SystemFixture.h"
 #include "support/GoldenFiles.h"
+#include "support/UserValues.h"
 
 #include "device/CDeviceHandler.h"
 #include "device/CDefaultGroupHandler2.h"
+#include "model/DescriptionFiles.h"
 #include "model/ObjectList.h"
 #include "model/ObjectT.h"
+#include "models/FamilyTraits.h"
+#include "models/ModelFactory.h"
+#include "models/ModelHandler.h"
+#include "shell/ProductTable.h"
+#include "sim/DescriptionObjects.h"
+#include "sim/SimDevice.h"
+#include "sim/Simulator.h"
 #include "sysfile/SystemFile.h"
-
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
+#include <set>
 
 namespace systests {
 namespace {
@@ -62,32 +73,63 @@ std::string WithoutKeys(std::string text)
     return text;
 }
 
-// Copies of the objects of a device that its system file entry holds (preset or system
-// parameters, and the last preset).
-std::vector<std::unique_ptr<model::ObjectO>> StoredObjects(FakeSystem& system, int devid)
+// The products of the program's product table, in its order.
+std::vector<shell::PRODUCTNAME> ProductTable()
 {
-    auto list = system.hub.FindObjectList(devid);
-    const auto lock = list->LockValues();
-    std::vector<std::unique_ptr<model::ObjectO>> out;
-    for (const model::ObjectO& object : *list)
-        if (object.HasAny(0x28) || object.Address() == Obj(60001, 20))
-            out.push_back(object.Clone());
-    return out;
+    std::string text;
+    model::ReadFileBytes(std::string(SONVARD_SOURCE_DIR) + "/data/productname2.xml", text);
+    shell::PRODUCTNAMES table;
+    std::string error;
+    EXPECT_TRUE(table.FromXml(text, error)) << error;
+    return table.products;
 }
 
-// The objects of the device whose values differ from the copies, as "id/sid" texts.
-std::vector<std::string> ChangedObjects(FakeSystem& system, int devid,
-                                        const std::vector<std::unique_ptr<model::ObjectO>>& expected)
+// The output delays and gains of a beam array follow its steering.
+bool SteeredOutput(const model::ObjectO& object) { return object.id == 24 || object.id == 26; }
+
+bool SteersABeam(FakeSystem& system, int devid)
 {
-    auto list = system.hub.FindObjectList(devid);
-    const auto lock = list->LockValues();
-    std::vector<std::string> changed;
-    for (const auto& object : expected) {
-        const model::ObjectO* now = list->FindObject(object->Key());
-        if (!now || *now != *object)
-            changed.push_back(std::to_string(object->id) + "/" + std::to_string(object->sid));
-    }
-    return changed;
+    const auto* handler = dynamic_cast<const models::ModelHandler*>(system.FindDeviceHandler(devid));
+    return handler && models::TraitsOf(handler->GetFamily()).beam != nullptr;
+}
+
+// A value of the user's in every stored object of the device, the limiter thresholds apart
+// from their levels where the device has amplifier levels, the second preset as the last one;
+// each in its range and none at its default, but for those the device's rules set after them.
+// Returns how many level offsets were set.
+int SetEveryUserValue(FakeSystem& system, int devid, const std::string& product)
+{
+    uservalues::PublishUserValues(system.hub, devid);
+    const int offsets = uservalues::SetLimitersApartFromLevels(system.hub, devid);
+    system.hub.PublishValue<int>(devid, uservalues::kLastPreset, {2}, 0, nullptr);
+    const uservalues::Derived derived = SteersABeam(system, devid) ? SteeredOutput : nullptr;
+    EXPECT_EQ(uservalues::OutOfRange(system.hub, devid, derived), std::vector<std::string>()) << product;
+    EXPECT_EQ(uservalues::AtDefaults(system.hub, devid, derived), std::vector<std::string>()) << product;
+    return offsets;
+}
+
+// Saves the system (its designer hands the devices their tiles' places), loads the file into a
+// program that starts anew (its keys too) and checks that every device holds every stored value
+// as it was saved, and that saving again writes the same file to the byte.
+void ExpectSystemComesBackAsSaved(FakeSystem& system, const std::vector<std::string>& products)
+{
+    system.tilePlace = {32771250, 2, 0, 0}; // a tile's place as the designer words it
+    const std::string text = sysfile::SystemFile(system, system).SaveSystemFile(true);
+    std::vector<std::vector<std::unique_ptr<model::ObjectO>>> saved;
+    for (const auto& handler : system.handlers)
+        saved.push_back(uservalues::StoredObjects(system.hub, handler->GetDeviceKey()));
+
+    FakeSystem loaded;
+    loaded.tilePlace = system.tilePlace;
+    sysfile::SystemFile file(loaded, loaded);
+    const sysfile::SystemLoadReport report = file.LoadSystem(text);
+    EXPECT_TRUE(report.IsComplete()) << report.Message();
+    ASSERT_EQ(loaded.handlers.size(), products.size());
+    for (size_t i = 0; i < products.size(); ++i)
+        EXPECT_EQ(uservalues::Differences(loaded.hub, loaded.handlers[i]->GetDeviceKey(), saved[i]),
+                  std::vector<std::string>())
+            << products[i];
+    EXPECT_EQ(golden::FirstDifference(file.SaveSystemFile(true), text), "");
 }
 
 class SystemFileTest : public ::testing::Test {
@@ -96,21 +138,67 @@ protected:
     sysfile::SystemFile file{system, system};
 };
 
+// Every product of the table that the program drives, planned, with a value of the user's in
+// each object its entry stores. The limiter thresholds' device units stand apart from their dBu
+// values, as on an amplifier with level offsets; a loaded device has no such offsets, so the dBu
+// values applied on loading would derive other units.
 TEST_F(SystemFileTest, EveryStoredValueComesBackAsSaved)
 {
-    std::vector<std::vector<std::unique_ptr<model::ObjectO>>> saved;
-    for (int type : kFamilyTypes) {
-        const int devid = system.AddPlanned(type, "Dev " + std::to_string(type));
-        ASSERT_GE(devid, 0) << type;
-        ChangeStoredValues(system, devid);
-        saved.push_back(StoredObjects(system, devid));
+    std::vector<std::string> products;
+    std::set<models::Family> families;
+    int offsets = 0;
+    for (const shell::PRODUCTNAME& product : ProductTable()) {
+        const int devid = system.AddPlanned(product.Type, product.ProductName + " planned", product.ProductName);
+        if (!models::HasModelHandler(product.Type)) {
+            EXPECT_EQ(devid, -1) << product.ProductName << ": the program drives no such device";
+            continue;
+        }
+        ASSERT_GE(devid, 0) << product.ProductName;
+        offsets += SetEveryUserValue(system, devid, product.ProductName);
+        families.insert(dynamic_cast<models::ModelHandler&>(*system.FindDeviceHandler(devid)).GetFamily());
+        products.push_back(product.ProductName);
     }
-    const std::string text = file.SaveSystemFile(true);
-    ASSERT_TRUE(file.LoadSystem(text).IsComplete());
-    ASSERT_EQ(system.handlers.size(), kFamilyTypes.size());
-    for (size_t i = 0; i < kFamilyTypes.size(); ++i)
-        EXPECT_EQ(ChangedObjects(system, system.handlers[i]->GetDeviceKey(), saved[i]), std::vector<std::string>())
-            << "type " << kFamilyTypes[i];
+    EXPECT_EQ(families.size(), std::size(models::kAllFamilies));
+    EXPECT_GT(offsets, 0) << "limiters stand apart from their levels";
+    ExpectSystemComesBackAsSaved(system, products);
+}
+
+// The same for devices read from simulated devices of every product: what the device held,
+// changed by the user, is what the loaded (planned) device holds.
+TEST(SimulatedSystemFileTest, EveryStoredValueReadFromADeviceComesBackAsSaved)
+{
+    sim::DescriptionObjects description;
+    for (int t = 0; t < modeltests::DescribedTypes().GetCount(); ++t)
+        description.Add(modeltests::DescribedTypes()[t]);
+    sim::Simulator simulator(description);
+    simulator.UseDeviceModels();
+    std::vector<shell::PRODUCTNAME> products;
+    std::string error;
+    for (const shell::PRODUCTNAME& product : ProductTable())
+        if (models::HasModelHandler(product.Type)) {
+            const std::string address = "127.0.47." + std::to_string(products.size() + 1);
+            ASSERT_NE(simulator.AddDevice(address, 0, product.Type, error), nullptr) << error;
+            products.push_back(product);
+        }
+    simulator.Start();
+
+    // The devices connect and load side by side.
+    FakeSystem system(2);
+    std::vector<int> devids;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < products.size(); ++i) {
+        sim::SimDevice& device = simulator.Device(int(i));
+        devids.push_back(system.AddFound(products[i].Type, products[i].ProductName, device.Address(), device.Port()));
+        ASSERT_GE(devids.back(), 0) << products[i].ProductName;
+        names.push_back(products[i].ProductName);
+    }
+    ASSERT_EQ(system.Settle(devids), std::vector<std::string>()) << "devices that did not load";
+    for (size_t i = 0; i < devids.size(); ++i)
+        SetEveryUserValue(system, devids[i], names[i]);
+    ASSERT_EQ(system.Settle(devids), std::vector<std::string>()) << "devices that did not take the values";
+    ExpectSystemComesBackAsSaved(system, names);
+    system.RemoveAllDevices();
+    simulator.Stop();
 }
 
 TEST_F(SystemFileTest, SystemOfEveryFamilyAndGroupsLoadsAsItWasSaved)

@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <future>
 
 namespace systests {
 
@@ -32,19 +33,55 @@ const model::ObjectList* GroupTypeList(int type)
 
 } // namespace
 
-FakeSystem::FakeSystem() = default;
+FakeSystem::FakeSystem(int ioThreads) : app(ioThreads) {}
 
 FakeSystem::~FakeSystem() { RemoveAllDevices(); }
 
-int FakeSystem::AddPlanned(int type, const std::string& name)
+int FakeSystem::AddPlanned(int type, const std::string& name, const std::string& product)
 {
     device::DeviceInfo info;
     info.Type = type;
     const auto own = deviceTypes.find(type);
     if (const model::ObjectList* list = own != deviceTypes.end() ? &own->second : modeltests::DescribedType(type))
         info.DevName = list->name;
+    if (!product.empty())
+        info.DevName = product;
     info.UserName = name;
     return GUI_AddDevice(info, true) == 0 ? info.devid : -1;
+}
+
+int FakeSystem::AddFound(int type, const std::string& product, const std::string& address, int port)
+{
+    device::DeviceInfo info;
+    info.Type = type;
+    info.DevName = product;
+    info.UserName = product + " at " + address;
+    if (GUI_AddDevice(info, false) != 0)
+        return -1;
+    auto* handler = dynamic_cast<models::ModelHandler*>(FindDeviceHandler(info.devid));
+    return handler && handler->Connection().Connect(0, address, port) == 0 ? info.devid : -1;
+}
+
+std::vector<std::string> FakeSystem::Settle(const std::vector<int>& devids)
+{
+    std::vector<device::CDeviceHandler*> found;
+    for (int devid : devids)
+        found.push_back(FindDeviceHandler(devid));
+    const auto isOnline = [](device::CDeviceHandler* handler) {
+        return handler && (handler->GetStatus() & device::StatusOnline) != 0;
+    };
+    app.gui.RunUntil([&] { return std::all_of(found.begin(), found.end(), isOnline); }, 5000);
+    // Each wait takes a poll interval at least: side by side, they take it once.
+    std::vector<std::future<bool>> answered;
+    for (device::CDeviceHandler* handler : found)
+        answered.push_back(std::async(std::launch::async, [&isOnline, handler] {
+            return isOnline(handler) && handler->Wait(3000) == 1;
+        }));
+    std::vector<std::string> unsettled;
+    for (size_t i = 0; i < found.size(); ++i)
+        if (!answered[i].get())
+            unsettled.push_back(found[i] ? found[i]->GetUserName() : "device " + std::to_string(devids[i]));
+    return unsettled;
 }
 
 std::vector<device::CDeviceHandler*> FakeSystem::GetDeviceHandlers()
@@ -142,6 +179,10 @@ int FakeSystem::Group_AddDevice(int devid, const device::_GroupInfoGui& group, i
 
 std::string FakeSystem::GetXML()
 {
+    if (!tilePlace.empty())
+        for (int devid : app.placed)
+            hub.PublishValue<int>(devid, model::Obj(device::DeviceObject::kGroupVerifyId, 1), tilePlace,
+                                  device::HandlerFlag::FromDevice, nullptr);
     std::string text = "<GUI-Objects>";
     for (const std::string& tile : tiles)
         text += "<Tile name=\"" + tile + "\"/>";

@@ -31,11 +31,19 @@ class FakeSystem final : public sysfile::SystemDevices,
                          public sysfile::SystemDesigner,
                          public device::GroupHandlerServices {
 public:
-    FakeSystem();
+    // With ioThreads, devices found on a (simulated) network can be connected.
+    explicit FakeSystem(int ioThreads = 0);
     ~FakeSystem() override;
 
-    // A planned device of a type, named; its devid.
-    int AddPlanned(int type, const std::string& name);
+    // A planned device of a type, named, of a product (the type's described name when empty);
+    // its devid, -1 when refused.
+    int AddPlanned(int type, const std::string& name, const std::string& product = {});
+    // A device of a product found at address:port, connecting (Settle waits for its load); its
+    // devid, -1 when it was refused or could not connect.
+    int AddFound(int type, const std::string& product, const std::string& address, int port);
+    // Waits until the devices are online and have answered everything sent to them; the names
+    // of those that have not.
+    std::vector<std::string> Settle(const std::vector<int>& devids);
 
     // SystemDevices.
     std::vector<device::CDeviceHandler*> GetDeviceHandlers() override;
@@ -77,6 +85,9 @@ public:
 
     // The designer: tile names in order, as its element holds them; -1 makes reading it fail.
     std::vector<std::string> tiles;
+    // The place of every placed device's tile, which GetXML hands to the devices as the real
+    // designer does (empty: none).
+    std::vector<int> tilePlace;
     int designerParseResult = 0;
     std::vector<int> placedTiles;
     std::vector<device::GroupTableEntry> groupTiles;
