@@ -1,5 +1,6 @@
 #include "app/AppFileServices.h"
 
+#include "app/FileDialogFolder.h"
 #include "app/Prompter.h"
 #include "app/Tr.h"
 #include "device/GuiExecutor.h"
@@ -19,26 +20,40 @@ QString filterOf(const device::FileSelector& selector)
     return QString::fromStdString(selector.typeName + " (" + selector.patterns + ");;") + QFileDialog::tr("All files (*)");
 }
 
-QString startPath(const device::FileSelector& selector)
+} // namespace
+
+AppFileServices::AppFileServices(QWidget* owner, device::GuiExecutor& gui, device::ProgressView& progress,
+                                 const Prompter& prompter, std::string programDir, std::string guiFilesKey,
+                                 FileDialogFolder* folder)
+    : owner_(owner), gui_(gui), progress_(progress), prompter_(prompter), programDir_(std::move(programDir)),
+      guiFilesKey_(std::move(guiFilesKey)), folder_(folder)
+{
+}
+
+// A selector that names the program folder starts in the user's folder instead: the program
+// folder holds the program's own files and is read-only once installed.
+QString AppFileServices::startPath(const device::FileSelector& selector) const
 {
     QString path = QString::fromStdString(selector.folder);
+    if (folder_ && (selector.folder.empty() || selector.folder == programDir_))
+        path = folder_->Current();
     if (!selector.fileName.empty())
         path += "/" + QString::fromStdString(selector.fileName);
     return path;
 }
 
-} // namespace
-
-AppFileServices::AppFileServices(QWidget* owner, device::GuiExecutor& gui, device::ProgressView& progress,
-                                 const Prompter& prompter, std::string programDir, std::string guiFilesKey)
-    : owner_(owner), gui_(gui), progress_(progress), prompter_(prompter), programDir_(std::move(programDir)),
-      guiFilesKey_(std::move(guiFilesKey))
+void AppFileServices::remember(const std::string& chosen)
 {
+    if (folder_ && !chosen.empty())
+        folder_->Remember(QString::fromStdString(chosen));
 }
 
 std::string AppFileServices::ChooseOpenFile(const device::FileSelector& selector)
 {
-    return QFileDialog::getOpenFileName(owner_, T(selector.title), startPath(selector), filterOf(selector)).toStdString();
+    const std::string chosen =
+        QFileDialog::getOpenFileName(owner_, T(selector.title), startPath(selector), filterOf(selector)).toStdString();
+    remember(chosen);
+    return chosen;
 }
 
 std::string AppFileServices::ChooseSaveFile(const device::FileSelector& selector)
@@ -49,7 +64,9 @@ std::string AppFileServices::ChooseSaveFile(const device::FileSelector& selector
     dialog.setDefaultSuffix(QString::fromStdString(extension));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().front().toStdString();
+    const std::string chosen = dialog.selectedFiles().front().toStdString();
+    remember(chosen);
+    return chosen;
 }
 
 void AppFileServices::Exclamation(const std::string& text)

@@ -6,6 +6,8 @@
 
 #include "device/DeviceFileServices.h"
 
+#include <QString>
+
 #include <functional>
 #include <string>
 
@@ -21,12 +23,14 @@ class LibraryOverview;
 
 namespace app {
 
+class FileDialogFolder;
 class Prompter;
 
 class AppFileServices : public device::DeviceFileServices {
 public:
+    // folder: where the dialogs start instead of the program folder (none: the program folder).
     AppFileServices(QWidget* owner, device::GuiExecutor& gui, device::ProgressView& progress, const Prompter& prompter,
-                    std::string programDir, std::string guiFilesKey);
+                    std::string programDir, std::string guiFilesKey, FileDialogFolder* folder = nullptr);
 
     std::string ChooseOpenFile(const device::FileSelector& selector) override;
     std::string ChooseSaveFile(const device::FileSelector& selector) override;
@@ -48,12 +52,16 @@ public:
     void SetLibraryOverview(const libraries::LibraryOverview* overview) { overview_ = overview; }
 
 private:
+    QString startPath(const device::FileSelector& selector) const;
+    void remember(const std::string& chosen);
+
     QWidget* owner_;
     device::GuiExecutor& gui_;
     device::ProgressView& progress_;
     const Prompter& prompter_;
     std::string programDir_;
     std::string guiFilesKey_;
+    FileDialogFolder* folder_;
     const libraries::LibraryOverview* overview_ = nullptr;
     std::function<device::CDeviceHandler*(int)> findHandler_;
 };

@@ -1,5 +1,6 @@
 #include "app/DeviceUiHost.h"
 
+#include "app/Prompter.h"
 #include "app/Sonvard2Img.h"
 #include "app/Tr.h"
 #include "base/Log.h"
@@ -9,13 +10,11 @@
 #include "shell/MainSettings.h"
 #include "shell/UserModes.h"
 
-#include <QMessageBox>
-
 namespace app {
 
-DeviceUiHost::DeviceUiHost(QWidget& window, const shell::MainSettings& settings,
+DeviceUiHost::DeviceUiHost(QWidget& window, const Prompter& prompter, const shell::MainSettings& settings,
                            const std::set<std::string>& superUserTypes)
-    : window_(window), settings_(settings), superUserTypes_(superUserTypes)
+    : window_(window), prompter_(prompter), settings_(settings), superUserTypes_(superUserTypes)
 {
 }
 
@@ -57,20 +56,16 @@ bool DeviceUiHost::HasSpeakerChanges(int devid) { return devices_ && devices_->H
 
 void DeviceUiHost::ShowDeviceSpeakerChanged(int devid)
 {
-    QMessageBox::information(&window_, T("Speaker Changed"),
-                             T("The speaker settings of the device were changed and are not saved.") +
-                                 QStringLiteral(" (%1)").arg(devid));
+    device::DeviceInfo info;
+    const bool known = GetDeviceInfo(devid, info) == 0;
+    const QString name = known ? QString::fromStdString(info.UserName) : QString::number(devid);
+    prompter_.Information(&window_, T("The speaker settings of these devices were changed and are not saved:") + " " + name);
 }
 
 void DeviceUiHost::RemoveDevice(int devid)
 {
     if (devices_)
         devices_->GUI_RemoveDevice(devid, 1);
-}
-
-void DeviceUiHost::notAvailable(const char* what, int devid) const
-{
-    SV_LOG(base::LogNote, "Sonvard3::", what, ": not available here, devid=", devid);
 }
 
 void DeviceUiHost::SetDeviceTypeCB(int devid)
@@ -92,8 +87,8 @@ void DeviceUiHost::InvertDirectionCB(int devid)
 
 void DeviceUiHost::UpdateSingleFirmwareCB(int devid)
 {
-    if (hooks_.updateFirmware)
-        hooks_.updateFirmware(devid);
+    if (dialogs_.updateFirmware)
+        dialogs_.updateFirmware(devid);
 }
 
 void DeviceUiHost::EditObjects(int devid)
@@ -108,7 +103,28 @@ void DeviceUiHost::ShowDeviceInfo(int devid)
         hooks_.showInfo(devid);
 }
 
-void DeviceUiHost::SpeakerManagerFill(int devid, int) { notAvailable("SpeakerManagerFill", devid); }
+void DeviceUiHost::SpeakerManagerFill(int devid, int channel)
+{
+    if (dialogs_.speakerManager)
+        dialogs_.speakerManager(devid, channel);
+    else // a page button leads here too: it says why nothing opens
+        prompter_.Information(&window_, T("Speaker Manager") + ": " + NotAvailableText());
+}
+
+void DeviceUiHost::ShowStatus(const QString& text)
+{
+    if (hooks_.showStatus)
+        hooks_.showStatus(text);
+}
+
+QString DeviceUiHost::WhyNot(device::DeviceMenuAction action) const
+{
+    using A = device::DeviceMenuAction;
+    const bool missing = (action == A::UpdateFirmware && !dialogs_.updateFirmware)
+                         || (action == A::EditObjects && !hooks_.editObjects)
+                         || (action == A::SpeakerManager && !dialogs_.speakerManager);
+    return missing ? NotAvailableText() : QString();
+}
 
 void DeviceUiHost::EditDevice(int devid)
 {

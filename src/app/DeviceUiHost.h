@@ -1,8 +1,8 @@
 #pragma once
 
 // The main window's side of the device tiles and menus and of the handlers' dialogs, for the
-// devices of the device map. The device dialogs are the window's, reached through its hooks.
-// GUI thread only.
+// devices of the device map. The device dialogs are the window's, reached through its hooks; the
+// maintenance dialogs come with their own subsystems and hook in here too. GUI thread only.
 
 #include "device/DeviceDialogs.h"
 #include "device/ui/DeviceUiServices.h"
@@ -21,9 +21,12 @@ struct MainSettings;
 
 namespace app {
 
+class Prompter;
+
 class DeviceUiHost final : public deviceui::DeviceUiServices, public device::DeviceDialogs {
 public:
-    DeviceUiHost(QWidget& window, const shell::MainSettings& settings, const std::set<std::string>& superUserTypes);
+    DeviceUiHost(QWidget& window, const Prompter& prompter, const shell::MainSettings& settings,
+                 const std::set<std::string>& superUserTypes);
 
     // Set once the device map exists.
     void SetDevices(shell::DeviceSystem* devices) { devices_ = devices; }
@@ -34,12 +37,19 @@ public:
         std::function<void(int devid)> setDeviceType;
         // Whether the rack designer shows a tile of the device.
         std::function<bool(int devid)> hasDesignerTile;
+        std::function<void(const QString& text)> showStatus;
         std::function<void(int devid)> showInfo;
         std::function<void(int devid)> editDevice;
         std::function<void(int devid)> editObjects;
-        std::function<void(int devid)> updateFirmware;
     };
     void SetWindowHooks(WindowHooks hooks) { hooks_ = std::move(hooks); }
+    // The dialogs of one device that later parts of the program bring; an entry whose dialog
+    // is missing is disabled with a tip that says so.
+    struct DialogHooks {
+        std::function<void(int devid)> updateFirmware;
+        std::function<void(int devid, int channel)> speakerManager;
+    };
+    void SetDialogHooks(DialogHooks hooks) { dialogs_ = std::move(hooks); }
 
     // DeviceUiServices.
     bool IsDebugMode() const override;
@@ -61,19 +71,22 @@ public:
     void UpdateSingleFirmwareCB(int devid) override;
     void EditObjects(int devid) override;
     void ShowDeviceInfo(int devid) override;
+    QString WhyNot(device::DeviceMenuAction action) const override;
+    void ShowStatus(const QString& text) override;
 
     // DeviceUiServices and DeviceDialogs.
     void EditDevice(int devid) override;
     void SpeakerManagerFill(int devid, int channel) override;
 
 private:
-    void notAvailable(const char* what, int devid) const;
 
     QWidget& window_;
+    const Prompter& prompter_;
     const shell::MainSettings& settings_;
     const std::set<std::string>& superUserTypes_;
     shell::DeviceSystem* devices_ = nullptr;
     WindowHooks hooks_;
+    DialogHooks dialogs_;
 };
 
 } // namespace app

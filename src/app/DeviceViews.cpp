@@ -1,5 +1,7 @@
 #include "app/DeviceViews.h"
 
+#include "app/Tr.h"
+
 #include "app/DeviceTreeChains.h"
 #include "app/ProductPages.h"
 #include "app/Sonvard2Img.h"
@@ -31,7 +33,9 @@ constexpr int kNodeHeight = 20;
 DeviceViews::DeviceViews(Parts parts) : parts_(parts), tabs_(parts.tabs), monitoring_(std::make_unique<CtrlColumnList::ColumnList>())
 {
     monitoring_->setObjectName("MonitoringList");
-    tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage("DummyTab", 744, 460));
+    tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage(
+                             "DummyTab", 744, 460, T("The page of each device shows here. Scan the network to find your devices.")),
+                         T("Devices"));
     // Only the user's choice of a tab selects; the tab changes made here block the signal.
     tabChoice_ = QObject::connect(&parts_.tabs, &QTabWidget::currentChanged, &parts_.tabs, [this] {
         if (tabChosen_)

@@ -1,5 +1,6 @@
 #include "app/GroupViews.h"
 
+#include "app/Tr.h"
 #include "app/DesignerHost.h"
 #include "rack/UniqueIdGenerator.h"
 
@@ -17,7 +18,9 @@ namespace app {
 GroupViews::GroupViews(QTabWidget& tabs, const guiobj::DeviceControlMap& templates, QWidget& window)
     : tabs_(tabs), templates_(templates), window_(window)
 {
-    tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage("DummyGroup", 416, 216));
+    tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage("DummyGroup", 416, 216,
+                                                    T("The page of each group shows here. Groups are made in the rack designer.")),
+                         T("Groups"));
 }
 
 GroupViews::~GroupViews()

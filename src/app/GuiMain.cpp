@@ -8,6 +8,7 @@
 #include "app/Tr.h"
 #include "base/IniSettings.h"
 #include "base/Log.h"
+#include "base/LogFile.h"
 #include "guiobj/GuiKinds.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/Translation.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr int kClosingStepMs = 100;
 constexpr int kFinalWaitMs = 500;
 const char* const kSettingsFile = "settings.ini";
+const char* const kLogFile = "sonvard.log";
 
 ProgramPaths findPaths(const AppOptions& options)
 {
@@ -89,6 +91,7 @@ int GuiMain(QApplication& application, const AppOptions& options)
         shell::SetLanguage(language);
     const Prompter prompter(options.IsAutomatic());
     const ProgramPaths paths = findPaths(options);
+    const base::LogFile log(paths.userDir + "/" + kLogFile);
     const auto settings = base::IniSettings::FromFile(paths.programDir + "/" + kSettingsFile);
 
     auto loaded = shell::LoadSystemFiles(paths.programDir, model::CipherKeys::FromSettings(settings));

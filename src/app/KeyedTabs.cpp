@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QTabBar>
@@ -21,7 +22,7 @@ QSize PageExtent(const QWidget& page)
 
 } // namespace
 
-QWidget* KeyedTabs::PlaceholderPage(const char* name, int width, int height)
+QWidget* KeyedTabs::PlaceholderPage(const char* name, int width, int height, const QString& hint)
 {
     auto* page = new QWidget;
     page->setObjectName(name);
@@ -31,13 +32,28 @@ QWidget* KeyedTabs::PlaceholderPage(const char* name, int width, int height)
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(rectangle);
+    auto* text = new QLabel(hint, rectangle);
+    text->setObjectName("hint");
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    auto* inner = new QHBoxLayout(rectangle);
+    inner->addWidget(text);
     return page;
 }
 
-void KeyedTabs::AddPlaceholder(QWidget* page)
+void KeyedTabs::AddPlaceholder(QWidget* page, const QString& caption)
 {
-    const int index = tabs_.addTab(page, QStringLiteral(" "));
+    const int index = tabs_.addTab(page, caption.isEmpty() ? QStringLiteral(" ") : caption);
     tabs_.tabBar()->setTabData(index, 0);
+}
+
+// An empty untitled first tab before every page says nothing: the placeholder shows only while
+// it is the one tab.
+void KeyedTabs::showPlaceholderWhenAlone()
+{
+    const int placeholder = IndexOf(0);
+    if (placeholder >= 0)
+        tabs_.setTabVisible(placeholder, tabs_.count() == 1);
 }
 
 int KeyedTabs::IndexOf(int key) const
@@ -62,6 +78,7 @@ void KeyedTabs::Add(int key, QWidget& page, const std::string& caption)
     }
     tabs_.tabBar()->setTabData(index, key);
     tabs_.setTabText(index, QString::fromStdString(caption));
+    showPlaceholderWhenAlone();
 }
 
 void KeyedTabs::FitPage(int key)
@@ -86,6 +103,7 @@ void KeyedTabs::Remove(int key)
         return;
     auto* scroller = qobject_cast<QScrollArea*>(tabs_.widget(index));
     tabs_.removeTab(index);
+    showPlaceholderWhenAlone();
     if (!scroller)
         return;
     // The caller keeps the page: take it out before the scroll area goes.

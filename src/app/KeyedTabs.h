@@ -1,9 +1,11 @@
 #pragma once
 
 // A tab bar whose tabs carry an int key (a device or group id) in their tab data; key 0 is the
-// placeholder tab. A keyed page keeps its own designed size and sits in a scroll area in its tab,
+// placeholder tab, shown with its hint only while no other tab is there. A keyed page keeps its own designed size and sits in a scroll area in its tab,
 // so it stays inside the pane and scrolls when larger. The pages stay owned by their caller: a
 // removed tab's page leaves the tab widget. GUI thread only.
+
+#include <QString>
 
 #include <string>
 
@@ -30,10 +32,10 @@ public:
         KeyedTabs& tabs_;
     };
 
-    // A placeholder page of the given name and size whose only child is an empty rectangle
-    // "dv___0" that fills it.
-    static QWidget* PlaceholderPage(const char* name, int width, int height);
-    void AddPlaceholder(QWidget* page);
+    // A placeholder page of the given name and size: a rectangle "dv___0" that fills it, with
+    // the hint (what will show here and how) in its middle.
+    static QWidget* PlaceholderPage(const char* name, int width, int height, const QString& hint = {});
+    void AddPlaceholder(QWidget* page, const QString& caption = {});
     // Adds the page under key, or renames the tab that has it.
     void Add(int key, QWidget& page, const std::string& caption);
     void SetText(int key, const std::string& caption);
@@ -47,6 +49,7 @@ public:
     int Count() const;
 
 private:
+    void showPlaceholderWhenAlone();
     void Pause();
     void Resume();
 

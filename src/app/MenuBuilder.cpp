@@ -84,19 +84,19 @@ void MenuBuilder::Fill(QMenu& menu, const std::vector<shell::MenuEntry>& entries
             {
                 QMenu* submenu = menu.addMenu(ImageOf(entry.image), T(entry.text));
                 submenu->setObjectName(NameOf(entry.text));
-                submenu->setEnabled(hooks_.available(entry.command));
+                setAvailability(*submenu->menuAction(), entry.command);
                 addSubmenu(submenu, entry.command);
             }
             break;
         case shell::MenuEntryKind::Action: {
-            QAction* action = menu.addAction(ImageOf(entry.image), T(entry.text));
+            QString text = T(entry.text);
+            // The key is only shown: the window's own shortcut runs the entry. A second
+            // registration of the same key would make both ambiguous once the menu has been open.
+            if (entry.shortcut != shell::MenuShortcut::None)
+                text += '\t' + KeyOf(entry.shortcut).toString(QKeySequence::NativeText);
+            QAction* action = menu.addAction(ImageOf(entry.image), text);
             action->setObjectName(NameOf(entry.text));
-            action->setEnabled(hooks_.available(entry.command));
-            if (entry.shortcut != shell::MenuShortcut::None) {
-                // Shown in the menu; the window's own shortcut runs it while the menu is closed.
-                action->setShortcut(KeyOf(entry.shortcut));
-                action->setShortcutContext(Qt::WidgetShortcut);
-            }
+            setAvailability(*action, entry.command);
             if (entry.checked) {
                 action->setCheckable(true);
                 action->setChecked(true);
@@ -106,6 +106,20 @@ void MenuBuilder::Fill(QMenu& menu, const std::vector<shell::MenuEntry>& entries
         }
         }
     }
+}
+
+void MenuBuilder::setAvailability(QAction& action, shell::MenuCommand command)
+{
+    const bool available = hooks_.available(command);
+    action.setEnabled(available);
+    const QString why = available || !hooks_.whyNot ? QString() : hooks_.whyNot(command);
+    action.setStatusTip(why);
+    if (why.isEmpty())
+        return;
+    // Disabled entries show no status tip on hover in every style: the tip shows as a tool tip too.
+    action.setToolTip(why);
+    if (auto* menu = qobject_cast<QMenu*>(action.parent()))
+        menu->setToolTipsVisible(true);
 }
 
 void MenuBuilder::AddShortcuts(QWidget& window, std::function<bool()> ignored)

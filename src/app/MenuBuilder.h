@@ -6,8 +6,11 @@
 
 #include "shell/MainMenus.h"
 
+#include <QString>
+
 #include <functional>
 
+class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -19,10 +22,12 @@ public:
     struct Hooks {
         std::function<shell::MenuState()> state;
         std::function<void(const shell::MenuEntry&)> run;
-        // False for entries whose dialog is not there yet: they are shown disabled.
+        // False for entries that cannot run now: they are shown disabled.
         std::function<bool(shell::MenuCommand)> available;
         // Fills the submenus that the tables do not hold (windows, device, handler submenus).
         std::function<void(shell::MenuCommand, QMenu&)> fillOther;
+        // Why a disabled entry cannot run, shown as its status tip; empty for none.
+        std::function<QString(shell::MenuCommand)> whyNot;
     };
 
     explicit MenuBuilder(Hooks hooks) : hooks_(std::move(hooks)) {}
@@ -39,6 +44,7 @@ public:
 private:
     void addSubmenu(QMenu* submenu, shell::MenuCommand command);
     void fillSubmenu(QMenu& submenu, shell::MenuCommand command);
+    void setAvailability(QAction& action, shell::MenuCommand command);
 
     Hooks hooks_;
 };

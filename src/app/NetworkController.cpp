@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "comm/UdpDiscovery.h"
 #include "device/GuiExecutor.h"
+#include "netscan/AddressPlans.h"
 #include "netscan/ConnectorTable.h"
 #include "netscan/DeviceCreation.h"
 #include "netscan/HostProbes.h"
@@ -108,7 +109,15 @@ void NetworkController::ScanNetworkCB()
         return;
     }
     tools::ScanDialog2C dialog(scanServices(), &parts_.window);
+    std::vector<comm::PingListEntry> found;
+    parts_.discovery.GetPingList(found, true);
+    shell::MainSettings& settings = parts_.settings;
+    const netscan::ScanRange range = netscan::ProposedScanRange({settings.scanFrom, settings.scanTo},
+                                                                parts_.loopbackOnly, tools::SenderAddresses(found));
+    dialog.SetRange(range.from, range.to);
     dialog.Execute();
+    settings.scanFrom = dialog.FromIp();
+    settings.scanTo = dialog.ToIp();
     SV_LOG(base::LogDebug, "Sonvard3::ScanNetworkCB: DOne");
 }
 

@@ -53,7 +53,7 @@ public:
         device::GuiExecutor& executor;
         comm::JobQueue& jobQueue;
         const Prompter& prompter;
-        const shell::MainSettings& settings;
+        shell::MainSettings& settings; // the scan range is kept there
         int manufacturerId = 0;
         bool loopbackOnly = false;
         bool liteVersion = false;

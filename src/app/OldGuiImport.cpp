@@ -75,8 +75,8 @@ OldGuiImportResult ImportOldGuiList(const std::string& path, const std::string& 
     return result;
 }
 
-void ImportOldGuis(const std::string& programDir, const std::string& targetFolder, model::CDispatchBase& hub,
-                   const std::function<void(const std::string&)>& report)
+OldGuiImportResult ImportOldGuis(const std::string& programDir, const std::string& targetFolder,
+                                 model::CDispatchBase& hub, const std::function<void(const std::string&)>& report)
 {
     const struct {
         const char* file;
@@ -88,8 +88,14 @@ void ImportOldGuis(const std::string& programDir, const std::string& targetFolde
         {"mongui.xml", "MONGUI", "user"},
         {"groupgui.xml", "GROUPGUI", "user"},
     };
-    for (const auto& list : lists)
-        ImportOldGuiList(programDir + "/" + list.file, list.guiType, list.userMode, targetFolder, hub, report);
+    OldGuiImportResult total;
+    for (const auto& list : lists) {
+        const OldGuiImportResult one =
+            ImportOldGuiList(programDir + "/" + list.file, list.guiType, list.userMode, targetFolder, hub, report);
+        total.written += one.written;
+        total.skipped += one.skipped;
+    }
+    return total;
 }
 
 } // namespace app

@@ -24,8 +24,8 @@ OldGuiImportResult ImportOldGuiList(const std::string& path, const std::string& 
                                     const std::string& targetFolder, model::CDispatchBase& hub,
                                     const std::function<void(const std::string&)>& report);
 
-// The four files of the older layout in the program folder.
-void ImportOldGuis(const std::string& programDir, const std::string& targetFolder, model::CDispatchBase& hub,
-                   const std::function<void(const std::string&)>& report);
+// The four files of the older layout in the program folder; the pages of all of them.
+OldGuiImportResult ImportOldGuis(const std::string& programDir, const std::string& targetFolder,
+                                 model::CDispatchBase& hub, const std::function<void(const std::string&)>& report);
 
 } // namespace app

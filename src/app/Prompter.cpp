@@ -6,25 +6,24 @@
 
 namespace app {
 
-namespace {
-void printMessage(const QString& text)
+void Prompter::show(const QString& text) const
 {
     std::fprintf(stderr, "MESSAGE: %s\n", text.toUtf8().constData());
     std::fflush(stderr);
+    shown_ << text;
 }
-} // namespace
 
 void Prompter::Information(QWidget* parent, const QString& text) const
 {
     if (automatic_)
-        return printMessage(text);
+        return show(text);
     QMessageBox::information(parent, QString(), text);
 }
 
 void Prompter::Exclamation(QWidget* parent, const QString& text) const
 {
     if (automatic_)
-        return printMessage(text);
+        return show(text);
     QMessageBox::warning(parent, QString(), text);
 }
 

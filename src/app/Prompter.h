@@ -1,9 +1,10 @@
 #pragma once
 
 // The program's message boxes. In automatic runs (tests) a message is printed to standard error
-// ("MESSAGE: " and the text) instead of waiting for a user. GUI thread.
+// ("MESSAGE: " and the text) and kept in Shown() instead of waiting for a user. GUI thread.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -16,9 +17,14 @@ public:
     bool IsAutomatic() const { return automatic_; }
     void Information(QWidget* parent, const QString& text) const;
     void Exclamation(QWidget* parent, const QString& text) const;
+    // The messages of an automatic run, in order.
+    const QStringList& Shown() const { return shown_; }
 
 private:
+    void show(const QString& text) const;
+
     bool automatic_;
+    mutable QStringList shown_;
 };
 
 } // namespace app

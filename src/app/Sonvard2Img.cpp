@@ -1,5 +1,7 @@
 #include "app/Sonvard2Img.h"
 
+#include "app/Pictograms.h"
+
 #include <QColor>
 #include <QPainter>
 
@@ -43,6 +45,8 @@ QImage draw(int index)
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    if (DrawPictogram(painter, name, size))
+        return image;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(QColor::fromHsv((index * 37) % 360, 140, 200));
     painter.setPen(QColor(40, 40, 40));

@@ -1,7 +1,8 @@
 #pragma once
 
 // The program's own image list: 130 named pictures (toolbar, menus, device tree). The pictures
-// are drawn on first use: a coloured tile with the name's first letters. Built once under a
+// are drawn on first use: a drawing of what the command does where the name has one
+// (Pictograms), else a coloured tile with the name's first letters. Built once under a
 // lock; any thread may read afterwards, though only the GUI thread paints with them.
 
 #include <QImage>

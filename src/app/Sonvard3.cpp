@@ -12,6 +12,7 @@
 #include "designer/Sonvard3Test1.h"
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
+#include "app/FileDialogFolder.h"
 #include "app/GroupViews.h"
 #include "widgets/DockLayoutFile.h"
 #include "app/MenuBuilder.h"
@@ -45,12 +46,16 @@
 
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace app {
 
@@ -138,10 +143,17 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
         base::WriteLogLine("Sonvard3::Sonvard3: config.bin is damaged or of another version; the settings start "
                            "with their defaults");
     LiteVersion = settings_.LiteVersion;
+    // Eight shortcut slots, empty ones included, so that every slot command answers.
+    constexpr std::size_t kSystemSlots = 8;
+    if (settings_.SystemSlotNames.size() < kSystemSlots)
+        settings_.SystemSlotNames.resize(kSystemSlots);
+    // The log level the manufacturer settings keep applies from the start on.
+    base::SetLogLevel(std::clamp<int>(settings_.DebugLevel, base::LogNone, base::LogDebug));
     splash_ = new VersionDlgC(QString(), this);
     progress_ = std::make_unique<MainProgress>(this);
+    fileFolder_ = std::make_unique<FileDialogFolder>(settings_.systemFileSelector);
     fileServices_ = std::make_unique<AppFileServices>(this, executor_, *progress_, env_.prompter, env_.paths.programDir,
-                                                      env_.identity.FileKey);
+                                                      env_.identity.FileKey, fileFolder_.get());
     style_ = std::make_unique<AppStyle>(env_.paths.programDir);
     mouseLock_ = std::make_unique<MouseLock>(*this);
     // The window's system-wide hot key: Alt with key code 0, a key of no use yet.
@@ -214,6 +226,7 @@ int Sonvard3::Init()
     InitDialogs();
     InitFirmwareTools();
     setWindowTitle(SetTitle());
+    restoreGeometryOfLastRun();
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_16x16.png")));
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_32x32.png")));
@@ -310,10 +323,10 @@ void Sonvard3::showEvent(QShowEvent* event)
     }
 }
 
-QDockWidget* Sonvard3::addPane(const char* title, QWidget* content, QSize minimum)
+QDockWidget* Sonvard3::addPane(const char* name, const char* title, QWidget* content, QSize minimum)
 {
     auto* pane = new QDockWidget(T(title), this);
-    pane->setObjectName(title);
+    pane->setObjectName(name); // the dock layout file keeps the panes by these names
     content->setMinimumSize(minimum);
     pane->setWidget(content);
     addDockWidget(Qt::LeftDockWidgetArea, pane);
@@ -343,11 +356,11 @@ void Sonvard3::DockInit()
     initMonitoringList();
     // Small minimum heights: the panes stack in one dock area and must fit a 1024-pixel screen
     // together; the device and group pages scroll inside their tabs.
-    addPane("DeviceList", deviceTree_, {300, 120});
-    addPane("DevManager", deviceTabs_, {600, 160});
+    addPane("DeviceList", "Device List", deviceTree_, {300, 120});
+    addPane("DevManager", "Device Pages", deviceTabs_, {600, 160});
     if (!LiteVersion) {
-        addPane("GroupManager", groupTabs_, {600, 160});
-        addPane("NewGroupManager", &Designer().Designer(), {800, 160});
+        addPane("GroupManager", "Group Pages", groupTabs_, {600, 160});
+        addPane("NewGroupManager", "Rack Designer", &Designer().Designer(), {800, 160});
     } else {
         Designer().Designer().hide();
     }
@@ -368,7 +381,7 @@ void Sonvard3::DockInit()
 void Sonvard3::DeviceInit()
 {
     device::CheckMainThread(executor_, "Sonvard3::DeviceInit");
-    deviceUi_ = std::make_unique<DeviceUiHost>(*this, settings_, SuperUserTypes);
+    deviceUi_ = std::make_unique<DeviceUiHost>(*this, env_.prompter, settings_, SuperUserTypes);
     deviceViews_ = std::make_unique<DeviceViews>(DeviceViews::Parts{*deviceTabs_, *deviceTree_, pages_, *deviceUi_});
     deviceViews_->SetUserModes([] { return shell::IsDebugMode(); }, [] { return shell::IsManufacturerMode(); });
     // The designer before the devices: their handlers ask it whether their device stands in a rack.
@@ -411,14 +424,18 @@ void Sonvard3::DeviceInit()
                                [this](int devid) { InvertChainDirection(devid); },
                                [this](int devid) { SetDeviceTypeCB(devid); },
                                [this](int devid) { return designerHost_ && designerHost_->HasTile(devid); },
+                               [this](const QString& text) {
+                                   constexpr int kStatusMs = 5000;
+                                   SetStatusText(text, kStatusMs, 0);
+                               },
                                [this](int devid) { ShowInfoDlg(devid); },
                                [this](int devid) { EditDevice(devid); },
                                [this](int devid) {
                                    // Posted: the tile's menu that asked for it closes first.
                                    QMetaObject::invokeMethod(this, [this, devid] { FillObjectList(devid); },
                                                              Qt::QueuedConnection);
-                               },
-                               [this](int devid) { UpdateSingleFirmwareCB(devid); }});
+                               }});
+    deviceUi_->SetDialogHooks({[this](int devid) { UpdateSingleFirmwareCB(devid); }, {}});
     deviceViews_->SetSelectAction([this](int devid) {
         if (devices_)
             devices_->GUI_SelectDevice(devid, false);
@@ -447,14 +464,32 @@ netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }
 
 netscan::PhysicalDeviceAdder* Sonvard3::deviceAdder() { return devices_.get(); }
 
-void Sonvard3::restoreDockLayout()
+std::optional<widgets::DockLayout> Sonvard3::readDockLayout() const
 {
     QFile file(QString::fromStdString(userFile(kDockLayoutFile)));
-    if (file.open(QIODevice::ReadOnly)) {
-        const auto state = widgets::DecodeDockLayout(file.readAll());
-        if (state && restoreState(*state))
-            return;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return widgets::ReadDockLayout(file.readAll());
+}
+
+// Size, place and maximised state of the last run; the first time, a size that fits the screen.
+void Sonvard3::restoreGeometryOfLastRun()
+{
+    const auto layout = readDockLayout();
+    if (layout && !layout->geometry.isEmpty() && restoreGeometry(layout->geometry))
+        return;
+    constexpr QSize kFirstSize{1200, 860};
+    constexpr double kScreenShare = 0.9;
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, kFirstSize.width(), kFirstSize.height());
+    resize(kFirstSize.boundedTo((QSizeF(screen.size()) * kScreenShare).toSize()));
+}
+
+void Sonvard3::restoreDockLayout()
+{
+    const auto layout = readDockLayout();
+    if (layout && restoreState(layout->state))
+        return;
     DefaultLayoutCB();
 }
 
@@ -499,9 +534,8 @@ void Sonvard3::loadingEnded()
         deviceViews_->SetProducts(products, &productPictures_);
     }
     style_->LoadStyleFromText(catalog_.StyleText());
-    base::WriteLogLine(base::LogText("Sonvard3::LoadingXMLFiles: ", static_cast<int>(catalog_.DeviceTypeNames().size()),
-                                     " device types, ", static_cast<int>(products.products.size()), " products, ",
-                                     pages_.GetCount(), " pages"));
+    SV_LOG(base::LogInfo, "Sonvard3::LoadingXMLFiles: ", static_cast<int>(catalog_.DeviceTypeNames().size()),
+           " device types, ", static_cast<int>(products.products.size()), " products, ", pages_.GetCount(), " pages");
     emit LoadingFinished();
 }
 
@@ -539,7 +573,7 @@ bool Sonvard3::StoreSettingsFiles()
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing config.bin: ", error);
         ok = false;
     }
-    const QByteArray layout = widgets::EncodeDockLayout(saveState());
+    const QByteArray layout = widgets::EncodeDockLayout(saveState(), saveGeometry());
     if (!platform::WriteFileAtomically(userFile(kDockLayoutFile), std::string_view(layout.constData(), layout.size()), error)) {
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing docklayout.dat: ", error);
         ok = false;

@@ -26,6 +26,7 @@
 #include "shell/StartupLoading.h"
 #include "shell/ToolbarDescription.h"
 #include "sysfile/SystemLoadReport.h"
+#include "widgets/DockLayoutFile.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -80,6 +81,7 @@ namespace app {
 class AppLiveSettings;
 class AppStyle;
 class DeEncrypter;
+class FileDialogFolder;
 class DesignerHost;
 class DeviceListTools;
 class DeviceRecordDialogs;
@@ -179,8 +181,9 @@ public:
     // Groups and rack rebuilt from the group records the devices hold (only the planned ones'
     // when onlyVirtual).
     void RebuildSystemByDevice(bool onlyVirtual);
-    // The closing sequence's question whether to store the system.
-    void AskStoreSystem();
+    // The question whether to store the system, asked once when the window is closed and while
+    // it still shows; false when the user cancelled the closing. Later calls answer true.
+    bool AskStoreSystem();
     ReceiveConfigC* MergeWindow() const;
     // Takes every device out of the system and forgets the groups, without asking.
     void ClearSystem();
@@ -192,6 +195,8 @@ public:
     // The user mode may change while the program runs, so the commands are made per call.
     shell::SystemCommands SystemCommands();
     const std::string& ProgramFolder() const { return env_.paths.programDir; }
+    // Where the file dialogs start (kept in "config.bin").
+    FileDialogFolder& FileFolder() { return *fileFolder_; }
     shell::LiveRefresh& GetLiveRefresh() { return *liveRefresh_; }
     // The rack designer; it exists from the first showing of the window on.
     DesignerHost& Designer();
@@ -210,8 +215,12 @@ public:
     shell::MenuState GetMenuState() const;
     // Sets the UI language and the menu bar anew.
     void SetLanguageCB(int code);
-    // Opens "Manual.pdf" of the program folder.
+    // Opens "Manual.pdf" of the program folder; says so when it is missing or nothing shows it.
     void OpenManual();
+    // Mute and UnMute of the toolbar: every device, with a status text that says it.
+    void MuteAll(bool mute);
+    // Admin > "ImportOldGui", with a message of its outcome.
+    void ImportOldGuiCB();
     // The DeviceList pane's context menu, filled for the present state (shown by the caller).
     void DeviceListMenu(QMenu& menu);
     // Ignores mouse input while a command runs; any thread.
@@ -296,6 +305,8 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Closing asks first whether to store the system; Cancel keeps the window.
+    void closeEvent(QCloseEvent* event) override;
     // The style's logo, centred in the area the bars leave; the panes cover it where they lie.
     void paintEvent(QPaintEvent* event) override;
 
@@ -334,8 +345,11 @@ private:
     void AddDeviceMenu(QMenu& menu);
     // The device map's adder of found devices; null until the map exists.
     netscan::PhysicalDeviceAdder* deviceAdder();
-    QDockWidget* addPane(const char* title, QWidget* content, QSize minimum);
+    // A pane under its layout name, titled with the user's words.
+    QDockWidget* addPane(const char* name, const char* title, QWidget* content, QSize minimum);
     void restoreDockLayout();
+    void restoreGeometryOfLastRun();
+    std::optional<widgets::DockLayout> readDockLayout() const;
     void startLoading();
     void loadingEnded();
     void AboutCB();
@@ -351,6 +365,7 @@ private:
     std::unique_ptr<comm::UdpDiscovery> discovery_;
     std::unique_ptr<MainProgress> progress_;
     std::unique_ptr<AppHandlerHost> handlerHost_;
+    std::unique_ptr<FileDialogFolder> fileFolder_;
     std::unique_ptr<AppFileServices> fileServices_;
     std::unique_ptr<MenuBuilder> menus_;
     std::unique_ptr<AppStyle> style_;
@@ -379,6 +394,7 @@ private:
     QTimer mainTimer_;
     std::atomic<int> Running{0};
     bool InitDone = false;
+    bool storeAsked_ = false;
     bool dockInitDone_ = false;
     bool loadingDone_ = false;
     bool LiteVersion = false;

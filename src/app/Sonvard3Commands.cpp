@@ -85,8 +85,10 @@ std::unique_ptr<WindowJobView> Sonvard3::jobView()
 
 bool Sonvard3::askYesNo(const QString& text)
 {
-    if (env_.prompter.IsAutomatic())
+    if (env_.prompter.IsAutomatic()) { // automatic runs answer No, and show the question
+        env_.prompter.Information(this, text);
         return false;
+    }
     return QMessageBox::question(this, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 

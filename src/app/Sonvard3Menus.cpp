@@ -3,6 +3,7 @@
 #include "app/Sonvard3.h"
 
 #include "app/DeEncrypter.h"
+#include "app/DeviceUiHost.h"
 #include "app/LibraryTools.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
@@ -29,6 +30,7 @@
 
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -117,7 +119,8 @@ void Sonvard3::buildMenus()
         menus_ = std::make_unique<MenuBuilder>(MenuBuilder::Hooks{
             [this] { return GetMenuState(); }, [this](const shell::MenuEntry& entry) { commands_.Run(entry); },
             [this](MenuCommand command) { return commands_.IsReady(command); },
-            [this](MenuCommand command, QMenu& menu) { fillOtherMenu(command, menu); }});
+            [this](MenuCommand command, QMenu& menu) { fillOtherMenu(command, menu); },
+            [this](MenuCommand command) { return commands_.IsAdded(command) ? QString() : NotAvailableText(); }});
         // No second command by key while a command holds the mouse lock.
         menus_->AddShortcuts(*this, [this] { return testAttribute(Qt::WA_TransparentForMouseEvents); });
     }
@@ -137,10 +140,7 @@ void Sonvard3::addCommands()
     c.AddSubmenu(MenuCommand::LanguageMenu);
     c.Add(MenuCommand::English, [this] { SetLanguageCB(shell::kLanguageEnglishUS); });
     c.Add(MenuCommand::Encrypt, [this] { crypter_->show(); });
-    c.Add(MenuCommand::ImportOldGui, [this] {
-        ImportOldGuis(env_.paths.programDir, userFile("temp"), hub_,
-                      [this](const std::string& text) { env_.prompter.Exclamation(this, T(text)); });
-    });
+    c.Add(MenuCommand::ImportOldGui, [this] { ImportOldGuiCB(); });
     c.Add(MenuCommand::About, [this] { AboutCB(); });
     c.Add(MenuCommand::SoftwareManual, [this] { OpenManual(); });
     c.Add(MenuCommand::NetworkView, [this] { ShowNetworkView(); });
@@ -176,7 +176,17 @@ void Sonvard3::fillOtherMenu(MenuCommand command, QMenu& menu)
         device::CDeviceHandler* handler = devices_->FindDeviceHandler(selected);
         if (!handler)
             SV_LOG(base::LogNote, "CDeviceHandler::ShowMenue: Device not found. devid=", selected);
-        if (auto* tile = handler ? dynamic_cast<deviceui::DeviceCtrl*>(handler->GetControl()) : nullptr)
+        // A planned device has no tile of its own: a hidden stand-in, owned by the menu, carries
+        // its entries (the stand-in of an earlier opening goes first).
+        for (auto* old : menu.findChildren<deviceui::DeviceCtrl*>(QString(), Qt::FindDirectChildrenOnly))
+            delete old;
+        auto* tile = handler ? dynamic_cast<deviceui::DeviceCtrl*>(handler->GetControl()) : nullptr;
+        if (handler && !tile) {
+            tile = new deviceui::DeviceCtrl(*deviceUi_, *handler);
+            tile->setParent(&menu);
+            tile->hide();
+        }
+        if (tile)
             deviceui::FillDeviceMenu(menu, *tile, false);
     } else if (command == MenuCommand::AddDeviceMenu) {
         AddDeviceMenu(menu);
@@ -198,6 +208,28 @@ void Sonvard3::AddDeviceMenu(QMenu& menu)
         action->setObjectName(QString::fromStdString("Add Device: " + name));
         connect(action, &QAction::triggered, this, [this, type, name] { AddVirtualDeviceCB(type, name); });
     }
+}
+
+void Sonvard3::ImportOldGuiCB()
+{
+    const std::string folder = userFile("temp");
+    const OldGuiImportResult result = ImportOldGuis(
+        env_.paths.programDir, folder, hub_, [this](const std::string& text) { env_.prompter.Exclamation(this, T(text)); });
+    if (result.written == 0 && result.skipped == 0)
+        env_.prompter.Information(this, T("No GUI files of the older layout were found in the program folder."));
+    else
+        env_.prompter.Information(this, T("Pages converted:") + QStringLiteral(" %1 -> %2").arg(result.written).arg(
+                                                                   QString::fromStdString(folder)));
+}
+
+void Sonvard3::MuteAll(bool mute)
+{
+    if (!HasDevices())
+        return;
+    devices_->SetMuteAll(mute ? 1 : 0);
+    // The click shows what it did, also when no device page is open.
+    constexpr int kMuteStatusMs = 3000;
+    SetStatusText(mute ? T("All devices muted") : T("All devices unmuted"), kMuteStatusMs, 0);
 }
 
 void Sonvard3::OpenProductManagerCB()
@@ -227,8 +259,18 @@ void Sonvard3::OpenManual()
 {
     // The manual lies in the program folder, whatever the current folder is.
     const QString path = QString::fromStdString(env_.paths.programDir) + "/Manual.pdf";
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (!QFileInfo::exists(path)) {
+        env_.prompter.Information(this, T("The software manual is not installed:") + " " + path);
+        return;
+    }
+    if (env_.prompter.IsAutomatic()) { // automatic runs start no other program
+        env_.prompter.Information(this, path);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
         SV_LOG(base::LogWarning, "Sonvard3::OpenManual: cannot open ", path.toStdString());
+        env_.prompter.Exclamation(this, T("No program to show the software manual was found:") + " " + path);
+    }
 }
 
 void Sonvard3::DeviceListMenu(QMenu& menu) { menus_->Fill(menu, shell::DeviceListMenu(GetMenuState())); }
@@ -260,14 +302,8 @@ void Sonvard3::addToolbarCommands()
     c.AddToolbar(shell::TB_EXIT, [this] { close(); });
     c.AddToolbar(shell::TB_DEFAULT, [this] { DefaultLayoutCB(); });
     c.AddToolbar(shell::TB_SCAN, [this] { ScanNetworkCB(); });
-    c.AddToolbar(shell::TB_MUTE, [this] {
-        if (HasDevices())
-            devices_->SetMuteAll(1);
-    });
-    c.AddToolbar(shell::TB_UNMUTE, [this] {
-        if (HasDevices())
-            devices_->SetMuteAll(0);
-    });
+    c.AddToolbar(shell::TB_MUTE, [this] { MuteAll(true); });
+    c.AddToolbar(shell::TB_UNMUTE, [this] { MuteAll(false); });
     c.AddToolbar(shell::TB_METER, [this] { ShowMeterBridge(); });
     c.AddToolbar(shell::TB_STOREDEVICE, [this] { StoreAllDevices(); });
     c.AddToolbar(shell::TB_IMPORTSYS, [this] { ExportImportSystem(false); });
@@ -286,10 +322,13 @@ void Sonvard3::addToolbarCommand(int command, const QString& label, const QImage
     }
     QAction* action = toolbar_->addAction(QIcon(QPixmap::fromImage(image)), label);
     action->setObjectName(QString::fromUtf8(shell::FindToolbarCommand(command)->tag.data()));
-    if (auto run = commands_.ToolbarAction(command))
+    if (auto run = commands_.ToolbarAction(command)) {
         connect(action, &QAction::triggered, this, std::move(run));
-    else
-        action->setEnabled(false); // its command comes with its part of the program
+        return;
+    }
+    action->setEnabled(false);
+    action->setStatusTip(NotAvailableText());
+    action->setToolTip(label + " - " + NotAvailableText());
 }
 
 void Sonvard3::DefaultToolBar()

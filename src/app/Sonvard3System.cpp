@@ -6,6 +6,8 @@
 #include "app/DesignerHost.h"
 #include "app/SystemController.h"
 
+#include <QCloseEvent>
+
 namespace app {
 
 std::string Sonvard3::SaveSystemFile() { return system_ ? system_->SaveSystemFile() : std::string(); }
@@ -65,10 +67,23 @@ void Sonvard3::RebuildSystemByDevice(bool onlyVirtual)
         system_->RebuildSystemByDevice(onlyVirtual);
 }
 
-void Sonvard3::AskStoreSystem()
+bool Sonvard3::AskStoreSystem()
 {
-    if (system_)
-        system_->AskStoreSystem();
+    if (storeAsked_ || !system_)
+        return true;
+    if (!system_->AskStoreSystem())
+        return false;
+    storeAsked_ = true;
+    return true;
+}
+
+void Sonvard3::closeEvent(QCloseEvent* event)
+{
+    if (!AskStoreSystem()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 DesignerHost& Sonvard3::Designer() { return *designerHost_; }

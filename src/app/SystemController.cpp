@@ -104,7 +104,7 @@ void SystemController::RebuildSystemByDevice(bool onlyVirtual)
     sysfile::RebuildGroupsFromDevices(*systemLink_, parts_.designer, onlyVirtual);
 }
 
-void SystemController::AskStoreSystem() { Commands().AskStoreSystem(); }
+bool SystemController::AskStoreSystem() { return Commands().AskStoreSystem(); }
 
 void SystemController::CancelMerge()
 {

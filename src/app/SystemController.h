@@ -65,7 +65,8 @@ public:
     void SendConfigToNetwork();
     void ReceiveConfigFromNetwork();
     void RebuildSystemByDevice(bool onlyVirtual);
-    void AskStoreSystem();
+    // False when the user cancelled the closing.
+    bool AskStoreSystem();
     ReceiveConfigC* MergeWindow() const { return receiveConfig_; }
     // Ends a running merge within a bound (the program closes).
     void CancelMerge();

@@ -6,4 +6,6 @@ namespace app {
 
 QString T(std::string_view key) { return QString::fromStdString(shell::Translate(key)); }
 
+QString NotAvailableText() { return T("Not available in this version"); }
+
 } // namespace app

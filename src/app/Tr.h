@@ -9,5 +9,7 @@
 namespace app {
 
 QString T(std::string_view key);
+// The status tip of a command whose part of the program is not there yet.
+QString NotAvailableText();
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "app/WindowSystemCommands.h"
 
+#include "app/FileDialogFolder.h"
 #include "app/Prompter.h"
 #include "app/Sonvard3.h"
 #include "app/Tr.h"
@@ -45,13 +46,25 @@ bool WindowSystemCommands::Confirm(const std::string& question, shell::QuestionB
     return QMessageBox::question(&window_, window_.windowTitle(), T(question), yes | no, no) == yes;
 }
 
+shell::ClearAnswer WindowSystemCommands::AskYesNoCancel(const std::string& question)
+{
+    if (window_.Prompts().IsAutomatic()) {
+        window_.Prompts().Information(&window_, T(question));
+        return shell::ClearAnswer::No;
+    }
+    const auto answer = QMessageBox::question(&window_, window_.windowTitle(), T(question),
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        return shell::ClearAnswer::Yes;
+    return answer == QMessageBox::No ? shell::ClearAnswer::No : shell::ClearAnswer::Cancel;
+}
+
 // The file selector of the window: Qt's own dialog, the same on every desktop.
 std::optional<std::string> WindowSystemCommands::ChooseSystemFile(bool save)
 {
     if (window_.Prompts().IsAutomatic())
         return std::nullopt;
-    QFileDialog dialog(&window_, save ? T("Export System") : T("Import System"),
-                       QString::fromStdString(window_.ProgramFolder()));
+    QFileDialog dialog(&window_, save ? T("Export System") : T("Import System"), window_.FileFolder().Current());
     dialog.setObjectName("SystemFileDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters({T("KELO System files") + " (*.dsy)", T("All files") + " (*)"});
@@ -62,6 +75,7 @@ std::optional<std::string> WindowSystemCommands::ChooseSystemFile(bool save)
     const QString name = dialog.selectedFiles().front();
     if (name.isEmpty())
         return std::nullopt;
+    window_.FileFolder().Remember(name);
     std::string path = name.toStdString();
     if (save && !name.contains('.'))
         path += ".dsy";
@@ -164,10 +178,16 @@ std::vector<int> WindowSystemCommands::SpeakerChangedDevices()
 
 void WindowSystemCommands::ShowDeviceSpeakerChanged(const std::vector<int>& devids)
 {
-    std::string list;
-    for (int devid : devids)
-        list += (list.empty() ? "" : ", ") + std::to_string(devid);
-    SV_LOG(base::LogNote, "Sonvard3::ShowDeviceSpeakerChanged: unsaved speaker changes on devices ", list);
+    QStringList names;
+    for (int devid : devids) {
+        device::DeviceInfo info;
+        const bool known = window_.HasDevices() && window_.Devices().GetDeviceInfo(devid, info) == 0;
+        names << (known ? QString::fromStdString(info.UserName) : QString::number(devid));
+    }
+    SV_LOG(base::LogNote, "Sonvard3::ShowDeviceSpeakerChanged: unsaved speaker changes on ",
+           names.join(", ").toStdString());
+    window_.Prompts().Information(&window_, T("The speaker settings of these devices were changed and are not saved:")
+                                                + " " + names.join(", "));
 }
 
 } // namespace app

@@ -17,6 +17,7 @@ public:
 
     shell::ClearAnswer AskClearSystem() override;
     bool Confirm(const std::string& question, shell::QuestionButtons buttons) override;
+    shell::ClearAnswer AskYesNoCancel(const std::string& question) override;
     std::optional<std::string> ChooseSystemFile(bool save) override;
     void ReportError(const std::string& text) override;
     void ReportHint(const std::string& text) override;
@@ -33,7 +34,7 @@ public:
     bool HasPlacedDevice() override;
     std::vector<std::string> DevicesOutsideRack() override;
     std::vector<int> SpeakerChangedDevices() override;
-    // No dialog for them yet: the devices are logged.
+    // The speaker-changed notice: a message that names the devices.
     void ShowDeviceSpeakerChanged(const std::vector<int>& devids) override;
 
 private:

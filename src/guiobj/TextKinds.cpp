@@ -176,8 +176,8 @@ void CTextObj<T, U>::paintEvent(QPaintEvent*)
         painter.fillRect(this->rect(), kTextBackground);
     painter.setFont(textFont);
     painter.setPen(ink);
-    painter.drawText(this->rect(), Qt::AlignLeft | Qt::AlignTop,
-                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    // A device name fills its 16 bytes with zeros: the text ends at the first one, as the label's does.
+    painter.drawText(this->rect(), Qt::AlignLeft | Qt::AlignTop, TextBeforeZero(text));
 }
 
 SV_INSTANTIATE_KIND(CLabelObj)

@@ -7,6 +7,7 @@
 #include "netscan/NetscanConstants.h"
 #include "platform/Ipv4Address.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace netscan {
@@ -53,6 +54,26 @@ RangePlan EnumerateRange(const std::string& from, const std::string& to)
             break;
     }
     return plan;
+}
+
+ScanRange ProposedScanRange(const ScanRange& kept, bool loopbackOnly, const std::vector<std::string>& discovered)
+{
+    const auto from = platform::ParseIpv4(kept.from);
+    const auto to = platform::ParseIpv4(kept.to);
+    if (!loopbackOnly || (from && to && platform::IsLoopback(*from) && platform::IsLoopback(*to)))
+        return kept;
+    std::vector<std::uint32_t> found;
+    for (const std::string& text : discovered)
+        if (const auto address = platform::ParseIpv4(text); address && platform::IsLoopback(*address))
+            found.push_back(*address);
+    if (found.empty())
+        return {"127.0.0.1", "127.0.0.254"};
+    const std::uint32_t lowest = *std::min_element(found.begin(), found.end());
+    std::uint32_t highest = lowest;
+    for (const std::uint32_t address : found)
+        if (address - lowest < kMaxRangeAddresses && address > highest)
+            highest = address;
+    return {Dotted(lowest), Dotted(highest)};
 }
 
 std::vector<std::string> ConnectorScanAddresses(const std::vector<ConnectorAddress>& connectors,

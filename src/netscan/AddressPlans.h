@@ -22,6 +22,18 @@ struct RangePlan {
 // never probed, host number 0 only as the first address, and the list stops at 256 addresses.
 RangePlan EnumerateRange(const std::string& from, const std::string& to);
 
+struct ScanRange {
+    std::string from;
+    std::string to;
+    bool operator==(const ScanRange&) const = default;
+};
+
+// The range the scan dialog proposes: the kept one, except under the loopback switch when it
+// does not lie on loopback (nothing outside loopback may be probed then): there, the range of
+// the devices discovery found on loopback, as far as one range scan reaches from the lowest of
+// them; without any, 127.0.0.1 to 127.0.0.254.
+ScanRange ProposedScanRange(const ScanRange& kept, bool loopbackOnly, const std::vector<std::string>& discovered);
+
 // A connector's address and mask as the connector table shows them.
 struct ConnectorAddress {
     std::string ip;

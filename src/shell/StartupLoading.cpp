@@ -11,6 +11,8 @@
 #include "shell/GuiPageLoader.h"
 #include "shell/ProductChecks.h"
 
+#include <algorithm>
+#include <cctype>
 #include <thread>
 
 namespace shell {
@@ -20,6 +22,13 @@ namespace {
 constexpr int kKeepValue = 4;
 const char* const kGuiFolder = "#GUI";
 const char* const kStyleFile = "style.xml";
+
+bool isStyleFile(const std::string& name)
+{
+    std::string title = TitleOf(name);
+    std::transform(title.begin(), title.end(), title.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return title == TitleOf(kStyleFile);
+}
 
 std::string encipheredName(const std::string& name) { return name + model::kEncipheredSuffix; }
 
@@ -213,6 +222,9 @@ void StartupLoader::ImportGuiDirectory(int& counter)
     pages_.SetGuiTypes({"GROUPGUI", "DEVGUI", "MONGUI"});
     const bool privileged = context_.manufacturerMode || context_.debugMode;
     for (const auto& file : listing.files) {
+        // The style lies in the same folder but is no page; it is read on its own below.
+        if (isStyleFile(file.name))
+            continue;
         const std::string path = guiFolder + file.name;
         const bool enciphered = IsEncipheredGuiFile(file.name);
         if (!enciphered && !privileged)

@@ -106,17 +106,21 @@ bool SystemCommands::ReceiveConfigFromNetwork()
     return true;
 }
 
-void SystemCommands::AskStoreSystem()
+bool SystemCommands::AskStoreSystem()
 {
     if (host_.HasPlacedDevice()) {
-        while (host_.Confirm("Do you want to store the system?", QuestionButtons::YesNo)) {
-            if (ExportSystem() != ExportOutcome::Failed)
+        for (;;) {
+            const ClearAnswer answer = host_.AskYesNoCancel("Do you want to store the system?");
+            if (answer == ClearAnswer::Cancel)
+                return false;
+            if (answer == ClearAnswer::No || ExportSystem() == ExportOutcome::Stored)
                 break;
         }
     }
     const std::vector<int> changed = host_.SpeakerChangedDevices();
     if (!changed.empty())
         host_.ShowDeviceSpeakerChanged(changed);
+    return true;
 }
 
 } // namespace shell

@@ -27,6 +27,8 @@ public:
     virtual ClearAnswer AskClearSystem() = 0;
     // A question with two buttons; true for Yes or OK.
     virtual bool Confirm(const std::string& question, QuestionButtons buttons) = 0;
+    // A question with Yes, No and Cancel.
+    virtual ClearAnswer AskYesNoCancel(const std::string& question) = 0;
     // The file selector; none when cancelled.
     virtual std::optional<std::string> ChooseSystemFile(bool save) = 0;
     // An error: status text in red and an information box.
@@ -78,9 +80,10 @@ public:
     // "Receive Config from Network": the system rebuilt from the real devices, after a question.
     // True when it was rebuilt.
     bool ReceiveConfigFromNetwork();
-    // The question at closing. A failed export asks again, so that a system is never lost
-    // silently; No or a cancelled file dialog ends it.
-    void AskStoreSystem();
+    // The question at closing, asked while the window still shows. A cancelled file dialog or a
+    // failed export asks again, so that a system is never lost silently. False when the user
+    // chose Cancel: the program goes on running.
+    bool AskStoreSystem();
 
 private:
     // The checked text of a system file, or none after the error was shown.

@@ -24,7 +24,11 @@ Language GetLanguage();
 // "de", "ru", "zh" or "en"; false for another text.
 bool LanguageFromText(std::string_view text, Language& language);
 
+// The text of the language; a key without its own row whose beginning is a row's key (up to a
+// blank, colon or quote) gets that row's text followed by the rest of the key.
 std::string Translate(std::string_view key, Language language);
 std::string Translate(std::string_view key);
+// Whether the table holds a text of the language for exactly this key.
+bool HasTranslation(std::string_view key, Language language);
 
 } // namespace shell

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -363,6 +364,21 @@ void UDPDeviceListC::CloseView()
     hide();
 }
 
+// A column is at least as wide as its title, so that no title is cut ("Timeout").
+void UDPDeviceListC::fitColumnsToHeaders(QTableWidget& grid)
+{
+    constexpr int kHeaderPadding = 16;
+    const QFontMetrics metrics(grid.horizontalHeader()->font());
+    for (int column = 0; column < grid.columnCount(); ++column) {
+        const QTableWidgetItem* header = grid.horizontalHeaderItem(column);
+        if (!header)
+            continue;
+        const int least = metrics.horizontalAdvance(header->text()) + kHeaderPadding;
+        if (grid.columnWidth(column) < least)
+            grid.setColumnWidth(column, least);
+    }
+}
+
 void UDPDeviceListC::ConfigureColumns()
 {
     const bool lite = services_.isLiteVersion && services_.isLiteVersion();
@@ -377,6 +393,7 @@ void UDPDeviceListC::ConfigureColumns()
         deviceGrid_->setColumnHidden(column, lite);
     deviceGrid_->setColumnHidden(ColValidity, false);
     deviceGrid_->setColumnHidden(ColDevice, false);
+    fitColumnsToHeaders(*deviceGrid_);
 
     const int adapterWidths[] = {40, 40, 100, 100, 150, 40, 45, 45, 40, 150, 60};
     for (int column = 0; column < AdapterColumns; ++column) {
@@ -426,7 +443,7 @@ void UDPDeviceListC::SetCellText(int row, int column, const QString& text, const
     QTableWidgetItem& item = Cell(row, column);
     if (item.text() != text)
         item.setText(text);
-    if (item.background().color() != background) {
+    if (item.background().color() != background || item.background().style() == Qt::NoBrush) {
         item.setBackground(background);
         // White on the row colours; the plain columns keep the view's own text colour.
         const bool plain = background == deviceGrid_->palette().color(QPalette::Active, QPalette::Base);

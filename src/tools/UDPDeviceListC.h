@@ -123,6 +123,7 @@ private:
     void BuildLayout();
     QWidget* BuildButtonBar();
     void ConfigureColumns();
+    static void fitColumnsToHeaders(QTableWidget& grid);
     void FillAdapterTable();
     void StartUdpMember();
     void ScheduleRefresh();

@@ -1,8 +1,9 @@
 #pragma once
 
 // "docklayout.dat" and "docklayout2.dat": the saved dock state of the main window and of the rack
-// designer in our own versioned block ("SVDL", version, length, Qt's state bytes). A file of
-// another form or version gives no state.
+// designer in our own versioned block ("SVDL", version, length, Qt's state bytes; version 2 adds
+// the window's geometry: size, place and maximised state). A file of another form or version
+// gives no layout.
 
 #include <QByteArray>
 
@@ -11,7 +12,15 @@
 
 namespace widgets {
 
-QByteArray EncodeDockLayout(const QByteArray& state);
+struct DockLayout {
+    QByteArray state;
+    QByteArray geometry; // empty in a file of version 1
+};
+
+// Version 1 without a geometry, version 2 with one.
+QByteArray EncodeDockLayout(const QByteArray& state, const QByteArray& geometry = {});
+std::optional<DockLayout> ReadDockLayout(const QByteArray& file);
+// The dock state alone.
 std::optional<QByteArray> DecodeDockLayout(const QByteArray& file);
 
 } // namespace widgets

@@ -8,6 +8,13 @@
 #include "device/ui/DeviceCtrl.h"
 #include "shell/DeviceSystem.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,6 +123,44 @@ TEST_F(DeviceTileTest, TheNameStandsOutFromTheBodyWhateverTheSkin)
             EXPECT_GE(contrast, 128) << "selected " << selected << ", skin text " << skinText.name().toStdString();
         }
     }
+}
+
+// A right click on a tile shows the tile's menu only: the context-menu event that the platform
+// sends after the press must not reach the device list pane, whose own menu ("Remove All")
+// would pop up next.
+TEST_F(DeviceTileTest, ARightClickOnATileShowsOnlyTheTilesMenu)
+{
+    window_ = open();
+    deviceui::DeviceCtrl& tile = AddFound("NV-P12", 2);
+    auto* tree = window_->findChild<QTreeWidget*>("DeviceTree");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->isAncestorOf(&tile));
+    QCoreApplication::processEvents();
+    QSignalSpy paneMenu(tree, &QWidget::customContextMenuRequested);
+    QStringList shownMenus;
+    // Each menu that opens is noted and closed again, as Escape would.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QStringList entries;
+            for (QAction* action : menu->actions())
+                entries << action->objectName();
+            shownMenus << entries.join(',');
+            menu->close();
+        }
+    });
+    closer.start(20);
+    const QPoint at = tile.rect().center();
+    QTest::mousePress(&tile, Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tile.mapToGlobal(at));
+    QApplication::sendEvent(&tile, &event);
+    QTest::mouseRelease(&tile, Qt::RightButton, {}, at);
+    QTest::qWait(100);
+    closer.stop();
+    EXPECT_EQ(paneMenu.count(), 0) << "the pane's menu followed the tile's";
+    ASSERT_EQ(shownMenus.size(), 1);
+    EXPECT_FALSE(shownMenus.front().contains("Remove All"));
+    EXPECT_TRUE(shownMenus.front().contains("Remove Device")) << shownMenus.front().toStdString();
 }
 
 } // namespace

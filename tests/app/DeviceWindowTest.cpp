@@ -163,9 +163,10 @@ TEST_F(DeviceWindowTest, GroupChoiceShowsItsTab)
     device::GroupInfo rear = front;
     rear.UserName = "rear";
     ASSERT_EQ(window_->Groups().GUI_AddGroup(rear), 0);
-    ASSERT_NE(window_->GetGroupViews().CurrentGroupTab(), front.groupid);
-    std::thread([&] { window_->Hub().PublishValue<int>(0, model::Obj(61000, 0), {front.groupid}, 0, nullptr); }).join();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window_->GetGroupViews().CurrentGroupTab() == front.groupid; }, 2000));
+    for (const int chosen : {rear.groupid, front.groupid}) {
+        std::thread([&] { window_->Hub().PublishValue<int>(0, model::Obj(61000, 0), {chosen}, 0, nullptr); }).join();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window_->GetGroupViews().CurrentGroupTab() == chosen; }, 2000));
+    }
 }
 
 // A device or group page keeps its designed size and stays inside its pane, which lets it scroll
@@ -334,8 +335,11 @@ TEST_F(DeviceWindowTest, ChoosingADeviceTabSelectsTheDevice)
     EXPECT_EQ(devices.GetSelectedDevice(), second);
     devices.GUI_RemoveDevice(first, 1);
     EXPECT_EQ(devices.GetSelectedDevice(), second);
-    click(0);
-    EXPECT_EQ(devices.GetSelectedDevice(), 0) << "the placeholder selects no device";
+    // The placeholder with its hint shows only while no device has a page.
+    EXPECT_FALSE(bar->isTabVisible(0));
+    devices.GUI_RemoveDevice(second, 1);
+    EXPECT_TRUE(bar->isTabVisible(0));
+    EXPECT_EQ(bar->tabText(0), "Devices");
 }
 
 TEST_F(DeviceWindowTest, TheMonitoringWindowShowsEveryMonitorPageAndADeviceChosenInItClosesIt)

@@ -3,11 +3,16 @@
 // folder).
 
 #include "MainWindowFixture.h"
+#include "shell/ToolbarDescription.h"
+#include "app/Sonvard2Img.h"
+#include "app/Pictograms.h"
 
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QPainter>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -71,19 +76,31 @@ TEST_F(MainWindowTest, MenusAreBuiltWhenTheyOpen)
 TEST_F(MainWindowTest, StandardKeysRunTheirMenuEntriesUnlessTheMouseIsLocked)
 {
     auto window = open();
+    const auto shown = [](QMenu* menu, const char* entry, const QKeySequence& key) {
+        const QString text = menu->findChild<QAction*>(entry)->text();
+        EXPECT_TRUE(text.endsWith('\t' + key.toString(QKeySequence::NativeText))) << text.toStdString();
+        EXPECT_TRUE(menu->findChild<QAction*>(entry)->shortcut().isEmpty()) << entry << ": the window holds the key";
+    };
     QMenu* file = Opened(*window, "File");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->findChild<QAction*>("Import System")->shortcut(), QKeySequence(QKeySequence::Open));
-    EXPECT_EQ(file->findChild<QAction*>("Export System")->shortcut(), QKeySequence(QKeySequence::Save));
-    const QKeySequence quit = file->findChild<QAction*>("Exit")->shortcut();
-    EXPECT_TRUE(quit == QKeySequence(QKeySequence::Quit) || quit == QKeySequence(Qt::CTRL | Qt::Key_Q))
-        << quit.toString().toStdString();
-    QMenu* help = Opened(*window, "Help");
-    EXPECT_EQ(help->findChild<QAction*>("Software Manual")->shortcut(), QKeySequence(QKeySequence::HelpContents));
+    shown(file, "Import System", QKeySequence::Open);
+    shown(file, "Export System", QKeySequence::Save);
+    const QKeySequence quit =
+        QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : QKeySequence(QKeySequence::Quit);
+    shown(file, "Exit", quit);
+    shown(Opened(*window, "Help"), "Software Manual", QKeySequence::HelpContents);
 
-    // Pressed in the window while the menus' own actions carry the same keys.
+    // Pressed in the window after the menu has really been open once.
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    file->popup(window->mapToGlobal(QPoint(0, 0)));
+    QTest::qWait(50);
+    file->hide();
+    QTest::qWait(50);
+    window->statusBar()->clearMessage();
+    QTest::keySequence(window.get(), QKeySequence::Save);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->statusBar()->currentMessage() == "Parameter stored on devices"; }, 2000))
+        << "Export System stores the device values first";
     const auto press = [&] { QTest::keySequence(window.get(), quit); };
     window->SetMouseLock(true);
     press();
@@ -118,6 +135,39 @@ TEST_F(MainWindowTest, BuiltInToolbarInFullAndManufacturer29Forms)
         Screenshot(*window, c.screenshot);
         window->EarlyClose();
     }
+}
+
+// Every toolbar button shows a drawing of its own that says what it does, not the letters of its
+// picture's name; no two buttons look alike.
+TEST(ToolbarPictures, EveryCommandHasItsOwnDrawing)
+{
+    std::vector<QImage> pictures;
+    for (int command = shell::TB_IMPORTSYS; command <= shell::TB_EXIT; ++command) {
+        const shell::ToolbarCommandInfo* info = shell::FindToolbarCommand(command);
+        ASSERT_NE(info, nullptr) << command;
+        if (info->defaultImage < 0)
+            continue;
+        const QString name = app::Sonvard2Img::Name(info->defaultImage);
+        QImage drawn(24, 24, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        EXPECT_TRUE(app::DrawPictogram(painter, name, 24)) << name.toStdString();
+        painter.end();
+        const QImage picture = app::Sonvard2Img::Get(info->defaultImage);
+        EXPECT_EQ(picture, drawn) << name.toStdString();
+        for (const QImage& other : pictures)
+            EXPECT_NE(picture, other) << name.toStdString();
+        pictures.push_back(picture);
+    }
+    EXPECT_EQ(pictures.size(), 19u);
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output");
+    QImage sheet(24 * int(pictures.size()), 24, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        painter.drawImage(int(i) * 24, 0, pictures[i]);
+    painter.end();
+    EXPECT_TRUE(sheet.save(SONVARD_BINARY_DIR "/test-output/toolbar-pictures.png"));
 }
 
 } // namespace

@@ -71,8 +71,15 @@ TEST_F(ProgramRunTest, StartsLoadsTheProgramFolderAndClosesCleanly)
     const RunResult result = run({"--auto-close", "200", "--loopback-only"});
     ASSERT_TRUE(result.exitedNormally) << result.output.toStdString();
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
-    EXPECT_TRUE(result.output.contains("Sonvard3::LoadingXMLFiles: 26 device types, 26 products, ")) << result.output.toStdString();
-    EXPECT_TRUE(result.output.contains("Sonvard3::EarlyClose"));
+    // The log goes to the user folder's log file, not to the console; every description and
+    // page of the program folder reads without an error.
+    QFile logFile(userFile("sonvard.log"));
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(logFile.readAll());
+    EXPECT_TRUE(log.contains("Importing GUIs\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Sonvard3::EarlyClose"));
+    EXPECT_FALSE(log.contains("Error reading the input file")) << log.toStdString();
+    EXPECT_FALSE(result.output.contains("Importing GUIs")) << result.output.toStdString();
     EXPECT_FALSE(result.output.contains("MESSAGE:")) << result.output.toStdString();
     EXPECT_FALSE(result.output.contains("not all treads stopped"));
     for (const char* name : {"config.bin", "docklayout.dat", "login.bin"})

@@ -2,7 +2,13 @@
 // encryption dialog's runs, and the main window's panes, title and toolbar by settings.
 
 #include "app/AppFileServices.h"
+#include "app/FileDialogFolder.h"
 #include "MainWindowFixture.h"
+#include "device/CDeviceHandler.h"
+#include "app/DesignerHost.h"
+#include "shell/DeviceSystem.h"
+#include "device/NewBar_Group.h"
+#include "base/Log.h"
 #include "app/AppOptions.h"
 #include "app/MainProgress.h"
 #include "app/QtGuiExecutor.h"
@@ -28,7 +34,20 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <QMessageBox>
+#include <QTimer>
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QDialog>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <thread>
@@ -107,10 +126,34 @@ TEST(AppFileServicesTest, ProgressFromAWorkerReachesTheWindowOnTheGuiThread)
     EXPECT_EQ(services.GetProgramFolder(), "/program");
 }
 
+// The file dialogs start in the folder of the last file chosen, kept with the settings; the first
+// time, or when that folder is gone, in the user's documents (or home) folder.
+TEST(FileDialogFolderTest, StartsWhereTheLastFileWasChosenElseInTheUsersFolder)
+{
+    shell::FileSelectorState kept;
+    app::FileDialogFolder folder(kept);
+    const QString first = folder.Current();
+    EXPECT_TRUE(QFileInfo(first).isDir()) << first.toStdString();
+    const QString users[] = {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()};
+    EXPECT_TRUE(first == users[0] || first == users[1]) << first.toStdString();
+
+    QTemporaryDir chosen;
+    folder.Remember(chosen.path() + "/show.dsy");
+    EXPECT_EQ(QString::fromStdString(kept.folder), QFileInfo(chosen.path()).absoluteFilePath());
+    EXPECT_EQ(folder.Current(), QFileInfo(chosen.path()).absoluteFilePath());
+    kept.folder = (chosen.path() + "/gone").toStdString();
+    EXPECT_EQ(folder.Current(), first);
+}
+
 TEST_F(MainWindowTest, FreshStartDocksEveryPaneLeftAndKeepsTheLayout)
 {
     auto window = open();
     EXPECT_EQ(paneNames(*window), (std::vector<std::string>{"DeviceList", "DevManager", "GroupManager", "NewGroupManager"}));
+    // The layout keeps the panes by those names; the user reads words of the user's language.
+    std::vector<std::string> titles;
+    for (const char* name : {"DeviceList", "DevManager", "GroupManager", "NewGroupManager"})
+        titles.push_back(window->findChild<QDockWidget*>(name)->windowTitle().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Device List", "Device Pages", "Group Pages", "Rack Designer"}));
     EXPECT_EQ(window->windowTitle(), "sonvard");
     EXPECT_EQ(window->Catalog().DeviceTypeIds().size(), 26u);
     auto* tree = window->findChild<QTreeWidget*>("DeviceTree");
@@ -118,12 +161,22 @@ TEST_F(MainWindowTest, FreshStartDocksEveryPaneLeftAndKeepsTheLayout)
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "Interfaces");
     EXPECT_TRUE(window->findChild<QToolBar*>("toolbar")->findChild<QObject*>("TB_IMPORTSYS4") != nullptr);
 
+    // The first start fits the screen; later starts come back at the size the user left.
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    EXPECT_TRUE(window->size().width() <= std::max(screen.width(), least.width())
+                && window->size().height() <= std::max(screen.height(), least.height()))
+        << window->width() << "x" << window->height();
     window->findChild<QDockWidget*>("GroupManager")->setFloating(true);
+    const QSize chosen = least + QSize(37, 23);
+    window->resize(chosen);
+    QCoreApplication::processEvents();
     window->EarlyClose();
     ASSERT_TRUE(window->StoreSettingsFiles());
     window.reset();
     auto again = open();
     EXPECT_TRUE(again->findChild<QDockWidget*>("GroupManager")->isFloating());
+    EXPECT_EQ(again->size(), chosen);
 }
 
 // The panes stack in one dock area: their minimum sizes together must leave the started window
@@ -157,11 +210,13 @@ TEST_F(MainWindowTest, TheWindowHoldsItsAltHotKey)
     EXPECT_TRUE(platform::SystemHotKey(platform::kHotKeyAlt, 0, {}).IsRegistered());
 }
 
-TEST_F(MainWindowTest, LiteVersionAndHiddenToolbarFollowTheSettings)
+TEST_F(MainWindowTest, LiteVersionHiddenToolbarAndLogLevelFollowTheSettings)
 {
     shell::MainSettings settings;
     settings.LiteVersion = true;
     settings.hideToolbar = 1;
+    settings.DebugLevel = base::LogInfo;
+    base::SetLogLevel(base::LogNone);
     storeSettings(settings);
     std::ofstream(userDir_.path().toStdString() + "/docklayout.dat") << "not a layout";
     auto window = open();
@@ -171,6 +226,8 @@ TEST_F(MainWindowTest, LiteVersionAndHiddenToolbarFollowTheSettings)
     EXPECT_FALSE(toolbar->isVisible());
     EXPECT_EQ(toolbar->findChild<QObject*>("TB_IMPORTSYS"), nullptr); // the lite toolbar
     EXPECT_NE(toolbar->findChild<QObject*>("TB_SCAN"), nullptr);
+    EXPECT_EQ(base::GetLogLevel(), base::LogInfo) << "the stored level applies from the start";
+    base::SetLogLevel(base::LogNone);
 }
 
 TEST_F(MainWindowTest, WithoutAToolbarDescriptionTheBuiltInToolbarIsShown)
@@ -180,6 +237,91 @@ TEST_F(MainWindowTest, WithoutAToolbarDescriptionTheBuiltInToolbarIsShown)
     QToolBar* toolbar = window->findChild<QToolBar*>("toolbar");
     EXPECT_NE(toolbar->findChild<QObject*>("TB_EXIT"), nullptr);
     EXPECT_NE(toolbar->findChild<QObject*>("TB_DEFAULT"), nullptr);
+}
+
+// Closing asks whether to store the system while the window still shows, and Cancel keeps the
+// program running; No closes it.
+TEST_F(MainWindowTest, ClosingAsksFirstAndCancelKeepsTheWindow)
+{
+    prompter_ = app::Prompter(false); // real question boxes, answered below
+    auto window = open();
+    device::NewBar_Group entry;
+    entry.Type = 110;
+    entry.DevName = "NV-P12";
+    window->Devices().AddDeviceByMenu(entry);
+    ASSERT_NE(entry.devid, -1);
+    device::DeviceInfo placed;
+    ASSERT_EQ(window->Devices().GetDeviceInfo(entry.devid, placed), 0);
+    window->Designer().PlaceDeviceCtrl(placed, {}); // a system stands in the rack
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Devices().FindDeviceHandler(entry.devid)->IsPlacedInRack(); }, 2000));
+    const auto answerWith = [&](QMessageBox::StandardButton button, bool& windowShown, QString& question) {
+        QTimer::singleShot(100, [&, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            windowShown = window->isVisible();
+            question = box->text();
+            box->button(button)->click();
+        });
+    };
+    bool shown = false;
+    QString question;
+    answerWith(QMessageBox::Cancel, shown, question);
+    window->close();
+    EXPECT_EQ(question, "Do you want to store the system?");
+    EXPECT_TRUE(shown) << "the window stays while the question is open";
+    EXPECT_TRUE(window->isVisible()) << "Cancel keeps the program running";
+
+    question.clear();
+    answerWith(QMessageBox::No, shown, question);
+    window->close();
+    EXPECT_EQ(question, "Do you want to store the system?");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->AskStoreSystem()) << "asked once: the closing sequence does not ask again";
+    window->EarlyClose();
+}
+
+// The scan dialog starts with the range kept in config.bin and keeps the last one entered; under
+// the loopback switch a range off loopback gives way to a loopback range (nothing else may be
+// probed then).
+TEST_F(MainWindowTest, TheScanDialogStartsWithTheKeptRangeAndKeepsTheLastOne)
+{
+    shell::MainSettings settings;
+    settings.scanFrom = "127.0.5.1";
+    settings.scanTo = "127.0.5.9";
+    storeSettings(settings);
+    auto window = open();
+    const auto scan = [&](const QString& newTo) {
+        QStringList shown;
+        QTimer::singleShot(100, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto* from = dialog->findChild<QLineEdit*>("IP");
+            auto* to = dialog->findChild<QLineEdit*>("IPTO");
+            shown << from->text() << to->text();
+            if (!newTo.isEmpty())
+                to->setText(newTo);
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        window->ScanNetworkCB();
+        return shown;
+    };
+    EXPECT_EQ(scan("127.0.5.30"), (QStringList{"127.0.5.1", "127.0.5.9"}));
+    EXPECT_EQ(window->Settings().scanTo, "127.0.5.30");
+    EXPECT_EQ(scan({}), (QStringList{"127.0.5.1", "127.0.5.30"}));
+    window->EarlyClose();
+    ASSERT_TRUE(window->StoreSettingsFiles());
+    window.reset();
+
+    settings.scanFrom = "192.168.10.10";
+    settings.scanTo = "192.168.10.20";
+    storeSettings(settings);
+    window = open();
+    // A device that discovery found on loopback may set the range; it lies on loopback in any case.
+    const QStringList proposed = scan({});
+    ASSERT_EQ(proposed.size(), 2);
+    EXPECT_TRUE(proposed[0].startsWith("127.") && proposed[1].startsWith("127.")) << proposed.join('-').toStdString();
+    window->EarlyClose();
 }
 
 } // namespace

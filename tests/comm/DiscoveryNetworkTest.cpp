@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -32,6 +33,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kManufacturer = 2; // ports 3002 ('#') and 3000 ('*')
 constexpr int kRequestsPerPeriod = 2; // one request per family
+// How long a device program may take to start and answer on a loaded machine, where a build
+// with the sanitizer starts slowly; no test measures the start.
+constexpr std::chrono::milliseconds kProgramStartWait{20000};
 
 template <typename Predicate>
 bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = 3000ms)
@@ -145,12 +149,17 @@ TEST_F(DiscoveryNetworkTest, FindsDevicesOnEverySubnetInBothReaders)
     addDevice(0, 12, {"DSP-8", "", 0, 120, kManufacturer});
     addDevice(1, 11, {"AMP-2", "", 0, std::nullopt, 7, true}); // foreign: found through '*' only
 
-    std::mutex seenLock;
-    std::set<std::string> seenByReader;
+    // Replies keep coming until the fixture stops the reader, after the test body: its callback
+    // shares what it saw rather than pointing into the body.
+    struct Seen {
+        std::mutex lock;
+        std::set<std::string> macs;
+    };
+    const auto seenByReader = std::make_shared<Seen>();
     startPc();
-    reader->SetWhenDevice([&](comm::PingListEntry entry) {
-        std::lock_guard lock(seenLock);
-        seenByReader.insert(entry.mac);
+    reader->SetWhenDevice([seenByReader](comm::PingListEntry entry) {
+        std::lock_guard lock(seenByReader->lock);
+        seenByReader->macs.insert(entry.mac);
     });
 
     ASSERT_TRUE(waitUntil([&] { return discovery->GetPingCount() == 3; }));
@@ -168,8 +177,8 @@ TEST_F(DiscoveryNetworkTest, FindsDevicesOnEverySubnetInBothReaders)
     EXPECT_EQ(foreign->ip, "10.78.0.11");
     EXPECT_EQ(foreign->port, 3000);
     ASSERT_TRUE(waitUntil([&] {
-        std::lock_guard lock(seenLock);
-        return seenByReader.size() == 3;
+        std::lock_guard lock(seenByReader->lock);
+        return seenByReader->macs.size() == 3;
     }));
 }
 
@@ -201,7 +210,7 @@ TEST_F(DiscoveryNetworkTest, TheDeviceProgramAnswersDiscovery)
                          "--device", "DSP-8," + macText(0, 30) + ",10.77.0.30,7"});
     ASSERT_TRUE(device.IsRunning());
     startPc();
-    ASSERT_TRUE(waitUntil([&] { return find(macText(0, 30)).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return find(macText(0, 30)).has_value(); }, kProgramStartWait));
     EXPECT_EQ(find(macText(0, 30))->masterNumber, 7);
 }
 
@@ -219,7 +228,7 @@ TEST_F(DiscoveryNetworkTest, DevsimAnswersDiscoveryAndMovesItsListenerOnAChangeO
                          "--mac", macText(0, 31)});
     ASSERT_TRUE(devsim.IsRunning());
     startPc();
-    ASSERT_TRUE(waitUntil([&] { return find(macText(0, 31)).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return find(macText(0, 31)).has_value(); }, kProgramStartWait));
     const auto entry = find(macText(0, 31));
     EXPECT_EQ(entry->ip, "10.77.0.31");
     EXPECT_EQ(entry->name, "DSP-8");

@@ -114,6 +114,17 @@ TEST_F(TextKindsOwnTest, LabelAndStaticStopAtAZeroCharacterTheTextAreaKeepsIt)
     text->Refresh();
     EXPECT_EQ(label->text().toStdString(), "A");
     EXPECT_EQ(text->Text(), std::string("A\0B", 3));
+    // A 16-byte device name paints as the name alone, not with a box per zero byte.
+    std::vector<char> name(16, '\0');
+    name[0] = 'A';
+    name[1] = 'B';
+    Stored<char>(5).data = name;
+    text->Refresh();
+    text->resize(200, 30);
+    auto plain = Make<guiobj::CTextObj<char, char>>(5);
+    plain->SetLabel("AB");
+    plain->resize(200, 30);
+    EXPECT_EQ(text->grab().toImage(), plain->grab().toImage());
     // A device text is never read as markup.
     Stored<char>(5).data.assign({'<', 'b', '>', 'x'});
     label->Refresh();

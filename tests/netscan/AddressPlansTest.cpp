@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using netscan::EnumerateRange;
@@ -50,6 +52,40 @@ TEST(AddressPlans, BadRangeEnds)
     EXPECT_EQ(EnumerateRange("192.168.10.1", "192.168.10.256").error, RangePlan::BadTo);
     EXPECT_EQ(EnumerateRange("host", "192.168.10.2").error, RangePlan::BadFrom);
     EXPECT_TRUE(EnumerateRange("x", "y").addresses.empty());
+}
+
+TEST(AddressPlans, ProposedRangeKeepsToLoopbackUnderTheSwitch)
+{
+    using netscan::ScanRange;
+    const ScanRange office{"192.168.10.10", "192.168.10.20"};
+    const ScanRange lab{"127.0.11.1", "127.0.11.9"};
+    const std::vector<std::string> simulated{"127.0.11.14", "127.0.11.12", "127.0.11.71", "192.168.10.4"};
+    struct Case {
+        const char* name;
+        ScanRange kept;
+        bool loopbackOnly;
+        std::vector<std::string> discovered;
+        ScanRange proposed;
+    } cases[] = {
+        {"the kept range without the switch", office, false, simulated, office},
+        {"a kept loopback range", lab, true, simulated, lab},
+        {"the found devices' range", office, true, simulated, {"127.0.11.12", "127.0.11.71"}},
+        {"a broken kept range", {"x", "127.0.0.9"}, true, simulated, {"127.0.11.12", "127.0.11.71"}},
+        {"nothing found", office, true, {"192.168.10.4"}, {"127.0.0.1", "127.0.0.254"}},
+        // One range scan reaches 256 addresses: devices beyond them are left to the next scan.
+        {"as far as one scan reaches", office, true, {"127.0.11.1", "127.0.11.200", "127.0.13.5"},
+         {"127.0.11.1", "127.0.11.200"}},
+    };
+    for (const Case& c : cases) {
+        const ScanRange proposed = netscan::ProposedScanRange(c.kept, c.loopbackOnly, c.discovered);
+        EXPECT_EQ(proposed.from, c.proposed.from) << c.name;
+        EXPECT_EQ(proposed.to, c.proposed.to) << c.name;
+    }
+    // The proposed range reaches every simulated device.
+    const ScanRange proposed = netscan::ProposedScanRange(office, true, simulated);
+    const auto plan = EnumerateRange(proposed.from, proposed.to).addresses;
+    for (const char* device : {"127.0.11.12", "127.0.11.14", "127.0.11.71"})
+        EXPECT_NE(std::find(plan.begin(), plan.end(), device), plan.end()) << device;
 }
 
 TEST(AddressPlans, ConnectorSubnetsWithoutOwnAddressAndForeignHosts)

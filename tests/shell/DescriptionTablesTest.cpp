@@ -1,10 +1,16 @@
 // The product table, the toolbar description and the translation table.
 
+#include "device/DeviceMenuModel.h"
+#include "model/DescriptionFiles.h"
+#include "shell/MainMenus.h"
 #include "shell/ProductTable.h"
 #include "shell/ToolbarDescription.h"
 #include "shell/Translation.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
 
 namespace {
 
@@ -123,7 +129,8 @@ TEST(TranslationTest, LooksUpTheCurrentLanguageAndFallsBackToTheKey)
 {
     EXPECT_EQ(shell::Translate("Edit System Shortcuts", shell::Language::German), "Bearbeite ");
     EXPECT_EQ(shell::Translate("DeviceTyp", shell::Language::German), "DeviceTyp");
-    EXPECT_EQ(shell::Translate("Default Layout", shell::Language::Chinese), "Default Layout");
+    EXPECT_EQ(shell::Translate("Default Layout", shell::Language::German), "Standartlayout");
+    EXPECT_EQ(shell::Translate("Default Layout", shell::Language::Chinese), "默认布局");
     EXPECT_EQ(shell::Translate("Exit", shell::Language::Chinese), "闭");
     EXPECT_EQ(shell::Translate("Exit", shell::Language::English), "Exit");
     EXPECT_EQ(shell::LanguageCodeToText(shell::kLanguageGerman), "DE-DE UTF-8");
@@ -131,6 +138,68 @@ TEST(TranslationTest, LooksUpTheCurrentLanguageAndFallsBackToTheKey)
     EXPECT_EQ(shell::LanguageCodeFromText("RU-RU UTF-8"), shell::kLanguageRussian);
     EXPECT_EQ(shell::LanguageCodeFromText("EN-US UTF-8"), shell::kLanguageEnglishUS);
     EXPECT_EQ(shell::LanguageCodeToText(0), "");
+    // A message with a value after its text: the text is translated, the value kept.
+    EXPECT_EQ(shell::Translate("Could not parse dspobj.xml", shell::Language::German), "Nicht lesbar: dspobj.xml");
+    EXPECT_EQ(shell::Translate("Could not parse dspobj.xml", shell::Language::English), "Could not parse dspobj.xml");
+    EXPECT_EQ(shell::Translate("Exiting", shell::Language::German), "Exiting") << "a key alone is no prefix";
+}
+
+// Every text of every menu, the device menus and both toolbars (built in and described) in the
+// three languages of the table, whatever the state the menus are built for.
+TEST(TranslationTest, EveryMenuAndToolbarTextHasItsThreeTranslations)
+{
+    std::set<std::string> texts;
+    const auto take = [&](std::string_view text) {
+        if (!text.empty())
+            texts.insert(std::string(text));
+    };
+    for (int bits = 0; bits < 64; ++bits) {
+        shell::MenuState state;
+        state.liteVersion = bits & 1;
+        state.manufacturerMode = bits & 2;
+        state.debugMode = bits & 4;
+        state.systemEditable = bits & 8;
+        state.selectedDeviceKnown = bits & 16;
+        state.anyPhysicalDevice = bits & 32;
+        for (const shell::MenuEntry& top : shell::MainMenu(state)) {
+            take(top.text);
+            for (const shell::MenuEntry& entry : shell::Submenu(top.command, state))
+                take(entry.text);
+        }
+        for (const shell::MenuEntry& entry : shell::DeviceListMenu(state))
+            take(entry.text);
+        for (const shell::MenuEntry& entry : shell::LanguageMenu(state))
+            take(entry.text);
+        shell::DeviceMenuState device{true, false, 0};
+        device.superUserDevice = bits & 1;
+        device.speakerCount = bits & 2 ? 72 : 0;
+        for (const shell::MenuEntry& entry : shell::DeviceMenu(state, device))
+            take(entry.text);
+        device::DeviceMenuState tile;
+        tile.tileMenu = bits & 1;
+        tile.type = bits & 2 ? 99 : 120;
+        tile.inSystem = bits & 4;
+        tile.connected = bits & 8;
+        tile.manufacturerMode = bits & 16;
+        tile.debugMode = bits & 16;
+        tile.libraryUser = bits & 32;
+        tile.hasSpeakers = bits & 32;
+        for (const device::DeviceMenuEntry& entry : device::BuildDeviceMenu(tile))
+            if (entry.text)
+                take(entry.text);
+    }
+    for (const auto& info : shell::ToolbarCommands())
+        take(info.title);
+    for (const char* file : {"toolbar.xml", "toolbar_lite.xml"}) {
+        std::string text;
+        ASSERT_TRUE(model::ReadFileBytes(std::string(SONVARD_SOURCE_DIR) + "/data/" + file, text)) << file;
+        for (const shell::ToolbarItem& item : shell::ParseXMLToolbar(text).items)
+            take(item.label);
+    }
+    ASSERT_GT(texts.size(), 60u);
+    for (const std::string& text : texts)
+        for (const auto language : {shell::Language::German, shell::Language::Russian, shell::Language::Chinese})
+            EXPECT_TRUE(shell::HasTranslation(text, language)) << text << " in language " << int(language);
 }
 
 } // namespace

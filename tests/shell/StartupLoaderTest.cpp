@@ -45,12 +45,14 @@ public:
 class CountingPageLoader : public shell::GuiPageLoader {
 public:
     std::vector<std::string> titles;
+    std::vector<std::string> attempted;
     std::vector<int> flags;
     std::vector<shell::GuiPageInfo> pages;
 
     void SetGuiTypes(const std::vector<std::string>&) override {}
     int LoadXML(const std::string& text, int flag, int, const std::string& title) override
     {
+        attempted.push_back(title);
         if (text.rfind("<page", 0) != 0)
             return -1;
         titles.push_back(title);
@@ -203,6 +205,7 @@ TEST_F(StartupLoaderTest, GuiFolderFormsFollowTheUserMode)
     view_.messages.clear();
     run();
     EXPECT_EQ(pages_.titles, (std::vector<std::string>{"a", "a", "B", "C"}));
+    EXPECT_EQ(std::count(pages_.attempted.begin(), pages_.attempted.end(), "style"), 0) << "the style is no page";
     EXPECT_TRUE(view_.messages.empty());
     std::string twin = Read(folder_ / "#GUI" / "C.xml$");
     model::CryptClass2().Crypt(twin, twin, context_.fileKey);

@@ -29,6 +29,16 @@ public:
         confirmations.erase(confirmations.begin());
         return yes;
     }
+    ClearAnswer AskYesNoCancel(const std::string& question) override
+    {
+        questions.push_back(question);
+        lastButtons = shell::QuestionButtons::YesNo;
+        if (storeAnswers.empty())
+            return ClearAnswer::No;
+        const ClearAnswer next = storeAnswers.front();
+        storeAnswers.erase(storeAnswers.begin());
+        return next;
+    }
     std::optional<std::string> ChooseSystemFile(bool save) override
     {
         lastSave = save;
@@ -70,6 +80,7 @@ public:
 
     ClearAnswer answer = ClearAnswer::No;
     std::vector<bool> confirmations; // answers to Confirm in turn; No once they are used up
+    std::vector<ClearAnswer> storeAnswers; // answers to AskYesNoCancel in turn, then No
     std::vector<std::string> questions;
     shell::QuestionButtons lastButtons = shell::QuestionButtons::YesNo;
     std::optional<std::string> file;
@@ -261,38 +272,40 @@ TEST_F(SystemCommandsTest, ReceiveConfigRebuildsFromRealDevicesOnlyAfterOk)
 TEST_F(SystemCommandsTest, StoreQuestionAtClosing)
 {
     const std::string question = "Do you want to store the system?";
+    const ClearAnswer yes = ClearAnswer::Yes, no = ClearAnswer::No, cancel = ClearAnswer::Cancel;
     struct Case {
         const char* name;
         bool placed;
-        std::vector<bool> answers;
+        std::vector<ClearAnswer> answers;
         std::vector<std::optional<std::string>> files;
         size_t questionsAsked;
         bool stored;
+        bool closes;
     } cases[] = {
-        {"empty rack asks nothing", false, {true}, {Path("a.dsy")}, 0, false},
-        {"no", true, {false}, {Path("b.dsy")}, 1, false},
-        {"yes", true, {true}, {Path("c.dsy")}, 1, true},
-        {"cancelled file dialog ends it", true, {true, true}, {std::nullopt}, 1, false},
-        // A failed write asks again; the user may pick another file or give up.
-        {"failed write asked again", true, {true, true}, {Path("missing/d.dsy"), Path("d.dsy")}, 2, true},
-        {"failed write then no", true, {true, false}, {Path("missing/e.dsy")}, 2, false},
+        {"empty rack asks nothing", false, {yes}, {Path("a.dsy")}, 0, false, true},
+        {"no", true, {no}, {Path("b.dsy")}, 1, false, true},
+        {"yes", true, {yes}, {Path("c.dsy")}, 1, true, true},
+        {"cancel keeps the program running", true, {cancel}, {Path("f.dsy")}, 1, false, false},
+        // A cancelled file dialog or a failed write asks again; the user may pick a file or give up.
+        {"cancelled file dialog asked again", true, {yes, no}, {std::nullopt}, 2, false, true},
+        {"cancelled file dialog then cancel", true, {yes, cancel}, {std::nullopt}, 2, false, false},
+        {"failed write asked again", true, {yes, yes}, {Path("missing/d.dsy"), Path("d.dsy")}, 2, true, true},
+        {"failed write then no", true, {yes, no}, {Path("missing/e.dsy")}, 2, false, true},
     };
     for (const Case& c : cases) {
         FakeSystemHost h;
         h.placedDevice = c.placed;
-        h.confirmations = c.answers;
+        h.storeAnswers = c.answers;
         h.files = c.files;
         h.speakerChanged = {7, 9};
-        shell::SystemCommands(h, keys).AskStoreSystem();
+        EXPECT_EQ(shell::SystemCommands(h, keys).AskStoreSystem(), c.closes) << c.name;
         EXPECT_EQ(h.questions, std::vector<std::string>(c.questionsAsked, question)) << c.name;
-        if (c.questionsAsked > 0) {
-            EXPECT_EQ(h.lastButtons, shell::QuestionButtons::YesNo) << c.name;
-        }
         bool stored = false;
         for (const auto& file : c.files)
             stored |= file && std::filesystem::exists(*file);
         EXPECT_EQ(stored, c.stored) << c.name;
-        EXPECT_EQ(h.shownSpeakerChanges, (std::vector<int>{7, 9})) << c.name << ": reported in every case";
+        const std::vector<int> reported = c.closes ? std::vector<int>{7, 9} : std::vector<int>{};
+        EXPECT_EQ(h.shownSpeakerChanges, reported) << c.name << ": reported whenever the program closes";
     }
 }
 

@@ -7,12 +7,16 @@
 #include "comm/UdpDiscovery.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -66,6 +70,12 @@ TEST_F(NetworkViewTest, RepliesBecomeRowsColouredByDuplicateAddress)
     EXPECT_NE(grid->item(0, 0)->background(), grid->item(1, 0)->background());
     EXPECT_EQ(grid->item(1, 0)->background().color(), QColor(89, 89, 89));
     EXPECT_FALSE(grid->item(1, 11)->flags() & Qt::ItemIsEnabled); // a slave is not selectable
+    // Every cell's text stands out from its own background, the grid's light cells included.
+    for (int column : {0, 15, 16}) {
+        const QTableWidgetItem* cell = grid->item(1, column);
+        const int contrast = std::abs(cell->foreground().color().lightness() - cell->background().color().lightness());
+        EXPECT_GT(contrast, 100) << "column " << column;
+    }
 
     // The Signal button acts on the device of its row.
     auto* signal = qobject_cast<QPushButton*>(grid->cellWidget(2, 12));
@@ -77,6 +87,14 @@ TEST_F(NetworkViewTest, RepliesBecomeRowsColouredByDuplicateAddress)
     EXPECT_TRUE(view.IsOpen());
     EXPECT_TRUE(grid->isColumnHidden(6));
     EXPECT_FALSE(grid->isColumnHidden(5));
+    // No visible column title is cut.
+    const QFontMetrics titles(grid->horizontalHeader()->font());
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        if (grid->isColumnHidden(column))
+            continue;
+        const QString title = grid->horizontalHeaderItem(column)->text();
+        EXPECT_GE(grid->columnWidth(column), titles.horizontalAdvance(title)) << title.toStdString();
+    }
     SaveToolSnapshot(view, "NetworkView");
 }
 

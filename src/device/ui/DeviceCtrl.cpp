@@ -7,6 +7,7 @@
 #include "device/ui/DeviceUiServices.h"
 
 #include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,7 +16,7 @@
 namespace deviceui {
 
 DeviceCtrl::DeviceCtrl(DeviceUiServices& services, device::CDeviceHandler& handler)
-    : services_(services), handler_(handler)
+    : services_(services), handler_(handler), devid_(handler.GetDeviceKey())
 {
     setFixedHeight(kHeight);
     setMinimumWidth(kWidth);
@@ -24,7 +25,8 @@ DeviceCtrl::DeviceCtrl(DeviceUiServices& services, device::CDeviceHandler& handl
     setToolTip(ToolTipText());
 }
 
-DeviceCtrl::~DeviceCtrl() { SV_LOG(base::LogDebug, "DeviceCtrl::~DeviceCtrl(): ", GetDevId()); }
+// A stand-in tile of a menu may outlive its handler: the destructor uses only its own copy.
+DeviceCtrl::~DeviceCtrl() { SV_LOG(base::LogDebug, "DeviceCtrl::~DeviceCtrl(): ", devid_); }
 
 int DeviceCtrl::GetDevId() const { return handler_.GetDeviceKey(); }
 
@@ -158,6 +160,13 @@ void DeviceCtrl::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     setFocus();
     EditCB();
+}
+
+void DeviceCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse)
+        MenuBar(mapToGlobal(rect().center()));
 }
 
 void DeviceCtrl::resizeEvent(QResizeEvent* event)

@@ -70,6 +70,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The right press has shown the tile's menu already; the context-menu event that follows
+    // it ends here instead of opening the pane's menu as well. The menu key opens the tile's.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     QSize sizeHint() const override { return {kWidth, kHeight}; }
 
@@ -79,6 +82,7 @@ private:
 
     DeviceUiServices& services_;
     device::CDeviceHandler& handler_;
+    const int devid_;
     std::string iconName_;
     QString name_;
     QVariant data_;

@@ -25,18 +25,27 @@ void FillLibraryMenu(QMenu& menu, DeviceCtrl& tile, bool speakers)
     // Only the speaker types keep a speaker library.
     if (speakers && !handler.IsSpeakerLibraryType())
         return;
-    menu.addAction(services.MenuImage(20), services.Tr("Export from DSP to File"), [&handler, speakers] {
+    QAction* out = menu.addAction(services.MenuImage(20), services.Tr("Export from DSP to File"), [&handler, speakers] {
         if (speakers)
             handler.StoreSpeakerLibraryFromDSPToFileDlg();
         else
             handler.StorePresetLibraryFromDSPToFileDlg();
     });
-    menu.addAction(services.MenuImage(19), services.Tr("Import from File to DSP"), [&handler, speakers] {
+    QAction* in = menu.addAction(services.MenuImage(19), services.Tr("Import from File to DSP"), [&handler, speakers] {
         if (speakers)
             handler.LoadSpeakerLibraryFromFileToDSPDlg();
         else
             handler.LoadPresetLibraryFromFileToDSPDlg();
     });
+    // A planned device has no DSP to read from or write to.
+    if (handler.IsPhysical())
+        return;
+    for (QAction* action : {out, in}) {
+        action->setEnabled(false);
+        action->setStatusTip(services.Tr("Only with a device found on the network"));
+        action->setToolTip(action->statusTip());
+    }
+    menu.setToolTipsVisible(true);
 }
 
 void AddModelEntries(QMenu& menu, const DeviceUiServices& services, const std::vector<device::ModelMenuEntry>& entries)
@@ -56,25 +65,36 @@ std::function<void()> ActionOf(DeviceMenuAction action, DeviceCtrl& tile)
     device::CDeviceHandler& h = tile.Handler();
     DeviceUiServices& s = tile.Services();
     const int devid = tile.GetDevId();
-    const auto state = [&h](int request) { return [&h, request] { h.ChangeDeviceState(request, 0); }; };
+    // A state command reports what it started: its effect may show only later (or not at all
+    // while the device is away).
+    const auto state = [&h, &s](int request, const char* report) {
+        return [&h, &s, request, report] {
+            h.ChangeDeviceState(request, 0);
+            s.ShowStatus(s.Tr(report) + " " + QString::fromStdString(h.GetUserName()));
+        };
+    };
     switch (action) {
     case DeviceMenuAction::Edit: return [&tile] { tile.EditCB(); };
     case DeviceMenuAction::ShowInfo: return [&tile] { tile.ShowInfoCB(); };
     case DeviceMenuAction::EditObjects: return [&s, devid] { s.EditObjects(devid); };
     case DeviceMenuAction::SetDeviceType: return [&s, devid] { s.SetDeviceTypeCB(devid); };
     case DeviceMenuAction::RemoveDevice: return [&tile] { tile.RemoveDeviceCB(); };
-    case DeviceMenuAction::ClearGroupParam: return [&h] { h.ClearGroupParam(); };
+    case DeviceMenuAction::ClearGroupParam:
+        return [&h, &s] {
+            h.ClearGroupParam();
+            s.ShowStatus(s.Tr("Group parameters cleared:") + " " + QString::fromStdString(h.GetUserName()));
+        };
     case DeviceMenuAction::ExportPreset: return [&h] { h.StorePresetToDiskDlg(); };
     case DeviceMenuAction::ImportPreset: return [&h] { h.LoadPresetFromDiskDlg(); };
     case DeviceMenuAction::SpeakerManager: return [&s, devid] { s.SpeakerManagerFill(devid, -1); };
     case DeviceMenuAction::ExportSetting: return [&h] { h.StoreDeviceSettingDlg(); };
     case DeviceMenuAction::ImportSetting: return [&h] { h.LoadDeviceSettingDlg(); };
     case DeviceMenuAction::InvertDirection: return [&s, devid] { s.InvertDirectionCB(devid); };
-    case DeviceMenuAction::Repush: return state(device::CDS_PUSH);
-    case DeviceMenuAction::Reload: return state(device::CDS_RELOAD);
-    case DeviceMenuAction::Disconnect: return state(device::CDS_DISCONNECT);
+    case DeviceMenuAction::Repush: return state(device::CDS_PUSH, "Sending the settings to");
+    case DeviceMenuAction::Reload: return state(device::CDS_RELOAD, "Reading the settings of");
+    case DeviceMenuAction::Disconnect: return state(device::CDS_DISCONNECT, "Disconnecting");
     case DeviceMenuAction::UpdateFirmware: return [&s, devid] { s.UpdateSingleFirmwareCB(devid); };
-    case DeviceMenuAction::Reconnect: return state(device::CDS_RECONNECT);
+    case DeviceMenuAction::Reconnect: return state(device::CDS_RECONNECT, "Connecting to");
     default: return {};
     }
 }
@@ -123,7 +143,14 @@ void FillDeviceMenu(QMenu& menu, DeviceCtrl& tile, bool tileMenu)
         default: {
             QAction* action = entry.image >= 0 ? menu.addAction(services.MenuImage(entry.image), MenuText(services, entry))
                                                : menu.addAction(MenuText(services, entry));
-            action->setEnabled(entry.enabled);
+            action->setObjectName(QString::fromUtf8(entry.text));
+            const QString whyNot = services.WhyNot(entry.action);
+            action->setEnabled(entry.enabled && whyNot.isEmpty());
+            if (!whyNot.isEmpty()) {
+                action->setStatusTip(whyNot);
+                action->setToolTip(whyNot);
+                menu.setToolTipsVisible(true);
+            }
             QObject::connect(action, &QAction::triggered, &menu, ActionOf(entry.action, tile));
         }
         }

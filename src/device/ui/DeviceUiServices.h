@@ -5,6 +5,7 @@
 // one device. The application shell implements it. GUI thread only.
 
 #include "device/DeviceInfo.h"
+#include "device/DeviceMenuModel.h"
 
 #include <QIcon>
 
@@ -45,6 +46,11 @@ public:
     // The main window's device information and device settings dialogs.
     virtual void ShowDeviceInfo(int devid) = 0;
     virtual void EditDevice(int devid) = 0;
+    // Why the entry's work cannot be done in this program (its dialog is not there); empty
+    // when it can. Such an entry is shown disabled with this text as its tip.
+    virtual QString WhyNot(device::DeviceMenuAction) const { return {}; }
+    // A short report of what a command started, in the window's status bar.
+    virtual void ShowStatus(const QString&) {}
 };
 
 } // namespace deviceui

@@ -1,0 +1,413 @@
+// Every menu and toolbar entry of the main window, walked in every user mode with and without
+// devices: an enabled entry opens a window, changes what the window shows or shows a message; an
+// entry whose part of the program is missing is disabled and its tip says so. Each dialog that
+// later lands in the window is walked by this test as soon as it adds its command.
+
+#include "MainWindowFixture.h"
+#include "app/ReceiveConfigC.h"
+#include "app/Tr.h"
+#include "device/CDeviceHandler.h"
+#include "device/NewBar_Group.h"
+#include "device/ui/DeviceCtrl.h"
+#include "device/ui/DeviceMenu.h"
+#include "model/CDispatchBase.h"
+#include "shell/DeviceSystem.h"
+#include "shell/LoginState.h"
+#include "shell/Translation.h"
+#include "shell/UserModes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QAbstractButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace {
+
+// Answers the mode dialog with one level and the access codes.
+class ModeAnswers final : public shell::ModeDialogUi {
+public:
+    ModeAnswers(int level, bool debug) : level_(level), debug_(debug) {}
+    std::optional<shell::ModeDialogAnswer> RunModeDialog(const shell::ModeDialogSetup&) override
+    {
+        if (answered_)
+            return std::nullopt; // the manufacturer list of debug mode stays as it is
+        answered_ = true;
+        return shell::ModeDialogAnswer{level_, debug_, std::nullopt};
+    }
+    std::optional<std::string> AskPassword(const std::string& title) override
+    {
+        return title == "Password for Debug" ? shell::LoginAccessCodes{}.debug : shell::LoginAccessCodes{}.manufacturerFallback;
+    }
+    void ShowMessage(const std::string&) override {}
+
+private:
+    int level_;
+    bool debug_;
+    bool answered_ = false;
+};
+
+struct Mode {
+    const char* name;
+    int level;
+    bool debug;
+};
+
+class MenuWalkTest : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        if (window_)
+            window_->EarlyClose();
+        window_.reset();
+        shell::SetLoginObject(nullptr);
+        shell::SetLanguage(shell::Language::English);
+    }
+
+    void openIn(const Mode& mode)
+    {
+        ModeAnswers answers(mode.level, mode.debug);
+        mode_ = std::make_unique<shell::LoginState>();
+        mode_->ModeDialog(answers, identity_);
+        shell::SetLoginObject(mode_.get());
+        ASSERT_EQ(mode_->IsManufacturer(), mode.level == shell::LevelManufacturer) << mode.name;
+        ASSERT_EQ(mode_->IsDebug(), mode.debug) << mode.name;
+        window_ = open();
+    }
+
+    // A planned device (selected) and a found one (with its tile), made again when a command
+    // took them away.
+    void ensureDevices()
+    {
+        shell::DeviceSystem& devices = window_->Devices();
+        bool planned = false;
+        bool found = false;
+        devices.ForEachHandler([&](device::CDeviceHandler& handler) {
+            (handler.IsPhysical() ? found : planned) = true;
+        });
+        if (!planned) {
+            device::NewBar_Group entry;
+            entry.Type = 114;
+            entry.DevName = "NV-P24L";
+            devices.AddDeviceByMenu(entry);
+            devices.GUI_SelectDevice(entry.devid, false);
+        }
+        if (!found) {
+            device::DeviceInfo info;
+            info.Con.Ethernet({127, 0, 37, 1}); // nothing answers there: the device stays away
+            info.DevName = "NV-P44";
+            info.Type = 120;
+            info.Kennung = 1;
+            devices.AddPhysicalDevice(info, nullptr);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    deviceui::DeviceCtrl* foundTile()
+    {
+        deviceui::DeviceCtrl* tile = nullptr;
+        window_->Devices().ForEachHandler([&](device::CDeviceHandler& handler) {
+            if (handler.IsPhysical())
+                tile = dynamic_cast<deviceui::DeviceCtrl*>(handler.GetControl());
+        });
+        return tile;
+    }
+
+    struct Seen {
+        int messages = 0;
+        QString status;
+        QString title;
+        std::size_t devices = 0;
+        bool visible = false;
+        QByteArray dock;
+        shell::Language language = shell::Language::English;
+        std::set<QWidget*> windows;
+        std::string deviceState;
+    };
+
+    // The state and every value of every device: a command that only writes to devices or
+    // changes their connection shows there.
+    std::string deviceState()
+    {
+        std::string state;
+        shell::DeviceSystem& devices = window_->Devices();
+        for (const int devid : devices.GetDeviceIds()) {
+            device::CDeviceHandler* handler = devices.FindDeviceHandler(devid);
+            if (!handler)
+                continue;
+            state += std::to_string(devid) + ":" + std::to_string(handler->GetStatus()) + ":"
+                     + std::to_string(handler->GetConState()) + "\n";
+            if (const auto list = window_->Hub().FindObjectList(devid)) {
+                const auto lock = list->LockValues();
+                state += list->Dump(true);
+            }
+        }
+        return state;
+    }
+
+    // withDevices: the device state too, which takes its time with many devices.
+    Seen look(bool withDevices = false)
+    {
+        Seen seen;
+        seen.messages = int(prompter_.Shown().size());
+        seen.status = window_->statusBar()->currentMessage();
+        seen.title = window_->windowTitle();
+        seen.devices = window_->Devices().GetDeviceIds().size();
+        seen.visible = window_->isVisible();
+        seen.dock = window_->saveState();
+        seen.language = shell::GetLanguage();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top != window_.get() && !qobject_cast<QMenu*>(top))
+                seen.windows.insert(top);
+        if (withDevices)
+            seen.deviceState = deviceState();
+        return seen;
+    }
+
+    // The dialog that runs modally now (the platform does not always report one that has not
+    // been exposed yet).
+    static QWidget* modalWidget()
+    {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            return modal;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->isModal())
+                return top;
+        return nullptr;
+    }
+
+    // What running the action did; empty when nothing could be seen.
+    QString run(QAction& action)
+    {
+        const Seen before = look(true);
+        QStringList dialogs;
+        // Dialogs and menus that open are noted and closed, as a user would close them.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = modalWidget()) {
+                dialogs << modal->objectName() + "/" + modal->windowTitle();
+                // A question ("leave without saving?") is answered yes, so that its dialog ends.
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QAbstractButton* yes = box ? box->button(QMessageBox::Yes) : nullptr;
+                if (box && !yes)
+                    yes = box->button(QMessageBox::Ok);
+                if (yes)
+                    yes->click();
+                else if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                dialogs << "popup";
+                popup->close();
+            }
+        });
+        closer.start(10);
+        action.trigger();
+        const bool locked = window_->IsMouseLocked();
+        QString effect;
+        const auto seenEffect = [&] {
+            const Seen after = look();
+            if (locked)
+                effect = "mouse lock";
+            else if (!dialogs.isEmpty())
+                effect = "dialog " + dialogs.join(',');
+            else if (after.messages > before.messages)
+                effect = "message " + prompter_.Shown().back();
+            else if (after.windows != before.windows)
+                effect = "window";
+            else if (!after.status.isEmpty() && after.status != before.status)
+                effect = "status " + after.status;
+            else if (after.title != before.title || after.visible != before.visible || after.language != before.language)
+                effect = "window state";
+            else if (after.devices != before.devices)
+                effect = "devices";
+            else if (after.dock != before.dock)
+                effect = "layout";
+            return !effect.isEmpty();
+        };
+        if (!QTest::qWaitFor(seenEffect, 500) && look(true).deviceState != before.deviceState)
+            effect = "device state";
+        // A store reports in the status bar a moment later: that report belongs to this entry.
+        if (effect.startsWith("device state"))
+            QTest::qWait(150);
+        closer.stop();
+        cleanUp(before);
+        return effect;
+    }
+
+    void cleanUp(const Seen& before)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->IsMouseLocked(); }, 5000)) << "a command kept the mouse lock";
+        for (QWidget* top : look().windows)
+            if (!before.windows.count(top))
+                top->hide();
+        if (!window_->isVisible())
+            window_->show();
+        window_->statusBar()->clearMessage();
+    }
+
+    // Runs every entry of a menu that fill builds afresh, with its submenus; an entry's path is
+    // looked up again before it runs, since a command may rebuild the menus.
+    void walk(const QString& where, const std::function<void(QMenu&)>& fill, const std::function<void()>& prepare)
+    {
+        std::vector<QStringList> paths;
+        prepare();
+        {
+            QMenu menu;
+            fill(menu);
+            collect(menu, {}, paths);
+        }
+        for (const QStringList& path : paths) {
+            prepare();
+            QMenu menu;
+            fill(menu);
+            QAction* action = find(menu, path);
+            if (!action)
+                continue; // gone in this state: no entry, no dead end
+            check(where + " > " + path.join(" > "), *action);
+        }
+    }
+
+    static QString keyOf(const QAction& action) { return action.objectName().isEmpty() ? action.text() : action.objectName(); }
+
+    static void opened(QMenu& menu) { emit menu.aboutToShow(); }
+
+    void collect(QMenu& menu, const QStringList& at, std::vector<QStringList>& paths)
+    {
+        opened(menu);
+        for (QAction* action : menu.actions()) {
+            if (action->isSeparator())
+                continue;
+            QStringList path = at;
+            path << keyOf(*action);
+            if (QMenu* sub = action->menu()) {
+                if (sub->isEnabled())
+                    collect(*sub, path, paths);
+                else
+                    paths.push_back(path);
+                continue;
+            }
+            paths.push_back(path);
+        }
+    }
+
+    static QAction* find(QMenu& menu, const QStringList& path)
+    {
+        opened(menu);
+        for (QAction* action : menu.actions()) {
+            if (action->isSeparator() || keyOf(*action) != path.front())
+                continue;
+            if (path.size() == 1)
+                return action;
+            return action->menu() ? find(*action->menu(), path.mid(1)) : nullptr;
+        }
+        return nullptr;
+    }
+
+    void check(const QString& where, QAction& action)
+    {
+        ++walked_;
+        if (!action.isEnabled()) {
+            // Disabled for a reason of the moment (no tree children, a planned device) or because
+            // its part of the program is missing: then the tip says so.
+            if (action.statusTip() == app::NotAvailableText())
+                ++missing_;
+            return;
+        }
+        const QString effect = run(action);
+        EXPECT_FALSE(effect.isEmpty()) << where.toStdString() << ": enabled, but nothing happened";
+    }
+
+    void walkMenuBar(const std::function<void()>& prepare)
+    {
+        QStringList menus;
+        for (QAction* top : window_->menuBar()->actions())
+            menus << top->menu()->objectName();
+        // Exit comes last: it closes the window, which is shown again for the rest.
+        std::stable_sort(menus.begin(), menus.end(), [](const QString& a, const QString& b) { return a != "File" && b == "File"; });
+        for (const QString& name : menus)
+            walk(name, [this, name](QMenu& into) {
+                QMenu* bar = window_->menuBar()->findChild<QMenu*>(name, Qt::FindDirectChildrenOnly);
+                ASSERT_NE(bar, nullptr) << name.toStdString();
+                opened(*bar);
+                for (QAction* action : bar->actions())
+                    into.addAction(action);
+            }, prepare);
+    }
+
+    void walkToolbar(const std::function<void()>& prepare)
+    {
+        auto* toolbar = window_->findChild<QToolBar*>("toolbar");
+        ASSERT_NE(toolbar, nullptr);
+        QStringList names;
+        for (QAction* action : toolbar->actions())
+            if (!action->isSeparator())
+                names << action->objectName();
+        std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a != "TB_EXIT" && b == "TB_EXIT"; });
+        for (const QString& name : names) {
+            prepare();
+            auto* action = toolbar->findChild<QAction*>(name);
+            ASSERT_NE(action, nullptr) << name.toStdString();
+            check("toolbar > " + name, *action);
+        }
+    }
+
+    void walkEverything(const std::function<void()>& prepare)
+    {
+        // German first, so that "English" has something to do.
+        shell::SetLanguage(shell::Language::German);
+        window_->SetLanguageCB(-1);
+        walk("DeviceList pane", [this](QMenu& menu) { window_->DeviceListMenu(menu); }, prepare);
+        if (foundTile())
+            walk("tile", [this](QMenu& menu) {
+                if (deviceui::DeviceCtrl* current = foundTile())
+                    deviceui::FillDeviceMenu(menu, *current, true);
+            }, prepare);
+        walkToolbar(prepare);
+        walkMenuBar(prepare);
+    }
+
+    std::unique_ptr<app::Sonvard3> window_;
+    std::unique_ptr<shell::LoginState> mode_;
+    int walked_ = 0;
+    int missing_ = 0;
+};
+
+TEST_F(MenuWalkTest, EveryEnabledEntryDoesSomethingInEveryModeAndDeviceState)
+{
+    const Mode modes[] = {
+        {"User", shell::LevelUser, false},
+        {"Manufacturer", shell::LevelManufacturer, false},
+        {"SuperUser", shell::LevelSuperUser, false},
+        {"Manufacturer and Debug", shell::LevelManufacturer, true},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        openIn(mode);
+        if (!window_)
+            return;
+        window_->MergeWindow()->SetPause(0);
+        walked_ = 0;
+        walkEverything([] {});
+        const int withoutDevices = walked_;
+        walkEverything([this] { ensureDevices(); });
+        EXPECT_GT(walked_, withoutDevices + 10) << "the devices bring entries of their own";
+        EXPECT_GT(missing_, 0) << "the entries whose part is missing say so";
+        window_->EarlyClose();
+        window_.reset();
+    }
+}
+
+} // namespace
