@@ -33,26 +33,15 @@ struct ChangeIp {
     bool operator==(const ChangeIp&) const = default;
 };
 
-// The device list on its own, over a discovery list of the test's and simulated devices that
-// take updates in this process's loopback block.
+// The device list on its own, over a discovery list of the test's whose rows are addresses of this
+// process's loopback block.
 class DeviceListFirmwareTest : public ::testing::Test {
 protected:
     DeviceListFirmwareTest()
     {
+        for (int i = 0; i < 3; ++i)
+            entries_.push_back({3002, "02000000000" + std::to_string(i + 1), Address(i), "NV-P44"});
         std::string error;
-        for (int i = 0; i < 3; ++i) {
-            const std::string ip = testsupport::LoopbackAddress(35, i + 1);
-            sim::SimDevice* device = simulator_.AddDevice(ip, firmware::kUpdatePort, 120, error);
-            if (!device) {
-                ADD_FAILURE() << error;
-                return;
-            }
-            sim::ProbeIdentity identity;
-            identity.manufacturerId = kManufacturer;
-            sim::PutProbeIdentity(device->Store(), identity);
-            entries_.push_back({3002, "02000000000" + std::to_string(i + 1), ip, "NV-P44"});
-        }
-        simulator_.Start();
         const datatool::ShippedFiles files{folder_.path().toStdString(), "key", model::CipherKeys{}.AesKey()};
         EXPECT_TRUE(datatool::WriteFirmwareRelease(files, "NV-P44.cfg", "NV-P44", 2, 5, 2000, error)) << error;
         tools_ = std::make_unique<app::DeviceListTools>(app::DeviceListTools::Context{
@@ -72,6 +61,23 @@ protected:
         jobs_.Shutdown();
         tools_.reset();
         simulator_.Stop();
+    }
+
+    static std::string Address(int row) { return testsupport::LoopbackAddress(35, row + 1); }
+
+    // Simulated devices behind the rows that take updates on the update port; only the tests
+    // that update listen there.
+    void StartUpdatableDevices()
+    {
+        std::string error;
+        for (int i = 0; i < int(entries_.size()); ++i) {
+            sim::SimDevice* device = simulator_.AddDevice(Address(i), firmware::kUpdatePort, 120, error);
+            ASSERT_NE(device, nullptr) << error;
+            sim::ProbeIdentity identity;
+            identity.manufacturerId = kManufacturer;
+            sim::PutProbeIdentity(device->Store(), identity);
+        }
+        simulator_.Start();
     }
 
     void Mark(std::initializer_list<int> rows)
@@ -175,6 +181,7 @@ TEST_F(DeviceListFirmwareTest, AutoIpCountsOnIntoTheThirdNumberButNotPastTheRang
 
 TEST_F(DeviceListFirmwareTest, MarkedRowsTakeTheChosenReleaseAndEachRowShowsItsOutcome)
 {
+    ASSERT_NO_FATAL_FAILURE(StartUpdatableDevices());
     simulator_.Device(2).Firmware().Faults().wrongKennung = true;
     int asked = 0;
     tools_->Files().SetChooser([&] {
@@ -218,7 +225,7 @@ class SingleFirmwareUpdateTest : public FirmwareWindowTest {};
 
 TEST_F(SingleFirmwareUpdateTest, OneDeviceIsDisconnectedUpdatedAndItsOwnOutcomeShown)
 {
-    OpenWithUpdatableDevices(2, 36);
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(2, 36));
     const int good = AddFound(0, kProduct, 5000);
     const int bad = AddFound(1, kProduct, 5001);
     simulator_->Device(1).Firmware().Faults().end.Set(sim::AnswerFault::Silent);

@@ -153,7 +153,7 @@ TEST_F(UpdaterRunWindowTest, ParallelUpdatesEndEachInItsRowAndOnlyWholeImagesCou
          }, "OK"},
     };
     const int count = int(std::size(faults));
-    OpenWithUpdatableDevices(count, 34);
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(count, 34));
     std::vector<int> devids;
     for (int i = 0; i < count; ++i) {
         devids.push_back(AddFound(i, kProduct, 5000 + i));
@@ -188,7 +188,7 @@ TEST_F(UpdaterRunWindowTest, ParallelUpdatesEndEachInItsRowAndOnlyWholeImagesCou
 
 TEST_F(UpdaterRunWindowTest, AllDevicesFlashedIsASuccessAndCancelLeavesTheConnections)
 {
-    OpenWithUpdatableDevices(2, 37);
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(2, 37));
     const int first = AddFound(0, kProduct, 5000);
     const int second = AddFound(1, kProduct, 5001);
     app::UpdaterTools& updater = window_->Updater();
@@ -217,7 +217,7 @@ TEST_F(UpdaterRunWindowTest, AllDevicesFlashedIsASuccessAndCancelLeavesTheConnec
 
 TEST_F(UpdaterRunWindowTest, PlannedDevicesGetNoRowAndTheMenuOpensTheWindow)
 {
-    OpenWithUpdatableDevices(1, 38);
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(1, 38));
     window_->AddVirtualDeviceCB(kType, kProduct);
     const int real = AddFound(0, kProduct, 5000);
     window_->Commands().Run({shell::MenuEntryKind::Action, "Updater", {}, shell::MenuCommand::Updater});
