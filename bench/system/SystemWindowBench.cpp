@@ -8,34 +8,20 @@
 
 #include "ForkedSimulator.h"
 #include "StreamingDevices.h"
-#include "app/AppOptions.h"
-#include "app/PasswordDlg2C.h"
-#include "app/Prompter.h"
+#include "WindowProgram.h"
 #include "app/Sonvard3.h"
-#include "base/Log.h"
-#include "comm/ComClass.h"
 #include "device/CDeviceHandler.h"
 #include "device/DeviceConstants.h"
 #include "device/NewBar_Group.h"
-#include "guiobj/GuiKinds.h"
 #include "shell/DeviceSystem.h"
 #include "shell/LiveRefresh.h"
-#include "shell/ManufacturerIdentity.h"
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <csignal>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -64,38 +50,10 @@ void RunSimulator(int portsOut, int commandsIn)
         commandsIn);
 }
 
-// The main window over a copy of the program folder, with its own user folder.
-class Program {
+// The window with the planned devices of every family by the menu road.
+class Program : public benchsupport::WindowProgram {
 public:
-    Program()
-    {
-        std::filesystem::copy(SONVARD_BINARY_DIR "/data", (programDir_.path() + "/data").toStdString(),
-                              std::filesystem::copy_options::recursive);
-        identity_.ManufacturerId = 2;
-        identity_.ManufacturerName = "Nordvik Audio Systems";
-        identity_.FileKey = identity_.keys.GuiFilesKey(identity_.ManufacturerName);
-        options_.loopbackOnly = true;
-        options_.autoCloseMs = 0;
-        app::ProgramPaths paths{(programDir_.path() + "/data").toStdString(), userDir_.path().toStdString(), "sonvard"};
-        window_ = std::make_unique<app::Sonvard3>(
-            app::Sonvard3::Environment{paths, identity_, login_, options_, prompter_});
-        window_->Init();
-        QSignalSpy loaded(window_.get(), &app::Sonvard3::LoadingFinished);
-        window_->resize(1200, 800);
-        window_->show();
-        ready_ = loaded.wait(30000);
-    }
-    ~Program()
-    {
-        window_->ClearSystem();
-        window_->EarlyClose();
-    }
-
-    bool Ready() const { return ready_; }
-    app::Sonvard3& Window() { return *window_; }
-    shell::DeviceSystem& Devices() { return window_->Devices(); }
-
-    // 250 planned devices of every family by the menu road; false when one was refused.
+    // 250 planned devices of every family; false when one was refused.
     bool AddPlanned()
     {
         for (int i = 0; i < kDevices; ++i) {
@@ -109,81 +67,18 @@ public:
         return true;
     }
 
-    // The simulated devices by the network road: a probe's open link per device, taken over by
-    // its handler; true once all are online and loaded.
+    // The simulated devices by the network road; true once all are online and loaded.
     bool AddOnline()
     {
-        std::vector<std::unique_ptr<comm::ComClass>> probes;
-        for (int i = 0; i < kDevices; ++i) {
-            probes.push_back(std::make_unique<comm::ComClass>(window_->GetHandlerHost().GetIOCPPool(),
-                                                              window_->GetGuiExecutor()));
-            if (probes.back()->Connect(0, AddressOf(i), gSimulator.Port(i)) != 0)
-                return false;
-        }
-        if (!QTest::qWaitFor(
-                [&] {
-                    for (const auto& probe : probes)
-                        if (probe->GetState() != comm::ComConnected)
-                            return false;
-                    return true;
-                },
-                30000))
-            return false;
-        for (int i = 0; i < kDevices; ++i) {
-            device::DeviceInfo info;
-            info.Con.Ethernet({127, 0, 11, i + 1});
-            info.DevName = FamilyOf(i).second;
-            info.Kennung = 1;
-            Devices().AddPhysicalDevice(info, probes[size_t(i)].get());
-        }
-        if (Devices().GetCount() != kDevices)
-            return false;
-        const auto handlers = Handlers();
-        if (!QTest::qWaitFor(
-                [&] {
-                    for (device::CDeviceHandler* handler : handlers)
-                        if ((handler->GetStatus() & device::StatusOnline) == 0)
-                            return false;
-                    return true;
-                },
-                60000))
-            return false;
-        // The device answers in order: the marker answered after the load means it is loaded.
-        auto loaded = std::make_shared<std::atomic<int>>(0);
-        for (device::CDeviceHandler* handler : handlers)
-            handler->WaitOnJobs(30000, [loaded](int result) { *loaded += result == 1; });
-        return QTest::qWaitFor([loaded] { return loaded->load() == kDevices; }, 60000);
+        return WindowProgram::AddOnline(gSimulator, kDevices, [](int i) {
+            return Found{{127, 0, 11, i + 1}, FamilyOf(i).second};
+        });
     }
-
-    std::vector<device::CDeviceHandler*> Handlers()
-    {
-        std::vector<device::CDeviceHandler*> handlers;
-        for (int devid : Devices().GetDeviceIds())
-            handlers.push_back(Devices().FindDeviceHandler(devid));
-        return handlers;
-    }
-
-private:
-    QTemporaryDir programDir_;
-    QTemporaryDir userDir_;
-    shell::ManufacturerIdentity identity_;
-    app::AppOptions options_;
-    app::Prompter prompter_{true};
-    app::PasswordDlg2C login_{{}, "", prompter_};
-    std::unique_ptr<app::Sonvard3> window_;
-    bool ready_ = false;
 };
 
 Program* gProgram = nullptr;
 
-// The program's own event loop for ms (QTest::qWait polls and sleeps, which the program never
-// does).
-void RunEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using benchsupport::RunEventLoop;
 
 bool CheckReady(benchmark::State& state)
 {
@@ -277,26 +172,5 @@ BENCHMARK(BM_LiveRefreshCpu)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    std::signal(SIGPIPE, SIG_IGN);
-    // The child forks before any thread of the program exists.
-    if (!gSimulator.Start(kDevices, RunSimulator)) {
-        std::fprintf(stderr, "cannot start the simulated devices\n");
-        gSimulator.Stop();
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    base::SetLogLevel(base::LogNone);
-    guiobj::RegisterGuiKinds();
-    int result = 0;
-    {
-        Program program;
-        gProgram = &program;
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        gProgram = nullptr;
-    }
-    gSimulator.Stop();
-    return result;
+    return benchsupport::RunWindowBenchmarks(argc, argv, gSimulator, kDevices, RunSimulator, gProgram);
 }

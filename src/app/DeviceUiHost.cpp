@@ -10,6 +10,8 @@
 #include "shell/MainSettings.h"
 #include "shell/UserModes.h"
 
+#include <QWidget>
+
 namespace app {
 
 DeviceUiHost::DeviceUiHost(QWidget& window, const Prompter& prompter, const shell::MainSettings& settings,
@@ -42,24 +44,15 @@ int DeviceUiHost::GetDeviceInfo(int devid, device::DeviceInfo& out) const
 
 bool DeviceUiHost::IsDeviceNameOk(const std::string& name, int devid) const
 {
-    if (name.empty() || !devices_)
-        return false;
-    for (int other : devices_->GetDeviceIds()) {
-        device::DeviceInfo info;
-        if (other != devid && devices_->GetDeviceInfo(other, info) == 0 && info.UserName == name)
-            return false;
-    }
-    return true;
+    return hooks_.isDeviceNameOk && hooks_.isDeviceNameOk(name, devid);
 }
 
 bool DeviceUiHost::HasSpeakerChanges(int devid) { return devices_ && devices_->HasSpeakerChanges(devid); }
 
 void DeviceUiHost::ShowDeviceSpeakerChanged(int devid)
 {
-    device::DeviceInfo info;
-    const bool known = GetDeviceInfo(devid, info) == 0;
-    const QString name = known ? QString::fromStdString(info.UserName) : QString::number(devid);
-    prompter_.Information(&window_, T("The speaker settings of these devices were changed and are not saved:") + " " + name);
+    if (hooks_.showSpeakerChanged)
+        hooks_.showSpeakerChanged({devid});
 }
 
 void DeviceUiHost::RemoveDevice(int devid)
@@ -105,8 +98,11 @@ void DeviceUiHost::ShowDeviceInfo(int devid)
 
 void DeviceUiHost::SpeakerManagerFill(int devid, int channel)
 {
+    // The window runs until it is closed: it opens after the menu or the page's press that asked
+    // for it has returned, so that nothing on their stack can go while it runs.
     if (dialogs_.speakerManager)
-        dialogs_.speakerManager(devid, channel);
+        QMetaObject::invokeMethod(
+            &window_, [open = dialogs_.speakerManager, devid, channel] { open(devid, channel); }, Qt::QueuedConnection);
     else // a page button leads here too: it says why nothing opens
         prompter_.Information(&window_, T("Speaker Manager") + ": " + NotAvailableText());
 }

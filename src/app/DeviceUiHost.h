@@ -1,8 +1,8 @@
 #pragma once
 
 // The main window's side of the device tiles and menus and of the handlers' dialogs, for the
-// devices of the device map. The device dialogs are the window's, reached through its hooks; the
-// maintenance dialogs come with their own subsystems and hook in here too. GUI thread only.
+// devices of the device map. The device and maintenance dialogs are the window's, reached
+// through its hooks. GUI thread only.
 
 #include "device/DeviceDialogs.h"
 #include "device/ui/DeviceUiServices.h"
@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 class QTreeWidget;
 class QWidget;
@@ -30,7 +31,7 @@ public:
 
     // Set once the device map exists.
     void SetDevices(shell::DeviceSystem* devices) { devices_ = devices; }
-    // The main window's daisy-chain tree and device type commands.
+    // The main window's daisy-chain tree, device type command and maintenance dialogs.
     struct WindowHooks {
         std::function<bool(int devid)> isDeviceNodeChecked;
         std::function<void(int devid)> invertDirection;
@@ -41,6 +42,8 @@ public:
         std::function<void(int devid)> showInfo;
         std::function<void(int devid)> editDevice;
         std::function<void(int devid)> editObjects;
+        std::function<bool(const std::string& name, int devid)> isDeviceNameOk;
+        std::function<void(const std::vector<int>& devids)> showSpeakerChanged;
     };
     void SetWindowHooks(WindowHooks hooks) { hooks_ = std::move(hooks); }
     // The dialogs of one device that later parts of the program bring; an entry whose dialog

@@ -46,9 +46,14 @@ DeviceViews::DeviceViews(Parts parts) : parts_(parts), tabs_(parts.tabs), monito
 DeviceViews::~DeviceViews()
 {
     QObject::disconnect(tabChoice_);
-    // Pages leave the widgets that show them before they go.
+    // Pages go where they are (see RemovePerDeviceEntries), then their tabs and columns.
     const QSignalBlocker quiet(&parts_.tabs);
-    for (auto& [devid, page] : devicePages_)
+    std::vector<int> devids;
+    for (const auto& [devid, page] : devicePages_)
+        devids.push_back(devid);
+    devicePages_.clear();
+    monitorPages_.clear();
+    for (int devid : devids)
         tabs_.Remove(devid);
     while (monitoring_->GetCount() > 0)
         monitoring_->Remove(0);
@@ -123,10 +128,10 @@ void DeviceViews::CreateDevGUI(const device::DeviceInfo& info)
 
 void DeviceViews::RemoveMonitor(int devid)
 {
+    monitorPages_.erase(devid); // in its column, see RemovePerDeviceEntries
     const int column = monitoring_->Find(devid);
     if (column >= 0)
         monitoring_->Remove(column);
-    monitorPages_.erase(devid);
 }
 
 // Tabs ----------------------------------------------------------------------------------------------
@@ -163,13 +168,15 @@ void DeviceViews::ShowDeviceTab(int devid)
 
 void DeviceViews::SetDeviceListName(int devid, const std::string& name) { tabs_.SetText(devid, name); }
 
+// The page is deleted in its tab, and the emptied tab removed after: taking a page out of the
+// window would walk the window's whole focus chain, every widget of every page.
 void DeviceViews::RemovePerDeviceEntries(int devid)
 {
+    devicePages_.erase(devid);
     {
         const QSignalBlocker quiet(&parts_.tabs);
         tabs_.Remove(devid);
     }
-    devicePages_.erase(devid);
     const int row = FindTreeRow(devid);
     if (row >= 0)
         RemoveTreeRow(row);

@@ -22,6 +22,25 @@ QSize PageExtent(const QWidget& page)
 
 } // namespace
 
+KeyedTabs::KeyedTabs(QTabWidget& tabs) : tabs_(tabs)
+{
+    // The tab widget switches its pages from the bar's signal first; this follows after.
+    QObject::connect(tabs_.tabBar(), &QTabBar::currentChanged, &tabs_, [this] { FollowCurrent(); });
+}
+
+// The page shown gets its updates back, the one shown before has them off again.
+void KeyedTabs::FollowCurrent()
+{
+    QWidget* current = tabs_.currentWidget();
+    if (shown_ == current)
+        return;
+    if (shown_ && tabs_.indexOf(shown_) >= 0)
+        shown_->setUpdatesEnabled(false);
+    shown_ = current;
+    if (current)
+        current->setUpdatesEnabled(true);
+}
+
 QWidget* KeyedTabs::PlaceholderPage(const char* name, int width, int height, const QString& hint)
 {
     auto* page = new QWidget;
@@ -45,6 +64,7 @@ void KeyedTabs::AddPlaceholder(QWidget* page, const QString& caption)
 {
     const int index = tabs_.addTab(page, caption.isEmpty() ? QStringLiteral(" ") : caption);
     tabs_.tabBar()->setTabData(index, 0);
+    FollowCurrent();
 }
 
 // An empty untitled first tab before every page says nothing: the placeholder shows only while
@@ -74,7 +94,10 @@ void KeyedTabs::Add(int key, QWidget& page, const std::string& caption)
         scroller->setWidgetResizable(false);
         page.resize(PageExtent(page));
         scroller->setWidget(&page);
+        if (tabs_.count() > 0)
+            scroller->setUpdatesEnabled(false); // a tab added behind the one shown
         index = tabs_.addTab(scroller, QString::fromStdString(caption));
+        FollowCurrent();
     }
     tabs_.tabBar()->setTabData(index, key);
     tabs_.setTabText(index, QString::fromStdString(caption));

@@ -3,7 +3,11 @@
 // A tab bar whose tabs carry an int key (a device or group id) in their tab data; key 0 is the
 // placeholder tab, shown with its hint only while no other tab is there. A keyed page keeps its own designed size and sits in a scroll area in its tab,
 // so it stays inside the pane and scrolls when larger. The pages stay owned by their caller: a
-// removed tab's page leaves the tab widget. GUI thread only.
+// removed tab's page leaves the tab widget. The tabs not shown have their updates switched off
+// on their own, so that switching tabs (which switches the updates of all tabs off and on
+// again) passes over them instead of walking every widget of every page. GUI thread only.
+
+#include <QPointer>
 
 #include <QString>
 
@@ -16,7 +20,7 @@ namespace app {
 
 class KeyedTabs {
 public:
-    explicit KeyedTabs(QTabWidget& tabs) : tabs_(tabs) {}
+    explicit KeyedTabs(QTabWidget& tabs);
 
     // While one lives, the tab bar is kept out of sight so that adding or renaming a tab does not
     // size every tab again; the last one to go shows the bar and lays the tabs out once. Taken
@@ -41,7 +45,8 @@ public:
     void SetText(int key, const std::string& caption);
     // The page of key takes the extent of its objects again (after they were scaled).
     void FitPage(int key);
-    // The page of key leaves the tab widget (without being deleted).
+    // The page of key leaves the tab widget (without being deleted); when the page is gone
+    // already, its emptied tab goes.
     void Remove(int key);
     int IndexOf(int key) const;
     int Current() const;
@@ -52,8 +57,10 @@ private:
     void showPlaceholderWhenAlone();
     void Pause();
     void Resume();
+    void FollowCurrent();
 
     QTabWidget& tabs_;
+    QPointer<QWidget> shown_; // the tab page whose updates are on
     int pauses_ = 0;
     bool barHidden_ = false;
 };

@@ -9,6 +9,7 @@
 #include "app/DesignerHost.h"
 #include "app/DeviceRecordDialogs.h"
 #include "app/LibraryTools.h"
+#include "app/MaintenanceDialogs.h"
 #include "designer/Sonvard3Test1.h"
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
@@ -188,6 +189,7 @@ void Sonvard3::closeDevices()
         liveRefresh_->RefreshLiveDataMode(false);
     devicesForDiscovery_.store(nullptr);
     // The merge window's worker ends before the devices go.
+    maintenance_.reset();
     system_.reset();
     groupChoice_.reset();
     if (groups_)
@@ -434,8 +436,11 @@ void Sonvard3::DeviceInit()
                                    // Posted: the tile's menu that asked for it closes first.
                                    QMetaObject::invokeMethod(this, [this, devid] { FillObjectList(devid); },
                                                              Qt::QueuedConnection);
-                               }});
-    deviceUi_->SetDialogHooks({[this](int devid) { UpdateSingleFirmwareCB(devid); }, {}});
+                               },
+                               [this](const std::string& name, int devid) { return IsDeviceNameOk(name, devid); },
+                               [this](const std::vector<int>& devids) { ShowDeviceSpeakerChanged(devids); }});
+    deviceUi_->SetDialogHooks({[this](int devid) { UpdateSingleFirmwareCB(devid); },
+                               [this](int devid, int channel) { SpeakerManagerFill(devid, channel); }});
     deviceViews_->SetSelectAction([this](int devid) {
         if (devices_)
             devices_->GUI_SelectDevice(devid, false);
@@ -458,6 +463,11 @@ void Sonvard3::DeviceInit()
     devices_->SetGroupIdChange([this](int oldDevid, int newDevid) { groups_->ChangeDevIdInGroups(oldDevid, newDevid); });
     system_ = std::make_unique<SystemController>(SystemController::Parts{
         *this, *devices_, *groups_, *deviceViews_, *designerHost_, settings_, env_.identity.FileKey});
+    maintenance_ = std::make_unique<MaintenanceDialogs>(MaintenanceDialogs::Parts{
+        *this, *devices_, executor_, env_.prompter,
+        [this](std::vector<device::DeviceInfo> planned, std::vector<device::DeviceInfo> real) {
+            MergeDeviceLists(std::move(planned), std::move(real));
+        }});
 }
 
 netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }

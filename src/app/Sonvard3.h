@@ -89,6 +89,7 @@ class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
 class LibraryTools;
+class MaintenanceDialogs;
 class MenuBuilder;
 class MouseLock;
 class NetworkController;
@@ -265,6 +266,20 @@ public:
     // logged; true when every device stored in time.
     bool StoreDevicesOnClose(std::chrono::milliseconds bound = std::chrono::seconds(15));
 
+    // Maintenance dialogs (MaintenanceDialogs; they exist once the devices do) ----------------------
+    // Tools > "Merger", the device devid preselected (-1 none).
+    void ShowMergerDlg(int devid);
+    void CloseMergerDlg();
+    // Tools > "Auto Renamer".
+    void AutoRenameCB();
+    // Whether the user may give the device the name (free of the other devices' names).
+    bool IsDeviceNameOk(const std::string& name, int devid);
+    // The speaker manager of the device, the channel preselected (-1 none); runs until closed.
+    void SpeakerManagerFill(int devid, int channel);
+    // The "Speaker Changed" notice for the devices; returns when it is closed. Any thread.
+    void ShowDeviceSpeakerChanged(const std::vector<int>& devids);
+    MaintenanceDialogs* Maintenance() const { return maintenance_.get(); }
+
     // Network view and scans (NetworkController) -------------------------------------------------
     // The network view exists from Init on; it scans while its window is closed.
     tools::UDPDeviceListC* NetworkView() const;
@@ -414,6 +429,8 @@ private:
     std::unique_ptr<shell::GroupSystem> groups_;
     std::unique_ptr<shell::GroupTabChoice> groupChoice_;
     std::unique_ptr<SystemController> system_;
+    // Before the devices go: its dialogs hold the device map.
+    std::unique_ptr<MaintenanceDialogs> maintenance_;
     std::unique_ptr<MouseLock> mouseLock_;
     std::unique_ptr<platform::SystemHotKey> altHotKey_;
     WindowCommands commands_;

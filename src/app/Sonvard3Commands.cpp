@@ -5,7 +5,6 @@
 
 #include "app/ChangeDevTypeDlg.h"
 #include "app/DeviceTreeChains.h"
-#include "app/DeviceUiHost.h"
 #include "app/Prompter.h"
 #include "app/Tr.h"
 #include "base/Log.h"
@@ -112,8 +111,8 @@ void Sonvard3::RemoveAllCB()
     for (int devid : handlerMap().PhysicalKeys())
         if (Devices().HasSpeakerChanges(devid))
             changed.push_back(devid);
-    for (int devid : changed)
-        deviceUi_->ShowDeviceSpeakerChanged(devid);
+    if (!changed.empty())
+        ShowDeviceSpeakerChanged(changed);
     SetMouseLock(true);
     jobQueue_.Do([this] { RemoveAllThread(); });
 }

@@ -158,6 +158,8 @@ void Sonvard3::addCommands()
     c.Add(MenuCommand::ImportSystem, [this] { ExportImportSystem(false); }, withDevices);
     c.Add(MenuCommand::ExportSystem, [this] { ExportImportSystem(true); }, withDevices);
     c.Add(MenuCommand::ClearSystem, [this] { ClearSystemCB(); }, withDevices);
+    c.Add(MenuCommand::Merger, [this] { ShowMergerDlg(-1); }, withDevices);
+    c.Add(MenuCommand::AutoRenamer, [this] { AutoRenameCB(); }, withDevices);
     c.Add(
         MenuCommand::LoadSystemSlot, [this](const shell::MenuEntry& entry) { LoadSystemSlot(entry.argument); },
         withDevices);

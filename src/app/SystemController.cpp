@@ -30,7 +30,10 @@ SystemController::SystemController(Parts parts) : parts_(std::move(parts))
     receiveConfig_ = new ReceiveConfigC(&parts_.window);
     // The mouse lock of a merge ends with the merge and, at the latest, with Close.
     Sonvard3& window = parts_.window;
-    receiveConfig_->WhenClose = [&window] { window.ReleaseMouseCB(); };
+    receiveConfig_->WhenClose = [&window] {
+        window.CloseMergerDlg();
+        window.ReleaseMouseCB();
+    };
     QObject::connect(receiveConfig_, &ReceiveConfigC::MergeFinished, &window, &Sonvard3::ReleaseMouseCB);
 }
 
@@ -75,6 +78,7 @@ void SystemController::ClearSystemCB()
     const shell::ClearAnswer answer = host_->AskClearSystem();
     if (answer == shell::ClearAnswer::Cancel)
         return;
+    Commands().NoticeSpeakerChanges(true);
     parts_.window.SetMouseLock(true);
     host_->ClearSystem(answer);
     parts_.window.SetMouseLock(false);

@@ -165,29 +165,21 @@ std::vector<std::string> WindowSystemCommands::DevicesOutsideRack()
     return devices;
 }
 
-std::vector<int> WindowSystemCommands::SpeakerChangedDevices()
+std::vector<int> WindowSystemCommands::SpeakerChangedDevices(bool plannedOnly)
 {
     std::vector<int> devids;
     if (!window_.HasDevices())
         return devids;
-    for (int devid : window_.Devices().GetDeviceIds())
-        if (window_.Devices().HasSpeakerChanges(devid))
-            devids.push_back(devid);
+    window_.Devices().ForEachHandler([&devids, plannedOnly](device::CDeviceHandler& handler) {
+        if ((!plannedOnly || !handler.IsPhysical()) && handler.HasSpeakerChanges())
+            devids.push_back(handler.GetDeviceKey());
+    });
     return devids;
 }
 
 void WindowSystemCommands::ShowDeviceSpeakerChanged(const std::vector<int>& devids)
 {
-    QStringList names;
-    for (int devid : devids) {
-        device::DeviceInfo info;
-        const bool known = window_.HasDevices() && window_.Devices().GetDeviceInfo(devid, info) == 0;
-        names << (known ? QString::fromStdString(info.UserName) : QString::number(devid));
-    }
-    SV_LOG(base::LogNote, "Sonvard3::ShowDeviceSpeakerChanged: unsaved speaker changes on ",
-           names.join(", ").toStdString());
-    window_.Prompts().Information(&window_, T("The speaker settings of these devices were changed and are not saved:")
-                                                + " " + names.join(", "));
+    window_.ShowDeviceSpeakerChanged(devids);
 }
 
 } // namespace app

@@ -33,8 +33,8 @@ public:
     void RebuildSystemByDevice() override;
     bool HasPlacedDevice() override;
     std::vector<std::string> DevicesOutsideRack() override;
-    std::vector<int> SpeakerChangedDevices() override;
-    // The speaker-changed notice: a message that names the devices.
+    std::vector<int> SpeakerChangedDevices(bool plannedOnly) override;
+    // The window's "Speaker Changed" notice.
     void ShowDeviceSpeakerChanged(const std::vector<int>& devids) override;
 
 private:

@@ -242,6 +242,16 @@ public:
     virtual int LoadPreset(int preset) = 0;
     virtual int StorePreset(int preset) = 0;
     virtual int RenamePreset(int entry, const std::string& name);
+    // The speaker manager's store: the output parameters of channel (from 0) become speaker
+    // number, named name. The base stores nothing and returns 0.
+    virtual int StoreChannelSpeaker(int channel, int number, const std::string& name);
+    // Whether the model stores a channel as a speaker (StoreChannelSpeaker does something).
+    virtual bool StoresChannelSpeakers() { return false; }
+    // StoreChannelSpeaker with its outcome handed to done on the GUI thread: 1 stored (a planned
+    // device keeps the name at once), the negated error code when the device refused the store,
+    // -2 no answer, -3 not connected, 0 when the model stores no speakers. The wait for the
+    // device runs on the job queue. GUI thread.
+    void StoreChannelSpeakerThen(int channel, int number, const std::string& name, Completion done);
     virtual int PopulateLiveData() = 0;
     virtual int SendWriteFloat(int devid, ObjectO* object, int flags) = 0;
     virtual int SendWrite(int devid, ObjectO* object, int flags) = 0;
@@ -363,6 +373,9 @@ protected:
     bool AnswerWait(int id, int sid);
     // Clears the speaker change count of an output (the device confirmed its speaker).
     void ResetSpeakerChange(int channel);
+    // For the model's OnAck and OnError: the device's answer to a write (code 0 for an
+    // acknowledgement); it ends a speaker store awaiting it.
+    void NoteStoreAnswer(int id, int sid, int code);
     // Writes the device's group table from its group entries.
     virtual int GStoreGroupTable();
     // Sizes the per-channel speaker change counters (the model, once it knows its outputs).
@@ -495,6 +508,10 @@ private:
     bool bGuiWorkPosted = false;
     mutable std::mutex csSpeakerChanges;
     std::vector<int> speakerChanges;
+    // The speaker store awaiting the device: the sub-id of its store command (-1 none) and the
+    // answer (negative until it arrives, then 0 or the error code).
+    std::atomic<int> speakerStoreSid{-1};
+    std::atomic<int> speakerStoreAnswer{-1};
     std::atomic<uint64_t> blinkGeneration{0};
     std::unique_ptr<comm::JobQueue> jobs;
 };

@@ -24,6 +24,9 @@ namespace Dev = DeviceObject;
 
 namespace {
 
+// A speaker store's answer before the device gave one (device error codes are positive).
+constexpr int kStoreAnswerPending = -1;
+
 bool IsSpeakerObject(const ObjectO& object) { return object.HasAny(model::ObjectFlag::SPKLIB); }
 
 int FirstValue(const ObjectO* object)
@@ -392,6 +395,57 @@ void CDeviceHandler::StoreGroupSetupThen(Completion done)
         return;
     }
     // The device's answer is awaited on the job queue so that the window keeps running.
+    WaitOnJobs(kWaitAfterStoreMs, [this, outcome, done = std::move(done)](int waited) {
+        const int result = outcome(waited);
+        if (done)
+            RunOnGuiThread([done, result] { done(result); });
+    });
+}
+
+int CDeviceHandler::StoreChannelSpeaker(int, int, const std::string&) { return 0; }
+
+void CDeviceHandler::NoteStoreAnswer(int id, int sid, int code)
+{
+    if (id != Dev::kPresetId || sid != speakerStoreSid.load())
+        return;
+    // Only the first answer counts: a late one after a time-out changes nothing.
+    int pending = kStoreAnswerPending;
+    speakerStoreAnswer.compare_exchange_strong(pending, code);
+}
+
+void CDeviceHandler::StoreChannelSpeakerThen(int channel, int number, const std::string& name, Completion done)
+{
+    const auto finish = [done](int result) {
+        if (done)
+            done(result);
+    };
+    if (!StoresChannelSpeakers()) {
+        StoreChannelSpeaker(channel, number, name);
+        finish(0);
+        return;
+    }
+    if (!IsPhysical()) {
+        StoreChannelSpeaker(channel, number, name);
+        finish(1);
+        return;
+    }
+    // The device answers the store command before the wait's probe.
+    speakerStoreAnswer = kStoreAnswerPending;
+    speakerStoreSid = Dev::kSpeakerStoreSidBase + channel;
+    StoreChannelSpeaker(channel, number, name);
+    const auto outcome = [this](int waited) {
+        const int answer = speakerStoreAnswer.exchange(kStoreAnswerPending);
+        speakerStoreSid = -1;
+        if (waited != 1)
+            return waited;
+        if (answer == kStoreAnswerPending)
+            return -2; // the probe was answered, the store command never was
+        return answer == 0 ? 1 : -answer;
+    };
+    if (!Gui().IsGuiThread() || !jobs) {
+        finish(outcome(Wait(kWaitAfterStoreMs)));
+        return;
+    }
     WaitOnJobs(kWaitAfterStoreMs, [this, outcome, done = std::move(done)](int waited) {
         const int result = outcome(waited);
         if (done)

@@ -66,6 +66,7 @@ inline constexpr int kPresetId = 5;
 inline constexpr int kActualPresetSid = 10;
 inline constexpr int kSpeakerSidBase = 14;   // (5, 14 + c): speaker of output c
 inline constexpr int kPlannedSpeakerSidBase = 100;
+inline constexpr int kSpeakerStoreSidBase = 30; // (5, 30 + c): store output c as the speaker written
 inline constexpr int kNameId = 9;            // (9, n + 9): name of library entry n
 inline constexpr int kDeviceNameSid = 8;
 inline constexpr int kDeviceTypeNameSid = 7;

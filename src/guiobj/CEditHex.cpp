@@ -34,7 +34,7 @@ CEditHex::CEditHex(QWidget* parent) : EditField(parent)
     unitList.addItem(QStringLiteral("bin"), kBinary);
     unitList.setCurrentIndex(unitList.findData(kBinary));
     unitList.setFocusPolicy(Qt::NoFocus);
-    unitList.side = FrameUnit1<QComboBox>::kRight;
+    unitList.side = FrameUnit1<widgets::LazyPopupComboBox>::kRight;
     unitList.cx = kEditHexUnitWidth;
     unitList.FrameAdd(*this);
     QObject::connect(&unitList, &QComboBox::activated, this, [this] { OnUnit(); });

@@ -6,7 +6,7 @@
 #include "guiobj/EditField.h"
 #include "guiobj/FrameUnit.h"
 
-#include <QComboBox>
+#include "widgets/LazyPopupComboBox.h"
 
 #include <functional>
 
@@ -22,7 +22,7 @@ public:
     int SetUnit(int unit);
     void OnUnit();
     int GetUnit() const;
-    const FrameUnit1<QComboBox>& GetUnitList() const { return unitList; }
+    const FrameUnit1<widgets::LazyPopupComboBox>& GetUnitList() const { return unitList; }
 
     std::function<void()> WhenLeave;
 
@@ -30,7 +30,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    FrameUnit1<QComboBox> unitList;
+    FrameUnit1<widgets::LazyPopupComboBox> unitList;
 };
 
 } // namespace guiobj

@@ -17,10 +17,19 @@ CFactory::~CFactory() { Clear(); }
 
 bool CFactory::Init(int, const CInit&) { return true; }
 
+// Last first: an object comes after the object it sits in, so each goes while its parent is
+// still there and leaves it as it is deleted. It is not taken out of its parent first: taking
+// a widget out of a window walks that window's whole focus chain, which for a page in the main
+// window is every widget of every page. An object that holds a GUI object of another table
+// (moved there after it was made) hands it over to nobody rather than delete it.
 void CFactory::Clear()
 {
     while (!objects_.empty()) {
-        objects_.back()->GetWidget().setParent(nullptr);
+        QWidget& widget = objects_.back()->GetWidget();
+        for (QObject* child : widget.children()) {
+            if (FromWidget(child))
+                static_cast<QWidget*>(child)->setParent(nullptr);
+        }
         objects_.pop_back();
     }
 }

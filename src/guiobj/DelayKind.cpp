@@ -163,11 +163,11 @@ bool CDelayObj<T, U>::Init(int device, const CInit& descriptor)
         format.SetPattern(kUnitPatternDecimals, QLatin1Char(' ') + unitName);
     } else {
         if (LogPosB(descriptor.vpos) < kSideListLimit) {
-            unitList.side = FrameUnit<QComboBox>::kLeft;
+            unitList.side = FrameUnit<widgets::LazyPopupComboBox>::kLeft;
             unitList.cx = kSideListWidth;
             unitList.FrameAdd(*this);
         } else {
-            unitList.side = FrameUnit<QComboBox>::kBottom;
+            unitList.side = FrameUnit<widgets::LazyPopupComboBox>::kBottom;
             unitList.cy = kBottomListHeight;
         }
         format.SetPattern(kUnitPatternDecimals, QString());

@@ -10,7 +10,7 @@
 #include "guiobj/EditKind.h"
 #include "guiobj/FrameUnit.h"
 
-#include <QComboBox>
+#include "widgets/LazyPopupComboBox.h"
 
 namespace guiobj {
 
@@ -40,8 +40,8 @@ public:
 
     int SelectedUnit() const;
     double SampleRate() const { return sampleRate; }
-    const FrameUnit<QComboBox>& UnitList() const { return unitList; }
-    FrameUnit<QComboBox>& UnitList() { return unitList; }
+    const FrameUnit<widgets::LazyPopupComboBox>& UnitList() const { return unitList; }
+    FrameUnit<widgets::LazyPopupComboBox>& UnitList() { return unitList; }
 
 private:
     void OnCommit() { SetValue(ToSamples(this->GetNumber(), SelectedUnit())); }
@@ -51,7 +51,7 @@ private:
     // back by their scale).
     float stepInSamples(int unit) const;
 
-    FrameUnit<QComboBox> unitList;
+    FrameUnit<widgets::LazyPopupComboBox> unitList;
     int rememberedUnit = maths::kDelayMilliseconds;
     Raw minimum{};
     Raw maximum{};

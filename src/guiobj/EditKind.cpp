@@ -53,8 +53,7 @@ void CEditObj<T, U>::SetReadOnly(bool readOnly)
         this->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     }
     this->setReadOnly(readOnly);
-    this->UpButton().setEnabled(!readOnly);
-    this->DownButton().setEnabled(!readOnly);
+    this->SetSpinEnabled(!readOnly);
     this->updateLook();
 }
 

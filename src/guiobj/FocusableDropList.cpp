@@ -7,7 +7,7 @@
 
 namespace guiobj {
 
-FocusableDropList::FocusableDropList(QWidget* parent) : QComboBox(parent)
+FocusableDropList::FocusableDropList(QWidget* parent) : LazyPopupComboBox(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     QObject::connect(this, &QComboBox::activated, this, [this] {

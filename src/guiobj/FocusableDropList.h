@@ -5,14 +5,14 @@
 // WhenPush when it is set (else it opens the list like a press on the drop button). Picking an
 // entry from the opened list runs WhenAction. GUI thread only.
 
-#include <QComboBox>
+#include "widgets/LazyPopupComboBox.h"
 
 #include <functional>
 #include <optional>
 
 namespace guiobj {
 
-class FocusableDropList : public QComboBox {
+class FocusableDropList : public widgets::LazyPopupComboBox {
 public:
     explicit FocusableDropList(QWidget* parent = nullptr);
 

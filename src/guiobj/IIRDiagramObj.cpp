@@ -44,6 +44,8 @@ widgets::CDiagram::SCALE ViewOf(const BandRanges& r)
 
 CIIRDiagramObj::CIIRDiagramObj()
 {
+    // A page holds many diagrams and shows few: the curves are worked out while it is shown.
+    SetCurvesOnDemand(true);
     SetWhenChange([this](int id, int what, std::uint32_t drag) { ParamChangeCB(id, what, drag != 0); });
     title = "IIRDiagram";
     xname = "Freq [Hz]";

@@ -37,8 +37,9 @@ public:
     std::vector<int> BandKeys() const;
 
     void ParamChangeCB(int stageId, int code, int drag);
-    // Recomputes what arrived values have changed, now instead of at the next event-loop turn.
-    void FlushPending() { stages_.Flush(); }
+    // Works the curves out now (also while hidden) instead of at the next event-loop turn or
+    // when the diagram is shown.
+    void FlushPending() { stages_.Complete(); }
 
 private:
     bool HoldsKey(int key) const;

@@ -36,6 +36,8 @@ void ApplyCurveLimits(LimExpAgcDiagram& diagram, const CurveRanges& ranges)
 
 CLimExpDiagramObj::CLimExpDiagramObj()
 {
+    // A page holds many diagrams and shows few: the curves are worked out while it is shown.
+    SetCurvesOnDemand(true);
     SetWhenChange([this](int id, int what, std::uint32_t drag) { ParamChangeCB(id, what, drag != 0); });
     title = "LimExpAgcDiagram";
     xname = "Gain In [dB]";

@@ -32,7 +32,7 @@ public:
     bool AddBand(int curve);
     const std::vector<int>& CurveKeys() const { return curves_; }
     void ParamChangeCB(int stageId, int code, int drag);
-    void FlushPending() { stages_.Flush(); }
+    void FlushPending() { stages_.Complete(); }
 
 private:
     std::vector<int> curves_; // keys sid + 10n in the order added

@@ -116,23 +116,41 @@ void SpinButton::paintEvent(QPaintEvent* event)
 
 void MyEditDouble::updateLook() { look.ApplyColors(*this, !GetData().isValid()); }
 
-MyEditDoubleSpin::MyEditDoubleSpin(QWidget* parent) : MyEditDouble(parent), up(this), down(this)
+MyEditDoubleSpin::MyEditDoubleSpin(QWidget* parent) : MyEditDouble(parent) {}
+
+MyEditDoubleSpin::~MyEditDoubleSpin() = default;
+
+MyEditDoubleSpin::SpinButtons& MyEditDoubleSpin::buttons()
 {
-    for (auto [button, arrow] : {std::pair{&up, Qt::UpArrow}, std::pair{&down, Qt::DownArrow}}) {
+    if (spin_)
+        return *spin_;
+    spin_ = std::make_unique<SpinButtons>(this);
+    for (auto [button, arrow] : {std::pair{&spin_->up, Qt::UpArrow}, std::pair{&spin_->down, Qt::DownArrow}}) {
         button->setArrowType(arrow);
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRepeat(true);
         button->setCursor(Qt::ArrowCursor);
+        button->setEnabled(spinEnabled);
     }
-    QObject::connect(&up, &QToolButton::clicked, this, [this] { spinUp(); });
-    QObject::connect(&down, &QToolButton::clicked, this, [this] { spinDown(); });
+    QObject::connect(&spin_->up, &QToolButton::clicked, this, [this] { spinUp(); });
+    QObject::connect(&spin_->down, &QToolButton::clicked, this, [this] { spinDown(); });
     placeButtons();
+    return *spin_;
 }
 
 void MyEditDoubleSpin::ShowSpin(bool show)
 {
     spinShown = show;
     placeButtons();
+}
+
+void MyEditDoubleSpin::SetSpinEnabled(bool enabled)
+{
+    spinEnabled = enabled;
+    if (spin_) {
+        spin_->up.setEnabled(enabled);
+        spin_->down.setEnabled(enabled);
+    }
 }
 
 void MyEditDoubleSpin::spinUp()
@@ -206,17 +224,30 @@ void MyEditDoubleSpin::SetFrameInsets(const QMargins& insets)
 
 void MyEditDoubleSpin::placeButtons()
 {
-    up.setVisible(spinShown);
-    down.setVisible(spinShown);
+    if (spinShown && !spin_) {
+        buttons(); // places them
+        return;
+    }
+    if (spin_) {
+        spin_->up.setVisible(spinShown);
+        spin_->down.setVisible(spinShown);
+    }
     const QRect area = rect().marginsRemoved(frameInsets);
     const SpinPlacement placement = PlaceSpin(area.width(), area.height());
     if (!spinShown || placement.margin <= 0) {
-        setTextMargins(frameInsets);
+        keepTextClear(frameInsets);
         return;
     }
-    up.setGeometry(placement.up.translated(area.topLeft()));
-    down.setGeometry(placement.down.translated(area.topLeft()));
-    setTextMargins(frameInsets + QMargins(placement.margin, 0, placement.margin, 0));
+    spin_->up.setGeometry(placement.up.translated(area.topLeft()));
+    spin_->down.setGeometry(placement.down.translated(area.topLeft()));
+    keepTextClear(frameInsets + QMargins(placement.margin, 0, placement.margin, 0));
+}
+
+// Only a change: new margins ask the parent to lay out again, through the event queue.
+void MyEditDoubleSpin::keepTextClear(const QMargins& margins)
+{
+    if (textMargins() != margins)
+        setTextMargins(margins);
 }
 
 } // namespace guiobj

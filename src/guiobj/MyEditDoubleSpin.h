@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace guiobj {
 
@@ -67,9 +68,12 @@ private:
 };
 
 // A unit list framed into the field (FrameUnit) narrows the area the buttons and the text share.
+// The buttons are made when the spin is first shown or a button asked for: most fields of a page
+// show no spin.
 class MyEditDoubleSpin : public MyEditDouble, public FrameInsetHost {
 public:
     explicit MyEditDoubleSpin(QWidget* parent = nullptr);
+    ~MyEditDoubleSpin() override;
 
     // Where the buttons go in a widget of that size: decrement at the left edge, increment at
     // the right edge, each three quarters of the height wide (at least the narrow width), and
@@ -82,11 +86,13 @@ public:
     static SpinPlacement PlaceSpin(int width, int height);
 
     void ShowSpin(bool show);
+    void SetSpinEnabled(bool enabled);
     void SetFrameInsets(const QMargins& insets) override;
     QSize sizeHint() const override;
     bool IsSpinShown() const { return spinShown; }
-    SpinButton& UpButton() { return up; }
-    SpinButton& DownButton() { return down; }
+    SpinButton& UpButton() { return buttons().up; }
+    SpinButton& DownButton() { return buttons().down; }
+    bool HasSpinButtons() const { return spin_ != nullptr; }
 
     std::function<void()> WhenSpinUp;
     std::function<void()> WhenSpinDown;
@@ -97,13 +103,21 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct SpinButtons {
+        explicit SpinButtons(QWidget* field) : up(field), down(field) {}
+        SpinButton up;
+        SpinButton down;
+    };
+
+    SpinButtons& buttons();
     void placeButtons();
+    void keepTextClear(const QMargins& margins);
     void spinUp();
     void spinDown();
 
-    SpinButton up;
-    SpinButton down;
+    std::unique_ptr<SpinButtons> spin_;
     bool spinShown = true;
+    bool spinEnabled = true;
     QMargins frameInsets;
 };
 

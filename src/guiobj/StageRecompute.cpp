@@ -11,6 +11,8 @@ namespace guiobj {
 
 void StageRecompute::Mark(int stageId)
 {
+    if (!diagram_.HasCurves())
+        return;
     if (std::find(marked_.begin(), marked_.end(), stageId) == marked_.end())
         marked_.push_back(stageId);
     if (scheduled_)
@@ -23,6 +25,8 @@ void StageRecompute::Mark(int stageId)
 void StageRecompute::Flush()
 {
     scheduled_ = false;
+    if (!diagram_.HasCurves())
+        marked_.clear();
     if (marked_.empty())
         return;
     const std::vector<int> marked = std::exchange(marked_, {});
@@ -33,6 +37,12 @@ void StageRecompute::Flush()
     }
     diagram_.UpdateSum(0, false);
     diagram_.Refresh();
+}
+
+void StageRecompute::Complete()
+{
+    diagram_.EnsureCurves();
+    Flush();
 }
 
 } // namespace guiobj

@@ -32,6 +32,8 @@ widgets::CDiagram::SCALE ViewUpTo(float freqHigh) { return {10, 2 * freqHigh, kY
 
 CXOVDiagramObj::CXOVDiagramObj()
 {
+    // A page holds many diagrams and shows few: the curves are worked out while it is shown.
+    SetCurvesOnDemand(true);
     SetWhenChange([this](int id, int what, std::uint32_t drag) { ParamChangeCB(id, what, drag != 0); });
     title = "XOverDiagram";
     xname = "Freq [Hz]";

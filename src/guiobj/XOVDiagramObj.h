@@ -31,7 +31,7 @@ public:
     bool AddBand(int band);
     const std::vector<int>& BandKeys() const { return bands_; }
     void ParamChangeCB(int stageId, int code, int drag);
-    void FlushPending() { stages_.Flush(); }
+    void FlushPending() { stages_.Complete(); }
 
 private:
     std::vector<int> bands_; // keys in the order added

@@ -117,16 +117,19 @@ std::string FormatMarkValue(double value)
     return text;
 }
 
+bool KeepsMarks(float min, float max, bool log)
+{
+    return min == max || !std::isfinite(min) || !std::isfinite(max) || (log && min <= 0);
+}
+
 void BuildMarks(float min, float max, int resolution, const std::vector<float>& steps, bool log,
                 AxisMarkList& marks)
 {
-    if (min == max || !std::isfinite(min) || !std::isfinite(max))
+    if (KeepsMarks(min, max, log))
         return;
     if (resolution < 1)
         resolution = kDefaultMarkResolution;
     if (log) {
-        if (min <= 0)
-            return;
         BuildLogMarks(min, max, marks);
     } else {
         BuildLinearMarks(min, max, resolution, steps, marks);

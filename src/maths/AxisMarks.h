@@ -24,6 +24,9 @@ inline constexpr int kMaxAxisMarks = 1000;
 void BuildMarks(float min, float max, int resolution, const std::vector<float>& steps, bool log,
                 AxisMarkList& marks);
 
+// True when BuildMarks with these bounds leaves the list as it is.
+bool KeepsMarks(float min, float max, bool log);
+
 // "%g" formatting of a mark value, independent of the C locale.
 std::string FormatMarkValue(double value);
 

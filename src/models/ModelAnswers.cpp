@@ -45,6 +45,7 @@ bool IsLibraryStore(int id, int sid) { return id == Dev::kPresetId && (sid == 12
 void ModelHandler::OnAck(int id, int sid)
 {
     ++nAckCount;
+    NoteStoreAnswer(id, sid, 0);
     // Only the answer to a pending store counts: a late one after a time-out changes nothing.
     int pending = kLibraryPending;
     if (IsLibraryStore(id, sid))
@@ -67,6 +68,7 @@ bool ModelHandler::DropsError(int id, int sid) const
 void ModelHandler::OnError(int id, int sid, int code)
 {
     ++nErrorCount;
+    NoteStoreAnswer(id, sid, code);
     if (id == 0) {
         if (sid == 0 || sid == 1)
             return;

@@ -132,6 +132,9 @@ public:
     // store command `index`.
     using CDeviceHandler::RenamePreset;
     int RenamePreset(int index, int number, const std::string& name);
+    // The speaker manager's store of a channel: RenamePreset with the channel as the store index.
+    int StoreChannelSpeaker(int channel, int number, const std::string& name) override;
+    bool StoresChannelSpeakers() override { return traits_.renamesPresets; }
     // RWB: its own preset files and its copy and paste of effect selections.
     int StorePresetToDiskDlg() override;
     int LoadPresetFromDiskDlg() override;

@@ -162,6 +162,11 @@ int ModelHandler::RenamePreset(int index, int number, const std::string& text)
     return 0;
 }
 
+int ModelHandler::StoreChannelSpeaker(int channel, int number, const std::string& name)
+{
+    return RenamePreset(channel, number, name);
+}
+
 // RWB preset files -----------------------------------------------------------------------------
 
 int ModelHandler::StorePresetToDiskDlg()

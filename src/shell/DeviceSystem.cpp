@@ -14,6 +14,7 @@
 #include "model/StringHelpers.h"
 #include "models/ModelFactory.h"
 #include "netscan/ProbeMap.h"
+#include "shell/DeviceSystemNames.h"
 #include "shell/DeviceWindowView.h"
 
 #include <algorithm>
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int kStateConnected = 1;
 constexpr int kStateDisconnect = 7;
-constexpr int kFreeNameTries = 1000;
 
 std::string TrimRight(std::string text)
 {
@@ -43,7 +43,11 @@ bool SameConnection(const device::ConnString& a, const device::ConnString& b)
 } // namespace
 
 DeviceSystem::DeviceSystem(model::CDispatchBase& hub, const device::HandlerServices& services, DeviceWindowView& view)
-    : hub_(hub), services_(services), view_(view)
+    : hub_(hub)
+    , services_(services)
+    , view_(view)
+    , nameSource_(std::make_unique<DeviceSystemNames>(*this))
+    , names_(std::make_unique<AutoRenamer>(*nameSource_))
 {
 }
 
@@ -151,33 +155,13 @@ int DeviceSystem::registerTypeList(device::DeviceInfo& info)
     return 0;
 }
 
-bool DeviceSystem::builtInFreeName(std::string& name) const
-{
-    std::vector<std::string> used;
-    {
-        std::shared_lock lock(mapLock_);
-        for (const Entry& entry : devices_)
-            used.push_back(entry.handler->GetUserName());
-    }
-    for (int k = 0; k < kFreeNameTries; ++k) {
-        std::string candidate = defaultName_ + std::to_string(k);
-        if (std::find(used.begin(), used.end(), candidate) == used.end()) {
-            name = std::move(candidate);
-            return true;
-        }
-    }
-    return false;
-}
-
 void DeviceSystem::nameNewDevice(device::DeviceInfo& info)
 {
     if (!info.UserName.empty())
         return;
     if (info.Con.Kind == device::ConNotSet) {
-        if (namer_)
-            namer_->GetFreeDeviceName(info.UserName);
-        else
-            builtInFreeName(info.UserName);
+        if (!names_->GetFreeDeviceName(info.UserName))
+            SV_LOG(base::LogWarning, "Sonvard3::GUI_AddDevice: no free default device name");
     } else {
         info.UserName = info.Con.Text;
     }

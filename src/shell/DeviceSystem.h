@@ -15,6 +15,7 @@
 #include "device/HandlerServices.h"
 #include "models/ModelHandler.h"
 #include "netscan/DeviceCreation.h"
+#include "shell/AutoRenamer.h"
 #include "shell/DeviceStoreRun.h"
 #include "shell/ProductTable.h"
 
@@ -45,14 +46,6 @@ namespace shell {
 
 class DeviceWindowView;
 
-// Free default device names ("DEVICE0", "DEVICE1", ...).
-class DeviceNamer {
-public:
-    virtual ~DeviceNamer() = default;
-    // True and the name when a free default name was found; false (name unchanged) otherwise.
-    virtual bool GetFreeDeviceName(std::string& name) = 0;
-};
-
 // User modes and identity that adding a device depends on.
 struct DeviceSystemModes {
     std::function<bool()> isDebugMode = [] { return false; };
@@ -69,9 +62,10 @@ public:
 
     void SetModes(DeviceSystemModes modes) { modes_ = std::move(modes); }
     void SetProducts(PRODUCTNAMES products) { products_ = std::move(products); }
-    // Null: the built-in namer (the default name and a number not yet used as a device name).
-    void SetNamer(DeviceNamer* namer) { namer_ = namer; }
-    void SetDefaultDeviceName(std::string name) { defaultName_ = std::move(name); }
+    // The device names: the free-name test, the default names of new devices and the renaming
+    // run (the "Auto Renamer" sets its options here).
+    AutoRenamer& Names() { return *names_; }
+    void SetDefaultDeviceName(std::string name) { names_->SetDefaultName(std::move(name)); }
     void SetLiveDataSettings(const models::LiveDataSettings* settings) { liveSettings_ = settings; }
     // The file dialogs and prompts of the handlers' file commands (null: none).
     void SetFileServices(device::DeviceFileServices* files) { files_ = files; }
@@ -163,7 +157,6 @@ private:
     int registerTypeList(device::DeviceInfo& info);
     int typeOfFound(const std::string& typeName) const;
     void nameNewDevice(device::DeviceInfo& info);
-    bool builtInFreeName(std::string& name) const;
     void deleteDevice(int devid, int detach);
     bool runOnGuiThread(const std::function<void()>& fn);
     bool isGuiThread() const;
@@ -173,8 +166,8 @@ private:
     DeviceWindowView& view_;
     DeviceSystemModes modes_;
     PRODUCTNAMES products_;
-    DeviceNamer* namer_ = nullptr;
-    std::string defaultName_ = "DEVICE";
+    std::unique_ptr<NamedDevices> nameSource_;
+    std::unique_ptr<AutoRenamer> names_;
     const models::LiveDataSettings* liveSettings_ = nullptr;
     device::DeviceFileServices* files_ = nullptr;
     std::function<void(int)> leaveGroups_;

@@ -64,6 +64,7 @@ bool SystemCommands::ImportSystem()
     const auto text = ReadSystem(*path, false);
     if (!text)
         return false;
+    NoticeSpeakerChanges(true);
     host_.ClearSystem(answer);
     host_.SetMouseLock(true);
     host_.LoadSystemWithProgress(*text);
@@ -117,10 +118,15 @@ bool SystemCommands::AskStoreSystem()
                 break;
         }
     }
-    const std::vector<int> changed = host_.SpeakerChangedDevices();
+    NoticeSpeakerChanges(false);
+    return true;
+}
+
+void SystemCommands::NoticeSpeakerChanges(bool plannedOnly)
+{
+    const std::vector<int> changed = host_.SpeakerChangedDevices(plannedOnly);
     if (!changed.empty())
         host_.ShowDeviceSpeakerChanged(changed);
-    return true;
 }
 
 } // namespace shell

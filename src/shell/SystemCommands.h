@@ -60,8 +60,9 @@ public:
     virtual bool HasPlacedDevice() = 0;
     // The devices that stand in no rack, which a system file does not hold, as "name (type)".
     virtual std::vector<std::string> DevicesOutsideRack() = 0;
-    // The devices, planned or real, with speaker changes not yet stored.
-    virtual std::vector<int> SpeakerChangedDevices() = 0;
+    // The devices with speaker changes not yet stored: the planned ones only, or all.
+    virtual std::vector<int> SpeakerChangedDevices(bool plannedOnly) = 0;
+    // The speaker-changed notice; returns when the user closed it.
     virtual void ShowDeviceSpeakerChanged(const std::vector<int>& devids) = 0;
 };
 
@@ -77,6 +78,10 @@ public:
     bool ImportSystem();
     // True when a system was loaded from the slot (1 to the number of slots).
     bool LoadSystemSlot(int slot, const std::vector<std::string>& slots, bool autoUpdate);
+    // The speaker-changed notice for the devices that have unstored speaker changes (the planned
+    // ones only: a clearing deletes them, while real devices keep their parameters); nothing
+    // when there are none.
+    void NoticeSpeakerChanges(bool plannedOnly);
     // "Receive Config from Network": the system rebuilt from the real devices, after a question.
     // True when it was rebuilt.
     bool ReceiveConfigFromNetwork();

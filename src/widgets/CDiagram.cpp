@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHideEvent>
 #include <QPainter>
 #include <QPalette>
 
@@ -194,11 +195,35 @@ void CDiagram::RecomputeLogBounds()
     ylogbottom = LogBound(scale.ybottom);
 }
 
-void CDiagram::BuildAllMarks()
+void CDiagram::RequestXMarks()
+{
+    requestMarks(pendingXMarks, xmarks, {scale.xlow, scale.xhigh, xres, xsteps, xlog});
+}
+
+void CDiagram::RequestYMarks()
+{
+    requestMarks(pendingYMarks, ymarks, {scale.ybottom, scale.ytop, yres, ysteps, ylog});
+}
+
+// A request that keeps the list (see maths::BuildMarks) keeps the list of the request before,
+// which is built first.
+void CDiagram::requestMarks(std::optional<MarkRequest>& pending, AxisMarkList& marks, MarkRequest request)
 {
     std::lock_guard guard(lock);
-    maths::BuildMarks(scale.xlow, scale.xhigh, xres, xsteps, xlog, xmarks);
-    maths::BuildMarks(scale.ybottom, scale.ytop, yres, ysteps, ylog, ymarks);
+    if (pending && maths::KeepsMarks(request.min, request.max, request.log))
+        maths::BuildMarks(pending->min, pending->max, pending->resolution, pending->steps, pending->log, marks);
+    pending = std::move(request);
+}
+
+void CDiagram::ensureMarksLocked() const
+{
+    for (auto [pending, marks] : {std::pair{&pendingXMarks, &xmarks}, std::pair{&pendingYMarks, &ymarks}}) {
+        if (*pending) {
+            const MarkRequest& r = **pending;
+            maths::BuildMarks(r.min, r.max, r.resolution, r.steps, r.log, *marks);
+            pending->reset();
+        }
+    }
 }
 
 int CDiagram::SetScale(const SCALE& s, bool asdefault)
@@ -225,7 +250,8 @@ int CDiagram::SetScale(const SCALE& s, bool asdefault)
     }
     valid = false;
     RecomputeLogBounds();
-    BuildAllMarks();
+    RequestXMarks();
+    RequestYMarks();
     update();
     return 0;
 }
@@ -244,10 +270,7 @@ void CDiagram::SetXLog(bool on)
     xlog = on;
     if (on)
         RecomputeLogBounds();
-    {
-        std::lock_guard guard(lock);
-        maths::BuildMarks(scale.xlow, scale.xhigh, xres, xsteps, xlog, xmarks);
-    }
+    RequestXMarks();
     Refresh();
 }
 
@@ -256,10 +279,7 @@ void CDiagram::SetYLog(bool on)
     ylog = on;
     if (on)
         RecomputeLogBounds();
-    {
-        std::lock_guard guard(lock);
-        maths::BuildMarks(scale.ybottom, scale.ytop, yres, ysteps, ylog, ymarks);
-    }
+    RequestYMarks();
     Refresh();
 }
 
@@ -278,12 +298,14 @@ void CDiagram::SetYSteps(std::vector<float> steps)
 AxisMarkList CDiagram::GetXMarks() const
 {
     std::lock_guard guard(lock);
+    ensureMarksLocked();
     return xmarks;
 }
 
 AxisMarkList CDiagram::GetYMarks() const
 {
     std::lock_guard guard(lock);
+    ensureMarksLocked();
     return ymarks;
 }
 
@@ -366,6 +388,7 @@ void CDiagram::CalcPlotRect(int width, int height)
     int th = metrics.height();
     {
         std::lock_guard guard(lock);
+        ensureMarksLocked();
         const MARK* widest = nullptr;
         for (const MARK& m : ymarks) {
             if (!widest || m.label.size() >= widest->label.size())
@@ -394,6 +417,7 @@ CDiagram::Colours CDiagram::PrintColours() const
 
 void CDiagram::paintEvent(QPaintEvent*)
 {
+    PrepareGraphs();
     if (!valid || cache.size() != size() || cacheRevision != style->revision) {
         cacheRevision = style->revision;
         cache = QImage(size(), QImage::Format_RGB32);
@@ -418,6 +442,7 @@ void CDiagram::paintEvent(QPaintEvent*)
 void CDiagram::PaintAxes(QPainter& painter, const Colours& colours, QSize size)
 {
     std::lock_guard guard(lock);
+    ensureMarksLocked();
     const QFontMetrics metrics(painter.font());
     const int th = metrics.height();
     const int ascent = metrics.ascent();
@@ -615,6 +640,16 @@ void CDiagram::resizeEvent(QResizeEvent*)
 {
     valid = false;
     CalcPlotRect(width(), height());
+}
+
+// A hidden diagram keeps no picture: the next paint draws it anew. A window only minimised
+// (a spontaneous hide) keeps it.
+void CDiagram::hideEvent(QHideEvent* event)
+{
+    if (event->spontaneous())
+        return;
+    cache = QImage();
+    valid = false;
 }
 
 } // namespace widgets

@@ -3,7 +3,8 @@
 // The program's own x/y graph control: graphs of points drawn as lines and/or markers over a
 // linear or logarithmic scale, axis marks, titles, cursors, zoom, pan, point picking and
 // dragging, an axes dialog, a graph settings dialog and printing.
-// GUI thread only; the mark lists are additionally guarded by `lock`.
+// GUI thread only; the mark lists (and the marks asked for but not built yet) are additionally
+// guarded by `lock`.
 
 #include "maths/AxisMarks.h"
 #include "maths/DiagramValue.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -213,6 +215,7 @@ protected:
 
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void hideEvent(QHideEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
@@ -228,11 +231,13 @@ protected:
     bool Key(int key, Qt::KeyboardModifiers modifiers);
     void LostFocus();
 
+    // Called before the graphs are painted or printed, for a subclass that works its graphs out
+    // only when they are needed.
+    virtual void PrepareGraphs() {}
     void CalcPlotRect(int width, int height);
     void PaintAxes(QPainter& painter, const Colours& colours, QSize size);
     void PaintCursors(QPainter& painter, const Colours& colours);
     void PaintGraphs(QPainter& painter, const Colours& colours);
-    void BuildAllMarks();
     void RecomputeLogBounds();
     bool IsSelectionEntryValid(const std::pair<int, int>& entry) const;
 
@@ -247,6 +252,21 @@ protected:
 
 private:
     enum class Band { None, Select, Zoom };
+
+    // The marks of one axis as a scale change asks for them; they are built when first read
+    // (painted, measured or asked for), so that the many scale changes of a diagram set up
+    // while hidden build nothing.
+    struct MarkRequest {
+        float min = 0;
+        float max = 0;
+        int resolution = 0;
+        std::vector<float> steps;
+        bool log = false;
+    };
+    void RequestXMarks();
+    void RequestYMarks();
+    void requestMarks(std::optional<MarkRequest>& pending, AxisMarkList& marks, MarkRequest request);
+    void ensureMarksLocked() const;
 
     void Request(int newRequest);
     void TakeOverRequest();
@@ -278,8 +298,10 @@ private:
     SCALE defscale{10, 20000, 20, -60};
     float xlogmin = 0, xlogmax = 0, ylogtop = 0, ylogbottom = 0;
     std::vector<std::pair<int, GRAPH>> graphs;
-    AxisMarkList xmarks;
-    AxisMarkList ymarks;
+    mutable AxisMarkList xmarks;
+    mutable AxisMarkList ymarks;
+    mutable std::optional<MarkRequest> pendingXMarks; // guarded by lock, like the lists
+    mutable std::optional<MarkRequest> pendingYMarks;
     std::vector<CURSOR> xcursors;
     std::vector<CURSOR> ycursors;
     bool cursormoved = false;

@@ -42,6 +42,7 @@ void CDiagram::PrintAt(int x, int y, int cx, int cy)
 
 void CDiagram::PrintTo(QPaintDevice& device, int x, int y, int cx, int cy)
 {
+    PrepareGraphs();
     const QSize size(std::max(width(), 1), std::max(height(), 1));
     CalcPlotRect(size.width(), size.height());
     QPainter painter(&device);

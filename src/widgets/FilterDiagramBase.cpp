@@ -3,11 +3,45 @@
 
 #include "maths/FilterResponse.h"
 
+#include <QHideEvent>
+#include <QShowEvent>
+
 #include <algorithm>
 #include <cmath>
 
 namespace widgets {
 namespace {
+
+// The response grids of every diagram of the process: the diagrams of all pages share a few
+// scales, so a grid is worked out once and copied from here. The latest few are kept.
+const std::vector<CDiagram::VALUE>& SharedGrid(float xlow, float xhigh, int points, bool log)
+{
+    struct Entry {
+        float xlow;
+        float xhigh;
+        int points;
+        bool log;
+        std::vector<CDiagram::VALUE> values;
+    };
+    constexpr std::size_t kKept = 4;
+    static std::vector<Entry> grids; // GUI thread only, like every diagram
+    for (Entry& e : grids) {
+        if (e.xlow == xlow && e.xhigh == xhigh && e.points == points && e.log == log)
+            return e.values;
+    }
+    if (grids.size() == kKept)
+        grids.erase(grids.begin());
+    Entry entry{xlow, xhigh, points, log, {}};
+    for (float x : maths::ResponseGrid(xlow, xhigh, points, log))
+        entry.values.emplace_back(x, 0.0f);
+    grids.push_back(std::move(entry));
+    return grids.back().values;
+}
+
+bool IsCurve(const CDiagram::GRAPH& g)
+{
+    return g.type == FilterDiagramBase::STAGE_RESPONSE || g.type == FilterDiagramBase::STAGE_SUMMATION;
+}
 
 const char* BaseStageName(int type)
 {
@@ -70,19 +104,62 @@ int FilterDiagramBase::HandlePointWidth(bool pickable) const
     return IsEditable() && pickable ? kEditableHandleWidth : 1;
 }
 
+// A parked curve has no points.
 std::vector<CDiagram::VALUE> FilterDiagramBase::Grid() const
 {
+    if (curvesParked_)
+        return {};
     const SCALE& scale = GetDefaultScale();
-    GridCache& cache = gridCache_;
-    if (cache.points != points || cache.log != loggrid || cache.xlow != scale.xlow || cache.xhigh != scale.xhigh) {
-        cache.values.clear();
-        for (float x : maths::ResponseGrid(scale.xlow, scale.xhigh, points, loggrid))
-            cache.values.emplace_back(x, 0.0f);
-        cache.values.shrink_to_fit();
-        cache = GridCache{scale.xlow, scale.xhigh, points, loggrid, std::move(cache.values)};
-    }
-    return cache.values;
+    return SharedGrid(scale.xlow, scale.xhigh, points, loggrid);
 }
+
+void FilterDiagramBase::SetCurvesOnDemand(bool on)
+{
+    onDemand_ = on;
+    if (on && !isVisible())
+        ParkCurves();
+    else
+        UnparkCurves();
+}
+
+void FilterDiagramBase::EnsureCurves() { UnparkCurves(); }
+
+void FilterDiagramBase::ParkCurves()
+{
+    if (curvesParked_)
+        return;
+    curvesParked_ = true;
+    for (int i = 0; i < GraphCount(); ++i) {
+        if (IsCurve(GraphAt(i)))
+            std::vector<VALUE>().swap(GraphAt(i).values);
+    }
+    Invalidate();
+}
+
+// The curves from the stages as they are now: the grids again, every stage's response, the sum.
+void FilterDiagramBase::UnparkCurves()
+{
+    if (!curvesParked_)
+        return;
+    curvesParked_ = false;
+    RebuildGrids();
+    UpdateAll(false);
+}
+
+void FilterDiagramBase::showEvent(QShowEvent* event)
+{
+    UnparkCurves();
+    CDiagram::showEvent(event);
+}
+
+void FilterDiagramBase::hideEvent(QHideEvent* event)
+{
+    CDiagram::hideEvent(event);
+    if (onDemand_ && !event->spontaneous())
+        ParkCurves();
+}
+
+void FilterDiagramBase::PrepareGraphs() { UnparkCurves(); }
 
 int FilterDiagramBase::FirstOfType(int type) const
 {
@@ -279,6 +356,13 @@ int FilterDiagramBase::ComputeResponse(int index, GRAPH& stage, std::uint32_t ke
     GRAPH* response = ResponseOf(stage);
     if (!response)
         return -1;
+    if (curvesParked_) {
+        // Nothing to compute: the curve is worked out from the stage when it is wanted.
+        Invalidate();
+        if (notify)
+            NotifyChange(GraphIdAt(index), CHANGE_RESPONSE, keyflags & K_MOUSELEFT);
+        return points;
+    }
     if (clear)
         ClearResponse(*response);
     add(*response);
@@ -317,6 +401,12 @@ void FilterDiagramBase::UpdateSum(std::uint32_t keyflags, bool notify)
     if (sumIndex < 0)
         return;
     GRAPH& sum = GraphAt(sumIndex);
+    if (curvesParked_) {
+        Invalidate();
+        if (notify)
+            NotifyChange(GraphIdAt(sumIndex), CHANGE_RESPONSE, keyflags & K_MOUSELEFT);
+        return;
+    }
     ClearResponse(sum);
     for (int i = 0; i < GraphCount(); ++i) {
         const GRAPH& g = GraphAt(i);
@@ -339,6 +429,8 @@ void FilterDiagramBase::UpdateSum(std::uint32_t keyflags, bool notify)
 
 void FilterDiagramBase::UpdateReduction(int reductid, int sumid)
 {
+    // The reduction takes its points' heights from the sum curve.
+    EnsureCurves();
     const int rIndex = reductid < 0 ? FirstOfType(STAGE_LINREDUCT) : GraphIndex(reductid);
     if (rIndex < 0 || GraphAt(rIndex).type != STAGE_LINREDUCT)
         return;

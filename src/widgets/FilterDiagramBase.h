@@ -3,7 +3,11 @@
 // Common base of the response diagrams. Graphs play two roles: a stage (filter, curve or
 // combining element) holds the few handle points the user drags; its response graph holds the
 // stage's computed response over a fixed grid. A SUMMATION stage shows the sum of all filter
-// responses. Changes are reported through WhenChange. GUI thread only.
+// responses. Changes are reported through WhenChange.
+// With curves on demand, a hidden diagram keeps only its stages: the curves (response graphs and
+// the sum's points) are parked, neither stored nor computed, and are worked out from the stages
+// when the diagram is shown, painted or printed, or EnsureCurves asks for them. A page holds many
+// diagrams and shows few. GUI thread only.
 
 #include "widgets/CDiagram.h"
 
@@ -65,11 +69,22 @@ public:
     int GetResolution() const { return points; }
     bool IsLogGrid() const { return loggrid; }
 
+    void SetCurvesOnDemand(bool on);
+    bool IsCurvesOnDemand() const { return onDemand_; }
+    // False while the curves are parked (a hidden diagram with curves on demand).
+    bool HasCurves() const { return !curvesParked_; }
+    // Works parked curves out now, also while the diagram is hidden; they stay until it hides.
+    void EnsureCurves();
+
     std::function<void(int id)> WhenStageEdit;
     ChangeCallback WhenChange; // calls every handler set or added
     bool liveupdate = false;
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void PrepareGraphs() override;
+
     void NotifyChange(int id, int what, std::uint32_t drag);
     int HandlePointWidth(bool pickable) const;
     GRAPH* ResponseOf(const GRAPH& stage);
@@ -81,20 +96,14 @@ protected:
                         const std::function<void(GRAPH& response)>& add);
 
 private:
-    // The grid of the stages' responses; all stages share it, so it is computed once for its
-    // scale, point count and spacing.
-    struct GridCache {
-        float xlow = 0;
-        float xhigh = 0;
-        int points = -1;
-        bool log = false;
-        std::vector<VALUE> values;
-    };
+    void ParkCurves();
+    void UnparkCurves();
 
     int points;
     bool loggrid = true;
     std::vector<ChangeCallback> changeHandlers;
-    mutable GridCache gridCache_;
+    bool onDemand_ = false;
+    bool curvesParked_ = false;
 };
 
 } // namespace widgets

@@ -72,4 +72,35 @@ TEST(KeyedTabsTest, PausedAddsAreLaidOutWhenTheLastPauseEnds)
     EXPECT_TRUE(paused.widget.tabBar()->isHidden());
 }
 
+// Only the tab shown takes updates: switching, by the program or by the user's click on the bar,
+// gives the new tab its updates and takes them from the one before.
+TEST(KeyedTabsTest, OnlyTheTabShownTakesUpdates)
+{
+    ShownTabs tabs(3);
+    tabs.AddAll();
+    const auto page = [&](int key) { return tabs.pages[size_t(key - 1)].get(); };
+    // The placeholder steps aside for the first page.
+    EXPECT_EQ(tabs.keyed.Current(), 1);
+    EXPECT_TRUE(page(1)->updatesEnabled());
+    EXPECT_FALSE(page(2)->updatesEnabled());
+    EXPECT_FALSE(page(3)->updatesEnabled());
+
+    tabs.keyed.Show(2);
+    EXPECT_TRUE(page(2)->updatesEnabled());
+    EXPECT_TRUE(page(2)->isVisible());
+    EXPECT_FALSE(page(1)->updatesEnabled());
+    EXPECT_FALSE(page(3)->updatesEnabled());
+
+    tabs.widget.tabBar()->setCurrentIndex(tabs.keyed.IndexOf(3)); // as a click does
+    EXPECT_EQ(tabs.keyed.Current(), 3);
+    EXPECT_TRUE(page(3)->updatesEnabled());
+    EXPECT_FALSE(page(2)->updatesEnabled());
+
+    // Removing the tab shown leaves its neighbour shown, with its updates on.
+    tabs.keyed.Remove(3);
+    EXPECT_TRUE(tabs.widget.currentWidget()->updatesEnabled());
+    EXPECT_EQ(tabs.keyed.Current(), 2);
+    EXPECT_TRUE(page(2)->updatesEnabled());
+}
+
 } // namespace

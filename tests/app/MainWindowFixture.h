@@ -7,13 +7,17 @@
 #include "app/PasswordDlg2C.h"
 #include "app/Prompter.h"
 #include "app/Sonvard3.h"
+#include "device/NewBar_Group.h"
 #include "guiobj/GuiKinds.h"
 #include "platform/AtomicFile.h"
 #include "shell/DeviceSystem.h"
 #include "shell/MainSettings.h"
 #include "shell/ManufacturerIdentity.h"
 
+#include <QAction>
 #include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -70,6 +74,16 @@ protected:
             return -1;
         window.Designer().PlaceDeviceCtrl(info, {});
         return entry.devid;
+    }
+
+    // The entry of a menu of the menu bar as the menu shows it when it opens; null when missing.
+    static QAction* MenuEntry(app::Sonvard3& window, const char* menuName, const char* entryName)
+    {
+        QMenu* menu = window.menuBar()->findChild<QMenu*>(menuName);
+        if (!menu)
+            return nullptr;
+        emit menu->aboutToShow();
+        return menu->findChild<QAction*>(entryName);
     }
 
     static std::vector<std::string> paneNames(app::Sonvard3& window)

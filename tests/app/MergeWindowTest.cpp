@@ -6,7 +6,6 @@
 #include "ModalAnswers.h"
 #include "SimWindowFixture.h"
 #include "app/ReceiveConfigC.h"
-#include "device/NewBar_Group.h"
 #include "shell/GroupSystem.h"
 
 #include <QStatusBar>
@@ -15,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 
 namespace {
 
@@ -41,13 +39,6 @@ protected:
 
     int AddFound(int index) { return SimWindowTest::AddFound(index, kReal[index].product, kReal[index].serial); }
 
-    int AddPlanned(int type, const char* product, const std::string& name)
-    {
-        const int devid = PlanDevice(*window_, type, product, name);
-        EXPECT_NE(devid, -1) << product;
-        return devid;
-    }
-
     device::DeviceInfo Record(int devid)
     {
         device::DeviceInfo info;
@@ -55,15 +46,7 @@ protected:
         return info;
     }
 
-    // The text a simulated device holds in (9, 8).
-    std::string SimName(int index)
-    {
-        const auto name = simulator_->Device(index).Store().Read(9, 8);
-        if (!name)
-            return {};
-        std::string text(name->value.begin(), name->value.end());
-        return text.substr(0, text.find('\0'));
-    }
+    std::string SimName(int index) { return SimText(index, 9, 8); }
 
     bool SimReceivedWrite(int index, uint16_t id, uint16_t sid)
     {
@@ -79,9 +62,7 @@ protected:
 TEST_F(MergeWindowTest, PlannedSystemMergesIntoRealDevicesBySerialAddressAndName)
 {
     // The third device carries a name of its own, which its handler reads when it loads.
-    std::vector<int32_t> name(4, 0);
-    std::memcpy(name.data(), "balcony", 7);
-    simulator_->Device(2).Store().Put(sim::SimObject::Ints(9, 8, name));
+    NameSimDevice(2, "balcony");
     std::vector<int> real;
     for (int i = 0; i < int(std::size(kReal)); ++i)
         real.push_back(AddFound(i));

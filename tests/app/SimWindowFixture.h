@@ -13,7 +13,9 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,32 @@ protected:
         device::CDeviceHandler* handler = devices.FindDeviceHandler(devid);
         EXPECT_TRUE(QTest::qWaitFor([&] { return (handler->GetStatus() & device::StatusOnline) != 0; }, 10000));
         return devid;
+    }
+
+    // A planned device in the rack; its key.
+    int AddPlanned(int type, const std::string& product, const std::string& name)
+    {
+        const int devid = PlanDevice(*window_, type, product, name);
+        EXPECT_NE(devid, -1) << product;
+        return devid;
+    }
+
+    // The text a simulated device holds in (id, sid), up to its first zero byte.
+    std::string SimText(int index, uint16_t id, uint16_t sid)
+    {
+        const auto object = simulator_->Device(index).Store().Read(id, sid);
+        if (!object)
+            return {};
+        std::string text(object->value.begin(), object->value.end());
+        return text.substr(0, text.find('\0'));
+    }
+
+    // The simulated device's own name (9, 8), which its handler reads when it loads.
+    void NameSimDevice(int index, const std::string& name)
+    {
+        std::vector<int32_t> words(4, 0);
+        std::memcpy(words.data(), name.data(), std::min(name.size(), size_t(16)));
+        simulator_->Device(index).Store().Put(sim::SimObject::Ints(9, 8, words));
     }
 
     sim::DescriptionObjects description_;

@@ -329,17 +329,13 @@ TEST_F(DiscoveryNetworkTest, HostileDatagramsLeaveDiscoveryWorking)
 TEST_F(DiscoveryNetworkTest, EchoAndNeighbourLookups)
 {
     addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
-    // The echoes that should come back, or fail at once, get a time-out far longer than the
-    // usual one: on a loaded machine the answer or the failure may take longer than a real
-    // device's answer may, and "at once" means well within that time-out.
-    constexpr int kPatientEchoMs = 10 * comm::kEchoTimeoutMs;
     comm::IcmpPing ping;
     ASSERT_TRUE(ping.IsPermitted());
-    EXPECT_GE(ping.Ping("10.77.0.11", kPatientEchoMs), 0);
+    EXPECT_GE(ping.Ping("10.77.0.11"), 0);
     EXPECT_EQ(ping.Ping("10.77.0.99", 300), -1);
     const auto unroutableStart = Clock::now();
-    EXPECT_EQ(ping.Ping("192.0.2.1", kPatientEchoMs), -1); // no route out of the test network
-    EXPECT_LT(Clock::now() - unroutableStart, std::chrono::milliseconds(kPatientEchoMs / 2));
+    EXPECT_EQ(ping.Ping("192.0.2.1"), -1); // no route out of the test network: fails at once
+    EXPECT_LT(Clock::now() - unroutableStart, std::chrono::milliseconds(comm::kEchoTimeoutMs));
     EXPECT_EQ(ping.Ping("not-an-address"), -1);
     EXPECT_EQ(ping.Ping("255.255.255.255"), -1);
 

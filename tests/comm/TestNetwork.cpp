@@ -98,7 +98,6 @@ bool hasSysAdmin()
     return false;
 }
 
-std::string withPrefix(uint32_t address) { return platform::FormatIpv4(address) + "/24"; }
 
 } // namespace
 
@@ -147,8 +146,14 @@ bool TestNetwork::ip(const std::vector<std::string>& arguments)
     return runCommand(command);
 }
 
-bool TestNetwork::Create(int subnets)
+std::string TestNetwork::withPrefix(uint32_t address) const
 {
+    return platform::FormatIpv4(address) + "/" + std::to_string(prefixLength_);
+}
+
+bool TestNetwork::Create(int subnets, int prefixLength)
+{
+    prefixLength_ = prefixLength;
     removeStaleNamespaces();
     const std::string pc = name("pc");
     if (!ip({"netns", "add", pc}) && !ip({"netns", "add", pc}))

@@ -1,9 +1,11 @@
 #pragma once
 
 // A private IPv4 network for one test process, built from network namespaces: a "PC" namespace
-// with one bridge per subnet (10.77.0.1/24, 10.78.0.1/24, ...) and device namespaces, each joined
-// to a bridge by a veth pair. Everything is removed by the destructor. Needs root; Available()
-// tells why not otherwise. Nothing here reaches beyond these namespaces.
+// with one bridge per subnet (10.77.0.1, 10.78.0.1, ..., /24 unless a test asks for less) and
+// device namespaces, each joined to a bridge by a veth pair. Everything is removed by the
+// destructor. Needs root; Available() tells why not otherwise. Nothing here reaches beyond these
+// namespaces, except that the kernel's neighbour table is shared by all namespaces of the machine
+// (1024 entries by default): a test that probes every host of its subnets keeps them small.
 
 #include <gtest/gtest.h>
 
@@ -36,8 +38,9 @@ public:
     // Empty when namespaces can be made; otherwise the reason.
     static std::string Unavailable();
 
-    // The PC namespace with `subnets` bridges. False on failure.
-    bool Create(int subnets);
+    // The PC namespace with `subnets` bridges, each subnet with the prefix length given. False
+    // on failure.
+    bool Create(int subnets, int prefixLength = 24);
 
     // A device namespace on subnet `subnet` whose eth0 has the address and MAC given.
     // Returns the namespace name (empty on failure).
@@ -63,16 +66,18 @@ public:
 
 private:
     std::string name(const std::string& suffix) const;
+    std::string withPrefix(uint32_t address) const;
     bool ip(const std::vector<std::string>& arguments);
     void removeAll();
 
     std::vector<std::string> namespaces_;
     int originalNs_ = -1;
     int deviceCount_ = 0;
+    int prefixLength_ = 24;
 };
 
 // The fixture of the tests on such a network: skipped where namespaces cannot be made; otherwise
-// two subnets, with the test thread in the PC namespace. A derived fixture's TearDown drops what
+// two subnets of SubnetPrefixLength() bits, with the test thread in the PC namespace. A derived fixture's TearDown drops what
 // it made inside the network first, then calls this one.
 class TestNetworkTest : public testing::Test {
 protected:
@@ -81,10 +86,11 @@ protected:
         const std::string why = TestNetwork::Unavailable();
         if (!why.empty())
             GTEST_SKIP() << "skipped: " << why;
-        ASSERT_TRUE(net.Create(2)) << "could not build the test network";
+        ASSERT_TRUE(net.Create(2, SubnetPrefixLength())) << "could not build the test network";
         ASSERT_TRUE(net.EnterPc());
     }
     void TearDown() override { net.Leave(); }
+    virtual int SubnetPrefixLength() const { return 24; }
 
     TestNetwork net;
 };

@@ -97,7 +97,7 @@ TEST(CEditHexTest, UnitListTakesItsStrip)
     };
     for (const Row& row : rows) {
         QWidget parent;
-        FrameUnit<QComboBox> list;
+        FrameUnit<widgets::LazyPopupComboBox> list;
         list.setParent(&parent);
         list.side = row.side;
         list.cx = row.cx;

@@ -50,7 +50,7 @@ TEST_F(EditHexObjTest, DeviceValuesShowInTheChosenBase)
         EXPECT_EQ(field->GetUnit(), row.unit_key) << (row.unit ? row.unit : "-");
         EXPECT_EQ(field->text(), row.shown) << (row.unit ? row.unit : "-");
         EXPECT_EQ(other.calls, 1); // shown, not written back
-        EXPECT_FALSE(guiobj::IsErrorMarkShown(field->label));
+        EXPECT_FALSE(field->IsErrorMarkShown());
     }
     auto field = Make<CEditHexObj>(kWordId, WithParams({{"Unit", "dez"}, {"elem", "2"}}));
     EXPECT_EQ(field->text(), QStringLiteral("0"));

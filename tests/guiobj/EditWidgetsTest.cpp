@@ -46,6 +46,30 @@ TEST(EditWidgetsTest, SpinButtonsSitAtBothEdgesSizedByTheHeight)
     EXPECT_EQ(edit.textMargins().right(), 0);
 }
 
+// The spin buttons are made when the spin first shows: a field without a spin has none, and
+// buttons made later take the enabled state set before.
+TEST(EditWidgetsTest, SpinButtonsAreMadeWhenTheSpinFirstShows)
+{
+    QWidget page;
+    auto* field = new MyEditDoubleSpin(&page);
+    field->ShowSpin(false);
+    field->SetSpinEnabled(false);
+    field->setGeometry(0, 0, 100, 20);
+    page.show();
+    EXPECT_FALSE(field->HasSpinButtons());
+    EXPECT_EQ(field->textMargins().left(), 0);
+
+    field->ShowSpin(true);
+    ASSERT_TRUE(field->HasSpinButtons());
+    EXPECT_TRUE(field->UpButton().isVisible());
+    EXPECT_FALSE(field->UpButton().isEnabled());
+    EXPECT_FALSE(field->DownButton().isEnabled());
+    EXPECT_EQ(field->DownButton().geometry(), QRect(0, 0, 15, 20));
+    EXPECT_EQ(field->textMargins().left(), 13);
+    field->SetSpinEnabled(true);
+    EXPECT_TRUE(field->UpButton().isEnabled());
+}
+
 TEST(EditWidgetsTest, NumberFieldClampsOnLeavingAndKeysStepOnce)
 {
     QWidget page;

@@ -7,6 +7,7 @@
 #include "guiobj/ErrorMark.h"
 #include "guiobj/GuiReaderCodes.h"
 #include "guiobj/ImageCache.h"
+#include "guiobj/MyInfoLabel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -146,7 +147,7 @@ TEST_F(BoundPageTest, WorkerValuesArriveOnTheGuiThreadNewestOnly)
 
     hub.PublishValue<int>(device, model::Obj(1, 0), {7}, model::DispatchFlag::ErrorMark, nullptr);
     EXPECT_EQ(level.text().toStdString(), "7"); // on the GUI thread: at once
-    EXPECT_TRUE(guiobj::IsErrorMarkShown(level.label));
+    EXPECT_TRUE(level.IsErrorMarkShown());
 }
 
 TEST_F(BoundPageTest, DestroyedPagesReceiveNothingThatWasWaiting)
@@ -186,23 +187,26 @@ TEST_F(BoundPageTest, ErrorMarksFollowTheErrorFlag)
     auto& level = dynamic_cast<IntObj&>(page->GetObject(1));
     page->show();
     const model::ObjectO& parameter = *deviceList->FindObject(model::Obj(1, 0).Key());
+    level.OnGuiDispatch(device, parameter, 0);
+    EXPECT_EQ(level.findChild<guiobj::MyInfoLabel*>(), nullptr); // no error yet: no mark at all
     level.OnGuiDispatch(device, parameter, model::DispatchFlag::ErrorMark | model::DispatchFlag::FullUpdate);
-    EXPECT_EQ(level.label.text().toStdString(), "ERR");
-    EXPECT_TRUE(level.label.isVisible());
-    EXPECT_FALSE(level.label.testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(level.findChild<guiobj::MyInfoLabel*>(), &level.ErrorLabel());
+    EXPECT_EQ(level.ErrorLabel().text().toStdString(), "ERR");
+    EXPECT_TRUE(level.ErrorLabel().isVisible());
+    EXPECT_FALSE(level.ErrorLabel().testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(level.GetMax(), 100);
 
     int opened = 0;
-    level.label.action = [&opened] { ++opened; };
-    QTest::mouseClick(&level.label, Qt::RightButton);
+    level.ErrorLabel().action = [&opened] { ++opened; };
+    QTest::mouseClick(&level.ErrorLabel(), Qt::RightButton);
     EXPECT_EQ(opened, 0);
-    QTest::mouseClick(&level.label, Qt::RightButton, Qt::ShiftModifier);
+    QTest::mouseClick(&level.ErrorLabel(), Qt::RightButton, Qt::ShiftModifier);
     EXPECT_EQ(opened, 1);
 
     level.OnGuiDispatch(device, parameter, 0);
-    EXPECT_FALSE(guiobj::IsErrorMarkShown(level.label));
-    EXPECT_FALSE(level.label.isVisible());
-    EXPECT_TRUE(level.label.testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(level.IsErrorMarkShown());
+    EXPECT_FALSE(level.ErrorLabel().isVisible());
+    EXPECT_TRUE(level.ErrorLabel().testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 // The program folder ships the mark's image.
@@ -213,8 +217,8 @@ TEST_F(BoundPageTest, ErrorMarkOfTheProgramFolderIsItsImage)
     auto& level = dynamic_cast<IntObj&>(page->GetObject(1));
     const model::ObjectO& parameter = *deviceList->FindObject(model::Obj(1, 0).Key());
     level.OnGuiDispatch(device, parameter, model::DispatchFlag::ErrorMark);
-    EXPECT_TRUE(level.label.text().isEmpty());
-    EXPECT_FALSE(level.label.pixmap().isNull());
+    EXPECT_TRUE(level.ErrorLabel().text().isEmpty());
+    EXPECT_FALSE(level.ErrorLabel().pixmap().isNull());
     guiobj::SetImageFolder("/nonexistent-image-folder");
 }
 
@@ -338,7 +342,7 @@ TEST_F(BoundPageTest, ShiftRightClickOnTheMarkOpensTheErrorList)
             if (button->text() == "Close")
                 button->click();
     });
-    QTest::mouseClick(&level.label, Qt::RightButton, Qt::ShiftModifier);
+    QTest::mouseClick(&level.ErrorLabel(), Qt::RightButton, Qt::ShiftModifier);
     EXPECT_EQ(title.toStdString(), "Show errors");
     EXPECT_EQ(rows, 1);
 }

@@ -127,6 +127,8 @@ TEST_F(IIRDiagramObjTest, DeviceValuesMoveTheirBand)
 TEST_F(IIRDiagramObjTest, ADeviceLoadRecomputesOnceAfterTheBurst)
 {
     auto eq = MakeEq({{"Band", "0"}, {"Band", "1"}});
+    eq->resize(600, 250);
+    eq->show();
     Publish<int>(kEq, 10, {maths::IIR_PEAKEQ});
     Publish<int>(kEq, 11, {1000});
     Publish<int>(kEq, 12, {60});
@@ -148,6 +150,47 @@ TEST_F(IIRDiagramObjTest, ADeviceLoadRecomputesOnceAfterTheBurst)
     for (const auto& v : sum->values)
         sumTop = std::max(sumTop, v.y);
     EXPECT_NEAR(sumTop, 6.0f, 0.1f);
+}
+
+// A hidden diagram keeps its bands' handles and no curves; shown, it draws the curves of the
+// values that arrived while it was hidden, and hidden again it lets them go.
+TEST_F(IIRDiagramObjTest, CurvesExistWhileTheDiagramIsShown)
+{
+    auto eq = MakeEq({{"Band", "0"}, {"Band", "1"}});
+    const auto curveTop = [&](const widgets::CDiagram::GRAPH& g) {
+        float top = -1000;
+        for (const auto& v : g.values)
+            top = std::max(top, v.y);
+        return top;
+    };
+    const int sumId = eq->GraphIdAt(0);
+    ASSERT_EQ(eq->FindGraph(sumId)->type, FilterDiagramBase::STAGE_SUMMATION);
+    EXPECT_FALSE(eq->HasCurves());
+    EXPECT_TRUE(eq->GetResponseGraph(10)->values.empty());
+    EXPECT_TRUE(eq->FindGraph(sumId)->values.empty());
+
+    Publish<int>(kEq, 10, {maths::IIR_PEAKEQ});
+    Publish<int>(kEq, 11, {1000});
+    Publish<int>(kEq, 12, {60});
+    QApplication::processEvents();
+    EXPECT_EQ(eq->GetGain(10), 6.0f); // the handle follows the device while hidden
+    EXPECT_TRUE(eq->GetResponseGraph(10)->values.empty());
+
+    eq->resize(600, 250);
+    eq->show();
+    EXPECT_TRUE(eq->HasCurves());
+    ASSERT_EQ(eq->GetResponseGraph(10)->values.size(), 2048u);
+    ASSERT_EQ(eq->FindGraph(sumId)->values.size(), 2048u);
+    EXPECT_NEAR(curveTop(*eq->GetResponseGraph(10)), 6.0f, 0.1f);
+    EXPECT_NEAR(curveTop(*eq->FindGraph(sumId)), 6.0f, 0.1f);
+
+    eq->hide();
+    EXPECT_FALSE(eq->HasCurves());
+    EXPECT_TRUE(eq->GetResponseGraph(10)->values.empty());
+    Publish<int>(kEq, 12, {-30});
+    eq->FlushPending(); // asked for, the curves are there while hidden too
+    ASSERT_EQ(eq->GetResponseGraph(10)->values.size(), 2048u);
+    EXPECT_NEAR(curveTop(*eq->FindGraph(sumId)), 0.0f, 0.01f); // a cut: nothing above 0 dB
 }
 
 TEST_F(IIRDiagramObjTest, RangesComeFromTheBandsTheDiagramHolds)

@@ -109,4 +109,33 @@ TEST(ModelDeviceWrites, ConnectingAPlacedDeviceUploadsItsStoredSettings)
     }
 }
 
+// The speaker manager's store of a channel reports what the device answered: stored, or no
+// answer (a refusal is the speaker manager test's, against the models' simulator); a planned
+// device keeps the name at once, and a family without a speaker store reports that it stores none.
+TEST(ModelDeviceWrites, AChannelSpeakerStoreReportsTheDevicesAnswer)
+{
+    ConnectedModel on(120, "127.0.16.9");
+    ASSERT_TRUE(on.ConnectAndLoad());
+    models::ModelHandler& handler = on.Handler();
+    const auto store = [&](int channel, int number) {
+        int result = 99;
+        handler.StoreChannelSpeakerThen(channel, number, "Wedge", [&result](int outcome) { result = outcome; });
+        on.RunUntil([&] { return result != 99; }, device::kWaitAfterStoreMs + 2000);
+        return result;
+    };
+    EXPECT_EQ(store(1, 27), 1);
+    EXPECT_EQ(DeviceInt(on.Device(), 5, 31), 27);
+    on.Device().Faults().silent = true;
+    EXPECT_EQ(store(3, 29), -2);
+    on.Device().Faults().silent = false;
+
+    fakes::FakeApp app{2};
+    model::CDispatchBase hub;
+    int result = 99;
+    MakeDescribedHandler(120, hub, app, true)->StoreChannelSpeakerThen(0, 25, "A", [&](int r) { result = r; });
+    EXPECT_EQ(result, 1);
+    MakeDescribedHandler(110, hub, app, false)->StoreChannelSpeakerThen(0, 25, "A", [&](int r) { result = r; });
+    EXPECT_EQ(result, 0);
+}
+
 } // namespace

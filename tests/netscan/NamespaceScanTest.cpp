@@ -71,7 +71,16 @@ protected:
     std::vector<std::unique_ptr<sim::Simulator>> simulators;
 };
 
-TEST_F(NamespaceScanTest, AdapterTableAndSweepOfBothSubnets)
+// A sweep echoes every host of its subnets, and each unanswered one leaves an entry in the
+// kernel's neighbour table, which all namespaces of the machine share: two /24 subnets left 508
+// of its 1024 entries, so with a second such sweep running in another test process the table
+// overflowed and echoes were never sent. The swept subnets are /27: 30 hosts each.
+class NamespaceSweepTest : public NamespaceScanTest {
+protected:
+    int SubnetPrefixLength() const override { return 27; }
+};
+
+TEST_F(NamespaceSweepTest, AdapterTableAndSweepOfBothSubnets)
 {
     AddDevice(0, 11, "02:00:00:00:00:0b", 1);
     AddDevice(1, 12, "02:00:00:01:00:0c", 2);
@@ -83,7 +92,7 @@ TEST_F(NamespaceScanTest, AdapterTableAndSweepOfBothSubnets)
     netscan::AdapterTable adapters;
     adapters.Fill(lines, netscan::AdapterTable::Kind::View);
     ASSERT_EQ(adapters.Size(), 2u);
-    EXPECT_EQ(adapters.Rows()[0].mask, "255.255.255.0");
+    EXPECT_EQ(adapters.Rows()[0].mask, "255.255.255.224");
     adapters.SetSelected(0, true);
     adapters.SetSelected(1, true);
     EXPECT_EQ(adapters.SelectedPrefixes(), (std::vector<std::string>{"10.77.0.", "10.78.0."}));

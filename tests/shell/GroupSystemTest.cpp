@@ -1,5 +1,6 @@
 #include "shell/GroupSystem.h"
 
+#include "QuietDeviceWindow.h"
 #include "base/Log.h"
 #include "device/DeviceFakes.h"
 #include "model/CDispatchBase.h"
@@ -15,19 +16,6 @@
 #include <map>
 
 namespace {
-
-class QuietWindow final : public shell::DeviceWindowView {
-public:
-    void CreateDevGUI(const device::DeviceInfo&) override {}
-    void AddDeviceTab(int, const std::string&) override {}
-    int CurrentDeviceTab() const override { return 0; }
-    void ShowDeviceTab(int) override {}
-    std::string DeviceIconName(const std::string&) const override { return {}; }
-    void AddDeviceNode(int, device::DeviceTileView&) override {}
-    void RemoveMonitor(int) override {}
-    void RemoveDesignerTile(int) override {}
-    void RefreshDeviceTree() override {}
-};
 
 class RecordingGroupWindow final : public shell::GroupWindowView {
 public:
@@ -119,7 +107,7 @@ struct GroupSystemTest : ::testing::Test {
 
     fakes::FakeApp app{1};
     model::CDispatchBase hub;
-    QuietWindow window;
+    shelltests::QuietDeviceWindow window;
     RecordingGroupWindow groupWindow;
     shell::DeviceSystem devices{hub, app.Services(), window};
     shell::GroupSystem groups{hub, devices, groupWindow, [] { return true; }};

@@ -75,7 +75,10 @@ public:
     void RebuildSystemByDevice() override { ++rebuilds; }
     bool HasPlacedDevice() override { return placedDevice; }
     std::vector<std::string> DevicesOutsideRack() override { return outsideRack; }
-    std::vector<int> SpeakerChangedDevices() override { return speakerChanged; }
+    std::vector<int> SpeakerChangedDevices(bool plannedOnly) override
+    {
+        return plannedOnly ? plannedSpeakerChanged : speakerChanged;
+    }
     void ShowDeviceSpeakerChanged(const std::vector<int>& devids) override { shownSpeakerChanges = devids; }
 
     ClearAnswer answer = ClearAnswer::No;
@@ -92,6 +95,7 @@ public:
     bool placedDevice = false;
     int rebuilds = 0;
     std::vector<int> speakerChanged;
+    std::vector<int> plannedSpeakerChanged;
     std::vector<int> shownSpeakerChanges;
     std::vector<std::string> infos;
     std::vector<std::string> outsideRack;
@@ -130,7 +134,10 @@ TEST_F(SystemCommandsTest, ExportThenImportRoundTripsEncipheredOrPlainByMode)
         EXPECT_EQ(bytes == kSystem, debug) << "plain only in debug mode";
 
         h.answer = ClearAnswer::Yes;
+        h.speakerChanged = {3, 4};
+        h.plannedSpeakerChanged = {4};
         ASSERT_TRUE(commands.ImportSystem());
+        EXPECT_EQ(h.shownSpeakerChanges, std::vector<int>{4}) << "the planned devices the clearing deletes";
         EXPECT_EQ(h.cleared, ClearAnswer::Yes);
         EXPECT_EQ(h.system, kSystem);
         EXPECT_FALSE(h.mouseLock);
@@ -163,8 +170,10 @@ TEST_F(SystemCommandsTest, CancelledOrUnreadableImportChangesNothing)
         FakeSystemHost h;
         h.answer = c.answer;
         h.file = c.file;
+        h.plannedSpeakerChanged = {4};
         EXPECT_FALSE(shell::SystemCommands(h, keys).ImportSystem()) << c.name;
         EXPECT_FALSE(h.cleared.has_value()) << c.name;
+        EXPECT_TRUE(h.shownSpeakerChanges.empty()) << c.name;
         EXPECT_EQ(h.system, kSystem) << c.name;
         EXPECT_EQ(h.loads, 0) << c.name;
         EXPECT_EQ(h.errors.size(), c.reported ? 1u : 0u) << c.name;

@@ -79,6 +79,28 @@ TEST(CDiagram, ScaleRules)
     EXPECT_EQ(d.GetXMarks().size(), 9u); // a log axis from 0 keeps its marks
 }
 
+// Marks are built when first read, from the settings each scale change had: the same as if each
+// change had built them at once.
+TEST(CDiagram, MarksAreThoseOfTheScaleChanges)
+{
+    CDiagram d;
+    ASSERT_EQ(d.SetScale({0, 100, 20, -60}, false), 0);
+    d.xres = 5; // a later resolution waits for the next scale change
+    d.SetXLog(true); // from 0: keeps the linear marks of the change before
+    const auto x = d.GetXMarks();
+    ASSERT_EQ(x.size(), 11u);
+    EXPECT_EQ(x[10].value, 100);
+    EXPECT_EQ(x[10].label, "100");
+    EXPECT_EQ(d.GetYMarks().size(), 9u); // -60, -50, ..., 20
+
+    d.SetScale({10, 1000, 20, -60}, false); // log: 10, 20, ..., 90, 100, 200, ..., 900
+    d.SetXLog(false);
+    d.SetXLog(true);
+    EXPECT_EQ(d.GetXMarks().size(), 18u);
+    d.SetXLog(false); // linear at resolution 5: 0, 200, ..., 1000
+    EXPECT_EQ(d.GetXMarks().size(), 6u);
+}
+
 TEST(CDiagram, GraphIdsNamesAndWidths)
 {
     CDiagram d;

@@ -1,0 +1,27 @@
+#include "app/DialogFrame.h"
+
+#include "app/Tr.h"
+
+#include <QDialog>
+#include <QLabel>
+
+namespace app {
+
+void SetUpDialog(QDialog& dialog, const char* name, const char* title, int width, int height)
+{
+    dialog.setObjectName(name);
+    dialog.setWindowTitle(T(title));
+    dialog.setMinimumSize(width, height);
+    dialog.resize(width, height);
+}
+
+QLabel* BoldLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+} // namespace app

@@ -1,0 +1,332 @@
+#include "app/MergerC.h"
+
+#include "app/DialogFrame.h"
+#include "app/TitledPrompts.h"
+#include "app/Tr.h"
+#include "device/CDeviceHandler.h"
+#include "shell/DeviceSystem.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace app {
+
+namespace {
+
+constexpr int kWidth = 908;
+constexpr int kHeight = 508;
+const QColor kLinked(0, 128, 0);
+const QColor kUnlinked(128, 128, 128);
+
+// The "Serial" cells of the planned devices: an integer editor.
+class SerialDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* editor = new QSpinBox(parent);
+        editor->setRange(-INT_MAX, INT_MAX);
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QSpinBox*>(editor)->setValue(index.data().toString().toInt());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* spin = static_cast<QSpinBox*>(editor);
+        spin->interpretText();
+        model->setData(index, QString::number(spin->value()));
+    }
+};
+
+QTableWidgetItem* Cell(const QString& text, bool editable)
+{
+    auto* item = new QTableWidgetItem(text);
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (editable)
+        flags |= Qt::ItemIsEditable;
+    item->setFlags(flags);
+    return item;
+}
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+} // namespace
+
+MergerC::MergerC(QWidget* parent, shell::DeviceSystem& devices, MergeLists merge, TitledPrompts& prompts)
+    : QDialog(parent), devices_(devices), merge_(std::move(merge)), prompts_(prompts)
+{
+    SetUpDialog(*this, "Merger", "Merger Dialog", kWidth, kHeight);
+    build();
+}
+
+void MergerC::build()
+{
+    auto* layout = new QVBoxLayout(this);
+    QLabel* help = BoldLabel(T("Select the virtual device on the left side. On the right side you can manually merge the "
+                               "virtual device to a real device. Alterna\n\n"),
+                             this);
+    help->setWordWrap(true);
+    layout->addWidget(help);
+
+    auto* grids = new QGridLayout();
+    virtualTab_ = new QTableWidget(this);
+    virtualTab_->setObjectName("virtualtab");
+    physicalTab_ = new QTableWidget(this);
+    physicalTab_->setObjectName("physicaltab");
+    setUpGrid(*virtualTab_, false);
+    setUpGrid(*physicalTab_, true);
+    auto* autolink = new QPushButton(T("Auto =>"), this);
+    autolink->setObjectName("autolink");
+    autolink->setToolTip(T("links automatically virtual and real device"));
+    grids->addWidget(new QLabel(T("Virtual devices"), this), 0, 0);
+    grids->addWidget(new QLabel(T("Physical devices"), this), 0, 2);
+    grids->addWidget(virtualTab_, 1, 0);
+    grids->addWidget(autolink, 1, 1, Qt::AlignVCenter);
+    grids->addWidget(physicalTab_, 1, 2);
+    grids->setColumnStretch(0, 1);
+    grids->setColumnStretch(2, 1);
+    layout->addLayout(grids, 1);
+
+    auto* optionsRow = new QHBoxLayout();
+    const char* const names[] = {"username", "typname", "serial", "adress", "hidemerged"};
+    const char* const texts[] = {"Show Username", "Show Typename", "Show Serial", "Show Address", "Hide merged devices"};
+    for (int option : {HideMerged, ShowUsername, ShowTypename, ShowSerial, ShowAddress}) {
+        options_[option] = new QCheckBox(T(texts[option]), this);
+        options_[option]->setObjectName(names[option]);
+        options_[option]->setChecked(option != HideMerged);
+        optionsRow->addWidget(options_[option]);
+        connect(options_[option], &QCheckBox::toggled, this, [this, option] { ShowColumn(option); });
+    }
+    optionsRow->addStretch();
+    layout->addLayout(optionsRow);
+    auto* buttonsRow = new QHBoxLayout();
+    auto* mergeButton = new QPushButton(T("Merge selected devices"), this);
+    mergeButton->setObjectName("merge");
+    auto* automerge = new QPushButton(T("Auto-Select + mege"), this);
+    automerge->setObjectName("automerge");
+    auto* cancel = new QPushButton(T("Close"), this);
+    cancel->setObjectName("cancel");
+    buttonsRow->addWidget(mergeButton);
+    buttonsRow->addWidget(automerge);
+    buttonsRow->addStretch();
+    buttonsRow->addWidget(cancel);
+    layout->addLayout(buttonsRow);
+
+    connect(autolink, &QPushButton::clicked, this, &MergerC::AutoLink);
+    connect(mergeButton, &QPushButton::clicked, this, [this] { Merge(0); });
+    connect(automerge, &QPushButton::clicked, this, [this] { Merge(1); });
+    connect(cancel, &QPushButton::clicked, this, &MergerC::Close);
+    connect(virtualTab_, &QTableWidget::currentCellChanged, this, [this] { SelectVirtual(); });
+    connect(virtualTab_, &QTableWidget::cellChanged, this, &MergerC::cellEdited);
+}
+
+void MergerC::setUpGrid(QTableWidget& grid, bool physical)
+{
+    QStringList headers{T("Index"), T("Type"), T("Name"), T("Serial"), T("Address"), "devid", "internal mode"};
+    if (physical)
+        headers << T("Add/Remove");
+    grid.setColumnCount(int(headers.size()));
+    grid.setHorizontalHeaderLabels(headers);
+    grid.setColumnHidden(Devid, true);
+    grid.setColumnHidden(InternalMode, true);
+    grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid.setSelectionMode(QAbstractItemView::SingleSelection);
+    grid.verticalHeader()->hide();
+    grid.horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {45, 80, 110, 70, 100};
+    for (int column = Index; column <= Address; ++column)
+        grid.setColumnWidth(column, widths[column]);
+    if (physical)
+        grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    else
+        grid.setItemDelegateForColumn(Serial, new SerialDelegate(&grid));
+}
+
+void MergerC::Open(int devid)
+{
+    preselect_ = devid;
+    std::vector<device::DeviceInfo> planned;
+    std::vector<device::DeviceInfo> real;
+    devices_.CollectDevices(planned, false);
+    devices_.CollectDevices(real, true);
+    links_.Fill(std::move(planned), std::move(real));
+    Fill(true);
+    open_ = true;
+    show();
+    raise();
+    activateWindow();
+}
+
+void MergerC::fillRow(QTableWidget& grid, int row, const shell::MergerRow& cells, bool editable)
+{
+    grid.setItem(row, Index, Cell(QString::number(cells.index), false));
+    grid.setItem(row, Type, Cell(Text(cells.type), false));
+    grid.setItem(row, Name, Cell(Text(cells.name), false));
+    grid.setItem(row, Serial, Cell(QString::number(cells.serial), editable));
+    grid.setItem(row, Address, Cell(Text(cells.address), editable));
+    grid.setItem(row, Devid, Cell(QString::number(cells.devid), false));
+    grid.setItem(row, InternalMode, Cell(QString::number(cells.link), false));
+}
+
+void MergerC::addButton(int physicalRow)
+{
+    auto* button = new QPushButton(T("Add"), physicalTab_);
+    button->setObjectName(QStringLiteral("addremove%1").arg(physicalRow));
+    connect(button, &QPushButton::clicked, this, [this, physicalRow] { AddRemove(physicalRow); });
+    physicalTab_->setCellWidget(physicalRow, AddRemoveButton, button);
+}
+
+void MergerC::Fill(bool rebuild)
+{
+    filling_ = true;
+    const auto& planned = links_.VirtualRows();
+    const auto& real = links_.PhysicalRows();
+    if (rebuild) {
+        virtualTab_->setRowCount(0);
+        physicalTab_->clearContents();
+        physicalTab_->setRowCount(0);
+        virtualTab_->setRowCount(int(planned.size()));
+        physicalTab_->setRowCount(int(real.size()));
+        int preselected = -1;
+        for (int i = 0; i < int(planned.size()); ++i) {
+            fillRow(*virtualTab_, i, planned[size_t(i)], true);
+            if (preselect_ != -1 && planned[size_t(i)].devid == preselect_)
+                preselected = i;
+        }
+        for (int j = 0; j < int(real.size()); ++j) {
+            fillRow(*physicalTab_, j, real[size_t(j)], false);
+            addButton(j);
+        }
+        // The type filter of the last opening stays unless a device is preselected.
+        virtualTab_->setCurrentCell(preselected, preselected >= 0 ? int(Index) : -1);
+        if (preselected >= 0)
+            links_.SelectVirtual(preselected);
+    }
+    const bool hideMerged = option(HideMerged);
+    for (int i = 0; i < int(planned.size()); ++i)
+        refreshRow(*virtualTab_, i, planned[size_t(i)], links_.IsVirtualShown(i, hideMerged));
+    for (int j = 0; j < int(real.size()); ++j) {
+        refreshRow(*physicalTab_, j, real[size_t(j)], links_.IsPhysicalShown(j, hideMerged));
+        if (auto* button = qobject_cast<QPushButton*>(physicalTab_->cellWidget(j, AddRemoveButton)))
+            button->setText(real[size_t(j)].IsLinked() ? T("Remove") : T("Add"));
+    }
+    filling_ = false;
+}
+
+void MergerC::refreshRow(QTableWidget& grid, int row, const shell::MergerRow& cells, bool shown)
+{
+    grid.setRowHidden(row, !shown);
+    const QString texts[] = {QString::number(cells.index), Text(cells.type),      Text(cells.name),
+                             QString::number(cells.serial), Text(cells.address), QString::number(cells.devid),
+                             QString::number(cells.link)};
+    const QColor colour = cells.IsLinked() ? kLinked : kUnlinked;
+    for (int column = Index; column <= InternalMode; ++column) {
+        QTableWidgetItem* item = grid.item(row, column);
+        if (!item)
+            continue;
+        if (item->text() != texts[column])
+            item->setText(texts[column]);
+        item->setForeground(colour);
+    }
+}
+
+void MergerC::cellEdited(int row, int column)
+{
+    if (filling_ || row < 0 || row >= int(links_.VirtualRows().size()))
+        return;
+    const QString text = virtualTab_->item(row, column)->text();
+    if (column == Serial)
+        links_.SetSerial(row, text.toInt());
+    else if (column == Address)
+        links_.SetAddress(row, text.toStdString());
+}
+
+void MergerC::SelectVirtual()
+{
+    if (filling_)
+        return;
+    links_.SelectVirtual(virtualTab_->currentRow());
+    Fill(false);
+}
+
+void MergerC::AddRemove(int physicalRow)
+{
+    const int selected = virtualTab_->currentRow();
+    if (selected < 0)
+        return;
+    if (links_.AddRemove(physicalRow, selected) == shell::LinkOutcome::SerialInUse)
+        prompts_.Inform(this, T("Merger Dialog"),
+                        T("Serial %1 is already linked to another virtual device.")
+                            .arg(links_.PhysicalRows()[size_t(physicalRow)].serial));
+    Fill(false);
+}
+
+void MergerC::AutoLink()
+{
+    links_.AutoLink();
+    Fill(false);
+}
+
+void MergerC::Merge(int mode)
+{
+    if (mode == 1)
+        AutoLink();
+    const std::vector<shell::SerialClash> clashes = links_.SerialClashes();
+    if (!clashes.empty()) {
+        QString text = T("A real device would take the place of more than one virtual device. Give each virtual "
+                         "device its own serial before merging:");
+        for (const shell::SerialClash& clash : clashes) {
+            QStringList names;
+            for (int row : clash.rows)
+                names << Text(links_.PlannedRecords()[size_t(row)].UserName);
+            text += "\n" + Text(clash.type) + " " + QString::number(clash.serial) + ": " + names.join(", ");
+        }
+        prompts_.Inform(this, T("Merger Dialog"), text);
+        return;
+    }
+    std::vector<device::DeviceInfo> planned = links_.PlannedWithSerials();
+    for (const device::DeviceInfo& record : planned) {
+        device::CDeviceHandler* handler = devices_.FindDeviceHandler(record.devid);
+        if (handler && !handler->IsPhysical())
+            handler->SetConnectionAndSerial(handler->GetDeviceInfo().Con, record.Serial);
+    }
+    merge_(std::move(planned), links_.RealRecords());
+}
+
+void MergerC::ShowColumn(int option)
+{
+    const int columns[] = {Name, Type, Serial, Address};
+    if (option >= ShowUsername && option <= ShowAddress) {
+        const bool shown = options_[option]->isChecked();
+        virtualTab_->setColumnHidden(columns[option], !shown);
+        physicalTab_->setColumnHidden(columns[option], !shown);
+        return;
+    }
+    Fill(false);
+}
+
+bool MergerC::option(Option which) const { return options_[which] && options_[which]->isChecked(); }
+
+void MergerC::Close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    hide();
+}
+
+void MergerC::reject() { Close(); }
+
+} // namespace app

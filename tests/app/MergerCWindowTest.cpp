@@ -1,0 +1,138 @@
+// Tools > "Merger" with simulated devices of three families: the grids and their filter, a link
+// made by hand and two by "Auto =>", "Auto-Select + mege" handing the serials to the models' own
+// merge, the planned values reaching the simulated devices, and the merge window's Close closing
+// the merger.
+
+#include "ModalSteps.h"
+#include "SimWindowFixture.h"
+#include "app/MaintenanceDialogs.h"
+#include "app/MergerC.h"
+#include "app/ReceiveConfigC.h"
+#include "app/TitledPrompts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+
+namespace {
+
+struct MergerRealDevice {
+    int type;
+    const char* product;
+    int serial;
+};
+constexpr MergerRealDevice kMergerReal[] = {{110, "NV-P12", 601}, {120, "NV-P44", 602}, {116, "RWB200", 603}};
+
+class MergerCTest : public SimWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        std::vector<std::pair<std::string, int>> devices;
+        for (int i = 0; i < int(std::size(kMergerReal)); ++i)
+            devices.push_back({"127.0.36." + std::to_string(i + 1), kMergerReal[i].type});
+        OpenWithDevices(devices);
+    }
+
+    std::string SimName(int index) { return SimText(index, 9, 8); }
+
+    std::vector<bool> ShownRows(QTableWidget* grid)
+    {
+        std::vector<bool> shown;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            shown.push_back(!grid->isRowHidden(row));
+        return shown;
+    }
+};
+
+TEST_F(MergerCTest, PlannedDevicesOfThreeFamiliesMergeIntoSimulatedOnes)
+{
+    // The RWB device carries a name of its own, by which AutoLink finds it.
+    NameSimDevice(2, "balcony");
+    std::vector<int> real;
+    for (int i = 0; i < int(std::size(kMergerReal)); ++i)
+        real.push_back(AddFound(i, kMergerReal[i].product, kMergerReal[i].serial));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window_->Devices().FindDeviceHandler(real[2])->GetUserName() == "balcony"; }, 5000));
+    const int byHand = AddPlanned(110, "NV-P12", "stage left");
+    const int byAddress = AddPlanned(120, "NV-P44", "delay tower");
+    AddPlanned(116, "RWB200", "balcony");
+
+    QAction* entry = MenuEntry(*window_, "Tools", "Merger");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    app::MergerC& merger = window_->Maintenance()->Merger();
+    ASSERT_TRUE(merger.isVisible());
+    QTableWidget* planned = merger.VirtualGrid();
+    QTableWidget* found = merger.PhysicalGrid();
+    ASSERT_EQ(planned->rowCount(), 3);
+    ASSERT_EQ(found->rowCount(), 3);
+    EXPECT_EQ(ShownRows(found), (std::vector<bool>{false, false, false})) << "no planned device chosen";
+
+    // By hand: the planned NV-P12 sees only the real NV-P12 and takes it.
+    planned->setCurrentCell(0, app::MergerC::Index);
+    EXPECT_EQ(ShownRows(found), (std::vector<bool>{true, false, false}));
+    auto* add = found->findChild<QPushButton*>("addremove0");
+    ASSERT_NE(add, nullptr);
+    add->click();
+    EXPECT_EQ(add->text(), "Remove");
+    EXPECT_EQ(planned->item(0, app::MergerC::Serial)->text(), "601");
+    EXPECT_EQ(planned->item(0, app::MergerC::Name)->foreground().color(), QColor(0, 128, 0));
+
+    // The planned NV-P44 gets the real one's address typed in; AutoLink pairs it and the RWB by name.
+    planned->item(1, app::MergerC::Address)->setText("127.0.36.2");
+
+    merger.findChild<QCheckBox*>("username")->setChecked(false);
+    EXPECT_TRUE(planned->isColumnHidden(app::MergerC::Name));
+    EXPECT_FALSE(planned->isColumnHidden(app::MergerC::Type));
+    merger.findChild<QCheckBox*>("username")->setChecked(true);
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output");
+    merger.grab().save(SONVARD_BINARY_DIR "/test-output/merger.png");
+
+    app::ReceiveConfigC* mergeWindow = window_->MergeWindow();
+    mergeWindow->SetPause(0);
+    QSignalSpy finished(mergeWindow, &app::ReceiveConfigC::MergeFinished);
+    merger.findChild<QPushButton*>("automerge")->click();
+    std::vector<int> links;
+    for (const auto& row : merger.Links().VirtualRows())
+        links.push_back(row.link);
+    EXPECT_EQ(links, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(window_->Devices().FindDeviceHandler(byAddress)->GetDeviceInfo().Serial, 602)
+        << "the planned device takes the serial it was linked by";
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(mergeWindow->LastResult().Text(), "MERGE RESULT: merged=3 not merged=0");
+    EXPECT_TRUE(merger.isVisible()) << "the merger stays open during the merge";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return SimName(0) == "stage left" && SimName(1) == "delay tower"; }, 5000))
+        << SimName(0) << " / " << SimName(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->Devices().FindDeviceHandler(byHand); }, 5000));
+
+    mergeWindow->findChild<QPushButton*>("ok")->click();
+    EXPECT_FALSE(merger.isVisible()) << "the merge window's Close closes the merger";
+    EXPECT_FALSE(merger.IsOpen());
+}
+
+TEST_F(MergerCTest, AMergeThatWouldPairARealDeviceTwiceIsNotStarted)
+{
+    const int realDevid = AddFound(1, "NV-P44", 602);
+    ASSERT_NE(realDevid, -1);
+    AddPlanned(120, "NV-P44", "left");
+    AddPlanned(120, "NV-P44", "right");
+    window_->ShowMergerDlg(-1);
+    app::MergerC& merger = window_->Maintenance()->Merger();
+    QTableWidget* planned = merger.VirtualGrid();
+    planned->setCurrentCell(0, app::MergerC::Index);
+    merger.AddRemove(0);
+    planned->item(1, app::MergerC::Serial)->setText("602"); // typed by hand
+    app::ReceiveConfigC* mergeWindow = window_->MergeWindow();
+    merger.Merge(0);
+    EXPECT_FALSE(mergeWindow->isVisible()) << "nothing merged";
+    const QStringList& shown = window_->Maintenance()->Prompts().History();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.back().contains("602: left, right")) << shown.back().toStdString();
+}
+
+} // namespace
