@@ -189,8 +189,9 @@ int main(int argc, char** argv)
                 TestFiles().plain.size());
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (const double ratio = reporter.Ratio("BM_LoadEncipheredDescription", "BM_PugixmlOnlyPlain"); ratio > 0)
-        std::printf("whole load / bare pugixml parse = %.2f (goal: within 3)\n", ratio);
+    benchsupport::PrintFigure("whole load of the enciphered description",
+                              reporter.Seconds("BM_LoadEncipheredDescription") * 1e3, "ms", "within 3 times the anchor",
+                              "bare pugixml parse of the plain text", reporter.Seconds("BM_PugixmlOnlyPlain") * 1e3);
     std::filesystem::remove_all(std::filesystem::temp_directory_path() / "sonvard_description_load");
     benchmark::Shutdown();
     return 0;

@@ -1,7 +1,11 @@
 // Rendering costs of the response diagrams and the beam coverage map: a full repaint of a
-// 30-band equaliser view, one drag step of one band (recompute and repaint) and the coverage
-// map of two 64-element beams; for the equaliser object bound to a device: a 30-band device
-// load (120 values) and one drag step from the mouse to the write leaving for the device.
+// 30-band equaliser view (goal: under one frame, 16 ms; anchor: the empty view), one drag step of
+// one band with recompute and repaint (goal: 16 ms; anchor: the full repaint), the coverage map
+// of two 64-element beams (goal: under 100 ms, the shortest time between two recomputes;
+// anchor: the same rows on one thread); for the equaliser object bound to a device: a 30-band
+// device load, 120 values and 2048 points per band (goal: under 5 ms; anchor: the 30 responses
+// and their sum computed alone), and one drag step from the mouse to the write leaving for the
+// device (goal: 16 ms; anchor: the widget's own drag step).
 
 #include "guiobj/IIRDiagramObj.h"
 #include "model/CDispatchBase.h"
@@ -11,6 +15,7 @@
 #include "widgets/CBeamCtrl.h"
 #include "maths/FilterResponse.h"
 #include "widgets/IIRDiagram.h"
+#include "RatioReporter.h"
 
 #include <QApplication>
 #include <QImage>
@@ -59,6 +64,21 @@ void BM_IirFullRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_IirFullRepaint)->Unit(benchmark::kMillisecond);
 
+void BM_EmptyDiagramRepaint(benchmark::State& state)
+{
+    IIRDiagram d(256);
+    d.resize(800, 400);
+    d.SetXLog(true);
+    d.show();
+    QImage target(d.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        d.Invalidate();
+        d.render(&target);
+        benchmark::DoNotOptimize(target.bits());
+    }
+}
+BENCHMARK(BM_EmptyDiagramRepaint)->Unit(benchmark::kMillisecond);
+
 void BM_IirDragStep(benchmark::State& state)
 {
     auto d = ThirtyBandDiagram();
@@ -78,9 +98,9 @@ void BM_IirDragStep(benchmark::State& state)
 }
 BENCHMARK(BM_IirDragStep)->Unit(benchmark::kMillisecond);
 
-void BM_BeamMap(benchmark::State& state)
+// Two 64-element arrays, the second turned down.
+void SetUpTwoBeams(widgets::CBeamCtrl& beam)
 {
-    widgets::CBeamCtrl beam;
     for (int b = 0; b < 2; ++b) {
         beam.SetPosY(b, 2.0f);
         beam.SetArrayLength(b, 6.4f);
@@ -88,12 +108,33 @@ void BM_BeamMap(benchmark::State& state)
         beam.SetOpeningAngle(b, 10);
     }
     beam.SetOrientation(1, -15);
+}
+
+void BM_BeamMap(benchmark::State& state)
+{
+    widgets::CBeamCtrl beam;
+    SetUpTwoBeams(beam);
     for (auto _ : state) {
         beam.Render(600, 300);
         benchmark::DoNotOptimize(beam.GetImage().constBits());
     }
 }
 BENCHMARK(BM_BeamMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Anchor: the rows of the same map computed on one thread.
+void BM_BeamMapRowsOnOneThread(benchmark::State& state)
+{
+    widgets::CBeamCtrl beam;
+    SetUpTwoBeams(beam);
+    beam.Render(600, 300); // lays the beams out
+    std::vector<std::uint32_t> row(600);
+    for (auto _ : state)
+        for (int y = 0; y < 300; ++y) {
+            beam.Field().RenderRow(y, 600, row.data());
+            benchmark::DoNotOptimize(row.data());
+        }
+}
+BENCHMARK(BM_BeamMapRowsOnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A device with a 30-band equaliser block (id 80) and an equaliser object bound to it.
 class BoundEqualiser {
@@ -183,6 +224,34 @@ void BM_IirObjectDeviceLoad(benchmark::State& state)
 }
 BENCHMARK(BM_IirObjectDeviceLoad)->Unit(benchmark::kMillisecond);
 
+// Anchor: the responses of the same 30 bands on the object's 2048-point grid, and their sum,
+// computed alone.
+void BM_IirResponsesAlone(benchmark::State& state)
+{
+    const std::vector<float> grid = maths::ResponseGrid(10, 160000, 2048, true);
+    maths::DiagramValues sum(grid.begin(), grid.end());
+    std::vector<maths::DiagramValues> bands(BoundEqualiser::kBands, sum);
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (auto& point : sum)
+            point.y = 0;
+        for (int b = 0; b < BoundEqualiser::kBands; ++b) {
+            const int shift = (round + b) % 7;
+            for (auto& point : bands[size_t(b)])
+                point.y = 0;
+            maths::IirBand((b + round) % 2 ? maths::IIR_PEAKEQ : maths::IIR_HISHELV,
+                           static_cast<float>(30 * std::pow(1.25, b) + shift), (-60 + 20 * shift) / 10.0f,
+                           (700 + 100 * shift) / 1000.0f)
+                .AddTo(bands[size_t(b)]);
+            for (size_t i = 0; i < sum.size(); ++i)
+                sum[i].y += bands[size_t(b)][i].y;
+        }
+        benchmark::DoNotOptimize(sum.data());
+    }
+}
+BENCHMARK(BM_IirResponsesAlone)->Unit(benchmark::kMillisecond);
+
 void BM_IirObjectDragStep(benchmark::State& state)
 {
     BoundEqualiser bound;
@@ -213,7 +282,17 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintAgainst("30-band equaliser, full repaint", "BM_IirFullRepaint", "BM_EmptyDiagramRepaint", 16, "ms");
+    reporter.PrintAgainst("drag step of one band, recompute and repaint", "BM_IirDragStep", "BM_IirFullRepaint", 16,
+                          "ms");
+    reporter.PrintAgainst("beam coverage map, 600 x 300, two beams of 64", "BM_BeamMap", "BM_BeamMapRowsOnOneThread",
+                          100, "ms");
+    reporter.PrintAgainst("30-band device refresh, 2048 points", "BM_IirObjectDeviceLoad", "BM_IirResponsesAlone", 5,
+                          "ms");
+    reporter.PrintAgainst("drag step from the mouse to the device write", "BM_IirObjectDragStep", "BM_IirDragStep", 16,
+                          "ms");
     benchmark::Shutdown();
     return 0;
 }

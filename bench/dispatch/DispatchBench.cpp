@@ -1,8 +1,12 @@
-// Publishing one value of one object of one device to 1, 10 and 100 subscribers, and
-// selecting over a 2000-object list. Counts heap allocations per publish.
+// Publishing one value of one object of one device to 1, 10 and 100 subscribers (goals: under
+// 40 ns to one subscriber, under 5 ns for each further one), against an indirect call, the least
+// a call of a subscriber costs; a page's write of one element against a publication to the same
+// subscribers; and selecting over a 2000-object list against one pass over its flag words.
+// Counts heap allocations per publish.
 
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -135,31 +139,58 @@ void BM_Select2000(benchmark::State& state)
 }
 BENCHMARK(BM_Select2000);
 
-// Keeps the time per iteration of every run so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (run.iterations > 0 && run.run_type == Run::RT_Iteration)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+// Anchor: one call through a function pointer the compiler cannot see through.
+[[gnu::noinline]] void Receive(ObjectO* object, long& calls)
+{
+    benchmark::DoNotOptimize(object);
+    ++calls;
+}
+
+void BM_IndirectCall(benchmark::State& state)
+{
+    ObjectT<int> object(kGain.id, kGain.sid);
+    void (*volatile receive)(ObjectO*, long&) = Receive;
+    long calls = 0;
+    for (auto _ : state)
+        receive(&object, calls);
+    benchmark::DoNotOptimize(calls);
+}
+BENCHMARK(BM_IndirectCall);
+
+// Anchor: one pass over the flag words of 2000 objects, without building the result.
+void BM_FlagPass2000(benchmark::State& state)
+{
+    auto list = deviceList(2000);
+    std::vector<uint32_t> flags;
+    for (const ObjectO& object : *list)
+        flags.push_back(object.flags);
+    for (auto _ : state) {
+        int matches = 0;
+        for (uint32_t word : flags)
+            matches += (word & ObjectFlag::GROUPING) != 0;
+        benchmark::DoNotOptimize(matches);
     }
-    std::map<std::string, double> seconds;
-};
+}
+BENCHMARK(BM_FlagPass2000);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto write = reporter.seconds.find("BM_SetObjDataWithHandlerAndWindow");
-    const auto publish = reporter.seconds.find("BM_PublishValueWithHandlerAndWindow");
-    if (write != reporter.seconds.end() && publish != reporter.seconds.end() && publish->second > 0)
-        std::printf("page write / publication to the same subscribers = %.2f (goal: within 1.5)\n",
-                    write->second / publish->second);
+    const double call = reporter.Seconds("BM_IndirectCall") * 1e9;
+    const double one = reporter.Seconds("BM_PublishValue/1") * 1e9;
+    const double hundred = reporter.Seconds("BM_PublishValue/100") * 1e9;
+    benchsupport::PrintFigure("publish to 1 subscriber", one, "ns", "under 40 ns", "indirect call", call);
+    if (one > 0 && hundred > 0)
+        benchsupport::PrintFigure("each further subscriber (100 against 1)", (hundred - one) / 99, "ns", "under 5 ns",
+                                  "indirect call", call);
+    benchsupport::PrintFigure("page write of one element", reporter.Seconds("BM_SetObjDataWithHandlerAndWindow") * 1e9,
+                              "ns", "within 1.5 times the anchor", "publication to the same subscribers",
+                              reporter.Seconds("BM_PublishValueWithHandlerAndWindow") * 1e9);
+    reporter.PrintAgainst("selection over 2000 objects", "BM_Select2000", "BM_FlagPass2000", 5000, "ns");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,9 +1,12 @@
-// Frame parsing against a plain copy of the same bytes, and packet building.
+// Frame parsing against a plain copy of the same bytes (goals: at most twice the copy for 8 MiB,
+// at most five times for 64 KiB that stay in the cache), and building a packet into the open
+// frame against copying its bytes.
 #include "IOCP/AspFrame.h"
 #include "IOCP/Connection.h"
 #include "IOCP/Connector0.h"
 #include "IOCP/IOCPPool.h"
 #include "IOCP/PacketBuilder.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,17 +39,18 @@ std::vector<std::uint8_t> TypicalStream(std::size_t size)
     return stream;
 }
 
+// Cuts the stream into frames and hands every packet on to a consumer that reads its address and
+// element count, as the connection's dispatch does; the sum keeps the work from being left out.
 std::size_t ParseAll(const std::vector<std::uint8_t>& stream)
 {
     iocp::AspFrameScanner scanner;
-    std::size_t packets = 0;
+    std::size_t sum = 0;
     scanner.Scan(stream.data(), stream.size(), [&](const std::uint8_t* frame, std::size_t) {
         scanner.ForEachPacket(frame, [&](const iocp::ASPPacket& packet) {
-            packets += static_cast<std::size_t>(iocp::AspPayloadCount(packet)) > 0 ? 1 : 0;
-            benchmark::DoNotOptimize(packet.Id());
+            sum += packet.Id() + static_cast<std::size_t>(iocp::AspPayloadCount(packet));
         });
     });
-    return packets;
+    return sum;
 }
 
 // Both in one run, so that the ratio compares like with like.
@@ -71,7 +75,8 @@ void BM_ParseVersusMemcpy(benchmark::State& state)
     const double copySeconds = std::chrono::duration<double>(copyTime).count();
     state.counters["parse_MBps"] = bytes / parseSeconds / 1e6;
     state.counters["memcpy_MBps"] = bytes / copySeconds / 1e6;
-    state.counters["parse_over_memcpy"] = parseSeconds / copySeconds;
+    state.counters["parse_us"] = 1e6 * parseSeconds / double(state.iterations());
+    state.counters["memcpy_us"] = 1e6 * copySeconds / double(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 // 64 KiB stays in the cache, where a copy is at its fastest; 8 MiB does not.
@@ -112,6 +117,40 @@ void BM_BuildPackets(benchmark::State& state)
 }
 BENCHMARK(BM_BuildPackets);
 
+// Anchor: the bytes of the same packet copied to the end of a buffer of the builder's size.
+void BM_CopyPacketBytes(benchmark::State& state)
+{
+    std::vector<std::uint8_t> buffer(2 * iocp::kAspMaxFrameSize);
+    std::uint8_t packet[iocp::kAspPacketHeaderSize + 16] = {};
+    std::size_t at = 0;
+    for (auto _ : state) {
+        if (at + sizeof packet > buffer.size())
+            at = 0;
+        std::memcpy(buffer.data() + at, packet, sizeof packet);
+        benchmark::DoNotOptimize(buffer.data() + at);
+        at += sizeof packet;
+    }
+}
+BENCHMARK(BM_CopyPacketBytes);
+
+void PrintParse(const benchsupport::RatioReporter& reporter, const char* what, const std::string& name,
+                const char* goal)
+{
+    benchsupport::PrintFigure(what, reporter.Counter(name, "parse_us"), "us", goal, "memcpy of the same bytes",
+                              reporter.Counter(name, "memcpy_us"));
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchsupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintParse(reporter, "frame parsing, 8 MiB", "BM_ParseVersusMemcpy/8388608", "at most 2 times the anchor");
+    PrintParse(reporter, "frame parsing, 64 KiB in the cache", "BM_ParseVersusMemcpy/65536",
+               "at most 5 times the anchor");
+    reporter.PrintAgainst("one packet built into the open frame", "BM_BuildPackets", "BM_CopyPacketBytes", 100, "ns");
+    benchmark::Shutdown();
+    return 0;
+}

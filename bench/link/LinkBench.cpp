@@ -1,15 +1,20 @@
-// Reads over the device link against simulated devices on loopback. The simulator runs in a
-// child process, so that the figures show the cost of this side of the link only.
+// Reads over the device link against a minimal responder on loopback, in a child process, so
+// that the figures show the cost of this side of the link and the responder is never the
+// bottleneck: one thread per connection reads a request frame and answers each read with one
+// integer at once. The anchor is a raw TCP ping-pong of the same frame sizes against the same
+// responder (a blocking send and receive on one socket). Goals: one read's round trip under
+// twice the ping-pong's, in wall time and in this process's CPU; 100 devices polled 10 times a
+// second each cost little of one core.
+#include "IOCP/AspFrame.h"
 #include "IOCP/IOCPPool.h"
+#include "RatioReporter.h"
 #include "comm/ComClass.h"
 #include "comm/ThreadExecutor.h"
-#include "sim/BuiltinObjects.h"
-#include "sim/Simulator.h"
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -17,7 +22,10 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -26,15 +34,68 @@
 namespace {
 
 constexpr const char* kFirstAddress = "127.0.6.1";
-constexpr int kPort = 2101;
 constexpr int kMaxDevices = 100;
+constexpr std::uint16_t kObject = 1;
 
 using Clock = std::chrono::steady_clock;
 
-// Runs kMaxDevices simulated devices in a child process for the life of the benchmark program.
-class SimulatorProcess {
+std::string DeviceAddress(int index) { return "127.0.6." + std::to_string(1 + index); }
+
+sockaddr_in SocketAddress(const std::string& address, int port)
+{
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(static_cast<std::uint16_t>(port));
+    inet_pton(AF_INET, address.c_str(), &where.sin_addr);
+    return where;
+}
+
+// The answer frame of a device to one frame of requests: a data packet with one integer for
+// each read, an error (code 1) for the keep-alive (0, 0), in one frame.
+std::vector<std::uint8_t> AnswerTo(const std::uint8_t* frame)
+{
+    iocp::AspFrameWriter writer;
+    iocp::AspForEachPacket(frame, [&](const iocp::ASPPacket& packet) {
+        if (packet.Kind() != iocp::AspKindRead)
+            return;
+        const std::uint8_t one[4] = {1, 0, 0, 0};
+        if (packet.Id() == 0 && packet.Sid() == 0)
+            writer.AddPacket(static_cast<std::uint8_t>(iocp::AspKindError) | iocp::AspElementInt32, 0, 0, one);
+        else
+            writer.AddPacket(static_cast<std::uint8_t>(iocp::AspKindData) | iocp::AspElementInt32, packet.Id(), packet.Sid(), one);
+    });
+    return writer.IsEmpty() ? std::vector<std::uint8_t>{} : writer.Finish();
+}
+
+// One connection of the responder: reads, answers every whole frame at once.
+void Answer(int socket)
+{
+    const int on = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    iocp::AspFrameScanner scanner;
+    std::vector<std::uint8_t> pending;
+    std::uint8_t buffer[4096];
+    for (;;) {
+        const ssize_t got = recv(socket, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        pending.insert(pending.end(), buffer, buffer + got);
+        std::vector<std::uint8_t> answers;
+        const std::size_t used = scanner.Scan(pending.data(), pending.size(), [&](const std::uint8_t* frame, std::size_t) {
+            const auto answer = AnswerTo(frame);
+            answers.insert(answers.end(), answer.begin(), answer.end());
+        });
+        pending.erase(pending.begin(), pending.begin() + static_cast<long>(used));
+        if (!answers.empty() && send(socket, answers.data(), answers.size(), MSG_NOSIGNAL) < 0)
+            break;
+    }
+    close(socket);
+}
+
+// kMaxDevices listeners on loopback addresses in a child process for the life of the program.
+class Responder {
 public:
-    SimulatorProcess()
+    Responder()
     {
         int ready[2];
         if (pipe(ready) != 0)
@@ -42,41 +103,131 @@ public:
         child_ = fork();
         if (child_ == 0) {
             close(ready[0]);
-            sim::BuiltinObjects objects;
-            sim::Simulator simulator(objects);
-            std::string error;
-            if (!simulator.AddDevices(kFirstAddress, kPort, 110, kMaxDevices, error)) {
-                std::fprintf(stderr, "simulator: %s\n", error.c_str());
-                _exit(1);
-            }
-            simulator.Start();
-            [[maybe_unused]] auto written = write(ready[1], "r", 1);
-            for (;;)
-                pause();
+            Serve(ready[1]);
+            _exit(0);
         }
         close(ready[1]);
-        char signal = 0;
-        ok_ = read(ready[0], &signal, 1) == 1;
+        for (int i = 0; i < kMaxDevices; ++i) {
+            int port = 0;
+            if (read(ready[0], &port, sizeof port) != sizeof port || port <= 0)
+                break;
+            ports_.push_back(port);
+        }
         close(ready[0]);
     }
-    ~SimulatorProcess()
+    ~Responder()
     {
         if (child_ > 0) {
             kill(child_, SIGTERM);
             waitpid(child_, nullptr, 0);
         }
     }
-    bool IsRunning() const { return ok_; }
+    bool IsRunning() const { return ports_.size() == kMaxDevices; }
+    int Port(int index) const { return ports_.at(static_cast<std::size_t>(index)); }
 
 private:
+    static void Serve(int portsOut)
+    {
+        std::vector<std::thread> listeners;
+        for (int i = 0; i < kMaxDevices; ++i) {
+            const int listener = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in where = SocketAddress(DeviceAddress(i), 0);
+            socklen_t length = sizeof where;
+            int port = -1;
+            if (bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 && listen(listener, 4) == 0
+                && getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length) == 0)
+                port = ntohs(where.sin_port);
+            [[maybe_unused]] auto written = write(portsOut, &port, sizeof port);
+            listeners.emplace_back([listener] {
+                for (;;) {
+                    const int connection = accept(listener, nullptr, nullptr);
+                    if (connection < 0)
+                        return;
+                    std::thread(Answer, connection).detach();
+                }
+            });
+        }
+        close(portsOut);
+        for (auto& listener : listeners)
+            listener.join();
+    }
+
     pid_t child_ = -1;
-    bool ok_ = false;
+    std::vector<int> ports_;
 };
 
-std::string DeviceAddress(int index)
+Responder& TheResponder()
 {
-    return "127.0.6." + std::to_string(1 + index);
+    static Responder responder;
+    return responder;
 }
+
+double ProcessCpuSeconds()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
+}
+
+// Reports the median round trip and the process CPU per read, both in microseconds.
+class RoundTrips {
+public:
+    explicit RoundTrips(benchmark::State& state) : state_(state), cpuStart_(ProcessCpuSeconds()) {}
+    void Add(Clock::duration roundTrip) { microseconds_.push_back(std::chrono::duration<double, std::micro>(roundTrip).count()); }
+    ~RoundTrips()
+    {
+        if (microseconds_.empty())
+            return;
+        const double cpu = ProcessCpuSeconds() - cpuStart_;
+        std::sort(microseconds_.begin(), microseconds_.end());
+        state_.counters["round_trip_us"] = microseconds_[microseconds_.size() / 2];
+        state_.counters["cpu_us_per_read"] = 1e6 * cpu / static_cast<double>(microseconds_.size());
+    }
+
+private:
+    benchmark::State& state_;
+    double cpuStart_;
+    std::vector<double> microseconds_;
+};
+
+// The anchor: the same request frame and answer over a blocking socket of this thread.
+void BM_RawPingPong(benchmark::State& state)
+{
+    if (!TheResponder().IsRunning()) {
+        state.SkipWithError("responder not running");
+        return;
+    }
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in where = SocketAddress(kFirstAddress, TheResponder().Port(0));
+    const int on = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (connect(socket, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    iocp::AspFrameWriter writer;
+    writer.AddPacket(iocp::kAspTypeRead, kObject, 1);
+    const std::vector<std::uint8_t> request = writer.Finish();
+    const std::size_t answerSize = AnswerTo(request.data()).size();
+    std::uint8_t answer[256];
+    {
+        RoundTrips trips(state);
+        for (auto _ : state) {
+            const auto start = Clock::now();
+            send(socket, request.data(), request.size(), MSG_NOSIGNAL);
+            std::size_t got = 0;
+            while (got < answerSize) {
+                const ssize_t n = recv(socket, answer + got, sizeof answer - got, 0);
+                if (n <= 0)
+                    break;
+                got += static_cast<std::size_t>(n);
+            }
+            trips.Add(Clock::now() - start);
+        }
+    }
+    close(socket);
+}
+BENCHMARK(BM_RawPingPong)->UseRealTime();
 
 // N connections, each answering into one shared counter.
 class Link {
@@ -86,11 +237,13 @@ public:
         for (int i = 0; i < devices; ++i) {
             auto com = std::make_unique<comm::ComClass>(pool_, executor_);
             com->SetIntFunction([this](int, int, const std::vector<int>&) {
-                std::lock_guard guard(lock_);
-                ++answers_;
+                {
+                    std::lock_guard guard(lock_);
+                    ++answers_;
+                }
                 changed_.notify_all();
             });
-            if (com->Connect(0, DeviceAddress(i), kPort) != 0)
+            if (com->Connect(0, DeviceAddress(i), TheResponder().Port(i)) != 0)
                 return;
             coms_.push_back(std::move(com));
         }
@@ -102,11 +255,11 @@ public:
     bool IsUp(int devices) const
     {
         return static_cast<int>(coms_.size()) == devices
-            && std::all_of(coms_.begin(), coms_.end(),
-                           [](auto& com) { return com->GetState() == comm::ComConnected; });
+               && std::all_of(coms_.begin(), coms_.end(),
+                              [](auto& com) { return com->GetState() == comm::ComConnected; });
     }
     // One read on every connection; waits for all answers.
-    void ReadAll(bool now)
+    void ReadAll()
     {
         long target;
         {
@@ -114,11 +267,11 @@ public:
             target = answers_ + static_cast<long>(coms_.size());
         }
         for (auto& com : coms_)
-            com->SendReadI32(1, 1, now);
+            com->SendReadI32(kObject, 1, true);
         std::unique_lock lock(lock_);
         changed_.wait(lock, [&] { return answers_ >= target; });
     }
-    void ReadOne(std::size_t index) { coms_[index]->SendReadI32(1, 1, true); }
+    void ReadOne(std::size_t index) { coms_[index]->SendReadI32(kObject, 1, true); }
     long Answers()
     {
         std::lock_guard guard(lock_);
@@ -135,17 +288,11 @@ private:
     long answers_ = 0;
 };
 
-SimulatorProcess& Simulator()
-{
-    static SimulatorProcess process;
-    return process;
-}
-
 // N connected devices, or null with the benchmark skipped.
 std::unique_ptr<Link> ConnectedLink(benchmark::State& state, int devices)
 {
-    if (!Simulator().IsRunning()) {
-        state.SkipWithError("simulator not running");
+    if (!TheResponder().IsRunning()) {
+        state.SkipWithError("responder not running");
         return nullptr;
     }
     auto link = std::make_unique<Link>(devices);
@@ -163,14 +310,14 @@ void BM_ReadRoundTrip(benchmark::State& state)
     auto link = ConnectedLink(state, devices);
     if (!link)
         return;
-    std::vector<double> roundTrips;
+    // The first keep-alive's answer is past.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    RoundTrips trips(state);
     for (auto _ : state) {
         const auto start = Clock::now();
-        link->ReadAll(true);
-        roundTrips.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        link->ReadAll();
+        trips.Add(Clock::now() - start);
     }
-    std::sort(roundTrips.begin(), roundTrips.end());
-    state.counters["median_round_trip_us"] = roundTrips[roundTrips.size() / 2];
     state.counters["reads_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * devices, benchmark::Counter::kIsRate);
 }
@@ -187,8 +334,7 @@ void BM_PolledDevicesCpu(benchmark::State& state)
     const auto period = std::chrono::microseconds(1000000 / rate);
     double cpuPercent = 0;
     for (auto _ : state) {
-        timespec cpuStart{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
+        const double cpuStart = ProcessCpuSeconds();
         const auto start = Clock::now();
         const long answersBefore = link->Answers();
         for (auto next = start; next < start + std::chrono::seconds(3); next += period) {
@@ -196,10 +342,7 @@ void BM_PolledDevicesCpu(benchmark::State& state)
             for (std::size_t i = 0; i < link->Size(); ++i)
                 link->ReadOne(i);
         }
-        timespec cpuEnd{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
-        const double cpu = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec)
-            + static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
+        const double cpu = ProcessCpuSeconds() - cpuStart;
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         cpuPercent = 100.0 * cpu / wall;
         state.counters["answers"] = static_cast<double>(link->Answers() - answersBefore);
@@ -208,6 +351,81 @@ void BM_PolledDevicesCpu(benchmark::State& state)
 }
 BENCHMARK(BM_PolledDevicesCpu)->Args({100, 10})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
+// The anchor of the polling: the same reads as raw ping-pongs, one blocking socket per device,
+// all sent and then all received each period, from one thread.
+void BM_RawPolledCpu(benchmark::State& state)
+{
+    const int devices = static_cast<int>(state.range(0));
+    const int rate = static_cast<int>(state.range(1));
+    if (!TheResponder().IsRunning()) {
+        state.SkipWithError("responder not running");
+        return;
+    }
+    std::vector<int> sockets;
+    for (int i = 0; i < devices; ++i) {
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in where = SocketAddress(DeviceAddress(i), TheResponder().Port(i));
+        const int on = 1;
+        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (connect(s, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
+            state.SkipWithError("cannot connect");
+            return;
+        }
+        sockets.push_back(s);
+    }
+    iocp::AspFrameWriter writer;
+    writer.AddPacket(iocp::kAspTypeRead, kObject, 1);
+    const std::vector<std::uint8_t> request = writer.Finish();
+    const std::size_t answerSize = AnswerTo(request.data()).size();
+    const auto period = std::chrono::microseconds(1000000 / rate);
+    double cpuPercent = 0;
+    for (auto _ : state) {
+        const double cpuStart = ProcessCpuSeconds();
+        const auto start = Clock::now();
+        for (auto next = start; next < start + std::chrono::seconds(3); next += period) {
+            std::this_thread::sleep_until(next);
+            for (int s : sockets)
+                send(s, request.data(), request.size(), MSG_NOSIGNAL);
+            for (int s : sockets) {
+                std::uint8_t answer[256];
+                std::size_t got = 0;
+                while (got < answerSize) {
+                    const ssize_t n = recv(s, answer + got, sizeof answer - got, 0);
+                    if (n <= 0)
+                        break;
+                    got += static_cast<std::size_t>(n);
+                }
+            }
+        }
+        const double cpu = ProcessCpuSeconds() - cpuStart;
+        cpuPercent = 100.0 * cpu / std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    state.counters["cpu_percent_of_one_core"] = cpuPercent;
+    for (int s : sockets)
+        close(s);
+}
+BENCHMARK(BM_RawPolledCpu)->Args({100, 10})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!TheResponder().IsRunning()) // forks before any thread of this process exists
+        std::fprintf(stderr, "the responder did not start\n");
+    benchmark::Initialize(&argc, argv);
+    benchsupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchsupport::PrintFigure("one read's round trip", reporter.Counter("BM_ReadRoundTrip/1", "round_trip_us"), "us",
+                              "under 2 times the anchor", "raw TCP ping-pong of the same sizes",
+                              reporter.Counter("BM_RawPingPong", "round_trip_us"));
+    benchsupport::PrintFigure("this process's CPU per read", reporter.Counter("BM_ReadRoundTrip/1", "cpu_us_per_read"),
+                              "us", "under 2 times the anchor", "raw TCP ping-pong's CPU",
+                              reporter.Counter("BM_RawPingPong", "cpu_us_per_read"));
+    benchsupport::PrintFigure("100 devices read 10 times a second, CPU",
+                              reporter.Counter("BM_PolledDevicesCpu/100/10", "cpu_percent_of_one_core"), "% of a core",
+                              "under 2 times the anchor", "the same reads as raw ping-pongs from one thread",
+                              reporter.Counter("BM_RawPolledCpu/100/10", "cpu_percent_of_one_core"));
+    benchmark::Shutdown();
+    return 0;
+}

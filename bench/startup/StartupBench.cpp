@@ -1,6 +1,6 @@
 // Loading the whole built program folder at start-up (virtual objects, the descriptions of every
 // family, group objects, the GUI folder's pages and style, the product table) without the
-// splash's pauses, against pugixml alone parsing the same XML. Prints the ratio at the end.
+// splash's pauses, against pugixml alone parsing the same XML (goal: within 3 times it).
 // Run from a build that has made the program folder (target program_data).
 
 #include "app/ControlMapPageLoader.h"
@@ -13,6 +13,8 @@
 #include "model/CryptClass2.h"
 #include "model/DescriptionFiles.h"
 #include "shell/StartupLoading.h"
+
+#include "RatioReporter.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -34,9 +36,6 @@ public:
     void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
 };
 
-double gLoadSeconds = 0;
-double gParseSeconds = 0;
-
 void BM_LoadProgramFolder(benchmark::State& state)
 {
     app::QtGuiExecutor gui; // this thread is the GUI thread: pages are read inline
@@ -52,6 +51,9 @@ void BM_LoadProgramFolder(benchmark::State& state)
         context.stepPause = std::chrono::milliseconds(0);
         shell::StartupLoader loader(context, hub, nullptr, pageLoader, view, catalog);
         loader.Run();
+        // The program's event loop handles what building the pages posted; left queued, every
+        // widget's deletion would search the whole queue.
+        QCoreApplication::sendPostedEvents();
         benchmark::DoNotOptimize(catalog.DeviceTypeIds().size());
     }
 }
@@ -82,20 +84,6 @@ void BM_BareParse(benchmark::State& state)
 }
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs) {
-            if (run.benchmark_name() == "BM_LoadProgramFolder")
-                gLoadSeconds = run.GetAdjustedRealTime();
-            if (run.benchmark_name() == "BM_BareParse")
-                gParseSeconds = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -105,10 +93,11 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     guiobj::RegisterGuiKinds();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (gParseSeconds > 0)
-        std::printf("load / bare parse: %.2f\n", gLoadSeconds / gParseSeconds);
+    benchsupport::PrintFigure("start-up load of the program folder", reporter.Seconds("BM_LoadProgramFolder") * 1e3,
+                              "ms", "within 3 times the anchor", "bare pugixml parse of the same XML",
+                              reporter.Seconds("BM_BareParse") * 1e3);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-// A console reporter that keeps the time per iteration of every benchmark it reports, so that a
-// program can print its figures against an anchor measured in the same run.
+// A console reporter that keeps, for every benchmark it reports, the median over the repetitions
+// of its real time per iteration and of its counters, so that a program can print its figures
+// against an anchor measured in the same run. Right with --benchmark_repetitions, also when
+// only the aggregates are reported (--benchmark_report_aggregates_only).
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,36 +15,40 @@ namespace benchsupport {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (run.iterations > 0)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
+    void ReportRuns(const std::vector<Run>& runs) override;
 
-    // The time of name over that of anchor; 0 when either did not run.
-    double Ratio(const std::string& name, const std::string& anchor) const
-    {
-        const auto measured = seconds.find(name);
-        const auto base = seconds.find(anchor);
-        if (measured == seconds.end() || base == seconds.end() || base->second <= 0)
-            return 0;
-        return measured->second / base->second;
-    }
+    // Median seconds per iteration of the benchmark named as registered, with its arguments
+    // ("BM_Publish" or "BM_Publish/10"); 0 when it did not run.
+    double Seconds(const std::string& name) const;
+    // Median of one of its counters; 0 when absent.
+    double Counter(const std::string& name, const std::string& counter) const;
+    // Seconds of name over seconds of anchor; 0 when either did not run.
+    double Ratio(const std::string& name, const std::string& anchor) const;
 
-    // "what: time (goal: under goal); anchor name time; ratio r" in the reporter's time unit.
+    // The line of PrintFigure for the times of two benchmarks, each in unit ("s", "ms", "us",
+    // "ns"); goal is a time in that unit, printed as "under goal unit". Nothing when either
+    // did not run.
     void PrintAgainst(const char* what, const std::string& name, const std::string& anchor, double goal,
-                      const char* unit) const
-    {
-        const double ratio = Ratio(name, anchor);
-        if (ratio <= 0)
-            return;
-        std::printf("%s: %.2f %s (goal: under %.0f %s); anchor %s %.2f %s; ratio %.2f\n", what, seconds.at(name), unit,
-                    goal, unit, anchor.c_str(), seconds.at(anchor), unit, ratio);
-    }
+                      const char* unit) const;
 
-    std::map<std::string, double> seconds;
+private:
+    struct Figures {
+        std::vector<double> seconds;
+        std::map<std::string, std::vector<double>> counters;
+        double medianSeconds = 0;
+        std::map<std::string, double> medianCounters;
+    };
+    const Figures* find(const std::string& name) const;
+
+    std::map<std::string, Figures> figures_;
 };
+
+// Seconds in unit ("s", "ms", "us", "ns").
+double InUnit(double seconds, const char* unit);
+
+// One figure on one line: "what: value unit (goal: goal); anchor anchorWhat: anchor unit; ratio
+// value/anchor". Nothing when value or anchor is not positive (a benchmark did not run).
+void PrintFigure(const std::string& what, double value, const char* unit, const std::string& goal,
+                 const std::string& anchorWhat, double anchor);
 
 } // namespace benchsupport

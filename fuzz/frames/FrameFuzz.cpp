@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the frame scanner, whole and in pieces, and checks that both find the
-// same frames, that every frame found is well formed and that nothing reads outside the input.
+// same frames as the resumable parser alone, that every frame found is well formed and that
+// nothing reads outside the input.
 #include "IOCP/AspFrame.h"
 
 #include <cstdint>
@@ -70,6 +71,32 @@ Frames ScanInPieces(const std::uint8_t* data, std::size_t size)
     return found;
 }
 
+// The frames of the resumable parser alone, byte by byte.
+Frames ScanResumable(const std::uint8_t* data, std::size_t size)
+{
+    Frames found;
+    int state = iocp::AspParseStart;
+    std::size_t position = 0;
+    std::size_t needed = 1;
+    while (size - position >= needed) {
+        const std::size_t available = size - position;
+        const int answer = iocp::AspParseFrame(data + position, available, state);
+        if (state == iocp::AspParseInvalid) {
+            ++position;
+        } else if (state == iocp::AspParseComplete) {
+            const std::size_t length = iocp::AspFrameLength(data + position);
+            found.emplace_back(data + position, data + position + length);
+            position += length;
+        } else {
+            needed = available + static_cast<std::size_t>(answer);
+            continue;
+        }
+        state = iocp::AspParseStart;
+        needed = 1;
+    }
+    return found;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -79,5 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Frames whole = ScanWhole(input.data(), input.size());
     const Frames pieces = ScanInPieces(input.data(), input.size());
     Check(whole == pieces);
+    Check(whole == ScanResumable(input.data(), input.size()));
     return 0;
 }

@@ -12,19 +12,6 @@ std::uint16_t AspChecksum(const std::uint8_t* data, std::size_t size)
     return static_cast<std::uint16_t>(0x10000 - sum);
 }
 
-int AspPayloadCount(int elementType, std::uint32_t payloadLength)
-{
-    switch (elementType) {
-    case AspElement16:
-        return static_cast<int>(payloadLength / 2);
-    case AspElementInt32:
-    case AspElementFloat:
-        return static_cast<int>(payloadLength / 4);
-    default:
-        return static_cast<int>(payloadLength);
-    }
-}
-
 void AspWritePacketHeader(std::uint8_t* at, std::uint8_t type, std::uint32_t payloadLength,
                           std::uint16_t id, std::uint16_t sid)
 {
@@ -66,19 +53,12 @@ bool PacketsFillBody(const std::uint8_t* frame, std::size_t length)
     return offset == bodyEnd;
 }
 
-// The same walk, recording where each packet begins.
-bool PacketsFillBody(const std::uint8_t* frame, std::size_t length, AspPacketOffsets& offsets)
+// One step of a walk: records the packet at offset and moves past it. Every packet takes at
+// least a header, so a body that fits a frame never overflows the offsets.
+inline void Step(const std::uint8_t* frame, std::size_t& offset, AspPacketOffsets& offsets, int& count)
 {
-    const std::size_t bodyEnd = length - kAspFrameTrailerSize;
-    std::size_t offset = kAspFrameHeaderSize;
-    int count = 0;
-    while (offset < bodyEnd) {
-        // Every packet takes at least a header, so a body that fits a frame never overflows.
-        offsets.offset[count++] = static_cast<std::uint16_t>(offset);
-        offset += kAspPacketHeaderSize + ASPPacket(frame + offset).PayloadLength();
-    }
-    offsets.count = count;
-    return offset == bodyEnd;
+    offsets.offset[count++] = static_cast<std::uint16_t>(offset);
+    offset += kAspPacketHeaderSize + ASPPacket(frame + offset).PayloadLength();
 }
 
 int Missing(std::size_t needed, std::size_t available)
@@ -127,14 +107,120 @@ int AspParseFrame(const std::uint8_t* data, std::size_t available, int& state,
         }
         case AspParsePackets: {
             const std::size_t length = AspFrameLength(data);
-            const bool filled = offsets ? PacketsFillBody(data, length, *offsets)
-                                        : PacketsFillBody(data, length);
+            const bool filled = offsets ? AspWalkPackets(data, length, *offsets) : PacketsFillBody(data, length);
             state = filled ? AspParseComplete : AspParseInvalid;
             break;
         }
         default: // invalid or complete
             return 2;
         }
+    }
+}
+
+bool AspWalkPackets(const std::uint8_t* frame, std::size_t length, AspPacketOffsets& offsets)
+{
+    const std::size_t bodyEnd = length - kAspFrameTrailerSize;
+    std::size_t offset = kAspFrameHeaderSize;
+    int count = 0;
+    while (offset < bodyEnd)
+        Step(frame, offset, offsets, count);
+    offsets.count = count;
+    return offset == bodyEnd;
+}
+
+namespace {
+
+// One walk while it runs, kept in locals by the walking functions.
+struct Chain {
+    const std::uint8_t* frame;
+    std::uint16_t* record;
+    std::size_t offset;
+    std::size_t end;
+    int count;
+    unsigned high;
+
+    explicit Chain(const AspFrameWalk& walk)
+        : frame(walk.frame)
+        , record(walk.offsets->offset)
+        , offset(kAspFrameHeaderSize)
+        , end(walk.length - kAspFrameTrailerSize)
+        , count(0)
+        , high(0)
+    {
+    }
+
+    bool Running() const { return offset < end; }
+    // Records the packet at offset and moves past it. Only the low 16 bits of the payload
+    // length are on the chain of dependent loads (one load and one add); a packet with higher
+    // bits would overrun any frame, so those are gathered apart and fail the walk at the end.
+    void Step()
+    {
+        const std::uint8_t* packet = frame + offset;
+        record[count++] = static_cast<std::uint16_t>(offset);
+        high |= packet[3];
+        offset += kAspPacketHeaderSize + AspRead16(packet + 1);
+    }
+    void Finish(AspFrameWalk& walk)
+    {
+        while (Running())
+            Step();
+        walk.offsets->count = count;
+        walk.filled = offset == end && high == 0;
+    }
+};
+
+void WalkTwo(AspFrameWalk& first, AspFrameWalk& second)
+{
+    Chain a(first);
+    Chain b(second);
+    while (a.Running() && b.Running()) {
+        a.Step();
+        b.Step();
+    }
+    a.Finish(first);
+    b.Finish(second);
+}
+
+void WalkThree(AspFrameWalk& first, AspFrameWalk& second, AspFrameWalk& third)
+{
+    Chain a(first);
+    Chain b(second);
+    Chain c(third);
+    while (a.Running() && b.Running() && c.Running()) {
+        a.Step();
+        b.Step();
+        c.Step();
+    }
+    // The two that may still run go on together.
+    while (a.Running() && b.Running()) {
+        a.Step();
+        b.Step();
+    }
+    while (b.Running() && c.Running()) {
+        b.Step();
+        c.Step();
+    }
+    while (a.Running() && c.Running()) {
+        a.Step();
+        c.Step();
+    }
+    a.Finish(first);
+    b.Finish(second);
+    c.Finish(third);
+}
+
+} // namespace
+
+void AspWalkPackets(AspFrameWalk* walks, int count)
+{
+    int i = 0;
+    for (; i + 2 < count; i += 3)
+        WalkThree(walks[i], walks[i + 1], walks[i + 2]);
+    for (; i + 1 < count; i += 2)
+        WalkTwo(walks[i], walks[i + 1]);
+    if (i < count) {
+        Chain chain(walks[i]);
+        chain.Finish(walks[i]);
     }
 }
 

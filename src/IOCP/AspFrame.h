@@ -71,10 +71,25 @@ private:
 };
 
 // Elements a receiver derives from the payload length; trailing bytes of a partial element drop.
-int AspPayloadCount(int elementType, std::uint32_t payloadLength);
+inline int AspPayloadCount(int elementType, std::uint32_t payloadLength)
+{
+    // Bits 3-5 of the type select the element size: 16-bit values halve the length, 32-bit
+    // integers and floats quarter it, bytes and any other type keep it.
+    static constexpr std::uint8_t kShift[8] = {0, 0, 1, 2, 2, 0, 0, 0};
+    const unsigned type = static_cast<unsigned>(elementType);
+    const unsigned shift = type & ~0x38u ? 0 : kShift[type >> 3];
+    return static_cast<int>(payloadLength >> shift);
+}
 inline int AspPayloadCount(const ASPPacket& packet)
 {
-    return AspPayloadCount(packet.ElementType(), packet.PayloadLength());
+    if constexpr (std::endian::native == std::endian::little) {
+        // Type and length in one load of the first word.
+        std::uint32_t word;
+        std::memcpy(&word, packet.Bytes(), sizeof word);
+        return AspPayloadCount(static_cast<int>(word & 0x38), word >> 8);
+    } else {
+        return AspPayloadCount(packet.ElementType(), packet.PayloadLength());
+    }
 }
 
 // Writes a cleared 12-byte packet header with type, payload length, id and sid.
@@ -115,6 +130,39 @@ int AspParseFrame(const std::uint8_t* data, std::size_t available, int& state,
 
 inline std::size_t AspFrameLength(const std::uint8_t* frame) { return AspRead16(frame + 2); }
 
+// For a frame at the start of `available` bytes: its length when its start mark, length and end
+// mark are right and it lies there whole; 0 while it is not whole (or fewer than 12 bytes are
+// there); kAspNotAFrame when one of those rules fails.
+inline constexpr std::size_t kAspNotAFrame = ~std::size_t{0};
+inline std::size_t AspWholeFrameLength(const std::uint8_t* data, std::size_t available)
+{
+    if (available < static_cast<std::size_t>(kAspMinFrameSize))
+        return 0;
+    if (AspRead16(data) != kAspStartMark)
+        return kAspNotAFrame;
+    const std::size_t length = AspFrameLength(data);
+    if (static_cast<std::uint16_t>(length - kAspMinFrameSize) > kAspMaxFrameSize - kAspMinFrameSize)
+        return kAspNotAFrame;
+    if (available < length)
+        return 0;
+    return AspRead16(data + length - 2) == kAspEndMark ? length : kAspNotAFrame;
+}
+
+// Whether the packets of a whole frame (rules of AspWholeFrameLength met) fill its body exactly;
+// records where each begins.
+bool AspWalkPackets(const std::uint8_t* frame, std::size_t length, AspPacketOffsets& offsets);
+
+// The packet walks of up to kAspWalksAtOnce whole frames at once: each walk is a chain of
+// dependent loads, and the chains of different frames overlap in the processor.
+inline constexpr int kAspWalksAtOnce = 6;
+struct AspFrameWalk {
+    const std::uint8_t* frame = nullptr;
+    std::size_t length = 0;
+    AspPacketOffsets* offsets = nullptr;
+    bool filled = false; // the result
+};
+void AspWalkPackets(AspFrameWalk* walks, int count);
+
 // Calls fn(const ASPPacket&) for each packet of an accepted frame, in order.
 template <typename Fn>
 void AspForEachPacket(const std::uint8_t* frame, Fn&& fn)
@@ -143,8 +191,8 @@ public:
     template <typename Fn>
     void ForEachPacket(const std::uint8_t* frame, Fn&& fn) const
     {
-        for (int i = 0; i < offsets_.count; ++i)
-            fn(ASPPacket(frame + offsets_.offset[i]));
+        for (int i = 0; i < current_->count; ++i)
+            fn(ASPPacket(frame + current_->offset[i]));
     }
 
     int FramesReceived() const { return framesReceived_; }
@@ -153,7 +201,20 @@ public:
     void Reset() { state_ = AspParseStart; bytesNeeded_ = 1; }
 
 private:
-    AspPacketOffsets offsets_;
+    // Whole frames at the start of data, checked two at a time; the bytes consumed, or 0 when the
+    // resumable parser must go on there (a frame not yet whole).
+    template <typename OnFrame>
+    std::size_t scanWhole(const std::uint8_t* data, std::size_t size, OnFrame& onFrame);
+    template <typename OnFrame>
+    void deliver(const std::uint8_t* frame, std::size_t length, const AspPacketOffsets& offsets, OnFrame& onFrame)
+    {
+        ++framesReceived_;
+        current_ = &offsets;
+        onFrame(frame, length);
+    }
+
+    AspPacketOffsets offsets_[kAspWalksAtOnce];
+    const AspPacketOffsets* current_ = &offsets_[0];
     int state_ = AspParseStart;
     std::size_t bytesNeeded_ = 1;
     int framesReceived_ = 0;
@@ -161,12 +222,54 @@ private:
 };
 
 template <typename OnFrame>
+std::size_t AspFrameScanner::scanWhole(const std::uint8_t* data, std::size_t size, OnFrame& onFrame)
+{
+    AspFrameWalk walks[kAspWalksAtOnce];
+    int count = 0;
+    std::size_t at = 0;
+    while (count < kAspWalksAtOnce) {
+        const std::size_t length = AspWholeFrameLength(data + at, size - at);
+        if (length == 0 || length == kAspNotAFrame) {
+            if (count == 0 && length == kAspNotAFrame) {
+                ++framesRejected_;
+                return 1;
+            }
+            break;
+        }
+        walks[count] = {data + at, length, &offsets_[count], false};
+        ++count;
+        at += length;
+    }
+    if (count == 0)
+        return 0;
+    AspWalkPackets(walks, count);
+    // Every packet of a frame is handed on only after the whole frame was found good; a frame
+    // counts only when the frames before it were good.
+    std::size_t consumed = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!walks[i].filled) {
+            ++framesRejected_;
+            return consumed + 1;
+        }
+        deliver(walks[i].frame, walks[i].length, *walks[i].offsets, onFrame);
+        consumed += walks[i].length;
+    }
+    return consumed;
+}
+
+template <typename OnFrame>
 std::size_t AspFrameScanner::Scan(const std::uint8_t* data, std::size_t size, OnFrame&& onFrame)
 {
     std::size_t position = 0;
     while (size - position >= bytesNeeded_) {
+        if (state_ == AspParseStart) {
+            if (const std::size_t consumed = scanWhole(data + position, size - position, onFrame)) {
+                position += consumed;
+                continue;
+            }
+        }
         const std::size_t available = size - position;
-        const int answer = AspParseFrame(data + position, available, state_, &offsets_);
+        const int answer = AspParseFrame(data + position, available, state_, &offsets_[0]);
         if (state_ == AspParseInvalid) {
             ++framesRejected_;
             position += 1;
@@ -174,10 +277,9 @@ std::size_t AspFrameScanner::Scan(const std::uint8_t* data, std::size_t size, On
             bytesNeeded_ = 1;
         } else if (state_ == AspParseComplete) {
             const std::size_t length = AspFrameLength(data + position);
-            ++framesReceived_;
             state_ = AspParseStart;
             bytesNeeded_ = 1;
-            onFrame(data + position, length);
+            deliver(data + position, length, offsets_[0], onFrame);
             position += length;
         } else {
             bytesNeeded_ = available + static_cast<std::size_t>(answer);

@@ -97,7 +97,7 @@ ChangeDevTypeDlg::ChangeDevTypeDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(T("Select DeviceTypeName"));
     list_ = findChild<QTableWidget*>("ac");
     list_->setColumnCount(4);
-    list_->setHorizontalHeaderLabels({"Index", "DeviceType", "TypeId", "FirmwareName"});
+    list_->setHorizontalHeaderLabels({T("Index"), T("DeviceType"), T("TypeId"), T("FirmwareName")});
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -53,7 +53,7 @@ std::vector<shell::GuiPageInfo> ControlMapPageLoader::Pages() const
         [this] {
             std::vector<shell::GuiPageInfo> pages;
             for (int i = 0; i < pages_.GetCount(); ++i) {
-                const guiobj::CFactory& page = pages_.GetPage(i);
+                const model::listinfo& page = pages_.GetPageHead(i);
                 pages.push_back({page.name, page.usermode, page.guityp, page.type});
             }
             return pages;

@@ -103,7 +103,8 @@ void DeEncrypter::chooseAndRun(const std::string& key, bool encipher)
         return;
     }
     const QString target = QFileDialog::getExistingDirectory(
-        this, QString("Select directory where to put %1 files (same file name used)").arg(encipher ? "Encrypted" : "Decrypted"),
+        this, T(encipher ? "Select directory where to put Encrypted files (same file name used)"
+                           : "Select directory where to put Decrypted files (same file name used)"),
         folder);
     if (target.isEmpty()) {
         AddInfo(T("Canceled"));
@@ -116,28 +117,28 @@ void DeEncrypter::Run(const QStringList& files, const QString& folder, const std
 {
     QProgressDialog progress(this);
     progress.setMinimumDuration(250);
-    const QString action = encipher ? "Encrypting: " : "Decrypting: ";
+    const QString action = T(encipher ? "Encrypting: " : "Decrypting: ");
     for (int i = 0; i < files.size(); ++i) {
         const QString counter = QString("(%1/%2) ").arg(i + 1).arg(files.size());
         const std::string source = files[i].toStdString();
         std::string target = folder.toStdString() + "/" + shell::FileNamePart(source);
         if (!keepfname_->isChecked())
             target += model::kEncipheredSuffix;
-        info_->appendPlainText("\n\nProcessing: " + counter + files[i]);
+        info_->appendPlainText("\n\n" + T("Processing: ") + counter + files[i]);
         std::string bytes;
         if (!model::ReadFileBytes(source, bytes) || bytes.empty()) {
-            AddInfo("ERR: Could not source open file: " + files[i]);
+            AddInfo(T("ERR: Could not source open file: ") + files[i]);
             continue;
         }
-        AddInfo("File source opened: " + files[i]);
+        AddInfo(T("File source opened: ") + files[i]);
         progress.setRange(0, 0);
         progress.setLabelText(action + counter + QString::fromStdString(shell::FileNamePart(source)));
         model::CryptClass2().Crypt(bytes, bytes, key);
         std::string error;
         if (platform::WriteFileAtomically(target, bytes, error))
-            AddInfo(">> dest saved to " + QString::fromStdString(target));
+            AddInfo(T(">> dest saved to ") + QString::fromStdString(target));
         else
-            AddInfo(">> dest save FAILED to " + QString::fromStdString(target));
+            AddInfo(T(">> dest save FAILED to ") + QString::fromStdString(target));
     }
 }
 

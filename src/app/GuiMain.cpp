@@ -5,6 +5,7 @@
 #include "app/PasswordDlg2C.h"
 #include "app/Prompter.h"
 #include "app/Sonvard3.h"
+#include "app/TableTranslator.h"
 #include "app/Tr.h"
 #include "base/IniSettings.h"
 #include "base/Log.h"
@@ -89,6 +90,8 @@ int GuiMain(QApplication& application, const AppOptions& options)
     shell::Language language = shell::Language::English;
     if (shell::LanguageFromText(options.language, language))
         shell::SetLanguage(language);
+    TableTranslator translator;
+    application.installTranslator(&translator);
     const Prompter prompter(options.IsAutomatic());
     const ProgramPaths paths = findPaths(options);
     const base::LogFile log(paths.userDir + "/" + kLogFile);

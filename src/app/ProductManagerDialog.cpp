@@ -46,7 +46,7 @@ std::vector<shell::ProductGuiPage> ProductPageInfos(const guiobj::DeviceControlM
 {
     std::vector<shell::ProductGuiPage> infos;
     for (int i = 0; i < pages.GetCount(); ++i) {
-        const guiobj::CFactory& page = pages.GetPage(i);
+        const model::listinfo& page = pages.GetPageHead(i);
         infos.push_back({page.guityp, page.name, page.usermode});
     }
     return infos;
@@ -257,7 +257,7 @@ void ProductManagerDialog::Save()
         prompter_.Exclamation(this, T("The product table could not be written: ") + Q(result.error));
         return;
     }
-    QString text = "Please restart software for updating the changes";
+    QString text = T("Please restart software for updating the changes");
     for (const std::string& note : result.notes)
         text += "\n" + Q(note);
     accept();

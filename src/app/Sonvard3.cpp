@@ -45,6 +45,7 @@
 #include "shell/MainValueReceiver.h"
 #include "shell/UserModes.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -139,6 +140,8 @@ private:
 
 Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
 {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(&vectorState_);
     std::string bytes;
     if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes) && !shell::DecodeMainSettings(bytes, settings_))
         base::WriteLogLine("Sonvard3::Sonvard3: config.bin is damaged or of another version; the settings start "

@@ -12,6 +12,7 @@
 #include "app/AppOptions.h"
 #include "app/MainProgress.h"
 #include "app/QtGuiExecutor.h"
+#include "app/VectorStateFilter.h"
 #include "comm/DiscoveryHost.h"
 #include "comm/JobQueue.h"
 #include "device/DeviceInfo.h"
@@ -371,6 +372,7 @@ private:
     std::string userFile(std::string_view name) const;
 
     Environment env_;
+    VectorStateFilter vectorState_;
     QtGuiExecutor executor_;
     model::CDispatchBase hub_;
     shell::DescriptionCatalog catalog_;

@@ -4,18 +4,24 @@
 // values with a hash index over the keys. Iteration follows the order of adding; Find returns
 // the first entry added under a key. Unlink hides an entry from lookups while it keeps its
 // place (and its index) until Sweep removes every hidden entry.
+// Keys are integers; the index is an open-addressing table, so a lookup costs a multiply and a
+// probe or two.
 // Not thread-safe: the owner guards concurrent use.
 
 #include <cassert>
-#include <functional>
-#include <unordered_map>
+#include <cstddef>
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace base {
 
-template <typename K, typename V, typename Hash = std::hash<K>>
+template <typename K, typename V>
 class OrderedMultiMap {
+    static_assert(std::is_integral_v<K>, "keys are integers");
+
 public:
     using iterator = typename std::vector<V>::iterator;
     using const_iterator = typename std::vector<V>::const_iterator;
@@ -37,10 +43,10 @@ public:
     // The first entry under key that is not unlinked, or -1.
     int Find(const K& key) const
     {
-        auto chain = index_.find(key);
-        if (chain == index_.end())
+        const Slot* slot = findSlot(key);
+        if (!slot)
             return -1;
-        return firstLinked(chain->second.first);
+        return unlinkedCount_ == 0 ? slot->first : firstLinked(slot->first);
     }
 
     // The next entry after position with the same key that is not unlinked, or -1.
@@ -64,15 +70,15 @@ public:
     // Replaces the value at position; key and position stay.
     void Set(int position, V value) { values_[checked(position)] = std::move(value); }
 
-    void Unlink(int position) { unlinked_[checked(position)] = true; }
-    bool IsUnlinked(int position) const { return unlinked_[checked(position)]; }
-    bool HasUnlinked() const
+    void Unlink(int position)
     {
-        for (bool hidden : unlinked_)
-            if (hidden)
-                return true;
-        return false;
+        if (!unlinked_[checked(position)]) {
+            unlinked_[position] = true;
+            ++unlinkedCount_;
+        }
     }
+    bool IsUnlinked(int position) const { return unlinked_[checked(position)]; }
+    bool HasUnlinked() const { return unlinkedCount_ > 0; }
 
     // Removes every unlinked entry; the others keep their order.
     void Sweep()
@@ -92,7 +98,7 @@ public:
     // Removes every entry under key, unlinked ones included; returns how many went.
     int RemoveKey(const K& key)
     {
-        if (index_.find(key) == index_.end())
+        if (!findSlot(key))
             return 0;
         const int before = GetCount();
         removeIf([this, &key](int i) { return keys_[i] == key; });
@@ -105,7 +111,9 @@ public:
         values_.clear();
         next_.clear();
         unlinked_.clear();
-        index_.clear();
+        unlinkedCount_ = 0;
+        slots_.clear();
+        used_ = 0;
     }
 
     void Reserve(int count)
@@ -114,7 +122,8 @@ public:
         values_.reserve(count);
         next_.reserve(count);
         unlinked_.reserve(count);
-        index_.reserve(count);
+        if (slots_.size() < std::size_t(count) * 2)
+            resize(std::size_t(count) * 2);
     }
 
     iterator begin() { return values_.begin(); }
@@ -123,9 +132,12 @@ public:
     const_iterator end() const { return values_.end(); }
 
 private:
-    struct Chain {
-        int first;
-        int last;
+    // One slot per distinct key: the key itself, so that a lookup reads the slot alone, and the
+    // first and last entries under it.
+    struct Slot {
+        K key{};
+        int first = -1; // -1: free
+        int last = -1;
     };
 
     int checked(int position) const
@@ -141,13 +153,63 @@ private:
         return position;
     }
 
+    static std::size_t mix(const K& key)
+    {
+        std::uint64_t x = static_cast<std::uint64_t>(key);
+        x ^= x >> 32;
+        return static_cast<std::size_t>((x * 0x9E3779B97F4A7C15ull) >> 32);
+    }
+
+    const Slot* findSlot(const K& key) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = mix(key) & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.first < 0)
+                return nullptr;
+            if (slot.key == key)
+                return &slot;
+        }
+    }
+
+    Slot* findSlot(const K& key) { return const_cast<Slot*>(std::as_const(*this).findSlot(key)); }
+
+    Slot& freeSlotFor(const K& key)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = mix(key) & mask;
+        while (slots_[i].first >= 0)
+            i = (i + 1) & mask;
+        return slots_[i];
+    }
+
+    // At least `wanted` slots, a power of two; every key entered again.
+    void resize(std::size_t wanted)
+    {
+        std::size_t size = 16;
+        while (size < wanted)
+            size *= 2;
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.first >= 0)
+                freeSlotFor(slot.key) = slot;
+    }
+
     void link(int position)
     {
-        auto [chain, added] = index_.try_emplace(keys_[position], Chain{position, position});
-        if (!added) {
-            next_[chain->second.last] = position;
-            chain->second.last = position;
+        if (Slot* slot = findSlot(keys_[position])) {
+            next_[slot->last] = position;
+            slot->last = position;
+            return;
         }
+        // At most half full, so that a probe meets a free slot soon.
+        if ((used_ + 1) * 2 > slots_.size())
+            resize((used_ + 1) * 2);
+        freeSlotFor(keys_[position]) = Slot{keys_[position], position, position};
+        ++used_;
     }
 
     template <typename Pred>
@@ -172,7 +234,9 @@ private:
 
     void reindex()
     {
-        index_.clear();
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        used_ = 0;
+        unlinkedCount_ = static_cast<int>(std::count(unlinked_.begin(), unlinked_.end(), true));
         next_.assign(keys_.size(), -1);
         for (int i = 0; i < GetCount(); ++i)
             link(i);
@@ -182,7 +246,9 @@ private:
     std::vector<V> values_;
     std::vector<int> next_;
     std::vector<bool> unlinked_;
-    std::unordered_map<K, Chain, Hash> index_;
+    int unlinkedCount_ = 0;
+    std::vector<Slot> slots_; // by hash of the key
+    std::size_t used_ = 0;
 };
 
 } // namespace base

@@ -150,7 +150,7 @@ void BildCtrl::paintEvent(QPaintEvent*)
     font.setPixelSize(12);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, std::max(width(), 60), 14), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("no image"));
+    p.drawText(QRect(0, 0, std::max(width(), 60), 14), Qt::AlignLeft | Qt::AlignTop, tr("no image"));
 }
 
 } // namespace designer

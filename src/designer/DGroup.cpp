@@ -225,7 +225,7 @@ void DGroup::SetShowName(bool on)
 void DGroup::ClearGroup(bool ask)
 {
     if (ask)
-        AskDesigner(QString::fromStdString("Want to clear Group " + group_.name + " ?"));
+        AskDesigner(tr("Want to clear Group ") + QString::fromStdString(group_.name) + " ?");
 }
 
 void DGroup::Signal()

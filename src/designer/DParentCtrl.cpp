@@ -279,7 +279,7 @@ void DParentCtrl::BuildElementMenu(QMenu& menu, DCtrl* element)
     if (element) {
         QPointer<DCtrl> target(element);
         const auto entry = [&](const char* text, int delta) {
-            menu.addAction(QString::fromLatin1(text), this, [this, target, delta] {
+            menu.addAction(tr(text), this, [this, target, delta] {
                 if (target)
                     MoveInZOrder(target, delta);
             });

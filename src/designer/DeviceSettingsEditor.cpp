@@ -1,5 +1,7 @@
 #include "designer/DeviceSettingsEditor.h"
 
+#include "shell/Translation.h"
+
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -70,7 +72,7 @@ std::string TextOf(QWidget* editor)
 DeviceSettingsEditor::DeviceSettingsEditor(QWidget* parent, std::function<QString(std::string_view)> translate)
     : QDialog(parent), translate_(std::move(translate))
 {
-    setWindowTitle(QStringLiteral("Device Settings"));
+    setWindowTitle(tr("Device Settings"));
     setFixedSize(600, 408);
     auto* units = new QLabel(tr("Number of units"), this);
     units->setObjectName("dv___0");
@@ -78,14 +80,14 @@ DeviceSettingsEditor::DeviceSettingsEditor(QWidget* parent, std::function<QStrin
     grid_ = new QTableWidget(0, 2, this);
     grid_->setObjectName("grid");
     grid_->setGeometry(0, 24, 600, 348);
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
+    grid_->setHorizontalHeaderLabels({tr("Property"), tr("Value")});
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setColumnWidth(0, 220);
     grid_->verticalHeader()->hide();
-    auto* cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("CANCEL"), this);
+    auto* cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("CANCEL"), this);
     cancel->setObjectName("cancel");
     cancel->setGeometry(200, 376, 88, 24);
-    auto* ok = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), tr("OK"), this);
     ok->setObjectName("ok");
     ok->setGeometry(308, 376, 88, 24);
     ok->setDefault(true);
@@ -96,7 +98,7 @@ DeviceSettingsEditor::DeviceSettingsEditor(QWidget* parent, std::function<QStrin
 
 QString DeviceSettingsEditor::tr(std::string_view key) const
 {
-    return translate_ ? translate_(key) : QString::fromUtf8(key.data(), static_cast<int>(key.size()));
+    return translate_ ? translate_(key) : QString::fromStdString(shell::Translate(key));
 }
 
 void DeviceSettingsEditor::fillRows(const rack::DeviceSettingsRows& rows)

@@ -153,8 +153,7 @@ void DeviceTile::ShowDeviceName(const std::string& name) { CaptionedCtrl::SetNam
 
 void DeviceTile::ClearGroup(bool ask)
 {
-    const std::string question = "Want to clear Group " + GetName() + " ?";
-    if (!ask || AskDesigner(QString::fromStdString(question)))
+    if (!ask || AskDesigner(tr("Want to clear Group ") + QString::fromStdString(GetName()) + " ?"))
         GroupCmdPublishTable(GetDevice());
     RefreshOptions();
 }

@@ -6,6 +6,7 @@
 #include "designer/DParentCtrl.h"
 #include "designer/DesignerCommands.h"
 #include "designer/DeviceTile.h"
+#include "shell/Translation.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -103,7 +104,7 @@ PropertiesWindow::~PropertiesWindow() { clearRows(); }
 
 QString PropertiesWindow::tr(std::string_view key) const
 {
-    return translate_ ? translate_(key) : QString::fromUtf8(key.data(), static_cast<int>(key.size()));
+    return translate_ ? translate_(key) : QString::fromStdString(shell::Translate(key));
 }
 
 void PropertiesWindow::clearRows()

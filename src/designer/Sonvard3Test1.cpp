@@ -15,6 +15,7 @@
 #include "rack/CanvasGeometry.h"
 #include "rack/TileLayout.h"
 #include "rack/UniqueIdGenerator.h"
+#include "shell/Translation.h"
 #include "widgets/DockLayoutFile.h"
 
 #include <QApplication>
@@ -73,7 +74,7 @@ Sonvard3Test1* Sonvard3Test1::Instance() { return g_designer; }
 Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMainWindow(parent), hub_(hub)
 {
     g_designer = this;
-    setWindowTitle(QStringLiteral("Rack Designer"));
+    setWindowTitle(Tr("Rack Designer"));
     setObjectName("RackDesigner");
     RunMenu = [](QMenu& menu) { menu.exec(QCursor::pos()); };
     Ask = [this](const QString& text) {
@@ -89,8 +90,8 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
     SetSheetSize(rack::kDefaultSheetSize, rack::kDefaultSheetSize);
     items_ = new QTableWidget(0, kItemColumns, this);
     items_->setObjectName("Items");
-    items_->setHorizontalHeaderLabels({QStringLiteral("Index"), QStringLiteral("ctrl"), QStringLiteral("Type"),
-                                       QStringLiteral("Name")});
+    items_->setHorizontalHeaderLabels({Tr("Index"), Tr("ctrl"), Tr("Type"),
+                                       Tr("Name")});
     items_->setColumnHidden(kCtrlColumn, true);
     items_->verticalHeader()->hide();
     items_->horizontalHeader()->setStretchLastSection(true);
@@ -137,7 +138,7 @@ void Sonvard3Test1::SetTranslator(std::function<QString(std::string_view)> trans
 
 QString Sonvard3Test1::Tr(std::string_view key) const
 {
-    return translate_ ? translate_(key) : QString::fromUtf8(key.data(), static_cast<int>(key.size()));
+    return translate_ ? translate_(key) : QString::fromStdString(shell::Translate(key));
 }
 
 void Sonvard3Test1::buildCanvas()
@@ -318,7 +319,7 @@ void Sonvard3Test1::onElementEvent(DCtrl* element, int code)
 void Sonvard3Test1::onModeChanged()
 {
     const bool grouping = canvas_->GetMode() == 1;
-    modeField_->setText(grouping ? QStringLiteral("grouping") : QStringLiteral("normal"));
+    modeField_->setText(Tr(grouping ? "grouping" : "normal"));
     if (properties_) {
         properties_->SetGrouping(grouping);
         properties_->SetElements(canvas_->Selection());

@@ -40,7 +40,7 @@ std::vector<std::string> Distinct(const std::vector<shell::CustomDeviceData>& pr
 
 void Sonvard3Test1::buildToolbar()
 {
-    toolbar_ = addToolBar(QStringLiteral("Designer"));
+    toolbar_ = addToolBar(Tr("Designer"));
     toolbar_->setObjectName("DesignerToolbar");
     for (size_t i = 0; i < std::size(kToolbarZoom); ++i) {
         const float factor = kToolbarZoom[i];
@@ -102,7 +102,7 @@ void Sonvard3Test1::addProductMenus(QMenu& menu, QPoint at)
             return;
         QMenu* sub = byType->addMenu(Tr(title));
         for (const std::string& value : values) {
-            QMenu* members = sub->addMenu(value.empty() ? QStringLiteral("not set") : Text(value));
+            QMenu* members = sub->addMenu(value.empty() ? Tr("not set") : Text(value));
             for (size_t i = 0; i < products_.size(); ++i)
                 if (products_[i].*field == value)
                     productEntry(*members, i);

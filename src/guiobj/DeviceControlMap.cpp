@@ -73,27 +73,59 @@ int DeviceControlMap::ParseXML(std::string_view bytes, int flags, int checkLevel
     return file.malformed ? XmlError(file.errorText) : 0;
 }
 
+DeviceControlMap::Template::Template(const GuiPageDesc& desc, bool enciphered, const std::string& title,
+                                     const CFactory& checked)
+    : head_(checked), desc_(std::make_unique<GuiPageDesc>(desc)), enciphered_(enciphered), title_(title)
+{
+}
+
+DeviceControlMap::Template::~Template() = default;
+
+const model::listinfo& DeviceControlMap::Template::Head() const
+{
+    return page_ ? static_cast<const model::listinfo&>(*page_) : head_;
+}
+
+CFactory& DeviceControlMap::Template::Page(model::CDispatchBase* hub) const
+{
+    if (!page_) {
+        page_ = std::make_unique<CFactory>();
+        // It read when the file was loaded; only a description list changed since can fail it.
+        if (BuildPage(*page_, *desc_, enciphered_, title_, hub) < 0)
+            SV_LOG(0, "DeviceControlMap: page ", head_.name, " no longer builds whole");
+        desc_.reset();
+    }
+    return *page_;
+}
+
+int DeviceControlMap::BuildPage(CFactory& page, const GuiPageDesc& desc, bool enciphered, const std::string& title,
+                                model::CDispatchBase* hub)
+{
+    page.SetDispatcher(hub);
+    page.enciphered = enciphered;
+    const int result = page.ParseXML0(desc);
+    page.listname = title;
+    if (!title.empty())
+        page.name = title;
+    return result;
+}
+
 int DeviceControlMap::addPage(const GuiPageDesc& desc, int flags, int checkLevel, const std::string& title)
 {
-    auto page = std::make_unique<CFactory>();
-    page->SetDispatcher(hub_.Get());
-    page->enciphered = (flags & kEncipheredFlag) != 0;
-    const int result = page->ParseXML0(desc);
+    const bool enciphered = (flags & kEncipheredFlag) != 0;
+    CFactory checked;
+    const int result = BuildPage(checked, desc, enciphered, title, hub_.Get());
     if (result < 0) {
         SV_LOG(0, "Parsing guilist went wrong, ", result);
         return kErrPageFailed;
     }
     if (desc.broken)
         return kErrXml;
-    page->listname = title;
-    if (!title.empty())
-        page->name = title;
-    if (checkLevel >= kCheckGuiTypes && !isAccepted(page->guityp)) {
-        SV_LOG(0, "Parsing guilist. ERROR guitype is missing: ", title, ", ", page->name, " GuyTyp=", page->guityp);
+    if (checkLevel >= kCheckGuiTypes && !isAccepted(checked.guityp)) {
+        SV_LOG(0, "Parsing guilist. ERROR guitype is missing: ", title, ", ", checked.name, " GuyTyp=", checked.guityp);
         return kPageDropped;
     }
-    const int pageType = page->type;
-    pages_.Add(pageType, std::move(page));
+    pages_.Add(checked.type, std::make_unique<Template>(desc, enciphered, title, checked));
     return kPageAdded;
 }
 
@@ -111,7 +143,7 @@ bool DeviceControlMap::isAccepted(const std::string& guityp) const
 int DeviceControlMap::FindFactory(int deviceType, std::string_view guityp, std::string_view name, bool anyType) const
 {
     for (int position = 0; position < pages_.GetCount(); ++position) {
-        const CFactory& page = *pages_[position];
+        const model::listinfo& page = pages_[position]->Head();
         if (page.guityp != guityp || page.name != name)
             continue;
         if (anyType || (page.usermode == "user" && page.type == deviceType))

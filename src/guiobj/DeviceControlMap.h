@@ -2,6 +2,9 @@
 
 // The template pages read from the GUI description files, by device type in the order read
 // (several pages may share a type), with the file settings and the kinds of page accepted.
+// A page is built once when read, to check it, and then kept as its description until it is
+// first asked for: the widgets of every product's pages would be most of the idle program's
+// memory, while a run uses the pages of the devices it meets.
 // GUI thread only, except LoadXML, which any thread may call.
 
 #include "base/OrderedMultiMap.h"
@@ -20,6 +23,7 @@ class CDispatchBase;
 namespace guiobj {
 
 struct GuiFileDesc;
+struct GuiPageDesc;
 
 class DeviceControlMap {
 public:
@@ -50,8 +54,11 @@ public:
     int FindFactory(int deviceType, std::string_view guityp, std::string_view name, bool anyType) const;
 
     int GetCount() const { return pages_.GetCount(); }
-    CFactory& GetPage(int position) { return *pages_[position]; }
-    const CFactory& GetPage(int position) const { return *pages_[position]; }
+    // The page, built from its description when first asked for.
+    CFactory& GetPage(int position) { return pages_[position]->Page(hub_.Get()); }
+    const CFactory& GetPage(int position) const { return pages_[position]->Page(hub_.Get()); }
+    // The page's head, without building the page.
+    const model::listinfo& GetPageHead(int position) const { return pages_[position]->Head(); }
     int GetPageType(int position) const { return pages_.GetKey(position); }
 
     int dimensionWidth = 160;
@@ -59,10 +66,30 @@ public:
     int columns = 6;
 
 private:
+    // One page: its head and description until it is built, then the page.
+    class Template {
+    public:
+        Template(const GuiPageDesc& desc, bool enciphered, const std::string& title, const CFactory& checked);
+        ~Template();
+        const model::listinfo& Head() const;
+        CFactory& Page(model::CDispatchBase* hub) const;
+
+    private:
+        model::listinfo head_;
+        mutable std::unique_ptr<const GuiPageDesc> desc_; // dropped once built
+        bool enciphered_;
+        std::string title_;
+        mutable std::unique_ptr<CFactory> page_;
+    };
+
+    // Builds a page from its description; negative: the first failure's code.
+    static int BuildPage(CFactory& page, const GuiPageDesc& desc, bool enciphered, const std::string& title,
+                         model::CDispatchBase* hub);
+
     int addPage(const struct GuiPageDesc& desc, int flags, int checkLevel, const std::string& title);
     bool isAccepted(const std::string& guityp) const;
 
-    base::OrderedMultiMap<int, std::unique_ptr<CFactory>> pages_;
+    base::OrderedMultiMap<int, std::unique_ptr<Template>> pages_;
     base::WeakPtr<model::CDispatchBase> hub_;
     std::vector<std::string> guiTypes_;
 };

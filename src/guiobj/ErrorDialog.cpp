@@ -33,10 +33,10 @@ class ErrorDlg : public QDialog {
 public:
     ErrorDlg()
     {
-        setWindowTitle(QStringLiteral("Show errors"));
+        setWindowTitle(tr("Show errors"));
         setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
         list.setColumnCount(2);
-        list.setHorizontalHeaderLabels({QStringLiteral("Errid"), QStringLiteral("Message")});
+        list.setHorizontalHeaderLabels({tr("Errid"), tr("Message")});
         list.horizontalHeader()->setStretchLastSection(true);
         list.verticalHeader()->hide();
         connect(&close, &QPushButton::clicked, this, &QDialog::accept);
@@ -47,7 +47,7 @@ public:
     {
         const int position = list.rowCount();
         list.insertRow(position);
-        list.setItem(position, 0, new QTableWidgetItem(QString::fromStdString(row.errid)));
+        list.setItem(position, 0, new QTableWidgetItem(tr(row.errid.c_str())));
         list.setItem(position, 1, new QTableWidgetItem(QString::fromStdString(row.message)));
     }
 

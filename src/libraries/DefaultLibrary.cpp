@@ -5,14 +5,14 @@
 
 namespace libraries {
 
-DefaultLibrary::DefaultLibrary(std::string text, const model::ObjectList& typeList, const model::DeviceObjectMap& head,
+DefaultLibrary::DefaultLibrary(TextReader readText, const model::ObjectList& typeList, const model::DeviceObjectMap& head,
                                std::vector<model::listinfo> lists)
     : title_(head.title)
     , version_(head.version)
     , comment_(head.comment)
     , lists_(std::move(lists))
     , typeList_(typeList)
-    , text_(std::move(text))
+    , readText_(std::move(readText))
 {
 }
 
@@ -25,9 +25,10 @@ const model::DeviceObjectMap* DefaultLibrary::Get() const
 void DefaultLibrary::build() const
 {
     auto library = std::make_unique<model::DeviceObjectMap>();
-    const bool read = model::ParseXML(*library, text_, -1, &typeList_, true) == 0 &&
+    std::string text;
+    const bool read = readText_(text) && model::ParseXML(*library, text, -1, &typeList_, true) == 0 &&
                       library->GetCount() == static_cast<int>(lists_.size());
-    std::string().swap(text_);
+    readText_ = nullptr;
     if (!read) {
         SV_LOG(base::LogWarning, "LibraryInfoC: ERROR the objects of the default library ", title_, " do not read");
         return;

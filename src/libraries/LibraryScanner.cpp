@@ -85,7 +85,10 @@ LibraryScanner::Read LibraryScanner::readLibrary(const ProductEntry& product, bo
             list.listname = record.parts < 2 ? kNoName : FileTitle(record.path);
         }
     }
-    out = std::make_unique<DefaultLibrary>(std::move(text), *typeList, head, std::move(lists));
+    auto readAgain = [kind, path, fileKey = context_.fileKey](std::string& again) {
+        return ReadLibraryText(kind, path, fileKey, again);
+    };
+    out = std::make_unique<DefaultLibrary>(std::move(readAgain), *typeList, head, std::move(lists));
     return Read::Taken;
 }
 

@@ -1,5 +1,7 @@
 #include "maths/BeamField.h"
 
+#include "base/VectorState.h"
+
 #include "maths/HsvColor.h"
 #include "maths/DiagramPixel.h"
 
@@ -283,6 +285,7 @@ std::uint32_t BeamField::LevelColour(double level)
 
 void BeamField::RenderRow(int y, int width, std::uint32_t* out) const
 {
+    base::ClearUpperVectorState();
     std::vector<float> levels(std::max(width, 0));
     RowLevels(y, width, levels.data());
     for (int x = 0; x < width; ++x)

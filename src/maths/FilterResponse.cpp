@@ -1,6 +1,9 @@
 #include "maths/FilterResponse.h"
 
+#include "base/VectorState.h"
+
 #include <cmath>
+#include <numbers>
 
 namespace maths {
 namespace {
@@ -13,29 +16,34 @@ float Mirror(float boost, float gainDb) { return gainDb >= 0 ? boost : 1 / boost
 float Sqrt(float v) { return static_cast<float>(std::sqrt(static_cast<double>(v))); }
 float Sq(float v) { return v * v; }
 
-float PeakEq(float w, float gainDb, float q)
+// The magnitudes below take the amplitude of the gain worked out by their caller: a = 10^(|G|/20)
+// for the sections mirrored for cuts.
+float PeakEq(float w, float a, float gainDb, float q)
 {
-    const float a = BoostAmplitude(gainDb);
     const float d = Sq(1 - w * w);
     return Mirror(Sqrt((d + Sq(a * w / q)) / (d + Sq(w / q))), gainDb);
 }
 
-float Shelf(float w, float gainDb, bool high)
+float Shelf(float w, float a, float gainDb, bool high)
 {
-    const float a = BoostAmplitude(gainDb);
     const float w4 = w * w * w * w;
     const float num = high ? a * a * w4 + 1 : a * a + w4;
     return Mirror(Sqrt(num / (w4 + 1)), gainDb);
 }
 
-float ShelfQ(float w, float gainDb, float q, bool high)
+float ShelfQ(float w, float a, float gainDb, float q, bool high)
 {
-    const float a = BoostAmplitude(gainDb);
     const float l = 1 / (q * q) - 2;
     const float w2 = w * w;
     const float w4 = w2 * w2;
     const float num = high ? a * a * w4 + 1 + a * l * w2 : a * a + w4 + a * l * w2;
     return Mirror(Sqrt(num / (w4 + 1 + l * w2)), gainDb);
+}
+
+bool IsMirrored(int type)
+{
+    return type == IIR_PEAKEQ || type == IIR_HISHELV || type == IIR_LOSHELV || type == IIR_HISHELV_Q
+        || type == IIR_LOSHELV_Q;
 }
 
 bool UsesQ(int type)
@@ -74,27 +82,44 @@ const char* IirFilterName(int type)
     }
 }
 
-float IirMagnitude(int type, float w, float gainDb, float q)
+namespace {
+
+float Magnitude(int type, float w, float a, float gainDb, float q)
 {
     switch (type) {
-    case IIR_PEAKEQ: return PeakEq(w, gainDb, q);
+    case IIR_PEAKEQ: return PeakEq(w, a, gainDb, q);
     case IIR_HP2O: return w * w / SecondOrder(w, 1.41421f);
     case IIR_TP2O: return 1 / SecondOrder(w, 1.41421f);
-    case IIR_HISHELV: return Shelf(w, gainDb, true);
-    case IIR_LOSHELV: return Shelf(w, gainDb, false);
+    case IIR_HISHELV: return Shelf(w, a, gainDb, true);
+    case IIR_LOSHELV: return Shelf(w, a, gainDb, false);
     case IIR_HP1O: return w / Sqrt(w * w + 1);
     case IIR_TP1O: return 1 / Sqrt(w * w + 1);
-    case IIR_HISHELV_Q: return ShelfQ(w, gainDb, q, true);
-    case IIR_LOSHELV_Q: return ShelfQ(w, gainDb, q, false);
+    case IIR_HISHELV_Q: return ShelfQ(w, a, gainDb, q, true);
+    case IIR_LOSHELV_Q: return ShelfQ(w, a, gainDb, q, false);
     case IIR_NOTCH: {
-        const float a = Amplitude(gainDb);
         const float d = Sq(1 - w * w);
         return Sqrt((a * a * Sq(w / q) + d) / (Sq(w / q) + d));
     }
-    case IIR_BANDPASS: return Amplitude(gainDb) * (w / q) / SecondOrder(w, 1 / q);
+    case IIR_BANDPASS: return a * (w / q) / SecondOrder(w, 1 / q);
     case IIR_NOTCHOO: return Sqrt(Sq(1 - w * w) / (Sq(w / q) + Sq(1 - w * w)));
     default: return 1; // all-pass and unknown: flat
     }
+}
+
+float AmplitudeFor(int type, float gainDb)
+{
+    if (IsMirrored(type))
+        return BoostAmplitude(gainDb);
+    if (type == IIR_NOTCH || type == IIR_BANDPASS)
+        return Amplitude(gainDb);
+    return 1;
+}
+
+} // namespace
+
+float IirMagnitude(int type, float w, float gainDb, float q)
+{
+    return Magnitude(type, w, AmplitudeFor(type, gainDb), gainDb, q);
 }
 
 std::optional<float> MagnitudeToDb(double magnitude)
@@ -103,7 +128,10 @@ std::optional<float> MagnitudeToDb(double magnitude)
         return std::nullopt;
     if (magnitude <= 0)
         return kResponseFloorDb;
-    const double db = 20 * std::log10(magnitude);
+    // 20 log10 |H| through the natural logarithm: the same double-precision value to an ulp, at a
+    // fraction of the cost of log10 on the 2048 points of every band of a curve.
+    constexpr double kDbPerNeper = 20 / std::numbers::ln10;
+    const double db = kDbPerNeper * std::log(magnitude);
     if (std::isnan(db))
         return std::nullopt;
     if (!(db > kResponseFloorDb))
@@ -119,24 +147,56 @@ bool IsFlatWithoutGain(int type)
 }
 } // namespace
 
-std::optional<float> IirResponseDb(int type, float f, float f0, float gainDb, float q)
+IirBand::IirBand(int type, float f0, float gainDb, float q)
+    : type_(type)
+    , f0_(f0)
+    , gainDb_(gainDb)
+    , q_(q)
 {
-    if (!std::isfinite(f) || !std::isfinite(gainDb))
-        return std::nullopt;
-    if (type == IIR_GAIN)
-        return gainDb;
-    if (type == IIR_ALLPASS1 || type == IIR_ALLPASS2)
-        return 0.0f;
-    if (!(f0 > 0) || !std::isfinite(f0))
-        return std::nullopt;
-    if (UsesQ(type) && (!(q > 0) || !std::isfinite(q)))
-        return std::nullopt;
-    // A peak or shelf without gain is flat: most bands of a page at delivery, computed at once.
-    if (gainDb == 0 && IsFlatWithoutGain(type))
-        return 0.0f;
-    return MagnitudeToDb(IirMagnitude(type, f / f0, gainDb, q));
+    if (!std::isfinite(gainDb))
+        kind_ = Kind::None;
+    else if (type == IIR_GAIN)
+        kind_ = Kind::Gain;
+    else if (type == IIR_ALLPASS1 || type == IIR_ALLPASS2)
+        kind_ = Kind::Flat;
+    else if (!(f0 > 0) || !std::isfinite(f0) || (UsesQ(type) && (!(q > 0) || !std::isfinite(q))))
+        kind_ = Kind::None;
+    else if (gainDb == 0 && IsFlatWithoutGain(type))
+        kind_ = Kind::Flat; // most bands of a page at delivery
+    else
+        kind_ = Kind::Filter;
+    if (kind_ == Kind::Filter)
+        amplitude_ = AmplitudeFor(type, gainDb);
 }
 
+float IirBand::magnitude(float omega) const { return Magnitude(type_, omega, amplitude_, gainDb_, q_); }
+
+std::optional<float> IirBand::ResponseDb(float f) const
+{
+    if (!std::isfinite(f))
+        return std::nullopt;
+    switch (kind_) {
+    case Kind::Gain: return gainDb_;
+    case Kind::Flat: return 0.0f;
+    case Kind::Filter: return MagnitudeToDb(magnitude(f / f0_));
+    default: return std::nullopt;
+    }
+}
+
+void IirBand::AddTo(DiagramValues& response) const
+{
+    if (kind_ == Kind::None || kind_ == Kind::Flat) // a flat band adds 0 dB everywhere
+        return;
+    base::ClearUpperVectorState();
+    for (DiagramValue& point : response)
+        if (const auto db = ResponseDb(point.x))
+            point.y += *db;
+}
+
+std::optional<float> IirResponseDb(int type, float f, float f0, float gainDb, float q)
+{
+    return IirBand(type, f0, gainDb, q).ResponseDb(f);
+}
 
 namespace {
 
@@ -240,6 +300,14 @@ std::optional<float> XOverResponseDb(int type, float f, float f0)
     if (!std::isfinite(f) || !(f0 > 0) || !std::isfinite(f0))
         return std::nullopt;
     return MagnitudeToDb(XOverMagnitude(type, f / f0));
+}
+
+void AddXOverResponse(int type, float f0, DiagramValues& response)
+{
+    base::ClearUpperVectorState();
+    for (DiagramValue& point : response)
+        if (const auto db = XOverResponseDb(type, point.x, f0))
+            point.y += *db;
 }
 
 std::vector<float> ResponseGrid(float lo, float hi, int points, bool log)

@@ -43,11 +43,36 @@ float IirMagnitude(int type, float omega, float gainDb, float q);
 // evaluated there (f0 or q not positive, non-finite input). GAIN adds its gain directly.
 std::optional<float> IirResponseDb(int type, float f, float f0, float gainDb, float q);
 
+// One equaliser band with what its response needs worked out once (the amplitude of its gain),
+// for evaluating it at many frequencies: each point gives what IirResponseDb gives.
+class IirBand {
+public:
+    IirBand(int type, float f0, float gainDb, float q);
+
+    std::optional<float> ResponseDb(float f) const;
+    // Adds the response to the y of every point of response whose x it can be evaluated at.
+    void AddTo(DiagramValues& response) const;
+
+private:
+    enum class Kind { Gain, Flat, Filter, None };
+    float magnitude(float omega) const;
+
+    int type_;
+    float f0_;
+    float gainDb_;
+    float q_;
+    Kind kind_;
+    // 10^(|G|/20) for the types mirrored for cuts, 10^(G/20) for NOTCH and band-pass.
+    float amplitude_ = 1;
+};
+
 // Crossover types 1..26, 30, 31 ("BSTP6" .. "HMHP48").
 bool IsXOverFilterType(int type);
 const char* XOverFilterName(int type);
 float XOverMagnitude(int type, float omega);
 std::optional<float> XOverResponseDb(int type, float f, float f0);
+// Adds the response of a crossover stage to the y of every point where it can be evaluated.
+void AddXOverResponse(int type, float f0, DiagramValues& response);
 
 // 20·log10(magnitude), floored at kResponseFloorDb; nothing for a NaN magnitude.
 std::optional<float> MagnitudeToDb(double magnitude);

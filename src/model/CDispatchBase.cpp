@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "model/CDispatchObject.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace model {
@@ -48,11 +49,28 @@ private:
     ObjectT<T>* copy_;
 };
 
+// The parameter of key when it is exactly an ObjectT<T>, else null.
+template <typename T>
+ObjectT<T>* FindTyped(ObjectList& list, Obj key)
+{
+    ObjectO* object = list.FindObject(key.Key());
+    return object && typeid(*object) == typeid(ObjectT<T>) ? static_cast<ObjectT<T>*>(object) : nullptr;
+}
+
 } // namespace
 
-CDispatchBase::CDispatchBase() = default;
+CDispatchBase::CDispatchBase()
+    : directory_(new DeviceDirectory({}))
+    , global_(new SubscriberSet())
+{
+}
 
-CDispatchBase::~CDispatchBase() { Retire(); }
+CDispatchBase::~CDispatchBase()
+{
+    Retire();
+    delete directory_.load();
+    delete global_.load();
+}
 
 // Device lists
 
@@ -62,6 +80,32 @@ std::shared_ptr<ObjectList> CDispatchBase::findListLocked(int32_t device) const
     return found ? *found : nullptr;
 }
 
+SubscriberTable* CDispatchBase::tableLocked(int32_t device) const
+{
+    const auto* found = deviceTables_.FindPtr(device);
+    return found ? found->get() : nullptr;
+}
+
+void CDispatchBase::rebuildDirectory()
+{
+    std::vector<DeviceDirectory::Entry> entries;
+    std::vector<int32_t> seen;
+    const auto add = [&](int32_t device) {
+        if (std::find(seen.begin(), seen.end(), device) != seen.end())
+            return;
+        seen.push_back(device);
+        const auto list = findListLocked(device);
+        entries.push_back({device, list.get(), tableLocked(device)});
+    };
+    seen.reserve(size_t(deviceLists_.GetCount() + deviceTables_.GetCount()));
+    for (int i = 0; i < deviceLists_.GetCount(); ++i)
+        add(deviceLists_.GetKey(i));
+    for (int i = 0; i < deviceTables_.GetCount(); ++i)
+        add(deviceTables_.GetKey(i));
+    auto next = std::make_unique<const DeviceDirectory>(std::move(entries));
+    reclaimer_.Retire(std::unique_ptr<const DeviceDirectory>(directory_.exchange(next.release())));
+}
+
 int32_t CDispatchBase::AddObjectList(std::unique_ptr<ObjectList> list)
 {
     std::lock_guard lock(mutex_);
@@ -69,6 +113,7 @@ int32_t CDispatchBase::AddObjectList(std::unique_ptr<ObjectList> list)
         return deviceLists_.Find(key) >= 0 || deviceTables_.Find(key) >= 0;
     });
     deviceLists_.Add(device, std::shared_ptr<ObjectList>(std::move(list)));
+    rebuildDirectory();
     return device;
 }
 
@@ -76,6 +121,7 @@ void CDispatchBase::AddObjectList(int32_t device, std::unique_ptr<ObjectList> li
 {
     std::lock_guard lock(mutex_);
     deviceLists_.Add(device, std::shared_ptr<ObjectList>(std::move(list)));
+    rebuildDirectory();
 }
 
 std::shared_ptr<ObjectList> CDispatchBase::CreateObjectList(int32_t device)
@@ -83,6 +129,7 @@ std::shared_ptr<ObjectList> CDispatchBase::CreateObjectList(int32_t device)
     auto list = std::make_shared<ObjectList>();
     std::lock_guard lock(mutex_);
     deviceLists_.Add(device, list);
+    rebuildDirectory();
     return list;
 }
 
@@ -94,11 +141,15 @@ std::shared_ptr<ObjectList> CDispatchBase::FindObjectList(int32_t device) const
 
 void CDispatchBase::RemoveObjectList(int32_t device)
 {
-    std::vector<std::shared_ptr<ObjectList>> removed;
-    std::lock_guard lock(mutex_);
-    for (int i = deviceLists_.Find(device); i >= 0; i = deviceLists_.FindNext(i))
-        removed.push_back(deviceLists_[i]);
-    deviceLists_.RemoveKey(device);
+    {
+        std::lock_guard lock(mutex_);
+        // Publications may still be using the lists: they go once those have ended.
+        for (int i = deviceLists_.Find(device); i >= 0; i = deviceLists_.FindNext(i))
+            reclaimer_.Retire(deviceLists_[i]);
+        deviceLists_.RemoveKey(device);
+        rebuildDirectory();
+    }
+    reclaimer_.Collect();
 }
 
 int32_t CDispatchBase::FindDeviceByUid(int uid) const
@@ -128,53 +179,71 @@ std::vector<int32_t> CDispatchBase::GetDeviceKeys() const
 
 // Subscriptions
 
-SubscriberSet* CDispatchBase::findSet(int device, Obj key)
+const SubscriberSet* CDispatchBase::findSet(int device, Obj key) const
 {
     if (isGlobal(device, key))
-        return &global_;
-    DeviceSubscriberTable* table = deviceTables_.FindPtr(device);
-    if (!table)
+        return global_.load(std::memory_order_acquire);
+    const DeviceDirectory::Entry* entry = directory_.load(std::memory_order_acquire)->Find(device);
+    if (!entry || !entry->table)
         return nullptr;
     if (key == kAllObjects)
-        return &table->deviceWide;
-    return table->objectSets.FindPtr(key.Key());
+        return &entry->table->DeviceWide();
+    return entry->table->Find(key.Key());
+}
+
+void CDispatchBase::replaceSet(int device, Obj key, SubscriberSet set)
+{
+    if (isGlobal(device, key)) {
+        auto next = std::make_unique<const SubscriberSet>(std::move(set));
+        reclaimer_.Retire(std::unique_ptr<const SubscriberSet>(global_.exchange(next.release())));
+        return;
+    }
+    SubscriberTable* table = tableLocked(device);
+    if (!table) {
+        table = deviceTables_.Add(device, std::make_unique<SubscriberTable>()).get();
+        rebuildDirectory();
+    }
+    table->Replace(key.Key(), std::move(set), reclaimer_);
 }
 
 int CDispatchBase::Subscribe(int device, Obj key, CDispatchObject0* subscriber)
 {
     std::lock_guard lock(mutex_);
-    SubscriberSet* set = findSet(device, key);
-    if (!set) {
-        DeviceSubscriberTable* table = deviceTables_.FindPtr(device);
-        if (!table)
-            table = &deviceTables_.Add(device, DeviceSubscriberTable());
-        set = key == kAllObjects ? &table->deviceWide
-                                 : &table->objectSets.Add(key.Key(), SubscriberSet());
-    }
-    *set = set->With(subscriber);
+    const SubscriberSet* set = findSet(device, key);
+    replaceSet(device, key, (set ? *set : SubscriberSet()).With(subscriber));
     return 0;
 }
 
 int CDispatchBase::Unsubscribe(int device, Obj key, CDispatchObject0* subscriber)
 {
     std::lock_guard lock(mutex_);
-    SubscriberSet* set = findSet(device, key);
+    const SubscriberSet* set = findSet(device, key);
     if (!set || !set->Contains(subscriber))
         return -1;
-    *set = set->Without(subscriber);
+    replaceSet(device, key, set->Without(subscriber));
     return 0;
 }
 
 int CDispatchBase::RemoveDevice(int device)
 {
-    std::lock_guard lock(mutex_);
-    return deviceTables_.RemoveKey(device) > 0 ? 0 : -1;
+    {
+        std::lock_guard lock(mutex_);
+        const int position = deviceTables_.Find(device);
+        if (position < 0)
+            return -1;
+        for (int i = position; i >= 0; i = deviceTables_.FindNext(i))
+            reclaimer_.Retire(std::move(deviceTables_[i]));
+        deviceTables_.RemoveKey(device);
+        rebuildDirectory();
+    }
+    reclaimer_.Collect();
+    return 0;
 }
 
 SubscriberSet CDispatchBase::FindSubscribers(int device, Obj key) const
 {
-    std::lock_guard lock(mutex_);
-    const SubscriberSet* set = const_cast<CDispatchBase*>(this)->findSet(device, key);
+    const base::ReadSection section;
+    const SubscriberSet* set = findSet(device, key);
     return set ? *set : SubscriberSet();
 }
 
@@ -189,31 +258,28 @@ std::vector<CDispatchObject0*> CDispatchBase::FindSubscriberEntries(int device, 
 
 // Notification
 
-void CDispatchBase::takeWideSets(int device, int flags, Route& route) const
+void CDispatchBase::takeWideSets(const SubscriberTable* table, int flags, Route& route) const
 {
     if (flags & DispatchFlag::OwnSetOnly)
         return;
-    const DeviceSubscriberTable* table = deviceTables_.FindPtr(device);
     route.hasTable = table != nullptr;
     if (table) {
-        route.deviceWide = table->deviceWide;
-        route.global = global_;
+        route.deviceWide = &table->DeviceWide();
+        route.global = global_.load(std::memory_order_acquire);
     }
 }
 
 CDispatchBase::Route CDispatchBase::route(int device, Obj key, int flags, bool withList) const
 {
     Route route;
-    std::lock_guard lock(mutex_);
+    const DeviceDirectory::Entry* entry = directory_.load(std::memory_order_acquire)->Find(device);
+    if (!entry)
+        return route;
     if (withList)
-        route.list = findListLocked(device);
-    if (!(flags & DispatchFlag::SkipObjectSet)) {
-        const DeviceSubscriberTable* table = deviceTables_.FindPtr(device);
-        const SubscriberSet* set = table ? table->objectSets.FindPtr(key.Key()) : nullptr;
-        if (set)
-            route.objectSet = *set;
-    }
-    takeWideSets(device, flags, route);
+        route.list = entry->list;
+    if (!(flags & DispatchFlag::SkipObjectSet) && entry->table)
+        route.objectSet = entry->table->Find(key.Key());
+    takeWideSets(entry->table, flags, route);
     return route;
 }
 
@@ -223,12 +289,15 @@ int CDispatchBase::NotifyList(const SubscriberSet& set, int device, ObjectO* obj
 {
     const bool senderOnly = flags & DispatchFlag::SenderOnly;
     const int count = set.GetCount();
+    if (count == 0)
+        return 0;
+    // One pin slot for the walk: each entry is pinned while it is called.
+    base::WeakPinCursor<CDispatchObject0> pins;
     for (int i = 0; i < count; ++i) {
-        const auto pin = set[i].Pin();
-        CDispatchObject0* subscriber = pin.Get();
+        CDispatchObject0* subscriber = pins.Pin(set[i]);
         if (!subscriber || (subscriber == sender) != senderOnly)
             continue;
-        if (auto* receiver = dynamic_cast<CDispatchObject<T>*>(subscriber))
+        if (CDispatchObject<T>* receiver = subscriber->Receiver<T>())
             receiver->OnDispatch(device, object, flags);
     }
     return 0;
@@ -240,15 +309,15 @@ int CDispatchBase::notifyRoute(const Route& route, int device, ObjectO* object, 
 {
     if (!IsNotifyEnabled())
         return 0;
-    if (!(flags & DispatchFlag::SkipObjectSet))
-        NotifyList<T>(route.objectSet, device, object, flags, sender);
+    if (!(flags & DispatchFlag::SkipObjectSet) && route.objectSet)
+        NotifyList<T>(*route.objectSet, device, object, flags, sender);
     if (flags & DispatchFlag::OwnSetOnly)
         return 0;
     if (!route.hasTable)
         return -1;
-    if (!route.deviceWide.IsEmpty())
-        NotifyList<T>(route.deviceWide, device, object, flags, sender);
-    NotifyList<T>(route.global, device, object, flags, sender);
+    if (!route.deviceWide->IsEmpty())
+        NotifyList<T>(*route.deviceWide, device, object, flags, sender);
+    NotifyList<T>(*route.global, device, object, flags, sender);
     return 0;
 }
 
@@ -256,12 +325,11 @@ template <typename T>
 int CDispatchBase::Notify(const SubscriberSet& set, int device, ObjectO* object, int flags,
                           CDispatchObject0* sender) const
 {
+    const base::ReadSection section;
     Route route;
-    route.objectSet = set;
-    {
-        std::lock_guard lock(mutex_);
-        takeWideSets(device, flags, route);
-    }
+    route.objectSet = &set;
+    const DeviceDirectory::Entry* entry = directory_.load(std::memory_order_acquire)->Find(device);
+    takeWideSets(entry ? entry->table : nullptr, flags, route);
     return notifyRoute<T>(route, device, object, flags, sender);
 }
 
@@ -271,12 +339,13 @@ int CDispatchBase::NotifyObject(int device, ObjectO* object, int kind, int flags
 {
     if (object->Key() == 0)
         return 0;
+    const base::ReadSection section;
     const Route found = route(device, object->Address(), flags, true);
     const bool forced = flags & DispatchFlag::Force;
     const auto refused = [&] {
         return kind == ValueKeep ? !object->IsReadable() && !forced : !object->IsWriteable() && !forced;
     };
-    auto* typed = dynamic_cast<ObjectT<T>*>(object);
+    auto* typed = typeid(*object) == typeid(ObjectT<T>) ? static_cast<ObjectT<T>*>(object) : nullptr;
     if (!found.list || !typed) {
         if (refused())
             return -1;
@@ -297,25 +366,35 @@ int CDispatchBase::NotifyObject(int device, ObjectO* object, int kind, int flags
     return notifyRoute<T>(found, device, &snapshot.Get(), flags, sender);
 }
 
+ObjectO* CDispatchBase::findObject(int device, Obj key) const
+{
+    const DeviceDirectory::Entry* entry = directory_.load(std::memory_order_acquire)->Find(device);
+    return entry && entry->list ? entry->list->FindObject(key.Key()) : nullptr;
+}
+
 bool CDispatchBase::NotifyObject(int device, Obj key, int kind, int flags, CDispatchObject0* sender)
 {
-    const auto list = FindObjectList(device);
-    ObjectO* object = list ? list->FindObject(key.Key()) : nullptr;
-    if (auto* typed = dynamic_cast<ObjectT<int>*>(object))
-        return NotifyObject<int>(device, typed, kind, flags, sender) >= 0;
-    if (auto* typed = dynamic_cast<ObjectT<float>*>(object))
-        return NotifyObject<float>(device, typed, kind, flags, sender) >= 0;
-    if (auto* typed = dynamic_cast<ObjectT<char>*>(object))
-        return NotifyObject<char>(device, typed, kind, flags, sender) >= 0;
+    const base::ReadSection section;
+    ObjectO* object = findObject(device, key);
+    if (!object)
+        return false;
+    const std::type_info& type = typeid(*object);
+    if (type == typeid(ObjectT<int>))
+        return NotifyObject<int>(device, static_cast<ObjectT<int>*>(object), kind, flags, sender) >= 0;
+    if (type == typeid(ObjectT<float>))
+        return NotifyObject<float>(device, static_cast<ObjectT<float>*>(object), kind, flags, sender) >= 0;
+    if (type == typeid(ObjectT<char>))
+        return NotifyObject<char>(device, static_cast<ObjectT<char>*>(object), kind, flags, sender) >= 0;
     return false;
 }
 
 bool CDispatchBase::FindAndNotifyObject(int device, Obj key, int kind, int flags,
                                         CDispatchObject0* sender)
 {
-    const auto list = FindObjectList(device);
-    auto* object = list ? list->FindObjectT<int>(key.Key()) : nullptr;
-    return object && NotifyObject<int>(device, object, kind, flags, sender) >= 0;
+    const base::ReadSection section;
+    ObjectO* object = findObject(device, key);
+    return object && typeid(*object) == typeid(ObjectT<int>)
+           && NotifyObject<int>(device, static_cast<ObjectT<int>*>(object), kind, flags, sender) >= 0;
 }
 
 template <typename T>
@@ -324,9 +403,10 @@ int CDispatchBase::PublishValue(int device, Obj key, const std::vector<T>& value
 {
     if (key.Key() == 0)
         return 0;
+    const base::ReadSection section;
     const bool store = IsStoreEnabled();
     const Route found = route(device, key, flags, store);
-    ObjectT<T>* object = found.list ? found.list->template FindObjectT<T>(key.Key()) : nullptr;
+    ObjectT<T>* object = found.list ? FindTyped<T>(*found.list, key) : nullptr;
     if (!object) {
         ObjectT<T> temporary(key.id, key.sid);
         temporary.data = values;
@@ -353,15 +433,15 @@ int CDispatchBase::SetObjData(int device, Obj key, const U& value, int index, in
 {
     if (key.Key() == 0)
         return 0;
+    const base::ReadSection section;
     const bool store = IsStoreEnabled();
     const Route found = route(device, key, flags, store);
-    ObjectO* object = found.list ? found.list->FindObject(key.Key()) : nullptr;
-    if (!object || typeid(*object) != typeid(ObjectT<U>)) {
+    ObjectT<U>* parameter = found.list ? FindTyped<U>(*found.list, key) : nullptr;
+    if (!parameter) {
         ObjectT<U> standAlone(key.id, key.sid);
         standAlone.data.assign(1, value);
         return notifyRoute<U>(found, device, &standAlone, flags | DispatchFlag::Temporary, sender);
     }
-    auto* parameter = static_cast<ObjectT<U>*>(object);
     // As in PublishValue: stored and copied under the list's lock, told after it is released. A
     // refused store (an index beyond the values) tells the unchanged values.
     ValueSnapshot<U> snapshot;
@@ -436,19 +516,19 @@ std::vector<ErrorRecord> CDispatchBase::FindErrorList(int device, Obj key) const
 std::string CDispatchBase::Dump() const
 {
     std::lock_guard lock(mutex_);
-    std::string out = base::LogText("Broadcast: ", global_.GetCount(), " members\n\n",
+    std::string out = base::LogText("Broadcast: ", global_.load()->GetCount(), " members\n\n",
                                     "Device Broadcasts: ", deviceTables_.GetCount(), " devices\n\n");
     for (int i = 0; i < deviceTables_.GetCount(); ++i)
         out += base::LogText("Device Id: ", static_cast<uint32_t>(deviceTables_.GetKey(i)), ", \t\t",
-                             deviceTables_[i].deviceWide.GetCount(), " members\n");
+                             deviceTables_[i]->DeviceWide().GetCount(), " members\n");
     out += "Device / Obj tables:\n";
     for (int i = 0; i < deviceTables_.GetCount(); ++i) {
-        const auto& sets = deviceTables_[i].objectSets;
+        const SubscriberTable& table = *deviceTables_[i];
         out += base::LogText("---Device Id: ", static_cast<uint32_t>(deviceTables_.GetKey(i)),
-                             ", objectcount: ", sets.GetCount(), "\n");
-        for (int s = 0; s < sets.GetCount(); ++s)
-            out += base::LogText(ObjectKeyToString(Obj::FromKey(sets.GetKey(s))), ", \t\t",
-                                 sets[s].GetCount(), " members\n");
+                             ", objectcount: ", table.Keys().size(), "\n");
+        for (uint32_t key : table.Keys())
+            out += base::LogText(ObjectKeyToString(Obj::FromKey(key)), ", \t\t", table.Find(key)->GetCount(),
+                                 " members\n");
     }
     return out;
 }

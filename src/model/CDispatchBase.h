@@ -5,21 +5,26 @@
 // it here; the hub stores it in the device's object and tells every subscriber concerned.
 //
 // Threading: any thread may publish, notify and look up; device lists and subscriptions are
-// changed on the GUI thread. The hub's lock guards only its maps and is never held while a
-// subscriber is called. A lookup pins what it found: a device list stays alive while a
-// publication or a caller holding the returned pointer uses it, a notification walks the
-// snapshot of a subscriber set it took, and a subscriber being destroyed is either skipped or
-// waited for (see CDispatchObject0). The values inside a device's objects are guarded by their
-// list's value lock (ObjectList::LockValues): a publication stores them and copies them under
-// that lock, and the subscribers are handed the copy after it is released.
+// changed on the GUI thread. The hub's lock guards only its maps and is held only by those
+// changes: a publication reads the maps without it, inside a read section (base::ReadSection),
+// and what a change replaces is freed only once the sections open at that time have closed. A
+// notification walks the set it found while other threads change the subscriptions, and a
+// subscriber being destroyed is either skipped or waited for (see CDispatchObject0). A list
+// found through FindObjectList stays alive while the caller holds the pointer. The values inside
+// a device's objects are guarded by their list's value lock (ObjectList::LockValues): a
+// publication stores them and copies them under that lock, and the subscribers are handed the
+// copy after it is released.
 // The type lists are filled once at start-up, before devices are added.
 
 #include "base/KeyAllocator.h"
 #include "base/OrderedMultiMap.h"
 #include "base/WeakPtr.h"
+#include "base/ReadSection.h"
+#include "model/DeviceDirectory.h"
 #include "model/DeviceObjectMap.h"
 #include "model/DispatchFlags.h"
 #include "model/SubscriberSet.h"
+#include "model/SubscriberTable.h"
 #include "model/SubscriberViews.h"
 
 #include <atomic>
@@ -119,38 +124,44 @@ public:
     virtual std::string Dump() const;
 
 private:
-    struct DeviceSubscriberTable {
-        base::OrderedMultiMap<uint32_t, SubscriberSet> objectSets;
-        SubscriberSet deviceWide;
-    };
-    // What one notification needs, taken in one visit under the lock.
+    // What one notification needs. The pointers stay valid while the caller's read section lasts.
     struct Route {
-        std::shared_ptr<ObjectList> list;
-        SubscriberSet objectSet;
+        ObjectList* list = nullptr;
+        const SubscriberSet* objectSet = nullptr;
         bool hasTable = false;
-        SubscriberSet deviceWide;
-        SubscriberSet global;
+        const SubscriberSet* deviceWide = nullptr;
+        const SubscriberSet* global = nullptr;
     };
 
+    // Inside a read section.
     Route route(int device, Obj key, int flags, bool withList) const;
-    void takeWideSets(int device, int flags, Route& route) const;
+    void takeWideSets(const SubscriberTable* table, int flags, Route& route) const;
     template <typename T>
     int notifyRoute(const Route& route, int device, ObjectO* object, int flags,
                     CDispatchObject0* sender) const;
-    SubscriberSet* findSet(int device, Obj key);
-    std::shared_ptr<ObjectList> findListLocked(int32_t device) const;
     template <typename View>
     bool collect(int device, Obj key, std::vector<View*>& out) const;
+    const SubscriberSet* findSet(int device, Obj key) const;
+    ObjectO* findObject(int device, Obj key) const;
+
+    // Under the lock.
+    std::shared_ptr<ObjectList> findListLocked(int32_t device) const;
+    SubscriberTable* tableLocked(int32_t device) const;
+    void replaceSet(int device, Obj key, SubscriberSet set);
+    void rebuildDirectory();
 
     DeviceObjectMap typeLists_;
     mutable std::mutex mutex_;
     base::OrderedMultiMap<int32_t, std::shared_ptr<ObjectList>> deviceLists_;
-    base::OrderedMultiMap<int32_t, DeviceSubscriberTable> deviceTables_;
-    SubscriberSet global_;
+    base::OrderedMultiMap<int32_t, std::unique_ptr<SubscriberTable>> deviceTables_;
     base::OrderedMultiMap<uint64_t, ErrorRecord> errorRecords_;
     base::KeyAllocator deviceKeys_;
     std::atomic<bool> notifyEnabled_{true};
     std::atomic<bool> storeEnabled_{true};
+    // The read side: what publications see, replaced under the lock.
+    std::atomic<const DeviceDirectory*> directory_;
+    std::atomic<const SubscriberSet*> global_;
+    mutable base::Reclaimer reclaimer_;
 };
 
 } // namespace model

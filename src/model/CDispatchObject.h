@@ -7,6 +7,7 @@
 
 #include "model/CDispatchObject0.h"
 
+#include <atomic>
 #include <type_traits>
 #include <vector>
 
@@ -16,10 +17,19 @@ template <typename T>
 class CDispatchObject {
 public:
     // owner: the CDispatchObject0 part of the same object.
-    explicit CDispatchObject(CDispatchObject0* owner) : owner_(owner) {}
+    explicit CDispatchObject(CDispatchObject0* owner)
+        : owner_(owner)
+    {
+        if (owner_)
+            slot().store(this, std::memory_order_release);
+    }
     CDispatchObject(const CDispatchObject&) = delete;
     CDispatchObject& operator=(const CDispatchObject&) = delete;
-    virtual ~CDispatchObject() = default;
+    virtual ~CDispatchObject()
+    {
+        if (owner_)
+            slot().store(nullptr, std::memory_order_release);
+    }
 
     // object is the device's own object or a temporary living only during the call.
     virtual void OnDispatch(int device, ObjectO* object, int flags) = 0;
@@ -43,6 +53,8 @@ public:
     }
 
 private:
+    std::atomic<void*>& slot() { return owner_->receivers_[CDispatchObject0::receiverIndex<T>()]; }
+
     CDispatchObject0* owner_;
 };
 

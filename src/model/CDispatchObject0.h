@@ -15,14 +15,18 @@
 #include "base/WeakPtr.h"
 #include "model/ObjectO.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace model {
 
 class CDispatchBase;
+template <typename T>
+class CDispatchObject;
 
 struct Subscription {
     uint16_t id = 0;
@@ -65,17 +69,37 @@ public:
 
     void StopDispatch() { Retire(); }
 
+    // The part of this object that receives values of type T (char, int, float), or null: what a
+    // cross-cast to CDispatchObject<T> gives, known once the part is built.
+    template <typename T>
+    CDispatchObject<T>* Receiver() const
+    {
+        return static_cast<CDispatchObject<T>*>(receivers_[receiverIndex<T>()].load(std::memory_order_acquire));
+    }
+
     // Publishes values through the hub, as sender when asSender is true; the hub's result, or
     // -1 without a hub.
     template <typename T>
     int Publish(int device, Obj key, const std::vector<T>& values, int flags, bool asSender);
 
 private:
+    template <typename T>
+    friend class CDispatchObject;
+
+    template <typename T>
+    static constexpr int receiverIndex()
+    {
+        static_assert(std::is_same_v<T, char> || std::is_same_v<T, int> || std::is_same_v<T, float>);
+        return std::is_same_v<T, char> ? 0 : std::is_same_v<T, int> ? 1 : 2;
+    }
+
     base::WeakPtr<CDispatchBase> dispatcherPointer() const;
 
     mutable std::mutex dispatcherMutex_;
     base::WeakPtr<CDispatchBase> dispatcher_;
     std::vector<Subscription> subscriptions_;
+    // Set by the CDispatchObject<T> parts while they live; a copy starts without them.
+    std::atomic<void*> receivers_[3] = {};
 };
 
 } // namespace model

@@ -7,6 +7,7 @@
 // dispatch hub) are read and written only while LockValues is held; copying a list takes it.
 
 #include "base/OrderedMultiMap.h"
+#include "base/ShortLock.h"
 #include "model/ObjectT.h"
 
 #include <cstdint>
@@ -53,9 +54,10 @@ public:
     ~ObjectList() override;
 
     // Guards the values of the objects. Hold it only while values are copied in or out, never
-    // while calling out (a subscriber, a publication). Recursive, so that an operation holding it
-    // may copy the list (a parse keeps a copy to fall back on).
-    std::unique_lock<std::recursive_mutex> LockValues() const { return std::unique_lock(valuesMutex_); }
+    // while calling out (a subscriber, a publication): it is a ShortLock, cheap to take and made
+    // for short holds. Recursive, so that an operation holding it may copy the list (a parse
+    // keeps a copy to fall back on).
+    std::unique_lock<base::ShortLock> LockValues() const { return std::unique_lock(valuesMutex_); }
     // The values of the ObjectT<T> under key, copied under the lock; false when there is none.
     template <typename T>
     bool ReadValues(uint32_t key, std::vector<T>& out) const
@@ -122,7 +124,7 @@ private:
     void copyObjectsFrom(const ObjectList& other);
 
     Map objects_;
-    mutable std::recursive_mutex valuesMutex_;
+    mutable base::ShortLock valuesMutex_;
 };
 
 // Range iteration over the objects in list order.

@@ -4,6 +4,7 @@
 #include "base/XmlReading.h"
 #include "base/XmlWriter.h"
 #include "model/XmlIntText.h"
+#include "platform/Processors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -296,8 +297,9 @@ int ReadNewList(std::unique_ptr<ObjectList>& list, pugi::xml_node element, int m
 int ReadLists(const std::vector<pugi::xml_node>& elements, std::vector<std::unique_ptr<ObjectList>>& lists, int mask,
               const ObjectList* base, bool create)
 {
-    const std::size_t workers =
-        std::min<std::size_t>({elements.size() / kListsPerWorker, std::thread::hardware_concurrency(), kMaxWorkers});
+    // As many threads as the processors the process may run on, not the machine's count.
+    const std::size_t workers = std::min<std::size_t>(
+        {elements.size() / kListsPerWorker, static_cast<std::size_t>(platform::UsableProcessorCount()), kMaxWorkers});
     if (workers < 2) {
         XmlReadBudget budget;
         for (std::size_t i = 0; i < elements.size(); ++i)

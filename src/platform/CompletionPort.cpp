@@ -99,7 +99,8 @@ int CompletionPort::StartRead(int handle, void* context, std::uint8_t* buffer, s
     if (found->second.read)
         return -EBUSY;
     found->second.read = Operation{context, buffer, nullptr, size, 0};
-    TryRead(found->second, handle);
+    if (found->second.mayHoldBytes)
+        TryRead(found->second, handle);
     return 0;
 }
 
@@ -215,17 +216,19 @@ void CompletionPort::PollEvents(int timeoutMs)
             [[maybe_unused]] auto got = read(wake_, &value, sizeof value);
             continue;
         }
-        Service(events[i].data.fd);
+        Service(events[i].data.fd, events[i].events);
     }
     pollingPort = nullptr;
 }
 
-void CompletionPort::Service(int handle)
+void CompletionPort::Service(int handle, std::uint32_t events)
 {
     std::lock_guard guard(handlesLock_);
     auto found = handles_.find(handle);
     if (found == handles_.end())
         return;
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+        found->second.mayHoldBytes = true;
     TryConnect(found->second, handle);
     TryRead(found->second, handle);
     TryWrites(found->second, handle);
@@ -258,8 +261,14 @@ void CompletionPort::TryRead(Handle& handle, int fd)
     do {
         got = recv(fd, op.readBuffer, op.size, MSG_DONTWAIT);
     } while (got < 0 && errno == EINTR);
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        handle.mayHoldBytes = false;
         return;
+    }
+    // A receive that filled the buffer may have left bytes behind; a shorter one took all there
+    // were, and bytes arriving later are reported as readiness. The end of the stream and errors
+    // stay to be seen by the next read.
+    handle.mayHoldBytes = got <= 0 || static_cast<std::size_t>(got) == op.size;
     if (got < 0)
         Queue({false, errno, 0, handle.key, op.context});
     else

@@ -72,13 +72,17 @@ private:
     };
     struct Handle {
         std::uintptr_t key = 0;
+        // False only while the socket is known to hold no unread bytes (the last receive
+        // drained it and no readiness was reported since): a read started then waits for the
+        // next readiness instead of asking the socket.
+        bool mayHoldBytes = true;
         std::optional<Operation> read;
         std::optional<Operation> connect;
         std::deque<Operation> writes;
     };
 
     void PollEvents(int timeoutMs);
-    void Service(int handle);
+    void Service(int handle, std::uint32_t events);
     void TryConnect(Handle& handle, int fd);
     void TryRead(Handle& handle, int fd);
     void TryWrites(Handle& handle, int fd);

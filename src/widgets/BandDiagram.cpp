@@ -180,12 +180,9 @@ int BandDiagram::CalcResponse(int index, GRAPH& stage, std::uint32_t keyflags, b
     return ComputeResponse(index, stage, keyflags, clear, notify, [this, &stage](GRAPH& response) {
         if (stage.values.empty())
             return;
+        // A response that cannot be evaluated (f0 or q not positive) adds nothing.
         const VALUE& handle = stage.values.front();
-        for (VALUE& r : response.values) {
-            // A response that cannot be evaluated (f0 or q not positive) adds nothing.
-            if (const auto db = ResponseDb(stage.type, r.x, handle.x, handle.y, stage.q))
-                r.y += *db;
-        }
+        AddResponse(stage.type, handle.x, handle.y, stage.q, response.values);
     });
 }
 

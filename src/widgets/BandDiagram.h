@@ -45,7 +45,9 @@ protected:
     virtual bool IsFilterType(int type) const = 0;
     virtual const char* FilterName(int type) const = 0;
     virtual bool HonoursAlt(int type) const = 0;
-    virtual std::optional<float> ResponseDb(int type, float f, float f0, float gainDb, float q) const = 0;
+    // Adds the response in dB of a stage of type with its handle at (f0, gainDb) to the y of every
+    // point of response where it can be evaluated.
+    virtual void AddResponse(int type, float f0, float gainDb, float q, DiagramValues& response) const = 0;
 
     bool IsBandType(int type) const { return type == STAGE_OFF || IsFilterType(type); }
     int AddBand(int type, float freq, float gain, float q, QColor colour, QColor responsecolour, bool update,

@@ -40,9 +40,9 @@ bool IIRDiagram::HonoursAlt(int type) const
     }
 }
 
-std::optional<float> IIRDiagram::ResponseDb(int type, float f, float f0, float gainDb, float q) const
+void IIRDiagram::AddResponse(int type, float f0, float gainDb, float q, DiagramValues& response) const
 {
-    return maths::IirResponseDb(type, f, f0, gainDb, q);
+    maths::IirBand(type, f0, gainDb, q).AddTo(response);
 }
 
 } // namespace widgets

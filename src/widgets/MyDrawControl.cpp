@@ -55,7 +55,7 @@ void MyDrawControl::BuildButtons()
         [this] { InvertBitmap(); },  [this] { if (WhenChange) WhenChange(1); },
     };
     for (int i = 0; i < kButtonCount; ++i) {
-        auto* button = new QPushButton(QString::fromLatin1(labels[i]), this);
+        auto* button = new QPushButton(tr(labels[i]), this);
         button->setGeometry(i * kBitmapButtonWidth, 0, kBitmapButtonWidth, kBitmapButtonHeight);
         QObject::connect(button, &QPushButton::clicked, this, actions[i]);
         buttons[static_cast<size_t>(i)] = button;
@@ -214,7 +214,7 @@ void MyDrawControl::OnExport()
 {
     const QString path = dialogs->SaveFile(kMiconExport);
     if (!path.isEmpty() && !ExportFile(path))
-        dialogs->ShowError(QStringLiteral("Cannot write the file %1").arg(path));
+        dialogs->ShowError(tr("Cannot write the file %1").arg(path));
 }
 
 void MyDrawControl::OnImport()

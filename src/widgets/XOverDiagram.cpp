@@ -18,9 +18,9 @@ const char* XOverDiagram::FilterName(int type) const { return maths::XOverFilter
 
 bool XOverDiagram::HonoursAlt(int type) const { return type == STAGE_OFF; }
 
-std::optional<float> XOverDiagram::ResponseDb(int type, float f, float f0, float, float) const
+void XOverDiagram::AddResponse(int type, float f0, float, float, DiagramValues& response) const
 {
-    return maths::XOverResponseDb(type, f, f0);
+    maths::AddXOverResponse(type, f0, response);
 }
 
 } // namespace widgets

@@ -20,7 +20,7 @@ protected:
     bool IsFilterType(int type) const override;
     const char* FilterName(int type) const override;
     bool HonoursAlt(int type) const override;
-    std::optional<float> ResponseDb(int type, float f, float f0, float gainDb, float q) const override;
+    void AddResponse(int type, float f0, float gainDb, float q, DiagramValues& response) const override;
 };
 
 } // namespace widgets

@@ -211,6 +211,88 @@ TEST(AspFrameTest, FrameArrivingInPiecesIsFoundOnceWhole)
     EXPECT_EQ(scanner.FramesRejected(), 0);
 }
 
+// The frames, rejected bytes and consumed bytes of the resumable parser alone, byte by byte.
+ScanResult ResumableScan(const Bytes& input)
+{
+    ScanResult result;
+    int state = iocp::AspParseStart;
+    std::size_t position = 0;
+    std::size_t needed = 1;
+    while (input.size() - position >= needed) {
+        const std::size_t available = input.size() - position;
+        const int answer = iocp::AspParseFrame(input.data() + position, available, state);
+        if (state == iocp::AspParseInvalid) {
+            ++result.rejected;
+            ++position;
+        } else if (state == iocp::AspParseComplete) {
+            const std::size_t length = iocp::AspFrameLength(input.data() + position);
+            result.frames.emplace_back(input.begin() + long(position), input.begin() + long(position + length));
+            position += length;
+        } else {
+            needed = available + std::size_t(answer);
+            break;
+        }
+        state = iocp::AspParseStart;
+        needed = 1;
+    }
+    result.consumed = position;
+    return result;
+}
+
+// Whole frames are checked several at a time; the outcome must be the resumable parser's: the
+// same frames, each handed on with its own packets, the same bytes skipped and consumed.
+TEST(AspFrameTest, RunsOfWholeFramesMatchTheResumableParser)
+{
+    const Bytes good = ReadFrame(7, 3);
+    iocp::AspFrameWriter writer;
+    for (std::uint16_t i = 0; i < 30; ++i)
+        writer.AddPacket(0x1A, i, 1, Bytes(i % 9, 1));
+    const Bytes big = writer.Finish();
+    const Bytes overrun = RawFrame(Packet(0x19, 1, 1, {1, 2, 3, 4}, 5));
+    Bytes highLength = RawFrame(Packet(0x19, 1, 1, {1, 2, 3, 4}, 4));
+    highLength[8 + 3] = 1; // a payload length of 65540: past any frame
+    const Bytes garbage = {0x00, 0xDA, 0xFE, 0x55};
+    const std::vector<Bytes> pieces = {good, big, overrun, highLength, garbage, RawFrame({})};
+
+    std::vector<Bytes> streams;
+    for (const Bytes& bad : {overrun, highLength, garbage})
+        for (std::size_t at = 0; at < 8; ++at) { // the bad piece at every place of a run
+            Bytes stream;
+            for (std::size_t i = 0; i < 8; ++i) {
+                const Bytes& piece = i == at ? bad : (i % 2 ? big : good);
+                stream.insert(stream.end(), piece.begin(), piece.end());
+            }
+            streams.push_back(stream);
+        }
+    std::uint32_t seed = 12345;
+    for (int s = 0; s < 200; ++s) {
+        Bytes stream;
+        for (int i = 0; i < 12; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const Bytes& piece = pieces[(seed >> 16) % pieces.size()];
+            stream.insert(stream.end(), piece.begin(), piece.end());
+        }
+        stream.resize(stream.size() - (seed >> 8) % 30); // often a frame cut short at the end
+        streams.push_back(stream);
+    }
+    for (const Bytes& stream : streams) {
+        iocp::AspFrameScanner scanner;
+        ScanResult result;
+        result.consumed = scanner.Scan(stream.data(), stream.size(), [&](const std::uint8_t* frame, std::size_t length) {
+            result.frames.emplace_back(frame, frame + length);
+            std::vector<std::pair<int, int>> handed;
+            scanner.ForEachPacket(frame, [&](const ASPPacket& p) { handed.emplace_back(p.Id(), p.Sid()); });
+            EXPECT_EQ(handed, PacketAddresses(result.frames.back()));
+        });
+        result.rejected = scanner.FramesRejected();
+        const ScanResult expected = ResumableScan(stream);
+        ASSERT_EQ(result.frames, expected.frames);
+        EXPECT_EQ(result.rejected, expected.rejected);
+        EXPECT_EQ(result.consumed, expected.consumed);
+        EXPECT_EQ(scanner.FramesReceived(), int(expected.frames.size()));
+    }
+}
+
 TEST(AspFrameTest, WriterSplitsNothingAndKeepsPacketOrder)
 {
     iocp::AspFrameWriter writer;

@@ -7,6 +7,7 @@
 #include "app/PasswordDlg2C.h"
 #include "app/Prompter.h"
 #include "app/Sonvard3.h"
+#include "app/TableTranslator.h"
 #include "device/NewBar_Group.h"
 #include "guiobj/GuiKinds.h"
 #include "platform/AtomicFile.h"
@@ -33,6 +34,7 @@ protected:
     void SetUp() override
     {
         guiobj::RegisterGuiKinds();
+        QCoreApplication::installTranslator(&translator_);
         std::filesystem::copy(SONVARD_BINARY_DIR "/data", (programDir_.path() + "/data").toStdString(),
                               std::filesystem::copy_options::recursive);
         identity_.ManufacturerId = 2;
@@ -95,6 +97,7 @@ protected:
         return names;
     }
 
+    app::TableTranslator translator_;
     QTemporaryDir programDir_;
     QTemporaryDir userDir_;
     shell::ManufacturerIdentity identity_;

@@ -1,9 +1,11 @@
 // Every menu and toolbar entry of the main window, walked in every user mode with and without
 // devices: an enabled entry opens a window, changes what the window shows or shows a message; an
 // entry whose part of the program is missing is disabled and its tip says so. Each dialog that
-// later lands in the window is walked by this test as soon as it adds its command.
+// later lands in the window is walked by this test as soon as it adds its command. The walk runs
+// in Russian, and every text of every menu and window it opens must be shown translated.
 
 #include "MainWindowFixture.h"
+#include "ShownTexts.h"
 #include "app/ReceiveConfigC.h"
 #include "app/Tr.h"
 #include "device/CDeviceHandler.h"
@@ -82,7 +84,10 @@ protected:
         shell::SetLoginObject(mode_.get());
         ASSERT_EQ(mode_->IsManufacturer(), mode.level == shell::LevelManufacturer) << mode.name;
         ASSERT_EQ(mode_->IsDebug(), mode.debug) << mode.name;
+        shell::SetLanguage(shell::Language::Russian);
         window_ = open();
+        if (window_)
+            texts_.Collect(*window_);
     }
 
     // A planned device (selected) and a found one (with its tile), made again when a command
@@ -196,6 +201,7 @@ protected:
         QObject::connect(&closer, &QTimer::timeout, [&] {
             if (QWidget* modal = modalWidget()) {
                 dialogs << modal->objectName() + "/" + modal->windowTitle();
+                texts_.Collect(*modal);
                 // A question ("leave without saving?") is answered yes, so that its dialog ends.
                 auto* box = qobject_cast<QMessageBox*>(modal);
                 QAbstractButton* yes = box ? box->button(QMessageBox::Yes) : nullptr;
@@ -210,6 +216,7 @@ protected:
             }
             if (QWidget* popup = QApplication::activePopupWidget()) {
                 dialogs << "popup";
+                texts_.Collect(*popup);
                 popup->close();
             }
         });
@@ -251,11 +258,18 @@ protected:
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->IsMouseLocked(); }, 5000)) << "a command kept the mouse lock";
         for (QWidget* top : look().windows)
-            if (!before.windows.count(top))
+            if (!before.windows.count(top)) {
+                texts_.Collect(*top);
                 top->hide();
+            }
         if (!window_->isVisible())
             window_->show();
         window_->statusBar()->clearMessage();
+        // "English" switched the language: the rest of the walk is seen in Russian again.
+        if (shell::GetLanguage() != shell::Language::Russian) {
+            shell::SetLanguage(shell::Language::Russian);
+            window_->SetLanguageCB(-1);
+        }
     }
 
     // Runs every entry of a menu that fill builds afresh, with its submenus; an entry's path is
@@ -292,6 +306,7 @@ protected:
                 continue;
             QStringList path = at;
             path << keyOf(*action);
+            texts_.CollectAction(*action, at.isEmpty() ? QString("menu") : at.join(" > "));
             if (QMenu* sub = action->menu()) {
                 if (sub->isEnabled())
                     collect(*sub, path, paths);
@@ -365,9 +380,10 @@ protected:
 
     void walkEverything(const std::function<void()>& prepare)
     {
-        // German first, so that "English" has something to do.
-        shell::SetLanguage(shell::Language::German);
+        // Russian first, so that "English" has something to do.
+        shell::SetLanguage(shell::Language::Russian);
         window_->SetLanguageCB(-1);
+        texts_.Collect(*window_);
         walk("DeviceList pane", [this](QMenu& menu) { window_->DeviceListMenu(menu); }, prepare);
         if (foundTile())
             walk("tile", [this](QMenu& menu) {
@@ -381,6 +397,7 @@ protected:
     std::unique_ptr<app::Sonvard3> window_;
     std::unique_ptr<shell::LoginState> mode_;
     int walked_ = 0;
+    ShownTexts texts_;
 };
 
 TEST_F(MenuWalkTest, EveryEnabledEntryDoesSomethingInEveryModeAndDeviceState)
@@ -405,6 +422,9 @@ TEST_F(MenuWalkTest, EveryEnabledEntryDoesSomethingInEveryModeAndDeviceState)
         window_->EarlyClose();
         window_.reset();
     }
+    EXPECT_GT(texts_.Count(), 300u);
+    for (const auto& [text, where] : texts_.Untranslated())
+        ADD_FAILURE() << "shown untranslated in " << where << ": \"" << text << "\"";
 }
 
 } // namespace

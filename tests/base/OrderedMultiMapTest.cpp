@@ -104,4 +104,28 @@ TEST(OrderedMultiMapTest, HoldsMoveOnlyValues)
     EXPECT_EQ(**map.FindPtr(1), 1);
 }
 
+// Keys that differ only in their high bits (object keys differ in the sub-id), negative keys and
+// 64-bit keys are each found where they were added, also after the index grew and was rebuilt.
+TEST(OrderedMultiMapTest, FindsEveryKeyOfAGrowingIndex)
+{
+    base::OrderedMultiMap<uint32_t, int> objectKeys;
+    base::OrderedMultiMap<int32_t, int> deviceKeys;
+    base::OrderedMultiMap<uint64_t, int> pairKeys;
+    constexpr int kCount = 3000;
+    for (int i = 0; i < kCount; ++i) {
+        objectKeys.Add(uint32_t(i) << 16 | 7u, i);
+        deviceKeys.Add(-i, i);
+        pairKeys.Add(uint64_t(i) << 32, i);
+    }
+    objectKeys.Remove(0);
+    for (int i = 1; i < kCount; ++i) {
+        ASSERT_EQ(objectKeys.Find(uint32_t(i) << 16 | 7u), i - 1);
+        ASSERT_EQ(deviceKeys.Find(-i), i);
+        ASSERT_EQ(pairKeys.Find(uint64_t(i) << 32), i);
+    }
+    EXPECT_EQ(objectKeys.Find(7u), -1);
+    EXPECT_EQ(pairKeys.Find(uint64_t(kCount) << 32), -1);
+    EXPECT_EQ(deviceKeys.Find(1), -1);
+}
+
 } // namespace

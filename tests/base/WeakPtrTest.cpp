@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -71,6 +72,72 @@ TEST(WeakPtrTest, RetireInsideOwnPinDoesNotWaitForItself)
         target.reset();
     }
     EXPECT_FALSE(pointer);
+}
+
+// Pins nested deeper than a thread's record has slots fall back to counted pins; a retiring
+// thread waits for those too, and never for its own.
+TEST(WeakPtrTest, PinsBeyondTheRecordSlotsStillHoldTheTarget)
+{
+    constexpr int kDepth = base::ReaderRecord::kPinSlots + 4;
+    auto target = std::make_unique<Target>();
+    base::WeakPtr<Target> pointer(target.get());
+    std::atomic<bool> pinned{false};
+    std::atomic<bool> released{false};
+    std::thread user([&] {
+        std::vector<std::unique_ptr<base::WeakPin<Target>>> pins;
+        for (int i = 0; i < kDepth; ++i)
+            pins.push_back(std::make_unique<base::WeakPin<Target>>(pointer));
+        pinned = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        while (!pins.empty()) {
+            pins.back()->Get()->value = 7;
+            pins.pop_back();
+        }
+        released = true;
+    });
+    while (!pinned)
+        std::this_thread::yield();
+    target->Retire();
+    EXPECT_TRUE(released);
+    EXPECT_EQ(target->value, 7);
+    user.join();
+
+    auto own = std::make_unique<Target>();
+    base::WeakPtr<Target> toOwn(own.get());
+    std::vector<std::unique_ptr<base::WeakPin<Target>>> pins;
+    for (int i = 0; i < kDepth; ++i)
+        pins.push_back(std::make_unique<base::WeakPin<Target>>(toOwn));
+    own->Retire(); // held by this thread only: returns at once
+    EXPECT_FALSE(toOwn.Pin());
+}
+
+// A cursor holds each target until it pins the next one: retiring the target it has left does
+// not wait, retiring the one it holds does.
+TEST(WeakPtrTest, CursorHoldsOnlyTheTargetItPinnedLast)
+{
+    auto first = std::make_unique<Target>();
+    auto second = std::make_unique<Target>();
+    base::WeakPtr<Target> toFirst(first.get());
+    base::WeakPtr<Target> toSecond(second.get());
+    std::atomic<int> step{0};
+    std::thread walker([&] {
+        base::WeakPinCursor<Target> cursor;
+        EXPECT_EQ(cursor.Pin(toFirst), first.get());
+        EXPECT_EQ(cursor.Pin(toSecond), second.get());
+        step = 1;
+        while (step != 2)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        second->value = 8;
+    });
+    while (step != 1)
+        std::this_thread::yield();
+    first.reset(); // not held any more: no wait
+    step = 2;
+    second->Retire();
+    EXPECT_EQ(second->value, 8);
+    walker.join();
+    EXPECT_EQ(base::WeakPinCursor<Target>().Pin(toFirst), nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "guiobj/GuiDescription.h"
 #include "guiobj/GuiReaderCodes.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace guitest {
@@ -162,6 +163,31 @@ TEST_F(GuiPageTest, TitlesKindsAndSearch)
     pages.SetGuiTypes({});
     EXPECT_EQ(pages.ParseXML(file, 1, 3, ""), 0);
     EXPECT_EQ(pages.GetCount(), 3);
+}
+
+// A page read keeps no widgets until it is first asked for; its head is known before, and the
+// page built then is the one every later call gives.
+TEST_F(GuiPageTest, PagesAreBuiltWhenFirstAskedFor)
+{
+    const auto widgets = [] { return QApplication::allWidgets().size(); };
+    const auto before = widgets();
+    ASSERT_EQ(pages.ParseXML(FileXml(PageXml(kGoodControl, kTestType, "DEVGUI", "A")
+                                     + PageXml(kGoodControl, kTestType, "MONGUI", "B")),
+                             1, 0, ""),
+              0);
+    EXPECT_EQ(widgets(), before);
+    EXPECT_EQ(pages.GetPageHead(1).name, "B");
+    EXPECT_EQ(pages.GetPageHead(1).guityp, "MONGUI");
+    EXPECT_EQ(pages.FindFactory(kTestType, "MONGUI", "B", false), 1);
+    EXPECT_EQ(widgets(), before);
+
+    CFactory& page = pages.GetPage(1);
+    EXPECT_GT(widgets(), before);
+    EXPECT_EQ(page.name, "B");
+    ASSERT_EQ(page.GetObjectCount(), 1);
+    EXPECT_EQ(&pages.GetPage(1), &page);
+    page.name = "renamed";
+    EXPECT_EQ(pages.GetPageHead(1).name, "renamed");
 }
 
 TEST_F(GuiPageTest, WritesWhatItReads)

@@ -157,6 +157,21 @@ TEST_F(LibraryOverviewTest, ListsWithoutNameAreNamedFromTheirRecordAndBuiltOnFir
     EXPECT_FALSE(library[1].FindObject(model::Obj(26, 11).Key())->IsDirty());
 }
 
+// The scan keeps no library text: a library is read from its file on first use. A file that is
+// gone by then, or no longer holds the lists the scan saw, gives no library instead of a wrong one.
+TEST_F(LibraryOverviewTest, ALibraryChangedAfterTheScanIsNotTakenOnFirstUse)
+{
+    WriteLibrary(kSpeakerProduct, ".cdlb", PresetLibraryText());
+    WriteLibrary(kPresetProduct, ".cdlb", PresetLibraryText(kPresetType));
+    const auto index = Scan();
+    ASSERT_TRUE(index->HasPresetLibrary(kSpeakerProduct));
+    ASSERT_TRUE(index->HasPresetLibrary(kPresetProduct));
+    std::filesystem::remove(LibraryPath(kSpeakerProduct, ".cdlb"));
+    WriteLibrary(kPresetProduct, ".cdlb", "<root><head><intern_version>LIB_A</intern_version></head></root>");
+    EXPECT_EQ(index->FindPresetLibrary(kSpeakerProduct), nullptr);
+    EXPECT_EQ(index->FindPresetLibrary(kPresetProduct), nullptr);
+}
+
 TEST_F(LibraryOverviewTest, FirmwareConfigurationsAreKeyedByTheirFilesTitleWhateverTheCase)
 {
     WriteConfig("a.cfg", "NV-P44.bin", 1, 4);

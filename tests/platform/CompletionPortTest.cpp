@@ -89,6 +89,33 @@ TEST_F(CompletionPortTest, ReadCompletesWhenDataArrivesAndWriteWhenAllIsSent)
     EXPECT_EQ(write.bytes, big.size());
 }
 
+// A read asks the socket at once unless the last receive left it empty; bytes left behind by a
+// full buffer, bytes that arrived while no read was pending and the end of the stream are all
+// found by the next read, though no new readiness is reported for them.
+TEST_F(CompletionPortTest, NextReadFindsWhatThePreviousReadsLeft)
+{
+    ASSERT_EQ(port.Associate(pair.fds[0], 1), 0);
+    const std::uint8_t ten[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    ASSERT_EQ(write(pair.fds[1], ten, sizeof ten), 10);
+    for (std::uint32_t expected : {4u, 4u, 2u}) { // a four-byte buffer takes them in three reads
+        ASSERT_EQ(port.StartRead(pair.fds[0], &context, buffer, 4), 0);
+        EXPECT_EQ(Take().bytes, expected);
+    }
+    ASSERT_EQ(write(pair.fds[1], ten, 3), 3);
+    Completion none;
+    EXPECT_FALSE(port.Get(none, 50)); // the readiness comes while no read is pending
+    ASSERT_EQ(port.StartRead(pair.fds[0], &context, buffer, sizeof buffer), 0);
+    EXPECT_EQ(Take().bytes, 3u);
+    close(pair.fds[1]);
+    pair.fds[1] = -1;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(port.StartRead(pair.fds[0], &context, buffer, sizeof buffer), 0);
+        const Completion end = Take();
+        EXPECT_TRUE(end.ok);
+        EXPECT_EQ(end.bytes, 0u);
+    }
+}
+
 TEST_F(CompletionPortTest, PeerClosingCompletesTheReadWithZeroBytes)
 {
     ASSERT_EQ(port.Associate(pair.fds[0], 1), 0);

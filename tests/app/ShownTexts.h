@@ -1,0 +1,139 @@
+#pragma once
+
+// The texts a user sees in a window, gathered while the program runs in Russian: every window
+// title, label, button, group box, tab, table or tree header, action text and status tip. A text
+// in Latin letters without a Cyrillic one has reached the user untranslated, unless it is a name
+// or token that stays the same in every language (IP, device names, units) or the table itself
+// gives it unchanged.
+
+#include "guiobj/CObjectBase.h"
+#include "shell/Translation.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <map>
+#include <set>
+#include <string>
+
+class ShownTexts {
+public:
+    // Every text of the window and its children, with the window's name for the report.
+    void Collect(const QWidget& window)
+    {
+        const QString where = window.objectName().isEmpty() ? window.windowTitle() : window.objectName();
+        if (window.isWindow())
+            take(window.windowTitle(), where);
+        collectWidget(window, where);
+        for (const QWidget* child : window.findChildren<QWidget*>())
+            if ((!child->isWindow() || qobject_cast<const QMenu*>(child)) && !onDevicePage(*child))
+                collectWidget(*child, where);
+    }
+
+    void CollectAction(const QAction& action, const QString& where)
+    {
+        if (action.isSeparator())
+            return;
+        take(action.text(), where);
+        take(action.statusTip(), where);
+        take(action.toolTip() == QString(action.text()).remove('&') ? QString() : action.toolTip(), where);
+    }
+
+    // The texts shown in Latin letters only, each with the first window it was seen in.
+    std::map<std::string, std::string> Untranslated() const { return untranslated_; }
+    std::size_t Count() const { return seen_.size(); }
+
+private:
+    void collectWidget(const QWidget& widget, const QString& where)
+    {
+        if (const auto* label = qobject_cast<const QLabel*>(&widget))
+            take(label->textFormat() == Qt::PlainText ? label->text() : plain(label->text()), where);
+        if (const auto* button = qobject_cast<const QAbstractButton*>(&widget))
+            take(button->text(), where);
+        if (const auto* box = qobject_cast<const QGroupBox*>(&widget))
+            take(box->title(), where);
+        if (const auto* tabs = qobject_cast<const QTabBar*>(&widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                take(tabs->tabText(i), where);
+        if (const auto* table = qobject_cast<const QTableWidget*>(&widget); table && !table->horizontalHeader()->isHidden())
+            for (int column = 0; column < table->columnCount(); ++column)
+                if (const QTableWidgetItem* item = table->horizontalHeaderItem(column); item && !table->isColumnHidden(column))
+                    take(item->text(), where);
+        if (const auto* tree = qobject_cast<const QTreeWidget*>(&widget); tree && !tree->isHeaderHidden())
+            for (int column = 0; column < tree->columnCount(); ++column)
+                take(tree->headerItem()->text(column), where);
+        if (widget.isVisible() || widget.isWindow())
+            for (const QAction* action : widget.actions())
+                CollectAction(*action, where);
+    }
+
+    // A device page shows the texts its description file gives, in no language of the table.
+    static bool onDevicePage(const QWidget& widget)
+    {
+        for (const QWidget* at = &widget; at; at = at->parentWidget())
+            if (dynamic_cast<const guiobj::CObjectBase0*>(at))
+                return true;
+        return false;
+    }
+
+    static QString plain(const QString& rich)
+    {
+        QTextDocument document;
+        document.setHtml(rich);
+        return document.toPlainText();
+    }
+
+    void take(QString text, const QString& where)
+    {
+        text.remove('&');
+        if (text.trimmed().isEmpty() || isKeptInEnglish(text) || !seen_.insert(text.toStdString()).second)
+            return;
+        if (isUntranslated(text))
+            untranslated_.emplace(text.toStdString(), where.toStdString());
+    }
+
+    // Texts shown as they stand in every language: the tile menu's "Remove Device", the window
+    // title (program name and mode), the version lines, the receive-config dialog's title and
+    // merge report, and the names and connection texts of devices.
+    static bool isKeptInEnglish(const QString& text)
+    {
+        static const QRegularExpression kept(QStringLiteral(
+            "^(Remove Device|ReceiveConfigC|sonvard( - MANUF)?( - DEBUG)?( - LITE)?|[0-9.]+\\(Beta\\) Version build [0-9]+"
+            "|Manufacturer=[0-9]+ .*|MERGE RESULT: .*|ETHER:[0-9.]+|Con not set|DEVICE[0-9]+)$"));
+        return kept.match(text).hasMatch();
+    }
+
+    static bool isUntranslated(const QString& text)
+    {
+        static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+        static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
+        if (text.contains(cyrillic))
+            return false;
+        // Names, units and tokens that read the same in every language.
+        static const std::set<QString> kept{"IP", "DSP", "UDP", "TCP", "MAC", "USB", "COM", "NVA", "dB", "ms", "Hz",
+                                             "kHz", "ID", "FIR", "IIR", "GUI", "PC", "CH", "XML", "NV", "P24L", "P44"};
+        bool latin = false;
+        auto words = latinWord.globalMatch(text);
+        while (words.hasNext())
+            if (!kept.count(words.next().captured()))
+                latin = true;
+        if (!latin)
+            return false;
+        // A row that keeps the English text as it is.
+        return shell::Translate(text.toStdString(), shell::Language::Russian) != text.toStdString()
+               || !shell::HasTranslation(text.toStdString(), shell::Language::Russian);
+    }
+
+    std::set<std::string> seen_;
+    std::map<std::string, std::string> untranslated_;
+};
