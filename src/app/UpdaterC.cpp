@@ -68,6 +68,8 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     grid_->setHorizontalHeaderLabels({"#", "DeviceTyp", "IP", "Typ", "Name", "PresetLib", "Ver", "SpeakerLib", "Ver",
                                       "Firmware", "M", "DevId", "Progress", "UpdatePreset", "UpdateSpeaker",
                                       "UpdateLib"});
+    // The column names read the same in every language.
+    grid_->setProperty(kHeadersKeptInEnglish, true);
     grid_->verticalHeader()->hide();
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
