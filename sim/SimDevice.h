@@ -85,6 +85,9 @@ public:
 
     int FramesReceived() const;
     int Connections() const { return connections_; }
+    // Links the simulator still serves: a link leaves once its end was read and every frame
+    // that came before it was handled.
+    int OpenConnections() const { return openConnections_; }
     // The packets of the last frames received (oldest first, at most kFrameRecordSize frames).
     std::vector<std::vector<ReceivedPacket>> ReceivedFrames() const;
     void ClearReceived();
@@ -111,6 +114,7 @@ private:
     platform::TcpListener listener_;
     std::atomic<int> port_{0};
     std::atomic<int> connections_{0};
+    std::atomic<int> openConnections_{0};
     mutable std::mutex recordLock_;
     std::deque<std::vector<ReceivedPacket>> frames_;
     int framesReceived_ = 0;

@@ -167,9 +167,12 @@ int Simulator::Relocate(SimDevice& device, const std::string& address)
 void Simulator::DropClosedClients()
 {
     std::erase_if(clients_, [](const std::unique_ptr<Client>& client) {
-        if (client->closed && client->fd >= 0)
+        if (!client->closed)
+            return false;
+        if (client->fd >= 0)
             close(client->fd);
-        return client->closed;
+        --client->device->openConnections_;
+        return true;
     });
 }
 
@@ -308,18 +311,22 @@ void Simulator::AcceptClients(SimDevice& device)
         client->fd = fd;
         client->device = &device;
         ++device.connections_;
+        ++device.openConnections_;
         clients_.push_back(std::move(client));
     }
 }
 
+// The frames that arrived before the peer closed or reset the link are handled like a device
+// does: the same read may bring them together with the end of the link.
 void Simulator::ReadClient(Client& client)
 {
     std::uint8_t chunk[kReadChunk];
+    bool ended = false;
     for (;;) {
         const ssize_t got = recv(client.fd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-            client.closed = true;
-            return;
+            ended = true;
+            break;
         }
         if (got < 0)
             break;
@@ -329,6 +336,8 @@ void Simulator::ReadClient(Client& client)
         client.input.data(), client.input.size(),
         [&](const std::uint8_t* frame, std::size_t) { HandleFrame(client, frame); });
     client.input.erase(client.input.begin(), client.input.begin() + static_cast<long>(consumed));
+    if (ended)
+        client.closed = true;
 }
 
 void Simulator::HandleFrame(Client& client, const std::uint8_t* frame)
@@ -382,8 +391,12 @@ void Simulator::WriteClient(Client& client)
             const ssize_t sent = send(client.fd, next.bytes.data() + client.sent,
                                       next.bytes.size() - client.sent, MSG_DONTWAIT | MSG_NOSIGNAL);
             if (sent < 0) {
-                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                    client.closed = true;
+                // A broken link: nothing more goes out, and the reader ends the link once it
+                // has handled what came before the break.
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                    client.output.clear();
+                    client.sent = 0;
+                }
                 return;
             }
             client.sent += static_cast<std::size_t>(sent);

@@ -89,7 +89,7 @@ void BM_PlanAddresses(benchmark::State& state)
     }
     netscan::AdapterTable adapters;
     adapters.Fill({"11,192.168.10.5,255.255.255.0,dynamic primary IP"}, netscan::AdapterTable::Kind::View);
-    netscan::CheckAddresses(table, adapters);
+    netscan::CheckAddresses(table, adapters, false);
     int found = 0;
     for (auto _ : state) {
         const std::vector<netscan::DeviceRow> rows = table.Rows();

@@ -4,6 +4,7 @@
 #include "netscan/AdapterTable.h"
 #include "netscan/DeviceTable.h"
 #include "netscan/NetscanConstants.h"
+#include "platform/Ipv4Address.h"
 
 #include <vector>
 
@@ -28,9 +29,16 @@ bool IsAssignable(const std::array<int, 4>& parts, bool loopbackOnly)
 
 } // namespace
 
-int CheckAddresses(DeviceTable& devices, const AdapterTable& adapters)
+int CheckAddresses(DeviceTable& devices, const AdapterTable& adapters, bool loopbackOnly)
 {
-    return devices.MarkValidity([&](const std::string& ip) { return adapters.IsInAdapterSubnet(ip); });
+    return devices.MarkValidity([&](const std::string& ip) {
+        if (loopbackOnly) {
+            const auto address = platform::ParseIpv4(ip);
+            if (address && platform::IsLoopback(*address))
+                return true;
+        }
+        return adapters.IsInAdapterSubnet(ip);
+    });
 }
 
 NewAddress CheckNewAddress(const std::string& typed, bool loopbackOnly)

@@ -12,8 +12,9 @@ class AdapterTable;
 class DeviceTable;
 
 // Marks every maker row "Valid" when its address lies in an adapter's subnet and no other row
-// shares it, "Invalid" otherwise; returns the number of invalid maker rows.
-int CheckAddresses(DeviceTable& devices, const AdapterTable& adapters);
+// shares it, "Invalid" otherwise; returns the number of invalid maker rows. With loopbackOnly the
+// loopback subnet counts as the PC's own too: the program then reaches its devices there.
+int CheckAddresses(DeviceTable& devices, const AdapterTable& adapters, bool loopbackOnly);
 
 struct NewAddress {
     enum Verdict {

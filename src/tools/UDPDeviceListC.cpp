@@ -318,7 +318,7 @@ void UDPDeviceListC::RefreshTable()
 
 void UDPDeviceListC::CheckAddresses()
 {
-    const int invalid = netscan::CheckAddresses(devices_, adapters_);
+    const int invalid = netscan::CheckAddresses(devices_, adapters_, services_.loopbackOnly);
     invalidCount_ = invalid;
     if (!open_)
         return; // the button keeps its last look

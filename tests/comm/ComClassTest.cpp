@@ -298,7 +298,9 @@ TEST_F(ComClassTest, SilentOrGarbageSendingDeviceIsLostAfterEightKeepAlives)
         ASSERT_TRUE(heard.WaitForCount('C', 2)) << row.name;
         EXPECT_EQ(heard.Of('C')[1].value, ComClass::CON_DISCONNECTED);
         EXPECT_TRUE(WaitUntil([&] { return probe.GetState() == comm::ComIdle; })) << row.name;
-        // The last keep-alive may be cut off by the reset that closes the link.
+        // The device counts what it received once it has read the link to its end; the last
+        // keep-alive may be cut off by the reset that closes the link.
+        ASSERT_TRUE(WaitUntil([&] { return device->OpenConnections() == 0; })) << row.name;
         const std::size_t frames = device->ReceivedFrames().size();
         EXPECT_GE(frames, static_cast<std::size_t>(iocp::kMaxUnansweredKeepAlives - 1)) << row.name;
         EXPECT_LE(frames, static_cast<std::size_t>(iocp::kMaxUnansweredKeepAlives)) << row.name;

@@ -5,6 +5,7 @@
 #include "device/DaisyChainResult.h"
 #include "model/CDispatchBase.h"
 #include "model/StringHelpers.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -107,17 +108,21 @@ TEST_F(HandlerFixture, DestructionRemovesTheDeviceFromHubAndLists)
 }
 
 // Removing a device waits only for the job that is running, not for the work queued behind it.
+// The running job holds on until the queued ones are gone (or it gives up, and they run), so the
+// outcome does not depend on how the threads are scheduled.
 TEST_F(HandlerFixture, RemovingADeviceDropsItsQueuedJobs)
 {
     std::promise<void> started;
     std::atomic<int> ran{0};
-    handler->GetJobs()->Do([&] {
+    comm::JobQueue* jobs = handler->GetJobs();
+    jobs->Do([&] {
         started.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The queue outlives this job: its destruction waits for it.
+        testsupport::WaitUntil([&] { return jobs->Pending() == 0; });
         ++ran;
     });
     for (int i = 0; i < 3; ++i)
-        handler->GetJobs()->Do([&] { ran += 10; });
+        jobs->Do([&] { ran += 10; });
     started.get_future().wait();
     handler.reset();
     EXPECT_EQ(ran.load(), 1);

@@ -57,14 +57,14 @@ TEST_F(IpValidityTest, SubnetsAndDuplicatesDecideEveryMakerRow)
     };
     for (const Case& c : cases)
         ASSERT_TRUE(devices.AddOrUpdateDevice(ValidityRecord(c.ip, c.mac, c.maker)));
-    EXPECT_EQ(netscan::CheckAddresses(devices, adapters), 5);
+    EXPECT_EQ(netscan::CheckAddresses(devices, adapters, false), 5);
     for (const Case& c : cases)
         EXPECT_EQ(VerdictOf(c.mac), c.verdict) << c.ip << " " << c.mac;
 
     // Checking the primary adapter takes its subnet in; a host leaving frees its address.
     adapters.SetSelected(2, true);
     devices.RemoveForeignRows({"192.168.11."});
-    EXPECT_EQ(netscan::CheckAddresses(devices, adapters), 3);
+    EXPECT_EQ(netscan::CheckAddresses(devices, adapters, false), 3);
     EXPECT_EQ(VerdictOf("02B4E9000003"), "Valid");
     EXPECT_EQ(VerdictOf("02B4E9000007"), "Valid");
 }
@@ -74,9 +74,42 @@ TEST_F(IpValidityTest, NoAdapterMakesEveryMakerRowInvalid)
     netscan::AdapterTable none;
     none.Fill({}, netscan::AdapterTable::Kind::View);
     devices.AddOrUpdateDevice(ValidityRecord("192.168.10.20", "02B4E9000001"));
-    EXPECT_EQ(netscan::CheckAddresses(devices, none), 1);
+    EXPECT_EQ(netscan::CheckAddresses(devices, none, false), 1);
     devices.Clear();
-    EXPECT_EQ(netscan::CheckAddresses(devices, none), 0);
+    EXPECT_EQ(netscan::CheckAddresses(devices, none, false), 0);
+}
+
+// Under the loopback switch the devices answer on loopback, which no adapter row lists: its subnet
+// counts as the PC's own there, and only there. Duplicates stay invalid.
+TEST_F(IpValidityTest, LoopbackSubnetIsThePcsOwnUnderTheLoopbackSwitch)
+{
+    struct Case {
+        const char* ip;
+        const char* mac;
+        const char* verdictOff;
+        const char* verdictOn;
+    };
+    const Case cases[] = {
+        {"127.0.11.12", "02B4E9000001", "Invalid", "Valid"},
+        {"127.0.0.1", "02B4E9000002", "Invalid", "Valid"},
+        {"127.0.11.14", "02B4E9000003", "Invalid", "Invalid"}, // two devices share it
+        {"127.0.11.14", "02B4E9000004", "Invalid", "Invalid"},
+        {"192.168.10.20", "02B4E9000005", "Valid", "Valid"}, // the adapters still count
+        {"172.16.0.9", "02B4E9000006", "Invalid", "Invalid"},
+        {"128.0.11.12", "02B4E9000007", "Invalid", "Invalid"},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(devices.AddOrUpdateDevice(ValidityRecord(c.ip, c.mac)));
+    for (const bool loopbackOnly : {false, true}) {
+        const int invalid = netscan::CheckAddresses(devices, adapters, loopbackOnly);
+        int expected = 0;
+        for (const Case& c : cases) {
+            const std::string verdict = loopbackOnly ? c.verdictOn : c.verdictOff;
+            expected += verdict == "Invalid" ? 1 : 0;
+            EXPECT_EQ(VerdictOf(c.mac), verdict) << c.ip << " loopbackOnly " << loopbackOnly;
+        }
+        EXPECT_EQ(invalid, expected) << "loopbackOnly " << loopbackOnly;
+    }
 }
 
 TEST(IpValidityNewAddress, FormatAndAssignableAddresses)

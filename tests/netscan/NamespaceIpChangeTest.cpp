@@ -138,7 +138,7 @@ protected:
 
     std::string Validity(std::size_t device)
     {
-        netscan::CheckAddresses(table, adapters);
+        netscan::CheckAddresses(table, adapters, false);
         const auto row = table.RowByMac(devices[device]->mac);
         return row ? row->validity : "gone";
     }

@@ -4,6 +4,7 @@
 #include "discovery/DiscoveryResponder.h"
 #include "IOCP/AspFrame.h"
 #include "sim/BuiltinObjects.h"
+#include "sim/DeviceBehaviour.h"
 #include "sim/ObjectFile.h"
 #include "sim/Simulator.h"
 #include "platform/TcpSocket.h"
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <poll.h>
 #include <sys/socket.h>
 #include <string>
@@ -158,6 +160,65 @@ TEST(SimulatorTest, MovingADeviceTakesItsListenerToTheNewAddressAndDropsItsLinks
     simulator.AllowNonLoopback();
     EXPECT_EQ(simulator.AddDevice("192.0.2.10", 0, 110, error), nullptr);
     EXPECT_NE(error.find("cannot listen"), std::string::npos) << "allowed, but not an address of this host";
+}
+
+// Holds the simulator's thread in the device's first read until the test lets it go.
+class HeldFirstRead final : public sim::DeviceBehaviour {
+public:
+    void BeforeRead(sim::SimDevice&, std::uint16_t, std::uint16_t) override
+    {
+        if (held_)
+            return;
+        held_ = true;
+        entered.set_value();
+        release.get_future().wait();
+    }
+    void AfterWrite(sim::SimDevice&, std::uint16_t, std::uint16_t, const AnswerSink&) override {}
+    std::vector<std::uint8_t> TakeStream(sim::SimDevice&, Clock::time_point) override { return {}; }
+    int StreamPollMs() const override { return 50; }
+
+    std::promise<void> entered;
+    std::promise<void> release;
+
+private:
+    bool held_ = false; // simulator thread only
+};
+
+// A peer that sends and then resets the link: the frames that came first are still handled,
+// although the simulator reads them in the same go as the reset.
+TEST(SimulatorTest, FramesBeforeAResetAreHandledAndTheLinkThenLeaves)
+{
+    sim::BuiltinObjects objects;
+    sim::Simulator simulator(objects);
+    std::string error;
+    sim::SimDevice* device = simulator.AddDevice("127.0.62.1", 0, 110, error);
+    ASSERT_NE(device, nullptr) << error;
+    HeldFirstRead behaviour;
+    device->SetBehaviour(&behaviour);
+    simulator.Start();
+    platform::TcpSocket peer;
+    ASSERT_EQ(peer.StartConnect("127.0.62.1", device->Port()), 0);
+    ASSERT_EQ(peer.WaitConnected(2000), 0);
+    const auto sendRead = [&] {
+        iocp::AspFrameWriter frame;
+        frame.AddPacket(iocp::kAspTypeRead, 1, 1);
+        const std::vector<std::uint8_t> bytes = frame.Finish();
+        return send(peer.Handle(), bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    };
+    ASSERT_TRUE(sendRead());
+    behaviour.entered.get_future().wait();
+    ASSERT_TRUE(sendRead());
+    ASSERT_TRUE(sendRead());
+    const linger reset{1, 0};
+    ASSERT_EQ(setsockopt(peer.Handle(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+    peer.Close();
+    behaviour.release.set_value();
+
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return device->OpenConnections() == 0; }));
+    EXPECT_EQ(device->FramesReceived(), 3);
+    EXPECT_EQ(device->Connections(), 1);
+    simulator.Stop();
+    device->SetBehaviour(nullptr);
 }
 
 TEST(DeviceMacTest, EachDeviceReportsItsOwnMac)
