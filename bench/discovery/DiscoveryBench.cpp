@@ -1,11 +1,16 @@
-// Discovery costs: reading replies, entering them into the ping list, what the idle discovery
-// threads cost, and what an idle receive loop costs when it polls its two sockets with 10 ms waits
-// compared with one wait on both.
+// Discovery costs: reading replies (goal: under 1 us; anchor: copying the reply's text),
+// entering them into the ping list (goal: under 10 us in a list of 1000, so that 1000 devices
+// answering every second cost under 1 % of a core; anchor: the same in a list of 50),
+// what the idle discovery threads cost (goal: under 1 ms of CPU a second; anchor: one idle receive
+// loop waiting on both sockets), and what an idle receive loop costs when it polls its two
+// sockets with 10 ms waits compared with one wait on both.
 #include "comm/DiscoveryProtocol.h"
 #include "comm/PingList.h"
 #include "comm/UDPSocket.h"
 #include "comm/UdpDiscovery.h"
 #include "platform/DatagramSocket.h"
+
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +33,19 @@ void BM_ParseDiscoveryReply(benchmark::State& state)
         benchmark::DoNotOptimize(comm::ParseDiscoveryReply(replies[i++ % 4], 2));
 }
 BENCHMARK(BM_ParseDiscoveryReply);
+
+// Anchor: a copy of each reply's text.
+void BM_CopyReplyText(benchmark::State& state)
+{
+    const std::string replies[] = {"#DEVINFO_AMP-4_001A2B0C04FF_5", "#DEVINF2_OTHER_001A2B0C04FF_120_2",
+                                   "*DEBUG_text", "#GET_DEVINFO"};
+    size_t i = 0;
+    for (auto _ : state) {
+        std::string copy = replies[i++ % 4];
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_CopyReplyText);
 
 void BM_PingListRefresh(benchmark::State& state)
 {
@@ -146,4 +164,15 @@ BENCHMARK(BM_IdleReceiveLoopWaitingOnBoth)->Iterations(1)->Unit(benchmark::kMill
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchsupport::RunAndPrint(argc, argv, [](const benchsupport::RatioReporter& reporter) {
+        reporter.PrintAgainst("discovery reply read", "BM_ParseDiscoveryReply", "BM_CopyReplyText", 1000, "ns");
+        reporter.PrintAgainst("ping list refresh, 1000 entries", "BM_PingListRefresh/1000", "BM_PingListRefresh/50",
+                              10000, "ns");
+        benchsupport::PrintFigure("idle discovery threads, CPU",
+                                  reporter.Counter("BM_IdleDiscoveryThreads", "cpu_us_per_s"), "us a second",
+                                  "under 1000 us a second", "one receive loop waiting on both sockets",
+                                  reporter.Counter("BM_IdleReceiveLoopWaitingOnBoth", "cpu_us_per_s"));
+    });
+}

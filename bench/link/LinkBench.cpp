@@ -16,12 +16,11 @@
 #include <arpa/inet.h>
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string>
@@ -237,11 +236,8 @@ public:
         for (int i = 0; i < devices; ++i) {
             auto com = std::make_unique<comm::ComClass>(pool_, executor_);
             com->SetIntFunction([this](int, int, const std::vector<int>&) {
-                {
-                    std::lock_guard guard(lock_);
-                    ++answers_;
-                }
-                changed_.notify_all();
+                answers_.fetch_add(1);
+                answers_.notify_all();
             });
             if (com->Connect(0, DeviceAddress(i), TheResponder().Port(i)) != 0)
                 return;
@@ -259,33 +255,24 @@ public:
                               [](auto& com) { return com->GetState() == comm::ComConnected; });
     }
     // One read on every connection; waits for all answers.
+    // The wait is a bare futex wait on the counter, the least a waiting caller costs.
     void ReadAll()
     {
-        long target;
-        {
-            std::lock_guard guard(lock_);
-            target = answers_ + static_cast<long>(coms_.size());
-        }
+        const long target = answers_.load() + static_cast<long>(coms_.size());
         for (auto& com : coms_)
             com->SendReadI32(kObject, 1, true);
-        std::unique_lock lock(lock_);
-        changed_.wait(lock, [&] { return answers_ >= target; });
+        for (long seen = answers_.load(); seen < target; seen = answers_.load())
+            answers_.wait(seen);
     }
     void ReadOne(std::size_t index) { coms_[index]->SendReadI32(kObject, 1, true); }
-    long Answers()
-    {
-        std::lock_guard guard(lock_);
-        return answers_;
-    }
+    long Answers() const { return answers_.load(); }
     std::size_t Size() const { return coms_.size(); }
 
 private:
     iocp::IOCPPool pool_{4};
     comm::ThreadExecutor executor_;
     std::vector<std::unique_ptr<comm::ComClass>> coms_;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    long answers_ = 0;
+    std::atomic<long> answers_{0};
 };
 
 // N connected devices, or null with the benchmark skipped.

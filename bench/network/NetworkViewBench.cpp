@@ -1,9 +1,12 @@
-// The network view drawing 250 refreshed discovery rows.
+// The network view drawing 250 refreshed discovery rows (goal: under 50 ms, a twentieth of the
+// refresh period; anchor: a plain table of the same shape given the same texts and drawn).
 
 #include "netscan/ConnectorTable.h"
 #include "netscan/HostProbes.h"
 #include "netscan/Sleeper.h"
 #include "tools/UDPDeviceListC.h"
+
+#include "RatioReporter.h"
 
 #include <QApplication>
 #include <QTableWidget>
@@ -62,14 +65,45 @@ void BM_ViewRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_ViewRefresh)->Arg(250)->Unit(benchmark::kMillisecond);
 
+// Anchor: a shown table of the view's shape whose cells are given the replies' texts.
+void BM_PlainTableRefresh(benchmark::State& state)
+{
+    NoAdapters adapters;
+    NoHosts hosts;
+    netscan::SystemSleeper sleeper;
+    tools::UDPDeviceListC view({hosts, adapters, sleeper, {}, 7, {}, {}, true, 1});
+    const int columns = view.DeviceGrid()->columnCount();
+    const auto replies = Replies(static_cast<int>(state.range(0)));
+    QTableWidget table(static_cast<int>(replies.size()), columns);
+    table.resize(view.DeviceGrid()->size());
+    table.show();
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            const auto& reply = replies[static_cast<size_t>(row)];
+            const QString texts[] = {QString::fromStdString(reply.name), QString::fromStdString(reply.ip),
+                                     QString::fromStdString(reply.mac), QString::number(round)};
+            for (int column = 0; column < columns; ++column)
+                if (QTableWidgetItem* cell = table.item(row, column))
+                    cell->setText(texts[column % 4]);
+                else
+                    table.setItem(row, column, new QTableWidgetItem(texts[column % 4]));
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_PlainTableRefresh)->Arg(250)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunAndPrint(argc, argv, [](const benchsupport::RatioReporter& reporter) {
+        reporter.PrintAgainst("network view refresh of 250 rows", "BM_ViewRefresh/250", "BM_PlainTableRefresh/250", 50,
+                              "ms");
+    });
 }

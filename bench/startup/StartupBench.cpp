@@ -1,6 +1,6 @@
 // Loading the whole built program folder at start-up (virtual objects, the descriptions of every
 // family, group objects, the GUI folder's pages and style, the product table) without the
-// splash's pauses, against pugixml alone parsing the same XML (goal: within 3 times it).
+// splash's pauses (goal: under 500 ms), against pugixml alone parsing the same XML.
 // Run from a build that has made the program folder (target program_data).
 
 #include "app/ControlMapPageLoader.h"
@@ -95,9 +95,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchsupport::PrintFigure("start-up load of the program folder", reporter.Seconds("BM_LoadProgramFolder") * 1e3,
-                              "ms", "within 3 times the anchor", "bare pugixml parse of the same XML",
-                              reporter.Seconds("BM_BareParse") * 1e3);
+    reporter.PrintAgainst("start-up load of the program folder", "BM_LoadProgramFolder", "BM_BareParse", 500, "ms");
     benchmark::Shutdown();
     return 0;
 }

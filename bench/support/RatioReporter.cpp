@@ -84,6 +84,16 @@ void RatioReporter::PrintAgainst(const char* what, const std::string& name, cons
     PrintFigure(what, InUnit(Seconds(name), unit), unit, goalText, anchor, InUnit(Seconds(anchor), unit));
 }
 
+int RunAndPrint(int argc, char** argv, const std::function<void(const RatioReporter&)>& print)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 double InUnit(double seconds, const char* unit)
 {
     const std::pair<const char*, double> units[] = {{"s", 1}, {"ms", 1e3}, {"us", 1e6}, {"ns", 1e9}};

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ private:
 
     std::map<std::string, Figures> figures_;
 };
+
+// Runs the benchmarks asked for on the command line with a RatioReporter, then print(reporter)
+// for the program's figures. The program's exit code.
+int RunAndPrint(int argc, char** argv, const std::function<void(const RatioReporter&)>& print);
 
 // Seconds in unit ("s", "ms", "us", "ns").
 double InUnit(double seconds, const char* unit);

@@ -67,6 +67,8 @@ bool WindowProgram::AddOnline(const ForkedSimulator& simulator, int count, const
     if (!QTest::qWaitFor(connected, 30000))
         return false;
     const int before = Devices().GetCount();
+    // As a scan adds what it found: the window locked while the devices come in.
+    window_->SetMouseLock(true);
     for (int i = 0; i < count; ++i) {
         const Found device = found(i);
         device::DeviceInfo info;
@@ -75,6 +77,7 @@ bool WindowProgram::AddOnline(const ForkedSimulator& simulator, int count, const
         info.Kennung = 1;
         Devices().AddPhysicalDevice(info, probes[size_t(i)].get());
     }
+    window_->SetMouseLock(false);
     return Devices().GetCount() == before + count && WaitLoaded();
 }
 

@@ -1,26 +1,34 @@
 // The devices of the running main window (offscreen, over a copy of the built program folder):
-// adding 250 planned devices of every family with their device and monitor pages, tabs and
-// tiles (goal: under 5 s); saving and loading a system of 250 devices through the window; and
+// adding 250 planned devices of every family by the menu, one after another, each page shown as
+// it comes (goal: under 5 s); saving, and loading a system of 250 devices placed in the rack
+// through the window (goal: under 400 ms; anchor: a bare pugixml parse of the file); and
 // the window's own 100 ms live refresh with 250 online simulated devices, each changing 10
 // values a second, as the program's CPU share over a window of seconds (goal: under 10 % of one
 // core). The simulated devices run in a child process, so the CPU measured is the program's.
 // Run from a build that has made the program folder (target program_data).
 
 #include "ForkedSimulator.h"
+#include "RatioReporter.h"
 #include "StreamingDevices.h"
 #include "WindowProgram.h"
+#include "app/DesignerHost.h"
 #include "app/Sonvard3.h"
 #include "device/CDeviceHandler.h"
 #include "device/DeviceConstants.h"
+#include "designer/Sonvard3Test1.h"
 #include "device/NewBar_Group.h"
 #include "shell/DeviceSystem.h"
 #include "shell/LiveRefresh.h"
 
 #include <QTest>
 #include <QTimer>
+#include <pugixml.hpp>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <vector>
 #include <cstdio>
 #include <unistd.h>
 
@@ -67,6 +75,15 @@ public:
         return true;
     }
 
+    // The planned devices stand in the rack, so that a saved system holds them.
+    bool AddPlannedInRack()
+    {
+        if (!AddPlanned())
+            return false;
+        Window().Designer().Designer().hooks.WhenPopulate();
+        return true;
+    }
+
     // The simulated devices by the network road; true once all are online and loaded.
     bool AddOnline()
     {
@@ -108,7 +125,7 @@ BENCHMARK(BM_AddDevices)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaveSystem(benchmark::State& state)
 {
-    if (!CheckReady(state) || !gProgram->AddPlanned())
+    if (!CheckReady(state) || !gProgram->AddPlannedInRack())
         return;
     size_t bytes = 0;
     for (auto _ : state) {
@@ -121,22 +138,51 @@ void BM_SaveSystem(benchmark::State& state)
 }
 BENCHMARK(BM_SaveSystem)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Loading into the emptied window: every device with its pages, then the groups.
+// Seconds of the median of the runs of body.
+double MedianSeconds(int runs, const std::function<void()>& body)
+{
+    std::vector<double> seconds;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[seconds.size() / 2];
+}
+
+// Loading into the emptied window: every device with its pages, then the groups (goal: under
+// 400 ms). The anchor: a bare pugixml parse of the same text.
 void BM_LoadSystem(benchmark::State& state)
 {
-    if (!CheckReady(state) || !gProgram->AddPlanned())
+    if (!CheckReady(state) || !gProgram->AddPlannedInRack())
         return;
     const std::string text = gProgram->Window().SaveSystemFile();
+    std::vector<double> loads;
     for (auto _ : state) {
         state.PauseTiming();
         gProgram->Window().ClearSystem();
         QTest::qWait(10);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         const sysfile::SystemLoadReport report = gProgram->Window().LoadSystemText(text);
-        if (report.devicesAdded != kDevices)
+        loads.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (report.devicesAdded != kDevices) {
+            std::fprintf(stderr, "loaded %d of %d devices: %s\n", report.devicesAdded, kDevices, report.Message().c_str());
             state.SkipWithError("not every device was loaded");
+            break;
+        }
     }
     gProgram->Window().ClearSystem();
+    if (loads.size() != size_t(state.iterations()))
+        return;
+    std::sort(loads.begin(), loads.end());
+    const double parse = MedianSeconds(3, [&text] {
+        pugi::xml_document document;
+        benchmark::DoNotOptimize(document.load_buffer(text.data(), text.size()));
+    });
+    benchsupport::PrintFigure("load of a 250-device system through the window", loads[loads.size() / 2] * 1e3, "ms",
+                              "under 400 ms", "a bare pugixml parse of the same file", parse * 1e3);
 }
 BENCHMARK(BM_LoadSystem)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -15,17 +15,18 @@ BEGIN = "<!-- model families: written by data/tool/model_objects.py -->"
 END = "<!-- end of model families -->"
 
 # family: inputs, outputs, clipboard inputs, limiter id, live counts (48,100), (48,101), float
-# count of (48,104), speaker test count (21,39)
+# count of (48,104), speaker test count (21,39); beam arrays: beam object id and, for a master
+# that links units, the units it links at most (each with as many outputs as the master)
 FAMILIES = {
     "Kelo12": dict(ins=1, outs=2, clip_ins=1, lim=28, live=3, live1=3, floats=6, test=4),
     "Kelo44": dict(ins=4, outs=4, clip_ins=4, lim=28, live=8, live1=8, floats=12, test=4),
     "Kelo24": dict(ins=2, outs=4, clip_ins=2, lim=28, live=6, live1=6, floats=12, test=4),
     "Kelo2S": dict(ins=2, outs=4, clip_ins=2, lim=28, live=6, live1=6, floats=12, test=4),
-    "KELO3JUV": dict(ins=4, outs=8, clip_ins=2, lim=29, live=10, live1=10, floats=12, test=8, beam=14),
+    "KELO3JUV": dict(ins=4, outs=8, clip_ins=2, lim=29, live=10, live1=10, floats=12, test=8, beam=14, units=6),
     "KELO3": dict(ins=4, outs=4, clip_ins=4, lim=28, live=8, live1=8, floats=12, test=8),
     "KELO88": dict(ins=8, outs=8, clip_ins=8, lim=29, live=16, live1=12, floats=24, test=8),
     "Z6": dict(ins=4, outs=8, clip_ins=4, lim=28, live=12, live1=12, floats=24, test=8),
-    "Morra": dict(ins=4, outs=16, clip_ins=2, lim=29, live=18, live1=18, floats=12, test=16, beam=16),
+    "Morra": dict(ins=4, outs=16, clip_ins=2, lim=29, live=18, live1=18, floats=12, test=16, beam=16, units=2),
     "VORQ": dict(ins=4, outs=18, clip_ins=2, lim=29, live=20, live1=20, floats=12, test=16, beam=14),
 }
 
@@ -137,6 +138,12 @@ def gain(name):
     return dict(name=name, dtype="gain", minimum=-80.0, maximum=12.0, default=0.0)
 
 
+def element_gain(name):
+    """The output gain of a beam array's element: the steering sets it anywhere from -100 to
+    +15 dB (the beam's level times its taper)."""
+    return dict(name=name, dtype="gain", minimum=-100.0, maximum=15.0, default=0.0)
+
+
 # Centre frequencies of the equaliser bands at delivery, spread over the audio band.
 EQ_FREQUENCIES = (32, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000, 40, 80, 160, 315, 630)
 PEAK_EQ = 1  # band type of a parametric peak filter (the IIR diagram's type codes)
@@ -186,15 +193,28 @@ CAPTION_ID = 60009
 # last digit of the sub-id: name, element type and range. Thresholds are tenths of a dB (dBFS in
 # the device's own units, dBu for the level shown to the user), times milliseconds; the ratio is
 # the slope above the threshold (1 limits hard). The digits not listed have no fixed meaning.
+# The dBu threshold's default is the device threshold's default as the program shows it (None
+# here: see threshold_dbu_default).
+THRESHOLD_DEFAULT = -60
 LIMITER_SETTINGS = {
-    0: ("Threshold", "int", -600, 0, -60),
+    0: ("Threshold", "int", -600, 0, THRESHOLD_DEFAULT),
     1: ("On", "int", 0, 1, 1),
     2: ("Attack", "int", 0, 1000, 10),
     3: ("Release", "int", 0, 5000, 1000),
     4: ("Hold", "int", 0, 5000, 1000),
     6: ("Ratio", "float", 0.0, 1.0, 1.0),
-    9: ("Threshold dBu", "int", -400, 600, 500),
+    9: ("Threshold dBu", "int", -400, 600, None),
 }
+
+# The program shows a device threshold in dBu as the threshold plus the amplifier offsets of
+# object 8 (all 0 at delivery) plus 3 dB from sub-id 90 on (the peak limiters), and derives the
+# device threshold back from the dBu value: the two defaults must agree, or the first derivation
+# moves the threshold out of its range.
+PEAK_DBU_OFFSET = 30
+
+
+def threshold_dbu_default(sid):
+    return THRESHOLD_DEFAULT + (PEAK_DBU_OFFSET if sid >= 90 else 0)
 
 
 def limiter_object(add, lim, c, s):
@@ -204,6 +224,8 @@ def limiter_object(add, lim, c, s):
         add(lim, 10 * c + s, flags=PRESET, name=f"Limiter {c + 1}.{s}")
         return
     what, dtype, low, high, default = setting
+    if default is None:
+        default = threshold_dbu_default(10 * c + s)
     add(lim, 10 * c + s, dtype=dtype, flags=PRESET, name=f"{kind} Limiter {what} {c + 1}", minimum=low, maximum=high,
         default=default)
 
@@ -215,6 +237,31 @@ def array_elements(family, type_name):
         return 8
     digits = type_name[-2:] if len(type_name) >= 3 and type_name[-2].isdigit() else type_name[-1:]
     return int(digits) if digits.isdigit() else 0
+
+
+# Outputs the beam steering drives at most, across a master and its linked units.
+MOST_STEERED_OUTPUTS = 64
+
+
+def array_outputs(f):
+    """The outputs of the largest array a family's master drives: its own and those of every unit
+    it links. The steering writes the delay and gain of each (moved to the unit it belongs to), so
+    the master describes them all."""
+    return min(f["outs"] * (1 + f.get("units", 0)), MOST_STEERED_OUTPUTS)
+
+
+# The width angles (degrees) a beam of so many elements can form, as the program limits them:
+# (fewest elements, narrowest, widest).
+BEAM_WIDTH_LIMITS = ((32, 3, 20), (24, 5, 25), (16, 10, 35), (8, 17, 60), (0, 26, 60))
+
+
+def beam_width_default(elements, preferred=30.0):
+    """A beam's width at delivery: 30 degrees where its elements can form it, else the nearest
+    width they can."""
+    for fewest, narrowest, widest in BEAM_WIDTH_LIMITS:
+        if elements >= fewest:
+            return min(max(preferred, float(narrowest)), float(widest))
+    return preferred
 
 
 def family_objects(family, speakers, rwb_large, type_name=""):
@@ -229,11 +276,13 @@ def family_objects(family, speakers, rwb_large, type_name=""):
 
     # The live status comes first: a 16-output model's output FIR block would reach id 48, and the
     # first object of a key is the one kept.
+    # Levels (tenths of a dB, below 0), counts and status bits as the device reports them: any
+    # 32-bit word. The readings are mains, currents and temperatures in their units.
     for sid in (100, 101):
-        a(48, sid, count=f["live"] if sid == 100 else f["live1"], flags=RO, name=f"Live Values {sid}")
+        a(48, sid, count=f["live"] if sid == 100 else f["live1"], flags=RO, name=f"Live Values {sid}", **WORD_RANGE)
     for sid in (102, 103):
-        a(48, sid, flags=RO, name=f"Status Word {sid}")
-    a(48, 104, dtype="float", count=f["floats"], flags=RO, name="Live Readings")
+        a(48, sid, flags=RO, name=f"Status Word {sid}", **WORD_RANGE)
+    a(48, 104, dtype="float", count=f["floats"], flags=RO, name="Live Readings", minimum=-1000.0, maximum=1000.0)
     # The beam arrays' texts live where a 16-output model's later blocks would reach.
     if beam_text:
         for c in range(2):
@@ -301,16 +350,16 @@ def family_objects(family, speakers, rwb_large, type_name=""):
         # Each beam's section of the column: its place on the coverage map (metres) and angle
         # offset (degrees), kept consistent by the page's beam object.
         for s0 in (12, 22):
+            # At delivery the first beam takes the whole column.
+            count = array_elements(family, type_name) if s0 == 12 else 0
             a(b, s0 - 2, dtype="float", flags=PRESET, name=f"Beam Position X {s0 - 2}", minimum=-50.0, maximum=50.0)
             a(b, s0 - 1, dtype="float", flags=PRESET, name=f"Beam Position Y {s0 - 1}", minimum=-50.0, maximum=50.0)
             a(b, s0, dtype="float", flags=PRESET, name=f"Beam Angle {s0}", minimum=-90.0, maximum=90.0)
             a(b, s0 + 1, dtype="float", flags=PRESET, name=f"Beam Width {s0 + 1}", minimum=3.0, maximum=60.0,
-              default=30.0)
+              default=beam_width_default(count), copyable=False)
             a(b, s0 + 2, flags=PRESET, name=f"Beam Offset {s0 + 2}", minimum=-100, maximum=100)
             a(b, s0 + 3, dtype="float", flags=PRESET, name=f"Beam Angle Offset {s0 + 3}", minimum=-90.0,
               maximum=90.0)
-            # At delivery the first beam takes the whole column.
-            count = array_elements(family, type_name) if s0 == 12 else 0
             spacing = 0.1 if family == "KELO3JUV" else 0.1075
             a(b, s0 + 4, flags=PRESET, name=f"Beam Elements {s0 + 4}", maximum=64, default=count, copyable=False)
             a(b, s0 + 5, dtype="float", flags=PRESET, name=f"Beam Length {s0 + 5}", minimum=0.0, maximum=10.0,
@@ -338,6 +387,8 @@ def family_objects(family, speakers, rwb_large, type_name=""):
     a(20, 5, name="Input Mode")
     a(21, 39, count=f["test"], flags=RO, name="Speaker Test")
     mutes = list(range(10, 14)) + [14 + c for c in range(outs)]
+    if "beam" in f:
+        mutes += [14 + k for k in range(outs, array_outputs(f))]
     if family == "RWB":
         mutes = [10 + c for c in range(ins)] + [40 + c for c in range(outs)]
         for c in range(ins):
@@ -371,7 +422,7 @@ def family_objects(family, speakers, rwb_large, type_name=""):
         for c in range(outs):
             a(24, 14 + c, flags=PRESET, name=f"Output Delay {c + 1}", maximum=100000)
             a(24, 30 + c, flags=PRESET, name=f"Output Delay Offset {c + 1}", maximum=100000)
-            a(26, 10 * c + 10, flags=PRESET, **gain(f"Output Gain {c + 1}"))
+            a(26, 10 * c + 10, flags=PRESET, **(element_gain if "beam" in f else gain)(f"Output Gain {c + 1}"))
             a(26, 10 * c + 11, flags=PRESET, name=f"Output Phase {c + 1}", maximum=1)
             for s in list(range(10, 20)) + list(range(90, 100)):
                 limiter_object(a, lim, c, s)
@@ -384,6 +435,11 @@ def family_objects(family, speakers, rwb_large, type_name=""):
                 else:
                     a(90 + c, s, flags=PRESET, name=f"Dynamic EQ {c + 1}.{s}")
             a(40 + c, 100, dtype="float", count=64, flags=PRESET, name=f"Output FIR {c + 1}")
+        if "beam" in f:
+            # The outputs of the linked units, numbered on from the master's own.
+            for k in range(outs, array_outputs(f)):
+                a(24, 14 + k, flags=PRESET, name=f"Element Delay {k + 1}", maximum=100000)
+                a(26, 10 * k + 10, flags=PRESET, **element_gain(f"Element Gain {k + 1}"))
         for d in range(2):
             a(25, 10 * (d + 1), name=f"Load {d + 1}")
         for c in range(f["clip_ins"]):
@@ -458,8 +514,10 @@ def family_objects(family, speakers, rwb_large, type_name=""):
         a(61008, sid, flags=VIRT, name=f"Selector {sid}")
     for c in range(max(outs, 2)):
         for k in (0, 1, 2, 3, 9):
-            a(61034, 10 * c + 10 + k, flags=VIRT, name=f"Level {c + 1}.{k}")
-            a(61034, 10 * c + 90 + k, flags=VIRT, name=f"Level Limit {c + 1}.{k}")
+            # Levels in dBu and device units, voltages and powers that the program derives from
+            # the device's levels and amplifier offsets: any word.
+            a(61034, 10 * c + 10 + k, flags=VIRT, name=f"Level {c + 1}.{k}", **WORD_RANGE)
+            a(61034, 10 * c + 90 + k, flags=VIRT, name=f"Level Limit {c + 1}.{k}", **WORD_RANGE)
     a(62001, 10, flags=VIRT, name="Command Word")
     # The channel the processing tabs of the device page show.
     a(60001, 50, flags=VIRT, name="Shown Channel", minimum=1, maximum=max(ins, outs, 1), default=1)

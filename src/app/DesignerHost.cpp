@@ -180,6 +180,9 @@ void DesignerHost::installHooks()
             window_.Groups().CheckForGrouping(key, group, states);
     };
     hooks.WhenGroupCommand = [this](int command, designer::GroupCommandParam& param) { GroupCommand(command, param); };
+    // A planned tile's "Merge Device": the merger opens with that device chosen; the merge then
+    // hands the tile to the real device (UpdateCtrlDevice).
+    hooks.WhenMergeDevice = [this](int key) { window_.ShowMergerDlg(key); };
     hooks.WhenQuery = [this](int command, int value, designer::QueryData& data, int* result) {
         Query(command, value, data, result);
     };

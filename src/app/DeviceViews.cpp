@@ -13,6 +13,7 @@
 #include "model/CDispatchBase.h"
 #include "widgets/ColumnList.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -28,16 +29,39 @@ namespace {
 constexpr int kDefaultIcon = 5;
 constexpr int kNodeHeight = 20;
 
+// Runs an action when the watched widget is about to show.
+class ShowWatch final : public QObject {
+public:
+    ShowWatch(QWidget& watched, std::function<void()> shown) : shown_(std::move(shown)) { watched.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            shown_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> shown_;
+};
+
 } // namespace
 
 DeviceViews::DeviceViews(Parts parts) : parts_(parts), tabs_(parts.tabs), monitoring_(std::make_unique<CtrlColumnList::ColumnList>())
 {
     monitoring_->setObjectName("MonitoringList");
+    monitoringShown_ = std::make_unique<ShowWatch>(*monitoring_, [this] { buildMonitors(); });
     tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage(
                              "DummyTab", 744, 460, T("The page of each device shows here. Scan the network to find your devices.")),
                          T("Devices"));
+    tabs_.SetShownAction([this](int devid) {
+        if (!buildsHeld())
+            buildPage(devid);
+    });
     // Only the user's choice of a tab selects; the tab changes made here block the signal.
     tabChoice_ = QObject::connect(&parts_.tabs, &QTabWidget::currentChanged, &parts_.tabs, [this] {
+        buildPage(tabs_.Current()); // the user's choice is built also while builds are held
         if (tabChosen_)
             tabChosen_(tabs_.Current());
     });
@@ -53,6 +77,8 @@ DeviceViews::~DeviceViews()
         devids.push_back(devid);
     devicePages_.clear();
     monitorPages_.clear();
+    unbuiltPages_.clear();
+    unbuiltMonitors_.clear();
     for (int devid : devids)
         tabs_.Remove(devid);
     while (monitoring_->GetCount() > 0)
@@ -71,28 +97,51 @@ void DeviceViews::SetUserModes(std::function<bool()> debug, std::function<bool()
     manufacturer_ = std::move(manufacturer);
 }
 
-guiobj::CFactory* DeviceViews::DevicePage(int devid) const
+guiobj::CFactory* DeviceViews::DevicePage(int devid)
 {
+    buildPage(devid);
     const auto found = devicePages_.find(devid);
     return found == devicePages_.end() ? nullptr : found->second.get();
 }
 
-guiobj::CFactory* DeviceViews::MonitorPage(int devid) const
+guiobj::CFactory* DeviceViews::MonitorPage(int devid)
 {
+    buildMonitors();
     const auto found = monitorPages_.find(devid);
     return found == monitorPages_.end() ? nullptr : found->second.get();
 }
 
 int DeviceViews::TabCount() const { return tabs_.Count(); }
 
+// Holds the page builds longest: the page shown at the end is built once the tabs are laid out.
+class BuildPause {
+public:
+    explicit BuildPause(int& pauses, std::function<void()> ended) : pauses_(pauses), ended_(std::move(ended)) { ++pauses_; }
+    ~BuildPause()
+    {
+        if (--pauses_ == 0)
+            ended_();
+    }
+    BuildPause(const BuildPause&) = delete;
+    BuildPause& operator=(const BuildPause&) = delete;
+
+private:
+    int& pauses_;
+    std::function<void()> ended_;
+};
+
 struct DeviceViews::LayoutPause::Held {
-    Held(KeyedTabs& tabbed, CtrlColumnList::ColumnList& list) : tabs(tabbed), monitoring(list) {}
+    Held(DeviceViews& views)
+        : builds(views.buildPauses_, [&views] { views.buildShownPage(); }), tabs(views.tabs_), monitoring(*views.monitoring_)
+    {
+    }
+    BuildPause builds;
     KeyedTabs::LayoutPause tabs;
     CtrlColumnList::ColumnList::LayoutPause monitoring;
 };
 
 DeviceViews::LayoutPause::LayoutPause(DeviceViews& views)
-    : held_(std::make_unique<Held>(views.tabs_, *views.monitoring_))
+    : held_(std::make_unique<Held>(views))
 {
 }
 
@@ -117,17 +166,72 @@ guiobj::CFactory& DeviceViews::fillPage(std::map<int, std::unique_ptr<guiobj::CF
     return page;
 }
 
+void DeviceViews::HoldPageBuilds(bool hold)
+{
+    if (heldByLock_ == hold)
+        return;
+    heldByLock_ = hold;
+    buildShownPage();
+}
+
+void DeviceViews::buildShownPage()
+{
+    if (!buildsHeld())
+        buildPage(tabs_.Current());
+}
+
+// The device page of devid from its template, into its tab when it has one.
+void DeviceViews::buildPage(int devid)
+{
+    const auto unbuilt = unbuiltPages_.find(devid);
+    if (unbuilt == unbuiltPages_.end())
+        return;
+    const device::DeviceInfo info = unbuilt->second;
+    unbuiltPages_.erase(unbuilt);
+    guiobj::CFactory& page =
+        fillPage(devicePages_, info, app::DevicePage, "Sonvard3::CreateDevGUI: Could not find the DeviceView for device type ");
+    if (tabs_.IndexOf(devid) >= 0) {
+        page.Zoom(zoom_);
+        tabs_.SetPage(devid, page);
+    }
+}
+
 void DeviceViews::CreateDevGUI(const device::DeviceInfo& info)
 {
-    fillPage(devicePages_, info, app::DevicePage, "Sonvard3::CreateDevGUI: Could not find the DeviceView for device type ");
+    if (devicePages_.count(info.devid))
+        fillPage(devicePages_, info, app::DevicePage, "Sonvard3::CreateDevGUI: Could not find the DeviceView for device type ");
+    else
+        unbuiltPages_[info.devid] = info;
+    std::erase_if(unbuiltMonitors_, [&info](const device::DeviceInfo& unbuilt) { return unbuilt.devid == info.devid; });
+    if (monitorPages_.count(info.devid) || monitoring_->isVisible())
+        buildMonitor(info);
+    else
+        unbuiltMonitors_.push_back(info);
+}
+
+void DeviceViews::buildMonitor(const device::DeviceInfo& info)
+{
     guiobj::CFactory& monitor =
         fillPage(monitorPages_, info, app::MonitorPage, "Sonvard3::SetMon: Could not find the DeviceView for device type ");
     if (monitoring_->Find(info.devid) < 0)
         monitoring_->Add(info.devid, &monitor, true);
 }
 
+// The monitor pages waiting, as columns in the order their devices came.
+void DeviceViews::buildMonitors()
+{
+    if (unbuiltMonitors_.empty())
+        return;
+    const std::vector<device::DeviceInfo> unbuilt = std::move(unbuiltMonitors_);
+    unbuiltMonitors_.clear();
+    const CtrlColumnList::ColumnList::LayoutPause pause(*monitoring_);
+    for (const device::DeviceInfo& info : unbuilt)
+        buildMonitor(info);
+}
+
 void DeviceViews::RemoveMonitor(int devid)
 {
+    std::erase_if(unbuiltMonitors_, [devid](const device::DeviceInfo& unbuilt) { return unbuilt.devid == devid; });
     monitorPages_.erase(devid); // in its column, see RemovePerDeviceEntries
     const int column = monitoring_->Find(devid);
     if (column >= 0)
@@ -138,13 +242,18 @@ void DeviceViews::RemoveMonitor(int devid)
 
 void DeviceViews::AddDeviceTab(int devid, const std::string& caption)
 {
-    guiobj::CFactory* page = DevicePage(devid);
-    if (!page)
+    const QSignalBlocker quiet(&parts_.tabs);
+    if (unbuiltPages_.count(devid)) {
+        tabs_.Add(devid, caption);
         return;
+    }
+    const auto built = devicePages_.find(devid);
+    if (built == devicePages_.end())
+        return;
+    guiobj::CFactory* page = built->second.get();
     // A page is scaled when it enters its tab, not again when its tab is renamed.
     if (tabs_.IndexOf(devid) < 0)
         page->Zoom(zoom_);
-    const QSignalBlocker quiet(&parts_.tabs);
     tabs_.Add(devid, *page, caption);
 }
 
@@ -172,6 +281,7 @@ void DeviceViews::SetDeviceListName(int devid, const std::string& name) { tabs_.
 // window would walk the window's whole focus chain, every widget of every page.
 void DeviceViews::RemovePerDeviceEntries(int devid)
 {
+    unbuiltPages_.erase(devid);
     devicePages_.erase(devid);
     {
         const QSignalBlocker quiet(&parts_.tabs);

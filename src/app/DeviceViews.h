@@ -3,10 +3,14 @@
 // The main window's widgets of the devices: the device tab bar with each device's page, the
 // monitoring column list with each device's monitor page, and the device tree with the tiles.
 // The device map (shell::DeviceSystem) and the device handlers drive them through these
-// interfaces. Pages are owned here and leave their tab or column before they are deleted.
-// GUI thread only.
+// interfaces. Pages are owned here and are deleted in their tab or column. A device page is built
+// from its template when its tab is first shown (or the page is asked for): most tabs of a large
+// system are never looked at. While builds are held (devices added in bulk, the window locked
+// for a scan's adding), tabs shown in passing stay empty and the one shown at the end is built.
+// Monitor pages are built when the monitoring list (the meter bridge) shows. GUI thread only.
 
 #include "app/KeyedTabs.h"
+#include "device/DeviceInfo.h"
 #include "device/DeviceListView.h"
 #include "device/NetworkTreeView.h"
 #include "shell/DeviceWindowView.h"
@@ -19,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QTabWidget;
 class QTreeWidget;
@@ -75,8 +80,13 @@ public:
         struct Held;
         std::unique_ptr<Held> held_;
     };
-    guiobj::CFactory* DevicePage(int devid) const;
-    guiobj::CFactory* MonitorPage(int devid) const;
+    // Holds page builds while the window takes no input (see the top).
+    void HoldPageBuilds(bool hold);
+    // The device page of devid, built now when it was not yet.
+    guiobj::CFactory* DevicePage(int devid);
+    bool IsDevicePageBuilt(int devid) const { return devicePages_.count(devid) != 0; }
+    // The monitor page of devid, built now (with every other one waiting) when it was not yet.
+    guiobj::CFactory* MonitorPage(int devid);
     int TabCount() const;
 
     // DeviceWindowView.
@@ -124,6 +134,11 @@ private:
     guiobj::CFactory& fillPage(std::map<int, std::unique_ptr<guiobj::CFactory>>& pages, const device::DeviceInfo& info,
                                int kind, const char* logText);
     QTreeWidgetItem* nodeAt(int row) const;
+    void buildPage(int devid);
+    void buildShownPage();
+    void buildMonitor(const device::DeviceInfo& info);
+    void buildMonitors();
+    bool buildsHeld() const { return heldByLock_ || buildPauses_ > 0; }
 
     Parts parts_;
     KeyedTabs tabs_;
@@ -141,6 +156,11 @@ private:
     std::unique_ptr<CtrlColumnList::ColumnList> monitoring_;
     std::map<int, std::unique_ptr<guiobj::CFactory>> devicePages_;
     std::map<int, std::unique_ptr<guiobj::CFactory>> monitorPages_;
+    std::map<int, device::DeviceInfo> unbuiltPages_; // device pages whose tab was not shown yet
+    std::vector<device::DeviceInfo> unbuiltMonitors_; // in the order their devices came
+    std::unique_ptr<QObject> monitoringShown_;
+    bool heldByLock_ = false;
+    int buildPauses_ = 0;
 };
 
 } // namespace app

@@ -32,13 +32,15 @@ KeyedTabs::KeyedTabs(QTabWidget& tabs) : tabs_(tabs)
 void KeyedTabs::FollowCurrent()
 {
     QWidget* current = tabs_.currentWidget();
-    if (shown_ == current)
+    if (adding_ || shown_ == current)
         return;
     if (shown_ && tabs_.indexOf(shown_) >= 0)
         shown_->setUpdatesEnabled(false);
     shown_ = current;
     if (current)
         current->setUpdatesEnabled(true);
+    if (current && shown_action_)
+        shown_action_(Current());
 }
 
 QWidget* KeyedTabs::PlaceholderPage(const char* name, int width, int height, const QString& hint)
@@ -84,24 +86,60 @@ int KeyedTabs::IndexOf(int key) const
     return -1;
 }
 
-void KeyedTabs::Add(int key, QWidget& page, const std::string& caption)
+void KeyedTabs::Add(int key, QWidget& page, const std::string& caption) { addTab(key, &page, caption); }
+
+void KeyedTabs::Add(int key, const std::string& caption) { addTab(key, nullptr, caption); }
+
+void KeyedTabs::addTab(int key, QWidget* page, const std::string& caption)
 {
     int index = IndexOf(key);
     if (index < 0) {
         auto* scroller = new QScrollArea;
-        scroller->setObjectName(page.objectName() + QStringLiteral("_scroll"));
+        scroller->setObjectName(QStringLiteral("dv_%1_scroll").arg(key));
         scroller->setFrameShape(QFrame::NoFrame);
         scroller->setWidgetResizable(false);
-        page.resize(PageExtent(page));
-        scroller->setWidget(&page);
+        if (page) {
+            scroller->setObjectName(page->objectName() + QStringLiteral("_scroll"));
+            page->resize(PageExtent(*page));
+            scroller->setWidget(page);
+        }
         if (tabs_.count() > 0)
             scroller->setUpdatesEnabled(false); // a tab added behind the one shown
+        // Followed once the tab has its key.
+        adding_ = true;
         index = tabs_.addTab(scroller, QString::fromStdString(caption));
+        adding_ = false;
+        tabs_.tabBar()->setTabData(index, key);
         FollowCurrent();
     }
     tabs_.tabBar()->setTabData(index, key);
-    tabs_.setTabText(index, QString::fromStdString(caption));
+    setText(index, caption);
     showPlaceholderWhenAlone();
+}
+
+// The tab widget lays out its tabs again on every text; while paused, the bar only marks its
+// layout stale, and the end of the pause lays it out once.
+void KeyedTabs::setText(int index, const std::string& caption)
+{
+    const QString text = QString::fromStdString(caption);
+    if (text == tabs_.tabText(index))
+        return;
+    if (pauses_ > 0)
+        tabs_.tabBar()->setTabText(index, text);
+    else
+        tabs_.setTabText(index, text);
+}
+
+bool KeyedTabs::SetPage(int key, QWidget& page)
+{
+    const int index = IndexOf(key);
+    auto* scroller = index > 0 ? qobject_cast<QScrollArea*>(tabs_.widget(index)) : nullptr;
+    if (!scroller || scroller->widget())
+        return false;
+    scroller->setObjectName(page.objectName() + QStringLiteral("_scroll"));
+    page.resize(PageExtent(page));
+    scroller->setWidget(&page);
+    return true;
 }
 
 void KeyedTabs::FitPage(int key)
@@ -116,7 +154,7 @@ void KeyedTabs::SetText(int key, const std::string& caption)
 {
     const int index = IndexOf(key);
     if (index > 0)
-        tabs_.setTabText(index, QString::fromStdString(caption));
+        setText(index, caption);
 }
 
 void KeyedTabs::Remove(int key)

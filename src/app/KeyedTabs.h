@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class QTabWidget;
@@ -40,8 +41,14 @@ public:
     // the hint (what will show here and how) in its middle.
     static QWidget* PlaceholderPage(const char* name, int width, int height, const QString& hint = {});
     void AddPlaceholder(QWidget* page, const QString& caption = {});
-    // Adds the page under key, or renames the tab that has it.
+    // Adds the page under key, or renames the tab that has it. Without a page the tab stays
+    // empty until SetPage gives it one.
     void Add(int key, QWidget& page, const std::string& caption);
+    void Add(int key, const std::string& caption);
+    // The empty tab of key takes its page; false when there is no such tab.
+    bool SetPage(int key, QWidget& page);
+    // Told the key of each tab that becomes the one shown (by the program or the user).
+    void SetShownAction(std::function<void(int key)> shown) { shown_action_ = std::move(shown); }
     void SetText(int key, const std::string& caption);
     // The page of key takes the extent of its objects again (after they were scaled).
     void FitPage(int key);
@@ -58,9 +65,13 @@ private:
     void Pause();
     void Resume();
     void FollowCurrent();
+    void addTab(int key, QWidget* page, const std::string& caption);
+    void setText(int index, const std::string& caption);
 
     QTabWidget& tabs_;
     QPointer<QWidget> shown_; // the tab page whose updates are on
+    std::function<void(int key)> shown_action_;
+    bool adding_ = false;
     int pauses_ = 0;
     bool barHidden_ = false;
 };

@@ -1,5 +1,6 @@
 #include "app/LibraryMixerC.h"
 
+#include "app/DialogParts.h"
 #include "app/LibraryWidgets.h"
 #include "app/ProportionalTable.h"
 #include "app/Prompter.h"
@@ -233,7 +234,6 @@ LibraryMixerC::LibraryMixerC(QWidget* parent, const Prompter& prompter, std::str
 {
     setObjectName("LibraryMixer");
     setWindowTitle(T("Library Mixer"));
-    resize(748, 572);
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName("libMixerTab");
@@ -251,6 +251,7 @@ LibraryMixerC::LibraryMixerC(QWidget* parent, const Prompter& prompter, std::str
     layout->addLayout(buttons);
     connect(help, &QPushButton::clicked, this, &LibraryMixerC::ShowHelp);
     connect(close, &QPushButton::clicked, this, &LibraryMixerC::CloseLibraryMixer);
+    SetDialogSize(*this, kWidth, kHeight);
 }
 
 LibraryMixerC::~LibraryMixerC() = default;

@@ -39,6 +39,9 @@ public:
         std::function<libraries::FileForm()> form;
     };
 
+    static constexpr int kWidth = 748;
+    static constexpr int kHeight = 572;
+
     LibraryMixerC(QWidget* parent, const Prompter& prompter, std::string programFolder, Hooks hooks);
     ~LibraryMixerC() override;
 

@@ -19,6 +19,20 @@ LibraryTools::LibraryTools(Context context) : context_(std::move(context))
     hooks.isManufacturerMode = context_.isManufacturerMode;
     hooks.setStatusText = context_.setStatusText;
     dialog_ = new LibraryDialogC(context_.window, context_.prompter, context_.programDir, std::move(hooks));
+    firLoader_ = std::make_unique<FirFilterLoader>(context_.window, context_.hub, context_.prompter,
+                                                   QString::fromStdString(context_.programDir), context_.firSender);
+}
+
+LibraryTools::~LibraryTools()
+{
+    delete dialog_.data();
+    delete mixer_.data();
+}
+
+void LibraryTools::InitLibraryMixer()
+{
+    if (mixer_)
+        return;
     LibraryMixerC::Hooks mixerHooks;
     mixerHooks.handlers = context_.handlers;
     mixerHooks.rights = context_.rights;
@@ -30,14 +44,6 @@ LibraryTools::LibraryTools(Context context) : context_(std::move(context))
     };
     mixerHooks.form = [this] { return libraries::FileForm{context_.fileKey, context_.isDebugMode()}; };
     mixer_ = new LibraryMixerC(context_.window, context_.prompter, context_.programDir, std::move(mixerHooks));
-    firLoader_ = std::make_unique<FirFilterLoader>(context_.window, context_.hub, context_.prompter,
-                                                   QString::fromStdString(context_.programDir), context_.firSender);
-}
-
-LibraryTools::~LibraryTools()
-{
-    delete dialog_.data();
-    delete mixer_.data();
 }
 
 LibraryDialogC& LibraryTools::Dialog() { return *dialog_; }

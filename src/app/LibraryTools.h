@@ -73,6 +73,8 @@ public:
     void ShowOverview();
     // Tools > "Edit Library": shows the library dialog, not modal.
     void EditLibrary();
+    // Builds the mixer window: once, as part of the main window's dialog set-up.
+    void InitLibraryMixer();
     // Tools > "Library Mixer": runs the mixer window until it is closed.
     void OpenLibraryMixer();
     // A page's "Load FIR-Filter" of a device's FIR channel; posted, so that the selector does not

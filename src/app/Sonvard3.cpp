@@ -31,6 +31,7 @@
 #include "guiobj/ImageCache.h"
 #include "model/DescriptionFiles.h"
 #include "platform/AtomicFile.h"
+#include "platform/FreeMemory.h"
 #include "platform/SystemHotKey.h"
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
@@ -545,6 +546,8 @@ void Sonvard3::loadingEnded()
     style_->LoadStyleFromText(catalog_.StyleText());
     SV_LOG(base::LogInfo, "Sonvard3::LoadingXMLFiles: ", static_cast<int>(catalog_.DeviceTypeNames().size()),
            " device types, ", static_cast<int>(products.products.size()), " products, ", pages_.GetCount(), " pages");
+    // The load's texts, documents and checked pages are freed by now.
+    platform::ReleaseFreedMemory();
     emit LoadingFinished();
 }
 

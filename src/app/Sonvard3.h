@@ -342,6 +342,7 @@ private:
     void InitValueReceiver();
     void InitLibraryTools();
     void InitDialogs();
+    void InitLibraryMixer();
     void settingsChanged();
     // The system file of a shortcut slot; none when cancelled.
     std::optional<std::string> ChooseShortcutFile();

@@ -8,6 +8,7 @@
 #include "app/DeviceUiHost.h"
 #include "app/DeviceViews.h"
 #include "app/GroupViews.h"
+#include "app/LibraryTools.h"
 #include "app/PasswordDlg2C.h"
 #include "app/SettingsDialogs.h"
 #include "app/Tr.h"
@@ -52,7 +53,12 @@ void Sonvard3::InitDialogs()
     c.Add(MenuCommand::UserSettings, [this] { UserSettingsCB(); });
     c.Add(MenuCommand::ManufacturerSettings, [this] { ManufacturerSettingsCB(); });
     c.Add(MenuCommand::EditSystemShortcuts, [this] { SystemShortcutsDlg(); });
+    // The Product Manager is built when first opened: it lists the products the loading job
+    // has not read yet at this point.
+    InitLibraryMixer();
 }
+
+void Sonvard3::InitLibraryMixer() { libraries_->InitLibraryMixer(); }
 
 // What the settings dialogs changed reaches the parts of the window that keep copies of it.
 void Sonvard3::settingsChanged()

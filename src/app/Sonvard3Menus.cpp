@@ -4,6 +4,7 @@
 
 #include "app/DeEncrypter.h"
 #include "app/DeviceUiHost.h"
+#include "app/DeviceViews.h"
 #include "app/LibraryTools.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
@@ -292,6 +293,9 @@ void Sonvard3::SetMouseLock(bool on)
     }
     setAttribute(Qt::WA_TransparentForMouseEvents, on);
     mouseLock_->Set(on);
+    // A scan's adding shows each new device's tab in passing; the page shown when it ends is built.
+    if (deviceViews_)
+        deviceViews_->HoldPageBuilds(on);
 }
 
 bool Sonvard3::IsMouseLocked() const { return mouseLock_ && mouseLock_->IsSet(); }

@@ -5,8 +5,8 @@
 
 namespace libraries {
 
-DefaultLibrary::DefaultLibrary(TextReader readText, const model::ObjectList& typeList, const model::DeviceObjectMap& head,
-                               std::vector<model::listinfo> lists)
+DefaultLibrary::DefaultLibrary(TextReader readText, const model::ObjectList& typeList,
+                               const model::DeviceObjectMap& head, std::vector<model::listinfo> lists)
     : title_(head.title)
     , version_(head.version)
     , comment_(head.comment)

@@ -12,6 +12,9 @@
 #include "sim/LiveStatus.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -79,6 +82,72 @@ TEST_F(FamilyPagesWindowTest, AMeterFollowsItsDevicesLevelWithinTwoRefreshPeriod
             << "level " << shown << " shown " << meter->CMeter::GetValue();
         EXPECT_LE(refresh.Passes() - passBefore, 2) << "change " << change;
     }
+}
+
+// The texts of a page's fields, in page order.
+QStringList FieldTexts(const guiobj::CFactory& page)
+{
+    QStringList texts;
+    for (const QLineEdit* field : page.findChildren<QLineEdit*>())
+        texts << field->text();
+    return texts;
+}
+
+// Devices that a scan adds while the window is locked show their tabs in passing: only the page
+// shown at the end is built then. A tab chosen later builds its page, with every control of its
+// twin built at once and meters that follow the device.
+TEST_F(FamilyPagesWindowTest, APageIsBuiltWhenItsTabIsFirstShownAndThenShowsItsDeviceLive)
+{
+    OpenWithDevices({{"127.0.36.1", 120}, {"127.0.36.2", 120}, {"127.0.36.3", 120}});
+    app::DeviceViews& views = window_->GetDeviceViews();
+    window_->SetMouseLock(true);
+    std::vector<int> devids;
+    for (int i = 0; i < 3; ++i)
+        devids.push_back(AddFound(i, "NV-P44", 4200 + i));
+    EXPECT_EQ(views.TabCount(), 4);
+    for (int devid : devids)
+        EXPECT_FALSE(views.IsDevicePageBuilt(devid)) << devid;
+    window_->SetMouseLock(false);
+    EXPECT_EQ(views.CurrentDeviceTab(), devids.back());
+    EXPECT_TRUE(views.IsDevicePageBuilt(devids.back()));
+    EXPECT_FALSE(views.IsDevicePageBuilt(devids[0]));
+    EXPECT_FALSE(views.IsDevicePageBuilt(devids[1]));
+
+    // The user's click on the first device's tab.
+    QTabWidget& tabs = *window_->DeviceTabs();
+    tabs.tabBar()->setCurrentIndex(1); // after the placeholder
+    ASSERT_EQ(views.CurrentDeviceTab(), devids[0]);
+    ASSERT_TRUE(views.IsDevicePageBuilt(devids[0]));
+    EXPECT_FALSE(views.IsDevicePageBuilt(devids[1]));
+    guiobj::CFactory& late = *views.DevicePage(devids[0]);
+    guiobj::CFactory& early = *views.DevicePage(devids.back());
+    EXPECT_TRUE(late.isVisible());
+    EXPECT_EQ(late.GetObjectCount(), early.GetObjectCount());
+    EXPECT_EQ(FieldTexts(late).size(), FieldTexts(early).size());
+    auto* meter = MeterOf(late, 61004, 100);
+    ASSERT_NE(meter, nullptr);
+    const double first = meter->CMeter::GetValue();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return meter->CMeter::GetValue() != first; }, 3000));
+
+    // The monitor pages come when the meter bridge shows, in the order the devices came.
+    CtrlColumnList::ColumnList& bridge = views.MonitoringList();
+    EXPECT_EQ(bridge.GetCount(), 0);
+    bridge.show();
+    ASSERT_EQ(bridge.GetCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bridge.GetKey(i).toInt(), devids[size_t(i)]);
+    auto* monitorMeter = MeterOf(*views.MonitorPage(devids[0]), 61004, 100); // the device shown
+    ASSERT_NE(monitorMeter, nullptr);
+    const double before = monitorMeter->CMeter::GetValue();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monitorMeter->CMeter::GetValue() != before; }, 3000));
+    bridge.hide();
+
+    // A tab the user chooses while the window is locked (by the keyboard) is built at once.
+    window_->SetMouseLock(true);
+    tabs.tabBar()->setCurrentIndex(2);
+    EXPECT_EQ(views.CurrentDeviceTab(), devids[1]);
+    EXPECT_TRUE(views.IsDevicePageBuilt(devids[1]));
+    window_->SetMouseLock(false);
 }
 
 TEST_F(FamilyPagesWindowTest, EveryFamilysPageShowsItsDeviceLive)

@@ -4,6 +4,7 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,29 @@ TEST(KeyedTabsTest, OnlyTheTabShownTakesUpdates)
     EXPECT_TRUE(tabs.widget.currentWidget()->updatesEnabled());
     EXPECT_EQ(tabs.keyed.Current(), 2);
     EXPECT_TRUE(page(2)->updatesEnabled());
+}
+
+// A tab added without its page is told when it is shown and takes its page then, once.
+TEST(KeyedTabsTest, AnEmptyTabTakesItsPageWhenShown)
+{
+    ShownTabs tabs(2);
+    std::vector<int> shown;
+    tabs.keyed.SetShownAction([&](int key) {
+        if (key == 0)
+            return; // the placeholder, once the pages go
+        if (std::find(shown.begin(), shown.end(), key) == shown.end()) {
+            EXPECT_TRUE(tabs.keyed.SetPage(key, *tabs.pages[size_t(key - 1)])) << key;
+        }
+        shown.push_back(key);
+    });
+    tabs.keyed.Add(1, "device 1");
+    tabs.keyed.Add(2, "device 2");
+    EXPECT_EQ(shown, std::vector<int>{1}); // the placeholder steps aside for the first
+    tabs.keyed.Show(2);
+    EXPECT_EQ(shown, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(tabs.pages[1]->isVisible());
+    EXPECT_FALSE(tabs.keyed.SetPage(2, *tabs.pages[1])) << "the tab has its page";
+    EXPECT_FALSE(tabs.keyed.SetPage(3, *tabs.pages[1])) << "no such tab";
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Tools > "Merger" with simulated devices of three families: the grids and their filter, a link
 // made by hand and two by "Auto =>", "Auto-Select + mege" handing the serials to the models' own
 // merge, the planned values reaching the simulated devices, and the merge window's Close closing
-// the merger.
+// the merger; the rack designer's "Merge Device" of a planned tile opening the merger on that
+// device, and the tile going over to the real device.
 
 #include "ModalSteps.h"
 #include "SimWindowFixture.h"
@@ -9,6 +10,10 @@
 #include "app/MergerC.h"
 #include "app/ReceiveConfigC.h"
 #include "app/TitledPrompts.h"
+#include "designer/DCtrl.h"
+#include "designer/DParentCtrl.h"
+#include "designer/PropertiesWindow.h"
+#include "rack/PropertiesC.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -133,6 +138,49 @@ TEST_F(MergerCTest, AMergeThatWouldPairARealDeviceTwiceIsNotStarted)
     const QStringList& shown = window_->Maintenance()->Prompts().History();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.back().contains("602: left, right")) << shown.back().toStdString();
+}
+
+TEST_F(MergerCTest, ATilesMergeDeviceOpensTheMergerOnItAndTheTileFollowsTheMerge)
+{
+    const int realDevid = AddFound(0, "NV-P12", 601);
+    AddPlanned(120, "NV-P44", "delay tower");
+    const int planned = AddPlanned(110, "NV-P12", "stage left");
+    designer::Sonvard3Test1& designer = window_->Designer().Designer();
+    const int tileIndex = designer.FindCtrl(planned);
+    ASSERT_GE(tileIndex, 0);
+    QPointer<designer::DCtrl> tile = designer.Tiles()[size_t(tileIndex)];
+    const rack::MetreRect place = tile->Rect();
+
+    designer.Canvas().Select({tile.data()});
+    designer::PropertiesWindow& editor = designer.Properties();
+    editor.SetElements({tile.data()});
+    const int mergeRow = editor.RowOf(rack::Prop::MergeDevice);
+    ASSERT_GE(mergeRow, 0) << "a planned tile offers \"Merge Device\"";
+    editor.ApplyRow(mergeRow);
+    app::MergerC& merger = window_->Maintenance()->Merger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return merger.isVisible(); }, 2000));
+    QTableWidget* plannedGrid = merger.VirtualGrid();
+    ASSERT_EQ(plannedGrid->rowCount(), 2);
+    EXPECT_EQ(plannedGrid->currentRow(), 1) << "the tile's device is chosen";
+    EXPECT_EQ(ShownRows(merger.PhysicalGrid()), (std::vector<bool>{true})) << "its candidates are shown";
+
+    app::ReceiveConfigC* mergeWindow = window_->MergeWindow();
+    mergeWindow->SetPause(0);
+    QSignalSpy finished(mergeWindow, &app::ReceiveConfigC::MergeFinished);
+    merger.AddRemove(0);
+    merger.Merge(0);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(mergeWindow->LastResult().Text(), "MERGE RESULT: merged=1 not merged=0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->Devices().FindDeviceHandler(planned); }, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(designer.FindCtrl(planned), -1);
+    ASSERT_EQ(designer.FindCtrl(realDevid), tileIndex) << "the planned device's tile now shows the real one";
+    ASSERT_TRUE(tile) << "the tile stays";
+    EXPECT_EQ(tile->GetDevice(), realDevid);
+    EXPECT_EQ(tile->Rect(), place) << "in the place the plan gave it";
+    EXPECT_TRUE(window_->Designer().IsPlacedInRack(realDevid));
+    EXPECT_FALSE(window_->Designer().IsPlacedInRack(planned));
+    mergeWindow->findChild<QPushButton*>("ok")->click();
 }
 
 } // namespace

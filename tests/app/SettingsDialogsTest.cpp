@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 
@@ -440,6 +441,56 @@ TEST_F(SystemShortcutSettingsTest, EverySlotLoadsTheSystemFileItNames)
         std::vector<std::string> names;
         devices.ForEachHandler([&names](device::CDeviceHandler& handler) { names.push_back(handler.GetUserName()); });
         EXPECT_EQ(names, std::vector<std::string>{"slot" + std::to_string(9 - slot)}) << "slot " << slot;
+    }
+}
+
+using DialogSetUpTest = SettingsWindowTest;
+
+// What the window's dialog set-up leaves in every member dialog before any of them opens: its
+// title and its size, which is also the smallest it can be made, and the run's own defaults.
+TEST_F(DialogSetUpTest, EveryMemberDialogHasItsTitleSizeAndRunDefaults)
+{
+    openIn(shell::LevelManufacturer);
+    struct Row {
+        const char* name;
+        const char* title;
+        int width, height;
+    };
+    const Row rows[] = {
+        {"SystemSettings", "System Shortcuts", 508, 432},
+        {"UserSettings", "User Settings", 456, 260},
+        {"ManuSettings", "Manufacturer Settings", 456, 360},
+        {"EditObjectlist", "EditObjectlistLayout", 1120, 564},
+        {"LibraryMixer", "Library Mixer", 748, 572},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto dialogs = window_->findChildren<QDialog*>(row.name);
+        ASSERT_EQ(dialogs.size(), 1) << "set up once";
+        const QDialog& dialog = *dialogs.front();
+        EXPECT_EQ(dialog.windowTitle(), row.title);
+        EXPECT_GE(dialog.minimumWidth(), row.width);
+        EXPECT_GE(dialog.minimumHeight(), row.height);
+        EXPECT_EQ(dialog.size(), dialog.minimumSize());
+    }
+    auto& user = *window_->findChild<QDialog*>("UserSettings");
+    EXPECT_EQ(Control<QSpinBox>(user, "MaxRetries").value(), 3);
+    EXPECT_TRUE(Control<QCheckBox>(user, "AutomaticReconnect").isChecked());
+    auto& levels = Control<QComboBox>(*window_->findChild<QDialog*>("ManuSettings"), "debuglevel");
+    const char* texts[] = {"None", "EMERGE", "Alert", "Critical", "Warning", "Note", "Info", "Debug"};
+    ASSERT_EQ(levels.count(), 8);
+    for (int value = 0; value < 8; ++value) {
+        EXPECT_EQ(levels.itemText(value), texts[value]);
+        EXPECT_EQ(levels.itemData(value).toInt(), value);
+    }
+    // The mixer's four lists with their number and name columns.
+    auto& mixer = *window_->findChild<QDialog*>("LibraryMixer");
+    for (const char* list : {"PresetArrayLeft", "PresetArrayRight", "SpeakerArrayLeft", "SpeakerArrayRight"}) {
+        auto& table = Control<QTableWidget>(mixer, list);
+        ASSERT_EQ(table.columnCount(), 2) << list;
+        const QString kind = QString(list).startsWith("Preset") ? "Preset" : "Speaker";
+        EXPECT_EQ(table.horizontalHeaderItem(0)->text(), kind + " No.") << list;
+        EXPECT_EQ(table.horizontalHeaderItem(1)->text(), kind + " Name") << list;
     }
 }
 

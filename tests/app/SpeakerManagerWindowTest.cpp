@@ -104,6 +104,8 @@ TEST_F(SpeakerManagerTest, StoreReachesTheDeviceARefusalIsShownAndAnExportReadsB
     ASSERT_TRUE(std::filesystem::exists(exported));
     EXPECT_EQ(window_->Devices().FindDeviceHandler(first_)->LoadDeviceFile(device::DeviceFileKind::Speaker, exported), 0);
     EXPECT_FALSE(std::filesystem::exists(folder.path().toStdString() + "/missing"));
+    ASSERT_FALSE(prompter_.Shown().isEmpty());
+    EXPECT_TRUE(prompter_.Shown().back().startsWith("Error writing file")) << prompter_.Shown().back().toStdString();
 
     // Closed and opened for the other device: only its rows, nothing preselected.
     Manager().SpeakerManagerClose();
