@@ -82,12 +82,24 @@ std::string SimDevice::Address() const
 
 int SimDevice::Listen(int port)
 {
-    return listener_.Listen(Address(), port, kListenBacklog);
+    const int result = listener_.Listen(Address(), port, kListenBacklog);
+    if (result == 0)
+        port_ = listener_.Port();
+    return result;
+}
+
+void SimDevice::FollowConnectionFault()
+{
+    const bool refuse = firmware_.Faults().refuseConnections;
+    if (refuse && listener_.IsOpen())
+        listener_.Close();
+    else if (!refuse && !listener_.IsOpen())
+        listener_.Listen(Address(), port_, kListenBacklog);
 }
 
 int SimDevice::MoveTo(const std::string& address)
 {
-    const int port = listener_.Port();
+    const int port = port_;
     listener_.Close();
     if (const int result = listener_.Listen(address, port, kListenBacklog); result < 0) {
         listener_.Listen(Address(), port, kListenBacklog);
@@ -98,13 +110,16 @@ int SimDevice::MoveTo(const std::string& address)
     return 0;
 }
 
-std::vector<std::uint8_t> SimDevice::Answer(const std::uint8_t* frame)
+SimDevice::Reply SimDevice::Respond(const std::uint8_t* frame)
 {
     Record(frame);
     if (faults_.silent)
         return {};
     const bool forceErrors = faults_.errorAnswers;
     AnswerFrames answers;
+    FirmwareReceiver::Taken firmware;
+    const auto add = [&answers](std::uint8_t type, std::uint16_t id, std::uint16_t sid,
+                                const std::vector<std::uint8_t>& payload) { answers.Add(type, id, sid, payload); };
     iocp::AspForEachPacket(frame, [&](const ASPPacket& packet) {
         const int kind = packet.Kind();
         if (kind != iocp::AspKindRead && kind != iocp::AspKindWrite)
@@ -115,6 +130,8 @@ std::vector<std::uint8_t> SimDevice::Answer(const std::uint8_t* frame)
         };
         if (forceErrors)
             return error(kSimErrorForced);
+        if (firmware_.Take(packet, add, firmware))
+            return;
         if (kind == iocp::AspKindRead) {
             if (DeviceBehaviour* const behaviour = behaviour_)
                 behaviour->BeforeRead(*this, packet.Id(), packet.Sid());
@@ -154,7 +171,7 @@ std::vector<std::uint8_t> SimDevice::Answer(const std::uint8_t* frame)
             break;
         }
     });
-    return answers.Finish();
+    return {answers.Finish(), firmware.delayMs, firmware.drop};
 }
 
 void SimDevice::Record(const std::uint8_t* frame)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TcpListener.h"
+#include "sim/FirmwareReceiver.h"
 #include "sim/ObjectStore.h"
 
 #include <atomic>
@@ -62,7 +63,7 @@ public:
     SimDevice(std::string address, int type, const ObjectSource& source);
 
     std::string Address() const;
-    int Port() const { return listener_.Port(); }
+    int Port() const { return port_; }
     int Type() const { return type_; }
     ObjectStore& Store() { return store_; }
     DeviceFaults& Faults() { return faults_; }
@@ -70,8 +71,17 @@ public:
     void SetBehaviour(DeviceBehaviour* behaviour) { behaviour_ = behaviour; }
     DeviceBehaviour* Behaviour() const { return behaviour_; }
 
-    // The answer frames to one received frame; empty when the device keeps silent.
-    std::vector<std::uint8_t> Answer(const std::uint8_t* frame);
+    // The update protocol (firmware writes) and its fault switches.
+    FirmwareReceiver& Firmware() { return firmware_; }
+
+    struct Reply {
+        std::vector<std::uint8_t> bytes; // the answer frames; empty when the device keeps silent
+        int extraDelayMs = 0;            // they leave this much later than the device's own delay
+        bool dropLink = false;           // the link closes after them
+    };
+    // The answer to one received frame.
+    Reply Respond(const std::uint8_t* frame);
+    std::vector<std::uint8_t> Answer(const std::uint8_t* frame) { return Respond(frame).bytes; }
 
     int FramesReceived() const;
     int Connections() const { return connections_; }
@@ -91,14 +101,18 @@ private:
     // 0, or -errno with the old address kept listening.
     int MoveTo(const std::string& address);
     void Record(const std::uint8_t* frame);
+    // Simulator thread: closes or reopens the listener as the refuseConnections fault asks.
+    void FollowConnectionFault();
 
     mutable std::mutex addressLock_;
     std::string address_;
     int type_;
     ObjectStore store_;
     DeviceFaults faults_;
+    FirmwareReceiver firmware_{store_};
     std::atomic<DeviceBehaviour*> behaviour_{nullptr};
     platform::TcpListener listener_;
+    std::atomic<int> port_{0};
     std::atomic<int> connections_{0};
     std::atomic<int> openConnections_{0};
     mutable std::mutex recordLock_;

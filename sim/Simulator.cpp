@@ -261,6 +261,8 @@ int Simulator::PollOnce(int timeoutMs)
         for (const auto& device : devices_)
             devices.push_back(device.get());
     }
+    for (SimDevice* device : devices)
+        device->FollowConnectionFault();
     std::vector<pollfd> fds;
     fds.push_back({wake_, POLLIN, 0});
     for (SimDevice* device : devices)
@@ -343,9 +345,14 @@ void Simulator::HandleFrame(Client& client, const std::uint8_t* frame)
     if (client.closed || (!client.output.empty() && client.output.back().closeAfter))
         return;
     DeviceFaults& faults = client.device->Faults();
-    std::vector<std::uint8_t> answer = client.device->Answer(frame);
+    SimDevice::Reply reply = client.device->Respond(frame);
+    std::vector<std::uint8_t> answer = std::move(reply.bytes);
     const int dropAfter = faults.dropAfterFrames;
     const bool drop = dropAfter > 0 && ++client.frames >= dropAfter;
+    if (reply.dropLink) {
+        Queue(client, std::move(answer), true, reply.extraDelayMs);
+        return;
+    }
     if (drop) {
         if (faults.dropMidFrame)
             answer.resize(answer.size() / 2);
@@ -366,12 +373,12 @@ void Simulator::HandleFrame(Client& client, const std::uint8_t* frame)
     default:
         break;
     }
-    Queue(client, std::move(answer), false);
+    Queue(client, std::move(answer), false, reply.extraDelayMs);
 }
 
-void Simulator::Queue(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter)
+void Simulator::Queue(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter, int extraDelayMs)
 {
-    const auto delay = std::chrono::milliseconds(client.device->Faults().answerDelayMs.load());
+    const auto delay = std::chrono::milliseconds(client.device->Faults().answerDelayMs.load() + extraDelayMs);
     client.output.push_back({std::chrono::steady_clock::now() + delay, std::move(bytes), closeAfter});
 }
 

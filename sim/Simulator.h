@@ -60,6 +60,9 @@ public:
     void Start();
     void Stop();
 
+    // Makes the simulator's thread look at its devices now, after a fault switch changed.
+    void Wake();
+
     int DeviceCount() const;
     SimDevice& Device(int index);
 
@@ -95,10 +98,9 @@ private:
     void AcceptClients(SimDevice& device);
     void ReadClient(Client& client);
     void HandleFrame(Client& client, const std::uint8_t* frame);
-    void Queue(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter);
+    void Queue(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter, int extraDelayMs = 0);
     void WriteClient(Client& client);
     int NextTimeoutMs() const;
-    void Wake();
 
     const ObjectSource& source_;
     mutable std::mutex devicesLock_;

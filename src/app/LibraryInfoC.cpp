@@ -18,13 +18,6 @@ namespace app {
 namespace {
 constexpr std::array<int, 8> kWidths = {2, 10, 3, 10, 3, 10, 3, 10};
 
-QFrame* Band(QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName("band");
-    frame->setStyleSheet(QStringLiteral("QFrame#band { border: 3px solid rgb(89, 89, 89); }"));
-    return frame;
-}
 } // namespace
 
 LibraryInfoC::LibraryInfoC(QWidget* parent) : QDialog(parent)
@@ -34,11 +27,11 @@ LibraryInfoC::LibraryInfoC(QWidget* parent) : QDialog(parent)
     resize(744, 440);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
-    QFrame* top = Band(this);
+    QFrame* top = LibraryBand(this);
     auto* topLayout = new QVBoxLayout(top);
     topLayout->addWidget(LibraryHeading(top, "Library Overview", 12));
     layout->addWidget(top);
-    QFrame* bottom = Band(this);
+    QFrame* bottom = LibraryBand(this);
     auto* bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(8, 8, 8, 8);
     auto* grid = new ProportionalTable(0, int(kWidths.size()), bottom);

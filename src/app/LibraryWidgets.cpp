@@ -2,6 +2,7 @@
 
 #include "app/Tr.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
@@ -23,6 +24,14 @@ QLabel* LibraryHeading(QWidget* parent, const char* text, int pixelSize)
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+QFrame* LibraryBand(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName("band");
+    frame->setStyleSheet(QStringLiteral("QFrame#band { border: 3px solid rgb(89, 89, 89); }"));
+    return frame;
 }
 
 } // namespace app

@@ -54,4 +54,13 @@ void StepRound(device::ProgressView& progress)
     progress.SetPos(next >= progress.GetTotal() ? 0 : next);
 }
 
+void OpenProgress(device::ProgressView& progress, int total, const std::string& text)
+{
+    progress.Reset();
+    progress.SetText(text);
+    progress.SetTotal(total);
+    progress.SetPos(0);
+    progress.Open();
+}
+
 } // namespace app

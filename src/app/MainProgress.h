@@ -35,5 +35,7 @@ private:
 
 // One tick of a progress that only shows that work goes on: one step, back to 0 at the total.
 void StepRound(device::ProgressView& progress);
+// Opens the progress afresh at 0 of total (0: running without a total) with the text.
+void OpenProgress(device::ProgressView& progress, int total, const std::string& text);
 
 } // namespace app

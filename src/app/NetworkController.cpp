@@ -121,6 +121,12 @@ void NetworkController::ScanNetworkCB()
     SV_LOG(base::LogDebug, "Sonvard3::ScanNetworkCB: DOne");
 }
 
+void NetworkController::ScanAddresses(const std::vector<std::string>& addresses)
+{
+    tools::ScanDialog2C dialog(scanServices(), &parts_.window);
+    dialog.Do(addresses);
+}
+
 void NetworkController::CreateRealDevicesCB(netscan::ScanResults results)
 {
     netscan::PhysicalDeviceAdder* adder = parts_.deviceAdder();
@@ -133,7 +139,7 @@ void NetworkController::CreateRealDevicesCB(netscan::ScanResults results)
     netscan::CreationOptions options;
     options.informSameName = parts_.settings.InformDevicesSameName;
     options.informUpdate = parts_.settings.InformUpdateRequired;
-    creation_->Start(std::move(results), options, parts_.jobQueue, {});
+    creation_->Start(std::move(results), options, parts_.jobQueue, parts_.askForUpdates);
 }
 
 } // namespace app

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -61,6 +63,8 @@ public:
         std::function<netscan::PhysicalDeviceAdder*()> deviceAdder;
         // The window's progress, shown while the network view changes addresses.
         device::ProgressView* progress = nullptr;
+        // After a scan created its devices: the question whether to update them.
+        std::function<void()> askForUpdates;
     };
 
     // Starts the network view.
@@ -71,6 +75,8 @@ public:
     void ShowNetworkView();
     // The scan dialog (the easy one in the lite version); runs modally.
     void ScanNetworkCB();
+    // The scan dialog that scans the addresses as it opens; runs modally.
+    void ScanAddresses(const std::vector<std::string>& addresses);
     // Stops the view's sweep (the closing sequence).
     void EarlyClose();
     // The view goes first: it reads the discovery's replies.

@@ -2,6 +2,8 @@
 
 #include "IOCP/IOCPPool.h"
 #include "app/AppLiveSettings.h"
+#include "app/DeviceListTools.h"
+#include "app/UpdaterTools.h"
 #include "app/AppStyle.h"
 #include "app/DeEncrypter.h"
 #include "app/DesignerHost.h"
@@ -228,6 +230,7 @@ int Sonvard3::Init()
     InitValueReceiver();
     InitLibraryTools();
     InitDialogs();
+    InitFirmwareTools();
     setWindowTitle(SetTitle());
     restoreGeometryOfLastRun();
     QIcon icon;
@@ -395,9 +398,9 @@ void Sonvard3::DeviceInit()
     devices_ = std::make_unique<shell::DeviceSystem>(hub_, services, *deviceViews_);
     // The meters of the device shown and, while it is open, of the meter bridge move with every
     // refresh; the others' live values are read every ten seconds.
-    liveSettings_ = std::make_unique<AppLiveSettings>([this](int devid) {
-        return meterBridge_ || (deviceViews_ && deviceViews_->CurrentDeviceTab() == devid);
-    });
+    liveSettings_ = std::make_unique<AppLiveSettings>(
+        [this](int devid) { return meterBridge_ || (deviceViews_ && deviceViews_->CurrentDeviceTab() == devid); },
+        [this] { return updater_ && updater_->IsLibraryUpdateRunning(); });
     devices_->SetLiveDataSettings(liveSettings_.get());
     shell::DeviceSystemModes modes;
     modes.isDebugMode = [] { return shell::IsDebugMode(); };
@@ -440,7 +443,8 @@ void Sonvard3::DeviceInit()
                                },
                                [this](const std::string& name, int devid) { return IsDeviceNameOk(name, devid); },
                                [this](const std::vector<int>& devids) { ShowDeviceSpeakerChanged(devids); }});
-    deviceUi_->SetDialogHooks({{}, [this](int devid, int channel) { SpeakerManagerFill(devid, channel); }});
+    deviceUi_->SetDialogHooks({[this](int devid) { UpdateSingleFirmwareCB(devid); },
+                               [this](int devid, int channel) { SpeakerManagerFill(devid, channel); }});
     deviceViews_->SetSelectAction([this](int devid) {
         if (devices_)
             devices_->GUI_SelectDevice(devid, false);

@@ -84,6 +84,7 @@ class AppStyle;
 class DeEncrypter;
 class FileDialogFolder;
 class DesignerHost;
+class DeviceListTools;
 class DeviceRecordDialogs;
 class DeviceUiHost;
 class DeviceViews;
@@ -94,6 +95,7 @@ class MenuBuilder;
 class MouseLock;
 class NetworkController;
 class SystemController;
+class UpdaterTools;
 class WindowJobView;
 class QtRefreshTimer;
 class PasswordDlg2C;
@@ -302,6 +304,12 @@ public:
     SettingsDialogs& GetSettingsDialogs() { return *settingsDialogs_; }
     DeviceRecordDialogs& GetDeviceDialogs() { return *deviceDialogs_; }
 
+    // Updater and firmware (Sonvard3Firmware.cpp); from Init on ------------------------------------
+    UpdaterTools& Updater() { return *updater_; }
+    DeviceListTools& FirmwareDeviceList() { return *deviceList_; }
+    // "Update Firmware" of a device's tile.
+    void UpdateSingleFirmwareCB(int devid);
+
     // Style (Sonvard3Style.cpp) -----------------------------------------------------------------
     const AppStyle& Style() const;
     // Applies the kept style text again (the User Settings dialog, when it closes).
@@ -346,6 +354,7 @@ private:
     void settingsChanged();
     // The system file of a shortcut slot; none when cancelled.
     std::optional<std::string> ChooseShortcutFile();
+    void InitFirmwareTools();
     shell::HandlerMap handlerMap();
     std::unique_ptr<WindowJobView> jobView();
     bool askYesNo(const QString& text);
@@ -382,6 +391,8 @@ private:
     std::unique_ptr<LibraryTools> libraries_;
     std::unique_ptr<SettingsDialogs> settingsDialogs_;
     std::unique_ptr<DeviceRecordDialogs> deviceDialogs_;
+    std::unique_ptr<UpdaterTools> updater_;
+    std::unique_ptr<DeviceListTools> deviceList_;
     std::atomic<bool> guiUpdatesEnabled_{true};
     // Set while a background job shows the progress without stepping it; the main timer steps it.
     std::atomic<bool> progressBusy_{false};

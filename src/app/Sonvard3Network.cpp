@@ -4,6 +4,7 @@
 #include "app/Sonvard3.h"
 
 #include "app/NetworkController.h"
+#include "app/UpdaterTools.h"
 #include "comm/UdpDiscovery.h"
 #include "shell/DeviceSystem.h"
 #include "shell/ManufacturerIdentity.h"
@@ -15,7 +16,10 @@ void Sonvard3::InitNetworkView()
     network_ = std::make_unique<NetworkController>(NetworkController::Parts{
         *this, *discovery_, *pool_, executor_, jobQueue_, env_.prompter, settings_, env_.identity.ManufacturerId,
         env_.options.loopbackOnly, LiteVersion, [this](bool on) { SetMouseLock(on); },
-        [this] { return deviceAdder(); }, &GetProgressView()});
+        [this] { return deviceAdder(); }, &GetProgressView(), [this] {
+            if (updater_)
+                updater_->AskForUpdatesCB(settings_.InformUpdateRequired);
+        }});
 }
 
 tools::UDPDeviceListC* Sonvard3::NetworkView() const { return network_ ? network_->View() : nullptr; }

@@ -11,5 +11,7 @@ namespace app {
 QString T(std::string_view key);
 // The status tip of a command whose part of the program is not there yet.
 QString NotAvailableText();
+// The property (bool) of a table whose column names are shown untranslated in every language.
+inline constexpr const char* kHeadersKeptInEnglish = "headersKeptInEnglish";
 
 } // namespace app

@@ -34,8 +34,14 @@ int FirmwareConfigDecoder::Load(const std::string& path)
     std::string bytes;
     if (!model::ReadFileBytes(path, bytes) || bytes.empty())
         return -1;
+    return Decode(bytes);
+}
+
+int FirmwareConfigDecoder::Decode(std::string_view enciphered)
+{
+    loaded = 0;
     std::string plain;
-    if (!model::DecryptAesWithKey(plain, bytes, key_))
+    if (enciphered.empty() || !model::DecryptAesWithKey(plain, enciphered, key_))
         return -1;
     ParseConfig(plain);
     return loaded == 1 ? 0 : -1;

@@ -20,6 +20,8 @@ public:
     // Reads, deciphers and parses one file: 0 when the document held "DSPVersion", else -1.
     // A missing or empty file leaves the fields as they were.
     int Load(const std::string& path);
+    // Deciphers and parses the bytes of one file, as Load does after reading it.
+    int Decode(std::string_view enciphered);
     // Reads one deciphered document. Trailing bytes after the root's end tag (the zero fill of
     // the last cipher block) are not read.
     void ParseConfig(std::string_view text);

@@ -76,10 +76,14 @@ std::vector<MenuEntry> SystemMenu(const MenuState& state)
     return entries;
 }
 
-std::vector<MenuEntry> ToolsMenu(const MenuState&)
+std::vector<MenuEntry> ToolsMenu(const MenuState& state)
 {
-    return {Action("Network View", "devlist_24", C::NetworkView),
-            Action("Updater", "devupdate_24", C::Updater),
+    std::vector<MenuEntry> entries{Action("Network View", "devlist_24", C::NetworkView),
+                                   Action("Updater", "devupdate_24", C::Updater)};
+    // The discovered devices' firmware and addresses, with a release of the user's choice.
+    if (state.manufacturerMode)
+        entries.push_back(Action("DeviceList", "devupdate_24", C::FirmwareDeviceList));
+    entries.insert(entries.end(), {
             Action("Merger", "devupdate_24", C::Merger),
             Separator(),
             Action("Library Overview", "libover_24", C::LibraryOverview),
@@ -87,7 +91,8 @@ std::vector<MenuEntry> ToolsMenu(const MenuState&)
             Action("Library Mixer", "libedit_24", C::LibraryMixer),
             Separator(),
             Action("Auto Renamer", "rename_24", C::AutoRenamer),
-            Separator()};
+            Separator()});
+    return entries;
 }
 
 std::vector<MenuEntry> SettingsMenu(const MenuState&)

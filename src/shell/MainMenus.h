@@ -23,7 +23,7 @@ enum class MenuCommand {
     // System
     ClearSystem, EditSystemShortcuts, LoadSystemSlot,
     // Tools
-    NetworkView, Updater, Merger, LibraryOverview, EditLibrary, LibraryMixer, AutoRenamer,
+    NetworkView, Updater, FirmwareDeviceList, Merger, LibraryOverview, EditLibrary, LibraryMixer, AutoRenamer,
     // Settings
     UserSettings, UserMode, LanguageMenu, English,
     // Admin

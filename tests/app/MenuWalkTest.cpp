@@ -335,10 +335,9 @@ protected:
     {
         ++walked_;
         if (!action.isEnabled()) {
-            // Disabled for a reason of the moment (no tree children, a planned device) or because
-            // its part of the program is missing: then the tip says so.
-            if (action.statusTip() == app::NotAvailableText())
-                ++missing_;
+            // Disabled for a reason of the moment (no tree children, a planned device); every
+            // part of the program is there.
+            EXPECT_NE(action.statusTip(), app::NotAvailableText()) << where.toStdString() << ": its part is missing";
             return;
         }
         const QString effect = run(action);
@@ -398,7 +397,6 @@ protected:
     std::unique_ptr<app::Sonvard3> window_;
     std::unique_ptr<shell::LoginState> mode_;
     int walked_ = 0;
-    int missing_ = 0;
     ShownTexts texts_;
 };
 
@@ -421,7 +419,6 @@ TEST_F(MenuWalkTest, EveryEnabledEntryDoesSomethingInEveryModeAndDeviceState)
         const int withoutDevices = walked_;
         walkEverything([this] { ensureDevices(); });
         EXPECT_GT(walked_, withoutDevices + 10) << "the devices bring entries of their own";
-        EXPECT_GT(missing_, 0) << "the entries whose part is missing say so";
         window_->EarlyClose();
         window_.reset();
     }

@@ -3,9 +3,10 @@
 // The texts a user sees in a window, gathered while the program runs in Russian: every window
 // title, label, button, group box, tab, table or tree header, action text and status tip. A text
 // in Latin letters without a Cyrillic one has reached the user untranslated, unless it is a name
-// or token that stays the same in every language (IP, device names, units) or the table itself
-// gives it unchanged.
+// or token that stays the same in every language (IP, device names, units), the table itself
+// gives it unchanged, or it names the columns of a table that keeps them in English.
 
+#include "app/Tr.h"
 #include "guiobj/CObjectBase.h"
 #include "shell/Translation.h"
 
@@ -65,7 +66,8 @@ private:
         if (const auto* tabs = qobject_cast<const QTabBar*>(&widget))
             for (int i = 0; i < tabs->count(); ++i)
                 take(tabs->tabText(i), where);
-        if (const auto* table = qobject_cast<const QTableWidget*>(&widget); table && !table->horizontalHeader()->isHidden())
+        if (const auto* table = qobject_cast<const QTableWidget*>(&widget);
+            table && !table->horizontalHeader()->isHidden() && !table->property(app::kHeadersKeptInEnglish).toBool())
             for (int column = 0; column < table->columnCount(); ++column)
                 if (const QTableWidgetItem* item = table->horizontalHeaderItem(column); item && !table->isColumnHidden(column))
                     take(item->text(), where);

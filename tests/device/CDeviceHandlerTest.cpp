@@ -108,21 +108,24 @@ TEST_F(HandlerFixture, DestructionRemovesTheDeviceFromHubAndLists)
 }
 
 // Removing a device waits only for the job that is running, not for the work queued behind it.
-// The running job holds on until the queued ones are gone (or it gives up, and they run), so the
-// outcome does not depend on how the threads are scheduled.
+// The running job holds on until the jobs behind it were queued and then dropped (or it gives
+// up, and they run), so the outcome does not depend on how the threads are scheduled.
 TEST_F(HandlerFixture, RemovingADeviceDropsItsQueuedJobs)
 {
     std::promise<void> started;
+    std::promise<void> queued;
     std::atomic<int> ran{0};
     comm::JobQueue* jobs = handler->GetJobs();
-    jobs->Do([&] {
+    jobs->Do([&, behind = queued.get_future().share()] {
         started.set_value();
+        behind.wait();
         // The queue outlives this job: its destruction waits for it.
         testsupport::WaitUntil([&] { return jobs->Pending() == 0; });
         ++ran;
     });
     for (int i = 0; i < 3; ++i)
         jobs->Do([&] { ran += 10; });
+    queued.set_value();
     started.get_future().wait();
     handler.reset();
     EXPECT_EQ(ran.load(), 1);

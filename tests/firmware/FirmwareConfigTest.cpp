@@ -2,6 +2,7 @@
 // and damaged, foreign or wrongly keyed files refused.
 
 #include "firmware/FirmwareConfigDecoder.h"
+#include "firmware/FirmwareRelease.h"
 #include "model/CipherKeys.h"
 #include "model/CRijndael.h"
 #include "model/DescriptionFiles.h"
@@ -11,6 +12,8 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +75,109 @@ TEST(FirmwareConfigTest, DamagedForeignOrWronglyKeyedFilesAreRefused)
     }
     EXPECT_EQ(decoder.Load(temp + "/missing.cfg"), -1);
     std::filesystem::remove_all(temp);
+}
+
+} // namespace
+
+namespace {
+
+// A folder of releases: enciphered configurations naming binaries beside them.
+class FirmwareReleaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(folder_ + "/sub"); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string Config(const std::string& name, const std::string& filename, const std::string& checksum)
+    {
+        std::string plain = "<?xml version=\"1.0\" ?>\r\n<Configuration><DSPVersion value=\"3\"/><Filename>" +
+                            filename + "</Filename>" + checksum +
+                            "<FwVersion value=\"2\"/><FwRevision value=\"7\"/></Configuration>";
+        std::string sealed;
+        model::EncryptAesWithKey(sealed, plain, kAesKey);
+        Write(name, sealed);
+        return folder_ + "/" + name;
+    }
+    void Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(folder_ + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    static std::string Checksum(const std::string& binary)
+    {
+        return "<Checksum value=\"" + std::to_string(firmware::BinaryChecksum(binary)) + "\"/>";
+    }
+
+    const std::string folder_ =
+        (std::filesystem::temp_directory_path() / ("sv_firmware_release_" + std::to_string(::getpid()))).string();
+};
+
+TEST_F(FirmwareReleaseTest, AReleaseLoadsItsBinaryFromTheConfigurationsFolderOnly)
+{
+    const std::string binary = "\x05\xFF\x10\x80 firmware";
+    Write("NV-P12.bin", binary);
+    Write("sub/deep.bin", binary);
+    firmware::FirmwareConfigDecoder decoder(kAesKey);
+    struct Row {
+        const char* what;
+        std::string filename;
+        std::string checksum;
+        int result;
+    };
+    const Row rows[] = {
+        {"plain name", "NV-P12.bin", Checksum(binary), firmware::ReleaseLoaded},
+        {"folder part cut off", "C:\\Releases\\NV-P12.bin", Checksum(binary), firmware::ReleaseLoaded},
+        {"forward slashes too", "sub/../NV-P12.bin", Checksum(binary), firmware::ReleaseLoaded},
+        {"a sub-folder is not searched", "sub\\deep.bin", Checksum(binary), firmware::ReleaseNoBinary},
+        {"parent folder", "..", Checksum(binary), firmware::ReleaseNoBinary},
+        {"ends in a separator", "sub\\", Checksum(binary), firmware::ReleaseNoBinary},
+        {"missing binary", "other.bin", Checksum(binary), firmware::ReleaseNoBinary},
+        {"wrong checksum", "NV-P12.bin", "<Checksum value=\"12\"/>", firmware::ReleaseBadChecksum},
+        {"no checksum: only a binary summing to 0 passes", "NV-P12.bin", "", firmware::ReleaseBadChecksum},
+    };
+    for (const Row& row : rows) {
+        firmware::FirmwareImage image;
+        image.Kennung = 2;
+        image.name = "before";
+        const int result =
+            firmware::LoadFirmwareConfig(decoder, Config("r.cfg", row.filename, row.checksum), 0x0105'07E8, image);
+        EXPECT_EQ(result, row.result) << row.what;
+        EXPECT_EQ(image.Kennung, 2) << "the caller's";
+        if (result != firmware::ReleaseLoaded) {
+            EXPECT_EQ(image.name, "before") << row.what << ": the image stays as it was";
+            continue;
+        }
+        EXPECT_EQ(image.name, "NV-P12") << row.what;
+        EXPECT_EQ(image.binary, binary);
+        EXPECT_EQ(image.FwVersion, 2);
+        EXPECT_EQ(image.FwRevision, 7);
+        EXPECT_EQ(image.date, 0x0105'07E8);
+        EXPECT_EQ(image.serial, -1);
+    }
+    Write("zero.bin", std::string(3, '\0'));
+    firmware::FirmwareImage image;
+    EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, Config("z.cfg", "zero.bin", ""), 0, image), firmware::ReleaseLoaded)
+        << "a configuration without a checksum takes a binary whose checksum is 0";
+    Write("empty.bin", "");
+    EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, Config("e.cfg", "empty.bin", Checksum("")), 0, image),
+              firmware::ReleaseNoBinary)
+        << "an empty binary";
+    EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, folder_ + "/none.cfg", 0, image), firmware::ReleaseNoConfig);
+    EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, "", 0, image), firmware::ReleaseNoConfig) << "nothing chosen";
+    EXPECT_STREQ(firmware::ReleaseLoadMessage(firmware::ReleaseNoBinary), "binary - File not found");
+    EXPECT_STREQ(firmware::ReleaseLoadMessage(firmware::ReleaseBadChecksum), "invalid binary");
+    EXPECT_EQ(firmware::ReleaseLoadMessage(firmware::ReleaseNoConfig), nullptr);
+}
+
+TEST(FirmwareImageTest, WordsReverseEachBytesBitsFirstByteOnTop)
+{
+    std::vector<int32_t> words;
+    firmware::BinaryToWords(std::string("\x01\x02\x03\x04", 4), words);
+    EXPECT_EQ(words, std::vector<int32_t>{int32_t(0x8040C020)});
+    firmware::BinaryToWords(std::string("\x01\x02\x03\x04\x81", 5), words);
+    EXPECT_EQ(words, (std::vector<int32_t>{int32_t(0x8040C020), int32_t(0x81000000)}))
+        << "5 bytes: the fifth reversed on top of a second word";
+    firmware::BinaryToWords("", words);
+    EXPECT_TRUE(words.empty());
+    EXPECT_EQ(firmware::PackFirmwareDate(2024, 12, 31), int32_t(0x1F0C07E8));
 }
 
 } // namespace

@@ -1,0 +1,260 @@
+#include "app/UpdaterC.h"
+
+#include "app/LibraryWidgets.h"
+#include "app/Tr.h"
+#include "widgets/CProgressCtrl.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+constexpr int kStateCurrent = 1;
+constexpr int kStateOld = 2;
+const QColor kGreen(0, 255, 0);
+const QColor kRed(255, 0, 0);
+
+QPushButton* Button(const char* name, const char* text, QWidget* parent)
+{
+    QPushButton* button = LibraryButton(parent, name, text);
+    button->setMinimumWidth(std::max(88, button->sizeHint().width()));
+    return button;
+}
+
+// A framed group of buttons under a label.
+QFrame* Group(QWidget* parent, const char* label, std::initializer_list<QPushButton*> buttons, int columns)
+{
+    QFrame* frame = LibraryBand(parent);
+    auto* layout = new QGridLayout(frame);
+    if (label)
+        layout->addWidget(new QLabel(T(label), frame), 0, 0, 1, columns);
+    int at = 0;
+    for (QPushButton* button : buttons) {
+        button->setParent(frame);
+        layout->addWidget(button, 1 + at / columns, at % columns);
+        ++at;
+    }
+    return frame;
+}
+
+} // namespace
+
+UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("UpdateDlg");
+    setWindowTitle(T("Updater"));
+    resize(876, 632);
+    setMinimumSize(876, 632);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    QFrame* top = LibraryBand(this);
+    (new QVBoxLayout(top))->addWidget(LibraryHeading(top, "Update Dialog", 12));
+    layout->addWidget(top);
+    QFrame* devices = LibraryBand(this);
+    auto* devicesLayout = new QVBoxLayout(devices);
+    devicesLayout->addWidget(new QLabel(T("Devices"), devices));
+    grid_ = new QTableWidget(0, ColCount, devices);
+    grid_->setObjectName("tab");
+    grid_->setHorizontalHeaderLabels({"#", "DeviceTyp", "IP", "Typ", "Name", "PresetLib", "Ver", "SpeakerLib", "Ver",
+                                      "Firmware", "M", "DevId", "Progress", "UpdatePreset", "UpdateSpeaker",
+                                      "UpdateLib"});
+    // The column names read the same in every language.
+    grid_->setProperty(kHeadersKeptInEnglish, true);
+    grid_->verticalHeader()->hide();
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    grid_->setWordWrap(false);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
+    const std::pair<int, int> widths[] = {{ColIndex, 25}, {ColType, 70}, {ColIp, 80}, {ColTypeId, 30}, {ColName, 70},
+                                          {ColPresetLib, 70}, {ColPresetVer, 30}, {ColSpeakerLib, 70},
+                                          {ColSpeakerVer, 30}, {ColFirmware, 120}, {ColMark, 20}, {ColProgress, 70}};
+    for (const auto& [column, width] : widths)
+        grid_->setColumnWidth(column, width);
+    for (int hidden : {ColDevId, ColPresetState, ColSpeakerState, ColFirmwareState})
+        grid_->setColumnHidden(hidden, true);
+    grid_->horizontalHeader()->setSectionResizeMode(ColProgress, QHeaderView::Stretch);
+    connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!filling_ && item->column() == ColName)
+            nameEdited(item->row());
+    });
+    devicesLayout->addWidget(grid_);
+    layout->addWidget(devices, 1);
+    layout->addWidget(buildButtons());
+}
+
+QWidget* UpdaterC::buildButtons()
+{
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPushButton* library = Button("uplib", "Library", row);
+    QPushButton* speaker = Button("upspeaker", "Speaker", row);
+    QPushButton* firmware = Button("upfirm", "Firmware", row);
+    QPushButton* oldLib = Button("marcpreset", "Mark OldLib", row);
+    QPushButton* oldSpk = Button("marcspk", "Mark OldSpk", row);
+    QPushButton* oldFw = Button("marcfw", "Mark OldFW", row);
+    QPushButton* all = Button("all", "Mark", row);
+    QPushButton* none = Button("none", "Unmark", row);
+    QPushButton* selected = Button("marcsel", "Mark selected", row);
+    QPushButton* unselected = Button("unmarcsel", "Unmark selected", row);
+    layout->addWidget(Group(row, "Update", {library, speaker, firmware}, 3));
+    layout->addWidget(Group(row, nullptr, {oldLib, oldSpk, oldFw}, 3));
+    layout->addStretch(1);
+    layout->addWidget(Group(row, "All", {all, none}, 1));
+    layout->addWidget(Group(row, "Selected", {selected, unselected}, 1));
+    connect(library, &QPushButton::clicked, this, [this] { if (actions_.updateLibrary) actions_.updateLibrary(0); });
+    connect(speaker, &QPushButton::clicked, this, [this] { if (actions_.updateLibrary) actions_.updateLibrary(1); });
+    connect(firmware, &QPushButton::clicked, this, [this] { if (actions_.updateFirmware) actions_.updateFirmware(); });
+    connect(oldLib, &QPushButton::clicked, this, [this] { MarkOldCB(0); });
+    connect(oldSpk, &QPushButton::clicked, this, [this] { MarkOldCB(1); });
+    connect(oldFw, &QPushButton::clicked, this, [this] { MarkOldCB(2); });
+    connect(all, &QPushButton::clicked, this, [this] { MarkAllCB(true); });
+    connect(none, &QPushButton::clicked, this, [this] { MarkAllCB(false); });
+    connect(selected, &QPushButton::clicked, this, [this] { MarkSelectedCB(true); });
+    connect(unselected, &QPushButton::clicked, this, [this] { MarkSelectedCB(false); });
+    return row;
+}
+
+void UpdaterC::setCell(int row, int column, const QString& text, int state)
+{
+    auto* item = new QTableWidgetItem(text);
+    if (column != ColName)
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    if (state == kStateCurrent || state == kStateOld) {
+        item->setBackground(state == kStateCurrent ? kGreen : kRed);
+        item->setForeground(Qt::black);
+    }
+    grid_->setItem(row, column, item);
+}
+
+void UpdaterC::Fill(const std::vector<libraries::UpdaterRow>& rows)
+{
+    filling_ = true;
+    rows_ = rows;
+    grid_->clearContents();
+    grid_->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const libraries::UpdaterRow& row = rows[size_t(r)];
+        const auto text = [](const std::string& s) { return QString::fromStdString(s); };
+        setCell(r, ColIndex, QString::number(row.index));
+        setCell(r, ColType, text(row.typeName));
+        setCell(r, ColIp, text(row.ip));
+        setCell(r, ColTypeId, QString::number(row.type));
+        setCell(r, ColName, text(row.userName));
+        setCell(r, ColPresetLib, text(row.presetLibrary), row.states.preset);
+        setCell(r, ColPresetVer, QString::number(row.presetVersion), row.states.preset);
+        setCell(r, ColSpeakerLib, text(row.speakerLibrary), row.states.speaker);
+        setCell(r, ColSpeakerVer, QString::number(row.speakerVersion), row.states.speaker);
+        setCell(r, ColFirmware, text(row.firmware), row.states.firmware);
+        auto* mark = new QTableWidgetItem();
+        mark->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        mark->setCheckState(Qt::Unchecked);
+        grid_->setItem(r, ColMark, mark);
+        setCell(r, ColDevId, QString::number(row.devid));
+        auto* bar = new CProgressCtrl(grid_);
+        bar->Set(0, 1);
+        grid_->setCellWidget(r, ColProgress, bar);
+        setCell(r, ColPresetState, libraries::StateText(row.states.preset));
+        setCell(r, ColSpeakerState, libraries::StateText(row.states.speaker));
+        setCell(r, ColFirmwareState, libraries::StateText(row.states.firmware));
+    }
+    filling_ = false;
+}
+
+void UpdaterC::MarkAllCB(bool mark)
+{
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        grid_->item(r, ColMark)->setCheckState(mark ? Qt::Checked : Qt::Unchecked);
+}
+
+void UpdaterC::MarkSelectedCB(bool mark)
+{
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        if (grid_->item(r, ColIndex)->isSelected())
+            grid_->item(r, ColMark)->setCheckState(mark ? Qt::Checked : Qt::Unchecked);
+}
+
+void UpdaterC::MarkOldCB(int kind)
+{
+    const int column = kind == 0 ? ColPresetState : kind == 1 ? ColSpeakerState : ColFirmwareState;
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        grid_->item(r, ColMark)->setCheckState(grid_->item(r, column)->text() == "UPDATE" ? Qt::Checked : Qt::Unchecked);
+}
+
+std::vector<std::pair<int, std::string>> UpdaterC::MarkedRows() const
+{
+    std::vector<std::pair<int, std::string>> marked;
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        if (grid_->item(r, ColMark)->checkState() == Qt::Checked)
+            marked.emplace_back(grid_->item(r, ColDevId)->text().toInt(), grid_->item(r, ColType)->text().toStdString());
+    return marked;
+}
+
+int UpdaterC::rowOf(int devid) const
+{
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        if (grid_->item(r, ColDevId)->text().toInt() == devid && grid_->cellWidget(r, ColProgress))
+            return r;
+    return -1;
+}
+
+CProgressCtrl* UpdaterC::ProgressOf(int devid) const
+{
+    const int row = rowOf(devid);
+    return row < 0 ? nullptr : static_cast<CProgressCtrl*>(grid_->cellWidget(row, ColProgress));
+}
+
+void UpdaterC::SetProgress(int devid, int code, int total)
+{
+    CProgressCtrl* bar = ProgressOf(devid);
+    if (!bar || code < 0)
+        return;
+    const int shownTotal = total != 0 ? total : bar->GetTotal();
+    if (code == 0)
+        bar->Set(shownTotal, shownTotal);
+    else if (code == 1)
+        bar->Set(bar->GetActual() + 1, shownTotal);
+    else
+        bar->Set(0, code);
+}
+
+void UpdaterC::SetProgressText(int devid, const QString& text, const QColor& colour)
+{
+    CProgressCtrl* bar = ProgressOf(devid);
+    if (!bar)
+        return;
+    bar->SetText(text);
+    bar->SetTextColor(colour);
+    bar->Set(bar->GetActual() + 1, bar->GetTotal());
+}
+
+void UpdaterC::nameEdited(int row)
+{
+    if (row < 0 || row >= int(rows_.size()))
+        return;
+    libraries::UpdaterRow& shown = rows_[size_t(row)];
+    const std::string name = grid_->item(row, ColName)->text().toStdString();
+    if (name == shown.userName)
+        return;
+    if (actions_.rename && actions_.rename(shown.devid, name)) {
+        shown.userName = name;
+        return;
+    }
+    if (actions_.message)
+        actions_.message(T("Please Check Filename"));
+    filling_ = true;
+    grid_->item(row, ColName)->setText(QString::fromStdString(shown.userName));
+    filling_ = false;
+}
+
+} // namespace app

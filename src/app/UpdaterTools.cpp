@@ -1,0 +1,313 @@
+#include "app/UpdaterTools.h"
+
+#include "app/MainProgress.h"
+#include "app/Prompter.h"
+#include "app/Tr.h"
+#include "app/UpdaterC.h"
+#include "base/Log.h"
+#include "comm/JobQueue.h"
+#include "device/CDeviceHandler.h"
+#include "device/DeviceConstants.h"
+#include "device/GuiExecutor.h"
+#include "device/ProgressView.h"
+#include "firmware/ComFirmwareLink.h"
+#include "firmware/FirmwareRun.h"
+#include "libraries/LibraryIndex.h"
+#include "libraries/LibraryOverview.h"
+#include "libraries/LibraryRun.h"
+#include "libraries/UpdaterRows.h"
+#include "shell/DeviceSystem.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace app {
+
+namespace {
+constexpr int kDisconnectPauseMs = 1000;
+constexpr int kExitCode = 9999;
+
+QColor ColourOf(firmware::RowColour colour)
+{
+    switch (colour) {
+    case firmware::RowColour::Blue: return QColor(0, 0, 255);
+    case firmware::RowColour::Red: return QColor(255, 0, 0);
+    case firmware::RowColour::Green: return QColor(0, 255, 0);
+    default: return {};
+    }
+}
+} // namespace
+
+// The devices and releases of a firmware run.
+class UpdaterTools::FirmwareHost final : public firmware::FirmwareRunHost {
+public:
+    explicit FirmwareHost(const Context& context) : context_(context) {}
+
+    bool FindDevice(int devid, firmware::RunDevice& out) override
+    {
+        shell::DeviceSystem* devices = context_.devices();
+        device::CDeviceHandler* handler = devices ? devices->FindDeviceHandler(devid) : nullptr;
+        if (!handler)
+            return false;
+        const device::DeviceInfo info = handler->GetDeviceInfo();
+        out.ethernet = info.Con.Kind == device::ConEthernet;
+        out.ip = info.Con.IpToString();
+        out.type = info.Type;
+        return true;
+    }
+    std::string FirmwareConfigPath(int32_t type) override
+    {
+        const auto index = context_.overview.Index();
+        if (!index)
+            return {};
+        const libraries::FirmwareInfo* info = index->FindFirmware(libraries::FirmwareKey(index->GetNameById(type)));
+        return info ? index->FirmwareFolder() + "/" + info->configFile : std::string();
+    }
+    std::unique_ptr<firmware::FwUpdateBase> MakeEngine(const std::string&) override
+    {
+        return firmware::MakeComEngine(context_.pool, context_.gui, context_.timings);
+    }
+    int32_t ManufacturerId() override { return context_.manufacturerId; }
+    int CheckMask() override
+    {
+        return firmware::CheckMaskForMode(context_.isDebugMode(), context_.isManufacturerMode());
+    }
+    int32_t Today() override { return firmware::TodayUtcDate(); }
+
+private:
+    const Context& context_;
+};
+
+// The devices and default libraries of a library run.
+class UpdaterTools::LibraryHost final : public libraries::LibraryRunHost {
+public:
+    LibraryHost(const Context& context, std::atomic<bool>& running) : context_(context), running_(running) {}
+
+    device::CDeviceHandler* FindDeviceHandler(int devid) override
+    {
+        shell::DeviceSystem* devices = context_.devices();
+        return devices ? devices->FindDeviceHandler(devid) : nullptr;
+    }
+    const model::DeviceObjectMap* DefaultLibrary(const std::string& typeName, libraries::LibraryKind kind) override
+    {
+        return kind == libraries::LibraryKind::Speakers ? context_.overview.FindSpeakerLibrary(typeName)
+                                                        : context_.overview.FindPresetLibrary(typeName);
+    }
+    bool HasDefaultLibrary(const std::string& typeName, libraries::LibraryKind kind) override
+    {
+        const auto index = context_.overview.Index();
+        return index && (kind == libraries::LibraryKind::Speakers ? index->HasSpeakerLibrary(typeName)
+                                                                  : index->HasPresetLibrary(typeName));
+    }
+    void SetLibraryUpdateRunning(bool on) override { running_ = on; }
+    void RunOnGui(std::function<void()> call) override { context_.gui.CallAndWait(std::move(call)); }
+    void Pause(int ms) override { context_.jobs.Pause(ms); }
+
+private:
+    const Context& context_;
+    std::atomic<bool>& running_;
+};
+
+UpdaterTools::UpdaterTools(Context context)
+    : context_(std::move(context)), window_(new UpdaterC(&context_.window)),
+      firmwareHost_(std::make_unique<FirmwareHost>(context_)),
+      libraryHost_(std::make_unique<LibraryHost>(context_, libraryUpdateRunning_))
+{
+    window_->setWindowFlag(Qt::Window);
+    window_->SetActions({[this](int kind) { UpdateLibrary(kind); }, [this] { UpdateFirmware(); },
+                         [this](int devid, const std::string& name) {
+                             shell::DeviceSystem* devices = context_.devices();
+                             if (!devices)
+                                 return false;
+                             for (int other : devices->GetDeviceIds()) {
+                                 device::DeviceInfo info;
+                                 if (other != devid && devices->GetDeviceInfo(other, info) == 0 && info.UserName == name)
+                                     return false;
+                             }
+                             return !name.empty() && devices->SetDeviceName(devid, name);
+                         },
+                         [this](const QString& text) { prompts_.message(QString(), text); }});
+    const Prompter& prompter = context_.prompter;
+    QWidget* parent = window_;
+    prompts_.message = [&prompter, parent](const QString& title, const QString& text) {
+        if (prompter.IsAutomatic())
+            return prompter.Information(parent, text);
+        QMessageBox::information(parent, title, text);
+    };
+    prompts_.question = [&prompter, parent](const QString& title, const QString& text, const QString& yes,
+                                            const QString& no) {
+        if (prompter.IsAutomatic())
+            return false;
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+        QPushButton* confirm = box.addButton(yes, QMessageBox::AcceptRole);
+        box.addButton(no, QMessageBox::RejectRole);
+        box.exec();
+        return box.clickedButton() == confirm;
+    };
+}
+
+UpdaterTools::~UpdaterTools() { delete window_.data(); }
+
+UpdaterC& UpdaterTools::Window() { return *window_; }
+
+void UpdaterTools::onGui(std::function<void()> call) { context_.gui.RunOnGuiThread(std::move(call)); }
+
+void UpdaterTools::ShowUpdateDlg()
+{
+    FillGrid();
+    if (!context_.gui.IsGuiThread())
+        return;
+    window_->open();
+    window_->raise();
+}
+
+void UpdaterTools::FillGrid()
+{
+    std::vector<std::pair<device::DeviceInfo, bool>> devices;
+    if (shell::DeviceSystem* map = context_.devices())
+        for (int devid : map->GetDeviceIds())
+            if (device::CDeviceHandler* handler = map->FindDeviceHandler(devid))
+                devices.emplace_back(handler->GetDeviceInfo(), handler->IsPhysical());
+    const auto index = context_.overview.Index();
+    const auto rows = libraries::UpdaterRows(devices, index.get());
+    onGui([window = window_, rows] {
+        if (window)
+            window->Fill(rows);
+    });
+}
+
+void UpdaterTools::UpdateLibrary(int kind)
+{
+    const auto libraryKind = kind == 1 ? libraries::LibraryKind::Speakers : libraries::LibraryKind::Presets;
+    libraries::LibraryRun run(*libraryHost_, *this, context_.hub);
+    std::vector<int> devids = run.TakePart(window_->MarkedRows(), libraryKind);
+    if (devids.empty()) {
+        prompts_.message(T("Library Update"),
+                         T("No device to update. Check if device is marked, is Online and Library is available for Update!"));
+        return;
+    }
+    context_.jobs.Do([this, devids = std::move(devids), libraryKind] {
+        libraries::LibraryRun(*libraryHost_, *this, context_.hub).UpdateThread(devids, libraryKind);
+    });
+}
+
+void UpdaterTools::UpdateFirmware()
+{
+    shell::DeviceSystem* devices = context_.devices();
+    std::vector<int> devids;
+    for (const auto& [devid, typeName] : window_->MarkedRows()) {
+        device::CDeviceHandler* handler = devices ? devices->FindDeviceHandler(devid) : nullptr;
+        if (handler && handler->IsPhysical())
+            devids.push_back(devid);
+    }
+    SV_LOG(base::LogInfo, "UpdaterC::UpdateFirmware. Updating ", static_cast<int>(devids.size()));
+    if (devids.empty()) {
+        prompts_.message(T("Firmware Update"),
+                         T("No device to update. Check if device is marked and Firmware is available for Update!"));
+        return;
+    }
+    // The question comes first: a cancelled update leaves every connection as it was.
+    if (!prompts_.question(T("Firmware Update"),
+                           T("For updating firmware the connections will be closed. Please keep devive ON while updating!"),
+                           T("Ok"), T("Cancel")))
+        return;
+    for (int devid : devids)
+        if (device::CDeviceHandler* handler = devices->FindDeviceHandler(devid); handler && handler->IsConnected())
+            handler->ChangeDeviceState(device::CDS_DISCONNECT, 0);
+    SetMouseLock(true);
+    context_.jobs.Do([this, devids = std::move(devids)] {
+        context_.jobs.Pause(kDisconnectPauseMs);
+        firmware::FirmwareRun(*firmwareHost_, *this, context_.aesKey).UpdateFirmwareWQ(devids);
+    });
+}
+
+bool UpdaterTools::anyDeviceNeedsUpdate()
+{
+    shell::DeviceSystem* devices = context_.devices();
+    const auto index = context_.overview.Index();
+    if (!devices || !index)
+        return false;
+    for (int devid : devices->GetDeviceIds()) {
+        device::DeviceInfo info;
+        if (devices->GetDeviceInfo(devid, info) != 0)
+            continue;
+        const libraries::VersionStates states = index->CheckVersion(info);
+        if (states.preset == 2 || states.speaker == 2 || states.firmware == 2)
+            return true;
+    }
+    return false;
+}
+
+void UpdaterTools::AskForUpdatesCB(bool informUpdate)
+{
+    if (informUpdate && anyDeviceNeedsUpdate() &&
+        prompts_.question(T("Update"), T("One or more devices need Preset, Speaker or Firmware Update."), T("Update"),
+                          T("Cancel")))
+        ShowUpdateDlg();
+}
+
+// UpdaterRunView --------------------------------------------------------------------------------
+
+void UpdaterTools::SetProgress(int devid, int code, int total)
+{
+    onGui([window = window_, devid, code, total] {
+        if (window)
+            window->SetProgress(devid, code, total);
+    });
+}
+
+void UpdaterTools::SetProgressText(int devid, const std::string& text, firmware::RowColour colour)
+{
+    context_.gui.CallAndWait([window = window_, devid, text, colour] {
+        if (window)
+            window->SetProgressText(devid, T(text), ColourOf(colour));
+    });
+}
+
+void UpdaterTools::StartBusy(const std::string& text) { StartProgress(0, text); }
+
+void UpdaterTools::StartProgress(int total, const std::string& text)
+{
+    onGui([this, total, text] { OpenProgress(context_.progress, total, T(text).toStdString()); });
+}
+
+void UpdaterTools::EndProgress()
+{
+    onGui([this] { context_.progress.Close(); });
+}
+
+void UpdaterTools::SetMouseLock(bool on)
+{
+    context_.setMouseLock(on);
+    onGui([window = window_, on] {
+        if (window)
+            window->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+    });
+}
+
+void UpdaterTools::Message(const std::string& title, const std::string& text)
+{
+    context_.gui.CallAndWait([this, title, text] { prompts_.message(T(title), T(text)); });
+}
+
+bool UpdaterTools::AskYesNo(const std::string& title, const std::string& text)
+{
+    bool yes = false;
+    context_.gui.CallAndWait([&] { yes = prompts_.question(T(title), T(text), T("Yes"), T("No")); });
+    return yes;
+}
+
+void UpdaterTools::CloseUpdater()
+{
+    onGui([window = window_] {
+        if (window)
+            window->done(kExitCode);
+    });
+}
+
+void UpdaterTools::RefillGrid()
+{
+    onGui([this] { FillGrid(); });
+}
+
+} // namespace app

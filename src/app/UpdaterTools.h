@@ -1,0 +1,121 @@
+#pragma once
+
+// The main window's updater: the "Updater" window filled from the device map and the library
+// overview, its library and firmware runs on the window's job queue (the updater's view of them
+// hands every call to the GUI thread), the flag that stops live-data polling during a library
+// run, and the question after a network scan that offers the updater.
+// Threading: made, used and destroyed on the GUI thread; the runs call the view and the hosts
+// from the job queue worker and their pools.
+
+#include "firmware/FirmwareConstants.h"
+#include "firmware/UpdaterRunView.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace comm {
+class JobQueue;
+}
+namespace device {
+class GuiExecutor;
+class ProgressView;
+} // namespace device
+namespace iocp {
+class IOCPPool;
+}
+namespace libraries {
+class LibraryOverview;
+}
+namespace model {
+class CDispatchBase;
+}
+namespace shell {
+class DeviceSystem;
+}
+
+namespace app {
+
+class Prompter;
+class UpdaterC;
+
+class UpdaterTools final : public firmware::UpdaterRunView {
+public:
+    struct Context {
+        QWidget& window;
+        const Prompter& prompter;
+        device::GuiExecutor& gui;
+        model::CDispatchBase& hub;
+        iocp::IOCPPool& pool;
+        comm::JobQueue& jobs;
+        device::ProgressView& progress;
+        const libraries::LibraryOverview& overview;
+        std::string aesKey; // never logged
+        int32_t manufacturerId = 0;
+        std::function<bool()> isDebugMode;
+        std::function<bool()> isManufacturerMode;
+        // The main window's mouse lock (any thread).
+        std::function<void(bool)> setMouseLock;
+        // The device map; null before the window was first shown.
+        std::function<shell::DeviceSystem*()> devices;
+        firmware::FirmwareTimings timings{};
+    };
+    // The boxes the updater shows; texts are translated keys. Tests give their own.
+    struct Prompts {
+        std::function<void(const QString& title, const QString& text)> message;
+        std::function<bool(const QString& title, const QString& text, const QString& yes, const QString& no)> question;
+    };
+
+    explicit UpdaterTools(Context context);
+    ~UpdaterTools() override;
+
+    // Tools > "Updater": fills the grid and shows the window.
+    void ShowUpdateDlg();
+    void FillGrid();
+    // The window's "Library" (0) and "Speaker" (1), and "Firmware".
+    void UpdateLibrary(int kind);
+    void UpdateFirmware();
+    // After a scan created its devices: offers the updater when a device needs an update.
+    void AskForUpdatesCB(bool informUpdate);
+    // Set while a library run goes on: the model handlers' live-data polling pauses. Any thread.
+    bool IsLibraryUpdateRunning() const { return libraryUpdateRunning_; }
+
+    UpdaterC& Window();
+    void SetPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
+    // The waits of the firmware updates (tests shorten them).
+    void SetTimings(const firmware::FirmwareTimings& timings) { context_.timings = timings; }
+
+    // UpdaterRunView (any thread).
+    void SetProgress(int devid, int code, int total) override;
+    void SetProgressText(int devid, const std::string& text, firmware::RowColour colour) override;
+    void StartBusy(const std::string& text) override;
+    void StartProgress(int total, const std::string& text) override;
+    void EndProgress() override;
+    void SetMouseLock(bool on) override;
+    void Message(const std::string& title, const std::string& text) override;
+    bool AskYesNo(const std::string& title, const std::string& text) override;
+    void CloseUpdater() override;
+    void RefillGrid() override;
+
+private:
+    class FirmwareHost;
+    class LibraryHost;
+
+    bool anyDeviceNeedsUpdate();
+    void onGui(std::function<void()> call);
+
+    Context context_;
+    Prompts prompts_;
+    QPointer<UpdaterC> window_;
+    std::atomic<bool> libraryUpdateRunning_{false};
+    std::unique_ptr<FirmwareHost> firmwareHost_;
+    std::unique_ptr<LibraryHost> libraryHost_;
+};
+
+} // namespace app

@@ -1,0 +1,58 @@
+#include "firmware/FirmwareRelease.h"
+
+#include "base/Log.h"
+#include "model/DescriptionFiles.h"
+
+#include <filesystem>
+
+namespace firmware {
+
+bool BinaryPathOf(const std::string& configPath, const std::string& filename, std::string& out)
+{
+    const size_t cut = filename.find_last_of("/\\");
+    const std::string name = cut == std::string::npos ? filename : filename.substr(cut + 1);
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    const std::string folder = std::filesystem::path(configPath).parent_path().generic_string();
+    out = folder.empty() ? name : folder + "/" + name;
+    return true;
+}
+
+int LoadFirmwareConfig(FirmwareConfigDecoder& decoder, const std::string& path, int32_t date, FirmwareImage& out)
+{
+    if (path.empty() || decoder.Load(path) != 0) {
+        SV_LOG(base::LogWarning, "FwUpdateBase::LoadFirmwareConfig: Error on reading config file");
+        return ReleaseNoConfig;
+    }
+    std::string binaryPath;
+    std::string binary;
+    if (!BinaryPathOf(path, decoder.Filename, binaryPath) || !model::ReadFileBytes(binaryPath, binary) ||
+        binary.empty()) {
+        SV_LOG(base::LogWarning, "FwUpdate::LoadFirmwareConfig: ERROR binary - File not found");
+        return ReleaseNoBinary;
+    }
+    if (BinaryChecksum(binary) != decoder.Checksum) {
+        SV_LOG(base::LogWarning, "FwUpdate::LoadFirmwareConfig: ERROR invalid binary");
+        return ReleaseBadChecksum;
+    }
+    FirmwareImage image;
+    image.Kennung = out.Kennung;
+    image.name = std::filesystem::path(binaryPath).stem().string();
+    image.FwVersion = decoder.FwVersion;
+    image.FwRevision = decoder.FwRevision;
+    image.date = date;
+    image.binary = std::move(binary);
+    out = std::move(image);
+    return ReleaseLoaded;
+}
+
+const char* ReleaseLoadMessage(int result)
+{
+    switch (result) {
+    case ReleaseNoBinary: return "binary - File not found";
+    case ReleaseBadChecksum: return "invalid binary";
+    default: return nullptr;
+    }
+}
+
+} // namespace firmware

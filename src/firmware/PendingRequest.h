@@ -1,0 +1,47 @@
+#pragma once
+
+// The request an update waits for: one or more writes that must all be acknowledged. Its state
+// moves from waiting to acknowledged (every write acknowledged), answered (a value came where
+// an acknowledgement was due) or failed (an error answer; the device's code is kept). Answers
+// for other objects, and answers after the state left waiting, change nothing.
+// Threading: Expect and the readers on the updating thread, the answers on the link's threads;
+// one lock keeps state, objects and code consistent.
+
+#include "firmware/FirmwareConstants.h"
+
+#include <mutex>
+#include <vector>
+
+namespace firmware {
+
+class PendingRequest {
+public:
+    enum State : int { Idle = 0, Waiting = 1, Acknowledged = 2, Answered = 3, Failed = 4 };
+
+    // Waits for one acknowledgement per entry (an object listed twice needs two).
+    void Expect(std::vector<FwObj> writes);
+    void Reset();
+
+    // True when the answer belonged to the request.
+    bool OnAck(int id, int sid);
+    bool OnValue(int id, int sid);
+    bool OnError(int id, int sid, int code);
+
+    State GetState() const;
+    int ErrorCode() const;
+    bool IsWaiting() const { return GetState() == Waiting; }
+
+private:
+    struct Entry {
+        FwObj object;
+        bool acknowledged = false;
+    };
+    Entry* findOpen(int id, int sid);
+
+    mutable std::mutex lock_;
+    std::vector<Entry> entries_;
+    State state_ = Idle;
+    int errorCode_ = 0;
+};
+
+} // namespace firmware

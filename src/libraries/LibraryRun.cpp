@@ -1,0 +1,161 @@
+#include "libraries/LibraryRun.h"
+
+#include "base/CoWork.h"
+#include "base/Log.h"
+#include "base/NumberText.h"
+#include "device/CDeviceHandler.h"
+#include "device/DeviceConstants.h"
+#include "model/CDispatchBase.h"
+#include "model/DeviceObjectMap.h"
+#include "model/ObjectO.h"
+#include "model/StringHelpers.h"
+
+#include <atomic>
+
+namespace libraries {
+
+namespace {
+constexpr int kNameBytes = 16;
+constexpr int kNameFlags = 0x2000000;
+constexpr model::Obj kPresetLibraryName(9, 9);
+constexpr model::Obj kSpeakerLibraryName(9, 6);
+constexpr model::Obj kLibraryDone(5, 12);
+constexpr int kEndPauseMs = 500;
+constexpr const char* kEmptyName = "empty";
+
+struct KindTexts {
+    const char* method;
+    const char* notFound;
+    const char* failed;
+    const char* done;
+};
+
+KindTexts TextsOf(LibraryKind kind)
+{
+    if (kind == LibraryKind::Speakers)
+        return {"UpdaterC::DumpSpeakerLibraryToDevice: ", "UpdaterC::DumpSpeakerLibraryToDevice: ERROR devid",
+                "UpdaterC::DumpPresetLibraryToDevice: ERROR: Speaker Library Update Failed devid=",
+                "UpdaterC::DumpPresetLibraryToDevice: Speaker Library Update Done devid="};
+    return {"UpdaterC::DumpPresetLibraryToDevice: ", "UpdaterC::DumpPresetLibraryToDevice: ERROR Device not found devid",
+            "UpdaterC::DumpPresetLibraryToDevice: ERROR: Preset Library Update Failed DevId=",
+            "UpdaterC::DumpPresetLibraryToDevice: Preset Library Update Done devid="};
+}
+} // namespace
+
+std::vector<char> LibraryNameText(const std::string& title, const std::string& version)
+{
+    const int number = base::ScanInt(version);
+    return model::StringToFixedBytes(model::NameWithNumber(title, base::IsNull(number) ? 0 : number), kNameBytes);
+}
+
+LibraryRun::LibraryRun(LibraryRunHost& host, firmware::UpdaterRunView& view, model::CDispatchBase& hub)
+    : host_(host), view_(view), hub_(hub)
+{
+}
+
+std::vector<int> LibraryRun::TakePart(const std::vector<std::pair<int, std::string>>& marked, LibraryKind kind)
+{
+    const bool speakers = kind == LibraryKind::Speakers;
+    std::vector<int> devids;
+    for (const auto& [devid, typeName] : marked) {
+        device::CDeviceHandler* handler = host_.FindDeviceHandler(devid);
+        if (!handler || !handler->IsPhysical() || !handler->IsConnected()) {
+            SV_LOG(base::LogWarning, "UpdaterC::UpdateLibraryCB: Device not Connected Id: ", devid);
+            continue;
+        }
+        if (host_.HasDefaultLibrary(typeName, kind))
+            devids.push_back(devid);
+        else
+            SV_LOG(base::LogWarning,
+                   speakers ? "UpdaterC::UpdateLibraryCB: No Valid Speaker Library available for "
+                            : "UpdaterC::UpdateLibraryCB: No Valid Preset Library available for ",
+                   typeName);
+    }
+    SV_LOG(base::LogInfo, "UpdaterC::UpdateLibrary. Updating ", static_cast<int>(devids.size()));
+    return devids;
+}
+
+bool LibraryRun::UpdateThread(const std::vector<int>& devids, LibraryKind kind)
+{
+    const bool speakers = kind == LibraryKind::Speakers;
+    view_.SetMouseLock(true);
+    host_.SetLibraryUpdateRunning(true);
+    view_.StartProgress(static_cast<int>(devids.size()),
+                        speakers ? "Updating Speaker Library" : "Updating Preset Library");
+    std::atomic<bool> success{true};
+    {
+        base::CoWork pool(kThreads);
+        SV_LOG(base::LogDebug, "UpdaterC::UpdateThread: COWORK START");
+        for (const int devid : devids)
+            pool.Do([this, devid, kind, &success] {
+                if (!DumpLibraryToDevice(devid, kind))
+                    success = false;
+            });
+        pool.Finish();
+        SV_LOG(base::LogDebug, "UpdaterC::UpdateThread: COWORK DONE");
+    }
+    view_.EndProgress();
+    view_.SetMouseLock(false);
+    if (success)
+        view_.Message("successful Library Update",
+                      speakers ? "Speaker Library update Completed successfully for one or more devices."
+                               : "Preset Library update Completed successfully for one or more devices.");
+    else
+        view_.Message("Error Library Update",
+                      speakers ? "Speaker Library update does not Completed successfully for one or more devices."
+                               : "Preset Library update does not Completed successfully for one or more devices.");
+    host_.SetLibraryUpdateRunning(false);
+    view_.RefillGrid();
+    return success;
+}
+
+void LibraryRun::publishName(int devid, bool speakers, const std::string& text)
+{
+    hub_.PublishValue<char>(devid, speakers ? kSpeakerLibraryName : kPresetLibraryName,
+                            model::StringToFixedBytes(text, kNameBytes), kNameFlags, nullptr);
+}
+
+bool LibraryRun::DumpLibraryToDevice(int devid, LibraryKind kind)
+{
+    const bool speakers = kind == LibraryKind::Speakers;
+    const KindTexts texts = TextsOf(kind);
+    device::CDeviceHandler* handler = host_.FindDeviceHandler(devid);
+    if (!handler) {
+        SV_LOG(base::LogWarning, texts.notFound, devid);
+        return false;
+    }
+    const device::DeviceInfo info = handler->GetDeviceInfo();
+    const model::DeviceObjectMap* library = host_.DefaultLibrary(info.DevName, kind);
+    if (!library) {
+        SV_LOG(base::LogWarning, texts.method, "ERROR INTERNAL ERROR devid", devid);
+        return false;
+    }
+    const int preset = speakers ? 0 : handler->GetActualPreset();
+    publishName(devid, speakers, kEmptyName);
+    view_.SetProgress(devid, library->GetCount(), 0);
+    host_.RunOnGui([handler] { handler->SetUpdateMute(true); });
+    for (int i = 0; i < library->GetCount(); ++i) {
+        const int result = handler->DumpLibraryToDevice(-1, (*library)[i], speakers);
+        if (result != 0) {
+            view_.SetProgressText(devid, "ERROR", firmware::RowColour::Default);
+            SV_LOG(base::LogWarning, texts.failed, devid, " Error=", result);
+            host_.RunOnGui([handler] { handler->SetUpdateMute(false); });
+            return false;
+        }
+        view_.SetProgress(devid, 1, 0);
+    }
+    const std::vector<char> name = LibraryNameText(library->title, library->version);
+    hub_.PublishValue<char>(devid, speakers ? kSpeakerLibraryName : kPresetLibraryName, name, kNameFlags, nullptr);
+    host_.RunOnGui([handler] { handler->SetUpdateMute(false); });
+    hub_.PublishValue<int>(devid, kLibraryDone, {0}, 0, nullptr);
+    if (!speakers)
+        host_.RunOnGui([handler, preset] { handler->SetActualPreset(preset); });
+    view_.SetProgressText(devid, "OK", firmware::RowColour::Default);
+    handler->RequestDeviceState(device::CDS_RELOAD, 0);
+    SV_LOG(base::LogDebug, texts.done, devid);
+    host_.Pause(kEndPauseMs);
+    view_.SetProgress(devid, 0, 0);
+    return true;
+}
+
+} // namespace libraries

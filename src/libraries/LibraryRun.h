@@ -1,0 +1,72 @@
+#pragma once
+
+// The updater's library runs: the default preset or speaker library of each marked device's type
+// written into the device, entry by entry, up to ten devices at a time. Live-data polling stays
+// off while a run goes on. The run succeeds only when every device taking part took the whole
+// library.
+// Threading: UpdateThread runs on the main window's job queue worker, its device jobs on the
+// run's pool; the handlers stay in the device map meanwhile (the view's mouse lock). The host's
+// calls must be safe from there.
+
+#include "firmware/UpdaterRunView.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace device {
+class CDeviceHandler;
+}
+namespace model {
+class CDispatchBase;
+class DeviceObjectMap;
+} // namespace model
+
+namespace libraries {
+
+enum class LibraryKind : int { Presets = 0, Speakers = 1 };
+
+// The program as a library run sees it.
+class LibraryRunHost {
+public:
+    virtual ~LibraryRunHost() = default;
+    // Null when the device is gone.
+    virtual device::CDeviceHandler* FindDeviceHandler(int devid) = 0;
+    // The default library of a type name; null when none is shipped.
+    virtual const model::DeviceObjectMap* DefaultLibrary(const std::string& typeName, LibraryKind kind) = 0;
+    virtual bool HasDefaultLibrary(const std::string& typeName, LibraryKind kind) = 0;
+    // The program-wide flag that stops the live-data polling.
+    virtual void SetLibraryUpdateRunning(bool on) = 0;
+    // Runs call on the GUI thread and returns when it has run (the update mute, the preset).
+    virtual void RunOnGui(std::function<void()> call) = 0;
+    virtual void Pause(int ms) = 0;
+};
+
+class LibraryRun {
+public:
+    static constexpr int kThreads = 10;
+
+    LibraryRun(LibraryRunHost& host, firmware::UpdaterRunView& view, model::CDispatchBase& hub);
+
+    // The marked rows (device id, type name) that take part: real, connected devices whose type
+    // has a default library of the kind. The others are logged.
+    std::vector<int> TakePart(const std::vector<std::pair<int, std::string>>& marked, LibraryKind kind);
+    // The run; true when every device took its library.
+    bool UpdateThread(const std::vector<int>& devids, LibraryKind kind);
+    // One device; true when it took the whole library.
+    bool DumpLibraryToDevice(int devid, LibraryKind kind);
+
+private:
+    void publishName(int devid, bool speakers, const std::string& text);
+
+    LibraryRunHost& host_;
+    firmware::UpdaterRunView& view_;
+    model::CDispatchBase& hub_;
+};
+
+// The 16-byte name of a library in a device: its title cut to 14 characters followed by its
+// version ("%02d"), cut or NUL-filled to 16 bytes.
+std::vector<char> LibraryNameText(const std::string& title, const std::string& version);
+
+} // namespace libraries

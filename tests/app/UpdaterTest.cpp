@@ -1,0 +1,233 @@
+// The updater window: its grid of devices and states, the marking buttons, the row progress;
+// and firmware runs of the running program into simulated devices, several in parallel, where
+// every fault of the update protocol ends in its row and in the summary.
+
+#include "FirmwareWindowFixture.h"
+
+#include "app/UpdaterC.h"
+#include "app/UpdaterTools.h"
+#include "widgets/CProgressCtrl.h"
+
+#include <QTableWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+namespace {
+
+using app::UpdaterC;
+
+libraries::UpdaterRow Row(int devid, int preset, int speaker, int firmware)
+{
+    libraries::UpdaterRow row;
+    row.index = devid;
+    row.devid = devid;
+    row.typeName = "NV-P44";
+    row.userName = "Amp " + std::to_string(devid);
+    row.firmware = "NV-P44 V2.3";
+    row.states = {preset, speaker, firmware};
+    return row;
+}
+
+TEST(UpdaterWindowTest, StatesColourTheirCellsAndTheMarkButtonsFollowThem)
+{
+    UpdaterC window(nullptr);
+    // Current preset library, old speaker library, no firmware shipped; and the other way round.
+    window.Fill({Row(7, 1, 2, 0), Row(9, 2, 0, 2)});
+    QTableWidget& grid = *window.Grid();
+    ASSERT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.item(0, UpdaterC::ColPresetLib)->background().color(), QColor(0, 255, 0));
+    EXPECT_EQ(grid.item(0, UpdaterC::ColSpeakerVer)->background().color(), QColor(255, 0, 0));
+    EXPECT_EQ(grid.item(0, UpdaterC::ColFirmware)->background().style(), Qt::NoBrush) << "nothing to compare";
+    EXPECT_EQ(grid.item(0, UpdaterC::ColPresetState)->text(), "ACTUAL");
+    EXPECT_EQ(grid.item(0, UpdaterC::ColFirmwareState)->text(), "");
+    EXPECT_TRUE(grid.isColumnHidden(UpdaterC::ColDevId));
+
+    using Marked = std::vector<std::pair<int, std::string>>;
+    window.MarkAllCB(true);
+    EXPECT_EQ(window.MarkedRows().size(), 2u);
+    window.MarkOldCB(1);
+    EXPECT_EQ(window.MarkedRows(), (Marked{{7, "NV-P44"}})) << "old speaker library only";
+    window.MarkOldCB(2);
+    EXPECT_EQ(window.MarkedRows(), (Marked{{9, "NV-P44"}}));
+    grid.selectRow(0);
+    window.MarkSelectedCB(true);
+    EXPECT_EQ(window.MarkedRows().size(), 2u);
+    window.MarkSelectedCB(false);
+    EXPECT_EQ(window.MarkedRows(), (Marked{{9, "NV-P44"}}));
+
+    // The bar: code 5 with total 0 restarts at 0 of 5, 1 steps, 0 fills; a text steps once more.
+    CProgressCtrl* bar = window.ProgressOf(9);
+    ASSERT_NE(bar, nullptr);
+    window.SetProgress(9, 5, 0);
+    EXPECT_EQ(std::make_pair(bar->GetActual(), bar->GetTotal()), std::make_pair(0, 5));
+    window.SetProgress(9, 1, 0);
+    EXPECT_EQ(bar->GetActual(), 1);
+    window.SetProgress(9, -1, 0);
+    EXPECT_EQ(bar->GetActual(), 1);
+    window.SetProgressText(9, "updating...", QColor(0, 0, 255));
+    EXPECT_EQ(bar->GetActual(), 2);
+    EXPECT_EQ(bar->ShownText(), "updating...");
+    window.SetProgress(9, 0, 0);
+    EXPECT_EQ(bar->GetActual(), 5);
+    window.SetProgress(4711, 1, 0); // no such row: nothing happens
+}
+
+TEST(UpdaterWindowTest, RenamingInTheGridTakesOnlyAFreeName)
+{
+    UpdaterC window(nullptr);
+    std::vector<std::pair<int, std::string>> renamed;
+    std::vector<QString> messages;
+    window.SetActions({{}, {}, [&](int devid, const std::string& name) {
+                           renamed.emplace_back(devid, name);
+                           return name != "Taken";
+                       },
+                       [&](const QString& text) { messages.push_back(text); }});
+    window.Fill({Row(3, 0, 0, 0)});
+    QTableWidgetItem* name = window.Grid()->item(0, UpdaterC::ColName);
+    name->setText("Amp 3");
+    EXPECT_TRUE(renamed.empty()) << "the same name changes nothing";
+    name->setText("Taken");
+    EXPECT_EQ(messages, std::vector<QString>{"Please Check Filename"});
+    EXPECT_EQ(name->text(), "Amp 3") << "the old name comes back";
+    name->setText("Stage left");
+    EXPECT_EQ(renamed.back(), std::make_pair(3, std::string("Stage left")));
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+class UpdaterRunWindowTest : public FirmwareWindowTest {
+protected:
+    // Answers the updater's boxes; the summary keeps the rows' texts as they were then.
+    void AnswerBoxes(bool confirmFirmware)
+    {
+        app::UpdaterTools& updater = window_->Updater();
+        updater.SetTimings(firmware::FirmwareTimings{}.Scaled(4));
+        updater.SetPrompts({[this, &updater](const QString& title, const QString& text) {
+                                messages_.emplace_back(title, text);
+                                for (int r = 0; r < updater.Window().Grid()->rowCount(); ++r) {
+                                    const int devid = updater.Window().Grid()->item(r, UpdaterC::ColDevId)->text().toInt();
+                                    rowTexts_[devid] = updater.Window().ProgressOf(devid)->ShownText();
+                                }
+                            },
+                            [this, confirmFirmware](const QString& title, const QString&, const QString&, const QString&) {
+                                questions_.push_back(title);
+                                return title == "Firmware Update" && confirmFirmware;
+                            }});
+    }
+
+    std::vector<std::pair<QString, QString>> messages_;
+    std::vector<QString> questions_;
+    std::map<int, QString> rowTexts_;
+};
+
+TEST_F(UpdaterRunWindowTest, ParallelUpdatesEndEachInItsRowAndOnlyWholeImagesCountAsDone)
+{
+    struct Fault {
+        const char* what;
+        std::function<void(sim::FirmwareFaults&)> set;
+        const char* row;
+    };
+    const Fault faults[] = {
+        {"none", [](sim::FirmwareFaults&) {}, "OK"},
+        {"connection refused", [](sim::FirmwareFaults& f) { f.refuseConnections = true; }, "ERROR"},
+        {"identity object missing", [](sim::FirmwareFaults& f) { f.missingIdentitySid = 12; }, "ERROR"},
+        {"another manufacturer", [](sim::FirmwareFaults& f) { f.wrongKennung = true; }, "ERROR"},
+        {"another version", [](sim::FirmwareFaults& f) { f.wrongVersion = true; }, "ERROR"},
+        {"no header answer", [](sim::FirmwareFaults& f) { f.header.Set(sim::AnswerFault::Silent); }, "ERROR"},
+        {"erase refused", [](sim::FirmwareFaults& f) { f.erase.Set(sim::AnswerFault::Error); }, "ERROR"},
+        {"no answer for page 2", [](sim::FirmwareFaults& f) {
+             f.page.Set(sim::AnswerFault::Silent);
+             f.faultPage = 2;
+         }, "ERROR"},
+        {"page 1 on the second try", [](sim::FirmwareFaults& f) {
+             f.page.Set(sim::AnswerFault::SecondTry);
+             f.faultPage = 1;
+         }, "OK"},
+        {"link dropped after page 1", [](sim::FirmwareFaults& f) { f.dropAfterPage = 1; }, "ERROR"},
+        {"no answer to the end command", [](sim::FirmwareFaults& f) { f.end.Set(sim::AnswerFault::Silent); }, "ERROR"},
+        {"page 0 late: the late answer counts", [](sim::FirmwareFaults& f) {
+             f.page.Set(sim::AnswerFault::Late, 300);
+             f.faultPage = 0;
+         }, "OK"},
+    };
+    const int count = int(std::size(faults));
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(count, 34));
+    std::vector<int> devids;
+    for (int i = 0; i < count; ++i) {
+        devids.push_back(AddFound(i, kProduct, 5000 + i));
+        faults[i].set(simulator_->Device(i).Firmware().Faults());
+    }
+    simulator_->Wake();
+    AnswerBoxes(true);
+
+    app::UpdaterTools& updater = window_->Updater();
+    updater.ShowUpdateDlg();
+    ASSERT_EQ(updater.Window().Grid()->rowCount(), count);
+    updater.Window().MarkAllCB(true);
+    updater.UpdateFirmware();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return questions_.size() == 2; }, 60000));
+
+    EXPECT_EQ(questions_, (std::vector<QString>{"Firmware Update", "Exit Updater"}));
+    EXPECT_EQ(messages_.front().first, "Error Firmware Update");
+    for (int i = 0; i < count; ++i) {
+        sim::SimDevice& device = simulator_->Device(i);
+        EXPECT_EQ(rowTexts_[devids[size_t(i)]], faults[i].row) << faults[i].what;
+        const bool done = std::string(faults[i].row) == "OK";
+        EXPECT_EQ(device.Firmware().ImagesTaken(), done ? 1 : 0) << faults[i].what;
+        if (done) {
+            EXPECT_EQ(device.Firmware().LastImage(), Padded()) << faults[i].what;
+        }
+        EXPECT_FALSE(window_->Devices().FindDeviceHandler(devids[size_t(i)])->IsConnected())
+            << "disconnected for the update: " << faults[i].what;
+    }
+    std::filesystem::create_directories(SONVARD_BINARY_DIR "/test-output/app");
+    updater.Window().grab().save(SONVARD_BINARY_DIR "/test-output/app/updater.png");
+}
+
+TEST_F(UpdaterRunWindowTest, AllDevicesFlashedIsASuccessAndCancelLeavesTheConnections)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(2, 37));
+    const int first = AddFound(0, kProduct, 5000);
+    const int second = AddFound(1, kProduct, 5001);
+    app::UpdaterTools& updater = window_->Updater();
+
+    AnswerBoxes(false);
+    updater.ShowUpdateDlg();
+    updater.Window().MarkAllCB(true);
+    updater.UpdateFirmware();
+    EXPECT_EQ(questions_, std::vector<QString>{"Firmware Update"});
+    QTest::qWait(300);
+    EXPECT_TRUE(window_->Devices().FindDeviceHandler(first)->IsConnected()) << "Cancel keeps the connection";
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(simulator_->Device(0).Firmware().Erases(), 0);
+
+    AnswerBoxes(true);
+    questions_.clear();
+    updater.UpdateFirmware();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages_.empty(); }, 30000));
+    EXPECT_EQ(messages_.front().first, "successful Firmware Update");
+    EXPECT_EQ(rowTexts_[first], "OK");
+    EXPECT_EQ(rowTexts_[second], "OK");
+    EXPECT_EQ(simulator_->Device(1).Firmware().LastHeader().revision, 5);
+    EXPECT_EQ(simulator_->Device(1).Store().Read(1, 12)->value, (std::vector<uint8_t>{5, 0, 2, 0}))
+        << "the device reports the new version";
+}
+
+TEST_F(UpdaterRunWindowTest, PlannedDevicesGetNoRowAndTheMenuOpensTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(1, 38));
+    window_->AddVirtualDeviceCB(kType, kProduct);
+    const int real = AddFound(0, kProduct, 5000);
+    window_->Commands().Run({shell::MenuEntryKind::Action, "Updater", {}, shell::MenuCommand::Updater});
+    UpdaterC& updater = window_->Updater().Window();
+    EXPECT_TRUE(updater.isVisible());
+    ASSERT_EQ(updater.Grid()->rowCount(), 1);
+    EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColIndex)->text(), "1") << "the planned device's index is skipped";
+    EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColDevId)->text().toInt(), real);
+    EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColIp)->text().toStdString(), testsupport::LoopbackAddress(38, 1));
+    EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColFirmwareState)->text(), "UPDATE");
+}
+
+} // namespace

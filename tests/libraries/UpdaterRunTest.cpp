@@ -1,0 +1,351 @@
+// The updater's runs without a window: the firmware run over simulated devices in virtual time
+// (which devices take part, what each row shows, the summary), and the library runs into
+// simulated library devices through their handlers.
+
+#include "LibraryData.h"
+#include "LibraryFixture.h"
+#include "VirtualWire.h"
+
+#include "device/DeviceFileKinds.h"
+#include "firmware/FirmwareRun.h"
+#include "libraries/LibraryRun.h"
+#include "model/CipherKeys.h"
+#include "model/ObjectO.h"
+#include "model/StringHelpers.h"
+#include "sim/BuiltinObjects.h"
+#include "sim/ProbeIdentity.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using firmware::RowColour;
+
+// The updater window as the runs see it: what each row was told, and the boxes.
+class RecordingView final : public firmware::UpdaterRunView {
+public:
+    void SetProgress(int devid, int code, int total) override
+    {
+        std::lock_guard guard(lock);
+        progress[devid].emplace_back(code, total);
+    }
+    void SetProgressText(int devid, const std::string& text, RowColour colour) override
+    {
+        std::lock_guard guard(lock);
+        texts[devid].push_back(text);
+        colours[devid] = colour;
+    }
+    void StartBusy(const std::string& text) override { StartProgress(0, text); }
+    void StartProgress(int total, const std::string& text) override
+    {
+        std::lock_guard guard(lock);
+        started.emplace_back(total, text);
+    }
+    void EndProgress() override { ++ended; }
+    void SetMouseLock(bool on) override
+    {
+        std::lock_guard guard(lock);
+        locks.push_back(on);
+    }
+    void Message(const std::string& title, const std::string& text) override
+    {
+        std::lock_guard guard(lock);
+        messages.emplace_back(title, text);
+    }
+    bool AskYesNo(const std::string& title, const std::string&) override
+    {
+        std::lock_guard guard(lock);
+        questions.push_back(title);
+        return answerYes;
+    }
+    void CloseUpdater() override { ++closes; }
+    void RefillGrid() override { ++refills; }
+
+    std::mutex lock;
+    std::map<int, std::vector<std::pair<int, int>>> progress;
+    std::map<int, std::vector<std::string>> texts;
+    std::map<int, RowColour> colours;
+    std::vector<std::pair<int, std::string>> started;
+    std::vector<bool> locks;
+    std::vector<std::pair<std::string, std::string>> messages;
+    std::vector<std::string> questions;
+    bool answerYes = false;
+    std::atomic<int> ended{0};
+    std::atomic<int> closes{0};
+    std::atomic<int> refills{0};
+};
+
+// Simulated devices reached in virtual time, and the releases of a program folder.
+class FirmwareRunTest : public ::testing::Test, public firmware::FirmwareRunHost {
+protected:
+    static constexpr int kManufacturer = 2;
+    static constexpr int32_t kShipped = 120;  // its release loads
+    static constexpr int32_t kBroken = 121;   // its release lacks its binary
+    static constexpr int32_t kUnshipped = 130; // no release
+
+    FirmwareRunTest()
+    {
+        const datatool::ShippedFiles files{temp_.Path(), "file key", model::CipherKeys{}.AesKey()};
+        std::string error;
+        EXPECT_TRUE(datatool::WriteFirmwareRelease(files, "NV-P44.cfg", "NV-P44", 2, 5, 700, error)) << error;
+        EXPECT_TRUE(datatool::WriteFirmwareRelease(files, "NV-P44L.cfg", "NV-P44L", 2, 5, 700, error)) << error;
+        std::filesystem::remove(temp_.Path() + "/Firmware/NV-P44L.bin");
+    }
+
+    // A device of the type; ethernet false: a serial connection.
+    sim::SimDevice& AddDevice(int devid, int32_t type, bool ethernet = true)
+    {
+        const std::string ip = "127.0.34." + std::to_string(devid);
+        auto& device = *devices_.emplace_back(std::make_unique<sim::SimDevice>(ip, int(type), objects_));
+        sim::ProbeIdentity identity;
+        identity.manufacturerId = kManufacturer;
+        identity.hardwareVersion = 2;
+        identity.softwareVersion = 3;
+        sim::PutProbeIdentity(device.Store(), identity);
+        wires_[ip] = std::make_unique<firmwaretest::VirtualWire>(device);
+        records_[devid] = {ethernet, ip, type};
+        return device;
+    }
+
+    bool FindDevice(int devid, firmware::RunDevice& out) override
+    {
+        const auto found = records_.find(devid);
+        if (found == records_.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    std::string FirmwareConfigPath(int32_t type) override
+    {
+        const std::string folder = temp_.Path() + "/Firmware/";
+        return type == kShipped ? folder + "NV-P44.cfg" : type == kBroken ? folder + "NV-P44L.cfg" : std::string();
+    }
+    std::unique_ptr<firmware::FwUpdateBase> MakeEngine(const std::string& ip) override
+    {
+        auto& wire = *wires_.at(ip);
+        return std::make_unique<firmware::FwUpdateBase>(wire.Link(), wire.Clock());
+    }
+    int32_t ManufacturerId() override { return kManufacturer; }
+    int CheckMask() override { return firmware::CheckMaskForMode(false, false); }
+    int32_t Today() override { return firmware::PackFirmwareDate(2024, 6, 1); }
+
+    firmware::FirmwareRunSummary Run(const std::vector<int>& devids)
+    {
+        return firmware::FirmwareRun(*this, view_, model::CipherKeys{}.AesKey()).UpdateFirmwareWQ(devids);
+    }
+
+    libfakes::TempFolder temp_;
+    sim::BuiltinObjects objects_;
+    std::vector<std::unique_ptr<sim::SimDevice>> devices_;
+    std::map<std::string, std::unique_ptr<firmwaretest::VirtualWire>> wires_;
+    std::map<int, firmware::RunDevice> records_;
+    RecordingView view_;
+};
+
+TEST_F(FirmwareRunTest, EveryMarkedDeviceThatIsNotFlashedMakesTheRunFail)
+{
+    sim::SimDevice& good = AddDevice(1, kShipped);
+    AddDevice(2, kShipped).Firmware().Faults().erase.Set(sim::AnswerFault::Silent);
+    AddDevice(3, kUnshipped);
+    AddDevice(4, kBroken);
+    AddDevice(5, kShipped, false);
+    testsupport::LogCapture log(base::LogWarning);
+    const firmware::FirmwareRunSummary summary = Run({1, 2, 3, 4, 5, 6});
+
+    EXPECT_EQ(summary.flashed, 1);
+    EXPECT_EQ(summary.failed, 1);
+    EXPECT_EQ(summary.skipped, 4) << "no release, an unreadable one, no Ethernet, a device gone";
+    EXPECT_EQ(good.Firmware().ImagesTaken(), 1);
+    EXPECT_EQ(view_.texts[1], (std::vector<std::string>{"updating...", "OK"}));
+    EXPECT_EQ(view_.colours[1], RowColour::Green);
+    EXPECT_EQ(view_.texts[2], (std::vector<std::string>{"updating...", "ERROR"}));
+    EXPECT_EQ(view_.colours[2], RowColour::Red);
+    EXPECT_EQ(view_.texts[3], std::vector<std::string>{"No Firmware"});
+    EXPECT_EQ(view_.texts[4], std::vector<std::string>{"No Firmware"});
+    EXPECT_TRUE(view_.texts[5].empty());
+    EXPECT_TRUE(log.Contains("UpdaterC::UpdateFirmwareWQ: ActFirmware not found 3"));
+    EXPECT_TRUE(log.Contains("UpdaterC::UpdateFirmwareWQ: ERROR Interface"));
+    EXPECT_TRUE(log.Contains("UpdaterC::UpdateFirmwareThread: ERROR: Update Failed IP=127.0.34.2"));
+    using Box = std::pair<std::string, std::string>;
+    EXPECT_EQ(view_.messages,
+              (std::vector<Box>{{"", "binary - File not found"},
+                                {"Error Firmware Update", "Firmware update does not Completed successfuly for one or "
+                                                          "more devices. Restart device and try again!"}}));
+    EXPECT_EQ(view_.questions, std::vector<std::string>{"Exit Updater"});
+    EXPECT_EQ(view_.closes, 0);
+    EXPECT_EQ(view_.refills, 1);
+    EXPECT_EQ(view_.locks, (std::vector<bool>{true, false}));
+    EXPECT_EQ(view_.started, (std::vector<std::pair<int, std::string>>{{0, "Updating Firmware"}}));
+    EXPECT_EQ(view_.ended, 1);
+    // The engine's reports reach the row; the end of a run as -1 without a total.
+    ASSERT_FALSE(view_.progress[1].empty());
+    EXPECT_EQ(view_.progress[1].front(), std::make_pair(1, 700 / 256 + 4));
+    EXPECT_EQ(view_.progress[1].back(), std::make_pair(-1, 0));
+}
+
+TEST_F(FirmwareRunTest, ARunSucceedsWhenEveryMarkedDeviceWasFlashed)
+{
+    for (int devid = 1; devid <= 3; ++devid)
+        AddDevice(devid, kShipped);
+    view_.answerYes = true;
+    EXPECT_TRUE(Run({1, 2, 3}).Succeeded());
+    ASSERT_FALSE(view_.messages.empty());
+    EXPECT_EQ(view_.messages.back().first, "successful Firmware Update");
+    EXPECT_EQ(view_.closes, 1) << "\"Yes\" to \"Exit Updater\" closes the window";
+    for (const auto& device : devices_)
+        EXPECT_EQ(device->Firmware().ImagesTaken(), 1);
+
+    view_.messages.clear();
+    EXPECT_FALSE(Run({}).Succeeded());
+    EXPECT_EQ(view_.messages.back().first, "Error Firmware Update") << "a run that flashed nothing";
+}
+
+TEST(FirmwareCheckMaskTest, TheUserModeChoosesTheTargetCheck)
+{
+    EXPECT_EQ(firmware::CheckMaskForMode(true, false), firmware::CheckKennung) << "Debug keeps the manufacturer test";
+    EXPECT_EQ(firmware::CheckMaskForMode(true, true), firmware::CheckKennung);
+    EXPECT_EQ(firmware::CheckMaskForMode(false, true), 5);
+    EXPECT_EQ(firmware::CheckMaskForMode(false, false), 7);
+}
+
+// Library runs into simulated library devices ---------------------------------------------------
+
+class LibraryRunTest : public libfakes::LibraryFixture, public libraries::LibraryRunHost {
+protected:
+    LibraryRunTest() : LibraryFixture(3)
+    {
+        library_.title = "Touring Presets";
+        library_.version = "7";
+        for (int n = 0; n <= presets; ++n) {
+            model::ObjectList entry = libfakes::LibraryTypeList(presets);
+            for (model::ObjectO& object : entry)
+                object.SetFlag(model::ObjectFlag::dirty,
+                               n == 0 ? device::IsSettingObject(object) : object.HasAny(model::ObjectFlag::preset));
+            entry.listname = n == 0 ? "Dev_Set" : "Tour " + std::to_string(n);
+            entry.comment = std::to_string(n) + ",products,SV-LS2";
+            library_.Add(libfakes::kLibraryType, std::move(entry));
+        }
+    }
+
+    device::CDeviceHandler* FindDeviceHandler(int devid) override { return files.FindDeviceHandler(devid); }
+    const model::DeviceObjectMap* DefaultLibrary(const std::string& typeName, libraries::LibraryKind) override
+    {
+        return typeName == libfakes::kLibraryDevName ? &library_ : nullptr;
+    }
+    bool HasDefaultLibrary(const std::string& typeName, libraries::LibraryKind kind) override
+    {
+        return DefaultLibrary(typeName, kind) != nullptr;
+    }
+    void SetLibraryUpdateRunning(bool on) override { runningFlags_.push_back(on); }
+    void RunOnGui(std::function<void()> call) override { app.gui.CallAndWait(std::move(call)); }
+    void Pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    // The run on a job thread while the test thread serves the GUI thread's calls.
+    bool Run(const std::vector<int>& devids)
+    {
+        std::atomic<int> result{-1};
+        std::thread job([&] {
+            result = libraries::LibraryRun(*this, view_, hub).UpdateThread(devids, libraries::LibraryKind::Presets);
+        });
+        EXPECT_TRUE(app.gui.RunUntil([&] { return result >= 0; }, 30000));
+        job.join();
+        return result == 1;
+    }
+
+    static std::string Text(sim::SimDevice& device, uint16_t id, uint16_t sid)
+    {
+        const auto object = device.Store().Read(id, sid);
+        return object ? std::string(object->value.begin(), object->value.end()) : std::string();
+    }
+
+    model::DeviceObjectMap library_;
+    RecordingView view_;
+    std::vector<bool> runningFlags_;
+    libfakes::SimLibraryDevice& a = NewDevice();
+    libfakes::SimLibraryDevice& b = NewDevice();
+    std::unique_ptr<libfakes::LibraryTestHandler> first = Connected(a);
+    std::unique_ptr<libfakes::LibraryTestHandler> second = Connected(b);
+};
+
+TEST_F(LibraryRunTest, TheDefaultLibraryReachesEveryDeviceWithItsName)
+{
+    ASSERT_TRUE(first && second);
+    const int one = first->GetDeviceKey();
+    const int two = second->GetDeviceKey();
+    ASSERT_TRUE(Run({one, two}));
+
+    for (auto* device : {&a, &b}) {
+        for (int n = 1; n <= presets; ++n)
+            EXPECT_FALSE(device->stores->Preset(n).empty()) << n;
+        std::string name = model::NameWithNumber("Touring Presets", 7);
+        name.resize(16, '\0');
+        EXPECT_EQ(Text(*device->device, 9, 9), name) << "the library's name after the transfer";
+        EXPECT_EQ(Text(*device->device, 9, 11), std::string("Tour 2") + std::string(10, '\0')) << "preset 2's name";
+    }
+    // 4 entries: the bar restarts at 0 of 4, steps 4 times, "OK" steps once more, then fills.
+    const std::vector<std::pair<int, int>> progress{{4, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {0, 0}};
+    EXPECT_EQ(view_.progress[one], progress);
+    EXPECT_EQ(view_.texts[one], std::vector<std::string>{"OK"});
+    EXPECT_EQ(view_.messages.back(), std::make_pair(std::string("successful Library Update"),
+                                                    std::string("Preset Library update Completed successfully for one "
+                                                                "or more devices.")));
+    EXPECT_EQ(runningFlags_, (std::vector<bool>{true, false})) << "live-data polling off for the run";
+    EXPECT_EQ(view_.refills, 1);
+    EXPECT_EQ(first->offGuiCalls.load(), 0) << "mutes and presets on the GUI thread";
+}
+
+TEST_F(LibraryRunTest, ARefusedEntryFailsItsDeviceAndTheRunWhileTheOthersGoOn)
+{
+    ASSERT_TRUE(first && second);
+    b.stores->RefuseSlot(2);
+    testsupport::LogCapture log(base::LogWarning);
+    EXPECT_FALSE(Run({first->GetDeviceKey(), second->GetDeviceKey(), 999}));
+    EXPECT_EQ(view_.texts[first->GetDeviceKey()], std::vector<std::string>{"OK"});
+    EXPECT_EQ(view_.texts[second->GetDeviceKey()], std::vector<std::string>{"ERROR"});
+    EXPECT_TRUE(b.stores->Preset(3).empty()) << "the device stops at the failing entry";
+    EXPECT_TRUE(log.Contains("UpdaterC::DumpPresetLibraryToDevice: ERROR: Preset Library Update Failed DevId=" +
+                             std::to_string(second->GetDeviceKey())));
+    EXPECT_TRUE(log.Contains("UpdaterC::DumpPresetLibraryToDevice: ERROR Device not found devid999"));
+    EXPECT_EQ(view_.messages.back().first, "Error Library Update");
+    EXPECT_TRUE(app.gui.RunUntil([&] { return Text(*b.device, 18, 1) == std::string(4, '\0'); }, 2000))
+        << "the failed device is unmuted";
+}
+
+TEST_F(LibraryRunTest, OnlyConnectedRealDevicesWithALibraryTakePart)
+{
+    ASSERT_TRUE(first && second);
+    auto planned = MakeHandler(); // not connected
+    testsupport::LogCapture log(base::LogWarning);
+    libraries::LibraryRun run(*this, view_, hub);
+    const auto taking = run.TakePart({{first->GetDeviceKey(), libfakes::kLibraryDevName},
+                                      {planned->GetDeviceKey(), libfakes::kLibraryDevName},
+                                      {second->GetDeviceKey(), "Other"},
+                                      {4711, libfakes::kLibraryDevName}},
+                                     libraries::LibraryKind::Presets);
+    EXPECT_EQ(taking, std::vector<int>{first->GetDeviceKey()});
+    EXPECT_EQ(log.Count("UpdaterC::UpdateLibraryCB: Device not Connected Id: "), 2);
+    EXPECT_TRUE(log.Contains("UpdaterC::UpdateLibraryCB: No Valid Preset Library available for Other"));
+}
+
+TEST(LibraryNameTextTest, TitleCutTo14FollowedByTheVersionIn16Bytes)
+{
+    const auto text = [](const std::string& title, const std::string& version) {
+        const std::vector<char> bytes = libraries::LibraryNameText(title, version);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_EQ(text("ABCDEFGHIJKLMNOPQRST", "7"), "ABCDEFGHIJKLMN07");
+    EXPECT_EQ(text("ABCDEFGHIJKLMNOPQRST", "123"), "ABCDEFGHIJKLMN12") << "17 characters cut to 16";
+    EXPECT_EQ(text("Abc", "7"), "Abc07" + std::string(11, '\0'));
+    EXPECT_EQ(text("Abc", "12xy"), "Abc12" + std::string(11, '\0')) << "leading digits";
+    EXPECT_EQ(text("Abc", ""), "Abc00" + std::string(11, '\0'));
+}
+
+} // namespace
