@@ -51,6 +51,7 @@ sysfile::SystemLoadReport SystemController::LoadSystemText(const std::string& te
     device::CheckMainThread(parts_.window.GetGuiExecutor(), "Sonvard3::LoadSystemWithProgress");
     const sysfile::SystemLoadReport report = [&] {
         const DeviceViews::LayoutPause pause(parts_.views);
+        const designer::Sonvard3Test1::RefreshPause designerPause(parts_.designer.Designer());
         return systemFile_->ReadSystem(text);
     }();
     if (!report.IsComplete())
@@ -105,6 +106,7 @@ void SystemController::ReceiveConfigFromNetwork() { Commands().ReceiveConfigFrom
 
 void SystemController::RebuildSystemByDevice(bool onlyVirtual)
 {
+    const designer::Sonvard3Test1::RefreshPause designerPause(parts_.designer.Designer());
     sysfile::RebuildGroupsFromDevices(*systemLink_, parts_.designer, onlyVirtual);
 }
 

@@ -31,6 +31,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace designer {
 
@@ -551,6 +552,10 @@ void Sonvard3Test1::ShowDeviceView(int key, int pane)
 
 void Sonvard3Test1::RefreshItemList()
 {
+    if (refreshHeld()) {
+        held_.items = true;
+        return;
+    }
     selectingFromItems_ = true;
     items_->setUpdatesEnabled(false);
     items_->clearContents();
@@ -574,6 +579,27 @@ void Sonvard3Test1::RefreshItemList()
     items_->setUpdatesEnabled(true);
     selectingFromItems_ = false;
     showItemSelection();
+}
+
+Sonvard3Test1::RefreshPause::RefreshPause(Sonvard3Test1& designer) : designer_(&designer) { ++designer.held_.pauses; }
+
+Sonvard3Test1::RefreshPause::~RefreshPause()
+{
+    if (designer_)
+        designer_->endRefreshPause();
+}
+
+void Sonvard3Test1::endRefreshPause()
+{
+    if (--held_.pauses > 0)
+        return;
+    const HeldRefresh held = std::exchange(held_, HeldRefresh{});
+    if (held.products)
+        refillProducts();
+    if (held.words)
+        tileKeysChanged();
+    if (held.items)
+        RefreshItemList();
 }
 
 void Sonvard3Test1::showItemSelection()

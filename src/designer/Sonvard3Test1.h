@@ -149,6 +149,22 @@ public:
     void ShowDeviceView(int key, int pane);
     void RefreshItemList();
 
+    // Holds back the refreshes that follow each added or removed tile while it lives (the Items
+    // list, the words of every tile told to the main window, the product list and pictures):
+    // taken around changes of many tiles in one turn (a system load), which then refresh once
+    // at its end. The tile keys and the changed tile's words are still told at once: device
+    // handlers on any thread ask whether their device stands in the rack.
+    class RefreshPause {
+    public:
+        explicit RefreshPause(Sonvard3Test1& designer);
+        ~RefreshPause();
+        RefreshPause(const RefreshPause&) = delete;
+        RefreshPause& operator=(const RefreshPause&) = delete;
+
+    private:
+        QPointer<Sonvard3Test1> designer_;
+    };
+
     // Menus, built without running them (RunMenu runs them).
     void BuildAddMenu(QMenu& menu, QPoint at);
     void BuildContextMenu(QMenu& menu, DCtrl* element);
@@ -191,7 +207,10 @@ private:
     void settleGroupsOf(int key);
     DGroup* addGroup(double x, double y, int id, int channels, int typeId, double width, double height);
     DGroup* addGroupTile(DGroup* tile, double x, double y, double width, double height);
-    void tileKeysChanged();
+    // Tells the tile keys and the tiles' words; while refreshes are held only changed's words.
+    void tileKeysChanged(const DCtrl* changed = nullptr);
+    bool refreshHeld() const { return held_.pauses > 0; }
+    void endRefreshPause();
     void onElementSelected();
     void dropTile(DCtrl* element);
     void saveLayout();
@@ -219,6 +238,13 @@ private:
     float minimumZoom_ = 1.0f;
     bool dockInitDone_ = false;
     bool selectingFromItems_ = false;
+    // The refreshes a RefreshPause held back.
+    struct HeldRefresh {
+        int pauses = 0;
+        bool items = false;
+        bool words = false;
+        bool products = false;
+    } held_;
     std::unique_ptr<QObject> wheelFilter_;
     rack::GroupDescription groupTemplate_;
 };

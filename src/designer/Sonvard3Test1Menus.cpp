@@ -54,15 +54,17 @@ void Sonvard3Test1::buildToolbar()
     toolbar_->addAction(Icon("windows"), Tr("Windows"), this, [this] { openWindowsMenu(); });
 }
 
+// While refreshes are held the products are asked for once; the pause's end asks again.
 void Sonvard3Test1::refillProducts()
 {
-    if (!hooks.WhenQuery)
+    if (!hooks.WhenQuery || (refreshHeld() && held_.products))
         return;
     QueryData data;
     data.products = &products_;
     data.pictures = &pictures_;
     int result = -2;
     hooks.WhenQuery(Query::Products, 0, data, &result);
+    held_.products = refreshHeld();
 }
 
 void Sonvard3Test1::openAddMenu(QPoint at)

@@ -85,7 +85,7 @@ void Sonvard3Test1::bindTile(DeviceTile& tile, int key, const std::string& name,
     tile.SetTypeInfo(typeName, typeCode);
     tile.CaptionedCtrl::SetName(name);
     tile.SetTip();
-    tileKeysChanged();
+    tileKeysChanged(&tile);
     RefreshItemList();
 }
 
@@ -234,7 +234,7 @@ DGroup* Sonvard3Test1::addGroupTile(DGroup* tile, double x, double y, double wid
     placeTile(tile, x, y, width, height);
     AddElement(tile);
     tile->SetTip();
-    tileKeysChanged();
+    tileKeysChanged(tile);
     RefreshItemList();
     return tile;
 }
@@ -252,7 +252,7 @@ void Sonvard3Test1::AddGroupCtrl(const device::NewBar_Group& group, pugi::xml_no
         tile->PlaceByZoom();
         AddElement(tile);
         tile->SetTip();
-        tileKeysChanged();
+        tileKeysChanged(tile);
         RefreshItemList();
         return;
     }
@@ -312,10 +312,11 @@ int Sonvard3Test1::UpdateCtrlDevice(int oldKey, int newKey)
     const int found = FindCtrl(oldKey);
     if (found < 0)
         return -1;
-    const int result = tiles_[static_cast<size_t>(found)]->ChangeDevice(newKey);
+    DCtrl* tile = tiles_[static_cast<size_t>(found)];
+    const int result = tile->ChangeDevice(newKey);
     clipboard_.clear();
     canvas_->ClearSelection();
-    tileKeysChanged();
+    tileKeysChanged(tile);
     return result;
 }
 
@@ -337,14 +338,20 @@ void Sonvard3Test1::Draw3DCtrls(Scene3D& scene)
             tile->Draw3D(scene);
 }
 
-void Sonvard3Test1::tileKeysChanged()
+void Sonvard3Test1::tileKeysChanged(const DCtrl* changed)
 {
     std::vector<int> keys;
     for (const QPointer<DCtrl>& tile : tiles_)
         if (tile && tile->GetDevice() != -1) {
             keys.push_back(tile->GetDevice());
-            TileWordsChanged(*tile);
+            if (!refreshHeld())
+                TileWordsChanged(*tile);
         }
+    if (refreshHeld()) {
+        held_.words = true;
+        if (changed)
+            TileWordsChanged(*changed);
+    }
     if (WhenTileKeysChanged)
         WhenTileKeysChanged(keys);
 }
