@@ -297,10 +297,9 @@ def input_mute(c):
     return (22, 10 + c) if c < 4 else (100 + c, 20)
 
 
-def processor_page(page, family):
-    f = mo.FAMILIES[family]
-    live = LIVE[family]
-    lim = f["lim"]
+def head_and_input_strips(page, family, live):
+    """The page's head and its channel group with the input strips; gives the group and the
+    x where the outputs start."""
     head(page, family, 0)
     strips = page.add(Control("GROUP", 60001, 15, "Channels", *fill(4, 68, 4, STRIP_H + 24)))
     caption(strips, "Inputs", 8, 2, 100, bold=True)
@@ -308,7 +307,14 @@ def processor_page(page, family):
     for c in range(live["ins"]):
         channel_strip(strips, x, 20, input_name(live, c), (61004, c), input_gain(family, c), input_mute(c))
         x += STRIP_W + 4
-    x += 16
+    return strips, x + 16
+
+
+def processor_page(page, family):
+    f = mo.FAMILIES[family]
+    live = LIVE[family]
+    lim = f["lim"]
+    strips, x = head_and_input_strips(page, family, live)
     caption(strips, "Outputs", x, 2, 100, bold=True)
     for k in range(live["outs"]):
         lamps = (300 + k, 200 + k) if k < live["lamps"] else None
@@ -329,14 +335,7 @@ def beam_page(page, family):
     f = mo.FAMILIES[family]
     live = LIVE[family]
     b = f["beam"]
-    head(page, family, 0)
-    strips = page.add(Control("GROUP", 60001, 15, "Channels", *fill(4, 68, 4, STRIP_H + 24)))
-    caption(strips, "Inputs", 8, 2, 100, bold=True)
-    x = 8
-    for c in range(live["ins"]):
-        channel_strip(strips, x, 20, input_name(live, c), (61004, c), input_gain(family, c), input_mute(c))
-        x += STRIP_W + 4
-    x += 16
+    strips, x = head_and_input_strips(page, family, live)
     caption(strips, "Outputs", x, 2, 160, bold=True)
     # The elements' outputs are steered by the beams: their levels and lamps only.
     for k in range(live["outs"]):

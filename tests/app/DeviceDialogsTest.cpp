@@ -30,6 +30,26 @@
 
 namespace {
 
+// Rejects every modal dialog that opens and remembers that one did.
+class ModalRejecter {
+public:
+    ModalRejecter()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened_ = true;
+                modal->reject();
+            }
+        });
+        timer_.start(10);
+    }
+    bool Opened() const { return opened_; }
+
+private:
+    QTimer timer_;
+    bool opened_ = false;
+};
+
 class DeviceDialogsTest : public SimWindowTest {
 protected:
     void TearDown() override
@@ -137,19 +157,11 @@ TEST_F(DeviceInfoDialogTest, ShowsTheRecordOfTheDeviceAndItsChain)
     EXPECT_EQ(planned.GetUserName(), "Stage") << "closing changes nothing";
 
     // An unknown device shows nothing.
-    QTimer guard;
-    bool opened = false;
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            opened = true;
-            modal->reject();
-        }
-    });
-    guard.start(10);
+    ModalRejecter guard;
     window_->ShowInfoDlg(devid + 1000);
     window_->EditDevice(devid + 1000);
     QTest::qWait(50);
-    EXPECT_FALSE(opened);
+    EXPECT_FALSE(guard.Opened());
 }
 
 using DeviceSettingsDialogTest = DeviceDialogsTest;
@@ -409,18 +421,10 @@ TEST_F(ObjectListEditorTest, TheEditorOpensOnlyInManufacturerOrDebugMode)
 {
     openWindow();
     device::CDeviceHandler& planned = AddPlanned("NV-P12", 110, "Stage");
-    QTimer guard;
-    bool opened = false;
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            opened = true;
-            modal->reject();
-        }
-    });
-    guard.start(10);
+    ModalRejecter guard;
     window_->FillObjectList(planned.GetDeviceKey());
     QTest::qWait(50);
-    EXPECT_FALSE(opened);
+    EXPECT_FALSE(guard.Opened());
 }
 
 } // namespace
