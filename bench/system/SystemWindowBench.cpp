@@ -3,8 +3,9 @@
 // it comes (goal: under 5 s); saving, and loading a system of 250 devices placed in the rack
 // through the window (goal: under 400 ms; anchor: a bare pugixml parse of the file); and
 // the window's own 100 ms live refresh with 250 online simulated devices, each changing 10
-// values a second, as the program's CPU share over a window of seconds (goal: under 10 % of one
-// core). The simulated devices run in a child process, so the CPU measured is the program's.
+// values a second, as the program's CPU share over 10 s (goal: under 5 % of one core; anchor:
+// the same window and devices with no value changing, measured just before). The simulated
+// devices run in a child process, so the CPU measured is the program's.
 // Run from a build that has made the program folder (target program_data).
 
 #include "ForkedSimulator.h"
@@ -186,7 +187,20 @@ void BM_LoadSystem(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSystem)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The program's CPU share while the window's live refresh runs and every device streams.
+// The program's share of one core, in %, while its event loop runs for ms.
+double CpuPercentOver(int ms)
+{
+    const double cpuStart = benchsupport::ProcessCpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    RunEventLoop(ms);
+    const double cpu = benchsupport::ProcessCpuSeconds() - cpuStart;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    return wall > 0 ? 100.0 * cpu / wall : 0;
+}
+
+// The program's CPU share while the window's live refresh runs and every device streams; the
+// anchor is the same window with the same devices online and no value changing. Each window
+// spans ten seconds, so that it holds one of every device's slow status reads.
 void BM_LiveRefreshCpu(benchmark::State& state)
 {
     if (!CheckReady(state))
@@ -196,21 +210,22 @@ void BM_LiveRefreshCpu(benchmark::State& state)
         return;
     }
     const int countBefore = gProgram->Window().GetLiveRefresh().Counter();
-    gSimulator.Send('s');
-    QTest::qWait(1000);
-    double cpu = 0;
-    double wall = 0;
+    RunEventLoop(1000);
+    double idle = 0;
+    double streaming = 0;
     for (auto _ : state) {
-        const double cpuStart = benchsupport::ProcessCpuSeconds();
-        const auto wallStart = std::chrono::steady_clock::now();
-        RunEventLoop(kMeasureMs);
-        cpu += benchsupport::ProcessCpuSeconds() - cpuStart;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        idle = CpuPercentOver(kMeasureMs);
+        gSimulator.Send('s');
+        RunEventLoop(1000);
+        streaming = CpuPercentOver(kMeasureMs);
+        gSimulator.Send('x');
     }
-    gSimulator.Send('x');
-    state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0;
+    state.counters["cpu_percent"] = streaming;
+    state.counters["idle_cpu_percent"] = idle;
     state.counters["refresh_on"] = gProgram->Window().GetLiveRefresh().IsOn() && countBefore > 0;
     gProgram->Devices().GUI_DeviceClose(5000);
+    benchsupport::PrintFigure("live refresh of 250 devices streaming 10 values a second each, CPU", streaming,
+                              "% of a core", "under 5 % of a core", "the same devices with no value changing", idle);
 }
 BENCHMARK(BM_LiveRefreshCpu)->Unit(benchmark::kMillisecond)->Iterations(1);
 
