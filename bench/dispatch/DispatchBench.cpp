@@ -177,8 +177,7 @@ BENCHMARK(BM_FlagPass2000);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
+    benchsupport::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double call = reporter.Seconds("BM_IndirectCall") * 1e9;
     const double one = reporter.Seconds("BM_PublishValue/1") * 1e9;
