@@ -222,6 +222,12 @@ TEST(ModelLiveDataTest, AnotherDeviceAtTheAddressGetsNothingOfTheEntryUnasked)
     for (const Packet& packet : on.Received())
         EXPECT_FALSE(std::get<0>(packet) == 0x19 && std::get<1>(packet) != 10)
             << "a write of (" << std::get<1>(packet) << "," << std::get<2>(packet) << ")";
+    // Nor does the live cycle read the other device into the entry.
+    on.ClearReceived();
+    Ticks(on, 30);
+    ASSERT_TRUE(on.Settle());
+    for (const Packet& packet : on.Received())
+        EXPECT_TRUE(std::get<1>(packet) == 0) << "a request of (" << std::get<1>(packet) << "," << std::get<2>(packet) << ")";
 
     // "Reload" takes the new device into the entry.
     handler.ChangeDeviceState(device::CDS_RELOAD, 0);
