@@ -48,17 +48,18 @@ protected:
         std::fill(at + iocp::kAspPacketHeaderSize, at + iocp::kAspPacketHeaderSize + bytes, 0x42);
         builder.Send(hint);
     }
-    // A frame from the peer: it answers everything sent before it.
-    static void Answer(ASPPacketBuilder& builder)
+    // A frame from the peer with one packet of type and payload; the bytes Receive consumed.
+    static std::size_t Answer(ASPPacketBuilder& builder, std::uint8_t type = 0x1A, const Bytes& payload = {0, 0, 0, 0})
     {
         iocp::AspFrameWriter writer;
-        writer.AddPacket(0x1A, 1, 1, Bytes{0, 0, 0, 0});
+        writer.AddPacket(type, 1, 1, payload);
         const Bytes frame = writer.Finish();
         iocp::BufferStream in;
         in.Put(frame.data(), frame.size());
         in.SetSize(frame.size());
         in.Seek(0);
         builder.Receive(in);
+        return in.GetPos() == frame.size() ? frame.size() : 0;
     }
     static bool IsLostSignal(const ASPPacket& p)
     {
@@ -241,15 +242,7 @@ TEST_F(PacketBuilderTest, AnyReceivedFrameAnswersTheKeepAlives)
     builder.SetKeepAlive(true);
     ASSERT_TRUE(connection.WaitForWrites(3, 3000));
     // A frame with nothing but an ignored 16-bit data packet still counts as an answer.
-    iocp::AspFrameWriter writer;
-    writer.AddPacket(0x12, 1, 1, Bytes{1, 2});
-    const Bytes frame = writer.Finish();
-    iocp::BufferStream in;
-    in.Put(frame.data(), frame.size());
-    in.SetSize(frame.size());
-    in.Seek(0);
-    builder.Receive(in);
-    EXPECT_EQ(in.GetPos(), frame.size());
+    EXPECT_NE(Answer(builder, 0x12, Bytes{1, 2}), 0u);
     EXPECT_LT(builder.UnansweredKeepAlives(), 3);
     EXPECT_EQ(packets, 1);
     EXPECT_EQ(builder.FramesReceived(), 1);
