@@ -13,6 +13,7 @@
 #include "model/ObjectListXml.h"
 #include "shell/ProductTable.h"
 #include "support/LogCapture.h"
+#include "support/PipeWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,23 @@ TEST_F(LibraryOverviewTest, DevicesAreRatedAgainstWhatTheProgramShips)
         EXPECT_EQ(states.speaker, row.states.speaker) << row.what;
         EXPECT_EQ(states.firmware, row.states.firmware) << row.what;
     }
+}
+
+// A folder or a pipe named like a configuration is skipped at once; the scan goes on.
+TEST_F(LibraryOverviewTest, AFolderOrAPipeNamedLikeAConfigurationIsSkipped)
+{
+    WriteConfig("a.cfg", "NV-P44.bin", 2, 5);
+    std::filesystem::create_directories(temp.Path() + "/Firmware/b.cfg");
+    testsupport::PipeWatch pipe(temp.Path() + "/Firmware/c.cfg");
+    ASSERT_TRUE(pipe.IsMade());
+    WriteConfig("d.cfg", "NV-P12.bin", 1, 3);
+    testsupport::LogCapture log(base::LogWarning);
+    const auto index = Scan();
+    EXPECT_FALSE(pipe.ReaderWaited());
+    EXPECT_TRUE(log.Contains("LibraryInfoC::ScanFirmware: Error loading file=" + temp.Path() + "/Firmware/c.cfg"));
+    ASSERT_EQ(index->Firmware().size(), 2u);
+    EXPECT_EQ(index->Rows()[1].firmware, "NV-P44 V2.5");
+    EXPECT_EQ(index->Rows()[2].firmware, "NV-P12 V1.3");
 }
 
 // A type whose description name is in lower case: the grid looks the name up as it is and finds
