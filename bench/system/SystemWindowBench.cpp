@@ -21,6 +21,7 @@
 #include "shell/DeviceSystem.h"
 #include "shell/LiveRefresh.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <pugixml.hpp>
@@ -39,6 +40,7 @@ constexpr int kDevices = 250;
 constexpr int kChangesPerSecond = 10;
 constexpr int kStreamedObjects = 4;
 constexpr int kMeasureMs = 10000;
+constexpr int kBridgeDevices = 52;
 
 // One device type of every model family with its product in the program folder.
 const std::pair<int, const char*> kFamilies[] = {
@@ -86,9 +88,9 @@ public:
     }
 
     // The simulated devices by the network road; true once all are online and loaded.
-    bool AddOnline()
+    bool AddOnline(int count = kDevices)
     {
-        return WindowProgram::AddOnline(gSimulator, kDevices, [](int i) {
+        return WindowProgram::AddOnline(gSimulator, count, [](int i) {
             return Found{{127, 0, 11, i + 1}, FamilyOf(i).second};
         });
     }
@@ -228,6 +230,39 @@ void BM_LiveRefreshCpu(benchmark::State& state)
                               "% of a core", "under 5 % of a core", "the same devices with no value changing", idle);
 }
 BENCHMARK(BM_LiveRefreshCpu)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The meter bridge open over the devices of a small system (52, the figure users report), none
+// changing a value but for the levels their programmes play: every device's live blocks are read
+// at every tick then. Anchor: the same devices with the bridge closed and one page shown.
+void BM_MeterBridgeCpu(benchmark::State& state)
+{
+    if (!CheckReady(state))
+        return;
+    if (!gProgram->AddOnline(kBridgeDevices)) {
+        state.SkipWithError("not all devices came online");
+        return;
+    }
+    RunEventLoop(1000);
+    double closed = 0;
+    double open = 0;
+    for (auto _ : state) {
+        closed = CpuPercentOver(kMeasureMs);
+        // The bridge runs modally: it is measured from within, then closed.
+        QTimer::singleShot(0, [&open] {
+            RunEventLoop(2000); // its monitor pages are built as it opens
+            open = CpuPercentOver(kMeasureMs);
+            if (auto* bridge = qApp->activeModalWidget())
+                QMetaObject::invokeMethod(bridge, "reject", Qt::QueuedConnection);
+        });
+        gProgram->Window().ShowMeterBridge();
+    }
+    state.counters["cpu_percent"] = open;
+    state.counters["closed_cpu_percent"] = closed;
+    gProgram->Devices().GUI_DeviceClose(5000);
+    benchsupport::PrintFigure("meter bridge open over 52 devices, CPU", open, "% of a core", "under 5 % of a core",
+                              "the same devices with one page shown", closed);
+}
+BENCHMARK(BM_MeterBridgeCpu)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
