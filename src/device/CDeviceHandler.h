@@ -508,8 +508,8 @@ private:
     mutable std::mutex csChangedKeys;
     std::vector<uint32_t> changedKeys;
     std::unordered_set<uint32_t> changedKeySet;
-    // The keys of the tick being announced (GUI thread).
-    std::vector<uint32_t> announcedKeys;
+    // An empty list that takes the place of changedKeys at each tick.
+    std::vector<uint32_t> spareChangedKeys;
     void RunCoalescedGuiWork();
     std::mutex csGuiWork;
     std::vector<uint64_t> guiWorkOrder;

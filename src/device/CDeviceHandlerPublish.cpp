@@ -217,20 +217,26 @@ std::vector<uint32_t> CDeviceHandler::GetChangedKeys() const
 
 int CDeviceHandler::ReannounceChangedKeys()
 {
+    std::vector<uint32_t> keys;
     {
         std::lock_guard lock(csChangedKeys);
         if (changedKeys.empty())
             return 0;
-        // The two lists change places, so that neither allocates again once grown.
-        announcedKeys.swap(changedKeys);
-        changedKeys.clear();
-        if (announcedKeys.size() >= kSearchedChangedKeys)
+        // The list of the tick and a spare one change places, so that neither allocates again
+        // once grown.
+        keys.swap(changedKeys);
+        changedKeys.swap(spareChangedKeys);
+        if (keys.size() >= kSearchedChangedKeys)
             changedKeySet.clear();
     }
-    const int taken = int(announcedKeys.size());
+    const int taken = int(keys.size());
     // Most keys have no page or meter that shows them: those cost a look at their subscribers.
     if (pDispatch)
-        pDispatch->NotifyOwnSubscribers(GetDeviceKey(), announcedKeys, HandlerFlag::Reannounce);
+        pDispatch->NotifyOwnSubscribers(GetDeviceKey(), keys, HandlerFlag::Reannounce);
+    keys.clear();
+    std::lock_guard lock(csChangedKeys);
+    if (keys.capacity() > spareChangedKeys.capacity())
+        spareChangedKeys.swap(keys);
     return taken;
 }
 
