@@ -146,7 +146,7 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.identity = true;
         } else if (arg == "--mac" && hasValue) {
             options.mac = argv[++i];
-            if (!comm::IsMacText(options.mac)) {
+            if (!comm::IsHexMac(options.mac)) {
                 std::fprintf(stderr, "devsim: bad value for --mac\n");
                 return -1;
             }
