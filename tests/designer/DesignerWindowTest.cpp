@@ -6,6 +6,7 @@
 #include "designer/BeschriftungCtrl.h"
 #include "designer/BildCtrl.h"
 #include "designer/DesignerScroller.h"
+#include "designer/DesignerCommands.h"
 #include "designer/DeviceSettingsEditor.h"
 #include "designer/PropertiesWindow.h"
 #include "designer/RackCtrl.h"
@@ -286,6 +287,27 @@ TEST_F(DesignerWindowTest, CopiesPastesRemovesAndArranges)
     EXPECT_EQ(rackCopy->GetName(), "FOH*");
     EXPECT_EQ(rackCopy->Units(), 4);
     EXPECT_EQ(rackCopy->Rect(), rackTile->Rect());
+}
+
+// What the tiles and the property editor ask of the main window, before the main window has
+// installed its hooks and when there is no designer at all.
+TEST_F(DesignerWindowTest, TheMainWindowsServicesAnswerWithoutItsHooks)
+{
+    for (const bool withDesigner : {true, false}) {
+        if (!withDesigner)
+            window.reset();
+        const int none = withDesigner ? 0 : -1;
+        int flags = 12;
+        EXPECT_EQ(designer::QueryDeviceFlags(5, flags), none);
+        EXPECT_EQ(flags, 12) << "the flags the caller preset stay";
+        std::vector<device::_GROUPSTATE> states{device::GroupSlotFree};
+        EXPECT_EQ(designer::QueryGroupStates(5, {}, states), withDesigner ? -2 : -1);
+        EXPECT_TRUE(states.empty());
+        std::vector<int> members{1};
+        EXPECT_EQ(designer::GroupCmdGetDevices(5, members), none);
+        EXPECT_TRUE(members.empty());
+        EXPECT_EQ(designer::GroupCmdAddDevice(5, {}, 0), withDesigner ? -2 : -1);
+    }
 }
 
 TEST_F(DesignerWindowTest, LinesUpADaisyChainWithoutGaps)

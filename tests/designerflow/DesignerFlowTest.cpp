@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -47,27 +48,42 @@ const Peer kPeers[] = {{"127.0.44.1", 123, "NV-K8"}, {"127.0.44.2", 110, "NV-P12
 
 constexpr float kZoom = 2.0f;
 
-// Closes every popup menu as soon as it shows, noting the entries of each.
-class MenuWatch {
+// Closes every popup menu as soon as it shows, noting the entries of each: those run in a loop
+// of their own from a timer inside it, those left open when the click is over by Close(). It
+// also counts the menu requests that reach a window (which would open the window's own menu).
+class MenuWatch : public QObject {
 public:
-    MenuWatch()
+    explicit MenuWatch(QWidget& window) : window_(window)
     {
+        window_.installEventFilter(this);
         timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Close(); });
+        timer_.start();
+    }
+    void Close()
+    {
+        while (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             QStringList entries;
             for (QAction* action : menu->actions())
                 entries << action->text();
             shown.push_back(entries);
             menu->close();
-        });
-        timer_.start();
+        }
     }
+    ~MenuWatch() override { window_.removeEventFilter(this); }
     std::vector<QStringList> shown;
+    int windowRequests = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && event->type() == QEvent::ContextMenu)
+            ++windowRequests;
+        return false;
+    }
 
 private:
+    QWidget& window_;
     QTimer timer_;
 };
 
@@ -242,12 +258,13 @@ protected:
         return {Designer().Scroller().horizontalScrollBar()->value(), Designer().Scroller().verticalScrollBar()->value()};
     }
 
-    void Picture(const char* name) const
+    // The designer's pane as the user sees it, or another picture.
+    void Picture(const char* name, std::optional<QPixmap> picture = std::nullopt) const
     {
         QApplication::processEvents();
         const QString folder = SONVARD_BINARY_DIR "/test-output/designer";
         QDir().mkpath(folder);
-        EXPECT_TRUE(pane_->grab().save(folder + "/" + name));
+        EXPECT_TRUE(picture.value_or(pane_->grab()).save(folder + "/" + name));
     }
 
     // Every row of the Items list names its element.
@@ -335,10 +352,18 @@ TEST_F(DesignerFlowTest, AUserLaysOutARackSelectsMovesMutesAndTakesTheLayoutThro
 
     // A context menu comes alone.
     {
-        MenuWatch menus;
+        MenuWatch menus(designer);
         Click(At(0.35f, 0.32f), Qt::RightButton);
+        menus.Close();
         ASSERT_EQ(menus.shown.size(), 1u);
         EXPECT_TRUE(menus.shown[0].contains("Move back"));
+        EXPECT_EQ(menus.windowRequests, 0) << "the right press went on to the designer window";
+        // The sheet's own menu (the Add menu) likewise.
+        Click(At(1.0f, 3.0f), Qt::RightButton);
+        menus.Close();
+        ASSERT_EQ(menus.shown.size(), 2u);
+        EXPECT_TRUE(menus.shown[1].contains("Add Primitives"));
+        EXPECT_EQ(menus.windowRequests, 0);
     }
 
     // A click on the empty sheet selects nothing, leaves no frame and leaves the view where it was.
@@ -385,12 +410,9 @@ TEST_F(DesignerFlowTest, AUserLaysOutARackSelectsMovesMutesAndTakesTheLayoutThro
         EXPECT_TRUE(first->isChecked()) << devid;
     }
     Picture("flow_3_grouping.png");
-    {
-        // The rack and the column close up: the channel options with their numbers.
-        const QRect around = rackTile->geometry().united(TileOf(column)->geometry()).adjusted(-10, -20, 10, 10);
-        const QPixmap close = Canvas().grab(around);
-        EXPECT_TRUE(close.scaled(close.size() * 3).save(SONVARD_BINARY_DIR "/test-output/designer/flow_3_grouping_close.png"));
-    }
+    // The rack and the column close up: the channel options with their numbers.
+    const QPixmap close = Canvas().grab(rackTile->geometry().united(TileOf(column)->geometry()).adjusted(-10, -20, 10, 10));
+    Picture("flow_3_grouping_close.png", close.scaled(close.size() * 3));
     pressControl(control("Grouping"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Canvas().GetMode() == 0; }, 2000));
     pressControl(control("Mute"));
@@ -427,7 +449,6 @@ TEST_F(DesignerFlowTest, AUserLaysOutARackSelectsMovesMutesAndTakesTheLayoutThro
         const auto draw = view->WhenDraw;
         view->WhenDraw = [draw, &frames](designer::Scene3D& scene) {
             ++frames;
-
             draw(scene);
         };
         view->update();
