@@ -7,7 +7,7 @@
 // showing their boxes at once. Pictures of the flow are left for people to look at.
 
 #include "../app/ModalAnswers.h"
-#include "../app/SimWindowFixture.h"
+#include "../app/DesignerSimFixture.h"
 #include "designer/C3DView.h"
 #include "designer/DGroup.h"
 #include "designer/DParentCtrl.h"
@@ -37,14 +37,6 @@
 #include <optional>
 
 namespace {
-
-struct Peer {
-    const char* address;
-    int type;
-    const char* product;
-};
-// Two rack devices (an amplifier and a processor) and a column loudspeaker, none of them named.
-const Peer kPeers[] = {{"127.0.44.1", 123, "NV-K8"}, {"127.0.44.2", 110, "NV-P12"}, {"127.0.44.3", 106, "NV-J12"}};
 
 constexpr float kZoom = 2.0f;
 
@@ -87,17 +79,14 @@ private:
     QTimer timer_;
 };
 
-class DesignerFlowTest : public SimWindowTest {
+class DesignerFlowTest : public DesignerSimTest {
 protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        std::vector<std::pair<std::string, int>> devices;
-        for (const Peer& peer : kPeers)
-            devices.emplace_back(peer.address, peer.type);
-        OpenWithDevices(devices);
-        for (size_t i = 0; i < std::size(kPeers); ++i)
-            devids_.push_back(AddFound(static_cast<int>(i), kPeers[i].product));
+        // Two rack devices (an amplifier and a processor) and a column loudspeaker, none of them
+        // named.
+        OpenWithPeers({{"127.0.44.1", 123, "NV-K8"}, {"127.0.44.2", 110, "NV-P12"}, {"127.0.44.3", 106, "NV-J12"}});
         pane_ = window_->findChild<QDockWidget*>("NewGroupManager");
         ASSERT_NE(pane_, nullptr);
         pane_->setFloating(true);
@@ -109,7 +98,6 @@ protected:
         QApplication::processEvents();
     }
 
-    designer::Sonvard3Test1& Designer() const { return window_->Designer().Designer(); }
     designer::DParentCtrl& Canvas() const { return Designer().Canvas(); }
     QWindow* Window() const { return pane_->window()->windowHandle(); }
 
@@ -172,12 +160,6 @@ protected:
         EXPECT_TRUE(drop.isAccepted()) << devid;
     }
 
-    template <typename T = designer::DCtrl>
-    T* TileOf(int key) const
-    {
-        const int index = Designer().FindCtrl(key);
-        return index < 0 ? nullptr : dynamic_cast<T*>(Designer().Tiles()[static_cast<size_t>(index)].data());
-    }
     designer::DCtrl* OfType(std::string_view type) const
     {
         for (const auto& tile : Designer().Tiles())
@@ -243,16 +225,6 @@ protected:
         return places;
     }
 
-    std::optional<int> SimInt(size_t peer, int id, int sid) const
-    {
-        const auto held = simulator_->Device(static_cast<int>(peer)).Store().Read(id, sid);
-        if (!held || held->value.size() < 4)
-            return std::nullopt;
-        int value = 0;
-        std::memcpy(&value, held->value.data(), 4);
-        return value;
-    }
-
     QPoint Scrolled() const
     {
         return {Designer().Scroller().horizontalScrollBar()->value(), Designer().Scroller().verticalScrollBar()->value()};
@@ -287,7 +259,6 @@ protected:
     }
 
     QDockWidget* pane_ = nullptr;
-    std::vector<int> devids_;
 };
 
 TEST_F(DesignerFlowTest, AUserLaysOutARackSelectsMovesMutesAndTakesTheLayoutThroughAFile)
@@ -311,7 +282,7 @@ TEST_F(DesignerFlowTest, AUserLaysOutARackSelectsMovesMutesAndTakesTheLayoutThro
         ASSERT_NE(TileOf(devid), nullptr) << devid;
     // Devices without names of their own go by their connections, in the Items list too.
     for (size_t i = 0; i < devids_.size(); ++i)
-        EXPECT_EQ(TileOf(devids_[i])->GetName(), std::string("ETHER:") + kPeers[i].address);
+        EXPECT_EQ(TileOf(devids_[i])->GetName(), std::string("ETHER:") + peers_[i].address);
     ExpectItemsNamed();
     EXPECT_TRUE(Selection().empty());
     Picture("flow_1_laid_out.png");
@@ -417,7 +388,7 @@ TEST_F(DesignerFlowTest, AUserLaysOutARackSelectsMovesMutesAndTakesTheLayoutThro
     ASSERT_TRUE(QTest::qWaitFor([&] { return Canvas().GetMode() == 0; }, 2000));
     pressControl(control("Mute"));
     for (size_t i = 0; i < 2; ++i)
-        EXPECT_TRUE(QTest::qWaitFor([&] { return SimInt(i, 100, 21) == 1; }, 3000)) << kPeers[i].product;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SimInt(i, 100, 21) == 1; }, 3000)) << peers_[i].product;
     Picture("flow_4_group_muted.png");
 
     // Export, clear, import: every element comes back once, and the 3D view shows the boxes.
