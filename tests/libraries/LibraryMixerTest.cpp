@@ -358,8 +358,10 @@ TEST_F(LibraryMixerTest, ExportChecksWritesAndReadsBackEqual)
     Tab(kPresets).main.info.name = "Mixed";
     Tab(kPresets).main.info.version = "3";
     std::string error;
-    const std::string path = editor.Export(kPresets, temp.File("mix.cdlb"), error);
+    const std::string path = editor.Export(kPresets, temp.File("mix"), error);
     ASSERT_EQ(path, temp.File("mix.dlb")) << error;
+    ASSERT_EQ(editor.Export(kPresets, temp.File("mix.cdlb"), error), temp.File("mix.cdlb")) << "a chosen name stays";
+    EXPECT_EQ(ReadAll(temp.File("mix.cdlb")), ReadAll(path)) << "written plain in debug mode";
     model::DeviceObjectMap written;
     ASSERT_EQ(model::ParseXML(written, ReadAll(path), -1, nullptr, true), 0);
     ASSERT_EQ(written.GetCount(), 2);
