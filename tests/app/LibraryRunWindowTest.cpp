@@ -5,6 +5,7 @@
 // with the speaker-changed marks back at 0 as the device confirms each store.
 
 #include "ModalAnswers.h"
+#include "ModeAnswers.h"
 #include "SimWindowFixture.h"
 
 #include "app/LibraryDialogC.h"
@@ -30,25 +31,6 @@
 #include <set>
 
 namespace {
-
-class ManufacturerMode final : public shell::ModeDialogUi {
-public:
-    std::optional<shell::ModeDialogAnswer> RunModeDialog(const shell::ModeDialogSetup&) override
-    {
-        if (answered_)
-            return std::nullopt;
-        answered_ = true;
-        return shell::ModeDialogAnswer{shell::LevelManufacturer, false, std::nullopt};
-    }
-    std::optional<std::string> AskPassword(const std::string&) override
-    {
-        return shell::LoginAccessCodes{}.manufacturerFallback;
-    }
-    void ShowMessage(const std::string&) override {}
-
-private:
-    bool answered_ = false;
-};
 
 // The first int of an object among a device's stored objects; -12345 when missing.
 int StoredInt(const std::vector<sim::SimObject>& objects, uint16_t id, uint16_t sid)
@@ -104,7 +86,7 @@ protected:
         return summaries_.front();
     }
 
-    ManufacturerMode mode_;
+    ModeAnswers mode_{shell::LevelManufacturer};
     int devid_ = -1;
     std::vector<QString> summaries_;
 };

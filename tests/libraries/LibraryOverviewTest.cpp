@@ -321,6 +321,21 @@ TEST(LibraryOverviewProgramFolderTest, TheShippedFolderHoldsEveryTypesDefaultsAn
                               catalog.FirstValueOr(row.type, 5, 5, 0) > 0;
         EXPECT_EQ(index->HasPresetLibrary(row.productName), presets);
         EXPECT_EQ(index->HasSpeakerLibrary(row.productName), speakers);
+        if (speakers) {
+            // Each speaker slot holds a loudspeaker's settings of output 0, as speaker objects.
+            const auto library = index->FindSpeakerLibrary(row.productName);
+            ASSERT_TRUE(library);
+            ASSERT_GT(library->GetCount(), 0);
+            for (const model::ObjectO& object : (*library)[0])
+                if (object.IsDirty()) {
+                    EXPECT_TRUE(object.HasAny(model::ObjectFlag::SPKLIB) && object.GetChannel() == 0) << object.Key();
+                }
+            const std::pair<int, int> settings[] = {{26, 10}, {24, 14}, {60, 11}, {60, 15}, {80, 16}};
+            for (const auto& [id, sid] : settings) {
+                const model::ObjectO* object = (*library)[0].FindObject(model::Obj(uint16_t(id), uint16_t(sid)).Key());
+                EXPECT_TRUE(object && object->IsDirty()) << id << "," << sid;
+            }
+        }
         if (row.type != 99) {
             EXPECT_EQ(row.firmware.find(row.productName + " V"), 0u) << row.firmware;
         }

@@ -1,0 +1,32 @@
+#pragma once
+
+// The answers of the login's user-mode dialog for a window test: the level (and Debug) to run
+// in, and the passwords they ask for.
+
+#include "shell/LoginState.h"
+
+#include <optional>
+#include <string>
+
+class ModeAnswers final : public shell::ModeDialogUi {
+public:
+    explicit ModeAnswers(int level, bool debug = false) : level_(level), debug_(debug) {}
+    std::optional<shell::ModeDialogAnswer> RunModeDialog(const shell::ModeDialogSetup&) override
+    {
+        if (answered_)
+            return std::nullopt;
+        answered_ = true;
+        return shell::ModeDialogAnswer{level_, debug_, std::nullopt};
+    }
+    std::optional<std::string> AskPassword(const std::string& title) override
+    {
+        return title == "Password for Debug" ? shell::LoginAccessCodes{}.debug
+                                             : shell::LoginAccessCodes{}.manufacturerFallback;
+    }
+    void ShowMessage(const std::string&) override {}
+
+private:
+    int level_;
+    bool debug_;
+    bool answered_ = false;
+};
