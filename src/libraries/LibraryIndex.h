@@ -2,10 +2,10 @@
 
 // What the program ships for each product: the default preset and speaker library of each
 // product name (as its file holds it now, DefaultLibrary), and the firmware configuration of each
-// firmware key (the upper-case title of the configuration's firmware file, looked up without
-// regard to case) as the start-up scan found it. Also the overview's grid rows and the messages
-// of the scan. Built once by LibraryScanner; its own fields never change afterwards and the
-// libraries guard themselves, so any thread may read it.
+// firmware key (the upper-case title of the configuration's firmware file, looked up exactly) as
+// the start-up scan found it. Also the overview's grid rows and the messages of the scan. Built
+// once by LibraryScanner; its own fields never change afterwards and the libraries guard
+// themselves, so any thread may read it.
 
 #include "device/DeviceInfo.h"
 #include "libraries/DefaultLibrary.h"
@@ -60,8 +60,11 @@ public:
     bool HasPresetLibrary(const std::string& productName) const;
     bool HasSpeakerLibrary(const std::string& productName) const;
 
-    // The configuration under a firmware key, compared without regard to case; null when none.
+    // The configuration under a firmware key, compared exactly; null when none.
     const FirmwareInfo* FindFirmware(std::string_view key) const;
+    // The configuration a firmware run loads for a device type: its description name in upper
+    // case is the key. Null when none.
+    const FirmwareInfo* FindFirmwareOfType(int32_t type) const;
     // Every configuration in the order kept (sorted listing, replacements at the end).
     const std::vector<FirmwareInfo>& Firmware() const { return firmware_; }
     // The folder the configurations were read from ("<program folder>/Firmware").
