@@ -48,6 +48,9 @@ class NamespaceIpChangeTest : public TestNetworkTest {
 protected:
     void TearDown() override
     {
+        // The receive thread reaches the table and the run no more.
+        if (reader)
+            reader->SetWhenDevice({});
         run.reset();
         sender.reset();
         reader.reset();
