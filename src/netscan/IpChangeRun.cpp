@@ -172,7 +172,7 @@ void IpChangeRun::AwaitLateAnswers(const std::vector<IpChangeResult>& results)
     for (const IpChangeResult& result : results) {
         if (result.outcome != IpChangeOutcome::NotConfirmed)
             continue;
-        // One entry per device the table ever listed, at most.
+        // Bounded like the device table the orders come from.
         if (late_.size() >= kMaxDeviceRows && !late_.contains(result.mac)) {
             SV_LOG(base::LogWarning, "IpChangeRun: too many unconfirmed changes, a late answer of ", result.mac,
                    " is not awaited");
