@@ -64,6 +64,7 @@ TEST(VersionDlgCTest, LoadingFormCannotBeClosedAndClosesItselfAfterwards)
     splash.ShowLoading(true);
     EXPECT_TRUE(splash.isVisible());
     EXPECT_FALSE(splash.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(splash.windowFlags() & Qt::WindowTransparentForInput) << "the mouse passes through";
     splash.close();
     splash.reject();
     EXPECT_TRUE(splash.isVisible());
@@ -74,6 +75,7 @@ TEST(VersionDlgCTest, LoadingFormCannotBeClosedAndClosesItselfAfterwards)
     EXPECT_FALSE(splash.isVisible());
     EXPECT_TRUE(splash.IsClosable());
     EXPECT_FALSE(splash.findChild<QWidget*>("ok")->isHidden());
+    EXPECT_FALSE(splash.windowFlags() & Qt::WindowTransparentForInput) << "the about box takes input";
 }
 
 TEST(DeEncrypterTest, RunsWriteTwinsWithCountersAndReportFailures)
