@@ -162,6 +162,7 @@ TEST_F(FamilyPagesWindowTest, EveryFamilysPageShowsItsDeviceLive)
     for (size_t k = 0; k < std::size(kFamilyDevices); ++k) {
         const FamilyDevice& family = kFamilyDevices[k];
         SCOPED_TRACE(family.family);
+        NameSimDevice(int(k), std::string(family.family) + " Stage");
         const int devid = AddFound(int(k), family.product, 5000 + int(k));
         guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(devid);
         ASSERT_NE(page, nullptr);
@@ -170,7 +171,8 @@ TEST_F(FamilyPagesWindowTest, EveryFamilysPageShowsItsDeviceLive)
         ASSERT_NE(meter, nullptr);
         const double first = meter->CMeter::GetValue();
         EXPECT_TRUE(QTest::qWaitFor([&] { return meter->CMeter::GetValue() != first; }, 3000));
-        EXPECT_TRUE(page->grab().save(folder + QStringLiteral("/page-%1.png").arg(family.family)));
+        // As the user sees it: the window at the size it opens with.
+        EXPECT_TRUE(window_->grab().save(folder + QStringLiteral("/page-%1.png").arg(family.family)));
     }
     // The meter bridge: every device's monitor page as a tile.
     QWidget& bridge = window_->GetDeviceViews().MonitoringList();
