@@ -162,8 +162,12 @@ TEST_F(FamilyPagesWindowTest, EveryFamilysPageShowsItsDeviceLive)
     for (size_t k = 0; k < std::size(kFamilyDevices); ++k) {
         const FamilyDevice& family = kFamilyDevices[k];
         SCOPED_TRACE(family.family);
-        NameSimDevice(int(k), std::string(family.family) + " Stage");
+        const std::string name = std::string(family.family) + " Stage";
+        NameSimDevice(int(k), name);
         const int devid = AddFound(int(k), family.product, 5000 + int(k));
+        // The device's name comes when it has connected.
+        QTabWidget& tabs = *window_->DeviceTabs();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tabs.tabText(tabs.currentIndex()).toStdString() == name; }, 3000));
         guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(devid);
         ASSERT_NE(page, nullptr);
         // Live: the first output's meter moves with the programme.
