@@ -163,6 +163,8 @@ guiobj::CFactory& DeviceViews::fillPage(std::map<int, std::unique_ptr<guiobj::CF
     else
         SV_LOG(base::LogWarning, logText, info.Type);
     page.SetDevice(info.devid);
+    if (pageBuilt_)
+        pageBuilt_(info.devid);
     return page;
 }
 

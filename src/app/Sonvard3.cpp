@@ -449,6 +449,11 @@ void Sonvard3::DeviceInit()
         if (devices_)
             devices_->GUI_SelectDevice(devid, false);
     });
+    // The lists the device filled before its page was built.
+    deviceViews_->SetPageBuiltAction([this](int devid) {
+        if (device::CDeviceHandler* handler = devices_ ? devices_->FindDeviceHandler(devid) : nullptr)
+            handler->RefillDropLists();
+    });
     deviceViews_->SetTabChosenAction([this](int devid) {
         if (devices_ && devices_->GetSelectedDevice() != devid)
             devices_->GUI_SelectDevice(devid, true);
