@@ -4,6 +4,7 @@
 
 #include "SimWindowFixture.h"
 #include "app/DeviceViews.h"
+#include "guiobj/BeamSteeringObj.h"
 #include "guiobj/CFactory.h"
 #include "guiobj/DropListObj.h"
 #include "guiobj/MeterKinds.h"
@@ -13,6 +14,7 @@
 #include "sim/LiveStatus.h"
 
 #include <QDir>
+#include <QScreen>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -194,6 +196,20 @@ TEST_F(FamilyPagesWindowTest, ABeamPageBuiltLateListsTheElementChoicesTheDeviceG
     auto* total = FindNamed<QLineEdit>(*page, "Array Elements");
     ASSERT_NE(total, nullptr);
     EXPECT_EQ(total->text().toStdString(), "8");
+
+    // The coverage map on the screen shows the beam (red where it is loudest) without a scroll.
+    auto* map = FindNamed<guiobj::CBeamStearingObj>(*page, "Coverage");
+    ASSERT_NE(map, nullptr);
+    const QRect area(map->mapTo(window_.get(), QPoint()), map->size());
+    const auto redOnScreen = [&] {
+        const QImage shown = window_->screen()->grabWindow(window_->winId()).toImage().copy(area);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (qRed(shown.pixel(x, y)) > 200 && qBlue(shown.pixel(x, y)) < 60)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(redOnScreen, 2000));
 }
 
 TEST_F(FamilyPagesWindowTest, EveryFamilysPageShowsItsDeviceLive)
