@@ -6,8 +6,11 @@
 
 #include "app/UpdaterC.h"
 #include "app/UpdaterTools.h"
+#include "shell/Translation.h"
+#include "support/CutTexts.h"
 #include "widgets/CProgressCtrl.h"
 
+#include <QPushButton>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -228,6 +231,34 @@ TEST_F(UpdaterRunWindowTest, PlannedDevicesGetNoRowAndTheMenuOpensTheWindow)
     EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColDevId)->text().toInt(), real);
     EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColIp)->text().toStdString(), testsupport::LoopbackAddress(38, 1));
     EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColFirmwareState)->text(), "UPDATE");
+}
+
+} // namespace
+
+namespace {
+
+// The updater shows its buttons and a device's name whole in every language at the size it opens
+// with, and its Close button closes it.
+TEST(UpdaterWindowTest, EveryTextShowsWholeInEveryLanguageAndCloseClosesIt)
+{
+    for (const shell::Language language :
+         {shell::Language::English, shell::Language::German, shell::Language::Russian, shell::Language::Chinese}) {
+        shell::SetLanguage(language);
+        SCOPED_TRACE(int(language));
+        UpdaterC window(nullptr);
+        libraries::UpdaterRow row = Row(7, 1, 2, 1);
+        row.userName = "ETHER:192.168.10.20";
+        window.Fill({row});
+        window.show();
+        EXPECT_EQ(CutTexts(window), std::vector<std::string>{});
+        QTableWidget& grid = *window.Grid();
+        EXPECT_GE(grid.columnWidth(UpdaterC::ColName), grid.fontMetrics().horizontalAdvance(QString::fromStdString(row.userName)));
+        auto* close = window.findChild<QPushButton*>("close");
+        ASSERT_NE(close, nullptr);
+        close->click();
+        EXPECT_FALSE(window.isVisible());
+    }
+    shell::SetLanguage(shell::Language::English);
 }
 
 } // namespace
