@@ -233,6 +233,31 @@ TEST_F(UpdaterRunWindowTest, PlannedDevicesGetNoRowAndTheMenuOpensTheWindow)
     EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColFirmwareState)->text(), "UPDATE");
 }
 
+// After a scan's devices were added, the question that offers the updater names the devices that
+// need an update and what they need.
+TEST_F(UpdaterRunWindowTest, TheUpdateQuestionNamesTheDevicesThatNeedAnUpdate)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(2, 39));
+    NameSimDevice(0, "Stage left");
+    NameSimDevice(1, "Stage right");
+    device::CDeviceHandler* left = window_->Devices().FindDeviceHandler(AddFound(0, kProduct, 5000));
+    device::CDeviceHandler* right = window_->Devices().FindDeviceHandler(AddFound(1, kProduct, 5001));
+    // The names come from the devices once connected.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left->GetUserName() == "Stage left" && right->GetUserName() == "Stage right"; },
+                                3000));
+    QString asked;
+    window_->Updater().SetPrompts({[](const QString&, const QString&) {},
+                                   [&asked](const QString&, const QString& text, const QString&, const QString&) {
+                                       asked = text;
+                                       return false;
+                                   }});
+    window_->Updater().AskForUpdatesCB(true);
+    EXPECT_TRUE(asked.startsWith("One or more devices need Preset, Speaker or Firmware Update.")) << asked.toStdString();
+    EXPECT_TRUE(asked.contains("Stage left (NV-P44): ")) << asked.toStdString();
+    EXPECT_TRUE(asked.contains("Stage right (NV-P44): ")) << asked.toStdString();
+    EXPECT_TRUE(asked.contains("Firmware")) << asked.toStdString();
+}
+
 } // namespace
 
 namespace {
