@@ -103,6 +103,7 @@ void DeviceTreeChains::PlaceByName(QTreeWidgetItem* node)
 void DeviceTreeChains::moveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParent, int row)
 {
     const bool expanded = node->isExpanded();
+    const bool current = tree_.currentItem() == node;
     // The subtree's holders go with the node's removal: keep their tiles.
     std::vector<QTreeWidgetItem*> subtree{node};
     CollectSubtree(node, subtree);
@@ -124,6 +125,8 @@ void DeviceTreeChains::moveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParen
     node->setExpanded(expanded);
     if (newParent)
         newParent->setExpanded(true);
+    if (current)
+        tree_.setCurrentItem(node);
 }
 
 void DeviceTreeChains::RemoveNode(QTreeWidgetItem* node)

@@ -113,6 +113,8 @@ void KeyedTabs::addTab(int key, QWidget* page, const std::string& caption)
         adding_ = false;
         tabs_.tabBar()->setTabData(index, key);
         FollowCurrent();
+        if (pauses_ == 0)
+            scrollToCurrent();
     }
     tabs_.tabBar()->setTabData(index, key);
     setText(index, caption);
@@ -146,8 +148,11 @@ void KeyedTabs::setText(int index, const std::string& caption)
         tabs_.setTabText(index, text);
     // A renamed tab moves to its place; the tab shown stays the one shown.
     const int place = placeOf(text, index);
-    if (place != index)
+    if (place != index) {
         tabs_.tabBar()->moveTab(index, place);
+        if (pauses_ == 0)
+            scrollToCurrent();
+    }
 }
 
 bool KeyedTabs::SetPage(int key, QWidget& page)
@@ -230,6 +235,16 @@ void KeyedTabs::Resume()
     // The tab widget places its bar and pages on a resize; its size is unchanged.
     QResizeEvent placeAgain(tabs_.size(), tabs_.size());
     QCoreApplication::sendEvent(&tabs_, &placeAgain);
+    scrollToCurrent();
+}
+
+// A bar with more tabs than room scrolls its tabs; the one shown is scrolled into sight, as the
+// bar does when it is resized (its tabs may have moved or come while it was hidden).
+void KeyedTabs::scrollToCurrent()
+{
+    QTabBar& bar = *tabs_.tabBar();
+    QResizeEvent sameSize(bar.size(), bar.size());
+    QCoreApplication::sendEvent(&bar, &sameSize);
 }
 
 int KeyedTabs::Count() const { return tabs_.count(); }

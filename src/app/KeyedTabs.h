@@ -69,6 +69,7 @@ private:
     void addTab(int key, QWidget* page, const std::string& caption);
     void setText(int index, const std::string& caption);
     int placeOf(const QString& caption, int skip) const;
+    void scrollToCurrent();
 
     QTabWidget& tabs_;
     QPointer<QWidget> shown_; // the tab page whose updates are on
