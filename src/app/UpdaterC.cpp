@@ -76,7 +76,7 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
     // In column order up to the progress column: #, DeviceTyp, IP, Typ, Name, PresetLib, Ver, SpeakerLib,
     // Ver, Firmware, M, DevId (hidden), Progress.
-    widgets::SetColumnWidths(*grid_, {25, 70, 80, 30, 70, 70, 30, 70, 30, 120, 20, 0, 70});
+    widgets::SetColumnWidths(*grid_, {25, 70, ipWidth(), 30, 70, 70, 30, 70, 30, 120, 20, 0, 70});
     for (int hidden : {ColDevId, ColPresetState, ColSpeakerState, ColFirmwareState})
         grid_->setColumnHidden(hidden, true);
     grid_->horizontalHeader()->setSectionResizeMode(ColProgress, QHeaderView::Stretch);
@@ -91,6 +91,14 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     const QSize designed(876, 632);
     setMinimumSize(layout->minimumSize().expandedTo(designed));
     resize(minimumSize());
+}
+
+// Wide enough for any address in the grid's font, at least the usual 80 pixels.
+int UpdaterC::ipWidth() const
+{
+    constexpr int kIpWidth = 80;
+    constexpr int kCellPadding = 12;
+    return std::max(kIpWidth, grid_->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255")) + kCellPadding);
 }
 
 QWidget* UpdaterC::buildButtons()
