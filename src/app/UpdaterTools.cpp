@@ -88,7 +88,8 @@ public:
         shell::DeviceSystem* devices = context_.devices();
         return devices ? devices->FindDeviceHandler(devid) : nullptr;
     }
-    const model::DeviceObjectMap* DefaultLibrary(const std::string& typeName, libraries::LibraryKind kind) override
+    std::shared_ptr<const model::DeviceObjectMap> DefaultLibrary(const std::string& typeName,
+                                                               libraries::LibraryKind kind) override
     {
         return kind == libraries::LibraryKind::Speakers ? context_.overview.FindSpeakerLibrary(typeName)
                                                         : context_.overview.FindPresetLibrary(typeName);
