@@ -167,26 +167,21 @@ private:
     std::vector<int> one_{0};
 };
 
-void BM_PublishBlockAtOnce(benchmark::State& state)
+// Rounds in which every value of the block moves, then the block is published.
+void PublishBlocks(benchmark::State& state, bool atOnce)
 {
     BlockSetUp setUp;
     for (auto _ : state) {
         for (KeyedValue& value : setUp.Block())
             ++value.value;
-        setUp.PublishEach();
+        atOnce ? setUp.PublishEach() : setUp.PublishOneByOne();
     }
 }
+
+void BM_PublishBlockAtOnce(benchmark::State& state) { PublishBlocks(state, true); }
 BENCHMARK(BM_PublishBlockAtOnce);
 
-void BM_PublishBlockOneByOne(benchmark::State& state)
-{
-    BlockSetUp setUp;
-    for (auto _ : state) {
-        for (KeyedValue& value : setUp.Block())
-            ++value.value;
-        setUp.PublishOneByOne();
-    }
-}
+void BM_PublishBlockOneByOne(benchmark::State& state) { PublishBlocks(state, false); }
 BENCHMARK(BM_PublishBlockOneByOne);
 
 void BM_Select2000(benchmark::State& state)
