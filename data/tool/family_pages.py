@@ -233,6 +233,11 @@ def fir_buttons(page, filter_, first_bank, x, y):
                      [("SetValue", 1)]))
 
 
+# The handlers of these families never write a limiter's threshold in the device's units: the
+# user sets the threshold in dBu, from which the handler derives the one the diagram shows.
+THRESHOLD_IN_DBU = ("KELO3",)
+
+
 def output_tab(tabs, k, family, lim, temps, key):
     """The processing of output k: delay, polarity, temperature, equaliser, crossover, limiter."""
     page = tabs.add(Control("GROUP", 9, 200 + k, f"Out {k + 1}", *at(0, 0, 1120, 300), key=key))
@@ -249,11 +254,16 @@ def output_tab(tabs, k, family, lim, temps, key):
     caption(page, "Crossover", 588, 4, 100)
     page.add(Control("XOVDIAGRAM", 60 + k, 10, "Crossover", *at(588, 22, 260, 250), [("Band", 0), ("Band", 1)]))
     caption(page, "Limiter", 856, 4, 100)
-    page.add(Control("LIMEXPDIAGRAM", lim, 10 * k + 10, "Limiter", *at(856, 22, 200, 180), [("Band", 0)]))
+    dbu_only = family in THRESHOLD_IN_DBU
+    limiter = [("Band", 0)] + ([("Readonly", "")] if dbu_only else [])
+    page.add(Control("LIMEXPDIAGRAM", lim, 10 * k + 10, "Limiter", *at(856, 22, 200, 180), limiter))
     caption(page, "Attack", 856, 208, 60)
     level_edit(page, "Attack", lim, 10 * k + 12, 856, 226, 110, unit="ms", step="1")
     caption(page, "Release", 972, 208, 60)
     level_edit(page, "Release", lim, 10 * k + 13, 972, 226, 120, unit="ms", step="10")
+    if dbu_only:
+        caption(page, "Limit", 856, 254, 60)
+        level_edit(page, "Threshold", lim, 10 * k + 19, 856, 272, 110, unit="dBu")
 
 
 def input_tab(tabs, c, bands, key):
@@ -294,7 +304,9 @@ def input_name(live, c):
 
 
 def input_mute(c):
-    return (22, 10 + c) if c < 4 else (100 + c, 20)
+    # The input's mute beside its gain (100 + c, 10); the handler leaves (22, 10 .. 13) to the
+    # device's mute-all.
+    return (100 + c, 20)
 
 
 def head_and_input_strips(page, family, live):
