@@ -453,6 +453,11 @@ void Sonvard3::DeviceInit()
         if (devices_ && devices_->GetSelectedDevice() != devid)
             devices_->GUI_SelectDevice(devid, true);
     });
+    // The lists the handler filled while the page was not built yet.
+    deviceViews_->SetPageBuiltAction([this](int devid) {
+        if (device::CDeviceHandler* handler = devices_ ? devices_->FindDeviceHandler(devid) : nullptr)
+            handler->FillPageLists();
+    });
     deviceViews_->SetNetworkNote([this](const std::string& address, const std::string& note) {
         if (tools::UDPDeviceListC* view = NetworkView())
             view->SetDeviceNote(address, note);

@@ -217,6 +217,9 @@ public:
     void SetObjectMin(Obj key, float min);
     virtual void UpdatePresetDropList(int);
     virtual void UpdateSpeakerDropList(int);
+    // Fills the choice lists of the device's pages again from what the handler knows (preset and
+    // speaker names): a page built after the lists were filled has none. GUI thread.
+    virtual void FillPageLists();
     virtual int ShowChannelSpeakerName(int devid, int channel, int speaker);
     virtual void SetDeviceName(const std::string& name, bool send, bool);
     virtual void RenameDevice(const std::string& name);

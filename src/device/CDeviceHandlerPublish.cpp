@@ -389,6 +389,12 @@ void CDeviceHandler::UpdateSpeakerDropList(int)
     }
 }
 
+void CDeviceHandler::FillPageLists()
+{
+    UpdatePresetDropList(0);
+    UpdateSpeakerDropList(0);
+}
+
 int CDeviceHandler::ShowChannelSpeakerName(int devid, int channel, int speaker)
 {
     if (speaker <= 0 || speaker > GetPresetCount() + GetSpeakerCount())
