@@ -60,7 +60,7 @@ public:
         const auto index = context_.overview.Index();
         if (!index)
             return {};
-        const libraries::FirmwareInfo* info = index->FindFirmware(libraries::FirmwareKey(index->GetNameById(type)));
+        const libraries::FirmwareInfo* info = index->FindFirmwareOfType(type);
         return info ? index->FirmwareFolder() + "/" + info->configFile : std::string();
     }
     std::unique_ptr<firmware::FwUpdateBase> MakeEngine(const std::string&) override
@@ -88,7 +88,8 @@ public:
         shell::DeviceSystem* devices = context_.devices();
         return devices ? devices->FindDeviceHandler(devid) : nullptr;
     }
-    const model::DeviceObjectMap* DefaultLibrary(const std::string& typeName, libraries::LibraryKind kind) override
+    std::shared_ptr<const model::DeviceObjectMap> DefaultLibrary(const std::string& typeName,
+                                                               libraries::LibraryKind kind) override
     {
         return kind == libraries::LibraryKind::Speakers ? context_.overview.FindSpeakerLibrary(typeName)
                                                         : context_.overview.FindPresetLibrary(typeName);
