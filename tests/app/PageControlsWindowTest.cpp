@@ -218,12 +218,12 @@ bool Drive(guiobj::CBase& control)
         const QRect plot = diagram->PlotRect();
         const std::string before = Shown(control);
         for (int g = 0; g < diagram->GraphCount(); ++g) {
-            const auto& graph = diagram->GraphAt(g);
-            if (!graph.pickable || !graph.show)
+            if (!diagram->GraphAt(g).pickable || !diagram->GraphAt(g).show)
                 continue;
-            for (size_t i = 0; i < graph.values.size(); ++i) {
+            const auto handles = diagram->GraphAt(g).values; // a drag moves them
+            for (const auto& handle : handles) {
                 QPoint at;
-                diagram->ValueToPoint(graph.values[i], at, false);
+                diagram->ValueToPoint(handle, at, false);
                 if (!plot.contains(at))
                     continue;
                 const QPoint towards((plot.center().x() > at.x() ? 1 : -1) * plot.width() / 6,
@@ -463,8 +463,7 @@ TEST_P(PageControlsWindowTest, EveryControlAUserChangesReachesTheDeviceAndShowsW
         for (auto change = changes.rbegin(); coupled && change != changes.rend(); ++change)
             ReadBack({&*change});
     }
-    // Every page has faders, fields and switches; the processors also equalisers, crossovers
-    // and limiters, the beam arrays their element choices.
+    // Every page has value fields and switches the user changes.
     for (const char* kind : {"EDIT", "BUTTONOPTION"})
         EXPECT_EQ(kinds.count(kind), 1u) << kind;
 }
