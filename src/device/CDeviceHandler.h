@@ -27,6 +27,7 @@
 #include "device/DeviceMenuModel.h"
 #include "device/GroupEngine.h"
 #include "device/HandlerServices.h"
+#include "device/ShownDropLists.h"
 #include "device/StoredValueGuard.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
@@ -210,6 +211,9 @@ public:
     int ChangeCopyObject(uint32_t key, const model::ObjectList& source);
     bool RenotifyObject(const ObjectO& object, int kind);
     void ChangeDropList(Obj key, const DropListEntries& entries, bool select);
+    // Gives the drop lists of a page built after the handler filled them their entries (GUI
+    // thread).
+    void RefillDropLists();
     void ChangeArrayCtrl(Obj key, int row, int value);
     void ChangeArrayCtrl(Obj key, int row, int column, const std::string& text);
     void SetObjectMax(Obj key, int max);
@@ -217,9 +221,6 @@ public:
     void SetObjectMin(Obj key, float min);
     virtual void UpdatePresetDropList(int);
     virtual void UpdateSpeakerDropList(int);
-    // Fills the choice lists of the device's pages again from what the handler knows (preset and
-    // speaker names): a page built after the lists were filled has none. GUI thread.
-    virtual void FillPageLists();
     virtual int ShowChannelSpeakerName(int devid, int channel, int speaker);
     virtual void SetDeviceName(const std::string& name, bool send, bool);
     virtual void RenameDevice(const std::string& name);
@@ -486,6 +487,7 @@ private:
     // The values a system file's entry gave the device's list, published as ApplyStoredSet does.
     void PublishSystemValues(const std::vector<uint32_t>& stored, const std::vector<const ObjectO*>& objects,
                              const std::string& className);
+    void showDropList(Obj key, const DropListEntries& entries, bool select);
     void StartBlink(int row);
     void BlinkTick(int row, uint64_t generation);
     void StopBlink();
@@ -500,6 +502,7 @@ private:
 
     // Keeps the values of a stored set from being overwritten while they are applied.
     StoredValueGuard storedValues;
+    ShownDropLists shownDropLists; // GUI thread
     mutable std::mutex csDeviceInfo;
     mutable std::mutex csActualPreset;
     int nActualPreset = 0;

@@ -110,17 +110,6 @@ void ModelHandler::FillElementCountList(int beam, int maximum)
     ChangeDropList(Key(b, beam == 0 ? kBeam1CountSid : kBeam2CountSid), entries, false);
 }
 
-// The element-count choices too, for the array the device last reported.
-void ModelHandler::FillPageLists()
-{
-    CDeviceHandler::FillPageLists();
-    if (!traits_.beam)
-        return;
-    const int total = ObjectValueOr(kArrayId, kTotalSid, 0);
-    FillElementCountList(0, total);
-    FillElementCountList(1, std::max(total, 0) - 4);
-}
-
 // Steering ---------------------------------------------------------------------------------------
 
 int ModelHandler::SteeringTrigger(int id, int sid, int flags) const

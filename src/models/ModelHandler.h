@@ -121,7 +121,6 @@ public:
 
     // Live data ---------------------------------------------------------------------------------
     int PopulateLiveData() override;
-    void FillPageLists() override;
     int RequestChannelData(int section, int channel) override;
     // The user's reconnect option and the library updater's flag; without them automatic
     // reconnect is on and no update runs.
