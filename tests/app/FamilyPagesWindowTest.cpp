@@ -136,7 +136,7 @@ private:
 // refresh pass, rising, and the last value the device sent is not lost.
 TEST_F(FamilyPagesWindowTest, StreamedValuesReachASubscriberOncePerPassAndTheLastIsNotLost)
 {
-    OpenWithDevices({{"127.0.34.1", 120}});
+    OpenWithDevices({{"127.0.45.1", 120}}); // an address of its own: tests run side by side
     const int devid = AddFound(0, "NV-P44", 4100);
     const model::Obj gain(26, 10);
     ASSERT_NE(window_->Hub().FindObjectList(devid)->FindObjectT<int>(gain.Key()), nullptr);
