@@ -32,6 +32,7 @@
 #include <functional>
 #include <vector>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -189,15 +190,31 @@ void BM_LoadSystem(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSystem)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The program's share of one core, in %, while its event loop runs for ms.
-double CpuPercentOver(int ms)
+// Seconds of CPU this thread (the GUI thread) has used.
+double ThreadCpuSeconds()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return double(cpu.tv_sec) + double(cpu.tv_nsec) / 1e9;
+}
+
+// The shares of one core, in %, that the program and its GUI thread take while the event loop
+// runs for ms.
+struct CpuShare {
+    double program = 0;
+    double gui = 0;
+};
+
+CpuShare CpuPercentOver(int ms)
 {
     const double cpuStart = benchsupport::ProcessCpuSeconds();
+    const double guiStart = ThreadCpuSeconds();
     const auto wallStart = std::chrono::steady_clock::now();
     RunEventLoop(ms);
-    const double cpu = benchsupport::ProcessCpuSeconds() - cpuStart;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    return wall > 0 ? 100.0 * cpu / wall : 0;
+    if (!(wall > 0))
+        return {};
+    return {100.0 * (benchsupport::ProcessCpuSeconds() - cpuStart) / wall, 100.0 * (ThreadCpuSeconds() - guiStart) / wall};
 }
 
 // The program's CPU share while the window's live refresh runs and every device streams; the
@@ -213,8 +230,8 @@ void BM_LiveRefreshCpu(benchmark::State& state)
     }
     const int countBefore = gProgram->Window().GetLiveRefresh().Counter();
     RunEventLoop(1000);
-    double idle = 0;
-    double streaming = 0;
+    CpuShare idle;
+    CpuShare streaming;
     for (auto _ : state) {
         idle = CpuPercentOver(kMeasureMs);
         gSimulator.Send('s');
@@ -222,12 +239,15 @@ void BM_LiveRefreshCpu(benchmark::State& state)
         streaming = CpuPercentOver(kMeasureMs);
         gSimulator.Send('x');
     }
-    state.counters["cpu_percent"] = streaming;
-    state.counters["idle_cpu_percent"] = idle;
+    state.counters["cpu_percent"] = streaming.program;
+    state.counters["gui_cpu_percent"] = streaming.gui;
+    state.counters["idle_cpu_percent"] = idle.program;
+    state.counters["idle_gui_cpu_percent"] = idle.gui;
     state.counters["refresh_on"] = gProgram->Window().GetLiveRefresh().IsOn() && countBefore > 0;
     gProgram->Devices().GUI_DeviceClose(5000);
-    benchsupport::PrintFigure("live refresh of 250 devices streaming 10 values a second each, CPU", streaming,
-                              "% of a core", "under 5 % of a core", "the same devices with no value changing", idle);
+    benchsupport::PrintFigure("live refresh of 250 devices streaming 10 values a second each, CPU", streaming.program,
+                              "% of a core", "under 5 % of a core", "the same devices with no value changing",
+                              idle.program);
 }
 BENCHMARK(BM_LiveRefreshCpu)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -243,8 +263,8 @@ void BM_MeterBridgeCpu(benchmark::State& state)
         return;
     }
     RunEventLoop(1000);
-    double closed = 0;
-    double open = 0;
+    CpuShare closed;
+    CpuShare open;
     for (auto _ : state) {
         closed = CpuPercentOver(kMeasureMs);
         // The bridge runs modally: it is measured from within, then closed.
@@ -256,11 +276,13 @@ void BM_MeterBridgeCpu(benchmark::State& state)
         });
         gProgram->Window().ShowMeterBridge();
     }
-    state.counters["cpu_percent"] = open;
-    state.counters["closed_cpu_percent"] = closed;
+    state.counters["cpu_percent"] = open.program;
+    state.counters["gui_cpu_percent"] = open.gui;
+    state.counters["closed_cpu_percent"] = closed.program;
+    state.counters["closed_gui_cpu_percent"] = closed.gui;
     gProgram->Devices().GUI_DeviceClose(5000);
-    benchsupport::PrintFigure("meter bridge open over 52 devices, CPU", open, "% of a core", "under 5 % of a core",
-                              "the same devices with one page shown", closed);
+    benchsupport::PrintFigure("meter bridge open over 52 devices, CPU", open.program, "% of a core",
+                              "under 5 % of a core", "the same devices with one page shown", closed.program);
 }
 BENCHMARK(BM_MeterBridgeCpu)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -398,22 +398,21 @@ bool CDispatchBase::FindAndNotifyObject(int device, Obj key, int kind, int flags
            && NotifyObject<int>(device, static_cast<ObjectT<int>*>(object), kind, flags, sender) >= 0;
 }
 
-bool CDispatchBase::hasOwnSubscribers(int device, uint32_t key) const
-{
-    const DeviceDirectory::Entry* entry = directory_.load(std::memory_order_acquire)->Find(device);
-    const SubscriberSet* set = entry && entry->table ? entry->table->Find(key) : nullptr;
-    return set && !set->IsEmpty();
-}
-
 int CDispatchBase::NotifyOwnSubscribers(int device, const std::vector<uint32_t>& keys, int flags)
 {
     const base::ReadSection section;
     int told = 0;
     // Subscribers told may subscribe and unsubscribe in turn: each key looks at the table anew.
-    for (const uint32_t key : keys)
-        if (hasOwnSubscribers(device, key)
+    // Once the device has no object subscribers, none can come before the next one is told.
+    for (const uint32_t key : keys) {
+        const DeviceDirectory::Entry* entry = directory_.load(std::memory_order_acquire)->Find(device);
+        if (!entry || !entry->table || !entry->table->HasObjectSubscribers())
+            break;
+        const SubscriberSet* set = entry->table->Find(key);
+        if (set && !set->IsEmpty()
             && NotifyObject(device, Obj::FromKey(key), ValueKeep, flags | DispatchFlag::OwnSetOnly, nullptr))
             ++told;
+    }
     return told;
 }
 

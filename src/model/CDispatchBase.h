@@ -157,7 +157,6 @@ private:
     template <typename View>
     bool collect(int device, Obj key, std::vector<View*>& out) const;
     const SubscriberSet* findSet(int device, Obj key) const;
-    bool hasOwnSubscribers(int device, uint32_t key) const;
     ObjectO* findObject(int device, Obj key) const;
 
     // Under the lock.

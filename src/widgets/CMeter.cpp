@@ -67,6 +67,7 @@ CMeter& CMeter::SetRange(double newMin, double newMax)
     max = newMax;
     value = std::clamp(value, std::min(min, max), std::max(min, max));
     Recalc();
+    update(); // the marks stand elsewhere on the new scale
     return *this;
 }
 
@@ -104,8 +105,12 @@ CMeter& CMeter::SetValue(double x)
     // A live value that did not move costs nothing more: nothing to lay out or repaint.
     if (value == shownValue && fraction == shownFraction && stepIndex == shownIndex)
         return *this;
+    const QSize filled = GetFilled();
+    const QString shownText = text;
     Recalc();
-    update();
+    // A level that moves by less than a pixel, without text or with the same text, looks the same.
+    if (GetFilled() != filled || text != shownText)
+        update();
     return *this;
 }
 

@@ -284,6 +284,15 @@ TEST_F(DispatchHubTest, OwnSubscribersOfEachKeyAreToldTheStoredValuesOnce)
     EXPECT_EQ(hub.NotifyOwnSubscribers(device, keys, 0), 2);
     EXPECT_EQ(receiversOf(log), (std::vector<std::string>{"a", "b", "levels"}));
     EXPECT_EQ(hub.NotifyOwnSubscribers(4711, keys, 0), 0);
+    // Once the last object subscriber has gone, only device-wide and global ones are left.
+    for (AllTypes* subscriber : {&a, &b})
+        subscriber->Unsubscribe(device, kGain.id, kGain.sid);
+    levels.Unsubscribe(device, kLevel.id, kLevel.sid);
+    log.clear();
+    EXPECT_EQ(hub.NotifyOwnSubscribers(device, keys, 0), 0);
+    EXPECT_TRUE(log.empty());
+    a.Subscribe(device, kGain.id, kGain.sid);
+    EXPECT_EQ(hub.NotifyOwnSubscribers(device, keys, 0), 1);
 }
 
 // A block of a device's values published at once tells each subscriber what one publication per

@@ -75,7 +75,7 @@ protected:
 };
 
 // The level meters show no text: their live values are neither formatted nor measured, and a
-// value that did not move repaints nothing. A meter with text shows the value it holds.
+// value that did not move by a pixel repaints nothing. A meter with text shows the value it holds.
 TEST(CMeterTest, TextOnlyWhileShownAndAnUnmovedValueRepaintsNothing)
 {
     PaintedMeter meter;
@@ -94,6 +94,8 @@ TEST(CMeterTest, TextOnlyWhileShownAndAnUnmovedValueRepaintsNothing)
     };
     EXPECT_EQ(paintsAfter(42), 0);
     EXPECT_EQ(paintsAfter(43), 1);
+    EXPECT_EQ(paintsAfter(43.2), 0) << "less than a pixel of 200 for 100";
+    EXPECT_EQ(paintsAfter(44), 1);
     EXPECT_EQ(paintsAfter(430), 1) << "clamped to 100";
     EXPECT_EQ(paintsAfter(100), 0) << "still 100";
 
