@@ -441,6 +441,37 @@ def monitor_page(page, family, large):
                      [("IsButton", ""), ("SetValue", 1)]))
 
 
+# The group page ---------------------------------------------------------------------------------
+
+GROUP_TYPE = 1103
+GROUP_PAGE = "Group1CH"
+GROUP_UID = 9104
+GROUP_BANDS = 6
+
+
+def group_page():
+    """The page of a group in the main window's group tabs: its name, grouping, mute, gain and
+    delay, and its equaliser: the band count chooses how many bands the diagram shows."""
+    page = Page(GROUP_TYPE, GROUP_UID, GROUP_PAGE, "GROUPGUI",
+                "The page of a channel group: name, grouping, mute, gain, delay and the group's equaliser")
+    box = page.add(Control("GROUP", 62003, 2, "Group", *at(4, 4, 816, 292)))
+    box.add(Control("LABEL", 62003, 2, "Group Name", *at(8, 6, 220, 20)))
+    box.add(Control("NSTATEBUTTON", 62003, 4, "Grouping", *at(8, 32, 104, 22),
+                    [("AddVal", "0/Normal/1/Grouping/"), ("color1", "0xC8D8E8")]))
+    box.add(Control("NSTATEBUTTON", 62003, 11, "Mute", *at(120, 32, 104, 22),
+                    [("AddVal", "0/Mute off/1/Muted/"), ("color1", "0xE8C8C8")]))
+    fader(box, "Gain", 62003, 10, 20, 64)
+    box.add(Control("TEXT", 62003, 10, "Gain Value", *at(8, 220, 64, 18), [("Readonly", "")]))
+    box.add(Control("DELAY", 62003, 12, "Delay", *at(80, 64, 144, 24),
+                    [("SetIncDec", "0.1"), ("Unit", "ms")]))
+    counts = "".join(f"{n}/EQ: {n} band{'s' if n != 1 else ''}/" for n in range(1, GROUP_BANDS + 1))
+    box.add(Control("NSTATEBUTTON", 62003, 6, "EQ Bands", *at(80, 96, 144, 22),
+                    [("AddVal", "0/EQ off/" + counts), ("color1", "0xD8E8C8")]))
+    # No bands of its own: the band count shows and hides them.
+    box.add(Control("IIRDIAGRAM", 62010, 10, "Equaliser", *at(236, 6, 572, 280)))
+    return page
+
+
 # The product table ------------------------------------------------------------------------------
 
 def products(table):
@@ -488,6 +519,8 @@ def main():
             uid += 1
             with open(os.path.join(folder, "#GUI", page_name + ".xml"), "w", encoding="utf-8", newline="") as f:
                 f.write(page.xml())
+    with open(os.path.join(folder, "#GUI", GROUP_PAGE + ".xml"), "w", encoding="utf-8", newline="") as f:
+        f.write(group_page().xml())
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include "guiobj/GuiDescriptionWriter.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiReaderCodes.h"
+#include "guiobj/IIRDiagramObj.h"
 #include "model/CDispatchBase.h"
 
 #include <cmath>
@@ -172,6 +173,8 @@ bool CFactory::GetCtrls(std::vector<QWidget*>& out) const
         out.push_back(&object->GetWidget());
     return !out.empty();
 }
+
+bool CFactory::GetIIRDiagramObjs(std::vector<CIIRDiagramObj*>& out) const { return CollectObjects(out); }
 
 void CFactory::Zoom(float factor)
 {

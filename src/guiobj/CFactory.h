@@ -18,6 +18,7 @@
 
 namespace guiobj {
 
+class CIIRDiagramObj;
 struct GuiControlDesc;
 struct GuiPageDesc;
 
@@ -65,6 +66,9 @@ public:
 
     // The widgets of every object in table order; true when there is at least one.
     bool GetCtrls(std::vector<QWidget*>& out) const;
+    // The page's equaliser diagrams in table order (the group equaliser handling shows and hides
+    // their bands); true when there is at least one.
+    bool GetIIRDiagramObjs(std::vector<CIIRDiagramObj*>& out) const;
     // Every object of class K in table order (for instance the page's IIR diagrams); true when
     // there is at least one.
     template <typename K>

@@ -63,6 +63,13 @@ TEST(DiagramPageTest, EveryDiagramShowsAndSendsValues)
     auto* beam = FindObjectBelow<guiobj::CBeamStearingObj>(page);
     ASSERT_TRUE(eq && xov && dyn && fir && viewer && beam);
     EXPECT_EQ(eq->BandKeys().size(), 7u);
+    // The walk the group equaliser handling uses finds the page's equaliser; a page without one
+    // gives nothing.
+    std::vector<guiobj::CIIRDiagramObj*> equalisers;
+    EXPECT_TRUE(page.GetIIRDiagramObjs(equalisers));
+    EXPECT_EQ(equalisers, std::vector<guiobj::CIIRDiagramObj*>{eq});
+    EXPECT_FALSE(guiobj::CFactory().GetIIRDiagramObjs(equalisers));
+    EXPECT_TRUE(equalisers.empty());
 
     const auto publish = [&](uint16_t id, int sid, auto values) {
         hub.PublishValue(device, model::Obj(id, static_cast<uint16_t>(sid)), values, 0, nullptr);

@@ -53,6 +53,8 @@ const std::map<std::string, Keys>& Vocabulary()
         {"TRANSBUTTON", with({"IsButton", "SetValue"})},
         {"DROPLIST", with({"HideDrop", "bitpos", "bitlen", "AddVal"})},
         {"TAB", with({"Thickness"})},
+        {"TEXT", with({"Color", "Fontname", "Fontsize", "Fontmode"})},
+        {"NSTATEBUTTON", with({"AddVal", "Imagepath", "color1", "color2", "color3", "color4", "Stylepath"})},
         {"IIRDIAGRAM", {"Band", "VBand", "Readonly"}},
         {"XOVDIAGRAM", {"Band", "Readonly"}},
         {"LIMEXPDIAGRAM", {"Band", "Readonly", "Dynamic"}},
@@ -86,17 +88,20 @@ TEST(ShippedPagesTest, EveryPageBindsWithTheRealKindsToADeviceOfItsTypeWithNoAtt
         << error;
     for (int i = 0; i < hub.GetTypeLists().GetCount(); ++i)
         hub.GetTypeLists()[i].Merge(programObjects);
+    // The group pages bind to the group types.
+    ASSERT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadProgramFile(kProgramFolder + "/groupobj.xml"), "",
+                                        "groupobj.xml", error),
+              0)
+        << error;
     int pages = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kProgramFolder + "/#GUI")) {
         if (entry.path().extension() != ".xml")
             continue;
         SCOPED_TRACE(entry.path().filename().string());
         const std::string text = ReadProgramFile(entry.path().string());
-        if (text.find("<guityp>GROUPGUI</guityp>") != std::string::npos)
-            continue; // a group tile's page: no device type
         ++pages;
         guiobj::DeviceControlMap map(&hub);
-        map.SetGuiTypes({"DEVGUI", "MONGUI"});
+        map.SetGuiTypes({"GROUPGUI", "DEVGUI", "MONGUI"});
         ASSERT_EQ(map.LoadXML(text, 1, 3, ""), 0);
         ASSERT_EQ(map.GetCount(), 1);
         const guiobj::CFactory& source = map.GetPage(0);
@@ -125,7 +130,7 @@ TEST(ShippedPagesTest, EveryPageBindsWithTheRealKindsToADeviceOfItsTypeWithNoAtt
         }
         hub.RemoveObjectList(device);
     }
-    EXPECT_GE(pages, 52) << "every product's device and monitor page";
+    EXPECT_GE(pages, 54) << "every product's device and monitor page, and the group pages";
 }
 
 } // namespace
