@@ -194,6 +194,8 @@ void DeviceViews::buildPage(int devid)
         page.Zoom(zoom_);
         tabs_.SetPage(devid, page);
     }
+    if (pageBuilt_)
+        pageBuilt_(devid);
 }
 
 void DeviceViews::CreateDevGUI(const device::DeviceInfo& info)

@@ -396,6 +396,10 @@ void Sonvard3::DeviceInit()
                                    designerHost_->DeviceDragFilter());
     const device::HandlerServices services{*handlerHost_, *deviceViews_, *deviceViews_, *deviceUi_, *designerHost_};
     devices_ = std::make_unique<shell::DeviceSystem>(hub_, services, *deviceViews_);
+    deviceViews_->SetPageBuiltAction([this](int devid) {
+        if (device::CDeviceHandler* handler = devices_->FindDeviceHandler(devid))
+            handler->ShowLibraryLists();
+    });
     // The meters of the device shown and, while it is open, of the meter bridge move with every
     // refresh; the others' live values are read every ten seconds.
     liveSettings_ = std::make_unique<AppLiveSettings>(

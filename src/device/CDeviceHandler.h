@@ -217,6 +217,9 @@ public:
     void SetObjectMin(Obj key, float min);
     virtual void UpdatePresetDropList(int);
     virtual void UpdateSpeakerDropList(int);
+    // Shows the library lists (the preset and speaker choices and tables) again: a page built
+    // after the device was set up holds none of them yet. Writes nothing. GUI thread.
+    virtual void ShowLibraryLists();
     virtual int ShowChannelSpeakerName(int devid, int channel, int speaker);
     virtual void SetDeviceName(const std::string& name, bool send, bool);
     virtual void RenameDevice(const std::string& name);

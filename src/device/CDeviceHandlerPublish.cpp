@@ -371,6 +371,12 @@ void CDeviceHandler::UpdatePresetDropList(int)
     ChangeDropList(Obj(Dev::kHandlerControl, 21), entries, true);
 }
 
+void CDeviceHandler::ShowLibraryLists()
+{
+    UpdatePresetDropList(1);
+    UpdateSpeakerDropList(1);
+}
+
 void CDeviceHandler::UpdateSpeakerDropList(int)
 {
     const int presets = GetPresetCount();

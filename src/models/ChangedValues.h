@@ -17,6 +17,9 @@ class ChangedValues {
 public:
     // True, and the value remembered, when the object has no remembered value or another one.
     bool Take(model::Obj key, int value);
+    // Forgets the object's value: its next one is published again (another road, a device's
+    // answer, has set what the widgets show).
+    void Forget(model::Obj key);
     // Forgets every value: the next of each is published again.
     void Clear();
 

@@ -1,6 +1,7 @@
 // The pages of the program folder, as the program uses them: every page is built with the real
-// kinds for a device of its type, every control reaches its object, binds to an object of that
-// type, and says nothing its kind does not read.
+// kinds for a device of each type whose product names it, every control reaches its object,
+// binds to an object of that type, and says nothing its kind does not read; and every kind of
+// page object is on some page.
 
 #include "ProgramFolder.h"
 
@@ -9,6 +10,7 @@
 #include "guiobj/GuiKinds.h"
 #include "model/CDispatchBase.h"
 #include "model/DescriptionFiles.h"
+#include "shell/ProductTable.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,26 @@ const std::map<std::string, Keys>& Vocabulary()
         {"XOVDIAGRAM", {"Band", "Readonly"}},
         {"LIMEXPDIAGRAM", {"Band", "Readonly", "Dynamic"}},
         {"BEAMV1", {}},
+        {"ANALOGMETER", with({"Steps", "Peak", "Angle_begin", "Angle_end", "colortype"})},
+        {"STATICMETER", with({"Horizontal", "Mode", "color1", "color2"})},
+        {"DEVICEMETER", with({"Steps", "SetFontHeight"})},
+        {"TIMEDIAGRAM", with({"Mode", "color", "TimeMode", "TimerMs"})},
+        {"UIPMETER", with({"Mode", "color", "TimeMode", "TimerMs"})},
+        {"VALUETABLE", with({})},
+        {"ARRAYCTRL", with({"Cols", "Rows", "ColWidths", "RowDefaultHeight"})},
+        {"MUX2TO2", with({"AddVal"})},
+        {"FIRDIAGRAM", {"Band", "Readonly", "Taps"}},
+        {"FIRViewer", {}},
+        {"GROUPSCROLLER", {"PaneSize"}},
+        {"SPLIT", {"Horizontal", "Vertical"}},
+        {"IMAGE", {"Imagepath", "EnableScale"}},
+        {"DELAY2", [] {
+             Keys keys = edit;
+             keys.insert("HideUnit");
+             return keys;
+         }()},
+        {"EDITHEX", with({"Unit"})},
+        {"MONOBITMAP", {"BitmapSize", "UNIT", "MENU"}},
     };
     return kinds;
 }
@@ -69,6 +91,51 @@ int Count(const std::string& text, const std::string& what)
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++count;
     return count;
+}
+
+// The device types whose products name each page in the product table (a manufacturer's page may
+// serve every product of a family).
+std::map<std::string, std::set<int>> PageUsers()
+{
+    std::map<std::string, std::set<int>> users;
+    shell::PRODUCTNAMES table;
+    std::string error;
+    EXPECT_TRUE(table.FromXml(ReadProgramFile(kProgramFolder + "/productname2.xml"), error)) << error;
+    for (const shell::PRODUCTNAME& product : table.products)
+        for (const shell::GUINAME* page : {&product.UserDevGUI, &product.UserMonGUI, &product.ManDevGUI,
+                                           &product.ManMonGUI, &product.DebDevGUI, &product.DebMonGUI})
+            users[page->Name].insert(product.Type);
+    return users;
+}
+
+// Builds the page for a device of the type as the program does and checks every object.
+void CheckPageOnType(model::CDispatchBase& hub, const guiobj::CFactory& source, const std::string& text, int type)
+{
+    SCOPED_TRACE("type " + std::to_string(type));
+    const model::ObjectList* list = hub.GetTypeLists().FindList(type);
+    ASSERT_NE(list, nullptr);
+    const int device = hub.AddObjectList(std::make_unique<model::ObjectList>(*list));
+    guiobj::CFactory page;
+    page.CopyObjects(source).SetDevice(device);
+
+    std::vector<guiobj::CBase*> objects;
+    ASSERT_TRUE(page.CollectObjects(objects));
+    EXPECT_EQ(int(objects.size()), Count(text, "<control ")) << "every control is built";
+    for (guiobj::CBase* object : objects) {
+        const guiobj::CInit& init = object->init;
+        const std::string kind = object->GetTypeName();
+        SCOPED_TRACE(init.name + " " + kind);
+        EXPECT_EQ(std::string(typeid(*object).name()).find("guitest"), std::string::npos) << "a real kind";
+        // A tile's choice of its device is a command to the window, carried by no object.
+        const bool choice = init.id == 60000 && init.sid == 0;
+        EXPECT_TRUE(choice || list->FindObject(init.ObjectKey()) != nullptr)
+            << "bound to (" << init.id << "," << init.sid << ") of its type";
+        const auto vocabulary = Vocabulary().find(kind);
+        ASSERT_NE(vocabulary, Vocabulary().end()) << "a kind the shipped pages use";
+        for (const auto& [key, value] : init.params)
+            EXPECT_EQ(vocabulary->second.count(key), 1u) << key << " is read by " << kind;
+    }
+    hub.RemoveObjectList(device);
 }
 
 TEST(ShippedPagesTest, EveryPageBindsWithTheRealKindsToADeviceOfItsTypeWithNoAttributeLeftUnread)
@@ -93,44 +160,34 @@ TEST(ShippedPagesTest, EveryPageBindsWithTheRealKindsToADeviceOfItsTypeWithNoAtt
                                         "groupobj.xml", error),
               0)
         << error;
+    const auto users = PageUsers();
+    std::set<std::string> kinds;
     int pages = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kProgramFolder + "/#GUI")) {
         if (entry.path().extension() != ".xml")
             continue;
-        SCOPED_TRACE(entry.path().filename().string());
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
         const std::string text = ReadProgramFile(entry.path().string());
         ++pages;
         guiobj::DeviceControlMap map(&hub);
         map.SetGuiTypes({"GROUPGUI", "DEVGUI", "MONGUI"});
-        ASSERT_EQ(map.LoadXML(text, 1, 3, ""), 0);
+        ASSERT_EQ(map.LoadXML(text, 1, 3, name), 0);
         ASSERT_EQ(map.GetCount(), 1);
         const guiobj::CFactory& source = map.GetPage(0);
-        const model::ObjectList* type = hub.GetTypeLists().FindList(source.GetDeviceType());
-        ASSERT_NE(type, nullptr) << "type " << source.GetDeviceType();
-        const int device = hub.AddObjectList(std::make_unique<model::ObjectList>(*type));
-        guiobj::CFactory page;
-        page.CopyObjects(source).SetDevice(device);
-
-        std::vector<guiobj::CBase*> objects;
-        ASSERT_TRUE(page.CollectObjects(objects));
-        EXPECT_EQ(int(objects.size()), Count(text, "<control ")) << "every control is built";
-        for (guiobj::CBase* object : objects) {
-            const guiobj::CInit& init = object->init;
-            const std::string kind = object->GetTypeName();
-            SCOPED_TRACE(init.name + " " + kind);
-            EXPECT_EQ(std::string(typeid(*object).name()).find("guitest"), std::string::npos) << "a real kind";
-            // A tile's choice of its device is a command to the window, carried by no object.
-            const bool choice = init.id == 60000 && init.sid == 0;
-            EXPECT_TRUE(choice || type->FindObject(init.ObjectKey()) != nullptr)
-                << "bound to (" << init.id << "," << init.sid << ") of its type";
-            const auto vocabulary = Vocabulary().find(kind);
-            ASSERT_NE(vocabulary, Vocabulary().end()) << "a kind the shipped pages use";
-            for (const auto& [key, value] : init.params)
-                EXPECT_EQ(vocabulary->second.count(key), 1u) << key << " is read by " << kind;
-        }
-        hub.RemoveObjectList(device);
+        for (int i = 0; i < source.GetObjectCount(); ++i)
+            kinds.insert(source.GetObject(i).GetTypeName());
+        const auto named = users.find(name);
+        const bool group = source.guityp == "GROUPGUI";
+        EXPECT_TRUE(group || named != users.end()) << "a page of the product table";
+        const std::set<int> types = named == users.end() ? std::set<int>{source.GetDeviceType()} : named->second;
+        EXPECT_TRUE(types.count(source.GetDeviceType())) << "a page of a type that uses it";
+        for (int type : types)
+            CheckPageOnType(hub, source, text, type);
     }
-    EXPECT_GE(pages, 54) << "every product's device and monitor page, and the group pages";
+    EXPECT_GE(pages, 65) << "every product's device and monitor page, the manufacturer's and the group pages";
+    for (const auto& [kind, keys] : Vocabulary())
+        EXPECT_TRUE(kinds.count(kind)) << kind << " is on no page of the product line";
 }
 
 } // namespace
