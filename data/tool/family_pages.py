@@ -9,10 +9,19 @@ A device page holds what an installer of the family expects: a head with the dev
 address, online lamp, preset choice and mains and temperature readings; a strip per input and
 output channel with its level meter, limit and clip lamps, a vertical fader with its value, mute
 and polarity; and one tab per output (and per input that has an equaliser) with the delay, the
-parametric equaliser, the crossover and the limiter with their diagrams. The beam arrays show
-their column's two beams with the coverage map instead of the per-output processing; the
-matrix mixers their inputs, outputs and buses. The monitor page is a 160 x 160 tile of the meter
-bridge: the device's name and the levels of its outputs with their lamps.
+parametric equaliser, the crossover and the limiter with their diagrams, and the input's delay
+in metres. Further tabs show the outputs' FIR filters (response, spectrum and coefficients), a
+monitor of each output's level history and temperature (on the amplifiers also its voltage,
+current and power), and the device's setup: its preset and speaker lists, the routing of its
+first two inputs, and its front panel with the product picture and the display's logo. The beam
+arrays show their column's two beams with the coverage map instead of the per-output
+processing; the matrix mixers their inputs, outputs and buses, and their input compressors.
+The monitor page is a 160 x 160 tile of the meter bridge: the device's name, the levels of its
+outputs with their lamps, and the first output's level on a dial.
+
+A product whose manufacturer's page (ManDevGUI) is not its device page gets that page made
+too, once for all products naming it: the device page with a service tab of the device's
+words in hexadecimal. The group page (Group1CH) is the page of a channel group.
 
 Every control is bound to an object of its type's description (data/tool/model_objects.py):
 ranges, defaults and units come from there.

@@ -9,6 +9,8 @@
 #include "guiobj/DeviceControlMap.h"
 #include "guiobj/GuiKinds.h"
 #include "model/CDispatchBase.h"
+#include "maths/MiconFile.h"
+#include "maths/MonoBitmap.h"
 #include "model/DescriptionFiles.h"
 #include "shell/ProductTable.h"
 
@@ -188,6 +190,32 @@ TEST(ShippedPagesTest, EveryPageBindsWithTheRealKindsToADeviceOfItsTypeWithNoAtt
     EXPECT_GE(pages, 65) << "every product's device and monitor page, the manufacturer's and the group pages";
     for (const auto& [kind, keys] : Vocabulary())
         EXPECT_TRUE(kinds.count(kind)) << kind << " is on no page of the product line";
+}
+
+// The display logo file of the program folder is the logo every device of the line holds at
+// delivery, in the editor's format: a user who imports it gives a device its own logo back.
+TEST(ShippedPagesTest, TheDisplayLogoFileIsTheLogoTheDevicesHoldAtDelivery)
+{
+    const std::string text = ReadProgramFile(kProgramFolder + "/bitmaps/nordvik-logo.micon");
+    const maths::MiconParseResult logo = maths::ParseMicon(text);
+    ASSERT_TRUE(logo.ok()) << logo.error;
+    EXPECT_EQ(maths::FormatMicon(logo.words), text) << "written as the editor writes it";
+    ASSERT_FALSE(logo.words.empty());
+    EXPECT_EQ(logo.words[0] >> 16, maths::kMiconTag);
+    model::DeviceObjectMap types;
+    std::string error;
+    ASSERT_EQ(model::ReadDescriptionMap(types, ReadProgramFile(kProgramFolder + "/dspobj.xml"), "", "dspobj.xml", error),
+              0)
+        << error;
+    int devices = 0;
+    for (int i = 0; i < types.GetCount(); ++i) {
+        const auto* held = types[i].FindObjectT<int>(model::Obj(12, 10).Key());
+        if (!held)
+            continue;
+        ++devices;
+        EXPECT_EQ(std::vector<uint32_t>(held->data.begin(), held->data.end()), logo.words) << types[i].type;
+    }
+    EXPECT_GE(devices, 26) << "every product of the line";
 }
 
 } // namespace
