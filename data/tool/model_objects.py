@@ -251,13 +251,14 @@ GLYPHS = {
 
 
 def logo_pixels():
-    """The set pixels: the line's triangle mark and its name, underlined."""
+    """The set pixels: the line's triangle mark and its name, underlined. (No word of them is
+    0x80000000, which a description cannot hold: it is the null integer.)"""
     on = set()
     for y in range(2, 14):  # a triangle standing on its base, 12 high
         half = (y - 2) // 2
-        for x in range(7 - half, 8 + half):
+        for x in range(8 - half, 9 + half):
             on.add((x, y))
-    x0 = 17
+    x0 = 18
     for k, letter in enumerate("NORDVIK"):
         for row, bits in enumerate(GLYPHS[letter]):
             for col, bit in enumerate(bits):
@@ -276,6 +277,7 @@ def logo_words():
         bit = (3 - (x % 32) // 8) * 8 + x % 8  # the editor's order: the first eight pixels high
         words[y * per_row + x // 32] |= 1 << bit
     header = (0x4D30 << 16) | (LOGO_W << 8) | LOGO_H
+    assert 1 << 31 not in words
     return [w - (1 << 32) if w >= 1 << 31 else w for w in [header] + words]
 
 

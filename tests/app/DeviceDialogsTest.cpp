@@ -15,6 +15,7 @@
 #include "shell/DeviceSettingsForm.h"
 #include "shell/LoginState.h"
 #include "shell/UserModes.h"
+#include "ModeAnswers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -300,23 +301,6 @@ TEST_F(DeviceSettingsDialogTest, AConnectedDeviceIsRenamedOnTheDeviceAndNothingE
                                           [tile] { tile->EditCB(); });
 }
 
-// Answers the mode dialog with debug mode and its access code.
-class DebugMode final : public shell::ModeDialogUi {
-public:
-    std::optional<shell::ModeDialogAnswer> RunModeDialog(const shell::ModeDialogSetup&) override
-    {
-        if (answered_)
-            return std::nullopt;
-        answered_ = true;
-        return shell::ModeDialogAnswer{shell::LevelUser, true, std::nullopt};
-    }
-    std::optional<std::string> AskPassword(const std::string&) override { return shell::LoginAccessCodes{}.debug; }
-    void ShowMessage(const std::string&) override {}
-
-private:
-    bool answered_ = false;
-};
-
 using ObjectListEditorTest = DeviceDialogsTest;
 
 // The row of the object in the editor's table; -1 when it has none.
@@ -351,7 +335,7 @@ void TypeValue(app::ObjectListEditorDialog& editor, int row, const QString& text
 
 TEST_F(ObjectListEditorTest, TypedValuesReachTheSimulatedDeviceAndReadBack)
 {
-    DebugMode debug;
+    ModeAnswers debug(shell::LevelUser, true);
     login_.State().ModeDialog(debug, identity_);
     ASSERT_TRUE(login_.State().IsDebug());
     shell::SetLoginObject(&login_.State());

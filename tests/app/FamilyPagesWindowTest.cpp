@@ -2,6 +2,7 @@
 // play their programme: the meters follow the devices' levels within the live-data refresh, and
 // every family's page, live, is left as a picture under the build tree.
 
+#include "ModeAnswers.h"
 #include "SimWindowFixture.h"
 #include "IOCP/AspFrame.h"
 #include "app/DeviceViews.h"
@@ -73,26 +74,6 @@ double MomentApartFrom(const sim::DeviceModel& model, sim::SimDevice& device, do
 }
 
 class FamilyPagesWindowTest : public SimWindowTest {};
-
-// The mode dialog's answers of a manufacturer.
-class ManufacturerAnswers final : public shell::ModeDialogUi {
-public:
-    std::optional<shell::ModeDialogAnswer> RunModeDialog(const shell::ModeDialogSetup&) override
-    {
-        if (answered_)
-            return std::nullopt;
-        answered_ = true;
-        return shell::ModeDialogAnswer{shell::LevelManufacturer, false, std::nullopt};
-    }
-    std::optional<std::string> AskPassword(const std::string&) override
-    {
-        return shell::LoginAccessCodes{}.manufacturerFallback;
-    }
-    void ShowMessage(const std::string&) override {}
-
-private:
-    bool answered_ = false;
-};
 
 TEST_F(FamilyPagesWindowTest, AMeterFollowsItsDevicesLevelWithinTwoRefreshPeriods)
 {
@@ -461,7 +442,7 @@ TEST_F(ProductPagesWindowTest, EveryFamilysPageShowsItsDeviceLiveAndLookingWrite
 // hexadecimal.
 TEST_F(ProductPagesWindowTest, TheManufacturersServiceTabShowsTheDevicesWordsInHex)
 {
-    ManufacturerAnswers answers;
+    ModeAnswers answers(shell::LevelManufacturer);
     login_.State().ModeDialog(answers, identity_);
     ASSERT_TRUE(login_.State().IsManufacturer());
     shell::SetLoginObject(&login_.State());
