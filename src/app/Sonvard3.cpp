@@ -16,6 +16,7 @@
 #include "app/FileDialogFolder.h"
 #include "app/GroupViews.h"
 #include "widgets/DockLayoutFile.h"
+#include "widgets/OutsideFiles.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
 #include "app/NetworkController.h"
@@ -266,9 +267,9 @@ QImage Sonvard3::LoadImageFile(const QString& name) const
     if (!shell::IsPlainFileName(name.toStdString()))
         return {};
     const QString folder = QString::fromStdString(env_.paths.programDir);
-    QImage image(folder + "/" + name);
+    QImage image = widgets::ReadImageFile(folder + "/" + name);
     if (image.isNull())
-        image = QImage(folder + "/Grafik/" + name);
+        image = widgets::ReadImageFile(folder + "/Grafik/" + name);
     return image;
 }
 
@@ -484,10 +485,10 @@ netscan::PhysicalDeviceAdder* Sonvard3::deviceAdder() { return devices_.get(); }
 
 std::optional<widgets::DockLayout> Sonvard3::readDockLayout() const
 {
-    QFile file(QString::fromStdString(userFile(kDockLayoutFile)));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!widgets::ReadWholeFile(QString::fromStdString(userFile(kDockLayoutFile)), bytes))
         return std::nullopt;
-    return widgets::ReadDockLayout(file.readAll());
+    return widgets::ReadDockLayout(bytes);
 }
 
 // Size, place and maximised state of the last run; the first time, a size that fits the screen.

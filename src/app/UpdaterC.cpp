@@ -75,7 +75,7 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     grid_->setWordWrap(false);
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
-    const std::pair<int, int> widths[] = {{ColIndex, 25}, {ColType, 70}, {ColIp, 80}, {ColTypeId, 30}, {ColName, 70},
+    const std::pair<int, int> widths[] = {{ColIndex, 25}, {ColType, 70}, {ColIp, ipWidth()}, {ColTypeId, 30}, {ColName, 70},
                                           {ColPresetLib, 70}, {ColPresetVer, 30}, {ColSpeakerLib, 70},
                                           {ColSpeakerVer, 30}, {ColFirmware, 120}, {ColMark, 20}, {ColProgress, 70}};
     for (const auto& [column, width] : widths)
@@ -90,6 +90,14 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     devicesLayout->addWidget(grid_);
     layout->addWidget(devices, 1);
     layout->addWidget(buildButtons());
+}
+
+// Wide enough for any address in the grid's font, at least the usual 80 pixels.
+int UpdaterC::ipWidth() const
+{
+    constexpr int kIpWidth = 80;
+    constexpr int kCellPadding = 12;
+    return std::max(kIpWidth, grid_->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255")) + kCellPadding);
 }
 
 QWidget* UpdaterC::buildButtons()

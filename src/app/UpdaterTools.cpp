@@ -60,7 +60,7 @@ public:
         const auto index = context_.overview.Index();
         if (!index)
             return {};
-        const libraries::FirmwareInfo* info = index->FindFirmware(libraries::FirmwareKey(index->GetNameById(type)));
+        const libraries::FirmwareInfo* info = index->FindFirmwareOfType(type);
         return info ? index->FirmwareFolder() + "/" + info->configFile : std::string();
     }
     std::unique_ptr<firmware::FwUpdateBase> MakeEngine(const std::string&) override

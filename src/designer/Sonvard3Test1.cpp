@@ -17,10 +17,10 @@
 #include "rack/UniqueIdGenerator.h"
 #include "shell/Translation.h"
 #include "widgets/DockLayoutFile.h"
+#include "widgets/OutsideFiles.h"
 
 #include <QApplication>
 #include <QDockWidget>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -204,10 +204,10 @@ void Sonvard3Test1::DockInit()
     });
     if (layoutFile_.empty())
         return;
-    QFile file(QString::fromStdString(layoutFile_));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!widgets::ReadWholeFile(QString::fromStdString(layoutFile_), bytes))
         return;
-    if (const auto state = widgets::DecodeDockLayout(file.readAll()))
+    if (const auto state = widgets::DecodeDockLayout(bytes))
         restoreState(*state);
 }
 

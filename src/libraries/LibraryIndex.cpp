@@ -55,11 +55,16 @@ const model::DeviceObjectMap* LibraryIndex::FindSpeakerLibrary(const std::string
 
 const FirmwareInfo* LibraryIndex::FindFirmware(std::string_view key) const
 {
-    const std::string wanted = upper(key);
     for (const FirmwareInfo& info : firmware_)
-        if (FirmwareKey(info.Filename) == wanted)
+        if (FirmwareKey(info.Filename) == key)
             return &info;
     return nullptr;
+}
+
+const FirmwareInfo* LibraryIndex::FindFirmwareOfType(int32_t type) const
+{
+    const std::string name = GetNameById(type);
+    return name.empty() ? nullptr : FindFirmware(upper(name));
 }
 
 std::string LibraryIndex::GetNameById(int32_t type) const
@@ -90,6 +95,8 @@ int LibraryIndex::firmwareState(const device::DeviceInfo& info) const
         state = current ? 1 : 2;
     } else {
         found = FindFirmware(info.Name);
+        if (!found)
+            found = FindFirmware(upper(info.Name));
         if (!found)
             return 0;
         state = found->FwVersion == info.HwVersion && found->FwRevision == info.SwVersion ? 1 : 2;

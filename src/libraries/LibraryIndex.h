@@ -2,7 +2,7 @@
 
 // What the program ships for each product, as the start-up scan found it: the default preset
 // and speaker library of each product name, and the firmware configuration of each firmware key
-// (the upper-case title of the configuration's firmware file, looked up without regard to case).
+// (the upper-case title of the configuration's firmware file, looked up exactly).
 // Also the overview's grid rows and the messages of the scan. Built once by LibraryScanner and
 // never changed afterwards, so any thread may read it.
 
@@ -58,8 +58,11 @@ public:
     bool HasPresetLibrary(const std::string& productName) const { return FindPresetEntry(productName) != nullptr; }
     bool HasSpeakerLibrary(const std::string& productName) const { return FindSpeakerEntry(productName) != nullptr; }
 
-    // The configuration under a firmware key, compared without regard to case; null when none.
+    // The configuration under a firmware key, compared exactly; null when none.
     const FirmwareInfo* FindFirmware(std::string_view key) const;
+    // The configuration a firmware run loads for a device type: its description name in upper
+    // case is the key. Null when none.
+    const FirmwareInfo* FindFirmwareOfType(int32_t type) const;
     // Every configuration in the order kept (sorted listing, replacements at the end).
     const std::vector<FirmwareInfo>& Firmware() const { return firmware_; }
     // The folder the configurations were read from ("<program folder>/Firmware").

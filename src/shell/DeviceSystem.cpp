@@ -305,6 +305,15 @@ void DeviceSystem::ReportReplacedDevice(int devid, const std::string& address, i
                                          + std::to_string(oldSerial) + ")");
 }
 
+void DeviceSystem::ReportReplacementEnded(int devid, const std::string& address)
+{
+    device::DeviceInfo info;
+    GetDeviceInfo(devid, info);
+    SV_LOG(base::LogWarning, "Sonvard3::ReportReplacementEnded: ", info.UserName, " at ", address, ": serial ",
+           info.Serial, " answers again");
+    view_.NoteNetworkDevice(address, {});
+}
+
 // Removing, closing, selecting ----------------------------------------------------------------------
 
 void DeviceSystem::deleteDevice(int devid, int detach)

@@ -479,7 +479,10 @@ void UDPDeviceListC::RenderDeviceRow(int row, const netscan::DeviceRow& device)
 
 void UDPDeviceListC::SetDeviceNote(const std::string& ip, const std::string& note)
 {
-    notes_[ip] = QString::fromStdString(note);
+    if (note.empty())
+        notes_.erase(ip);
+    else
+        notes_[ip] = QString::fromStdString(note);
     ScheduleRefresh();
 }
 

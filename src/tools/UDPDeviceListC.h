@@ -92,7 +92,7 @@ public:
     std::uint8_t IsForeignDevice(const std::string& ip) const { return devices_.IsForeignDevice(ip); }
     // Makes the device of the row with this MAC signal itself.
     void NotifyDevice(const std::string& mac);
-    // A note shown in the status column of the rows of an address (GUI thread).
+    // A note shown in the status column of the rows of an address; empty: none (GUI thread).
     void SetDeviceNote(const std::string& ip, const std::string& note);
     QString DeviceNote(const std::string& ip) const;
 

@@ -228,7 +228,7 @@ TEST_F(SingleFirmwareUpdateTest, OneDeviceIsDisconnectedUpdatedAndItsOwnOutcomeS
     ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(2, 36));
     const int good = AddFound(0, kProduct, 5000);
     const int bad = AddFound(1, kProduct, 5001);
-    simulator_->Device(1).Firmware().Faults().end.Set(sim::AnswerFault::Silent);
+    simulator_->Device(1).Firmware().Faults().end.Set(sim::AnswerFault::Error);
     app::DeviceListTools& list = window_->FirmwareDeviceList();
     list.Files().SetChooser([this] { return ConfigPath(); });
 

@@ -5,6 +5,7 @@
 // in Russian, and every text of every menu and window it opens must be shown translated.
 
 #include "MainWindowFixture.h"
+#include "ModeAnswers.h"
 #include "ShownTexts.h"
 #include "app/ReceiveConfigC.h"
 #include "app/Tr.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// Answers the mode dialog of the login with one level (and the debug choice), and its password
-// questions with the access codes.
+// Answers the mode dialog once with one level (and Debug or not) and the access codes, as a user
+// who knows them would.
 
 #include "shell/LoginState.h"
 
@@ -14,7 +14,7 @@ public:
     std::optional<shell::ModeDialogAnswer> RunModeDialog(const shell::ModeDialogSetup&) override
     {
         if (answered_)
-            return std::nullopt; // the manufacturer list of debug mode stays as it is
+            return std::nullopt; // the manufacturer list of Debug mode stays as it is
         answered_ = true;
         return shell::ModeDialogAnswer{level_, debug_, std::nullopt};
     }

@@ -5,6 +5,7 @@
 
 #include "DialogScript.h"
 #include "MainWindowFixture.h"
+#include "ModeAnswers.h"
 #include "ModalAnswers.h"
 #include "app/AppHandlerHost.h"
 #include "app/DeviceViews.h"

@@ -8,6 +8,7 @@
 #include "app/UpdaterTools.h"
 #include "widgets/CProgressCtrl.h"
 
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -44,6 +45,9 @@ TEST(UpdaterWindowTest, StatesColourTheirCellsAndTheMarkButtonsFollowThem)
     EXPECT_EQ(grid.item(0, UpdaterC::ColPresetState)->text(), "ACTUAL");
     EXPECT_EQ(grid.item(0, UpdaterC::ColFirmwareState)->text(), "");
     EXPECT_TRUE(grid.isColumnHidden(UpdaterC::ColDevId));
+    // Any address fits its cell, with the margins a cell keeps on both sides.
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    EXPECT_GE(grid.columnWidth(UpdaterC::ColIp), grid.fontMetrics().horizontalAdvance("255.255.255.255") + 2 * margin);
 
     using Marked = std::vector<std::pair<int, std::string>>;
     window.MarkAllCB(true);
@@ -146,7 +150,10 @@ TEST_F(UpdaterRunWindowTest, ParallelUpdatesEndEachInItsRowAndOnlyWholeImagesCou
              f.faultPage = 1;
          }, "OK"},
         {"link dropped after page 1", [](sim::FirmwareFaults& f) { f.dropAfterPage = 1; }, "ERROR"},
-        {"no answer to the end command", [](sim::FirmwareFaults& f) { f.end.Set(sim::AnswerFault::Silent); }, "ERROR"},
+        {"no answer to the end command", [](sim::FirmwareFaults& f) { f.end.Set(sim::AnswerFault::Silent); }, "OK"},
+        {"a restart after the first end", [](sim::FirmwareFaults& f) { f.restartAfterEnd = true; }, "OK"},
+        {"end command refused", [](sim::FirmwareFaults& f) { f.end.Set(sim::AnswerFault::Error); }, "ERROR"},
+        {"update start refused", [](sim::FirmwareFaults& f) { f.start.Set(sim::AnswerFault::Error); }, "OK"},
         {"page 0 late: the late answer counts", [](sim::FirmwareFaults& f) {
              f.page.Set(sim::AnswerFault::Late, 300);
              f.faultPage = 0;

@@ -13,6 +13,7 @@
 #include "model/ObjectListXml.h"
 #include "shell/ProductTable.h"
 #include "support/LogCapture.h"
+#include "support/PipeWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ TEST_F(LibraryOverviewTest, ALibraryChangedAfterTheScanIsNotTakenOnFirstUse)
     EXPECT_EQ(index->FindPresetLibrary(kPresetProduct), nullptr);
 }
 
-TEST_F(LibraryOverviewTest, FirmwareConfigurationsAreKeyedByTheirFilesTitleWhateverTheCase)
+TEST_F(LibraryOverviewTest, FirmwareConfigurationsAreKeyedByTheirFilesUpperCaseTitle)
 {
     WriteConfig("a.cfg", "NV-P44.bin", 1, 4);
     WriteConfig("b.CFG", "nv-p44.bin", 1, 6); // same version, higher revision: replaces
@@ -183,14 +184,15 @@ TEST_F(LibraryOverviewTest, FirmwareConfigurationsAreKeyedByTheirFilesTitleWhate
     testsupport::LogCapture log(base::LogWarning);
     const auto index = Scan();
     ASSERT_EQ(index->Firmware().size(), 2u);
-    const libraries::FirmwareInfo* p44 = index->FindFirmware("nv-p44");
+    const libraries::FirmwareInfo* p44 = index->FindFirmware("NV-P44");
     ASSERT_NE(p44, nullptr);
     EXPECT_EQ(p44->configFile, "b.CFG");
     EXPECT_EQ(p44->FwRevision, 6);
     EXPECT_EQ(log.Count("LibraryInfoC::ScanFirmware: WARN: more than one firmware for a device: NV-P44"), 2);
     EXPECT_TRUE(log.Contains("LibraryInfoC::ScanFirmware: Error loading file=" + temp.Path() + "/Firmware/e.cfg"));
     EXPECT_NE(index->FindFirmware("ABC"), nullptr);
-    EXPECT_NE(index->FindFirmware("abc"), nullptr);
+    EXPECT_EQ(index->FindFirmware("abc"), nullptr) << "keys are looked up exactly";
+    EXPECT_EQ(index->FindFirmware("nv-p44"), nullptr);
     EXPECT_EQ(index->Rows()[1].firmware, "NV-P44 V1.6");
     EXPECT_EQ(index->Rows()[2].firmware, "--------");
 
@@ -230,7 +232,7 @@ TEST_F(LibraryOverviewTest, DevicesAreRatedAgainstWhatTheProgramShips)
         {"other library name", 3, kSpeakerType, "NV-P44", "Other", 12, 2, 4, {2, 0, 2}},
         {"other library version", 3, kSpeakerType, "NV-P44", "Factory", 11, 2, 5, {2, 0, 1}},
         {"found by its name below type 100", 3, 50, "LEGACY", "", 0, 3, 5, {0, 0, 2}},
-        {"found by its name, exact", 3, 50, "legacy", "", 0, 2, 5, {0, 0, 1}},
+        {"found by its upper-cased name", 3, 50, "legacy", "", 0, 2, 5, {0, 0, 1}},
         {"nothing shipped", 3, 50, "NONE", "", 0, 2, 5, {0, 0, 0}},
     };
     for (const Row& row : rows) {
@@ -247,6 +249,56 @@ TEST_F(LibraryOverviewTest, DevicesAreRatedAgainstWhatTheProgramShips)
         EXPECT_EQ(states.preset, row.states.preset) << row.what;
         EXPECT_EQ(states.speaker, row.states.speaker) << row.what;
         EXPECT_EQ(states.firmware, row.states.firmware) << row.what;
+    }
+}
+
+// A folder or a pipe named like a configuration is skipped at once; the scan goes on.
+TEST_F(LibraryOverviewTest, AFolderOrAPipeNamedLikeAConfigurationIsSkipped)
+{
+    WriteConfig("a.cfg", "NV-P44.bin", 2, 5);
+    std::filesystem::create_directories(temp.Path() + "/Firmware/b.cfg");
+    testsupport::PipeWatch pipe(temp.Path() + "/Firmware/c.cfg");
+    ASSERT_TRUE(pipe.IsMade());
+    WriteConfig("d.cfg", "NV-P12.bin", 1, 3);
+    testsupport::LogCapture log(base::LogWarning);
+    const auto index = Scan();
+    EXPECT_FALSE(pipe.ReaderWaited());
+    EXPECT_TRUE(log.Contains("LibraryInfoC::ScanFirmware: Error loading file=" + temp.Path() + "/Firmware/c.cfg"));
+    ASSERT_EQ(index->Firmware().size(), 2u);
+    EXPECT_EQ(index->Rows()[1].firmware, "NV-P44 V2.5");
+    EXPECT_EQ(index->Rows()[2].firmware, "NV-P12 V1.3");
+}
+
+// A type whose description name is in lower case: the grid looks the name up as it is and finds
+// nothing, a firmware run upper-cases it, and the version check goes on with the device's name.
+TEST_F(LibraryOverviewTest, ADescriptionNameInLowerCaseIsFoundOnlyWhereTheKeyIsUpperCased)
+{
+    model::DeviceObjectMap types = TestTypes();
+    types.FindList(uint32_t(kPresetType))->name = "nv-p12";
+    WriteConfig("p12.cfg", "NV-P12.bin", 1, 4);
+    const libraries::LibraryCatalog catalog(types, TestProducts());
+    const auto index = libraries::LibraryScanner(catalog, LibraryScanContext{temp.Path(), false, kFileKey, kAesKey})
+                           .ReadLibraries();
+    EXPECT_EQ(index->Rows()[2].firmware, "--------");
+    ASSERT_NE(index->FindFirmwareOfType(kPresetType), nullptr);
+    EXPECT_EQ(index->FindFirmwareOfType(kPresetType)->configFile, "p12.cfg");
+    EXPECT_EQ(index->FindFirmwareOfType(99), nullptr);
+
+    struct Row {
+        const char* name;
+        int hw, sw;
+        int state;
+    };
+    const Row rows[] = {{"NV-P12", 1, 4, 1}, {"nv-p12", 1, 4, 1}, {"NV-P12", 2, 4, 2}, {"OTHER", 1, 4, 0}};
+    for (const Row& row : rows) {
+        device::DeviceInfo info;
+        info.devid = 5;
+        info.Type = kPresetType;
+        info.DevName = kPresetProduct;
+        info.Name = row.name;
+        info.HwVersion = row.hw;
+        info.SwVersion = row.sw;
+        EXPECT_EQ(index->CheckVersion(info).firmware, row.state) << row.name << " " << row.hw;
     }
 }
 

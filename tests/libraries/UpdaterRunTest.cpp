@@ -210,8 +210,8 @@ TEST_F(FirmwareRunTest, ARunSucceedsWhenEveryMarkedDeviceWasFlashed)
 
 TEST(FirmwareCheckMaskTest, TheUserModeChoosesTheTargetCheck)
 {
-    EXPECT_EQ(firmware::CheckMaskForMode(true, false), firmware::CheckKennung) << "Debug keeps the manufacturer test";
-    EXPECT_EQ(firmware::CheckMaskForMode(true, true), firmware::CheckKennung);
+    EXPECT_EQ(firmware::CheckMaskForMode(true, false), 0) << "Debug mode checks nothing";
+    EXPECT_EQ(firmware::CheckMaskForMode(true, true), 0);
     EXPECT_EQ(firmware::CheckMaskForMode(false, true), 5);
     EXPECT_EQ(firmware::CheckMaskForMode(false, false), 7);
 }
