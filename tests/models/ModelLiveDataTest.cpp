@@ -505,6 +505,7 @@ TEST(ModelLiveDataTest, AHungDeviceOfEveryFamilyIsShownOfflineWithinTheKeepAlive
         EXPECT_TRUE(online(*on)) << name(*on);
         EXPECT_EQ(on->Value(60001, 43), 1) << name(*on);
     }
+}
 
 // A channel's temperature comes with the live readings, and the device also holds the object:
 // the device's own value, which a reload brings, gives way to the reading at the next poll.
