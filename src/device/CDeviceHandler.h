@@ -27,6 +27,7 @@
 #include "device/DeviceMenuModel.h"
 #include "device/GroupEngine.h"
 #include "device/HandlerServices.h"
+#include "device/ShownDropLists.h"
 #include "device/StoredValueGuard.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
@@ -210,6 +211,9 @@ public:
     int ChangeCopyObject(uint32_t key, const model::ObjectList& source);
     bool RenotifyObject(const ObjectO& object, int kind);
     void ChangeDropList(Obj key, const DropListEntries& entries, bool select);
+    // Gives the drop lists of a page built after the handler filled them their entries (GUI
+    // thread).
+    void RefillDropLists();
     void ChangeArrayCtrl(Obj key, int row, int value);
     void ChangeArrayCtrl(Obj key, int row, int column, const std::string& text);
     void SetObjectMax(Obj key, int max);
@@ -217,9 +221,9 @@ public:
     void SetObjectMin(Obj key, float min);
     virtual void UpdatePresetDropList(int);
     virtual void UpdateSpeakerDropList(int);
-    // Shows the library lists (the preset and speaker choices and tables) again: a page built
-    // after the device was set up holds none of them yet. Writes nothing. GUI thread.
-    virtual void ShowLibraryLists();
+    // Gives the tables of a page built after the handler filled them their rows (the preset and
+    // speaker lists of the models). Writes nothing. GUI thread.
+    virtual void RefillTables() {}
     virtual int ShowChannelSpeakerName(int devid, int channel, int speaker);
     virtual void SetDeviceName(const std::string& name, bool send, bool);
     virtual void RenameDevice(const std::string& name);
@@ -483,6 +487,7 @@ private:
     // the set gave) as the set holds it.
     void ApplyStoredSet(const std::vector<uint32_t>& held, const std::vector<const ObjectO*>& objects,
                         const std::function<void(const ObjectO&)>& publish);
+    void showDropList(Obj key, const DropListEntries& entries, bool select);
     void StartBlink(int row);
     void BlinkTick(int row, uint64_t generation);
     void StopBlink();
@@ -497,6 +502,7 @@ private:
 
     // Keeps the values of a stored set from being overwritten while they are applied.
     StoredValueGuard storedValues;
+    ShownDropLists shownDropLists; // GUI thread
     mutable std::mutex csDeviceInfo;
     mutable std::mutex csActualPreset;
     int nActualPreset = 0;

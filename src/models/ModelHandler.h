@@ -79,7 +79,7 @@ public:
     void SetDeviceName(const std::string& name, bool notify, bool flag) override;
     void SetMute(bool mute) override;
     void InitDevice() override;
-    void ShowLibraryLists() override;
+    void RefillTables() override { ShowLibraryTables(); }
 
     // Daisy-chain test: the token operation does nothing and the result is -1 unless the family
     // answers them.

@@ -50,12 +50,6 @@ void ModelHandler::ShowLibraryTables()
     }
 }
 
-void ModelHandler::ShowLibraryLists()
-{
-    Choices();
-    ShowLibraryTables();
-}
-
 void ModelHandler::InitDevice()
 {
     const InitTraits& plan = traits_.init;

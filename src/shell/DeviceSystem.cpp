@@ -8,6 +8,7 @@
 #include "device/HandlerHost.h"
 #include "device/NetworkTreeView.h"
 #include "device/NewBar_Group.h"
+#include "device/RackDesignerLink.h"
 #include "model/CDispatchBase.h"
 #include "model/DeviceObjectMap.h"
 #include "model/ObjectList.h"
@@ -409,6 +410,9 @@ void DeviceSystem::GUI_SelectDevice(int devid, bool keepTab)
     if (!keepTab && view_.CurrentDeviceTab() != devid)
         view_.ShowDeviceTab(devid);
     ForEachHandler([devid](device::CDeviceHandler& handler) { handler.SelectDevice(devid); });
+    // The rack designer follows once per selection; key -1 selects none there.
+    if (devid != -1)
+        services_.designer.SyncWithDevices({devid});
 }
 
 // Queries and fan-out ---------------------------------------------------------------------------------

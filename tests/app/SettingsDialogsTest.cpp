@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 #include "ModeAnswers.h"
 #include "ModalAnswers.h"
+#include "ModeAnswers.h"
 #include "app/AppHandlerHost.h"
 #include "app/DeviceViews.h"
 #include "app/ManufacturerSettingsDialog.h"

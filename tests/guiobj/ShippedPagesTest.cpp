@@ -3,20 +3,13 @@
 // binds to an object of that type, and says nothing its kind does not read; and every kind of
 // page object is on some page.
 
-#include "ProgramFolder.h"
+#include "ShippedPages.h"
 
-#include "guiobj/CFactory.h"
-#include "guiobj/DeviceControlMap.h"
-#include "guiobj/GuiKinds.h"
-#include "model/CDispatchBase.h"
 #include "maths/MiconFile.h"
 #include "maths/MonoBitmap.h"
-#include "model/DescriptionFiles.h"
-#include "shell/ProductTable.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -57,12 +50,12 @@ const std::map<std::string, Keys>& Vocabulary()
         {"TRANSBUTTON", with({"IsButton", "SetValue"})},
         {"DROPLIST", with({"HideDrop", "bitpos", "bitlen", "AddVal"})},
         {"TAB", with({"Thickness"})},
-        {"TEXT", with({"Color", "Fontname", "Fontsize", "Fontmode"})},
-        {"NSTATEBUTTON", with({"AddVal", "Imagepath", "color1", "color2", "color3", "color4", "Stylepath"})},
         {"IIRDIAGRAM", {"Band", "VBand", "Readonly"}},
         {"XOVDIAGRAM", {"Band", "Readonly"}},
         {"LIMEXPDIAGRAM", {"Band", "Readonly", "Dynamic"}},
         {"BEAMV1", {}},
+        {"TEXT", with({"Color", "Fontname", "Fontsize", "Fontmode"})},
+        {"NSTATEBUTTON", with({"AddVal", "Imagepath", "color1", "color2", "color3", "color4", "Stylepath"})},
         {"ANALOGMETER", with({"Steps", "Peak", "Angle_begin", "Angle_end", "colortype"})},
         {"STATICMETER", with({"Horizontal", "Mode", "color1", "color2"})},
         {"DEVICEMETER", with({"Steps", "SetFontHeight"})},
@@ -95,98 +88,32 @@ int Count(const std::string& text, const std::string& what)
     return count;
 }
 
-// The device types whose products name each page in the product table (a manufacturer's page may
-// serve every product of a family).
-std::map<std::string, std::set<int>> PageUsers()
-{
-    std::map<std::string, std::set<int>> users;
-    shell::PRODUCTNAMES table;
-    std::string error;
-    EXPECT_TRUE(table.FromXml(ReadProgramFile(kProgramFolder + "/productname2.xml"), error)) << error;
-    for (const shell::PRODUCTNAME& product : table.products)
-        for (const shell::GUINAME* page : {&product.UserDevGUI, &product.UserMonGUI, &product.ManDevGUI,
-                                           &product.ManMonGUI, &product.DebDevGUI, &product.DebMonGUI})
-            users[page->Name].insert(product.Type);
-    return users;
-}
-
-// Builds the page for a device of the type as the program does and checks every object.
-void CheckPageOnType(model::CDispatchBase& hub, const guiobj::CFactory& source, const std::string& text, int type)
-{
-    SCOPED_TRACE("type " + std::to_string(type));
-    const model::ObjectList* list = hub.GetTypeLists().FindList(type);
-    ASSERT_NE(list, nullptr);
-    const int device = hub.AddObjectList(std::make_unique<model::ObjectList>(*list));
-    guiobj::CFactory page;
-    page.CopyObjects(source).SetDevice(device);
-
-    std::vector<guiobj::CBase*> objects;
-    ASSERT_TRUE(page.CollectObjects(objects));
-    EXPECT_EQ(int(objects.size()), Count(text, "<control ")) << "every control is built";
-    for (guiobj::CBase* object : objects) {
-        const guiobj::CInit& init = object->init;
-        const std::string kind = object->GetTypeName();
-        SCOPED_TRACE(init.name + " " + kind);
-        EXPECT_EQ(std::string(typeid(*object).name()).find("guitest"), std::string::npos) << "a real kind";
-        // A tile's choice of its device is a command to the window, carried by no object.
-        const bool choice = init.id == 60000 && init.sid == 0;
-        EXPECT_TRUE(choice || list->FindObject(init.ObjectKey()) != nullptr)
-            << "bound to (" << init.id << "," << init.sid << ") of its type";
-        const auto vocabulary = Vocabulary().find(kind);
-        ASSERT_NE(vocabulary, Vocabulary().end()) << "a kind the shipped pages use";
-        for (const auto& [key, value] : init.params)
-            EXPECT_EQ(vocabulary->second.count(key), 1u) << key << " is read by " << kind;
-    }
-    hub.RemoveObjectList(device);
-}
-
 TEST(ShippedPagesTest, EveryPageBindsWithTheRealKindsToADeviceOfItsTypeWithNoAttributeLeftUnread)
 {
-    guiobj::RegisterGuiKinds(); // the stand-ins other tests register give way to the real kinds
-    model::CDispatchBase hub;
+    ShippedPages shipped;
     std::string error;
-    ASSERT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadProgramFile(kProgramFolder + "/dspobj.xml"), "",
-                                        "dspobj.xml", error),
-              0)
-        << error;
-    // Every type carries the program's own objects, as the start-up gives them.
-    model::ObjectList programObjects;
-    ASSERT_EQ(model::ReadDescriptionList(programObjects, ReadProgramFile(kProgramFolder + "/virtobj.xml"), "",
-                                         "virtobj.xml", error),
-              0)
-        << error;
-    for (int i = 0; i < hub.GetTypeLists().GetCount(); ++i)
-        hub.GetTypeLists()[i].Merge(programObjects);
-    // The group pages bind to the group types.
-    ASSERT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadProgramFile(kProgramFolder + "/groupobj.xml"), "",
-                                        "groupobj.xml", error),
-              0)
-        << error;
-    const auto users = PageUsers();
+    ASSERT_TRUE(shipped.Load(error)) << error;
     std::set<std::string> kinds;
-    int pages = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kProgramFolder + "/#GUI")) {
-        if (entry.path().extension() != ".xml")
-            continue;
-        const std::string name = entry.path().stem().string();
-        SCOPED_TRACE(name);
-        const std::string text = ReadProgramFile(entry.path().string());
-        ++pages;
-        guiobj::DeviceControlMap map(&hub);
-        map.SetGuiTypes({"GROUPGUI", "DEVGUI", "MONGUI"});
-        ASSERT_EQ(map.LoadXML(text, 1, 3, name), 0);
-        ASSERT_EQ(map.GetCount(), 1);
-        const guiobj::CFactory& source = map.GetPage(0);
-        for (int i = 0; i < source.GetObjectCount(); ++i)
-            kinds.insert(source.GetObject(i).GetTypeName());
-        const auto named = users.find(name);
-        const bool group = source.guityp == "GROUPGUI";
-        EXPECT_TRUE(group || named != users.end()) << "a page of the product table";
-        const std::set<int> types = named == users.end() ? std::set<int>{source.GetDeviceType()} : named->second;
-        EXPECT_TRUE(types.count(source.GetDeviceType())) << "a page of a type that uses it";
-        for (int type : types)
-            CheckPageOnType(hub, source, text, type);
-    }
+    const int pages = shipped.ForEach([&kinds](const ShippedPages::Page& built) {
+        std::vector<guiobj::CBase*> objects;
+        ASSERT_TRUE(built.page.CollectObjects(objects));
+        EXPECT_EQ(int(objects.size()), Count(built.text, "<control ")) << "every control is built";
+        for (guiobj::CBase* object : objects) {
+            const guiobj::CInit& init = object->init;
+            const std::string kind = object->GetTypeName();
+            kinds.insert(kind);
+            SCOPED_TRACE(init.name + " " + kind);
+            EXPECT_EQ(std::string(typeid(*object).name()).find("guitest"), std::string::npos) << "a real kind";
+            // A tile's choice of its device is a command to the window, carried by no object.
+            const bool choice = init.id == 60000 && init.sid == 0;
+            EXPECT_TRUE(choice || built.type.FindObject(init.ObjectKey()) != nullptr)
+                << "bound to (" << init.id << "," << init.sid << ") of its type";
+            const auto vocabulary = Vocabulary().find(kind);
+            ASSERT_NE(vocabulary, Vocabulary().end()) << "a kind the shipped pages use";
+            for (const auto& [key, value] : init.params)
+                EXPECT_EQ(vocabulary->second.count(key), 1u) << key << " is read by " << kind;
+        }
+    });
     EXPECT_GE(pages, 65) << "every product's device and monitor page, the manufacturer's and the group pages";
     for (const auto& [kind, keys] : Vocabulary())
         EXPECT_TRUE(kinds.count(kind)) << kind << " is on no page of the product line";
