@@ -390,12 +390,11 @@ protected:
 
         const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/pages");
         QDir().mkpath(folder);
-        QTabWidget& deviceTabs = *window_->DeviceTabs();
         for (size_t k = 0; k < std::size(kFamilyDevices); ++k) {
             const FamilyDevice& family = kFamilyDevices[k];
             SCOPED_TRACE(family.family);
             index_ = int(k);
-            deviceTabs.setCurrentIndex(int(k) + 1); // the user's choice of the device, after the placeholder
+            views.ShowDeviceTab(devids_[k]); // as the user's choice of the device
             ASSERT_EQ(views.CurrentDeviceTab(), devids_[k]);
             guiobj::CFactory* page = views.DevicePage(devids_[k]);
             ASSERT_NE(page, nullptr);
@@ -523,7 +522,7 @@ TEST_F(ProductPagesWindowTest, EveryFamilysPageShowsItsDeviceLiveAndLookingWrite
     });
     // The meter bridge: every device's monitor page as a tile, its dial on the first output
     // (live for the device shown).
-    window_->DeviceTabs()->setCurrentIndex(1);
+    window_->GetDeviceViews().ShowDeviceTab(devids_.front());
     auto& bridge = window_->GetDeviceViews().MonitoringList();
     bridge.resize(6 * 164, 2 * 164);
     bridge.show();
