@@ -124,9 +124,13 @@ void CFIRDiagramObj::ShowMagnitudes()
     GRAPH* curve = curveStage_ == -1 ? nullptr : FindGraph(curveStage_);
     if (!curve)
         return;
+    // Each point stands at its own frequency again, wherever a drag left it: the device holds
+    // the magnitudes of the grid.
     const std::size_t n = std::min(curve->values.size(), magnitudes_.size());
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+        curve->values[i].x = static_cast<float>(static_cast<double>(sampleRate_) * double(i) / curveLength_);
         curve->values[i].y = maths::FirMagnitudeDb(magnitudes_[i]);
+    }
     CDiagram::Refresh();
 }
 
