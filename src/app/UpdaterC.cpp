@@ -3,6 +3,7 @@
 #include "app/LibraryWidgets.h"
 #include "app/Tr.h"
 #include "widgets/CProgressCtrl.h"
+#include "widgets/LayoutSize.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -53,8 +54,6 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
 {
     setObjectName("UpdateDlg");
     setWindowTitle(T("Updater"));
-    resize(876, 632);
-    setMinimumSize(876, 632);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     QFrame* top = LibraryBand(this);
@@ -90,6 +89,7 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     devicesLayout->addWidget(grid_);
     layout->addWidget(devices, 1);
     layout->addWidget(buildButtons());
+    widgets::SetLayoutSize(*this, QSize(876, 632));
 }
 
 // Wide enough for any address in the grid's font, at least the usual 80 pixels.

@@ -4,6 +4,7 @@
 #include "netscan/AddressPlans.h"
 #include "netscan/ConnectorTable.h"
 #include "tools/ConnectorGrid.h"
+#include "widgets/LayoutSize.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,8 +39,7 @@ EasyScanC::~EasyScanC() { run_.reset(); }
 void EasyScanC::BuildLayout()
 {
     setWindowTitle(Tr("Scan Network"));
-    setMinimumSize(kWidth, kHeight);
-    resize(kWidth, kHeight);
+    widgets::SetLayoutSize(*this, QSize(kWidth, kHeight));
     setSizeGripEnabled(true);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
