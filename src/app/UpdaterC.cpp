@@ -3,6 +3,7 @@
 #include "app/LibraryWidgets.h"
 #include "app/Tr.h"
 #include "widgets/CProgressCtrl.h"
+#include "widgets/ColumnWidths.h"
 #include "widgets/LayoutSize.h"
 
 #include <QFrame>
@@ -74,11 +75,9 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     grid_->setWordWrap(false);
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
-    const std::pair<int, int> widths[] = {{ColIndex, 25}, {ColType, 70}, {ColIp, ipWidth()}, {ColTypeId, 30}, {ColName, 70},
-                                          {ColPresetLib, 70}, {ColPresetVer, 30}, {ColSpeakerLib, 70},
-                                          {ColSpeakerVer, 30}, {ColFirmware, 120}, {ColMark, 20}, {ColProgress, 70}};
-    for (const auto& [column, width] : widths)
-        grid_->setColumnWidth(column, width);
+    // In column order up to the progress column: #, DeviceTyp, IP, Typ, Name, PresetLib, Ver, SpeakerLib,
+    // Ver, Firmware, M, DevId (hidden), Progress.
+    widgets::SetColumnWidths(*grid_, {25, 70, ipWidth(), 30, 70, 70, 30, 70, 30, 120, 20, 0, 70});
     for (int hidden : {ColDevId, ColPresetState, ColSpeakerState, ColFirmwareState})
         grid_->setColumnHidden(hidden, true);
     grid_->horizontalHeader()->setSectionResizeMode(ColProgress, QHeaderView::Stretch);
@@ -115,11 +114,17 @@ QWidget* UpdaterC::buildButtons()
     QPushButton* none = Button("none", "Unmark", row);
     QPushButton* selected = Button("marcsel", "Mark selected", row);
     QPushButton* unselected = Button("unmarcsel", "Unmark selected", row);
+    QPushButton* close = Button("close", "Close", row);
     layout->addWidget(Group(row, "Update", {library, speaker, firmware}, 3));
     layout->addWidget(Group(row, nullptr, {oldLib, oldSpk, oldFw}, 3));
     layout->addStretch(1);
     layout->addWidget(Group(row, "All", {all, none}, 1));
     layout->addWidget(Group(row, "Selected", {selected, unselected}, 1));
+    // The last frame of the row holds the way out.
+    QFrame* closing = Group(row, nullptr, {close}, 1);
+    static_cast<QGridLayout*>(closing->layout())->setRowStretch(0, 1);
+    layout->addWidget(closing);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(library, &QPushButton::clicked, this, [this] { if (actions_.updateLibrary) actions_.updateLibrary(0); });
     connect(speaker, &QPushButton::clicked, this, [this] { if (actions_.updateLibrary) actions_.updateLibrary(1); });
     connect(firmware, &QPushButton::clicked, this, [this] { if (actions_.updateFirmware) actions_.updateFirmware(); });
@@ -176,6 +181,11 @@ void UpdaterC::Fill(const std::vector<libraries::UpdaterRow>& rows)
         setCell(r, ColSpeakerState, libraries::StateText(row.states.speaker));
         setCell(r, ColFirmwareState, libraries::StateText(row.states.firmware));
     }
+    // A device's name shows whole, within reason.
+    constexpr int kNameWidth = 70;
+    constexpr int kWidestName = 160;
+    grid_->resizeColumnToContents(ColName);
+    grid_->setColumnWidth(ColName, std::clamp(grid_->columnWidth(ColName), kNameWidth, kWidestName));
     filling_ = false;
 }
 

@@ -39,7 +39,6 @@ EasyScanC::~EasyScanC() { run_.reset(); }
 void EasyScanC::BuildLayout()
 {
     setWindowTitle(Tr("Scan Network"));
-    widgets::SetLayoutSize(*this, QSize(kWidth, kHeight));
     setSizeGripEnabled(true);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
@@ -80,6 +79,8 @@ void EasyScanC::BuildLayout()
     layout->addWidget(connectors, 1);
     layout->addWidget(progress);
     layout->addWidget(controls);
+    // At least its designed size; wider where the texts (in the user's language) need it.
+    widgets::SetLayoutSize(*this, QSize(kWidth, kHeight));
 
     connect(autoscan_, &QPushButton::clicked, this, [this] { ConnectCB(false); });
     connect(close, &QPushButton::clicked, this, &EasyScanC::CloseAndExit);

@@ -194,6 +194,7 @@ void UDPDeviceListC::BuildIpChanges()
     changes.refresh = [this] { RefreshTable(); };
     changes.blockInput = [this](bool blocked) { setEnabled(!blocked); };
     changes.prompts = services_.prompts;
+    changes.timings = services_.ipChangeTimings;
     ipChanges_ = std::make_unique<IpChanges>(std::move(changes), this);
     if (services_.changeSender)
         ipChanges_->SetSender(services_.changeSender);

@@ -66,6 +66,7 @@ struct NetworkViewServices {
     // Where IP change commands go (none: through the view's discovery reader).
     netscan::IpChangeSender* changeSender = nullptr;
     IpChangePrompts prompts = IpChangePrompts::MessageBoxes();
+    IpChangeTimings ipChangeTimings = {};
 };
 
 class UDPDeviceListC : public QDialog {

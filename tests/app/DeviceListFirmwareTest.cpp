@@ -162,8 +162,8 @@ TEST_F(DeviceListFirmwareTest, AutoIpCountsOnIntoTheThirdNumberButNotPastTheRang
             EXPECT_EQ(changes_[i], (ChangeIp{{row.sent[i].begin(), row.sent[i].end()}, entries_[i].mac, 3002}));
     }
     EXPECT_EQ(comm::FormatChangeIpCommand({192, 168, 11, 0}, "020000000003"), "*CHANGEIP=192.168.011.000:020000000003");
-    EXPECT_EQ(comm::FormatChangeIpCommand({192, 168, 11, 0}, "02:00;RM -RF"), std::nullopt)
-        << "a MAC from discovery that is no MAC goes nowhere";
+    EXPECT_EQ(comm::FormatChangeIpCommand({192, 168, 11, 0}, "02:00\nRM -RF"), std::nullopt)
+        << "a MAC text with control characters or blanks goes nowhere";
 
     // A row's own change starts with its address.
     changes_.clear();

@@ -8,6 +8,7 @@
 #include "SimWindowFixture.h"
 #include "ModeAnswers.h"
 #include "ModalAnswers.h"
+#include "ModeAnswers.h"
 #include "app/AppHandlerHost.h"
 #include "app/DeviceViews.h"
 #include "app/MaintenanceDialogs.h"

@@ -236,9 +236,12 @@ protected:
     }
 
     device::CDeviceHandler* FindDeviceHandler(int devid) override { return files.FindDeviceHandler(devid); }
-    const model::DeviceObjectMap* DefaultLibrary(const std::string& typeName, libraries::LibraryKind) override
+    std::shared_ptr<const model::DeviceObjectMap> DefaultLibrary(const std::string& typeName,
+                                                               libraries::LibraryKind) override
     {
-        return typeName == libfakes::kLibraryDevName ? &library_ : nullptr;
+        return typeName == libfakes::kLibraryDevName
+                   ? std::shared_ptr<const model::DeviceObjectMap>(std::shared_ptr<void>(), &library_)
+                   : nullptr;
     }
     bool HasDefaultLibrary(const std::string& typeName, libraries::LibraryKind kind) override
     {
