@@ -29,9 +29,11 @@
 #include "shell/UserModes.h"
 #include "sysfile/SystemFileStore.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
