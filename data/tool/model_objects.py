@@ -70,6 +70,9 @@ GROUP_TABLE_ENTRIES = {"Kelo12": 5, "Kelo24": 10, "Kelo2S": 10, "Kelo44": 10, "K
 # Words that hold group ids and encoded table entries: any 32-bit value.
 WORD_RANGE = dict(minimum=-2147483647, maximum=2147483647)
 
+# The taps of an FIR filter: its impulse response, which swings either side of zero.
+FIR_TAPS = dict(minimum=-1.0, maximum=1.0)
+
 
 class ObjectList:
     def __init__(self):
@@ -451,7 +454,7 @@ def family_objects(family, speakers, rwb_large, type_name=""):
                     a(90 + c, s, flags=RO, name=f"Output Temperature {c + 1}", maximum=150)
                 else:
                     a(90 + c, s, flags=PRESET, name=f"Dynamic EQ {c + 1}.{s}")
-            a(40 + c, 100, dtype="float", count=64, flags=PRESET, name=f"Output FIR {c + 1}")
+            a(40 + c, 100, dtype="float", count=64, flags=PRESET, name=f"Output FIR {c + 1}", **FIR_TAPS)
         if "beam" in f:
             # The outputs of the linked units, numbered on from the master's own.
             for k in range(outs, array_outputs(f)):
@@ -461,7 +464,7 @@ def family_objects(family, speakers, rwb_large, type_name=""):
             a(25, 10 * (d + 1), name=f"Load {d + 1}")
         for c in range(f["clip_ins"]):
             equaliser(a, 50 + c, 15, f"Input EQ {c + 1}")
-            a(70 + c, 100, dtype="float", count=64, flags=PRESET, name=f"Input FIR {c + 1}")
+            a(70 + c, 100, dtype="float", count=64, flags=PRESET, name=f"Input FIR {c + 1}", **FIR_TAPS)
     for c in range(outs):
         a(34, 10 + c, dtype="char", count=4, flags=PRESET, name=f"Output Sum {c + 1}")
     # The place of the device's tile in the rack designer: left and top in millimetres, the
