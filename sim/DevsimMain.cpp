@@ -51,6 +51,7 @@ struct Options {
     std::string mac;
     std::string typeName;
     int module = -1;
+    int rebindDelayMs = 0;
     bool netnsOk = false;
     bool untilEof = false;
     bool identity = false;
@@ -83,6 +84,8 @@ const char* const kUsage =
     "  --type-name NAME  type name in discovery replies (default: the description's name of\n"
     "                    the type, else SIM-<type>)\n"
     "  --module N        module number in discovery replies (default none)\n"
+    "  --rebind-delay MS a change of address takes effect MS milliseconds later; the\n"
+    "                    device answers no discovery meanwhile (a slow re-bind)\n"
     "  --identity        answer the program's scan probe with identity objects (serial\n"
     "                    1000 + n, user name SIM-<n + 1>); the probe uses port 2000\n"
     "  --serial S        with --identity: serial numbers S + n and user names SIM-<S + n>\n"
@@ -146,7 +149,7 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.identity = true;
         } else if (arg == "--mac" && hasValue) {
             options.mac = argv[++i];
-            if (!comm::IsMacText(options.mac)) {
+            if (!comm::IsHexMac(options.mac)) {
                 std::fprintf(stderr, "devsim: bad value for --mac\n");
                 return -1;
             }
@@ -161,6 +164,7 @@ int ParseOptions(int argc, char** argv, Options& options)
         } else if (hasValue && (arg == "--port" || arg == "--type" || arg == "--count"
                                 || arg == "--late" || arg == "--drop-after"
                                 || arg == "--manufacturer" || arg == "--module" || arg == "--serial"
+                                || arg == "--rebind-delay"
                                 || arg == "--seed")) {
             int value = 0;
             if (!ParseInt(argv[++i], value) || value < 0) {
@@ -179,6 +183,8 @@ int ParseOptions(int argc, char** argv, Options& options)
                 options.manufacturer = value;
             else if (arg == "--module")
                 options.module = value;
+            else if (arg == "--rebind-delay")
+                options.rebindDelayMs = value;
             else if (arg == "--serial")
                 options.firstSerial = value;
             else if (arg == "--seed")
@@ -233,7 +239,8 @@ std::unique_ptr<sim::DiscoveryResponder> StartDiscovery(sim::Simulator& simulato
         if (options.manufacturer != 0)
             identity.manufacturerId = options.manufacturer;
         std::printf("device %d: discovery as %s, MAC %s\n", i, identity.typeName.c_str(), identity.mac.c_str());
-        responder->AddDevice(std::move(identity));
+        const size_t added = responder->AddDevice(std::move(identity));
+        responder->SetRebindDelay(added, std::chrono::milliseconds(options.rebindDelayMs));
     }
     responder->SetWhenChangeIp([&simulator](std::size_t device, std::uint32_t address) {
         std::string error;

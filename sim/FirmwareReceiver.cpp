@@ -31,14 +31,6 @@ constexpr int kHeaderTries = -1;
 constexpr int kEraseTries = -2;
 constexpr int kEndTries = -3;
 
-// Whether a step's request gets an acknowledgement (perhaps a late one) rather than silence or an
-// error.
-bool WillAcknowledge(const StepFault& fault, int tries)
-{
-    const AnswerFault mode = fault.Get();
-    return mode == AnswerFault::None || mode == AnswerFault::Late || (mode == AnswerFault::SecondTry && tries >= 2);
-}
-
 const StepFault& NoFault()
 {
     static const StepFault none;
@@ -147,19 +139,25 @@ bool FirmwareReceiver::takeWrite(const iocp::ASPPacket& packet, const AnswerSink
     const std::uint16_t sid = packet.Sid();
     std::unique_lock lock(lock_);
     if (id == kStartId && sid == kStartSid) {
-        // The store keeps and answers the write (a scan's probe writes it too); an update starts.
         if (FirstInt(packet) == 1) {
             session_ = true;
-            erased_ = committed_ = false;
+            erased_ = committed_ = restarted_ = false;
             header_ = {};
             pages_.clear();
             tries_.clear();
             pagesReceived_ = 0;
         }
-        return false;
+        // Without a fault the store keeps and answers the write (a scan's probe writes it too).
+        if (faults_.start.Get() == AnswerFault::None)
+            return false;
+        lock.unlock();
+        answer(faults_.start, 1, true, packet, add, taken);
+        return true;
     }
     if (!session_)
         return false;
+    if (restarted_)
+        return true;
     if (id == kHeaderId && (sid == kNameSid || sid == kDateHeaderSid || sid == kVersionHeaderSid ||
                             sid == kRevisionHeaderSid)) {
         const std::int32_t value = FirstInt(packet);
@@ -172,10 +170,10 @@ bool FirmwareReceiver::takeWrite(const iocp::ASPPacket& packet, const AnswerSink
         else
             header_.name.assign(reinterpret_cast<const char*>(packet.Payload()),
                                 strnlen(reinterpret_cast<const char*>(packet.Payload()), packet.PayloadLength()));
-        const bool hit = faults_.headerSid == sid;
-        const int tries = hit ? ++tries_[kHeaderTries] : 1;
+        const bool name = sid == kNameSid;
+        const int tries = name ? ++tries_[kHeaderTries] : 1;
         lock.unlock();
-        answer(hit ? faults_.header : NoFault(), tries, true, packet, add, taken);
+        answer(name ? faults_.header : faults_.headerValues, tries, true, packet, add, taken);
         return true;
     }
     if (id == kHeaderId && sid == kEraseSid) {
@@ -190,8 +188,12 @@ bool FirmwareReceiver::takeWrite(const iocp::ASPPacket& packet, const AnswerSink
     if (id == kHeaderId && sid == kEndSid) {
         const bool ok = committed_ || complete();
         const int tries = ++tries_[kEndTries];
-        if (ok && WillAcknowledge(faults_.end, tries))
+        if (ok && faults_.end.Get() != AnswerFault::Error)
             commit();
+        if (ok && faults_.restartAfterEnd) {
+            restarted_ = true;
+            taken.drop = true;
+        }
         lock.unlock();
         answer(faults_.end, tries, ok, packet, add, taken);
         return true;

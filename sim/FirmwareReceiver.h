@@ -45,24 +45,28 @@ struct FirmwareFaults {
     std::atomic<bool> wrongKennung{false};      // the identity reads report other values
     std::atomic<bool> wrongSerial{false};
     std::atomic<bool> wrongVersion{false};
-    StepFault header;
-    std::atomic<int> headerSid{4}; // the header write the header fault hits: (2, 4), (2, 6), (2, 7), (2, 8)
+    StepFault start;        // (10, 9) = 1; without a fault the store keeps and answers the write
+    StepFault headerValues; // (2, 6), (2, 7) and (2, 8)
+    StepFault header;       // the name, (2, 4)
     StepFault erase;
     StepFault page;
     std::atomic<int> faultPage{0}; // the page the page fault hits
-    StepFault end;
-    std::atomic<int> dropAfterPage{-1}; // the link closes once this page was acknowledged
+    StepFault end;                 // Silent: the image is taken without a word
+    std::atomic<int> dropAfterPage{-1};      // the link closes once this page was acknowledged
+    std::atomic<bool> restartAfterEnd{false}; // after answering the first end command the device
+                                              // restarts: the link closes, nothing more is answered
 };
 
 // The update protocol of a simulated device: (10, 9) = 1 opens an update (the store keeps that
 // write); the header (2, 6) date, (2, 7) version, (2, 8) revision, (2, 4) name; (2, 9) erases;
 // 64-word pages on (2, 10..255), (3, 0..255) and (4, n), taken from the erase to the end; (2, 5)
-// ends it. At the end command the device rebuilds the image from
-// the pages and takes it when it was erased first, the pages run from 0 without a gap and, when
-// an expected image was given, they hold exactly that image (zero-filled to the last page). It
-// then reports the header's version, revision and date in (1, 12) and (1, 13) and acknowledges;
-// otherwise it answers with an error; a repeated end command is answered as the first. Outside an
-// update these objects belong to the store.
+// ends it. At the end command the device rebuilds the image from the pages and takes it when it
+// was erased first, the pages run from 0 without a gap and, when an expected image was given,
+// they hold exactly that image (zero-filled to the last page); unless its end fault refuses, it
+// then reports the header's version, revision and date in (1, 12) and (1, 13) and acknowledges
+// (or answers as its end fault says). A release it cannot take is answered with an error. A
+// repeated end command is answered as the first. Outside an update these objects belong to the
+// store.
 // Threading: Take runs on the simulator's thread; faults, expectations and results from any.
 class FirmwareReceiver {
 public:
@@ -111,6 +115,7 @@ private:
     bool session_ = false;
     bool erased_ = false;
     bool committed_ = false;
+    bool restarted_ = false; // after the end command, with restartAfterEnd
     Header header_;
     std::map<int, std::vector<std::uint8_t>> pages_; // page -> 256 payload bytes
     std::map<int, int> tries_;                        // page -> requests; -1 header, -2 erase, -3 end

@@ -30,7 +30,7 @@ void BM_ParseDiscoveryReply(benchmark::State& state)
                                    "*DEBUG_text", "#GET_DEVINFO"};
     size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(comm::ParseDiscoveryReply(replies[i++ % 4], 2));
+        benchmark::DoNotOptimize(comm::ParseDiscoveryReply(replies[i++ % 4], 2, comm::DiscoveryReader::MainWindow));
 }
 BENCHMARK(BM_ParseDiscoveryReply);
 

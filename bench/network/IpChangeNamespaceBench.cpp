@@ -149,9 +149,9 @@ int main(int argc, char** argv)
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Both runs end at the answers to the request sent a second into the wait: the devices'
-    // time, not the program's.
+    // time, not the program's, well before the whole wait for slow devices.
     reporter.PrintAgainst("group change of 50 devices", "BM_GroupChange50", "BM_ChangeOneDevice",
-                          netscan::kChangeIpWaitSteps * netscan::kChangeIpStepMs, "ms");
+                          2 * netscan::kChangeIpAskMs, "ms");
     benchmark::Shutdown();
     return 0;
 }

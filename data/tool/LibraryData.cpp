@@ -70,6 +70,79 @@ bool WriteBoth(const std::string& base, LibraryFileKind kind, const std::string&
 
 std::string PresetName(int preset) { return kPresetNames[preset - 1]; }
 
+// The loudspeakers of the speaker libraries: each model in its variants, one speaker slot each.
+struct SpeakerModel {
+    const char* name;
+    int highPassHz;
+    int lowPassHz;
+    int lowBandTenths;  // equaliser band 1 (63 Hz)
+    int presenceTenths; // equaliser band 7 (2 kHz)
+    int thresholdTenths;
+};
+constexpr SpeakerModel kSpeakerModels[] = {
+    {"C8", 80, 20000, 20, -15, -60},  {"C10", 70, 20000, 25, -10, -70}, {"F12", 60, 18000, 15, -20, -80},
+    {"F15", 50, 16000, 10, -25, -90}, {"S15", 30, 100, 30, 0, -100},     {"S18", 25, 90, 35, 0, -110},
+    {"M12", 70, 18000, 0, -30, -70},  {"M15", 60, 16000, -10, -35, -80}, {"L10", 90, 20000, 10, 5, -60},
+    {"L12", 80, 19000, 15, 0, -70},   {"P6", 110, 18000, 40, -5, -50},   {"P8", 100, 18000, 30, -10, -60},
+};
+struct SpeakerVariant {
+    const char* name;
+    int gainTenths;
+    int delay; // the device's delay units
+};
+constexpr SpeakerVariant kSpeakerVariants[] = {{"Main", 0, 0},      {"Fill", -60, 0},  {"Delay", -30, 960},
+                                               {"Front", -90, 240}, {"Out", -20, 480}, {"Low", -120, 0}};
+
+constexpr uint16_t kSelectionId = 5; // the preset and speaker numbers an output runs
+constexpr uint16_t kDelayId = 24, kDelaySid = 14;
+constexpr uint16_t kGainId = 26, kGainSid = 10;
+constexpr uint16_t kCrossoverId = 60, kEqualiserId = 80;
+constexpr int kEqBandSids = 4;
+
+void SetInt(model::ObjectO& object, int value)
+{
+    if (auto* typed = dynamic_cast<model::ObjectT<int>*>(&object))
+        typed->data.assign(typed->data.empty() ? 1 : typed->data.size(), value);
+}
+
+// The limiter settings by the last digit of the sub-id: the RMS threshold (sub-ids below 90) and
+// the peak threshold 3 dB above it, each with its dBu twin (the peak's shown 3 dB higher).
+void SetLimiter(model::ObjectO& object, const SpeakerModel& speaker)
+{
+    const bool peak = object.sid >= 90;
+    const int threshold = speaker.thresholdTenths + (peak ? 30 : 0);
+    switch (object.sid % 10) {
+    case 0: SetInt(object, threshold); break;
+    case 2: SetInt(object, peak ? 1 : 5 + speaker.highPassHz / 10); break;
+    case 3: SetInt(object, peak ? 50 : 200 + 10 * speaker.highPassHz); break;
+    case 9: SetInt(object, threshold + (peak ? 30 : 0)); break;
+    default: break;
+    }
+}
+
+// A speaker's settings of output 0: the crossover of its model, two equaliser bands, the
+// limiters at its threshold, the gain and delay of its variant.
+void SetSpeakerSettings(model::ObjectList& list, const SpeakerModel& speaker, const SpeakerVariant& variant)
+{
+    for (model::ObjectO& object : list) {
+        if (!object.IsDirty())
+            continue;
+        if (object.id == kDelayId && object.sid == kDelaySid)
+            SetInt(object, variant.delay);
+        else if (object.id == kGainId && object.sid == kGainSid)
+            SetInt(object, variant.gainTenths);
+        else if (object.id == kCrossoverId && (object.sid == 11 || object.sid == 15))
+            SetInt(object, object.sid == 11 ? speaker.highPassHz : speaker.lowPassHz);
+        else if (object.id == kEqualiserId && object.sid == 10 + kEqBandSids * 1 + 2)
+            SetInt(object, speaker.lowBandTenths);
+        else if (object.id == kEqualiserId && object.sid == 10 + kEqBandSids * 6 + 2)
+            SetInt(object, speaker.presenceTenths);
+        else if (object.id != kEqualiserId && object.id != kCrossoverId && object.id != kGainId &&
+                 object.id != kDelayId)
+            SetLimiter(object, speaker);
+    }
+}
+
 // Deterministic bytes of a firmware image of its own for every title.
 std::string ImageBytes(const std::string& title, size_t size)
 {
@@ -130,8 +203,14 @@ model::DeviceObjectMap MakeSpeakerLibrary(const model::ObjectList& type, const s
     library.comment = "Loudspeaker settings of the " + type.name;
     library.intern_version = std::string(libraries::kSpeakerLibraryTag);
     for (int slot = 0; slot < speakers; ++slot) {
-        model::ObjectList list = MarkedCopy(type, [](const model::ObjectO& o) { return device::IsSpeakerObject(o, 0); });
-        list.listname = "Speaker " + std::to_string(first + slot);
+        // The settings of a loudspeaker, not which speaker an output uses.
+        model::ObjectList list = MarkedCopy(type, [](const model::ObjectO& o) {
+            return device::IsSpeakerObject(o, 0) && o.id != kSelectionId;
+        });
+        const SpeakerModel& speaker = kSpeakerModels[size_t(slot) / std::size(kSpeakerVariants) % std::size(kSpeakerModels)];
+        const SpeakerVariant& variant = kSpeakerVariants[size_t(slot) % std::size(kSpeakerVariants)];
+        SetSpeakerSettings(list, speaker, variant);
+        list.listname = std::string(speaker.name) + " " + variant.name;
         list.comment = libraries::DeviceSlotRecord(first + slot, folder, type.name, true);
         library.Add(static_cast<uint32_t>(type.type), std::move(list));
     }

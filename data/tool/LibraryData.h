@@ -21,7 +21,8 @@ struct ShippedFiles {
 // The preset library of a product (folder: the path field of its slot records): the device setting and every preset with a name; empty when
 // the type has no preset count.
 model::DeviceObjectMap MakePresetLibrary(const model::ObjectList& type, const std::string& folder);
-// The speaker library: every speaker slot of the type's speaker count.
+// The speaker library: every speaker slot of the type's speaker count, each the settings of one
+// loudspeaker (its output-0 gain, delay, limiters, crossover and equaliser).
 model::DeviceObjectMap MakeSpeakerLibrary(const model::ObjectList& type, const std::string& folder);
 // The device setting: the system parameters of the type.
 model::ObjectList MakeDeviceSetting(const model::ObjectList& type);

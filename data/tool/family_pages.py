@@ -140,15 +140,21 @@ def lamp(parent, name, id_, sid, x, y, colour, w=12, h=10):
                               [("AddVal", f"0/1,100,{colour},{LED_OFF}/"), ("Framesize", 1)]))
 
 
-def reading(parent, name, id_, sid, x, y, w, unit, elem=None, step="0.1"):
-    params = [("Readonly", ""), ("SetIncDec", step), ("Unit", unit)]
+def reading(parent, name, id_, sid, x, y, w, unit=None, elem=None):
+    """A value the device reports: read-only and without spin buttons (nothing to step). A count
+    has no unit and shows as a whole number."""
+    params = [("Readonly", "")]
+    if unit is not None:
+        params.append(("Unit", unit))
     if elem is not None:
         params.append(("elem", elem))
     return parent.add(Control("EDIT", id_, sid, name, *at(x, y, w, 22), params))
 
 
 def level_edit(parent, name, id_, sid, x, y, w, unit="dB", step="0.5"):
-    return parent.add(Control("EDIT", id_, sid, name, *at(x, y, w, 22), [("SetIncDec", step), ("Unit", unit)]))
+    """A value field; without a step it has no spin buttons and its whole width shows the value."""
+    params = [("SetIncDec", step)] if step else []
+    return parent.add(Control("EDIT", id_, sid, name, *at(x, y, w, 22), params + [("Unit", unit)]))
 
 
 def switch(parent, name, id_, sid, x, y, w, h=22):
@@ -183,17 +189,23 @@ def channel_strip(parent, x, y, label, meter_obj, gain_obj, mute_obj, phase_obj=
         lamp(strip, "Clip", 61004, lamps[1], 18, 24, "red")
     meter(strip, "Level", *meter_obj, 6, 38, 12 if width >= STRIP_W else 10, 150)
     fader(strip, "Fader", *gain_obj, width - 34, 38)
-    level_edit(strip, "Gain", *gain_obj, 2, 194, width - 4)
+    # The fader beside it steps the gain: the field shows and takes the whole value.
+    level_edit(strip, "Gain", *gain_obj, 2, 194, width - 4, step=None)
     switch(strip, "Mute", *mute_obj, 2, 220, width - 4)
     if phase_obj:
         switch(strip, "Polarity", *phase_obj, 2, 246, width - 4)
     return strip
 
 
+# The device's own name, as its tab and its tile in the device list show it: the device reports
+# it when it connects, and a rename writes it.
+DEVICE_NAME = (9, 8)
+
+
 def head(page, family, width, readings=True):
     """The device: name and address, the online lamp, the preset choice and the readings."""
     box = page.add(Control("GROUP", 60001, 15, "Device", *fill(4, 4, 4, 60)))
-    box.add(Control("LABEL", 60001, 15, "Device Name", *at(8, 6, 200, 20)))
+    box.add(Control("LABEL", *DEVICE_NAME, "Device Name", *at(8, 6, 200, 20)))
     box.add(Control("LABEL", 60001, 45, "Address", *at(8, 32, 150, 20)))
     lamp(box, "Online", 60001, 43, 160, 36, LED_GREEN, 12, 12)
     caption(box, "Online", 176, 34, 60)
@@ -233,27 +245,31 @@ def fir_buttons(page, filter_, first_bank, x, y):
                      [("SetValue", 1)]))
 
 
+# A delay field shows its unit list, its spin buttons and a delay of 100000 samples (FS).
+DELAY_W = 152
+
+
 def output_tab(tabs, k, family, lim, temps, key):
     """The processing of output k: delay, polarity, temperature, equaliser, crossover, limiter."""
     page = tabs.add(Control("GROUP", 9, 200 + k, f"Out {k + 1}", *at(0, 0, 1120, 300), key=key))
     caption(page, "Delay", 8, 8, 60)
-    page.add(Control("DELAY", 24, 14 + k, "Delay", *at(8, 26, 144, 24),
+    page.add(Control("DELAY", 24, 14 + k, "Delay", *at(8, 26, DELAY_W, 24),
                      [("SetMax", 100000), ("SetIncDec", "0.1"), ("Unit", "ms")]))
     if k < temps:
         caption(page, "Temperature", 8, 60, 100)
-        reading(page, "Temperature", 90 + k, 8, 8, 78, 100, "°C", step="1")
+        reading(page, "Temperature", 90 + k, 8, 8, 78, 100, "°C")
     fir_buttons(page, k, True, 8, 112)
-    caption(page, "Equaliser", 160, 4, 100)
-    page.add(Control("IIRDIAGRAM", 80 + k, 10, "Equaliser", *at(160, 22, 420, 250),
+    caption(page, "Equaliser", 168, 4, 100)
+    page.add(Control("IIRDIAGRAM", 80 + k, 10, "Equaliser", *at(168, 22, 420, 250),
                      [("Band", band) for band in range(10)]))
-    caption(page, "Crossover", 588, 4, 100)
-    page.add(Control("XOVDIAGRAM", 60 + k, 10, "Crossover", *at(588, 22, 260, 250), [("Band", 0), ("Band", 1)]))
-    caption(page, "Limiter", 856, 4, 100)
-    page.add(Control("LIMEXPDIAGRAM", lim, 10 * k + 10, "Limiter", *at(856, 22, 200, 180), [("Band", 0)]))
-    caption(page, "Attack", 856, 208, 60)
-    level_edit(page, "Attack", lim, 10 * k + 12, 856, 226, 110, unit="ms", step="1")
-    caption(page, "Release", 972, 208, 60)
-    level_edit(page, "Release", lim, 10 * k + 13, 972, 226, 120, unit="ms", step="10")
+    caption(page, "Crossover", 596, 4, 100)
+    page.add(Control("XOVDIAGRAM", 60 + k, 10, "Crossover", *at(596, 22, 260, 250), [("Band", 0), ("Band", 1)]))
+    caption(page, "Limiter", 864, 4, 100)
+    page.add(Control("LIMEXPDIAGRAM", lim, 10 * k + 10, "Limiter", *at(864, 22, 200, 180), [("Band", 0)]))
+    caption(page, "Attack", 864, 208, 60)
+    level_edit(page, "Attack", lim, 10 * k + 12, 864, 226, 110, unit="ms", step="1")
+    caption(page, "Release", 980, 208, 60)
+    level_edit(page, "Release", lim, 10 * k + 13, 980, 226, 120, unit="ms", step="10")
 
 
 def input_tab(tabs, c, bands, key):
@@ -323,10 +339,11 @@ def processor_page(page, family):
         x += STRIP_W + 4
     if family == "KELO3":
         # The amplifier's output power per channel, from its voltage and current levels.
+        # Wide enough for any whole number: a channel without output reads the smallest one.
         caption(strips, "Power", x + 8, 20, 100, bold=True)
         for c in range(4):
-            reading(strips, f"Power {c + 1}", 61004, 440 + c, x + 8, 40 + 26 * c, 96, "dBW", step="1")
-        x += 112
+            reading(strips, f"Power {c + 1}", 61004, 440 + c, x + 8, 40 + 26 * c, 140, "dBW")
+        x += 156
     processing_tabs(page, 68 + STRIP_H + 28, family, f, live, lim)
     widen(page, max(PAGE_MIN_W, x + 16))
 
@@ -361,14 +378,14 @@ def beam_page(page, family):
             if spec is None:
                 beams.add(Control("DROPLIST", b, s0 + 4, f"Elements {beam}", *at(x + 72, y, 110, 22)))
             elif text == "Length":
-                reading(beams, f"{text} {beam}", b, spec[0], x + 72, y, 90, spec[1], step=spec[2])
+                reading(beams, f"{text} {beam}", b, spec[0], x + 72, y, 100, spec[1])
             else:
-                level_edit(beams, f"{text} {beam}", b, spec[0], x + 72, y, 90, unit=spec[1], step=spec[2])
+                level_edit(beams, f"{text} {beam}", b, spec[0], x + 72, y, 100, unit=spec[1], step=spec[2])
             y += 28
         x += 200
     caption(beams, "Array", x, 2, 120, bold=True)
     caption(beams, "Elements", x, 25, 70)
-    reading(beams, "Array Elements", 15, 21, x + 72, 22, 120, "", step="1")
+    reading(beams, "Array Elements", 15, 21, x + 72, 22, 120)
     caption(beams, "Height", x, 53, 70)
     level_edit(beams, "Height", 15, 12, x + 72, 50, 120, unit="mm", step="10")
     widen(page, max(PAGE_MIN_W, strips_end + 16, x + 210))
@@ -396,7 +413,7 @@ def matrix_page(page, family, large):
         bus = outputs.add(Control("GROUP", 9, 236 + c, f"Bus {c + 1}", *at(x, 20, STRIP_W, STRIP_H)))
         bus.add(Control("LABEL", 9, 236 + c, "Bus Name", *at(2, 2, STRIP_W - 4, 18)))
         fader(bus, "Fader", 27, 10 + c, STRIP_W - 36, 38)
-        level_edit(bus, "Gain", 27, 10 + c, 2, 194, STRIP_W - 4)
+        level_edit(bus, "Gain", 27, 10 + c, 2, 194, STRIP_W - 4, step=None)
         x += STRIP_W + 4
     outputs_end = x
     tabs = tab_box(page, 68 + 2 * (STRIP_H + 28))
@@ -404,10 +421,10 @@ def matrix_page(page, family, large):
     for k in range(outs):
         tab = tabs.add(Control("GROUP", 9, 224 + k, f"Out {k + 1}", *at(0, 0, 1120, 300), key=key))
         caption(tab, "Delay", 8, 8, 60)
-        tab.add(Control("DELAY", 24, 100 + k, "Delay", *at(8, 26, 144, 24),
+        tab.add(Control("DELAY", 24, 100 + k, "Delay", *at(8, 26, DELAY_W, 24),
                         [("SetMax", 100000), ("SetIncDec", "0.1"), ("Unit", "ms")]))
-        caption(tab, "Equaliser", 160, 4, 100)
-        tab.add(Control("IIRDIAGRAM", 85 + k, 10, "Equaliser", *at(160, 22, 600, 250),
+        caption(tab, "Equaliser", 168, 4, 100)
+        tab.add(Control("IIRDIAGRAM", 85 + k, 10, "Equaliser", *at(168, 22, 600, 250),
                         [("Band", band) for band in range(4)]))
         key += 1
     for c in range(buses):
@@ -421,7 +438,7 @@ def matrix_page(page, family, large):
 
 def monitor_page(page, family, large):
     """A 160 x 160 tile: the name, the output levels with their lamps, the heat-sink reading."""
-    page.add(Control("LABEL", 60001, 15, "Device Name", *fill(4, 2, 4, 18)))
+    page.add(Control("LABEL", *DEVICE_NAME, "Device Name", *fill(4, 2, 4, 18)))
     if family == "RWB":
         outs, lamps = (12 if large else 6), 8
     else:

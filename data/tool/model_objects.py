@@ -217,6 +217,22 @@ def threshold_dbu_default(sid):
     return THRESHOLD_DEFAULT + (PEAK_DBU_OFFSET if sid >= 90 else 0)
 
 
+def speaker_setting(add, c, speakers):
+    """The adder of the objects of output c that make up a loudspeaker's settings (gain, delay,
+    limiters, crossover and equaliser). On a type with a speaker library they carry the speaker
+    mark and their channel: speaker files and libraries hold them, a speaker library run writes
+    them, and the device keeps them with a speaker."""
+    if not speakers:
+        return add
+
+    def marked(*args, **kwargs):
+        kwargs["mark"] = 4
+        kwargs["ch"] = c
+        return add(*args, **kwargs)
+
+    return marked
+
+
 def limiter_object(add, lim, c, s):
     kind = "Peak" if s >= 90 else "RMS"
     setting = LIMITER_SETTINGS.get(s % 10)
@@ -420,14 +436,15 @@ def family_objects(family, speakers, rwb_large, type_name=""):
         for c in range(4):
             a(24, 10 + c, flags=PRESET, name=f"Input Delay {c + 1}", maximum=100000)
         for c in range(outs):
-            a(24, 14 + c, flags=PRESET, name=f"Output Delay {c + 1}", maximum=100000)
+            spk = speaker_setting(a, c, speakers)
+            spk(24, 14 + c, flags=PRESET, name=f"Output Delay {c + 1}", maximum=100000)
             a(24, 30 + c, flags=PRESET, name=f"Output Delay Offset {c + 1}", maximum=100000)
-            a(26, 10 * c + 10, flags=PRESET, **(element_gain if "beam" in f else gain)(f"Output Gain {c + 1}"))
+            spk(26, 10 * c + 10, flags=PRESET, **(element_gain if "beam" in f else gain)(f"Output Gain {c + 1}"))
             a(26, 10 * c + 11, flags=PRESET, name=f"Output Phase {c + 1}", maximum=1)
             for s in list(range(10, 20)) + list(range(90, 100)):
-                limiter_object(a, lim, c, s)
-            crossover(a, c)
-            equaliser(a, 80 + c, 10, f"Output EQ {c + 1}")
+                limiter_object(spk, lim, c, s)
+            crossover(spk, c)
+            equaliser(spk, 80 + c, 10, f"Output EQ {c + 1}")
             for s in range(1, 18):
                 if s == 8:
                     # The output stage's temperature, decoded from the live readings.

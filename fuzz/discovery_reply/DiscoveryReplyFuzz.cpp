@@ -31,12 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static QuietHost host;
     static comm::UdpDiscovery discovery(host, 2);
     const std::string datagram(reinterpret_cast<const char*>(data), size);
-    for (int manufacturer : {0, 2}) {
-        const comm::DiscoveryReply reply = comm::ParseDiscoveryReply(datagram, manufacturer);
-        if (reply.kind == comm::DiscoveryReplyKind::Identity)
-            check(comm::IsMacText(reply.entry.mac) && reply.entry.name.size() <= comm::kMaxDatagramSize);
-        if (reply.kind == comm::DiscoveryReplyKind::NotifyMac)
-            check(comm::IsMacText(reply.text));
+    for (const comm::DiscoveryReader reader : {comm::DiscoveryReader::MainWindow, comm::DiscoveryReader::NetworkView}) {
+        for (int manufacturer : {0, 2}) {
+            const comm::DiscoveryReply reply = comm::ParseDiscoveryReply(datagram, manufacturer, reader);
+            if (reply.kind == comm::DiscoveryReplyKind::Identity)
+                check(comm::IsMacText(reply.entry.mac) && reply.entry.name.size() <= comm::kMaxDatagramSize);
+            if (reply.kind == comm::DiscoveryReplyKind::NotifyMac)
+                check(comm::IsMacText(reply.text));
+        }
     }
     comm::UdpRequest request;
     request.data = datagram.substr(0, comm::kMaxDatagramSize);

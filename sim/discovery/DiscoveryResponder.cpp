@@ -2,6 +2,7 @@
 
 #include "platform/Ipv4Address.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -9,6 +10,7 @@ namespace sim {
 namespace {
 
 constexpr size_t kMaxDatagram = 256;
+constexpr int kIdleWaitMs = 1000;
 constexpr std::string_view kChangeIp = "CHANGEIP=";
 constexpr std::string_view kNotify = "NOTIFY=";
 
@@ -52,6 +54,12 @@ void DiscoveryResponder::SetSilent(size_t device, bool silent)
 {
     std::lock_guard lock(mutex_);
     devices_.at(device).silent = silent;
+}
+
+void DiscoveryResponder::SetRebindDelay(size_t device, std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(mutex_);
+    devices_.at(device).rebindDelay = delay;
 }
 
 uint32_t DiscoveryResponder::AddressOf(size_t device) const
@@ -108,7 +116,8 @@ void DiscoveryResponder::run()
 {
     std::string data;
     while (running_.load()) {
-        const auto ready = platform::WaitReadable({first_.Handle(), second_.Handle(), wakeup_.Handle()}, 1000);
+        const auto ready = platform::WaitReadable({first_.Handle(), second_.Handle(), wakeup_.Handle()},
+                                                  msUntilNextRebind());
         for (char family : {'#', '*'}) {
             if (!ready[family == '#' ? 0 : 1])
                 continue;
@@ -117,6 +126,38 @@ void DiscoveryResponder::run()
                 == platform::DatagramSocket::ReceiveStatus::Received)
                 handle(data, family);
         }
+        finishDueRebinds();
+    }
+}
+
+int DiscoveryResponder::msUntilNextRebind() const
+{
+    const Clock::time_point now = Clock::now();
+    int wait = kIdleWaitMs;
+    std::lock_guard lock(mutex_);
+    for (const Device& device : devices_) {
+        if (!device.rebinding)
+            continue;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(device.rebinding->due - now).count();
+        wait = std::min(wait, static_cast<int>(std::max<decltype(left)>(left, 0)));
+    }
+    return wait;
+}
+
+void DiscoveryResponder::finishDueRebinds()
+{
+    const Clock::time_point now = Clock::now();
+    std::unique_lock lock(mutex_);
+    for (size_t device = 0; device < devices_.size(); ++device) {
+        const std::optional<Rebind> rebind = devices_[device].rebinding;
+        if (!rebind || rebind->due > now)
+            continue;
+        lock.unlock();
+        moveDevice(device, rebind->address);
+        lock.lock();
+        // A change that came in meanwhile waits for its own time.
+        if (devices_[device].rebinding && devices_[device].rebinding->due == rebind->due)
+            devices_[device].rebinding.reset();
     }
 }
 
@@ -145,7 +186,7 @@ void DiscoveryResponder::answerRequest(char family)
         bool silent = false;
         {
             std::lock_guard lock(mutex_);
-            silent = devices_[device].silent;
+            silent = devices_[device].silent || devices_[device].rebinding.has_value();
         }
         if (!silent)
             SendText(device, IdentityReply(device, family), family);
@@ -166,13 +207,25 @@ void DiscoveryResponder::changeAddress(std::string_view argument)
     for (size_t device = 0; device < devices_.size(); ++device) {
         if (devices_[device].identity.mac != mac)
             continue;
-        auto callback = whenChangeIp_;
+        if (devices_[device].rebindDelay.count() > 0) {
+            devices_[device].rebinding = Rebind{*address, Clock::now() + devices_[device].rebindDelay};
+            continue;
+        }
         lock.unlock();
-        const bool moved = !callback || callback(device, *address);
+        moveDevice(device, *address);
         lock.lock();
-        if (moved)
-            devices_[device].identity.address = *address;
     }
+}
+
+void DiscoveryResponder::moveDevice(size_t device, uint32_t address)
+{
+    std::unique_lock lock(mutex_);
+    auto callback = whenChangeIp_;
+    lock.unlock();
+    const bool moved = !callback || callback(device, address);
+    lock.lock();
+    if (moved)
+        devices_[device].identity.address = address;
 }
 
 void DiscoveryResponder::notify(std::string_view mac)

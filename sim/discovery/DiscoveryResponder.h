@@ -13,6 +13,7 @@
 #include "platform/WakeupEvent.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,9 @@ public:
     void Stop();
 
     void SetSilent(size_t device, bool silent);
+    // A device that re-binds a new address slowly: after a change of address it answers nothing
+    // for this long, then moves and answers from the new address. 0: at once.
+    void SetRebindDelay(size_t device, std::chrono::milliseconds delay);
     uint32_t AddressOf(size_t device) const;
     int NotifyCount(size_t device) const;
     int RequestCount() const { return requests_.load(); }
@@ -66,12 +70,22 @@ public:
     std::string IdentityReply(size_t device, char family) const;
 
 private:
+    using Clock = std::chrono::steady_clock;
+    struct Rebind {
+        uint32_t address = 0;
+        Clock::time_point due;
+    };
     struct Device {
         SimDeviceIdentity identity;
         bool silent = false;
         int notifyCount = 0;
+        std::chrono::milliseconds rebindDelay{0};
+        std::optional<Rebind> rebinding = {}; // silent until due
     };
     void run();
+    int msUntilNextRebind() const;
+    void finishDueRebinds();
+    void moveDevice(size_t device, uint32_t address);
     void handle(std::string_view text, char family);
     void answerRequest(char family);
     void changeAddress(std::string_view argument);

@@ -3,6 +3,7 @@
 #include "IOCP/Connection.h"
 #include "IOCP/Timer.h"
 #include "base/Log.h"
+#include "platform/TickCount.h"
 
 #include <algorithm>
 
@@ -11,6 +12,15 @@ namespace iocp {
 namespace {
 // The lost signal handed to the packet function: a packet of 12 zero bytes.
 constexpr std::uint8_t kLostSignal[kAspPacketHeaderSize] = {};
+
+// Whether a closed frame asks the peer for an answer it must give: a read. Writes may go
+// unanswered.
+bool HoldsRead(const std::uint8_t* frame)
+{
+    bool read = false;
+    AspForEachPacket(frame, [&](const ASPPacket& packet) { read = read || packet.Kind() == AspKindRead; });
+    return read;
+}
 } // namespace
 
 PacketBuilder0::PacketBuilder0(Connection& output)
@@ -70,6 +80,7 @@ std::uint8_t* PacketBuilder0::AddData(int n)
 PacketBuilder<ASPPacket>::PacketBuilder(Connection& output, LinkTiming timing)
     : PacketBuilder0(output)
     , timing_(timing)
+    , answers_(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives)
 {
     std::lock_guard guard(lock_);
     frameStart_ = output_.GetPos();
@@ -155,7 +166,11 @@ void PacketBuilder<ASPPacket>::FinishFrame()
             return;
         const std::uint8_t trailer[kAspFrameTrailerSize] = {};
         output_.Put(trailer, sizeof trailer);
-        AspCloseFrame(output_.Data() + frameStart_, output_.GetPos() - frameStart_);
+        std::uint8_t* frame = output_.Data() + frameStart_;
+        AspCloseFrame(frame, output_.GetPos() - frameStart_);
+        // Noted before the frame leaves, so that its answer always comes after.
+        if (HoldsRead(frame))
+            answers_.RequestSent(platform::TickCount());
         PacketBuilder0::Send(0);
         frameStart_ = output_.GetPos();
         flushTimerArmed_ = false;
@@ -163,6 +178,21 @@ void PacketBuilder<ASPPacket>::FinishFrame()
     }
     // Re-armed after every frame, whether or not keep-alive was switched on.
     Timer::Get().Add(timing_.keepAliveIntervalMs, [this] { SendKeepAlive(); }, this);
+    ArmAnswerCheck();
+}
+
+void PacketBuilder<ASPPacket>::ArmAnswerCheck()
+{
+    const std::optional<int> left = answers_.MsLeft(platform::TickCount());
+    if (left && *left < timing_.keepAliveIntervalMs)
+        Timer::Get().Add(*left, [this] { OnAnswerCheck(); }, this);
+}
+
+void PacketBuilder<ASPPacket>::OnAnswerCheck()
+{
+    base::ActivityScope busy(busy_);
+    if (answers_.IsOverdue(platform::TickCount()))
+        SignalLost();
 }
 
 void PacketBuilder<ASPPacket>::SendKeepAlive()
@@ -174,11 +204,17 @@ void PacketBuilder<ASPPacket>::SendKeepAlive()
             AspWritePacketHeader(packet, kAspTypeRead, 0, 0, 0);
         FinishFrame();
     }
-    if (++unanswered_ == timing_.maxUnansweredKeepAlives) {
-        Timer::Get().Remove(this);
-        if (PacketFunction function = CurrentPacketFunction())
-            function(*this, ASPPacket(kLostSignal));
-    }
+    if (++unanswered_ >= timing_.maxUnansweredKeepAlives)
+        SignalLost();
+}
+
+void PacketBuilder<ASPPacket>::SignalLost()
+{
+    if (lostSignalled_.exchange(true))
+        return;
+    Timer::Get().Remove(this);
+    if (PacketFunction function = CurrentPacketFunction())
+        function(*this, ASPPacket(kLostSignal));
 }
 
 void PacketBuilder<ASPPacket>::Receive(BufferStream& in)
@@ -191,6 +227,7 @@ void PacketBuilder<ASPPacket>::Receive(BufferStream& in)
         scanner_.Scan(in.Data() + start, in.GetSize() - start,
                       [&](const std::uint8_t* frame, std::size_t) {
                           unanswered_ = 0;
+                          answers_.FrameReceived();
                           if (function)
                               scanner_.ForEachPacket(frame, [&](const ASPPacket& packet) {
                                   function(*this, packet);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IOCP/AnswerWatch.h"
 #include "IOCP/AspFrame.h"
 #include "IOCP/IOCPConstants.h"
 #include "base/LongWait.h"
@@ -83,7 +84,9 @@ class PacketBuilder;
 // bytes, or flushDelayMs after their first packet; a packet that would take a frame past
 // kAspMaxFrameSize starts a new one. A keep-alive read of (0, 0) follows keepAliveIntervalMs after
 // the last frame sent, and after maxUnansweredKeepAlives of them with no frame received the
-// packet function gets the lost signal (12 zero bytes) once.
+// packet function gets the lost signal (12 zero bytes) once. Frames that keep the link busy do not
+// hide a peer that answers nothing: the lost signal also comes once a read request (a keep-alive or
+// any other) has gone maxUnansweredKeepAlives intervals without a frame received.
 // Threading: see PacketBuilder0; the timer jobs run on the Timer thread and call the packet
 // function there for the lost signal. The destructor waits for running timer jobs of this builder;
 // it must not run on the Timer thread from a job of this builder. A connection has one builder at
@@ -106,6 +109,8 @@ public:
     void FinishFrame();
     void SendKeepAlive();
     void OnFlushTimer();
+    // Timer job: gives the lost signal when the oldest read request has waited too long.
+    void OnAnswerCheck();
 
     int UnansweredKeepAlives() const { return unanswered_; }
 
@@ -115,14 +120,20 @@ protected:
 private:
     PacketFunction CurrentPacketFunction();
     void WriteFrameHeader();
+    // Arms OnAnswerCheck when the oldest waiting read falls due before the next keep-alive.
+    void ArmAnswerCheck();
+    // The lost signal, once; on the timer thread only, where no sender's lock is held.
+    void SignalLost();
 
     std::mutex functionLock_;
     PacketFunction packetFunction_;
     bool flushTimerArmed_ = false; // under lock_
     base::ActivityCount busy_; // timer jobs of this builder running now
     std::atomic<int> unanswered_{0};
+    std::atomic<bool> lostSignalled_{false};
     std::size_t frameStart_ = 0; // under lock_
     const LinkTiming timing_;
+    AnswerWatch answers_;
 };
 
 using ASPPacketBuilder = PacketBuilder<ASPPacket>;

@@ -83,12 +83,12 @@ void AppFileServices::ErrorPrompt(const std::string& text)
     gui_.RunOnGuiThread([owner, prompter, text] { prompter->Exclamation(owner, T(text)); });
 }
 
-const model::DeviceObjectMap* AppFileServices::FindDefaultPresetLibrary(const std::string& devName) const
+std::shared_ptr<const model::DeviceObjectMap> AppFileServices::FindDefaultPresetLibrary(const std::string& devName) const
 {
     return overview_ ? overview_->FindPresetLibrary(devName) : nullptr;
 }
 
-const model::DeviceObjectMap* AppFileServices::FindDefaultSpeakerLibrary(const std::string& devName) const
+std::shared_ptr<const model::DeviceObjectMap> AppFileServices::FindDefaultSpeakerLibrary(const std::string& devName) const
 {
     return overview_ ? overview_->FindSpeakerLibrary(devName) : nullptr;
 }

@@ -47,8 +47,8 @@ public:
     device::CDeviceHandler* FindDeviceHandler(int devid) override { return findHandler_ ? findHandler_(devid) : nullptr; }
     void SetDeviceFinder(std::function<device::CDeviceHandler*(int)> find) { findHandler_ = std::move(find); }
     // The library overview's defaults; none before the overview is set and has read them.
-    const model::DeviceObjectMap* FindDefaultPresetLibrary(const std::string& devName) const override;
-    const model::DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string& devName) const override;
+    std::shared_ptr<const model::DeviceObjectMap> FindDefaultPresetLibrary(const std::string& devName) const override;
+    std::shared_ptr<const model::DeviceObjectMap> FindDefaultSpeakerLibrary(const std::string& devName) const override;
     void SetLibraryOverview(const libraries::LibraryOverview* overview) { overview_ = overview; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "app/SkinPalette.h"
 #include "guiobj/ImageCache.h"
+#include "widgets/OutsideFiles.h"
 
 #include <QApplication>
 
@@ -21,12 +22,10 @@ const char* const kSliderImages[] = {"Grafik/Slider_button.png", "Grafik/Slider_
 // Relative names are taken in the program folder, not in whatever folder the process runs in.
 QImage AppStyle::LoadImage(const std::string& name) const
 {
-    QImage image;
     if (name.empty())
-        return image;
+        return {};
     const bool relative = name.front() != '/' && name.find(':') == std::string::npos;
-    image.load(QString::fromStdString(relative && !programDir_.empty() ? programDir_ + "/" + name : name));
-    return image;
+    return widgets::ReadImageFile(QString::fromStdString(relative && !programDir_.empty() ? programDir_ + "/" + name : name));
 }
 
 void AppStyle::LoadStyleFromText(std::string text)

@@ -1,5 +1,7 @@
 #include "app/DeviceTreeChains.h"
 
+#include "app/NameOrder.h"
+
 #include <QHBoxLayout>
 #include <QTreeWidget>
 #include <QWidget>
@@ -77,8 +79,31 @@ bool DeviceTreeChains::IsDeviceNodeChecked(int devid) const
     return node && node->childCount() > 0;
 }
 
-void DeviceTreeChains::moveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParent)
+int DeviceTreeChains::TopLevelRowFor(const QString& name, const QTreeWidgetItem* skip) const
 {
+    int row = 0;
+    for (int i = 0; i < tree_.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = tree_.topLevelItem(i);
+        if (item != skip && (!IsDeviceNode(item) || ComesBefore(item->data(0, kDeviceNameRole).toString(), name)))
+            ++row;
+    }
+    return row;
+}
+
+void DeviceTreeChains::PlaceByName(QTreeWidgetItem* node)
+{
+    if (!node || node->parent())
+        return;
+    const int row = TopLevelRowFor(node->data(0, kDeviceNameRole).toString(), node);
+    if (row != tree_.indexOfTopLevelItem(node))
+        moveNode(node, nullptr, row);
+}
+
+// row: the top-level row a node without a new parent takes; -1 for the end.
+void DeviceTreeChains::moveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParent, int row)
+{
+    const bool expanded = node->isExpanded();
+    const bool current = tree_.currentItem() == node;
     // The subtree's holders go with the node's removal: keep their tiles.
     std::vector<QTreeWidgetItem*> subtree{node};
     CollectSubtree(node, subtree);
@@ -91,12 +116,17 @@ void DeviceTreeChains::moveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParen
         tree_.takeTopLevelItem(tree_.indexOfTopLevelItem(node));
     if (newParent)
         newParent->addChild(node);
+    else if (row >= 0)
+        tree_.insertTopLevelItem(row, node);
     else
         tree_.addTopLevelItem(node);
     for (size_t i = 0; i < subtree.size(); ++i)
         AttachTiles(tree_, subtree[i], tiles[i]);
+    node->setExpanded(expanded);
     if (newParent)
         newParent->setExpanded(true);
+    if (current)
+        tree_.setCurrentItem(node);
 }
 
 void DeviceTreeChains::RemoveNode(QTreeWidgetItem* node)
@@ -131,6 +161,13 @@ void DeviceTreeChains::ApplyChains(const std::vector<shell::ChainMove>& moves)
         if (head && follower && head != follower)
             moveNode(follower, head);
     }
+    // The nodes taken out of chains came back at the end.
+    std::vector<QTreeWidgetItem*> topLevel;
+    for (int i = 0; i < tree_.topLevelItemCount(); ++i)
+        topLevel.push_back(tree_.topLevelItem(i));
+    for (QTreeWidgetItem* node : topLevel)
+        if (IsDeviceNode(node))
+            PlaceByName(node);
 }
 
 void DeviceTreeChains::InvertChainDirection(int devid)
@@ -155,6 +192,7 @@ void DeviceTreeChains::InvertChainDirection(int devid)
             nodes[i]->setText(column, content.copy.text(column));
             nodes[i]->setIcon(column, content.copy.icon(column));
             nodes[i]->setData(column, kDeviceKeyRole, content.copy.data(column, kDeviceKeyRole));
+            nodes[i]->setData(column, kDeviceNameRole, content.copy.data(column, kDeviceNameRole));
             nodes[i]->setSizeHint(column, content.copy.sizeHint(column));
         }
         nodes[i]->setFlags(content.copy.flags());

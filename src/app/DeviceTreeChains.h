@@ -7,6 +7,7 @@
 
 #include "shell/DaisyChainTest.h"
 
+#include <QString>
 #include <Qt>
 
 #include <vector>
@@ -17,6 +18,8 @@ class QTreeWidgetItem;
 namespace app {
 
 inline constexpr int kDeviceKeyRole = Qt::UserRole + 1;
+// The device's name, by which the top-level device nodes stand in order (NameOrder).
+inline constexpr int kDeviceNameRole = Qt::UserRole + 2;
 
 class DeviceTreeChains {
 public:
@@ -35,10 +38,15 @@ public:
     void InvertChainDirection(int devid);
     // The device's node exists and has children.
     bool IsDeviceNodeChecked(int devid) const;
+    // The top-level row a device node of this name takes: after the nodes that hold no device
+    // (the interfaces) and the devices whose names come before it; skip is left out.
+    int TopLevelRowFor(const QString& name, const QTreeWidgetItem* skip = nullptr) const;
+    // Moves a top-level device node to its row by name; a chain's follower keeps its place.
+    void PlaceByName(QTreeWidgetItem* node);
 
 private:
     void flatten();
-    void moveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParent);
+    void moveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParent, int row = -1);
 
     QTreeWidget& tree_;
 };

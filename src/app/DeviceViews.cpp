@@ -6,6 +6,7 @@
 #include "app/ProductPages.h"
 #include "app/Sonvard2Img.h"
 #include "base/Log.h"
+#include "device/CDeviceHandler.h"
 #include "device/DeviceInfo.h"
 #include "device/ui/DeviceCtrl.h"
 #include "guiobj/CFactory.h"
@@ -163,6 +164,8 @@ guiobj::CFactory& DeviceViews::fillPage(std::map<int, std::unique_ptr<guiobj::CF
     else
         SV_LOG(base::LogWarning, logText, info.Type);
     page.SetDevice(info.devid);
+    if (pageBuilt_)
+        pageBuilt_(info.devid);
     return page;
 }
 
@@ -275,7 +278,15 @@ void DeviceViews::ShowDeviceTab(int devid)
     tabs_.Show(devid);
 }
 
-void DeviceViews::SetDeviceListName(int devid, const std::string& name) { tabs_.SetText(devid, name); }
+void DeviceViews::SetDeviceListName(int devid, const std::string& name)
+{
+    tabs_.SetText(devid, name);
+    DeviceTreeChains chains(parts_.tree);
+    if (QTreeWidgetItem* node = chains.FindDeviceNode(devid)) {
+        node->setData(0, kDeviceNameRole, QString::fromStdString(name));
+        chains.PlaceByName(node);
+    }
+}
 
 // The page is deleted in its tab, and the emptied tab removed after: taking a page out of the
 // window would walk the window's whole focus chain, every widget of every page.
@@ -315,9 +326,13 @@ void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
         if (found != pictures_->end() && !found->second.icon.isNull())
             icon = found->second.icon;
     }
-    auto* item = new QTreeWidgetItem(&parts_.tree);
+    // In the order of the devices' names.
+    const QString name = QString::fromStdString(tile->Handler().GetUserName());
+    auto* item = new QTreeWidgetItem;
+    parts_.tree.insertTopLevelItem(DeviceTreeChains(parts_.tree).TopLevelRowFor(name), item);
     item->setIcon(0, QIcon(QPixmap::fromImage(icon)));
     item->setData(0, kDeviceKeyRole, devid);
+    item->setData(0, kDeviceNameRole, name);
     item->setSizeHint(0, QSize(tile->minimumWidth(), kNodeHeight));
     // The tile sits in a holder that the tree owns; the handler owns the tile.
     auto* holder = new QWidget;

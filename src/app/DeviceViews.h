@@ -64,6 +64,9 @@ public:
     void SetSelectAction(std::function<void(int devid)> select) { select_ = std::move(select); }
     // The user chose the tab of devid (0: the placeholder); the tab is already shown.
     void SetTabChosenAction(std::function<void(int devid)> chosen) { tabChosen_ = std::move(chosen); }
+    // Runs when a device's page or monitor page has been built from its template and bound to
+    // the device.
+    void SetPageBuiltAction(std::function<void(int devid)> built) { pageBuilt_ = std::move(built); }
     // Where notes on devices of the network go (the network view).
     void SetNetworkNote(std::function<void(const std::string&, const std::string&)> note) { note_ = std::move(note); }
     CtrlColumnList::ColumnList& MonitoringList() { return *monitoring_; }
@@ -148,6 +151,7 @@ private:
     std::function<bool()> manufacturer_ = [] { return false; };
     std::function<void(int)> select_;
     std::function<void(int)> tabChosen_;
+    std::function<void(int)> pageBuilt_;
     std::function<void(const std::string&, const std::string&)> note_;
     std::function<void(int)> removeTile_;
     QObject* dragFilter_ = nullptr;

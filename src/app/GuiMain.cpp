@@ -11,6 +11,7 @@
 #include "base/Log.h"
 #include "base/LogFile.h"
 #include "guiobj/GuiKinds.h"
+#include "model/DescriptionFiles.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/Translation.h"
 #include "shell/UserModes.h"
@@ -95,7 +96,9 @@ int GuiMain(QApplication& application, const AppOptions& options)
     const Prompter prompter(options.IsAutomatic());
     const ProgramPaths paths = findPaths(options);
     const base::LogFile log(paths.userDir + "/" + kLogFile);
-    const auto settings = base::IniSettings::FromFile(paths.programDir + "/" + kSettingsFile);
+    std::string settingsText;
+    model::ReadFileBytes(paths.programDir + "/" + kSettingsFile, settingsText);
+    const auto settings = base::IniSettings::FromText(settingsText);
 
     auto loaded = shell::LoadSystemFiles(paths.programDir, model::CipherKeys::FromSettings(settings));
     if (!loaded.identity) {

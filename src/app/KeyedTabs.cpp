@@ -1,5 +1,7 @@
 #include "app/KeyedTabs.h"
 
+#include "app/NameOrder.h"
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,14 +109,30 @@ void KeyedTabs::addTab(int key, QWidget* page, const std::string& caption)
             scroller->setUpdatesEnabled(false); // a tab added behind the one shown
         // Followed once the tab has its key.
         adding_ = true;
-        index = tabs_.addTab(scroller, QString::fromStdString(caption));
+        index = tabs_.insertTab(placeOf(QString::fromStdString(caption), -1), scroller, QString::fromStdString(caption));
         adding_ = false;
         tabs_.tabBar()->setTabData(index, key);
         FollowCurrent();
+        if (pauses_ == 0)
+            scrollToCurrent();
     }
     tabs_.tabBar()->setTabData(index, key);
     setText(index, caption);
     showPlaceholderWhenAlone();
+}
+
+// Where a tab with this caption belongs among the keyed tabs, which follow the placeholder in the
+// order of their captions; the tab at index skip (-1: none) is left out.
+int KeyedTabs::placeOf(const QString& caption, int skip) const
+{
+    int place = 0;
+    for (int i = 0; i < tabs_.count(); ++i) {
+        if (i == skip)
+            continue;
+        if (tabs_.tabBar()->tabData(i).toInt() == 0 || ComesBefore(tabs_.tabText(i), caption))
+            ++place;
+    }
+    return place;
 }
 
 // The tab widget lays out its tabs again on every text; while paused, the bar only marks its
@@ -128,6 +146,13 @@ void KeyedTabs::setText(int index, const std::string& caption)
         tabs_.tabBar()->setTabText(index, text);
     else
         tabs_.setTabText(index, text);
+    // A renamed tab moves to its place; the tab shown stays the one shown.
+    const int place = placeOf(text, index);
+    if (place != index) {
+        tabs_.tabBar()->moveTab(index, place);
+        if (pauses_ == 0)
+            scrollToCurrent();
+    }
 }
 
 bool KeyedTabs::SetPage(int key, QWidget& page)
@@ -210,6 +235,16 @@ void KeyedTabs::Resume()
     // The tab widget places its bar and pages on a resize; its size is unchanged.
     QResizeEvent placeAgain(tabs_.size(), tabs_.size());
     QCoreApplication::sendEvent(&tabs_, &placeAgain);
+    scrollToCurrent();
+}
+
+// A bar with more tabs than room scrolls its tabs; the one shown is scrolled into sight, as the
+// bar does when it is resized (its tabs may have moved or come while it was hidden).
+void KeyedTabs::scrollToCurrent()
+{
+    QTabBar& bar = *tabs_.tabBar();
+    QResizeEvent sameSize(bar.size(), bar.size());
+    QCoreApplication::sendEvent(&bar, &sameSize);
 }
 
 int KeyedTabs::Count() const { return tabs_.count(); }

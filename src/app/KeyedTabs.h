@@ -1,7 +1,8 @@
 #pragma once
 
 // A tab bar whose tabs carry an int key (a device or group id) in their tab data; key 0 is the
-// placeholder tab, shown with its hint only while no other tab is there. A keyed page keeps its own designed size and sits in a scroll area in its tab,
+// placeholder tab, shown with its hint only while no other tab is there. The keyed tabs follow
+// it in the order of their captions (NameOrder), also when a tab is renamed. A keyed page keeps its own designed size and sits in a scroll area in its tab,
 // so it stays inside the pane and scrolls when larger. The pages stay owned by their caller: a
 // removed tab's page leaves the tab widget. The tabs not shown have their updates switched off
 // on their own, so that switching tabs (which switches the updates of all tabs off and on
@@ -67,6 +68,8 @@ private:
     void FollowCurrent();
     void addTab(int key, QWidget* page, const std::string& caption);
     void setText(int index, const std::string& caption);
+    int placeOf(const QString& caption, int skip) const;
+    void scrollToCurrent();
 
     QTabWidget& tabs_;
     QPointer<QWidget> shown_; // the tab page whose updates are on

@@ -267,6 +267,18 @@ void Plus(QPainter& p, QPointF centre, const QColor& colour)
     p.drawLine(centre - QPointF(0, 3), centre + QPointF(0, 3));
 }
 
+// A label tag on a string: what kind of device it is.
+void Tag(QPainter& p)
+{
+    Outline(p, kFolder);
+    p.drawPolygon(QPolygonF{{3, 12}, {10, 5}, {21, 5}, {21, 19}, {10, 19}});
+    Outline(p, Qt::white, 1.0);
+    p.drawEllipse(QPointF(9, 12), 1.8, 1.8);
+    p.setPen(QPen(kInk, 1.6));
+    for (qreal y : {10.0, 14.0})
+        p.drawLine(QPointF(13, y), QPointF(19, y));
+}
+
 using Drawing = std::function<void(QPainter&)>;
 
 const std::map<QString, Drawing>& Drawings()
@@ -343,6 +355,19 @@ const std::map<QString, Drawing>& Drawings()
         d["pen"] = d["rename"];
         d["interface"] = [](QPainter& p) { Plug(p); };
         d["RJ45"] = d["interface"];
+        d["B6"] = [](QPainter& p) { // connect again
+            Plug(p);
+            Plus(p, QPointF(17, 17), kGo);
+        };
+        d["B5"] = [](QPainter& p) { // disconnect
+            Plug(p);
+            Cross(p, QRectF(14, 14, 7, 7), kStop);
+        };
+        d["Toggle"] = [](QPainter& p) { // turn a direction round
+            Arrow(p, QPointF(8, 3), QPointF(8, 21), kGo);
+            Arrow(p, QPointF(16, 21), QPointF(16, 3), kSend);
+        };
+        d["Proper"] = [](QPainter& p) { Tag(p); };
         d["AddDev"] = [](QPainter& p) {
             Rack(p);
             Plus(p, QPointF(17, 17), kGo);

@@ -16,6 +16,7 @@
 #include "app/FileDialogFolder.h"
 #include "app/GroupViews.h"
 #include "widgets/DockLayoutFile.h"
+#include "widgets/OutsideFiles.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
 #include "app/NetworkController.h"
@@ -266,9 +267,9 @@ QImage Sonvard3::LoadImageFile(const QString& name) const
     if (!shell::IsPlainFileName(name.toStdString()))
         return {};
     const QString folder = QString::fromStdString(env_.paths.programDir);
-    QImage image(folder + "/" + name);
+    QImage image = widgets::ReadImageFile(folder + "/" + name);
     if (image.isNull())
-        image = QImage(folder + "/Grafik/" + name);
+        image = widgets::ReadImageFile(folder + "/Grafik/" + name);
     return image;
 }
 
@@ -449,6 +450,11 @@ void Sonvard3::DeviceInit()
         if (devices_)
             devices_->GUI_SelectDevice(devid, false);
     });
+    // The lists the device filled before its page was built.
+    deviceViews_->SetPageBuiltAction([this](int devid) {
+        if (device::CDeviceHandler* handler = devices_ ? devices_->FindDeviceHandler(devid) : nullptr)
+            handler->RefillDropLists();
+    });
     deviceViews_->SetTabChosenAction([this](int devid) {
         if (devices_ && devices_->GetSelectedDevice() != devid)
             devices_->GUI_SelectDevice(devid, true);
@@ -480,23 +486,30 @@ netscan::PhysicalDeviceAdder* Sonvard3::deviceAdder() { return devices_.get(); }
 
 std::optional<widgets::DockLayout> Sonvard3::readDockLayout() const
 {
-    QFile file(QString::fromStdString(userFile(kDockLayoutFile)));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!widgets::ReadWholeFile(QString::fromStdString(userFile(kDockLayoutFile)), bytes))
         return std::nullopt;
-    return widgets::ReadDockLayout(file.readAll());
+    return widgets::ReadDockLayout(bytes);
 }
 
-// Size, place and maximised state of the last run; the first time, a size that fits the screen.
+// Size, place and maximised state of the last run; the first time, most of the screen, so that
+// a device page has room.
 void Sonvard3::restoreGeometryOfLastRun()
 {
     const auto layout = readDockLayout();
     if (layout && !layout->geometry.isEmpty() && restoreGeometry(layout->geometry))
         return;
-    constexpr QSize kFirstSize{1200, 860};
+    constexpr QSize kWithoutScreen{1200, 860};
     constexpr double kScreenShare = 0.9;
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                          : QRect(0, 0, kFirstSize.width(), kFirstSize.height());
-    resize(kFirstSize.boundedTo((QSizeF(screen.size()) * kScreenShare).toSize()));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(kWithoutScreen);
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    QRect place(QPoint(), (QSizeF(available.size()) * kScreenShare).toSize());
+    place.moveCenter(available.center());
+    setGeometry(place);
 }
 
 void Sonvard3::restoreDockLayout()
@@ -507,12 +520,31 @@ void Sonvard3::restoreDockLayout()
     DefaultLayoutCB();
 }
 
+// Every pane docked at the left, in the order they were made: the device list beside the page
+// panes, which share one place as tabs with the device pages in front, so that a page has the
+// window's whole height.
 void Sonvard3::DefaultLayoutCB()
 {
+    constexpr int kDeviceListWidth = 300;
+    QDockWidget* list = nullptr;
+    QDockWidget* pages = nullptr;
     for (QDockWidget* pane : panes_) {
         pane->setFloating(false);
         pane->show();
         addDockWidget(Qt::LeftDockWidgetArea, pane);
+        if (!list) {
+            list = pane;
+        } else if (!pages) {
+            pages = pane;
+            splitDockWidget(list, pages, Qt::Horizontal);
+        } else {
+            tabifyDockWidget(pages, pane);
+        }
+    }
+    if (pages) {
+        pages->raise();
+        resizeDocks({list, pages}, {kDeviceListWidth, std::max(width() - kDeviceListWidth, kDeviceListWidth)},
+                    Qt::Horizontal);
     }
     if (system_)
         Designer().DefaultLayout();

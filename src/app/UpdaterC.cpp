@@ -3,6 +3,7 @@
 #include "app/LibraryWidgets.h"
 #include "app/Tr.h"
 #include "widgets/CProgressCtrl.h"
+#include "widgets/ColumnWidths.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -53,8 +54,6 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
 {
     setObjectName("UpdateDlg");
     setWindowTitle(T("Updater"));
-    resize(876, 632);
-    setMinimumSize(876, 632);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     QFrame* top = LibraryBand(this);
@@ -75,11 +74,9 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     grid_->setWordWrap(false);
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
-    const std::pair<int, int> widths[] = {{ColIndex, 25}, {ColType, 70}, {ColIp, 80}, {ColTypeId, 30}, {ColName, 70},
-                                          {ColPresetLib, 70}, {ColPresetVer, 30}, {ColSpeakerLib, 70},
-                                          {ColSpeakerVer, 30}, {ColFirmware, 120}, {ColMark, 20}, {ColProgress, 70}};
-    for (const auto& [column, width] : widths)
-        grid_->setColumnWidth(column, width);
+    // In column order up to the progress column: #, DeviceTyp, IP, Typ, Name, PresetLib, Ver, SpeakerLib,
+    // Ver, Firmware, M, DevId (hidden), Progress.
+    widgets::SetColumnWidths(*grid_, {25, 70, ipWidth(), 30, 70, 70, 30, 70, 30, 120, 20, 0, 70});
     for (int hidden : {ColDevId, ColPresetState, ColSpeakerState, ColFirmwareState})
         grid_->setColumnHidden(hidden, true);
     grid_->horizontalHeader()->setSectionResizeMode(ColProgress, QHeaderView::Stretch);
@@ -90,6 +87,18 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     devicesLayout->addWidget(grid_);
     layout->addWidget(devices, 1);
     layout->addWidget(buildButtons());
+    // At least its designed size; wider where the buttons' texts (in the user's language) need it.
+    const QSize designed(876, 632);
+    setMinimumSize(layout->minimumSize().expandedTo(designed));
+    resize(minimumSize());
+}
+
+// Wide enough for any address in the grid's font, at least the usual 80 pixels.
+int UpdaterC::ipWidth() const
+{
+    constexpr int kIpWidth = 80;
+    constexpr int kCellPadding = 12;
+    return std::max(kIpWidth, grid_->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255")) + kCellPadding);
 }
 
 QWidget* UpdaterC::buildButtons()
@@ -107,11 +116,17 @@ QWidget* UpdaterC::buildButtons()
     QPushButton* none = Button("none", "Unmark", row);
     QPushButton* selected = Button("marcsel", "Mark selected", row);
     QPushButton* unselected = Button("unmarcsel", "Unmark selected", row);
+    QPushButton* close = Button("close", "Close", row);
     layout->addWidget(Group(row, "Update", {library, speaker, firmware}, 3));
     layout->addWidget(Group(row, nullptr, {oldLib, oldSpk, oldFw}, 3));
     layout->addStretch(1);
     layout->addWidget(Group(row, "All", {all, none}, 1));
     layout->addWidget(Group(row, "Selected", {selected, unselected}, 1));
+    // The last frame of the row holds the way out.
+    QFrame* closing = Group(row, nullptr, {close}, 1);
+    static_cast<QGridLayout*>(closing->layout())->setRowStretch(0, 1);
+    layout->addWidget(closing);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(library, &QPushButton::clicked, this, [this] { if (actions_.updateLibrary) actions_.updateLibrary(0); });
     connect(speaker, &QPushButton::clicked, this, [this] { if (actions_.updateLibrary) actions_.updateLibrary(1); });
     connect(firmware, &QPushButton::clicked, this, [this] { if (actions_.updateFirmware) actions_.updateFirmware(); });
@@ -168,6 +183,11 @@ void UpdaterC::Fill(const std::vector<libraries::UpdaterRow>& rows)
         setCell(r, ColSpeakerState, libraries::StateText(row.states.speaker));
         setCell(r, ColFirmwareState, libraries::StateText(row.states.firmware));
     }
+    // A device's name shows whole, within reason.
+    constexpr int kNameWidth = 70;
+    constexpr int kWidestName = 160;
+    grid_->resizeColumnToContents(ColName);
+    grid_->setColumnWidth(ColName, std::clamp(grid_->columnWidth(ColName), kNameWidth, kWidestName));
     filling_ = false;
 }
 

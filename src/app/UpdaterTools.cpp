@@ -60,7 +60,7 @@ public:
         const auto index = context_.overview.Index();
         if (!index)
             return {};
-        const libraries::FirmwareInfo* info = index->FindFirmware(libraries::FirmwareKey(index->GetNameById(type)));
+        const libraries::FirmwareInfo* info = index->FindFirmwareOfType(type);
         return info ? index->FirmwareFolder() + "/" + info->configFile : std::string();
     }
     std::unique_ptr<firmware::FwUpdateBase> MakeEngine(const std::string&) override
@@ -88,7 +88,8 @@ public:
         shell::DeviceSystem* devices = context_.devices();
         return devices ? devices->FindDeviceHandler(devid) : nullptr;
     }
-    const model::DeviceObjectMap* DefaultLibrary(const std::string& typeName, libraries::LibraryKind kind) override
+    std::shared_ptr<const model::DeviceObjectMap> DefaultLibrary(const std::string& typeName,
+                                                               libraries::LibraryKind kind) override
     {
         return kind == libraries::LibraryKind::Speakers ? context_.overview.FindSpeakerLibrary(typeName)
                                                         : context_.overview.FindPresetLibrary(typeName);
@@ -221,28 +222,52 @@ void UpdaterTools::UpdateFirmware()
     });
 }
 
-bool UpdaterTools::anyDeviceNeedsUpdate()
+// The devices whose libraries or firmware differ from what the program ships, each as
+// "name (type): what they need", in the user's language.
+QStringList UpdaterTools::devicesNeedingUpdate()
 {
+    QStringList lines;
     shell::DeviceSystem* devices = context_.devices();
     const auto index = context_.overview.Index();
     if (!devices || !index)
-        return false;
+        return lines;
     for (int devid : devices->GetDeviceIds()) {
         device::DeviceInfo info;
         if (devices->GetDeviceInfo(devid, info) != 0)
             continue;
         const libraries::VersionStates states = index->CheckVersion(info);
-        if (states.preset == 2 || states.speaker == 2 || states.firmware == 2)
-            return true;
+        QStringList needs;
+        if (states.preset == 2)
+            needs << T("Preset");
+        if (states.speaker == 2)
+            needs << T("Speaker");
+        if (states.firmware == 2)
+            needs << T("Firmware");
+        if (!needs.isEmpty())
+            lines << QStringLiteral("%1 (%2): %3")
+                         .arg(QString::fromStdString(info.UserName), QString::fromStdString(info.DevName),
+                              needs.join(QStringLiteral(", ")));
     }
-    return false;
+    return lines;
 }
 
+// The question names the devices: a long list shows its first ones and how many more there are.
 void UpdaterTools::AskForUpdatesCB(bool informUpdate)
 {
-    if (informUpdate && anyDeviceNeedsUpdate() &&
-        prompts_.question(T("Update"), T("One or more devices need Preset, Speaker or Firmware Update."), T("Update"),
-                          T("Cancel")))
+    if (!informUpdate)
+        return;
+    QStringList devices = devicesNeedingUpdate();
+    if (devices.isEmpty())
+        return;
+    constexpr int kNamedDevices = 12;
+    if (devices.size() > kNamedDevices) {
+        const qsizetype more = devices.size() - kNamedDevices;
+        devices = devices.mid(0, kNamedDevices);
+        devices << QStringLiteral("(+%1)").arg(more);
+    }
+    const QString text = T("One or more devices need Preset, Speaker or Firmware Update.") + QStringLiteral("\n\n")
+                         + devices.join(QLatin1Char('\n'));
+    if (prompts_.question(T("Update"), text, T("Update"), T("Cancel")))
         ShowUpdateDlg();
 }
 

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -81,7 +82,8 @@ public:
     // The window's "Library" (0) and "Speaker" (1), and "Firmware".
     void UpdateLibrary(int kind);
     void UpdateFirmware();
-    // After a scan created its devices: offers the updater when a device needs an update.
+    // After a scan created its devices: offers the updater when a device needs an update, naming
+    // the devices that do.
     void AskForUpdatesCB(bool informUpdate);
     // Set while a library run goes on: the model handlers' live-data polling pauses. Any thread.
     bool IsLibraryUpdateRunning() const { return libraryUpdateRunning_; }
@@ -107,7 +109,7 @@ private:
     class FirmwareHost;
     class LibraryHost;
 
-    bool anyDeviceNeedsUpdate();
+    QStringList devicesNeedingUpdate();
     void onGui(std::function<void()> call);
 
     Context context_;

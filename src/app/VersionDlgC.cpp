@@ -86,21 +86,24 @@ void VersionDlgC::SetVersionText(const QPixmap& picture, const QString& title, i
 
 void VersionDlgC::ShowLoading(bool on)
 {
+    // The mouse passes through the loading window by its window flag: the widget attribute,
+    // set on a window before it opens, becomes that flag for good and would leave the later
+    // about box deaf to every click and key.
     if (on) {
-        setAttribute(Qt::WA_TransparentForMouseEvents, true);
         closable_ = false;
         ok_->hide();
         meter_->show();
-        setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
+        setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTransparentForInput)
+                       & ~Qt::WindowCloseButtonHint);
         show();
         return;
     }
     meter_->hide();
     progress_->hide();
     ok_->show();
-    setAttribute(Qt::WA_TransparentForMouseEvents, false);
     closable_ = true;
     close();
+    setWindowFlag(Qt::WindowTransparentForInput, false);
 }
 
 void VersionDlgC::SetStep(const QString& text, int value, int total)

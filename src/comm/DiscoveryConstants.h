@@ -16,7 +16,7 @@ inline constexpr const char* kBroadcastTarget = "255.255.255.255";
 inline constexpr size_t kMaxDatagramSize = 256;
 inline constexpr size_t kMinInterpretedSize = 2;
 inline constexpr size_t kCommandBufferSize = 100;
-inline constexpr size_t kMaxMacTextLength = 12; // hexadecimal digits
+inline constexpr size_t kHexMacLength = 12; // hexadecimal digits of a signal request
 
 inline constexpr int kParsedEntryTtlMs = 10000;
 inline constexpr int kModuleSlaveFirstNumber = 100;

@@ -85,21 +85,30 @@ std::optional<int> manufacturerNumber(std::string_view field)
     return overflowed ? std::nullopt : std::optional<int>(0);
 }
 
-// Manufacturer id of a reply that carries one. With five or more fields the module number comes
-// first; with four the id stands alone, except that the legacy module type puts something else
-// there and counts as manufacturer 0.
-std::optional<int> readManufacturerReply(PingListEntry& entry, const std::vector<std::string_view>& fields)
+// Where the main window finds the manufacturer id: field 3, except that the legacy module type
+// carries module number and manufacturer only with exactly five fields and otherwise counts as
+// manufacturer 0.
+std::optional<int> mainWindowManufacturer(PingListEntry& entry, const std::vector<std::string_view>& fields)
 {
-    if (fields.size() >= 5) {
-        applyModuleNumber(entry, fields[3]);
-        return manufacturerNumber(fields[4]);
-    }
-    if (fields[1] == kLegacyModuleType)
+    if (fields[1] != kLegacyModuleType)
+        return manufacturerNumber(fields[3]);
+    if (fields.size() != 5)
         return 0;
-    return manufacturerNumber(fields[3]);
+    applyModuleNumber(entry, fields[3]);
+    return manufacturerNumber(fields[4]);
 }
 
-DiscoveryReply identityReply(const KeywordRule& rule, const std::vector<std::string_view>& fields, int manufacturerId)
+// Where the network view finds it: with five or more fields the module number comes first.
+std::optional<int> networkViewManufacturer(PingListEntry& entry, const std::vector<std::string_view>& fields)
+{
+    if (fields.size() < 5)
+        return manufacturerNumber(fields[3]);
+    applyModuleNumber(entry, fields[3]);
+    return manufacturerNumber(fields[4]);
+}
+
+DiscoveryReply identityReply(const KeywordRule& rule, const std::vector<std::string_view>& fields, int manufacturerId,
+                             DiscoveryReader reader)
 {
     DiscoveryReply reply;
     if (!IsMacText(fields[2]))
@@ -109,7 +118,8 @@ DiscoveryReply identityReply(const KeywordRule& rule, const std::vector<std::str
     entry.mac = std::string(fields[2]);
     entry.ttl = kParsedEntryTtlMs;
     if (rule.keyword == Keyword::DevInfoManufacturer) {
-        const std::optional<int> id = readManufacturerReply(entry, fields);
+        const std::optional<int> id = reader == DiscoveryReader::MainWindow ? mainWindowManufacturer(entry, fields)
+                                                                            : networkViewManufacturer(entry, fields);
         if (!id || (*id != manufacturerId && *id != 0))
             return {};
     } else if (fields.size() > 3) {
@@ -143,7 +153,7 @@ DiscoveryPorts DiscoveryPortsFor(int manufacturerId)
     return ports;
 }
 
-DiscoveryReply ParseDiscoveryReply(std::string_view datagram, int manufacturerId)
+DiscoveryReply ParseDiscoveryReply(std::string_view datagram, int manufacturerId, DiscoveryReader reader)
 {
     if (datagram.size() < kMinInterpretedSize || datagram.size() > kMaxDatagramSize || datagram == "*PING"
         || datagram == "#PING")
@@ -163,7 +173,7 @@ DiscoveryReply ParseDiscoveryReply(std::string_view datagram, int manufacturerId
     switch (rule->keyword) {
     case Keyword::DevInfo:
     case Keyword::DevInfoManufacturer:
-        return identityReply(*rule, fields, manufacturerId);
+        return identityReply(*rule, fields, manufacturerId, reader);
     case Keyword::Debug:
         reply.kind = DiscoveryReplyKind::Debug;
         reply.text = std::string(fields[1]);
@@ -180,9 +190,13 @@ DiscoveryReply ParseDiscoveryReply(std::string_view datagram, int manufacturerId
 
 bool IsMacText(std::string_view text)
 {
-    if (text.empty() || text.size() > kMaxMacTextLength)
-        return false;
-    return std::all_of(text.begin(), text.end(), [](char c) { return base::HexDigitValue(c) >= 0; });
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < '\x7F'; });
+}
+
+bool IsHexMac(std::string_view text)
+{
+    return text.size() == kHexMacLength
+           && std::all_of(text.begin(), text.end(), [](char c) { return base::HexDigitValue(c) >= 0; });
 }
 
 std::optional<std::string> FormatChangeIpCommand(const std::array<int, 4>& address, std::string_view mac)
@@ -195,16 +209,20 @@ std::optional<std::string> FormatChangeIpCommand(const std::array<int, 4>& addre
     }
     char buffer[kCommandBufferSize];
     const std::string macText(mac);
-    std::snprintf(buffer, sizeof buffer, "*CHANGEIP=%.3d.%.3d.%.3d.%.3d:%s", address[0], address[1], address[2],
-                  address[3], macText.c_str());
+    const int length = std::snprintf(buffer, sizeof buffer, "*CHANGEIP=%.3d.%.3d.%.3d.%.3d:%s", address[0], address[1],
+                                     address[2], address[3], macText.c_str());
+    // A cut MAC would name another device.
+    if (length < 0 || static_cast<size_t>(length) >= sizeof buffer)
+        return std::nullopt;
     return std::string(buffer);
 }
 
 std::optional<std::string> FormatNotifyCommand(std::string_view mac)
 {
-    if (!IsMacText(mac))
+    std::string command = "*NOTIFY=" + std::string(mac);
+    if (!IsMacText(mac) || command.size() >= kCommandBufferSize)
         return std::nullopt;
-    return "*NOTIFY=" + std::string(mac);
+    return command;
 }
 
 std::string WithFamily(std::string command, char family)

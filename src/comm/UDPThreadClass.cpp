@@ -34,7 +34,7 @@ void UDPThreadClass::SetWhenNotifyMac(std::function<void(std::string)> callback)
 
 void UDPThreadClass::ParseUdpReply(UdpRequest request)
 {
-    DiscoveryReply reply = ParseDiscoveryReply(request.data, manufacturerId_);
+    DiscoveryReply reply = ParseDiscoveryReply(request.data, manufacturerId_, DiscoveryReader::NetworkView);
     if (reply.kind == DiscoveryReplyKind::Identity) {
         reply.entry.ip = request.GetSenderIP();
         reply.entry.port = request.sender.port;

@@ -128,7 +128,7 @@ void UdpDiscovery::UDPSendThread()
 
 void UdpDiscovery::ParseUdpMessage(const UdpRequest& request)
 {
-    DiscoveryReply reply = ParseDiscoveryReply(request.data, manufacturerId_);
+    DiscoveryReply reply = ParseDiscoveryReply(request.data, manufacturerId_, DiscoveryReader::MainWindow);
     switch (reply.kind) {
     case DiscoveryReplyKind::Identity:
         reply.entry.ip = request.GetSenderIP();
@@ -185,7 +185,7 @@ void UdpDiscovery::BroadcastNotifyVector()
     if (!host_.AreDevicesAvailable())
         return;
     for (const std::string& mac : queued) {
-        if (!IsMacText(mac))
+        if (!IsHexMac(mac))
             continue;
         const uint64_t number = macNumber(mac);
         host_.BroadcastNotify(static_cast<uint32_t>(number), static_cast<uint32_t>(number >> 32));

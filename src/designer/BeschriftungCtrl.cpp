@@ -91,6 +91,7 @@ void BeschriftungCtrl::SetName(const std::string& name)
 {
     data_.text = name;
     update();
+    NameChanged();
 }
 
 void BeschriftungCtrl::SetTextSize(int size)

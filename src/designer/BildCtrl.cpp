@@ -1,6 +1,7 @@
 #include "designer/BildCtrl.h"
 
 #include "rack/ElementXml.h"
+#include "widgets/OutsideFiles.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -48,10 +49,10 @@ QImage DecodePicture(const QByteArray& bytes)
 
 QImage DecodePictureFile(const QString& path)
 {
-    QImageReader reader(path);
-    if (reader.device() && reader.device()->size() > static_cast<qint64>(rack::kMaxImageBytes))
+    QByteArray bytes;
+    if (!widgets::ReadWholeFile(path, bytes, rack::kMaxImageBytes))
         return {};
-    return Decode(reader);
+    return DecodePicture(bytes);
 }
 
 BildCtrl::BildCtrl(QWidget* parent) : CaptionedCtrl(-1, parent)

@@ -15,6 +15,7 @@ void CaptionedCtrl::SetName(const std::string& name)
     setToolTip(QString::fromStdString(name));
     update();
     Updated();
+    NameChanged();
 }
 
 } // namespace designer

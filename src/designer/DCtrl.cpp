@@ -24,6 +24,8 @@ DCtrl::DCtrl(int deviceKey, QWidget* parent) : QWidget(parent)
     state_.deviceKey = deviceKey;
     frame_ = new DRectCtrl;
     frame_->SetStyle(frameStyle_);
+    // Presses inside the element reach the element (and its controls), which hands them on.
+    frame_->SetInsideOpen(true);
     frame_->hide();
     frame_->WhenAction = [this] { OnFrameChanged(); };
     frame_->WhenPressOutside = [this](QPoint at, Qt::KeyboardModifiers keys) {
@@ -35,6 +37,8 @@ DCtrl::DCtrl(int deviceKey, QWidget* parent) : QWidget(parent)
             WhenMenu(at, this);
     };
     setFocusPolicy(Qt::ClickFocus);
+    // The right press opens the element's menu; no other menu follows it.
+    setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 DCtrl::~DCtrl() { delete frame_.data(); }
@@ -144,6 +148,12 @@ void DCtrl::UpdateActionRefresh()
 {
     Updated();
     update();
+}
+
+void DCtrl::NameChanged()
+{
+    if (WhenEvent)
+        WhenEvent(this, ElementEvent::Renamed, 0, QPoint());
 }
 
 DParentCtrl* DCtrl::Canvas() const { return dynamic_cast<DParentCtrl*>(parentWidget()); }

@@ -32,6 +32,7 @@ inline constexpr int MoveRequested = 1; // a move was asked for; point: the delt
 inline constexpr int Moving = 2;        // the element moves now; point: the delta
 inline constexpr int Resized = 3;       // resized through its frame; metre rectangle updated
 inline constexpr int PressOutside = 4;  // a press on the frame's overlay outside the frame
+inline constexpr int Renamed = 5;       // the element's name changed
 } // namespace ElementEvent
 
 class DCtrl : public QWidget, public rack::PropertiesC {
@@ -129,6 +130,8 @@ protected:
     virtual void Updated() {}
     // Runs the update handling and repaints.
     void UpdateActionRefresh();
+    // Tells the owner that the name changed (the Items list shows it).
+    void NameChanged();
     void SetContainer(bool on) { container_ = on; }
     void SetDepth(float depth) { depth_ = depth; }
     rack::ElementState& MutableState() { return state_; }

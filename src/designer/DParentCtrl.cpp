@@ -30,6 +30,8 @@ rack::Colour FromQColor(const QColor& colour) { return rack::MakeColour(colour.r
 DParentCtrl::DParentCtrl(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::ClickFocus);
+    // The right press is the sheet's own (WhenRightClick); the window's menu does not follow it.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     selectionFrame_ = new DRectCtrl(this);

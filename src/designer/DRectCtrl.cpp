@@ -52,7 +52,12 @@ DRectCtrl::DRectCtrl(QWidget* parent) : QWidget(parent), style_(StyleDefault())
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    // The frame never holds the focus: it is hidden by the very press that deselects its element,
+    // and a hidden focus widget hands the focus on, which makes the scroll area bring the next
+    // focus widget into view. Its parent takes the keys instead.
+    setFocusPolicy(Qt::NoFocus);
+    // Its right press opens its owner's menu, and nothing else's.
+    setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 void DRectCtrl::SetStyle(const Style& style)
@@ -60,6 +65,7 @@ void DRectCtrl::SetStyle(const Style& style)
     style_ = style;
     state_.SetHandleSize(style.handleSize);
     update();
+    updateTakenArea();
 }
 
 void DRectCtrl::SetHandles(bool on)
@@ -73,6 +79,38 @@ void DRectCtrl::SetData(std::optional<rack::PixelRect> rect)
     const auto before = state_.Rect();
     state_.SetRect(rect);
     update(paintArea(before).united(paintArea(rect)));
+    updateTakenArea();
+}
+
+void DRectCtrl::SetInsideOpen(bool on)
+{
+    insideOpen_ = on;
+    updateTakenArea();
+}
+
+// The frame lies over its whole parent but keeps only the presses meant for it, so that a click
+// beside it reaches the element or the sheet under the pointer, as when nothing is framed. The
+// mask also bounds the painting: the border, the handles and, during a drag, the size text.
+void DRectCtrl::updateTakenArea()
+{
+    const auto rect = state_.Rect();
+    QRegion taken;
+    if (rect) {
+        const int reach = state_.HandleSize() + 2;
+        const QRect framed(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
+        taken = QRegion(framed.adjusted(-reach, -reach, reach, reach));
+        if (insideOpen_) {
+            taken -= QRegion(framed.adjusted(reach, reach, -reach, -reach));
+            const int a = state_.HandleSize() + 1;
+            const QPoint centre((rect->left + rect->right) >> 1, (rect->top + rect->bottom) >> 1);
+            taken += QRect(centre - QPoint(a, a), centre + QPoint(a, a));
+        }
+        if (state_.IsLeftHeld())
+            taken += textArea();
+    }
+    setAttribute(Qt::WA_TransparentForMouseEvents, taken.isEmpty());
+    if (!taken.isEmpty())
+        setMask(taken);
 }
 
 QRect DRectCtrl::paintArea(const std::optional<rack::PixelRect>& rect) const
@@ -145,6 +183,7 @@ void DRectCtrl::apply(const rack::HandleFrameState::Step& step, const std::optio
 {
     if (step.cursor)
         setFrameCursor(*step.cursor);
+    updateTakenArea();
     if (step.changed) {
         update(paintArea(before).united(paintArea(state_.Rect())).united(textArea()));
         if (WhenAction)
@@ -193,13 +232,26 @@ void DRectCtrl::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton || !isEnabled())
         return;
-    setFocus();
+    if (QWidget* parent = parentWidget())
+        parent->setFocus(Qt::MouseFocusReason);
     const auto step = state_.Press(ToPoint(at), true);
     apply(step, state_.Rect());
-    if (step.pressOutside && WhenPressOutside)
-        WhenPressOutside(at, event->modifiers());
-    else
+    if (!step.pressOutside) {
         update(textArea());
+        return;
+    }
+    // A press outside only reports itself: its owner usually hides the frame in answer, and a
+    // hidden frame gets no release.
+    endPress();
+    if (WhenPressOutside)
+        WhenPressOutside(at, event->modifiers());
+}
+
+void DRectCtrl::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (state_.IsLeftHeld())
+        endPress();
 }
 
 void DRectCtrl::ForwardPress(QPoint point)
@@ -216,7 +268,8 @@ void DRectCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void DRectCtrl::ForwardMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
-    if (!isEnabled())
+    // A hidden frame still gets the moves of a press it took; it drags nothing.
+    if (!isEnabled() || isHidden())
         return;
     const auto before = state_.Rect();
     apply(state_.Move(ToPoint(point), buttons.testFlag(Qt::LeftButton), Keys(modifiers)), before);
@@ -228,7 +281,9 @@ void DRectCtrl::mouseReleaseEvent(QMouseEvent* event)
         ForwardRelease();
 }
 
-void DRectCtrl::ForwardRelease()
+void DRectCtrl::ForwardRelease() { endPress(); }
+
+void DRectCtrl::endPress()
 {
     const QRect text = textArea();
     apply(state_.Release(), state_.Rect());

@@ -40,6 +40,10 @@ public:
     // The framed rectangle in this control's coordinates; none frames nothing.
     void SetData(std::optional<rack::PixelRect> rect);
     std::optional<rack::PixelRect> GetData() const { return state_.Rect(); }
+    // The frame takes the presses on its border and handles and, unless its inside is open,
+    // inside the rectangle; every other press reaches what lies under it. An open inside suits
+    // an owner that hands the presses on its area to the frame itself (ForwardPress).
+    void SetInsideOpen(bool on);
 
     std::function<void()> WhenAction;
     std::function<void(QPoint, Qt::KeyboardModifiers)> WhenPressOutside;
@@ -57,8 +61,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Hiding the frame ends its press: no drag goes on and no size text stays.
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void endPress();
+    // Limits the frame's share of the mouse to the part it takes.
+    void updateTakenArea();
     void apply(const rack::HandleFrameState::Step& step, const std::optional<rack::PixelRect>& before);
     void setFrameCursor(rack::FrameCursor cursor);
     // The area a rectangle and its handles cover.
@@ -68,6 +77,7 @@ private:
 
     rack::HandleFrameState state_;
     Style style_;
+    bool insideOpen_ = false;
 };
 
 } // namespace designer

@@ -79,12 +79,12 @@ int QueryDeviceFlags(int key, int& flags)
     Sonvard3Test1* designer = Sonvard3Test1::Instance();
     if (!designer)
         return -1;
-    if (!designer->hooks.WhenQuery)
-        return -2;
-    QueryData data;
-    data.flags = &flags;
-    int result = -2;
-    designer->hooks.WhenQuery(Query::StatusFlags, key, data, &result);
+    if (designer->hooks.WhenQuery) {
+        QueryData data;
+        data.flags = &flags;
+        int result = -2;
+        designer->hooks.WhenQuery(Query::StatusFlags, key, data, &result);
+    }
     return 0;
 }
 

@@ -35,6 +35,7 @@ int GroupCmdHasEntries(int key);
 int GroupCmdGetDevices(int groupId, std::vector<int>& out);
 // out emptied, then filled with one state per channel: 0 when it holds states, -2 when not.
 int QueryGroupStates(int key, const device::_GroupInfoGui& group, std::vector<device::_GROUPSTATE>& out);
+// The device's status flags into flags (unchanged without the hook): 0, -1 without a designer.
 int QueryDeviceFlags(int key, int& flags);
 // The states of a group common to the devices of several tiles and the channels all can use.
 struct CommonTileStates {

@@ -1,8 +1,8 @@
 #include "designer/DeviceTile.h"
 
+#include "designer/ChannelOption.h"
 #include "designer/DParentCtrl.h"
 #include "designer/DesignerCommands.h"
-#include "designer/DesignerImages.h"
 #include "designer/Sonvard3Test1.h"
 #include "device/NewBar_Group.h"
 #include "model/CDispatchBase.h"
@@ -25,8 +25,6 @@ constexpr Obj kSignalling(60000, 255);
 constexpr int kNameBytes = 16;
 constexpr float kTileDepth = 0.5f;
 const QColor kSignalColour(255, 135, 0);
-const char* const kCheckedLooks[] = {"GB_yellow", "GB_green", "GB_red", "GB_blue",
-                                     "GB_yellow", "GB_yellow", "GB_yellow", "GB_yellow"};
 
 QImage Silhouette(const QImage& picture)
 {
@@ -35,18 +33,6 @@ QImage Silhouette(const QImage& picture)
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(shape.rect(), kSignalColour);
     return shape;
-}
-
-// The looks of channel option i: normal, hot (hover), checked and disabled.
-QIcon OptionIcon(int channel)
-{
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(DesignerImage("GB")), QIcon::Normal, QIcon::Off);
-    icon.addPixmap(QPixmap::fromImage(DesignerImage("GBh")), QIcon::Active, QIcon::Off);
-    icon.addPixmap(QPixmap::fromImage(DesignerImage(kCheckedLooks[rack::OptionStyleOf(channel)])), QIcon::Normal,
-                   QIcon::On);
-    icon.addPixmap(QPixmap::fromImage(DesignerImage("GBd")), QIcon::Disabled, QIcon::Off);
-    return icon;
 }
 
 } // namespace
@@ -197,6 +183,10 @@ void DeviceTile::OnDispatch(int, model::ObjectO* object, int)
             return;
         std::string name(chars->data.begin(), chars->data.end());
         name.erase(std::min(name.find('\0'), name.size()));
+        // A device without a name keeps the one the tile shows (its connection), as the main
+        // window's tabs do.
+        if (name.empty())
+            return;
         QMetaObject::invokeMethod(this, [this, name] { ShowDeviceName(name); }, Qt::AutoConnection);
     }
 }
@@ -237,13 +227,7 @@ void DeviceTile::buildOptions(int count)
     const std::vector<rack::MetreRect> rects =
         rack::ChannelOptionRects(Rect().Width(), Rect().Height(), count, IsAmplifier());
     for (int i = 0; i < count; ++i) {
-        auto* option = new QToolButton;
-        option->setCheckable(true);
-        option->setAutoRaise(true);
-        option->setText(QString::number(i + 1));
-        option->setIcon(OptionIcon(i));
-        option->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        option->setToolTip(QString::number(i + 1));
+        auto* option = new ChannelOption(i);
         connect(option, &QToolButton::clicked, this, [this, i](bool checked) { onOptionClicked(i, checked); });
         AddChild(option, rects[static_cast<size_t>(i)]);
         options_.emplace_back(option);

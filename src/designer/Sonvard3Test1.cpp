@@ -17,10 +17,10 @@
 #include "rack/UniqueIdGenerator.h"
 #include "shell/Translation.h"
 #include "widgets/DockLayoutFile.h"
+#include "widgets/OutsideFiles.h"
 
 #include <QApplication>
 #include <QDockWidget>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -113,7 +113,11 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
     properties_ = new PropertiesWindow(this, [this](std::string_view key) { return Tr(key); });
     properties_->setObjectName("Properties");
     properties_->WhenRequest = [this](int code, int value, double real, void* out) { SheetCommand(code, value, real, out); };
-    properties_->WhenApplied = [this] { RefreshItemList(); };
+    // An edit may move elements: a frame around several follows them.
+    properties_->WhenApplied = [this] {
+        canvas_->UpdateSelectionFrame();
+        RefreshItemList();
+    };
     properties_->SetElements({});
     SetZoom(1.0f);
     installZoomKeys();
@@ -204,10 +208,10 @@ void Sonvard3Test1::DockInit()
     });
     if (layoutFile_.empty())
         return;
-    QFile file(QString::fromStdString(layoutFile_));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!widgets::ReadWholeFile(QString::fromStdString(layoutFile_), bytes))
         return;
-    if (const auto state = widgets::DecodeDockLayout(file.readAll()))
+    if (const auto state = widgets::DecodeDockLayout(bytes))
         restoreState(*state);
 }
 
@@ -275,6 +279,7 @@ void Sonvard3Test1::SetZoom(float factor)
     rack::SetPixelsPerMetre(scale);
     canvas_->SetZoom(scale);
     canvas_->resize(static_cast<int>(canvas_->SheetWidth() * scale), static_cast<int>(canvas_->SheetHeight() * scale));
+    RefreshItemList();
 }
 
 void Sonvard3Test1::WheelZoom(int delta)
@@ -301,14 +306,19 @@ void Sonvard3Test1::onElementEvent(DCtrl* element, int code)
 {
     if (code == ElementEvent::MoveRequested)
         return;
+    if (code == ElementEvent::Renamed) {
+        showItemName(element);
+        return;
+    }
     if (code == ElementEvent::Moving) {
-        if (view3d_)
-            view3d_->update();
+        redraw3D();
         return;
     }
     properties_->SetElements(canvas_->Selection());
-    if (code == ElementEvent::Resized)
+    if (code == ElementEvent::Resized) {
+        redraw3D();
         return;
+    }
     if (element->GetTypeText() == rack::kGroupType) {
         if (hooks.WhenSelectGroup)
             hooks.WhenSelectGroup(element->GetDevice(), 0);
@@ -451,6 +461,7 @@ void Sonvard3Test1::ArrangeCtrls(const std::vector<DCtrl*>& selection, int mode)
     for (size_t i = 0; i < positions.size(); ++i)
         if (positions[i] != std::pair{rects[i].left, rects[i].top})
             selection[i]->SetPos(positions[i].first, positions[i].second);
+    redraw3D();
 }
 
 void Sonvard3Test1::ArrangeDaisyChain(DCtrl* first, int direction)
@@ -491,6 +502,7 @@ void Sonvard3Test1::ArrangeDaisyChain(DCtrl* first, int direction)
         tile->SetPos(x, y);
         step = direction <= 1 ? tile->Rect().Height() : tile->Rect().Width();
     }
+    redraw3D();
 }
 
 bool Sonvard3Test1::HasClipboard() const
@@ -512,7 +524,9 @@ void Sonvard3Test1::CopyPasteCtrls(int mode)
     std::vector<DCtrl*> pasted;
     clipboard_.erase(std::remove(clipboard_.begin(), clipboard_.end(), nullptr), clipboard_.end());
     for (const QPointer<DCtrl>& source : clipboard_) {
-        std::unique_ptr<DCtrl> clone = source->Clone();
+        // A rack has no clone of its own; its duplicate is its copy.
+        auto* rackSource = dynamic_cast<const RackCtrl*>(source.data());
+        std::unique_ptr<DCtrl> clone = rackSource ? rackSource->Duplicate() : source->Clone();
         if (!clone)
             continue;
         // A copy of a group tile stands for a new group of its own, with a new id.
@@ -580,6 +594,14 @@ void Sonvard3Test1::RefreshItemList()
     items_->setUpdatesEnabled(true);
     selectingFromItems_ = false;
     showItemSelection();
+    // Every change of the elements ends here (adds, removes, loads, edits): the boxes follow.
+    redraw3D();
+}
+
+void Sonvard3Test1::redraw3D()
+{
+    if (view3d_)
+        view3d_->update();
 }
 
 Sonvard3Test1::RefreshPause::RefreshPause(Sonvard3Test1& designer) : designer_(&designer) { ++designer.held_.pauses; }
@@ -601,6 +623,20 @@ void Sonvard3Test1::endRefreshPause()
         tileKeysChanged();
     if (held.items)
         RefreshItemList();
+}
+
+// A renamed element's row, wherever its name was set (the property editor, its device, a group
+// handler); captions have no row.
+void Sonvard3Test1::showItemName(const DCtrl* element)
+{
+    if (refreshHeld())
+        return;
+    for (size_t row = 0; row < itemRows_.size(); ++row)
+        if (itemRows_[row] == element) {
+            if (QTableWidgetItem* cell = items_->item(static_cast<int>(row), kNameColumn))
+                cell->setText(QString::fromStdString(element->GetName()));
+            return;
+        }
 }
 
 void Sonvard3Test1::showItemSelection()

@@ -196,6 +196,8 @@ private:
     void onElementEvent(DCtrl* element, int code);
     void onModeChanged();
     void showItemSelection();
+    void showItemName(const DCtrl* element);
+    void redraw3D();
     void openAddMenu(QPoint at);
     void openWindowsMenu();
     void refillProducts();

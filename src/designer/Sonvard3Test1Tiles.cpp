@@ -9,6 +9,7 @@
 #include "designer/DParentCtrl.h"
 #include "designer/DesignerCommands.h"
 #include "designer/GroupTileRegistry.h"
+#include "designer/PropertiesWindow.h"
 #include "designer/Sonvard3Test1.h"
 #include "device/GroupTableEntry.h"
 #include "rack/TileLayout.h"
@@ -23,6 +24,10 @@ namespace {
 constexpr double kOneChannelGroupSize[2] = {0.22, 1.0};
 constexpr double kFourChannelGroupSize[2] = {0.9, 1.0};
 constexpr double kDefaultGroupSize[2] = {0.4, 0.6};
+
+// A device without a name of its own goes by its connection, as in the main window's tabs and
+// in the system file.
+std::string TileName(const device::DeviceInfo& info) { return info.UserName.empty() ? info.Con.Text : info.UserName; }
 
 } // namespace
 
@@ -95,7 +100,7 @@ void Sonvard3Test1::PlaceDeviceCtrl(const device::DeviceInfo& info, const std::v
     DeviceTile* tile = tileForProduct(info.DevName, at.first, at.second);
     if (!tile)
         return;
-    bindTile(*tile, info.devid, info.UserName, info.DevName, info.Type);
+    bindTile(*tile, info.devid, TileName(info), info.DevName, info.Type);
     tile->SetGUIParameter(words);
 }
 
@@ -114,7 +119,7 @@ void Sonvard3Test1::addDeviceCtrl(QPoint at, const device::DeviceInfo& info, int
     const QPointF metres = ToMetres(at);
     DeviceTile* tile = tileForProduct(info.DevName, metres.x(), metres.y());
     if (tile) {
-        bindTile(*tile, info.devid, info.UserName, info.DevName, info.Type);
+        bindTile(*tile, info.devid, TileName(info), info.DevName, info.Type);
         settleGroupsOf(info.devid);
     }
     std::vector<int> chain;
@@ -326,15 +331,21 @@ int Sonvard3Test1::UpdateCtrlDevice(int oldKey, int newKey)
     return result;
 }
 
+// Texts, racks and bitmaps carry key -1, which stands for no device: they never follow the
+// main window. The canvas, the property editor and the Items list change only when the
+// selection does (a click on a tile comes back here with that tile).
 void Sonvard3Test1::SyncWithDevices(const std::set<int>& keys)
 {
     std::vector<DCtrl*> matching;
     for (const QPointer<DCtrl>& tile : tiles_)
-        if (tile && keys.count(tile->GetDevice()) &&
+        if (tile && tile->GetDevice() != -1 && keys.count(tile->GetDevice()) &&
             std::find(matching.begin(), matching.end(), tile.data()) == matching.end())
             matching.push_back(tile);
-    if (!matching.empty())
-        canvas_->SetSelection(matching);
+    if (matching.empty() || matching == canvas_->Selection())
+        return;
+    canvas_->SetSelection(matching);
+    properties_->SetElements(matching);
+    showItemSelection();
 }
 
 void Sonvard3Test1::Draw3DCtrls(Scene3D& scene)

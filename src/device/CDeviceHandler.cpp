@@ -222,7 +222,6 @@ void CDeviceHandler::SelectDevice(int devid)
 {
     if (pDeviceCtrl)
         pDeviceCtrl->SetSelected(devid == GetDeviceKey());
-    mainWindow.designer.SyncWithDevices({devid});
 }
 
 void CDeviceHandler::EditDevice() { mainWindow.dialogs.EditDevice(GetDeviceKey()); }

@@ -27,6 +27,7 @@
 #include "device/DeviceMenuModel.h"
 #include "device/GroupEngine.h"
 #include "device/HandlerServices.h"
+#include "device/ShownDropLists.h"
 #include "device/StoredValueGuard.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
@@ -210,6 +211,9 @@ public:
     int ChangeCopyObject(uint32_t key, const model::ObjectList& source);
     bool RenotifyObject(const ObjectO& object, int kind);
     void ChangeDropList(Obj key, const DropListEntries& entries, bool select);
+    // Gives the drop lists of a page built after the handler filled them their entries (GUI
+    // thread).
+    void RefillDropLists();
     void ChangeArrayCtrl(Obj key, int row, int value);
     void ChangeArrayCtrl(Obj key, int row, int column, const std::string& text);
     void SetObjectMax(Obj key, int max);
@@ -480,6 +484,7 @@ private:
     // the set gave) as the set holds it.
     void ApplyStoredSet(const std::vector<uint32_t>& held, const std::vector<const ObjectO*>& objects,
                         const std::function<void(const ObjectO&)>& publish);
+    void showDropList(Obj key, const DropListEntries& entries, bool select);
     void StartBlink(int row);
     void BlinkTick(int row, uint64_t generation);
     void StopBlink();
@@ -494,6 +499,7 @@ private:
 
     // Keeps the values of a stored set from being overwritten while they are applied.
     StoredValueGuard storedValues;
+    ShownDropLists shownDropLists; // GUI thread
     mutable std::mutex csDeviceInfo;
     mutable std::mutex csActualPreset;
     int nActualPreset = 0;

@@ -25,7 +25,7 @@ std::string NameText(const std::vector<char>& chars)
 
 void CDeviceHandler::GetPresetNameFromLibrary()
 {
-    const model::DeviceObjectMap* library = pFiles ? pFiles->FindDefaultPresetLibrary(deviceInfo.DevName) : nullptr;
+    const auto library = pFiles ? pFiles->FindDefaultPresetLibrary(deviceInfo.DevName) : nullptr;
     if (library) {
         const int presets = GetPresetCount();
         for (int i = 0; i < library->GetCount(); ++i) {
@@ -51,7 +51,7 @@ void CDeviceHandler::GetPresetNameFromLibrary()
 
 void CDeviceHandler::GetSpeakerNameFromLibrary()
 {
-    const model::DeviceObjectMap* library = pFiles ? pFiles->FindDefaultSpeakerLibrary(deviceInfo.DevName) : nullptr;
+    const auto library = pFiles ? pFiles->FindDefaultSpeakerLibrary(deviceInfo.DevName) : nullptr;
     if (!library)
         return;
     const int presets = GetPresetCount();
@@ -73,7 +73,7 @@ void CDeviceHandler::GetSpeakerNameFromLibrary()
 
 void CDeviceHandler::ApplyLibraryValues(int preset)
 {
-    const model::DeviceObjectMap* library = pFiles ? pFiles->FindDefaultPresetLibrary(deviceInfo.DevName) : nullptr;
+    const auto library = pFiles ? pFiles->FindDefaultPresetLibrary(deviceInfo.DevName) : nullptr;
     if (!library)
         return;
     for (int i = 0; i < library->GetCount(); ++i) {

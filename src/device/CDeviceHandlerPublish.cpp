@@ -264,20 +264,33 @@ uint64_t SlotOf(GuiSlot kind, Obj key, int row = 0, int column = 0)
 void CDeviceHandler::ChangeDropList(Obj key, const DropListEntries& entries, bool select)
 {
     RunOnGuiThreadCoalesced(SlotOf(GuiSlot::DropList, key), [this, key, entries, select] {
-        std::vector<model::DropListView*> lists;
-        pDispatch->GetDropListSubscribers(GetDeviceKey(), key, lists);
-        for (model::DropListView* list : lists) {
-            if (!list) {
-                SV_LOG(base::LogWarning, "CDeviceHandler::ChangeDropList: BUG: no ref");
-                continue;
-            }
-            const int value = list->GetValue();
-            list->ClearEntries();
-            for (const auto& [entryKey, text] : entries)
-                list->AddEntry(entryKey, text);
-            list->SetValue(value, select);
-        }
+        shownDropLists.Remember(key.Key(), entries, select);
+        showDropList(key, entries, select);
     });
+}
+
+void CDeviceHandler::RefillDropLists()
+{
+    shownDropLists.ForEach([this](uint32_t key, const DropListEntries& entries, bool select) {
+        showDropList(Obj::FromKey(key), entries, select);
+    });
+}
+
+void CDeviceHandler::showDropList(Obj key, const DropListEntries& entries, bool select)
+{
+    std::vector<model::DropListView*> lists;
+    pDispatch->GetDropListSubscribers(GetDeviceKey(), key, lists);
+    for (model::DropListView* list : lists) {
+        if (!list) {
+            SV_LOG(base::LogWarning, "CDeviceHandler::ChangeDropList: BUG: no ref");
+            continue;
+        }
+        const int value = list->GetHeldValue();
+        list->ClearEntries();
+        for (const auto& [entryKey, text] : entries)
+            list->AddEntry(entryKey, text);
+        list->SetValue(value, select);
+    }
 }
 
 namespace {

@@ -8,6 +8,7 @@
 // called from any thread; Exclamation and ErrorPrompt never block a caller off the GUI thread
 // (the box opens later on the GUI thread).
 
+#include <memory>
 #include <string>
 
 namespace model {
@@ -55,8 +56,9 @@ public:
 
     virtual CDeviceHandler* FindDeviceHandler(int devid) = 0;
     // The default libraries of a device type name; null when there is none.
-    virtual const model::DeviceObjectMap* FindDefaultPresetLibrary(const std::string& devName) const = 0;
-    virtual const model::DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string& devName) const = 0;
+    virtual std::shared_ptr<const model::DeviceObjectMap> FindDefaultPresetLibrary(const std::string& devName) const = 0;
+    virtual std::shared_ptr<const model::DeviceObjectMap> FindDefaultSpeakerLibrary(
+        const std::string& devName) const = 0;
 };
 
 } // namespace device

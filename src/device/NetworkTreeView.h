@@ -20,6 +20,9 @@ public:
     virtual void SetSelected(bool selected) = 0;
     // With the warning set, the lamp of a connected, online device shows yellow.
     virtual void SetWarning(bool) {}
+    // Another device (serial) answers at the device's address in place of its own (ownSerial);
+    // serial 0: none does. The tile warns and says so.
+    virtual void SetReplacingSerial(int /*serial*/, int /*ownSerial*/) {}
 };
 
 class NetworkTreeView {

@@ -56,7 +56,7 @@ struct FirmwareTimings {
     int erasePoll = 50;
     int pageWait = 1000;
     int pagePoll = 10;
-    int endWait = 1000;     // for the acknowledgements of the end command
+    int endWait = 1000;     // for an answer to the end command
     int endPoll = 50;
     int endPause = 50;
     int tries = 3;          // of the erase and of every page

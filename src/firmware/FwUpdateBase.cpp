@@ -153,7 +153,7 @@ int FwUpdateBase::ErasePage()
 {
     SV_LOG(base::LogInfo, "FwUpdateBase::ErasePage:Enter ErasePage ", "IP=", ip_);
     for (int attempt = 0; attempt < timings_.tries; ++attempt) {
-        pending_.Expect({kEraseObj});
+        pending_.Expect(kEraseObj);
         if (eraseBoth_)
             SV_LOG(base::LogNote, "FwUpdate::ErasePage: Erasing both pages");
         link_->Write(kEraseObj.id, kEraseObj.sid, {eraseBoth_ ? kEraseBothValue : 0}, true);
@@ -171,7 +171,7 @@ int FwUpdateBase::WritePage(int page, const int32_t* words, size_t remaining)
     std::vector<int32_t> block(kPageWords, 0);
     std::copy(words, words + count, block.begin());
     for (int attempt = 0; attempt < timings_.tries; ++attempt) {
-        pending_.Expect({object});
+        pending_.Expect(object);
         // Each page leaves at once: pages go one at a time, so waiting for the link's regular
         // flush would only add its delay to every page.
         if (link_->Write(object.id, object.sid, block, true) != 0) {
@@ -225,14 +225,15 @@ bool FwUpdateBase::checkTarget(const FirmwareImage& image, int checkMask)
     return errors == 0;
 }
 
-// Every header write must be acknowledged before anything is erased.
+// Only the name must be acknowledged: devices may leave the other header writes unanswered, or
+// refuse (10, 9), and still take the image.
 bool FwUpdateBase::writeHeader(const FirmwareImage& image)
 {
-    pending_.Expect({kHeaderStartObj, kDateHeaderObj, kVersionHeaderObj, kRevisionHeaderObj, kNameHeaderObj});
     link_->Write(kHeaderStartObj.id, kHeaderStartObj.sid, {1}, false);
     link_->Write(kDateHeaderObj.id, kDateHeaderObj.sid, {image.date}, false);
     link_->Write(kVersionHeaderObj.id, kVersionHeaderObj.sid, {image.FwVersion}, false);
     link_->Write(kRevisionHeaderObj.id, kRevisionHeaderObj.sid, {image.FwRevision}, false);
+    pending_.Expect(kNameHeaderObj);
     WriteText(kNameHeaderObj.id, kNameHeaderObj.sid, image.name, true);
     if (waitForAck(timings_.headerWait, timings_.headerPoll))
         return true;
@@ -255,19 +256,26 @@ bool FwUpdateBase::programPages(const std::vector<int32_t>& words, int total)
     return true;
 }
 
-// The end command goes twice in one frame; the device has taken the image only when it
-// acknowledged both, and the link stays open until then. Only then are all pages reported
-// programmed.
+// The end command goes twice in one frame. A device that has taken the image may restart at
+// once, so no answer is required: the run fails only when the device refuses the end command
+// or it cannot be sent at all. Waiting ends at the first answer or when the link goes down.
 bool FwUpdateBase::endProgramming(int total)
 {
-    pending_.Expect({kEndObj, kEndObj});
-    link_->Write(kEndObj.id, kEndObj.sid, {1}, false);
+    pending_.Expect(kEndObj);
+    if (link_->Write(kEndObj.id, kEndObj.sid, {1}, false) != 0) {
+        pending_.Reset();
+        SV_LOG(base::LogWarning, "FwUpdateBase::UpdateFirmware: ERROR end of programming not sent. IP=", ip_);
+        return false;
+    }
     link_->Write(kEndObj.id, kEndObj.sid, {1}, true);
-    if (!waitForAck(timings_.endWait, timings_.endPoll)) {
-        SV_LOG(base::LogWarning, "FwUpdateBase::UpdateFirmware: ERROR end of programming not acknowledged. IP=", ip_,
+    clock_->WaitFor([this] { return !pending_.IsWaiting() || !connected_; }, timings_.endWait, timings_.endPoll);
+    if (pending_.GetState() == PendingRequest::Failed) {
+        SV_LOG(base::LogWarning, "FwUpdateBase::UpdateFirmware: ERROR end of programming refused. IP=", ip_,
                " Errorcode=", pending_.ErrorCode());
         return false;
     }
+    if (pending_.IsWaiting())
+        SV_LOG(base::LogInfo, "FwUpdateBase::UpdateFirmware: end of programming not answered. IP=", ip_);
     report(0, total);
     clock_->SleepMs(timings_.endPause);
     return true;
@@ -320,7 +328,7 @@ int FwUpdateBase::UpdateFirmware(const std::string& ip, const FirmwareImage& ima
 int CheckMaskForMode(bool debugMode, bool manufacturerMode)
 {
     if (debugMode)
-        return CheckKennung;
+        return 0;
     return manufacturerMode ? CheckVersion | CheckKennung : CheckVersion | CheckRevisionNewer | CheckKennung;
 }
 

@@ -3,7 +3,7 @@
 // The firmware update engine: writes one firmware image into one device over a connection of
 // its own. It checks the target (by the check mask), writes the header, erases, programs the
 // pages one at a time (each acknowledged, with retries) and ends with the end command, which
-// the device must acknowledge: only then has the device taken the whole image.
+// the device may leave unanswered but must not refuse.
 // Threading: UpdateFirmware blocks and runs on a worker, never on the GUI thread; the link's
 // handlers run on its I/O threads and only touch the guarded request and device report. The
 // progress function is called on the updating thread. One engine serves one update at a time.
@@ -40,7 +40,7 @@ public:
     // Erase both pages (the "Clear firmware on update" setting).
     void SetEraseBoth(bool on) { eraseBoth_ = on; }
 
-    // 0 when the device was programmed and took the image, -1 on any failure.
+    // 0 when the device was programmed, -1 on any failure.
     int UpdateFirmware(const std::string& ip, const FirmwareImage& image, int checkMask);
     // 0 erased, -1 failed.
     int ErasePage();
@@ -89,8 +89,9 @@ private:
     std::unique_ptr<FirmwareLink> link_;
 };
 
-// The check mask of a user mode: the manufacturer id in Debug mode, version and manufacturer id in
-// Manufacturer mode, version, newer revision and manufacturer id otherwise.
+// The check mask of a user mode: none in Debug mode (it brings back devices whose identity no
+// longer answers), version and manufacturer id in Manufacturer mode, version, newer revision and
+// manufacturer id otherwise.
 int CheckMaskForMode(bool debugMode, bool manufacturerMode);
 
 } // namespace firmware

@@ -1,48 +1,35 @@
 #include "firmware/PendingRequest.h"
 
-#include <algorithm>
-
 namespace firmware {
 
-void PendingRequest::Expect(std::vector<FwObj> writes)
+void PendingRequest::Expect(FwObj write)
 {
     std::lock_guard guard(lock_);
-    entries_.clear();
-    for (const FwObj& object : writes)
-        entries_.push_back({object, false});
-    state_ = entries_.empty() ? Idle : Waiting;
+    object_ = write;
+    state_ = Waiting;
     errorCode_ = 0;
 }
 
-void PendingRequest::Reset() { Expect({}); }
-
-PendingRequest::Entry* PendingRequest::findOpen(int id, int sid)
+void PendingRequest::Reset()
 {
-    if (state_ != Waiting)
-        return nullptr;
-    const FwObj wanted{id, sid};
-    for (Entry& entry : entries_)
-        if (!entry.acknowledged && entry.object == wanted)
-            return &entry;
-    return nullptr;
+    std::lock_guard guard(lock_);
+    state_ = Idle;
+    errorCode_ = 0;
 }
 
 bool PendingRequest::OnAck(int id, int sid)
 {
     std::lock_guard guard(lock_);
-    Entry* entry = findOpen(id, sid);
-    if (!entry)
+    if (!isPending(id, sid))
         return false;
-    entry->acknowledged = true;
-    if (std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.acknowledged; }))
-        state_ = Acknowledged;
+    state_ = Acknowledged;
     return true;
 }
 
 bool PendingRequest::OnValue(int id, int sid)
 {
     std::lock_guard guard(lock_);
-    if (!findOpen(id, sid))
+    if (!isPending(id, sid))
         return false;
     state_ = Answered;
     return true;
@@ -51,7 +38,7 @@ bool PendingRequest::OnValue(int id, int sid)
 bool PendingRequest::OnError(int id, int sid, int code)
 {
     std::lock_guard guard(lock_);
-    if (!findOpen(id, sid))
+    if (!isPending(id, sid))
         return false;
     state_ = Failed;
     errorCode_ = code;

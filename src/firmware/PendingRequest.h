@@ -1,16 +1,15 @@
 #pragma once
 
-// The request an update waits for: one or more writes that must all be acknowledged. Its state
-// moves from waiting to acknowledged (every write acknowledged), answered (a value came where
-// an acknowledgement was due) or failed (an error answer; the device's code is kept). Answers
-// for other objects, and answers after the state left waiting, change nothing.
+// The request an update waits for: one write that must be acknowledged. Its state moves from
+// waiting to acknowledged, answered (a value came where an acknowledgement was due) or failed
+// (an error answer; the device's code is kept). Answers for other objects, and answers after the
+// state left waiting, change nothing.
 // Threading: Expect and the readers on the updating thread, the answers on the link's threads;
-// one lock keeps state, objects and code consistent.
+// one lock keeps state, object and code consistent.
 
 #include "firmware/FirmwareConstants.h"
 
 #include <mutex>
-#include <vector>
 
 namespace firmware {
 
@@ -18,8 +17,7 @@ class PendingRequest {
 public:
     enum State : int { Idle = 0, Waiting = 1, Acknowledged = 2, Answered = 3, Failed = 4 };
 
-    // Waits for one acknowledgement per entry (an object listed twice needs two).
-    void Expect(std::vector<FwObj> writes);
+    void Expect(FwObj write);
     void Reset();
 
     // True when the answer belonged to the request.
@@ -32,14 +30,11 @@ public:
     bool IsWaiting() const { return GetState() == Waiting; }
 
 private:
-    struct Entry {
-        FwObj object;
-        bool acknowledged = false;
-    };
-    Entry* findOpen(int id, int sid);
+    // Lock held.
+    bool isPending(int id, int sid) const { return state_ == Waiting && object_ == FwObj{id, sid}; }
 
     mutable std::mutex lock_;
-    std::vector<Entry> entries_;
+    FwObj object_{0, 0};
     State state_ = Idle;
     int errorCode_ = 0;
 };

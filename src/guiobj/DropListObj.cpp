@@ -68,6 +68,8 @@ void CDropListObj::SetReadOnly(bool readOnly)
 
 int CDropListObj::GetValue() const { return GetShown().value_or(kNullKey); }
 
+int CDropListObj::GetHeldValue() const { return GetShown().value_or(heldKey); }
+
 void CDropListObj::AddVal(int key, const char* text)
 {
     Add(key, text ? QString::fromLatin1(text) : QString::number(key));

@@ -36,6 +36,7 @@ public:
     bool IsReadOnly() const { return readOnly_; }
     // The shown key, or the integer null when none is shown.
     int GetValue() const override;
+    int GetHeldValue() const override;
     // Shows the entry with key value and writes the key into the bound field; a refused write
     // shows what the device holds again.
     void SetValue(int value) override;

@@ -5,6 +5,7 @@
 #include "guiobj/StyleAttributes.h"
 #include "widgets/StyleLook.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -19,17 +20,20 @@ void EditLook::ApplyColors(QLineEdit& field, bool invalidValue) const
     QPalette palette = field.palette();
     if (text.isValid())
         palette.setColor(QPalette::Text, text);
+    // Without colours of its own a disabled or read-only field takes the face colour, so that a
+    // reading looks like one and not like a field to type in; the other states the base colour.
+    const QPalette standard = QApplication::palette(&field);
     QColor background = paper;
     if (IsDisabled(field))
-        background = disabled;
+        background = disabled.isValid() ? disabled : standard.color(QPalette::Active, QPalette::Window);
     else if (field.hasFocus())
         background = focus;
     else if (invalidValue)
         background = invalid;
-    if (background.isValid()) {
-        palette.setColor(QPalette::Base, background);
-        palette.setColor(QPalette::Disabled, QPalette::Base, background);
-    }
+    if (!background.isValid())
+        background = standard.color(QPalette::Active, QPalette::Base);
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Disabled, QPalette::Base, background);
     field.setPalette(palette);
 }
 

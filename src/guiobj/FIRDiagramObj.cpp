@@ -47,6 +47,7 @@ CFIRDiagramObj::CFIRDiagramObj()
     SetWhenChange([this](int id, int what, std::uint32_t drag) { ParamChangeCB(id, what, drag != 0); });
     WhenStageEdit = [this](int id) { CurveChangeCB(id); };
     title = "FIRDiagram";
+    showTitle = false; // the page's caption names the diagram, not its class
     xname = "Freq [Hz]";
     yname = "Gain [dB]";
     SetXLog(true);

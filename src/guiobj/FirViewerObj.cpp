@@ -14,6 +14,7 @@ constexpr int kGraphId = 0;
 CFirViewerObj::CFirViewerObj()
 {
     title = "FIRDiagram";
+    showTitle = false; // the page's caption names the diagram, not its class
     xname = "Freq [Hz]";
     yname = "Gain [dB]";
     SetXLog(true);

@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace guiobj {
 
 // A host that places parts of its own in its content area (spin buttons) takes the strip as
@@ -60,7 +62,7 @@ public:
         if (this->isHidden())
             return;
         if (side == kLeft || side == kRight)
-            size.rwidth() += cx != 0 ? cx : size.height();
+            size.rwidth() += std::max(cx != 0 ? cx : size.height(), EntriesWidth());
         else if (side == kBottom)
             size.rheight() += cy != 0 ? cy : size.width();
     }
@@ -90,8 +92,24 @@ protected:
         return List::eventFilter(watched, event);
     }
 
+    // A page's zoom gives the list another font, and with it another width.
+    void changeEvent(QEvent* event) override
+    {
+        List::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            Relayout();
+    }
+
 private:
-    int StripWidth() const { return cx != 0 ? cx : this->style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+    // A strip is never narrower than the list needs to show its longest entry: a unit cut to "m:"
+    // names none.
+    int EntriesWidth() const { return this->count() > 0 ? this->minimumSizeHint().width() : 0; }
+
+    int StripWidth() const
+    {
+        const int wanted = cx != 0 ? cx : this->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        return std::max(wanted, EntriesWidth());
+    }
 
     void Relayout()
     {

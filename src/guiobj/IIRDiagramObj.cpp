@@ -48,6 +48,7 @@ CIIRDiagramObj::CIIRDiagramObj()
     SetCurvesOnDemand(true);
     SetWhenChange([this](int id, int what, std::uint32_t drag) { ParamChangeCB(id, what, drag != 0); });
     title = "IIRDiagram";
+    showTitle = false; // the page's caption names the diagram, not its class
     xname = "Freq [Hz]";
     yname = "Gain [dB]";
     SetXLog(true);

@@ -3,8 +3,7 @@
 #include "base/Log.h"
 #include "guiobj/ColorText.h"
 #include "guiobj/ImagePath.h"
-
-#include <QImageReader>
+#include "widgets/OutsideFiles.h"
 
 #include <map>
 #include <memory>
@@ -34,8 +33,7 @@ std::unique_ptr<QImage> LoadImage(const std::string& folder, std::string_view na
         SV_LOG(base::LogWarning, "GetCachedImage: refused image name ", name);
         return nullptr;
     }
-    QImageReader reader(QString::fromStdString(*path));
-    QImage image = reader.read();
+    QImage image = widgets::ReadImageFile(QString::fromStdString(*path));
     if (image.isNull())
         return nullptr;
     return std::make_unique<QImage>(std::move(image));

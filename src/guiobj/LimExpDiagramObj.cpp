@@ -40,6 +40,7 @@ CLimExpDiagramObj::CLimExpDiagramObj()
     SetCurvesOnDemand(true);
     SetWhenChange([this](int id, int what, std::uint32_t drag) { ParamChangeCB(id, what, drag != 0); });
     title = "LimExpAgcDiagram";
+    showTitle = false; // the page's caption names the diagram, not its class
     xname = "Gain In [dB]";
     yname = "Gain Out [dB]";
     SetXLog(false);

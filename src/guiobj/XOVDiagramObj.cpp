@@ -36,6 +36,7 @@ CXOVDiagramObj::CXOVDiagramObj()
     SetCurvesOnDemand(true);
     SetWhenChange([this](int id, int what, std::uint32_t drag) { ParamChangeCB(id, what, drag != 0); });
     title = "XOverDiagram";
+    showTitle = false; // the page's caption names the diagram, not its class
     xname = "Freq [Hz]";
     yname = "Gain [dB]";
     SetXLog(true);

@@ -1,52 +1,73 @@
 #pragma once
 
-// One default library as the start-up scan keeps it: its head values and the heads of its lists
-// read at once, and the library itself (every list a copy of the type's description with the
-// file's objects read into it) built on first use, since most libraries are never looked at in a
-// run and building them all would hold up the start. The file is read again then rather than its
-// text kept: the texts of all products' libraries would be most of the idle program's memory.
-// Thread-safe: any thread may call Get; the first call builds, the others wait for it.
+// One default library of a product: its file, read again whenever the file changed, so that the
+// head values the overview shows and the version check rates, the names of its lists and the
+// objects a library run writes always come from one reading of it, and a library stored while
+// the program runs is shown, rated and sent as stored. The objects (every list a copy of the
+// type's description with the file's objects read into it) are read on first use only: most
+// libraries are never used in a run, and holding all of them would be most of the idle
+// program's memory.
+// Thread-safe: any thread may call; one reading at a time, the others wait for it.
 
+#include "libraries/LibraryCatalog.h"
+#include "libraries/LibraryFileKind.h"
 #include "model/DeviceObjectMap.h"
 #include "model/ObjectList.h"
+#include "platform/FileStamp.h"
 
-#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace libraries {
 
+struct DefaultLibrarySource {
+    ProductEntry product;
+    LibraryFileKind kind = LibraryFileKind::PresetLibrary;
+    std::string path;
+    std::string fileKey;                         // never logged
+    const model::ObjectList* typeList = nullptr; // the type's description; outlives the library
+};
+
+struct DefaultLibraryHead {
+    std::string title;
+    std::string version;
+    std::string comment;
+};
+
+// What a reading of the file found.
+enum class DefaultLibraryRead { Taken, Missing, Old, Unreadable, Mismatch };
+
 class DefaultLibrary {
 public:
-    // Reads the plain document again (false when it cannot be read).
-    using TextReader = std::function<bool(std::string& text)>;
+    explicit DefaultLibrary(DefaultLibrarySource source);
 
-    // readText: the document whose head values and list heads are given; typeList: the type's
-    // description, which must outlive this object.
-    DefaultLibrary(TextReader readText, const model::ObjectList& typeList, const model::DeviceObjectMap& head,
-                   std::vector<model::listinfo> lists);
+    // Reads the heads of the file as it is now and says what it found.
+    DefaultLibraryRead Scan();
 
-    const std::string& Title() const { return title_; }
-    const std::string& Version() const { return version_; }
-    const std::string& Comment() const { return comment_; }
-    const std::vector<model::listinfo>& Lists() const { return lists_; }
-
-    // The library; null when its objects do not read (logged once).
-    const model::DeviceObjectMap* Get() const;
+    // The head values of the file as it is now; null when it holds no library of the product.
+    std::shared_ptr<const DefaultLibraryHead> Head() const;
+    // The library of the file as it is now, objects read; null when there is none. The caller
+    // keeps it as long as it needs it, whatever happens to the file.
+    std::shared_ptr<const model::DeviceObjectMap> Get() const;
 
 private:
-    void build() const;
+    bool isCurrent(const std::optional<platform::FileStamp>& now) const;
+    DefaultLibraryRead readHeads(const std::optional<platform::FileStamp>& now) const;
+    DefaultLibraryRead readWhole(const std::optional<platform::FileStamp>& now) const;
+    bool readText(const std::optional<platform::FileStamp>& now, std::string& text) const;
+    DefaultLibraryRead check(const model::DeviceObjectMap& head, const std::vector<model::listinfo*>& lists) const;
+    void logUnreadable() const;
 
-    std::string title_;
-    std::string version_;
-    std::string comment_;
-    std::vector<model::listinfo> lists_;
-    const model::ObjectList& typeList_;
-    mutable TextReader readText_; // dropped once used
-    mutable std::once_flag built_;
-    mutable std::unique_ptr<model::DeviceObjectMap> library_;
+    const DefaultLibrarySource source_;
+    mutable std::mutex mutex_;
+    // The reading held, of the file with this stamp (none: no regular file).
+    mutable bool read_ = false;
+    mutable std::optional<platform::FileStamp> stamp_;
+    mutable std::shared_ptr<const DefaultLibraryHead> head_;
+    mutable std::shared_ptr<const model::DeviceObjectMap> library_; // null until first used
 };
 
 } // namespace libraries

@@ -66,6 +66,15 @@ bool ReadBinary(std::string_view bytes, size_t minimum, std::vector<float>& out,
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+// Lists written as "0.5, 0.25" or "0.5; 0.25": the separator that ends a word is no part of its
+// number; a word that is only separators stands for no value.
+std::string_view WithoutListSeparators(std::string_view word)
+{
+    while (!word.empty() && (word.back() == ',' || word.back() == ';'))
+        word.remove_suffix(1);
+    return word;
+}
+
 bool ReadText(std::string_view text, std::vector<float>& out, std::string& error)
 {
     std::vector<float> values;
@@ -78,8 +87,10 @@ bool ReadText(std::string_view text, std::vector<float>& out, std::string& error
         size_t end = at;
         while (end < text.size() && !IsBlank(text[end]) && end - at < kFirTextWordLength)
             ++end;
-        const std::string_view word = text.substr(at, end - at);
+        const std::string_view word = WithoutListSeparators(text.substr(at, end - at));
         at = end;
+        if (word.empty())
+            continue;
         size_t used = 0;
         const double value = base::ScanDouble(word, &used);
         base::WriteLogLine(base::LogText("READ", static_cast<int>(values.size()), " :", word, "=",

@@ -1,8 +1,9 @@
 #pragma once
 
 // FIR coefficient files in their four formats: 64-bit and 32-bit little-endian floats, text
-// words, and a JSON filter description. A file whose numbers are not all finite numbers that fit
-// a float is refused, so that no corrupt tap reaches an amplifier. Also the tap limit of a
+// words (separated by blanks, a word's trailing "," or ";" being a list separator), and a JSON
+// filter description. A file whose numbers are not all finite numbers that fit a float is
+// refused, so that no corrupt tap reaches an amplifier. Also the tap limit of a
 // device's FIR object and the filter name made from a path. Pure functions; any thread.
 
 #include "model/ObjectList.h"

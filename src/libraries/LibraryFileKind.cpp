@@ -33,13 +33,9 @@ std::string OpenPatterns(LibraryFileKind kind, bool manufacturerMode)
 
 std::string StorePathForMode(LibraryFileKind kind, const std::string& chosen, bool debugMode)
 {
-    std::string path = chosen;
-    for (const char* extension : {InfoOf(kind).cipherExtension, InfoOf(kind).plainExtension})
-        if (EndsWith(path, extension)) {
-            path.resize(path.size() - std::string_view(extension).size());
-            break;
-        }
-    return path + ExtensionForMode(kind, debugMode);
+    const std::string name = BaseName(chosen);
+    const bool hasExtension = name.find('.', 1) != std::string::npos;
+    return hasExtension ? chosen : chosen + ExtensionForMode(kind, debugMode);
 }
 
 std::string BaseName(std::string_view path)

@@ -30,9 +30,8 @@ const char* ExtensionForMode(LibraryFileKind kind, bool debugMode);
 // "*.dlb *.cdlb" in Manufacturer mode, "*.cdlb" otherwise.
 std::string OpenPatterns(LibraryFileKind kind, bool manufacturerMode);
 
-// The name a store writes to: the chosen name with the form of the user mode, so that what is
-// written enciphered carries the enciphered extension and every stored file reads back. A chosen
-// extension of either form of the kind is replaced; any other name gets the extension added.
+// The name a store writes to: the chosen name as it is when it has an extension (the user chose
+// the form, whatever the mode writes), else the name with the extension of the user mode's form.
 std::string StorePathForMode(LibraryFileKind kind, const std::string& chosen, bool debugMode);
 
 // The last part of a path after "/" or "\".

@@ -11,6 +11,7 @@ namespace libraries {
 
 namespace {
 constexpr int32_t kDescribedFirmwareTypes = 100;
+constexpr const char* kNoVersion = "---";
 } // namespace
 
 std::string LibraryIndex::upper(std::string_view text)
@@ -41,25 +42,59 @@ const DefaultLibrary* LibraryIndex::FindSpeakerEntry(const std::string& productN
     return found == speakers_.end() ? nullptr : found->second.get();
 }
 
-const model::DeviceObjectMap* LibraryIndex::FindPresetLibrary(const std::string& productName) const
+std::shared_ptr<const model::DeviceObjectMap> LibraryIndex::FindPresetLibrary(const std::string& productName) const
 {
     const DefaultLibrary* entry = FindPresetEntry(productName);
     return entry ? entry->Get() : nullptr;
 }
 
-const model::DeviceObjectMap* LibraryIndex::FindSpeakerLibrary(const std::string& productName) const
+std::shared_ptr<const model::DeviceObjectMap> LibraryIndex::FindSpeakerLibrary(const std::string& productName) const
 {
     const DefaultLibrary* entry = FindSpeakerEntry(productName);
     return entry ? entry->Get() : nullptr;
 }
 
+bool LibraryIndex::HasPresetLibrary(const std::string& productName) const
+{
+    const DefaultLibrary* entry = FindPresetEntry(productName);
+    return entry && entry->Head();
+}
+
+bool LibraryIndex::HasSpeakerLibrary(const std::string& productName) const
+{
+    const DefaultLibrary* entry = FindSpeakerEntry(productName);
+    return entry && entry->Head();
+}
+
+void LibraryIndex::fillLibraryCells(const DefaultLibrary* library, std::string& title, std::string& version)
+{
+    const auto head = library ? library->Head() : nullptr;
+    title = head ? head->title : std::string();
+    version = head ? head->version : kNoVersion;
+}
+
+std::vector<LibraryOverviewRow> LibraryIndex::Rows() const
+{
+    std::vector<LibraryOverviewRow> rows = rows_;
+    for (LibraryOverviewRow& row : rows) {
+        fillLibraryCells(FindPresetEntry(row.productName), row.presetTitle, row.presetVersion);
+        fillLibraryCells(FindSpeakerEntry(row.productName), row.speakerTitle, row.speakerVersion);
+    }
+    return rows;
+}
+
 const FirmwareInfo* LibraryIndex::FindFirmware(std::string_view key) const
 {
-    const std::string wanted = upper(key);
     for (const FirmwareInfo& info : firmware_)
-        if (FirmwareKey(info.Filename) == wanted)
+        if (FirmwareKey(info.Filename) == key)
             return &info;
     return nullptr;
+}
+
+const FirmwareInfo* LibraryIndex::FindFirmwareOfType(int32_t type) const
+{
+    const std::string name = GetNameById(type);
+    return name.empty() ? nullptr : FindFirmware(upper(name));
 }
 
 std::string LibraryIndex::GetNameById(int32_t type) const
@@ -70,12 +105,13 @@ std::string LibraryIndex::GetNameById(int32_t type) const
 
 int LibraryIndex::libraryState(const DefaultLibrary* library, const std::string& name, int version) const
 {
-    if (!library)
+    const auto head = library ? library->Head() : nullptr;
+    if (!head)
         return 0;
-    const int shipped = base::ScanInt(library->Version());
+    const int shipped = base::ScanInt(head->version);
     if ((base::IsNull(shipped) ? 0 : shipped) != version)
         return 2;
-    return library->Title() == name ? 1 : 2;
+    return head->title == name ? 1 : 2;
 }
 
 int LibraryIndex::firmwareState(const device::DeviceInfo& info) const
@@ -90,6 +126,8 @@ int LibraryIndex::firmwareState(const device::DeviceInfo& info) const
         state = current ? 1 : 2;
     } else {
         found = FindFirmware(info.Name);
+        if (!found)
+            found = FindFirmware(upper(info.Name));
         if (!found)
             return 0;
         state = found->FwVersion == info.HwVersion && found->FwRevision == info.SwVersion ? 1 : 2;

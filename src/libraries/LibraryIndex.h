@@ -1,10 +1,11 @@
 #pragma once
 
-// What the program ships for each product, as the start-up scan found it: the default preset
-// and speaker library of each product name, and the firmware configuration of each firmware key
-// (the upper-case title of the configuration's firmware file, looked up without regard to case).
-// Also the overview's grid rows and the messages of the scan. Built once by LibraryScanner and
-// never changed afterwards, so any thread may read it.
+// What the program ships for each product: the default preset and speaker library of each
+// product name (as its file holds it now, DefaultLibrary), and the firmware configuration of each
+// firmware key (the upper-case title of the configuration's firmware file, looked up exactly) as
+// the start-up scan found it. Also the overview's grid rows and the messages of the scan. Built
+// once by LibraryScanner; its own fields never change afterwards and the libraries guard
+// themselves, so any thread may read it.
 
 #include "device/DeviceInfo.h"
 #include "libraries/DefaultLibrary.h"
@@ -49,17 +50,21 @@ struct LibraryOverviewRow {
 
 class LibraryIndex {
 public:
-    // The default library of a product (built on first use); null when there is none.
-    const model::DeviceObjectMap* FindPresetLibrary(const std::string& productName) const;
-    const model::DeviceObjectMap* FindSpeakerLibrary(const std::string& productName) const;
-    // The scan's entry with the head values, without building the library; null when none.
+    // The default library of a product as its file holds it now; null when there is none.
+    std::shared_ptr<const model::DeviceObjectMap> FindPresetLibrary(const std::string& productName) const;
+    std::shared_ptr<const model::DeviceObjectMap> FindSpeakerLibrary(const std::string& productName) const;
+    // The product's default library file, whatever it holds; null for a product without one
+    // (type 99, no description).
     const DefaultLibrary* FindPresetEntry(const std::string& productName) const;
     const DefaultLibrary* FindSpeakerEntry(const std::string& productName) const;
-    bool HasPresetLibrary(const std::string& productName) const { return FindPresetEntry(productName) != nullptr; }
-    bool HasSpeakerLibrary(const std::string& productName) const { return FindSpeakerEntry(productName) != nullptr; }
+    bool HasPresetLibrary(const std::string& productName) const;
+    bool HasSpeakerLibrary(const std::string& productName) const;
 
-    // The configuration under a firmware key, compared without regard to case; null when none.
+    // The configuration under a firmware key, compared exactly; null when none.
     const FirmwareInfo* FindFirmware(std::string_view key) const;
+    // The configuration a firmware run loads for a device type: its description name in upper
+    // case is the key. Null when none.
+    const FirmwareInfo* FindFirmwareOfType(int32_t type) const;
     // Every configuration in the order kept (sorted listing, replacements at the end).
     const std::vector<FirmwareInfo>& Firmware() const { return firmware_; }
     // The folder the configurations were read from ("<program folder>/Firmware").
@@ -70,7 +75,8 @@ public:
     // The description name of a device type (its firmware key); empty when unknown.
     std::string GetNameById(int32_t type) const;
 
-    const std::vector<LibraryOverviewRow>& Rows() const { return rows_; }
+    // The grid, its library cells from the files as they are now.
+    std::vector<LibraryOverviewRow> Rows() const;
     // Texts of the message boxes the scan asks for (old or unreadable libraries).
     const std::vector<std::string>& Messages() const { return messages_; }
     int OldPresetLibraries() const { return oldPresets_; }
@@ -81,6 +87,7 @@ private:
 
     static std::string upper(std::string_view text);
     int libraryState(const DefaultLibrary* library, const std::string& name, int version) const;
+    static void fillLibraryCells(const DefaultLibrary* library, std::string& title, std::string& version);
     int firmwareState(const device::DeviceInfo& info) const;
 
     std::map<std::string, std::unique_ptr<DefaultLibrary>, std::less<>> presets_;

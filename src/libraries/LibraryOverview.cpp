@@ -22,13 +22,13 @@ std::shared_ptr<const LibraryIndex> LibraryOverview::Index() const
     return index_;
 }
 
-const model::DeviceObjectMap* LibraryOverview::FindPresetLibrary(const std::string& productName) const
+std::shared_ptr<const model::DeviceObjectMap> LibraryOverview::FindPresetLibrary(const std::string& productName) const
 {
     const auto index = Index();
     return index ? index->FindPresetLibrary(productName) : nullptr;
 }
 
-const model::DeviceObjectMap* LibraryOverview::FindSpeakerLibrary(const std::string& productName) const
+std::shared_ptr<const model::DeviceObjectMap> LibraryOverview::FindSpeakerLibrary(const std::string& productName) const
 {
     const auto index = Index();
     return index ? index->FindSpeakerLibrary(productName) : nullptr;

@@ -217,18 +217,17 @@ void LibraryPage::RebuildPresets()
 
 // Whole libraries -------------------------------------------------------------------------------
 
-bool LibraryPage::readLibraryDocument(const std::string& text, model::DeviceObjectMap& library)
+// False when the text is no whole library; library then holds what was read before the fault.
+bool LibraryPage::readLibraryDocument(const std::string& text, const model::ObjectList& typeList,
+                                      model::DeviceObjectMap& library)
 {
-    const model::ObjectList* typeList = owner_.Catalog() ? owner_.Catalog()->FindTypeList(SelectedType()->Type) : nullptr;
-    if (!typeList)
-        return false;
-    if (model::ParseXML(library, text, -1, typeList, true) < 0) {
-        // A text that is no library (a damaged file, another key) changes nothing.
-        SV_LOG(base::LogWarning, "LibraryDialogC::LoadLib: ERROR the file is no library");
-        owner_.Messages().Exclamation("Invalid XML", true);
-        return false;
-    }
-    return true;
+    if (model::ParseXMLUpToFault(library, text, -1, &typeList, true) == 0)
+        return true;
+    // A damaged file or one under another key: the lists before the fault are taken all the same.
+    SV_LOG(base::LogWarning, "LibraryDialogC::LoadLib: ERROR the file is no whole library; lists read: ",
+           library.GetCount());
+    owner_.Messages().Exclamation("Invalid XML", true);
+    return false;
 }
 
 bool LibraryPage::LoadLibrary(const std::string& path)
@@ -243,9 +242,11 @@ bool LibraryPage::LoadLibraryText(const std::string& text)
 {
     if (!HasDeviceTypes())
         return false;
-    model::DeviceObjectMap library;
-    if (!readLibraryDocument(text, library))
+    const model::ObjectList* typeList = owner_.Catalog() ? owner_.Catalog()->FindTypeList(SelectedType()->Type) : nullptr;
+    if (!typeList)
         return false;
+    model::DeviceObjectMap library;
+    const bool whole = readLibraryDocument(text, *typeList, library);
     const bool oldForm = library.intern_version.empty();
     int firstSpeaker = templateFirstValue(kPresetCountSid, kOldFirstSpeaker - 1) + 1;
     if (oldForm) {
@@ -267,7 +268,7 @@ bool LibraryPage::LoadLibraryText(const std::string& text)
     actversion = library.version;
     const int number = base::ScanInt(library.version);
     version = base::IsNull(number) ? 0 : number;
-    return true;
+    return whole;
 }
 
 // False when the list stops the read; a list that is dropped lets it go on.

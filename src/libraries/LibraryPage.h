@@ -74,8 +74,9 @@ public:
     // Reads every preset slot that has a path again from that path.
     void RebuildPresets();
 
-    // Opens a library file into the slots it names; false when it could not be read or a list
-    // stopped the read (the slots taken before stay).
+    // Opens a library file into the slots it names; false when it could not be read, was no
+    // whole library (the lists before the fault and its head are taken) or a list stopped the
+    // read (the slots taken before stay).
     bool LoadLibrary(const std::string& path);
     // The same for the plain text of a library document.
     bool LoadLibraryText(const std::string& text);
@@ -92,7 +93,8 @@ public:
 private:
     int readSingleFile(LibraryFileKind kind, const std::string& path, int row);
     void takeSingleFile(int row, model::ObjectList list, const std::string& path);
-    bool readLibraryDocument(const std::string& text, model::DeviceObjectMap& library);
+    bool readLibraryDocument(const std::string& text, const model::ObjectList& typeList,
+                             model::DeviceObjectMap& library);
     bool takeLibraryList(model::ObjectList& list, bool oldForm, int firstSpeaker);
     void renumberSpeakers(model::ObjectList& list, int slot, int firstSpeaker) const;
     int templateFirstValue(uint16_t sid, int fallback) const;

@@ -125,7 +125,8 @@ bool LibraryRun::DumpLibraryToDevice(int devid, LibraryKind kind)
         return false;
     }
     const device::DeviceInfo info = handler->GetDeviceInfo();
-    const model::DeviceObjectMap* library = host_.DefaultLibrary(info.DevName, kind);
+    // One reading gives the entries and the name the device gets.
+    const std::shared_ptr<const model::DeviceObjectMap> library = host_.DefaultLibrary(info.DevName, kind);
     if (!library) {
         SV_LOG(base::LogWarning, texts.method, "ERROR INTERNAL ERROR devid", devid);
         return false;

@@ -11,6 +11,7 @@
 #include "firmware/UpdaterRunView.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,8 +34,9 @@ public:
     virtual ~LibraryRunHost() = default;
     // Null when the device is gone.
     virtual device::CDeviceHandler* FindDeviceHandler(int devid) = 0;
-    // The default library of a type name; null when none is shipped.
-    virtual const model::DeviceObjectMap* DefaultLibrary(const std::string& typeName, LibraryKind kind) = 0;
+    // The default library of a type name as its file holds it now; null when none is shipped.
+    virtual std::shared_ptr<const model::DeviceObjectMap> DefaultLibrary(const std::string& typeName,
+                                                                       LibraryKind kind) = 0;
     virtual bool HasDefaultLibrary(const std::string& typeName, LibraryKind kind) = 0;
     // The program-wide flag that stops the live-data polling.
     virtual void SetLibraryUpdateRunning(bool on) = 0;

@@ -1,13 +1,9 @@
 #include "libraries/LibraryScanner.h"
 
 #include "base/Log.h"
-#include "base/XmlReading.h"
 #include "firmware/FirmwareConfigDecoder.h"
 #include "libraries/FetchDir.h"
-#include "libraries/LibraryFiles.h"
 #include "libraries/LibraryText.h"
-#include "libraries/SlotRecord.h"
-#include "model/ObjectListXml.h"
 
 
 namespace libraries {
@@ -15,7 +11,6 @@ namespace libraries {
 namespace {
 constexpr const char* kNoVersion = "---";
 constexpr const char* kNoFirmware = "--------";
-constexpr const char* kNoName = "notset";
 } // namespace
 
 LibraryScanner::LibraryScanner(const LibraryCatalog& catalog, LibraryScanContext context)
@@ -39,59 +34,6 @@ int LibraryScanner::ScanDefaultLibraries(LibraryIndex& index) { return scanLibra
 
 int LibraryScanner::ScanDefaultSpeakerLibraries(LibraryIndex& index) { return scanLibraries(index, true); }
 
-LibraryScanner::Read LibraryScanner::readLibrary(const ProductEntry& product, bool speakers,
-                                                 std::unique_ptr<DefaultLibrary>& out)
-{
-    const LibraryFileKind kind = speakers ? LibraryFileKind::SpeakerLibrary : LibraryFileKind::PresetLibrary;
-    const std::string path = DefaultLibraryPath(context_.programFolder, product.ProductName, kind, context_.debugMode);
-    std::string text;
-    if (path.empty() || !ReadLibraryText(kind, path, context_.fileKey, text))
-        return Read::Missing;
-    const model::ObjectList* typeList = catalog_.FindTypeList(product.Type);
-    if (!typeList)
-        return Read::Missing;
-    model::DeviceObjectMap head;
-    std::vector<model::listinfo> lists;
-    {
-        pugi::xml_document document;
-        if (!base::LoadXml(document, text) || model::ParseHeadsXML(document, typeList, head, lists) < 0) {
-            SV_LOG(base::LogWarning, "ScanDefaultLibraries: Error on reading ", speakers ? "Speaker" : "Preset",
-                   " Library: not readable ", path);
-            return Read::Unreadable;
-        }
-    }
-    if (head.intern_version.empty()) {
-        SV_LOG(base::LogNote, speakers ? "Old Speaker Library, Device: " : "Old Preset Library,Device: ",
-               product.ProductName);
-        return Read::Old;
-    }
-    for (model::listinfo& list : lists) {
-        if (list.type != product.Type) {
-            SV_LOG(base::LogWarning,
-                   speakers ? "ScanDefaultLibraries: Error on reading Preset Library: Type "
-                            : "ScanDefaultLibraries: Error on reading Preset Library: type not match ",
-                   product.ProductName);
-            return Read::Mismatch;
-        }
-        if (list.name != product.ProductName) {
-            SV_LOG(base::LogWarning,
-                   speakers ? "ScanDefaultLibraries: Error on reading Preset Library: Name "
-                            : "ScanDefaultLibraries: Error on reading Preset Library: name not match ",
-                   product.ProductName);
-            return Read::Mismatch;
-        }
-        if (list.listname.empty()) {
-            const SlotRecord record = ParseSlotRecord(list.comment);
-            list.listname = record.parts < 2 ? kNoName : FileTitle(record.path);
-        }
-    }
-    auto readAgain = [kind, path, fileKey = context_.fileKey](std::string& again) {
-        return ReadLibraryText(kind, path, fileKey, again);
-    };
-    out = std::make_unique<DefaultLibrary>(std::move(readAgain), *typeList, head, std::move(lists));
-    return Read::Taken;
-}
-
 int LibraryScanner::scanLibraries(LibraryIndex& index, bool speakers)
 {
     int old = 0;
@@ -100,14 +42,21 @@ int LibraryScanner::scanLibraries(LibraryIndex& index, bool speakers)
     for (const ProductEntry& product : catalog_.Products()) {
         if (product.Type == kNoLibraryType || libraries.count(product.ProductName))
             continue;
-        std::unique_ptr<DefaultLibrary> library;
-        switch (readLibrary(product, speakers, library)) {
-        case Read::Taken: libraries.emplace(product.ProductName, std::move(library)); break;
-        case Read::Old: ++old; break;
-        case Read::Unreadable: ++unreadable; break;
-        case Read::Missing:
-        case Read::Mismatch: break;
+        const LibraryFileKind kind = speakers ? LibraryFileKind::SpeakerLibrary : LibraryFileKind::PresetLibrary;
+        DefaultLibrarySource source{product, kind,
+                                    DefaultLibraryPath(context_.programFolder, product.ProductName, kind,
+                                                       context_.debugMode),
+                                    context_.fileKey, catalog_.FindTypeList(product.Type)};
+        if (source.path.empty() || !source.typeList)
+            continue;
+        // Kept whatever the file holds now: a library stored later is taken when it is used.
+        auto library = std::make_unique<DefaultLibrary>(std::move(source));
+        switch (library->Scan()) {
+        case DefaultLibraryRead::Old: ++old; break;
+        case DefaultLibraryRead::Unreadable: ++unreadable; break;
+        default: break;
         }
+        libraries.emplace(product.ProductName, std::move(library));
     }
     (speakers ? index.oldSpeakers_ : index.oldPresets_) = old;
     if (old > 0)
@@ -173,14 +122,6 @@ void LibraryScanner::FillRows(LibraryIndex& index)
         row.productName = product.ProductName;
         row.type = product.Type;
         row.presetVersion = row.speakerVersion = kNoVersion;
-        if (const DefaultLibrary* library = index.FindPresetEntry(product.ProductName)) {
-            row.presetTitle = library->Title();
-            row.presetVersion = library->Version();
-        }
-        if (const DefaultLibrary* library = index.FindSpeakerEntry(product.ProductName)) {
-            row.speakerTitle = library->Title();
-            row.speakerVersion = library->Version();
-        }
         const std::string name = catalog_.GetNameById(product.Type);
         const FirmwareInfo* firmware = index.FindFirmware(name);
         row.firmware = firmware ? name + " V" + std::to_string(firmware->FwVersion) + "." +

@@ -3,8 +3,8 @@
 // The start-up scan of the library overview: the default preset and speaker libraries of every
 // product from "<program folder>/products/<name>/<name>.(c)dlb|.(c)slb" and the firmware
 // configurations of "<program folder>/Firmware/*.cfg" (the first 200 by name), checked and
-// indexed. A library's document is parsed and its heads checked here; its objects are read when
-// it is first used (DefaultLibrary). The catalog's description lists must outlive the index.
+// indexed. A library's heads are checked here; its objects are read when it is first used, from
+// the file as it is then (DefaultLibrary). The catalog's description lists must outlive the index.
 // Runs on a worker thread; it only reads files and its own results.
 
 #include "libraries/LibraryCatalog.h"
@@ -39,9 +39,7 @@ public:
     void FillRows(LibraryIndex& index);
 
 private:
-    enum class Read { Taken, Missing, Old, Unreadable, Mismatch };
     int scanLibraries(LibraryIndex& index, bool speakers);
-    Read readLibrary(const ProductEntry& product, bool speakers, std::unique_ptr<DefaultLibrary>& out);
 
     const LibraryCatalog& catalog_;
     LibraryScanContext context_;

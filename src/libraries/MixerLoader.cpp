@@ -117,32 +117,29 @@ int MixerLoader::ImportLibraryText(MixerKind kind, const std::string& text, bool
     model::DeviceObjectMap probe;
     if (!catalog || model::ParseXML(probe, text, -1, nullptr, true) < 0 || probe.IsEmpty())
         return fail(-1, "Error importing Preset Library");
-    const std::string typeName = probe[0].name;
-    const int32_t type = probe[0].GetType();
-    if (!catalog->FindProduct(typeName, type))
+    const ProductEntry library{probe[0].name, probe[0].GetType()};
+    if (!catalog->FindProduct(library.ProductName, library.Type))
         return fail(-2, "Preset Library of unknown device Type");
-    const model::ObjectList* typeList = catalog->FindTypeList(type);
+    const model::ObjectList* typeList = catalog->FindTypeList(library.Type);
     if (!typeList)
         return fail(-3, "The device type of the library has no description");
     model::DeviceObjectMap read;
     if (model::ParseXML(read, text, -1, typeList, true) < 0)
         return fail(-1, "Error importing Preset Library");
-    // A library whose slots belong to several devices is refused whole.
-    for (int k = 0; k < read.GetCount(); ++k) {
-        if (read[k].GetType() != type)
-            return fail(-2, "Incompatible library type");
-        if (read[k].name != typeName)
-            return fail(-2, "Incompatible device");
-    }
-    MixerTab& tab = mixer_.Tab(kind);
-    if (!main && (type != tab.mainType || typeName != tab.mainTypeName))
-        return fail(-2, MismatchText(kind));
+    logForeignSlots(read, library);
 
-    // The slots placed into a new library of the library's type; nothing changes before all fit.
-    const int slots = mixer_.SlotCount(kind, type);
-    const int first = kind == MixerKind::Preset ? 0 : mixer_.GetTypePresetCount(type);
-    model::DeviceObjectMap target;
-    EmptySlots(target, std::max(slots, 0));
+    // The target is emptied first: what a stopped import moved stays, with the file's head.
+    MixerTab& tab = mixer_.Tab(kind);
+    if (!main && (library.Type != tab.mainType || library.ProductName != tab.mainTypeName)) {
+        CreateEmptyLibrary(kind, false);
+        return fail(-2, MismatchText(kind));
+    }
+    if (main && (library.Type != tab.mainType || library.ProductName != tab.mainTypeName))
+        setMainType(kind, library);
+    CreateEmptyLibrary(kind, main);
+    const int slots = mixer_.SlotCount(kind, tab.mainType);
+    const int first = kind == MixerKind::Preset ? 0 : mixer_.GetTypePresetCount(tab.mainType);
+    model::DeviceObjectMap& target = (main ? tab.main : tab.aux).entries;
     for (int k = 0; k < read.GetCount(); ++k) {
         const SlotRecord record = ParseSlotRecord(read[k].comment);
         if (record.parts == 0)
@@ -151,25 +148,38 @@ int MixerLoader::ImportLibraryText(MixerKind kind, const std::string& text, bool
         if (position < 0 || position >= slots)
             return fail(-1, "A slot number of the library lies outside the slots of its type");
         target[position] = std::move(read[k]);
-    }
-    MixerLibrary& library = main ? tab.main : tab.aux;
-    target.title = read.title;
-    target.comment = read.comment;
-    target.version = read.version;
-    target.intern_version = library.entries.intern_version;
-    library.entries = std::move(target);
-    const bool typeChanged = main && (type != tab.mainType || typeName != tab.mainTypeName);
-    if (typeChanged) {
-        tab.mainTypeName = typeName;
-        tab.mainType = type;
-        for (int i = 0; i < int(tab.types.size()); ++i)
-            if (tab.types[size_t(i)].ProductName == typeName)
-                tab.selectedType = i;
-        // The auxiliary library always has the main library's type.
-        CreateEmptyLibrary(kind, false);
+        target.title = read.title;
+        target.comment = read.comment;
+        target.version = read.version;
     }
     mixer_.ShowLibMixerLibrary(kind, main);
     return 0;
+}
+
+// Slots of another type or device than the library's first are imported all the same.
+void MixerLoader::logForeignSlots(const model::DeviceObjectMap& read, const ProductEntry& library) const
+{
+    for (int k = 0; k < read.GetCount(); ++k) {
+        if (read[k].GetType() != library.Type)
+            SV_LOG(base::LogNote, "Sonvard3::ImportPresetLibMixerCB:Incompatible Preset type: ", read[k].GetType(),
+                   "Preset: ", k);
+        if (read[k].name != library.ProductName)
+            SV_LOG(base::LogNote, "Sonvard3::ImportPresetLibMixerCB:Incompatible Preset device Name: ", read[k].name,
+                   "Preset: ", k);
+    }
+}
+
+// An import into the main library brings its type; the auxiliary library always has the main
+// library's type, so it starts again from that type's templates.
+void MixerLoader::setMainType(MixerKind kind, const ProductEntry& type)
+{
+    MixerTab& tab = mixer_.Tab(kind);
+    tab.mainTypeName = type.ProductName;
+    tab.mainType = type.Type;
+    for (int i = 0; i < int(tab.types.size()); ++i)
+        if (tab.types[size_t(i)].ProductName == type.ProductName)
+            tab.selectedType = i;
+    CreateEmptyLibrary(kind, false);
 }
 
 bool MixerLoader::BeginDeviceRead(MixerKind kind, const device::DeviceInfo& info)

@@ -2,8 +2,9 @@
 
 // Filling the library mixer's libraries: the empty slot templates of a type, a change of the
 // main type, imports of library files into the main or the auxiliary library, and the library a
-// device read. An import is read and checked whole before it changes anything: a failure leaves
-// the target as it was and says why. GUI thread.
+// device read. An import that reads as a library of a known type empties its target and takes
+// the slots in file order: one whose record has no number or lies outside the slots stops it,
+// with the slots taken before staying; a failure says why. GUI thread.
 
 #include "device/DeviceInfo.h"
 #include "libraries/LibraryMixer.h"
@@ -23,7 +24,8 @@ public:
 
     // Results: 0 imported; -1 no library, or a slot number outside the slots (also an empty or
     // unreadable file); -2 a type that is not in the product table, another type than the main
-    // library's (auxiliary), lists of several types, or a slot without record; -3 no description.
+    // library's (auxiliary: left with empty templates), or a slot without record; -3 no
+    // description. Slots of another type or device than the first are logged and taken.
     int LoadLibraryFile(MixerKind kind, const std::string& path, bool main);
     int ImportLibraryText(MixerKind kind, const std::string& text, bool main);
     // The files dropped on the auxiliary list: the first library file of the kind is imported.
@@ -37,6 +39,8 @@ public:
 
 private:
     int fail(int result, const std::string& why);
+    void logForeignSlots(const model::DeviceObjectMap& read, const ProductEntry& library) const;
+    void setMainType(MixerKind kind, const ProductEntry& type);
     void setHead(MixerKind kind, model::DeviceObjectMap& library) const;
 
     LibraryMixer& mixer_;

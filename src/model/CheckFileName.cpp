@@ -1,8 +1,8 @@
 #include "model/CheckFileName.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "model/DescriptionFiles.h"
+
+#include <utility>
 
 namespace model {
 
@@ -10,17 +10,11 @@ namespace {
 
 bool loadFile(const std::string& path, std::string& content)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::string loaded((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
+    std::string loaded;
+    if (!ReadFileBytes(path, loaded) || loaded.empty())
         return false;
     content = std::move(loaded);
-    return !content.empty();
+    return true;
 }
 
 } // namespace

@@ -4,8 +4,7 @@
 #include "base/XmlReading.h"
 #include "model/CryptClass2.h"
 #include "model/ObjectListXml.h"
-
-#include <fstream>
+#include "platform/RegularFile.h"
 
 namespace model {
 namespace {
@@ -38,15 +37,10 @@ int Failed(std::string_view fileName, std::string& error)
 
 bool ReadFileBytes(const std::string& path, std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        return false;
-    bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    return static_cast<bool>(in.read(bytes.data(), size));
+    const platform::FileRead result = platform::ReadRegularFile(path, bytes);
+    if (result == platform::FileRead::NotRegular || result == platform::FileRead::TooLarge)
+        SV_LOG(base::LogWarning, "ReadFileBytes: ", path, ": ", platform::FileReadText(result));
+    return result == platform::FileRead::Ok;
 }
 
 int ReadDescriptionMap(DeviceObjectMap& map, std::string bytes, std::string_view password, std::string_view fileName,

@@ -19,7 +19,8 @@ inline constexpr std::string_view kVirtualObjectFile = "virtobj.xml";
 inline constexpr std::string_view kGroupDescriptionFile = "groupobj.xml";
 inline constexpr char kEncipheredSuffix = '$';
 
-// The whole file; false when it cannot be read.
+// The whole file; false when it cannot be read, or is no regular file (a folder or a pipe named
+// where a file should be is refused with a log line, never waited for).
 bool ReadFileBytes(const std::string& path, std::string& bytes);
 
 // Deciphers bytes with password (an empty password: the bytes are plain) and reads the map

@@ -78,18 +78,22 @@ void ReadHead(listinfo& list, pugi::xml_node head)
     }
 }
 
+void ReadMapHeadChild(DeviceObjectMap& map, pugi::xml_node child)
+{
+    if (Is(child, "title"))
+        ReadText(child, map.title);
+    else if (Is(child, "version"))
+        ReadText(child, map.version);
+    else if (Is(child, "comment"))
+        ReadText(child, map.comment);
+    else if (Is(child, "intern_version"))
+        ReadText(child, map.intern_version);
+}
+
 void ReadMapHead(DeviceObjectMap& map, pugi::xml_node head)
 {
-    for (pugi::xml_node child : head.children()) {
-        if (Is(child, "title"))
-            ReadText(child, map.title);
-        else if (Is(child, "version"))
-            ReadText(child, map.version);
-        else if (Is(child, "comment"))
-            ReadText(child, map.comment);
-        else if (Is(child, "intern_version"))
-            ReadText(child, map.intern_version);
-    }
+    for (pugi::xml_node child : head.children())
+        ReadMapHeadChild(map, child);
 }
 
 enum class Kind { Unknown, Int, Float, Char, String, Gain, Quali, Temp, Voltage, Copy };
@@ -537,6 +541,61 @@ int ParseXML(DeviceObjectMap& map, std::string_view text, int mask, const Object
     if (const auto loaded = base::LoadXml(document, text); !loaded)
         return LogParseFailure("DeviceObjectMap::ParseXML", loaded.error);
     return ParseXML(map, document, mask, base, create);
+}
+
+namespace {
+// Whether a parse that failed may have cut the node: the elements still open where it stopped
+// are the last child of each of their ancestors. A last element closed just before the fault
+// counts as cut too, which loses it rather than take something half read.
+bool CutByFault(pugi::xml_node node)
+{
+    for (; node && node.parent(); node = node.parent())
+        if (node != node.parent().last_child())
+            return false;
+    return true;
+}
+
+// Only texts the element holds replace the earlier ones; a part the fault cut is left out.
+void ReadHeadUpToFault(DeviceObjectMap& map, pugi::xml_node head, bool whole)
+{
+    DeviceObjectMap read;
+    for (pugi::xml_node child : head.children()) {
+        if (!whole && CutByFault(child))
+            break;
+        ReadMapHeadChild(read, child);
+    }
+    ReplaceIfSet(map.title, read.title);
+    ReplaceIfSet(map.version, read.version);
+    ReplaceIfSet(map.comment, read.comment);
+    ReplaceIfSet(map.intern_version, read.intern_version);
+}
+} // namespace
+
+int ParseXMLUpToFault(DeviceObjectMap& map, std::string_view text, int mask, const ObjectList* base, bool create)
+{
+    pugi::xml_document document;
+    const auto loaded = base::LoadXml(document, text);
+    const bool whole = static_cast<bool>(loaded);
+    if (!whole)
+        LogParseFailure("DeviceObjectMap::ParseXML", loaded.error);
+    const pugi::xml_node root = RootOf(document);
+    if (!root)
+        return -1;
+    XmlReadBudget budget;
+    for (pugi::xml_node child : root.children()) {
+        if (Is(child, "head")) {
+            ReadHeadUpToFault(map, child, whole);
+        } else if (Is(child, "objectlist")) {
+            if (!whole && CutByFault(child))
+                break;
+            std::unique_ptr<ObjectList> list;
+            if (ReadNewList(list, child, mask, base, create, budget) < 0)
+                return -1;
+            const auto type = static_cast<uint32_t>(list->type);
+            map.Add(type, std::move(list));
+        }
+    }
+    return whole ? 0 : -1;
 }
 
 std::string ToXML(const DeviceObjectMap& map, int mask, bool full)

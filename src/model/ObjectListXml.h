@@ -49,6 +49,11 @@ std::string ToXML(const ObjectList& list, int mask, bool full, bool base_keys);
 // every dirty bit cleared.
 int ParseXML(DeviceObjectMap& map, const pugi::xml_document& document, int mask, const ObjectList* base, bool create);
 int ParseXML(DeviceObjectMap& map, std::string_view text, int mask, const ObjectList* base, bool create);
+// The same read as far as the document is whole, for a user's library: the head texts and the
+// lists before the document's first fault (malformed text, or a list whose objects do not read)
+// are added, each list whole or not at all; what lies at and after the fault is not. Returns 0
+// when the whole document was read, else -1 with what was read before the fault in map.
+int ParseXMLUpToFault(DeviceObjectMap& map, std::string_view text, int mask, const ObjectList* base, bool create);
 std::string ToXML(const DeviceObjectMap& map, int mask, bool full);
 // The head texts of a map document into head, and the head of each of its lists (each starting
 // as base's, when given) without reading their objects: what a list would hold after ParseXML

@@ -29,6 +29,9 @@ class DropListView {
 public:
     virtual ~DropListView() = default;
     virtual int GetValue() const = 0;
+    // The value shown, or the device's value the list holds while it has no entry for it yet
+    // (its entries may come after the value), which a refill shows again.
+    virtual int GetHeldValue() const { return GetValue(); }
     virtual void ClearEntries() = 0;
     virtual void AddEntry(int key, const std::string& text) = 0;
     // select: whether setting the value also selects it as a user choice would.

@@ -179,6 +179,14 @@ void ModelHandler::SetTileWarning(bool warning)
     });
 }
 
+void ModelHandler::ShowReplacingDevice(int serial)
+{
+    RunOnGuiThread([this, serial] {
+        if (device::DeviceTileView* tile = GetControl())
+            tile->SetReplacingSerial(serial, GetDeviceInfo().Serial);
+    });
+}
+
 // Device traffic helpers ------------------------------------------------------------------------
 
 void ModelHandler::SendPreamble()

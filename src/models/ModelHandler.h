@@ -46,6 +46,9 @@ public:
     // Another device (its serial) answered at the address of devid after a reconnect, in place
     // of the one the entry mirrors (oldSerial); nothing was loaded from it or written to it.
     virtual void ReportReplacedDevice(int, const std::string&, int, int) {}
+    // The device at the address of devid is the entry's again: its own answered, or the user
+    // took the new one over.
+    virtual void ReportReplacementEnded(int, const std::string&) {}
 };
 
 class ModelHandler final : public device::CDeviceHandler {
@@ -178,6 +181,11 @@ private:
     bool ForwardToLinkedUnits(int id, int sid, const std::vector<int>& values);
     // The tile lamp's warning (GUI thread).
     void SetTileWarning(bool warning);
+    // The tile tells that another device (serial) answers in place of the entry's own; 0: none.
+    void ShowReplacingDevice(int serial);
+    // The entry's address holds its own device again, or the user took the new one over: the
+    // tile and the network view no longer warn.
+    void EndReplacement();
 
     // Numbers of the speaker table rows count after the presets in most models.
     bool SpeakersAfterPresets() const { return traits_.speakersAfterPresets; }

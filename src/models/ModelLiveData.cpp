@@ -24,7 +24,9 @@ int ModelHandler::PopulateLiveData()
     ReannounceChangedKeys();
     const bool updating = pLiveSettings && pLiveSettings->IsLibraryUpdateRunning();
     const bool watched = !pLiveSettings || pLiveSettings->IsWatched(GetDeviceKey());
-    const LivePoller::Batch batch = livePoller_.Step(IsConnected(), updating, watched);
+    // While another device answers in place of the entry's own, nothing of it is read in.
+    const bool ownDevice = IsConnected() && replacedBySerial_.load() == 0;
+    const LivePoller::Batch batch = livePoller_.Step(ownDevice, updating, watched);
     for (const model::Obj key : batch.reads)
         com.SendReadI32(key.id, key.sid, false);
     if (batch.countdown)

@@ -192,12 +192,23 @@ void ModelHandler::OnReconnectIdentity(int serial)
         const std::string address = info.Con.GetAddress();
         SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED: another device answers at ",
                address, ": serial ", serial, " in place of ", known, "; nothing is loaded from it or written to it");
-        SetTileWarning(true);
+        ShowReplacingDevice(serial);
         if (pShell)
             pShell->ReportReplacedDevice(GetDeviceKey(), address, known, serial);
         return;
     }
+    // The entry's own device (or one without a serial) is back where another one answered.
+    EndReplacement();
     ContinueReconnect();
+}
+
+void ModelHandler::EndReplacement()
+{
+    if (replacedBySerial_.exchange(0) == 0)
+        return;
+    ShowReplacingDevice(0);
+    if (pShell)
+        pShell->ReportReplacementEnded(GetDeviceKey(), GetDeviceInfo().Con.GetAddress());
 }
 
 void ModelHandler::ContinueReconnect()
@@ -229,11 +240,11 @@ void ModelHandler::ContinueReconnect()
 // have in common from now on: the entry takes the new device's serial.
 void ModelHandler::AcceptReplacingDevice()
 {
-    const int serial = replacedBySerial_.exchange(0);
+    const int serial = replacedBySerial_.load();
     if (serial == 0)
         return;
     SetConnectionAndSerial(GetDeviceInfo().Con, serial);
-    SetTileWarning(false);
+    EndReplacement();
 }
 
 int ModelHandler::OnConnectionLost()

@@ -39,4 +39,22 @@ GroupChangeReport BuildGroupReport(const GroupChangeCounts& counts, GroupChangeM
     return report;
 }
 
+GroupChangeReport BuildLateReport(std::optional<GroupChangeMode> mode, const std::vector<std::string>& addresses)
+{
+    GroupChangeReport report;
+    if (!mode) {
+        for (const std::string& address : addresses)
+            report.lines.push_back(
+                {"IP change to %s is confirmed: the device answered from it after the wait. \n", {}, address});
+        return report;
+    }
+    std::string list;
+    for (const std::string& address : addresses)
+        list += (list.empty() ? "" : ", ") + address;
+    report.lines.push_back(
+        {"IP change is confirmed late on %d devices: they answered from their new IP after the wait: %s",
+         static_cast<int>(addresses.size()), list});
+    return report;
+}
+
 } // namespace netscan

@@ -12,8 +12,6 @@ namespace netscan {
 
 namespace {
 
-constexpr int kWaitMs = kChangeIpWaitSteps * kChangeIpStepMs;
-
 std::array<int, 4> Octets(std::uint32_t address)
 {
     return {static_cast<int>(address >> 24), static_cast<int>((address >> 16) & 0xFF),
@@ -22,8 +20,8 @@ std::array<int, 4> Octets(std::uint32_t address)
 
 } // namespace
 
-IpChangeRun::IpChangeRun(const DeviceTable& devices, IpChangeSender& sender, Sleeper& sleeper)
-    : devices_(devices), sender_(sender), sleeper_(sleeper)
+IpChangeRun::IpChangeRun(const DeviceTable& devices, IpChangeSender& sender, Sleeper& sleeper, int waitMs)
+    : devices_(devices), sender_(sender), sleeper_(sleeper), waitMs_(waitMs)
 {
 }
 
@@ -37,7 +35,7 @@ bool IpChangeRun::Start(std::vector<IpChangeOrder> orders, int pauseAfterMs, IpC
         thread_.join();
     stop_ = false;
     thread_ = std::jthread([this, orders = std::move(orders), pauseAfterMs, feeds = std::move(feeds)] {
-        std::vector<IpChangeResult> results = Run(orders, pauseAfterMs, feeds.progress);
+        std::vector<IpChangeResult> results = Run(orders, pauseAfterMs, feeds);
         running_ = false;
         if (feeds.done)
             feeds.done(std::move(results));
@@ -53,11 +51,14 @@ void IpChangeRun::Stop()
 }
 
 std::vector<IpChangeResult> IpChangeRun::Run(const std::vector<IpChangeOrder>& orders, int pauseAfterMs,
-                                             const std::function<void(int, int)>& progress)
+                                             const IpChangeFeeds& feeds)
 {
     {
         std::lock_guard guard(lock_);
         expected_.clear();
+        // A new change of a device replaces what an earlier one still waited for.
+        for (const IpChangeOrder& order : orders)
+            late_.erase(order.mac);
     }
     std::vector<bool> sent(orders.size(), false);
     int total = 0;
@@ -66,13 +67,14 @@ std::vector<IpChangeResult> IpChangeRun::Run(const std::vector<IpChangeOrder>& o
         total += sent[i] ? 1 : 0;
     }
     if (total > 0) {
-        WaitForReplies(total, progress);
-        for (int paused = 0; paused < pauseAfterMs && !stop_; paused += kChangeIpPollMs)
+        WaitForReplies(total, feeds);
+        for (int paused = 0; paused < pauseAfterMs && !IsCutShort(feeds); paused += kChangeIpPollMs)
             sleeper_.SleepMs(std::min(kChangeIpPollMs, pauseAfterMs - paused));
     }
-    std::vector<IpChangeResult> results = Results(orders, sent);
+    // One look at the answers: a device is either confirmed now or awaited later.
     std::lock_guard guard(lock_);
-    expected_.clear();
+    std::vector<IpChangeResult> results = Results(orders, sent);
+    AwaitLateAnswers(results);
     return results;
 }
 
@@ -98,22 +100,30 @@ bool IpChangeRun::SendOne(const IpChangeOrder& order)
     return false;
 }
 
-int IpChangeRun::WaitForReplies(int total, const std::function<void(int, int)>& progress)
+int IpChangeRun::WaitForReplies(int total, const IpChangeFeeds& feeds)
 {
     int confirmed = 0;
-    for (int waited = 0; waited < kWaitMs && confirmed < total && !stop_;) {
-        sleeper_.SleepMs(kChangeIpPollMs);
+    for (int waited = 0; waited < waitMs_ && confirmed < total && !IsCutShort(feeds);) {
+        sleeper_.SleepMs(std::min(kChangeIpPollMs, waitMs_ - waited));
         waited += kChangeIpPollMs;
         const int now = Confirmed();
-        if (now != confirmed && progress)
-            progress(now, total);
+        if (now != confirmed && feeds.progress)
+            feeds.progress(now, total);
         confirmed = now;
         // Devices answer the program's discovery every few seconds; a request of our own makes
-        // them answer within the wait.
-        if (confirmed < total && waited % kChangeIpStepMs == 0 && waited < kWaitMs)
+        // them answer as soon as they can.
+        if (confirmed < total && waited % kChangeIpAskMs == 0 && waited < waitMs_)
             sender_.AskForReplies();
     }
+    if (confirmed < total)
+        SV_LOG(base::LogInfo, "IpChangeRun: ", total - confirmed, " of ", total,
+               " devices did not answer from their new address in time");
     return confirmed;
+}
+
+bool IpChangeRun::IsCutShort(const IpChangeFeeds& feeds) const
+{
+    return stop_ || (feeds.cancelled && feeds.cancelled());
 }
 
 int IpChangeRun::Confirmed() const
@@ -123,18 +133,23 @@ int IpChangeRun::Confirmed() const
                                           [](const auto& entry) { return entry.second.confirmed; }));
 }
 
-void IpChangeRun::OnReply(const std::string& mac, const std::string& ip)
+std::optional<IpChangeResult> IpChangeRun::OnReply(const std::string& mac, const std::string& ip)
 {
     std::lock_guard guard(lock_);
     const auto found = expected_.find(mac);
     if (found != expected_.end() && found->second.address == ip)
         found->second.confirmed = true;
+    const auto late = late_.find(mac);
+    if (late == late_.end() || late->second != ip)
+        return std::nullopt;
+    late_.erase(late);
+    SV_LOG(base::LogInfo, "IpChangeRun: ", mac, " answered from its new address ", ip, " after the wait");
+    return IpChangeResult{mac, ip, IpChangeOutcome::ConfirmedLate};
 }
 
 std::vector<IpChangeResult> IpChangeRun::Results(const std::vector<IpChangeOrder>& orders,
                                                  const std::vector<bool>& sent) const
 {
-    std::lock_guard guard(lock_);
     std::vector<IpChangeResult> results;
     results.reserve(orders.size());
     for (std::size_t i = 0; i < orders.size(); ++i) {
@@ -151,11 +166,28 @@ std::vector<IpChangeResult> IpChangeRun::Results(const std::vector<IpChangeOrder
     return results;
 }
 
+void IpChangeRun::AwaitLateAnswers(const std::vector<IpChangeResult>& results)
+{
+    expected_.clear();
+    for (const IpChangeResult& result : results) {
+        if (result.outcome != IpChangeOutcome::NotConfirmed)
+            continue;
+        // Bounded like the device table the orders come from.
+        if (late_.size() >= kMaxDeviceRows && !late_.contains(result.mac)) {
+            SV_LOG(base::LogWarning, "IpChangeRun: too many unconfirmed changes, a late answer of ", result.mac,
+                   " is not awaited");
+            continue;
+        }
+        late_[result.mac] = result.address;
+    }
+}
+
 void ApplyChangeResults(DeviceTable& devices, const std::vector<IpChangeResult>& results)
 {
     for (const IpChangeResult& result : results) {
         switch (result.outcome) {
-        case IpChangeOutcome::Confirmed: devices.SetChangeStatus(result.mac, kIpChanged, result.address); break;
+        case IpChangeOutcome::Confirmed:
+        case IpChangeOutcome::ConfirmedLate: devices.SetChangeStatus(result.mac, kIpChanged, result.address); break;
         case IpChangeOutcome::NotConfirmed: devices.SetChangeStatus(result.mac, kIpNotConfirmed); break;
         case IpChangeOutcome::NotSent:
         case IpChangeOutcome::NoAddress: devices.SetChangeStatus(result.mac, kIpNotChanged); break;

@@ -3,15 +3,19 @@
 // Sends devices their new addresses and learns which took them: a change counts as confirmed
 // when the device answers discovery from its new address within the wait. The run sends every
 // change of a group at once and waits for them together, asking the devices to answer once a
-// second while some have not.
+// second while some have not. A change that was not confirmed within the wait is still confirmed
+// by the device's first later answer from its new address.
 // Threading: Start, Stop and the destructor on the owner's thread; the run works on its own
 // thread and calls its feeds there. OnReply may be called from any thread (the discovery
 // receive thread).
+
+#include "netscan/NetscanConstants.h"
 
 #include <array>
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -39,8 +43,9 @@ struct IpChangeOrder {
 };
 
 enum class IpChangeOutcome {
-    Confirmed,    // the device answered from its new address
-    NotConfirmed, // sent, but no answer from the new address within the wait
+    Confirmed,     // the device answered from its new address
+    NotConfirmed,  // sent, but no answer from the new address within the wait
+    ConfirmedLate, // reported not confirmed, then the device answered from its new address
     NotSent,      // the device left the table, or its port is no discovery port
     NoAddress,    // the plan had no address for it
 };
@@ -55,12 +60,16 @@ struct IpChangeFeeds {
     // Devices confirmed so far, of the orders sent.
     std::function<void(int confirmed, int total)> progress;
     std::function<void(std::vector<IpChangeResult>)> done;
+    // Polled during the wait: true ends it, and the devices that have not answered yet count as
+    // not confirmed. Any thread.
+    std::function<bool()> cancelled = {};
 };
 
 class IpChangeRun {
 public:
-    // devices gives the port of each MAC at the moment of sending.
-    IpChangeRun(const DeviceTable& devices, IpChangeSender& sender, Sleeper& sleeper);
+    // devices gives the port of each MAC at the moment of sending; waitMs is how long the
+    // devices are given to answer from their new addresses.
+    IpChangeRun(const DeviceTable& devices, IpChangeSender& sender, Sleeper& sleeper, int waitMs = kChangeIpWaitMs);
     ~IpChangeRun();
     IpChangeRun(const IpChangeRun&) = delete;
     IpChangeRun& operator=(const IpChangeRun&) = delete;
@@ -72,12 +81,13 @@ public:
     // Cuts a run short (within one poll step) and waits for its thread.
     void Stop();
 
-    // The run itself, on the calling thread.
+    // The run itself, on the calling thread; of the feeds it uses progress and cancelled.
     std::vector<IpChangeResult> Run(const std::vector<IpChangeOrder>& orders, int pauseAfterMs,
-                                    const std::function<void(int, int)>& progress = {});
+                                    const IpChangeFeeds& feeds = {});
 
-    // A discovery reply of the device with the MAC from the address.
-    void OnReply(const std::string& mac, const std::string& ip);
+    // A discovery reply of the device with the MAC from the address. Returns the change it
+    // confirms late: one that an earlier run reported not confirmed (outcome ConfirmedLate).
+    std::optional<IpChangeResult> OnReply(const std::string& mac, const std::string& ip);
 
 private:
     struct Expected {
@@ -85,22 +95,28 @@ private:
         bool confirmed = false;
     };
     bool SendOne(const IpChangeOrder& order);
-    int WaitForReplies(int total, const std::function<void(int, int)>& progress);
+    int WaitForReplies(int total, const IpChangeFeeds& feeds);
+    bool IsCutShort(const IpChangeFeeds& feeds) const;
     int Confirmed() const;
+    // Both with lock_ held.
     std::vector<IpChangeResult> Results(const std::vector<IpChangeOrder>& orders, const std::vector<bool>& sent) const;
+    void AwaitLateAnswers(const std::vector<IpChangeResult>& results);
 
     const DeviceTable& devices_;
     IpChangeSender& sender_;
     Sleeper& sleeper_;
+    const int waitMs_;
     mutable std::mutex lock_;
     std::unordered_map<std::string, Expected> expected_;
+    // Changes reported not confirmed, by MAC: the new address their device may still answer from.
+    std::unordered_map<std::string, std::string> late_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stop_{false};
     std::jthread thread_;
 };
 
 // Writes the outcomes into the rows of their MACs: "IP Changed" and the new address for a
-// confirmed change, "IP Not Confirmed" or "IP Not Changed" otherwise. Rows that left the table
+// confirmed change (also a late one), "IP Not Confirmed" or "IP Not Changed" otherwise. Rows that left the table
 // are skipped.
 void ApplyChangeResults(DeviceTable& devices, const std::vector<IpChangeResult>& results);
 

@@ -37,11 +37,20 @@ inline constexpr const char* kModuleMaster = "Master";
 inline constexpr const char* kIpChanged = "IP Changed";
 inline constexpr const char* kIpNotChanged = "IP Not Changed";
 inline constexpr const char* kIpNotConfirmed = "IP Not Confirmed";
-// A device is given this long to answer discovery at its new address, in steps of a second.
-inline constexpr int kChangeIpWaitSteps = 4;
-inline constexpr int kChangeIpStepMs = 1000;
+// A device is given this long to answer discovery from its new address. Taking a new static
+// address, a device restarts its network interface or its whole network stack: the link comes up
+// again after auto-negotiation (2 to 3 s, and the switch port with it), and a device that reboots
+// its network module is back within about 15 s. A device that takes longer still, such as one
+// behind a switch port that waits out its spanning-tree delay (30 s), is confirmed by its first
+// later answer from the new address.
+inline constexpr int kChangeIpWaitMs = 20000;
+// While devices have not answered, the run asks for answers this often.
+inline constexpr int kChangeIpAskMs = 1000;
 // How often the wait looks for the answers.
 inline constexpr int kChangeIpPollMs = 50;
+// Late confirmations that arrive within this time of one another are reported together: the
+// devices of a group answer the same discovery request.
+inline constexpr int kLateReportGatherMs = 500;
 // The expert change pauses this long after its devices have answered.
 inline constexpr int kExpertPauseMs = 1000;
 inline constexpr int kFirstPlannedHost = 1;

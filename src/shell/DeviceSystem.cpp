@@ -8,6 +8,7 @@
 #include "device/HandlerHost.h"
 #include "device/NetworkTreeView.h"
 #include "device/NewBar_Group.h"
+#include "device/RackDesignerLink.h"
 #include "model/CDispatchBase.h"
 #include "model/DeviceObjectMap.h"
 #include "model/ObjectList.h"
@@ -305,6 +306,15 @@ void DeviceSystem::ReportReplacedDevice(int devid, const std::string& address, i
                                          + std::to_string(oldSerial) + ")");
 }
 
+void DeviceSystem::ReportReplacementEnded(int devid, const std::string& address)
+{
+    device::DeviceInfo info;
+    GetDeviceInfo(devid, info);
+    SV_LOG(base::LogWarning, "Sonvard3::ReportReplacementEnded: ", info.UserName, " at ", address, ": serial ",
+           info.Serial, " answers again");
+    view_.NoteNetworkDevice(address, {});
+}
+
 // Removing, closing, selecting ----------------------------------------------------------------------
 
 void DeviceSystem::deleteDevice(int devid, int detach)
@@ -400,6 +410,9 @@ void DeviceSystem::GUI_SelectDevice(int devid, bool keepTab)
     if (!keepTab && view_.CurrentDeviceTab() != devid)
         view_.ShowDeviceTab(devid);
     ForEachHandler([devid](device::CDeviceHandler& handler) { handler.SelectDevice(devid); });
+    // The rack designer follows once per selection; key -1 selects none there.
+    if (devid != -1)
+        services_.designer.SyncWithDevices({devid});
 }
 
 // Queries and fan-out ---------------------------------------------------------------------------------

@@ -75,6 +75,7 @@ public:
     bool MergeSpecialParameters() const override { return mergeSpecial_; }
     // Logs the swap and notes it for the network view.
     void ReportReplacedDevice(int devid, const std::string& address, int oldSerial, int newSerial) override;
+    void ReportReplacementEnded(int devid, const std::string& address) override;
 
     // Adding -------------------------------------------------------------------------------------
     // 0, or -1 when the type has no object list or no model handler. Writes devid and UserName.

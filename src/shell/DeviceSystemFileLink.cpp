@@ -21,10 +21,13 @@ int DeviceSystemFileLink::GUI_AddDevice(device::DeviceInfo& info, bool isVirtual
 }
 
 // Planned devices are deleted; real devices stay on the network, out of the system and its
-// groups, so that they can be merged into or rebuilt from afterwards.
+// groups, so that they can be merged into or rebuilt from afterwards. Each group leaves as a
+// removed one does, with its tab, page, designer tile and objects; what its members keep of it
+// on the devices is the caller's answer.
 void DeviceSystemFileLink::RemoveAllDevices()
 {
-    groups.DeleteAllGroups();
+    for (int groupid : groups.GetGroupIds())
+        groups.GUI_RemoveGroup(groupid, true, false, false);
     devices.SetNotificationEnabled(false);
     for (int devid : devices.GetDeviceIds()) {
         device::CDeviceHandler* handler = devices.FindDeviceHandler(devid);

@@ -2,6 +2,7 @@
 
 #include "netscan/TextParts.h"
 #include "tools/ToolText.h"
+#include "widgets/ColumnWidths.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -24,9 +25,7 @@ QTableWidget* MakeConnectorGrid(QWidget* parent, bool withSelect)
         headers << Tr("Select");
     grid->setHorizontalHeaderLabels(headers);
     grid->verticalHeader()->hide();
-    const int widths[] = {50, 50, 100, 100, 200, 50};
-    for (int column = 0; column < grid->columnCount(); ++column)
-        grid->setColumnWidth(column, widths[column]);
+    widgets::SetColumnWidths(*grid, {50, 50, 100, 100, 200, 50});
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return grid;
 }

@@ -38,8 +38,6 @@ EasyScanC::~EasyScanC() { run_.reset(); }
 void EasyScanC::BuildLayout()
 {
     setWindowTitle(Tr("Scan Network"));
-    setMinimumSize(kWidth, kHeight);
-    resize(kWidth, kHeight);
     setSizeGripEnabled(true);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
@@ -80,6 +78,9 @@ void EasyScanC::BuildLayout()
     layout->addWidget(connectors, 1);
     layout->addWidget(progress);
     layout->addWidget(controls);
+    // At least its designed size; wider where the texts (in the user's language) need it.
+    setMinimumSize(layout->minimumSize().expandedTo(QSize(kWidth, kHeight)));
+    resize(minimumSize());
 
     connect(autoscan_, &QPushButton::clicked, this, [this] { ConnectCB(false); });
     connect(close, &QPushButton::clicked, this, &EasyScanC::CloseAndExit);

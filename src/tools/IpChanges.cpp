@@ -13,6 +13,7 @@
 
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace tools {
 
@@ -31,6 +32,21 @@ bool IsLoopbackLine(const std::string& line)
 QMessageBox::Icon BoxIcon(IpChangePrompts::Icon icon)
 {
     return icon == IpChangePrompts::Icon::Warning ? QMessageBox::Warning : QMessageBox::Information;
+}
+
+// The translated lines of a report, their "%d" and "%s" filled in.
+QString ReportText(const netscan::GroupChangeReport& report)
+{
+    QString text;
+    for (const netscan::ReportLine& line : report.lines) {
+        QString piece = Tr(line.key);
+        if (line.number)
+            piece.replace(QStringLiteral("%d"), QString::number(*line.number));
+        if (line.text)
+            piece.replace(QStringLiteral("%s"), QString::fromStdString(*line.text));
+        text += piece;
+    }
+    return text;
 }
 
 } // namespace
@@ -87,7 +103,8 @@ IpChanges::IpChanges(IpChangeServices services, QWidget* view)
     : services_(std::move(services)), view_(view), single_(std::make_unique<IpChangeDialog>(view)),
       auto_(std::make_unique<AutoIpChangeDialog>(view)), expert_(std::make_unique<ExpertIpChangeDialog>(view)),
       sender_(std::make_unique<ForwardingSender>()),
-      run_(std::make_unique<netscan::IpChangeRun>(services_.devices, *sender_, services_.sleeper))
+      run_(std::make_unique<netscan::IpChangeRun>(services_.devices, *sender_, services_.sleeper,
+                                                  services_.timings.confirmWaitMs))
 {
 }
 
@@ -95,7 +112,11 @@ IpChanges::~IpChanges() { Stop(); }
 
 void IpChanges::SetSender(netscan::IpChangeSender* sender) { sender_->Set(sender); }
 
-void IpChanges::OnReply(const std::string& mac, const std::string& ip) { run_->OnReply(mac, ip); }
+void IpChanges::OnReply(const std::string& mac, const std::string& ip)
+{
+    if (const std::optional<netscan::IpChangeResult> late = run_->OnReply(mac, ip))
+        QMetaObject::invokeMethod(this, [this, result = *late] { OnLateAnswer(result); }, Qt::QueuedConnection);
+}
 
 void IpChanges::Stop() { run_->Stop(); }
 
@@ -237,6 +258,9 @@ void IpChanges::StartGroupChange(const GroupRun& group, const std::vector<std::s
 void IpChanges::StartRun(std::vector<netscan::IpChangeOrder> orders, int pauseAfterMs, std::optional<GroupRun> group)
 {
     const int total = static_cast<int>(orders.size());
+    runMacs_.clear();
+    for (const netscan::IpChangeOrder& order : orders)
+        runMacs_.insert(order.mac);
     netscan::IpChangeFeeds feeds;
     feeds.progress = [this](int confirmed, int) {
         QMetaObject::invokeMethod(this, [this, confirmed] {
@@ -248,6 +272,8 @@ void IpChanges::StartRun(std::vector<netscan::IpChangeOrder> orders, int pauseAf
         QMetaObject::invokeMethod(this, [this, group, results = std::move(results)] { FinishRun(results, group); },
                                   Qt::QueuedConnection);
     };
+    device::ProgressView* progress = services_.progress;
+    feeds.cancelled = [progress] { return progress && progress->IsCanceled(); };
     if (!run_->Start(std::move(orders), pauseAfterMs, std::move(feeds)))
         return;
     busy_ = true;
@@ -264,6 +290,9 @@ void IpChanges::OpenProgress(int total)
     services_.progress->SetText(Tr(kChangingIp).toStdString());
     services_.progress->SetTotal(total);
     services_.progress->SetPos(0);
+    // Cancel ends the wait for the answers; a device that answers later is still confirmed.
+    services_.progress->ClearCanceled();
+    services_.progress->SetCancelable(true);
     services_.progress->Open();
 }
 
@@ -278,6 +307,7 @@ void IpChanges::FinishRun(const std::vector<netscan::IpChangeResult>& results, c
     busy_ = false;
     CloseProgress();
     netscan::ApplyChangeResults(services_.devices, results);
+    AwaitLateAnswers(results, group);
     if (services_.refresh)
         services_.refresh();
     if (services_.blockInput)
@@ -290,11 +320,66 @@ void IpChanges::FinishRun(const std::vector<netscan::IpChangeResult>& results, c
     }
 }
 
+void IpChanges::AwaitLateAnswers(const std::vector<netscan::IpChangeResult>& results, const std::optional<GroupRun>& group)
+{
+    for (const netscan::IpChangeResult& result : results) {
+        if (result.outcome == netscan::IpChangeOutcome::NotConfirmed)
+            awaitedLate_[result.mac] = group ? ReportKind(group->mode) : std::nullopt;
+        else
+            awaitedLate_.erase(result.mac);
+    }
+    // Answers that came between the end of the wait and this moment.
+    std::vector<netscan::IpChangeResult> held;
+    held.swap(heldLate_);
+    for (const netscan::IpChangeResult& result : held)
+        OnLateAnswer(result);
+}
+
+void IpChanges::OnLateAnswer(const netscan::IpChangeResult& result)
+{
+    // A device of the run under way answers after its wait but before the run's end reached
+    // this thread: its "not confirmed" must not overwrite the late answer.
+    if (busy_ && runMacs_.contains(result.mac)) {
+        heldLate_.push_back(result);
+        return;
+    }
+    const auto awaited = awaitedLate_.find(result.mac);
+    const ReportKind kind = awaited != awaitedLate_.end() ? awaited->second : std::nullopt;
+    if (awaited != awaitedLate_.end())
+        awaitedLate_.erase(awaited);
+    netscan::ApplyChangeResults(services_.devices, {result});
+    if (services_.refresh)
+        services_.refresh();
+    gatheredLate_.emplace_back(kind, result.address);
+    if (std::exchange(lateReportPending_, true))
+        return;
+    QTimer::singleShot(services_.timings.lateReportGatherMs, this, [this] { ShowLateReports(); });
+}
+
+void IpChanges::ShowLateReports()
+{
+    lateReportPending_ = false;
+    std::vector<std::pair<ReportKind, std::string>> gathered;
+    gathered.swap(gatheredLate_);
+    for (const ReportKind kind : {ReportKind(), ReportKind(netscan::GroupChangeMode::Auto),
+                                  ReportKind(netscan::GroupChangeMode::Expert)}) {
+        std::vector<std::string> addresses;
+        for (const auto& [owner, address] : gathered)
+            if (owner == kind)
+                addresses.push_back(address);
+        if (addresses.empty())
+            continue;
+        Message(IpChangePrompts::Icon::Information, kind ? "Group IP Change" : "IP Changed",
+                ReportText(netscan::BuildLateReport(kind, addresses)));
+    }
+}
+
 void IpChanges::ShowSingleResult(const netscan::IpChangeResult& result)
 {
     const QString address = QString::fromStdString(result.address);
     switch (result.outcome) {
     case netscan::IpChangeOutcome::Confirmed:
+    case netscan::IpChangeOutcome::ConfirmedLate:
         Message(IpChangePrompts::Icon::Information, "IP Changed", WithValue("IP is changed to %s ", address));
         break;
     case netscan::IpChangeOutcome::NotConfirmed:
@@ -312,10 +397,8 @@ void IpChanges::ShowGroupResult(const GroupRun& group, const std::vector<netscan
 {
     const netscan::GroupChangeReport report = netscan::BuildGroupReport(
         netscan::CountGroupChange(group.total, group.slaves, group.assigned, results), group.mode);
-    QString text;
-    for (const netscan::ReportLine& line : report.lines)
-        text += line.number ? WithValue(line.key.c_str(), QString::number(*line.number)) : Tr(line.key);
-    Message(report.warning ? IpChangePrompts::Icon::Warning : IpChangePrompts::Icon::Information, "Group IP Change", text);
+    Message(report.warning ? IpChangePrompts::Icon::Warning : IpChangePrompts::Icon::Information, "Group IP Change",
+            ReportText(report));
 }
 
 void IpChanges::ClearSelections()

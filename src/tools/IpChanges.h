@@ -3,19 +3,24 @@
 // The network view's IP changes: the single change of a double-clicked device, the automatic
 // change of every invalid device and the expert change of the selected ones. The dialogs and
 // questions run here on the GUI thread; the commands go out and the answers are awaited on the
-// run's thread while the progress window shows "Changing IP" and the view ignores input.
+// run's thread while the progress window shows "Changing IP" (its Cancel ends the wait) and the
+// view ignores input. A device that answers from its new address after the wait has its row
+// marked changed and is reported then.
 // Threading: GUI thread, except OnReply (any thread, the discovery receive thread).
 
 #include "netscan/GroupChangeReport.h"
 #include "netscan/IpChangeRun.h"
+#include "netscan/NetscanConstants.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +56,13 @@ struct IpChangePrompts {
     static IpChangePrompts MessageBoxes();
 };
 
+// How long a change waits for the devices' answers, and how long answers that come after the
+// wait are gathered into one report.
+struct IpChangeTimings {
+    int confirmWaitMs = netscan::kChangeIpWaitMs;
+    int lateReportGatherMs = netscan::kLateReportGatherMs;
+};
+
 struct IpChangeServices {
     netscan::DeviceTable& devices;
     const netscan::AdapterTable& adapters;
@@ -67,6 +79,7 @@ struct IpChangeServices {
     std::function<void()> refresh = {};
     std::function<void(bool blocked)> blockInput = {};
     IpChangePrompts prompts = IpChangePrompts::MessageBoxes();
+    IpChangeTimings timings = {};
 };
 
 class IpChanges : public QObject {
@@ -103,6 +116,8 @@ private:
         int slaves = 0;
         int assigned = 0;
     };
+    // Which report a late answer belongs to: a group change's mode, none for a single change.
+    using ReportKind = std::optional<netscan::GroupChangeMode>;
 
     void StartGroupChange(const GroupRun& group, const std::vector<std::size_t>& rows, const std::string& prefix,
                           int firstHost);
@@ -112,6 +127,9 @@ private:
     void FinishRun(const std::vector<netscan::IpChangeResult>& results, const std::optional<GroupRun>& group);
     void ShowSingleResult(const netscan::IpChangeResult& result);
     void ShowGroupResult(const GroupRun& group, const std::vector<netscan::IpChangeResult>& results);
+    void AwaitLateAnswers(const std::vector<netscan::IpChangeResult>& results, const std::optional<GroupRun>& group);
+    void OnLateAnswer(const netscan::IpChangeResult& result);
+    void ShowLateReports();
     void ClearSelections();
     bool MayStart() const;
     void Message(IpChangePrompts::Icon icon, const char* title, const QString& text);
@@ -120,6 +138,11 @@ private:
     QWidget* view_;
     std::string singleMac_;
     bool busy_ = false;
+    std::map<std::string, ReportKind> awaitedLate_; // by MAC: changes reported not confirmed
+    std::set<std::string> runMacs_;                 // the devices of the last run started
+    std::vector<netscan::IpChangeResult> heldLate_; // answered before their run's end was shown
+    std::vector<std::pair<ReportKind, std::string>> gatheredLate_; // new addresses to report
+    bool lateReportPending_ = false;
     std::unique_ptr<IpChangeDialog> single_;
     std::unique_ptr<AutoIpChangeDialog> auto_;
     std::unique_ptr<ExpertIpChangeDialog> expert_;

@@ -4,6 +4,7 @@
 #include "netscan/AddressPlans.h"
 #include "netscan/ConnectorTable.h"
 #include "tools/ConnectorGrid.h"
+#include "widgets/ColumnWidths.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <set>
 
@@ -96,9 +99,7 @@ void ScanDialog2C::BuildLayout()
     scanList_->setSelectionBehavior(QAbstractItemView::SelectRows);
     scanList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     scanList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const int widths[] = {20, 120, 100, 100, 70, 95};
-    for (int column = 0; column < 6; ++column)
-        scanList_->setColumnWidth(column, widths[column]);
+    widgets::SetColumnWidths(*scanList_, {20, 120, 100, 100, 70, 95});
     // The MAC address takes the rest of the grid instead of wrapping onto a second line.
     scanList_->horizontalHeader()->setStretchLastSection(true);
 
@@ -153,7 +154,7 @@ void ScanDialog2C::Prepare(bool withIdColumn)
         && scanList_->columnCount() < kIdColumns) {
         scanList_->setColumnCount(kIdColumns);
         scanList_->setHorizontalHeaderItem(kIdColumns - 1, new QTableWidgetItem(Tr("ID")));
-        scanList_->setColumnWidth(kIdColumns - 1, 25);
+        scanList_->setColumnWidth(kIdColumns - 1, std::max(25, scanList_->horizontalHeader()->sectionSizeHint(kIdColumns - 1)));
     }
     SetRange(fromIp_, toIp_);
     RefreshUdpDevices();

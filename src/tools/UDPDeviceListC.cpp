@@ -194,6 +194,7 @@ void UDPDeviceListC::BuildIpChanges()
     changes.refresh = [this] { RefreshTable(); };
     changes.blockInput = [this](bool blocked) { setEnabled(!blocked); };
     changes.prompts = services_.prompts;
+    changes.timings = services_.ipChangeTimings;
     ipChanges_ = std::make_unique<IpChanges>(std::move(changes), this);
     if (services_.changeSender)
         ipChanges_->SetSender(services_.changeSender);
@@ -479,7 +480,10 @@ void UDPDeviceListC::RenderDeviceRow(int row, const netscan::DeviceRow& device)
 
 void UDPDeviceListC::SetDeviceNote(const std::string& ip, const std::string& note)
 {
-    notes_[ip] = QString::fromStdString(note);
+    if (note.empty())
+        notes_.erase(ip);
+    else
+        notes_[ip] = QString::fromStdString(note);
     ScheduleRefresh();
 }
 

@@ -66,6 +66,7 @@ struct NetworkViewServices {
     // Where IP change commands go (none: through the view's discovery reader).
     netscan::IpChangeSender* changeSender = nullptr;
     IpChangePrompts prompts = IpChangePrompts::MessageBoxes();
+    IpChangeTimings ipChangeTimings = {};
 };
 
 class UDPDeviceListC : public QDialog {
@@ -92,7 +93,7 @@ public:
     std::uint8_t IsForeignDevice(const std::string& ip) const { return devices_.IsForeignDevice(ip); }
     // Makes the device of the row with this MAC signal itself.
     void NotifyDevice(const std::string& mac);
-    // A note shown in the status column of the rows of an address (GUI thread).
+    // A note shown in the status column of the rows of an address; empty: none (GUI thread).
     void SetDeviceNote(const std::string& ip, const std::string& note);
     QString DeviceNote(const std::string& ip) const;
 

@@ -482,7 +482,8 @@ void CDiagram::PaintAxes(QPainter& painter, const Colours& colours, QSize size)
     }
     painter.setPen(colours.text);
     text(plot.left(), plot.top(), yname);
-    text(plot.right() - metrics.horizontalAdvance(title), plot.top(), title);
+    if (showTitle)
+        text(plot.right() - metrics.horizontalAdvance(title), plot.top(), title);
 }
 
 void CDiagram::PaintCursors(QPainter& painter, const Colours& colours)

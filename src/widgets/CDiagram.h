@@ -183,7 +183,10 @@ public:
     void Refresh();
 
     std::function<void(int)> WhenMode;
+    // The diagram's name, also its print job's; drawn at the top right unless showTitle is off
+    // (a device page captions its diagrams itself).
     QString title;
+    bool showTitle = true;
     QString yname;
     QString xname;
     int linesize = 1;

@@ -8,8 +8,33 @@
 #include <QStyleOptionProgressBar>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace widgets;
+
+namespace {
+
+// Relative luminance and contrast ratio as the usual readability rules define them.
+double Luminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+constexpr double kReadableContrast = 4.5; // for text of the usual size
+constexpr int kPlateMargin = 4;
+constexpr int kPlateRadius = 3;
+
+} // namespace
 
 const CProgressCtrl::Style& CProgressCtrl::StyleDefault()
 {
@@ -145,6 +170,8 @@ void CProgressCtrl::PaintPlain(QPainter& painter, const QRect& filled)
     const QString shown = ShownText();
     if (shown.isEmpty())
         return;
+    if (textColor.isValid())
+        PaintTextPlate(painter, shown, filled);
     const QRegion filledPart(filled);
     const QRegion rest = QRegion(rect()).subtracted(filledPart);
     const QColor overBar = textColor.isValid() ? textColor : palette().color(QPalette::HighlightedText);
@@ -155,6 +182,27 @@ void CProgressCtrl::PaintPlain(QPainter& painter, const QRect& filled)
         painter.drawText(rect(), Qt::AlignCenter, shown);
     }
     painter.setClipping(false);
+}
+
+// A text in a colour of its own that would not read against the bar or the ground under it
+// (green on a full blue bar) gets a plate in black or white, whichever sets it off better.
+void CProgressCtrl::PaintTextPlate(QPainter& painter, const QString& shown, const QRect& filled)
+{
+    const QRect box = painter.fontMetrics().boundingRect(rect(), Qt::AlignCenter, shown);
+    const QColor bar = barColor.isValid() ? barColor : palette().color(QPalette::Highlight);
+    const bool overBar = box.intersects(filled);
+    const bool overGround = !filled.contains(box);
+    if ((!overBar || Contrast(textColor, bar) >= kReadableContrast) &&
+        (!overGround || Contrast(textColor, palette().color(QPalette::Base)) >= kReadableContrast))
+        return;
+    const QColor plate = Contrast(textColor, Qt::black) >= Contrast(textColor, Qt::white) ? Qt::black : Qt::white;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(plate);
+    painter.drawRoundedRect(box.adjusted(-kPlateMargin, 0, kPlateMargin, 0).intersected(rect().adjusted(1, 1, -1, -1)),
+                            kPlateRadius, kPlateRadius);
+    painter.restore();
 }
 
 void CProgressCtrl::paintEvent(QPaintEvent*)

@@ -46,6 +46,7 @@ private:
     QRect FilledRect() const;
     void PaintStyled(class QPainter& painter, const QRect& filled);
     void PaintPlain(class QPainter& painter, const QRect& filled);
+    void PaintTextPlate(class QPainter& painter, const QString& shown, const QRect& filled);
 
     int total = 0;
     int actual = 0;

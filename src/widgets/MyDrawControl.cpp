@@ -3,10 +3,9 @@
 #include "base/Log.h"
 #include "widgets/ControlConstants.h"
 #include "maths/MiconFile.h"
+#include "widgets/OutsideFiles.h"
 
-#include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
@@ -121,11 +120,11 @@ void MyDrawControl::SetPixel(unsigned x, unsigned y, bool on)
 // Loading a picture reports one change when it is done, not one per pixel.
 bool MyDrawControl::LoadImageFile(const QString& path)
 {
-    QImageReader reader(path);
-    const QImage read = reader.read();
+    QString error;
+    const QImage read = ReadImageFile(path, &error);
     if (read.isNull()) {
         SV_LOG(base::LogWarning, "MyDrawControl::LoadImageFile: cannot read ", path.toStdString(), ": ",
-               reader.errorString().toStdString());
+               error.toStdString());
         return false;
     }
     const QImage image = read.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -156,12 +155,11 @@ bool MyDrawControl::ExportFile(const QString& path)
 
 int MyDrawControl::ImportFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMiconMaxFileSize) {
+    QByteArray bytes;
+    if (!ReadWholeFile(path, bytes, kMiconMaxFileSize)) {
         SV_LOG(base::LogWarning, "MyDrawControl::ImportFile: cannot read ", path.toStdString());
         return -5;
     }
-    const QByteArray bytes = file.readAll();
     const maths::MiconParseResult parsed = maths::ParseMicon(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (!parsed.ok()) {
         SV_LOG(base::LogWarning, "MyDrawControl::ImportFile: ", path.toStdString(), ": ", parsed.error);

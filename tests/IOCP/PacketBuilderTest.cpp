@@ -48,6 +48,23 @@ protected:
         std::fill(at + iocp::kAspPacketHeaderSize, at + iocp::kAspPacketHeaderSize + bytes, 0x42);
         builder.Send(hint);
     }
+    // A frame from the peer with one packet of type and payload; the bytes Receive consumed.
+    static std::size_t Answer(ASPPacketBuilder& builder, std::uint8_t type = 0x1A, const Bytes& payload = {0, 0, 0, 0})
+    {
+        iocp::AspFrameWriter writer;
+        writer.AddPacket(type, 1, 1, payload);
+        const Bytes frame = writer.Finish();
+        iocp::BufferStream in;
+        in.Put(frame.data(), frame.size());
+        in.SetSize(frame.size());
+        in.Seek(0);
+        builder.Receive(in);
+        return in.GetPos() == frame.size() ? frame.size() : 0;
+    }
+    static bool IsLostSignal(const ASPPacket& p)
+    {
+        return p.Type() == 0 && p.Id() == 0 && p.Sid() == 0 && p.PayloadLength() == 0;
+    }
     static std::vector<int> Ids(const Bytes& frame)
     {
         std::vector<int> ids;
@@ -159,6 +176,62 @@ TEST_F(PacketBuilderTest, SilentPeerGivesOneLostSignalAndNoFurtherKeepAlive)
     EXPECT_EQ(connection.Writes().size(), static_cast<std::size_t>(iocp::kMaxUnansweredKeepAlives));
 }
 
+// Frames that keep a link busy never let the keep-alive go out; a peer that answers none of their
+// reads is still lost within the keep-alive bound. Writes may go unanswered.
+TEST_F(PacketBuilderTest, BusyLinkIsLostWhenItsReadsGoUnansweredForTheKeepAliveBound)
+{
+    struct Row {
+        const char* name;
+        bool reads;
+        int hint;
+        bool answered;
+        bool lost;
+    };
+    const Row rows[] = {
+        {"reads sent at once, unanswered", true, iocp::kSendNowHint, false, true},
+        {"reads coalesced, unanswered", true, 0, false, true},
+        {"reads answered", true, 0, true, false},
+        {"writes after an answered keep-alive", false, iocp::kSendNowHint, false, false},
+    };
+    iocp::LinkTiming fast;
+    fast.keepAliveIntervalMs = 30;
+    fast.maxUnansweredKeepAlives = 4;
+    const auto bound = std::chrono::milliseconds(fast.keepAliveIntervalMs * fast.maxUnansweredKeepAlives);
+    for (const Row& row : rows) {
+        RecordingConnection output(connector);
+        ASPPacketBuilder builder(output, fast);
+        const auto start = Clock::now();
+        std::atomic<int> lost{0};
+        std::atomic<Clock::duration> lostAfter{};
+        builder.SetPacketFunction([&](ASPPacketBuilder&, const ASPPacket& p) {
+            if (IsLostSignal(p) && lost++ == 0)
+                lostAfter = Clock::now() - start;
+        });
+        builder.SetKeepAlive(true);
+        if (!row.reads)
+            Answer(builder);
+        // The traffic runs on past the bound, with room for a loaded machine.
+        const auto sending = row.lost ? bound + std::chrono::milliseconds(500) : 3 * bound;
+        while (lost == 0 && Clock::now() - start < sending) {
+            if (row.reads)
+                AddRead(builder, 5, row.hint);
+            else
+                AddInts(builder, 5, 1, row.hint);
+            if (row.answered)
+                Answer(builder);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!row.lost) {
+            EXPECT_EQ(lost, 0) << row.name;
+            continue;
+        }
+        ASSERT_EQ(lost, 1) << row.name << ": no lost signal while the traffic ran";
+        EXPECT_GE(lostAfter.load(), bound - std::chrono::milliseconds(2)) << row.name; // millisecond ticks
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * fast.keepAliveIntervalMs));
+        EXPECT_EQ(lost, 1) << row.name;
+    }
+}
+
 TEST_F(PacketBuilderTest, AnyReceivedFrameAnswersTheKeepAlives)
 {
     iocp::LinkTiming fast;
@@ -169,15 +242,7 @@ TEST_F(PacketBuilderTest, AnyReceivedFrameAnswersTheKeepAlives)
     builder.SetKeepAlive(true);
     ASSERT_TRUE(connection.WaitForWrites(3, 3000));
     // A frame with nothing but an ignored 16-bit data packet still counts as an answer.
-    iocp::AspFrameWriter writer;
-    writer.AddPacket(0x12, 1, 1, Bytes{1, 2});
-    const Bytes frame = writer.Finish();
-    iocp::BufferStream in;
-    in.Put(frame.data(), frame.size());
-    in.SetSize(frame.size());
-    in.Seek(0);
-    builder.Receive(in);
-    EXPECT_EQ(in.GetPos(), frame.size());
+    EXPECT_NE(Answer(builder, 0x12, Bytes{1, 2}), 0u);
     EXPECT_LT(builder.UnansweredKeepAlives(), 3);
     EXPECT_EQ(packets, 1);
     EXPECT_EQ(builder.FramesReceived(), 1);

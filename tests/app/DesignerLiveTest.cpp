@@ -4,7 +4,7 @@
 // from System" after a scan puts every found device into the system file; and a picture of the
 // live rack is left for people to look at.
 
-#include "SimWindowFixture.h"
+#include "DesignerSimFixture.h"
 #include "designer/DGroup.h"
 #include "designer/DParentCtrl.h"
 #include "designer/DesignerCommands.h"
@@ -22,29 +22,15 @@
 
 namespace {
 
-struct Peer {
-    const char* address;
-    int type;
-    const char* product;
-};
-// An amplifier, a processor and a column loudspeaker.
-const Peer kPeers[] = {{"127.0.38.1", 123, "NV-K8"}, {"127.0.38.2", 110, "NV-P12"}, {"127.0.38.3", 106, "NV-J12"}};
-
-class DesignerLiveTest : public SimWindowTest {
+class DesignerLiveTest : public DesignerSimTest {
 protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        std::vector<std::pair<std::string, int>> devices;
-        for (const Peer& peer : kPeers)
-            devices.emplace_back(peer.address, peer.type);
-        OpenWithDevices(devices);
+        // An amplifier, a processor and a column loudspeaker.
+        OpenWithPeers({{"127.0.38.1", 123, "NV-K8"}, {"127.0.38.2", 110, "NV-P12"}, {"127.0.38.3", 106, "NV-J12"}});
         window_->resize(1400, 1000);
-        for (size_t i = 0; i < std::size(kPeers); ++i)
-            devids_.push_back(AddFound(static_cast<int>(i), kPeers[i].product));
     }
-
-    designer::Sonvard3Test1& Designer() const { return window_->Designer().Designer(); }
 
     // Drops the device from the tree at a point of the sheet (metres).
     void DropDevice(int devid, float x, float y)
@@ -57,24 +43,6 @@ protected:
         EXPECT_TRUE(clip.IsAccepted()) << devid;
     }
 
-    template <typename T = designer::DCtrl>
-    T* TileOf(int key) const
-    {
-        const int index = Designer().FindCtrl(key);
-        return index < 0 ? nullptr : dynamic_cast<T*>(Designer().Tiles()[static_cast<size_t>(index)].data());
-    }
-
-    std::optional<int> SimInt(size_t peer, int id, int sid) const
-    {
-        const auto held = simulator_->Device(static_cast<int>(peer)).Store().Read(id, sid);
-        if (!held || held->value.size() < 4)
-            return std::nullopt;
-        int value = 0;
-        std::memcpy(&value, held->value.data(), 4);
-        return value;
-    }
-
-    std::vector<int> devids_;
 };
 
 TEST_F(DesignerLiveTest, DevicesDraggedIntoARackFollowTheirDevicesAndAGroupTileDrivesThem)
@@ -119,8 +87,8 @@ TEST_F(DesignerLiveTest, DevicesDraggedIntoARackFollowTheirDevicesAndAGroupTileD
     window_->Hub().PublishValue<int>(groupId, model::Obj(62003, 11), {1}, model::DispatchFlag::Force, nullptr);
     window_->Hub().PublishValue<int>(groupId, model::Obj(62003, 10), {-600}, model::DispatchFlag::Force, nullptr);
     for (size_t i = 0; i < 2; ++i) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return SimInt(i, 100, 21) == 1; }, 3000)) << kPeers[i].product;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return SimInt(i, 100, 11) == -600; }, 3000)) << kPeers[i].product;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SimInt(i, 100, 21) == 1; }, 3000)) << peers_[i].product;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return SimInt(i, 100, 11) == -600; }, 3000)) << peers_[i].product;
     }
     window_->Hub().PublishValue<int>(groupId, model::Obj(62003, 4), {0}, model::DispatchFlag::Force, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return designer.Canvas().GetMode() == 0; }, 2000));

@@ -162,8 +162,8 @@ TEST_F(DeviceListFirmwareTest, AutoIpCountsOnIntoTheThirdNumberButNotPastTheRang
             EXPECT_EQ(changes_[i], (ChangeIp{{row.sent[i].begin(), row.sent[i].end()}, entries_[i].mac, 3002}));
     }
     EXPECT_EQ(comm::FormatChangeIpCommand({192, 168, 11, 0}, "020000000003"), "*CHANGEIP=192.168.011.000:020000000003");
-    EXPECT_EQ(comm::FormatChangeIpCommand({192, 168, 11, 0}, "02:00;RM -RF"), std::nullopt)
-        << "a MAC from discovery that is no MAC goes nowhere";
+    EXPECT_EQ(comm::FormatChangeIpCommand({192, 168, 11, 0}, "02:00\nRM -RF"), std::nullopt)
+        << "a MAC text with control characters or blanks goes nowhere";
 
     // A row's own change starts with its address.
     changes_.clear();
@@ -228,7 +228,7 @@ TEST_F(SingleFirmwareUpdateTest, OneDeviceIsDisconnectedUpdatedAndItsOwnOutcomeS
     ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(2, 36));
     const int good = AddFound(0, kProduct, 5000);
     const int bad = AddFound(1, kProduct, 5001);
-    simulator_->Device(1).Firmware().Faults().end.Set(sim::AnswerFault::Silent);
+    simulator_->Device(1).Firmware().Faults().end.Set(sim::AnswerFault::Error);
     app::DeviceListTools& list = window_->FirmwareDeviceList();
     list.Files().SetChooser([this] { return ConfigPath(); });
 

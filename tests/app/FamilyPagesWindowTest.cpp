@@ -4,7 +4,9 @@
 
 #include "SimWindowFixture.h"
 #include "app/DeviceViews.h"
+#include "guiobj/BeamSteeringObj.h"
 #include "guiobj/CFactory.h"
+#include "guiobj/DropListObj.h"
 #include "guiobj/MeterKinds.h"
 #include "widgets/ColumnList.h"
 #include "shell/LiveRefresh.h"
@@ -12,6 +14,7 @@
 #include "sim/LiveStatus.h"
 
 #include <QDir>
+#include <QScreen>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -34,6 +37,19 @@ const FamilyDevice kFamilyDevices[] = {
     {"KELO3JUV", 106, "NV-J12"}, {"KELO3", 107, "NV-K3-4S"}, {"KELO88", 124, "NV-K8S"},  {"Z6", 102, "NV-Z6S"},
     {"Morra", 115, "WUX2448"},   {"VORQ", 125, "VORQ8.4"},   {"RWB", 116, "RWB200"},
 };
+
+// The page's object of class K whose control is named name, or null.
+template <typename K>
+K* FindNamed(guiobj::CFactory& page, const std::string& name)
+{
+    std::vector<guiobj::CBase*> objects;
+    page.CollectObjects(objects);
+    for (guiobj::CBase* object : objects)
+        if (object->init.name == name)
+            if (auto* found = dynamic_cast<K*>(object))
+                return found;
+    return nullptr;
+}
 
 // The page's meter of a parameter, or null.
 guiobj::CMeterObj<spec_dataobj::gain, int>* MeterOf(guiobj::CFactory& page, uint16_t id, uint16_t sid)
@@ -150,6 +166,52 @@ TEST_F(FamilyPagesWindowTest, APageIsBuiltWhenItsTabIsFirstShownAndThenShowsItsD
     window_->SetMouseLock(false);
 }
 
+// The element-count choices of a beam page come from the device before its page is built (a
+// scan adds devices while the window is locked): the page built later lists them too and shows
+// the count the device holds; the array's element count reads as a whole number.
+TEST_F(FamilyPagesWindowTest, ABeamPageBuiltLateListsTheElementChoicesTheDeviceGave)
+{
+    OpenWithDevices({{"127.0.37.1", 125}, {"127.0.37.2", 125}});
+    app::DeviceViews& views = window_->GetDeviceViews();
+    window_->SetMouseLock(true);
+    const int late = AddFound(0, "VORQ8.4", 4300);
+    AddFound(1, "VORQ8.4", 4301);
+    window_->SetMouseLock(false);
+    ASSERT_FALSE(views.IsDevicePageBuilt(late));
+    // The device's lists have come: its element count is known.
+    device::CDeviceHandler* handler = window_->Devices().FindDeviceHandler(late);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        int total = 0;
+        return handler->GetObjValueI32(late, 15, 21, total) >= 0 && total == 8;
+    }, 3000));
+    QTest::qWait(2 * shell::LiveRefresh::kPeriodMs);
+
+    window_->DeviceTabs()->tabBar()->setCurrentIndex(1); // the user's click on its tab
+    guiobj::CFactory* page = views.DevicePage(late);
+    ASSERT_NE(page, nullptr);
+    auto* elements = FindNamed<guiobj::CDropListObj>(*page, "Elements 1");
+    ASSERT_NE(elements, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return elements->count() == 2; }, 1000)) << elements->count();
+    EXPECT_EQ(elements->currentText().toStdString(), "8:Speakers");
+    auto* total = FindNamed<QLineEdit>(*page, "Array Elements");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->text().toStdString(), "8");
+
+    // The coverage map on the screen shows the beam (red where it is loudest) without a scroll.
+    auto* map = FindNamed<guiobj::CBeamStearingObj>(*page, "Coverage");
+    ASSERT_NE(map, nullptr);
+    const QRect area(map->mapTo(window_.get(), QPoint()), map->size());
+    const auto redOnScreen = [&] {
+        const QImage shown = window_->screen()->grabWindow(window_->winId()).toImage().copy(area);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (qRed(shown.pixel(x, y)) > 200 && qBlue(shown.pixel(x, y)) < 60)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(redOnScreen, 2000));
+}
+
 TEST_F(FamilyPagesWindowTest, EveryFamilysPageShowsItsDeviceLive)
 {
     std::vector<std::pair<std::string, int>> devices;
@@ -162,7 +224,12 @@ TEST_F(FamilyPagesWindowTest, EveryFamilysPageShowsItsDeviceLive)
     for (size_t k = 0; k < std::size(kFamilyDevices); ++k) {
         const FamilyDevice& family = kFamilyDevices[k];
         SCOPED_TRACE(family.family);
+        const std::string name = std::string(family.family) + " Stage";
+        NameSimDevice(int(k), name);
         const int devid = AddFound(int(k), family.product, 5000 + int(k));
+        // The device's name comes when it has connected.
+        QTabWidget& tabs = *window_->DeviceTabs();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tabs.tabText(tabs.currentIndex()).toStdString() == name; }, 3000));
         guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(devid);
         ASSERT_NE(page, nullptr);
         // Live: the first output's meter moves with the programme.
@@ -170,7 +237,8 @@ TEST_F(FamilyPagesWindowTest, EveryFamilysPageShowsItsDeviceLive)
         ASSERT_NE(meter, nullptr);
         const double first = meter->CMeter::GetValue();
         EXPECT_TRUE(QTest::qWaitFor([&] { return meter->CMeter::GetValue() != first; }, 3000));
-        EXPECT_TRUE(page->grab().save(folder + QStringLiteral("/page-%1.png").arg(family.family)));
+        // As the user sees it: the window at the size it opens with.
+        EXPECT_TRUE(window_->grab().save(folder + QStringLiteral("/page-%1.png").arg(family.family)));
     }
     // The meter bridge: every device's monitor page as a tile.
     QWidget& bridge = window_->GetDeviceViews().MonitoringList();

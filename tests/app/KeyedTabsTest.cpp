@@ -127,4 +127,30 @@ TEST(KeyedTabsTest, AnEmptyTabTakesItsPageWhenShown)
     EXPECT_FALSE(tabs.keyed.SetPage(3, *tabs.pages[1])) << "no such tab";
 }
 
+// The tabs follow the placeholder in the order of their captions; a renamed tab moves to its
+// place and, when it is the one shown, stays shown and in sight on a bar too narrow for all.
+TEST(KeyedTabsTest, TabsStandInTheOrderOfTheirCaptionsAndTheShownOneStaysInSight)
+{
+    ShownTabs tabs(12);
+    for (int key = 12; key >= 1; --key)
+        tabs.keyed.Add(key, *tabs.pages[size_t(key - 1)], "device " + std::to_string(key));
+    const auto captions = [&] {
+        std::vector<std::string> shown;
+        for (int i = 1; i < tabs.widget.count(); ++i)
+            shown.push_back(tabs.widget.tabText(i).toStdString());
+        return shown;
+    };
+    EXPECT_EQ(captions().front(), "device 1");
+    EXPECT_EQ(captions().back(), "device 12");
+    EXPECT_EQ(tabs.keyed.IndexOf(0), 0) << "the placeholder first";
+
+    tabs.keyed.Show(1);
+    tabs.keyed.SetText(1, "zone");
+    EXPECT_EQ(captions().back(), "zone");
+    EXPECT_EQ(tabs.keyed.Current(), 1);
+    EXPECT_EQ(tabs.widget.currentWidget(), tabs.pages[0]->parentWidget()->parentWidget()) << "its page shown";
+    const QTabBar& bar = *tabs.widget.tabBar();
+    EXPECT_TRUE(bar.rect().contains(bar.tabRect(bar.currentIndex()))) << "in sight";
+}
+
 } // namespace

@@ -102,9 +102,9 @@ TEST_F(LibraryDialogTest, PagesOpenEditAndStoreTheShippedLibraries)
     emit NameCell(0, 3)->editingFinished();
     EXPECT_EQ(NameCell(0, 3)->text(), "Music");
 
-    // Stored under the mode's extension; the file reads back with the new name.
+    // Stored under the chosen name; the file reads back with the new name.
     ModalAnswers save;
-    save.File(temp.filePath("tour.dlb").toStdString());
+    save.File(temp.filePath("tour.cdlb").toStdString());
     dialog.ExportLib(0, true);
     ASSERT_TRUE(QFileInfo::exists(temp.filePath("tour.cdlb")));
     EXPECT_TRUE(statusTexts.empty());

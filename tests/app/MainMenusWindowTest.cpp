@@ -3,6 +3,8 @@
 // folder).
 
 #include "MainWindowFixture.h"
+#include "device/DeviceMenuModel.h"
+#include "shell/MainMenus.h"
 #include "shell/ToolbarDescription.h"
 #include "app/Sonvard2Img.h"
 #include "app/Pictograms.h"
@@ -15,6 +17,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+
+#include <set>
 
 namespace {
 
@@ -168,6 +172,71 @@ TEST(ToolbarPictures, EveryCommandHasItsOwnDrawing)
         painter.drawImage(int(i) * 24, 0, pictures[i]);
     painter.end();
     EXPECT_TRUE(sheet.save(SONVARD_BINARY_DIR "/test-output/toolbar-pictures.png"));
+}
+
+} // namespace
+
+namespace {
+
+// The picture names every menu shows: the menu bar's menus and the device list's menu in every
+// mode, and the device menu of a device in every state.
+std::set<QString> MenuPictureNames()
+{
+    std::set<QString> names;
+    const auto take = [&names](const std::vector<shell::MenuEntry>& entries) {
+        for (const shell::MenuEntry& entry : entries)
+            if (!entry.image.empty())
+                names.insert(QString::fromUtf8(entry.image.data(), int(entry.image.size())));
+    };
+    for (const bool mode : {false, true}) {
+        shell::MenuState state;
+        state.manufacturerMode = state.debugMode = state.systemEditable = mode;
+        state.userCanEditPresetLibrary = state.userCanEditSpeakerLibrary = mode;
+        state.selectedDeviceKnown = state.anyPhysicalDevice = mode;
+        take(shell::MainMenu(state));
+        for (const shell::MenuEntry& entry : shell::MainMenu(state))
+            take(shell::Submenu(entry.command, state));
+        take(shell::DeviceListMenu(state));
+    }
+    for (const int type : {99, 110})
+        for (int flags = 0; flags < 64; ++flags) {
+            device::DeviceMenuState state;
+            state.type = type;
+            state.tileMenu = flags & 1;
+            state.inSystem = flags & 2;
+            state.connected = flags & 4;
+            state.debugMode = state.manufacturerMode = state.libraryUser = flags & 8;
+            state.hasSpeakers = state.userCanEditSpeakerLibrary = flags & 16;
+            state.isVirtual = flags & 32;
+            for (const device::DeviceMenuEntry& entry : device::BuildDeviceMenu(state))
+                if (entry.image >= 0)
+                    names.insert(app::Sonvard2Img::Name(entry.image));
+        }
+    return names;
+}
+
+// A menu entry's picture says what it does: a drawing, not the first letters of its picture's
+// name ("To", "B5").
+TEST(MenuPictures, EveryMenuEntryWithAPictureShowsADrawing)
+{
+    const std::set<QString> names = MenuPictureNames();
+    EXPECT_GE(names.size(), 25u);
+    QImage sheet(24 * int(names.size()), 24, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    QPainter onSheet(&sheet);
+    int x = 0;
+    for (const QString& name : names) {
+        QImage drawn(24, 24, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        EXPECT_TRUE(app::DrawPictogram(painter, name, 24)) << name.toStdString();
+        painter.end();
+        onSheet.drawImage(x, 0, drawn);
+        x += 24;
+    }
+    onSheet.end();
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output");
+    EXPECT_TRUE(sheet.scaled(sheet.size() * 2).save(SONVARD_BINARY_DIR "/test-output/menu-pictures.png"));
 }
 
 } // namespace

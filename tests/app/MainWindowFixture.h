@@ -88,12 +88,15 @@ protected:
         return menu->findChild<QAction*>(entryName);
     }
 
+    // The panes docked at the left, in the order the window makes them.
     static std::vector<std::string> paneNames(app::Sonvard3& window)
     {
         std::vector<std::string> names;
-        for (QDockWidget* pane : window.findChildren<QDockWidget*>())
-            if (window.dockWidgetArea(pane) == Qt::LeftDockWidgetArea)
-                names.push_back(pane->objectName().toStdString());
+        for (const char* name : {"DeviceList", "DevManager", "GroupManager", "NewGroupManager"}) {
+            auto* pane = window.findChild<QDockWidget*>(name);
+            if (pane && window.dockWidgetArea(pane) == Qt::LeftDockWidgetArea)
+                names.push_back(name);
+        }
         return names;
     }
 

@@ -5,6 +5,7 @@
 // in Russian, and every text of every menu and window it opens must be shown translated.
 
 #include "MainWindowFixture.h"
+#include "ModeAnswers.h"
 #include "ShownTexts.h"
 #include "app/ReceiveConfigC.h"
 #include "app/Tr.h"
@@ -35,29 +36,6 @@
 #include <vector>
 
 namespace {
-
-// Answers the mode dialog with one level and the access codes.
-class ModeAnswers final : public shell::ModeDialogUi {
-public:
-    ModeAnswers(int level, bool debug) : level_(level), debug_(debug) {}
-    std::optional<shell::ModeDialogAnswer> RunModeDialog(const shell::ModeDialogSetup&) override
-    {
-        if (answered_)
-            return std::nullopt; // the manufacturer list of debug mode stays as it is
-        answered_ = true;
-        return shell::ModeDialogAnswer{level_, debug_, std::nullopt};
-    }
-    std::optional<std::string> AskPassword(const std::string& title) override
-    {
-        return title == "Password for Debug" ? shell::LoginAccessCodes{}.debug : shell::LoginAccessCodes{}.manufacturerFallback;
-    }
-    void ShowMessage(const std::string&) override {}
-
-private:
-    int level_;
-    bool debug_;
-    bool answered_ = false;
-};
 
 struct Mode {
     const char* name;

@@ -5,7 +5,9 @@
 
 #include "DialogScript.h"
 #include "MainWindowFixture.h"
+#include "ModeAnswers.h"
 #include "ModalAnswers.h"
+#include "ModeAnswers.h"
 #include "app/AppHandlerHost.h"
 #include "app/DeviceViews.h"
 #include "app/ManufacturerSettingsDialog.h"
@@ -38,30 +40,6 @@
 #include <mutex>
 
 namespace {
-
-// Answers the mode dialog with one level and the access codes.
-class ModeAnswers final : public shell::ModeDialogUi {
-public:
-    explicit ModeAnswers(int level, bool debug = false) : level_(level), debug_(debug) {}
-    std::optional<shell::ModeDialogAnswer> RunModeDialog(const shell::ModeDialogSetup&) override
-    {
-        if (answered_)
-            return std::nullopt;
-        answered_ = true;
-        return shell::ModeDialogAnswer{level_, debug_, std::nullopt};
-    }
-    std::optional<std::string> AskPassword(const std::string& title) override
-    {
-        return title == "Password for Debug" ? shell::LoginAccessCodes{}.debug
-                                             : shell::LoginAccessCodes{}.manufacturerFallback;
-    }
-    void ShowMessage(const std::string&) override {}
-
-private:
-    int level_;
-    bool debug_;
-    bool answered_ = false;
-};
 
 class SettingsWindowTest : public MainWindowTest {
 protected:

@@ -64,6 +64,7 @@ TEST(VersionDlgCTest, LoadingFormCannotBeClosedAndClosesItselfAfterwards)
     splash.ShowLoading(true);
     EXPECT_TRUE(splash.isVisible());
     EXPECT_FALSE(splash.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(splash.windowFlags() & Qt::WindowTransparentForInput) << "the mouse passes through";
     splash.close();
     splash.reject();
     EXPECT_TRUE(splash.isVisible());
@@ -74,6 +75,7 @@ TEST(VersionDlgCTest, LoadingFormCannotBeClosedAndClosesItselfAfterwards)
     EXPECT_FALSE(splash.isVisible());
     EXPECT_TRUE(splash.IsClosable());
     EXPECT_FALSE(splash.findChild<QWidget*>("ok")->isHidden());
+    EXPECT_FALSE(splash.windowFlags() & Qt::WindowTransparentForInput) << "the about box takes input";
 }
 
 TEST(DeEncrypterTest, RunsWriteTwinsWithCountersAndReportFailures)
@@ -160,13 +162,29 @@ TEST_F(MainWindowTest, FreshStartDocksEveryPaneLeftAndKeepsTheLayout)
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "Interfaces");
     EXPECT_TRUE(window->findChild<QToolBar*>("toolbar")->findChild<QObject*>("TB_IMPORTSYS4") != nullptr);
+    // The device list beside the page panes, which share the window's height as tabs with the
+    // device pages in front.
+    auto* list = window->findChild<QDockWidget*>("DeviceList");
+    auto* pages = window->findChild<QDockWidget*>("DevManager");
+    std::vector<std::string> tabbed;
+    for (QDockWidget* pane : window->tabifiedDockWidgets(pages))
+        tabbed.push_back(pane->objectName().toStdString());
+    std::sort(tabbed.begin(), tabbed.end());
+    EXPECT_EQ(tabbed, (std::vector<std::string>{"GroupManager", "NewGroupManager"}));
+    EXPECT_FALSE(pages->visibleRegion().isEmpty());
+    EXPECT_TRUE(window->findChild<QDockWidget*>("GroupManager")->visibleRegion().isEmpty()) << "behind the device pages";
+    EXPECT_LE(list->geometry().right(), pages->geometry().left());
+    EXPECT_GE(pages->height(), window->height() * 3 / 4);
 
-    // The first start fits the screen; later starts come back at the size the user left.
+    // The first start takes most of the screen and fits it; later starts come back at the size
+    // the user left.
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
     EXPECT_TRUE(window->size().width() <= std::max(screen.width(), least.width())
                 && window->size().height() <= std::max(screen.height(), least.height()))
         << window->width() << "x" << window->height();
+    EXPECT_GE(window->width() * 10, screen.width() * 8) << window->width();
+    EXPECT_GE(window->height() * 10, screen.height() * 8) << window->height();
     window->findChild<QDockWidget*>("GroupManager")->setFloating(true);
     const QSize chosen = least + QSize(37, 23);
     window->resize(chosen);
@@ -179,7 +197,7 @@ TEST_F(MainWindowTest, FreshStartDocksEveryPaneLeftAndKeepsTheLayout)
     EXPECT_EQ(again->size(), chosen);
 }
 
-// The panes stack in one dock area: their minimum sizes together must leave the started window
+// The panes share one dock area: their minimum sizes together must leave the started window
 // small enough for a 1280x1024 screen.
 TEST_F(MainWindowTest, TheStartedWindowFitsA1280By1024Screen)
 {
@@ -192,8 +210,11 @@ TEST_F(MainWindowTest, TheStartedWindowFitsA1280By1024Screen)
     window->resize(screen.width(), screen.height() - kWindowFrame);
     QCoreApplication::processEvents();
     EXPECT_LE(window->height(), screen.height() - kWindowFrame);
-    for (QDockWidget* pane : window->findChildren<QDockWidget*>())
+    for (QDockWidget* pane : window->findChildren<QDockWidget*>()) {
+        if (pane->visibleRegion().isEmpty())
+            continue; // a pane behind another's tab
         EXPECT_TRUE(window->rect().contains(pane->geometry())) << pane->objectName().toStdString();
+    }
     const std::filesystem::path folder = SONVARD_BINARY_DIR "/test-output/app";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(window->grab().save(QString::fromStdString((folder / "started-window-1280x1024.png").string())));

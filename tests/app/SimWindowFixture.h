@@ -21,15 +21,16 @@
 
 class SimWindowTest : public MainWindowTest {
 protected:
-    // Starts simulated devices of the given types on the addresses, then opens the window.
-    void OpenWithDevices(const std::vector<std::pair<std::string, int>>& devices)
+    // Starts simulated devices of the given types on the addresses (all on port, or each on a
+    // free port of its own), then opens the window.
+    void OpenWithDevices(const std::vector<std::pair<std::string, int>>& devices, int port = 0)
     {
         std::string error;
         ASSERT_TRUE(description_.Load(SONVARD_SOURCE_DIR "/data/dspobj.xml", error)) << error;
         simulator_ = std::make_unique<sim::Simulator>(description_);
         simulator_->UseDeviceModels();
         for (const auto& [address, type] : devices)
-            ASSERT_NE(simulator_->AddDevice(address, 0, type, error), nullptr) << error;
+            ASSERT_NE(simulator_->AddDevice(address, port, type, error), nullptr) << error;
         simulator_->Start();
         window_ = open();
     }

@@ -6,8 +6,12 @@
 
 #include "app/UpdaterC.h"
 #include "app/UpdaterTools.h"
+#include "shell/Translation.h"
+#include "support/CutTexts.h"
 #include "widgets/CProgressCtrl.h"
 
+#include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -44,6 +48,9 @@ TEST(UpdaterWindowTest, StatesColourTheirCellsAndTheMarkButtonsFollowThem)
     EXPECT_EQ(grid.item(0, UpdaterC::ColPresetState)->text(), "ACTUAL");
     EXPECT_EQ(grid.item(0, UpdaterC::ColFirmwareState)->text(), "");
     EXPECT_TRUE(grid.isColumnHidden(UpdaterC::ColDevId));
+    // Any address fits its cell, with the margins a cell keeps on both sides.
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    EXPECT_GE(grid.columnWidth(UpdaterC::ColIp), grid.fontMetrics().horizontalAdvance("255.255.255.255") + 2 * margin);
 
     using Marked = std::vector<std::pair<int, std::string>>;
     window.MarkAllCB(true);
@@ -146,7 +153,10 @@ TEST_F(UpdaterRunWindowTest, ParallelUpdatesEndEachInItsRowAndOnlyWholeImagesCou
              f.faultPage = 1;
          }, "OK"},
         {"link dropped after page 1", [](sim::FirmwareFaults& f) { f.dropAfterPage = 1; }, "ERROR"},
-        {"no answer to the end command", [](sim::FirmwareFaults& f) { f.end.Set(sim::AnswerFault::Silent); }, "ERROR"},
+        {"no answer to the end command", [](sim::FirmwareFaults& f) { f.end.Set(sim::AnswerFault::Silent); }, "OK"},
+        {"a restart after the first end", [](sim::FirmwareFaults& f) { f.restartAfterEnd = true; }, "OK"},
+        {"end command refused", [](sim::FirmwareFaults& f) { f.end.Set(sim::AnswerFault::Error); }, "ERROR"},
+        {"update start refused", [](sim::FirmwareFaults& f) { f.start.Set(sim::AnswerFault::Error); }, "OK"},
         {"page 0 late: the late answer counts", [](sim::FirmwareFaults& f) {
              f.page.Set(sim::AnswerFault::Late, 300);
              f.faultPage = 0;
@@ -228,6 +238,59 @@ TEST_F(UpdaterRunWindowTest, PlannedDevicesGetNoRowAndTheMenuOpensTheWindow)
     EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColDevId)->text().toInt(), real);
     EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColIp)->text().toStdString(), testsupport::LoopbackAddress(38, 1));
     EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColFirmwareState)->text(), "UPDATE");
+}
+
+// After a scan's devices were added, the question that offers the updater names the devices that
+// need an update and what they need.
+TEST_F(UpdaterRunWindowTest, TheUpdateQuestionNamesTheDevicesThatNeedAnUpdate)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(2, 39));
+    NameSimDevice(0, "Stage left");
+    NameSimDevice(1, "Stage right");
+    device::CDeviceHandler* left = window_->Devices().FindDeviceHandler(AddFound(0, kProduct, 5000));
+    device::CDeviceHandler* right = window_->Devices().FindDeviceHandler(AddFound(1, kProduct, 5001));
+    // The names come from the devices once connected.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left->GetUserName() == "Stage left" && right->GetUserName() == "Stage right"; },
+                                3000));
+    QString asked;
+    window_->Updater().SetPrompts({[](const QString&, const QString&) {},
+                                   [&asked](const QString&, const QString& text, const QString&, const QString&) {
+                                       asked = text;
+                                       return false;
+                                   }});
+    window_->Updater().AskForUpdatesCB(true);
+    EXPECT_TRUE(asked.startsWith("One or more devices need Preset, Speaker or Firmware Update.")) << asked.toStdString();
+    EXPECT_TRUE(asked.contains("Stage left (NV-P44): ")) << asked.toStdString();
+    EXPECT_TRUE(asked.contains("Stage right (NV-P44): ")) << asked.toStdString();
+    EXPECT_TRUE(asked.contains("Firmware")) << asked.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The updater shows its buttons and a device's name whole in every language at the size it opens
+// with, and its Close button closes it.
+TEST(UpdaterWindowTest, EveryTextShowsWholeInEveryLanguageAndCloseClosesIt)
+{
+    for (const shell::Language language :
+         {shell::Language::English, shell::Language::German, shell::Language::Russian, shell::Language::Chinese}) {
+        shell::SetLanguage(language);
+        SCOPED_TRACE(int(language));
+        UpdaterC window(nullptr);
+        libraries::UpdaterRow row = Row(7, 1, 2, 1);
+        row.userName = "ETHER:192.168.10.20";
+        window.Fill({row});
+        window.show();
+        EXPECT_EQ(CutTexts(window), std::vector<std::string>{});
+        QTableWidget& grid = *window.Grid();
+        EXPECT_GE(grid.columnWidth(UpdaterC::ColName), grid.fontMetrics().horizontalAdvance(QString::fromStdString(row.userName)));
+        auto* close = window.findChild<QPushButton*>("close");
+        ASSERT_NE(close, nullptr);
+        close->click();
+        EXPECT_FALSE(window.isVisible());
+    }
+    shell::SetLanguage(shell::Language::English);
 }
 
 } // namespace

@@ -103,7 +103,8 @@ protected:
         Device device;
         device.ns = net.AddDevice(subnet, address, macColons(subnet, host));
         EXPECT_FALSE(device.ns.empty());
-        identity.mac = macText(subnet, host);
+        if (identity.mac.empty())
+            identity.mac = macText(subnet, host);
         identity.address = address;
         const auto ports = comm::DiscoveryPortsFor(kManufacturer);
         device.responder = std::make_unique<sim::DiscoveryResponder>(ports.first, ports.second);
@@ -279,6 +280,30 @@ TEST_F(DiscoveryNetworkTest, ChangeOfAddressMovesOnlyTheNamedDevice)
     }));
     EXPECT_EQ(find(macText(0, 12))->ip, "10.77.0.12");
     EXPECT_EQ(devices[1].responder->AddressOf(0), TestNetwork::SubnetAddress(0, 12));
+}
+
+TEST_F(DiscoveryNetworkTest, ADeviceThatWritesItsMacWithSeparatorsIsFoundAndMoved)
+{
+    const std::string mac = "02:00:00:00:00:0b";
+    auto& moving = addDevice(0, 11, {"AMP-4", mac, 0, std::nullopt, std::nullopt});
+    const std::string movingNs = devices[0].ns;
+    moving.SetWhenChangeIp([&](size_t, uint32_t to) {
+        return net.MoveAddress(movingNs, TestNetwork::SubnetAddress(0, 11), to);
+    });
+    // Shared: replies keep coming until the fixture stops the reader, after the test body.
+    const auto seenByView = std::make_shared<std::atomic<int>>(0);
+    startPc();
+    reader->SetWhenDevice([seenByView, mac](comm::PingListEntry entry) { *seenByView += entry.mac == mac ? 1 : 0; });
+    ASSERT_TRUE(waitUntil([&] { return find(mac).has_value() && seenByView->load() > 0; }));
+
+    const auto entry = find(mac);
+    ASSERT_EQ(reader->SendChangeIP({10, 77, 0, 51}, entry->mac, entry->port), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto moved = find(mac);
+        return moved && moved->ip == "10.77.0.51";
+    }));
+    ASSERT_EQ(discovery->SendNotify(mac, entry->port), 0);
+    EXPECT_TRUE(waitUntil([&] { return moving.NotifyCount(0) == 1; }));
 }
 
 TEST_F(DiscoveryNetworkTest, SignalRequestsTravelBothWays)

@@ -1,6 +1,7 @@
 #include "comm/UdpDiscovery.h"
 
 #include "FakeDiscoveryHost.h"
+#include "comm/UDPThreadClass.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@ comm::UdpRequest request(const std::string& text, uint32_t sender = 0x0A000002, 
 
 class UdpDiscoveryTest : public testing::Test {
 protected:
+    // Whatever a test makes it send stays on the loopback interface.
+    UdpDiscoveryTest() { discovery.SetLoopbackOnly(true); }
+
     FakeDiscoveryHost host;
     comm::UdpDiscovery discovery{host, 0};
 };
@@ -41,6 +45,41 @@ TEST_F(UdpDiscoveryTest, IdentityRepliesFillThePingListWithSenderAddressAndPort)
     EXPECT_EQ(list[0].ip, "10.0.0.3");
 }
 
+// One datagram reaches the main window's list and the network view's reader; each reads a
+// manufacturer reply by its own rule, and both take MAC texts as the devices write them.
+TEST(UdpDiscoveryReaders, EachReaderReadsManufacturerRepliesByItsOwnRule)
+{
+    const struct {
+        const char* datagram;
+        int installation;
+        bool inPingList;
+        bool inNetworkView;
+        int viewSlave; // slave number the network view reads
+    } rows[] = {
+        {"#DEVINF2_OTHER_0011223344AA_120_7", 7, false, true, 120},
+        {"#DEVINF2_OTHER_0011223344AA_120_7", 120, true, false, 0},
+        {"#DEVINF2_JUV-DSP_M_3", 7, true, false, 0},
+        {"#DEVINF2_JUV-DSP_M_3", 3, true, true, 0},
+        {"*DEVINFO_X_M_0", 7, true, true, 0},
+        {"#DEVINFO_AMP_00:11:22:33:44:aa", 7, true, true, 0},
+    };
+    for (const auto& row : rows) {
+        FakeDiscoveryHost host;
+        comm::UdpDiscovery discovery(host, row.installation);
+        comm::UDPThreadClass view(discovery);
+        std::vector<comm::PingListEntry> seen;
+        view.SetWhenDevice([&](comm::PingListEntry entry) { seen.push_back(entry); });
+        const comm::UdpRequest received = request(row.datagram);
+        discovery.ParseUdpMessage(received);
+        view.ParseUdpReply(received);
+        EXPECT_EQ(discovery.GetPingCount(), row.inPingList ? 1 : 0) << row.datagram << " / " << row.installation;
+        ASSERT_EQ(seen.size(), row.inNetworkView ? 1u : 0u) << row.datagram << " / " << row.installation;
+        if (!seen.empty()) {
+            EXPECT_EQ(seen[0].slaveNumber, row.viewSlave) << row.datagram;
+        }
+    }
+}
+
 TEST_F(UdpDiscoveryTest, DebugTextsAreKeptWithTheirSenderUpToACap)
 {
     for (size_t i = 0; i < comm::kMaxDebugMessages + 10; ++i)
@@ -56,7 +95,9 @@ TEST_F(UdpDiscoveryTest, NotifyRequestsAreDeliveredTogetherOnce)
 {
     for (int i = 0; i < 10; ++i)
         discovery.ParseUdpMessage(request("#NOTIFY_MAC=0A1B2C3D4E5" + std::to_string(i)));
-    discovery.ParseUdpMessage(request("#NOTIFY_MAC=0A1B2C3D4E5F6"));
+    // Only texts of 12 hexadecimal digits name a device.
+    for (const char* other : {"#NOTIFY_MAC=0A1B2C3D4E5F6", "#NOTIFY_MAC=0A1B", "#NOTIFY_MAC=0A:1B:2C:3D:4E"})
+        discovery.ParseUdpMessage(request(other));
     EXPECT_EQ(host.scheduled.load(), 1);
     discovery.BroadcastNotifyVector();
     ASSERT_EQ(host.notified.size(), 10u);
@@ -86,7 +127,7 @@ TEST_F(UdpDiscoveryTest, CommandsWithBadArgumentsOrForeignPortsAreNotSent)
     EXPECT_EQ(discovery.SendChangeIP({10, 0, 0, 5}, "001122334455", 4000), -1);
     EXPECT_EQ(discovery.SendChangeIP({10, 0, 0}, "001122334455", 3000), -1);
     EXPECT_EQ(discovery.SendChangeIP({10, 0, 0, 300}, "001122334455", 3000), -1);
-    EXPECT_EQ(discovery.SendNotify("0011223344556", 3000), -1);
+    EXPECT_EQ(discovery.SendNotify("0011 2233", 3000), -1);
     EXPECT_EQ(discovery.SendNotify("001122334455", 2999), -1);
 }
 

@@ -7,6 +7,8 @@
 #include "rack/Geometry.h"
 
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,24 @@ protected:
         Press(&canvas, from);
         MoveHeld(&canvas, to);
         Release(&canvas, to);
+    }
+
+    // The mouse through the window system, as a user's: each press reaches whatever lies under
+    // the pointer, frames included.
+    void Click(QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+
+        QTest::mouseClick(canvas.windowHandle(), Qt::LeftButton, keys, at);
+        QApplication::processEvents();
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+
+        QTest::mousePress(canvas.windowHandle(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(canvas.windowHandle(), from + (to - from) / 2);
+        QTest::mouseMove(canvas.windowHandle(), to);
+        QTest::mouseRelease(canvas.windowHandle(), Qt::LeftButton, {}, to);
+        QApplication::processEvents();
     }
 
     std::vector<std::vector<DCtrl*>> selections;
@@ -94,15 +114,62 @@ TEST_F(DesignerCanvasTest, ShiftClickKeepsTheFirstSelected)
 {
     BeschriftungCtrl* a = Label(1.0f, 1.0f);
     BeschriftungCtrl* b = Label(2.0f, 1.0f);
-    Press(a, {5, 5});
-    Release(a, {5, 5});
-    Press(b, {5, 5}, Qt::ShiftModifier);
-    Release(b, {5, 5});
+    Click(a->geometry().center());
+    Click(b->geometry().center(), Qt::ShiftModifier);
     EXPECT_EQ(canvas.Selection(), (std::vector<DCtrl*>{a, b}));
     EXPECT_TRUE(a->IsSelected());
     EXPECT_TRUE(b->IsSelected());
     EXPECT_TRUE(a->HandleFrame()->isVisible());
     EXPECT_TRUE(b->HandleFrame()->isVisible());
+}
+
+// A frame lies over the whole sheet but takes only the presses on its border and handles (the
+// whole inside for the frame of several): a click beside it reaches what lies under the
+// pointer, and the framed element's own controls stay usable.
+TEST_F(DesignerCanvasTest, AFrameTakesOnlyThePressesMeantForIt)
+{
+    BeschriftungCtrl* framed = Label(1.0f, 1.0f, 1.0f, 0.5f);
+    BeschriftungCtrl* back = Label(4.0f, 4.0f, 1.0f, 1.0f);
+    BeschriftungCtrl* front = Label(4.5f, 4.5f, 1.0f, 1.0f);
+    auto* button = new QPushButton("go");
+    int pushed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&pushed] { ++pushed; });
+    framed->AddChild(button, {0.05f, 0.3f, 0.05f, 0.2f});
+    const QPoint onButton = button->mapTo(&canvas, button->rect().center());
+
+    canvas.Select({framed});
+    Click(onButton);
+    EXPECT_EQ(pushed, 1) << "the framed element's own control";
+    EXPECT_EQ(canvas.Selection(), std::vector<DCtrl*>{framed});
+
+    // The top-most element under the pointer, as with nothing framed.
+    Click({420, 420});
+    EXPECT_EQ(canvas.Selection(), std::vector<DCtrl*>{back});
+    Click({470, 470});
+    EXPECT_EQ(canvas.Selection(), std::vector<DCtrl*>{front});
+    Click(framed->geometry().center(), Qt::ShiftModifier);
+    EXPECT_EQ(canvas.Selection(), (std::vector<DCtrl*>{front, framed}));
+    Click({900, 100});
+    EXPECT_TRUE(canvas.Selection().empty());
+    EXPECT_FALSE(framed->HandleFrame()->isVisible());
+
+    // Dragging the element inside its frame moves it; its bottom-right handle resizes it.
+    Click(framed->geometry().center());
+    const QRect before = framed->geometry();
+    const QPoint inside = before.topLeft() + QPoint(70, 15);
+    Drag(inside, inside + QPoint(12, 8));
+    EXPECT_EQ(framed->geometry(), before.translated(12, 8));
+    const QRect moved = framed->geometry();
+    Drag(moved.bottomRight() + QPoint(1, 1), moved.bottomRight() + QPoint(21, 9));
+    EXPECT_EQ(framed->geometry(), moved.adjusted(0, 0, 20, 8));
+
+    // The frame of several takes every press inside it: a drag there moves them all.
+    canvas.Select({back, front});
+    const QPoint backAt = back->pos(), frontAt = front->pos();
+    Drag({470, 470}, {482, 470});
+    EXPECT_EQ(back->pos(), backAt + QPoint(12, 0));
+    EXPECT_EQ(front->pos(), frontAt + QPoint(12, 0));
+    EXPECT_EQ(pushed, 1);
 }
 
 TEST_F(DesignerCanvasTest, APressBesideTheFrameSelectsTheBackMostElementThere)
@@ -115,6 +182,23 @@ TEST_F(DesignerCanvasTest, APressBesideTheFrameSelectsTheBackMostElementThere)
     ASSERT_TRUE(frame->isVisible());
     Press(frame, {470, 470});
     EXPECT_EQ(canvas.Selection(), std::vector<DCtrl*>{back});
+    // That press ended there: the moves that follow it drag nothing, and the frame shows no
+    // size text when its element is selected again.
+    const QRect selectedAt = selected->geometry(), backAt = back->geometry();
+    for (QPoint at : {QPoint(110, 105), QPoint(130, 115), QPoint(150, 125)})
+        MoveHeld(frame, at);
+    Release(frame, {150, 125});
+    EXPECT_EQ(selected->geometry(), selectedAt);
+    EXPECT_EQ(back->geometry(), backAt);
+    canvas.Select({selected});
+    const QColor text = designer::DRectCtrl::StyleDefault().frame;
+    const QImage corner = canvas.grab(QRect(8, 8, 40, 12)).toImage();
+    int textBox = 0;
+    for (int y = 0; y < corner.height(); ++y)
+        for (int x = 0; x < corner.width(); ++x)
+            textBox += corner.pixelColor(x, y) == text;
+    EXPECT_EQ(textBox, 0);
+    canvas.Select({back});
     frame = back->HandleFrame();
     selections.clear();
     Press(frame, {900, 100});

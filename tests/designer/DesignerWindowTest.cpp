@@ -6,7 +6,9 @@
 #include "designer/BeschriftungCtrl.h"
 #include "designer/BildCtrl.h"
 #include "designer/DesignerScroller.h"
+#include "designer/DesignerCommands.h"
 #include "designer/DeviceSettingsEditor.h"
+#include "designer/PropertiesWindow.h"
 #include "designer/RackCtrl.h"
 #include "designer/SlotCtrl.h"
 #include "designer/Sonvard3Test1.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -195,6 +198,46 @@ TEST_F(DesignerWindowTest, SelectingReachesTheMainWindowAndTheItemsList)
     window->Items().clearSelection();
     window->Items().selectRow(1);
     EXPECT_EQ(window->Canvas().Selection(), std::vector<DCtrl*>{b});
+    // A name set anywhere shows in the list.
+    b->SetName("renamed");
+    EXPECT_EQ(window->Items().item(1, 3)->text(), "renamed");
+}
+
+// The main window's selection reaches the tiles of its devices only: key -1 (texts, racks,
+// bitmaps) selects nothing. What it selects, the Items list and the property editor show.
+TEST_F(DesignerWindowTest, TheMainWindowsSelectionSelectsOnlyTilesOfItsDevices)
+{
+    int toldMainWindow = 0;
+    window->hooks.WhenSelectDevice = [&toldMainWindow](int, int) { ++toldMainWindow; };
+    BeschriftungCtrl* a = Label(1.0f, 1.0f, "a");
+    BeschriftungCtrl* b = Label(2.0f, 2.0f, "b");
+    BeschriftungCtrl* tile = Label(3.0f, 3.0f, "device");
+    tile->SetDevice(7);
+    struct Case {
+        std::set<int> keys;
+        std::vector<DCtrl*> before;
+        std::vector<DCtrl*> after;
+    };
+    const Case cases[] = {
+        {{-1}, {}, {}}, {{-1}, {a}, {a}}, {{7}, {a, b}, {tile}}, {{-1, 7}, {}, {tile}}, {{9}, {a}, {a}}, {{7}, {tile}, {tile}},
+    };
+    for (const Case& c : cases) {
+        window->Canvas().Select(c.before);
+        toldMainWindow = 0;
+        window->SyncWithDevices(c.keys);
+        EXPECT_EQ(window->Canvas().Selection(), c.after) << *c.keys.begin();
+        for (DCtrl* element : {static_cast<DCtrl*>(a), static_cast<DCtrl*>(b), static_cast<DCtrl*>(tile)})
+            EXPECT_EQ(element->IsSelected(), c.after.size() == 1 && c.after[0] == element) << element->GetName();
+        std::vector<QString> rows;
+        for (const QModelIndex& row : window->Items().selectionModel()->selectedRows())
+            rows.push_back(window->Items().item(row.row(), 3)->text());
+        std::vector<QString> names;
+        for (DCtrl* element : c.after)
+            names.push_back(QString::fromStdString(element->GetName()));
+        EXPECT_EQ(rows, names);
+        EXPECT_EQ(window->Properties().RowOf(rack::Prop::Left) >= 0, !c.after.empty());
+        EXPECT_EQ(toldMainWindow, 0) << "the main window knows";
+    }
 }
 
 TEST_F(DesignerWindowTest, CopiesPastesRemovesAndArranges)
@@ -230,6 +273,41 @@ TEST_F(DesignerWindowTest, CopiesPastesRemovesAndArranges)
     EXPECT_EQ(window->RemoveCtrl(42), 0);
     EXPECT_EQ(window->RemoveCtrl(42), -1);
     EXPECT_EQ(window->Items().rowCount(), 2);
+
+    // A rack is copied as its duplicate.
+    window->AddRackCtrl(6.0, 6.0, 4);
+    auto* rackTile = dynamic_cast<designer::RackCtrl*>(window->Tiles().back().data());
+    rackTile->SetName("FOH");
+    window->Canvas().Select({rackTile});
+    window->CopyPasteCtrls(1);
+    window->CopyPasteCtrls(2);
+    auto* rackCopy = dynamic_cast<designer::RackCtrl*>(window->Tiles().back().data());
+    ASSERT_NE(rackCopy, rackTile);
+    ASSERT_NE(rackCopy, nullptr);
+    EXPECT_EQ(rackCopy->GetName(), "FOH*");
+    EXPECT_EQ(rackCopy->Units(), 4);
+    EXPECT_EQ(rackCopy->Rect(), rackTile->Rect());
+}
+
+// What the tiles and the property editor ask of the main window, before the main window has
+// installed its hooks and when there is no designer at all.
+TEST_F(DesignerWindowTest, TheMainWindowsServicesAnswerWithoutItsHooks)
+{
+    for (const bool withDesigner : {true, false}) {
+        if (!withDesigner)
+            window.reset();
+        const int none = withDesigner ? 0 : -1;
+        int flags = 12;
+        EXPECT_EQ(designer::QueryDeviceFlags(5, flags), none);
+        EXPECT_EQ(flags, 12) << "the flags the caller preset stay";
+        std::vector<device::_GROUPSTATE> states{device::GroupSlotFree};
+        EXPECT_EQ(designer::QueryGroupStates(5, {}, states), withDesigner ? -2 : -1);
+        EXPECT_TRUE(states.empty());
+        std::vector<int> members{1};
+        EXPECT_EQ(designer::GroupCmdGetDevices(5, members), none);
+        EXPECT_TRUE(members.empty());
+        EXPECT_EQ(designer::GroupCmdAddDevice(5, {}, 0), withDesigner ? -2 : -1);
+    }
 }
 
 TEST_F(DesignerWindowTest, LinesUpADaisyChainWithoutGaps)

@@ -6,6 +6,7 @@
 #include "FakeMainWindow.h"
 #include "designer/AmpCtrl.h"
 #include "designer/DParentCtrl.h"
+#include "designer/ChannelOption.h"
 #include "designer/DeviceTile.h"
 #include "rack/TileLayout.h"
 #include "support/LogCapture.h"
@@ -127,6 +128,10 @@ TEST_F(DeviceTileTest, ARenameIsWrittenToTheDeviceButBindingWritesNothing)
     EXPECT_EQ(box->GetName(), "renamed");
     EXPECT_EQ(main.Text(boxKey, 60001, 15), "");
     EXPECT_EQ(amp->GetName(), "FOH rack");
+    // A device that reports no name leaves the tile's.
+    main.hub.PublishValue<char>(boxKey, model::Obj(9, 8), model::StringToFixedBytes("", 16), 0, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(box->GetName(), "renamed");
 
     // A tile without a device writes nowhere.
     auto* loose = designer->AddAmpCtrl(3.0, 3.0, QImage(), 1);
@@ -174,13 +179,22 @@ TEST_F(DeviceTileTest, GroupingModeShowsAnOptionPerChannel)
         EXPECT_EQ(options[i]->isChecked(), i == 1) << i;
         EXPECT_EQ(options[i]->isEnabled(), i != 2) << i;
     }
-    // Eight looks, then they repeat.
-    const auto checkedLook = [&](size_t i) {
-        return options[i]->icon().pixmap(QSize(16, 16), QIcon::Normal, QIcon::On).toImage();
-    };
+    // Eight looks, then they repeat; every option shows its number (black on the grey face and
+    // rim), even as small as a tile draws it.
+    const auto checkedLook = [&](size_t i) { return dynamic_cast<designer::ChannelOption&>(*options[i]).CheckedLook(); };
     EXPECT_EQ(checkedLook(8), checkedLook(0));
     EXPECT_EQ(checkedLook(9), checkedLook(1));
     EXPECT_NE(checkedLook(0), checkedLook(1));
+    designer->SetZoom(3.0f);
+    for (size_t i : {size_t(0), size_t(9)}) {
+        const QImage shown = options[i]->grab().toImage();
+        ASSERT_LE(shown.height(), 16);
+        int ink = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                ink += qGray(shown.pixel(x, y)) < 60;
+        EXPECT_GT(ink, 0) << "the number " << i + 1;
+    }
 
     // The template groups per channel (count 1): an option adds or removes its own channel.
     rack::GroupDescription perChannel = designer->GroupTemplate();

@@ -135,6 +135,9 @@ TEST_F(PropertyEditorTest, PlacesSizesAndNamesReachEverySelectedElement)
         EXPECT_FLOAT_EQ(all[i]->Rect().Width(), before[i].Width()) << i;
         EXPECT_FLOAT_EQ(all[i]->Rect().Height(), before[i].Height()) << i;
     }
+    // The frame around the three follows them.
+    designer::DParentCtrl& canvas = designer->Canvas();
+    EXPECT_EQ(canvas.SelectionFrame().GetData(), canvas.SelectionRect(all)->Inflated(1));
 
     Select({a});
     auto* width = EditorOf<QDoubleSpinBox>(rack::Prop::Width);
@@ -146,6 +149,7 @@ TEST_F(PropertyEditorTest, PlacesSizesAndNamesReachEverySelectedElement)
     name->setText("Stage right");
     Apply(rack::Prop::Name);
     EXPECT_EQ(a->GetName(), "Stage right");
+    EXPECT_EQ(designer->Items().item(0, 3)->text(), "Stage right");
 }
 
 TEST_F(PropertyEditorTest, DeviceRowsAskTheMainWindow)

@@ -95,7 +95,7 @@ public:
     void SpeakerManagerFill(int devid, int channel) override { speakerManager.push_back({devid, channel}); }
     std::unique_ptr<device::DeviceTileView> CreateDeviceTile(device::CDeviceHandler&) override;
     bool IsPlacedInRack(int devid) const override { return placed.count(devid) != 0; }
-    void SyncWithDevices(const std::set<int>& devids) override { synced = devids; }
+    void SyncWithDevices(const std::set<int>& devids) override { synced.push_back(devids); }
     void UpdateCtrlDevice(int oldDevid, int newDevid) override { designerMoves.push_back({oldDevid, newDevid}); }
     std::vector<int> GetDesignerDeviceValues(int) const override { return designerValues; }
 
@@ -116,7 +116,7 @@ public:
     std::vector<std::pair<int, int>> speakerManager;
     std::map<int, std::string> listNames;
     std::set<int> placed;
-    std::set<int> synced;
+    std::vector<std::set<int>> synced;
     std::vector<std::pair<int, int>> designerMoves;
     std::vector<int> designerValues;
     FakeTile* lastTile = nullptr;

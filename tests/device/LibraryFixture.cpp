@@ -21,16 +21,21 @@ std::string FakeFiles::ChooseSaveFile(const device::FileSelector& selector)
     return nextPath;
 }
 
-const model::DeviceObjectMap* FakeFiles::FindDefaultPresetLibrary(const std::string& devName) const
+// The fake's maps outlive every lookup: the libraries are lent, not shared.
+std::shared_ptr<const model::DeviceObjectMap> FakeFiles::FindDefaultPresetLibrary(const std::string& devName) const
 {
     auto found = presetLibraries.find(devName);
-    return found == presetLibraries.end() ? nullptr : &found->second;
+    return found == presetLibraries.end() ? nullptr
+                                          : std::shared_ptr<const model::DeviceObjectMap>(std::shared_ptr<void>(),
+                                                                                          &found->second);
 }
 
-const model::DeviceObjectMap* FakeFiles::FindDefaultSpeakerLibrary(const std::string& devName) const
+std::shared_ptr<const model::DeviceObjectMap> FakeFiles::FindDefaultSpeakerLibrary(const std::string& devName) const
 {
     auto found = speakerLibraries.find(devName);
-    return found == speakerLibraries.end() ? nullptr : &found->second;
+    return found == speakerLibraries.end() ? nullptr
+                                           : std::shared_ptr<const model::DeviceObjectMap>(std::shared_ptr<void>(),
+                                                                                           &found->second);
 }
 
 TempFolder::TempFolder()

@@ -47,8 +47,8 @@ public:
         auto found = handlers.find(devid);
         return found == handlers.end() ? nullptr : found->second;
     }
-    const model::DeviceObjectMap* FindDefaultPresetLibrary(const std::string& devName) const override;
-    const model::DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string& devName) const override;
+    std::shared_ptr<const model::DeviceObjectMap> FindDefaultPresetLibrary(const std::string& devName) const override;
+    std::shared_ptr<const model::DeviceObjectMap> FindDefaultSpeakerLibrary(const std::string& devName) const override;
 
     std::string folder;
     std::string nextPath;  // what the next file selector returns

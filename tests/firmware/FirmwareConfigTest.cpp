@@ -6,6 +6,7 @@
 #include "model/CipherKeys.h"
 #include "model/CRijndael.h"
 #include "model/DescriptionFiles.h"
+#include "support/PipeWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,8 @@ TEST_F(FirmwareReleaseTest, AReleaseLoadsItsBinaryFromTheConfigurationsFolderOnl
     const std::string binary = "\x05\xFF\x10\x80 firmware";
     Write("NV-P12.bin", binary);
     Write("sub/deep.bin", binary);
+    testsupport::PipeWatch pipe(folder_ + "/pipe.bin");
+    ASSERT_TRUE(pipe.IsMade());
     firmware::FirmwareConfigDecoder decoder(kAesKey);
     struct Row {
         const char* what;
@@ -130,6 +133,8 @@ TEST_F(FirmwareReleaseTest, AReleaseLoadsItsBinaryFromTheConfigurationsFolderOnl
         {"parent folder", "..", Checksum(binary), firmware::ReleaseNoBinary},
         {"ends in a separator", "sub\\", Checksum(binary), firmware::ReleaseNoBinary},
         {"missing binary", "other.bin", Checksum(binary), firmware::ReleaseNoBinary},
+        {"the binary's name is a folder", "sub", Checksum(binary), firmware::ReleaseNoBinary},
+        {"the binary is a pipe", "pipe.bin", Checksum(binary), firmware::ReleaseNoBinary},
         {"wrong checksum", "NV-P12.bin", "<Checksum value=\"12\"/>", firmware::ReleaseBadChecksum},
         {"no checksum: only a binary summing to 0 passes", "NV-P12.bin", "", firmware::ReleaseBadChecksum},
     };
@@ -162,6 +167,11 @@ TEST_F(FirmwareReleaseTest, AReleaseLoadsItsBinaryFromTheConfigurationsFolderOnl
         << "an empty binary";
     EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, folder_ + "/none.cfg", 0, image), firmware::ReleaseNoConfig);
     EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, "", 0, image), firmware::ReleaseNoConfig) << "nothing chosen";
+    EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, folder_ + "/sub", 0, image), firmware::ReleaseNoConfig)
+        << "a folder chosen as configuration";
+    EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, folder_ + "/pipe.bin", 0, image), firmware::ReleaseNoConfig)
+        << "a pipe chosen as configuration";
+    EXPECT_FALSE(pipe.ReaderWaited()) << "a pipe is refused, not waited on";
     EXPECT_STREQ(firmware::ReleaseLoadMessage(firmware::ReleaseNoBinary), "binary - File not found");
     EXPECT_STREQ(firmware::ReleaseLoadMessage(firmware::ReleaseBadChecksum), "invalid binary");
     EXPECT_EQ(firmware::ReleaseLoadMessage(firmware::ReleaseNoConfig), nullptr);

@@ -20,6 +20,7 @@
 #include <cctype>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,6 +190,8 @@ struct FaultRow {
     std::function<void(FirmwareImage&)> image = {};
 };
 
+void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.what; }
+
 sim::FirmwareFaults& Faults(sim::SimDevice& d) { return d.Firmware().Faults(); }
 
 const FaultRow kFaultRows[] = {
@@ -221,10 +224,15 @@ const FaultRow kFaultRows[] = {
      "Programming done.", 500, 1100, 1},
     {"header name refused", [](sim::SimDevice& d) { Faults(d).header.Set(AnswerFault::Error); }, 7, -1,
      "Timeout error", 0, 300, 0},
-    {"header version refused", [](sim::SimDevice& d) {
-         Faults(d).headerSid = 7;
-         Faults(d).header.Set(AnswerFault::Error);
-     }, 7, -1, "Timeout error", 0, 300, 0},
+    // Devices may leave the other header writes unanswered, or refuse some of them.
+    {"header values unanswered", [](sim::SimDevice& d) {
+         Faults(d).start.Set(AnswerFault::Silent);
+         Faults(d).headerValues.Set(AnswerFault::Silent);
+     }, 7, 0, "Programming done.", 0, 500, 1},
+    {"update start refused", [](sim::SimDevice& d) { Faults(d).start.Set(AnswerFault::Error); }, 7, 0,
+     "FwUpdateBase::OnError: <<<< ERROR >>>>  IP=127.0.0.9 Obj(10,9)", 0, 500, 1},
+    {"header values refused", [](sim::SimDevice& d) { Faults(d).headerValues.Set(AnswerFault::Error); }, 7, 0,
+     "Programming done.", 0, 500, 1},
     {"no erase answer", [](sim::SimDevice& d) { Faults(d).erase.Set(AnswerFault::Silent); }, 7, -1,
      "FwUpdate::ErasePage: Error on erasing. IP=127.0.0.9", 12000, 12300, 3},
     {"erase refused", [](sim::SimDevice& d) { Faults(d).erase.Set(AnswerFault::Error); }, 7, -1,
@@ -257,13 +265,21 @@ const FaultRow kFaultRows[] = {
      }, 7, 0, "RETRY OBJ(2,11)", 1000, 1500, 1},
     {"link dropped after page 0", [](sim::SimDevice& d) { Faults(d).dropAfterPage = 0; }, 7, -1,
      "FwUpdateBase::WritePage: ERROR IP=127.0.0.9 writing OBJ(2,11", 0, 400, 1},
-    {"no answer to the end command", [](sim::SimDevice& d) { Faults(d).end.Set(AnswerFault::Silent); }, 7, -1,
-     "ERROR end of programming not acknowledged", 1000, 1400, 1},
+    // A device that has taken the image may restart without a word, or after its first answer.
+    {"no answer to the end command", [](sim::SimDevice& d) { Faults(d).end.Set(AnswerFault::Silent); }, 7, 0,
+     "end of programming not answered", 1000, 1400, 1},
+    {"first end acknowledged, then a restart", [](sim::SimDevice& d) { Faults(d).restartAfterEnd = true; }, 7, 0,
+     "Programming done.", 0, 500, 1},
     {"end command refused", [](sim::SimDevice& d) { Faults(d).end.Set(AnswerFault::Error); }, 7, -1,
-     "ERROR end of programming not acknowledged", 0, 400, 1},
+     "ERROR end of programming refused", 0, 400, 1},
     {"the device holds another image than it was sent",
      [](sim::SimDevice& d) { d.Firmware().ExpectImage(Binary(599) + "x"); }, 7, -1,
-     "ERROR end of programming not acknowledged", 0, 400, 1},
+     "ERROR end of programming refused", 0, 400, 1},
+    // Debug mode checks nothing: a device whose identity objects no longer answer is brought back.
+    {"no identity, Debug mode", [](sim::SimDevice& d) { Faults(d).missingIdentitySid = 5; },
+     firmware::CheckMaskForMode(true, false), 0, "Programming done.", 0, 500, 1},
+    {"no identity, Manufacturer mode", [](sim::SimDevice& d) { Faults(d).missingIdentitySid = 5; },
+     firmware::CheckMaskForMode(false, true), -1, "Error on waiting for Data. Flags=13", 2000, 2060, 0},
     {"the device holds the image it was sent", [](sim::SimDevice& d) { d.Firmware().ExpectImage(Binary(600)); }, 7, 0,
      "Programming done.", 0, 500, 1},
 };

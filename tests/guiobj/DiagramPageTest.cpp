@@ -116,6 +116,16 @@ TEST(DiagramPageTest, EveryDiagramShowsAndSendsValues)
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key.first << "," << key.second;
     EXPECT_EQ(beam->SecondCount(), 8);
 
+    // The page captions its diagrams: none draws its class name ("IIRDiagram") over its axes.
+    for (widgets::CDiagram* diagram : std::initializer_list<widgets::CDiagram*>{eq, xov, dyn, fir, viewer}) {
+        const QImage shown = diagram->grab().toImage();
+        const QString name = diagram->title;
+        diagram->title.clear();
+        diagram->Invalidate();
+        EXPECT_EQ(diagram->grab().toImage(), shown) << name.toStdString();
+        diagram->title = name;
+    }
+
     QCoreApplication::processEvents();
     beam->Render(beam->width(), beam->height());
     SaveGuiObjSnapshot(page, QStringLiteral("page-diagrams"));

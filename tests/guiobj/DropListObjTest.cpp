@@ -162,6 +162,15 @@ TEST_F(DropListObjTest, HandlersRefillTheListThroughItsFace)
     std::vector<model::DropListView*> views;
     EXPECT_TRUE(hub.GetDropListSubscribers(device, model::Obj(kWordId, 0), views));
     EXPECT_EQ(views.size(), 1u);
+
+    // A device value that came before the entries: none shown, held to be shown by a refill.
+    Publish<int>(kWordId, {5, 0});
+    EXPECT_EQ(face.GetValue(), INT_MIN);
+    EXPECT_EQ(face.GetHeldValue(), 5);
+    face.AddEntry(5, "5:Delay");
+    face.SetValue(face.GetHeldValue(), false);
+    EXPECT_EQ(drop->currentText(), QStringLiteral("5:Delay"));
+    EXPECT_EQ(other.calls, 2) << "showing the device's value writes nothing";
 }
 
 } // namespace

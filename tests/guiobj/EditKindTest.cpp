@@ -7,6 +7,7 @@
 #include "guiobj/EditKind.h"
 #include "guiobj/TextKinds.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QTest>
@@ -146,6 +147,20 @@ TEST_F(EditKindOwnTest, ReadOnlyEnableFlagsAndLook)
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_EQ(edit->text(), "4");
     SaveGuiObjSnapshot(*edit, QStringLiteral("edit-kind"));
+}
+
+// A value the device reports shows on the window's face, not as a white field to type in; a
+// field to type in keeps the base colour.
+TEST_F(EditKindOwnTest, AReadingWithoutColoursOfItsOwnShowsOnTheFace)
+{
+    const QPalette standard = QApplication::palette();
+    ASSERT_NE(standard.color(QPalette::Window), standard.color(QPalette::Base));
+    CInit reading;
+    reading.params = {{"Readonly", ""}, {"Unit", "V"}};
+    auto shown = Make<guiobj::CEditObj<float, float>>(1, reading);
+    EXPECT_EQ(shown->palette().color(QPalette::Base), standard.color(QPalette::Window));
+    auto typed = Make<guiobj::CEditObj<float, float>>(1, CInit{});
+    EXPECT_EQ(typed->palette().color(QPalette::Base), standard.color(QPalette::Base));
 }
 
 } // namespace

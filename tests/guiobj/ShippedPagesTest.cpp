@@ -2,17 +2,10 @@
 // kinds for a device of its type, every control reaches its object, binds to an object of that
 // type, and says nothing its kind does not read.
 
-#include "ProgramFolder.h"
-
-#include "guiobj/CFactory.h"
-#include "guiobj/DeviceControlMap.h"
-#include "guiobj/GuiKinds.h"
-#include "model/CDispatchBase.h"
-#include "model/DescriptionFiles.h"
+#include "ShippedPages.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -71,44 +64,13 @@ int Count(const std::string& text, const std::string& what)
 
 TEST(ShippedPagesTest, EveryPageBindsWithTheRealKindsToADeviceOfItsTypeWithNoAttributeLeftUnread)
 {
-    guiobj::RegisterGuiKinds(); // the stand-ins other tests register give way to the real kinds
-    model::CDispatchBase hub;
+    ShippedPages shipped;
     std::string error;
-    ASSERT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadProgramFile(kProgramFolder + "/dspobj.xml"), "",
-                                        "dspobj.xml", error),
-              0)
-        << error;
-    // Every type carries the program's own objects, as the start-up gives them.
-    model::ObjectList programObjects;
-    ASSERT_EQ(model::ReadDescriptionList(programObjects, ReadProgramFile(kProgramFolder + "/virtobj.xml"), "",
-                                         "virtobj.xml", error),
-              0)
-        << error;
-    for (int i = 0; i < hub.GetTypeLists().GetCount(); ++i)
-        hub.GetTypeLists()[i].Merge(programObjects);
-    int pages = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kProgramFolder + "/#GUI")) {
-        if (entry.path().extension() != ".xml")
-            continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        const std::string text = ReadProgramFile(entry.path().string());
-        if (text.find("<guityp>GROUPGUI</guityp>") != std::string::npos)
-            continue; // a group tile's page: no device type
-        ++pages;
-        guiobj::DeviceControlMap map(&hub);
-        map.SetGuiTypes({"DEVGUI", "MONGUI"});
-        ASSERT_EQ(map.LoadXML(text, 1, 3, ""), 0);
-        ASSERT_EQ(map.GetCount(), 1);
-        const guiobj::CFactory& source = map.GetPage(0);
-        const model::ObjectList* type = hub.GetTypeLists().FindList(source.GetDeviceType());
-        ASSERT_NE(type, nullptr) << "type " << source.GetDeviceType();
-        const int device = hub.AddObjectList(std::make_unique<model::ObjectList>(*type));
-        guiobj::CFactory page;
-        page.CopyObjects(source).SetDevice(device);
-
+    ASSERT_TRUE(shipped.Load(error)) << error;
+    const int pages = shipped.ForEach([](const ShippedPages::Page& built) {
         std::vector<guiobj::CBase*> objects;
-        ASSERT_TRUE(page.CollectObjects(objects));
-        EXPECT_EQ(int(objects.size()), Count(text, "<control ")) << "every control is built";
+        ASSERT_TRUE(built.page.CollectObjects(objects));
+        EXPECT_EQ(int(objects.size()), Count(built.text, "<control ")) << "every control is built";
         for (guiobj::CBase* object : objects) {
             const guiobj::CInit& init = object->init;
             const std::string kind = object->GetTypeName();
@@ -116,15 +78,14 @@ TEST(ShippedPagesTest, EveryPageBindsWithTheRealKindsToADeviceOfItsTypeWithNoAtt
             EXPECT_EQ(std::string(typeid(*object).name()).find("guitest"), std::string::npos) << "a real kind";
             // A tile's choice of its device is a command to the window, carried by no object.
             const bool choice = init.id == 60000 && init.sid == 0;
-            EXPECT_TRUE(choice || type->FindObject(init.ObjectKey()) != nullptr)
+            EXPECT_TRUE(choice || built.type.FindObject(init.ObjectKey()) != nullptr)
                 << "bound to (" << init.id << "," << init.sid << ") of its type";
             const auto vocabulary = Vocabulary().find(kind);
             ASSERT_NE(vocabulary, Vocabulary().end()) << "a kind the shipped pages use";
             for (const auto& [key, value] : init.params)
                 EXPECT_EQ(vocabulary->second.count(key), 1u) << key << " is read by " << kind;
         }
-        hub.RemoveObjectList(device);
-    }
+    });
     EXPECT_GE(pages, 52) << "every product's device and monitor page";
 }
 

@@ -103,11 +103,15 @@ TEST_F(LibraryFilesTest, PresetLibraryIsWrittenInTheModesFormReadBackAndStableTo
         Presets().SelectDeviceType(0);
         FillPresetLibrary("c");
         std::string written;
-        // A chosen extension of the other form gives way to the mode's, so the file reads back.
-        ASSERT_EQ(Presets().SaveLib(temp.File(debugMode ? "show.cdlb" : "show.dlb"), &written), 1);
+        // A name without extension gets the mode's; a chosen one stays, whatever the mode writes.
+        ASSERT_EQ(Presets().SaveLib(temp.File("show"), &written), 1);
         EXPECT_EQ(written, temp.File(debugMode ? "show.dlb" : "show.cdlb"));
         const std::string bytes = ReadAll(written);
         EXPECT_EQ(bytes.rfind("<?xml", 0) == 0, debugMode) << "enciphered unless in debug mode";
+        std::string kept;
+        ASSERT_EQ(Presets().SaveLib(temp.File(debugMode ? "kept.cdlb" : "kept.dlb"), &kept), 1);
+        EXPECT_EQ(kept, temp.File(debugMode ? "kept.cdlb" : "kept.dlb"));
+        EXPECT_EQ(ReadAll(kept), bytes) << "the mode decides the form, not the chosen name";
 
         RecordedMessages otherMessages;
         libraries::LibraryDialogModel other{otherMessages, [&] { return libraries::FileForm{kFileKey, debugMode}; },
@@ -171,7 +175,7 @@ TEST_F(LibraryFilesTest, SpeakerLibraryAndSpeakerFileReadBackStable)
     ASSERT_EQ(Speakers().ReadSpeakerFile(SingleFile("wedge.cspk", LibraryFileKind::Speaker, 3), 1), 0);
     Speakers().title = "Boxes";
     std::string library;
-    ASSERT_EQ(Speakers().SaveLib(temp.File("boxes.slb"), &library), 1);
+    ASSERT_EQ(Speakers().SaveLib(temp.File("boxes"), &library), 1);
     EXPECT_EQ(library, temp.File("boxes.cslb"));
 
     libraries::LibraryDialogModel other{messages, [] { return libraries::FileForm{kFileKey, false}; }, temp.Path()};
@@ -186,7 +190,7 @@ TEST_F(LibraryFilesTest, SpeakerLibraryAndSpeakerFileReadBackStable)
 
     // A speaker slot exported as a speaker file keeps only what was read, and reads back.
     std::string speakerFile;
-    ASSERT_TRUE(Speakers().ExportSpeaker(1, temp.File("out.spk"), &speakerFile));
+    ASSERT_TRUE(Speakers().ExportSpeaker(1, temp.File("out"), &speakerFile));
     EXPECT_EQ(speakerFile, temp.File("out.cspk"));
     EXPECT_EQ(Speakers().Slot(1).list.GetCount(), 1) << "the slot keeps the reduced list";
     ASSERT_EQ(Speakers().ReadSpeakerFile(speakerFile, 0), 0);
@@ -222,13 +226,10 @@ TEST_F(LibraryFilesTest, SingleFilesReadIntoTheirSlotsInBothForms)
     }
 }
 
-TEST_F(LibraryFilesTest, DamagedOrWronglyKeyedFilesAreRefusedWithNothingChanged)
+TEST_F(LibraryFilesTest, DamagedOrWronglyKeyedSingleFilesAreRefusedWithNothingChanged)
 {
     debug = true;
     FillPresetLibrary("c");
-    std::string presetLibrary, speakerLibrary;
-    ASSERT_EQ(Presets().SaveLib(temp.File("lib.dlb"), &presetLibrary), 1);
-    ASSERT_EQ(Speakers().SaveLib(temp.File("spk.slb"), &speakerLibrary), 1);
     struct Row {
         const char* name;
         LibraryFileKind kind;
@@ -237,8 +238,6 @@ TEST_F(LibraryFilesTest, DamagedOrWronglyKeyedFilesAreRefusedWithNothingChanged)
         int result;
     };
     const Row rows[] = {
-        {"x.cdlb", LibraryFileKind::PresetLibrary, ReadAll(presetLibrary), "Invalid XML", 0},
-        {"x.cslb", LibraryFileKind::SpeakerLibrary, ReadAll(speakerLibrary), "Invalid XML", 0},
         {"x.cprs", LibraryFileKind::Preset, ReadAll(SingleFile("p.prs", LibraryFileKind::Preset, 1)), "Invalid XML", -2},
         {"x.cset", LibraryFileKind::Setting, ReadAll(SingleFile("s.set", LibraryFileKind::Setting, 1)), "Invalid XML",
          -2},
@@ -254,21 +253,17 @@ TEST_F(LibraryFilesTest, DamagedOrWronglyKeyedFilesAreRefusedWithNothingChanged)
             const std::string path = temp.File(row.name);
             WriteAll(path, bytes);
             messages.Clear();
-            LibraryPage& page = row.kind == LibraryFileKind::Speaker || row.kind == LibraryFileKind::SpeakerLibrary
-                                    ? Speakers()
-                                    : Presets();
+            LibraryPage& page = row.kind == LibraryFileKind::Speaker ? Speakers() : Presets();
             const std::string title = page.title;
             const std::string slot1 = page.Slot(1).name;
             const model::ObjectList list1 = page.Slot(1).list;
             int result = 0;
             switch (row.kind) {
-            case LibraryFileKind::PresetLibrary:
-            case LibraryFileKind::SpeakerLibrary: result = page.LoadLibrary(path) ? 1 : 0; break;
             case LibraryFileKind::Preset: result = page.ReadPresetFile(path, 1); break;
             case LibraryFileKind::Setting: result = page.ReadSettingFile(path); break;
-            case LibraryFileKind::Speaker: result = page.ReadSpeakerFile(path, 1); break;
+            default: result = page.ReadSpeakerFile(path, 1); break;
             }
-            EXPECT_EQ(result, damageName == "empty" ? (row.result == 0 ? 0 : -1) : row.result);
+            EXPECT_EQ(result, damageName == "empty" ? -1 : row.result);
             if (row.message && damageName != "empty") {
                 ASSERT_EQ(messages.exclamations.size(), 1u);
                 EXPECT_EQ(messages.exclamations[0], row.message);
@@ -281,6 +276,58 @@ TEST_F(LibraryFilesTest, DamagedOrWronglyKeyedFilesAreRefusedWithNothingChanged)
             EXPECT_EQ(page.Slot(1).list.GetCount(), list1.GetCount());
         }
     }
+}
+
+TEST_F(LibraryFilesTest, ADamagedLibraryGivesWhatWasReadBeforeTheFault)
+{
+    debug = true;
+    FillPresetLibrary("c");
+    std::string stored;
+    ASSERT_EQ(Presets().SaveLib(temp.File("lib.dlb"), &stored), 1);
+    const std::string text = ReadAll(stored);
+    // Cut inside the third list (preset 2): the device setting and preset 1 were read whole.
+    const size_t third = text.find("<objectlist", text.find("<objectlist", text.find("<objectlist") + 1) + 1);
+    ASSERT_NE(third, std::string::npos);
+    const std::string truncated = text.substr(0, third + 200);
+
+    struct Row {
+        const char* damage;
+        std::string bytes;
+        std::vector<std::string> names; // slots 0 to 2 afterwards
+        const char* title;
+        int version;
+        size_t messages;
+    };
+    const Row rows[] = {
+        {"truncated", Encipher(truncated), {"setting", "speech", "empty"}, "Show", 7, 1},
+        {"other key", Encipher(text, "Another key of 24 chars"), {"empty", "empty", "empty"}, "", 0, 1},
+        {"empty", "", {"empty", "empty", "empty"}, "Kept", 3, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.damage);
+        Presets().NewLibrary();
+        Presets().title = "Kept";
+        Presets().version = 3;
+        messages.Clear();
+        testsupport::LogCapture log(base::LogNote);
+        WriteAll(temp.File("x.cdlb"), row.bytes);
+        EXPECT_FALSE(Presets().LoadLibrary(temp.File("x.cdlb")));
+        EXPECT_EQ(messages.exclamations.size(), row.messages);
+        if (row.messages) {
+            EXPECT_EQ(messages.exclamations[0], "Invalid XML");
+        }
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_EQ(Presets().Slot(slot).name, row.names[size_t(slot)]) << slot;
+        EXPECT_EQ(Presets().title, row.title);
+        EXPECT_EQ(Presets().version, row.version);
+        EXPECT_EQ(log.Contains("Importing old preset lib."), std::string(row.damage) == "other key")
+            << "a text that is no library has no type tag: the old form";
+    }
+    Presets().NewLibrary();
+    WriteAll(temp.File("x.cdlb"), Encipher(truncated));
+    Presets().LoadLibrary(temp.File("x.cdlb"));
+    EXPECT_EQ(IntValue(Presets().Slot(1).list, 26, 10), 11) << "the whole list read before the fault";
+    EXPECT_TRUE(Presets().Slot(2).list.IsEmpty()) << "nothing of the list the fault cut";
 }
 
 TEST_F(LibraryFilesTest, ReadingStopsAtAForeignListAndDropsSlotsOutsideTheLibrary)
@@ -426,7 +473,7 @@ TEST_F(LibraryFilesTest, StoresThatCannotBeWrittenFailAndLeaveTheOldFile)
     EXPECT_EQ(ReadAll(temp.File("keep.cdlb")), "old");
 }
 
-TEST(LibraryStorePathTest, TheModesExtensionReplacesEitherFormOrIsAdded)
+TEST(LibraryStorePathTest, AChosenExtensionIsKeptAndTheModesIsAddedOnlyToANameWithout)
 {
     struct Row {
         LibraryFileKind kind;
@@ -435,14 +482,19 @@ TEST(LibraryStorePathTest, TheModesExtensionReplacesEitherFormOrIsAdded)
         const char* path;
     };
     const Row rows[] = {
-        {LibraryFileKind::PresetLibrary, "a.dlb", false, "a.cdlb"},
-        {LibraryFileKind::PresetLibrary, "a.cdlb", true, "a.dlb"},
+        {LibraryFileKind::PresetLibrary, "a.dlb", false, "a.dlb"},
+        {LibraryFileKind::PresetLibrary, "a.cdlb", true, "a.cdlb"},
         {LibraryFileKind::PresetLibrary, "a.cdlb", false, "a.cdlb"},
-        {LibraryFileKind::PresetLibrary, "a", false, "a.cdlb"},
-        {LibraryFileKind::PresetLibrary, "a.CDLB", false, "a.CDLB.cdlb"},
-        {LibraryFileKind::SpeakerLibrary, "s.dlb", true, "s.dlb.slb"},
-        {LibraryFileKind::Speaker, "x.cspk", true, "x.spk"},
-        {LibraryFileKind::Setting, "x.set", false, "x.cset"},
+        {LibraryFileKind::PresetLibrary, "/f/a", false, "/f/a.cdlb"},
+        {LibraryFileKind::PresetLibrary, "/f/a", true, "/f/a.dlb"},
+        {LibraryFileKind::PresetLibrary, "a.CDLB", false, "a.CDLB"},
+        {LibraryFileKind::PresetLibrary, "x.txt", false, "x.txt"},
+        {LibraryFileKind::PresetLibrary, "/my.folder/x", false, "/my.folder/x.cdlb"},
+        {LibraryFileKind::PresetLibrary, "/f/.hidden", true, "/f/.hidden.dlb"},
+        {LibraryFileKind::SpeakerLibrary, "s", true, "s.slb"},
+        {LibraryFileKind::Speaker, "x.cspk", true, "x.cspk"},
+        {LibraryFileKind::Speaker, "x", false, "x.cspk"},
+        {LibraryFileKind::Setting, "x.set", false, "x.set"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(libraries::StorePathForMode(row.kind, row.chosen, row.debug), row.path) << row.chosen;

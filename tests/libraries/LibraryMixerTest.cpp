@@ -113,64 +113,84 @@ TEST_F(LibraryMixerTest, OpeningGivesTemplatesOfTheFirstTypes)
     EXPECT_EQ(Tab(kSpeakers).types.size(), 1u);
 }
 
+std::vector<int> Gains(const libraries::MixerLibrary& library)
+{
+    std::vector<int> gains;
+    for (int i = 0; i < library.entries.GetCount(); ++i)
+        gains.push_back(Gain(library.entries[i]));
+    return gains;
+}
+
 TEST_F(LibraryMixerTest, LoadingsAsATable)
 {
+    constexpr int E = -12345; // an empty slot
     struct Row {
         const char* what;
         MixerKind kind;
         bool main;
         std::string text;
         int result;
-        const char* mainType;   // main type afterwards
+        const char* mainType;           // main type afterwards
         std::vector<std::string> names; // rows of the target afterwards
+        std::vector<int> gains;         // slots of the target afterwards
         const char* message;
+        const char* logged = nullptr;
     };
     const std::string own = Library({"0,a", "2,b,x"});
+    std::string twoTypes = Library({"1,a"});
+    twoTypes.replace(twoTypes.size() - 7, 7,
+                     "<objectlist><head><deviceinfo><type>110</type><name>NV-P12</name></deviceinfo>"
+                     "<comment>3,b</comment></head></objectlist></root>");
     const Row rows[] = {
-        {"own type into main", kPresets, true, own, 0, "NV-P44", {"n0", "", "n2", ""}, nullptr},
-        {"a slot beyond the type", kPresets, true, Library({"1,a", "4,b"}), -1, "NV-P44", {"n0", "", "n2", ""},
-         "A slot number of the library lies outside the slots of its type"},
-        {"a slot without record", kPresets, true, Library({""}), -2, "NV-P44", {"n0", "", "n2", ""},
-         "A slot of the library has no slot record"},
-        {"another type into aux", kPresets, false, Library({"1,a"}, kPresetType, kPresetProduct), -2, "NV-P44",
-         {"", "", "", ""},
-         "Preset Library Type does not match Main Lib type. Import or select same type for the Main Library"},
-        {"own type into aux", kPresets, false, own, 0, "NV-P44", {"n0", "", "n2", ""}, nullptr},
+        {"own type into main", kPresets, true, own, 0, "NV-P44", {"n0", "", "n2", ""}, {10, E, 12, E}, nullptr},
         {"unknown product", kPresets, true, Library({"1,a"}, 120, "NV-X"), -2, "NV-P44", {"n0", "", "n2", ""},
-         "Preset Library of unknown device Type"},
+         {10, E, 12, E}, "Preset Library of unknown device Type"},
         {"no description", kPresets, true, Library({"1,a"}, 130, "Ghost"), -3, "NV-P44", {"n0", "", "n2", ""},
-         "The device type of the library has no description"},
-        {"not a library", kPresets, true, "<root><objectlist>", -1, "NV-P44", {"n0", "", "n2", ""},
+         {10, E, 12, E}, "The device type of the library has no description"},
+        {"not a library", kPresets, true, "<root><objectlist>", -1, "NV-P44", {"n0", "", "n2", ""}, {10, E, 12, E},
          "Error importing Preset Library"},
-        {"lists of two types", kPresets, true,
-         Library({"1,a"}).replace(Library({"1,a"}).size() - 7, 7,
-                                  "<objectlist><head><deviceinfo><type>110</type><name>NV-P12</name></deviceinfo>"
-                                  "<comment>2,b</comment></head></objectlist></root>"),
-         -2, "NV-P44", {"n0", "", "n2", ""}, "Incompatible library type"},
+        {"lists of two types are taken, the other type logged", kPresets, true, twoTypes, 0, "NV-P44",
+         {"", "n1", "", "NoName"}, {}, nullptr, "Sonvard3::ImportPresetLibMixerCB:Incompatible Preset type: 110Preset: 1"},
+        {"a slot beyond the type stops, the slots before stay", kPresets, true, Library({"1,a", "4,b", "2,c"}), -1,
+         "NV-P44", {"", "", "", ""}, {E, 11, E, E}, "A slot number of the library lies outside the slots of its type"},
+        {"a slot without record stops", kPresets, true, Library({"2,a", ""}), -2, "NV-P44", {"", "", "", ""},
+         {E, E, 12, E}, "A slot of the library has no slot record"},
+        {"own type into aux", kPresets, false, own, 0, "NV-P44", {"n0", "", "n2", ""}, {10, E, 12, E}, nullptr},
+        {"another type into aux leaves it empty", kPresets, false, Library({"1,a"}, kPresetType, kPresetProduct), -2,
+         "NV-P44", {"", "", "", ""}, {E, E, E, E},
+         "Preset Library Type does not match Main Lib type. Import or select same type for the Main Library"},
         {"another type into main switches the type", kPresets, true, Library({"1,a"}, kPresetType, kPresetProduct), 0,
-         "NV-P12", {"", "n1", ""}, nullptr},
+         "NV-P12", {"", "n1", ""}, {E, 11, E}, nullptr},
         {"speakers: 4 is the first", kSpeakers, true, Library({"5,s"}, kSpeakerType, kSpeakerProduct, "SPKLIB_A"), 0,
-         "NV-P44", {"", "n5"}, nullptr},
+         "NV-P44", {"", "n5"}, {E, 15}, nullptr},
         {"speakers: 3 is a preset", kSpeakers, true, Library({"3,s"}, kSpeakerType, kSpeakerProduct, "SPKLIB_A"), -1,
-         "NV-P44", {"", "n5"}, "A slot number of the library lies outside the slots of its type"},
+         "NV-P44", {"", ""}, {E, E}, "A slot number of the library lies outside the slots of its type"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         dialogs.Clear();
+        testsupport::LogCapture log(base::LogNote);
         EXPECT_EQ(mixer.Loader().ImportLibraryText(row.kind, row.text, row.main), row.result);
         const libraries::MixerTab& tab = Tab(row.kind);
         EXPECT_EQ(tab.mainTypeName, row.mainType);
-        EXPECT_EQ(Names(row.main ? tab.main : tab.aux), row.names);
-        if (row.message)
+        const libraries::MixerLibrary& target = row.main ? tab.main : tab.aux;
+        EXPECT_EQ(Names(target), row.names);
+        if (!row.gains.empty()) {
+            EXPECT_EQ(Gains(target), row.gains);
+        }
+        if (row.message) {
             EXPECT_EQ(dialogs.exclamations, std::vector<std::string>{row.message});
-        else
+        } else {
             EXPECT_TRUE(dialogs.exclamations.empty());
+        }
+        if (row.logged) {
+            EXPECT_TRUE(log.Contains(row.logged));
+        }
     }
     // The switch to NV-P12 left the auxiliary library with NV-P12's templates and its selector there.
     EXPECT_EQ(Tab(kPresets).aux.entries.GetCount(), 3);
     EXPECT_EQ(Tab(kPresets).types[size_t(Tab(kPresets).selectedType)].ProductName, "NV-P12");
     EXPECT_EQ(Tab(kPresets).main.info.name, "Lib");
-    EXPECT_EQ(Gain(Tab(kPresets).main.entries[1]), 11);
 }
 
 TEST_F(LibraryMixerTest, TypeChangeAsksOnlyWhenALibraryHoldsSomething)
@@ -358,8 +378,10 @@ TEST_F(LibraryMixerTest, ExportChecksWritesAndReadsBackEqual)
     Tab(kPresets).main.info.name = "Mixed";
     Tab(kPresets).main.info.version = "3";
     std::string error;
-    const std::string path = editor.Export(kPresets, temp.File("mix.cdlb"), error);
+    const std::string path = editor.Export(kPresets, temp.File("mix"), error);
     ASSERT_EQ(path, temp.File("mix.dlb")) << error;
+    ASSERT_EQ(editor.Export(kPresets, temp.File("mix.cdlb"), error), temp.File("mix.cdlb")) << "a chosen name stays";
+    EXPECT_EQ(ReadAll(temp.File("mix.cdlb")), ReadAll(path)) << "written plain in debug mode";
     model::DeviceObjectMap written;
     ASSERT_EQ(model::ParseXML(written, ReadAll(path), -1, nullptr, true), 0);
     ASSERT_EQ(written.GetCount(), 2);

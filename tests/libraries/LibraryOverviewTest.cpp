@@ -13,6 +13,7 @@
 #include "model/ObjectListXml.h"
 #include "shell/ProductTable.h"
 #include "support/LogCapture.h"
+#include "support/PipeWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ TEST_F(LibraryOverviewTest, DefaultLibrariesAreReadInTheFormOfTheUserMode)
         EXPECT_EQ(index->HasPresetLibrary(kSpeakerProduct), row.found);
         EXPECT_FALSE(index->HasPresetLibrary("Unknown"));
         ASSERT_EQ(index->Rows().size(), 3u);
-        const libraries::LibraryOverviewRow& grid = index->Rows()[1];
+        const libraries::LibraryOverviewRow grid = index->Rows()[1];
         EXPECT_EQ(grid.productName, kSpeakerProduct);
         EXPECT_EQ(grid.presetTitle, row.found ? "Factory" : "");
         EXPECT_EQ(grid.presetVersion, row.found ? "1" : "---");
@@ -138,13 +139,13 @@ TEST_F(LibraryOverviewTest, ListsWithoutNameAreNamedFromTheirRecordAndBuiltOnFir
     EXPECT_EQ(index->FindPresetLibrary(kPresetProduct)->GetCount(), 0);
 
     // Handlers look the library up from their own threads; it is built once.
-    std::vector<const model::DeviceObjectMap*> found(6);
+    std::vector<std::shared_ptr<const model::DeviceObjectMap>> found(6);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < found.size(); ++i)
         threads.emplace_back([&, i] { found[i] = index->FindPresetLibrary(kSpeakerProduct); });
     for (auto& thread : threads)
         thread.join();
-    EXPECT_EQ(std::set<const model::DeviceObjectMap*>(found.begin(), found.end()).size(), 1u);
+    EXPECT_EQ(std::set<std::shared_ptr<const model::DeviceObjectMap>>(found.begin(), found.end()).size(), 1u);
     const model::DeviceObjectMap& library = *found[0];
     ASSERT_EQ(library.GetCount(), 2);
     EXPECT_EQ(library[0].listname, "d");
@@ -157,22 +158,61 @@ TEST_F(LibraryOverviewTest, ListsWithoutNameAreNamedFromTheirRecordAndBuiltOnFir
     EXPECT_FALSE(library[1].FindObject(model::Obj(26, 11).Key())->IsDirty());
 }
 
-// The scan keeps no library text: a library is read from its file on first use. A file that is
-// gone by then, or no longer holds the lists the scan saw, gives no library instead of a wrong one.
-TEST_F(LibraryOverviewTest, ALibraryChangedAfterTheScanIsNotTakenOnFirstUse)
+// The scan keeps no library text: a library is read from its file on first use, and again
+// whenever the file changed. Whatever the file holds then gives the head, the lists' names and
+// the objects together; a library taken before stays whole for the one who holds it.
+TEST_F(LibraryOverviewTest, ALibraryChangedAfterTheScanIsTakenAsItIsNowHeadAndListsTogether)
 {
     WriteLibrary(kSpeakerProduct, ".cdlb", PresetLibraryText());
     WriteLibrary(kPresetProduct, ".cdlb", PresetLibraryText(kPresetType));
     const auto index = Scan();
     ASSERT_TRUE(index->HasPresetLibrary(kSpeakerProduct));
-    ASSERT_TRUE(index->HasPresetLibrary(kPresetProduct));
-    std::filesystem::remove(LibraryPath(kSpeakerProduct, ".cdlb"));
-    WriteLibrary(kPresetProduct, ".cdlb", "<root><head><intern_version>LIB_A</intern_version></head></root>");
-    EXPECT_EQ(index->FindPresetLibrary(kSpeakerProduct), nullptr);
+    const auto before = index->FindPresetLibrary(kSpeakerProduct);
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->GetCount(), 4);
+
+    // Stored again under the same name (as the dialog's default store writes it): another title,
+    // version and count of lists, and other slot names.
+    model::DeviceObjectMap stored = datatool::MakePresetLibrary(*TestTypes().FindList(uint32_t(kSpeakerType)), "p");
+    stored.title = "Tour";
+    stored.version = "9";
+    stored.Remove(stored.GetCount() - 1);
+    stored[1].listname = "Opening";
+    WriteLibrary(kSpeakerProduct, ".cdlb", model::ToXML(stored, -1, false));
+    std::filesystem::remove(LibraryPath(kPresetProduct, ".cdlb"));
+    WriteLibrary(kPresetProduct, ".cslb", PresetLibraryText(kPresetType)); // a type without speakers: no entry
+
+    EXPECT_EQ(index->Rows()[1].presetTitle, "Tour") << "the grid shows the file as it is";
+    EXPECT_EQ(index->Rows()[1].presetVersion, "9");
+    device::DeviceInfo info;
+    info.devid = 1;
+    info.DevName = kSpeakerProduct;
+    info.LibName = "Tour";
+    info.Version = 9;
+    EXPECT_EQ(index->CheckVersion(info).preset, 1) << "rated as stored";
+    const auto now = index->FindPresetLibrary(kSpeakerProduct);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->title, "Tour");
+    EXPECT_EQ(now->version, "9");
+    ASSERT_EQ(now->GetCount(), 3);
+    EXPECT_EQ((*now)[1].listname, "Opening");
+    EXPECT_EQ(before->GetCount(), 4) << "the earlier reading is untouched";
+    EXPECT_EQ(before->title, "Factory");
+    EXPECT_EQ(index->FindPresetLibrary(kSpeakerProduct), now) << "an unchanged file is not read again";
+
+    EXPECT_FALSE(index->HasPresetLibrary(kPresetProduct)) << "a removed file holds no library";
     EXPECT_EQ(index->FindPresetLibrary(kPresetProduct), nullptr);
+    EXPECT_EQ(index->Rows()[2].presetVersion, "---");
+    // A file that is there again, or was not there at the start, is taken when it is used.
+    WriteLibrary(kPresetProduct, ".cdlb", PresetLibraryText(kPresetType));
+    EXPECT_TRUE(index->HasPresetLibrary(kPresetProduct));
+    // A file that is no library of the product any more gives none, not a wrong one.
+    WriteLibrary(kSpeakerProduct, ".cdlb", PresetLibraryText(kPresetType));
+    EXPECT_EQ(index->FindPresetLibrary(kSpeakerProduct), nullptr);
+    EXPECT_FALSE(index->HasPresetLibrary(kSpeakerProduct));
 }
 
-TEST_F(LibraryOverviewTest, FirmwareConfigurationsAreKeyedByTheirFilesTitleWhateverTheCase)
+TEST_F(LibraryOverviewTest, FirmwareConfigurationsAreKeyedByTheirFilesUpperCaseTitle)
 {
     WriteConfig("a.cfg", "NV-P44.bin", 1, 4);
     WriteConfig("b.CFG", "nv-p44.bin", 1, 6); // same version, higher revision: replaces
@@ -183,14 +223,15 @@ TEST_F(LibraryOverviewTest, FirmwareConfigurationsAreKeyedByTheirFilesTitleWhate
     testsupport::LogCapture log(base::LogWarning);
     const auto index = Scan();
     ASSERT_EQ(index->Firmware().size(), 2u);
-    const libraries::FirmwareInfo* p44 = index->FindFirmware("nv-p44");
+    const libraries::FirmwareInfo* p44 = index->FindFirmware("NV-P44");
     ASSERT_NE(p44, nullptr);
     EXPECT_EQ(p44->configFile, "b.CFG");
     EXPECT_EQ(p44->FwRevision, 6);
     EXPECT_EQ(log.Count("LibraryInfoC::ScanFirmware: WARN: more than one firmware for a device: NV-P44"), 2);
     EXPECT_TRUE(log.Contains("LibraryInfoC::ScanFirmware: Error loading file=" + temp.Path() + "/Firmware/e.cfg"));
     EXPECT_NE(index->FindFirmware("ABC"), nullptr);
-    EXPECT_NE(index->FindFirmware("abc"), nullptr);
+    EXPECT_EQ(index->FindFirmware("abc"), nullptr) << "keys are looked up exactly";
+    EXPECT_EQ(index->FindFirmware("nv-p44"), nullptr);
     EXPECT_EQ(index->Rows()[1].firmware, "NV-P44 V1.6");
     EXPECT_EQ(index->Rows()[2].firmware, "--------");
 
@@ -230,7 +271,7 @@ TEST_F(LibraryOverviewTest, DevicesAreRatedAgainstWhatTheProgramShips)
         {"other library name", 3, kSpeakerType, "NV-P44", "Other", 12, 2, 4, {2, 0, 2}},
         {"other library version", 3, kSpeakerType, "NV-P44", "Factory", 11, 2, 5, {2, 0, 1}},
         {"found by its name below type 100", 3, 50, "LEGACY", "", 0, 3, 5, {0, 0, 2}},
-        {"found by its name, exact", 3, 50, "legacy", "", 0, 2, 5, {0, 0, 1}},
+        {"found by its upper-cased name", 3, 50, "legacy", "", 0, 2, 5, {0, 0, 1}},
         {"nothing shipped", 3, 50, "NONE", "", 0, 2, 5, {0, 0, 0}},
     };
     for (const Row& row : rows) {
@@ -247,6 +288,56 @@ TEST_F(LibraryOverviewTest, DevicesAreRatedAgainstWhatTheProgramShips)
         EXPECT_EQ(states.preset, row.states.preset) << row.what;
         EXPECT_EQ(states.speaker, row.states.speaker) << row.what;
         EXPECT_EQ(states.firmware, row.states.firmware) << row.what;
+    }
+}
+
+// A folder or a pipe named like a configuration is skipped at once; the scan goes on.
+TEST_F(LibraryOverviewTest, AFolderOrAPipeNamedLikeAConfigurationIsSkipped)
+{
+    WriteConfig("a.cfg", "NV-P44.bin", 2, 5);
+    std::filesystem::create_directories(temp.Path() + "/Firmware/b.cfg");
+    testsupport::PipeWatch pipe(temp.Path() + "/Firmware/c.cfg");
+    ASSERT_TRUE(pipe.IsMade());
+    WriteConfig("d.cfg", "NV-P12.bin", 1, 3);
+    testsupport::LogCapture log(base::LogWarning);
+    const auto index = Scan();
+    EXPECT_FALSE(pipe.ReaderWaited());
+    EXPECT_TRUE(log.Contains("LibraryInfoC::ScanFirmware: Error loading file=" + temp.Path() + "/Firmware/c.cfg"));
+    ASSERT_EQ(index->Firmware().size(), 2u);
+    EXPECT_EQ(index->Rows()[1].firmware, "NV-P44 V2.5");
+    EXPECT_EQ(index->Rows()[2].firmware, "NV-P12 V1.3");
+}
+
+// A type whose description name is in lower case: the grid looks the name up as it is and finds
+// nothing, a firmware run upper-cases it, and the version check goes on with the device's name.
+TEST_F(LibraryOverviewTest, ADescriptionNameInLowerCaseIsFoundOnlyWhereTheKeyIsUpperCased)
+{
+    model::DeviceObjectMap types = TestTypes();
+    types.FindList(uint32_t(kPresetType))->name = "nv-p12";
+    WriteConfig("p12.cfg", "NV-P12.bin", 1, 4);
+    const libraries::LibraryCatalog catalog(types, TestProducts());
+    const auto index = libraries::LibraryScanner(catalog, LibraryScanContext{temp.Path(), false, kFileKey, kAesKey})
+                           .ReadLibraries();
+    EXPECT_EQ(index->Rows()[2].firmware, "--------");
+    ASSERT_NE(index->FindFirmwareOfType(kPresetType), nullptr);
+    EXPECT_EQ(index->FindFirmwareOfType(kPresetType)->configFile, "p12.cfg");
+    EXPECT_EQ(index->FindFirmwareOfType(99), nullptr);
+
+    struct Row {
+        const char* name;
+        int hw, sw;
+        int state;
+    };
+    const Row rows[] = {{"NV-P12", 1, 4, 1}, {"nv-p12", 1, 4, 1}, {"NV-P12", 2, 4, 2}, {"OTHER", 1, 4, 0}};
+    for (const Row& row : rows) {
+        device::DeviceInfo info;
+        info.devid = 5;
+        info.Type = kPresetType;
+        info.DevName = kPresetProduct;
+        info.Name = row.name;
+        info.HwVersion = row.hw;
+        info.SwVersion = row.sw;
+        EXPECT_EQ(index->CheckVersion(info).firmware, row.state) << row.name << " " << row.hw;
     }
 }
 
@@ -282,11 +373,26 @@ TEST(LibraryOverviewProgramFolderTest, TheShippedFolderHoldsEveryTypesDefaultsAn
                               catalog.FirstValueOr(row.type, 5, 5, 0) > 0;
         EXPECT_EQ(index->HasPresetLibrary(row.productName), presets);
         EXPECT_EQ(index->HasSpeakerLibrary(row.productName), speakers);
+        if (speakers) {
+            // Each speaker slot holds a loudspeaker's settings of output 0, as speaker objects.
+            const auto library = index->FindSpeakerLibrary(row.productName);
+            ASSERT_TRUE(library);
+            ASSERT_GT(library->GetCount(), 0);
+            for (const model::ObjectO& object : (*library)[0])
+                if (object.IsDirty()) {
+                    EXPECT_TRUE(object.HasAny(model::ObjectFlag::SPKLIB) && object.GetChannel() == 0) << object.Key();
+                }
+            const std::pair<int, int> settings[] = {{26, 10}, {24, 14}, {60, 11}, {60, 15}, {80, 16}};
+            for (const auto& [id, sid] : settings) {
+                const model::ObjectO* object = (*library)[0].FindObject(model::Obj(uint16_t(id), uint16_t(sid)).Key());
+                EXPECT_TRUE(object && object->IsDirty()) << id << "," << sid;
+            }
+        }
         if (row.type != 99) {
             EXPECT_EQ(row.firmware.find(row.productName + " V"), 0u) << row.firmware;
         }
     }
-    const model::DeviceObjectMap* p44 = overview.FindPresetLibrary("NV-P44");
+    const auto p44 = overview.FindPresetLibrary("NV-P44");
     ASSERT_NE(p44, nullptr);
     EXPECT_EQ(p44->title, "Factory");
     EXPECT_EQ((*p44)[1].listname, "Flat");

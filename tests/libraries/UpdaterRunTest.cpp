@@ -210,8 +210,8 @@ TEST_F(FirmwareRunTest, ARunSucceedsWhenEveryMarkedDeviceWasFlashed)
 
 TEST(FirmwareCheckMaskTest, TheUserModeChoosesTheTargetCheck)
 {
-    EXPECT_EQ(firmware::CheckMaskForMode(true, false), firmware::CheckKennung) << "Debug keeps the manufacturer test";
-    EXPECT_EQ(firmware::CheckMaskForMode(true, true), firmware::CheckKennung);
+    EXPECT_EQ(firmware::CheckMaskForMode(true, false), 0) << "Debug mode checks nothing";
+    EXPECT_EQ(firmware::CheckMaskForMode(true, true), 0);
     EXPECT_EQ(firmware::CheckMaskForMode(false, true), 5);
     EXPECT_EQ(firmware::CheckMaskForMode(false, false), 7);
 }
@@ -236,9 +236,12 @@ protected:
     }
 
     device::CDeviceHandler* FindDeviceHandler(int devid) override { return files.FindDeviceHandler(devid); }
-    const model::DeviceObjectMap* DefaultLibrary(const std::string& typeName, libraries::LibraryKind) override
+    std::shared_ptr<const model::DeviceObjectMap> DefaultLibrary(const std::string& typeName,
+                                                               libraries::LibraryKind) override
     {
-        return typeName == libfakes::kLibraryDevName ? &library_ : nullptr;
+        return typeName == libfakes::kLibraryDevName
+                   ? std::shared_ptr<const model::DeviceObjectMap>(std::shared_ptr<void>(), &library_)
+                   : nullptr;
     }
     bool HasDefaultLibrary(const std::string& typeName, libraries::LibraryKind kind) override
     {

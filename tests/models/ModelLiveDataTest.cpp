@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <cstring>
 #include <atomic>
 #include <thread>
@@ -188,42 +189,6 @@ TEST(ModelLiveDataTest, ADeviceAwayForHalfAMinuteIsOnlineAgainSecondsAfterItsRet
     EXPECT_FALSE(handler.IsConnected());
 }
 
-TEST(ModelLiveDataTest, AHungDeviceShowsLostWithinTheKeepAliveBoundAndNeverOnlineUntilItAnswers)
-{
-    ConnectedModel on(110, "127.0.15.6");
-    models::ModelHandler& handler = on.Handler();
-    iocp::LinkTiming timing;
-    timing.keepAliveIntervalMs = 50;
-    timing.maxUnansweredKeepAlives = 4;
-    handler.Connection().SetLinkTiming(timing);
-    ASSERT_TRUE(on.ConnectAndLoad());
-    Settings settings;
-    handler.SetLiveDataSettings(&settings);
-
-    // The device's process stops: its socket stays open and accepts, nothing answers.
-    on.Device().Faults().silent = true;
-    const auto hung = std::chrono::steady_clock::now();
-    // The link drops first; the handler's state follows on the GUI thread.
-    ASSERT_TRUE(on.RunUntil([&] { return !Online(handler); }, 5000));
-    const auto bound = std::chrono::milliseconds(timing.keepAliveIntervalMs * (timing.maxUnansweredKeepAlives + 2));
-    EXPECT_LT(std::chrono::steady_clock::now() - hung, bound + std::chrono::milliseconds(500));
-
-    // Reconnects reach the socket, but a device that answers nothing is never shown online.
-    int connects = 0;
-    Ticks(on, 200, [&] {
-        connects += handler.IsConnected();
-        EXPECT_FALSE(handler.GetStatus() & device::StatusOnline);
-        return false;
-    });
-    EXPECT_GT(connects, 0) << "the links were up without the device answering";
-    EXPECT_EQ(on.Value(60001, 43), 0) << "the online indicator stays off";
-
-    on.Device().Faults().silent = false;
-    Ticks(on, 200, [&] { return Online(handler); });
-    EXPECT_TRUE(Online(handler));
-    EXPECT_EQ(on.Value(60001, 43), 1);
-}
-
 TEST(ModelLiveDataTest, AnotherDeviceAtTheAddressGetsNothingOfTheEntryUnasked)
 {
     ConnectedModel on(124, "127.0.15.7");
@@ -257,6 +222,12 @@ TEST(ModelLiveDataTest, AnotherDeviceAtTheAddressGetsNothingOfTheEntryUnasked)
     for (const Packet& packet : on.Received())
         EXPECT_FALSE(std::get<0>(packet) == 0x19 && std::get<1>(packet) != 10)
             << "a write of (" << std::get<1>(packet) << "," << std::get<2>(packet) << ")";
+    // Nor does the live cycle read the other device into the entry.
+    on.ClearReceived();
+    Ticks(on, 30);
+    ASSERT_TRUE(on.Settle());
+    for (const Packet& packet : on.Received())
+        EXPECT_TRUE(std::get<1>(packet) == 0) << "a request of (" << std::get<1>(packet) << "," << std::get<2>(packet) << ")";
 
     // "Reload" takes the new device into the entry.
     handler.ChangeDeviceState(device::CDS_RELOAD, 0);
@@ -447,5 +418,91 @@ TEST(ModelLiveDataTest, TheLiveCycleReadsEachFamilysLiveBlocksAndItsMetersFollow
             on.handler->PopulateLiveData();
         ASSERT_EQ(on.handler->Wait(3000), 1);
         EXPECT_EQ(LiveFrames(*on.device, family).first, 0);
+    }
+}
+
+// A device of any family whose process stops (its socket stays open, nothing answers) while its
+// page is shown, the live cycle reading its live blocks at every tick: the link drops within the
+// keep-alive bound although frames go out all the time; reconnects reach the socket but the
+// device is never online; once it answers it is online again.
+TEST(ModelLiveDataTest, AHungDeviceOfEveryFamilyIsShownOfflineWithinTheKeepAliveBoundUntilItAnswers)
+{
+    const int types[] = {110, 120, 114, 99, 106, 107, 124, 102, 115, 125, 116};
+    iocp::LinkTiming timing;
+    timing.keepAliveIntervalMs = 100;
+    timing.maxUnansweredKeepAlives = 4;
+    const auto bound = std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+    std::vector<std::unique_ptr<FamilyOnSim>> families;
+    int host = 30;
+    for (const int type : types) {
+        families.push_back(std::make_unique<FamilyOnSim>(type, "127.0.16." + std::to_string(host++)));
+        families.back()->handler->Connection().SetLinkTiming(timing);
+    }
+    const auto name = [](FamilyOnSim& on) { return std::string(models::ClassName(on.handler->GetFamily())); };
+    const auto online = [](FamilyOnSim& on) {
+        const uint32_t both = device::StatusConnected | device::StatusOnline;
+        return (on.handler->GetStatus() & both) == both;
+    };
+    for (auto& on : families) {
+        ASSERT_TRUE(on->ConnectAndLoad()) << on->list->name;
+        ASSERT_TRUE(on->app.gui.RunUntil([&] { return online(*on); }, 5000)) << on->list->name;
+    }
+    // One tick of the live cycle for every device, ten times as fast as the program's own.
+    const auto tick = [&] {
+        for (auto& on : families) {
+            on->handler->PopulateLiveData();
+            on->app.gui.RunDue();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+
+    for (auto& on : families)
+        on->device->Faults().silent = true;
+    const auto hung = std::chrono::steady_clock::now();
+    std::vector<std::optional<std::chrono::steady_clock::duration>> offlineAfter(families.size());
+    std::vector<int> connections(families.size());
+    const auto allOffline = [&] {
+        return std::all_of(offlineAfter.begin(), offlineAfter.end(), [](const auto& after) { return after.has_value(); });
+    };
+    while (!allOffline() && std::chrono::steady_clock::now() - hung < bound * 4) {
+        tick();
+        for (std::size_t i = 0; i < families.size(); ++i)
+            if (!online(*families[i]) && !offlineAfter[i]) {
+                offlineAfter[i] = std::chrono::steady_clock::now() - hung;
+                connections[i] = families[i]->device->Connections();
+            }
+    }
+    for (std::size_t i = 0; i < families.size(); ++i) {
+        ASSERT_TRUE(offlineAfter[i]) << name(*families[i]) << " stays online";
+        EXPECT_LT(*offlineAfter[i], bound + std::chrono::milliseconds(600)) << name(*families[i]);
+    }
+
+    // While hung, a reconnect reaches the socket, its link drops again, and the device is never
+    // shown online.
+    const auto reconnectedAndDropped = [&] {
+        for (std::size_t i = 0; i < families.size(); ++i)
+            if (families[i]->device->Connections() <= connections[i] || families[i]->handler->IsConnected())
+                return false;
+        return true;
+    };
+    for (const auto start = std::chrono::steady_clock::now();
+         !reconnectedAndDropped() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5);) {
+        tick();
+        for (auto& on : families)
+            EXPECT_FALSE(on->handler->GetStatus() & device::StatusOnline) << name(*on);
+    }
+    EXPECT_TRUE(reconnectedAndDropped());
+    for (auto& on : families)
+        EXPECT_EQ(on->Value(60001, 43), 0) << name(*on) << ": the online indicator stays off";
+
+    for (auto& on : families)
+        on->device->Faults().silent = false;
+    const auto back = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - back < std::chrono::seconds(10)
+           && !std::all_of(families.begin(), families.end(), [&](auto& on) { return online(*on); }))
+        tick();
+    for (auto& on : families) {
+        EXPECT_TRUE(online(*on)) << name(*on);
+        EXPECT_EQ(on->Value(60001, 43), 1) << name(*on);
     }
 }

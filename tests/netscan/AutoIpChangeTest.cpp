@@ -39,6 +39,8 @@ std::string ReportText(const netscan::GroupChangeReport& report)
         std::string piece = line.key;
         if (line.number)
             piece.replace(piece.find("%d"), 2, std::to_string(*line.number));
+        if (line.text)
+            piece.replace(piece.find("%s"), 2, *line.text);
         text += piece;
     }
     return text;
@@ -158,6 +160,29 @@ TEST(AutoIpChangeTest, ReportTexts)
     for (const Case& c : cases) {
         const auto report = netscan::BuildGroupReport(c.counts, c.mode);
         EXPECT_EQ(report.warning, c.warning) << c.text;
+        EXPECT_EQ(ReportText(report), c.text);
+    }
+}
+
+TEST(AutoIpChangeTest, LateReportsSayWhichDevicesAnsweredAfterTheWait)
+{
+    using M = netscan::GroupChangeMode;
+    const struct {
+        std::optional<M> mode;
+        std::vector<std::string> addresses;
+        const char* text;
+    } cases[] = {
+        {std::nullopt, {"192.168.10.50"},
+         "IP change to 192.168.10.50 is confirmed: the device answered from it after the wait. \n"},
+        {M::Auto, {"192.168.10.2", "192.168.10.4"},
+         "IP change is confirmed late on 2 devices: they answered from their new IP after the wait: 192.168.10.2, "
+         "192.168.10.4"},
+        {M::Expert, {"10.1.2.200"},
+         "IP change is confirmed late on 1 devices: they answered from their new IP after the wait: 10.1.2.200"},
+    };
+    for (const auto& c : cases) {
+        const auto report = netscan::BuildLateReport(c.mode, c.addresses);
+        EXPECT_FALSE(report.warning) << c.text;
         EXPECT_EQ(ReportText(report), c.text);
     }
 }

@@ -1,5 +1,6 @@
 // A change of address counts only when the device answers from its new address; the run sends
-// to the device of the MAC it was given, whatever happened to the table meanwhile.
+// to the device of the MAC it was given, whatever happened to the table meanwhile. A device that
+// answers from its new address only after the wait is confirmed then, once.
 
 #include "IpChangeFakes.h"
 
@@ -49,7 +50,7 @@ TEST_F(IpChangeTest, AnAnswerFromTheNewAddressConfirmsTheChange)
     EXPECT_EQ(sent[0].port, 3000);
     // The wait ends once the device answered, a second after the request that made it answer.
     EXPECT_EQ(devices.asks.load(), 1);
-    EXPECT_LT(sleeper.slept.load(), netscan::kChangeIpWaitSteps * netscan::kChangeIpStepMs);
+    EXPECT_LE(sleeper.slept.load(), netscan::kChangeIpAskMs + netscan::kChangeIpPollMs);
 
     netscan::ApplyChangeResults(table, results);
     const auto row = table.RowByMac("02B4E9000002");
@@ -67,13 +68,74 @@ TEST_F(IpChangeTest, ASilentDeviceIsNotConfirmedAfterTheWholeWait)
     };
     const auto results = run.Run({{"02B4E9000001", "192.168.10.8"}}, 0);
     EXPECT_EQ(results[0].outcome, IpChangeOutcome::NotConfirmed);
-    EXPECT_EQ(sleeper.slept.load(), netscan::kChangeIpWaitSteps * netscan::kChangeIpStepMs);
-    EXPECT_EQ(devices.asks.load(), netscan::kChangeIpWaitSteps - 1);
+    EXPECT_EQ(sleeper.slept.load(), netscan::kChangeIpWaitMs);
+    EXPECT_EQ(devices.asks.load(), netscan::kChangeIpWaitMs / netscan::kChangeIpAskMs - 1);
 
     netscan::ApplyChangeResults(table, results);
     const auto row = table.RowByMac("02B4E9000001");
     EXPECT_EQ(row->ip, "10.0.0.5") << "the row keeps the address the device last answered from";
     EXPECT_EQ(row->changeStatus, netscan::kIpNotConfirmed);
+}
+
+TEST_F(IpChangeTest, TheWaitLastsLongEnoughForADeviceThatRestartsItsLink)
+{
+    // The device comes back with its new address 12 s after the command: a link restart and a
+    // reboot of its network module.
+    devices.silent.insert("02B4E9000001");
+    devices.onAsk = [this] {
+        if (sleeper.slept.load() >= 12000)
+            run.OnReply("02B4E9000001", "192.168.10.8");
+    };
+    const auto results = run.Run({{"02B4E9000001", "192.168.10.8"}}, 0);
+    EXPECT_EQ(results[0].outcome, IpChangeOutcome::Confirmed);
+    EXPECT_EQ(sleeper.slept.load(), 12000 + netscan::kChangeIpPollMs);
+}
+
+TEST_F(IpChangeTest, ALateAnswerFromTheNewAddressConfirmsTheChangeOnce)
+{
+    devices.silent = {"02B4E9000001", "02B4E9000002"};
+    const auto results = run.Run({{"02B4E9000001", "192.168.10.8"}, {"02B4E9000002", "192.168.10.9"}}, 0);
+    ASSERT_EQ(netscan::CountOutcome(results, IpChangeOutcome::NotConfirmed), 2);
+    netscan::ApplyChangeResults(table, results);
+
+    const struct {
+        const char* mac;
+        const char* ip;
+        bool confirms;
+    } replies[] = {
+        {"02B4E9000001", "10.0.0.5", false},     // still at its old address
+        {"02B4E9000002", "192.168.10.8", false}, // another device at the first one's new address
+        {"02B4E9000001", "192.168.10.8", true},
+        {"02B4E9000001", "192.168.10.8", false}, // confirmed once
+    };
+    for (const auto& reply : replies) {
+        const auto late = run.OnReply(reply.mac, reply.ip);
+        ASSERT_EQ(late.has_value(), reply.confirms) << reply.mac << " " << reply.ip;
+        if (!late)
+            continue;
+        EXPECT_EQ(late->outcome, IpChangeOutcome::ConfirmedLate);
+        EXPECT_EQ(late->address, reply.ip);
+        netscan::ApplyChangeResults(table, {*late});
+    }
+    EXPECT_EQ(table.RowByMac("02B4E9000001")->changeStatus, netscan::kIpChanged);
+    EXPECT_EQ(table.RowByMac("02B4E9000001")->ip, "192.168.10.8");
+    EXPECT_EQ(table.RowByMac("02B4E9000002")->changeStatus, netscan::kIpNotConfirmed);
+
+    // A new change of the device replaces the address awaited from the first.
+    run.Run({{"02B4E9000002", "192.168.10.20"}}, 0);
+    EXPECT_FALSE(run.OnReply("02B4E9000002", "192.168.10.9"));
+    EXPECT_TRUE(run.OnReply("02B4E9000002", "192.168.10.20"));
+}
+
+TEST_F(IpChangeTest, CancelEndsTheWaitAndALaterAnswerStillConfirms)
+{
+    devices.silent.insert("02B4E9000001");
+    netscan::IpChangeFeeds feeds;
+    feeds.cancelled = [this] { return sleeper.slept.load() >= 300; };
+    const auto results = run.Run({{"02B4E9000001", "192.168.10.8"}}, netscan::kExpertPauseMs, feeds);
+    EXPECT_EQ(results[0].outcome, IpChangeOutcome::NotConfirmed);
+    EXPECT_EQ(sleeper.slept.load(), 300) << "no pause after a cancelled wait";
+    EXPECT_TRUE(run.OnReply("02B4E9000001", "192.168.10.8"));
 }
 
 TEST_F(IpChangeTest, TheChangeGoesToTheDeviceOfItsMacAfterRowsAgedOut)

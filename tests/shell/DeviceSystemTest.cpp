@@ -344,10 +344,16 @@ TEST_F(DeviceSystemTest, SelectingSwitchesTheTabOnlyWhenNeededAndMarksTiles)
     const int switches = window.tabSwitches;
     system.GUI_SelectDevice(ids[1], false);
     EXPECT_EQ(window.tabSwitches, switches);
+    app.synced.clear();
     system.GUI_SelectDevice(ids[0], true);
     EXPECT_EQ(window.current, ids[1]);
     EXPECT_TRUE(firstTile->selected);
     EXPECT_FALSE(secondTile->selected);
+    // The rack designer follows once per selection, and never for key -1 (no device).
+    EXPECT_EQ(app.synced, (std::vector<std::set<int>>{{ids[0]}}));
+    system.GUI_SelectDevice(-1, true);
+    EXPECT_FALSE(firstTile->selected);
+    EXPECT_EQ(app.synced.size(), 1u);
     system.GUI_SelectDevice(ids[0], false);
     EXPECT_EQ(window.current, ids[0]);
 

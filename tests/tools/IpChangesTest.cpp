@@ -1,6 +1,7 @@
 // The network view's IP changes as the user meets them: the validity column and the Auto
 // button's look, the double click with its questions and refusals, the automatic and the expert
-// change with their dialogs, progress and reports.
+// change with their dialogs, progress and reports, and devices that answer from their new
+// address only after the wait.
 
 #include "tools/UDPDeviceListC.h"
 
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -68,7 +70,8 @@ protected:
             view->EarlyClose(false);
     }
 
-    void MakeView(int manufacturerId = 7, bool loopbackOnly = false)
+    // The wait for the answers is cut short here: the fake devices answer at once or never.
+    void MakeView(int manufacturerId = 7, bool loopbackOnly = false, tools::IpChangeTimings timings = {300, 50})
     {
         // The hosts are fakes and the commands go to the fake devices: nothing leaves the test.
         tools::NetworkViewServices services{probes, addresses, sleeper, {}, manufacturerId,
@@ -76,6 +79,7 @@ protected:
         services.isManufacturerDebugMode = [this] { return manufacturerDebug; };
         services.progress = &progress;
         services.changeSender = &devices;
+        services.ipChangeTimings = timings;
         services.prompts.message = [this](QWidget*, tools::IpChangePrompts::Icon icon, const QString& title,
                                           const QString& text) {
             messages.push_back((icon == tools::IpChangePrompts::Icon::Warning ? "! " : "i ") + title.toStdString() + ": "
@@ -290,18 +294,76 @@ TEST_F(IpChangeViewTest, RightsAreAskedAtEveryActionAndOtherHostsAreNotChanged)
     EXPECT_EQ(dialogsRun, 1) << "a double click on another host does nothing";
 }
 
-TEST_F(IpChangeViewTest, ASilentDeviceKeepsItsRowAndIsReportedNotConfirmed)
+TEST_F(IpChangeViewTest, ADeviceThatAnswersAfterTheWaitIsReportedNotConfirmedThenChanged)
 {
+    enum class Start { Single, Auto, Expert };
+    const struct {
+        Start start;
+        const char* mac;
+        std::string notConfirmed; // the report at the end of the wait, after the address
+        std::string late;         // the report of the late answer, around the address
+        std::string lateEnd;
+    } cases[] = {
+        {Start::Single, "02B4E9000001", "! IP Change: IP change to ", "i IP Changed: IP change to ",
+         " is confirmed: the device answered from it after the wait. \n"},
+        {Start::Auto, "02B4E9000002", "i Group IP Change: IP change is not confirmed on 1 devices",
+         "i Group IP Change: IP change is confirmed late on 1 devices: they answered from their new IP after the "
+         "wait: ", ""},
+        {Start::Expert, "02B4E9000003", "i Group IP Change: IP change is not confirmed on 1 devices",
+         "i Group IP Change: IP change is confirmed late on 1 devices: they answered from their new IP after the "
+         "wait: ", ""},
+    };
     MakeView();
+    for (const auto& c : cases) {
+        // Outside the PC's subnets, so that the automatic change takes it alone.
+        Reply("172.16.0.9", c.mac);
+        ASSERT_TRUE(ProcessUntil([&] { return view->Devices().FindRowByMac(c.mac) >= 0 && !view->Changes().IsBusy(); }));
+        devices.silent = {c.mac};
+        messages.clear();
+        typed = "192.168.10.60";
+        switch (c.start) {
+        case Start::Single: view->BeginSingleIpChange(view->Devices().FindRowByMac(c.mac)); break;
+        case Start::Auto: view->OnAutoButton(); break;
+        case Start::Expert:
+            view->findChild<QPushButton*>("none")->click();
+            CellOf(c.mac, 11)->setCheckState(Qt::Checked);
+            view->OnExpertButton();
+            break;
+        }
+        ASSERT_TRUE(RunEnded(1)) << c.mac;
+        const std::string sent = devices.Sent().back();
+        ASSERT_TRUE(sent.starts_with(c.mac)) << sent;
+        const std::string address = sent.substr(sent.find(' ') + 1, sent.rfind(' ') - sent.find(' ') - 1);
+        EXPECT_TRUE(messages[0].starts_with(c.notConfirmed)) << messages[0];
+        EXPECT_EQ(CellOf(c.mac, 1)->text().toStdString(), "172.16.0.9") << "the row keeps the address it answers from";
+        EXPECT_EQ(CellOf(c.mac, 14)->text(), "IP Not Confirmed");
+
+        // The device answers from its new address, on the discovery thread.
+        comm::PingListEntry moved = devices.known.at(c.mac);
+        moved.ip = address;
+        std::thread([&] { view->OnUdpDevice(moved); }).join();
+        ASSERT_TRUE(ProcessUntil([&] { return messages.size() == 2; })) << c.mac;
+        EXPECT_EQ(messages[1], c.late + address + c.lateEnd);
+        EXPECT_EQ(CellOf(c.mac, 14)->text(), "IP Changed") << c.mac;
+        EXPECT_EQ(CellOf(c.mac, 1)->text().toStdString(), address);
+        EXPECT_EQ(CellOf(c.mac, 2)->text(), "Valid");
+    }
+}
+
+TEST_F(IpChangeViewTest, CancelInTheProgressEndsTheWaitForTheAnswers)
+{
+    MakeView(7, false, {}); // the whole wait for slow devices
     Reply("172.16.0.9", "02B4E9000001");
     ASSERT_TRUE(Rows(1));
     devices.silent.insert("02B4E9000001");
     typed = "192.168.10.51";
     view->BeginSingleIpChange(0);
+    EXPECT_TRUE(progress.cancelable);
+    progress.canceled = true;
+    // Well before the wait of 20 s would end by itself.
     ASSERT_TRUE(RunEnded(1));
     EXPECT_EQ(messages[0],
               "! IP Change: IP change to 192.168.10.51 is not confirmed: the device did not answer from it.");
-    EXPECT_EQ(CellOf("02B4E9000001", 1)->text(), "172.16.0.9");
     EXPECT_EQ(CellOf("02B4E9000001", 14)->text(), "IP Not Confirmed");
 }
 

@@ -6,6 +6,8 @@
 #include "comm/ComClass.h"
 #include "comm/JobQueue.h"
 #include "netscan/LoopbackPeers.h"
+#include "shell/Translation.h"
+#include "support/CutTexts.h"
 #include "support/LoopbackBlock.h"
 
 #include <QLabel>
@@ -180,6 +182,31 @@ TEST_F(ScanDialogsTest, ScanningDialogIgnoresTheMouseAndEscapeEndsItAtOnce)
     dialog.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(netscan::kScanProbeTimeoutMs / 2));
     EXPECT_TRUE(ProcessUntil([&] { return openLinks() == 0; }));
+}
+
+} // namespace
+
+namespace {
+
+// Both scan windows show their buttons, labels and column names whole in every language, at the
+// size they open with ("Seriennummer", not "eriennumm").
+TEST_F(ScanDialogsTest, EveryTextShowsWholeInEveryLanguage)
+{
+    addresses.Add(2, "192.168.10.5", "255.255.255.0", netscan::AddressDynamicPrimary);
+    for (const shell::Language language :
+         {shell::Language::English, shell::Language::German, shell::Language::Russian, shell::Language::Chinese}) {
+        shell::SetLanguage(language);
+        SCOPED_TRACE(int(language));
+        tools::ScanDialog2C range(Services());
+        range.Prepare(true);
+        range.show();
+        EXPECT_EQ(CutTexts(range), std::vector<std::string>{});
+        tools::EasyScanC easy(Services(), [](const std::string&) { return false; });
+        easy.Prepare();
+        easy.show();
+        EXPECT_EQ(CutTexts(easy), std::vector<std::string>{});
+    }
+    shell::SetLanguage(shell::Language::English);
 }
 
 } // namespace

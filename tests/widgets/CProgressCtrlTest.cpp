@@ -6,8 +6,11 @@
 #include <QPaintEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
+#include <map>
 #include <thread>
 
 namespace {
@@ -106,6 +109,55 @@ TEST(CProgressCtrlTest, TextMayBeSetFromAnotherThreadWhilePainting)
     writer.join();
     EXPECT_EQ(bar.ShownText(), QStringLiteral("step 499"));
     SaveControlSnapshot(bar, "CProgressCtrl_text");
+}
+
+// The colour most pixels of the text's box show besides the text's own: what the text stands on.
+QColor GroundUnderText(const QImage& image, const QRect& box, const QColor& text)
+{
+    std::map<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (image.rect().contains(x, y) && image.pixelColor(x, y).rgb() != text.rgb())
+                ++counts[image.pixelColor(x, y).rgb()];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor::fromRgb(most->first);
+}
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The updater's outcome texts in their own colours read on a full bar and on an empty one.
+TEST(CProgressCtrlTest, AColouredTextReadsOnWhatItStandsOn)
+{
+    struct Row {
+        const char* text;
+        QColor colour;
+        int actual;
+    };
+    const Row rows[] = {{"OK", QColor(0, 255, 0), 1}, {"ERROR", QColor(255, 0, 0), 0},
+                        {"updating...", QColor(0, 0, 255), 1}, {"OK", QColor(0, 255, 0), 0}};
+    for (const Row& row : rows) {
+        ClockedProgress bar;
+        bar.Set(row.actual, 1);
+        bar.SetText(QString::fromLatin1(row.text));
+        bar.SetTextColor(row.colour);
+        QCoreApplication::processEvents();
+        const QImage image = bar.grab().toImage();
+        const QRect box = bar.fontMetrics().boundingRect(bar.rect(), Qt::AlignCenter, bar.ShownText());
+        const QColor ground = GroundUnderText(image, box, row.colour);
+        EXPECT_GE(Contrast(row.colour, ground), 4.5) << row.text << " on " << ground.name().toStdString();
+        if (row.actual == 1 && row.colour == QColor(0, 255, 0))
+            SaveControlSnapshot(bar, "CProgressCtrl_ok");
+    }
 }
 
 } // namespace

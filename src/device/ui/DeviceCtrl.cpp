@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace deviceui {
 
 DeviceCtrl::DeviceCtrl(DeviceUiServices& services, device::CDeviceHandler& handler)
@@ -57,6 +59,18 @@ void DeviceCtrl::SetWarning(bool warning)
         Qt::QueuedConnection);
 }
 
+void DeviceCtrl::SetReplacingSerial(int serial, int ownSerial)
+{
+    replacingSerial_ = serial;
+    ownSerial_ = ownSerial;
+    Refresh();
+}
+
+QString DeviceCtrl::WarningText() const
+{
+    return replacingSerial_ == 0 ? QString() : services_.Tr("other device here: serial %1").arg(replacingSerial_);
+}
+
 void DeviceCtrl::UpdateName()
 {
     const QString name = QString::fromStdString(handler_.GetUserName());
@@ -98,7 +112,7 @@ QColor DeviceCtrl::LampColor() const
     if (!(status & device::StatusConnected))
         return {255, 0, 0};
     const bool online = status & device::StatusOnline;
-    if (warning_.load())
+    if (HasWarning())
         return online ? QColor(255, 255, 0) : QColor(255, 0, 0);
     return online ? QColor(0, 255, 0) : QColor(255, 255, 0);
 }
@@ -113,9 +127,18 @@ QString DeviceCtrl::ToolTipText() const
     const device::DeviceInfo info = handler_.GetDeviceInfo();
     const QString con = info.Con.Kind == device::ConEthernet ? QString::fromStdString(info.Con.IpToString())
                                                              : QString::fromStdString(info.Con.Text);
-    return QStringLiteral("Type=%1\nName=%2\nCon=%3\nDevId=%4")
-        .arg(QString::fromStdString(info.DevName), QString::fromStdString(info.UserName), con)
-        .arg(info.devid);
+    QString text = QStringLiteral("Type=%1\nName=%2\nCon=%3\nDevId=%4")
+                       .arg(QString::fromStdString(info.DevName), QString::fromStdString(info.UserName), con)
+                       .arg(info.devid);
+    if (replacingSerial_ != 0)
+        text += "\n"
+                + services_
+                      .Tr("Another device, serial %1, answers at this address in place of serial %2. Nothing is "
+                          "loaded from it or written to it. Give the address back to this device, or choose Reload "
+                          "to take the new one over.")
+                      .arg(replacingSerial_)
+                      .arg(ownSerial_);
+    return text;
 }
 
 void DeviceCtrl::paintEvent(QPaintEvent*)
@@ -129,7 +152,16 @@ void DeviceCtrl::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, 0, w, h), FrameColor());
     painter.fillRect(QRect(1, 1, w - 2, h - 2), BodyColor());
     painter.setPen(TextColor());
-    painter.drawText(QPoint(18, 2 + painter.fontMetrics().ascent()), QString::fromStdString(handler_.GetUserName()));
+    const QString name = QString::fromStdString(handler_.GetUserName());
+    const QPoint namePos(18, 2 + painter.fontMetrics().ascent());
+    painter.drawText(namePos, name);
+    if (const QString warning = WarningText(); !warning.isEmpty()) {
+        // Where the user looks for the device: why its lamp warns, in the lamp's warning colour.
+        const int left = namePos.x() + painter.fontMetrics().horizontalAdvance(name + "  ");
+        painter.setPen(QColor(255, 255, 0));
+        painter.drawText(QPoint(left, namePos.y()),
+                         painter.fontMetrics().elidedText(warning, Qt::ElideRight, std::max(w - left - 2, 0)));
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(LampColor());
     painter.setPen(QPen(LampOutlineColor(), 2));

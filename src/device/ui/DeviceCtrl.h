@@ -2,8 +2,9 @@
 
 // The tile of one device in the main window's device tree: a framed 125 x 20 box with a status
 // lamp and the device's name. A left press selects the device, a double click opens the edit
-// dialog, a right click the device menu. GUI thread only, except SetWarning and UpdateName,
-// which post their work to it.
+// dialog, a right click the device menu. While another device answers at the device's address,
+// the tile says so after the name and in its tooltip. GUI thread only, except SetWarning and
+// UpdateName, which post their work to it.
 
 #include "device/NetworkTreeView.h"
 
@@ -35,10 +36,14 @@ public:
     void Refresh() override;
     void SetSelected(bool selected) override { Select(selected); }
     void SetWarning(bool warning) override;
+    void SetReplacingSerial(int serial, int ownSerial) override;
 
     void Select(bool selected);
     bool IsSelected() const { return selected_; }
-    bool HasWarning() const { return warning_.load(); }
+    bool HasWarning() const { return warning_.load() || replacingSerial_ != 0; }
+    int ReplacingSerial() const { return replacingSerial_; }
+    // What the tile says after the name: why it warns; empty when that needs no words.
+    QString WarningText() const;
     void UpdateName();
     int GetDevId() const;
     bool IsPlacedInRack() const;
@@ -89,6 +94,8 @@ private:
     bool selected_ = false;
     // Set from any thread (SetWarning), read when painting.
     std::atomic<bool> warning_{false};
+    int replacingSerial_ = 0;
+    int ownSerial_ = 0;
 };
 
 } // namespace deviceui

@@ -1,0 +1,24 @@
+#pragma once
+
+// Reading a whole file whose name came from outside (a configuration, a library, a picture, a
+// file the user picked): only a regular file is read. A folder, a pipe, a device or a socket in
+// its place is refused at once, without waiting for a writer, and so is a file above the bound.
+// Reentrant.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class FileRead { Ok, Missing, NotRegular, TooLarge, Failed };
+
+// Larger files are refused: nothing the program reads whole comes near it.
+inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t(1) << 30;
+
+// The file's bytes into bytes (left as they were unless Ok).
+FileRead ReadRegularFile(const std::string& path, std::string& bytes, std::uint64_t maxBytes = kMaxReadBytes);
+
+// "not a regular file" and the like, for log lines.
+const char* FileReadText(FileRead result);
+
+} // namespace platform
