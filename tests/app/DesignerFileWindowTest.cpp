@@ -3,8 +3,8 @@
 // for no device through an import, a clear and a save; and a file of far more elements than a
 // stage holds loads its first ones, its devices and a short report.
 
+#include "DesignerSimFixture.h"
 #include "ModalAnswers.h"
-#include "SimWindowFixture.h"
 #include "app/DeviceSpeakerChangedC.h"
 #include "app/MaintenanceDialogs.h"
 #include "designer/DCtrl.h"
@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr const char* kAddress = "127.0.44.1";
 constexpr int kProcessorType = 110;
 constexpr const char* kProcessor = "NV-P12";
 
@@ -46,16 +45,14 @@ private:
     QTimer timer_;
 };
 
-class DesignerFileWindowTest : public SimWindowTest {
+class DesignerFileWindowTest : public DesignerSimTest {
 protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        OpenWithDevices({{kAddress, kProcessorType}});
+        OpenWithPeers({{"127.0.44.1", kProcessorType, kProcessor}});
         window_->resize(1200, 900);
     }
-
-    designer::Sonvard3Test1& Designer() const { return window_->Designer().Designer(); }
 
     std::string Path(const char* name) const { return userDir_.path().toStdString() + "/" + name; }
 
@@ -139,7 +136,7 @@ void GiveKey(std::string& text, const std::string& tag, const std::string& key)
 
 TEST_F(DesignerFileWindowTest, ElementsWithDeviceKeysStandForNoDeviceThroughImportClearAndSave)
 {
-    const int real = AddFound(0, kProcessor);
+    const int real = devids_.at(0);
     designer::Sonvard3Test1& designer = Designer();
     ImportFromSystem();
     ASSERT_NE(dynamic_cast<designer::DeviceTile*>(designer.Tiles().at(0).data()), nullptr);
@@ -167,9 +164,7 @@ TEST_F(DesignerFileWindowTest, ElementsWithDeviceKeysStandForNoDeviceThroughImpo
     // The real device stands in no rack: "Import from System" gives it a tile of its own.
     EXPECT_FALSE(window_->Designer().IsPlacedInRack(real));
     ImportFromSystem();
-    const int found = designer.FindCtrl(real);
-    ASSERT_GE(found, 0);
-    EXPECT_NE(dynamic_cast<designer::DeviceTile*>(designer.Tiles()[static_cast<size_t>(found)].data()), nullptr);
+    EXPECT_NE(TileOf<designer::DeviceTile>(real), nullptr);
 
     // A clear takes every element out, a second import brings each back once and a save writes
     // each once.
@@ -204,9 +199,12 @@ TEST_F(DesignerFileWindowTest, AHostileLayoutLoadsItsFirstElementsAndTellsInAFew
     window_->ClearSystem();
     const sysfile::SystemLoadReport report = window_->LoadSystemText(text);
     EXPECT_EQ(report.devicesAdded, 1);
-    std::vector<std::string> names;
-    window_->Devices().ForEachHandler([&](device::CDeviceHandler& handler) { names.push_back(handler.GetUserName()); });
-    EXPECT_EQ(names, std::vector<std::string>{"stage left"});
+    std::vector<std::string> planned;
+    window_->Devices().ForEachHandler([&](device::CDeviceHandler& handler) {
+        if (!handler.IsPhysical())
+            planned.push_back(handler.GetUserName());
+    });
+    EXPECT_EQ(planned, std::vector<std::string>{"stage left"});
     const std::multimap<std::string, int> loaded = Elements();
     EXPECT_EQ(loaded.count("TextCtrl") + loaded.count("RackCtrl"), size_t(rack::kMaxLayoutElements));
     EXPECT_EQ(loaded.count("T_Controller"), 1u);
