@@ -7,6 +7,7 @@
 #include "ModalAnswers.h"
 #include "app/DeviceSpeakerChangedC.h"
 #include "app/MaintenanceDialogs.h"
+#include "base/XmlReading.h"
 #include "designer/DCtrl.h"
 #include "designer/DeviceTile.h"
 #include "designer/Sonvard3Test1.h"
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -115,12 +118,15 @@ protected:
     }
 };
 
-size_t CountOf(const std::string& text, const std::string& part)
+// The elements of the layout part of a system file, each as its tag and its device key.
+std::vector<std::pair<std::string, std::string>> StoredElements(const std::string& text)
 {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
+    pugi::xml_document layout;
+    EXPECT_TRUE(base::LoadXml(layout, text.substr(std::min(text.find("<GUI-Objects"), text.size()))));
+    std::vector<std::pair<std::string, std::string>> elements;
+    for (pugi::xml_node element : layout.child("GUI-Objects").children())
+        elements.emplace_back(element.name(), element.child_value("devid"));
+    return elements;
 }
 
 // The device key of the first element of a kind in a system file's layout becomes key.
@@ -174,10 +180,9 @@ TEST_F(DesignerFileWindowTest, ElementsWithDeviceKeysStandForNoDeviceThroughImpo
     ImportFromSystem();
     const std::string again = Path("again.dsy");
     Export(again);
-    const std::string layout = ReadFile(again).substr(ReadFile(again).find("<GUI-Objects"));
-    for (const char* tag : {"<TextCtrl>", "<RackCtrl ", "<BitmapCtrl>"})
-        EXPECT_EQ(CountOf(layout, tag), 1u) << tag;
-    EXPECT_EQ(CountOf(layout, "<devid>-1</devid>"), 3u);
+    const std::vector<std::pair<std::string, std::string>> stored{
+        {"RackCtrl", "-1"}, {"TextCtrl", "-1"}, {"BitmapCtrl", "-1"}};
+    EXPECT_EQ(StoredElements(ReadFile(again)), stored);
 }
 
 // A file of far more texts, racks and unknown elements than any stage needs loads its devices
