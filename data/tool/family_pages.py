@@ -248,6 +248,10 @@ def fir_buttons(page, filter_, first_bank, x, y):
 # A delay field shows its unit list, its spin buttons and a delay of 100000 samples (FS).
 DELAY_W = 152
 
+# The handlers of these families never write a limiter's threshold in the device's units: the
+# user sets the threshold in dBu, from which the handler derives the one the diagram shows.
+THRESHOLD_IN_DBU = ("KELO3",)
+
 
 def output_tab(tabs, k, family, lim, temps, key):
     """The processing of output k: delay, polarity, temperature, equaliser, crossover, limiter."""
@@ -265,11 +269,16 @@ def output_tab(tabs, k, family, lim, temps, key):
     caption(page, "Crossover", 596, 4, 100)
     page.add(Control("XOVDIAGRAM", 60 + k, 10, "Crossover", *at(596, 22, 260, 250), [("Band", 0), ("Band", 1)]))
     caption(page, "Limiter", 864, 4, 100)
-    page.add(Control("LIMEXPDIAGRAM", lim, 10 * k + 10, "Limiter", *at(864, 22, 200, 180), [("Band", 0)]))
+    dbu_only = family in THRESHOLD_IN_DBU
+    limiter = [("Band", 0)] + ([("Readonly", "")] if dbu_only else [])
+    page.add(Control("LIMEXPDIAGRAM", lim, 10 * k + 10, "Limiter", *at(864, 22, 200, 180), limiter))
     caption(page, "Attack", 864, 208, 60)
     level_edit(page, "Attack", lim, 10 * k + 12, 864, 226, 110, unit="ms", step="1")
     caption(page, "Release", 980, 208, 60)
     level_edit(page, "Release", lim, 10 * k + 13, 980, 226, 120, unit="ms", step="10")
+    if dbu_only:
+        caption(page, "Limit", 864, 254, 60)
+        level_edit(page, "Threshold", lim, 10 * k + 19, 864, 272, 110, unit="dBu")
 
 
 def input_tab(tabs, c, bands, key):
@@ -310,7 +319,9 @@ def input_name(live, c):
 
 
 def input_mute(c):
-    return (22, 10 + c) if c < 4 else (100 + c, 20)
+    # The input's mute beside its gain (100 + c, 10); the handler leaves (22, 10 .. 13) to the
+    # device's mute-all.
+    return (100 + c, 20)
 
 
 def head_and_input_strips(page, family, live):

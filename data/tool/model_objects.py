@@ -190,11 +190,11 @@ CAPTION_ID = 60009
 
 
 # The settings of one limiter (RMS at sub-ids 10c + 10 .. 19, peak at 10c + 90 .. 99), by the
-# last digit of the sub-id: name, element type and range. Thresholds are tenths of a dB (dBFS in
-# the device's own units, dBu for the level shown to the user), times milliseconds; the ratio is
-# the slope above the threshold (1 limits hard). The digits not listed have no fixed meaning.
-# The dBu threshold's default is the device threshold's default as the program shows it (None
-# here: see threshold_dbu_default).
+# last digit of the sub-id: name, element type and range. Thresholds are tenths of a dB on the
+# device (dBFS in the device's own units; the level shown to the user in dBu is a gain, written
+# in dB here), times milliseconds; the ratio is the slope above the threshold (1 limits hard).
+# The digits not listed have no fixed meaning. The dBu threshold's default is the device
+# threshold's default as the program shows it (None here: see threshold_dbu_default).
 THRESHOLD_DEFAULT = -60
 LIMITER_SETTINGS = {
     0: ("Threshold", "int", -600, 0, THRESHOLD_DEFAULT),
@@ -203,7 +203,7 @@ LIMITER_SETTINGS = {
     3: ("Release", "int", 0, 5000, 1000),
     4: ("Hold", "int", 0, 5000, 1000),
     6: ("Ratio", "float", 0.0, 1.0, 1.0),
-    9: ("Threshold dBu", "int", -400, 600, None),
+    9: ("Threshold dBu", "gain", -40.0, 60.0, None),
 }
 
 # The program shows a device threshold in dBu as the threshold plus the amplifier offsets of
@@ -241,7 +241,7 @@ def limiter_object(add, lim, c, s):
         return
     what, dtype, low, high, default = setting
     if default is None:
-        default = threshold_dbu_default(10 * c + s)
+        default = threshold_dbu_default(10 * c + s) / 10
     add(lim, 10 * c + s, dtype=dtype, flags=PRESET, name=f"{kind} Limiter {what} {c + 1}", minimum=low, maximum=high,
         default=default)
 

@@ -1,5 +1,6 @@
 #include "app/WindowSystemCommands.h"
 
+#include "app/DeviceViews.h"
 #include "app/FileDialogFolder.h"
 #include "app/Prompter.h"
 #include "app/Sonvard3.h"
@@ -126,10 +127,16 @@ void WindowSystemCommands::ClearSystem(shell::ClearAnswer answer)
         handler->ClearGroupParam();
 }
 
+// Each device the load adds comes to the front in turn; the page of a real device that was in
+// front, still live on the network, is shown again at the end rather than the last planned one.
 void WindowSystemCommands::LoadSystemWithProgress(const std::string& text)
 {
+    const int front = window_.GetDeviceViews().CurrentDeviceTab();
     window_.ClearSystem();
     const sysfile::SystemLoadReport report = window_.LoadSystemText(text);
+    const device::CDeviceHandler* shown = window_.HasDevices() ? window_.Devices().FindDeviceHandler(front) : nullptr;
+    if (shown && shown->IsPhysical())
+        window_.Devices().GUI_SelectDevice(front, false);
     if (!report.IsComplete())
         window_.Prompts().Information(&window_, QString::fromStdString(report.Message()));
 }

@@ -484,6 +484,9 @@ private:
     // the set gave) as the set holds it.
     void ApplyStoredSet(const std::vector<uint32_t>& held, const std::vector<const ObjectO*>& objects,
                         const std::function<void(const ObjectO&)>& publish);
+    // The values a system file's entry gave the device's list, published as ApplyStoredSet does.
+    void PublishSystemValues(const std::vector<uint32_t>& stored, const std::vector<const ObjectO*>& objects,
+                             const std::string& className);
     void showDropList(Obj key, const DropListEntries& entries, bool select);
     void StartBlink(int row);
     void BlinkTick(int row, uint64_t generation);

@@ -144,18 +144,32 @@ int CDeviceHandler::ParseSystemEntry(pugi::xml_node device, const std::string& c
             std::vector<const ObjectO*> objects;
             for (const auto& object : read)
                 objects.push_back(object.get());
-            ApplyStoredSet(stored, objects, [this, &className](const ObjectO& object) {
-                if (object.Address() == kLastPreset) {
-                    const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object);
-                    SV_LOG(base::LogDebug, className, "::ParseSystemXML: LastPreset=",
-                           ints && !ints->data.empty() ? ints->data[0] : 0);
-                }
-                SetObjectFromTyped(object);
-            });
+            PublishSystemValues(stored, objects, className);
             list->SetDirty(-1, 0);
         }
     }
     return 0;
+}
+
+// The file's values are the settings the device was stored with, no change of the user's against
+// its speakers: the speaker-change marks stay as they were.
+void CDeviceHandler::PublishSystemValues(const std::vector<uint32_t>& stored,
+                                         const std::vector<const ObjectO*>& objects, const std::string& className)
+{
+    const std::vector<int> marks = [this] {
+        std::lock_guard lock(csSpeakerChanges);
+        return speakerChanges;
+    }();
+    ApplyStoredSet(stored, objects, [this, &className](const ObjectO& object) {
+        if (object.Address() == kLastPreset) {
+            const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object);
+            SV_LOG(base::LogDebug, className, "::ParseSystemXML: LastPreset=",
+                   ints && !ints->data.empty() ? ints->data[0] : 0);
+        }
+        SetObjectFromTyped(object);
+    });
+    std::lock_guard lock(csSpeakerChanges);
+    speakerChanges = marks;
 }
 
 } // namespace device
