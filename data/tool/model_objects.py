@@ -71,6 +71,9 @@ GROUP_TABLE_ENTRIES = {"Kelo12": 5, "Kelo24": 10, "Kelo2S": 10, "Kelo44": 10, "K
 # Words that hold group ids and encoded table entries: any 32-bit value.
 WORD_RANGE = dict(minimum=-2147483647, maximum=2147483647)
 
+# The taps of an FIR filter: its impulse response, which swings either side of zero.
+FIR_TAPS = dict(minimum=-1.0, maximum=1.0)
+
 
 class ObjectList:
     def __init__(self):
@@ -221,11 +224,11 @@ CAPTION_ID = 60009
 # The FIR filters: as many taps as the coefficient object (40 + c, 100) holds, and the response
 # the device designs from, one linear magnitude per point from 0 Hz to half the sample rate
 # (40 + c, 101). Channels past the eighth have no response: (48, 101) is the live block.
-FIR_TAPS = 64
+FIR_TAP_COUNT = 64
 FIR_POINTS = 128
 FIR_CHANNELS = 8
 # A filter that passes the signal unchanged: the device's FIR at delivery.
-FIR_PASS = (1.0,) + (0.0,) * (FIR_TAPS - 1)
+FIR_PASS = (1.0,) + (0.0,) * (FIR_TAP_COUNT - 1)
 
 # A mux word of the input routing: bit 0 feeds input 1 to the output, bit 8 input 2.
 ROUTE_IN1, ROUTE_IN2 = 1, 256
@@ -565,8 +568,8 @@ def family_objects(family, speakers, rwb_large, type_name=""):
                 else:
                     a(90 + c, s, flags=PRESET, name=f"Dynamic EQ {c + 1}.{s}")
             # Written in full: a copy would take the default, not the first tap.
-            a(40 + c, 100, dtype="float", count=FIR_TAPS, flags=PRESET, name=f"Output FIR {c + 1}", values=FIR_PASS,
-              copyable=False)
+            a(40 + c, 100, dtype="float", count=FIR_TAP_COUNT, flags=PRESET, name=f"Output FIR {c + 1}",
+              values=FIR_PASS, copyable=False, **FIR_TAPS)
             if c < FIR_CHANNELS:
                 a(40 + c, 101, dtype="float", count=FIR_POINTS, name=f"Output FIR Response {c + 1}", minimum=0.0,
                   maximum=10.0, default=1.0)
@@ -579,8 +582,8 @@ def family_objects(family, speakers, rwb_large, type_name=""):
             a(25, 10 * (d + 1), name=f"Load {d + 1}")
         for c in range(f["clip_ins"]):
             equaliser(a, 50 + c, 15, f"Input EQ {c + 1}")
-            a(70 + c, 100, dtype="float", count=FIR_TAPS, flags=PRESET, name=f"Input FIR {c + 1}", values=FIR_PASS,
-              copyable=False)
+            a(70 + c, 100, dtype="float", count=FIR_TAP_COUNT, flags=PRESET, name=f"Input FIR {c + 1}",
+              values=FIR_PASS, copyable=False, **FIR_TAPS)
     for c in range(outs):
         a(34, 10 + c, dtype="char", count=4, flags=PRESET, name=f"Output Sum {c + 1}")
     # The place of the device's tile in the rack designer: left and top in millimetres, the

@@ -129,7 +129,7 @@ void GroupViews::ShowGroupMessage(const std::string& text)
         Qt::QueuedConnection);
 }
 
-void GroupViews::GenerateDUID(device::DUID& duid, const std::string& prefix) { duid = rack::NewGroupId(prefix.c_str()); }
+void GroupViews::GenerateDUID(device::DUID& duid, const std::string& prefix) { duid = rack::NewGroupId(prefix.c_str()).Duid(); }
 
 void GroupViews::RemoveDesignerTile(int id)
 {

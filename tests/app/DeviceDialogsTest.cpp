@@ -378,15 +378,27 @@ TEST_F(ObjectListEditorTest, TypedValuesReachTheSimulatedDeviceAndReadBack)
                 EXPECT_EQ(bool(editor.Table().item(gain, column)->flags() & Qt::ItemIsEditable), column == 6) << column;
 
             TypeValue(editor, gain, "-35");
-            TypeValue(editor, ratio, "2.5");
-            EXPECT_TRUE(QTest::qWaitFor([&] { return simInt(26, 10) == -35 && simFloat(28, 16) == 2.5f; }, 5000))
+            TypeValue(editor, ratio, "0.25");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return simInt(26, 10) == -35 && simFloat(28, 16) == 0.25f; }, 5000))
                 << simInt(26, 10) << " " << simFloat(28, 16);
 
-            // A text that is no number is refused: nothing goes out, the cell shows the value again.
-            TypeValue(editor, gain, "-3.5");
+            // A text that is no number, or a number outside the object's range, is refused:
+            // nothing goes out, the cell shows the value again. "Speaker 1" takes 0 to 24, and
+            // this device has no speaker slots; the gain takes -80.0 to 12.0 dB, the ratio 0 to 1.
+            const int speaker = RowOf(editor, "Obj(5,14)");
+            ASSERT_GE(speaker, 0);
+            const std::string speakerText = editor.CellText(speaker, 6);
+            for (const auto& [row, text] : {std::pair{gain, "-3.5"}, {gain, "-801"}, {speaker, "999999"}, {ratio, "2.5"}})
+                TypeValue(editor, row, text);
             EXPECT_EQ(editor.CellText(gain, 6), "-35,");
-            QTest::qWait(100);
+            EXPECT_EQ(editor.CellText(speaker, 6), speakerText);
+            EXPECT_EQ(editor.CellText(ratio, 6), "0.25,");
+            // A later value that goes out arrives after anything typed before it.
+            TypeValue(editor, ratio, "0.5");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return simFloat(28, 16) == 0.5f; }, 5000));
             EXPECT_EQ(simInt(26, 10), -35);
+            EXPECT_EQ(simInt(5, 14), 0);
+            EXPECT_FALSE(handler.HasSpeakerChanges());
 
             // Read back from the device: the re-filled table shows what the device holds.
             simulated.Store().Put(sim::SimObject::Ints(26, 10, {-60}));
@@ -395,7 +407,7 @@ TEST_F(ObjectListEditorTest, TypedValuesReachTheSimulatedDeviceAndReadBack)
                 window_->GetDeviceDialogs().FillObjectList(devid);
                 return editor.CellText(RowOf(editor, "Obj(26,10)"), 6) == "-60,";
             }, 5000));
-            EXPECT_EQ(editor.CellText(RowOf(editor, "Obj(28,16)"), 6), "2.5,");
+            EXPECT_EQ(editor.CellText(RowOf(editor, "Obj(28,16)"), 6), "0.5,");
             editor.reject();
         },
         [&] { window_->FillObjectList(devid); });
