@@ -126,7 +126,10 @@ bool drawProductPictures(const QString& folder)
         && drawTo(folder + "amp_1u.png", {482, 44}, front(4, QColor(230, 120, 40)))
         && drawTo(folder + "processor_1u.png", {482, 44}, front(6, QColor(60, 150, 230)))
         && drawTo(folder + "column.png", {60, 600}, drivers(12)) && drawTo(folder + "beam_array.png", {50, 600}, drivers(24))
-        && drawTo(folder + "wall_panel.png", {120, 120}, wallPanel);
+        && drawTo(folder + "wall_panel.png", {120, 120}, wallPanel)
+        // The columns at the size their device pages show them.
+        && drawTo(folder + "column_page.png", {28, 280}, drivers(12))
+        && drawTo(folder + "beam_array_page.png", {24, 280}, drivers(24));
 }
 
 // The image sliders take the groove's size, so it is drawn at the size the device pages give

@@ -9,15 +9,25 @@ A device page holds what an installer of the family expects: a head with the dev
 address, online lamp, preset choice and mains and temperature readings; a strip per input and
 output channel with its level meter, limit and clip lamps, a vertical fader with its value, mute
 and polarity; and one tab per output (and per input that has an equaliser) with the delay, the
-parametric equaliser, the crossover and the limiter with their diagrams. The beam arrays show
-their column's two beams with the coverage map instead of the per-output processing; the
-matrix mixers their inputs, outputs and buses. The monitor page is a 160 x 160 tile of the meter
-bridge: the device's name and the levels of its outputs with their lamps.
+parametric equaliser, the crossover and the limiter with their diagrams, and the input's delay
+in metres. Further tabs show the outputs' FIR filters (response, spectrum and coefficients), a
+monitor of each output's level history and temperature (on the amplifiers also its voltage,
+current and power), and the device's setup: its preset and speaker lists, the routing of its
+first two inputs, and its front panel with the product picture and the display's logo. The beam
+arrays show their column's two beams with the coverage map instead of the per-output
+processing; the matrix mixers their inputs, outputs and buses, and their input compressors.
+The monitor page is a 160 x 160 tile of the meter bridge: the device's name, the levels of its
+outputs with their lamps, and the first output's level on a dial.
+
+A product whose manufacturer's page (ManDevGUI) is not its device page gets that page made
+too, once for all products naming it: the device page with a service tab of the device's
+words in hexadecimal. The group page (Group1CH) is the page of a channel group.
 
 Every control is bound to an object of its type's description (data/tool/model_objects.py):
 ranges, defaults and units come from there.
 """
 
+import collections
 import os
 import re
 import sys
@@ -284,6 +294,9 @@ def output_tab(tabs, k, family, lim, temps, key):
 def input_tab(tabs, c, bands, key):
     page = tabs.add(Control("GROUP", 9, 210 + c, f"In {c + 1}", *at(0, 0, 1120, 300), key=key))
     fir_buttons(page, c, False, 8, 8)
+    # The input's delay, the distance a loudspeaker stands further back: in metres.
+    caption(page, "Delay", 8, 90, 60)
+    page.add(Control("DELAY2", 100 + c, 30, "Delay", *at(8, 108, 144, 24), [("SetIncDec", "0.1"), ("HideUnit", "m")]))
     caption(page, "Equaliser", 160, 4, 100)
     page.add(Control("IIRDIAGRAM", 50 + c, 10, "Equaliser", *at(160, 22, 600, 250),
                      [("Band", band) for band in range(bands)]))
@@ -337,7 +350,7 @@ def head_and_input_strips(page, family, live):
     return strips, x + 16
 
 
-def processor_page(page, family):
+def processor_page(page, family, product):
     f = mo.FAMILIES[family]
     live = LIVE[family]
     lim = f["lim"]
@@ -355,11 +368,16 @@ def processor_page(page, family):
         for c in range(4):
             reading(strips, f"Power {c + 1}", 61004, 440 + c, x + 8, 40 + 26 * c, 140, "dBW")
         x += 156
-    processing_tabs(page, 68 + STRIP_H + 28, family, f, live, lim)
+    tabs = processing_tabs(page, 68 + STRIP_H + 28, family, f, live, lim)
+    fir_tab(tabs, live["outs"])
+    monitor_tab(tabs, family, live)
+    setup_tab(tabs, product, routing=f["ins"] >= 2)
+    if product.service:
+        service_tab(tabs)
     widen(page, max(PAGE_MIN_W, x + 16))
 
 
-def beam_page(page, family):
+def beam_page(page, family, product):
     f = mo.FAMILIES[family]
     live = LIVE[family]
     b = f["beam"]
@@ -399,10 +417,15 @@ def beam_page(page, family):
     reading(beams, "Array Elements", 15, 21, x + 72, 22, 120)
     caption(beams, "Height", x, 53, 70)
     level_edit(beams, "Height", 15, 12, x + 72, 50, 120, unit="mm", step="10")
+    tabs = tab_box(page, 68 + STRIP_H + 28 + 334)
+    fir_tab(tabs, live["outs"])
+    setup_tab(tabs, product, routing=False)
+    if product.service:
+        service_tab(tabs)
     widen(page, max(PAGE_MIN_W, strips_end + 16, x + 210))
 
 
-def matrix_page(page, family, large):
+def matrix_page(page, family, large, product):
     ins, outs, buses = (24, 12, 8) if large else (12, 6, 4)
     head(page, family, 0, readings=False)
     narrow = 62
@@ -444,11 +467,16 @@ def matrix_page(page, family, large):
         tab.add(Control("IIRDIAGRAM", 75 + c, 10, "Equaliser", *at(160, 22, 600, 250),
                         [("Band", band) for band in range(10)]))
         key += 1
+    compressor_tab(tabs, ins)
+    setup_tab(tabs, product, routing=False)
+    if product.service:
+        service_tab(tabs)
     widen(page, max(PAGE_MIN_W, outputs_end + 16, 8 + ins * (narrow + 2) + 16))
 
 
 def monitor_page(page, family, large):
-    """A 160 x 160 tile: the name, the output levels with their lamps, the heat-sink reading."""
+    """A 160 x 160 tile: the name, the output levels with their lamps, the heat-sink reading and
+    the first output's level on a dial."""
     page.add(Control("LABEL", *DEVICE_NAME, "Device Name", *fill(4, 2, 4, 18)))
     if family == "RWB":
         outs, lamps = (12 if large else 6), 8
@@ -460,13 +488,188 @@ def monitor_page(page, family, large):
         if k < lamps:
             lamp(page, f"Limit {k + 1}", 61004, 300 + k, x, 24, "yellow", width, 6)
             lamp(page, f"Clip {k + 1}", 61004, 200 + k, x, 32, "red", width, 6)
-        meter(page, f"Out {k + 1}", 61004, 100 + k, x, 42, width, 88)
+        meter(page, f"Out {k + 1}", 61004, 100 + k, x, 42, width, 54)
         x += width + 2
     if family != "RWB":
-        reading(page, "Heat sink", 48, 104, 4, 134, 96, "°C", elem=2)
+        reading(page, "Heat sink", 48, 104, 4, 134, 88, "°C", elem=2)
+    # The first output's level on a dial, as on a console's meter bridge.
+    page.add(Control("ANALOGMETER", 61004, 100, "Out 1", *at(92, 98, 64, 58),
+                     [("Steps", 10), ("Peak", -6), ("Angle_begin", 150), ("Angle_end", 30)]))
     # The whole tile chooses its device (in the meter bridge and the device window).
     page.add(Control("TRANSBUTTON", 60000, 0, "Choose", ("hfill", (0, 0)), ("vfill", (0, 0)),
                      [("IsButton", ""), ("SetValue", 1)]))
+
+
+# The product's further tabs ------------------------------------------------------------------------
+
+# What a device page knows of its product besides the family.
+Product = collections.namedtuple("Product", "type image speakers service")
+
+TAB_W, TAB_H = 1120, 300
+
+
+def next_tab(tabs, name, id_=60001, sid=50):
+    """A further tab page of the processing tabs, keyed after the ones there."""
+    return tabs.add(Control("GROUP", id_, sid, name, *at(0, 0, TAB_W, TAB_H), key=len(tabs.children) + 1))
+
+
+FIR_COLUMN_W = 436
+
+
+def fir_column(pane, k, x):
+    """Output k's FIR filter: the response the device designs it from, which the user shapes,
+    over the spectrum of the coefficients the device holds; the coefficients beside them."""
+    pane.add(Control("LABEL", 9, 200 + k, "Channel Name", *at(x, 2, 260, 18)))
+    split = pane.add(Control("SPLIT", 40 + k, 101, f"FIR {k + 1}", *at(x, 22, 260, 252), [("Vertical", "5000")]))
+    split.add(Control("FIRDIAGRAM", 40 + k, 101, "Response", *at(0, 0, 260, 126)))
+    split.add(Control("FIRViewer", 40 + k, 100, "Spectrum", *at(0, 0, 260, 126)))
+    caption(pane, "Coefficients", x + 268, 2, 150)
+    pane.add(Control("VALUETABLE", 40 + k, 100, "Coefficients", *at(x + 268, 22, 150, 252)))
+
+
+def fir_tab(tabs, outs):
+    """The outputs' FIR filters side by side, in a strip that scrolls when they are many."""
+    n = min(outs, mo.FIR_CHANNELS)
+    tab = next_tab(tabs, "FIR")
+    scroller = tab.add(Control("GROUPSCROLLER", 60001, 50, "FIR Filters", *at(0, 0, TAB_W, TAB_H),
+                               [("PaneSize", f"{8 + n * FIR_COLUMN_W},278")]))
+    for k in range(n):
+        fir_column(scroller, k, 8 + k * FIR_COLUMN_W)
+
+
+# An amplifier's output voltage, current and power levels (KELO3 reports them per channel).
+AMPLIFIER_METERS = (("Voltage", 400), ("Current", 420), ("Power", 440))
+
+
+def monitor_tab(tabs, family, live):
+    """Each output's level over the last minutes, its temperature and, on the amplifiers that
+    report them, its voltage, current and power."""
+    tab = next_tab(tabs, "Monitor")
+    amplifier = family == "KELO3"
+    outs = min(live["outs"], 8)
+    column_w = 560
+    for col in range((outs + 3) // 4):
+        x = 8 + col * column_w
+        caption(tab, "Level history", x + 96, 2, 180)
+        if amplifier:
+            for m, (text, _) in enumerate(AMPLIFIER_METERS):
+                caption(tab, text, x + 284 + 92 * m, 2, 88)
+    for k in range(outs):
+        col, row = divmod(k, 4)
+        x, y = 8 + col * column_w, 20 + row * 70
+        tab.add(Control("LABEL", 9, 200 + k, "Channel Name", *at(x, y, 90, 18)))
+        tab.add(Control("TIMEDIAGRAM", 61004, 100 + k, f"Level {k + 1}", *at(x + 96, y, 180, 64),
+                        [("Mode", 1)]))
+        if k < live["temps"]:
+            caption(tab, "Temperature", x, y + 24, 90)
+            tab.add(Control("STATICMETER", 90 + k, 8, f"Temperature {k + 1}", *at(x, y + 44, 88, 14),
+                            [("Horizontal", ""), ("color1", "0x30A030"), ("color2", "0xE04020")]))
+        if amplifier:
+            for m, (text, base) in enumerate(AMPLIFIER_METERS):
+                tab.add(Control("UIPMETER", 61004, base + k, f"{text} {k + 1}", *at(x + 284 + 92 * m, y, 88, 64),
+                                [("Mode", 1)]))
+
+
+# The product pictures a page shows, at their drawn sizes; the tall ones in a size for pages.
+PICTURES = {"amp_2u.png": ("amp_2u.png", 482, 89), "amp_1u.png": ("amp_1u.png", 482, 44),
+            "processor_1u.png": ("processor_1u.png", 482, 44), "column.png": ("column_page.png", 28, 280),
+            "beam_array.png": ("beam_array_page.png", 24, 280), "wall_panel.png": ("wall_panel.png", 120, 120)}
+DISPLAY_W, DISPLAY_H = 560, 100
+MUX_STATES = "0/Off/1/1 | 2/2/2 | 1/3/2 | 2/4/1 | 1/5/1+2 | 1+2/6/1+2 | 2/7/1 | 1+2/"
+
+
+def setup_tab(tabs, product, routing):
+    """The device's library lists, the routing of its first two inputs to the outputs, and its
+    front panel: the product picture and the logo its display shows."""
+    tab = next_tab(tabs, "Setup")
+    lists = (("Presets", 100), ("Speakers", 110)) if product.speakers else (("Presets", 100),)
+    height = (TAB_H - 8) // len(lists) - 22
+    for n, (text, sid) in enumerate(lists):
+        y = 2 + n * (height + 22)
+        caption(tab, text, 8, y, 120)
+        tab.add(Control("ARRAYCTRL", 60001, sid, text, *at(8, y + 18, 240, height),
+                        [("Cols", 2), ("ColWidths", "1 5"), ("RowDefaultHeight", 18)]))
+    if routing:
+        outs = mo.FAMILIES[mo.TYPES[product.type][0]]["outs"]
+        caption(tab, "Routing", 264, 2, 160)
+        for p in range(min(outs, 8) // 2):
+            caption(tab, f"Out {2 * p + 1}-{2 * p + 2}", 264, 27 + 28 * p, 60)
+            tab.add(Control("MUX2TO2", 33, 10 + 2 * p, f"Routing {2 * p + 1}-{2 * p + 2}", *at(328, 22 + 28 * p, 104, 24),
+                            [("AddVal", MUX_STATES)]))
+    picture, w, h = PICTURES[product.image]
+    caption(tab, "Front panel", 448, 2, 160)
+    tab.add(Control("IMAGE", 60001, 15, "Product", *at(448, 20, w, h), [("Imagepath", f"Grafik/{picture}")]))
+    # Below a landscape picture; beside a portrait one, clear of its caption.
+    x, y = (448, 20 + h + 8) if w > h else (448 + max(w, 90) + 16, 2)
+    caption(tab, "Display", x, y, 160)
+    tab.add(Control("MONOBITMAP", 12, 10, "Display Logo", *at(x, y + 18, DISPLAY_W, DISPLAY_H),
+                    [("BitmapSize", f"{mo.LOGO_W},{mo.LOGO_H}"), ("UNIT", 4), ("MENU", 1)]))
+
+
+def hex_word(parent, name, id_, sid, x, y, readonly):
+    params = [("Readonly", "")] if readonly else []
+    return parent.add(Control("EDITHEX", id_, sid, name, *at(x, y, 200, 24), params + [("Unit", "hex")]))
+
+
+def service_tab(tabs):
+    """The manufacturer's words of the device in hexadecimal: its serial number and status words
+    as it reports them, and the selector words the handler packs."""
+    tab = next_tab(tabs, "Service")
+    caption(tab, "Serial number", 8, 2, 160)
+    hex_word(tab, "Serial Number", 1, 3, 8, 20, True)
+    caption(tab, "Status", 8, 54, 160)
+    for n, sid in enumerate(range(80, 84)):
+        hex_word(tab, f"Status {sid}", 6, sid, 8, 72 + 28 * n, True)
+    caption(tab, "Selectors", 232, 2, 160)
+    for n, sid in enumerate(range(70, 75)):
+        hex_word(tab, f"Selector {sid}", 7, sid, 232, 20 + 28 * n, False)
+
+
+def compressor_tab(tabs, ins):
+    """The gain reduction of the matrix's input compressors: the first six side by side on a
+    scale, and every input's in whole dB as a bar."""
+    tab = next_tab(tabs, "Dynamics")
+    caption(tab, "Compressors", 8, 2, 200)
+    tab.add(Control("DEVICEMETER", 48, 104, "Compressors", *at(8, 20, 200, 270),
+                    [("Steps", ",".join(str(-2 * n) for n in range(11))), ("SetFontHeight", 10)]))
+    rows = 12
+    for c in range(ins):
+        col, row = divmod(c, rows)
+        x, y = 232 + col * 260, 20 + row * 22
+        tab.add(Control("LABEL", 9, 200 + c, "Channel Name", *at(x, y, 90, 18)))
+        tab.add(Control("STATICMETER", 29, 8 + 10 * c, f"Reduction {c + 1}", *at(x + 96, y + 3, 140, 12),
+                        [("Horizontal", ""), ("color1", "0xE0A020"), ("color2", "0xE04020")]))
+
+
+# The group page ---------------------------------------------------------------------------------
+
+GROUP_TYPE = 1103
+GROUP_PAGE = "Group1CH"
+GROUP_UID = 9104
+GROUP_BANDS = 6
+
+
+def group_page():
+    """The page of a group in the main window's group tabs: its name, grouping, mute, gain and
+    delay, and its equaliser: the band count chooses how many bands the diagram shows."""
+    page = Page(GROUP_TYPE, GROUP_UID, GROUP_PAGE, "GROUPGUI",
+                "The page of a channel group: name, grouping, mute, gain, delay and the group's equaliser")
+    box = page.add(Control("GROUP", 62003, 2, "Group", *at(4, 4, 816, 292)))
+    box.add(Control("LABEL", 62003, 2, "Group Name", *at(8, 6, 236, 20)))
+    box.add(Control("NSTATEBUTTON", 62003, 4, "Grouping", *at(8, 32, 104, 22),
+                    [("AddVal", "0/Normal/1/Grouping/"), ("color1", "0xC8D8E8")]))
+    box.add(Control("NSTATEBUTTON", 62003, 11, "Mute", *at(120, 32, 124, 22),
+                    [("AddVal", "0/Mute off/1/Muted/"), ("color1", "0xE8C8C8")]))
+    fader(box, "Gain", 62003, 10, 20, 64)
+    box.add(Control("TEXT", 62003, 10, "Gain Value", *at(8, 220, 64, 18), [("Readonly", "")]))
+    box.add(Control("DELAY", 62003, 12, "Delay", *at(80, 64, 164, 24),
+                    [("SetIncDec", "0.1"), ("Unit", "ms")]))
+    counts = "".join(f"{n}/EQ: {n} band{'s' if n != 1 else ''}/" for n in range(1, GROUP_BANDS + 1))
+    box.add(Control("NSTATEBUTTON", 62003, 6, "EQ Bands", *at(80, 96, 164, 22),
+                    [("AddVal", "0/EQ off/" + counts), ("color1", "0xD8E8C8")]))
+    # No bands of its own: the band count shows and hides them.
+    box.add(Control("IIRDIAGRAM", 62010, 10, "Equaliser", *at(256, 6, 552, 280)))
+    return page
 
 
 # The product table ------------------------------------------------------------------------------
@@ -479,21 +682,25 @@ def products(table):
         name = re.search(r"<ProductName>([^<]*)</ProductName>", record).group(1)
         dev = re.search(r"<UserDevGUI>\s*<Name>([^<]*)</Name>", record).group(1)
         mon = re.search(r"<UserMonGUI>\s*<Name>([^<]*)</Name>", record).group(1)
-        found.append((type_, name, dev, mon))
+        man = re.search(r"<ManDevGUI>\s*<Name>([^<]*)</Name>", record).group(1)
+        image = re.search(r"<ImageName>([^<]*)</ImageName>", record).group(1)
+        found.append((type_, name, dev, mon, man, image))
     return sorted(found)
 
 
-def build(type_, name, kind, uid):
-    family, type_name, comment, _ = mo.TYPES[type_]
+def build(type_, name, kind, uid, image="", service=False):
+    family, type_name, comment, speakers = mo.TYPES[type_]
     large = type_name == "RWB200"
     if kind == "dev":
-        page = Page(type_, uid, name, "DEVGUI", f"Device page of the {comment}")
+        product = Product(type_, image, speakers, service)
+        what = "Service page" if service else "Device page"
+        page = Page(type_, uid, name, "DEVGUI", f"{what} of the {comment}")
         if family == "RWB":
-            matrix_page(page, family, large)
+            matrix_page(page, family, large, product)
         elif "beam" in mo.FAMILIES[family]:
-            beam_page(page, family)
+            beam_page(page, family, product)
         else:
-            processor_page(page, family)
+            processor_page(page, family, product)
     else:
         page = Page(type_, uid, name, "MONGUI", f"Monitor tile of the {comment}")
         monitor_page(page, family, large)
@@ -510,12 +717,33 @@ def main():
     with open(os.path.join(folder, "productname2.xml"), encoding="utf-8") as f:
         table = f.read()
     uid = FIRST_UID
-    for type_, name, dev, mon in products(table):
+    found = products(table)
+    for type_, name, dev, mon, _, image in found:
         for kind, page_name in (("dev", dev), ("mon", mon)):
-            page = build(type_, name, kind, uid)
+            page = build(type_, name, kind, uid, image)
             uid += 1
-            with open(os.path.join(folder, "#GUI", page_name + ".xml"), "w", encoding="utf-8", newline="") as f:
-                f.write(page.xml())
+            write_page(folder, page_name, page)
+    # A manufacturer's page of its own serves every product that names it: made from the one
+    # with the most speakers, so that it holds everything the family has.
+    for page_name, users in service_pages(found).items():
+        type_, name, image = max(users, key=lambda u: (mo.TYPES[u[0]][3], -u[0]))
+        write_page(folder, page_name, build(type_, page_name, "dev", uid, image, service=True))
+        uid += 1
+    write_page(folder, GROUP_PAGE, group_page())
+
+
+def write_page(folder, page_name, page):
+    with open(os.path.join(folder, "#GUI", page_name + ".xml"), "w", encoding="utf-8", newline="") as f:
+        f.write(page.xml())
+
+
+def service_pages(found):
+    """The manufacturer pages that are no product's own device page, with their products."""
+    pages = {}
+    for type_, name, dev, _, man, image in found:
+        if man != dev:
+            pages.setdefault(man, []).append((type_, name, image))
+    return pages
 
 
 if __name__ == "__main__":

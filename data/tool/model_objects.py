@@ -4,6 +4,7 @@ our fictional product line, in the layout of dspobj.xml.
 
     data/tool/model_objects.py > lists.xml      # then put them into dspobj.xml before </root>
     data/tool/model_objects.py --update data/dspobj.xml   # replaces the generated block in place
+    data/tool/model_objects.py --micon data/Grafik/front-logo.micon   # the display logo as a file
 
 Every object a model handler reads or writes is listed with its element type and count; ranges
 and defaults are ours. Repeated objects are written once in full and then as copies.
@@ -70,6 +71,9 @@ GROUP_TABLE_ENTRIES = {"Kelo12": 5, "Kelo24": 10, "Kelo2S": 10, "Kelo44": 10, "K
 # Words that hold group ids and encoded table entries: any 32-bit value.
 WORD_RANGE = dict(minimum=-2147483647, maximum=2147483647)
 
+# The taps of an FIR filter: its impulse response, which swings either side of zero.
+FIR_TAPS = dict(minimum=-1.0, maximum=1.0)
+
 
 class ObjectList:
     def __init__(self):
@@ -77,12 +81,13 @@ class ObjectList:
         self.templates = {}  # shape -> (id, sid)
 
     def add(self, id_, sid, dtype="int", count=1, name=None, flags=("readable", "writeable"), mark=0,
-            ch=0, minimum=None, maximum=None, default=None, copyable=True, text=None):
+            ch=0, minimum=None, maximum=None, default=None, copyable=True, text=None, values=None):
         key = (id_, sid)
         if key in self.objects:
             return
         name = name or f"Object {id_}.{sid}"
-        shape = (dtype, count, flags, mark, ch, minimum, maximum, default, text)
+        values = tuple(values) if values is not None else None
+        shape = (dtype, count, flags, mark, ch, minimum, maximum, default, text, values)
         if copyable and shape in self.templates:
             src = self.templates[shape]
             self.objects[key] = (f'\t\t\t<object name="{name}" id="{id_}" sid="{sid}" dtype="copy">\n'
@@ -101,6 +106,11 @@ class ObjectList:
         lines.append(f"\t\t\t\t<count>{count}</count>")
         if dtype in ("char", "string") and text is not None:
             lines.append(f"\t\t\t\t<initial><string>{text}</string></initial>")
+        elif dtype == "char" and values is not None:
+            lines.append("\t\t\t\t<def><char>\\x00</char></def>")
+            lines.append("\t\t\t\t<initial>")
+            lines += [f"\t\t\t\t\t{element}" for element in value_runs("char", values)]
+            lines.append("\t\t\t\t</initial>")
         elif dtype in ("char", "string"):
             lines.append("\t\t\t\t<def><char>\\x00</char></def>")
             lines.append("\t\t\t\t<initial>")
@@ -114,7 +124,9 @@ class ObjectList:
                 lines.append(f"\t\t\t\t<max><{tag}>{maximum}</{tag}></max>")
             lines.append(f"\t\t\t\t<def><{tag}>{default if default is not None else 0}</{tag}></def>")
             lines.append("\t\t\t\t<initial>")
-            if count == 1:
+            if values is not None:
+                lines += [f"\t\t\t\t\t{element}" for element in value_runs(tag, values)]
+            elif count == 1:
                 lines.append("\t\t\t\t\t<def/>")
             else:
                 lines.append(f'\t\t\t\t\t<multiple count="{count}"><def/></multiple>')
@@ -124,6 +136,24 @@ class ObjectList:
 
     def text(self):
         return "".join(self.objects.values())
+
+
+def value_runs(tag, values):
+    """The elements of an initial value list: a run of three or more equal values as one
+    `multiple`, shorter runs value by value."""
+    def element(v):
+        return f"<char>\\x{v:02x}</char>" if tag == "char" else f"<{tag}>{v}</{tag}>"
+    out, k = [], 0
+    while k < len(values):
+        n = 1
+        while k + n < len(values) and values[k + n] == values[k]:
+            n += 1
+        if n >= 3:
+            out.append(f'<multiple count="{n}">{element(values[k])}</multiple>')
+        else:
+            out += [element(values[k])] * n
+        k += n
+    return out
 
 
 RW = ("readable", "writeable")
@@ -185,8 +215,78 @@ def crossover(add, c):
 CAPTIONS = ("Mains", "Current", "Heat sink", "Supply", "Preset", "Inputs", "Outputs", "Buses", "Limit", "Clip",
             "Signal", "Online", "Delay", "Temperature", "Beam 1", "Beam 2", "Steering", "Width", "Elements",
             "Level", "Length", "Offset", "Array", "Power", "Attack", "Release", "Equaliser", "Crossover",
-            "Limiter", "Protect", "Height", "In 1", "In 2", "FIR")
+            "Limiter", "Protect", "Height", "In 1", "In 2", "FIR", "Presets", "Speakers", "Routing",
+            "Out 1-2", "Out 3-4", "Out 5-6", "Out 7-8", "Front panel", "Display", "Response", "Coefficients",
+            "Voltage", "Level history", "Compressors", "Serial number", "Status", "Selectors", "Service")
 CAPTION_ID = 60009
+
+
+# The FIR filters: as many taps as the coefficient object (40 + c, 100) holds, and the response
+# the device designs from, one linear magnitude per point from 0 Hz to half the sample rate
+# (40 + c, 101). Channels past the eighth have no response: (48, 101) is the live block.
+FIR_TAP_COUNT = 64
+FIR_POINTS = 128
+FIR_CHANNELS = 8
+# A filter that passes the signal unchanged: the device's FIR at delivery.
+FIR_PASS = (1.0,) + (0.0,) * (FIR_TAP_COUNT - 1)
+
+# A mux word of the input routing: bit 0 feeds input 1 to the output, bit 8 input 2.
+ROUTE_IN1, ROUTE_IN2 = 1, 256
+
+
+def output_source(k):
+    """The routing at delivery: odd outputs from input 1, even ones from input 2."""
+    return ROUTE_IN1 if k % 2 == 0 else ROUTE_IN2
+
+
+# The front-panel display's logo: a 64 x 16 one-bit picture, kept by the device as the packed
+# words of the bitmap editor (a header 0x4D30WWHH, then the rows, 32 pixels a word).
+LOGO_W, LOGO_H = 64, 16
+GLYPHS = {
+    "N": ("10001", "11001", "10101", "10011", "10001", "10001", "10001"),
+    "O": ("01110", "10001", "10001", "10001", "10001", "10001", "01110"),
+    "R": ("11110", "10001", "10001", "11110", "10100", "10010", "10001"),
+    "D": ("11110", "10001", "10001", "10001", "10001", "10001", "11110"),
+    "V": ("10001", "10001", "10001", "10001", "10001", "01010", "00100"),
+    "I": ("01110", "00100", "00100", "00100", "00100", "00100", "01110"),
+    "K": ("10001", "10010", "10100", "11000", "10100", "10010", "10001"),
+}
+
+
+def logo_pixels():
+    """The set pixels: the line's triangle mark and its name, underlined. (No word of them is
+    0x80000000, which a description cannot hold: it is the null integer.)"""
+    on = set()
+    for y in range(2, 14):  # a triangle standing on its base, 12 high
+        half = (y - 2) // 2
+        for x in range(8 - half, 9 + half):
+            on.add((x, y))
+    x0 = 18
+    for k, letter in enumerate("NORDVIK"):
+        for row, bits in enumerate(GLYPHS[letter]):
+            for col, bit in enumerate(bits):
+                if bit == "1":
+                    on.add((x0 + 6 * k + col, 4 + row))
+    for x in range(x0, x0 + 6 * 7 - 1):
+        on.add((x, 13))
+    return on
+
+
+def logo_words():
+    """The packed words, each as a signed 32-bit number (as the description holds ints)."""
+    per_row = (LOGO_W + 31) // 32
+    words = [0] * (per_row * LOGO_H)
+    for x, y in logo_pixels():
+        bit = (3 - (x % 32) // 8) * 8 + x % 8  # the editor's order: the first eight pixels high
+        words[y * per_row + x // 32] |= 1 << bit
+    header = (0x4D30 << 16) | (LOGO_W << 8) | LOGO_H
+    assert 1 << 31 not in words
+    return [w - (1 << 32) if w >= 1 << 31 else w for w in [header] + words]
+
+
+def micon_text():
+    """The logo as a .micon file: the words as "0x%08X", separated by ", "."""
+    return ", ".join(f"0x{w & 0xFFFFFFFF:08X}" for w in logo_words())
 
 
 # The settings of one limiter (RMS at sub-ids 10c + 10 .. 19, peak at 10c + 90 .. 99), by the
@@ -298,7 +398,13 @@ def family_objects(family, speakers, rwb_large, type_name=""):
         a(48, sid, count=f["live"] if sid == 100 else f["live1"], flags=RO, name=f"Live Values {sid}", **WORD_RANGE)
     for sid in (102, 103):
         a(48, sid, flags=RO, name=f"Status Word {sid}", **WORD_RANGE)
-    a(48, 104, dtype="float", count=f["floats"], flags=RO, name="Live Readings", minimum=-1000.0, maximum=1000.0)
+    if family == "RWB":
+        # The matrix reports its input compressors' gain reduction (dB) here.
+        a(48, 104, dtype="float", count=f["floats"], flags=RO, name="Compressor Reduction", minimum=-20.0,
+          maximum=0.0)
+    else:
+        a(48, 104, dtype="float", count=f["floats"], flags=RO, name="Live Readings", minimum=-1000.0,
+          maximum=1000.0)
     # The beam arrays' texts live where a 16-output model's later blocks would reach.
     if beam_text:
         for c in range(2):
@@ -402,6 +508,14 @@ def family_objects(family, speakers, rwb_large, type_name=""):
     a(18, 1, name="Update Mute", maximum=1)
     a(20, 5, name="Input Mode")
     a(21, 39, count=f["test"], flags=RO, name="Speaker Test")
+    # The front-panel display's logo.
+    logo = logo_words()
+    a(12, 10, count=len(logo), name="Front Panel Logo", values=logo, **WORD_RANGE)
+    if family != "RWB" and "beam" not in f and ins >= 2:
+        # Where each output takes its signal from: the first two inputs, by the bits of a mux word.
+        for k in range(outs):
+            a(33, 10 + k, flags=PRESET, name=f"Output Source {k + 1}", maximum=ROUTE_IN1 + ROUTE_IN2,
+              default=output_source(k), copyable=False)
     mutes = list(range(10, 14)) + [14 + c for c in range(outs)]
     if "beam" in f:
         mutes += [14 + k for k in range(outs, array_outputs(f))]
@@ -412,8 +526,10 @@ def family_objects(family, speakers, rwb_large, type_name=""):
             a(28, 10 + c, flags=PRESET, **gain(f"Input Gain {c + 1}"))
             a(35, 10 + c, flags=PRESET, name=f"Input Mode {c + 1}", maximum=3)
             a(24, 10 + c, flags=PRESET, name=f"Input Delay {c + 1}", maximum=100000)
-            for p in range(9):
+            for p in range(8):
                 a(29, p + 10 * c, flags=PRESET, name=f"Input Compressor {c + 1}.{p}")
+            # The compressor's gain reduction (dB), which the program takes from the live readings.
+            a(29, 8 + 10 * c, flags=PRESET, name=f"Input Compressor {c + 1}.8", minimum=-20, maximum=0)
         for c in range(buses):
             a(27, 10 + c, flags=PRESET, **gain(f"Bus Gain {c + 1}"))
             equaliser(a, 75 + c, 10, f"Bus EQ {c + 1}")
@@ -451,7 +567,12 @@ def family_objects(family, speakers, rwb_large, type_name=""):
                     a(90 + c, s, flags=RO, name=f"Output Temperature {c + 1}", maximum=150)
                 else:
                     a(90 + c, s, flags=PRESET, name=f"Dynamic EQ {c + 1}.{s}")
-            a(40 + c, 100, dtype="float", count=64, flags=PRESET, name=f"Output FIR {c + 1}")
+            # Written in full: a copy would take the default, not the first tap.
+            a(40 + c, 100, dtype="float", count=FIR_TAP_COUNT, flags=PRESET, name=f"Output FIR {c + 1}",
+              values=FIR_PASS, copyable=False, **FIR_TAPS)
+            if c < FIR_CHANNELS:
+                a(40 + c, 101, dtype="float", count=FIR_POINTS, name=f"Output FIR Response {c + 1}", minimum=0.0,
+                  maximum=10.0, default=1.0)
         if "beam" in f:
             # The outputs of the linked units, numbered on from the master's own.
             for k in range(outs, array_outputs(f)):
@@ -461,7 +582,8 @@ def family_objects(family, speakers, rwb_large, type_name=""):
             a(25, 10 * (d + 1), name=f"Load {d + 1}")
         for c in range(f["clip_ins"]):
             equaliser(a, 50 + c, 15, f"Input EQ {c + 1}")
-            a(70 + c, 100, dtype="float", count=64, flags=PRESET, name=f"Input FIR {c + 1}")
+            a(70 + c, 100, dtype="float", count=FIR_TAP_COUNT, flags=PRESET, name=f"Input FIR {c + 1}",
+              values=FIR_PASS, copyable=False, **FIR_TAPS)
     for c in range(outs):
         a(34, 10 + c, dtype="char", count=4, flags=PRESET, name=f"Output Sum {c + 1}")
     # The place of the device's tile in the rack designer: left and top in millimetres, the
@@ -514,9 +636,12 @@ def family_objects(family, speakers, rwb_large, type_name=""):
     for k in range(8):
         a(61004, 200 + k, flags=VIRT, name=f"Clip {k + 1}", maximum=1)
         a(61004, 300 + k, flags=VIRT, name=f"Limit {k + 1}", maximum=1)
+    # An amplifier's output voltage and current levels (dB below full output), its output power in
+    # dBW and a load figure, derived from the paired levels.
+    amplifier = {400: (-60, 0), 420: (-60, 0), 440: (-30, 40), 460: (0, 1)}
     for k in range(4):
-        for base in (400, 420, 440, 460):
-            a(61004, base + k, flags=VIRT, name=f"Amplifier Meter {base + k}")
+        for base, (low, high) in amplifier.items():
+            a(61004, base + k, flags=VIRT, name=f"Amplifier Meter {base + k}", minimum=low, maximum=high)
     for base in (10, 100, 200, 300):
         for k in range(4):
             a(61005, base + k, flags=VIRT, name=f"Status Bit {base + k}", maximum=1)
@@ -559,6 +684,10 @@ def block():
 
 
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--micon":
+        with open(sys.argv[2], "w", encoding="ascii", newline="") as f:
+            f.write(micon_text())
+        return
     if len(sys.argv) == 3 and sys.argv[1] == "--update":
         path = sys.argv[2]
         text = open(path, encoding="utf-8").read()

@@ -1,6 +1,7 @@
 // The rack designer's document ("GUI-Objects") as a system file brings it: any bytes are read
-// without a crash, every element read is held within its bounds, and once written the document
-// reads back and writes again to the same bytes. (The first writing may differ from the input:
+// without a crash, every element read is held within its bounds and stands for no device, the
+// count of elements and of report lines stays bounded, and once written the document reads back
+// and writes again to the same bytes. (The first writing may differ from the input:
 // damaged values become their defaults.)
 
 #include "base/XmlReading.h"
@@ -45,6 +46,8 @@ public:
 private:
     static void check(const rack::ElementState& state)
     {
+        if (state.deviceKey != -1)
+            std::abort();
         const rack::MetreRect& r = state.rect;
         for (float v : {r.left, r.right, r.top, r.bottom})
             if (!std::isfinite(v) || v < 0 || v > 2 * rack::kMaxMetres)
@@ -61,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!base::LoadXml(document, text))
         return 0;
     Collect first;
-    rack::ReadGuiObjects(document.child("GUI-Objects"), first);
+    const rack::GuiObjectsReadResult read = rack::ReadGuiObjects(document.child("GUI-Objects"), first);
+    if (first.parts.size() > size_t(rack::kMaxLayoutElements) || read.skipped.size() > rack::kMaxReportLines + 2)
+        std::abort();
     std::string written = rack::GuiObjectsXml(first.parts);
     for (int round = 0; round < 2; ++round) {
         pugi::xml_document again;

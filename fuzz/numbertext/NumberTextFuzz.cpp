@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!base::IsNull(real)) {
         const double again = base::ScanDouble(base::FormatDouble(real));
         check(again == real || std::fabs(again - real) <= std::fabs(real) * 1e-14);
+        check(base::ScanDouble(base::FormatDouble(real, 17)) == real);
     }
 
     std::vector<int> address;

@@ -1,6 +1,7 @@
 #include "app/ChangeDevTypeDlg.h"
 
 #include "app/Tr.h"
+#include "widgets/LayoutSize.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -32,9 +33,9 @@ QLabel* Label(QWidget* parent, const char* id, const char* text, bool bold)
     auto* label = new QLabel(T(text), parent);
     label->setObjectName(id);
     QFont font = label->font();
-    font.setPixelSize(12);
     font.setBold(bold);
     label->setFont(font);
+    widgets::SetLayoutFontHeight(*label, 12);
     return label;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/DialogParts.h"
 #include "app/Tr.h"
+#include "widgets/LayoutSize.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -28,9 +29,7 @@ DeviceSettingsDialog::DeviceSettingsDialog(QWidget* parent) : QDialog(parent)
     name_->setMaxLength(shell::kDeviceNameLength);
     naming->addWidget(name_, 0, 1);
     auto* hint = CaptionLabel(this, "here you can change the device name");
-    QFont small = hint->font();
-    small.setPixelSize(10);
-    hint->setFont(small);
+    widgets::SetLayoutFontHeight(*hint, 10);
     naming->addWidget(hint, 1, 0, 1, 2);
 
     QGridLayout* identity = FramedGrid(this, *grid, 2, 0, 1, 2);

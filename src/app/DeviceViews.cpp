@@ -28,7 +28,6 @@ namespace app {
 namespace {
 
 constexpr int kDefaultIcon = 5;
-constexpr int kNodeHeight = 20;
 
 // Runs an action when the watched widget is about to show.
 class ShowWatch final : public QObject {
@@ -333,7 +332,8 @@ void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
     item->setIcon(0, QIcon(QPixmap::fromImage(icon)));
     item->setData(0, kDeviceKeyRole, devid);
     item->setData(0, kDeviceNameRole, name);
-    item->setSizeHint(0, QSize(tile->minimumWidth(), kNodeHeight));
+    // The row is as high as the tile, which follows the standard font.
+    item->setSizeHint(0, QSize(tile->minimumWidth(), 0));
     // The tile sits in a holder that the tree owns; the handler owns the tile.
     auto* holder = new QWidget;
     auto* layout = new QHBoxLayout(holder);

@@ -1,6 +1,7 @@
 #include "app/DialogFrame.h"
 
 #include "app/Tr.h"
+#include "widgets/LayoutSize.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -11,8 +12,7 @@ void SetUpDialog(QDialog& dialog, const char* name, const char* title, int width
 {
     dialog.setObjectName(name);
     dialog.setWindowTitle(T(title));
-    dialog.setMinimumSize(width, height);
-    dialog.resize(width, height);
+    widgets::SetLayoutSize(dialog, QSize(width, height));
 }
 
 QLabel* BoldLabel(const QString& text, QWidget* parent)

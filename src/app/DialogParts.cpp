@@ -1,6 +1,7 @@
 #include "app/DialogParts.h"
 
 #include "app/Tr.h"
+#include "widgets/LayoutSize.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -20,9 +21,9 @@ QLabel* boldLabel(QWidget* parent, std::string_view key, int pixelSize)
     auto* label = new QLabel(T(key), parent);
     QFont font = label->font();
     font.setBold(true);
-    if (pixelSize > 0)
-        font.setPixelSize(pixelSize);
     label->setFont(font);
+    if (pixelSize > 0)
+        widgets::SetLayoutFontHeight(*label, pixelSize);
     return label;
 }
 
@@ -69,10 +70,7 @@ QGridLayout* FramedGrid(QWidget* parent, QGridLayout& into, int row, int column,
 
 void SetDialogSize(QDialog& dialog, int width, int height)
 {
-    // Longer texts (translations) may need more room than the layout size.
-    const QSize size = QSize(width, height).expandedTo(dialog.minimumSizeHint());
-    dialog.setMinimumSize(size);
-    dialog.resize(size);
+    widgets::SetLayoutSize(dialog, QSize(width, height));
 }
 
 } // namespace app

@@ -30,7 +30,8 @@ QCheckBox* NamedCheckBox(QWidget* parent, const char* name, std::string_view cap
 // A decorative frame with a grid inside.
 QGridLayout* FramedGrid(QWidget* parent, QGridLayout& into, int row, int column, int rowSpan = 1, int columnSpan = 1);
 // The layout size becomes the dialog's minimum and initial size, or the size its laid-out
-// content needs when that is larger. Called once the content is in place.
+// content needs when that is larger, and follows the standard font (widgets::SetLayoutSize).
+// Called once the content is in place.
 void SetDialogSize(QDialog& dialog, int width, int height);
 
 } // namespace app

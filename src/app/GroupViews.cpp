@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "guiobj/CFactory.h"
 #include "guiobj/DeviceControlMap.h"
+#include "guiobj/IIRDiagramObj.h"
 #include "model/CDispatchBase.h"
 
 #include <QMessageBox>
@@ -14,6 +15,28 @@
 #include <QTabWidget>
 
 namespace app {
+
+namespace {
+
+// An equaliser diagram of a group page, as the group handler shows and hides its bands.
+class GroupPageBands final : public device::GroupBandDiagram {
+public:
+    explicit GroupPageBands(guiobj::CIIRDiagramObj& diagram) : diagram_(diagram) {}
+
+    int GetBoundObjectId() const override
+    {
+        const auto& subscriptions = diagram_.GetSubscriptions();
+        return subscriptions.empty() ? -1 : subscriptions.front().id;
+    }
+    bool HasBand(int band) const override { return diagram_.HasBand(band); }
+    void AddBand(int band) override { diagram_.AddBand(band, true); }
+    void RemoveBand(int band) override { diagram_.RemoveBand(band); }
+
+private:
+    guiobj::CIIRDiagramObj& diagram_;
+};
+
+} // namespace
 
 GroupViews::GroupViews(QTabWidget& tabs, const guiobj::DeviceControlMap& templates, QWidget& window)
     : tabs_(tabs), templates_(templates), window_(window)
@@ -37,6 +60,7 @@ guiobj::CFactory* GroupViews::GroupPage(int groupid) const
 
 void GroupViews::CreateGroupGUI(const device::GroupInfo& info)
 {
+    bandDiagrams_.clear();
     auto& slot = pages_[info.groupid];
     if (!slot)
         slot = std::make_unique<guiobj::CFactory>();
@@ -72,14 +96,25 @@ void GroupViews::ZoomPages(float factor)
 
 void GroupViews::RemoveGroupPage(int groupid)
 {
+    bandDiagrams_.clear();
     tabs_.Remove(groupid);
     pages_.erase(groupid);
 }
 
-bool GroupViews::FindGroupPage(int groupid, std::vector<device::GroupBandDiagram*>&)
+bool GroupViews::FindGroupPage(int groupid, std::vector<device::GroupBandDiagram*>& diagrams)
 {
-    // The group pages of this program hold no band diagrams.
-    return GroupPage(groupid) != nullptr;
+    diagrams.clear();
+    bandDiagrams_.clear();
+    guiobj::CFactory* page = GroupPage(groupid);
+    if (!page)
+        return false;
+    std::vector<guiobj::CIIRDiagramObj*> equalisers;
+    page->GetIIRDiagramObjs(equalisers);
+    for (guiobj::CIIRDiagramObj* equaliser : equalisers) {
+        bandDiagrams_.push_back(std::make_unique<GroupPageBands>(*equaliser));
+        diagrams.push_back(bandDiagrams_.back().get());
+    }
+    return true;
 }
 
 void GroupViews::ShowGroupMessage(const std::string& text)
@@ -94,7 +129,7 @@ void GroupViews::ShowGroupMessage(const std::string& text)
         Qt::QueuedConnection);
 }
 
-void GroupViews::GenerateDUID(device::DUID& duid, const std::string& prefix) { duid = rack::NewGroupId(prefix.c_str()); }
+void GroupViews::GenerateDUID(device::DUID& duid, const std::string& prefix) { duid = rack::NewGroupId(prefix.c_str()).Duid(); }
 
 void GroupViews::RemoveDesignerTile(int id)
 {

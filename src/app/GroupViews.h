@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QTabWidget;
 class QWidget;
@@ -57,6 +58,8 @@ private:
     QWidget& window_;
     float zoom_ = 1.0f;
     std::map<int, std::unique_ptr<guiobj::CFactory>> pages_;
+    // The band diagrams FindGroupPage handed out last; valid until its next call or a page change.
+    std::vector<std::unique_ptr<device::GroupBandDiagram>> bandDiagrams_;
     DesignerHost* designer_ = nullptr;
 };
 

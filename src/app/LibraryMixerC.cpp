@@ -10,6 +10,7 @@
 #include "device/CDeviceHandler.h"
 #include "libraries/MixerEditor.h"
 #include "libraries/MixerLoader.h"
+#include "widgets/LayoutSize.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -469,9 +470,9 @@ void LibraryMixerC::ShowHelp()
     const auto heading = [&](const char* text) {
         auto* label = new QLabel(T(text), &help);
         QFont font("serif");
-        font.setPixelSize(18);
         font.setBold(true);
         label->setFont(font);
+        widgets::SetLayoutFontHeight(*label, 18);
         layout->addWidget(label);
     };
     const auto body = [&](const QStringList& lines) {
@@ -480,9 +481,9 @@ void LibraryMixerC::ShowHelp()
             translated << (line.isEmpty() ? line : T(line.toStdString()));
         auto* label = new QLabel(translated.join('\n'), &help);
         QFont font("serif");
-        font.setPixelSize(13);
         font.setBold(true);
         label->setFont(font);
+        widgets::SetLayoutFontHeight(*label, 13);
         layout->addWidget(label);
     };
     heading("Tips");

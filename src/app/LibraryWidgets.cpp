@@ -1,6 +1,7 @@
 #include "app/LibraryWidgets.h"
 
 #include "app/Tr.h"
+#include "widgets/LayoutSize.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -19,10 +20,10 @@ QLabel* LibraryHeading(QWidget* parent, const char* text, int pixelSize)
 {
     auto* label = new QLabel(T(text), parent);
     QFont font = label->font();
-    if (pixelSize > 0)
-        font.setPixelSize(pixelSize);
     font.setBold(true);
     label->setFont(font);
+    if (pixelSize > 0)
+        widgets::SetLayoutFontHeight(*label, pixelSize);
     return label;
 }
 

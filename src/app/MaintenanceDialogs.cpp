@@ -17,6 +17,7 @@ MaintenanceDialogs::MaintenanceDialogs(Parts parts)
 {
     shell::DeviceSystem& devices = parts_.devices;
     merger_ = std::make_unique<MergerC>(&parts_.window, devices, parts_.merge, *prompts_);
+    devices.SetDeviceListChanged([this] { merger_->DevicesChanged(); });
     autoRename_ = std::make_unique<AutoRenameC>(&parts_.window, devices.Names(), *prompts_);
     speakerManager_ = std::make_unique<SpeakerManagerC>(
         &parts_.window, [&devices](int devid) { return devices.FindDeviceHandler(devid); }, *prompts_);
@@ -26,7 +27,7 @@ MaintenanceDialogs::MaintenanceDialogs(Parts parts)
         [this](int devid) { SpeakerManagerFill(devid, -1); });
 }
 
-MaintenanceDialogs::~MaintenanceDialogs() = default;
+MaintenanceDialogs::~MaintenanceDialogs() { parts_.devices.SetDeviceListChanged({}); }
 
 void MaintenanceDialogs::ShowMergerDlg(int devid) { merger_->Open(devid); }
 

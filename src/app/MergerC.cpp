@@ -1,6 +1,7 @@
 #include "app/MergerC.h"
 
 #include "app/DialogFrame.h"
+#include "app/ProportionalTable.h"
 #include "app/TitledPrompts.h"
 #include "app/Tr.h"
 #include "device/CDeviceHandler.h"
@@ -81,9 +82,9 @@ void MergerC::build()
     layout->addWidget(help);
 
     auto* grids = new QGridLayout();
-    virtualTab_ = new QTableWidget(this);
+    virtualTab_ = new ProportionalTable(this);
     virtualTab_->setObjectName("virtualtab");
-    physicalTab_ = new QTableWidget(this);
+    physicalTab_ = new ProportionalTable(this);
     physicalTab_->setObjectName("physicaltab");
     setUpGrid(*virtualTab_, false);
     setUpGrid(*physicalTab_, true);
@@ -132,7 +133,7 @@ void MergerC::build()
     connect(virtualTab_, &QTableWidget::cellChanged, this, &MergerC::cellEdited);
 }
 
-void MergerC::setUpGrid(QTableWidget& grid, bool physical)
+void MergerC::setUpGrid(ProportionalTable& grid, bool physical)
 {
     QStringList headers{T("Index"), T("Type"), T("Name"), T("Serial"), T("Address"), "devid", "internal mode"};
     if (physical)
@@ -144,10 +145,13 @@ void MergerC::setUpGrid(QTableWidget& grid, bool physical)
     grid.setSelectionBehavior(QAbstractItemView::SelectRows);
     grid.setSelectionMode(QAbstractItemView::SingleSelection);
     grid.verticalHeader()->hide();
-    grid.horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {45, 80, 110, 70, 100};
-    for (int column = Index; column <= Address; ++column)
-        grid.setColumnWidth(column, widths[column]);
+    // The columns share the grid's width, each keeping room for its title and short cells, so
+    // that the "Add"/"Remove" buttons show without scrolling.
+    std::vector<int> shares{2, 4, 5, 3, 5, 0, 0};
+    if (physical)
+        shares.push_back(3);
+    grid.SetRelativeWidths(std::move(shares));
+    grid.SetKeepContentVisible(true);
     if (physical)
         grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
     else
@@ -157,16 +161,46 @@ void MergerC::setUpGrid(QTableWidget& grid, bool physical)
 void MergerC::Open(int devid)
 {
     preselect_ = devid;
-    std::vector<device::DeviceInfo> planned;
-    std::vector<device::DeviceInfo> real;
-    devices_.CollectDevices(planned, false);
-    devices_.CollectDevices(real, true);
-    links_.Fill(std::move(planned), std::move(real));
+    collect(false);
     Fill(true);
     open_ = true;
     show();
     raise();
     activateWindow();
+}
+
+void MergerC::collect(bool keepUserCells)
+{
+    std::vector<device::DeviceInfo> planned;
+    std::vector<device::DeviceInfo> real;
+    devices_.CollectDevices(planned, false);
+    devices_.CollectDevices(real, true);
+    if (keepUserCells)
+        links_.Follow(std::move(planned), std::move(real));
+    else
+        links_.Fill(std::move(planned), std::move(real));
+}
+
+void MergerC::DevicesChanged()
+{
+    if (!open_ || followPending_)
+        return;
+    followPending_ = true;
+    // Posted: a device is entered or taken out in the middle of its adding or removal.
+    QMetaObject::invokeMethod(this, [this] { followSystem(); }, Qt::QueuedConnection);
+}
+
+// The planned device under the cursor stays chosen while it is listed.
+void MergerC::followSystem()
+{
+    followPending_ = false;
+    if (!open_)
+        return;
+    const int row = virtualTab_->currentRow();
+    const auto& planned = links_.VirtualRows();
+    preselect_ = row >= 0 && row < int(planned.size()) ? planned[size_t(row)].devid : -1;
+    collect(true);
+    Fill(true);
 }
 
 void MergerC::fillRow(QTableWidget& grid, int row, const shell::MergerRow& cells, bool editable)
@@ -222,6 +256,8 @@ void MergerC::Fill(bool rebuild)
         if (auto* button = qobject_cast<QPushButton*>(physicalTab_->cellWidget(j, AddRemoveButton)))
             button->setText(real[size_t(j)].IsLinked() ? T("Remove") : T("Add"));
     }
+    virtualTab_->RefitColumns();
+    physicalTab_->RefitColumns();
     filling_ = false;
 }
 
@@ -312,6 +348,8 @@ void MergerC::ShowColumn(int option)
         const bool shown = options_[option]->isChecked();
         virtualTab_->setColumnHidden(columns[option], !shown);
         physicalTab_->setColumnHidden(columns[option], !shown);
+        virtualTab_->RefitColumns();
+        physicalTab_->RefitColumns();
         return;
     }
     Fill(false);

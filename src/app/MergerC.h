@@ -5,9 +5,12 @@
 // with "Add"/"Remove", or with "Auto =>"), edits serials, and merges. Only the serials travel:
 // the main window's merge pairs the devices by serial and shows its run in the merge window.
 // The dialog is not modal, so that the merge window stays usable; it keeps its type filter and
-// options between openings and collects fresh lists at every opening.
+// options between openings and collects fresh lists at every opening. While it is open its lists
+// follow the system: a merged planned device and its real device leave them, and devices that
+// come or go are shown, the links and serials the user gave staying with their devices.
 // Threading: GUI thread.
 
+#include "app/ProportionalTable.h"
 #include "device/DeviceInfo.h"
 #include "shell/MergerLinks.h"
 
@@ -53,6 +56,9 @@ public:
     void ShowColumn(int option);
     void Close();
     bool IsOpen() const { return open_; }
+    // A device entered or left the system: while open, the lists are collected again once the
+    // current event is done.
+    void DevicesChanged();
 
     const shell::MergerLinks& Links() const { return links_; }
     QTableWidget* VirtualGrid() const { return virtualTab_; }
@@ -63,7 +69,9 @@ protected:
 
 private:
     void build();
-    void setUpGrid(QTableWidget& grid, bool physical);
+    void collect(bool keepUserCells);
+    void followSystem();
+    void setUpGrid(ProportionalTable& grid, bool physical);
     void fillRow(QTableWidget& grid, int row, const shell::MergerRow& cells, bool editable);
     void addButton(int physicalRow);
     void refreshRow(QTableWidget& grid, int row, const shell::MergerRow& cells, bool shown);
@@ -77,8 +85,9 @@ private:
     int preselect_ = -1;
     bool open_ = false;
     bool filling_ = false;
-    QTableWidget* virtualTab_ = nullptr;
-    QTableWidget* physicalTab_ = nullptr;
+    bool followPending_ = false;
+    ProportionalTable* virtualTab_ = nullptr;
+    ProportionalTable* physicalTab_ = nullptr;
     QCheckBox* options_[5] = {};
 };
 

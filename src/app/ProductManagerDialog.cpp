@@ -5,6 +5,7 @@
 #include "guiobj/CFactory.h"
 #include "guiobj/DeviceControlMap.h"
 #include "model/CDispatchBase.h"
+#include "widgets/LayoutSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,7 +60,6 @@ ProductManagerDialog::ProductManagerDialog(QWidget* parent, shell::ProductManage
 {
     setObjectName("CreateNewType3");
     setWindowTitle(T("Productmanager - creating new types"));
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     ask = [this](const QString& text, bool okCancel) {
         const auto yes = okCancel ? QMessageBox::Ok : QMessageBox::Yes;
@@ -105,7 +105,8 @@ ProductManagerDialog::ProductManagerDialog(QWidget* parent, shell::ProductManage
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_);
     layout->addLayout(buttons);
-    resize(640, 480);
+    widgets::SetLayoutSize(*this, QSize(kMinimumWidth, kMinimumHeight));
+    resize(size().expandedTo(QSize(640, 480)));
 }
 
 void ProductManagerDialog::Prepare(const shell::PRODUCTNAMES& loaded)

@@ -34,19 +34,24 @@ int ProportionalTable::RowBefore(QPoint pos) const
     return pos.y() > visualRect(index).center().y() ? index.row() + 1 : index.row();
 }
 
+// Hidden columns take no share.
 void ProportionalTable::fitColumns()
 {
-    const int total = std::accumulate(widths_.begin(), widths_.end(), 0);
     const auto columns = static_cast<std::size_t>(std::min(static_cast<int>(widths_.size()), columnCount()));
+    std::vector<int> shares(columns, 0);
+    for (std::size_t column = 0; column < columns; ++column)
+        shares[column] = isColumnHidden(static_cast<int>(column)) ? 0 : widths_[column];
+    const int total = std::accumulate(shares.begin(), shares.end(), 0);
     if (total <= 0)
         return;
     std::vector<int> wanted(columns, 0);
     for (std::size_t column = 0; column < columns; ++column)
-        wanted[column] = viewport()->width() * widths_[column] / total;
+        wanted[column] = viewport()->width() * shares[column] / total;
     if (keepContent_)
         keepContent(wanted);
     for (std::size_t column = 0; column < columns; ++column)
-        setColumnWidth(static_cast<int>(column), wanted[column]);
+        if (shares[column] > 0)
+            setColumnWidth(static_cast<int>(column), wanted[column]);
 }
 
 // Columns below their need take it from the columns above theirs, in proportion to what those
@@ -60,6 +65,8 @@ void ProportionalTable::keepContent(std::vector<int>& widths) const
     int missing = 0;
     for (std::size_t column = 0; column < widths.size(); ++column) {
         const int index = static_cast<int>(column);
+        if (isColumnHidden(index))
+            continue;
         const int cells = std::min(sizeHintForColumn(index), std::max(widths[column], kShortCell));
         needed[column] = std::max(horizontalHeader()->sectionSizeHint(index), cells);
         spare += std::max(0, widths[column] - needed[column]);
@@ -67,6 +74,8 @@ void ProportionalTable::keepContent(std::vector<int>& widths) const
     }
     const qint64 taken = std::min(missing, spare);
     for (std::size_t column = 0; column < widths.size(); ++column) {
+        if (isColumnHidden(static_cast<int>(column)))
+            continue;
         const int beyond = std::max(0, widths[column] - needed[column]);
         const int given = spare > 0 ? static_cast<int>(taken * beyond / spare) : 0;
         widths[column] = std::max(widths[column] - given, needed[column]);

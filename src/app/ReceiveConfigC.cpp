@@ -2,6 +2,7 @@
 
 #include "app/Tr.h"
 #include "sysfile/SystemDevices.h"
+#include "widgets/LayoutSize.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -17,13 +18,12 @@ namespace app {
 ReceiveConfigC::ReceiveConfigC(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle("ReceiveConfigC");
-    setFixedSize(380, 200);
     auto* layout = new QVBoxLayout(this);
     title_ = new QLabel(T("Scanning devices and rebuilding groups"), this);
     QFont bold = title_->font();
     bold.setBold(true);
-    bold.setPixelSize(12);
     title_->setFont(bold);
+    widgets::SetLayoutFontHeight(*title_, 12);
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setStyleSheet("color: rgb(89, 89, 89)");
@@ -39,6 +39,7 @@ ReceiveConfigC::ReceiveConfigC(QWidget* parent) : QDialog(parent)
     layout->addWidget(info_, 1);
     layout->addWidget(progress_);
     layout->addWidget(ok_, 0, Qt::AlignRight);
+    widgets::SetLayoutSize(*this, QSize(380, 200), widgets::LayoutSizing::Fixed);
 }
 
 ReceiveConfigC::~ReceiveConfigC() { CancelAndWait(std::chrono::seconds(10)); }

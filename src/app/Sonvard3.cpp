@@ -452,8 +452,10 @@ void Sonvard3::DeviceInit()
     });
     // The lists the device filled before its page was built.
     deviceViews_->SetPageBuiltAction([this](int devid) {
-        if (device::CDeviceHandler* handler = devices_ ? devices_->FindDeviceHandler(devid) : nullptr)
+        if (device::CDeviceHandler* handler = devices_ ? devices_->FindDeviceHandler(devid) : nullptr) {
             handler->RefillDropLists();
+            handler->RefillTables();
+        }
     });
     deviceViews_->SetTabChosenAction([this](int devid) {
         if (devices_ && devices_->GetSelectedDevice() != devid)

@@ -2,6 +2,7 @@
 
 #include "app/DialogParts.h"
 #include "app/Tr.h"
+#include "widgets/LayoutSize.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -18,9 +19,7 @@ SystemShortcutsDialog::SystemShortcutsDialog(QWidget* parent) : QDialog(parent)
     auto* grid = new QGridLayout(this);
     grid->addWidget(DialogHeading(this, "System Settings"), 0, 0);
     auto* hint = CaptionLabel(this, "Set filenames for system snapshots");
-    QFont small = hint->font();
-    small.setPixelSize(10);
-    hint->setFont(small);
+    widgets::SetLayoutFontHeight(*hint, 10);
     grid->addWidget(hint, 1, 0);
 
     QGridLayout* slotRows = FramedGrid(this, *grid, 2, 0);

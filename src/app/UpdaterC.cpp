@@ -4,6 +4,7 @@
 #include "app/Tr.h"
 #include "widgets/CProgressCtrl.h"
 #include "widgets/ColumnWidths.h"
+#include "widgets/LayoutSize.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -87,10 +88,7 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     devicesLayout->addWidget(grid_);
     layout->addWidget(devices, 1);
     layout->addWidget(buildButtons());
-    // At least its designed size; wider where the buttons' texts (in the user's language) need it.
-    const QSize designed(876, 632);
-    setMinimumSize(layout->minimumSize().expandedTo(designed));
-    resize(minimumSize());
+    widgets::SetLayoutSize(*this, QSize(876, 632));
 }
 
 // Wide enough for any address in the grid's font, at least the usual 80 pixels.

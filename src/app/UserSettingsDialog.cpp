@@ -113,10 +113,12 @@ std::optional<shell::ScreenScaleChoice> UserSettingsDialog::ScreenScaleChoice() 
     return static_cast<shell::ScreenScaleChoice>(checked);
 }
 
+// The section goes with its switch.
 void UserSettingsDialog::HideScreenScale()
 {
     scaleSwitch_->hide();
     scaleLabel_->hide();
+    scaleSwitch_->parentWidget()->hide();
 }
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "base/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <system_error>
@@ -133,15 +134,17 @@ double ScanDouble(std::string_view text, size_t* end)
     return value;
 }
 
-std::string FormatDouble(double value)
+std::string FormatDouble(double value) { return FormatDouble(value, 15); }
+
+std::string FormatDouble(double value, int significantDigits)
 {
     if (!std::isfinite(value))
         return {};
     if (value == 0)
         return "0";
-    char buffer[40];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::scientific, 14);
+    char buffer[48];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                                      std::clamp(significantDigits, 1, 17) - 1);
     const std::string_view text(buffer, result.ptr - buffer);
     const size_t e = text.find('e');
     const bool negative = text[0] == '-';

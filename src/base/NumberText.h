@@ -43,6 +43,9 @@ double ScanDouble(std::string_view text, size_t* end = nullptr);
 // 15 significant digits without trailing zeros; fixed notation for decimal exponents from -6
 // to 14, else "d.ddde[-]N" ("1e15", "1.25e-10"). -0 is "0"; NaN and infinities give "".
 std::string FormatDouble(double value);
+// The same with 1 to 17 significant digits; 17 write every double so that it reads back
+// exactly (0.1f widened: "0.10000000149011612").
+std::string FormatDouble(double value, int significantDigits);
 
 // Decimal text; kIntNull gives "".
 std::string FormatInt(int value);

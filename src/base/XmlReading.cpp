@@ -21,7 +21,65 @@ XmlLoadResult Checked(const pugi::xml_document& document, const pugi::xml_parse_
     return load;
 }
 
+// The position just past the end of the start tag that begins at tail[0] ("<name ...>"), and
+// whether it closes itself; npos when the tag is unfinished. Quoted attribute values may hold
+// ">" and "/".
+std::pair<std::size_t, bool> StartTagEnd(std::string_view tail)
+{
+    for (std::size_t p = 1; p < tail.size(); ++p) {
+        const char c = tail[p];
+        if (c == '"' || c == '\'') {
+            p = tail.find(c, p + 1);
+            if (p == std::string_view::npos)
+                break;
+        } else if (c == '>') {
+            return {p + 1, tail[p - 1] == '/'};
+        }
+    }
+    return {std::string_view::npos, false};
+}
+
+// The position just past the markup at p that the parser skips (a comment, a CDATA section, a
+// processing instruction); npos for other markup or an unfinished one.
+std::size_t SkippedMarkupEnd(std::string_view text, std::size_t p)
+{
+    static constexpr std::pair<std::string_view, std::string_view> kSkipped[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    for (const auto& [open, close] : kSkipped) {
+        if (text.substr(p, open.size()) != open)
+            continue;
+        const std::size_t end = text.find(close, p + open.size());
+        return end == std::string_view::npos ? end : end + close.size();
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
+
+std::size_t CountClosingsInTail(std::string_view tail)
+{
+    if (tail.empty() || tail.front() != '<')
+        return 0;
+    const auto [afterTag, selfClosed] = StartTagEnd(tail);
+    if (afterTag == std::string_view::npos)
+        return 0;
+    std::size_t closings = selfClosed ? 1 : 0;
+    std::size_t p = tail.find('<', afterTag);
+    while (p != std::string_view::npos) {
+        std::size_t next = std::string_view::npos;
+        if (tail.substr(p, 2) == "</") {
+            next = tail.find('>', p + 2);
+            if (next == std::string_view::npos)
+                break;
+            ++closings;
+            ++next;
+        } else if ((next = SkippedMarkupEnd(tail, p)) == std::string_view::npos) {
+            break;
+        }
+        p = tail.find('<', next);
+    }
+    return closings;
+}
 
 XmlLoadResult LoadXml(pugi::xml_document& document, std::string_view bytes)
 {

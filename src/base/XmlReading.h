@@ -28,6 +28,14 @@ XmlLoadResult LoadXml(pugi::xml_document& document, std::string_view bytes);
 // large files.
 XmlLoadResult LoadXmlInPlace(pugi::xml_document& document, std::string& buffer);
 
+// How many elements the tail of a cut-off document closes. tail starts at the "<" of the
+// document's last start tag and ends where the parser stopped; it counts that tag when it closes
+// itself ("/>") and every complete end tag after it, skipping text, comments, CDATA sections and
+// processing instructions. Each closing ends the innermost element still open, so the elements
+// closed are the last start tag's element and as many of its ancestors as the count goes on.
+// The count stops at anything the parser cannot have taken (an unfinished tag, a start tag).
+std::size_t CountClosingsInTail(std::string_view tail);
+
 // Exact test of an element or attribute name against a literal; inlined, as names are tested
 // for every element of large files.
 template <std::size_t N>

@@ -178,8 +178,12 @@ std::unique_ptr<DCtrl> DGroup::Clone() const
 void DGroup::BindTo(const device::NewBar_Group& record)
 {
     group_.uid = device::DUID(record.Duid[0], record.Duid[1], record.Duid[2], record.Duid[3]);
-    if (group_.uid.IsEmpty())
-        group_.uid = rack::NewGroupId(channels_ == 4 ? "G4CH" : "G1CH");
+    group_.hostWord = record.Value;
+    if (group_.uid.IsEmpty()) {
+        const rack::GeneratedId id = rack::NewGroupId(channels_ == 4 ? "G4CH" : "G1CH");
+        group_.uid = id.Duid();
+        group_.hostWord = static_cast<int>(id.HostWord());
+    }
     group_.name = record.UserName;
     SetDevice(record.devid);
     CaptionedCtrl::SetName(group_.name);

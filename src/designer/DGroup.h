@@ -59,7 +59,8 @@ public:
     void SetGroupValues(int id, int sid, const std::vector<int>& values);
     void SetGroupText(int id, int sid, const std::string& text);
     std::string ToGroupXML() const;
-    // A pasted clone bound to the new group the main window made for it.
+    // A pasted clone bound to the new group the main window made for it: its key, name, id and
+    // host word.
     void BindTo(const device::NewBar_Group& record);
 
     // The element.

@@ -535,9 +535,10 @@ void Sonvard3Test1::CopyPasteCtrls(int mode)
             record.Type = source->GetTypeId();
             record.Text = source->GetTypeName();
             record.UserName = source->GetName() + "*";
-            const device::DUID id = rack::NewGroupId(group->Channels() == 4 ? "G4CH" : "G1CH");
+            const rack::GeneratedId id = GenerateGroupId(group->Channels() == 4 ? "G4CH" : "G1CH");
             for (int w = 0; w < 4; ++w)
-                record.Duid[w] = id.w[w];
+                record.Duid[w] = id.Duid().w[w];
+            record.Value = static_cast<int>(id.HostWord());
             record.devid = -1;
             if (hooks.WhenAddItem)
                 hooks.WhenAddItem(record);

@@ -11,6 +11,7 @@
 #include "designer/DesignerHooks.h"
 #include "rack/ElementData.h"
 #include "rack/GroupDescription.h"
+#include "rack/UniqueIdGenerator.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -80,6 +81,8 @@ public:
     void SetGroupTemplate(const rack::GroupDescription& group) { groupTemplate_ = group; }
     // A yes/no question to the user (the first answer confirms); tests replace it.
     std::function<bool(const QString&)> Ask;
+    // The id of a new group with its host word: the program's generator; tests replace it.
+    std::function<rack::GeneratedId(const char* prefix)> GenerateGroupId = rack::NewGroupId;
 
     // The product designer data editor.
     void EditDeviceSettings(shell::CustomDeviceData* data);

@@ -214,11 +214,14 @@ DGroup* Sonvard3Test1::addGroup(double x, double y, int id, int channels, int ty
 {
     rack::GroupDescription group;
     group.typeId = typeId;
-    group.uid = rack::NewGroupId(channels == 4 ? "G4CH" : "G1CH");
+    const rack::GeneratedId generated = GenerateGroupId(channels == 4 ? "G4CH" : "G1CH");
+    group.uid = generated.Duid();
+    group.hostWord = static_cast<int>(generated.HostWord());
     device::NewBar_Group record;
     record.Type = typeId;
     for (int w = 0; w < 4; ++w)
         record.Duid[w] = group.uid.w[w];
+    record.Value = group.hostWord;
     record.devid = id;
     if (typeId == rack::kDefaultGroup)
         record.Text = rack::kGroupTypeText;
@@ -261,8 +264,11 @@ void Sonvard3Test1::AddGroupCtrl(const device::NewBar_Group& group, pugi::xml_no
         RefreshItemList();
         return;
     }
-    if (description.uid.IsEmpty())
-        description.uid = rack::NewGroupId("G1CH");
+    if (description.uid.IsEmpty()) {
+        const rack::GeneratedId id = GenerateGroupId("G1CH");
+        description.uid = id.Duid();
+        description.hostWord = static_cast<int>(id.HostWord());
+    }
     addGroupTile(new DGroup(hub_, 1, description, group.devid), 0, 0, kDefaultGroupSize[0], kDefaultGroupSize[1]);
 }
 

@@ -226,6 +226,9 @@ public:
     void SetObjectMin(Obj key, float min);
     virtual void UpdatePresetDropList(int);
     virtual void UpdateSpeakerDropList(int);
+    // Gives the tables of a page built after the handler filled them their rows (the preset and
+    // speaker lists of the models). Writes nothing. GUI thread.
+    virtual void RefillTables() {}
     virtual int ShowChannelSpeakerName(int devid, int channel, int speaker);
     virtual void SetDeviceName(const std::string& name, bool send, bool);
     virtual void RenameDevice(const std::string& name);

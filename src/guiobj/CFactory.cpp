@@ -5,6 +5,7 @@
 #include "guiobj/GuiDescriptionWriter.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiReaderCodes.h"
+#include "guiobj/IIRDiagramObj.h"
 #include "model/CDispatchBase.h"
 
 #include <cmath>
@@ -70,12 +71,14 @@ CBase* CFactory::CreateObjectOf(ElementType elementType, const CInit& descriptor
     return objects_.back().get();
 }
 
-int CFactory::ParseXML0(const GuiPageDesc& page)
+namespace {
+
+// The reader's code for a page's body: 0, or that of its first top-level control that fails to
+// read (read gives the control's own code; a failing nested control is only left out).
+int BodyResult(const GuiPageDesc& page, const std::function<int(const GuiBodyEntry&)>& read)
 {
-    static_cast<model::listinfo&>(*this) = page.head;
-    designMode = designMode || page.design;
     for (const GuiBodyEntry& entry : page.controls) {
-        const int result = ParseXMLObject0(entry.control, nullptr, entry.deviceType);
+        const int result = read(entry);
         if (result >= 0)
             continue;
         if (entry.inGroup) {
@@ -88,28 +91,49 @@ int CFactory::ParseXML0(const GuiPageDesc& page)
     return 0;
 }
 
-const model::ObjectList* CFactory::typeList(int32_t deviceType) const
+} // namespace
+
+int CFactory::ParseXML0(const GuiPageDesc& page)
 {
-    const model::CDispatchBase* hub = GetDispatcher();
-    return hub ? hub->GetTypeLists().FindList(static_cast<uint32_t>(deviceType)) : nullptr;
+    static_cast<model::listinfo&>(*this) = page.head;
+    designMode = designMode || page.design;
+    return BodyResult(page, [this](const GuiBodyEntry& entry) {
+        return ParseXMLObject0(entry.control, nullptr, entry.deviceType);
+    });
 }
 
-int CFactory::ParseXMLObject0(const GuiControlDesc& control, CBase* parent, int32_t deviceType)
+int CFactory::CheckXML0(const GuiPageDesc& page, const model::CDispatchBase* hub)
 {
-    const model::ObjectList* list = typeList(deviceType);
+    return BodyResult(page, [hub](const GuiBodyEntry& entry) {
+        ElementChoice choice;
+        return CheckControl(entry.control, entry.deviceType, hub, choice);
+    });
+}
+
+int CFactory::CheckControl(const GuiControlDesc& control, int32_t deviceType, const model::CDispatchBase* hub,
+                           ElementChoice& choice)
+{
+    const model::ObjectList* list = hub ? hub->GetTypeLists().FindList(static_cast<uint32_t>(deviceType)) : nullptr;
     if (!list) {
         SV_LOG(0, "CFactory::ParseXMLObject0: No objectlist found for device type ", deviceType, " id ",
                control.idRead, " sid ", control.sidRead);
         return kErrNoObjectList;
     }
-    const ElementChoice choice = ChooseElementType(list->FindObject(control.init.ObjectKey()));
-    CBase* object = choice.creatable ? CreateObjectOf(choice.type, control.init, designMode) : nullptr;
+    choice = ChooseElementType(list->FindObject(control.init.ObjectKey()));
+    if (!choice.creatable || !GuiObjectRegistry::Instance().IsRegistered(control.init.type, choice.type))
+        return choice.failCode;
+    return control.broken ? kErrControlContent : 0;
+}
+
+int CFactory::ParseXMLObject0(const GuiControlDesc& control, CBase* parent, int32_t deviceType)
+{
+    ElementChoice choice;
+    const int checked = CheckControl(control, deviceType, GetDispatcher(), choice);
+    if (checked < 0)
+        return checked;
+    CBase* object = CreateObjectOf(choice.type, control.init, designMode);
     if (!object)
         return choice.failCode;
-    if (control.broken) {
-        removeObject(object);
-        return kErrControlContent;
-    }
     object->init = control.init;
     if (control.design)
         object->design = true;
@@ -118,11 +142,6 @@ int CFactory::ParseXMLObject0(const GuiControlDesc& control, CBase* parent, int3
     object->SetDispatcher(GetDispatcher());
     (parent ? parent : static_cast<CBase*>(this))->AddChild(object, 0);
     return 0;
-}
-
-void CFactory::removeObject(const CBase* object)
-{
-    std::erase_if(objects_, [object](const std::unique_ptr<CBase>& entry) { return entry.get() == object; });
 }
 
 int CFactory::CloneTree(QWidget* target, const QWidget* source)
@@ -172,6 +191,8 @@ bool CFactory::GetCtrls(std::vector<QWidget*>& out) const
         out.push_back(&object->GetWidget());
     return !out.empty();
 }
+
+bool CFactory::GetIIRDiagramObjs(std::vector<CIIRDiagramObj*>& out) const { return CollectObjects(out); }
 
 void CFactory::Zoom(float factor)
 {

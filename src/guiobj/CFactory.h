@@ -12,12 +12,15 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace guiobj {
 
+class CIIRDiagramObj;
+struct GuiBodyEntry;
 struct GuiControlDesc;
 struct GuiPageDesc;
 
@@ -54,6 +57,9 @@ public:
     // Builds this page's head and objects from a page read from a file. 0, or the reader's
     // code of the first control that failed (-100 in `body`, -11 in a `controlgroup`).
     int ParseXML0(const GuiPageDesc& page);
+    // What ParseXML0 would give for the page on the hub's type lists, logged alike, without
+    // building anything (a page is built when it is first used).
+    static int CheckXML0(const GuiPageDesc& page, const model::CDispatchBase* hub);
 
     // Copies every GUI object below source into target (a GUI object's widget), entering the
     // copies in this page's table. 0, or -16 for a missing source or target.
@@ -65,6 +71,9 @@ public:
 
     // The widgets of every object in table order; true when there is at least one.
     bool GetCtrls(std::vector<QWidget*>& out) const;
+    // The page's equaliser diagrams in table order (the group equaliser handling shows and hides
+    // their bands); true when there is at least one.
+    bool GetIIRDiagramObjs(std::vector<CIIRDiagramObj*>& out) const;
     // Every object of class K in table order (for instance the page's IIR diagrams); true when
     // there is at least one.
     template <typename K>
@@ -90,8 +99,9 @@ private:
     // Creates one control and its children below parent (the page when null). 0, or the
     // reader's code; a failing child is left out.
     int ParseXMLObject0(const GuiControlDesc& control, CBase* parent, int32_t deviceType);
-    const model::ObjectList* typeList(int32_t deviceType) const;
-    void removeObject(const CBase* object);
+    // Whether a control makes an object: 0 with the element type it takes, or the reader's code.
+    static int CheckControl(const GuiControlDesc& control, int32_t deviceType, const model::CDispatchBase* hub,
+                            ElementChoice& choice);
 
     std::vector<std::unique_ptr<CBase>> objects_;
 };

@@ -74,8 +74,8 @@ int DeviceControlMap::ParseXML(std::string_view bytes, int flags, int checkLevel
 }
 
 DeviceControlMap::Template::Template(const GuiPageDesc& desc, bool enciphered, const std::string& title,
-                                     const CFactory& checked)
-    : head_(checked), desc_(std::make_unique<GuiPageDesc>(desc)), enciphered_(enciphered), title_(title)
+                                     const model::listinfo& head)
+    : head_(head), desc_(std::make_unique<GuiPageDesc>(desc)), enciphered_(enciphered), title_(title)
 {
 }
 
@@ -113,19 +113,24 @@ int DeviceControlMap::BuildPage(CFactory& page, const GuiPageDesc& desc, bool en
 int DeviceControlMap::addPage(const GuiPageDesc& desc, int flags, int checkLevel, const std::string& title)
 {
     const bool enciphered = (flags & kEncipheredFlag) != 0;
-    CFactory checked;
-    const int result = BuildPage(checked, desc, enciphered, title, hub_.Get());
+    // Checked, not built: the page's widgets are made when it is first used.
+    const int result = CFactory::CheckXML0(desc, hub_.Get());
     if (result < 0) {
         SV_LOG(0, "Parsing guilist went wrong, ", result);
         return kErrPageFailed;
     }
     if (desc.broken)
         return kErrXml;
-    if (checkLevel >= kCheckGuiTypes && !isAccepted(checked.guityp)) {
-        SV_LOG(0, "Parsing guilist. ERROR guitype is missing: ", title, ", ", checked.name, " GuyTyp=", checked.guityp);
+    // The head the built page will have.
+    model::listinfo head = desc.head;
+    head.listname = title;
+    if (!title.empty())
+        head.name = title;
+    if (checkLevel >= kCheckGuiTypes && !isAccepted(head.guityp)) {
+        SV_LOG(0, "Parsing guilist. ERROR guitype is missing: ", title, ", ", head.name, " GuyTyp=", head.guityp);
         return kPageDropped;
     }
-    pages_.Add(checked.type, std::make_unique<Template>(desc, enciphered, title, checked));
+    pages_.Add(head.type, std::make_unique<Template>(desc, enciphered, title, head));
     return kPageAdded;
 }
 

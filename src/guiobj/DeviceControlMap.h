@@ -69,7 +69,7 @@ private:
     // One page: its head and description until it is built, then the page.
     class Template {
     public:
-        Template(const GuiPageDesc& desc, bool enciphered, const std::string& title, const CFactory& checked);
+        Template(const GuiPageDesc& desc, bool enciphered, const std::string& title, const model::listinfo& head);
         ~Template();
         const model::listinfo& Head() const;
         CFactory& Page(model::CDispatchBase* hub) const;

@@ -107,15 +107,21 @@ int CFIRDiagramObj::OnInt(const model::ObjectT<int>& parameter)
     }
 }
 
+float CFIRDiagramObj::PointFrequency(int i) const
+{
+    return static_cast<float>(static_cast<double>(curveRate_) * i / curveLength_);
+}
+
 void CFIRDiagramObj::SetCurveSize()
 {
     GRAPH* curve = FindGraph(curveStage_);
     if (!curve)
         return;
     const int n = curveLength_ / 2;
+    curveRate_ = sampleRate_;
     curve->values.clear();
     for (int i = 0; i < n; ++i)
-        curve->values.emplace_back(static_cast<float>(static_cast<double>(sampleRate_) * i / curveLength_), 0.0f);
+        curve->values.emplace_back(PointFrequency(i), 0.0f);
     CDiagram::Refresh();
 }
 
@@ -124,9 +130,13 @@ void CFIRDiagramObj::ShowMagnitudes()
     GRAPH* curve = curveStage_ == -1 ? nullptr : FindGraph(curveStage_);
     if (!curve)
         return;
+    // Each point stands at its own frequency again, wherever a drag left it: the device holds
+    // the magnitudes of the points as they were laid out.
     const std::size_t n = std::min(curve->values.size(), magnitudes_.size());
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+        curve->values[i].x = PointFrequency(static_cast<int>(i));
         curve->values[i].y = maths::FirMagnitudeDb(magnitudes_[i]);
+    }
     CDiagram::Refresh();
 }
 

@@ -42,12 +42,15 @@ public:
 private:
     int OnInt(const model::ObjectT<int>& parameter);
     void SetCurveSize();
+    // Where point i of the curve stands (Hz).
+    float PointFrequency(int i) const;
     void ShowMagnitudes();
 
     std::vector<int> bands_;
     int curveStage_ = -1;
     int sampleRate_ = 96000;
     int curveLength_ = 0; // twice the number of magnitudes
+    int curveRate_ = 0;   // the sample rate the curve's points were laid out for
     std::vector<float> magnitudes_;
     StageRecompute stages_{*this};
 };

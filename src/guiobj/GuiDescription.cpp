@@ -14,7 +14,9 @@ namespace {
 
 using base::NameIs;
 
-// Elements on the path to the parser's stopping point that were never closed.
+// Elements on the path to the parser's stopping point that were never closed. They are the
+// document's last elements, one inside the other; the text after the deepest of them tells how
+// many of them, from the deepest up, were closed before the stop, so the document is read once.
 class OpenElements {
 public:
     OpenElements(const pugi::xml_document& document, std::string_view bytes, const pugi::xml_parse_result& result)
@@ -22,16 +24,24 @@ public:
         if (result)
             return;
         const std::size_t stop = result.offset < 0 ? bytes.size() : std::min<std::size_t>(result.offset, bytes.size());
-        // Below the deepest control the reader takes nothing is read, so nothing there needs
-        // the check (which parses the element's text each time).
-        for (pugi::xml_node node = document.last_child(); node && open_.size() < kMaxOpenPath;
-             node = LastElement(node)) {
-            if (node.type() != pugi::node_element)
-                break;
-            if (IsClosed(node, bytes, stop))
-                break;
-            open_.push_back(node);
+        std::size_t depth = 0;
+        pugi::xml_node deepest;
+        for (pugi::xml_node node = LastElement(document); node; node = LastElement(node)) {
+            // Below the deepest control the reader takes nothing is read or asked about.
+            if (open_.size() < kMaxOpenPath)
+                open_.push_back(node);
+            deepest = node;
+            ++depth;
         }
+        if (!deepest)
+            return;
+        const std::ptrdiff_t nameOffset = deepest.offset_debug();
+        std::size_t closed = 0;
+        if (nameOffset > 0 && static_cast<std::size_t>(nameOffset) <= stop) {
+            const std::size_t start = static_cast<std::size_t>(nameOffset) - 1;
+            closed = std::min(depth, base::CountClosingsInTail(bytes.substr(start, stop - start)));
+        }
+        open_.resize(std::min(open_.size(), depth - closed));
     }
 
     bool IsOpen(pugi::xml_node node) const
@@ -52,19 +62,6 @@ private:
             if (child.type() == pugi::node_element)
                 return child;
         return {};
-    }
-
-    // Closed when its own text up to the stopping point is a complete element.
-    static bool IsClosed(pugi::xml_node node, std::string_view bytes, std::size_t stop)
-    {
-        const std::ptrdiff_t nameOffset = node.offset_debug();
-        if (nameOffset <= 0 || static_cast<std::size_t>(nameOffset) > stop)
-            return false;
-        const std::size_t start = static_cast<std::size_t>(nameOffset) - 1;
-        pugi::xml_document fragment;
-        const auto parsed = fragment.load_buffer(bytes.data() + start, stop - start,
-                                                 pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
-        return parsed && fragment.first_child().type() == pugi::node_element;
     }
 
     std::vector<pugi::xml_node> open_;

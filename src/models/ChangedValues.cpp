@@ -29,6 +29,12 @@ bool ChangedValues::takeLocked(model::Obj key, int value)
     return true;
 }
 
+void ChangedValues::Forget(model::Obj key)
+{
+    std::lock_guard guard(lock_);
+    last_.erase(key.Key());
+}
+
 void ChangedValues::Clear()
 {
     std::lock_guard guard(lock_);

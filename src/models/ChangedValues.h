@@ -20,6 +20,9 @@ public:
     bool Take(model::Obj key, int value);
     // Keeps, in order, the values that Take would take, each remembered.
     std::vector<model::KeyedValue> TakeChanged(const std::vector<model::KeyedValue>& values);
+    // Forgets the object's value: its next one is published again (another road, a device's
+    // answer, has set what the widgets show).
+    void Forget(model::Obj key);
     // Forgets every value: the next of each is published again.
     void Clear();
 

@@ -156,6 +156,9 @@ void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
         DecodeLiveValues(sid, values);
         return;
     }
+    // A device may hold an object the live status also gives (a channel's temperature): its
+    // answer replaces what the widgets show, so the next decoded value must be published.
+    liveShown_.Forget(Key(id, sid));
     const bool beamText = traits_.inputNamesAsText && (id == 100 || id == 101) && sid < 10;
     if (id == Dev::kNameId || beamText) {
         RouteText(id, sid, values);

@@ -79,6 +79,7 @@ public:
     void SetDeviceName(const std::string& name, bool notify, bool flag) override;
     void SetMute(bool mute) override;
     void InitDevice() override;
+    void RefillTables() override { ShowLibraryTables(); }
 
     // Daisy-chain test: the token operation does nothing and the result is -1 unless the family
     // answers them.
@@ -249,6 +250,8 @@ private:
     void Indicator(int value);
     void PublishAddress();
     void Choices();
+    // The preset and speaker tables: each entry's number and the name the device gave it.
+    void ShowLibraryTables();
     void PublishLinkedSignal(bool linkedKey);
     int OnConnected();
     int OnLoaded();

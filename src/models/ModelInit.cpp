@@ -24,6 +24,32 @@ const std::string kNoName = "--------";
 Obj Key(int id, int sid) { return Obj(uint16_t(id), uint16_t(sid)); }
 } // namespace
 
+// The names follow the presets in the name objects (9, 10..); a name not given yet shows as a row
+// of dashes.
+void ModelHandler::ShowLibraryTables()
+{
+    const int devid = GetDeviceKey();
+    const auto nameOf = [this, devid](int entry) {
+        std::vector<char> chars;
+        GetObjValueChars(devid, Dev::kNameId, entry + 9, chars);
+        const std::string name = model::BytesToString(chars);
+        return name.empty() ? kNoName : name;
+    };
+    const int presets = GetPresetCount();
+    ChangeArrayCtrl(kPresetTable, presets, 2);
+    for (int r = 0; r < presets; ++r) {
+        ChangeArrayCtrl(kPresetTable, r, 0, std::to_string(r + 1));
+        ChangeArrayCtrl(kPresetTable, r, 1, nameOf(r + 1));
+    }
+    const int speakers = GetSpeakerCount();
+    const int firstSpeaker = SpeakersAfterPresets() ? presets + 1 : 1;
+    ChangeArrayCtrl(kSpeakerTable, speakers, 2);
+    for (int r = 0; r < speakers; ++r) {
+        ChangeArrayCtrl(kSpeakerTable, r, 0, std::to_string(firstSpeaker + r));
+        ChangeArrayCtrl(kSpeakerTable, r, 1, nameOf(presets + 1 + r));
+    }
+}
+
 void ModelHandler::InitDevice()
 {
     const InitTraits& plan = traits_.init;
@@ -39,19 +65,7 @@ void ModelHandler::InitDevice()
     if (GetObjValueI32(devid, 100, 0, value) == 0)
         nGroupSlotCount = value;
 
-    const int presets = GetPresetCount();
-    ChangeArrayCtrl(kPresetTable, presets, 2);
-    for (int r = 0; r < presets; ++r) {
-        ChangeArrayCtrl(kPresetTable, r, 0, std::to_string(r + 1));
-        ChangeArrayCtrl(kPresetTable, r, 1, kNoName);
-    }
-    const int speakers = GetSpeakerCount();
-    const int firstSpeaker = SpeakersAfterPresets() ? presets + 1 : 1;
-    ChangeArrayCtrl(kSpeakerTable, speakers, 2);
-    for (int r = 0; r < speakers; ++r) {
-        ChangeArrayCtrl(kSpeakerTable, r, 0, std::to_string(firstSpeaker + r));
-        ChangeArrayCtrl(kSpeakerTable, r, 1, kNoName);
-    }
+    ShowLibraryTables();
 
     if (planned) {
         if (plan.presetNames)

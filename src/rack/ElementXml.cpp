@@ -12,7 +12,11 @@ namespace rack {
 
 namespace {
 
-std::string MetreText(float metres) { return base::FormatDouble(static_cast<double>(metres)); }
+// Every digit a float holds, so that a stored rectangle reads back to the same floats and writes
+// again to the same text.
+constexpr int kMetreDigits = 17;
+
+std::string MetreText(float metres) { return base::FormatDouble(static_cast<double>(metres), kMetreDigits); }
 
 std::string BoolText(bool on) { return on ? "true" : "false"; }
 
@@ -275,7 +279,18 @@ bool FromHex(std::string_view digits, std::string& bytes, std::size_t maxBytes)
 
 namespace {
 
-// Reads the children of one element: common fields, then the kind's own; the number handled.
+// A text, rack or bitmap stands for no device: a device key that a file gives one (another
+// program's, or a crafted one) would make it pass for a device tile, hide that device's own
+// tile and keep the element through a clear.
+void DropDeviceKey(const char* tag, ElementState& state)
+{
+    if (state.deviceKey != -1)
+        SV_LOG(base::LogNote, "Sonvard3Test1::ParseXML: the device key of a '", tag, "' was dropped");
+    state.deviceKey = -1;
+}
+
+// Reads the children of one text, rack or bitmap: common fields, then the kind's own; the number
+// handled.
 template <typename OwnChild>
 int LoadElement(pugi::xml_node element, ElementState& state, OwnChild&& own)
 {
@@ -286,7 +301,79 @@ int LoadElement(pugi::xml_node element, ElementState& state, OwnChild&& own)
         if (LoadBaseChild(child, state) || own(child))
             ++handled;
     }
+    DropDeviceKey(element.name(), state);
     return handled;
+}
+
+// What the reader tells: the lines for the user and the log lines of unknown tags, each the first
+// kMaxReportLines one by one and the rest counted.
+class ReadReport {
+public:
+    explicit ReadReport(GuiObjectsReadResult& result) : result_(result) {}
+
+    void LeftOut(std::string line)
+    {
+        if (result_.skipped.size() < kMaxReportLines)
+            result_.skipped.push_back(std::move(line));
+        else
+            ++untold_;
+    }
+
+    void UnknownTag(const char* tag)
+    {
+        if (loggedTags_++ < kMaxReportLines)
+            SV_LOG(base::LogNote, "Sonvard3Test1::ParseXML: skipping unknown tag '", tag, "'");
+        LeftOut(std::string("The rack layout's element '") + tag + "' is not known and was left out");
+    }
+
+    void Finish(int beyondBound)
+    {
+        if (loggedTags_ > kMaxReportLines)
+            SV_LOG(base::LogNote, "Sonvard3Test1::ParseXML: ", loggedTags_ - kMaxReportLines, " more unknown tags skipped");
+        if (beyondBound > 0)
+            result_.skipped.push_back("The rack layout holds more than " + std::to_string(kMaxLayoutElements) +
+                                      " texts, racks and bitmaps: the first " + std::to_string(kMaxLayoutElements) +
+                                      " were loaded, " + std::to_string(beyondBound) + " were left out");
+        if (untold_ > 0)
+            result_.skipped.push_back("... and " + std::to_string(untold_) + " more parts of the rack layout were left out");
+    }
+
+private:
+    GuiObjectsReadResult& result_;
+    std::size_t untold_ = 0;
+    std::size_t loggedTags_ = 0;
+};
+
+bool IsLayoutElement(const char* tag)
+{
+    return base::NameIs(tag, "TextCtrl") || base::NameIs(tag, "RackCtrl") || base::NameIs(tag, "BitmapCtrl");
+}
+
+void ReadLayoutElement(pugi::xml_node element, GuiObjectsSink& sink, GuiObjectsReadResult& result, ReadReport& report)
+{
+    const char* tag = element.name();
+    ElementState state;
+    if (base::NameIs(tag, "TextCtrl")) {
+        TextLabelData data;
+        const int handled = LoadElement(element, state, [&data](pugi::xml_node c) { return LoadTextChild(c, data); });
+        if (handled == 0) {
+            report.LeftOut("An empty text label of the rack layout was left out");
+            return;
+        }
+        sink.AddText(state, data);
+    } else if (base::NameIs(tag, "RackCtrl")) {
+        RackData data;
+        data.units = RackUnitCount(element);
+        LoadElement(element, state, [&data](pugi::xml_node c) { return LoadRackChild(c, data); });
+        sink.AddRack(state, data);
+    } else {
+        BitmapData data;
+        bool damaged = false;
+        LoadElement(element, state, [&](pugi::xml_node c) { return LoadBitmapChild(c, data, damaged); });
+        if (!sink.AddBitmap(state, data) || damaged)
+            report.LeftOut("The picture of bitmap '" + data.name + "' could not be read");
+    }
+    ++result.added;
 }
 
 } // namespace
@@ -294,37 +381,19 @@ int LoadElement(pugi::xml_node element, ElementState& state, OwnChild&& own)
 GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink)
 {
     GuiObjectsReadResult result;
+    ReadReport report(result);
+    int beyondBound = 0;
     for (pugi::xml_node element : guiObjects.children()) {
         if (element.type() != pugi::node_element)
             continue;
-        const char* tag = element.name();
-        ElementState state;
-        if (base::NameIs(tag, "TextCtrl")) {
-            TextLabelData data;
-            if (LoadElement(element, state, [&data](pugi::xml_node c) { return LoadTextChild(c, data); }) > 0) {
-                sink.AddText(state, data);
-                ++result.added;
-            } else {
-                result.skipped.push_back("An empty text label of the rack layout was left out");
-            }
-        } else if (base::NameIs(tag, "RackCtrl")) {
-            RackData data;
-            data.units = RackUnitCount(element);
-            LoadElement(element, state, [&data](pugi::xml_node c) { return LoadRackChild(c, data); });
-            sink.AddRack(state, data);
-            ++result.added;
-        } else if (base::NameIs(tag, "BitmapCtrl")) {
-            BitmapData data;
-            bool damaged = false;
-            LoadElement(element, state, [&](pugi::xml_node c) { return LoadBitmapChild(c, data, damaged); });
-            if (!sink.AddBitmap(state, data) || damaged)
-                result.skipped.push_back("The picture of bitmap '" + data.name + "' could not be read");
-            ++result.added;
-        } else {
-            SV_LOG(base::LogNote, "Sonvard3Test1::ParseXML: skipping unknown tag '", tag, "'");
-            result.skipped.push_back(std::string("The rack layout's element '") + tag + "' is not known and was left out");
-        }
+        if (!IsLayoutElement(element.name()))
+            report.UnknownTag(element.name());
+        else if (result.added >= kMaxLayoutElements)
+            ++beyondBound;
+        else
+            ReadLayoutElement(element, sink, result, report);
     }
+    report.Finish(beyondBound);
     return result;
 }
 

@@ -19,6 +19,11 @@ namespace rack {
 
 // The largest picture a bitmap element takes from a document (its encoded bytes).
 inline constexpr std::size_t kMaxImageBytes = 16u << 20;
+// The most texts, racks and bitmaps a document brings onto the sheet: far more than a stage
+// needs, few enough that the sheet still paints, clears and saves at once.
+inline constexpr int kMaxLayoutElements = 1000;
+// The most lines the reader reports one by one; the rest are counted in one line.
+inline constexpr std::size_t kMaxReportLines = 20;
 
 // Writing ---------------------------------------------------------------------------------------
 // The common fields as child elements joined by "\n", without an enclosing element.
@@ -65,11 +70,14 @@ public:
 
 struct GuiObjectsReadResult {
     int added = 0;
-    // One line per element that was left out or damaged.
+    // One line per element that was left out or damaged (the first kMaxReportLines), then one
+    // for the elements beyond kMaxLayoutElements and one for the lines not told.
     std::vector<std::string> skipped;
 };
 
-// Reads the children of a "GUI-Objects" element into sink, in document order.
+// Reads the children of a "GUI-Objects" element into sink, in document order, up to
+// kMaxLayoutElements texts, racks and bitmaps. Every element read stands for no device (its
+// device key is -1, whatever the document says).
 GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink);
 
 } // namespace rack

@@ -135,11 +135,11 @@ UniqueIdGenerator& ProgramIdGenerator()
     return generator;
 }
 
-device::DUID NewGroupId(const char* prefix)
+GeneratedId NewGroupId(const char* prefix)
 {
     GeneratedId id;
     ProgramIdGenerator().GenerateDUID(&id, prefix);
-    return id.Duid();
+    return id;
 }
 
 } // namespace rack

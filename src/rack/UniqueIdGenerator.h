@@ -63,7 +63,8 @@ private:
 
 // The program's generator over the host's adapters and clock, made on first use.
 UniqueIdGenerator& ProgramIdGenerator();
-// A new id with a prefix ("G1CH", "G4CH") from the program's generator.
-device::DUID NewGroupId(const char* prefix);
+// A new id with a prefix ("G1CH", "G4CH") from the program's generator, with the host word that
+// travels with it.
+GeneratedId NewGroupId(const char* prefix);
 
 } // namespace rack

@@ -93,9 +93,13 @@ device::CDeviceHandler* DeviceSystem::find(int devid) const
 
 void DeviceSystem::enter(int devid, std::unique_ptr<device::CDeviceHandler> handler)
 {
-    std::unique_lock lock(mapLock_);
-    index_[devid] = handler.get();
-    devices_.push_back({devid, std::move(handler)});
+    {
+        std::unique_lock lock(mapLock_);
+        index_[devid] = handler.get();
+        devices_.push_back({devid, std::move(handler)});
+    }
+    if (listChanged_)
+        listChanged_();
 }
 
 std::unique_ptr<device::CDeviceHandler> DeviceSystem::takeOut(int devid)
@@ -110,6 +114,8 @@ std::unique_ptr<device::CDeviceHandler> DeviceSystem::takeOut(int devid)
         devices_.erase(at);
         index_.erase(devid);
     }
+    if (listChanged_)
+        listChanged_();
     // A store still waiting for the device will not hear from it any more.
     for (const auto& run : std::vector(storeRuns_))
         run->Forget(devid);

@@ -145,6 +145,9 @@ public:
     // thread: off the GUI thread the change runs there and the caller waits.
     void SetGroupIdChange(std::function<void(int oldDevid, int newDevid)> change) { changeGroupIds_ = std::move(change); }
     void ChangeDevIdInGroups(int oldDevid, int newDevid) override;
+    // A device entered or left the map (GUI thread, outside the map's lock): the merger's lists
+    // follow the system.
+    void SetDeviceListChanged(std::function<void()> changed) { listChanged_ = std::move(changed); }
 
 private:
     struct Entry {
@@ -175,6 +178,7 @@ private:
     std::function<void(int)> removeGroup_;
     std::function<void(int, int)> changeGroupIds_;
     std::function<void(const std::string&)> progressStep_;
+    std::function<void()> listChanged_;
 
     mutable std::shared_mutex mapLock_;
     std::vector<Entry> devices_;

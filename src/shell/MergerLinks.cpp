@@ -78,6 +78,31 @@ void MergerLinks::Fill(std::vector<device::DeviceInfo> planned, std::vector<devi
         physical_.push_back(RowOf(realRecords_[j], int(j)));
 }
 
+void MergerLinks::Follow(std::vector<device::DeviceInfo> planned, std::vector<device::DeviceInfo> real)
+{
+    struct Kept {
+        MergerRow cells;
+        int linkedDevid = -1;
+    };
+    std::unordered_map<int, Kept> kept;
+    for (const MergerRow& row : virtual_)
+        kept[row.devid] = {row, row.IsLinked() ? physical_.at(size_t(row.link)).devid : -1};
+    Fill(std::move(planned), std::move(real));
+    std::unordered_map<int, int> realRows;
+    for (const MergerRow& row : physical_)
+        realRows[row.devid] = row.index;
+    for (MergerRow& row : virtual_) {
+        const auto before = kept.find(row.devid);
+        if (before == kept.end())
+            continue;
+        row.name = before->second.cells.name;
+        row.serial = before->second.cells.serial;
+        row.address = before->second.cells.address;
+        if (const auto linked = realRows.find(before->second.linkedDevid); linked != realRows.end())
+            link(row.index, linked->second);
+    }
+}
+
 void MergerLinks::SelectVirtual(int row)
 {
     typeFilter_ = row >= 0 && row < int(virtual_.size()) ? virtual_[size_t(row)].type : std::string();

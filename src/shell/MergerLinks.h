@@ -44,6 +44,9 @@ class MergerLinks {
 public:
     // New rows from the records, in their order; links are dropped, the type filter stays.
     void Fill(std::vector<device::DeviceInfo> planned, std::vector<device::DeviceInfo> real);
+    // New rows from the records of the system as it is now: a planned device listed before keeps
+    // the cells the user gave it and its link, while its real device is still listed.
+    void Follow(std::vector<device::DeviceInfo> planned, std::vector<device::DeviceInfo> real);
 
     const std::vector<MergerRow>& VirtualRows() const { return virtual_; }
     const std::vector<MergerRow>& PhysicalRows() const { return physical_; }

@@ -3,6 +3,7 @@
 #include "base/NumberText.h"
 #include "model/ObjectT.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -70,6 +71,15 @@ std::string checkCount(std::size_t typed, const ObjectShape& shape)
     return fits ? std::string() : countError(typed, shape);
 }
 
+// Empty when the value lies within the object's minimum and maximum.
+std::string rangeError(std::string_view part, double value, const ObjectShape& shape)
+{
+    if (!shape.hasRange || (value >= shape.minimum && value <= shape.maximum))
+        return {};
+    return quoted(part) + " lies outside the object's range of " + base::FormatDouble(shape.minimum) + " to " +
+           base::FormatDouble(shape.maximum);
+}
+
 void parseInts(std::string_view text, const ObjectShape& shape, TypedValues& out)
 {
     for (std::string_view part : listParts(text)) {
@@ -79,6 +89,9 @@ void parseInts(std::string_view text, const ObjectShape& shape, TypedValues& out
             out.error = quoted(part) + " is not a whole number";
             return;
         }
+        out.error = rangeError(part, value, shape);
+        if (!out.error.empty())
+            return;
         out.ints.push_back(value);
     }
     out.error = checkCount(out.ints.size(), shape);
@@ -93,7 +106,12 @@ void parseFloats(std::string_view text, const ObjectShape& shape, TypedValues& o
             out.error = quoted(part) + " is not a number";
             return;
         }
-        out.floats.push_back(static_cast<float>(value));
+        // The value as the object stores it is the one that must fit.
+        const float stored = static_cast<float>(value);
+        out.error = rangeError(part, stored, shape);
+        if (!out.error.empty())
+            return;
+        out.floats.push_back(stored);
     }
     out.error = checkCount(out.floats.size(), shape);
 }
@@ -113,6 +131,15 @@ void parseChars(std::string_view text, const ObjectShape& shape, TypedValues& ou
     out.chars.resize(padded, '\0');
 }
 
+// The range of a number object; bounds given the wrong way round still enclose it.
+template <typename T>
+void takeRange(const model::ObjectT<T>& object, ObjectShape& shape)
+{
+    shape.minimum = std::min<double>(object.min, object.max);
+    shape.maximum = std::max<double>(object.min, object.max);
+    shape.hasRange = true;
+}
+
 } // namespace
 
 ObjectShape ObjectShapeOf(const model::ObjectO& object)
@@ -122,12 +149,14 @@ ObjectShape ObjectShapeOf(const model::ObjectO& object)
     if (const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object)) {
         shape.kind = ElementKind::Int;
         shape.count = ints->GetCount();
+        takeRange(*ints, shape);
     } else if (const auto* chars = dynamic_cast<const model::ObjectT<char>*>(&object)) {
         shape.kind = ElementKind::Char;
         shape.count = chars->GetCount();
     } else if (const auto* floats = dynamic_cast<const model::ObjectT<float>*>(&object)) {
         shape.kind = ElementKind::Float;
         shape.count = floats->GetCount();
+        takeRange(*floats, shape);
     }
     return shape;
 }

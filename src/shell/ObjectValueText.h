@@ -4,8 +4,9 @@
 // text "Obj(id,sid)" and the value text, read by the object's element type. INT (the
 // fixed-point kinds too, in their raw units as the table shows them) and FLOAT take a
 // comma-separated list whose empty parts are dropped; CHAR takes the text's bytes, commas
-// included, zero-padded to the object's size. A part that is no number, or more values than the
-// object holds, is refused with the reason. Pure functions; any thread.
+// included, zero-padded to the object's size. A part that is no number, a number outside the
+// object's minimum and maximum, or more values than the object holds, is refused with the
+// reason. Pure functions; any thread.
 
 #include "model/ObjectO.h"
 
@@ -22,6 +23,10 @@ struct ObjectShape {
     ElementKind kind = ElementKind::None;
     int count = 0;         // the values it holds now
     int maxCount = -1;     // -1: the count is fixed; else the largest count it takes
+    // The values it takes (INT in raw units, FLOAT); a CHAR object holds text and has none.
+    double minimum = 0;
+    double maximum = 0;
+    bool hasRange = false;
 };
 
 ObjectShape ObjectShapeOf(const model::ObjectO& object);

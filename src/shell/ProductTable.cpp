@@ -61,10 +61,33 @@ void readInt(pugi::xml_node parent, const char* name, std::int32_t& field)
         field = base::ScanInt(text);
 }
 
+// A value that is no number leaves the field as it was.
 void readReal(pugi::xml_node node, const char* attribute, double& field)
 {
-    if (const pugi::xml_attribute value = node.attribute(attribute))
-        field = base::ScanDouble(value.value());
+    const double value = base::ScanDouble(node.attribute(attribute).value());
+    if (!base::IsNull(value))
+        field = value;
+}
+
+// One axis of the 3D dimension: the element's attribute; files of earlier versions hold it as
+// a child element with a "value" attribute.
+void readAxis(pugi::xml_node dimension, const char* axis, double& field)
+{
+    if (dimension.attribute(axis))
+        readReal(dimension, axis, field);
+    else
+        readReal(dimension.child(axis), "value", field);
+}
+
+// The language id as an integer; files of earlier versions hold its text form ("DE-DE UTF-8").
+void readLanguage(pugi::xml_node language, std::int32_t& field)
+{
+    const char* text = language.attribute("id").value();
+    const int id = base::ScanInt(text);
+    if (!base::IsNull(id))
+        field = id;
+    else if (const std::int32_t code = LanguageCodeFromText(text); code != 0)
+        field = code;
 }
 
 GUINAME readGuiName(pugi::xml_node parent, const char* name, const GUINAME& current)
@@ -89,9 +112,9 @@ void readExtended(pugi::xml_node parent, CustomDeviceData& data)
         readReal(logic, "cy", data.logicCy);
     }
     if (const pugi::xml_node dimension = node.child(kReadableDimensionName)) {
-        readReal(dimension.child("x"), "value", data.x);
-        readReal(dimension.child("y"), "value", data.y);
-        readReal(dimension.child("z"), "value", data.z);
+        readAxis(dimension, "x", data.x);
+        readAxis(dimension, "y", data.y);
+        readAxis(dimension, "z", data.z);
     }
     readText(node, "ImageName", data.ImageName);
     readText(node, "TypeName", data.TypeName);
@@ -101,8 +124,7 @@ void readExtended(pugi::xml_node parent, CustomDeviceData& data)
     readText(node, "Category", data.Category);
     readText(node, "Series", data.Series);
     readText(node, "ManufacturerName", data.ManufacturerName);
-    if (const pugi::xml_node language = node.child("Language"); language.attribute("id"))
-        data.Language = LanguageCodeFromText(language.attribute("id").value());
+    readLanguage(node.child("Language"), data.Language);
 }
 
 PRODUCTNAME readProduct(pugi::xml_node node)
@@ -137,14 +159,15 @@ std::string guiNameXml(std::string_view name, const GUINAME& gui)
 
 std::string extendedXml(const CustomDeviceData& d)
 {
-    const auto real = [](std::string_view name, double value) {
-        return base::XmlTag(name).Attr("value", base::FormatDouble(value)).Empty();
-    };
     std::string content = base::XmlTag("LogicDimension")
                               .Attr("cx", base::FormatDouble(d.logicCx))
                               .Attr("cy", base::FormatDouble(d.logicCy))
                               .Empty();
-    content += "\r\n" + base::XmlTag("3D-Dimension").Nested(real("x", d.x) + "\r\n" + real("y", d.y) + "\r\n" + real("z", d.z));
+    content += "\r\n" + base::XmlTag("3D-Dimension")
+                            .Attr("x", base::FormatDouble(d.x))
+                            .Attr("y", base::FormatDouble(d.y))
+                            .Attr("z", base::FormatDouble(d.z))
+                            .Empty();
     const std::pair<const char*, const std::string*> texts[] = {
         {"ImageName", &d.ImageName}, {"TypeName", &d.TypeName},     {"ControlType", &d.ControlType},
         {"Name", &d.Name},           {"SpeakerTyp", &d.SpeakerTyp}, {"Category", &d.Category},
@@ -152,7 +175,7 @@ std::string extendedXml(const CustomDeviceData& d)
     };
     for (const auto& [name, text] : texts)
         content += "\r\n" + base::XmlSettingText(name, *text);
-    content += "\r\n" + base::XmlTag("Language").Attr("id", LanguageCodeToText(d.Language)).Empty();
+    content += "\r\n" + base::XmlTag("Language").Attr("id", base::FormatInt(d.Language)).Empty();
     return base::XmlTag("ExtendedDatas").Nested(content);
 }
 

@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <sstream>
 #include <unordered_set>
@@ -90,8 +91,11 @@ std::string SystemLoadReport::Message() const
     if (result != 0)
         return "Error on loading system file";
     std::string text = "Parts of the system file could not be loaded:";
-    for (const std::string& line : skipped)
-        text += "\n" + line;
+    const std::size_t shown = std::min(skipped.size(), kMaxMessageLines);
+    for (std::size_t i = 0; i < shown; ++i)
+        text += "\n" + skipped[i];
+    if (skipped.size() > shown)
+        text += "\n... and " + std::to_string(skipped.size() - shown) + " more";
     return text;
 }
 

@@ -3,6 +3,7 @@
 // What loading a system file did: whether the text was a system file at all, how many devices
 // and groups it brought, and each part that it could not load. A plain value.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,11 @@ struct SystemLoadReport {
     // One line per part that was not loaded, in file order.
     std::vector<std::string> skipped;
 
+    // The most lines of skipped the message shows; the rest are counted.
+    static constexpr std::size_t kMaxMessageLines = 25;
+
     bool IsComplete() const { return result == 0 && skipped.empty(); }
-    // The text for the user: empty when the load was complete.
+    // The text for the user (one box): empty when the load was complete.
     std::string Message() const;
 };
 

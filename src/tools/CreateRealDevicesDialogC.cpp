@@ -1,6 +1,7 @@
 #include "tools/CreateRealDevicesDialogC.h"
 
 #include "tools/ToolText.h"
+#include "widgets/LayoutSize.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,8 +25,7 @@ CreateRealDevicesDialogC::CreateRealDevicesDialogC(std::function<void(bool)> blo
     : QDialog(parent), blockMainInput_(std::move(blockMainInput))
 {
     setWindowTitle(Tr("Scan Network"));
-    setMinimumSize(kWidth, kHeight);
-    resize(kWidth, kHeight);
+    widgets::SetLayoutSize(*this, QSize(kWidth, kHeight));
     auto* counts = new QGridLayout;
     const std::pair<const char*, QLabel**> rows[] = {{"Scanned Devices", &scanned_}, {"Found Devices", &found_},
                                                      {"Invalid Devices", &invalid_}, {"Unreachable Devices", &unreachable_}};

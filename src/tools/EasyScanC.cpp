@@ -4,6 +4,7 @@
 #include "netscan/AddressPlans.h"
 #include "netscan/ConnectorTable.h"
 #include "tools/ConnectorGrid.h"
+#include "widgets/LayoutSize.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -79,8 +80,7 @@ void EasyScanC::BuildLayout()
     layout->addWidget(progress);
     layout->addWidget(controls);
     // At least its designed size; wider where the texts (in the user's language) need it.
-    setMinimumSize(layout->minimumSize().expandedTo(QSize(kWidth, kHeight)));
-    resize(minimumSize());
+    widgets::SetLayoutSize(*this, QSize(kWidth, kHeight));
 
     connect(autoscan_, &QPushButton::clicked, this, [this] { ConnectCB(false); });
     connect(close, &QPushButton::clicked, this, &EasyScanC::CloseAndExit);

@@ -4,6 +4,7 @@
 #include "netscan/NetscanConstants.h"
 #include "tools/AdapterGrid.h"
 #include "tools/ToolText.h"
+#include "widgets/LayoutSize.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -30,8 +31,7 @@ constexpr const char* kNoAdaptor = "No Adaptor";
 void SetUpDialog(QDialog& dialog, const char* title, QSize size)
 {
     dialog.setWindowTitle(Tr(title));
-    dialog.setMinimumSize(size);
-    dialog.resize(size);
+    widgets::SetLayoutSize(dialog, size);
     dialog.setWindowFlag(Qt::WindowCloseButtonHint, false);
     dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }

@@ -5,6 +5,7 @@
 #include "netscan/ConnectorTable.h"
 #include "tools/ConnectorGrid.h"
 #include "widgets/ColumnWidths.h"
+#include "widgets/LayoutSize.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -56,8 +57,7 @@ ScanDialog2C::~ScanDialog2C() { run_.reset(); }
 void ScanDialog2C::BuildLayout()
 {
     setWindowTitle(Tr("Scan Network"));
-    setMinimumSize(kWidth, kHeight);
-    resize(kWidth, kHeight);
+    widgets::SetLayoutSize(*this, QSize(kWidth, kHeight));
     setSizeGripEnabled(true);
 
     auto* controls = new QGroupBox(Tr("Scan System"), this);

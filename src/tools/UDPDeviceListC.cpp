@@ -11,6 +11,7 @@
 #include "platform/TickCount.h"
 #include "tools/AdapterGrid.h"
 #include "tools/ToolText.h"
+#include "widgets/LayoutSize.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -93,8 +94,7 @@ UDPDeviceListC::~UDPDeviceListC()
 void UDPDeviceListC::BuildLayout()
 {
     setWindowTitle(Tr("Network View"));
-    setMinimumSize(kViewWidth, kViewHeight);
-    resize(kViewWidth, kViewHeight);
+    widgets::SetLayoutSize(*this, QSize(kViewWidth, kViewHeight));
     setSizeGripEnabled(true);
 
     deviceGrid_ = new QTableWidget(0, DeviceColumns, this);

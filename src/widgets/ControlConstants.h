@@ -61,6 +61,9 @@ inline constexpr int kProgressBlockShare = 4;
 // Auto scroller
 inline constexpr int kScrollerMinReappliedPane = 30;
 
+// Window sizes: layout units are pixels at this standard font height (screen scale 1).
+inline constexpr int kLayoutFontHeight = 12;
+
 // Column list
 inline constexpr int kColumnListCellMargin = 4;
 inline constexpr int kColumnListDefaultCellWidth = 50;

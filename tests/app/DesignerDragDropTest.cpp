@@ -100,7 +100,7 @@ TEST_F(DesignerDragDropTest, AGroupFromTheTabsBecomesATileOfThatGroup)
     group.Type = device::kGroupType1Ch;
     group.TypeName = "Group1CH";
     group.UserName = "fills";
-    group.duid = rack::NewGroupId("G1CH");
+    group.duid = rack::NewGroupId("G1CH").Duid();
     ASSERT_EQ(window_->Groups().GUI_AddGroup(group), 0);
     const int groups = window_->Groups().GetCount();
     const auto data = Carrying(designer::kDragGroupFormat, group.groupid);

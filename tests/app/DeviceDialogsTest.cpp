@@ -15,6 +15,7 @@
 #include "shell/DeviceSettingsForm.h"
 #include "shell/LoginState.h"
 #include "shell/UserModes.h"
+#include "ModeAnswers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -300,23 +301,6 @@ TEST_F(DeviceSettingsDialogTest, AConnectedDeviceIsRenamedOnTheDeviceAndNothingE
                                           [tile] { tile->EditCB(); });
 }
 
-// Answers the mode dialog with debug mode and its access code.
-class DebugMode final : public shell::ModeDialogUi {
-public:
-    std::optional<shell::ModeDialogAnswer> RunModeDialog(const shell::ModeDialogSetup&) override
-    {
-        if (answered_)
-            return std::nullopt;
-        answered_ = true;
-        return shell::ModeDialogAnswer{shell::LevelUser, true, std::nullopt};
-    }
-    std::optional<std::string> AskPassword(const std::string&) override { return shell::LoginAccessCodes{}.debug; }
-    void ShowMessage(const std::string&) override {}
-
-private:
-    bool answered_ = false;
-};
-
 using ObjectListEditorTest = DeviceDialogsTest;
 
 // The row of the object in the editor's table; -1 when it has none.
@@ -351,7 +335,7 @@ void TypeValue(app::ObjectListEditorDialog& editor, int row, const QString& text
 
 TEST_F(ObjectListEditorTest, TypedValuesReachTheSimulatedDeviceAndReadBack)
 {
-    DebugMode debug;
+    ModeAnswers debug(shell::LevelUser, true);
     login_.State().ModeDialog(debug, identity_);
     ASSERT_TRUE(login_.State().IsDebug());
     shell::SetLoginObject(&login_.State());
@@ -394,15 +378,27 @@ TEST_F(ObjectListEditorTest, TypedValuesReachTheSimulatedDeviceAndReadBack)
                 EXPECT_EQ(bool(editor.Table().item(gain, column)->flags() & Qt::ItemIsEditable), column == 6) << column;
 
             TypeValue(editor, gain, "-35");
-            TypeValue(editor, ratio, "2.5");
-            EXPECT_TRUE(QTest::qWaitFor([&] { return simInt(26, 10) == -35 && simFloat(28, 16) == 2.5f; }, 5000))
+            TypeValue(editor, ratio, "0.25");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return simInt(26, 10) == -35 && simFloat(28, 16) == 0.25f; }, 5000))
                 << simInt(26, 10) << " " << simFloat(28, 16);
 
-            // A text that is no number is refused: nothing goes out, the cell shows the value again.
-            TypeValue(editor, gain, "-3.5");
+            // A text that is no number, or a number outside the object's range, is refused:
+            // nothing goes out, the cell shows the value again. "Speaker 1" takes 0 to 24, and
+            // this device has no speaker slots; the gain takes -80.0 to 12.0 dB, the ratio 0 to 1.
+            const int speaker = RowOf(editor, "Obj(5,14)");
+            ASSERT_GE(speaker, 0);
+            const std::string speakerText = editor.CellText(speaker, 6);
+            for (const auto& [row, text] : {std::pair{gain, "-3.5"}, {gain, "-801"}, {speaker, "999999"}, {ratio, "2.5"}})
+                TypeValue(editor, row, text);
             EXPECT_EQ(editor.CellText(gain, 6), "-35,");
-            QTest::qWait(100);
+            EXPECT_EQ(editor.CellText(speaker, 6), speakerText);
+            EXPECT_EQ(editor.CellText(ratio, 6), "0.25,");
+            // A later value that goes out arrives after anything typed before it.
+            TypeValue(editor, ratio, "0.5");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return simFloat(28, 16) == 0.5f; }, 5000));
             EXPECT_EQ(simInt(26, 10), -35);
+            EXPECT_EQ(simInt(5, 14), 0);
+            EXPECT_FALSE(handler.HasSpeakerChanges());
 
             // Read back from the device: the re-filled table shows what the device holds.
             simulated.Store().Put(sim::SimObject::Ints(26, 10, {-60}));
@@ -411,7 +407,7 @@ TEST_F(ObjectListEditorTest, TypedValuesReachTheSimulatedDeviceAndReadBack)
                 window_->GetDeviceDialogs().FillObjectList(devid);
                 return editor.CellText(RowOf(editor, "Obj(26,10)"), 6) == "-60,";
             }, 5000));
-            EXPECT_EQ(editor.CellText(RowOf(editor, "Obj(28,16)"), 6), "2.5,");
+            EXPECT_EQ(editor.CellText(RowOf(editor, "Obj(28,16)"), 6), "0.5,");
             editor.reject();
         },
         [&] { window_->FillObjectList(devid); });

@@ -11,6 +11,7 @@
 #include "device/NewBar_Group.h"
 #include "guiobj/CBase.h"
 #include "guiobj/CFactory.h"
+#include "guiobj/IIRDiagramObj.h"
 #include "models/ModelSimSupport.h"
 #include "shell/DeviceSystem.h"
 #include "shell/GroupSystem.h"
@@ -167,6 +168,63 @@ TEST_F(DeviceWindowTest, GroupChoiceShowsItsTab)
         std::thread([&] { window_->Hub().PublishValue<int>(0, model::Obj(61000, 0), {chosen}, 0, nullptr); }).join();
         EXPECT_TRUE(QTest::qWaitFor([&] { return window_->GetGroupViews().CurrentGroupTab() == chosen; }, 2000));
     }
+}
+
+// A group made as the designer makes it gets the shipped group page, whose equaliser shows as
+// many bands as the group's band count says, each with the group's own values; a count changed
+// while the group has members changes nothing.
+TEST_F(DeviceWindowTest, AGroupPagesEqualiserFollowsTheBandCount)
+{
+    device::GroupInfo group;
+    group.Type = device::kGroupTypeFromDevice;
+    group.TypeName = device::kGroupTypeTextFromDevice;
+    ASSERT_EQ(window_->Groups().GUI_AddGroup(group), 0);
+    guiobj::CFactory* page = window_->GetGroupViews().GroupPage(group.groupid);
+    ASSERT_NE(page, nullptr);
+    std::vector<guiobj::CIIRDiagramObj*> equalisers;
+    ASSERT_TRUE(page->GetIIRDiagramObjs(equalisers));
+    ASSERT_EQ(equalisers.size(), 1u);
+    guiobj::CIIRDiagramObj& eq = *equalisers[0];
+    EXPECT_TRUE(eq.BandKeys().empty());
+    model::CDispatchBase& hub = window_->Hub();
+    hub.PublishValue<int>(group.groupid, model::Obj(62010, 4 * 2 + 11), {2500}, 0, nullptr);
+
+    const struct {
+        int count;
+        std::vector<int> keys;
+    } steps[] = {{3, {10, 14, 18}}, {1, {10}}, {6, {10, 14, 18, 22, 26, 30}}, {0, {}}, {3, {10, 14, 18}}};
+    for (const auto& step : steps) {
+        hub.PublishValue<int>(group.groupid, model::Obj(62003, 6), {step.count}, 0, nullptr);
+        EXPECT_EQ(eq.BandKeys(), step.keys) << step.count;
+        if (&step == &steps[0]) {
+            EXPECT_EQ(eq.GetFreq(18), 2500.0f) << "a band shows the group's own value";
+        }
+    }
+
+    // A group with members keeps its bands.
+    const int planned = PlanDevice(*window_, 110, "NV-P12", "member");
+    ASSERT_NE(planned, -1);
+    ASSERT_EQ(window_->Groups().GetGroupInfo(group.groupid, group), 0);
+    device::_GroupInfoGui record;
+    record.id = group.duid;
+    record.features = device::GroupFeature::FromDevice;
+    record.typeId = group.Type;
+    ASSERT_EQ(window_->Groups().Group_AddDevice(planned, record, 0), 0);
+    hub.PublishValue<int>(group.groupid, model::Obj(62003, 6), {1}, 0, nullptr);
+    EXPECT_EQ(eq.BandKeys(), (std::vector<int>{10, 14, 18}));
+
+    // The page as a user meets it, its bands set by the group.
+    for (int band = 0; band < 3; ++band) {
+        const auto sid = [band](int field) { return uint16_t(4 * band + 10 + field); };
+        hub.PublishValue<int>(group.groupid, model::Obj(62010, sid(0)), {1}, 0, nullptr);
+        hub.PublishValue<int>(group.groupid, model::Obj(62010, sid(1)), {100 * (1 + 9 * band)}, 0, nullptr);
+        hub.PublishValue<int>(group.groupid, model::Obj(62010, sid(2)), {60 - 50 * band}, 0, nullptr);
+        hub.PublishValue<int>(group.groupid, model::Obj(62010, sid(3)), {1400}, 0, nullptr);
+    }
+    eq.FlushPending();
+    const std::filesystem::path folder = SONVARD_BINARY_DIR "/test-output/pages";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(page->grab().save(QString::fromStdString((folder / "page-group.png").string())));
 }
 
 // A device or group page keeps its designed size and stays inside its pane, which lets it scroll

@@ -2,22 +2,37 @@
 // play their programme: the meters follow the devices' levels within the live-data refresh, and
 // every family's page, live, is left as a picture under the build tree.
 
+#include "ModeAnswers.h"
 #include "SimWindowFixture.h"
+#include "IOCP/AspFrame.h"
 #include "app/DeviceViews.h"
+#include "guiobj/AnalogMeterKind.h"
 #include "guiobj/BeamSteeringObj.h"
 #include "guiobj/CFactory.h"
+#include "guiobj/Delay2Obj.h"
 #include "guiobj/DropListObj.h"
+#include "guiobj/EditHexObj.h"
+#include "guiobj/FIRDiagramObj.h"
+#include "guiobj/FirViewerObj.h"
+#include "guiobj/ImageObj.h"
 #include "guiobj/MeterKinds.h"
+#include "guiobj/MonoBitmapObj.h"
+#include "guiobj/MultiStateKinds.h"
+#include "guiobj/TabKind.h"
+#include "guiobj/TableKinds.h"
+#include "guiobj/TimePlotKinds.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectT.h"
-#include "widgets/ColumnList.h"
 #include "shell/LiveRefresh.h"
+#include "shell/LoginState.h"
+#include "shell/UserModes.h"
 #include "sim/DeviceModel.h"
 #include "sim/LiveStatus.h"
+#include "widgets/ColumnList.h"
 
 #include <QDir>
-#include <QScreen>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
@@ -27,6 +42,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -308,6 +324,299 @@ TEST_F(FamilyPagesWindowTest, EveryFamilysPageShowsItsDeviceLive)
     QTest::qWait(3 * shell::LiveRefresh::kPeriodMs);
     EXPECT_TRUE(bridge.grab().save(folder + QStringLiteral("/page-meterbridge.png")));
     bridge.hide();
+}
+
+// The object of class K bound to (id, sid) on the page, or null.
+template <typename K>
+K* ObjectOf(guiobj::CFactory& page, uint16_t id, uint16_t sid)
+{
+    std::vector<K*> objects;
+    page.CollectObjects(objects);
+    for (K* object : objects)
+        if (object->init.id == id && object->init.sid == sid)
+            return object;
+    return nullptr;
+}
+
+// What the simulated devices hold besides the description's values, so that a page shows the
+// device's own: its serial number, a low-pass FIR on output 1 and the response it was designed
+// from, outputs 1 and 2 fed by both inputs, input 1 standing 480 samples back, a selector and a
+// status word, and the display logo inverted.
+constexpr int kTaps = 64;
+constexpr int kResponsePoints = 128;
+constexpr int kInputDelay = 480; // 1.72 m at 96 kHz
+constexpr int32_t kSelectorWord = 0x12AB34CD;
+constexpr int32_t kStatusWord = 0xA5;
+constexpr int kFirstSerial = 0x5000;
+
+std::vector<float> LowPassTaps()
+{
+    std::vector<float> taps(kTaps);
+    const double cut = 0.1 * 3.141592653589793;
+    for (int n = 0; n < kTaps; ++n) {
+        const double m = n - (kTaps - 1) / 2.0;
+        const double window = 0.54 - 0.46 * std::cos(2 * 3.141592653589793 * n / (kTaps - 1));
+        taps[size_t(n)] = float(std::sin(cut * m) / (3.141592653589793 * m) * window);
+    }
+    return taps;
+}
+
+std::vector<float> Response()
+{
+    std::vector<float> points(kResponsePoints);
+    for (int i = 0; i < kResponsePoints; ++i)
+        points[size_t(i)] = float(1.0 / (1.0 + std::pow(i / 16.0, 4)));
+    return points;
+}
+
+std::vector<uint32_t> WordsOf(const sim::SimObject& object)
+{
+    std::vector<uint32_t> words(object.value.size() / 4);
+    std::memcpy(words.data(), object.value.data(), words.size() * 4);
+    return words;
+}
+
+std::vector<uint32_t> SeedDevice(sim::SimDevice& device, int serial)
+{
+    sim::ObjectStore& store = device.Store();
+    store.Put(sim::SimObject::Ints(1, 3, {serial}));
+    if (store.Read(40, 100)) {
+        store.Put(sim::SimObject::Floats(40, 100, LowPassTaps()));
+        store.Put(sim::SimObject::Floats(40, 101, Response()));
+    }
+    if (store.Read(33, 10))
+        for (uint16_t sid : {10, 11})
+            store.Put(sim::SimObject::Ints(33, sid, {257}));
+    if (store.Read(100, 30))
+        store.Put(sim::SimObject::Ints(100, 30, {kInputDelay}));
+    store.Put(sim::SimObject::Ints(7, 70, {kSelectorWord}));
+    store.Put(sim::SimObject::Ints(6, 80, {kStatusWord}));
+    std::vector<uint32_t> logo = WordsOf(*store.Read(12, 10));
+    for (size_t w = 1; w < logo.size(); ++w)
+        logo[w] = ~logo[w];
+    store.Put(sim::SimObject::Ints(12, 10, std::vector<int32_t>(logo.begin(), logo.end())));
+    return logo;
+}
+
+// The tab bar of the page's processing tabs.
+QTabBar* ProcessingTabs(guiobj::CFactory& page)
+{
+    auto* tabs = ObjectOf<guiobj::CTabControlObj<int, int>>(page, 60001, 50);
+    return tabs ? &tabs->Bar() : nullptr;
+}
+
+// The writes a simulated device received since its record was last cleared.
+std::vector<std::pair<int, int>> WritesTo(const sim::SimDevice& device)
+{
+    std::vector<std::pair<int, int>> writes;
+    for (const auto& frame : device.ReceivedFrames())
+        for (const sim::ReceivedPacket& packet : frame)
+            if (packet.type == iocp::AspKindWrite)
+                writes.emplace_back(packet.id, packet.sid);
+    return writes;
+}
+
+class ProductPagesWindowTest : public FamilyPagesWindowTest {
+protected:
+    void TearDown() override
+    {
+        FamilyPagesWindowTest::TearDown();
+        shell::SetLoginObject(nullptr);
+    }
+
+    // Every family's device found on the network, then each page built and the tabs named by
+    // `shown` looked at (each saved as a picture): check sees what the page shows, and looking
+    // writes nothing to any device.
+    void ShowEveryFamily(const std::function<bool(const QString&)>& shown,
+                         const std::function<void(guiobj::CFactory&, const FamilyDevice&)>& check)
+    {
+        std::vector<std::pair<std::string, int>> devices;
+        int host = 1;
+        for (const FamilyDevice& family : kFamilyDevices)
+            devices.emplace_back("127.0.35." + std::to_string(host++), family.type);
+        OpenWithDevices(devices);
+        app::DeviceViews& views = window_->GetDeviceViews();
+        // The pages are built only when looked at below, after the devices have come.
+        views.HoldPageBuilds(true);
+        for (size_t k = 0; k < std::size(kFamilyDevices); ++k) {
+            logos_.push_back(SeedDevice(simulator_->Device(int(k)), kFirstSerial + int(k)));
+            devids_.push_back(AddFound(int(k), kFamilyDevices[k].product, kFirstSerial + int(k)));
+        }
+        // What the connections themselves write is over once the devices are online and polled.
+        QTest::qWait(2 * shell::LiveRefresh::kPeriodMs);
+        for (size_t k = 0; k < std::size(kFamilyDevices); ++k)
+            simulator_->Device(int(k)).ClearReceived();
+        views.HoldPageBuilds(false);
+
+        const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/pages");
+        QDir().mkpath(folder);
+        for (size_t k = 0; k < std::size(kFamilyDevices); ++k) {
+            const FamilyDevice& family = kFamilyDevices[k];
+            SCOPED_TRACE(family.family);
+            index_ = int(k);
+            views.ShowDeviceTab(devids_[k]); // as the user's choice of the device
+            ASSERT_EQ(views.CurrentDeviceTab(), devids_[k]);
+            guiobj::CFactory* page = views.DevicePage(devids_[k]);
+            ASSERT_NE(page, nullptr);
+            check(*page, family);
+            QTabBar* tabs = ProcessingTabs(*page);
+            ASSERT_NE(tabs, nullptr);
+            for (int t = 0; t < tabs->count(); ++t) {
+                const QString text = tabs->tabText(t);
+                if (!shown(text))
+                    continue;
+                tabs->setCurrentIndex(t);
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(page->grab().save(
+                    folder + QStringLiteral("/page-%1-%2.png").arg(family.family, text.toLower())));
+            }
+            tabs->setCurrentIndex(0);
+        }
+        QTest::qWait(2 * shell::LiveRefresh::kPeriodMs);
+        for (size_t k = 0; k < std::size(kFamilyDevices); ++k)
+            EXPECT_EQ(WritesTo(simulator_->Device(int(k))), (std::vector<std::pair<int, int>>{}))
+                << kFamilyDevices[k].family << ": looking writes nothing";
+    }
+
+    std::vector<std::vector<uint32_t>> logos_;
+    std::vector<int> devids_;
+    int index_ = 0; // of the family whose page is checked
+};
+
+// A moment of the matrix's programme at which its first input's compressor reduces the gain.
+double MomentOfReduction(const sim::DeviceModel& model, sim::SimDevice& device)
+{
+    constexpr int kCompressorThresholdTenths = -100;
+    for (double t = 1.0; t < 600.0; t += 0.1)
+        if (model.Live()->At(t, device.Store()).inputs[0] > kCompressorThresholdTenths + 40)
+            return t;
+    return 1.0;
+}
+
+// Each family's page in user mode: the FIR filters, the monitor, the setup and the input delays
+// show the device's own values, the live ones keep moving, and the monitor tiles' dials follow
+// the first output.
+TEST_F(ProductPagesWindowTest, EveryFamilysPageShowsItsDeviceLiveAndLookingWritesNothing)
+{
+    const auto processing = [](const QString& tab) {
+        return !tab.startsWith(QStringLiteral("Out ")) && !tab.startsWith(QStringLiteral("In ")) &&
+               !tab.startsWith(QStringLiteral("Bus "));
+    };
+    ShowEveryFamily(processing, [&](guiobj::CFactory& page, const FamilyDevice& family) {
+        const std::string name = family.family;
+        const bool matrix = name == "RWB";
+        const bool beam = name == "KELO3JUV" || name == "Morra" || name == "VORQ";
+        // Live: the first output's meter moves with the programme.
+        auto* meter = MeterOf(page, 61004, 100);
+        ASSERT_NE(meter, nullptr);
+        const double first = meter->CMeter::GetValue();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return meter->CMeter::GetValue() != first; }, 3000));
+        EXPECT_TRUE(page.grab().save(QStringLiteral(SONVARD_BINARY_DIR "/test-output/pages/page-%1.png").arg(family.family)));
+
+        auto* presets = ObjectOf<guiobj::CArrayCtrlObj<int, int>>(page, 60001, 100);
+        ASSERT_NE(presets, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return presets->rowCount() == 24 && presets->item(23, 0); }, 2000))
+            << "a page built after the device came shows its preset list";
+        EXPECT_EQ(presets->item(23, 0)->text(), QStringLiteral("24"));
+        auto* choice = ObjectOf<guiobj::CDropListObj>(page, 60001, 21);
+        ASSERT_NE(choice, nullptr);
+        EXPECT_EQ(choice->count(), 24) << "and its preset choice";
+        auto* picture = ObjectOf<guiobj::CImageObj>(page, 60001, 15);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_NE(picture->GetImage(), nullptr);
+        auto* display = ObjectOf<guiobj::CMonoBitmapObj>(page, 12, 10);
+        ASSERT_NE(display, nullptr);
+        std::vector<uint32_t> shown;
+        display->GetBitmap(shown);
+        EXPECT_EQ(shown, logos_[size_t(index_)]) << "the device's logo";
+        if (matrix) {
+            sim::DeviceModel& model = *simulator_->Model(index_);
+            sim::SimDevice& device = simulator_->Device(index_);
+            model.HoldProgrammeAt(MomentOfReduction(model, device));
+            auto* bridge = ObjectOf<guiobj::CMeterBridgeObj<float, float>>(page, 48, 104);
+            auto* bar = ObjectOf<guiobj::CStaticMeterObj<int, int>>(page, 29, 8);
+            ASSERT_TRUE(bridge && bar);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->CMeter::GetValue() <= -2; }, 2000))
+                << "the first input's compressor reduces";
+            // The bridge shows the reading on its scale's 2 dB steps, the bar in whole dB.
+            EXPECT_LE(bridge->Meter(1)->GetValue(), bar->CMeter::GetValue());
+            EXPECT_GT(bridge->Meter(1)->GetValue(), bar->CMeter::GetValue() - 3);
+            model.ReleaseProgramme();
+            return;
+        }
+        auto* viewer = ObjectOf<guiobj::CFirViewerObj>(page, 40, 100);
+        auto* response = ObjectOf<guiobj::CFIRDiagramObj>(page, 40, 101);
+        auto* coefficients = ObjectOf<guiobj::CValueTableCtrlOb<float, float>>(page, 40, 100);
+        ASSERT_TRUE(viewer && response && coefficients);
+        ASSERT_EQ(viewer->GraphCount(), 1);
+        const auto& spectrum = viewer->GraphAt(0).values;
+        EXPECT_GT(spectrum[1].y, spectrum[spectrum.size() * 3 / 4].y + 30) << "a low-pass";
+        const auto& curve = response->FindGraph(response->CurveStage())->values;
+        ASSERT_EQ(curve.size(), size_t(kResponsePoints));
+        EXPECT_NEAR(curve[32].y, 20 * std::log10(Response()[32]), 0.01);
+        ASSERT_EQ(coefficients->rowCount(), kTaps);
+        EXPECT_FLOAT_EQ(coefficients->item(kTaps / 2, 1)->text().toFloat(), LowPassTaps()[kTaps / 2]);
+        if (beam)
+            return;
+        auto* delay = ObjectOf<guiobj::CDelay2Obj>(page, 100, 30);
+        ASSERT_NE(delay, nullptr);
+        EXPECT_EQ(delay->text(), QStringLiteral("1.72 m"));
+        if (auto* routing = ObjectOf<guiobj::CMux2to2Obj<int, int>>(page, 33, 10)) {
+            EXPECT_EQ(routing->GetValue(), 5) << "outputs 1 and 2 from both inputs";
+        }
+        auto* history = ObjectOf<guiobj::CTimeDiagramObj<spec_dataobj::gain, int>>(page, 61004, 100);
+        ASSERT_NE(history, nullptr);
+        const size_t before = history->GetCurve(0).history.size();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return history->GetCurve(0).history.size() > before; }, 2000));
+        if (auto* temperature = ObjectOf<guiobj::CStaticMeterObj<int, int>>(page, 90, 8)) {
+            const auto* list = window_->Hub().FindObjectList(devids_[size_t(index_)]).get();
+            EXPECT_EQ(temperature->CMeter::GetValue(),
+                      const_cast<model::ObjectList*>(list)->FindObjectT<int>(model::Obj(90, 8).Key())->data[0]);
+        }
+        if (name == "KELO3") {
+            auto* power = ObjectOf<guiobj::CUIPMeterObj<int, int>>(page, 61004, 440);
+            ASSERT_NE(power, nullptr);
+            const size_t points = power->GetCurve(0).history.size();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return power->GetCurve(0).history.size() > points; }, 3000));
+        }
+    });
+    // The meter bridge: every device's monitor page as a tile, its dial on the first output
+    // (live for the device shown).
+    window_->GetDeviceViews().ShowDeviceTab(devids_.front());
+    auto& bridge = window_->GetDeviceViews().MonitoringList();
+    bridge.resize(6 * 164, 2 * 164);
+    bridge.show();
+    auto* dial = ObjectOf<guiobj::CAnalogMeterObj<spec_dataobj::gain, int>>(
+        *window_->GetDeviceViews().MonitorPage(devids_.front()), 61004, 100);
+    ASSERT_NE(dial, nullptr);
+    const int at = dial->GetValue();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dial->GetValue() != at; }, 3000));
+    EXPECT_TRUE(bridge.grab().save(QStringLiteral(SONVARD_BINARY_DIR "/test-output/pages/page-meterbridge.png")));
+    bridge.hide();
+}
+
+// The manufacturer mode's pages: every family's service tab shows the device's words in
+// hexadecimal.
+TEST_F(ProductPagesWindowTest, TheManufacturersServiceTabShowsTheDevicesWordsInHex)
+{
+    ModeAnswers answers(shell::LevelManufacturer);
+    login_.State().ModeDialog(answers, identity_);
+    ASSERT_TRUE(login_.State().IsManufacturer());
+    shell::SetLoginObject(&login_.State());
+    ShowEveryFamily(
+        [](const QString& tab) { return tab == QStringLiteral("Service"); },
+        [this](guiobj::CFactory& page, const FamilyDevice&) {
+            auto* serial = ObjectOf<guiobj::CEditHexObj>(page, 1, 3);
+            ASSERT_NE(serial, nullptr);
+            EXPECT_EQ(serial->text(), QString::number(kFirstSerial + index_, 16).toUpper());
+            auto* selector = ObjectOf<guiobj::CEditHexObj>(page, 7, 70);
+            auto* status = ObjectOf<guiobj::CEditHexObj>(page, 6, 80);
+            ASSERT_TRUE(selector && status);
+            EXPECT_EQ(selector->text(), QStringLiteral("12AB34CD"));
+            EXPECT_EQ(status->text(), QStringLiteral("A5"));
+            EXPECT_TRUE(status->isReadOnly());
+            EXPECT_FALSE(selector->isReadOnly());
+        });
 }
 
 } // namespace

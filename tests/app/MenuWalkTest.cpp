@@ -18,6 +18,7 @@
 #include "shell/LoginState.h"
 #include "shell/Translation.h"
 #include "shell/UserModes.h"
+#include "ModeAnswers.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Tools > "Merger" with simulated devices of three families: the grids and their filter, a link
 // made by hand and two by "Auto =>", "Auto-Select + mege" handing the serials to the models' own
-// merge, the planned values reaching the simulated devices, and the merge window's Close closing
-// the merger; the rack designer's "Merge Device" of a planned tile opening the merger on that
+// merge, the planned values reaching the simulated devices, the lists following the merges, and
+// the merge window's Close closing the merger; the rack designer's "Merge Device" of a planned tile opening the merger on that
 // device, and the tile going over to the real device.
 
 #include "ModalSteps.h"
@@ -118,6 +118,58 @@ TEST_F(MergerCTest, PlannedDevicesOfThreeFamiliesMergeIntoSimulatedOnes)
     mergeWindow->findChild<QPushButton*>("ok")->click();
     EXPECT_FALSE(merger.isVisible()) << "the merge window's Close closes the merger";
     EXPECT_FALSE(merger.IsOpen());
+}
+
+// Whether the row's "Add"/"Remove" button lies within the grid's visible area.
+bool ButtonShown(QTableWidget* grid, int row)
+{
+    QWidget* button = grid->cellWidget(row, app::MergerC::AddRemoveButton);
+    return button && button->isVisible() && grid->viewport()->rect().contains(button->geometry());
+}
+
+// After a merge the lists follow the system: the merged pair leaves them, and a second merge
+// pairs the next device instead of offering the first one again.
+TEST_F(MergerCTest, AfterAMergeTheListsFollowTheSystem)
+{
+    ASSERT_NE(AddFound(0, "NV-P12", 601), -1);
+    ASSERT_NE(AddFound(1, "NV-P44", 602), -1);
+    const int stage = AddPlanned(110, "NV-P12", "stage left");
+    const int tower = AddPlanned(120, "NV-P44", "delay tower");
+    window_->ShowMergerDlg(-1);
+    app::MergerC& merger = window_->Maintenance()->Merger();
+    QTableWidget* planned = merger.VirtualGrid();
+    QTableWidget* found = merger.PhysicalGrid();
+    ASSERT_EQ(planned->rowCount(), 2);
+    ASSERT_EQ(found->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        planned->setCurrentCell(row, app::MergerC::Index);
+        QApplication::processEvents();
+        EXPECT_TRUE(ButtonShown(found, row)) << "the button that links row " << row << " shows without scrolling";
+    }
+
+    app::ReceiveConfigC* mergeWindow = window_->MergeWindow();
+    mergeWindow->SetPause(0);
+    QSignalSpy finished(mergeWindow, &app::ReceiveConfigC::MergeFinished);
+    planned->setCurrentCell(0, app::MergerC::Index);
+    merger.AddRemove(0);
+    merger.Merge(0);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(mergeWindow->LastResult().Text(), "MERGE RESULT: merged=1 not merged=1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return planned->rowCount() == 1 && found->rowCount() == 1; }, 5000))
+        << planned->rowCount() << " planned, " << found->rowCount() << " real rows";
+    EXPECT_FALSE(window_->Devices().FindDeviceHandler(stage));
+    EXPECT_EQ(merger.Links().VirtualRows().at(0).devid, tower);
+    EXPECT_EQ(planned->item(0, app::MergerC::Type)->text(), "NV-P44");
+    EXPECT_EQ(found->item(0, app::MergerC::Type)->text(), "NV-P44");
+
+    // Nothing linked: the second merge looks at the devices left, not at the merged ones again.
+    merger.Merge(0);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(mergeWindow->LastResult().Text(), "MERGE RESULT: merged=0 not merged=1");
+    ASSERT_EQ(mergeWindow->LastResult().failures.size(), 1u);
+    EXPECT_EQ(mergeWindow->LastResult().failures[0].reason,
+              "no planned device of its type has its serial number, address or name");
+    mergeWindow->findChild<QPushButton*>("ok")->click();
 }
 
 TEST_F(MergerCTest, AMergeThatWouldPairARealDeviceTwiceIsNotStarted)

@@ -14,6 +14,8 @@
 #include "model/ObjectT.h"
 #include "widgets/CDiagram.h"
 #include "widgets/CSliderCtrl.h"
+#include "widgets/MyDrawControl.h"
+#include "widgets/NStateButton.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -58,7 +60,11 @@ const FamilyProduct kProducts[] = {
 
 // Kinds that only show their object: the user changes nothing through them (a coverage map's
 // clicks place its cursors).
-const std::set<std::string> kDisplayKinds = {"GROUP", "LABEL", "STATIC", "METER", "BARGRAPH", "BEAMV1", "TAB"};
+const std::set<std::string> kDisplayKinds = {"GROUP", "LABEL", "STATIC", "METER", "BARGRAPH", "BEAMV1", "TAB",
+                                             // show their objects only: a coefficient table and
+                                             // spectrum, meters and plots, containers, a picture
+                                             "VALUETABLE", "FIRViewer", "STATICMETER", "DEVICEMETER", "ANALOGMETER",
+                                             "TIMEDIAGRAM", "UIPMETER", "SPLIT", "GROUPSCROLLER", "IMAGE"};
 
 // The window and the simulator, made for the first family of a run and ended after the last.
 class SharedWindow : public SimWindowTest {
@@ -125,12 +131,20 @@ std::string Shown(guiobj::CBase& control)
     std::ostringstream out;
     if (auto* field = qobject_cast<QLineEdit*>(&widget))
         out << field->text().toStdString();
+    else if (auto* states = dynamic_cast<NStateButton*>(&widget))
+        out << states->GetIndex();
     else if (auto* button = qobject_cast<QAbstractButton*>(&widget))
         out << button->isChecked();
     else if (auto* list = qobject_cast<QComboBox*>(&widget))
         out << list->currentText().toStdString();
     else if (auto* slider = dynamic_cast<CSliderCtrl*>(&widget))
         out << slider->GetValue().value_or(INT32_MIN);
+    else if (auto* bitmap = dynamic_cast<MyDrawControl*>(&widget)) {
+        std::vector<uint32_t> words;
+        bitmap->GetBitmap(words);
+        for (uint32_t word : words)
+            out << word << ';';
+    }
     else if (auto* diagram = dynamic_cast<widgets::CDiagram*>(&widget)) {
         for (int g = 0; g < diagram->GraphCount(); ++g) {
             if (!diagram->GraphAt(g).pickable)
@@ -210,6 +224,14 @@ bool Drive(guiobj::CBase& control)
         const QPoint grip(slider->width() / 2, knob + slider->GetKnobSize().height() / 2);
         const int along = grip.y() > slider->height() / 2 ? -slider->height() / 4 : slider->height() / 4;
         Drag(*slider, grip, grip + QPoint(0, along));
+        return true;
+    }
+    if (auto* bitmap = dynamic_cast<MyDrawControl*>(&widget)) {
+        // A pixel drawn (kept in the program) and the picture sent to the device.
+        const int pitch = bitmap->GetUnit() == 1 ? 1 : bitmap->GetUnit() + 1;
+        const QPoint cell = bitmap->GridOffset() + QPoint(pitch * 3 + pitch / 2, pitch * 2 + pitch / 2);
+        QTest::mouseClick(bitmap, Qt::LeftButton, {}, cell);
+        QTest::mouseClick(&bitmap->GetButton(MyDrawControl::kSend), Qt::LeftButton);
         return true;
     }
     if (auto* diagram = dynamic_cast<widgets::CDiagram*>(&widget)) {

@@ -8,6 +8,7 @@
 #include "device/ui/DeviceCtrl.h"
 #include "models/ModelHandler.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackBlock.h"
 #include "tools/UDPDeviceListC.h"
 
 #include <QDir>
@@ -21,7 +22,8 @@ namespace {
 
 constexpr int kKelo12 = 110;
 constexpr int kSerials[] = {1001, 2002};
-const char* const kAddresses[] = {"127.0.37.1", "127.0.37.2"};
+// The devices listen on the fixed device port, so their addresses are this process's own.
+const std::string kAddresses[] = {testsupport::LoopbackAddress(37, 1), testsupport::LoopbackAddress(37, 2)};
 
 class ReplacedDeviceWindowTest : public SimWindowTest {
 protected:
@@ -36,10 +38,10 @@ protected:
     }
 
     // Device index 0 goes to address `first`, index 1 to `second`, by way of a free address.
-    void PutDevicesAt(const char* first, const char* second)
+    void PutDevicesAt(const std::string& first, const std::string& second)
     {
         std::string error;
-        ASSERT_TRUE(simulator_->MoveDevice(0, "127.0.37.9", error)) << error;
+        ASSERT_TRUE(simulator_->MoveDevice(0, testsupport::LoopbackAddress(37, 9), error)) << error;
         ASSERT_TRUE(simulator_->MoveDevice(1, second, error)) << error;
         ASSERT_TRUE(simulator_->MoveDevice(0, first, error)) << error;
     }

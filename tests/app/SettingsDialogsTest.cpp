@@ -1,19 +1,23 @@
 // The user, manufacturer and system-shortcut settings in the running main window, as tables:
 // each control to its field of "config.bin" and back, what each setting changes when its dialog
-// closes, the super-user password that is never shown, and the shortcut slots that load the
-// system files they name.
+// closes, the super-user password that is never shown, the shortcut slots that load the system
+// files they name, and the dialogs and device rows following the chosen screen scale.
 
 #include "DialogScript.h"
 #include "MainWindowFixture.h"
+#include "SimWindowFixture.h"
 #include "ModeAnswers.h"
 #include "ModalAnswers.h"
 #include "ModeAnswers.h"
 #include "app/AppHandlerHost.h"
 #include "app/DeviceViews.h"
+#include "app/MaintenanceDialogs.h"
+#include "app/MergerC.h"
 #include "app/ManufacturerSettingsDialog.h"
 #include "app/SettingsDialogs.h"
 #include "app/SystemShortcutsDialog.h"
 #include "app/UserSettingsDialog.h"
+#include "device/ui/DeviceCtrl.h"
 #include "base/Log.h"
 #include "device/CDeviceHandler.h"
 #include "device/NewBar_Group.h"
@@ -23,17 +27,23 @@
 #include "shell/LoginState.h"
 #include "shell/SuperUserPassword.h"
 #include "shell/UserModes.h"
+#include "ModeAnswers.h"
 #include "sysfile/SystemFileStore.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -469,6 +479,113 @@ TEST_F(DialogSetUpTest, EveryMemberDialogHasItsTitleSizeAndRunDefaults)
         const QString kind = QString(list).startsWith("Preset") ? "Preset" : "Speaker";
         EXPECT_EQ(table.horizontalHeaderItem(0)->text(), kind + " No.") << list;
         EXPECT_EQ(table.horizontalHeaderItem(1)->text(), kind + " Name") << list;
+    }
+}
+
+// The captions of a window that its width cuts: labels (but wrapped ones) and buttons narrower
+// than their text needs.
+QStringList CutCaptions(QWidget& window)
+{
+    QStringList cut;
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        auto* label = qobject_cast<QLabel*>(child);
+        auto* button = qobject_cast<QAbstractButton*>(child);
+        const bool caption = (label && !label->wordWrap() && !label->text().isEmpty()) || button;
+        if (caption && child->isVisible() && child->width() < child->sizeHint().width())
+            cut << (label ? label->text() : button->text());
+    }
+    return cut;
+}
+
+class ScreenScaleWindowTest : public SimWindowTest {
+protected:
+    void TearDown() override
+    {
+        QApplication::setFont(font_);
+        SimWindowTest::TearDown();
+    }
+
+    const QFont font_ = QApplication::font();
+};
+
+// After "mid" or "high" the dialogs grow by the scale (as far as the screen holds them) and as
+// far as their captions need, and the rows of the device list become as high as the names in
+// them.
+TEST_F(ScreenScaleWindowTest, DialogsAndDeviceRowsFollowTheChosenScale)
+{
+    OpenWithDevices({{"127.0.38.1", 110}, {"127.0.38.2", 120}});
+    NameSimDevice(0, "stage left");
+    NameSimDevice(1, "delay tower");
+    const struct {
+        const char* choice;
+        double factor;
+    } rows[] = {{"mid", 1.5}, {"high", 2.0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.choice);
+        if (!window_)
+            window_ = open();
+        const std::vector<int> devids{AddFound(0, "NV-P12", 601), AddFound(1, "NV-P44", 602)};
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return window_->Devices().FindDeviceHandler(devids[1])->GetUserName() == "delay tower";
+        }, 5000));
+        WhileModal<app::UserSettingsDialog>(
+            [&row](app::UserSettingsDialog& dialog) {
+                Control<QRadioButton>(dialog, row.choice).setChecked(true);
+                Click(dialog, "close");
+            },
+            [this] { window_->UserSettingsCB(); });
+        ASSERT_EQ(QApplication::font().pixelSize(), int(row.factor * 12));
+
+        window_->ShowMergerDlg(-1);
+        app::SettingsDialogs& settings = window_->GetSettingsDialogs();
+        const struct {
+            QDialog* dialog;
+            QSize layout;
+        } dialogs[] = {
+            {&settings.UserSettings(), {456, 260}},
+            {&settings.ManufacturerSettings(), {456, 360}},
+            {&settings.SystemShortcuts(), {508, 432}},
+            {&window_->Maintenance()->Merger(), {908, 508}},
+        };
+        QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
+        for (const auto& [dialog, layout] : dialogs) {
+            SCOPED_TRACE(dialog->objectName().toStdString());
+            dialog->show();
+            QApplication::processEvents();
+            // The layout size zoomed, as far as the screen holds it.
+            const QSize zoomed = (QSizeF(layout) * row.factor).toSize();
+            const QSize least = zoomed.boundedTo(dialog->screen()->availableGeometry().size()).expandedTo(layout);
+            EXPECT_GE(dialog->width(), least.width());
+            EXPECT_GE(dialog->height(), least.height());
+            EXPECT_EQ(CutCaptions(*dialog).join(", ").toStdString(), "") << "captions cut";
+            dialog->grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/scale-%1-%2.png")
+                                    .arg(row.choice, dialog->objectName()));
+            dialog->hide();
+        }
+        window_->CloseMergerDlg();
+
+        auto* tree = window_->findChild<QTreeWidget*>("DeviceTree");
+        ASSERT_NE(tree, nullptr);
+        tree->window()->grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/scale-%1-main.png").arg(row.choice));
+        QRect above;
+        int tiles = 0;
+        for (int item = 0; item < tree->topLevelItemCount(); ++item) {
+            QWidget* holder = tree->itemWidget(tree->topLevelItem(item), 0);
+            const auto* tile = holder ? dynamic_cast<deviceui::DeviceCtrl*>(holder->childAt(holder->rect().center()))
+                                      : nullptr;
+            if (!tile)
+                continue;
+            ++tiles;
+            const QRect rowRect = tree->visualItemRect(tree->topLevelItem(item));
+            EXPECT_GE(tile->height(), tile->fontMetrics().height() + 2) << "the name fits its tile";
+            EXPECT_GE(rowRect.height(), tile->height()) << "the tile fits its row";
+            EXPECT_FALSE(rowRect.intersects(above)) << "rows do not overlap";
+            above = rowRect;
+        }
+        EXPECT_EQ(tiles, 2);
+        window_->EarlyClose();
+        window_.reset();
+        QApplication::setFont(font_);
     }
 }
 

@@ -70,6 +70,30 @@ TEST(NumberTextTest, FormatDouble)
         EXPECT_EQ(base::FormatDouble(c.value), c.text) << c.text;
 }
 
+TEST(NumberTextTest, FormatDoubleWithSeventeenDigitsReadsBackExactly)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {double(0.4826f), "0.48260000348091125"},
+        {double(0.1f), "0.10000000149011612"},
+        {1.0 / 3.0, "0.33333333333333331"},
+        {double(1e-7f), "1.0000000116860974e-7"},
+        {3.25, "3.25"},
+        {-0.0, "0"},
+        {1e15, "1e15"},
+        {base::kDoubleNull, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(base::FormatDouble(c.value, 17), c.text) << c.text;
+    // Fifteen digits lose the last bits of some values; seventeen never do.
+    for (double value : {double(0.4826f), 1.0 / 3.0, 0.1 + 0.2, 6.02214076e23, 1e-300, double(999.999f)})
+        EXPECT_EQ(base::ScanDouble(base::FormatDouble(value, 17)), value) << value;
+    EXPECT_NE(base::ScanDouble(base::FormatDouble(0.1 + 0.2)), 0.1 + 0.2);
+}
+
 TEST(NumberTextTest, FormatIntAndRoundTrip)
 {
     EXPECT_EQ(base::FormatInt(-35), "-35");

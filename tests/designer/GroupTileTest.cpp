@@ -13,6 +13,10 @@
 
 #include <QTest>
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -179,6 +183,64 @@ TEST_F(GroupTileTest, APastedCopyIsANewGroupOfItsOwn)
     EXPECT_EQ(copy->Rect(), tile->Rect());
     ASSERT_NE(copy->Page(), nullptr);
     EXPECT_EQ(designer::GroupTileRegistry::Instance().FindByDUID(copy->Description().uid) >= 0, true);
+}
+
+// The host word the id generator writes after a group's id travels with it: onto the tile and
+// in the record the main window makes the group from, for every way a new group comes about.
+TEST_F(GroupTileTest, NewGroupsCarryTheHostWordOfTheirId)
+{
+    std::uint32_t hostWord = 0x33445566;
+    designer->GenerateGroupId = [&hostWord](const char* prefix) {
+        rack::GeneratedId id = rack::NewGroupId(prefix);
+        for (int b = 0; b < 4; ++b)
+            id.bytes[static_cast<size_t>(16 + b)] = static_cast<std::uint8_t>(hostWord >> (8 * b));
+        return id;
+    };
+    std::vector<int> told;
+    const auto makeGroup = designer->hooks.WhenAddItem;
+    designer->hooks.WhenAddItem = [&](device::NewBar_Group& entry) {
+        told.push_back(entry.Value);
+        makeGroup(entry);
+    };
+
+    device::NewBar_Group stored;
+    stored.devid = main.AddGroup("from a file");
+    stored.UserName = "from a file";
+    const struct {
+        const char* how;
+        std::function<DGroup*()> make;
+        bool told;
+    } cases[] = {
+        {"one channel", [&] { return designer->AddGroup1Ctrl(1, 1, -1); }, true},
+        {"four channels", [&] { return designer->AddGroup4Ctrl(2, 1, -1); }, true},
+        {"default", [&] { return designer->AddDefaultGroupCtrl(3, 1, -1); }, true},
+        {"a group handler's without an id",
+         [&] {
+             designer->AddGroupCtrl(stored, {});
+             return dynamic_cast<DGroup*>(designer->Tiles().back().data());
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        told.clear();
+        DGroup* tile = c.make();
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(rack::IsDUID(tile->Description().uid));
+        EXPECT_EQ(tile->Description().hostWord, 0x33445566);
+        EXPECT_EQ(told, c.told ? std::vector<int>{0x33445566} : std::vector<int>{});
+    }
+
+    // A pasted copy stands for a group of its own: its own id and the host word drawn with it.
+    hostWord = 0x0A0B0C0D;
+    told.clear();
+    designer->Canvas().Select({designer->Tiles().front().data()});
+    designer->CopyPasteCtrls(1);
+    designer->CopyPasteCtrls(2);
+    auto* copy = dynamic_cast<DGroup*>(designer->Tiles().back().data());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Description().hostWord, 0x0A0B0C0D);
+    EXPECT_EQ(told, std::vector<int>{0x0A0B0C0D});
 }
 
 } // namespace

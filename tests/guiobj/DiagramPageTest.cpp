@@ -63,6 +63,13 @@ TEST(DiagramPageTest, EveryDiagramShowsAndSendsValues)
     auto* beam = FindObjectBelow<guiobj::CBeamStearingObj>(page);
     ASSERT_TRUE(eq && xov && dyn && fir && viewer && beam);
     EXPECT_EQ(eq->BandKeys().size(), 7u);
+    // The walk the group equaliser handling uses finds the page's equaliser; a page without one
+    // gives nothing.
+    std::vector<guiobj::CIIRDiagramObj*> equalisers;
+    EXPECT_TRUE(page.GetIIRDiagramObjs(equalisers));
+    EXPECT_EQ(equalisers, std::vector<guiobj::CIIRDiagramObj*>{eq});
+    EXPECT_FALSE(guiobj::CFactory().GetIIRDiagramObjs(equalisers));
+    EXPECT_TRUE(equalisers.empty());
 
     const auto publish = [&](uint16_t id, int sid, auto values) {
         hub.PublishValue(device, model::Obj(id, static_cast<uint16_t>(sid)), values, 0, nullptr);
@@ -77,7 +84,7 @@ TEST(DiagramPageTest, EveryDiagramShowsAndSendsValues)
     publish(60, 10, std::vector<int>{5});
     publish(60, 11, std::vector<int>{150});
     publish(29, 20, std::vector<int>{-120});
-    publish(40, 101, std::vector<float>(64, 0.5f));
+    publish(40, 101, std::vector<float>(128, 0.5f)); // the response's points, as the description has them
     std::vector<float> impulse(64, 0.0f);
     impulse[0] = 1.0f;
     publish(40, 100, impulse);
@@ -93,7 +100,7 @@ TEST(DiagramPageTest, EveryDiagramShowsAndSendsValues)
     EXPECT_EQ(dyn->CurveKeys(), (std::vector<int>{20, 100}));
     EXPECT_EQ(std::pair(dyn->inmin, dyn->inmax), std::pair(-60.0f, 0.0f));
     EXPECT_EQ(std::pair(dyn->rmin, dyn->rmax), std::pair(0.0f, 1.0f));
-    ASSERT_EQ(fir->FindGraph(fir->CurveStage())->values.size(), 64u);
+    ASSERT_EQ(fir->FindGraph(fir->CurveStage())->values.size(), 128u);
     EXPECT_NEAR(fir->FindGraph(fir->CurveStage())->values[5].y, -6.0206f, 1e-4);
     ASSERT_EQ(viewer->GraphCount(), 1);
     EXPECT_NEAR(viewer->GraphAt(0).values[3].y, 0.0f, 1e-4);

@@ -71,6 +71,11 @@ TEST_F(FirObjTest, MagnitudesShowInDbAndAnEditWritesTheWholeCurve)
 
     Publish<float>(kFir, 101, std::vector<float>(1024, 2.0f)); // same length: same points
     EXPECT_NEAR(Curve(*fir)[1].y, 6.0206f, 1e-4);
+    // A point the user dragged sideways stands at its frequency again when the device's
+    // magnitudes come back.
+    fir->FindGraph(fir->CurveStage())->values[10].x = 300.0f;
+    Publish<float>(kFir, 101, std::vector<float>(1024, 2.0f));
+    EXPECT_FLOAT_EQ(Curve(*fir)[10].x, 48000.0f * 10 / 2048);
     model::ObjectT<float> shorter(kFir, 101);
     shorter.data.assign(16, 1.0f);
     fir->OnGuiDispatch(device, shorter, 0); // another length: the curve is resized first

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace guitest {
 namespace {
 
@@ -15,6 +17,21 @@ using guiobj::CBase;
 using guiobj::CFactory;
 
 const std::string kGoodControl = R"(<control name="a" id="1" sid="0" type="LABEL"><left a="1" size="2"/></control>)";
+
+// The CPU time the calling thread spends in work, in milliseconds: other load on the machine
+// does not count.
+template <typename Work>
+double ThreadCpuMs(Work work)
+{
+    const auto now = [] {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+    };
+    const double start = now();
+    work();
+    return now() - start;
+}
 
 std::string CutAfter(const std::string& text, const std::string& marker)
 {
@@ -235,6 +252,50 @@ TEST(GuiDescriptionTreeTest, KeepsWhatCameBeforeAFault)
     EXPECT_EQ(page.controls[1].deviceType, 7);
 }
 
+// A cut-off file keeps every element that was closed before the fault and marks the ones left
+// open: a page or control whose end was read is whole, whatever follows it.
+TEST_F(GuiPageTest, ACutOffFileKeepsWhatWasClosedBeforeTheFault)
+{
+    const std::string head = "\xEF\xBB\xBFjunk<?xml version=\"1.0\"?><!-- first --><root><guilist><head><deviceinfo>"
+                             "<type>100</type><guityp>DEVGUI</guityp></deviceinfo></head><body>";
+    const std::string first = R"(<control name="a/>b" id="1" type="LABEL"/>)";
+    const std::string second = R"(<control id="1" type="LABEL"><param><Unit><![CDATA[a<b>]]></Unit><!-- x > y --></param>)";
+    const struct {
+        const char* what;
+        std::string tail;
+        bool pageBroken;
+        std::vector<bool> controlsBroken;
+        int code;
+        int pagesAdded;
+    } rows[] = {
+        {"in a start tag", first + R"(<control id="1" ty)", false, {false, true}, guiobj::kErrPageFailed, 0},
+        {"in a control's content", first + second, false, {false, true}, guiobj::kErrPageFailed, 0},
+        {"in an end tag", first + second + "</contr", false, {false, true}, guiobj::kErrPageFailed, 0},
+        {"after the last control", first + second + "</control><?pi x?>", true, {false, false}, guiobj::kErrXml, 0},
+        {"after the body", first + second + "</control></body> ", true, {false, false}, guiobj::kErrXml, 0},
+        {"after the page", first + second + "</control></body></guilist><!-- c -->", false, {false, false},
+         guiobj::kErrXml, 1},
+        {"in the next page's start tag", first + "</body></guilist><guil", false, {false}, guiobj::kErrXml, 1},
+        {"at a mismatched end tag", first + "</guilist></body>", true, {false}, guiobj::kErrXml, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const guiobj::GuiFileDesc file = guiobj::ReadGuiDescription(head + row.tail);
+        EXPECT_TRUE(file.malformed);
+        ASSERT_GE(file.items.size(), 1u);
+        const guiobj::GuiPageDesc& page = file.items[0].page;
+        EXPECT_EQ(page.broken, row.pageBroken);
+        std::vector<bool> broken;
+        for (const guiobj::GuiBodyEntry& entry : page.controls)
+            broken.push_back(entry.control.broken);
+        EXPECT_EQ(broken, row.controlsBroken);
+
+        guiobj::DeviceControlMap fresh(&hub);
+        EXPECT_EQ(fresh.ParseXML(head + row.tail, 1, 0, ""), row.code);
+        EXPECT_EQ(fresh.GetCount(), row.pagesAdded);
+    }
+}
+
 // A file of deeply nested controls (a few megabytes) reads without exhausting the stack: controls
 // below the depth limit are left out, whole or cut off, and the page still builds.
 TEST_F(GuiPageTest, DeeplyNestedControlsAreLeftOutBelowTheDepthLimit)
@@ -260,10 +321,15 @@ TEST_F(GuiPageTest, DeeplyNestedControlsAreLeftOutBelowTheDepthLimit)
     EXPECT_EQ(pages.ParseXML(FileXml(PageXml(closed)), 1, 0, ""), 0);
     EXPECT_TRUE(Logged("controls nested deeper than 64 left out"));
 
-    // Cut off inside the nesting: the file is malformed, read fast and without a fault.
+    // Cut off inside the nesting: the file is malformed and read once, as fast as the whole one.
     const std::string page = PageXml("@");
-    const guiobj::GuiFileDesc cut = guiobj::ReadGuiDescription("<root>" + page.substr(0, page.find('@')) + nested);
+    const std::string cutText = "<root>" + page.substr(0, page.find('@')) + nested;
+    guiobj::GuiFileDesc cut;
+    const double cutMs = ThreadCpuMs([&] { cut = guiobj::ReadGuiDescription(cutText); });
+    const double wholeMs = ThreadCpuMs([&] { guiobj::ReadGuiDescription(closed); });
     EXPECT_TRUE(cut.malformed);
+    EXPECT_TRUE(cut.items.at(0).page.controls.at(0).control.broken);
+    EXPECT_LT(cutMs, 4 * wholeMs + 100) << "cut " << cutMs << " ms, whole " << wholeMs << " ms";
 }
 
 } // namespace

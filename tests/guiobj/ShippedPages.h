@@ -1,8 +1,9 @@
 #pragma once
 
 // The pages of the program folder built as the program builds them: every device type's
-// objects (with the program's own) in a hub, and each device and monitor page copied for a
-// device of its type.
+// objects (with the program's own) and the group types in a hub, and each page copied for a
+// device of every type whose product names it in the product table (a manufacturer's page may
+// serve every product of a family), a group page for a group of its type.
 
 #include "ProgramFolder.h"
 
@@ -11,12 +12,15 @@
 #include "guiobj/GuiKinds.h"
 #include "model/CDispatchBase.h"
 #include "model/DescriptionFiles.h"
+#include "shell/ProductTable.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace guitest {
@@ -46,11 +50,15 @@ public:
             return false;
         for (int i = 0; i < hub.GetTypeLists().GetCount(); ++i)
             hub.GetTypeLists()[i].Merge(programObjects);
-        return true;
+        if (model::ReadDescriptionMap(hub.GetTypeLists(), ReadProgramFile(kProgramFolder + "/groupobj.xml"), "",
+                                      "groupobj.xml", error)
+            != 0)
+            return false;
+        return readPageUsers(error);
     }
 
-    // Builds every device and monitor page bound to a device of its type and hands it to visit;
-    // the number of pages.
+    // Builds every page bound to a device of each type that uses it and hands it to visit; the
+    // number of page files.
     int ForEach(const std::function<void(const Page&)>& visit)
     {
         int pages = 0;
@@ -60,34 +68,69 @@ public:
             const std::string file = entry.path().filename().string();
             SCOPED_TRACE(file);
             const std::string text = ReadProgramFile(entry.path().string());
-            if (text.find("<guityp>GROUPGUI</guityp>") != std::string::npos)
-                continue; // a group tile's page: no device type
             ++pages;
             guiobj::DeviceControlMap map(&hub);
-            map.SetGuiTypes({"DEVGUI", "MONGUI"});
-            EXPECT_EQ(map.LoadXML(text, 1, 3, ""), 0);
+            map.SetGuiTypes({"GROUPGUI", "DEVGUI", "MONGUI"});
+            EXPECT_EQ(map.LoadXML(text, 1, 3, entry.path().stem().string()), 0);
             if (map.GetCount() != 1) {
                 ADD_FAILURE() << "one page per file";
                 continue;
             }
             const guiobj::CFactory& source = map.GetPage(0);
-            const model::ObjectList* type = hub.GetTypeLists().FindList(source.GetDeviceType());
-            if (!type) {
-                ADD_FAILURE() << "type " << source.GetDeviceType();
-                continue;
-            }
-            const int device = hub.AddObjectList(std::make_unique<model::ObjectList>(*type));
-            {
-                guiobj::CFactory page;
-                page.CopyObjects(source).SetDevice(device);
-                visit(Page{file, text, page, *type});
-            }
-            hub.RemoveObjectList(device);
+            for (int type : typesOf(source))
+                visitOn(source, file, text, type, visit);
         }
         return pages;
     }
 
     model::CDispatchBase hub;
+
+private:
+    bool readPageUsers(std::string& error)
+    {
+        shell::PRODUCTNAMES table;
+        if (!table.FromXml(ReadProgramFile(kProgramFolder + "/productname2.xml"), error))
+            return false;
+        for (const shell::PRODUCTNAME& product : table.products)
+            for (const shell::GUINAME* page : {&product.UserDevGUI, &product.UserMonGUI, &product.ManDevGUI,
+                                               &product.ManMonGUI, &product.DebDevGUI, &product.DebMonGUI})
+                pageUsers_[page->Name].insert(product.Type);
+        return true;
+    }
+
+    // The types of the products that name the page; a group page's own.
+    std::set<int> typesOf(const guiobj::CFactory& source) const
+    {
+        const auto users = pageUsers_.find(source.name);
+        if (source.guityp == "GROUPGUI")
+            return {source.GetDeviceType()};
+        if (users == pageUsers_.end()) {
+            ADD_FAILURE() << "a page of the product table";
+            return {};
+        }
+        EXPECT_TRUE(users->second.count(source.GetDeviceType())) << "a page of a type that uses it";
+        return users->second;
+    }
+
+    void visitOn(const guiobj::CFactory& source, const std::string& file, const std::string& text, int typeId,
+                 const std::function<void(const Page&)>& visit)
+    {
+        SCOPED_TRACE("type " + std::to_string(typeId));
+        const model::ObjectList* type = hub.GetTypeLists().FindList(typeId);
+        if (!type) {
+            ADD_FAILURE() << "no description";
+            return;
+        }
+        const int device = hub.AddObjectList(std::make_unique<model::ObjectList>(*type));
+        {
+            guiobj::CFactory page;
+            page.CopyObjects(source).SetDevice(device);
+            visit(Page{file, text, page, *type});
+        }
+        hub.RemoveObjectList(device);
+    }
+
+    std::map<std::string, std::set<int>> pageUsers_;
 };
 
 } // namespace guitest

@@ -506,3 +506,26 @@ TEST(ModelLiveDataTest, AHungDeviceOfEveryFamilyIsShownOfflineWithinTheKeepAlive
         EXPECT_EQ(on->Value(60001, 43), 1) << name(*on);
     }
 }
+
+// A channel's temperature comes with the live readings, and the device also holds the object:
+// the device's own value, which a reload brings, gives way to the reading at the next poll.
+TEST(ModelLiveDataTest, AReadingTheDeviceAlsoAnsweredIsShownAgainAtTheNextPoll)
+{
+    FamilyOnSim on(107, "127.0.16.40");
+    ASSERT_TRUE(on.ConnectAndLoad());
+    sim::DeviceModel& model = *on.simulator.Model(0);
+    model.HoldProgrammeAt(5.0);
+    const auto poll = [&] {
+        for (int call = 0; call < 2; ++call) { // the answers reach the objects at the next call
+            on.handler->PopulateLiveData();
+            ASSERT_EQ(on.handler->Wait(3000), 1);
+        }
+    };
+    poll();
+    const int warm = on.Value(90, 8);
+    ASSERT_GT(warm, 20) << "output 1's temperature from the readings";
+    on.handler->ChangeDeviceState(device::CDS_RELOAD, 0);
+    ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Value(90, 8) != warm; }, 3000)) << "the device's own value";
+    poll();
+    EXPECT_EQ(on.Value(90, 8), warm);
+}

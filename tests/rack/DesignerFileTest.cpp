@@ -74,6 +74,9 @@ TEST(DesignerFileTest, WritesAndReadsBackEveryKind)
     EXPECT_NE(document.find("&lt;left&gt; &amp; &quot;right&quot;"), std::string::npos);
     EXPECT_NE(document.find("<RackCtrl UnitCount=\"4\">"), std::string::npos);
     EXPECT_NE(document.find("<Bild>89504e470001ff</Bild>"), std::string::npos);
+    // Metres with every digit of the float: 0.4826 is held as 0.48260000348091125.
+    EXPECT_NE(document.find("<PosV x=\"0.25\" y=\"0.48260000348091125\"/>"), std::string::npos) << document;
+    EXPECT_NE(document.find("<ScreenSizeV cx=\"0.54259991645812988\" cy=\"0.5\"/>"), std::string::npos) << document;
 
     const Sink sink = Read(document);
     ASSERT_EQ(sink.entries.size(), 3u);
@@ -138,15 +141,65 @@ TEST(DesignerFileTest, CommonFieldsKeepOrClampWhatIsMissingOrOutOfRange)
     EXPECT_FLOAT_EQ(a.rect.top, 1.5f);
     EXPECT_FALSE(a.slave); // only "TRUE" and "true" are true
     EXPECT_TRUE(a.locked);
-    EXPECT_EQ(a.deviceKey, 12);
     const ElementState& b = sink.entries[1].state;
     EXPECT_FLOAT_EQ(b.rect.Width(), rack::kMaxMetres);
     EXPECT_FLOAT_EQ(b.rect.Height(), 0.01f); // no number: the constructed size, held at the minimum
     EXPECT_FLOAT_EQ(b.rect.left, 0.0f);
     EXPECT_FALSE(b.locked);
-    EXPECT_EQ(sink.entries[2].state.deviceKey, INT_MIN);
     EXPECT_EQ(sink.entries[2].text.frameSize, 1);
     EXPECT_EQ(sink.entries[2].text.alignH, rack::kAlignCentre);
+}
+
+// Only device tiles carry device keys, and those are kept on their devices, not here: a key in
+// a document (another program's, or a crafted one) would let the element pass for a device tile.
+TEST(DesignerFileTest, TextsRacksAndBitmapsStandForNoDevice)
+{
+    const char* keys[] = {"7", "-5", "12abc", "none", "", "-1"};
+    std::string document = "<GUI-Objects>";
+    for (const char* key : keys)
+        for (const char* tag : {"TextCtrl", "RackCtrl", "BitmapCtrl"})
+            document += std::string("<") + tag + "><Name>n</Name><devid>" + key + "</devid></" + tag + ">";
+    const Sink sink = Read(document + "</GUI-Objects>");
+    ASSERT_EQ(sink.entries.size(), std::size(keys) * 3);
+    for (size_t i = 0; i < sink.entries.size(); ++i) {
+        const Sink::Entry& entry = sink.entries[i];
+        EXPECT_EQ(entry.state.deviceKey, -1) << entry.kind << " with devid " << keys[i / 3];
+        const std::string written = entry.kind == "text"   ? rack::TextLabelXml(entry.state, entry.text)
+                                    : entry.kind == "rack" ? rack::RackXml(entry.state, entry.rack)
+                                                           : rack::BitmapXml(entry.state, entry.bitmap);
+        EXPECT_NE(written.find("<devid>-1</devid>"), std::string::npos) << written;
+    }
+}
+
+TEST(DesignerFileTest, TakesAtMostTheBoundOfElementsAndSaysHowManyWereLeftOut)
+{
+    const int beyond = 7;
+    std::string document = "<GUI-Objects>";
+    for (int i = 0; i < rack::kMaxLayoutElements + beyond; ++i)
+        document += i % 2 ? "<RackCtrl UnitCount=\"2\"/>" : "<TextCtrl><Name>t</Name></TextCtrl>";
+    rack::GuiObjectsReadResult result;
+    const Sink sink = Read(document + "<Foo/></GUI-Objects>", &result);
+    EXPECT_EQ(sink.entries.size(), size_t(rack::kMaxLayoutElements));
+    EXPECT_EQ(result.added, rack::kMaxLayoutElements);
+    ASSERT_EQ(result.skipped.size(), 2u);
+    EXPECT_NE(result.skipped[0].find("'Foo'"), std::string::npos);
+    EXPECT_EQ(result.skipped[1], "The rack layout holds more than 1000 texts, racks and bitmaps: the first 1000 were "
+                                 "loaded, 7 were left out");
+}
+
+TEST(DesignerFileTest, ReportsTheFirstLinesOneByOneAndCountsTheRest)
+{
+    const size_t unknown = 200000;
+    std::string document = "<GUI-Objects><RackCtrl/>";
+    for (size_t i = 0; i < unknown; ++i)
+        document += "<SlotCtrl/>";
+    rack::GuiObjectsReadResult result;
+    const Sink sink = Read(document + "<TextCtrl><Name>last</Name></TextCtrl></GUI-Objects>", &result);
+    EXPECT_EQ(sink.entries.size(), 2u) << "the elements after the unknown ones are still read";
+    ASSERT_EQ(result.skipped.size(), rack::kMaxReportLines + 1);
+    EXPECT_NE(result.skipped[0].find("'SlotCtrl'"), std::string::npos);
+    EXPECT_EQ(result.skipped.back(), "... and " + std::to_string(unknown - rack::kMaxReportLines) +
+                                         " more parts of the rack layout were left out");
 }
 
 TEST(DesignerFileTest, SkipsUnknownElementsAndEmptyLabelsAndSaysSo)

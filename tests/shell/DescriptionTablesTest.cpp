@@ -61,8 +61,8 @@ TEST(ProductTableTest, TableReadsBackWhatItWrites)
     table.products = {Sample("NV-A404"), Sample("NV-P26"), Sample("NV-A404")};
     const std::string xml = table.ToXml();
     EXPECT_NE(xml.find("<ProductList>"), std::string::npos);
-    EXPECT_NE(xml.find("<3D-Dimension>"), std::string::npos);
-    EXPECT_NE(xml.find("<Language id=\"DE-DE UTF-8\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<3D-Dimension x=\"1\" y=\"1\" z=\"3.5\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Language id=\"267523205\"/>"), std::string::npos) << xml;
     shell::PRODUCTNAMES read;
     std::string error;
     ASSERT_TRUE(read.FromXml(xml, error)) << error;
@@ -73,6 +73,46 @@ TEST(ProductTableTest, TableReadsBackWhatItWrites)
     EXPECT_EQ(read.Find("NV-A404"), &read.products[0]);
     EXPECT_EQ(read.products[1].ToString(),
               "ProductName=NV-P26 DSP=DSP-<&> Type=4101 UserDevGUI=U_DEV UserMonGUI= ManDevGUI= ManMonGUI=M_MON");
+}
+
+// The 3D size as attributes of its element and the language as an integer id; the forms files
+// of earlier versions hold (an element per axis, the language's text) read the same.
+TEST(ProductTableTest, ReadsTheDimensionAndLanguageInEitherForm)
+{
+    const struct {
+        const char* form;
+        const char* extended;
+        double x, y, z;
+        std::int32_t language;
+    } cases[] = {
+        {"attributes", R"(<3D-Dimension x="0.5" y="2" z="0.25"/><Language id="267523205"/>)", 0.5, 2, 0.25,
+         shell::kLanguageGerman},
+        {"elements", "<3D-Dimension>\r\n<x value=\"0.5\"/><y value=\"2\"/><z value=\"0,25\"/></3D-Dimension>"
+                     "<Language id=\"DE-DE UTF-8\"/>",
+         0.5, 2, 0.25, shell::kLanguageGerman},
+        {"partly", R"(<3D-Dimension y="3"><z value="4"/></3D-Dimension><Language id="7"/>)", 1, 3, 4, 7},
+        {"no numbers", R"(<3D-Dimension x="wide" y=""/><Language id="Klingon"/>)", 1, 1, 1, 0},
+        {"empty", "<3D-Dimension/><Language/>", 1, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        shell::PRODUCTNAMES table;
+        std::string error;
+        ASSERT_TRUE(table.FromXml(std::string("<ProductList><Product><ProductName>P</ProductName><ExtendedDatas>") +
+                                      c.extended + "</ExtendedDatas></Product></ProductList>",
+                                  error))
+            << error;
+        ASSERT_EQ(table.products.size(), 1u);
+        const shell::CustomDeviceData& data = table.products[0].ExtendedDatas;
+        EXPECT_EQ(data.x, c.x);
+        EXPECT_EQ(data.y, c.y);
+        EXPECT_EQ(data.z, c.z);
+        EXPECT_EQ(data.Language, c.language);
+        // Written again in the one form, it reads back the same.
+        shell::PRODUCTNAMES again;
+        ASSERT_TRUE(again.FromXml(table.ToXml(), error)) << error;
+        EXPECT_EQ(again.products, table.products);
+    }
 }
 
 TEST(ProductTableTest, ReadingKeepsDefaultsAndRefusesBrokenDocuments)

@@ -1,5 +1,6 @@
 // The merger's grids as data: AutoLink's rules and their order, links made and moved by hand,
-// the type filter, one planned device per real device, and what a merge hands over.
+// the type filter, one planned device per real device, what a merge hands over, and the rows
+// following the system's devices.
 
 #include "shell/MergerLinks.h"
 
@@ -206,6 +207,40 @@ TEST(MergerCTest, AMergeHandsTheSerialsOnlyAndWaitsForClashesToGo)
     EXPECT_EQ(clashes[0].type, "P44");
     EXPECT_EQ(clashes[0].serial, 502);
     EXPECT_EQ(clashes[0].rows, (std::vector<int>{0, 1}));
+}
+
+// After a merge the merged planned device and its real device have left the lists; the rows of
+// the others keep what the user typed and linked, and new devices come in unlinked.
+TEST(MergerCTest, TheRowsFollowTheSystemKeepingWhatTheUserGave)
+{
+    MergerLinks links;
+    links.Fill({Record("P44", "merged", -1, "", 11), Record("P44", "typed", -1, "", 12),
+                Record("P12", "linked", -1, "", 13)},
+               {Record("P44", "r1", 501, "127.0.0.1", 21), Record("P12", "r2", 502, "127.0.0.2", 22)});
+    ASSERT_EQ(links.AddRemove(0, 0), LinkOutcome::Linked);
+    links.SetSerial(1, 7);
+    links.SetAddress(1, "127.0.0.7");
+    ASSERT_EQ(links.AddRemove(1, 2), LinkOutcome::Linked);
+    links.SelectVirtual(1);
+
+    links.Follow({Record("P12", "new plan", -1, "", 14), Record("P44", "typed", -1, "", 12),
+                  Record("P12", "linked", -1, "", 13)},
+                 {Record("P12", "new real", 503, "", 23), Record("P12", "r2", 502, "127.0.0.2", 22)});
+    const auto& planned = links.VirtualRows();
+    ASSERT_EQ(planned.size(), 3u);
+    EXPECT_EQ(planned[0].serial, -1) << "a new planned device comes in as it is";
+    EXPECT_EQ(planned[1].serial, 7);
+    EXPECT_EQ(planned[1].address, "127.0.0.7");
+    EXPECT_EQ(planned[2].name, "r2") << "the cells taken from the real row stay";
+    EXPECT_EQ(Links(planned), (std::vector<int>{-1, -1, 1}));
+    EXPECT_EQ(Links(links.PhysicalRows()), (std::vector<int>{-1, 2}));
+    EXPECT_EQ(links.PlannedWithSerials()[1].Serial, 7);
+    EXPECT_EQ(links.TypeFilter(), "P44");
+
+    // A real device that leaves takes its link with it.
+    links.Follow({Record("P12", "linked", -1, "", 13)}, {});
+    EXPECT_EQ(Links(links.VirtualRows()), (std::vector<int>{-1}));
+    EXPECT_EQ(links.VirtualRows()[0].serial, 502);
 }
 
 } // namespace

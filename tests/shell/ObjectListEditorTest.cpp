@@ -30,6 +30,9 @@ TEST(ObjectListEditorTest, TypedValuesAreReadPerElementTypeOrRefused)
     const ObjectShape char3{ElementKind::Char, 3, -1};
     const ObjectShape char5{ElementKind::Char, 5, -1};
     const ObjectShape charUpTo6{ElementKind::Char, 2, 6};
+    const ObjectShape speaker{ElementKind::Int, 1, -1, 0, 24, true};
+    const ObjectShape gainRange{ElementKind::Int, 2, -1, -800, 120, true}; // tenths of a dB
+    const ObjectShape unitFloat{ElementKind::Float, 2, -1, -1, 1, true};
     const struct {
         const char* text;
         ObjectShape shape;
@@ -64,6 +67,15 @@ TEST(ObjectListEditorTest, TypedValuesAreReadPerElementTypeOrRefused)
         {"abcdef", charUpTo6, {}, {}, "abcdef", true},
         {"abcdefg", charUpTo6, {}, {}, "", false},
         {"1", ObjectShape{}, {}, {}, "", false},
+        {"24", speaker, {24}, {}, "", true},
+        {"0", speaker, {0}, {}, "", true},
+        {"999999", speaker, {}, {}, "", false},
+        {"-1", speaker, {}, {}, "", false},
+        {"-800,120", gainRange, {-800, 120}, {}, "", true},
+        {"-800,121", gainRange, {}, {}, "", false},
+        {"-1,1", unitFloat, {}, {-1.0f, 1.0f}, "", true},
+        {"0.5,1.0000001", unitFloat, {}, {}, "", false},
+        {"1.00000001,0", unitFloat, {}, {1.0f, 0.0f}, "", true}, // the stored float is what must fit
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -197,9 +209,13 @@ TEST(ObjectListEditorTest, AChangePublishesTheTypedValuesOrNothing)
 {
     model::CDispatchBase hub;
     auto list = std::make_unique<model::ObjectList>();
-    Add<int>(*list, 26, 10, Flag::readable | Flag::writeable, 0, {0, 0, 0});
+    auto& gains = Add<int>(*list, 26, 10, Flag::readable | Flag::writeable, 0, {0, 0, 0});
+    gains.min = -800;
+    gains.max = 120;
     Add<char>(*list, 9, 8, Flag::readable | Flag::writeable, 0, std::vector<char>(16, 'x'));
-    Add<float>(*list, 27, 1, Flag::readable | Flag::writeable, 0, {0.0f});
+    auto& level = Add<float>(*list, 27, 1, Flag::readable | Flag::writeable, 0, {0.0f});
+    level.min = 10.0f; // bounds the wrong way round still enclose the range
+    level.max = -10.0f;
     const int devid = hub.AddObjectList(std::move(list));
     Published published(hub, devid);
     shell::ObjectListEdit edit(hub);
@@ -219,7 +235,8 @@ TEST(ObjectListEditorTest, AChangePublishesTheTypedValuesOrNothing)
         const char* value;
     } refused[] = {
         {"Obj(26,10)", "INT", "1,x,3"}, {"Obj(26,10)", "FLOAT", "1,2,3"}, {"Obj(26,99)", "INT", "1,2,3"},
-        {"bad", "INT", "1"},            {"Obj(9,8)", "CHAR", "Seventeen chars!!"},
+        {"bad", "INT", "1"},            {"Obj(9,8)", "CHAR", "Seventeen chars!!"}, {"Obj(26,10)", "INT", "1,999999,3"},
+        {"Obj(27,1)", "FLOAT", "10.5"},
     };
     for (const auto& row : refused) {
         const shell::ObjectEditResult result = edit.Change(devid, row.object, row.type, row.value);

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <iterator>
 #include <map>
 #include <set>
@@ -333,6 +335,23 @@ TEST_F(SystemFileTest, DevicesThatCouldNotBeAddedSurviveTheNextSave)
     EXPECT_EQ(system.handlers.size(), 2u);
     file.ClearSystem();
     EXPECT_EQ(file.SaveSystemFile(true).find("later"), std::string::npos) << "a cleared system keeps nothing";
+}
+
+// A file of many parts that cannot be loaded still tells the user in one box of some lines.
+TEST_F(SystemFileTest, TheMessageShowsTheFirstLinesAndCountsTheRest)
+{
+    system.refusedTypes = {112};
+    std::string devices;
+    for (int i = 0; i < 40; ++i)
+        devices += Device(112, "d" + std::to_string(i));
+    const auto report = file.LoadSystem(FileWith("<devices>" + devices + Device(110, "a") + "</devices>"));
+    EXPECT_EQ(report.devicesAdded, 1);
+    ASSERT_EQ(report.skipped.size(), 40u);
+    const std::string message = report.Message();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 26) << message;
+    EXPECT_NE(message.find("device 'd24' (T)"), std::string::npos);
+    EXPECT_EQ(message.find("device 'd25' (T)"), std::string::npos);
+    EXPECT_EQ(message.substr(message.rfind('\n') + 1), "... and 15 more");
 }
 
 TEST_F(SystemFileTest, ReadsGroupsAndRefusedGroupsAreKept)

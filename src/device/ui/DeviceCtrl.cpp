@@ -7,6 +7,8 @@
 #include "device/ui/DeviceUiServices.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,7 +22,7 @@ namespace deviceui {
 DeviceCtrl::DeviceCtrl(DeviceUiServices& services, device::CDeviceHandler& handler)
     : services_(services), handler_(handler), devid_(handler.GetDeviceKey())
 {
-    setFixedHeight(kHeight);
+    setFixedHeight(HeightFor(font()));
     setMinimumWidth(kWidth);
     setFocusPolicy(Qt::ClickFocus);
     name_ = QString::fromStdString(handler_.GetUserName());
@@ -29,6 +31,20 @@ DeviceCtrl::DeviceCtrl(DeviceUiServices& services, device::CDeviceHandler& handl
 
 // A stand-in tile of a menu may outlive its handler: the destructor uses only its own copy.
 DeviceCtrl::~DeviceCtrl() { SV_LOG(base::LogDebug, "DeviceCtrl::~DeviceCtrl(): ", devid_); }
+
+int DeviceCtrl::HeightFor(const QFont& font)
+{
+    // Two frames of one pixel and two pixels of room above and below the name.
+    constexpr int kAroundName = 6;
+    return std::max(kHeight, QFontMetrics(font).height() + kAroundName);
+}
+
+void DeviceCtrl::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        setFixedHeight(HeightFor(font()));
+}
 
 int DeviceCtrl::GetDevId() const { return handler_.GetDeviceKey(); }
 
@@ -153,7 +169,7 @@ void DeviceCtrl::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(1, 1, w - 2, h - 2), BodyColor());
     painter.setPen(TextColor());
     const QString name = QString::fromStdString(handler_.GetUserName());
-    const QPoint namePos(18, 2 + painter.fontMetrics().ascent());
+    const QPoint namePos(18, (h - painter.fontMetrics().height()) / 2 + painter.fontMetrics().ascent());
     painter.drawText(namePos, name);
     if (const QString warning = WarningText(); !warning.isEmpty()) {
         // Where the user looks for the device: why its lamp warns, in the lamp's warning colour.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The tile of one device in the main window's device tree: a framed 125 x 20 box with a status
-// lamp and the device's name. A left press selects the device, a double click opens the edit
+// lamp and the device's name; a larger standard font makes it as much higher as the name needs. A left press selects the device, a double click opens the edit
 // dialog, a right click the device menu. While another device answers at the device's address,
 // the tile says so after the name and in its tooltip. GUI thread only, except SetWarning and
 // UpdateName, which post their work to it.
@@ -27,6 +27,8 @@ class DeviceCtrl : public QWidget, public device::DeviceTileView {
 public:
     static constexpr int kWidth = 125;
     static constexpr int kHeight = 20;
+    // The tile's height for a font: 20, or the name's line and the frames around it.
+    static int HeightFor(const QFont& font);
 
     DeviceCtrl(DeviceUiServices& services, device::CDeviceHandler& handler);
     ~DeviceCtrl() override;
@@ -79,7 +81,8 @@ protected:
     // it ends here instead of opening the pane's menu as well. The menu key opens the tile's.
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    QSize sizeHint() const override { return {kWidth, kHeight}; }
+    void changeEvent(QEvent* event) override;
+    QSize sizeHint() const override { return {kWidth, height()}; }
 
 private:
     void MenuBar(const QPoint& globalPos);

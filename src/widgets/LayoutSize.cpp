@@ -1,0 +1,147 @@
+#include "widgets/LayoutSize.h"
+
+#include "widgets/ControlConstants.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontInfo>
+#include <QLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace widgets {
+
+namespace {
+
+constexpr const char* kKeeperName = "layoutSize";
+constexpr const char* kFontKeeperName = "layoutFont";
+
+// Layouts keep the sizes of their items until told: after a font change every nested layout
+// must measure again.
+void invalidateAll(QLayout& layout)
+{
+    layout.invalidate();
+    for (int i = 0; i < layout.count(); ++i)
+        if (QLayout* nested = layout.itemAt(i)->layout())
+            invalidateAll(*nested);
+}
+
+// Keeps a window's layout size and applies it again when the window's font changes. A child of
+// the window, so it goes with it.
+class LayoutSizeKeeper : public QObject {
+public:
+    explicit LayoutSizeKeeper(QWidget& window) : QObject(&window), window_(window)
+    {
+        setObjectName(kKeeperName);
+        window.installEventFilter(this);
+    }
+
+    void Set(QSize layoutSize, LayoutSizing sizing)
+    {
+        layoutSize_ = layoutSize;
+        sizing_ = sizing;
+        apply(true);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The children have taken the new font before the window hears of it.
+        if (watched == &window_ && event->type() == QEvent::FontChange)
+            apply(false);
+        return false;
+    }
+
+private:
+    // The zoomed layout size, as far as the screen holds it, and at least what the content needs.
+    void apply(bool first)
+    {
+        if (QLayout* layout = window_.layout())
+            invalidateAll(*layout);
+        const double zoom = LayoutZoom(window_.font());
+        QSize zoomed(static_cast<int>(std::lround(layoutSize_.width() * zoom)),
+                     static_cast<int>(std::lround(layoutSize_.height() * zoom)));
+        if (const QScreen* screen = window_.screen())
+            zoomed = zoomed.boundedTo(screen->availableGeometry().size()).expandedTo(layoutSize_);
+        const QSize least = zoomed.expandedTo(window_.minimumSizeHint());
+        if (sizing_ == LayoutSizing::Fixed) {
+            window_.setFixedSize(least);
+            return;
+        }
+        window_.setMinimumSize(least);
+        window_.resize(first ? least : window_.size().expandedTo(least));
+    }
+
+    QWidget& window_;
+    QSize layoutSize_;
+    LayoutSizing sizing_ = LayoutSizing::Least;
+};
+
+// Keeps a widget's font height in layout units as the standard font changes.
+class LayoutFontKeeper : public QObject {
+public:
+    LayoutFontKeeper(QWidget& widget, int layoutPixels) : QObject(&widget), widget_(widget), layoutPixels_(layoutPixels)
+    {
+        setObjectName(kFontKeeperName);
+        // A widget whose font is set keeps it when the standard font changes; its window hears.
+        window_ = widget.window();
+        window_->installEventFilter(this);
+        apply();
+    }
+
+    void Set(int layoutPixels)
+    {
+        layoutPixels_ = layoutPixels;
+        apply();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::FontChange)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const int pixels = static_cast<int>(std::lround(layoutPixels_ * LayoutZoom(QApplication::font())));
+        if (widget_.font().pixelSize() == pixels && widget_.font().resolveMask() & QFont::SizeResolved)
+            return;
+        QFont font = widget_.font();
+        font.setPixelSize(pixels);
+        widget_.setFont(font);
+    }
+
+    QWidget& widget_;
+    QPointer<QWidget> window_;
+    int layoutPixels_;
+};
+
+} // namespace
+
+void SetLayoutFontHeight(QWidget& widget, int layoutPixels)
+{
+    if (auto* keeper = widget.findChild<QObject*>(kFontKeeperName, Qt::FindDirectChildrenOnly))
+        static_cast<LayoutFontKeeper*>(keeper)->Set(layoutPixels);
+    else
+        new LayoutFontKeeper(widget, layoutPixels);
+}
+
+double LayoutZoom(const QFont& font)
+{
+    return std::max(1.0, QFontInfo(font).pixelSize() / double(kLayoutFontHeight));
+}
+
+void SetLayoutSize(QWidget& window, QSize layoutSize, LayoutSizing sizing)
+{
+    auto* keeper = static_cast<LayoutSizeKeeper*>(window.findChild<QObject*>(kKeeperName, Qt::FindDirectChildrenOnly));
+    if (!keeper)
+        keeper = new LayoutSizeKeeper(window);
+    keeper->Set(layoutSize, sizing);
+}
+
+} // namespace widgets

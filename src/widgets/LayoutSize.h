@@ -1,0 +1,28 @@
+#pragma once
+
+// The size of a window given in layout units: pixels at the standard font's height at screen
+// scale 1. The window takes it zoomed by its font's height over that height (never below 1), and
+// never smaller than its laid-out content needs, as its least or fixed size and as its first
+// size, as far as the screen holds it. When the font changes (the user's screen scale) the window
+// follows: it grows to the new least size, a larger size the user gave it stays. GUI thread.
+
+#include <QSize>
+
+class QFont;
+class QWidget;
+
+namespace widgets {
+
+enum class LayoutSizing { Least, Fixed };
+
+// Call once the window's content is in place; a second call replaces the first.
+void SetLayoutSize(QWidget& window, QSize layoutSize, LayoutSizing sizing = LayoutSizing::Least);
+
+// A font height given in layout units (a heading's 12, a hint's 10): the widget's font takes it
+// zoomed by the standard font, now and whenever the standard font changes.
+void SetLayoutFontHeight(QWidget& widget, int layoutPixels);
+
+// The zoom of layout units for a window's font.
+double LayoutZoom(const QFont& font);
+
+} // namespace widgets
