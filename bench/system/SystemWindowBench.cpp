@@ -11,6 +11,7 @@
 #include "ForkedSimulator.h"
 #include "RatioReporter.h"
 #include "StreamingDevices.h"
+#include "ThreadCpu.h"
 #include "WindowProgram.h"
 #include "app/DesignerHost.h"
 #include "app/Sonvard3.h"
@@ -33,7 +34,7 @@
 #include <vector>
 #include <cstdio>
 #include <ctime>
-#include <unistd.h>
+#include <string>
 
 namespace {
 
@@ -190,31 +191,37 @@ void BM_LoadSystem(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSystem)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Seconds of CPU this thread (the GUI thread) has used.
-double ThreadCpuSeconds()
-{
-    timespec cpu{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-    return double(cpu.tv_sec) + double(cpu.tv_nsec) / 1e9;
-}
-
-// The shares of one core, in %, that the program and its GUI thread take while the event loop
-// runs for ms.
+// The shares of one core, in %, that the program and its threads take while the event loop runs
+// for ms: the GUI thread, the links' completion workers and their frame timer.
 struct CpuShare {
     double program = 0;
     double gui = 0;
+    double link = 0;
+    double timer = 0;
 };
 
 CpuShare CpuPercentOver(int ms)
 {
     const double cpuStart = benchsupport::ProcessCpuSeconds();
-    const double guiStart = ThreadCpuSeconds();
+    const benchsupport::ThreadCpuSeconds threadsStart = benchsupport::ThreadCpuNow();
     const auto wallStart = std::chrono::steady_clock::now();
     RunEventLoop(ms);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (!(wall > 0))
         return {};
-    return {100.0 * (benchsupport::ProcessCpuSeconds() - cpuStart) / wall, 100.0 * (ThreadCpuSeconds() - guiStart) / wall};
+    const benchsupport::ThreadCpuSeconds threads = benchsupport::ThreadCpuNow() - threadsStart;
+    const auto percent = [wall](double seconds) { return 100.0 * seconds / wall; };
+    return {percent(benchsupport::ProcessCpuSeconds() - cpuStart), percent(threads.caller), percent(threads.link),
+            percent(threads.timer)};
+}
+
+// The counters of a share, named with prefix.
+void CountShare(benchmark::State& state, const std::string& prefix, const CpuShare& share)
+{
+    state.counters[prefix + "cpu_percent"] = share.program;
+    state.counters[prefix + "gui_cpu_percent"] = share.gui;
+    state.counters[prefix + "link_cpu_percent"] = share.link;
+    state.counters[prefix + "timer_cpu_percent"] = share.timer;
 }
 
 // The program's CPU share while the window's live refresh runs and every device streams; the
@@ -239,10 +246,8 @@ void BM_LiveRefreshCpu(benchmark::State& state)
         streaming = CpuPercentOver(kMeasureMs);
         gSimulator.Send('x');
     }
-    state.counters["cpu_percent"] = streaming.program;
-    state.counters["gui_cpu_percent"] = streaming.gui;
-    state.counters["idle_cpu_percent"] = idle.program;
-    state.counters["idle_gui_cpu_percent"] = idle.gui;
+    CountShare(state, "", streaming);
+    CountShare(state, "idle_", idle);
     state.counters["refresh_on"] = gProgram->Window().GetLiveRefresh().IsOn() && countBefore > 0;
     gProgram->Devices().GUI_DeviceClose(5000);
     benchsupport::PrintFigure("live refresh of 250 devices streaming 10 values a second each, CPU", streaming.program,
@@ -276,10 +281,8 @@ void BM_MeterBridgeCpu(benchmark::State& state)
         });
         gProgram->Window().ShowMeterBridge();
     }
-    state.counters["cpu_percent"] = open.program;
-    state.counters["gui_cpu_percent"] = open.gui;
-    state.counters["closed_cpu_percent"] = closed.program;
-    state.counters["closed_gui_cpu_percent"] = closed.gui;
+    CountShare(state, "", open);
+    CountShare(state, "closed_", closed);
     gProgram->Devices().GUI_DeviceClose(5000);
     benchsupport::PrintFigure("meter bridge open over 52 devices, CPU", open.program, "% of a core",
                               "under 5 % of a core", "the same devices with one page shown", closed.program);

@@ -3,9 +3,11 @@
 #include "base/Log.h"
 #include "base/LongWait.h"
 #include "platform/CompletionPort.h"
+#include "platform/ThreadName.h"
 
 #include <cerrno>
 #include <exception>
+#include <string>
 
 namespace iocp {
 
@@ -172,6 +174,7 @@ int IOCPPool::PendingCount(const NodeList& list)
 
 void IOCPPool::RunThread(int index)
 {
+    platform::SetCurrentThreadName(("sv-iocp-" + std::to_string(index)).c_str());
     for (;;) {
         platform::Completion completion;
         const bool ok = port_->Get(completion);

@@ -1,5 +1,6 @@
 #include "IOCP/Timer.h"
 
+#include "platform/ThreadName.h"
 #include "platform/TickCount.h"
 
 #include <algorithm>
@@ -56,6 +57,7 @@ void Timer::RemoveAndWait(const void* owner)
 
 void Timer::Run(std::stop_token stop)
 {
+    platform::SetCurrentThreadName("sv-frame-timer");
     std::unique_lock lock(lock_);
     while (!stop.stop_requested()) {
         const std::uint32_t now = platform::TickCount();
