@@ -279,7 +279,11 @@ void DeviceViews::ShowDeviceTab(int devid)
 
 void DeviceViews::SetDeviceListName(int devid, const std::string& name)
 {
-    tabs_.SetText(devid, name);
+    {
+        // A renamed tab that moves to its place is no choice of the user's.
+        const QSignalBlocker quiet(&parts_.tabs);
+        tabs_.SetText(devid, name);
+    }
     DeviceTreeChains chains(parts_.tree);
     if (QTreeWidgetItem* node = chains.FindDeviceNode(devid)) {
         node->setData(0, kDeviceNameRole, QString::fromStdString(name));

@@ -3,6 +3,7 @@
 
 #include "SimWindowFixture.h"
 #include "app/DeviceTreeChains.h"
+#include "app/DeviceViews.h"
 #include "app/NameOrder.h"
 
 #include <QTabBar>
@@ -68,6 +69,37 @@ TEST_F(DeviceOrderWindowTest, DevicesAndTheirTabsStandInTheOrderOfTheirNames)
     EXPECT_TRUE(QTest::qWaitFor([&] { return TabNames() == renamed && ListNames() == renamed; }, 3000))
         << testing::PrintToString(TabNames()) << " " << testing::PrintToString(ListNames());
     EXPECT_EQ(window_->GetDeviceViews().CurrentDeviceTab(), devids.back());
+}
+
+// A scan adds devices while the window is locked: their tabs show in passing and move to their
+// places as the devices' names come, and no page is built for them then; once the window is free,
+// the page shown at the end is built, alone. A tab moved by a rename is no choice of the user's.
+TEST_F(DeviceOrderWindowTest, TabsThatMoveToTheirNamesBuildNoPages)
+{
+    OpenWithDevices({{"127.0.48.1", 110}, {"127.0.48.2", 110}, {"127.0.48.3", 110}});
+    const std::vector<std::string> arrival{"Sub", "Amp 10", "amp 2"};
+    app::DeviceViews& views = window_->GetDeviceViews();
+    window_->SetMouseLock(true);
+    std::vector<int> devids;
+    for (int i = 0; i < 3; ++i) {
+        NameSimDevice(i, arrival[size_t(i)]);
+        devids.push_back(AddFound(i, "NV-P12", 4420 + i));
+    }
+    const std::vector<std::string> sorted{"amp 2", "Amp 10", "Sub"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TabNames() == sorted; }, 3000)) << testing::PrintToString(TabNames());
+    for (int devid : devids)
+        EXPECT_FALSE(views.IsDevicePageBuilt(devid)) << devid;
+    window_->SetMouseLock(false);
+    ASSERT_EQ(views.CurrentDeviceTab(), devids.back());
+    EXPECT_TRUE(views.IsDevicePageBuilt(devids.back()));
+
+    // The device shown, renamed, moves its tab; the other pages stay unbuilt.
+    window_->Devices().FindDeviceHandler(devids.back())->RenameDevice("Top");
+    const std::vector<std::string> renamed{"Amp 10", "Sub", "Top"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TabNames() == renamed; }, 3000)) << testing::PrintToString(TabNames());
+    EXPECT_EQ(views.CurrentDeviceTab(), devids.back());
+    EXPECT_FALSE(views.IsDevicePageBuilt(devids[0]));
+    EXPECT_FALSE(views.IsDevicePageBuilt(devids[1]));
 }
 
 } // namespace
