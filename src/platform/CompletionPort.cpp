@@ -162,6 +162,9 @@ bool CompletionPort::Get(Completion& out, int timeoutMs)
             lock.lock();
             polling_ = false;
             polled = true;
+            // The round's completions wait for this thread; one waiting thread shares them.
+            if (queue_.size() > 1 && waiters_ > 0)
+                queueReady_.notify_one();
             continue;
         }
         if (remainingMs == 0) {
@@ -179,8 +182,10 @@ bool CompletionPort::Get(Completion& out, int timeoutMs)
     }
 }
 
-// Queues a completion and makes sure a thread will take it: the polling thread keeps the first
-// of its own completions, any other completion wakes a waiting thread, or the poller.
+// Queues a completion and makes sure a thread will take it. The polling thread keeps the
+// completions of its round: it takes them itself when the round ends, with one waiting thread to
+// share them (see Get), so that a burst of readiness costs one thread switch, not one each. Any
+// other completion wakes a waiting thread, or the poller.
 void CompletionPort::Queue(const Completion& completion)
 {
     bool notify = false;
@@ -188,12 +193,9 @@ void CompletionPort::Queue(const Completion& completion)
     {
         std::lock_guard guard(queueLock_);
         queue_.push_back(completion);
-        // Completions that other threads must take: all but the poller's own first one.
-        const bool fromPoller = pollingPort == this;
-        const std::size_t forOthers = queue_.size() - (fromPoller ? 1 : 0);
-        if (forOthers > 0) {
+        if (pollingPort != this) {
             notify = waiters_ > 0;
-            wakePoller = !fromPoller && polling_ && forOthers > static_cast<std::size_t>(waiters_);
+            wakePoller = polling_ && queue_.size() > static_cast<std::size_t>(waiters_);
         }
     }
     if (notify)

@@ -2,11 +2,16 @@
 #include "platform/TcpListener.h"
 #include "platform/TcpSocket.h"
 #include "platform/TickCount.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <thread>
+#include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -138,6 +143,59 @@ TEST_F(CompletionPortTest, DissociatingFailsThePendingReadAndRefusesNewOperation
     EXPECT_EQ(read.context, &context);
     EXPECT_EQ(port.StartRead(pair.fds[0], &context, buffer, sizeof buffer), -EBADF);
     EXPECT_EQ(port.StartWrite(pair.fds[0], &context, buffer, 1), -EBADF);
+}
+
+// Bursts of readiness on many sockets at once, with several threads waiting in Get as the pool's
+// workers do (each re-arming the read it completed): every byte sent is read once, in order per
+// socket, whichever thread polls and whichever takes the round's completions.
+TEST(CompletionPortBurstTest, EveryReadOfABurstCompletesOnce)
+{
+    constexpr int kSockets = 24;
+    constexpr int kBursts = 20;
+    constexpr int kThreads = 4;
+    CompletionPort port;
+    std::array<SocketPair, kSockets> pairs;
+    struct Reader {
+        int fd = -1;
+        std::uint8_t buffer[8] = {};
+        std::vector<std::uint8_t> got;
+    };
+    std::array<Reader, kSockets> readers;
+    for (int i = 0; i < kSockets; ++i) {
+        readers[i].fd = pairs[i].fds[0];
+        ASSERT_EQ(port.Associate(readers[i].fd, 1), 0);
+        ASSERT_EQ(port.StartRead(readers[i].fd, &readers[i], readers[i].buffer, sizeof readers[i].buffer), 0);
+    }
+    std::atomic<int> bytes{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&] {
+            while (!stop) {
+                Completion done;
+                if (!port.Get(done, 20) || !done.context)
+                    continue;
+                auto& reader = *static_cast<Reader*>(done.context);
+                reader.got.insert(reader.got.end(), reader.buffer, reader.buffer + done.bytes);
+                bytes += static_cast<int>(done.bytes);
+                port.StartRead(reader.fd, &reader, reader.buffer, sizeof reader.buffer);
+            }
+        });
+    for (int burst = 0; burst < kBursts; ++burst)
+        for (int i = 0; i < kSockets; ++i) {
+            const std::uint8_t byte = static_cast<std::uint8_t>(burst);
+            ASSERT_EQ(write(pairs[i].fds[1], &byte, 1), 1);
+        }
+    testsupport::WaitUntil([&] { return bytes == kSockets * kBursts; }, 5000);
+    stop = true;
+    for (auto& worker : workers)
+        worker.join();
+    ASSERT_EQ(bytes.load(), kSockets * kBursts);
+    for (int i = 0; i < kSockets; ++i) {
+        ASSERT_EQ(readers[i].got.size(), std::size_t(kBursts)) << i;
+        for (int burst = 0; burst < kBursts; ++burst)
+            EXPECT_EQ(readers[i].got[std::size_t(burst)], burst) << i;
+    }
 }
 
 TEST(TcpSocketTest, ConnectsRefusesAndTimesOutOnLoopback)
