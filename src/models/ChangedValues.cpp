@@ -21,8 +21,10 @@ std::vector<model::KeyedValue> ChangedValues::TakeChanged(const std::vector<mode
 bool ChangedValues::takeLocked(model::Obj key, int value)
 {
     const auto [slot, added] = last_.try_emplace(key.Key(), value);
-    if (added)
+    if (added) {
+        taken_.Add(key.Key());
         return true;
+    }
     if (slot->second == value)
         return false;
     slot->second = value;
@@ -31,6 +33,8 @@ bool ChangedValues::takeLocked(model::Obj key, int value)
 
 void ChangedValues::Forget(model::Obj key)
 {
+    if (!taken_.MayHold(key.Key()))
+        return;
     std::lock_guard guard(lock_);
     last_.erase(key.Key());
 }
@@ -39,6 +43,33 @@ void ChangedValues::Clear()
 {
     std::lock_guard guard(lock_);
     last_.clear();
+    taken_.Clear();
+}
+
+std::pair<std::size_t, uint64_t> ChangedValues::KeyFilter::slotOf(uint32_t key)
+{
+    // The top bits of a multiplicative hash spread neighbouring ids and sub-ids over the words.
+    const uint32_t hash = key * 0x9E3779B1u;
+    const std::size_t bit = hash >> (32 - 9); // 512 bits
+    return {bit / 64, uint64_t{1} << (bit % 64)};
+}
+
+void ChangedValues::KeyFilter::Add(uint32_t key)
+{
+    const auto [word, mask] = slotOf(key);
+    words_[word].fetch_or(mask, std::memory_order_relaxed);
+}
+
+bool ChangedValues::KeyFilter::MayHold(uint32_t key) const
+{
+    const auto [word, mask] = slotOf(key);
+    return (words_[word].load(std::memory_order_relaxed) & mask) != 0;
+}
+
+void ChangedValues::KeyFilter::Clear()
+{
+    for (auto& word : words_)
+        word.store(0, std::memory_order_relaxed);
 }
 
 } // namespace models
