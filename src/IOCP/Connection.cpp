@@ -40,8 +40,7 @@ int Connection::PendingCount() const
 
 IOCPOV& Connection::TakeNode(int handle)
 {
-    IOCPOV& node = pool_.GetNode();
-    pool_.LinkNode(node, pending_);
+    IOCPOV& node = pool_.GetNode(pending_);
     node.handle = handle;
     node.handler = [this](IOCPOV& done) { Dispatch(done); };
     return node;
@@ -61,8 +60,9 @@ void Connection::SetDestination(std::unique_ptr<BufferStream> destination)
 
 void Connection::SetReadFunction(ReadFunction function)
 {
+    auto shared = function ? std::make_shared<const ReadFunction>(std::move(function)) : nullptr;
     std::lock_guard guard(functionLock_);
-    readFunction_ = std::move(function);
+    readFunction_ = std::move(shared);
 }
 
 void Connection::Dispatch(IOCPOV& node)
@@ -98,13 +98,13 @@ void Connection::OnReadComplete(IOCPOV& node)
         SV_IO_ERROR(log, "Connection::OnReadComplete", "BUG: wrong bytes ", n);
     } else if (destination_) {
         destination_->Put(node.buffer.data(), n);
-        ReadFunction function;
+        std::shared_ptr<const ReadFunction> function;
         {
             std::lock_guard guard(functionLock_);
             function = readFunction_;
         }
         if (function)
-            function(*this, *destination_, static_cast<int>(n));
+            (*function)(*this, *destination_, static_cast<int>(n));
     } else {
         SV_IO_ERROR(log, "Connection::OnReadComplete", "No destination stream");
     }

@@ -63,7 +63,8 @@ protected:
 private:
     std::unique_ptr<BufferStream> destination_;
     std::mutex functionLock_;
-    ReadFunction readFunction_;
+    // Shared with a read in progress: a read takes it without copying the function.
+    std::shared_ptr<const ReadFunction> readFunction_;
     std::atomic<int> state_{0};
 };
 

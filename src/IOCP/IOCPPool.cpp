@@ -122,6 +122,19 @@ int IOCPPool::StartWrite(IOCPOV& node)
 IOCPOV& IOCPPool::GetNode()
 {
     std::lock_guard guard(lock_);
+    return takeFreeLocked();
+}
+
+IOCPOV& IOCPPool::GetNode(NodeList& list)
+{
+    std::lock_guard guard(lock_);
+    IOCPOV& node = takeFreeLocked();
+    list.Append(node);
+    return node;
+}
+
+IOCPOV& IOCPPool::takeFreeLocked()
+{
     // The newest free node that no worker is still finishing with.
     IOCPOV* node = free_.Last();
     while (node && node->inFlight != 0)

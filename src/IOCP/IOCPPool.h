@@ -53,6 +53,8 @@ public:
 
     // A reset node marked taken: a recycled one when the last free node is done with, else new.
     IOCPOV& GetNode();
+    // The same, linked into list at once.
+    IOCPOV& GetNode(NodeList& list);
     // Unlinks the node from its list and appends it to the free list.
     void PutNode(IOCPOV& node);
     void LinkNode(IOCPOV& node, NodeList& list);
@@ -69,6 +71,7 @@ public:
     IOState log{0};
 
 private:
+    IOCPOV& takeFreeLocked();
     void RunThread(int index);
     void RunHandler(IOCPOV& node, int index);
     void StopWorkers();

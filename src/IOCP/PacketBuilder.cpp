@@ -95,11 +95,12 @@ PacketBuilder<ASPPacket>::~PacketBuilder()
 
 void PacketBuilder<ASPPacket>::SetPacketFunction(PacketFunction function)
 {
+    auto shared = function ? std::make_shared<const PacketFunction>(std::move(function)) : nullptr;
     std::lock_guard guard(functionLock_);
-    packetFunction_ = std::move(function);
+    packetFunction_ = std::move(shared);
 }
 
-PacketBuilder<ASPPacket>::PacketFunction PacketBuilder<ASPPacket>::CurrentPacketFunction()
+std::shared_ptr<const PacketBuilder<ASPPacket>::PacketFunction> PacketBuilder<ASPPacket>::CurrentPacketFunction()
 {
     std::lock_guard guard(functionLock_);
     return packetFunction_;
@@ -213,8 +214,8 @@ void PacketBuilder<ASPPacket>::SignalLost()
     if (lostSignalled_.exchange(true))
         return;
     Timer::Get().Remove(this);
-    if (PacketFunction function = CurrentPacketFunction())
-        function(*this, ASPPacket(kLostSignal));
+    if (const auto function = CurrentPacketFunction())
+        (*function)(*this, ASPPacket(kLostSignal));
 }
 
 void PacketBuilder<ASPPacket>::Receive(BufferStream& in)
@@ -222,7 +223,7 @@ void PacketBuilder<ASPPacket>::Receive(BufferStream& in)
     const std::size_t start = in.GetPos();
     if (in.GetSize() <= start)
         return;
-    const PacketFunction function = CurrentPacketFunction();
+    const auto function = CurrentPacketFunction();
     const std::size_t consumed =
         scanner_.Scan(in.Data() + start, in.GetSize() - start,
                       [&](const std::uint8_t* frame, std::size_t) {
@@ -230,7 +231,7 @@ void PacketBuilder<ASPPacket>::Receive(BufferStream& in)
                           answers_.FrameReceived();
                           if (function)
                               scanner_.ForEachPacket(frame, [&](const ASPPacket& packet) {
-                                  function(*this, packet);
+                                  (*function)(*this, packet);
                               });
                       });
     framesReceived_ = scanner_.FramesReceived();

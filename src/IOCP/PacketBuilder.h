@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace iocp {
@@ -118,7 +119,7 @@ protected:
     void MakeRoomFor(std::size_t n) override;
 
 private:
-    PacketFunction CurrentPacketFunction();
+    std::shared_ptr<const PacketFunction> CurrentPacketFunction();
     void WriteFrameHeader();
     // Arms OnAnswerCheck when the oldest waiting read falls due before the next keep-alive.
     void ArmAnswerCheck();
@@ -126,7 +127,8 @@ private:
     void SignalLost();
 
     std::mutex functionLock_;
-    PacketFunction packetFunction_;
+    // Shared with a Receive in progress, which takes it without copying the function.
+    std::shared_ptr<const PacketFunction> packetFunction_;
     bool flushTimerArmed_ = false; // under lock_
     base::ActivityCount busy_; // timer jobs of this builder running now
     std::atomic<int> unanswered_{0};
