@@ -162,9 +162,6 @@ bool CompletionPort::Get(Completion& out, int timeoutMs)
             lock.lock();
             polling_ = false;
             polled = true;
-            // The round's completions wait for this thread; one waiting thread shares them.
-            if (queue_.size() > 1 && waiters_ > 0)
-                queueReady_.notify_one();
             continue;
         }
         if (remainingMs == 0) {
@@ -183,9 +180,10 @@ bool CompletionPort::Get(Completion& out, int timeoutMs)
 }
 
 // Queues a completion and makes sure a thread will take it. The polling thread keeps the
-// completions of its round: it takes them itself when the round ends, with one waiting thread to
-// share them (see Get), so that a burst of readiness costs one thread switch, not one each. Any
-// other completion wakes a waiting thread, or the poller.
+// completions of its round and takes them one by one itself: a burst of readiness on many links
+// then costs no thread switch and no fight over the locks the completions' handlers share, and a
+// handler that blocks leaves the rest to a waiter checking back (see Get). Any other completion
+// wakes a waiting thread, or the poller.
 void CompletionPort::Queue(const Completion& completion)
 {
     bool notify = false;

@@ -198,6 +198,46 @@ TEST(CompletionPortBurstTest, EveryReadOfABurstCompletesOnce)
     }
 }
 
+// The thread that polled keeps the completions of its round; when the handler of the first one
+// blocks, the rest of the round is not held up behind it: a thread waiting in Get (for ever, as
+// the pool's workers do) takes them over.
+TEST(CompletionPortBurstTest, AHandlerThatBlocksHoldsUpNoOtherCompletionOfItsRound)
+{
+    constexpr int kSockets = 16;
+    constexpr int kThreads = 3;
+    CompletionPort port;
+    std::array<SocketPair, kSockets> pairs;
+    std::array<std::uint8_t, kSockets> buffers{};
+    for (int i = 0; i < kSockets; ++i) {
+        ASSERT_EQ(port.Associate(pairs[i].fds[0], 1), 0);
+        ASSERT_EQ(port.StartRead(pairs[i].fds[0], &buffers[i], &buffers[i], 1), 0);
+    }
+    std::atomic<int> taken{0};
+    std::atomic<bool> othersCameWhileBlocked{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&] {
+            for (;;) {
+                Completion done;
+                if (!port.Get(done) || !done.context)
+                    return;
+                if (taken++ == 0)
+                    othersCameWhileBlocked = testsupport::WaitUntil([&] { return taken == kSockets; }, 3000);
+            }
+        });
+    // The burst comes while the threads wait: the one that polls takes it, the others sleep.
+    for (int i = 0; i < kSockets; ++i) {
+        const std::uint8_t byte = 1;
+        ASSERT_EQ(write(pairs[i].fds[1], &byte, 1), 1);
+    }
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return taken == kSockets; }, 5000));
+    for (int t = 0; t < kThreads; ++t)
+        port.Post(0, 0, nullptr);
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_TRUE(othersCameWhileBlocked);
+}
+
 TEST(TcpSocketTest, ConnectsRefusesAndTimesOutOnLoopback)
 {
     platform::TcpListener listener;
