@@ -4,10 +4,15 @@
 // integer at once. The anchor is a raw TCP ping-pong of the same frame sizes against the same
 // responder (a blocking send and receive on one socket). Goals: one read's round trip under
 // twice the ping-pong's, in wall time and in this process's CPU; 100 devices polled 10 times a
-// second each cost little of one core.
+// second each cost little of one core. Devices that stream (StreamingPeers, another child) show
+// the link's CPU per frame taken; the anchor reads the same frames raw, one epoll wait for all
+// connections and one receive per frame, and sends the same keep-alives (goal: under twice the
+// anchor).
 #include "IOCP/AspFrame.h"
+#include "IOCP/IOCPConstants.h"
 #include "IOCP/IOCPPool.h"
 #include "RatioReporter.h"
+#include "StreamingPeers.h"
 #include "comm/ComClass.h"
 #include "comm/ThreadExecutor.h"
 
@@ -20,11 +25,13 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -232,12 +239,14 @@ BENCHMARK(BM_RawPingPong)->UseRealTime();
 // N connections, each answering into one shared counter.
 class Link {
 public:
-    explicit Link(int devices)
+    // To the responder's devices.
+    explicit Link(int devices) : Link(devices, DeviceAddress, [](int i) { return TheResponder().Port(i); }) {}
+    Link(int devices, const std::function<std::string(int)>& address, const std::function<int(int)>& port)
     {
         for (int i = 0; i < devices; ++i) {
             auto com = std::make_unique<comm::ComClass>(pool_, executor_);
             com->SetIntFunction([this](int, int, const std::vector<int>&) { countAnswer(); });
-            if (com->Connect(0, DeviceAddress(i), TheResponder().Port(i)) != 0)
+            if (com->Connect(0, address(i), port(i)) != 0)
                 return;
             coms_.push_back(std::move(com));
         }
@@ -410,6 +419,107 @@ void BM_RawPolledCpu(benchmark::State& state)
 }
 BENCHMARK(BM_RawPolledCpu)->Args({100, 10})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
+constexpr int kStreamingDevices = 250;
+constexpr int kStreamSeconds = 5;
+
+linkbench::StreamingPeers& TheStreamers()
+{
+    static linkbench::StreamingPeers peers(kStreamingDevices, "127.0.7.");
+    return peers;
+}
+
+// The CPU figures of a window of kStreamSeconds in which `frames` counts the frames taken.
+void CountStreamCpu(benchmark::State& state, const std::function<long()>& frames,
+                    const std::function<void(Clock::time_point)>& runUntil)
+{
+    for (auto _ : state) {
+        const long framesBefore = frames();
+        const double cpuStart = ProcessCpuSeconds();
+        const auto start = Clock::now();
+        runUntil(start + std::chrono::seconds(kStreamSeconds));
+        const double cpu = ProcessCpuSeconds() - cpuStart;
+        const long taken = frames() - framesBefore;
+        state.counters["cpu_percent_of_one_core"] =
+            100.0 * cpu / std::chrono::duration<double>(Clock::now() - start).count();
+        state.counters["frames"] = static_cast<double>(taken);
+        state.counters["cpu_us_per_frame"] = taken > 0 ? 1e6 * cpu / static_cast<double>(taken) : 0;
+    }
+}
+
+// The link's own cost of devices that stream: 250 connections over the pool, each sent a frame
+// with one changed integer 10 times a second, all in the same turn.
+void BM_StreamedDevicesCpu(benchmark::State& state)
+{
+    const int devices = static_cast<int>(state.range(0));
+    if (!TheStreamers().IsRunning()) {
+        state.SkipWithError("streaming devices not running");
+        return;
+    }
+    Link link(devices, [](int i) { return TheStreamers().Address(i); }, [](int i) { return TheStreamers().Port(i); });
+    if (!link.IsUp(devices)) {
+        state.SkipWithError("devices not connected");
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    CountStreamCpu(state, [&link] { return link.Answers(); }, [](Clock::time_point end) { std::this_thread::sleep_until(end); });
+}
+BENCHMARK(BM_StreamedDevicesCpu)->Arg(kStreamingDevices)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// The anchor of the streaming: the same frames read raw by one thread, one epoll wait for all
+// connections and one receive per ready connection, and the link's keep-alive sent on each
+// connection every interval.
+void BM_RawStreamedCpu(benchmark::State& state)
+{
+    const int devices = static_cast<int>(state.range(0));
+    if (!TheStreamers().IsRunning()) {
+        state.SkipWithError("streaming devices not running");
+        return;
+    }
+    const int events = epoll_create1(EPOLL_CLOEXEC);
+    std::vector<int> sockets;
+    for (int i = 0; i < devices; ++i) {
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in where = SocketAddress(TheStreamers().Address(i), TheStreamers().Port(i));
+        if (connect(s, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
+            state.SkipWithError("cannot connect");
+            return;
+        }
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = s;
+        epoll_ctl(events, EPOLL_CTL_ADD, s, &event);
+        sockets.push_back(s);
+    }
+    iocp::AspFrameWriter writer;
+    writer.AddPacket(iocp::kAspTypeRead, 0, 0);
+    const std::vector<std::uint8_t> keepAlive = writer.Finish();
+    auto nextKeepAlive = Clock::now();
+    long bytes = 0;
+    const auto readUntil = [&](Clock::time_point end) {
+        while (Clock::now() < end) {
+            if (Clock::now() >= nextKeepAlive) {
+                nextKeepAlive += std::chrono::milliseconds(iocp::kKeepAliveIntervalMs);
+                for (int s : sockets)
+                    send(s, keepAlive.data(), keepAlive.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+            epoll_event ready[64];
+            const int n = epoll_wait(events, ready, 64, 20);
+            for (int i = 0; i < n; ++i) {
+                std::uint8_t buffer[1500];
+                const ssize_t got = recv(ready[i].data.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                bytes += got > 0 ? got : 0;
+            }
+        }
+    };
+    readUntil(Clock::now() + std::chrono::seconds(1));
+    const auto frameSize = static_cast<long>(linkbench::StreamingPeers::FrameSize());
+    CountStreamCpu(state, [&] { return bytes / frameSize; }, readUntil);
+    for (int s : sockets)
+        close(s);
+    close(events);
+}
+BENCHMARK(BM_RawStreamedCpu)->Arg(kStreamingDevices)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -417,6 +527,8 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     if (!TheResponder().IsRunning()) // forks before any thread of this process exists
         std::fprintf(stderr, "the responder did not start\n");
+    if (!TheStreamers().IsRunning())
+        std::fprintf(stderr, "the streaming devices did not start\n");
     benchsupport::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchsupport::PrintFigure("one read's round trip", reporter.Counter("BM_ReadRoundTrip/1", "round_trip_us"), "us",
@@ -429,6 +541,10 @@ int main(int argc, char** argv)
                               reporter.Counter("BM_PolledDevicesCpu/100/10", "cpu_percent_of_one_core"), "% of a core",
                               "under 2 times the anchor", "the same reads as raw ping-pongs from one thread",
                               reporter.Counter("BM_RawPolledCpu/100/10", "cpu_percent_of_one_core"));
+    benchsupport::PrintFigure("250 streaming devices, this process's CPU per frame",
+                              reporter.Counter("BM_StreamedDevicesCpu/250", "cpu_us_per_frame"), "us",
+                              "under 2 times the anchor", "the same frames and keep-alives raw from one thread",
+                              reporter.Counter("BM_RawStreamedCpu/250", "cpu_us_per_frame"));
     benchmark::Shutdown();
     return 0;
 }
