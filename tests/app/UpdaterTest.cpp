@@ -6,6 +6,7 @@
 
 #include "app/UpdaterC.h"
 #include "app/UpdaterTools.h"
+#include "base/LongWait.h"
 #include "shell/Translation.h"
 #include "support/CutTexts.h"
 #include "widgets/CProgressCtrl.h"
@@ -106,7 +107,8 @@ TEST(UpdaterWindowTest, RenamingInTheGridTakesOnlyAFreeName)
 
 class UpdaterRunWindowTest : public FirmwareWindowTest {
 protected:
-    // Answers the updater's boxes; the summary keeps the rows' texts as they were then.
+    // Answers the updater's boxes; the summary keeps the rows' texts as they were then, and each
+    // box after a run notes whether the run still held the window's job queue meanwhile.
     void AnswerBoxes(bool confirmFirmware)
     {
         app::UpdaterTools& updater = window_->Updater();
@@ -117,9 +119,12 @@ protected:
                                     const int devid = updater.Window().Grid()->item(r, UpdaterC::ColDevId)->text().toInt();
                                     rowTexts_[devid] = updater.Window().ProgressOf(devid)->ShownText();
                                 }
+                                jobsFreeWhileShown_[title] = JobQueueTakesAJob(base::kLongWaitMs);
                             },
                             [this, confirmFirmware](const QString& title, const QString&, const QString&, const QString&) {
                                 questions_.push_back(title);
+                                if (title == "Exit Updater")
+                                    jobsFreeWhileShown_[title] = JobQueueTakesAJob(base::kLongWaitMs);
                                 return title == "Firmware Update" && confirmFirmware;
                             }});
     }
@@ -127,6 +132,7 @@ protected:
     std::vector<std::pair<QString, QString>> messages_;
     std::vector<QString> questions_;
     std::map<int, QString> rowTexts_;
+    std::map<QString, bool> jobsFreeWhileShown_;
 };
 
 TEST_F(UpdaterRunWindowTest, ParallelUpdatesEndEachInItsRowAndOnlyWholeImagesCountAsDone)
@@ -223,6 +229,9 @@ TEST_F(UpdaterRunWindowTest, AllDevicesFlashedIsASuccessAndCancelLeavesTheConnec
     EXPECT_EQ(simulator_->Device(1).Firmware().LastHeader().revision, 5);
     EXPECT_EQ(simulator_->Device(1).Store().Read(1, 12)->value, (std::vector<uint8_t>{5, 0, 2, 0}))
         << "the device reports the new version";
+    // The boxes wait for the user on the GUI thread, not the run: a job queued meanwhile runs.
+    EXPECT_TRUE(jobsFreeWhileShown_["successful Firmware Update"]);
+    EXPECT_TRUE(jobsFreeWhileShown_["Exit Updater"]);
 }
 
 TEST_F(UpdaterRunWindowTest, PlannedDevicesGetNoRowAndTheMenuOpensTheWindow)
