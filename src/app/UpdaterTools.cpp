@@ -233,9 +233,10 @@ QStringList UpdaterTools::devicesNeedingUpdate()
     if (!devices || !index)
         return lines;
     for (int devid : devices->GetDeviceIds()) {
-        device::DeviceInfo info;
-        if (devices->GetDeviceInfo(devid, info) != 0)
+        const device::CDeviceHandler* handler = devices->FindDeviceHandler(devid);
+        if (!handler || !handler->IsPhysical())
             continue;
+        const device::DeviceInfo info = handler->GetDeviceInfo();
         const libraries::VersionStates states = index->CheckVersion(info);
         QStringList needs;
         if (states.preset == 2)

@@ -81,6 +81,10 @@ TEST(UpdaterWindowTest, StatesColourTheirCellsAndTheMarkButtonsFollowThem)
     window.SetProgress(9, 0, 0);
     EXPECT_EQ(bar->GetActual(), 5);
     window.SetProgress(4711, 1, 0); // no such row: nothing happens
+
+    // A device far down a long device list shows its place whole.
+    window.Fill({Row(103, 0, 0, 0)});
+    EXPECT_GE(grid.columnWidth(UpdaterC::ColIndex), grid.fontMetrics().horizontalAdvance("103") + 2 * margin);
 }
 
 TEST(UpdaterWindowTest, RenamingInTheGridTakesOnlyAFreeName)
@@ -249,11 +253,13 @@ TEST_F(UpdaterRunWindowTest, PlannedDevicesGetNoRowAndTheMenuOpensTheWindow)
     EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColFirmwareState)->text(), "UPDATE");
 }
 
-// After a scan's devices were added, the question that offers the updater names the devices that
-// need an update and what they need.
+// After a scan's devices were added, the question that offers the updater names the real devices
+// that need an update and what they need; a planned one, which the updater does not list, is not
+// asked about.
 TEST_F(UpdaterRunWindowTest, TheUpdateQuestionNamesTheDevicesThatNeedAnUpdate)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(2, 39));
+    AddPlanned(kType, kProduct, "Stage planned");
     NameSimDevice(0, "Stage left");
     NameSimDevice(1, "Stage right");
     device::CDeviceHandler* left = window_->Devices().FindDeviceHandler(AddFound(0, kProduct, 5000));
@@ -272,6 +278,8 @@ TEST_F(UpdaterRunWindowTest, TheUpdateQuestionNamesTheDevicesThatNeedAnUpdate)
     EXPECT_TRUE(asked.contains("Stage left (NV-P44): ")) << asked.toStdString();
     EXPECT_TRUE(asked.contains("Stage right (NV-P44): ")) << asked.toStdString();
     EXPECT_TRUE(asked.contains("Firmware")) << asked.toStdString();
+    EXPECT_FALSE(asked.contains("Stage planned")) << asked.toStdString();
+    EXPECT_EQ(asked.count('\n'), 3) << "the question, a blank line and the two real devices: " << asked.toStdString();
 }
 
 } // namespace
