@@ -315,7 +315,10 @@ void UDPDeviceListC::RefreshTable()
     refreshPending_ = false;
     devices_.RefreshTable();
     CheckAddresses();
-    RenderDeviceTable();
+    // The closed view keeps its rows and draws them when it opens: laying out a table nobody
+    // sees after every burst of replies is work for nothing.
+    if (open_)
+        RenderDeviceTable();
 }
 
 void UDPDeviceListC::CheckAddresses()
@@ -351,6 +354,7 @@ void UDPDeviceListC::OpenView()
     expertButton_->setVisible(groupChanges);
     open_ = true;
     CheckAddresses();
+    RenderDeviceTable();
     if (udp_)
         udp_->SetNotifyEnabled(true);
     setWindowFlag(Qt::WindowCloseButtonHint, false);

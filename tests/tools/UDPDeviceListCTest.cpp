@@ -57,6 +57,7 @@ TEST_F(NetworkViewTest, RepliesBecomeRowsColouredByDuplicateAddress)
 {
     tools::UDPDeviceListC view(Services(7));
     view.Execute(3007, 3000);
+    view.OpenView();
     view.OnUdpDevice(Reply("192.168.10.20", "02B4E9000001"));
     view.OnUdpDevice(Reply("192.168.10.21", "02B4E9000002", comm::ModuleSlave));
     view.OnUdpDevice(Reply("192.168.10.20", "02B4E9000003"));
@@ -84,7 +85,6 @@ TEST_F(NetworkViewTest, RepliesBecomeRowsColouredByDuplicateAddress)
     signal->click();
     EXPECT_EQ(notified, (std::vector<std::pair<std::string, int>>{{"02B4E9000003", 3001}}));
 
-    view.OpenView();
     EXPECT_TRUE(view.IsOpen());
     EXPECT_TRUE(grid->isColumnHidden(6));
     EXPECT_FALSE(grid->isColumnHidden(5));
@@ -147,7 +147,7 @@ TEST_F(NetworkViewTest, CloseClosesOnlyTheViewAndTheFilterHidesOtherHosts)
     host.Mac = "aabbccddeeff";
     view.AddOrUpdateDevice(host);
     view.OnUdpDevice(Reply("192.168.10.20", "02B4E9000001"));
-    ASSERT_TRUE(ProcessUntil([&] { return view.DeviceGrid()->rowCount() == 2; }));
+    ASSERT_TRUE(ProcessUntil([&] { return view.Devices().Rows().size() == 2; }));
 
     view.OpenView();
     EXPECT_TRUE(view.findChild<QPushButton*>("autoIP")->isHidden()); // manufacturer 29
@@ -178,6 +178,7 @@ TEST_F(NetworkViewTest, DiscoveryRepliesReachTheTableThroughTheViewsReader)
     services.discovery = &discovery;
     tools::UDPDeviceListC view(services);
     view.Execute(3002, 3000);
+    view.OpenView();
     ASSERT_NE(view.UdpMember(), nullptr);
     comm::UdpRequest reply;
     reply.sender = {*platform::ParseIpv4("127.22.60.5"), 3002};
