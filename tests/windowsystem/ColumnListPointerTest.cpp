@@ -46,7 +46,7 @@ void SettleWindowSystem()
 }
 
 // The meter bridge's list: rows of 160 x 160 cells, each holding a device's tile.
-class ColumnListPopupTest : public testing::Test {
+class ColumnListPointerTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -72,7 +72,7 @@ protected:
 
 // The popup opens under the pointer: it must not take the pointer from the list, or the list
 // closes it, gets the pointer back, opens it again, and so on without end.
-TEST_F(ColumnListPopupTest, PopupUnderThePointerStaysOpenWithoutCrossings)
+TEST_F(ColumnListPointerTest, PopupUnderThePointerStaysOpenWithoutCrossings)
 {
     const QPoint inCell = list.mapToGlobal(QPoint(80 + 160, 80));
     QCursor::setPos(inCell);
