@@ -176,6 +176,7 @@ TEST_F(ShippedFirmwareTest, EveryShippedProductFindsItsReleaseWhereverTheProgram
 
     AnswerUpdaterBoxes();
     window_->Updater().ShowUpdateDlg();
+    testsupport::LogCapture log(base::LogWarning);
     ASSERT_EQ(window_->Updater().Window().Grid()->rowCount(), int(products.size()));
     for (size_t i = 0; i < products.size(); ++i) {
         const Product& product = products[i];
@@ -204,6 +205,8 @@ TEST_F(ShippedFirmwareTest, EveryShippedProductFindsItsReleaseWhereverTheProgram
         EXPECT_TRUE(image.binary == product.binary);
     }
     EXPECT_EQ(summaries_.front(), "successful Firmware Update");
+    EXPECT_FALSE(log.Contains("GuiExecutor::CallAndWait")) << "no part of the run waited long for the GUI thread";
+    EXPECT_FALSE(log.Contains("Error. IP=")) << "no device refused its release";
 
     // The product whose name holds a dot, flashed once more from its tile.
     const auto dotted = std::find_if(products.begin(), products.end(),
