@@ -11,6 +11,7 @@
 #include "IOCP/AspFrame.h"
 #include "IOCP/IOCPConstants.h"
 #include "IOCP/IOCPPool.h"
+#include "ForkedPorts.h"
 #include "RatioReporter.h"
 #include "StreamingPeers.h"
 #include "comm/ComClass.h"
@@ -33,7 +34,6 @@
 #include <string>
 #include <sys/epoll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -102,33 +102,8 @@ void Answer(int socket)
 // kMaxDevices listeners on loopback addresses in a child process for the life of the program.
 class Responder {
 public:
-    Responder()
-    {
-        int ready[2];
-        if (pipe(ready) != 0)
-            return;
-        child_ = fork();
-        if (child_ == 0) {
-            close(ready[0]);
-            Serve(ready[1]);
-            _exit(0);
-        }
-        close(ready[1]);
-        for (int i = 0; i < kMaxDevices; ++i) {
-            int port = 0;
-            if (read(ready[0], &port, sizeof port) != sizeof port || port <= 0)
-                break;
-            ports_.push_back(port);
-        }
-        close(ready[0]);
-    }
-    ~Responder()
-    {
-        if (child_ > 0) {
-            kill(child_, SIGTERM);
-            waitpid(child_, nullptr, 0);
-        }
-    }
+    Responder() { child_ = linkbench::ForkWithPorts(kMaxDevices, Serve, ports_); }
+    ~Responder() { linkbench::EndChild(child_); }
     bool IsRunning() const { return ports_.size() == kMaxDevices; }
     int Port(int index) const { return ports_.at(static_cast<std::size_t>(index)); }
 

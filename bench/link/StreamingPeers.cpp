@@ -1,18 +1,18 @@
 #include "StreamingPeers.h"
 
+#include "ForkedPorts.h"
+
 #include "IOCP/AspFrame.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace linkbench {
@@ -58,32 +58,10 @@ StreamingPeers::StreamingPeers(int count, std::string addressPrefix)
     : count_(count)
     , prefix_(std::move(addressPrefix))
 {
-    int ready[2];
-    if (pipe(ready) != 0)
-        return;
-    child_ = fork();
-    if (child_ == 0) {
-        close(ready[0]);
-        Serve(ready[1]);
-        _exit(0);
-    }
-    close(ready[1]);
-    for (int i = 0; i < count_; ++i) {
-        int port = 0;
-        if (read(ready[0], &port, sizeof port) != sizeof port || port <= 0)
-            break;
-        ports_.push_back(port);
-    }
-    close(ready[0]);
+    child_ = ForkWithPorts(count_, [this](int portsOut) { Serve(portsOut); }, ports_);
 }
 
-StreamingPeers::~StreamingPeers()
-{
-    if (child_ > 0) {
-        kill(child_, SIGTERM);
-        waitpid(child_, nullptr, 0);
-    }
-}
+StreamingPeers::~StreamingPeers() { EndChild(child_); }
 
 std::size_t StreamingPeers::FrameSize() { return ChangeFrame(0).size(); }
 
