@@ -351,7 +351,7 @@ std::vector<std::pair<int, int>> WritesTo(const sim::SimDevice& device)
     std::vector<std::pair<int, int>> writes;
     for (const auto& frame : device.ReceivedFrames())
         for (const sim::ReceivedPacket& packet : frame)
-            if (packet.type == iocp::AspKindWrite)
+            if (packet.Kind() == iocp::AspKindWrite)
                 writes.emplace_back(packet.id, packet.sid);
     return writes;
 }
