@@ -3,8 +3,8 @@
 // once and only where the device held another value; when it comes back holding what the
 // steering computes, nothing of its array is written again.
 
+#include "PageInput.h"
 #include "SimWindowFixture.h"
-#include "IOCP/AspFrame.h"
 
 #include <QMenu>
 
@@ -36,11 +36,8 @@ bool IsArrayObject(int id) { return id == 14 || id == 15 || id == 16 || id == 24
 // last cleared.
 std::map<std::pair<int, int>, int> ArrayWrites(const sim::SimDevice& device)
 {
-    std::map<std::pair<int, int>, int> writes;
-    for (const auto& frame : device.ReceivedFrames())
-        for (const sim::ReceivedPacket& packet : frame)
-            if (packet.Kind() == iocp::AspKindWrite && IsArrayObject(packet.id))
-                ++writes[{packet.id, packet.sid}];
+    std::map<std::pair<int, int>, int> writes = pageinput::WriteCounts(device);
+    std::erase_if(writes, [](const auto& entry) { return !IsArrayObject(entry.first.first); });
     return writes;
 }
 
@@ -77,7 +74,7 @@ TEST_F(BeamArrayWindowTest, ABeamDeviceIsSteeredOnceWhenItComesAndNotAgainWhenIt
 {
     std::vector<std::pair<std::string, int>> addresses;
     for (size_t k = 0; k < std::size(kBeamDevices); ++k)
-        addresses.emplace_back("127.0.38." + std::to_string(k + 1), kBeamDevices[k].type);
+        addresses.emplace_back("127.0.42." + std::to_string(k + 1), kBeamDevices[k].type);
     OpenWithDevices(addresses);
     std::vector<int> devids;
     for (size_t k = 0; k < std::size(kBeamDevices); ++k)
