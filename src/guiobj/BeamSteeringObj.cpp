@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "maths/DiagramBands.h"
+#include "models/FamilyTraits.h"
 
 namespace guiobj {
 
@@ -122,7 +123,7 @@ void CBeamStearingObj::SetBeamSpeaker(int firstCount, bool userChange)
 {
     if (!MayWrite())
         return;
-    const maths::ColumnSplit split = maths::SplitColumn(total_, firstCount);
+    const maths::ColumnSplit split = maths::SplitColumn(total_, firstCount, ElementPitch());
     if (!split.valid) {
         SV_LOG(base::LogWarning, "CBeamStearingObj::SetBeamSpeaker: ERROR N0=", split.first, " N1=", split.second);
         return;
@@ -138,6 +139,17 @@ void CBeamStearingObj::SetBeamSpeaker(int firstCount, bool userChange)
     if (userChange)
         WriteSplit();
     UpdateSections(userChange);
+}
+
+// The element spacing of the device's family; the common pitch for a device of no beam family.
+float CBeamStearingObj::ElementPitch() const
+{
+    const auto list = DeviceList();
+    models::ModelFamily family{};
+    if (list && models::FamilyOfType(list->type, family))
+        if (const models::BeamTraits* beam = models::TraitsOf(family).beam)
+            return beam->spacing;
+    return maths::kElementPitchM;
 }
 
 // The lengths of both sections and the second section's count.

@@ -42,6 +42,7 @@ private:
     int OnColumnInt(int sid, int v, bool userChange);
     int OnBeamInt(int sid, int v, bool userChange);
     int OnBeamFloat(int sid, float v);
+    float ElementPitch() const;
     void WriteSplit();
     void WritePlacement();
     void PublishSection(int sid, float value);

@@ -15,13 +15,16 @@ using guiobj::CBeamStearingObj;
 
 constexpr uint16_t kBeam = 14;
 constexpr uint16_t kColumn = 15;
+constexpr int kColumnOfTenCentimetres = 106;      // elements 0.1 m apart, beam block 14
+constexpr int kColumnOfTenSeventyFive = 115;       // elements 0.1075 m apart, beam block 16
 
-// A device whose beam parameters form block `block`, with the recorder listening to every
-// parameter the object may write, in that block and in block 14.
+// A device of a type whose beam parameters form block `block`, with the recorder listening to
+// every parameter the object may write, in that block and in block 14.
 class BeamFixture : public DiagramFixture {
 protected:
-    explicit BeamFixture(uint16_t block) : block_(block)
+    BeamFixture(uint16_t block, int deviceType) : block_(block)
     {
+        list->type = deviceType;
         Add<int>(kColumn, 21, 0, 128, {24});
         Add<int>(kColumn, 12, 0, 100000, {1000});
         Add<int>(kColumn, 13, 0, 100000, {500});
@@ -68,7 +71,7 @@ protected:
 
 class BeamSteeringObjTest : public BeamFixture {
 protected:
-    BeamSteeringObjTest() : BeamFixture(kBeam) {}
+    BeamSteeringObjTest() : BeamFixture(kBeam, kColumnOfTenCentimetres) {}
 };
 
 TEST_F(BeamSteeringObjTest, SectionsForATableOfElementCounts)
@@ -158,23 +161,26 @@ TEST_F(BeamSteeringObjTest, ShownValuesWriteNothing)
     EXPECT_NEAR(beam->Field().beams[1].posy, 2.5f + 0.8f, 1e-5f) << "the map shows the placement";
 }
 
-// On a device whose beam parameters form block 16, the sections are written there and nowhere
-// else.
+// On a device whose beam parameters form block 16 and whose elements stand 0.1075 m apart, the
+// sections are written there and nowhere else, as long as their elements make them.
 class BeamOnBlock16Test : public BeamFixture {
 protected:
-    BeamOnBlock16Test() : BeamFixture(16) {}
+    BeamOnBlock16Test() : BeamFixture(16, kColumnOfTenSeventyFive) {}
 };
 
-TEST_F(BeamOnBlock16Test, TheSectionsGoToTheControlsBlock)
+TEST_F(BeamOnBlock16Test, TheSectionsGoToTheControlsBlockAtTheFamilysPitch)
 {
     auto beam = Make<CBeamStearingObj>(Control(16, 17));
     recorder.Take();
     Publish<int>(16, 16, {12}); // the user's choice of the first section's elements
     const auto written = Writes(); // every write in block 16
-    EXPECT_FLOAT_EQ(written.at(17), 1.2f);
+    const float length = 12 * 0.1075f;
+    EXPECT_FLOAT_EQ(written.at(17), length);
+    EXPECT_FLOAT_EQ(written.at(27), length);
     EXPECT_FLOAT_EQ(written.at(26), 12.0f);
-    EXPECT_FLOAT_EQ(written.at(11), 1.0f + 0.6f);
-    EXPECT_FLOAT_EQ(Held(21), 1.0f + 1.2f);
+    EXPECT_FLOAT_EQ(written.at(11), 1.0f + 0.5f * length);
+    EXPECT_FLOAT_EQ(Held(21), 1.0f + length);
+    EXPECT_FLOAT_EQ(beam->Field().beams[0].length, length) << "the map shows the section as long";
 }
 
 TEST_F(BeamSteeringObjTest, BeamParametersReachTheMap)
