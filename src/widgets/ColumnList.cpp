@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFontMetrics>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -890,6 +891,13 @@ void ColumnList::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
     if (!popup.underMouse())
         ClosePopup();
+}
+
+// The popup is a window of its own: it goes with the list (or the window that shows it).
+void ColumnList::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    ClosePopup();
 }
 
 // ---- painting ---------------------------------------------------------------------------

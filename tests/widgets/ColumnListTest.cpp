@@ -405,4 +405,28 @@ TEST(ColumnListPopupTest, ShowsTheKeyUnderTheMouse)
     EXPECT_FALSE(list.InfoPopup().isVisible());
 }
 
+// A list hidden with the popup open (the meter bridge closed under the pointer) takes its popup
+// with it, also when the window that shows the list is the one hidden.
+TEST(ColumnListPopupTest, ClosesWhenTheListOrItsWindowHides)
+{
+    for (const bool windowHides : {false, true}) {
+        QWidget window;
+        window.resize(220, 120);
+        auto* list = new CtrlColumnList::ColumnList(&window);
+        list->resize(200, 100);
+        list->SetCellHeight(20);
+        list->Add(QStringLiteral("Amp 7"), nullptr);
+        window.show();
+        QTest::mouseMove(list, QPoint(50, 10));
+        QTest::qWait(20);
+        if (!list->InfoPopup().isVisible())
+            GTEST_SKIP() << "the platform reports no pointer over the list";
+        if (windowHides)
+            window.hide();
+        else
+            list->hide();
+        EXPECT_FALSE(list->InfoPopup().isVisible()) << (windowHides ? "window hidden" : "list hidden");
+    }
+}
+
 } // namespace
