@@ -103,6 +103,9 @@ void CDeviceHandler::RunOnGuiThread(std::function<void()> function)
 void CDeviceHandler::RunOnGuiThreadCoalesced(uint64_t slot, std::function<void()> function)
 {
     if (Gui().IsGuiThread()) {
+        // An update of this slot still waiting is older than this one: run after it, it would
+        // undo it.
+        dropWaitingGuiWork(slot);
         function();
         return;
     }
@@ -131,7 +134,15 @@ void CDeviceHandler::RunCoalescedGuiWork()
         bGuiWorkPosted = false;
     }
     for (uint64_t slot : order)
-        work[slot]();
+        if (const auto at = work.find(slot); at != work.end())
+            at->second();
+}
+
+void CDeviceHandler::dropWaitingGuiWork(uint64_t slot)
+{
+    std::lock_guard guard(csGuiWork);
+    if (guiWork.erase(slot) != 0)
+        std::erase(guiWorkOrder, slot);
 }
 
 // Attachment ----------------------------------------------------------------------------------
