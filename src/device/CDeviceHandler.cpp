@@ -310,24 +310,11 @@ bool CDeviceHandler::HasSpeakers()
 
 int CDeviceHandler::MergeDevice(CDeviceHandler&) { return -1; }
 
-void CDeviceHandler::SizeSpeakerChanges(int channels)
-{
-    std::lock_guard lock(csSpeakerChanges);
-    speakerChanges.assign(size_t(std::max(channels, 0)), 0);
-}
+void CDeviceHandler::SizeSpeakerChanges(int channels) { speakerChanges.Size(channels); }
 
-int CDeviceHandler::GetSpeakerChanges(int channel) const
-{
-    std::lock_guard lock(csSpeakerChanges);
-    return channel >= 0 && size_t(channel) < speakerChanges.size() ? speakerChanges[size_t(channel)] : 0;
-}
+int CDeviceHandler::GetSpeakerChanges(int channel) const { return speakerChanges.Get(channel); }
 
-void CDeviceHandler::ResetSpeakerChange(int channel)
-{
-    std::lock_guard lock(csSpeakerChanges);
-    if (channel >= 0 && size_t(channel) < speakerChanges.size())
-        speakerChanges[size_t(channel)] = 0;
-}
+void CDeviceHandler::ResetSpeakerChange(int channel) { speakerChanges.Clear(channel); }
 
 bool CDeviceHandler::HasSpeakerChanges()
 {

@@ -28,6 +28,7 @@
 #include "device/GroupEngine.h"
 #include "device/HandlerServices.h"
 #include "device/ShownDropLists.h"
+#include "device/SpeakerChangeMarks.h"
 #include "device/StoredValueGuard.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
@@ -503,6 +504,7 @@ private:
     void StopBlink();
     void DetachFromGui();
     int UploadList(const model::ObjectList& list);
+    void writeLibraryEntryObjects(model::ObjectList& list, int number, const model::ObjectList& entry, bool speaker);
     int LevelLoad(int c8) const;
     void PublishLevelAndLimiters(int c, int c8, int level, bool flag);
     void TypeDefaults(int c, int type);
@@ -525,8 +527,7 @@ private:
     std::vector<uint64_t> guiWorkOrder;
     std::unordered_map<uint64_t, std::function<void()>> guiWork;
     bool bGuiWorkPosted = false;
-    mutable std::mutex csSpeakerChanges;
-    std::vector<int> speakerChanges;
+    SpeakerChangeMarks speakerChanges;
     // The speaker store awaiting the device: the sub-id of its store command (-1 none) and the
     // answer (negative until it arrives, then 0 or the error code).
     std::atomic<int> speakerStoreSid{-1};

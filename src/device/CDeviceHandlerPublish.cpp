@@ -220,6 +220,7 @@ void CDeviceHandler::ApplyStoredSet(const std::vector<uint32_t>& held, const std
                                     const std::function<void(const ObjectO&)>& publish)
 {
     const auto applying = storedValues.Begin(held);
+    const auto stored = speakerChanges.WritingStoredValues();
     for (const ObjectO* object : objects) {
         storedValues.Applying(object->Key());
         publish(*object);

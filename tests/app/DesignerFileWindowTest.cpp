@@ -5,8 +5,7 @@
 
 #include "DesignerSimFixture.h"
 #include "ModalAnswers.h"
-#include "app/DeviceSpeakerChangedC.h"
-#include "app/MaintenanceDialogs.h"
+#include "SpeakerNoticeWatch.h"
 #include "base/XmlReading.h"
 #include "designer/DCtrl.h"
 #include "designer/DeviceTile.h"
@@ -15,7 +14,6 @@
 #include "sysfile/SystemFileStore.h"
 #include "sysfile/SystemLoadReport.h"
 
-#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -30,23 +28,6 @@ namespace {
 
 constexpr int kProcessorType = 110;
 constexpr const char* kProcessor = "NV-P12";
-
-// Closes the "Speaker Changed" notice whenever it runs while it lives.
-class NoticeCloser {
-public:
-    explicit NoticeCloser(app::Sonvard3& window)
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [&window] {
-            app::DeviceSpeakerChangedC& notice = window.Maintenance()->SpeakerChangedNotice();
-            if (QApplication::activeModalWidget() == &notice)
-                notice.SpeakerChangedClose();
-        });
-        timer_.start(20);
-    }
-
-private:
-    QTimer timer_;
-};
 
 class DesignerFileWindowTest : public DesignerSimTest {
 protected:
@@ -68,12 +49,13 @@ protected:
     }
 
     // "Clear System", "Export System" and "Import System" as the user answers them: the current
-    // system is left without storing it, the group parameters are kept, and the notice of
-    // devices whose speakers changed (the simulated devices report some) is closed.
+    // system is left without storing it and the group parameters are kept. Nobody changed a
+    // speaker setting, so no "Speaker Changed" notice shows.
     void ClearSystem()
     {
-        const NoticeCloser closer(*window_);
+        const SpeakerNoticeWatch notices(*window_);
         window_->ClearSystemCB();
+        EXPECT_EQ(notices.Shown(), SpeakerNoticeWatch::Notices{});
     }
     void Export(const std::string& path)
     {
@@ -89,9 +71,10 @@ protected:
         prompter_ = app::Prompter(false);
         ModalAnswers answers;
         answers.Box(QMessageBox::No).File(path);
-        const NoticeCloser closer(*window_);
+        const SpeakerNoticeWatch notices(*window_);
         window_->ExportImportSystem(false);
         EXPECT_TRUE(answers.AllAnswered());
+        EXPECT_EQ(notices.Shown(), SpeakerNoticeWatch::Notices{});
         prompter_ = app::Prompter(true);
     }
 

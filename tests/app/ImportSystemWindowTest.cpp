@@ -5,14 +5,13 @@
 
 #include "ModalAnswers.h"
 #include "SimWindowFixture.h"
-#include "app/DeviceSpeakerChangedC.h"
+#include "SpeakerNoticeWatch.h"
 #include "app/DeviceViews.h"
 #include "guiobj/CFactory.h"
 #include "guiobj/MeterKinds.h"
 #include "shell/LiveRefresh.h"
 
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -82,22 +81,13 @@ TEST_F(ImportSystemWindowTest, QuittingAfterAnImportReportsNoSpeakerChange)
     Import();
     for (int devid : window_->Devices().GetDeviceIds())
         EXPECT_FALSE(window_->Devices().HasSpeakerChanges(devid)) << devid;
-    // The store question answered No; no speaker notice follows (one would be closed here).
-    bool noticeShown = false;
-    QTimer noticeCloser;
-    noticeCloser.setInterval(20);
-    QObject::connect(&noticeCloser, &QTimer::timeout, [&] {
-        if (auto* notice = qobject_cast<app::DeviceSpeakerChangedC*>(QApplication::activeModalWidget())) {
-            noticeShown = true;
-            static_cast<QDialog*>(notice)->reject();
-        }
-    });
-    noticeCloser.start();
+    // The store question answered No; no speaker notice follows.
+    const SpeakerNoticeWatch notices(*window_);
     ModalAnswers quit;
     quit.Box(QMessageBox::No);
     window_->close();
     EXPECT_TRUE(quit.AllAnswered());
-    EXPECT_FALSE(noticeShown);
+    EXPECT_EQ(notices.Shown(), SpeakerNoticeWatch::Notices{});
 }
 
 } // namespace

@@ -250,6 +250,20 @@ TEST_F(HandlerFixture, SpeakerChangesCountUserChangesOnly)
     EXPECT_EQ(handler->GetSpeakerChanges(40), 1);
 }
 
+// A preset or setting file the user loads into the device changes its outputs against their
+// speakers, as a change typed into a page does.
+TEST_F(HandlerFixture, AListLoadedIntoTheDeviceCountsAsASpeakerChange)
+{
+    model::ObjectList preset = fakes::TestTypeList();
+    preset.SetDirty(-1, 0);
+    auto* speaker = preset.FindObjectT<int>(Obj(5, 16).Key());
+    speaker->data = {4};
+    speaker->SetFlag(model::ObjectFlag::dirty, true);
+    EXPECT_EQ(handler->LoadOL(preset), 0);
+    ASSERT_TRUE(app.gui.RunUntil([this] { return handler->GetSpeakerChanges(2) == 1; }, 2000));
+    EXPECT_EQ(Value(5, 16), 4);
+}
+
 TEST_F(HandlerFixture, LibraryEntryNamesGoToTheirTables)
 {
     fakes::FakeTable presets;
