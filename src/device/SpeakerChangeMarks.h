@@ -1,10 +1,11 @@
 #pragma once
 
-// The speaker-change marks of a device: per output, how many of the user's changes of its
-// speaker settings came since its speaker was loaded or the device confirmed it. Values the
-// program writes from a stored set (a system file's entry of the device, a library entry, a
-// preset or setting file) are the settings they were stored with, no change of the user's:
-// while a thread writes them, the changes it makes are not counted.
+// The speaker-change marks of a device: per output, how many changes of its speaker settings (the
+// user's, or a preset or setting file loaded into the device) came since its speaker was loaded or
+// the device confirmed it. Values the program publishes from a stored set (a system file's entry
+// of the device, a library entry written into the device's slots) are the settings they were
+// stored with, no change against the speaker: while a thread writes them, its changes are not
+// counted.
 // Threading: every member on any thread; a stored write's scope ends on the thread that began it.
 
 #include <cstddef>
