@@ -184,10 +184,9 @@ int main(int argc, char** argv)
     // fresh memory, whose cost varies with the load of the host.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    benchmark::Initialize(&argc, argv);
+    benchsupport::RatioReporter reporter(argc, argv);
     std::printf("description: %d device types x %d objects, %zu bytes\n", kDeviceTypes, kObjectsPerType,
                 TestFiles().plain.size());
-    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchsupport::PrintFigure("whole load of the enciphered description",
                               reporter.Seconds("BM_LoadEncipheredDescription") * 1e3, "ms", "within 3 times the anchor",

@@ -68,8 +68,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "xcb", 0);
     QApplication app(argc, argv);
     base::SetLogLevel(base::LogNone);
-    benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
+    benchsupport::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintAgainst("3D frame of 50 racks with 400 devices", "BM_Frame50Racks", "BM_FrameRoomOnly", 33, "ms");
     benchmark::Shutdown();

@@ -1,10 +1,11 @@
 // The rack designer with a sheet of 250 racks and 250 tiles, offscreen: a zoom step with the
 // repaint of the view (goal: under 16 ms), a selection change (goal: under 5 ms), and writing
 // and reading the designer's part of the system file (goal: each under 100 ms); and 250 device
-// tiles following their devices' live values, one round of the 100 ms refresh (goal: under 5 %
-// of one core, 5 ms per round). Each is printed against an anchor measured in the same run:
-// painting the same view of an empty sheet, parsing the same part with pugixml alone, and the
-// same refresh round published to devices without tiles.
+// tiles following their devices' live values, one round of the 100 ms refresh in which every
+// device's levels move and its signalling turns on or off, so that every tile repaints (goal:
+// under 5 % of one core, 5 ms per round). Each is printed against an anchor measured in the same
+// run: painting the same view of an empty sheet, parsing the same part with pugixml alone, and
+// the same refresh round published to devices without tiles.
 
 #include "base/Log.h"
 #include "base/XmlReading.h"
@@ -34,6 +35,8 @@ namespace {
 
 constexpr int kRacks = 250;
 constexpr int kTiles = 250;
+// A device's signalling (identify) flag, which its tile shows.
+constexpr model::Obj kSignalling(60000, 255);
 
 // A designer on a sheet of 40 x 40 metres: racks in rows, a tile beside each.
 std::unique_ptr<designer::Sonvard3Test1> MakeSheet(bool filled)
@@ -129,14 +132,15 @@ void BM_ParseLayoutPugixmlOnly(benchmark::State& state)
 BENCHMARK(BM_ParseLayoutPugixmlOnly)->Unit(benchmark::kMillisecond);
 
 // 250 devices, each with the live values of a processor (24 level words) and its signalling
-// flag, the live values published once per device as one 100 ms refresh round does.
+// flag, published once per device as one 100 ms refresh round does: the levels, which a tile does
+// not show, and the signalling, which it shows, on in one round and off in the next.
 class LiveSheet {
 public:
     explicit LiveSheet(bool withTiles)
     {
         for (int i = 0; i < kTiles; ++i) {
             auto list = std::make_unique<model::ObjectList>();
-            for (const auto& [id, sid, count] : {std::tuple{48, 100, 24}, {60000, 255, 1}, {9, 8, 4}}) {
+            for (const auto& [id, sid, count] : {std::tuple{48, 100, 24}, {int(kSignalling.id), int(kSignalling.sid), 1}, {9, 8, 4}}) {
                 auto object = std::make_unique<model::ObjectT<int>>(uint16_t(id), uint16_t(sid));
                 object->flags = model::ObjectFlag::readable;
                 object->data.assign(size_t(count), 0);
@@ -169,6 +173,7 @@ public:
             for (size_t c = 0; c < levels.size(); ++c)
                 levels[c] = -600 + int((tick_ * 37 + i * 11 + c * 5) % 600);
             hub_.PublishValue<int>(keys_[i], model::Obj(48, 100), levels, 0, nullptr);
+            hub_.PublishValue<int>(keys_[i], kSignalling, {tick_ % 2}, 0, nullptr);
         }
         QApplication::processEvents();
     }
@@ -203,8 +208,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     base::SetLogLevel(base::LogNone);
-    benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
+    benchsupport::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintAgainst("zoom step with repaint", "BM_ZoomStepRepaint", "BM_ZoomStepRepaintEmptySheet", 16, "ms");
     reporter.PrintAgainst("selection change", "BM_SelectionChange", "BM_ZoomStepRepaintEmptySheet", 5, "ms");

@@ -281,8 +281,7 @@ int main(int argc, char** argv)
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
+    benchsupport::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintAgainst("30-band equaliser, full repaint", "BM_IirFullRepaint", "BM_EmptyDiagramRepaint", 16, "ms");
     reporter.PrintAgainst("drag step of one band, recompute and repaint", "BM_IirDragStep", "BM_IirFullRepaint", 16,

@@ -1,7 +1,8 @@
 // Publishing one value of one object of one device to 1, 10 and 100 subscribers (goals: under
 // 40 ns to one subscriber, under 5 ns for each further one), against an indirect call, the least
 // a call of a subscriber costs; a page's write of one element against a publication to the same
-// subscribers; and selecting over a 2000-object list against one pass over its flag words.
+// subscribers; a device's block of live values published at once against one publication per
+// value; and selecting over a 2000-object list against one pass over its flag words.
 // Counts heap allocations per publish.
 
 #include "model/CDispatchBase.h"
@@ -131,6 +132,58 @@ void BM_SetObjDataWithHandlerAndWindow(benchmark::State& state)
 }
 BENCHMARK(BM_SetObjDataWithHandlerAndWindow);
 
+// A device's block of 24 live values arriving off the GUI thread, as the live status decoding
+// publishes it: each value into its own object, told to the device-wide and global subscribers
+// (the handler is the sender). Published at once, against the anchor of one publication each.
+constexpr int kBlockValues = 24;
+
+class BlockSetUp {
+public:
+    BlockSetUp() : device_(hub_.AddObjectList(deviceList(200)))
+    {
+        for (Counter* c : {&handler_, &window_})
+            c->SetDispatcher(&hub_);
+        handler_.Subscribe(device_, 0xFFFF, 0xFFFF);
+        window_.Subscribe(kAllDevices, 0xFFFF, 0xFFFF);
+        for (int i = 0; i < kBlockValues; ++i)
+            block_.push_back({Obj(uint16_t(20 + i), 0), 0});
+    }
+    std::vector<KeyedValue>& Block() { return block_; }
+    void PublishEach() { hub_.PublishEach(device_, block_, kOffGui, &handler_); }
+    void PublishOneByOne()
+    {
+        for (const KeyedValue& value : block_) {
+            one_[0] = value.value;
+            hub_.PublishValue<int>(device_, value.key, one_, kOffGui, &handler_);
+        }
+    }
+
+private:
+    static constexpr int kOffGui = DispatchFlag::SkipObjectSet | DispatchFlag::Force;
+    CDispatchBase hub_;
+    int32_t device_;
+    Counter handler_, window_;
+    std::vector<KeyedValue> block_;
+    std::vector<int> one_{0};
+};
+
+// Rounds in which every value of the block moves, then the block is published.
+void PublishBlocks(benchmark::State& state, bool atOnce)
+{
+    BlockSetUp setUp;
+    for (auto _ : state) {
+        for (KeyedValue& value : setUp.Block())
+            ++value.value;
+        atOnce ? setUp.PublishEach() : setUp.PublishOneByOne();
+    }
+}
+
+void BM_PublishBlockAtOnce(benchmark::State& state) { PublishBlocks(state, true); }
+BENCHMARK(BM_PublishBlockAtOnce);
+
+void BM_PublishBlockOneByOne(benchmark::State& state) { PublishBlocks(state, false); }
+BENCHMARK(BM_PublishBlockOneByOne);
+
 void BM_Select2000(benchmark::State& state)
 {
     auto list = deviceList(2000);
@@ -177,8 +230,7 @@ BENCHMARK(BM_FlagPass2000);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
+    benchsupport::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double call = reporter.Seconds("BM_IndirectCall") * 1e9;
     const double one = reporter.Seconds("BM_PublishValue/1") * 1e9;
@@ -191,6 +243,9 @@ int main(int argc, char** argv)
                               "ns", "within 1.5 times the anchor", "publication to the same subscribers",
                               reporter.Seconds("BM_PublishValueWithHandlerAndWindow") * 1e9);
     reporter.PrintAgainst("selection over 2000 objects", "BM_Select2000", "BM_FlagPass2000", 5000, "ns");
+    benchsupport::PrintFigure("block of 24 live values published at once", reporter.Seconds("BM_PublishBlockAtOnce") * 1e9,
+                              "ns", "under the anchor", "one publication per value",
+                              reporter.Seconds("BM_PublishBlockOneByOne") * 1e9);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,12 +1,15 @@
-// A 256 KB firmware image (1024 pages) written by the update engine into simulated devices on
+// A 256 KiB firmware image (1024 pages) written by the update engine into simulated devices on
 // loopback, over the program's own device link. Pages go one at a time, each waiting for its
 // acknowledgement, so an update is bound by the round trips of its pages. Goals: one device under
-// 3 s, and ten devices in parallel under twice one device. Anchor: 1024 round trips of a
-// 64-word write on a plain link to the same device. Every run checks that the devices took the
-// whole image and that each page came in a frame of its own, as with the link's regular flush.
+// 3 s, and ten devices in parallel under twice one device. Anchor: 1024 raw round trips of the
+// same 64-word write frame to the same device over a blocking socket, each answer read whole
+// before the next write; the program's own link doing the same is shown beside it. Every run
+// checks that the devices took the whole image and that each page came in a frame of its own, as
+// with the link's regular flush.
 
 #include "support/RatioReporter.h"
 
+#include "IOCP/AspFrame.h"
 #include "IOCP/IOCPPool.h"
 #include "comm/ComClass.h"
 #include "comm/ThreadExecutor.h"
@@ -18,6 +21,12 @@
 #include "sim/Simulator.h"
 
 #include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -148,6 +157,69 @@ void BM_PageRoundTrips(benchmark::State& state)
 }
 BENCHMARK(BM_PageRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// A blocking TCP connection to a simulated device, without the program's link.
+class RawLink {
+public:
+    explicit RawLink(const std::string& address, int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, address.c_str(), &where.sin_addr);
+        const int on = 1;
+        setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        connected_ = ::connect(socket_, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0;
+    }
+    ~RawLink() { close(socket_); }
+    RawLink(const RawLink&) = delete;
+    RawLink& operator=(const RawLink&) = delete;
+
+    bool IsConnected() const { return connected_; }
+    // Sends frame and reads until one whole frame has come back; false when the link failed.
+    bool RoundTrip(const std::vector<uint8_t>& frame)
+    {
+        if (send(socket_, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size()))
+            return false;
+        for (int frames = 0; frames == 0;) {
+            uint8_t buffer[4096];
+            const ssize_t got = recv(socket_, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                return false;
+            pending_.insert(pending_.end(), buffer, buffer + got);
+            const size_t used = scanner_.Scan(pending_.data(), pending_.size(), [&](const uint8_t*, size_t) { ++frames; });
+            pending_.erase(pending_.begin(), pending_.begin() + long(used));
+        }
+        return true;
+    }
+
+private:
+    int socket_;
+    bool connected_ = false;
+    iocp::AspFrameScanner scanner_;
+    std::vector<uint8_t> pending_;
+};
+
+// The anchor: the page writes of one image as raw round trips to the same device.
+void BM_RawPageRoundTrips(benchmark::State& state)
+{
+    RawLink link(Address(0), firmware::kUpdatePort);
+    if (!link.IsConnected()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    const std::vector<uint8_t> page(size_t(firmware::kPageWords) * 4, 0x5A);
+    iocp::AspFrameWriter writer;
+    writer.AddPacket(iocp::kAspTypeWriteInts, 2, 10, page); // no update open: the device answers with an error
+    const std::vector<uint8_t> frame = writer.Finish();
+    for (auto _ : state)
+        for (int i = 0; i < kPages; ++i)
+            if (!link.RoundTrip(frame)) {
+                state.SkipWithError("the device did not answer");
+                return;
+            }
+}
+BENCHMARK(BM_RawPageRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 void BM_UpdateOneDevice(benchmark::State& state)
 {
     Bench& bench = TheBench();
@@ -189,14 +261,18 @@ BENCHMARK(BM_UpdateTenDevices)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    benchsupport::RatioReporter reporter(argc, argv);
     if (!TheBench().error.empty()) {
         std::fprintf(stderr, "simulator: %s\n", TheBench().error.c_str());
         return 1;
     }
-    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintAgainst("256 KB image to one device", "BM_UpdateOneDevice", "BM_PageRoundTrips", 3000, "ms");
+    const double raw = reporter.Seconds("BM_RawPageRoundTrips") * 1e3;
+    const char* rawWhat = "1024 raw round trips of a page's write frame";
+    benchsupport::PrintFigure("256 KiB image to one device", reporter.Seconds("BM_UpdateOneDevice") * 1e3, "ms",
+                              "under 3000 ms", rawWhat, raw);
+    benchsupport::PrintFigure("the same round trips over the program's link", reporter.Seconds("BM_PageRoundTrips") * 1e3,
+                              "ms", "under 2 times the anchor", rawWhat, raw);
     const double ten = reporter.Ratio("BM_UpdateTenDevices", "BM_UpdateOneDevice");
     if (ten > 0)
         std::printf("ten devices in parallel / one device: %.2f (goal: under 2)\n", ten);

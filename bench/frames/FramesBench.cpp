@@ -144,8 +144,7 @@ void PrintParse(const benchsupport::RatioReporter& reporter, const char* what, c
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
+    benchsupport::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintParse(reporter, "frame parsing, 8 MiB", "BM_ParseVersusMemcpy/8388608", "at most 2 times the anchor");
     PrintParse(reporter, "frame parsing, 64 KiB in the cache", "BM_ParseVersusMemcpy/65536",

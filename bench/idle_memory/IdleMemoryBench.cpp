@@ -27,13 +27,13 @@ namespace {
 constexpr const char* kEmptyWindowFlag = "--empty-window";
 const std::string kProgram = SONVARD_BINARY_DIR "/sonvard";
 
-// Resident set of a process in MB; 0 when it is gone.
+// Resident set of a process in MB (10^6 bytes; the kernel counts it in KiB); 0 when it is gone.
 double ResidentMegabytes(pid_t pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+            return std::strtod(line.c_str() + 6, nullptr) * 1024.0 / 1e6;
     return 0;
 }
 

@@ -16,11 +16,12 @@
 #include <arpa/inet.h>
 #include <algorithm>
 #include <chrono>
-#include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string>
@@ -235,10 +236,7 @@ public:
     {
         for (int i = 0; i < devices; ++i) {
             auto com = std::make_unique<comm::ComClass>(pool_, executor_);
-            com->SetIntFunction([this](int, int, const std::vector<int>&) {
-                answers_.fetch_add(1);
-                answers_.notify_all();
-            });
+            com->SetIntFunction([this](int, int, const std::vector<int>&) { countAnswer(); });
             if (com->Connect(0, DeviceAddress(i), TheResponder().Port(i)) != 0)
                 return;
             coms_.push_back(std::move(com));
@@ -254,25 +252,44 @@ public:
                && std::all_of(coms_.begin(), coms_.end(),
                               [](auto& com) { return com->GetState() == comm::ComConnected; });
     }
-    // One read on every connection; waits for all answers.
-    // The wait is a bare futex wait on the counter, the least a waiting caller costs.
+    // One read on every connection; waits for all answers. The waiter sleeps on a condition
+    // woken once, by the last answer: a waiting caller costs no CPU of its own (an atomic's wait
+    // would spin and yield first, which the process's CPU figures would count).
     void ReadAll()
     {
-        const long target = answers_.load() + static_cast<long>(coms_.size());
+        std::unique_lock lock(answerLock_);
+        target_ = answers_ + static_cast<long>(coms_.size());
+        lock.unlock();
         for (auto& com : coms_)
             com->SendReadI32(kObject, 1, true);
-        for (long seen = answers_.load(); seen < target; seen = answers_.load())
-            answers_.wait(seen);
+        lock.lock();
+        allAnswered_.wait(lock, [this] { return answers_ >= target_; });
     }
     void ReadOne(std::size_t index) { coms_[index]->SendReadI32(kObject, 1, true); }
-    long Answers() const { return answers_.load(); }
+    long Answers() const
+    {
+        std::lock_guard lock(answerLock_);
+        return answers_;
+    }
     std::size_t Size() const { return coms_.size(); }
 
 private:
+    void countAnswer()
+    {
+        std::unique_lock lock(answerLock_);
+        const bool last = ++answers_ == target_;
+        lock.unlock();
+        if (last)
+            allAnswered_.notify_one();
+    }
+
     iocp::IOCPPool pool_{4};
     comm::ThreadExecutor executor_;
     std::vector<std::unique_ptr<comm::ComClass>> coms_;
-    std::atomic<long> answers_{0};
+    mutable std::mutex answerLock_;
+    std::condition_variable allAnswered_;
+    long answers_ = 0;
+    long target_ = -1;
 };
 
 // N connected devices, or null with the benchmark skipped.
@@ -400,8 +417,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     if (!TheResponder().IsRunning()) // forks before any thread of this process exists
         std::fprintf(stderr, "the responder did not start\n");
-    benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
+    benchsupport::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchsupport::PrintFigure("one read's round trip", reporter.Counter("BM_ReadRoundTrip/1", "round_trip_us"), "us",
                               "under 2 times the anchor", "raw TCP ping-pong of the same sizes",

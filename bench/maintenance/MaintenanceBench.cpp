@@ -139,8 +139,7 @@ BENCHMARK(BM_FillRows)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
+    benchsupport::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintAgainst("Renaming 250 devices with 50 clashes", "BM_RenameRun", "BM_GiveFiftyNames", 50.0, "ms");
     reporter.PrintAgainst("AutoLink of 250 planned against 250 real devices", "BM_AutoLink", "BM_FillRows", 20.0, "ms");

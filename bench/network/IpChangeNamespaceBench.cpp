@@ -145,8 +145,7 @@ BENCHMARK(BM_GroupChange50)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
+    benchsupport::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Both runs end at the answers to the request sent a second into the wait: the devices'
     // time, not the program's, well before the whole wait for slow devices.

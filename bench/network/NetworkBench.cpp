@@ -171,8 +171,7 @@ BENCHMARK(BM_ScanLoopback256)->Iterations(1)->Unit(benchmark::kMillisecond)->Use
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
+    benchsupport::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintAgainst("address plan of 250 invalid rows", "BM_PlanAddresses", "BM_RefreshDiscoveryRows", 5000, "us");
     benchmark::Shutdown();

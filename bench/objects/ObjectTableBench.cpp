@@ -57,8 +57,7 @@ BENCHMARK(BM_CopyList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
+    benchsupport::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintAgainst("Object table of the largest device", "BM_ObjectTableRows", "BM_CopyList", 5.0, "ms");
     benchmark::Shutdown();

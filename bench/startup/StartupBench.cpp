@@ -1,6 +1,8 @@
 // Loading the whole built program folder at start-up (virtual objects, the descriptions of every
 // family, group objects, the GUI folder's pages and style, the product table) without the
-// splash's pauses (goal: under 500 ms), against pugixml alone parsing the same XML.
+// splash's pauses (goal: under 300 ms), against pugixml alone parsing the same XML. Freed memory
+// stays in the process, so that both sides measure reading, not the page faults of fresh memory
+// (which were most of the bare parse's time and vary with the load of the host).
 // Run from a build that has made the program folder (target program_data).
 
 #include "app/ControlMapPageLoader.h"
@@ -21,6 +23,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -88,14 +91,15 @@ BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     guiobj::RegisterGuiKinds();
-    benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
+    benchsupport::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintAgainst("start-up load of the program folder", "BM_LoadProgramFolder", "BM_BareParse", 500, "ms");
+    reporter.PrintAgainst("start-up load of the program folder", "BM_LoadProgramFolder", "BM_BareParse", 300, "ms");
     benchmark::Shutdown();
     return 0;
 }

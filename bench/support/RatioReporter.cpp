@@ -1,8 +1,12 @@
 #include "RatioReporter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace benchsupport {
 
@@ -23,7 +27,60 @@ double Median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The library's reading of a flag's value: anything but a false, no, off, 0, f or n is true.
+bool IsTrue(std::string value)
+{
+    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return !(value == "false" || value == "no" || value == "off" || value == "0" || value == "f" || value == "n");
+}
+
+// The value of --name=value or of a bare --name (true) on the command line, else the
+// environment's NAME (upper case), else fallback.
+std::string FlagValue(int argc, char** argv, const std::string& name, const std::string& fallback)
+{
+    std::string value;
+    bool given = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--" + name) {
+            value = "true";
+            given = true;
+        } else if (argument.rfind("--" + name + "=", 0) == 0) {
+            value = argument.substr(name.size() + 3);
+            given = true;
+        }
+    }
+    if (given)
+        return value;
+    std::string variable = name;
+    std::transform(variable.begin(), variable.end(), variable.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    const char* environment = std::getenv(variable.c_str());
+    return environment ? environment : fallback;
+}
+
+bool IsColourTerminal()
+{
+    const char* term = std::getenv("TERM");
+    return isatty(fileno(stdout)) && term && std::strcmp(term, "dumb") != 0;
+}
+
 } // namespace
+
+benchmark::ConsoleReporter::OutputOptions OutputOptionsOf(int argc, char** argv)
+{
+    const std::string colour = FlagValue(argc, argv, "benchmark_color", "auto");
+    const bool inColour = colour == "auto" ? IsColourTerminal() : IsTrue(colour);
+    const bool tabular = IsTrue(FlagValue(argc, argv, "benchmark_counters_tabular", "false"));
+    return benchmark::ConsoleReporter::OutputOptions((inColour ? benchmark::ConsoleReporter::OO_Color : 0)
+                                                     | (tabular ? benchmark::ConsoleReporter::OO_Tabular : 0));
+}
+
+RatioReporter::RatioReporter(int& argc, char** argv)
+    : ConsoleReporter(OutputOptionsOf(argc, argv))
+{
+    benchmark::Initialize(&argc, argv);
+}
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
@@ -86,8 +143,7 @@ void RatioReporter::PrintAgainst(const char* what, const std::string& name, cons
 
 int RunAndPrint(int argc, char** argv, const std::function<void(const RatioReporter&)>& print)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print(reporter);
     benchmark::Shutdown();

@@ -3,7 +3,9 @@
 // A console reporter that keeps, for every benchmark it reports, the median over the repetitions
 // of its real time per iteration and of its counters, so that a program can print its figures
 // against an anchor measured in the same run. Right with --benchmark_repetitions, also when
-// only the aggregates are reported (--benchmark_report_aggregates_only).
+// only the aggregates are reported (--benchmark_report_aggregates_only). It prints in colour and
+// in tables as the command line asks (--benchmark_color, --benchmark_counters_tabular), as the
+// library's own reporter does.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,10 @@ namespace benchsupport {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Takes its output options from the command line, then initialises the benchmark library
+    // with it (benchmark::Initialize), which removes the library's flags from argv.
+    RatioReporter(int& argc, char** argv);
+
     void ReportRuns(const std::vector<Run>& runs) override;
 
     // Median seconds per iteration of the benchmark named as registered, with its arguments
@@ -43,6 +49,11 @@ private:
 
     std::map<std::string, Figures> figures_;
 };
+
+// The console options the library's flags on the command line ask for, read before the library
+// removes them: colour by --benchmark_color (true, false or auto, the default, which is colour
+// on a terminal), tables by --benchmark_counters_tabular.
+benchmark::ConsoleReporter::OutputOptions OutputOptionsOf(int argc, char** argv);
 
 // Runs the benchmarks asked for on the command line with a RatioReporter, then print(reporter)
 // for the program's figures. The program's exit code.

@@ -53,14 +53,14 @@ void RunSimulator(int portsOut, int commandsIn)
                                       portsOut, commandsIn);
 }
 
-// Resident set of this process in MB.
+// Resident set of this process in MB (10^6 bytes; the kernel counts it in KiB).
 double ResidentMb()
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+            return std::stod(line.substr(6)) * 1024.0 / 1e6;
     return 0;
 }
 

@@ -70,8 +70,7 @@ BENCHMARK(BM_CopyText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
+    benchsupport::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintAgainst("Saving a system of 250 devices", "BM_SaveSystem", "BM_CopyText", 1000.0, "ms");
     reporter.PrintAgainst("Loading a system of 250 devices", "BM_LoadSystem", "BM_CopyText", 1000.0, "ms");

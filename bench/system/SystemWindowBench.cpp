@@ -3,8 +3,9 @@
 // it comes (goal: under 5 s); saving, and loading a system of 250 devices placed in the rack
 // through the window (goal: under 400 ms; anchor: a bare pugixml parse of the file); and
 // the window's own 100 ms live refresh with 250 online simulated devices, each changing 10
-// values a second, as the program's CPU share over a window of seconds (goal: under 10 % of one
-// core). The simulated devices run in a child process, so the CPU measured is the program's.
+// values a second, as the program's CPU share over 10 s (goal: under 5 % of one core; anchor:
+// the same window and devices with no value changing, measured just before). The simulated
+// devices run in a child process, so the CPU measured is the program's.
 // Run from a build that has made the program folder (target program_data).
 
 #include "ForkedSimulator.h"
@@ -20,6 +21,7 @@
 #include "shell/DeviceSystem.h"
 #include "shell/LiveRefresh.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <pugixml.hpp>
@@ -30,6 +32,7 @@
 #include <functional>
 #include <vector>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +41,7 @@ constexpr int kDevices = 250;
 constexpr int kChangesPerSecond = 10;
 constexpr int kStreamedObjects = 4;
 constexpr int kMeasureMs = 10000;
+constexpr int kBridgeDevices = 52;
 
 // One device type of every model family with its product in the program folder.
 const std::pair<int, const char*> kFamilies[] = {
@@ -85,9 +89,9 @@ public:
     }
 
     // The simulated devices by the network road; true once all are online and loaded.
-    bool AddOnline()
+    bool AddOnline(int count = kDevices)
     {
-        return WindowProgram::AddOnline(gSimulator, kDevices, [](int i) {
+        return WindowProgram::AddOnline(gSimulator, count, [](int i) {
             return Found{{127, 0, 11, i + 1}, FamilyOf(i).second};
         });
     }
@@ -186,7 +190,36 @@ void BM_LoadSystem(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSystem)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The program's CPU share while the window's live refresh runs and every device streams.
+// Seconds of CPU this thread (the GUI thread) has used.
+double ThreadCpuSeconds()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return double(cpu.tv_sec) + double(cpu.tv_nsec) / 1e9;
+}
+
+// The shares of one core, in %, that the program and its GUI thread take while the event loop
+// runs for ms.
+struct CpuShare {
+    double program = 0;
+    double gui = 0;
+};
+
+CpuShare CpuPercentOver(int ms)
+{
+    const double cpuStart = benchsupport::ProcessCpuSeconds();
+    const double guiStart = ThreadCpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    RunEventLoop(ms);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (!(wall > 0))
+        return {};
+    return {100.0 * (benchsupport::ProcessCpuSeconds() - cpuStart) / wall, 100.0 * (ThreadCpuSeconds() - guiStart) / wall};
+}
+
+// The program's CPU share while the window's live refresh runs and every device streams; the
+// anchor is the same window with the same devices online and no value changing. Each window
+// spans ten seconds, so that it holds one of every device's slow status reads.
 void BM_LiveRefreshCpu(benchmark::State& state)
 {
     if (!CheckReady(state))
@@ -196,23 +229,62 @@ void BM_LiveRefreshCpu(benchmark::State& state)
         return;
     }
     const int countBefore = gProgram->Window().GetLiveRefresh().Counter();
-    gSimulator.Send('s');
-    QTest::qWait(1000);
-    double cpu = 0;
-    double wall = 0;
+    RunEventLoop(1000);
+    CpuShare idle;
+    CpuShare streaming;
     for (auto _ : state) {
-        const double cpuStart = benchsupport::ProcessCpuSeconds();
-        const auto wallStart = std::chrono::steady_clock::now();
-        RunEventLoop(kMeasureMs);
-        cpu += benchsupport::ProcessCpuSeconds() - cpuStart;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        idle = CpuPercentOver(kMeasureMs);
+        gSimulator.Send('s');
+        RunEventLoop(1000);
+        streaming = CpuPercentOver(kMeasureMs);
+        gSimulator.Send('x');
     }
-    gSimulator.Send('x');
-    state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0;
+    state.counters["cpu_percent"] = streaming.program;
+    state.counters["gui_cpu_percent"] = streaming.gui;
+    state.counters["idle_cpu_percent"] = idle.program;
+    state.counters["idle_gui_cpu_percent"] = idle.gui;
     state.counters["refresh_on"] = gProgram->Window().GetLiveRefresh().IsOn() && countBefore > 0;
     gProgram->Devices().GUI_DeviceClose(5000);
+    benchsupport::PrintFigure("live refresh of 250 devices streaming 10 values a second each, CPU", streaming.program,
+                              "% of a core", "under 5 % of a core", "the same devices with no value changing",
+                              idle.program);
 }
 BENCHMARK(BM_LiveRefreshCpu)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The meter bridge open over the devices of a small system (52, the figure users report), none
+// changing a value but for the levels their programmes play: every device's live blocks are read
+// at every tick then. Anchor: the same devices with the bridge closed and one page shown.
+void BM_MeterBridgeCpu(benchmark::State& state)
+{
+    if (!CheckReady(state))
+        return;
+    if (!gProgram->AddOnline(kBridgeDevices)) {
+        state.SkipWithError("not all devices came online");
+        return;
+    }
+    RunEventLoop(1000);
+    CpuShare closed;
+    CpuShare open;
+    for (auto _ : state) {
+        closed = CpuPercentOver(kMeasureMs);
+        // The bridge runs modally: it is measured from within, then closed.
+        QTimer::singleShot(0, [&open] {
+            RunEventLoop(2000); // its monitor pages are built as it opens
+            open = CpuPercentOver(kMeasureMs);
+            if (auto* bridge = qApp->activeModalWidget())
+                QMetaObject::invokeMethod(bridge, "reject", Qt::QueuedConnection);
+        });
+        gProgram->Window().ShowMeterBridge();
+    }
+    state.counters["cpu_percent"] = open.program;
+    state.counters["gui_cpu_percent"] = open.gui;
+    state.counters["closed_cpu_percent"] = closed.program;
+    state.counters["closed_gui_cpu_percent"] = closed.gui;
+    gProgram->Devices().GUI_DeviceClose(5000);
+    benchsupport::PrintFigure("meter bridge open over 52 devices, CPU", open.program, "% of a core",
+                              "under 5 % of a core", "the same devices with one page shown", closed.program);
+}
+BENCHMARK(BM_MeterBridgeCpu)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

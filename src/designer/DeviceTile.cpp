@@ -173,8 +173,10 @@ void DeviceTile::OnDispatch(int, model::ObjectO* object, int)
         const auto* ints = dynamic_cast<const model::ObjectT<int>*>(object);
         if (!ints || ints->data.empty())
             return;
-        signalling_ = ints->data.front() != 0;
-        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::AutoConnection);
+        // The live cycle repeats "off" every second: a tile whose look stays is not repainted.
+        const bool signalling = ints->data.front() != 0;
+        if (signalling_.exchange(signalling) != signalling)
+            QMetaObject::invokeMethod(this, [this] { update(); }, Qt::AutoConnection);
         return;
     }
     if (FollowsDeviceName() && object->Address() == kDeviceName) {

@@ -32,6 +32,7 @@
 #include "device/StoredValueGuard.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
+#include "model/KeyedValue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -204,9 +205,13 @@ public:
     int DeviceData_Change(Obj key, const std::vector<float>& values, int mode);
     int DeviceData_Change(Obj key, int value, int mode);
     int DeviceData_ChangeString(Obj key, const std::string& text, int mode);
+    // DeviceData_Change(key, value, mode) and NotifyI32Mode(key, value, force, external) of each
+    // value in turn, the device's block of values published at once.
+    int DeviceData_ChangeEach(const std::vector<model::KeyedValue>& values, int mode);
+    int NotifyI32ModeEach(const std::vector<model::KeyedValue>& values, bool force, bool external);
     void MarkObjectChanged(uint32_t key);
     // Announces the values stored off the GUI thread to their objects' subscribers (GUI thread,
-    // from the model's PopulateLiveData). Returns how many keys were announced.
+    // from the model's PopulateLiveData), each changed key once. Returns how many keys were due.
     int ReannounceChangedKeys();
     std::vector<uint32_t> GetChangedKeys() const;
     int SetObjectFromTyped(const ObjectO& object);
@@ -519,9 +524,13 @@ private:
     mutable std::mutex csActualPreset;
     int nActualPreset = 0;
     std::vector<char> actualPresetName;
+    void markChangedLocked(uint32_t key);
+    void markEachChanged(const std::vector<model::KeyedValue>& values);
     mutable std::mutex csChangedKeys;
     std::vector<uint32_t> changedKeys;
     std::unordered_set<uint32_t> changedKeySet;
+    // An empty list that takes the place of changedKeys at each tick.
+    std::vector<uint32_t> spareChangedKeys;
     void RunCoalescedGuiWork();
     std::mutex csGuiWork;
     std::vector<uint64_t> guiWorkOrder;

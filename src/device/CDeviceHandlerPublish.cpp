@@ -157,9 +157,43 @@ int CDeviceHandler::DeviceData_ChangeString(Obj key, const std::string& text, in
     return DeviceData_Change(key, CharsOf(text), mode);
 }
 
+int CDeviceHandler::DeviceData_ChangeEach(const std::vector<model::KeyedValue>& values, int mode)
+{
+    if (!pDispatch)
+        return -1;
+    if (Gui().IsGuiThread())
+        SV_LOG(base::LogNote, "CDeviceHandler::DeviceData_Change: Achtung Aufruf sollte nicht aus Mainthread sein");
+    const int flags = HandlerFlag::DataInts | ((mode & 1) ? Force : 0);
+    const int result = pDispatch->PublishEach(GetDeviceKey(), values, flags, (mode & 2) ? nullptr : this);
+    markEachChanged(values);
+    return result;
+}
+
+int CDeviceHandler::NotifyI32ModeEach(const std::vector<model::KeyedValue>& values, bool force, bool external)
+{
+    if (!pDispatch)
+        return -1;
+    const int flags = HandlerFlag::Mode | (force ? Force : 0);
+    const int result = pDispatch->PublishEach(GetDeviceKey(), values, flags, external ? nullptr : this);
+    markEachChanged(values);
+    return result;
+}
+
 void CDeviceHandler::MarkObjectChanged(uint32_t key)
 {
     std::lock_guard lock(csChangedKeys);
+    markChangedLocked(key);
+}
+
+void CDeviceHandler::markEachChanged(const std::vector<model::KeyedValue>& values)
+{
+    std::lock_guard lock(csChangedKeys);
+    for (const model::KeyedValue& value : values)
+        markChangedLocked(value.key.Key());
+}
+
+void CDeviceHandler::markChangedLocked(uint32_t key)
+{
     // Between two ticks a device changes a handful of values: a short list is searched, which
     // costs no hashing and no node per key. The set takes over once the list grows long (a
     // device's whole load) and holds its keys until the tick.
@@ -188,16 +222,22 @@ int CDeviceHandler::ReannounceChangedKeys()
         std::lock_guard lock(csChangedKeys);
         if (changedKeys.empty())
             return 0;
+        // The list of the tick and a spare one change places, so that neither allocates again
+        // once grown.
         keys.swap(changedKeys);
+        changedKeys.swap(spareChangedKeys);
         if (keys.size() >= kSearchedChangedKeys)
             changedKeySet.clear();
     }
-    if (!pDispatch)
-        return 0;
-    for (uint32_t key : keys)
-        pDispatch->NotifyObject(GetDeviceKey(), Obj::FromKey(key), model::ValueKeep, HandlerFlag::Reannounce,
-                                nullptr);
-    return int(keys.size());
+    const int taken = int(keys.size());
+    // Most keys have no page or meter that shows them: those cost a look at their subscribers.
+    if (pDispatch)
+        pDispatch->NotifyOwnSubscribers(GetDeviceKey(), keys, HandlerFlag::Reannounce);
+    keys.clear();
+    std::lock_guard lock(csChangedKeys);
+    if (keys.capacity() > spareChangedKeys.capacity())
+        spareChangedKeys.swap(keys);
+    return taken;
 }
 
 // Whole objects ---------------------------------------------------------------------------------

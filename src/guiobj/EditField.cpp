@@ -66,7 +66,9 @@ void EditField::keyPressEvent(QKeyEvent* event)
 void EditField::SetData(const QVariant& value)
 {
     shownText = convert->Format(value).toString();
-    setText(shownText);
+    // Readings come again at every tick, mostly unchanged: a text that stays is not laid out anew.
+    if (text() != shownText || isModified())
+        setText(shownText);
 }
 
 QVariant EditField::GetData() const

@@ -277,6 +277,7 @@ CDispatchBase::Route CDispatchBase::route(int device, Obj key, int flags, bool w
         return route;
     if (withList)
         route.list = entry->list;
+    route.table = entry->table;
     if (!(flags & DispatchFlag::SkipObjectSet) && entry->table)
         route.objectSet = entry->table->Find(key.Key());
     takeWideSets(entry->table, flags, route);
@@ -397,6 +398,24 @@ bool CDispatchBase::FindAndNotifyObject(int device, Obj key, int kind, int flags
            && NotifyObject<int>(device, static_cast<ObjectT<int>*>(object), kind, flags, sender) >= 0;
 }
 
+int CDispatchBase::NotifyOwnSubscribers(int device, const std::vector<uint32_t>& keys, int flags)
+{
+    const base::ReadSection section;
+    int told = 0;
+    // Subscribers told may subscribe and unsubscribe in turn: each key looks at the table anew.
+    // Once the device has no object subscribers, none can come before the next one is told.
+    for (const uint32_t key : keys) {
+        const DeviceDirectory::Entry* entry = directory_.load(std::memory_order_acquire)->Find(device);
+        if (!entry || !entry->table || !entry->table->HasObjectSubscribers())
+            break;
+        const SubscriberSet* set = entry->table->Find(key);
+        if (set && !set->IsEmpty()
+            && NotifyObject(device, Obj::FromKey(key), ValueKeep, flags | DispatchFlag::OwnSetOnly, nullptr))
+            ++told;
+    }
+    return told;
+}
+
 template <typename T>
 int CDispatchBase::PublishValue(int device, Obj key, const std::vector<T>& values, int flags,
                                 CDispatchObject0* sender)
@@ -404,8 +423,35 @@ int CDispatchBase::PublishValue(int device, Obj key, const std::vector<T>& value
     if (key.Key() == 0)
         return 0;
     const base::ReadSection section;
-    const bool store = IsStoreEnabled();
-    const Route found = route(device, key, flags, store);
+    return publishRouted<T>(route(device, key, flags, IsStoreEnabled()), device, key, values, flags, sender);
+}
+
+int CDispatchBase::PublishEach(int device, const std::vector<KeyedValue>& values, int flags, CDispatchObject0* sender)
+{
+    if (values.empty())
+        return 0;
+    const base::ReadSection section;
+    const Route common = route(device, Obj(), flags | DispatchFlag::SkipObjectSet, IsStoreEnabled());
+    const bool ownSets = !(flags & DispatchFlag::SkipObjectSet) && common.table;
+    std::vector<int> one(1);
+    int result = 0;
+    for (const KeyedValue& value : values) {
+        if (value.key.Key() == 0)
+            continue;
+        Route found = common;
+        if (ownSets)
+            found.objectSet = common.table->Find(value.key.Key());
+        one[0] = value.value;
+        result = publishRouted<int>(found, device, value.key, one, flags, sender);
+    }
+    return result;
+}
+
+// Inside a read section.
+template <typename T>
+int CDispatchBase::publishRouted(const Route& found, int device, Obj key, const std::vector<T>& values, int flags,
+                                 CDispatchObject0* sender)
+{
     ObjectT<T>* object = found.list ? FindTyped<T>(*found.list, key) : nullptr;
     if (!object) {
         ObjectT<T> temporary(key.id, key.sid);

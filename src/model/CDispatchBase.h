@@ -23,6 +23,7 @@
 #include "model/DeviceDirectory.h"
 #include "model/DeviceObjectMap.h"
 #include "model/DispatchFlags.h"
+#include "model/KeyedValue.h"
 #include "model/SubscriberSet.h"
 #include "model/SubscriberTable.h"
 #include "model/SubscriberViews.h"
@@ -94,10 +95,20 @@ public:
     bool NotifyObject(int device, Obj key, int kind, int flags, CDispatchObject0* sender);
     // The same for ObjectT<int> objects only.
     bool FindAndNotifyObject(int device, Obj key, int kind, int flags, CDispatchObject0* sender);
+    // Tells the object's own subscribers, key by key in order, the values the device holds: as
+    // NotifyObject(device, key, ValueKeep, flags | OwnSetOnly, no sender) for each key. A key
+    // that nobody subscribes to on its own costs one look into the device's subscriber table,
+    // and its object is not touched. The number of keys whose subscribers were told.
+    int NotifyOwnSubscribers(int device, const std::vector<uint32_t>& keys, int flags);
     // Stores values in the device's object (unless told not to) and tells the subscribers.
     template <typename T>
     int PublishValue(int device, Obj key, const std::vector<T>& values, int flags,
                      CDispatchObject0* sender);
+    // One int into each object of values, in order, each object's subscribers told before the
+    // next is stored: as PublishValue<int> with that one value, for a whole block of a device's
+    // values at the cost of one look-up of the device. The result of the last publication; 0
+    // without values.
+    int PublishEach(int device, const std::vector<KeyedValue>& values, int flags, CDispatchObject0* sender);
     // A page's write of one element: element index of the device's parameter of exactly class
     // ObjectT<U> takes value where it may (as PublishValue stores), and the subscribers are told.
     // Without such a parameter, or with the store switched off, the value travels alone in a
@@ -127,6 +138,7 @@ private:
     // What one notification needs. The pointers stay valid while the caller's read section lasts.
     struct Route {
         ObjectList* list = nullptr;
+        const SubscriberTable* table = nullptr;
         const SubscriberSet* objectSet = nullptr;
         bool hasTable = false;
         const SubscriberSet* deviceWide = nullptr;
@@ -136,6 +148,9 @@ private:
     // Inside a read section.
     Route route(int device, Obj key, int flags, bool withList) const;
     void takeWideSets(const SubscriberTable* table, int flags, Route& route) const;
+    template <typename T>
+    int publishRouted(const Route& found, int device, Obj key, const std::vector<T>& values, int flags,
+                      CDispatchObject0* sender);
     template <typename T>
     int notifyRoute(const Route& route, int device, ObjectO* object, int flags,
                     CDispatchObject0* sender) const;

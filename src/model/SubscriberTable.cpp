@@ -86,9 +86,11 @@ void SubscriberTable::Replace(uint32_t key, SubscriberSet set, base::Reclaimer& 
             deviceWide_.exchange(replacement.release(), std::memory_order_acq_rel)));
         return;
     }
+    const int filled = replacement->IsEmpty() ? 0 : 1;
     if (Slot* slot = findSlot(*slots_.load(std::memory_order_relaxed), key)) {
-        reclaimer.Retire(std::unique_ptr<const SubscriberSet>(
-            slot->set.exchange(replacement.release(), std::memory_order_acq_rel)));
+        std::unique_ptr<const SubscriberSet> old(slot->set.exchange(replacement.release(), std::memory_order_acq_rel));
+        countFilled(filled - (old->IsEmpty() ? 0 : 1));
+        reclaimer.Retire(std::move(old));
         return;
     }
     // At most half full, so that a probe meets a free slot soon.
@@ -96,6 +98,13 @@ void SubscriberTable::Replace(uint32_t key, SubscriberSet set, base::Reclaimer& 
         grow(reclaimer);
     insert(*slots_.load(std::memory_order_relaxed), key, replacement.release());
     keys_.push_back(key);
+    countFilled(filled);
+}
+
+void SubscriberTable::countFilled(int change)
+{
+    if (change != 0)
+        filledSets_.store(filledSets_.load(std::memory_order_relaxed) + change, std::memory_order_release);
 }
 
 } // namespace model

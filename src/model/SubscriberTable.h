@@ -30,6 +30,9 @@ public:
     // Reader side. The set of key, or null when nobody ever subscribed to it.
     const SubscriberSet* Find(uint32_t key) const;
     const SubscriberSet& DeviceWide() const { return *deviceWide_.load(std::memory_order_acquire); }
+    // Whether any object's own set holds a subscriber: a device without a page or meter on show
+    // has none.
+    bool HasObjectSubscribers() const { return filledSets_.load(std::memory_order_acquire) > 0; }
 
     // Writer side, under the hub's lock. Makes set the set of key (or the device-wide set for
     // kAllObjectsKey); the set it replaces goes to reclaimer.
@@ -52,10 +55,13 @@ private:
     static Slot* findSlot(const Slots& cells, uint32_t key);
     static void insert(Slots& cells, uint32_t key, const SubscriberSet* set);
     void grow(base::Reclaimer& reclaimer);
+    // Writer side: the number of object sets that hold an entry changes by change.
+    void countFilled(int change);
 
     std::atomic<Slots*> slots_;
     std::atomic<const SubscriberSet*> deviceWide_;
     std::vector<uint32_t> keys_;
+    std::atomic<int> filledSets_{0};
 };
 
 } // namespace model

@@ -5,11 +5,12 @@
 // stay the same from one refresh to the next while the levels move.
 // Threading: any thread; one lock of its own.
 
-#include "model/ObjectO.h"
+#include "model/KeyedValue.h"
 
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace models {
 
@@ -17,6 +18,8 @@ class ChangedValues {
 public:
     // True, and the value remembered, when the object has no remembered value or another one.
     bool Take(model::Obj key, int value);
+    // Keeps, in order, the values that Take would take, each remembered.
+    std::vector<model::KeyedValue> TakeChanged(const std::vector<model::KeyedValue>& values);
     // Forgets the object's value: its next one is published again (another road, a device's
     // answer, has set what the widgets show).
     void Forget(model::Obj key);
@@ -24,6 +27,8 @@ public:
     void Clear();
 
 private:
+    bool takeLocked(model::Obj key, int value);
+
     std::mutex lock_;
     std::unordered_map<uint32_t, int> last_;
 };

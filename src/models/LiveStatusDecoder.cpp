@@ -234,25 +234,29 @@ bool LiveStatusDecoder::PublishesAsMode() const
     return traits_.modePublications;
 }
 
+// A block's values go to the hub together; only those that changed since the last block.
 void LiveStatusDecoder::PublishInts(device::CDeviceHandler& handler, int sid, const std::vector<int>& values,
                                     ChangedValues* changed) const
 {
-    for (const StatusValue& v : DecodeInts(sid, values)) {
-        if (changed && !changed->Take(v.key, v.value))
-            continue;
-        if (PublishesAsMode())
-            handler.NotifyI32Mode(v.key, v.value, true, false);
-        else
-            handler.DeviceData_Change(v.key, v.value, 1);
-    }
+    std::vector<StatusValue> decoded = DecodeInts(sid, values);
+    if (changed)
+        decoded = changed->TakeChanged(decoded);
+    if (decoded.empty())
+        return;
+    if (PublishesAsMode())
+        handler.NotifyI32ModeEach(decoded, true, false);
+    else
+        handler.DeviceData_ChangeEach(decoded, 1);
 }
 
 void LiveStatusDecoder::PublishFloats(device::CDeviceHandler& handler, const std::vector<float>& values,
                                       ChangedValues* changed) const
 {
-    for (const StatusValue& v : DecodeFloats(values))
-        if (!changed || changed->Take(v.key, v.value))
-            handler.DeviceData_Change(v.key, v.value, 1);
+    std::vector<StatusValue> decoded = DecodeFloats(values);
+    if (changed)
+        decoded = changed->TakeChanged(decoded);
+    if (!decoded.empty())
+        handler.DeviceData_ChangeEach(decoded, 1);
 }
 
 } // namespace models

@@ -3,15 +3,10 @@
 // One int value for one object of the device: what the decoders and translators of the model
 // helpers hand back for publishing.
 
-#include "model/ObjectO.h"
+#include "model/KeyedValue.h"
 
 namespace models {
 
-struct ObjectValue {
-    model::Obj key;
-    int value = 0;
-
-    bool operator==(const ObjectValue&) const = default;
-};
+using ObjectValue = model::KeyedValue;
 
 } // namespace models

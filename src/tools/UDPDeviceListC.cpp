@@ -11,6 +11,7 @@
 #include "platform/TickCount.h"
 #include "tools/AdapterGrid.h"
 #include "tools/ToolText.h"
+#include "widgets/ColumnWidths.h"
 #include "widgets/LayoutSize.h"
 
 #include <QCheckBox>
@@ -314,7 +315,10 @@ void UDPDeviceListC::RefreshTable()
     refreshPending_ = false;
     devices_.RefreshTable();
     CheckAddresses();
-    RenderDeviceTable();
+    // The closed view keeps its rows and draws them when it opens: laying out a table nobody
+    // sees after every burst of replies is work for nothing.
+    if (open_)
+        RenderDeviceTable();
 }
 
 void UDPDeviceListC::CheckAddresses()
@@ -350,6 +354,7 @@ void UDPDeviceListC::OpenView()
     expertButton_->setVisible(groupChanges);
     open_ = true;
     CheckAddresses();
+    RenderDeviceTable();
     if (udp_)
         udp_->SetNotifyEnabled(true);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
@@ -402,6 +407,8 @@ void UDPDeviceListC::ConfigureColumns()
         const bool kept = column == AdAddress || column == AdMask || column == AdType || column == AdSelect;
         adapterGrid_->setColumnHidden(column, lite && !kept);
     }
+    // The widths above are for a small font: no address, octet or range is cut.
+    widgets::FitColumnsToContents(*adapterGrid_);
 }
 
 void UDPDeviceListC::NotifyDevice(const std::string& mac)
@@ -563,6 +570,7 @@ void UDPDeviceListC::OnAdapterEditor(int row, int column, int value)
 {
     EditAdapterRange(adapters_, row, column, value);
     adapterGrid_->setItem(row, AdScanRange, Item(adapters_.Rows()[static_cast<std::size_t>(row)].scanRange));
+    widgets::FitColumnsToContents(*adapterGrid_);
 }
 
 } // namespace tools

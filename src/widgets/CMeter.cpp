@@ -67,6 +67,7 @@ CMeter& CMeter::SetRange(double newMin, double newMax)
     max = newMax;
     value = std::clamp(value, std::min(min, max), std::max(min, max));
     Recalc();
+    update(); // the marks stand elsewhere on the new scale
     return *this;
 }
 
@@ -78,6 +79,9 @@ double CMeter::ShareOf(double x) const
 
 CMeter& CMeter::SetValue(double x)
 {
+    const double shownValue = value;
+    const double shownFraction = fraction;
+    const int shownIndex = stepIndex;
     double c = x > min ? x : min;
     if (!(max > c))
         c = max;
@@ -98,8 +102,15 @@ CMeter& CMeter::SetValue(double x)
     } else {
         fraction = ShareOf(c);
     }
+    // A live value that did not move costs nothing more: nothing to lay out or repaint.
+    if (value == shownValue && fraction == shownFraction && stepIndex == shownIndex)
+        return *this;
+    const QSize filled = GetFilled();
+    const QString shownText = text;
     Recalc();
-    update();
+    // A level that moves by less than a pixel, without text or with the same text, looks the same.
+    if (GetFilled() != filled || text != shownText)
+        update();
     return *this;
 }
 
@@ -178,7 +189,13 @@ CMeter& CMeter::SetEditable(bool on)
 
 CMeter& CMeter::SetFlag(unsigned flag, bool on)
 {
+    const unsigned before = flags;
     flags = on ? (flags | flag) : (flags & ~flag);
+    // The value text is only kept while it is shown.
+    if ((before ^ flags) & kShowText) {
+        Recalc();
+        update();
+    }
     return *this;
 }
 
@@ -201,6 +218,7 @@ CMeter& CMeter::SetFontHeight(int height)
     if (height > 0) {
         meterFont.setPixelSize(height);
         fontMetrics = QFontMetrics(meterFont);
+        textSize = QSize(); // measured again with the new font
     }
     Recalc();
     LayoutMeter();
@@ -210,12 +228,28 @@ CMeter& CMeter::SetFontHeight(int height)
 
 void CMeter::Recalc()
 {
-    text = FormatValueText(value);
-    textSize = QSize(fontMetrics.horizontalAdvance(text), fontMetrics.height());
+    recalcText();
     filledWidth = static_cast<int>(width() * fraction);
     emptyWidth = width() - filledWidth;
     filledHeight = static_cast<int>(height() * fraction);
     emptyHeight = height() - filledHeight;
+}
+
+// Formatting and measuring the text is most of a live value's cost: a meter without text (the
+// level meters, the meter bridge) does neither, and a text that did not change is not measured
+// again.
+void CMeter::recalcText()
+{
+    if (!HasFlag(kShowText)) {
+        text.clear();
+        textSize = QSize();
+        return;
+    }
+    QString next = FormatValueText(value);
+    if (next == text && textSize.isValid())
+        return;
+    text = std::move(next);
+    textSize = QSize(fontMetrics.horizontalAdvance(text), fontMetrics.height());
 }
 
 void CMeter::LayoutMeter()

@@ -81,6 +81,7 @@ public:
     int GetStepIndex() const { return stepIndex; }
     int GetPressCount() const { return pressCount; }
     int GetMode() const { return mode; }
+    // The value as the meter shows it; empty while no text is shown.
     const QString& GetText() const { return text; }
     QPoint GetBarOrigin() const { return {barX, barY}; }
     QSize GetFilled() const { return {filledWidth, filledHeight}; }
@@ -114,6 +115,7 @@ private:
     void PaintBar(class QPainter& painter) const;
     void PaintMarks(class QPainter& painter) const;
     void PaintText(class QPainter& painter) const;
+    void recalcText();
 
     const Style* style = nullptr;
     std::vector<Mark> marks;

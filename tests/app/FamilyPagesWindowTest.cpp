@@ -21,6 +21,8 @@
 #include "guiobj/TabKind.h"
 #include "guiobj/TableKinds.h"
 #include "guiobj/TimePlotKinds.h"
+#include "model/CDispatchBase.h"
+#include "model/ObjectT.h"
 #include "shell/LiveRefresh.h"
 #include "shell/LoginState.h"
 #include "shell/UserModes.h"
@@ -33,6 +35,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -114,6 +117,63 @@ TEST_F(FamilyPagesWindowTest, AMeterFollowsItsDevicesLevelWithinTwoRefreshPeriod
         ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(meter->CMeter::GetValue() - shown) < 0.05; }, 5000))
             << "level " << shown << " shown " << meter->CMeter::GetValue();
         EXPECT_LE(refresh.Passes() - passBefore, 2) << "change " << change;
+    }
+}
+
+// Records the values of one object that reach it, with the live pass and thread of each.
+class PassRecorder : public model::CDispatchObject0, public model::CDispatchObject<int> {
+public:
+    struct Seen {
+        int value;
+        int pass;
+        bool onGuiThread;
+    };
+    PassRecorder(model::CDispatchBase& hub, int devid, model::Obj key, const shell::LiveRefresh& refresh)
+        : model::CDispatchObject<int>(this), refresh_(refresh)
+    {
+        SetDispatcher(&hub);
+        Subscribe(devid, key.id, key.sid);
+    }
+    ~PassRecorder() override { SetDispatcher(nullptr); }
+    void OnDispatch(int, model::ObjectO* object, int) override
+    {
+        const auto* ints = dynamic_cast<const model::ObjectT<int>*>(object);
+        if (ints && !ints->data.empty())
+            seen.push_back({ints->data.front(), refresh_.Passes(), QThread::currentThread() == qApp->thread()});
+    }
+    std::vector<Seen> seen; // written on the GUI thread only, as the checks below ask
+
+private:
+    const shell::LiveRefresh& refresh_;
+};
+
+// A device streams a value faster than the live refresh runs; the values arrive on the link's
+// workers. A page's subscriber of the object hears it on the GUI thread, at most once per
+// refresh pass, rising, and the last value the device sent is not lost.
+TEST_F(FamilyPagesWindowTest, StreamedValuesReachASubscriberOncePerPassAndTheLastIsNotLost)
+{
+    OpenWithDevices({{"127.0.45.1", 120}}); // an address of its own: tests run side by side
+    const int devid = AddFound(0, "NV-P44", 4100);
+    const model::Obj gain(26, 10);
+    ASSERT_NE(window_->Hub().FindObjectList(devid)->FindObjectT<int>(gain.Key()), nullptr);
+    PassRecorder recorder(window_->Hub(), devid, gain, window_->GetLiveRefresh());
+    sim::DeviceModel& model = *simulator_->Model(0);
+    model.Control().SetStream(50, {gain.Key()});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.seen.size() >= 10; }, 10000));
+    model.Control().SetStream(0, {});
+    const auto sent = [&] {
+        const auto object = simulator_->Device(0).Store().Read(gain.id, gain.sid);
+        int32_t value = 0;
+        std::memcpy(&value, object->value.data(), sizeof value);
+        return value;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.seen.empty() && recorder.seen.back().value == sent(); }, 5000));
+    for (size_t i = 0; i < recorder.seen.size(); ++i) {
+        EXPECT_TRUE(recorder.seen[i].onGuiThread) << i;
+        if (i == 0)
+            continue;
+        EXPECT_GT(recorder.seen[i].pass, recorder.seen[i - 1].pass) << "two announcements in one pass at " << i;
+        EXPECT_GT(recorder.seen[i].value, recorder.seen[i - 1].value) << i;
     }
 }
 

@@ -107,6 +107,30 @@ TEST(EditWidgetsTest, NumberFieldClampsOnLeavingAndKeysStepOnce)
     EXPECT_EQ(left, 1);
 }
 
+// Readings arrive at every live tick, mostly unchanged: the field is left as it is then (a text
+// the user selects to copy stays selected); a new value, or the value over the user's own entry,
+// is shown.
+TEST(EditWidgetsTest, AValueShownAgainUnchangedLeavesTheFieldAsItIs)
+{
+    MyEditDoubleSpin edit;
+    edit.SetData(QVariant(12.5));
+    const QString shown = edit.text();
+    edit.selectAll();
+    edit.SetData(QVariant(12.5));
+    EXPECT_EQ(edit.text(), shown);
+    EXPECT_EQ(edit.selectedText(), shown);
+
+    edit.SetData(QVariant(13.5));
+    EXPECT_NE(edit.text(), shown);
+    EXPECT_FALSE(edit.hasSelectedText());
+
+    const QString now = edit.text();
+    guitest::UserTypes(edit, now);
+    edit.SetData(QVariant(13.5));
+    EXPECT_FALSE(edit.isModified()) << "the device's value replaces the user's entry";
+    EXPECT_FALSE(edit.IsEditedByUser());
+}
+
 TEST(EditWidgetsTest, OptionButtonLooks)
 {
     QWidget page;

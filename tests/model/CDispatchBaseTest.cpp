@@ -260,6 +260,80 @@ TEST_F(DispatchHubTest, NotifyObjectKinds)
     EXPECT_EQ(hub.NotifyObject<int>(device, &unreadable, ValueKeep, DispatchFlag::Force, nullptr), 0);
 }
 
+// The live tick's announcement of stored values: each key's own subscribers once, with the values
+// the device holds; keys nobody subscribes to (none ever, or no longer) tell no one, and the
+// device-wide and global subscribers, told when the values were stored, are not told again.
+TEST_F(DispatchHubTest, OwnSubscribersOfEachKeyAreToldTheStoredValuesOnce)
+{
+    AllTypes levels("levels", log);
+    levels.SetDispatcher(&hub);
+    levels.Subscribe(device, kLevel.id, kLevel.sid);
+    levels.Unsubscribe(device, kLevel.id, kLevel.sid); // its set stays, empty
+    gain().data = {6};
+    const std::vector<uint32_t> keys = {kName.Key(), kGain.Key(), kLevel.Key(), kMissing.Key()};
+    EXPECT_EQ(hub.NotifyOwnSubscribers(device, keys, DispatchFlag::FromDevice), 1);
+    EXPECT_EQ(receiversOf(log), (std::vector<std::string>{"a", "b"}));
+    for (const Call& call : log) {
+        EXPECT_EQ(call.key, kGain.Key());
+        EXPECT_EQ(call.firstValue, 6);
+        EXPECT_EQ(call.flags, DispatchFlag::FromDevice | DispatchFlag::OwnSetOnly);
+    }
+    // A subscriber that comes between two announcements hears the next one.
+    levels.Subscribe(device, kLevel.id, kLevel.sid);
+    log.clear();
+    EXPECT_EQ(hub.NotifyOwnSubscribers(device, keys, 0), 2);
+    EXPECT_EQ(receiversOf(log), (std::vector<std::string>{"a", "b", "levels"}));
+    EXPECT_EQ(hub.NotifyOwnSubscribers(4711, keys, 0), 0);
+    // Once the last object subscriber has gone, only device-wide and global ones are left.
+    for (AllTypes* subscriber : {&a, &b})
+        subscriber->Unsubscribe(device, kGain.id, kGain.sid);
+    levels.Unsubscribe(device, kLevel.id, kLevel.sid);
+    log.clear();
+    EXPECT_EQ(hub.NotifyOwnSubscribers(device, keys, 0), 0);
+    EXPECT_TRUE(log.empty());
+    a.Subscribe(device, kGain.id, kGain.sid);
+    EXPECT_EQ(hub.NotifyOwnSubscribers(device, keys, 0), 1);
+}
+
+// A block of a device's values published at once tells each subscriber what one publication per
+// value tells, in the same order, and stores the same.
+TEST_F(DispatchHubTest, PublishEachTellsWhatOnePublicationPerValueTells)
+{
+    const std::vector<KeyedValue> block = {{kGain, 4}, {kMissing, 8}, {Obj(0, 0), 1}, {kGain, 5}, {kLevel, 2}};
+    struct Case {
+        const char* name;
+        int flags;
+        CDispatchObject0* sender;
+    };
+    const Case cases[] = {
+        {"plain", 0, nullptr},
+        {"off the GUI thread, forced", DispatchFlag::SkipObjectSet | DispatchFlag::Force, &a},
+        {"not stored", DispatchFlag::NoStore, &wide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gain().data = {1};
+        log.clear();
+        for (const KeyedValue& value : block)
+            hub.PublishValue<int>(device, value.key, {value.value}, c.flags, c.sender);
+        const std::vector<Call> one = log;
+        const int stored = gain().data[0];
+        gain().data = {1};
+        log.clear();
+        hub.PublishEach(device, block, c.flags, c.sender);
+        EXPECT_EQ(gain().data[0], stored);
+        ASSERT_EQ(log.size(), one.size());
+        for (size_t i = 0; i < log.size(); ++i) {
+            EXPECT_EQ(log[i].receiver, one[i].receiver) << i;
+            EXPECT_EQ(log[i].key, one[i].key) << i;
+            EXPECT_EQ(log[i].flags, one[i].flags) << i;
+            EXPECT_EQ(log[i].type, one[i].type) << i;
+            EXPECT_EQ(log[i].firstValue, one[i].firstValue) << i;
+        }
+    }
+    EXPECT_EQ(hub.PublishEach(device, {}, 0, nullptr), 0);
+}
+
 TEST_F(DispatchHubTest, NotifyDisabledTellsNobody)
 {
     hub.SetNotifyEnabled(false);

@@ -71,7 +71,11 @@ protected:
     }
 
     // The wait for the answers is cut short here: the fake devices answer at once or never.
-    void MakeView(int manufacturerId = 7, bool loopbackOnly = false, tools::IpChangeTimings timings = {300, 50})
+    static constexpr tools::IpChangeTimings kShortWaits{300, 50};
+
+    // The view opened, as a user has it while changing addresses.
+    void MakeView(int manufacturerId = 7, bool loopbackOnly = false, tools::IpChangeTimings timings = kShortWaits,
+                  bool open = true)
     {
         // The hosts are fakes and the commands go to the fake devices: nothing leaves the test.
         tools::NetworkViewServices services{probes, addresses, sleeper, {}, manufacturerId,
@@ -103,6 +107,8 @@ protected:
         view = std::make_unique<tools::UDPDeviceListC>(std::move(services));
         devices.view = view.get();
         view->Execute(3007, 3000);
+        if (open)
+            view->OpenView();
     }
 
     void Reply(const std::string& ip, const std::string& mac, int role = comm::ModuleSingle)
@@ -126,7 +132,11 @@ protected:
     }
     bool Rows(int count)
     {
-        return ProcessUntil([&] { return view->DeviceGrid()->rowCount() == count && !view->Changes().IsBusy(); });
+        // A closed view keeps its rows without drawing them.
+        const auto shown = [&] { return !view->IsOpen() || view->DeviceGrid()->rowCount() == count; };
+        return ProcessUntil([&] {
+            return int(view->Devices().Rows().size()) == count && shown() && !view->Changes().IsBusy();
+        });
     }
     QTableWidgetItem* CellOf(const std::string& mac, int column)
     {
@@ -159,7 +169,7 @@ class IpValidityViewTest : public IpChangeViewFixture {};
 
 TEST_F(IpValidityViewTest, ValidityColumnCountAndTheAutoButtonsTwoLooks)
 {
-    MakeView();
+    MakeView(7, false, kShortWaits, false);
     Reply("192.168.10.20", "02B4E9000001");
     Reply("172.16.0.9", "02B4E9000002");
     OtherHost("192.168.10.77", "aabbccddeeff");
@@ -167,6 +177,7 @@ TEST_F(IpValidityViewTest, ValidityColumnCountAndTheAutoButtonsTwoLooks)
     EXPECT_EQ(view->InvalidAddressCount(), 1) << "counted while the view is closed";
     auto* autoButton = view->findChild<QPushButton*>("autoIP");
     EXPECT_FALSE(autoButton->property("marked").isValid()) << "a closed view leaves the button as it is";
+    EXPECT_EQ(view->DeviceGrid()->rowCount(), 0) << "a closed view draws no rows";
 
     view->OpenView();
     EXPECT_TRUE(autoButton->property("marked").toBool());

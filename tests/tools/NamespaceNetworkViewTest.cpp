@@ -76,6 +76,7 @@ protected:
         view = std::make_unique<tools::UDPDeviceListC>(std::move(services));
         const comm::DiscoveryPorts ports = discovery->GetPorts();
         view->Execute(ports.first, ports.second);
+        view->OpenView(); // a closed view keeps its rows undrawn
         discovery->Start();
     }
 

@@ -5,6 +5,7 @@
 #include "comm/FakeDiscoveryHost.h"
 #include "comm/UDPThreadClass.h"
 #include "comm/UdpDiscovery.h"
+#include "support/CutTexts.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -56,6 +57,7 @@ TEST_F(NetworkViewTest, RepliesBecomeRowsColouredByDuplicateAddress)
 {
     tools::UDPDeviceListC view(Services(7));
     view.Execute(3007, 3000);
+    view.OpenView();
     view.OnUdpDevice(Reply("192.168.10.20", "02B4E9000001"));
     view.OnUdpDevice(Reply("192.168.10.21", "02B4E9000002", comm::ModuleSlave));
     view.OnUdpDevice(Reply("192.168.10.20", "02B4E9000003"));
@@ -83,7 +85,6 @@ TEST_F(NetworkViewTest, RepliesBecomeRowsColouredByDuplicateAddress)
     signal->click();
     EXPECT_EQ(notified, (std::vector<std::pair<std::string, int>>{{"02B4E9000003", 3001}}));
 
-    view.OpenView();
     EXPECT_TRUE(view.IsOpen());
     EXPECT_TRUE(grid->isColumnHidden(6));
     EXPECT_FALSE(grid->isColumnHidden(5));
@@ -115,6 +116,25 @@ TEST_F(NetworkViewTest, AdapterTableSelectsAndEditsRanges)
     EXPECT_EQ(view.Adapters().SelectedPrefixes(), (std::vector<std::string>{"10.1.7.", "192.168.10."}));
 }
 
+// The adapter table at the widths the view opens with: no address, octet, range or control is
+// cut at the program's font, also where the mask leaves octets to choose.
+TEST_F(NetworkViewTest, AdapterTableShowsEveryCellWhole)
+{
+    addresses.Add(27, "172.217.255.254", "255.0.0.0", netscan::AddressDynamicPrimary);
+    tools::UDPDeviceListC view(Services(7));
+    view.Execute(3007, 3000);
+    view.OpenView();
+    QTableWidget* adapters = view.AdapterGrid();
+    ASSERT_EQ(adapters->rowCount(), 3);
+    ASSERT_NE(qobject_cast<QSpinBox*>(adapters->cellWidget(2, 6)), nullptr);
+    EXPECT_EQ(CutCells(*adapters), std::vector<std::string>{});
+    EXPECT_EQ(CutTexts(*adapters), std::vector<std::string>{});
+    qobject_cast<QSpinBox*>(adapters->cellWidget(2, 7))->setValue(255);
+    EXPECT_EQ(adapters->item(2, 9)->text(), "172.0.255.1 : 255");
+    EXPECT_EQ(CutCells(*adapters), std::vector<std::string>{});
+    SaveToolSnapshot(view, "NetworkViewAdapters");
+}
+
 TEST_F(NetworkViewTest, CloseClosesOnlyTheViewAndTheFilterHidesOtherHosts)
 {
     QWidget mainWindow;
@@ -127,7 +147,7 @@ TEST_F(NetworkViewTest, CloseClosesOnlyTheViewAndTheFilterHidesOtherHosts)
     host.Mac = "aabbccddeeff";
     view.AddOrUpdateDevice(host);
     view.OnUdpDevice(Reply("192.168.10.20", "02B4E9000001"));
-    ASSERT_TRUE(ProcessUntil([&] { return view.DeviceGrid()->rowCount() == 2; }));
+    ASSERT_TRUE(ProcessUntil([&] { return view.Devices().Rows().size() == 2; }));
 
     view.OpenView();
     EXPECT_TRUE(view.findChild<QPushButton*>("autoIP")->isHidden()); // manufacturer 29
@@ -158,6 +178,7 @@ TEST_F(NetworkViewTest, DiscoveryRepliesReachTheTableThroughTheViewsReader)
     services.discovery = &discovery;
     tools::UDPDeviceListC view(services);
     view.Execute(3002, 3000);
+    view.OpenView();
     ASSERT_NE(view.UdpMember(), nullptr);
     comm::UdpRequest reply;
     reply.sender = {*platform::ParseIpv4("127.22.60.5"), 3002};

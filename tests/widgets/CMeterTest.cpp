@@ -60,6 +60,53 @@ TEST(CMeterTest, ShowsHalfTheSpanAndFillsByShare)
     SaveControlSnapshot(meter, "CMeter_range");
 }
 
+// A meter counting its repaints.
+class PaintedMeter : public CMeter {
+public:
+    PaintedMeter() : CMeter(0, 100, true, false) {}
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++paints;
+        CMeter::paintEvent(event);
+    }
+};
+
+// The level meters show no text: their live values are neither formatted nor measured, and a
+// value that did not move by a pixel repaints nothing. A meter with text shows the value it holds.
+TEST(CMeterTest, TextOnlyWhileShownAndAnUnmovedValueRepaintsNothing)
+{
+    PaintedMeter meter;
+    meter.resize(20, 200);
+    meter.ShowText(false);
+    meter.SetValue(42);
+    EXPECT_TRUE(meter.GetText().isEmpty());
+    meter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&meter));
+    QApplication::processEvents();
+    const auto paintsAfter = [&](double value) {
+        const int before = meter.paints;
+        meter.SetValue(value);
+        QApplication::processEvents();
+        return meter.paints - before;
+    };
+    EXPECT_EQ(paintsAfter(42), 0);
+    EXPECT_EQ(paintsAfter(43), 1);
+    EXPECT_EQ(paintsAfter(43.2), 0) << "less than a pixel of 200 for 100";
+    EXPECT_EQ(paintsAfter(44), 1);
+    EXPECT_EQ(paintsAfter(430), 1) << "clamped to 100";
+    EXPECT_EQ(paintsAfter(100), 0) << "still 100";
+
+    meter.ShowText(true);
+    EXPECT_EQ(meter.GetText(), "100");
+    meter.SetValue(25);
+    EXPECT_EQ(meter.GetText(), "25");
+    meter.ShowText(false);
+    EXPECT_TRUE(meter.GetText().isEmpty());
+}
+
 TEST(CMeterTest, EqualEndsShowAnEmptyBarInsteadOfDividingByZero)
 {
     TestMeter meter;
