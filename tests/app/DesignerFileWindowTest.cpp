@@ -4,7 +4,6 @@
 // stage holds loads its first ones, its devices and a short report.
 
 #include "DesignerSimFixture.h"
-#include "ModalAnswers.h"
 #include "SpeakerNoticeWatch.h"
 #include "base/XmlReading.h"
 #include "designer/DCtrl.h"
@@ -48,34 +47,20 @@ protected:
                 action->trigger();
     }
 
-    // "Clear System", "Export System" and "Import System" as the user answers them: the current
-    // system is left without storing it and the group parameters are kept. Nobody changed a
-    // speaker setting, so no "Speaker Changed" notice shows.
+    // "Clear System" and "Import System" as the user answers them (the current system is left
+    // without storing it, the group parameters are kept): nobody changed a speaker setting, so no
+    // "Speaker Changed" notice shows.
     void ClearSystem()
     {
         const SpeakerNoticeWatch notices(*window_);
         window_->ClearSystemCB();
         EXPECT_EQ(notices.Shown(), SpeakerNoticeWatch::Notices{});
     }
-    void Export(const std::string& path)
-    {
-        prompter_ = app::Prompter(false);
-        ModalAnswers answers;
-        answers.File(path);
-        window_->ExportImportSystem(true);
-        EXPECT_TRUE(answers.AllAnswered());
-        prompter_ = app::Prompter(true);
-    }
     void Import(const std::string& path)
     {
-        prompter_ = app::Prompter(false);
-        ModalAnswers answers;
-        answers.Box(QMessageBox::No).File(path);
         const SpeakerNoticeWatch notices(*window_);
-        window_->ExportImportSystem(false);
-        EXPECT_TRUE(answers.AllAnswered());
+        ImportSystem(path);
         EXPECT_EQ(notices.Shown(), SpeakerNoticeWatch::Notices{});
-        prompter_ = app::Prompter(true);
     }
 
     std::string ReadFile(const std::string& path) const
@@ -133,7 +118,7 @@ TEST_F(DesignerFileWindowTest, ElementsWithDeviceKeysStandForNoDeviceThroughImpo
     designer.AddTextCtrl(2.0, 1.0);
     designer.AddBitmapCtrl(5.0, 1.0);
     const std::string saved = Path("stage.dsy");
-    Export(saved);
+    ExportSystem(saved);
 
     // The file as another program might write it: the text carries the key the real device has
     // in this window, the rack and the bitmap keys of no device at all.
@@ -162,7 +147,7 @@ TEST_F(DesignerFileWindowTest, ElementsWithDeviceKeysStandForNoDeviceThroughImpo
     Import(foreign);
     ImportFromSystem();
     const std::string again = Path("again.dsy");
-    Export(again);
+    ExportSystem(again);
     const std::vector<std::pair<std::string, std::string>> stored{
         {"RackCtrl", "-1"}, {"TextCtrl", "-1"}, {"BitmapCtrl", "-1"}};
     EXPECT_EQ(StoredElements(ReadFile(again)), stored);

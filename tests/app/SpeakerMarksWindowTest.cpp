@@ -53,27 +53,6 @@ protected:
         return summaries.front();
     }
 
-    // "Export System" and "Import System" as the user answers them; the imported system's
-    // devices stand beside those on the network.
-    void Export(const std::string& path)
-    {
-        prompter_ = app::Prompter(false);
-        ModalAnswers answers;
-        answers.File(path);
-        window_->ExportImportSystem(true);
-        EXPECT_TRUE(answers.AllAnswered());
-        prompter_ = app::Prompter(true);
-    }
-    void Import(const std::string& path)
-    {
-        prompter_ = app::Prompter(false);
-        ModalAnswers answers;
-        answers.Box(QMessageBox::No).File(path);
-        window_->ExportImportSystem(false);
-        EXPECT_TRUE(answers.AllAnswered());
-        prompter_ = app::Prompter(true);
-    }
-
     // The user types a new gain for the first output into the device's page.
     void ChangeFirstOutputGain(int devid)
     {
@@ -114,9 +93,9 @@ TEST_F(SpeakerMarksWindowTest, StoredSettingsShowNoNoticeAUsersSpeakerChangeDoes
         window_->Designer().PlaceDeviceCtrl(handler.GetDeviceInfo(), {});
     });
     const std::string file = userDir_.path().toStdString() + "/stage.dsy";
-    Export(file);
+    ExportSystem(file);
     window_->ClearSystemCB();
-    Import(file);
+    ImportSystem(file);
     ASSERT_EQ(window_->Devices().GetCount(), 4) << "two devices and their planned twins";
     for (int devid : window_->Devices().GetDeviceIds())
         EXPECT_FALSE(window_->Devices().HasSpeakerChanges(devid)) << devid;
