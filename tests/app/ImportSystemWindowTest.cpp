@@ -7,10 +7,13 @@
 #include "SimWindowFixture.h"
 #include "SpeakerNoticeWatch.h"
 #include "app/DeviceViews.h"
+#include "app/UpdaterC.h"
+#include "app/UpdaterTools.h"
 #include "guiobj/CFactory.h"
 #include "guiobj/MeterKinds.h"
 #include "shell/LiveRefresh.h"
 
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,7 +28,7 @@ protected:
         prompter_ = app::Prompter(false); // the window's own questions, answered below
         OpenWithDevices({{"127.0.40.1", 120}, {"127.0.40.2", 107}});
         front_ = AddFound(0, "NV-P44", 4400);
-        AddFound(1, "NV-K3-4S", 4401);
+        second_ = AddFound(1, "NV-K3-4S", 4401);
         // Both stand in the rack, so that the system file holds them.
         window_->Devices().ForEachHandler([this](device::CDeviceHandler& handler) {
             window_->Designer().PlaceDeviceCtrl(handler.GetDeviceInfo(), {});
@@ -64,6 +67,7 @@ protected:
 
     const std::string file_ = userDir_.path().toStdString() + "/stage.dsy";
     int front_ = 0;
+    int second_ = 0;
 };
 
 TEST_F(ImportSystemWindowTest, TheLivePageInFrontStaysInFrontAndLive)
@@ -88,6 +92,25 @@ TEST_F(ImportSystemWindowTest, QuittingAfterAnImportReportsNoSpeakerChange)
     window_->close();
     EXPECT_TRUE(quit.AllAnswered());
     EXPECT_EQ(notices.Shown(), SpeakerNoticeWatch::Notices{});
+}
+
+// The planned twins, which carry the real devices' names and addresses, get no row: the updater
+// lists each real device once, at its place in the device list.
+TEST_F(ImportSystemWindowTest, TheUpdaterListsEveryRealDeviceAndNoTwin)
+{
+    Import();
+    window_->Updater().ShowUpdateDlg();
+    const QTableWidget& grid = *window_->Updater().Window().Grid();
+    ASSERT_EQ(grid.rowCount(), 2);
+    const std::vector<int> order = window_->Devices().GetDeviceIds();
+    const int expected[] = {front_, second_};
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        const int devid = grid.item(r, app::UpdaterC::ColDevId)->text().toInt();
+        EXPECT_EQ(devid, expected[r]);
+        const auto at = std::find(order.begin(), order.end(), devid);
+        EXPECT_EQ(grid.item(r, app::UpdaterC::ColIndex)->text().toInt(), int(at - order.begin()));
+    }
 }
 
 } // namespace
