@@ -5,7 +5,7 @@
 
 #include "ModalAnswers.h"
 #include "SimWindowFixture.h"
-#include "app/DeviceSpeakerChangedC.h"
+#include "SpeakerNoticeWatch.h"
 #include "app/DeviceViews.h"
 #include "app/UpdaterC.h"
 #include "app/UpdaterTools.h"
@@ -15,7 +15,6 @@
 
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -86,22 +85,13 @@ TEST_F(ImportSystemWindowTest, QuittingAfterAnImportReportsNoSpeakerChange)
     Import();
     for (int devid : window_->Devices().GetDeviceIds())
         EXPECT_FALSE(window_->Devices().HasSpeakerChanges(devid)) << devid;
-    // The store question answered No; no speaker notice follows (one would be closed here).
-    bool noticeShown = false;
-    QTimer noticeCloser;
-    noticeCloser.setInterval(20);
-    QObject::connect(&noticeCloser, &QTimer::timeout, [&] {
-        if (auto* notice = qobject_cast<app::DeviceSpeakerChangedC*>(QApplication::activeModalWidget())) {
-            noticeShown = true;
-            static_cast<QDialog*>(notice)->reject();
-        }
-    });
-    noticeCloser.start();
+    // The store question answered No; no speaker notice follows.
+    const SpeakerNoticeWatch notices(*window_);
     ModalAnswers quit;
     quit.Box(QMessageBox::No);
     window_->close();
     EXPECT_TRUE(quit.AllAnswered());
-    EXPECT_FALSE(noticeShown);
+    EXPECT_EQ(notices.Shown(), SpeakerNoticeWatch::Notices{});
 }
 
 // The planned twins, which carry the real devices' names and addresses, get no row: the updater
