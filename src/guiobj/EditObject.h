@@ -21,6 +21,7 @@ public:
     EditObject() : baseHeight(EditFontHeight(*this)) {}
 
     void SetZoom(float factor) override { ZoomEditFont(*this, factor, zoom, baseHeight); }
+    void TakeDesignFont(const EditObject& source) { baseHeight = source.baseHeight; }
 
 protected:
     float zoom = 1.0f;

@@ -131,6 +131,14 @@ void CStaticObj<T, U>::SetZoom(float factor)
 }
 
 template <typename T, typename U>
+void CStaticObj<T, U>::TakeDesignFont(const CStaticObj& source)
+{
+    baseHeight = source.baseHeight;
+    textFont.setPixelSize(baseHeight);
+    this->setFont(textFont);
+}
+
+template <typename T, typename U>
 CTextObj<T, U>::CTextObj() : baseHeight(StandardFontHeight())
 {
     textFont.setPixelSize(baseHeight);
@@ -159,6 +167,13 @@ void CTextObj<T, U>::SetZoom(float factor)
 {
     if (ApplyZoom(factor, zoom, baseHeight, textFont))
         this->update();
+}
+
+template <typename T, typename U>
+void CTextObj<T, U>::TakeDesignFont(const CTextObj& source)
+{
+    baseHeight = source.baseHeight;
+    textFont.setPixelSize(baseHeight);
 }
 
 template <typename T, typename U>

@@ -76,6 +76,7 @@ public:
     CStaticObj();
     bool Init(int device, const CInit& descriptor) override;
     void SetZoom(float factor) override;
+    void TakeDesignFont(const CStaticObj& source);
 
     const QColor& Ink() const { return ink; }
     const QFont& TextFont() const { return textFont; }
@@ -98,6 +99,7 @@ public:
     CTextObj();
     bool Init(int device, const CInit& descriptor) override;
     void SetZoom(float factor) override;
+    void TakeDesignFont(const CTextObj& source);
     const char* GetLabel() const override { return text.c_str(); }
     int SetLabel(const char* newText) override
     {

@@ -21,6 +21,7 @@
 #include "base/Log.h"
 #include "device/CDeviceHandler.h"
 #include "device/NewBar_Group.h"
+#include "guiobj/CBase.h"
 #include "guiobj/CFactory.h"
 #include "model/DescriptionFiles.h"
 #include "shell/DeviceSystem.h"
@@ -34,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,6 +155,15 @@ TEST_F(UserSettingsTest, ControlsReachConfigBinAndComeBack)
     EXPECT_EQ(stored().DefaultDeviceName, "DEVICE");
 }
 
+// The controls of a device's page, built now when it was not yet.
+std::vector<QWidget*> PageControls(app::Sonvard3& window, int devid)
+{
+    std::vector<QWidget*> controls;
+    guiobj::CFactory* page = window.GetDeviceViews().DevicePage(devid);
+    EXPECT_TRUE(page && page->GetCtrls(controls));
+    return controls;
+}
+
 TEST_F(UserSettingsTest, TheScreenScaleIsChosenOnceAndScalesThePagesOnce)
 {
     openIn(shell::LevelUser);
@@ -162,8 +173,8 @@ TEST_F(UserSettingsTest, TheScreenScaleIsChosenOnceAndScalesThePagesOnce)
     window_->Devices().AddDeviceByMenu(entry);
     guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(entry.devid);
     ASSERT_NE(page, nullptr);
-    std::vector<QWidget*> controls;
-    ASSERT_TRUE(page->GetCtrls(controls));
+    const std::vector<QWidget*> controls = PageControls(*window_, entry.devid);
+    ASSERT_FALSE(controls.empty());
     QWidget* control = controls.front();
     const QRect before = control->geometry();
     const int pageWidth = page->width();
@@ -179,10 +190,34 @@ TEST_F(UserSettingsTest, TheScreenScaleIsChosenOnceAndScalesThePagesOnce)
     EXPECT_NEAR(control->geometry().width(), before.width() * 1.5, 1.0);
     EXPECT_GT(page->width(), pageWidth) << "the page reaches as far as its scaled objects";
 
-    // Closing again changes nothing: the switch is gone and the pages keep their size.
+    // A page built after the choice looks like one built before: its texts are not scaled twice.
+    device::NewBar_Group later = entry;
+    later.devid = -1;
+    later.UserName.clear();
+    window_->Devices().AddDeviceByMenu(later);
+    const std::vector<QWidget*> laterControls = PageControls(*window_, later.devid);
+    ASSERT_EQ(laterControls.size(), controls.size());
+    QStringList unlike;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const QWidget& now = *laterControls[i];
+        const QWidget& earlier = *controls[i];
+        if (!guiobj::CBase::FromWidget(controls[i]))
+            continue;
+        if (QFontInfo(now.font()).pixelSize() != QFontInfo(earlier.font()).pixelSize())
+            unlike << QStringLiteral("%1: %2 px, not %3").arg(earlier.metaObject()->className())
+                          .arg(QFontInfo(now.font()).pixelSize()).arg(QFontInfo(earlier.font()).pixelSize());
+        // The pages of a tab control take the room its bar leaves them; the page places the rest.
+        if (earlier.parentWidget() == page && now.geometry() != earlier.geometry())
+            unlike << QStringLiteral("%1: placed elsewhere").arg(earlier.metaObject()->className());
+    }
+    EXPECT_EQ(unlike.join(", ").toStdString(), "");
+
+    // Closing again changes nothing: the switch is gone and the pages keep their size; the dialog
+    // leaves no empty room where the switch was.
     WhileModal<app::UserSettingsDialog>(
         [](app::UserSettingsDialog& dialog) {
             EXPECT_FALSE(Control<QWidget>(dialog, "ScreenScale").isVisible());
+            EXPECT_EQ(dialog.height(), dialog.minimumSizeHint().height());
             Click(dialog, "close");
         },
         [this] { window_->UserSettingsCB(); });
@@ -542,7 +577,7 @@ TEST_F(ScreenScaleWindowTest, DialogsAndDeviceRowsFollowTheChosenScale)
             QDialog* dialog;
             QSize layout;
         } dialogs[] = {
-            {&settings.UserSettings(), {456, 260}},
+            {&settings.UserSettings(), {456, 0}}, // as high as what is left without the spent scale
             {&settings.ManufacturerSettings(), {456, 360}},
             {&settings.SystemShortcuts(), {508, 432}},
             {&window_->Maintenance()->Merger(), {908, 508}},
