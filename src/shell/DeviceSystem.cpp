@@ -220,19 +220,19 @@ int DeviceSystem::GUI_AddDevice(device::DeviceInfo& info, bool isVirtual)
         info.UserName = "empty";
     }
     view_.AddDeviceTab(devid, info.UserName);
+    view_.SetPlanned(devid, isVirtual);
     GUI_SelectDevice(devid, false);
     added.InitDevice();
     added.SetDeviceName(info.UserName, true, false);
 
-    // The device's tile: a planned device is part of the system without one.
-    if (isVirtual) {
-        added.SetUnplaced(true);
-        return 0;
-    }
+    // The device's tile. A planned device is listed too, its lamp grey, so that it can be told
+    // from a real device of the same name; it stays marked as not placed on the network.
     if (auto* tile = added.AddControl(view_.DeviceIconName(info.DevName))) {
         view_.AddDeviceNode(devid, *tile);
         tile->SetSelected(selected_ == devid);
     }
+    if (isVirtual)
+        added.SetUnplaced(true);
     return 0;
 }
 

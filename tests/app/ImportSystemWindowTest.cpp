@@ -1,16 +1,23 @@
 // "Import System" in the running window with devices on the network (simulated): the file holds
 // the system the devices stood in, so it comes back as planned twins of them. The live page the
 // user had in front stays in front and live, and quitting afterwards reports no speaker changes,
-// as nobody touched a speaker setting.
+// as nobody touched a speaker setting. A planned twin is told from its real device at a glance
+// while it stands beside it: a grey lamp in the device list, a grey tab caption after the real
+// one's, a faded monitoring column. On a fresh start the imported devices are listed too.
 
 #include "ModalAnswers.h"
 #include "SimWindowFixture.h"
 #include "app/DeviceSpeakerChangedC.h"
 #include "app/DeviceViews.h"
+#include "device/ui/DeviceCtrl.h"
 #include "guiobj/CFactory.h"
 #include "guiobj/MeterKinds.h"
 #include "shell/LiveRefresh.h"
+#include "widgets/ColumnList.h"
 
+#include <QGraphicsOpacityEffect>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -25,8 +32,13 @@ protected:
         SimWindowTest::SetUp();
         prompter_ = app::Prompter(false); // the window's own questions, answered below
         OpenWithDevices({{"127.0.40.1", 120}, {"127.0.40.2", 107}});
+        NameSimDevice(0, "stage left");
+        NameSimDevice(1, "stage right");
         front_ = AddFound(0, "NV-P44", 4400);
-        AddFound(1, "NV-K3-4S", 4401);
+        const int second = AddFound(1, "NV-K3-4S", 4401);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return window_->Devices().FindDeviceHandler(second)->GetUserName() == "stage right";
+        }, 5000));
         // Both stand in the rack, so that the system file holds them.
         window_->Devices().ForEachHandler([this](device::CDeviceHandler& handler) {
             window_->Designer().PlaceDeviceCtrl(handler.GetDeviceInfo(), {});
@@ -53,15 +65,45 @@ protected:
         return false;
     }
 
-    void Import()
+    void Import(int devices = 4)
     {
         ModalAnswers load;
         load.Box(QMessageBox::No).File(file_); // the devices leave the system, their groups stay
         window_->ExportImportSystem(false);
         ASSERT_TRUE(load.AllAnswered());
         ASSERT_EQ(load.Unexpected(), 0);
-        ASSERT_EQ(window_->Devices().GetCount(), 4) << "two devices and their planned twins";
+        ASSERT_EQ(window_->Devices().GetCount(), devices) << "the devices and their planned twins";
     }
+
+    // The lamp colour of devid's tile in the device list; invalid when it is not listed.
+    QColor ListedLamp(int devid)
+    {
+        if (window_->GetDeviceViews().FindTreeRow(devid) < 0)
+            return {};
+        const auto* tile = dynamic_cast<const deviceui::DeviceCtrl*>(window_->Devices().FindDeviceHandler(devid)->GetControl());
+        return tile ? tile->LampColor() : QColor();
+    }
+
+    QTabBar& DeviceTabs() { return *window_->findChild<QTabWidget*>("DeviceView")->tabBar(); }
+
+    int TabIndex(int devid)
+    {
+        for (int index = 0; index < DeviceTabs().count(); ++index)
+            if (DeviceTabs().tabData(index).toInt() == devid)
+                return index;
+        return -1;
+    }
+
+    // The opacity a monitor page is drawn with.
+    qreal MonitorOpacity(int devid)
+    {
+        guiobj::CFactory* page = window_->GetDeviceViews().MonitorPage(devid);
+        EXPECT_NE(page, nullptr) << devid;
+        const auto* effect = page ? qobject_cast<QGraphicsOpacityEffect*>(page->graphicsEffect()) : nullptr;
+        return effect && effect->isEnabled() ? effect->opacity() : 1.0;
+    }
+
+    static inline const QColor kGrey{128, 128, 128};
 
     const std::string file_ = userDir_.path().toStdString() + "/stage.dsy";
     int front_ = 0;
@@ -98,6 +140,58 @@ TEST_F(ImportSystemWindowTest, QuittingAfterAnImportReportsNoSpeakerChange)
     window_->close();
     EXPECT_TRUE(quit.AllAnswered());
     EXPECT_FALSE(noticeShown);
+}
+
+TEST_F(ImportSystemWindowTest, APlannedTwinLooksPlannedBesideItsRealDevice)
+{
+    const std::vector<int> real = window_->Devices().GetDeviceIds();
+    Import();
+    shell::DeviceSystem& devices = window_->Devices();
+    app::DeviceViews& views = window_->GetDeviceViews();
+    views.MonitoringList().show();
+    for (int devid : devices.GetDeviceIds()) {
+        const device::CDeviceHandler& handler = *devices.FindDeviceHandler(devid);
+        SCOPED_TRACE(handler.GetUserName() + (handler.IsPhysical() ? " (real)" : " (planned)"));
+        const bool planned = !handler.IsPhysical();
+        const QColor lamp = ListedLamp(devid);
+        ASSERT_TRUE(lamp.isValid()) << "the device is listed";
+        EXPECT_EQ(lamp == kGrey, planned) << "a grey lamp marks the planned device";
+        EXPECT_EQ(DeviceTabs().tabTextColor(TabIndex(devid)) == kGrey, planned) << "and its grey tab caption";
+        EXPECT_EQ(MonitorOpacity(devid) < 0.5, planned) << "its monitoring column shows faded";
+        if (planned) {
+            const auto twin = std::find_if(real.begin(), real.end(), [&](int id) {
+                return devices.FindDeviceHandler(id)->GetUserName() == handler.GetUserName();
+            });
+            ASSERT_NE(twin, real.end());
+            EXPECT_EQ(TabIndex(devid), TabIndex(*twin) + 1) << "the twin's tab follows the real device's";
+            EXPECT_EQ(views.FindTreeRow(devid), views.FindTreeRow(*twin) + 1) << "and so does its tile";
+        }
+    }
+    views.MonitoringList().hide();
+
+    // Taken out of the system again, the twins leave list, tabs and monitoring columns.
+    window_->ClearSystem();
+    ASSERT_EQ(devices.GetDeviceIds(), real);
+    EXPECT_EQ(DeviceTabs().count(), 3) << "the placeholder and the two real devices";
+    EXPECT_EQ(views.MonitoringList().GetCount(), 2);
+    for (int devid : real) {
+        EXPECT_GE(views.FindTreeRow(devid), 0);
+        EXPECT_EQ(MonitorOpacity(devid), 1.0);
+    }
+}
+
+TEST_F(ImportSystemWindowTest, OnAFreshStartTheImportedDevicesAreListed)
+{
+    window_->Devices().GUI_DeviceClose(2000);
+    window_->EarlyClose();
+    window_ = open();
+    Import(2);
+    std::vector<std::string> listed;
+    for (int devid : window_->Devices().GetDeviceIds()) {
+        EXPECT_EQ(ListedLamp(devid), kGrey) << devid;
+        listed.push_back(window_->Devices().FindDeviceHandler(devid)->GetUserName());
+    }
+    EXPECT_EQ(listed.size(), 2u);
 }
 
 } // namespace
