@@ -75,13 +75,12 @@ protected:
         ASSERT_EQ(window_->Devices().GetCount(), devices) << "the devices and their planned twins";
     }
 
-    // The lamp colour of devid's tile in the device list; invalid when it is not listed.
-    QColor ListedLamp(int devid)
+    // devid's tile in the device list; null when it is not listed.
+    const deviceui::DeviceCtrl* ListedTile(int devid)
     {
         if (window_->GetDeviceViews().FindTreeRow(devid) < 0)
-            return {};
-        const auto* tile = dynamic_cast<const deviceui::DeviceCtrl*>(window_->Devices().FindDeviceHandler(devid)->GetControl());
-        return tile ? tile->LampColor() : QColor();
+            return nullptr;
+        return dynamic_cast<const deviceui::DeviceCtrl*>(window_->Devices().FindDeviceHandler(devid)->GetControl());
     }
 
     QTabBar& DeviceTabs() { return *window_->findChild<QTabWidget*>("DeviceView")->tabBar(); }
@@ -153,9 +152,10 @@ TEST_F(ImportSystemWindowTest, APlannedTwinLooksPlannedBesideItsRealDevice)
         const device::CDeviceHandler& handler = *devices.FindDeviceHandler(devid);
         SCOPED_TRACE(handler.GetUserName() + (handler.IsPhysical() ? " (real)" : " (planned)"));
         const bool planned = !handler.IsPhysical();
-        const QColor lamp = ListedLamp(devid);
-        ASSERT_TRUE(lamp.isValid()) << "the device is listed";
-        EXPECT_EQ(lamp == kGrey, planned) << "a grey lamp marks the planned device";
+        const deviceui::DeviceCtrl* tile = ListedTile(devid);
+        ASSERT_NE(tile, nullptr) << "the device is listed";
+        EXPECT_EQ(tile->LampColor() == kGrey, planned) << "a grey lamp marks the planned device";
+        EXPECT_EQ(tile->TextColor() == QColor(255, 255, 255), !planned) << "and a grey name";
         EXPECT_EQ(DeviceTabs().tabTextColor(TabIndex(devid)) == kGrey, planned) << "and its grey tab caption";
         EXPECT_EQ(MonitorOpacity(devid) < 0.5, planned) << "its monitoring column shows faded";
         if (planned) {
@@ -188,7 +188,9 @@ TEST_F(ImportSystemWindowTest, OnAFreshStartTheImportedDevicesAreListed)
     Import(2);
     std::vector<std::string> listed;
     for (int devid : window_->Devices().GetDeviceIds()) {
-        EXPECT_EQ(ListedLamp(devid), kGrey) << devid;
+        const deviceui::DeviceCtrl* tile = ListedTile(devid);
+        ASSERT_NE(tile, nullptr) << devid;
+        EXPECT_EQ(tile->LampColor(), kGrey);
         listed.push_back(window_->Devices().FindDeviceHandler(devid)->GetUserName());
     }
     EXPECT_EQ(listed.size(), 2u);
