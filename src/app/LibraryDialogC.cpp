@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 
 namespace app {
 
@@ -38,6 +39,20 @@ constexpr int kRed = 0x0000FF;
 constexpr int kGreen = 0x00C000;
 constexpr int kStatusMs = 5000;
 constexpr int kSlotRowHeight = 40;
+constexpr int kDeviceListWidth = 236;
+constexpr int kDeviceListLeastHeight = 92;
+constexpr int kDeviceRowsShown = 5;   // whole rows of the device list in view
+constexpr int kDeviceRowPadding = 6;  // pixels of a device row above its text's height
+
+// The device list: compact rows, high enough to show several of them whole under its header.
+void SizeDeviceList(QTableWidget& list)
+{
+    const int row = list.fontMetrics().height() + kDeviceRowPadding;
+    list.verticalHeader()->setMinimumSectionSize(row);
+    list.verticalHeader()->setDefaultSectionSize(row);
+    const int height = list.horizontalHeader()->sizeHint().height() + kDeviceRowsShown * row + 2 * list.frameWidth();
+    list.setFixedSize(kDeviceListWidth, std::max(kDeviceListLeastHeight, height));
+}
 
 // The slot list: files dropped on it go, one per row, from the row before which they land.
 class SlotTable final : public ProportionalTable {
@@ -148,8 +163,8 @@ void LibraryDialogC::buildPage(int kind)
     widgets->devices->setSelectionBehavior(QAbstractItemView::SelectRows);
     widgets->devices->setSelectionMode(QAbstractItemView::SingleSelection);
     widgets->devices->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    widgets->devices->setFixedSize(236, 92);
-    head->addWidget(widgets->devices, 1, 0, 3, 1);
+    SizeDeviceList(*widgets->devices);
+    head->addWidget(widgets->devices, 1, 0, 4, 1);
     widgets->title = new QLineEdit(T("libname"), widgets->widget);
     widgets->title->setObjectName("title");
     widgets->title->setMaxLength(libraries::kTitleLength);
@@ -170,6 +185,7 @@ void LibraryDialogC::buildPage(int kind)
     widgets->comment->setFixedHeight(44);
     head->addWidget(widgets->comment, 3, 1, 1, 2);
     head->setColumnStretch(1, 1);
+    head->setRowStretch(4, 1); // the fields stay together at the top beside the taller device list
     layout->addLayout(head);
 
     layout->addWidget(new QLabel(T("Presets"), widgets->widget));

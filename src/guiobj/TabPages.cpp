@@ -3,6 +3,7 @@
 #include "guiobj/KindAttributes.h"
 
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -18,6 +19,8 @@ bool SameKey(const QVariant& a, const QVariant& b)
     return a.toInt() == b.toInt();
 }
 } // namespace
+
+void WheelPassingTabBar::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 TabPages::TabPages(QWidget* parent) : QWidget(parent), bar(this), area(this)
 {

@@ -15,6 +15,16 @@
 
 namespace guiobj {
 
+// A tab bar that leaves the mouse wheel to what holds it: over a scrolled page the wheel scrolls
+// the page, and the tab changes only by a click or the keys.
+class WheelPassingTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+};
+
 class TabPages : public QWidget {
 public:
     explicit TabPages(QWidget* parent = nullptr);
@@ -54,7 +64,7 @@ private:
     void select(int index);
     void layoutPages();
 
-    QTabBar bar;
+    WheelPassingTabBar bar;
     QWidget area;
     std::vector<Page> pages;
     int selected = -1;

@@ -1,6 +1,7 @@
 #include "tools/AdapterGrid.h"
 
 #include "tools/ToolText.h"
+#include "widgets/ColumnWidths.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -65,6 +66,7 @@ void RenderAdapterGrid(QTableWidget& grid, const std::vector<netscan::AdapterRow
         });
         grid.setCellWidget(row, AdSelect, select);
     }
+    widgets::FitColumnsToContents(grid);
 }
 
 void EditAdapterRange(netscan::AdapterTable& table, int row, int column, int value)
@@ -87,6 +89,7 @@ void ShowAdapterChoices(QTableWidget& grid, const std::vector<netscan::AdapterRo
         if (QTableWidgetItem* range = grid.item(row, AdScanRange))
             range->setText(QString::fromStdString(rows[i].scanRange));
     }
+    widgets::FitColumnsToContents(grid);
 }
 
 } // namespace tools

@@ -11,6 +11,7 @@
 #include "platform/TickCount.h"
 #include "tools/AdapterGrid.h"
 #include "tools/ToolText.h"
+#include "widgets/ColumnWidths.h"
 #include "widgets/LayoutSize.h"
 
 #include <QCheckBox>
@@ -406,6 +407,8 @@ void UDPDeviceListC::ConfigureColumns()
         const bool kept = column == AdAddress || column == AdMask || column == AdType || column == AdSelect;
         adapterGrid_->setColumnHidden(column, lite && !kept);
     }
+    // The widths above are for a small font: no address, octet or range is cut.
+    widgets::FitColumnsToContents(*adapterGrid_);
 }
 
 void UDPDeviceListC::NotifyDevice(const std::string& mac)
@@ -567,6 +570,7 @@ void UDPDeviceListC::OnAdapterEditor(int row, int column, int value)
 {
     EditAdapterRange(adapters_, row, column, value);
     adapterGrid_->setItem(row, AdScanRange, Item(adapters_.Rows()[static_cast<std::size_t>(row)].scanRange));
+    widgets::FitColumnsToContents(*adapterGrid_);
 }
 
 } // namespace tools

@@ -1,5 +1,6 @@
 #include "widgets/CDiagram.h"
 #include "widgets/DiagramConstants.h"
+#include "widgets/DiagramTexts.h"
 
 #include "maths/HsvColor.h"
 #include "maths/DiagramPixel.h"
@@ -443,47 +444,63 @@ void CDiagram::PaintAxes(QPainter& painter, const Colours& colours, QSize size)
 {
     std::lock_guard guard(lock);
     ensureMarksLocked();
-    const QFontMetrics metrics(painter.font());
-    const int th = metrics.height();
-    const int ascent = metrics.ascent();
-    auto text = [&](int x, int y, const QString& s) { painter.drawText(QPoint(x, y + ascent), s); };
-
     painter.fillRect(QRect(QPoint(0, 0), size), colours.background);
     painter.setPen(QPen(colours.grid, linesize));
     painter.drawLine(plot.left(), plot.top(), plot.left(), plot.bottom());
     painter.drawLine(plot.right(), plot.top(), plot.right(), plot.bottom());
     painter.drawLine(plot.left(), plot.top(), plot.right(), plot.top());
     painter.drawLine(plot.left(), plot.bottom(), plot.right(), plot.bottom());
-
-    const int nx = static_cast<int>(xmarks.size());
-    for (int i = 0; i < nx; ++i) {
-        const int px = XToPixel(xmarks[i].value);
-        painter.setPen(QPen(colours.grid, linesize));
+    for (const MARK& m : xmarks) {
+        const int px = XToPixel(m.value);
         painter.drawLine(px, plot.bottom(), px, plot.top());
-        const QString label = QString::fromStdString(xmarks[i].label);
-        const int tw = metrics.horizontalAdvance(label);
-        const int x = i == 0 ? px : i == nx - 1 ? px - tw : px - tw / 2;
-        painter.setPen(colours.text);
-        text(x, plot.bottom(), label);
     }
-    painter.setPen(colours.text);
-    text(plot.right() - metrics.horizontalAdvance(xname), plot.bottom() - th, xname);
-
-    const int ny = static_cast<int>(ymarks.size());
-    for (int i = 0; i < ny; ++i) {
-        const int py = YToPixel(ymarks[i].value);
-        painter.setPen(QPen(colours.grid, linesize));
+    for (const MARK& m : ymarks) {
+        const int py = YToPixel(m.value);
         painter.drawLine(plot.left(), py, plot.right(), py);
-        const QString label = QString::fromStdString(ymarks[i].label);
-        const int tw = metrics.horizontalAdvance(label);
-        const int y = i == 0 ? py - th : i == ny - 1 ? py : py - th / 2;
-        painter.setPen(colours.text);
-        text(plot.left() - tw - 1, y, label);
     }
     painter.setPen(colours.text);
-    text(plot.left(), plot.top(), yname);
-    if (showTitle)
-        text(plot.right() - metrics.horizontalAdvance(title), plot.top(), title);
+    const QFontMetrics metrics(painter.font());
+    for (const PlacedText& text : AxisTextsLocked(metrics, size))
+        painter.drawText(QPoint(text.box.left(), text.box.top() + metrics.ascent()), text.text);
+}
+
+std::vector<PlacedText> CDiagram::AxisTextsLocked(const QFontMetrics& metrics, QSize size) const
+{
+    const auto labels = [](const AxisMarkList& marks, auto toPixel) {
+        std::vector<AxisLabel> out;
+        for (const MARK& m : marks)
+            out.push_back({m.value, toPixel(m.value), QString::fromStdString(m.label)});
+        return out;
+    };
+    const DiagramTexts place(metrics, plot, QRect(QPoint(0, 0), size));
+    std::vector<PlacedText> texts = place.XLabels(labels(xmarks, [this](float x) { return XToPixel(x); }));
+    for (PlacedText& t : place.YLabels(labels(ymarks, [this](float y) { return YToPixel(y); })))
+        texts.push_back(std::move(t));
+    for (PlacedText& t : TitleTexts(metrics))
+        texts.push_back(std::move(t));
+    return texts;
+}
+
+std::vector<PlacedText> CDiagram::TitleTexts(const QFontMetrics& metrics) const
+{
+    return DiagramTexts(metrics, plot, rect()).Titles(yname, xname, showTitle ? title : QString());
+}
+
+std::vector<PlacedText> CDiagram::ShownTexts()
+{
+    CalcPlotRect(width(), height());
+    const QFontMetrics metrics(font());
+    std::vector<PlacedText> texts;
+    {
+        std::lock_guard guard(lock);
+        ensureMarksLocked();
+        texts = AxisTextsLocked(metrics, size());
+    }
+    for (int i = 0; i < GraphCount(); ++i)
+        if (GraphAt(i).show)
+            for (PlacedText& t : PointTexts(metrics, i))
+                texts.push_back(std::move(t));
+    return texts;
 }
 
 void CDiagram::PaintCursors(QPainter& painter, const Colours& colours)
@@ -529,14 +546,29 @@ void CDiagram::DrawMarker(QPainter& painter, const Colours& colours, const GRAPH
     }
 }
 
-void CDiagram::DrawLabel(QPainter& painter, const Colours& colours, const GRAPH& g, int pi, QPoint at)
+// The points whose labels a graph shows, by its drawing style: with markers only every point
+// inside the scale, with lines only the first point, with both every point that can be mapped.
+std::vector<PlacedText> CDiagram::PointTexts(const QFontMetrics& metrics, int gi) const
 {
-    const QString label = PointLabel(g, pi);
-    if (label.isEmpty())
-        return;
-    const QFontMetrics metrics(painter.font());
-    painter.setPen(colours.text);
-    painter.drawText(QPoint(at.x() - g.pointwidth, at.y() - g.pointwidth - metrics.height() + metrics.ascent()), label);
+    const GRAPH& g = GraphAt(gi);
+    const bool lines = g.linewidth >= 1;
+    const bool points = g.pointwidth >= 1;
+    std::vector<PlacedText> texts;
+    if (!lines && !points)
+        return texts;
+    const std::vector<PlacedText> titles = TitleTexts(metrics);
+    const DiagramTexts place(metrics, plot, rect());
+    const int n = lines && !points ? std::min<int>(1, static_cast<int>(g.values.size()))
+                                   : static_cast<int>(g.values.size());
+    for (int i = 0; i < n; ++i) {
+        const VALUE& v = g.values[i];
+        if (lines ? !IsFinite(v) : !IsInside(v))
+            continue;
+        const QString label = PointLabel(g, i);
+        if (!label.isEmpty())
+            texts.push_back(place.PointLabel(label, QPoint(XToPixel(v.x), YToPixel(v.y)), g.pointwidth, titles));
+    }
+    return texts;
 }
 
 void CDiagram::PaintGraph(QPainter& painter, const Colours& colours, int gi)
@@ -556,8 +588,8 @@ void CDiagram::PaintGraph(QPainter& painter, const Colours& colours, int gi)
                 continue;
             if (v.flags & VF_POINT)
                 DrawMarker(painter, colours, g, gi, i, map(v));
-            DrawLabel(painter, colours, g, i, map(v));
         }
+        DrawLabels(painter, colours, gi);
         return;
     }
 
@@ -582,7 +614,6 @@ void CDiagram::PaintGraph(QPainter& painter, const Colours& colours, int gi)
             if (i == 0) {
                 run.append(p);
                 outsideRun = 0;
-                DrawLabel(painter, colours, g, 0, p);
                 continue;
             }
             const bool inside = IsInside(v);
@@ -597,6 +628,7 @@ void CDiagram::PaintGraph(QPainter& painter, const Colours& colours, int gi)
             outsideRun = inside ? 0 : 1;
         }
         flush();
+        DrawLabels(painter, colours, gi);
         return;
     }
 
@@ -618,8 +650,16 @@ void CDiagram::PaintGraph(QPainter& painter, const Colours& colours, int gi)
             continue;
         if (IsInside(v))
             DrawMarker(painter, colours, g, gi, i, map(v));
-        DrawLabel(painter, colours, g, i, map(v));
     }
+    DrawLabels(painter, colours, gi);
+}
+
+void CDiagram::DrawLabels(QPainter& painter, const Colours& colours, int gi)
+{
+    const QFontMetrics metrics(painter.font());
+    painter.setPen(colours.text);
+    for (const PlacedText& text : PointTexts(metrics, gi))
+        painter.drawText(QPoint(text.box.left(), text.box.top() + metrics.ascent()), text.text);
 }
 
 QString CDiagram::PointLabel(const GRAPH& g, int index) const

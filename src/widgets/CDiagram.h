@@ -8,6 +8,7 @@
 
 #include "maths/AxisMarks.h"
 #include "maths/DiagramValue.h"
+#include "widgets/DiagramTexts.h"
 
 #include <QColor>
 #include <QImage>
@@ -178,6 +179,9 @@ public:
     // light, a light one as it is.
     void PrintTo(QPaintDevice& device, int x, int y, int cx, int cy);
     QString PointLabel(const GRAPH& g, int index) const;
+    // The texts the diagram shows at its size, where they are drawn: the axis labels, the titles
+    // and the points' labels.
+    std::vector<PlacedText> ShownTexts();
 
     void Invalidate() { valid = false; }
     void Refresh();
@@ -282,7 +286,10 @@ private:
     void DragPoints(QPoint p, std::uint32_t keyflags);
     void PaintGraph(QPainter& painter, const Colours& colours, int index);
     void DrawMarker(QPainter& painter, const Colours& colours, const GRAPH& g, int gi, int pi, QPoint at);
-    void DrawLabel(QPainter& painter, const Colours& colours, const GRAPH& g, int pi, QPoint at);
+    void DrawLabels(QPainter& painter, const Colours& colours, int gi);
+    std::vector<PlacedText> AxisTextsLocked(const QFontMetrics& metrics, QSize size) const;
+    std::vector<PlacedText> TitleTexts(const QFontMetrics& metrics) const;
+    std::vector<PlacedText> PointTexts(const QFontMetrics& metrics, int gi) const;
     bool IsInside(const VALUE& v) const;
     bool IsSelected(int graph, int point) const;
     Colours ScreenColours() const;

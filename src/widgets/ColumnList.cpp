@@ -36,7 +36,11 @@ ColumnList::ColumnList(QWidget* parent)
       cellWidth(kColumnListDefaultCellWidth),
       cellHeight(std::max(1, QFontMetrics(font()).height())),
       scrollBar(Qt::Vertical, this),
-      popup(nullptr, Qt::ToolTip),
+      // The popup lies over the cell under the pointer: transparent to input, it never takes the
+      // pointer from the list (which would close it, get the pointer back and open it again).
+      // Staying on top is what a tooltip does anyway; asked for from the start, the X11 window
+      // is not made again on the first show, which would lose its transparency.
+      popup(nullptr, Qt::ToolTip | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput),
       cellMargin(kColumnListCellMargin)
 {
     setFocusPolicy(Qt::StrongFocus);

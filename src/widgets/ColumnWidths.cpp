@@ -18,4 +18,16 @@ void SetColumnWidths(QTableWidget& table, std::initializer_list<int> widths)
     }
 }
 
+void FitColumnsToContents(QTableWidget& table)
+{
+    const QAbstractItemView& view = table;
+    for (int column = 0; column < table.columnCount(); ++column) {
+        if (table.isColumnHidden(column))
+            continue;
+        const int need = std::max(table.horizontalHeader()->sectionSizeHint(column), view.sizeHintForColumn(column));
+        if (table.columnWidth(column) < need)
+            table.setColumnWidth(column, need);
+    }
+}
+
 } // namespace widgets

@@ -1,7 +1,8 @@
 #pragma once
 
 // Column widths of a table that never cut their header: a column gets its given width, or more
-// when its header's text (in the user's language) needs more. GUI thread only.
+// when its header's text (in the user's language) needs more; and widths that never cut a cell.
+// GUI thread only.
 
 #include <initializer_list>
 
@@ -11,5 +12,8 @@ namespace widgets {
 
 // Widths for the first columns, in order; a column without a width keeps its own.
 void SetColumnWidths(QTableWidget& table, std::initializer_list<int> widths);
+// Widens every shown column that is narrower than its header or one of its cells (a text at the
+// table's font, or the control put in the cell) to what they need; wider columns stay.
+void FitColumnsToContents(QTableWidget& table);
 
 } // namespace widgets

@@ -140,6 +140,25 @@ TEST_F(LibraryDialogTest, PagesOpenEditAndStoreTheShippedLibraries)
     Snapshot(dialog, "library_dialog.png");
 }
 
+// At the size the dialog opens with, each page's device list shows several device types whole,
+// to choose from without scrolling line by line.
+TEST_F(LibraryDialogTest, TheDeviceListsShowSeveralWholeRows)
+{
+    dialog.show();
+    for (int kind : {0, 1}) {
+        dialog.Tabs()->setCurrentIndex(kind);
+        QTableWidget* devices = dialog.DeviceList(kind);
+        ASSERT_GT(devices->rowCount(), 5);
+        int whole = 0;
+        while (whole < devices->rowCount()
+               && devices->visualRect(devices->model()->index(whole, 1)).bottom() < devices->viewport()->height())
+            ++whole;
+        EXPECT_GE(whole, 5) << "page " << kind;
+    }
+    dialog.Tabs()->setCurrentIndex(0);
+    Snapshot(dialog, "library_dialog_opening.png");
+}
+
 TEST(LibraryOverviewWindowTest, GridShowsWhatTheScanFound)
 {
     const libraries::LibraryCatalog catalog(Types(), Products());

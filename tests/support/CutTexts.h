@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -39,6 +40,36 @@ inline std::vector<std::string> CutTexts(const QWidget& window)
                     && !(header.stretchLastSection() && column == table->columnCount() - 1))
                     note(item->text(), header.sectionSizeHint(column), header.sectionSize(column));
             }
+        }
+    }
+    return cut;
+}
+
+// The cells of a table cut at the widths of its shown columns: a text wider than its cell's text
+// room at the table's font, or a control put in a cell that needs more than the column gives. A
+// cut "192." reads "19", a cut "1:255" wraps to "1:" over "255".
+inline std::vector<std::string> CutCells(const QTableWidget& table)
+{
+    std::vector<std::string> cut;
+    const int margin = table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1;
+    const int gridLine = table.showGrid() ? 1 : 0;
+    for (int column = 0; column < table.columnCount(); ++column) {
+        if (table.isColumnHidden(column))
+            continue;
+        const int have = table.columnWidth(column) - gridLine;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            int need = 0;
+            std::string what;
+            if (const QWidget* control = table.cellWidget(row, column)) {
+                need = control->sizeHint().width();
+                what = control->metaObject()->className();
+            } else if (const QTableWidgetItem* item = table.item(row, column); item && !item->text().isEmpty()) {
+                need = table.fontMetrics().horizontalAdvance(item->text()) + 2 * margin;
+                what = item->text().toStdString();
+            }
+            if (need > have)
+                cut.push_back(what + " in column " + std::to_string(column) + " (" + std::to_string(need) + " > "
+                              + std::to_string(have) + ")");
         }
     }
     return cut;

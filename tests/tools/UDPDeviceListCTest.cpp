@@ -5,6 +5,7 @@
 #include "comm/FakeDiscoveryHost.h"
 #include "comm/UDPThreadClass.h"
 #include "comm/UdpDiscovery.h"
+#include "support/CutTexts.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -113,6 +114,25 @@ TEST_F(NetworkViewTest, AdapterTableSelectsAndEditsRanges)
     EXPECT_EQ(adapters->item(0, 9)->text(), "10.1.7.1 : 255");
     qobject_cast<QCheckBox*>(adapters->cellWidget(0, 10))->setChecked(true);
     EXPECT_EQ(view.Adapters().SelectedPrefixes(), (std::vector<std::string>{"10.1.7.", "192.168.10."}));
+}
+
+// The adapter table at the widths the view opens with: no address, octet, range or control is
+// cut at the program's font, also where the mask leaves octets to choose.
+TEST_F(NetworkViewTest, AdapterTableShowsEveryCellWhole)
+{
+    addresses.Add(27, "172.217.255.254", "255.0.0.0", netscan::AddressDynamicPrimary);
+    tools::UDPDeviceListC view(Services(7));
+    view.Execute(3007, 3000);
+    view.OpenView();
+    QTableWidget* adapters = view.AdapterGrid();
+    ASSERT_EQ(adapters->rowCount(), 3);
+    ASSERT_NE(qobject_cast<QSpinBox*>(adapters->cellWidget(2, 6)), nullptr);
+    EXPECT_EQ(CutCells(*adapters), std::vector<std::string>{});
+    EXPECT_EQ(CutTexts(*adapters), std::vector<std::string>{});
+    qobject_cast<QSpinBox*>(adapters->cellWidget(2, 7))->setValue(255);
+    EXPECT_EQ(adapters->item(2, 9)->text(), "172.0.255.1 : 255");
+    EXPECT_EQ(CutCells(*adapters), std::vector<std::string>{});
+    SaveToolSnapshot(view, "NetworkViewAdapters");
 }
 
 TEST_F(NetworkViewTest, CloseClosesOnlyTheViewAndTheFilterHidesOtherHosts)

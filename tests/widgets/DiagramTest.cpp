@@ -140,6 +140,78 @@ TEST(CDiagram, PointLabels)
     EXPECT_EQ(d.PointLabel(g, 3), QStringLiteral("3,2"));
 }
 
+// The axis labels a diagram shows, by axis: x labels lie under the plot, y labels left of it.
+std::vector<QString> ShownLabels(CDiagram& d, bool xAxis)
+{
+    std::vector<QString> labels;
+    for (const PlacedText& t : d.ShownTexts()) {
+        const bool under = t.box.top() >= d.PlotRect().bottom();
+        const bool left = t.box.right() < d.PlotRect().left();
+        if (xAxis ? under : left)
+            labels.push_back(t.text);
+    }
+    return labels;
+}
+
+// Where the labels fit, every one stands where the usual rule puts it; where they would run
+// together, every second (third, ...) one shows, counted from the mark at 0.
+TEST(CDiagram, AxisLabelsStandApartAtEverySize)
+{
+    struct Row {
+        QSize size;
+        std::vector<QString> x;
+        std::vector<QString> y;
+    };
+    const Row rows[] = {
+        {{800, 600}, {"-60", "-50", "-40", "-30", "-20", "-10", "0", "10", "20"},
+         {"-60", "-50", "-40", "-30", "-20", "-10", "0", "10", "20"}},
+        {{150, 100}, {"-60", "-30", "0"}, {"-60", "-30", "0"}},
+    };
+    for (const Row& row : rows) {
+        CDiagram d;
+        d.resize(row.size);
+        d.SetScale({-60, 20, 20, -60}, true);
+        EXPECT_EQ(ShownLabels(d, true), row.x) << row.size.width();
+        EXPECT_EQ(ShownLabels(d, false), row.y) << row.size.width();
+    }
+    // At the large size the labels keep their places: the first x label starts at its mark, the
+    // last ends there, the lowest y label sits above its line, the highest below it.
+    CDiagram d;
+    d.resize(800, 600);
+    d.SetScale({-60, 20, 20, -60}, true);
+    const std::vector<PlacedText> texts = d.ShownTexts();
+    const QRect plot = d.PlotRect();
+    EXPECT_EQ(texts.front().box.left(), d.XToPixel(-60));
+    EXPECT_EQ(texts[8].box.right() + 1, d.XToPixel(20));
+    EXPECT_EQ(texts[9].box.bottom() + 1, d.YToPixel(-60));
+    EXPECT_EQ(texts[17].box.top(), d.YToPixel(20));
+    EXPECT_EQ(texts[17].box.right() + 1, plot.left() - 1);
+}
+
+// A point's label sits at the top left of its marker; below it where it would leave the plot
+// or cover the y title.
+TEST(CDiagram, PointLabelMovesBelowItsMarkerAtTheTop)
+{
+    CDiagram d;
+    d.resize(300, 200);
+    d.SetScale({0, 100, 100, 0}, true);
+    d.yname = "Gain [dB]";
+    std::vector<CDiagram::VALUE> points{CDiagram::VALUE(50, 50), CDiagram::VALUE(10, 100)};
+    for (CDiagram::VALUE& v : points)
+        v.flags |= VF_LABEL_NAME;
+    const int id = d.AddGraphPoints(points, Qt::red, 0, false, -1);
+    d.SetGraphName(id, "Band");
+    d.SetGraphPointWidth(id, 12);
+    std::vector<PlacedText> labels;
+    for (const PlacedText& t : d.ShownTexts())
+        if (t.text == "Band")
+            labels.push_back(t);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].box.topLeft(), QPoint(d.XToPixel(50) - 12, d.YToPixel(50) - 12 - labels[0].box.height()));
+    EXPECT_EQ(labels[1].box.top(), d.YToPixel(100) + 12);
+    EXPECT_TRUE(d.PlotRect().contains(labels[1].box));
+}
+
 TEST_F(CDiagramWidget, ValuesMapToPixelsAndBack)
 {
     const QRect plot = diagram.PlotRect();
