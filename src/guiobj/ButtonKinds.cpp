@@ -130,14 +130,6 @@ void CButtonObj<T, U>::SetZoom(float factor)
 }
 
 template <typename T, typename U>
-void CButtonObj<T, U>::TakeDesignFont(const CButtonObj& source)
-{
-    fontHeight = source.fontHeight;
-    labelFont.setPixelSize(fontHeight);
-    this->setFont(labelFont);
-}
-
-template <typename T, typename U>
 void CButtonObj<T, U>::LoadStyle(const std::string& base, QPoint hot1, QPoint hot2)
 {
     LoadStyleLooks({base, hot1, hot2}, looks);
@@ -224,15 +216,6 @@ void CButtonOptionObj<T, U>::SetZoom(float factor)
     QFont font = this->LabelFont();
     if (ApplyZoom(factor, zoom, fontHeight, font))
         this->SetLabelFont(font);
-}
-
-template <typename T, typename U>
-void CButtonOptionObj<T, U>::TakeDesignFont(const CButtonOptionObj& source)
-{
-    fontHeight = source.fontHeight;
-    QFont font = this->LabelFont();
-    font.setPixelSize(fontHeight);
-    this->SetLabelFont(font);
 }
 
 template <typename T, typename U>

@@ -61,7 +61,6 @@ public:
     CButtonObj();
     bool Init(int device, const CInit& descriptor) override;
     void SetZoom(float factor) override;
-    void TakeDesignFont(const CButtonObj& source);
     void SetReadOnly(bool readOnly) override { this->SetEditable(!readOnly); }
     bool IsEnabled() const override { return !this->IsEditable(); }
     // Fills looks 1 to 4 from base_1.png to base_4.png.
@@ -95,7 +94,6 @@ public:
     CButtonOptionObj();
     bool Init(int device, const CInit& descriptor) override;
     void SetZoom(float factor) override;
-    void TakeDesignFont(const CButtonOptionObj& source);
     void LoadStyle(const std::string& base, QPoint hot1, QPoint hot2);
 
     // Stores raw and shows it as on or off.

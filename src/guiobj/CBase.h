@@ -73,15 +73,11 @@ private:
 // to device and refreshes it. 0, or -1 for a null root.
 int SetDeviceTree(int device, QWidget* root);
 
-// The copy that every kind's Clone makes: a new K, CopyFrom(source), null when that fails. A kind
-// that scales its font with the page's zoom takes its template's font height at zoom 1: the
-// standard font may have grown with the screen scale since, and the page's zoom scales it again.
+// The copy that every kind's Clone makes: a new K, CopyFrom(source), null when that fails.
 template <typename K>
 std::unique_ptr<CBase> CloneAs(const K& source)
 {
     auto copy = std::make_unique<K>();
-    if constexpr (requires { copy->TakeDesignFont(source); })
-        copy->TakeDesignFont(source);
     if (copy->CopyFrom(source) < 0)
         return nullptr;
     return copy;

@@ -65,14 +65,6 @@ void CEditObj<T, U>::SetZoom(float factor)
 }
 
 template <typename T, typename U>
-void CEditObj<T, U>::TakeDesignFont(const CEditObj& source)
-{
-    baseHeight = source.baseHeight;
-    editFont.setPixelSize(baseHeight);
-    this->setFont(editFont);
-}
-
-template <typename T, typename U>
 void CEditObj<T, U>::SetUnit(const std::string& unit)
 {
     const QVariant shown = this->GetData();

@@ -36,7 +36,6 @@ public:
     void ShowRaw(Raw raw) { this->SetData(QVariant(RawToWidget<T>(raw))); }
     // Chooses the converter for a unit text and shows the value through it.
     void SetUnit(const std::string& unit);
-    void TakeDesignFont(const CEditObj& source);
 
 protected:
     EditConverters& Converters() { return converters; }

@@ -3,6 +3,7 @@
 #include "base/NumberText.h"
 #include "guiobj/CommaList.h"
 #include "guiobj/ImageCache.h"
+#include "widgets/LayoutSize.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -60,10 +61,15 @@ QString FontFamilyOf(const std::string& name)
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
+// A page's own zoom scales its texts by the screen scale, so they start from the standard font as
+// it is at scale 1. The screen scale sets the standard font in pixels, at its factor times the
+// layout height: such a font counts at the layout height. Without a chosen scale it counts whole.
 int StandardFontHeight()
 {
     const QFont standard = QApplication::font();
-    return standard.pixelSize() > 0 ? standard.pixelSize() : QFontInfo(standard).pixelSize();
+    if (standard.pixelSize() <= 0)
+        return QFontInfo(standard).pixelSize();
+    return static_cast<int>(std::lround(standard.pixelSize() / widgets::LayoutZoom(standard)));
 }
 
 bool ApplyZoom(float factor, float& keptZoom, int baseHeight, QFont& textFont)
@@ -131,14 +137,6 @@ void CStaticObj<T, U>::SetZoom(float factor)
 }
 
 template <typename T, typename U>
-void CStaticObj<T, U>::TakeDesignFont(const CStaticObj& source)
-{
-    baseHeight = source.baseHeight;
-    textFont.setPixelSize(baseHeight);
-    this->setFont(textFont);
-}
-
-template <typename T, typename U>
 CTextObj<T, U>::CTextObj() : baseHeight(StandardFontHeight())
 {
     textFont.setPixelSize(baseHeight);
@@ -167,13 +165,6 @@ void CTextObj<T, U>::SetZoom(float factor)
 {
     if (ApplyZoom(factor, zoom, baseHeight, textFont))
         this->update();
-}
-
-template <typename T, typename U>
-void CTextObj<T, U>::TakeDesignFont(const CTextObj& source)
-{
-    baseHeight = source.baseHeight;
-    textFont.setPixelSize(baseHeight);
 }
 
 template <typename T, typename U>

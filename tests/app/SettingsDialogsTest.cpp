@@ -211,6 +211,16 @@ TEST_F(UserSettingsTest, TheScreenScaleIsChosenOnceAndScalesThePagesOnce)
             unlike << QStringLiteral("%1: placed elsewhere").arg(earlier.metaObject()->className());
     }
     EXPECT_EQ(unlike.join(", ").toStdString(), "");
+    // So does one whose template is first built now: no text is larger than the standard font.
+    device::NewBar_Group other;
+    other.Type = 120;
+    other.DevName = "NV-P44";
+    window_->Devices().AddDeviceByMenu(other);
+    QStringList larger;
+    for (QWidget* control : PageControls(*window_, other.devid))
+        if (guiobj::CBase::FromWidget(control) && QFontInfo(control->font()).pixelSize() > 18)
+            larger << QStringLiteral("%1: %2 px").arg(control->metaObject()->className()).arg(QFontInfo(control->font()).pixelSize());
+    EXPECT_EQ(larger.join(", ").toStdString(), "");
 
     // Closing again changes nothing: the switch is gone and the pages keep their size; the dialog
     // leaves no empty room where the switch was.
