@@ -542,6 +542,16 @@ QStringList CutCaptions(QWidget& window)
     return cut;
 }
 
+// The width a list with the entries and font of list needs, worked out by a list of its own.
+int NeededListWidth(const QComboBox& list)
+{
+    QComboBox fresh;
+    fresh.setFont(list.font());
+    for (int i = 0; i < list.count(); ++i)
+        fresh.addItem(list.itemText(i));
+    return fresh.minimumSizeHint().width();
+}
+
 class ScreenScaleWindowTest : public SimWindowTest {
 protected:
     void TearDown() override
@@ -628,6 +638,18 @@ TEST_F(ScreenScaleWindowTest, DialogsAndDeviceRowsFollowTheChosenScale)
             above = rowRect;
         }
         EXPECT_EQ(tiles, 2);
+
+        // The unit lists framed into the pages' fields (a delay's "ms") show their entries whole.
+        QStringList cutLists;
+        for (int devid : devids)
+            for (QWidget* control : PageControls(*window_, devid))
+                for (auto* list : control->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
+                    if (list->isHidden() || list->count() == 0 || list->width() >= NeededListWidth(*list))
+                        continue;
+                    cutLists << QStringLiteral("%1 %2 px").arg(list->currentText()).arg(list->width());
+                    control->grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/scale-%1-cut-list.png").arg(row.choice));
+                }
+        EXPECT_EQ(cutLists.join(", ").toStdString(), "");
         window_->EarlyClose();
         window_.reset();
         QApplication::setFont(font_);

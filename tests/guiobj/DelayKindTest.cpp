@@ -90,6 +90,38 @@ TEST_F(DelayOwnTest, SideUnitListKeepsButtonsAndTextClear)
     }
 }
 
+// The width a list with the entries and font of list needs, worked out by a list of its own.
+int NeededListWidth(const QComboBox& list)
+{
+    QComboBox fresh;
+    fresh.setFont(list.font());
+    for (int i = 0; i < list.count(); ++i)
+        fresh.addItem(list.itemText(i));
+    return fresh.minimumSizeHint().width();
+}
+
+// The page's zoom (the screen scale) grows the unit list with its font: no unit is cut to "m:".
+TEST_F(DelayOwnTest, SideUnitListShowsItsEntriesWholeAtEveryZoom)
+{
+    CInit init;
+    init.vpos = guiobj::PackLogPos(guiobj::LogAlign::Begin, 0, 24);
+    init.params = {{"Unit", "ms"}};
+    auto delay = Make<guiobj::CDelayObj<int, int>>(1, init);
+    delay->resize(152, 24);
+    delay->show();
+    for (const float zoom : {1.0f, 1.5f, 2.0f, 1.0f}) {
+        delay->SetZoom(zoom);
+        delay->resize(QSize(152, 24) * zoom);
+        QCoreApplication::processEvents();
+        const auto& list = delay->UnitList();
+        ASSERT_FALSE(list.isHidden());
+        EXPECT_GE(list.width(), NeededListWidth(list)) << "zoom " << zoom;
+        EXPECT_GE(delay->textMargins().left(), list.width()) << "zoom " << zoom;
+        if (zoom == 2.0f)
+            SaveGuiObjSnapshot(*delay, QStringLiteral("delay_side_list_zoom2"));
+    }
+}
+
 TEST_F(DelayOwnTest, RateStepUnitsAndFixedUnits)
 {
     AddParameter<int>(*list, 10, 10, model::DtypePlain, 1, 48000);
