@@ -36,6 +36,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -542,6 +543,22 @@ QStringList CutCaptions(QWidget& window)
     return cut;
 }
 
+// The shown columns of a grid that lie beyond its visible area or are narrower than their title.
+QStringList CutColumns(const QTableWidget& grid)
+{
+    QStringList cut;
+    for (int column = 0; column < grid.columnCount(); ++column) {
+        if (grid.isColumnHidden(column))
+            continue;
+        const QString title = grid.horizontalHeaderItem(column) ? grid.horizontalHeaderItem(column)->text() : QString();
+        if (grid.columnViewportPosition(column) + grid.columnWidth(column) > grid.viewport()->width())
+            cut << title + ": off the grid";
+        else if (grid.columnWidth(column) < grid.horizontalHeader()->sectionSizeHint(column))
+            cut << title + ": title cut";
+    }
+    return cut;
+}
+
 // The width a list with the entries and font of list needs, worked out by a list of its own.
 int NeededListWidth(const QComboBox& list)
 {
@@ -613,6 +630,8 @@ TEST_F(ScreenScaleWindowTest, DialogsAndDeviceRowsFollowTheChosenScale)
             EXPECT_GE(dialog->width(), least.width());
             EXPECT_GE(dialog->height(), least.height());
             EXPECT_EQ(CutCaptions(*dialog).join(", ").toStdString(), "") << "captions cut";
+            for (auto* grid : dialog->findChildren<QTableWidget*>())
+                EXPECT_EQ(CutColumns(*grid).join(", ").toStdString(), "") << grid->objectName().toStdString();
             dialog->grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/scale-%1-%2.png")
                                     .arg(row.choice, dialog->objectName()));
             dialog->hide();
