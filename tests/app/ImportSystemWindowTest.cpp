@@ -15,6 +15,7 @@
 #include "shell/LiveRefresh.h"
 #include "widgets/ColumnList.h"
 
+#include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QTabBar>
 #include <QTabWidget>
@@ -167,6 +168,15 @@ TEST_F(ImportSystemWindowTest, APlannedTwinLooksPlannedBesideItsRealDevice)
             EXPECT_EQ(views.FindTreeRow(devid), views.FindTreeRow(*twin) + 1) << "and so does its tile";
         }
     }
+    // The meter bridge shows the real devices' columns first, the planned twins after them.
+    for (int devid : devices.GetDeviceIds()) {
+        if (devices.FindDeviceHandler(devid)->IsPhysical())
+            continue;
+        for (int other : real)
+            EXPECT_GT(views.MonitoringList().Find(devid), views.MonitoringList().Find(other));
+    }
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
+    views.MonitoringList().grab().save(SONVARD_BINARY_DIR "/test-output/app/import-monitoring.png");
     views.MonitoringList().hide();
 
     // Taken out of the system again, the twins leave list, tabs and monitoring columns.
