@@ -4,6 +4,7 @@
 // files they name, and the dialogs and device rows following the chosen screen scale.
 
 #include "DialogScript.h"
+#include "support/CutTexts.h"
 #include "MainWindowFixture.h"
 #include "SimWindowFixture.h"
 #include "ModeAnswers.h"
@@ -559,16 +560,6 @@ QStringList CutColumns(const QTableWidget& grid)
     return cut;
 }
 
-// The width a list with the entries and font of list needs, worked out by a list of its own.
-int NeededListWidth(const QComboBox& list)
-{
-    QComboBox fresh;
-    fresh.setFont(list.font());
-    for (int i = 0; i < list.count(); ++i)
-        fresh.addItem(list.itemText(i));
-    return fresh.minimumSizeHint().width();
-}
-
 class ScreenScaleWindowTest : public SimWindowTest {
 protected:
     void TearDown() override
@@ -663,7 +654,7 @@ TEST_F(ScreenScaleWindowTest, DialogsAndDeviceRowsFollowTheChosenScale)
         for (int devid : devids)
             for (QWidget* control : PageControls(*window_, devid))
                 for (auto* list : control->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
-                    if (list->isHidden() || list->count() == 0 || list->width() >= NeededListWidth(*list))
+                    if (list->isHidden() || list->count() == 0 || list->width() >= ListWidthNeeded(*list))
                         continue;
                     cutLists << QStringLiteral("%1 %2 px").arg(list->currentText()).arg(list->width());
                     control->grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/scale-%1-cut-list.png").arg(row.choice));

@@ -1,6 +1,7 @@
 // The delay kind: conversions between samples and metres, feet, milliseconds and samples at
 // the device's rate; values shown in the selected unit and published in samples; the unit list.
 #include "GuiObjSnapshot.h"
+#include "support/CutTexts.h"
 #include "KindFixture.h"
 #include "UserEntry.h"
 
@@ -90,16 +91,6 @@ TEST_F(DelayOwnTest, SideUnitListKeepsButtonsAndTextClear)
     }
 }
 
-// The width a list with the entries and font of list needs, worked out by a list of its own.
-int NeededListWidth(const QComboBox& list)
-{
-    QComboBox fresh;
-    fresh.setFont(list.font());
-    for (int i = 0; i < list.count(); ++i)
-        fresh.addItem(list.itemText(i));
-    return fresh.minimumSizeHint().width();
-}
-
 // The page's zoom (the screen scale) grows the unit list with its font: no unit is cut to "m:".
 TEST_F(DelayOwnTest, SideUnitListShowsItsEntriesWholeAtEveryZoom)
 {
@@ -115,7 +106,7 @@ TEST_F(DelayOwnTest, SideUnitListShowsItsEntriesWholeAtEveryZoom)
         QCoreApplication::processEvents();
         const auto& list = delay->UnitList();
         ASSERT_FALSE(list.isHidden());
-        EXPECT_GE(list.width(), NeededListWidth(list)) << "zoom " << zoom;
+        EXPECT_GE(list.width(), ListWidthNeeded(list)) << "zoom " << zoom;
         EXPECT_GE(delay->textMargins().left(), list.width()) << "zoom " << zoom;
         if (zoom == 2.0f)
             SaveGuiObjSnapshot(*delay, QStringLiteral("delay_side_list_zoom2"));
