@@ -236,7 +236,19 @@ void DeviceViews::buildMonitor(const device::DeviceInfo& info)
         fillPage(monitorPages_, info, app::MonitorPage, "Sonvard3::SetMon: Could not find the DeviceView for device type ");
     ShowAsPlanned(monitor, IsPlanned(info.devid));
     if (monitoring_->Find(info.devid) < 0)
-        monitoring_->Add(info.devid, &monitor, true);
+        monitoring_->Insert(monitorPlace(info.devid), info.devid, &monitor, true);
+}
+
+// Columns follow in the order their devices came, the real devices' before the planned ones':
+// the readings come first, also when the real devices are found after a system was loaded.
+int DeviceViews::monitorPlace(int devid) const
+{
+    if (IsPlanned(devid))
+        return monitoring_->GetCount();
+    int place = 0;
+    while (place < monitoring_->GetCount() && !IsPlanned(monitoring_->GetKey(place).toInt()))
+        ++place;
+    return place;
 }
 
 // The monitor pages waiting, as columns in the order their devices came.
@@ -268,16 +280,17 @@ void DeviceViews::AddDeviceTab(int devid, const std::string& caption)
     const QSignalBlocker quiet(&parts_.tabs);
     if (unbuiltPages_.count(devid)) {
         tabs_.Add(devid, caption);
-        return;
+    } else {
+        const auto built = devicePages_.find(devid);
+        if (built == devicePages_.end())
+            return;
+        guiobj::CFactory* page = built->second.get();
+        // A page is scaled when it enters its tab, not again when its tab is renamed.
+        if (tabs_.IndexOf(devid) < 0)
+            page->Zoom(zoom_);
+        tabs_.Add(devid, *page, caption);
     }
-    const auto built = devicePages_.find(devid);
-    if (built == devicePages_.end())
-        return;
-    guiobj::CFactory* page = built->second.get();
-    // A page is scaled when it enters its tab, not again when its tab is renamed.
-    if (tabs_.IndexOf(devid) < 0)
-        page->Zoom(zoom_);
-    tabs_.Add(devid, *page, caption);
+    tabs_.SetTextColor(devid, IsPlanned(devid) ? kPlannedInk : QColor());
 }
 
 void DeviceViews::SetPlanned(int devid, bool planned)

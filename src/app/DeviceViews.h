@@ -145,6 +145,7 @@ private:
     void buildPage(int devid);
     void buildShownPage();
     void buildMonitor(const device::DeviceInfo& info);
+    int monitorPlace(int devid) const;
     void buildMonitors();
     bool buildsHeld() const { return heldByLock_ || buildPauses_ > 0; }
 

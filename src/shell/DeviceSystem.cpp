@@ -214,13 +214,13 @@ int DeviceSystem::GUI_AddDevice(device::DeviceInfo& info, bool isVirtual)
         added.SetDeviceName(info.UserName, true, false);
         return 0;
     }
+    view_.SetPlanned(devid, isVirtual); // before its pages, which take their places by it
     view_.CreateDevGUI(info);
     if (info.UserName.empty()) {
         SV_LOG(base::LogWarning, "Sonvard3::GUI_AddDevice: NAME ERROR");
         info.UserName = "empty";
     }
     view_.AddDeviceTab(devid, info.UserName);
-    view_.SetPlanned(devid, isVirtual);
     GUI_SelectDevice(devid, false);
     added.InitDevice();
     added.SetDeviceName(info.UserName, true, false);

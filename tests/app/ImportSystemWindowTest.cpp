@@ -206,4 +206,35 @@ TEST_F(ImportSystemWindowTest, OnAFreshStartTheImportedDevicesAreListed)
     EXPECT_EQ(listed.size(), 2u);
 }
 
+// A system loaded on a fresh start, then its devices found on the network: the meter bridge shows
+// the real devices' readings first, the planned twins' faded columns after them, whether the
+// bridge was built before a device was found or after.
+TEST_F(ImportSystemWindowTest, RealDevicesFoundAfterAnImportComeFirstOnTheMeterBridge)
+{
+    window_->Devices().GUI_DeviceClose(2000);
+    window_->EarlyClose();
+    window_ = open();
+    Import(2);
+    app::DeviceViews& views = window_->GetDeviceViews();
+    const int left = AddFound(0, "NV-P44", 4400);
+    views.MonitoringList().show();
+    const int right = AddFound(1, "NV-K3-4S", 4401);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return window_->Devices().FindDeviceHandler(left)->GetUserName() == "stage left" &&
+               window_->Devices().FindDeviceHandler(right)->GetUserName() == "stage right";
+    }, 5000));
+    const CtrlColumnList::ColumnList& bridge = views.MonitoringList();
+    EXPECT_EQ(bridge.Find(left), 0);
+    EXPECT_EQ(bridge.Find(right), 1);
+    EXPECT_EQ(bridge.GetCount(), 4);
+    for (int devid : window_->Devices().GetDeviceIds())
+        if (devid != left && devid != right) {
+            EXPECT_GE(bridge.Find(devid), 2) << "a planned column follows the real ones";
+            EXPECT_EQ(DeviceTabs().tabTextColor(TabIndex(devid)), kGrey);
+        }
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
+    views.MonitoringList().grab().save(SONVARD_BINARY_DIR "/test-output/app/import-then-scan-monitoring.png");
+    views.MonitoringList().hide();
+}
+
 } // namespace
