@@ -71,7 +71,7 @@ void DescriptionObjects::Add(const model::ObjectList& list)
 {
     Type& type = types_[list.type];
     type.objects = SimObjectsOf(list);
-    type.profile = {list.name, LibraryKeysOf(list)};
+    type.profile = {list.name, LibraryKeysOf(list), list.swver};
 }
 
 std::vector<SimObject> DescriptionObjects::ObjectsOf(int deviceType) const

@@ -35,6 +35,7 @@ constexpr std::size_t kNameBytes = 16;
 constexpr std::uint16_t kFirstGroupId = 100;
 constexpr std::uint16_t kLastGroupId = 103;
 constexpr std::uint16_t kLastGroupTextSid = 9;
+constexpr std::uint16_t kOutputSumId = 34;
 constexpr std::uint16_t kSpeakerTestId = 21;
 constexpr std::uint16_t kSpeakerTestSid = 39;
 constexpr std::uint16_t kLiveId = 48;
@@ -110,11 +111,23 @@ bool HoldsPackedText(std::uint16_t id, std::uint16_t sid)
     return id == kNameId || (id >= kFirstGroupId && id <= kLastGroupId && sid <= kLastGroupTextSid);
 }
 
+// The device holds what an output sums as one word, which the program writes as one integer and
+// shows as its four bytes.
+bool HoldsOneWord(const SimObject& object)
+{
+    return object.id == kOutputSumId && object.value.size() == 4;
+}
+
 void PackNames(ObjectStore& store)
 {
-    for (const SimObject& object : store.All())
-        if (object.elementType == iocp::AspElementBytes && HoldsPackedText(object.id, object.sid))
+    for (const SimObject& object : store.All()) {
+        if (object.elementType != iocp::AspElementBytes)
+            continue;
+        if (HoldsPackedText(object.id, object.sid))
             store.Put(PackedText(object.id, object.sid, object.value));
+        else if (HoldsOneWord(object))
+            store.Put({object.id, object.sid, iocp::AspElementInt32, object.value});
+    }
     const int presets = IntOf(store, kPresetId, kPresetCountSid, kDefaultPresets);
     const int speakers = IntOf(store, kPresetId, kSpeakerCountSid, 0);
     const int names = std::clamp(presets + std::max(speakers, 0), 0, kMostNames);

@@ -56,6 +56,7 @@ struct Options {
     bool untilEof = false;
     bool identity = false;
     int firstSerial = 1000;
+    std::string firmware; // "version.revision"; empty: the one the description was made for
     int seed = 1;
 };
 
@@ -87,9 +88,13 @@ const char* const kUsage =
     "  --rebind-delay MS a change of address takes effect MS milliseconds later; the\n"
     "                    device answers no discovery meanwhile (a slow re-bind)\n"
     "  --identity        answer the program's scan probe with identity objects (serial\n"
-    "                    1000 + n, user name SIM-<n + 1>); the probe uses port 2000\n"
+    "                    1000 + n, user name SIM-<n + 1>, the firmware the description was\n"
+    "                    made for); the probe uses port 2000\n"
     "  --serial S        with --identity: serial numbers S + n and user names SIM-<S + n>\n"
     "                    (several simulators then give distinct devices)\n"
+    "  --firmware V.R    with --identity: the firmware version and revision the devices\n"
+    "                    report (the program's own release of a type is one revision newer\n"
+    "                    than its description's)\n"
     "  --seed N          seed of the programme the devices play (default 1; each device\n"
     "                    mixes it with its address)\n"
     "\n"
@@ -114,6 +119,17 @@ bool ParseInt(const char* text, int& value)
     const std::string_view word(text);
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     return ec == std::errc() && end == word.data() + word.size();
+}
+
+// "version.revision", each fitting the 16 bits a device reports it in.
+bool IsFirmwareText(const std::string& text)
+{
+    const size_t dot = text.find('.');
+    int version = -1;
+    int revision = -1;
+    return dot != std::string::npos && ParseInt(text.substr(0, dot).c_str(), version) &&
+           ParseInt(text.substr(dot + 1).c_str(), revision) && version >= 0 && version <= 0xFFFF && revision >= 0 &&
+           revision <= 0xFFFF;
 }
 
 // 0 run, 1 help shown, -1 bad arguments.
@@ -151,6 +167,12 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.mac = argv[++i];
             if (!comm::IsHexMac(options.mac)) {
                 std::fprintf(stderr, "devsim: bad value for --mac\n");
+                return -1;
+            }
+        } else if (arg == "--firmware" && hasValue) {
+            options.firmware = argv[++i];
+            if (!IsFirmwareText(options.firmware)) {
+                std::fprintf(stderr, "devsim: bad value for --firmware (version.revision, each 0 to 65535)\n");
                 return -1;
             }
         } else if (arg == "--type-name" && hasValue) {
@@ -212,12 +234,13 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     faults.wrongChainToken = options.wrongToken;
 }
 
-void PutIdentity(sim::SimDevice& device, int index, const Options& options)
+void PutIdentity(sim::SimDevice& device, int index, const Options& options, const std::string& softwareRevision)
 {
     const std::string typeName = options.typeName.empty() ? "SIM-" + std::to_string(options.type) : options.typeName;
     const std::uint32_t address = platform::ParseIpv4(device.Address()).value_or(0);
-    sim::ProbeIdentity identity =
-        sim::DefaultProbeIdentity(index, address, typeName, options.manufacturer != 0 ? options.manufacturer : 1);
+    sim::ProbeIdentity identity = sim::DefaultProbeIdentity(index, address, typeName,
+                                                            options.manufacturer != 0 ? options.manufacturer : 1,
+                                                            softwareRevision);
     if (options.firstSerial != identity.serial - index) {
         identity.serial = options.firstSerial + index;
         identity.userName = "SIM-" + std::to_string(identity.serial);
@@ -323,7 +346,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < simulator.DeviceCount(); ++i) {
         ApplyFaults(simulator.Device(i), options);
         if (options.identity)
-            PutIdentity(simulator.Device(i), i, options);
+            PutIdentity(simulator.Device(i), i, options,
+                        options.firmware.empty() ? source->ProfileOf(options.type).software : options.firmware);
         const sim::DeviceModel* model = simulator.Model(i);
         std::printf("device %d: type %d (%s) on %s:%d", i, options.type,
                     model && model->Family() ? std::string(model->Family()->label).c_str() : "no model family",

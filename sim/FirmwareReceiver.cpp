@@ -1,6 +1,7 @@
 #include "sim/FirmwareReceiver.h"
 
 #include "IOCP/AspFrame.h"
+#include "sim/ProbeIdentity.h"
 #include "sim/SimDevice.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@ constexpr std::uint16_t kSerialSid = 3;
 constexpr std::uint16_t kKennungSid = 5;
 constexpr std::uint16_t kVersionSid = 12;
 constexpr std::uint16_t kDateSid = 13;
+constexpr std::uint16_t kNamesId = 9;
+constexpr std::uint16_t kOwnNameSid = 2;
 constexpr std::uint16_t kStartId = 10;
 constexpr std::uint16_t kStartSid = 9;
 constexpr std::uint16_t kHeaderId = 2;
@@ -261,6 +264,8 @@ void FirmwareReceiver::commit()
                          (static_cast<std::uint32_t>(header_.revision) & 0xFFFF);
     store_.Put(SimObject::Ints(kIdentityId, kVersionSid, {static_cast<std::int32_t>(version)}));
     store_.Put(SimObject::Ints(kIdentityId, kDateSid, {header_.date}));
+    // The device now goes by the name of the firmware it runs.
+    store_.Put(SimObject::Ints(kNamesId, kOwnNameSid, TextWords(header_.name)));
 }
 
 int FirmwareReceiver::ImagesTaken() const

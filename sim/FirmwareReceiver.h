@@ -63,10 +63,10 @@ struct FirmwareFaults {
 // ends it. At the end command the device rebuilds the image from the pages and takes it when it
 // was erased first, the pages run from 0 without a gap and, when an expected image was given,
 // they hold exactly that image (zero-filled to the last page); unless its end fault refuses, it
-// then reports the header's version, revision and date in (1, 12) and (1, 13) and acknowledges
-// (or answers as its end fault says). A release it cannot take is answered with an error. A
-// repeated end command is answered as the first. Outside an update these objects belong to the
-// store.
+// then reports the header's version, revision and date in (1, 12) and (1, 13), goes by the
+// header's name in (9, 2) and acknowledges (or answers as its end fault says). A release it
+// cannot take is answered with an error. A repeated end command is answered as the first.
+// Outside an update these objects belong to the store.
 // Threading: Take runs on the simulator's thread; faults, expectations and results from any.
 class FirmwareReceiver {
 public:

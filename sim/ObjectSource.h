@@ -21,6 +21,7 @@ struct LibraryKeys {
 struct TypeProfile {
     std::string name;
     LibraryKeys library;
+    std::string software; // the software revision the type's description was made for ("2.0.0")
 };
 
 // Yields the objects a device of a type starts with. Implementations: the built-in list, an

@@ -1,14 +1,12 @@
 #include "sim/ProbeIdentity.h"
 
+#include "model/DescribedFirmware.h"
 #include "sim/SimObject.h"
 
 #include <vector>
 
 namespace sim {
 
-namespace {
-
-// The text's bytes, zero-terminated and padded, as little-endian 32-bit words.
 std::vector<std::int32_t> TextWords(const std::string& text)
 {
     std::vector<std::uint8_t> bytes(text.begin(), text.end());
@@ -22,6 +20,8 @@ std::vector<std::int32_t> TextWords(const std::string& text)
     return words;
 }
 
+namespace {
+
 std::int32_t Word(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << 24 | b << 16 | c << 8 | d);
@@ -30,12 +30,16 @@ std::int32_t Word(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d
 } // namespace
 
 ProbeIdentity DefaultProbeIdentity(int index, std::uint32_t address, const std::string& typeName,
-                                   std::int32_t manufacturerId)
+                                   std::int32_t manufacturerId, const std::string& softwareRevision)
 {
     ProbeIdentity identity;
     identity.serial = 1000 + index;
     identity.manufacturerId = manufacturerId;
     identity.typeName = typeName;
+    identity.makerName = typeName;
+    const model::FirmwareNumbers firmware = model::DescribedFirmware(softwareRevision);
+    identity.hardwareVersion = static_cast<std::uint16_t>(firmware.version);
+    identity.softwareVersion = static_cast<std::uint16_t>(firmware.revision);
     identity.userName = "SIM-" + std::to_string(index + 1);
     identity.mac = {0x02, 0x00, static_cast<std::uint8_t>(address >> 24), static_cast<std::uint8_t>(address >> 16),
                     static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};

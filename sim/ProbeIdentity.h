@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -21,7 +22,7 @@ struct ProbeIdentity {
     std::int32_t ident23 = 0;
     std::int32_t ident24 = 0;
     std::array<std::uint8_t, 6> mac{0x02, 0, 127, 0, 0, 1};
-    std::string makerName = "Sonvard";
+    std::string makerName = "Sonvard"; // (9, 2): the name the device goes by, also its firmware's
     std::string typeName = "SIM-110";
     std::string userName = "SIM";
     std::string presetLibrary = "PRESETS01";
@@ -31,9 +32,14 @@ struct ProbeIdentity {
 };
 
 // A device's identity from its index and address: serial 1000 + index, user name
-// "SIM-<index + 1>", the hardware address 02 00 followed by the address bytes.
+// "SIM-<index + 1>", the hardware address 02 00 followed by the address bytes. It calls itself by
+// its type name and runs the firmware its type's description was made for (software revision
+// "2.0.0": 2.0), as a device delivered with that description does.
 ProbeIdentity DefaultProbeIdentity(int index, std::uint32_t address, const std::string& typeName,
-                                   std::int32_t manufacturerId);
+                                   std::int32_t manufacturerId, const std::string& softwareRevision);
+
+// Text as the device holds it: the bytes, zero-terminated and padded, as little-endian words.
+std::vector<std::int32_t> TextWords(const std::string& text);
 
 // Puts the identity objects into the store (texts as 32-bit words, little-endian bytes).
 void PutProbeIdentity(ObjectStore& store, const ProbeIdentity& identity);

@@ -45,10 +45,12 @@ constexpr std::int32_t kSimErrorForced = 3;
 constexpr std::int32_t kSimErrorRefused = 4;
 
 struct ReceivedPacket {
-    std::uint8_t type = 0;
+    std::uint8_t type = 0; // kind in bits 0-2, element type in bits 3-5
     std::uint16_t id = 0;
     std::uint16_t sid = 0;
     std::uint32_t payloadLength = 0;
+
+    int Kind() const { return type & 7; }
 };
 
 // One simulated device: its listening address, its object store, its fault switches and a record

@@ -71,7 +71,8 @@ struct Bench {
             sim::SimDevice* device = simulators.back()->AddDevice(Address(i), firmware::kUpdatePort, 120, error);
             if (!device)
                 return;
-            sim::PutProbeIdentity(device->Store(), sim::DefaultProbeIdentity(i, 0x7F000701u + i, "NV-P44", kManufacturer));
+            sim::PutProbeIdentity(device->Store(),
+                                  sim::DefaultProbeIdentity(i, 0x7F000701u + i, "NV-P44", kManufacturer, "2.0.0"));
             device->Firmware().ExpectImage(image.binary);
             simulators.back()->Start();
         }

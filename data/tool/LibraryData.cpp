@@ -9,6 +9,7 @@
 #include "libraries/SlotRecord.h"
 #include "model/CRijndael.h"
 #include "model/CryptClass2.h"
+#include "model/DescribedFirmware.h"
 #include "model/ObjectListXml.h"
 #include "model/ObjectT.h"
 #include "platform/AtomicFile.h"
@@ -276,15 +277,17 @@ bool WriteFirmwareRelease(const ShippedFiles& files, const std::string& configNa
 bool WriteFirmwareReleases(const libraries::LibraryCatalog& catalog, const ShippedFiles& files, std::string& error)
 {
     constexpr size_t kImageSize = 8192;
+    // The release is the next revision of the firmware the description was made for: devices as
+    // delivered run the described firmware, so the program offers them the update, and a device
+    // that took it reports the release's revision and is current.
+    constexpr int kReleaseRevisionsAhead = 1;
     for (const libraries::ProductEntry& product : catalog.Products()) {
         const model::ObjectList* type = catalog.FindTypeList(product.Type);
         if (product.Type == libraries::kNoLibraryType || !type || !libraries::IsPlainName(type->name))
             continue;
-        size_t end = 0;
-        const int version = base::ScanInt(type->swver, &end);
-        const int revision = end < type->swver.size() ? base::ScanInt(type->swver.substr(end + 1)) : 0;
-        if (!WriteFirmwareRelease(files, type->name + ".cfg", type->name, base::IsNull(version) ? 1 : version,
-                                  base::IsNull(revision) ? 0 : revision, kImageSize, error))
+        const model::FirmwareNumbers described = model::DescribedFirmware(type->swver);
+        if (!WriteFirmwareRelease(files, type->name + ".cfg", type->name, described.version,
+                                  described.revision + kReleaseRevisionsAhead, kImageSize, error))
             return false;
     }
     return true;

@@ -35,8 +35,7 @@ bool WriteDefaultLibraries(const libraries::LibraryCatalog& catalog, const Shipp
 // <configName> naming it with its checksum, version and revision.
 bool WriteFirmwareRelease(const ShippedFiles& files, const std::string& configName, const std::string& title,
                           int version, int revision, size_t size, std::string& error);
-// One release per product but type 99, version and revision from its description's software
-// revision.
+// One release per product but type 99: the described firmware's version, one revision newer.
 bool WriteFirmwareReleases(const libraries::LibraryCatalog& catalog, const ShippedFiles& files, std::string& error);
 
 // A 64-tap low-pass in the four FIR formats: FIR/lowpass64.fir, .f32, .fit and .json.

@@ -186,9 +186,10 @@ void DeviceListTools::EndProgress()
     onGui([this] { context_.progress.Close(); });
 }
 
+// The box waits for the user on the GUI thread; the job that reports does not wait for the box.
 void DeviceListTools::Message(const std::string& text)
 {
-    context_.gui.CallAndWait([this, text] { context_.prompter.Information(&context_.window, T(text)); });
+    onGui([this, text] { context_.prompter.Information(&context_.window, T(text)); });
 }
 
 std::unique_ptr<firmware::FwUpdateBase> DeviceListTools::MakeEngine()

@@ -181,6 +181,10 @@ void UpdaterC::Fill(const std::vector<libraries::UpdaterRow>& rows)
         setCell(r, ColSpeakerState, libraries::StateText(row.states.speaker));
         setCell(r, ColFirmwareState, libraries::StateText(row.states.firmware));
     }
+    // A device's place in the list shows whole, however many devices there are.
+    constexpr int kIndexWidth = 25;
+    grid_->resizeColumnToContents(ColIndex);
+    grid_->setColumnWidth(ColIndex, std::max(grid_->columnWidth(ColIndex), kIndexWidth));
     // A device's name shows whole, within reason.
     constexpr int kNameWidth = 70;
     constexpr int kWidestName = 160;

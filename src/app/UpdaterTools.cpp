@@ -222,8 +222,9 @@ void UpdaterTools::UpdateFirmware()
     });
 }
 
-// The devices whose libraries or firmware differ from what the program ships, each as
-// "name (type): what they need", in the user's language.
+// The real devices whose libraries or firmware differ from what the program ships, each as
+// "name (type): what they need", in the user's language. Planned devices are not asked about:
+// the updater does not list them.
 QStringList UpdaterTools::devicesNeedingUpdate()
 {
     QStringList lines;
@@ -232,9 +233,10 @@ QStringList UpdaterTools::devicesNeedingUpdate()
     if (!devices || !index)
         return lines;
     for (int devid : devices->GetDeviceIds()) {
-        device::DeviceInfo info;
-        if (devices->GetDeviceInfo(devid, info) != 0)
+        const device::CDeviceHandler* handler = devices->FindDeviceHandler(devid);
+        if (!handler || !handler->IsPhysical())
             continue;
+        const device::DeviceInfo info = handler->GetDeviceInfo();
         const libraries::VersionStates states = index->CheckVersion(info);
         QStringList needs;
         if (states.preset == 2)
@@ -310,29 +312,40 @@ void UpdaterTools::SetMouseLock(bool on)
     });
 }
 
-void UpdaterTools::Message(const std::string& title, const std::string& text)
+// A box runs its own event loop: one posted while another is open waits for it to close, so
+// the boxes show in the order the runs posted them.
+void UpdaterTools::showInTurn(std::function<void()> box)
 {
-    context_.gui.CallAndWait([this, title, text] { prompts_.message(T(title), T(text)); });
-}
-
-bool UpdaterTools::AskYesNo(const std::string& title, const std::string& text)
-{
-    bool yes = false;
-    context_.gui.CallAndWait([&] { yes = prompts_.question(T(title), T(text), T("Yes"), T("No")); });
-    return yes;
-}
-
-void UpdaterTools::CloseUpdater()
-{
-    onGui([window = window_] {
-        if (window)
-            window->done(kExitCode);
+    onGui([this, box = std::move(box)]() mutable {
+        boxes_.push_back(std::move(box));
+        if (showingBoxes_)
+            return;
+        showingBoxes_ = true;
+        while (!boxes_.empty()) {
+            const std::function<void()> next = std::move(boxes_.front());
+            boxes_.pop_front();
+            next();
+        }
+        showingBoxes_ = false;
     });
 }
 
-void UpdaterTools::RefillGrid()
+void UpdaterTools::Message(const std::string& title, const std::string& text)
 {
-    onGui([this] { FillGrid(); });
+    showInTurn([this, title, text] { prompts_.message(T(title), T(text)); });
+}
+
+void UpdaterTools::EndRun(firmware::RunEnd end)
+{
+    showInTurn([this, end = std::move(end)] {
+        prompts_.message(T(end.title), T(end.text));
+        if (end.askExit && prompts_.question(T("Exit Updater"), T("Do you want to Exit Updater?"), T("Yes"), T("No"))
+            && window_)
+            window_->done(kExitCode);
+        if (end.afterClosed)
+            end.afterClosed();
+        FillGrid();
+    });
 }
 
 } // namespace app

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,9 +102,7 @@ public:
     void EndProgress() override;
     void SetMouseLock(bool on) override;
     void Message(const std::string& title, const std::string& text) override;
-    bool AskYesNo(const std::string& title, const std::string& text) override;
-    void CloseUpdater() override;
-    void RefillGrid() override;
+    void EndRun(firmware::RunEnd end) override;
 
 private:
     class FirmwareHost;
@@ -111,11 +110,15 @@ private:
 
     QStringList devicesNeedingUpdate();
     void onGui(std::function<void()> call);
+    void showInTurn(std::function<void()> box);
 
     Context context_;
     Prompts prompts_;
     QPointer<UpdaterC> window_;
     std::atomic<bool> libraryUpdateRunning_{false};
+    // The runs' boxes waiting for the one open to close (GUI thread).
+    std::deque<std::function<void()>> boxes_;
+    bool showingBoxes_ = false;
     std::unique_ptr<FirmwareHost> firmwareHost_;
     std::unique_ptr<LibraryHost> libraryHost_;
 };

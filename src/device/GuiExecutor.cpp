@@ -55,7 +55,14 @@ bool GuiExecutor::CallAndWait(std::function<void()> function)
     base::WaitReportingLong(
         calls_->changed, lock,
         [&] { return call->state == State::Done || (calls_->shuttingDown && call->state == State::Waiting); },
-        [] { SV_LOG(base::LogWarning, "GuiExecutor::CallAndWait: the GUI thread has not run the call yet"); });
+        [&call] {
+            // Lock held: a call still waiting means a busy or blocked GUI thread, a running one a
+            // call that takes long there (a box the user has not answered).
+            if (call->state == State::Waiting)
+                SV_LOG(base::LogWarning, "GuiExecutor::CallAndWait: the GUI thread has not run the call yet");
+            else
+                SV_LOG(base::LogWarning, "GuiExecutor::CallAndWait: the call is still running on the GUI thread");
+        });
     if (call->state == State::Done)
         return true;
     call->state = State::Abandoned;

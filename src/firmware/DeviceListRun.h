@@ -27,6 +27,7 @@ public:
     virtual void StartProgress(int total, const std::string& text) = 0;
     virtual void StepProgress(const std::string& text) = 0;
     virtual void EndProgress() = 0;
+    // A box with one button; returns at once, the box waits for the user on the GUI thread.
     virtual void Message(const std::string& text) = 0;
 };
 

@@ -69,16 +69,17 @@ FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
     view_.EndProgress();
     SV_LOG(base::LogDebug, "UpdaterC::UpdateFirmwareThread: COWORK STOPPED ");
     view_.SetMouseLock(false);
-    if (summary.Succeeded())
-        view_.Message("successful Firmware Update",
-                      "Firmware update Completed successfuly for one or more devices. Restart device!");
-    else
-        view_.Message("Error Firmware Update",
-                      "Firmware update does not Completed successfuly for one or more devices. Restart device and "
-                      "try again!");
-    if (view_.AskYesNo("Exit Updater", "Do you want to Exit Updater?"))
-        view_.CloseUpdater();
-    view_.RefillGrid();
+    RunEnd end;
+    end.askExit = true;
+    if (summary.Succeeded()) {
+        end.title = "successful Firmware Update";
+        end.text = "Firmware update Completed successfuly for one or more devices. Restart device!";
+    } else {
+        end.title = "Error Firmware Update";
+        end.text = "Firmware update does not Completed successfuly for one or more devices. Restart device and try "
+                   "again!";
+    }
+    view_.EndRun(std::move(end));
     return summary;
 }
 

@@ -2,13 +2,25 @@
 
 // The updater window as its runs see it. Texts are translation keys.
 // Threading: called from a run's job thread and from its pool's threads; implementations hand
-// the work to the GUI thread.
+// the work to the GUI thread. Boxes never hold a run: the user answers them on the GUI thread
+// after the run has gone on or ended, so no worker waits for a user while the GUI thread may
+// be waiting for that worker.
 
+#include <functional>
 #include <string>
 
 namespace firmware {
 
 enum class RowColour { Default, Blue, Red, Green };
+
+// How a run ends: its summary box; then, with askExit, the question "Exit Updater", whose "Yes"
+// closes the window; then afterClosed; then the grid is filled again.
+struct RunEnd {
+    std::string title;
+    std::string text;
+    bool askExit = false;
+    std::function<void()> afterClosed; // on the GUI thread, once the user closed the boxes
+};
 
 // The updater window as its runs (firmware and libraries) see it.
 class UpdaterRunView {
@@ -24,11 +36,11 @@ public:
     virtual void EndProgress() = 0;
     // The updater and the main window ignore the mouse (the device map stays as it is).
     virtual void SetMouseLock(bool on) = 0;
-    // A box with one button, shown until the user closes it. Texts are translation keys.
+    // A box with one button, shown after the boxes before it until the user closes it. Returns at
+    // once.
     virtual void Message(const std::string& title, const std::string& text) = 0;
-    virtual bool AskYesNo(const std::string& title, const std::string& text) = 0;
-    virtual void CloseUpdater() = 0;
-    virtual void RefillGrid() = 0;
+    // The end of a run (RunEnd), shown like Message. Returns at once.
+    virtual void EndRun(RunEnd end) = 0;
 };
 
 } // namespace firmware

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "maths/DiagramBands.h"
+#include "models/FamilyTraits.h"
 
 namespace guiobj {
 
@@ -11,6 +12,14 @@ constexpr float kMilli = 0.001f;
 constexpr int kSecondBeamOffset = 10;
 constexpr int kFirstBeamSids[] = {10, 11, 12, 13, 14, 15, 16, 17, 18};
 constexpr int kMapSids[] = {100, 101, 102};
+
+// A value the user changed on a page (here or on another one) rather than one the device
+// reported, the program computed or a page was built with.
+bool IsUserChange(int flags)
+{
+    namespace Flag = model::DispatchFlag;
+    return !(flags & (Flag::FromDevice | Flag::Computed | Flag::DeviceData | Flag::FullUpdate));
+}
 
 } // namespace
 
@@ -38,13 +47,14 @@ bool CBeamStearingObj::Refresh()
     return true;
 }
 
-int CBeamStearingObj::OnGuiDispatch(int, const model::ObjectO& object, int)
+int CBeamStearingObj::OnGuiDispatch(int, const model::ObjectO& object, int flags)
 {
+    const bool userChange = IsUserChange(flags);
     if (const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object)) {
         if (ints->data.empty())
             return -1;
-        return object.id == kColumnId ? OnColumnInt(object.sid, ints->data.front())
-                                      : OnBeamInt(object.sid, ints->data.front());
+        return object.id == kColumnId ? OnColumnInt(object.sid, ints->data.front(), userChange)
+                                      : OnBeamInt(object.sid, ints->data.front(), userChange);
     }
     const auto* floats = dynamic_cast<const model::ObjectT<float>*>(&object);
     if (!floats)
@@ -55,12 +65,12 @@ int CBeamStearingObj::OnGuiDispatch(int, const model::ObjectO& object, int)
         return OnBeamFloat(object.sid, floats->data.front());
     if (object.sid == 14) {
         c_ = floats->data.front();
-        UpdateSections();
+        UpdateSections(userChange);
     }
     return 0;
 }
 
-int CBeamStearingObj::OnColumnInt(int sid, int v)
+int CBeamStearingObj::OnColumnInt(int sid, int v, bool userChange)
 {
     switch (sid) {
     case 21: total_ = v; break;
@@ -68,16 +78,16 @@ int CBeamStearingObj::OnColumnInt(int sid, int v)
     case 13: b_ = static_cast<float>(v) * kMilli; break;
     default: return 0;
     }
-    UpdateSections();
+    UpdateSections(userChange);
     return 0;
 }
 
-int CBeamStearingObj::OnBeamInt(int sid, int v)
+int CBeamStearingObj::OnBeamInt(int sid, int v, bool userChange)
 {
     const int beam = sid >= 20 && sid < 30 ? 1 : 0;
     switch (sid) {
     case 14: case 24: SetFactor(beam, v); break;
-    case 16: SetBeamSpeaker(v); return 0;
+    case 16: SetBeamSpeaker(v, userChange); return 0;
     case 18: case 28: SetLevel(beam, v); break;
     case 26: break;
     case 102:
@@ -109,11 +119,11 @@ int CBeamStearingObj::OnBeamFloat(int sid, float v)
     return 0;
 }
 
-void CBeamStearingObj::SetBeamSpeaker(int firstCount)
+void CBeamStearingObj::SetBeamSpeaker(int firstCount, bool userChange)
 {
     if (!MayWrite())
         return;
-    const maths::ColumnSplit split = maths::SplitColumn(total_, firstCount);
+    const maths::ColumnSplit split = maths::SplitColumn(total_, firstCount, ElementPitch());
     if (!split.valid) {
         SV_LOG(base::LogWarning, "CBeamStearingObj::SetBeamSpeaker: ERROR N0=", split.first, " N1=", split.second);
         return;
@@ -126,56 +136,84 @@ void CBeamStearingObj::SetBeamSpeaker(int firstCount)
     l1_ = split.SecondLength();
     SetArrayLength(0, l0_);
     SetArrayLength(1, l1_);
-    const int device = First()->device;
-    if (Differs<float>(17, l0_))
-        GetDispatcher()->SetObjData<float>(device, model::Obj(kSectionsId, 17), l0_, 0, 0, this);
-    if (Differs<float>(27, l1_))
-        GetDispatcher()->SetObjData<float>(device, model::Obj(kSectionsId, 27), l1_, 0, 0, this);
-    if (Differs<int>(26, n1_))
-        GetDispatcher()->PublishValue<int>(device, model::Obj(kSectionsId, 26), {n1_}, 0, this);
-    UpdateSections();
+    if (userChange)
+        WriteSplit();
+    UpdateSections(userChange);
 }
 
-// Showing the device's own values writes nothing: only a section value that differs from what the
-// device holds is written.
+// The element spacing of the device's family; the common pitch for a device of no beam family.
+float CBeamStearingObj::ElementPitch() const
+{
+    const auto list = DeviceList();
+    models::ModelFamily family{};
+    if (list && models::FamilyOfType(list->type, family))
+        if (const models::BeamTraits* beam = models::TraitsOf(family).beam)
+            return beam->spacing;
+    return maths::kElementPitchM;
+}
+
+// The lengths of both sections and the second section's count.
+void CBeamStearingObj::WriteSplit()
+{
+    const model::Subscription& own = *First();
+    model::CDispatchBase& hub = *GetDispatcher();
+    if (Differs<float>(17, l0_))
+        hub.SetObjData<float>(own.device, model::Obj(own.id, 17), l0_, 0, 0, this);
+    if (Differs<float>(27, l1_))
+        hub.SetObjData<float>(own.device, model::Obj(own.id, 27), l1_, 0, 0, this);
+    if (Differs<int>(26, n1_))
+        hub.PublishValue<int>(own.device, model::Obj(own.id, 26), {n1_}, 0, this);
+}
+
+// Only a section value that differs from what the device holds is written.
 template <typename T>
 bool CBeamStearingObj::Differs(int sid, T value) const
 {
-    const auto list = GetDispatcher()->FindObjectList(First()->device);
+    const auto list = DeviceList();
     if (!list)
         return true;
     const auto lock = list->LockValues();
-    const auto* held = list->FindObjectT<T>(model::Obj(kSectionsId, uint16_t(sid)).Key());
+    const auto* held = list->FindObjectT<T>(model::Obj(First()->id, uint16_t(sid)).Key());
     return !held || held->data.empty() || held->data.front() != value;
 }
 
 void CBeamStearingObj::PublishSection(int sid, float value)
 {
     if (Differs<float>(sid, value))
-        PublishFloats(kSectionsId, sid, {value}, 0);
+        PublishFloats(First()->id, sid, {value}, 0);
 }
 
-void CBeamStearingObj::UpdateSections()
+void CBeamStearingObj::UpdateSections(bool userChange)
 {
     if (!MayWrite())
         return;
-    PublishSection(10, b_);
-    PublishSection(11, a_ + 0.5f * l0_);
-    PublishSection(15, c_);
+    if (userChange)
+        WritePlacement();
     SetPosX(0, b_);
     SetPosY(0, a_);
     SetAngleOffset(0, c_);
     SetPivot(0, b_, a_);
     if (n1_ != 0) {
-        PublishSection(20, b_);
-        PublishSection(21, a_ + l0_);
-        PublishSection(25, c_);
         SetPosX(1, b_);
         SetPosY(1, a_ + l0_);
         SetAngleOffset(1, c_);
         SetPivot(1, b_, a_);
     }
     StartUpdate();
+}
+
+// Where both sections stand: x, the middle of the first section, the angle offset, and the
+// second section's lower end above the first.
+void CBeamStearingObj::WritePlacement()
+{
+    PublishSection(10, b_);
+    PublishSection(11, a_ + 0.5f * l0_);
+    PublishSection(15, c_);
+    if (n1_ != 0) {
+        PublishSection(20, b_);
+        PublishSection(21, a_ + l0_);
+        PublishSection(25, c_);
+    }
 }
 
 } // namespace guiobj

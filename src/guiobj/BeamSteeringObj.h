@@ -1,9 +1,12 @@
 #pragma once
 
 // The coverage map of a beam-steered column with its two sections. It shows the beams'
-// parameters from the device and keeps the split of the column consistent: when the device
-// reports the first section's element count, the object computes the second section and writes
-// the lengths, the second count and the placement of both sections (parameters of block 14).
+// parameters from the device and keeps the split of the column consistent: when the user changes
+// the first section's element count, the object computes the second section and writes the
+// lengths, the second count and the placement of both sections; a user's change of the column's
+// total or placement rewrites the placement. The sections are written to the control's own
+// block (the device's beam parameters). Values the device reports, values the program computes
+// and the values a page is built with are shown only: looking at the map writes nothing.
 // GUI thread only.
 
 #include "guiobj/DiagramObject.h"
@@ -14,8 +17,7 @@ namespace guiobj {
 class CBeamStearingObj : public DiagramObject<widgets::CBeamCtrl> {
 public:
     static constexpr const char* kTypeName = "BEAMV1";
-    static constexpr int kColumnId = 15;   // the column's total and placement
-    static constexpr int kSectionsId = 14; // what the object writes
+    static constexpr int kColumnId = 15; // the column's total and placement
 
     CBeamStearingObj() = default;
 
@@ -26,19 +28,23 @@ public:
 
     int OnGuiDispatch(int device, const model::ObjectO& object, int flags) override;
 
-    // The element count of the first section, as the device reports it.
-    void SetBeamSpeaker(int firstCount);
-    // Writes and shows the placement of both sections.
-    void UpdateSections();
+    // Splits the column at the first section's element count and shows the split; a user's
+    // change also writes the sections.
+    void SetBeamSpeaker(int firstCount, bool userChange);
+    // Shows the placement of both sections; a user's change also writes it.
+    void UpdateSections(bool userChange);
 
     int Total() const { return total_; }
     int FirstCount() const { return n0_; }
     int SecondCount() const { return n1_; }
 
 private:
-    int OnColumnInt(int sid, int v);
-    int OnBeamInt(int sid, int v);
+    int OnColumnInt(int sid, int v, bool userChange);
+    int OnBeamInt(int sid, int v, bool userChange);
     int OnBeamFloat(int sid, float v);
+    float ElementPitch() const;
+    void WriteSplit();
+    void WritePlacement();
     void PublishSection(int sid, float value);
     template <typename T>
     bool Differs(int sid, T value) const;

@@ -96,16 +96,19 @@ bool LibraryRun::UpdateThread(const std::vector<int>& devids, LibraryKind kind)
     }
     view_.EndProgress();
     view_.SetMouseLock(false);
-    if (success)
-        view_.Message("successful Library Update",
-                      speakers ? "Speaker Library update Completed successfully for one or more devices."
-                               : "Preset Library update Completed successfully for one or more devices.");
-    else
-        view_.Message("Error Library Update",
-                      speakers ? "Speaker Library update does not Completed successfully for one or more devices."
-                               : "Preset Library update does not Completed successfully for one or more devices.");
-    host_.SetLibraryUpdateRunning(false);
-    view_.RefillGrid();
+    firmware::RunEnd end;
+    if (success) {
+        end.title = "successful Library Update";
+        end.text = speakers ? "Speaker Library update Completed successfully for one or more devices."
+                            : "Preset Library update Completed successfully for one or more devices.";
+    } else {
+        end.title = "Error Library Update";
+        end.text = speakers ? "Speaker Library update does not Completed successfully for one or more devices."
+                            : "Preset Library update does not Completed successfully for one or more devices.";
+    }
+    // The live-data polling stays off until the user has read the summary.
+    end.afterClosed = [&host = host_] { host.SetLibraryUpdateRunning(false); };
+    view_.EndRun(std::move(end));
     return success;
 }
 

@@ -2,8 +2,8 @@
 
 // The updater's library runs: the default preset or speaker library of each marked device's type
 // written into the device, entry by entry, up to ten devices at a time. Live-data polling stays
-// off while a run goes on. The run succeeds only when every device taking part took the whole
-// library.
+// off while a run goes on, until the user has closed its summary. The run succeeds only when
+// every device taking part took the whole library.
 // Threading: UpdateThread runs on the main window's job queue worker, its device jobs on the
 // run's pool; the handlers stay in the device map meanwhile (the view's mouse lock). The host's
 // calls must be safe from there.
@@ -38,7 +38,8 @@ public:
     virtual std::shared_ptr<const model::DeviceObjectMap> DefaultLibrary(const std::string& typeName,
                                                                        LibraryKind kind) = 0;
     virtual bool HasDefaultLibrary(const std::string& typeName, LibraryKind kind) = 0;
-    // The program-wide flag that stops the live-data polling.
+    // The program-wide flag that stops the live-data polling: set by the run, cleared on the
+    // GUI thread once its summary was closed.
     virtual void SetLibraryUpdateRunning(bool on) = 0;
     // Runs call on the GUI thread and returns when it has run (the update mute, the preset).
     virtual void RunOnGui(std::function<void()> call) = 0;

@@ -145,7 +145,7 @@ FirSpectrum FirSpectrumOf(const std::vector<float>& coefficients, int sampleRate
     return spectrum;
 }
 
-ColumnSplit SplitColumn(int total, int requested)
+ColumnSplit SplitColumn(int total, int requested, float pitch)
 {
     // Both counts come from the device: computed in 64 bits, so that no value overflows.
     const long long whole = total;
@@ -160,7 +160,7 @@ ColumnSplit SplitColumn(int total, int requested)
         return static_cast<int>(std::clamp<long long>(n, std::numeric_limits<int>::min(),
                                                       std::numeric_limits<int>::max()));
     };
-    return {clip(first), clip(second), inRange(first) && inRange(second)};
+    return {clip(first), clip(second), inRange(first) && inRange(second), pitch};
 }
 
 } // namespace maths

@@ -80,7 +80,8 @@ FirSpectrum FirSpectrumOf(const std::vector<float>& coefficients, int sampleRate
 
 // A column of `total` elements split into a first section of the requested count and a second
 // section of the rest. A request that leaves fewer than 4 elements gives the whole column to
-// the first section and none to the second. Counts outside 0..64 make the split invalid.
+// the first section and none to the second. Counts outside 0..64 make the split invalid. A
+// section is its count times the column's element pitch long.
 inline constexpr int kMaxSectionElements = 64;
 inline constexpr int kMinSecondSection = 4;
 inline constexpr float kElementPitchM = 0.1f;
@@ -89,10 +90,11 @@ struct ColumnSplit {
     int first = 0;
     int second = 0;
     bool valid = false;
+    float pitch = kElementPitchM; // metres
 
-    float FirstLength() const { return static_cast<float>(first) * kElementPitchM; }
-    float SecondLength() const { return static_cast<float>(second) * kElementPitchM; }
+    float FirstLength() const { return static_cast<float>(first) * pitch; }
+    float SecondLength() const { return static_cast<float>(second) * pitch; }
 };
-ColumnSplit SplitColumn(int total, int requested);
+ColumnSplit SplitColumn(int total, int requested, float pitch = kElementPitchM);
 
 } // namespace maths

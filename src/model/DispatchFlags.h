@@ -18,6 +18,7 @@ inline constexpr int Fit = 0x2000000;          // fit the values to a fixed coun
 
 // Bits the hub only passes on.
 inline constexpr int FromDevice = 0x100;    // from the device or its handler: not written back
+inline constexpr int Computed = 0x400;      // computed by the program from other values
 inline constexpr int DeviceData = 0x800;    // arrived as device data
 inline constexpr int ErrorMark = 0x80000;   // error mark of the object
 inline constexpr int FullUpdate = 0x400000; // full update, range included

@@ -61,10 +61,10 @@ void BeamArray::SteerBeam(int beam, const IntReader& ints, const FloatReader& fl
         if (k >= kMaxElements)
             break;
         if (traits_.delayRate > 0)
-            writes.push_back({kDelayId, k + 14, int(double(delays[i]) * traits_.delayRate)});
+            writes.push_back({kDelayId, k + 14, int(double(delays[i]) * traits_.delayRate), k});
         const float g = gains[i] > 0 ? gains[i] : traits_.gainFloor;
         const int tenths = std::clamp(int(200.0 * std::log10(double(g))), -1000, 150);
-        writes.push_back({kGainId, 10 * (k + 1), tenths});
+        writes.push_back({kGainId, 10 * (k + 1), tenths, k});
         --remaining;
     }
     output = int(std::min<int64_t>(int64_t(output) + n, kMaxElements));

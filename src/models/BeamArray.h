@@ -15,11 +15,13 @@
 
 namespace models {
 
-// One write of the steering: int value of object (id, sid).
+// One write of the steering: int value of object (id, sid), for output `output` of the array
+// (counted across the master and its linked units).
 struct BeamWrite {
     int id;
     int sid;
     int value;
+    int output;
 };
 
 class BeamArray {

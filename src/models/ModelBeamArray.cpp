@@ -32,68 +32,138 @@ enum Trigger { kNoSteering = 0, kFloatParameter = 1, kIntParameter = 2 };
 
 // Answers of the array objects ---------------------------------------------------------------
 
+// The beam-1 lists by the array's element total: a "QEM4" that reports 8 elements has 4.
+namespace {
+int CorrectedTotal(const BeamTraits& beam, const std::string& typeName, int total)
+{
+    if (beam.republishesTotal && !beam.fourOfEight.empty() && typeName == beam.fourOfEight && total == 8)
+        return 4;
+    return total;
+}
+} // namespace
+
 void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
 {
-    const int b = beamArray_->Traits().beamId;
+    const BeamTraits& beam = beamArray_->Traits();
+    const int b = beam.beamId;
+    const bool loading = arrayLoading_.load();
     const int total = ObjectValueOr(kArrayId, kTotalSid, 0);
-    if (id == b && sid == kBeam1CountSid) {
-        int n = value;
-        if (n > total || n <= 0) {
-            n = total;
-            PublishBeamCount(0, total);
-            PublishBeamCount(1, 0);
-        } else {
-            PublishBeamCount(0, n);
-            PublishBeamCount(1, std::max(total - n, 0));
-        }
-        value = n;
-        CheckElementCounts(id, sid);
-    } else if (id == b && sid == kBeam2CountSid) {
-        const int64_t rest = int64_t(total) - ObjectValueOr(b, kBeam1CountSid, 0);
-        value = rest <= 0 ? 0 : int(std::min<int64_t>(value, rest));
-        PublishBeamCount(1, value);
-        CheckElementCounts(id, sid);
-    } else if (beamArray_->Traits().reportsRole && id == kArrayId && (sid == 1 || sid == 2)) {
+    if (beam.reportsRole && id == kArrayId && (sid == 1 || sid == 2)) {
         // A unit of such an array reports its role in the array (15, 1) and, as master, the number of
         // units linked to it (15, 2).
         if (sid == 1) {
             if (value >= 0 && value <= 2)
                 nArrayRole = value;
         } else {
-            nLinkedCount = std::clamp(value, 0, beamArray_->Traits().maxUnits);
+            nLinkedCount = std::clamp(value, 0, beam.maxUnits);
         }
     } else if (id == kArrayId && sid == kTotalSid) {
-        const BeamTraits& beam = beamArray_->Traits();
-        if (beam.republishesTotal) {
-            if (!beam.fourOfEight.empty() && deviceInfo.DevName == beam.fourOfEight && value == 8)
-                value = 4;
-            NotifyI32(Key(kArrayId, kTotalSid), value, Derived, false);
+        const int corrected = CorrectedTotal(beam, deviceInfo.DevName, value);
+        FillElementCountList(0, corrected);
+        FillElementCountList(1, std::max(corrected, 0) - 4);
+        if (!loading) {
+            if (corrected != value)
+                NotifyI32(Key(kArrayId, kTotalSid), corrected, Derived, false);
+            value = corrected;
+            ClearCountsBeyond(corrected);
         }
-        FillElementCountList(0, value);
-        FillElementCountList(1, std::max(value, 0) - 4);
+    } else if (loading) {
+        // The counts are checked when the load's values are all in (CheckArray).
+    } else if (id == b && sid == kBeam1CountSid) {
+        const int n = value > total || value <= 0 ? total : value;
+        PublishBeamCount(0, n, n == value);
+        const int rest = n == value ? std::max(total - n, 0) : 0;
+        PublishBeamCount(1, rest, HoldsInt(b, kBeam2CountSid, rest));
+        value = n;
+        CheckElementCounts(id, sid);
+    } else if (id == b && sid == kBeam2CountSid) {
+        const int64_t rest = int64_t(total) - ObjectValueOr(b, kBeam1CountSid, 0);
+        const int m = rest <= 0 ? 0 : int(std::min<int64_t>(value, rest));
+        PublishBeamCount(1, m, m == value);
+        value = m;
         CheckElementCounts(id, sid);
     }
     DeviceData_Change(Key(id, sid), value, 3);
 }
 
-// A beam's element count and, with it, its length.
-void ModelHandler::PublishBeamCount(int beam, int count)
+// A beam's element count and, with it, its length. The count is published, marked as the
+// device's own when it holds it already; each is written only where the device holds another.
+void ModelHandler::PublishBeamCount(int beam, int count, bool countHeld)
 {
     const int b = beamArray_->Traits().beamId;
     const int sid = beam == 0 ? kBeam1CountSid : kBeam2CountSid;
-    NotifyI32(Key(b, sid), count, Derived, false);
-    NotifyFloat(Key(b, sid + 1), float(count) * beamArray_->Traits().spacing, Derived, false);
+    NotifyI32(Key(b, sid), count, countHeld ? Derived | device::HandlerFlag::FromDevice : Derived, false);
+    const float length = float(count) * beamArray_->Traits().spacing;
+    if (!HoldsFloat(b, sid + 1, length))
+        NotifyFloat(Key(b, sid + 1), length, Derived, false);
 }
 
+void ModelHandler::CheckElementCounts(int, int) { ClearCountsBeyond(ObjectValueOr(kArrayId, kTotalSid, 0)); }
+
 // Both beams are cleared when together they ask for more elements than the array has.
-void ModelHandler::CheckElementCounts(int, int)
+void ModelHandler::ClearCountsBeyond(int total)
 {
     const int b = beamArray_->Traits().beamId;
-    const int total = ObjectValueOr(kArrayId, kTotalSid, 0);
     if (int64_t(ObjectValueOr(b, kBeam1CountSid, 0)) + ObjectValueOr(b, kBeam2CountSid, 0) <= total)
         return;
-    NotifyI32(Key(b, kBeam1CountSid), 0, Derived, false);
-    NotifyI32(Key(b, kBeam2CountSid), 0, Derived, false);
+    for (const int sid : {kBeam1CountSid, kBeam2CountSid})
+        if (!HoldsInt(b, sid, 0))
+            NotifyI32(Key(b, sid), 0, Derived, false);
+}
+
+bool ModelHandler::HoldsInt(int id, int sid, int value) const
+{
+    int held = 0;
+    return GetObjValueI32(GetDeviceKey(), id, sid, held) == 0 && held == value;
+}
+
+bool ModelHandler::HoldsFloat(int id, int sid, float value) const
+{
+    float held = 0;
+    return GetObjValueFloat(GetDeviceKey(), id, sid, held) == 0 && held == value;
+}
+
+// Loads ------------------------------------------------------------------------------------------
+
+// A load-all begins: the device sends every value it holds, the beam parameters before the
+// outputs they steer, and the array's total after the counts it bounds.
+void ModelHandler::StartArrayLoad()
+{
+    if (beamArray_)
+        arrayLoading_ = true;
+}
+
+void ModelHandler::EndArrayLoad()
+{
+    if (beamArray_ && arrayLoading_.exchange(false))
+        CheckArray();
+}
+
+// The array as the device holds it, kept within its rules: the element total, the beams' counts
+// and lengths, then the outputs steered once. Only what differs is written.
+void ModelHandler::CheckArray()
+{
+    const BeamTraits& beam = beamArray_->Traits();
+    const int b = beam.beamId;
+    steeringHeld_ = true;
+    const int heldTotal = ObjectValueOr(kArrayId, kTotalSid, 0);
+    const int total = CorrectedTotal(beam, deviceInfo.DevName, heldTotal);
+    if (total != heldTotal)
+        NotifyI32(Key(kArrayId, kTotalSid), total, Derived, false);
+    const int held1 = ObjectValueOr(b, kBeam1CountSid, 0);
+    const int held2 = ObjectValueOr(b, kBeam2CountSid, 0);
+    const int n1 = held1 > total || held1 <= 0 ? total : held1;
+    const int64_t rest = int64_t(total) - n1;
+    const int n2 = rest <= 0 ? 0 : int(std::min<int64_t>(held2, rest));
+    PublishBeamCount(0, n1, n1 == held1);
+    PublishBeamCount(1, n2, n2 == held2);
+    ClearCountsBeyond(total);
+    steeringHeld_ = false;
+    if (IsSlave())
+        return;
+    SteerOutputs();
+    SetWidthLimits(b, kBeam1CountSid);
+    SetWidthLimits(b, kBeam2CountSid);
 }
 
 // The element-count choices of beam 1 (4, 8, ... up to maximum) or beam 2 (0, 4, ...); no
@@ -131,6 +201,20 @@ void ModelHandler::ApplyBeamSteering(int id, int sid, int flags)
     const int trigger = SteeringTrigger(id, sid, flags);
     if (trigger == kNoSteering)
         return;
+    // What the device reports during a load, and what the array check derives, is steered once
+    // at the check's end; a user's change at once.
+    const bool fromProgram = flags & (device::HandlerFlag::FromDevice | Derived | device::HandlerFlag::DeviceData);
+    if (fromProgram && (arrayLoading_.load() || steeringHeld_.load()))
+        return;
+    SteerOutputs();
+    if (trigger == kIntParameter)
+        SetWidthLimits(id, sid);
+}
+
+// Publishes the delays and gains of the outputs the device does not hold already. An output of a
+// linked unit is passed on whatever the master's own list holds under its key.
+void ModelHandler::SteerOutputs()
+{
     const int devid = GetDeviceKey();
     const std::vector<BeamWrite> writes = beamArray_->Steer(
         [this](int oid, int osid) { return ObjectValueOr(oid, osid, 0); },
@@ -139,10 +223,14 @@ void ModelHandler::ApplyBeamSteering(int id, int sid, int flags)
             GetObjValueFloat(devid, oid, osid, value);
             return value;
         });
-    for (const BeamWrite& write : writes)
+    const int perUnit = beamArray_->Traits().outputsPerUnit;
+    const bool passesOn = nArrayRole.load() == 1 && perUnit > 0;
+    for (const BeamWrite& write : writes) {
+        const bool ownOutput = !passesOn || write.output < perUnit;
+        if (ownOutput && HoldsInt(write.id, write.sid, write.value))
+            continue;
         NotifyI32(Key(write.id, write.sid), write.value, Derived, false);
-    if (trigger == kIntParameter)
-        SetWidthLimits(id, sid);
+    }
 }
 
 // The width angle a beam can take follows its element count.

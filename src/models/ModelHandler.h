@@ -238,6 +238,9 @@ private:
     std::atomic<bool> identityPending_{false};
     std::atomic<bool> reconnectAnswerPending_{false};
     std::atomic<int> replacedBySerial_{0};
+    // Beam arrays: a load-all's answers are arriving; the array check runs the steering at its end.
+    std::atomic<bool> arrayLoading_{false};
+    std::atomic<bool> steeringHeld_{false};
     int unansweredTicks_ = 0; // GUI thread: ticks a reconnected link has waited for its answer
     const LiveDataSettings* pLiveSettings = nullptr;
     std::unique_ptr<const LiveStatusDecoder> liveStatus;
@@ -255,6 +258,7 @@ private:
     void PublishLinkedSignal(bool linkedKey);
     int OnConnected();
     int OnLoaded();
+    void WriteOutputSums();
     int OnReconnected();
     void OnReconnectIdentity(int serial);
     void ContinueReconnect();
@@ -293,12 +297,22 @@ private:
     MergeCheck CheckMergeType() const;
     bool TakesOverInMerge(const device::ObjectO& object, int lastPreset) const;
 
-    // Beam arrays: geometry answers and the steering of the outputs.
+    // Beam arrays: geometry answers and the steering of the outputs. The values a load-all
+    // brings are checked, and the outputs steered, once all of them are in (StartArrayLoad ..
+    // EndArrayLoad); whatever the array's rules derive is written only where it differs from
+    // what the device holds.
     void OnArraySizeAnswer(int id, int sid, int value);
     void CheckElementCounts(int id, int sid);
-    void PublishBeamCount(int beam, int count);
+    void ClearCountsBeyond(int total);
+    void PublishBeamCount(int beam, int count, bool countHeld);
     int SteeringTrigger(int id, int sid, int flags) const;
     void SetWidthLimits(int id, int sid);
+    void StartArrayLoad();
+    void EndArrayLoad();
+    void CheckArray();
+    void SteerOutputs();
+    bool HoldsInt(int id, int sid, int value) const;
+    bool HoldsFloat(int id, int sid, float value) const;
 
     // Callback steps.
     bool WritesUserValue(int id, int sid) const;

@@ -9,6 +9,9 @@
 #include "device/HandlerHost.h"
 #include "device/GuiExecutor.h"
 #include "model/DispatchFlags.h"
+#include "model/StringHelpers.h"
+
+#include <algorithm>
 
 namespace models {
 
@@ -21,6 +24,8 @@ namespace {
 const Obj kIndicator(Dev::kHandlerControl, 43);
 const Obj kAddress(Dev::kHandlerControl, 45);
 const Obj kLinkedSignal(Dev::kHandlerControl, 60);
+constexpr int kOutputSumId = 34;      // (34, 10 + c): what output c sums, four bytes
+constexpr int kOwnChannelSum = 257;   // output c from its own channel
 
 } // namespace
 
@@ -120,6 +125,7 @@ int ModelHandler::OnConnected()
         if (v1)
             SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CONNECTED:->LOADALL: devid=",
                    GetDeviceKey());
+        StartArrayLoad();
         result = CControl(device::CtlLoadAll);
         if (v1)
             Read(5, 11);
@@ -134,6 +140,8 @@ int ModelHandler::OnConnected()
 
 int ModelHandler::OnLoaded()
 {
+    // A beam array's values are all in: checked and steered before the device counts as loaded.
+    EndArrayLoad();
     // The device answered after a reconnect: only now is it online again.
     if (reconnectAnswerPending_.exchange(false)) {
         SetStatusFlag(device::StatusConnected, true);
@@ -149,16 +157,30 @@ int ModelHandler::OnLoaded()
     Indicator(1);
     if (traits_.loadedShowsPresetsOnly)
         return -1;
-    for (int c = 0; c < traits_.outputSumsOnLoaded; ++c) {
-        NotifyI32(Obj(34, uint16_t(10 + c)), 257, 0x300, false);
-        SendWriteI32(34, 10 + c, 257);
-    }
+    WriteOutputSums();
     Choices();
     if (traits_.addressOnLoaded)
         PublishAddress();
     if (traits_.linkedSignal != LinkedSignal::None)
         PublishLinkedSignal(traits_.linkedSignal == LinkedSignal::OfLinkedKey);
     return -1;
+}
+
+// The beam models feed every output from its own channel: the output sums (34, 10 + c) are set,
+// and written where the device holds another.
+void ModelHandler::WriteOutputSums()
+{
+    const std::vector<uint8_t> own = model::Int32ToBytes(kOwnChannelSum);
+    for (int c = 0; c < traits_.outputSumsOnLoaded; ++c) {
+        const uint16_t sid = uint16_t(10 + c);
+        std::vector<char> held;
+        const bool holds = GetObjValueChars(GetDeviceKey(), kOutputSumId, sid, held) == 0
+                           && std::equal(held.begin(), held.end(), own.begin(), own.end(),
+                                         [](char a, uint8_t b) { return uint8_t(a) == b; });
+        NotifyI32(Obj(kOutputSumId, sid), kOwnChannelSum, 0x300, false);
+        if (!holds)
+            SendWriteI32(kOutputSumId, sid, kOwnChannelSum);
+    }
 }
 
 // The link is up again. The device first tells its serial number (1, 3): whether it is still the
@@ -220,6 +242,7 @@ void ModelHandler::ContinueReconnect()
     } else {
         LogState(7, 7, "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL: devid=",
                  "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL:");
+        StartArrayLoad();
         CControl(device::CtlLoadAll);
     }
     if (traits_.reconnectWrites) {
@@ -255,6 +278,7 @@ int ModelHandler::OnConnectionLost()
     const bool wasOnline = (GetStatus() & device::StatusOnline) != 0;
     identityPending_ = false;
     reconnectAnswerPending_ = false;
+    arrayLoading_ = false;
     SetStatusFlag(device::StatusConnected, false);
     SetStatusFlag(device::StatusOnline, false);
     Indicator(0);
@@ -299,6 +323,7 @@ int ModelHandler::OnReload()
         // The entry takes the values of the device that replaced its own; online once answered.
         AcceptReplacingDevice();
         reconnectAnswerPending_ = true;
+        StartArrayLoad();
         const int result = CControl(device::CtlLoadAll);
         Read(0, Dev::kLoadEndSid);
         return result;

@@ -284,6 +284,7 @@ private:
     bool SelectPointsIn(const QRect& band);
     void ZoomToBand(const QRect& band);
     void DragPoints(QPoint p, std::uint32_t keyflags);
+    void ReleaseDrag(std::uint32_t keyflags);
     void PaintGraph(QPainter& painter, const Colours& colours, int index);
     void DrawMarker(QPainter& painter, const Colours& colours, const GRAPH& g, int gi, int pi, QPoint at);
     void DrawLabels(QPainter& painter, const Colours& colours, int gi);
@@ -315,6 +316,10 @@ private:
     std::vector<CURSOR> xcursors;
     std::vector<CURSOR> ycursors;
     bool cursormoved = false;
+    // The press has moved the grabbed point, which stood at dragStart before: its release
+    // reports the drag once, measured from there.
+    bool pointDragged = false;
+    VALUE dragStart;
     std::vector<float> xsteps{1, 2, 5, 10};
     std::vector<float> ysteps{1, 2, 5, 10};
     mutable std::mutex lock;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace widgets {
 namespace {
@@ -133,6 +134,7 @@ void CDiagram::LeftDown(QPoint p, std::uint32_t keyflags)
     int idle = 0;
     if (!pressstate.compare_exchange_strong(idle, 1))
         return;
+    pointDragged = false;
     setFocus(Qt::MouseFocusReason);
     RecordPress(p);
     const bool left = keyflags & K_MOUSELEFT;
@@ -184,10 +186,7 @@ void CDiagram::LeftUp(QPoint, std::uint32_t keyflags)
     if (!pressstate.compare_exchange_strong(left, 0))
         return;
     EndRequest();
-    if (grabbed >= 0 && grabbed < static_cast<int>(selection.size()) && editable
-        && IsSelectionEntryValid(selection[grabbed]) && WhenPointRelease) {
-        WhenPointRelease(selection[grabbed].first, selection[grabbed].second, pressvalue, keyflags);
-    }
+    ReleaseDrag(keyflags);
     if (cursormoved) {
         cursormoved = false;
         if (WhenCursor)
@@ -277,6 +276,10 @@ void CDiagram::DragPoints(QPoint p, std::uint32_t keyflags)
     auto pointAt = [this](const std::pair<int, int>& e) -> VALUE& { return GraphAt(e.first).values[e.second]; };
     const GRAPH& g = GraphAt(grabbedPair.first);
     const VALUE before = pointAt(grabbedPair);
+    if (!pointDragged) {
+        pointDragged = true;
+        dragStart = before;
+    }
     if (g.ymovable)
         pointAt(grabbedPair).y = ny;
     if (g.xmovable)
@@ -312,13 +315,23 @@ void CDiagram::DragPoints(QPoint p, std::uint32_t keyflags)
     Refresh();
 }
 
+// The end of a drag: reported once, by the release or by the focus leaving during the drag. A
+// press that moved nothing, or a drag already reported, reports nothing: the owner writes only
+// what the user changed.
+void CDiagram::ReleaseDrag(std::uint32_t keyflags)
+{
+    if (!std::exchange(pointDragged, false))
+        return;
+    if (grabbed >= 0 && grabbed < static_cast<int>(selection.size()) && editable
+        && IsSelectionEntryValid(selection[grabbed]) && WhenPointRelease)
+        WhenPointRelease(selection[grabbed].first, selection[grabbed].second, dragStart, keyflags);
+}
+
 void CDiagram::LostFocus()
 {
     if (tracking)
         return;
-    if (grabbed >= 0 && grabbed < static_cast<int>(selection.size()) && editable
-        && IsSelectionEntryValid(selection[grabbed]) && WhenPointRelease)
-        WhenPointRelease(selection[grabbed].first, selection[grabbed].second, pressvalue, 0);
+    ReleaseDrag(0);
     hovergraph = grabbed = -1;
     selection.clear();
     Refresh();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace widgets {
 namespace {
@@ -95,6 +96,14 @@ FilterDiagramBase::ChangeCallback& FilterDiagramBase::AddWhenChange(ChangeCallba
 
 void FilterDiagramBase::NotifyChange(int id, int what, std::uint32_t drag)
 {
+    if (what != CHANGE_RESPONSE) {
+        const std::pair<int, int> change(id, what);
+        const auto reported = std::find(dragChanges_.begin(), dragChanges_.end(), change);
+        if (drag && reported == dragChanges_.end())
+            dragChanges_.push_back(change);
+        else if (!drag && reported != dragChanges_.end())
+            dragChanges_.erase(reported);
+    }
     if (WhenChange)
         WhenChange(id, what, drag);
 }
@@ -549,6 +558,10 @@ void FilterDiagramBase::OnPointRelease(int index, int point, const VALUE& v, std
         return;
     GRAPH& stage = GraphAt(index);
     OnPointMoved(index, stage, stage.values[point], v, keyflags, true);
+    // What else the drag changed (a ratio, the other selected points) is reported as final too.
+    for (const auto& [id, what] : std::exchange(dragChanges_, {}))
+        if (WhenChange)
+            WhenChange(id, what, 0);
     Refresh();
     if (WhenStageEdit)
         WhenStageEdit(GraphIdAt(index));

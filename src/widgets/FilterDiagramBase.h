@@ -12,6 +12,7 @@
 #include "widgets/CDiagram.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace widgets {
@@ -102,6 +103,9 @@ private:
     int points;
     bool loggrid = true;
     std::vector<ChangeCallback> changeHandlers;
+    // The values a drag reported while the button was held, as (stage id, change code), and not
+    // yet as final: its release reports each once as final, so that every change is written.
+    std::vector<std::pair<int, int>> dragChanges_;
     bool onDemand_ = false;
     bool curvesParked_ = false;
 };

@@ -138,7 +138,9 @@ int LimExpAgcDiagram::OnPointMoved(int index, GRAPH& stage, VALUE& moved, const 
     const int id = GraphIdAt(index);
     const std::uint32_t drag = keyflags & K_MOUSELEFT;
     moved.x = std::clamp(moved.x, inmin, inmax);
-    if (moved.x != old.x && notify)
+    // Only the threshold point's x is the threshold: the end point keeps its x at the right edge.
+    const bool threshold = stage.values.size() < 3 || &moved == &stage.values[1];
+    if (threshold && moved.x != old.x && notify)
         NotifyChange(id, CHANGE_X, drag);
     if (stage.values.size() < 3) {
         Invalidate();

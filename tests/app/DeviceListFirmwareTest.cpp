@@ -232,20 +232,20 @@ TEST_F(SingleFirmwareUpdateTest, OneDeviceIsDisconnectedUpdatedAndItsOwnOutcomeS
     app::DeviceListTools& list = window_->FirmwareDeviceList();
     list.Files().SetChooser([this] { return ConfigPath(); });
 
+    // The outcome's box, shown once the update has ended.
     const auto update = [&](int devid, sim::SimDevice& device, int images) {
-        testing::internal::CaptureStderr();
+        const qsizetype shown = prompter_.Shown().size();
         window_->UpdateSingleFirmwareCB(devid);
         EXPECT_FALSE(window_->Devices().FindDeviceHandler(devid)->IsConnected()) << "free for the update";
-        const bool ended = QTest::qWaitFor([&] { return !window_->IsMouseLocked() && device.Firmware().Erases() > 0; },
-                                           30000);
+        const bool ended = QTest::qWaitFor(
+            [&] { return !window_->IsMouseLocked() && prompter_.Shown().size() > shown; }, 30000);
         EXPECT_TRUE(ended);
-        QTest::qWait(300); // the outcome's box follows the release of the mouse
+        EXPECT_GT(device.Firmware().Erases(), 0);
         EXPECT_EQ(device.Firmware().ImagesTaken(), images);
-        return testing::internal::GetCapturedStderr();
+        return ended ? prompter_.Shown().back() : QString();
     };
-    EXPECT_NE(update(bad, simulator_->Device(1), 0).find("MESSAGE: Error on Update"), std::string::npos);
-    EXPECT_NE(update(good, simulator_->Device(0), 1).find("MESSAGE: Update Done"), std::string::npos)
-        << "the earlier failure is not this update's";
+    EXPECT_EQ(update(bad, simulator_->Device(1), 0), "Error on Update");
+    EXPECT_EQ(update(good, simulator_->Device(0), 1), "Update Done") << "the earlier failure is not this update's";
 }
 
 } // namespace

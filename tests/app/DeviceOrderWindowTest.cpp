@@ -3,6 +3,7 @@
 
 #include "SimWindowFixture.h"
 #include "app/DeviceTreeChains.h"
+#include "app/DeviceViews.h"
 #include "app/NameOrder.h"
 
 #include <QTabBar>

@@ -3,8 +3,8 @@
 // every family's page, live, is left as a picture under the build tree.
 
 #include "ModeAnswers.h"
+#include "PageInput.h"
 #include "SimWindowFixture.h"
-#include "IOCP/AspFrame.h"
 #include "app/DeviceViews.h"
 #include "guiobj/AnalogMeterKind.h"
 #include "guiobj/BeamSteeringObj.h"
@@ -43,6 +43,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -405,17 +406,6 @@ QTabBar* ProcessingTabs(guiobj::CFactory& page)
     return tabs ? &tabs->Bar() : nullptr;
 }
 
-// The writes a simulated device received since its record was last cleared.
-std::vector<std::pair<int, int>> WritesTo(const sim::SimDevice& device)
-{
-    std::vector<std::pair<int, int>> writes;
-    for (const auto& frame : device.ReceivedFrames())
-        for (const sim::ReceivedPacket& packet : frame)
-            if (packet.type == iocp::AspKindWrite)
-                writes.emplace_back(packet.id, packet.sid);
-    return writes;
-}
-
 class ProductPagesWindowTest : public FamilyPagesWindowTest {
 protected:
     void TearDown() override
@@ -474,7 +464,7 @@ protected:
         }
         QTest::qWait(2 * shell::LiveRefresh::kPeriodMs);
         for (size_t k = 0; k < std::size(kFamilyDevices); ++k)
-            EXPECT_EQ(WritesTo(simulator_->Device(int(k))), (std::vector<std::pair<int, int>>{}))
+            EXPECT_EQ(pageinput::WriteCounts(simulator_->Device(int(k))), (std::map<std::pair<int, int>, int>{}))
                 << kFamilyDevices[k].family << ": looking writes nothing";
     }
 

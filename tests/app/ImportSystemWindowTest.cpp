@@ -9,6 +9,8 @@
 #include "SimWindowFixture.h"
 #include "app/DeviceSpeakerChangedC.h"
 #include "app/DeviceViews.h"
+#include "app/UpdaterC.h"
+#include "app/UpdaterTools.h"
 #include "device/ui/DeviceCtrl.h"
 #include "guiobj/CFactory.h"
 #include "guiobj/MeterKinds.h"
@@ -19,6 +21,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -36,9 +39,9 @@ protected:
         NameSimDevice(0, "stage left");
         NameSimDevice(1, "stage right");
         front_ = AddFound(0, "NV-P44", 4400);
-        const int second = AddFound(1, "NV-K3-4S", 4401);
+        second_ = AddFound(1, "NV-K3-4S", 4401);
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            return window_->Devices().FindDeviceHandler(second)->GetUserName() == "stage right";
+            return window_->Devices().FindDeviceHandler(second_)->GetUserName() == "stage right";
         }, 5000));
         // Both stand in the rack, so that the system file holds them.
         window_->Devices().ForEachHandler([this](device::CDeviceHandler& handler) {
@@ -107,6 +110,7 @@ protected:
 
     const std::string file_ = userDir_.path().toStdString() + "/stage.dsy";
     int front_ = 0;
+    int second_ = 0;
 };
 
 TEST_F(ImportSystemWindowTest, TheLivePageInFrontStaysInFrontAndLive)
@@ -235,6 +239,25 @@ TEST_F(ImportSystemWindowTest, RealDevicesFoundAfterAnImportComeFirstOnTheMeterB
     QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
     views.MonitoringList().grab().save(SONVARD_BINARY_DIR "/test-output/app/import-then-scan-monitoring.png");
     views.MonitoringList().hide();
+}
+
+// The planned twins, which carry the real devices' names and addresses, get no row: the updater
+// lists each real device once, at its place in the device list.
+TEST_F(ImportSystemWindowTest, TheUpdaterListsEveryRealDeviceAndNoTwin)
+{
+    Import();
+    window_->Updater().ShowUpdateDlg();
+    const QTableWidget& grid = *window_->Updater().Window().Grid();
+    ASSERT_EQ(grid.rowCount(), 2);
+    const std::vector<int> order = window_->Devices().GetDeviceIds();
+    const int expected[] = {front_, second_};
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        const int devid = grid.item(r, app::UpdaterC::ColDevId)->text().toInt();
+        EXPECT_EQ(devid, expected[r]);
+        const auto at = std::find(order.begin(), order.end(), devid);
+        EXPECT_EQ(grid.item(r, app::UpdaterC::ColIndex)->text().toInt(), int(at - order.begin()));
+    }
 }
 
 } // namespace

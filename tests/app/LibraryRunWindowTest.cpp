@@ -12,6 +12,7 @@
 #include "app/LibraryTools.h"
 #include "app/UpdaterC.h"
 #include "app/UpdaterTools.h"
+#include "base/LongWait.h"
 #include "libraries/LibraryFiles.h"
 #include "libraries/LibraryOverview.h"
 #include "model/CryptClass2.h"
@@ -59,8 +60,14 @@ protected:
         shell::SetLoginObject(&login_.State());
         OpenWithDevices({{"127.0.47.1", 120}});
         devid_ = AddFound(0, "NV-P44", 801);
+        // The summary notes whether the live-data polling was still off and whether the run still
+        // held the window's job queue while it was shown.
         window_->Updater().SetPrompts(
-            {[this](const QString& title, const QString&) { summaries_.push_back(title); },
+            {[this](const QString& title, const QString&) {
+                 summaries_.push_back(title);
+                 pollingOffAtSummary_ = window_->Updater().IsLibraryUpdateRunning();
+                 jobsFreeAtSummary_ = JobQueueTakesAJob(base::kLongWaitMs);
+             },
              [](const QString&, const QString&, const QString&, const QString&) { return false; }});
         ASSERT_TRUE(QTest::qWaitFor([this] { return Overview().Index() != nullptr; }, 10000));
     }
@@ -89,6 +96,8 @@ protected:
     ModeAnswers mode_{shell::LevelManufacturer};
     int devid_ = -1;
     std::vector<QString> summaries_;
+    bool pollingOffAtSummary_ = false;
+    bool jobsFreeAtSummary_ = false;
 };
 
 TEST_F(LibraryRunWindowTest, ADefaultStoredWhileTheProgramRunsIsRatedAndWrittenAsStored)
@@ -119,6 +128,9 @@ TEST_F(LibraryRunWindowTest, ADefaultStoredWhileTheProgramRunsIsRatedAndWrittenA
     EXPECT_EQ(Overview().CheckVersion(Handler().GetDeviceInfo()).preset, 2) << "the device holds another library";
 
     ASSERT_EQ(Run(0), "successful Library Update");
+    EXPECT_TRUE(pollingOffAtSummary_) << "the live-data polling stays off until the summary is closed";
+    EXPECT_FALSE(window_->Updater().IsLibraryUpdateRunning());
+    EXPECT_TRUE(jobsFreeAtSummary_) << "the summary waits for the user on the GUI thread, not the run";
     EXPECT_EQ(SimText(0, 9, 9), "Tour09") << "the stored title and version";
     EXPECT_EQ(SimText(0, 9, 10), "Opening") << "the stored slot name";
     const sim::LibraryStores& stores = simulator_->Model(0)->Stores();

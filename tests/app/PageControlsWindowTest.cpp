@@ -4,6 +4,7 @@
 // the device holds when the program reads it back. One device per family (both sizes of the
 // matrix mixer); the window and the simulator are shared by the families of one run.
 
+#include "PageInput.h"
 #include "SimWindowFixture.h"
 #include "app/DeviceViews.h"
 #include "shell/LiveRefresh.h"
@@ -33,6 +34,8 @@
 
 namespace {
 
+using pageinput::SendMouse;
+using pageinput::ShowTabOf;
 using Bytes = std::vector<uint8_t>;
 
 // A control writes its change at once or, for a drag, at the latest when the drag ends; the
@@ -154,27 +157,6 @@ std::string Shown(guiobj::CBase& control)
         }
     }
     return out.str();
-}
-
-// The processing tab that holds the widget becomes the one shown, as a click on its tab does.
-void ShowTabOf(QWidget& widget)
-{
-    for (QWidget* page = &widget; page && page->parentWidget(); page = page->parentWidget()) {
-        auto* tabs = dynamic_cast<guiobj::TabPages*>(page->parentWidget()->parentWidget());
-        if (!tabs)
-            continue;
-        for (int i = 0; i < tabs->TabCount(); ++i)
-            if (tabs->PageOf(tabs->TabKey(i)) == page && tabs->Selected() != i)
-                QTest::mouseClick(&tabs->Bar(), Qt::LeftButton, {}, tabs->Bar().tabRect(i).center());
-    }
-    QCoreApplication::processEvents();
-}
-
-void SendMouse(QWidget& widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &event);
 }
 
 void Drag(QWidget& widget, QPoint from, QPoint to)

@@ -7,6 +7,9 @@
 #include "comm/ComClass.h"
 #include "device/CDeviceHandler.h"
 #include "device/DeviceConstants.h"
+#include "netscan/NetscanConstants.h"
+#include "netscan/ScanC.h"
+#include "netscan/Sleeper.h"
 #include "shell/DeviceSystem.h"
 #include "sim/DescriptionObjects.h"
 #include "sim/Simulator.h"
@@ -14,8 +17,11 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +72,63 @@ protected:
         device::CDeviceHandler* handler = devices.FindDeviceHandler(devid);
         EXPECT_TRUE(QTest::qWaitFor([&] { return (handler->GetStatus() & device::StatusOnline) != 0; }, 10000));
         return devid;
+    }
+
+    // The simulated devices found as a scan finds them, probed side by side: each probe reads the
+    // identity its device reports (versions, names, libraries) and the device is added with the
+    // probe's link, connected and loaded. The devices must answer the probe (sim::PutProbeIdentity).
+    // Their keys, in the order given (-1 for one not found).
+    std::vector<int> AddScanned(const std::vector<int>& indexes)
+    {
+        netscan::SystemSleeper sleeper;
+        struct Probe {
+            std::unique_ptr<netscan::ScanC> scan;
+            device::DeviceInfo info;
+            std::future<int> result;
+        };
+        std::vector<Probe> probes(indexes.size());
+        for (size_t i = 0; i < indexes.size(); ++i) {
+            const sim::SimDevice& simulated = simulator_->Device(indexes[i]);
+            Probe& probe = probes[i];
+            probe.scan = std::make_unique<netscan::ScanC>(window_->GetHandlerHost().GetIOCPPool(),
+                                                          window_->GetGuiExecutor(), sleeper, true);
+            // The probes block as on the scan's threads; the window goes on meanwhile.
+            probe.result = std::async(std::launch::async,
+                                      [&probe, address = simulated.Address(), port = simulated.Port()] {
+                                          return probe.scan->Scan(address, port, probe.info,
+                                                                  netscan::kScanProbeTimeoutMs);
+                                      });
+        }
+        const auto ready = [](const Probe& probe) {
+            return probe.result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::all_of(probes.begin(), probes.end(), ready); },
+                                    2 * netscan::kScanProbeTimeoutMs));
+        std::vector<int> devids;
+        shell::DeviceSystem& devices = window_->Devices();
+        for (size_t i = 0; i < probes.size(); ++i) {
+            if (probes[i].result.get() != netscan::ScanFound) {
+                ADD_FAILURE() << "no device found at " << simulator_->Device(indexes[i]).Address();
+                devids.push_back(-1);
+                continue;
+            }
+            devices.AddPhysicalDevice(probes[i].info, &probes[i].scan->ComLink());
+            devids.push_back(devices.GetDeviceIds().back());
+        }
+        for (int devid : devids) {
+            device::CDeviceHandler* handler = devid == -1 ? nullptr : devices.FindDeviceHandler(devid);
+            EXPECT_TRUE(handler && QTest::qWaitFor([&] { return (handler->GetStatus() & device::StatusOnline) != 0; },
+                                                   10000));
+        }
+        return devids;
+    }
+
+    // Whether the window's job queue takes a new job within waitMs: false while a job holds it.
+    bool JobQueueTakesAJob(int waitMs)
+    {
+        auto ran = std::make_shared<std::atomic<bool>>(false);
+        window_->Jobs().Do([ran] { *ran = true; });
+        return QTest::qWaitFor([&] { return ran->load(); }, waitMs);
     }
 
     // A planned device in the rack; its key.

@@ -6,6 +6,7 @@
 
 #include "app/UpdaterC.h"
 #include "app/UpdaterTools.h"
+#include "base/LongWait.h"
 #include "shell/Translation.h"
 #include "support/CutTexts.h"
 #include "widgets/CProgressCtrl.h"
@@ -80,6 +81,10 @@ TEST(UpdaterWindowTest, StatesColourTheirCellsAndTheMarkButtonsFollowThem)
     window.SetProgress(9, 0, 0);
     EXPECT_EQ(bar->GetActual(), 5);
     window.SetProgress(4711, 1, 0); // no such row: nothing happens
+
+    // A device far down a long device list shows its place whole.
+    window.Fill({Row(103, 0, 0, 0)});
+    EXPECT_GE(grid.columnWidth(UpdaterC::ColIndex), grid.fontMetrics().horizontalAdvance("103") + 2 * margin);
 }
 
 TEST(UpdaterWindowTest, RenamingInTheGridTakesOnlyAFreeName)
@@ -106,7 +111,8 @@ TEST(UpdaterWindowTest, RenamingInTheGridTakesOnlyAFreeName)
 
 class UpdaterRunWindowTest : public FirmwareWindowTest {
 protected:
-    // Answers the updater's boxes; the summary keeps the rows' texts as they were then.
+    // Answers the updater's boxes; the summary keeps the rows' texts as they were then, and each
+    // box after a run notes whether the run still held the window's job queue meanwhile.
     void AnswerBoxes(bool confirmFirmware)
     {
         app::UpdaterTools& updater = window_->Updater();
@@ -117,9 +123,12 @@ protected:
                                     const int devid = updater.Window().Grid()->item(r, UpdaterC::ColDevId)->text().toInt();
                                     rowTexts_[devid] = updater.Window().ProgressOf(devid)->ShownText();
                                 }
+                                jobsFreeWhileShown_[title] = JobQueueTakesAJob(base::kLongWaitMs);
                             },
                             [this, confirmFirmware](const QString& title, const QString&, const QString&, const QString&) {
                                 questions_.push_back(title);
+                                if (title == "Exit Updater")
+                                    jobsFreeWhileShown_[title] = JobQueueTakesAJob(base::kLongWaitMs);
                                 return title == "Firmware Update" && confirmFirmware;
                             }});
     }
@@ -127,6 +136,7 @@ protected:
     std::vector<std::pair<QString, QString>> messages_;
     std::vector<QString> questions_;
     std::map<int, QString> rowTexts_;
+    std::map<QString, bool> jobsFreeWhileShown_;
 };
 
 TEST_F(UpdaterRunWindowTest, ParallelUpdatesEndEachInItsRowAndOnlyWholeImagesCountAsDone)
@@ -223,6 +233,9 @@ TEST_F(UpdaterRunWindowTest, AllDevicesFlashedIsASuccessAndCancelLeavesTheConnec
     EXPECT_EQ(simulator_->Device(1).Firmware().LastHeader().revision, 5);
     EXPECT_EQ(simulator_->Device(1).Store().Read(1, 12)->value, (std::vector<uint8_t>{5, 0, 2, 0}))
         << "the device reports the new version";
+    // The boxes wait for the user on the GUI thread, not the run: a job queued meanwhile runs.
+    EXPECT_TRUE(jobsFreeWhileShown_["successful Firmware Update"]);
+    EXPECT_TRUE(jobsFreeWhileShown_["Exit Updater"]);
 }
 
 TEST_F(UpdaterRunWindowTest, PlannedDevicesGetNoRowAndTheMenuOpensTheWindow)
@@ -240,11 +253,13 @@ TEST_F(UpdaterRunWindowTest, PlannedDevicesGetNoRowAndTheMenuOpensTheWindow)
     EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColFirmwareState)->text(), "UPDATE");
 }
 
-// After a scan's devices were added, the question that offers the updater names the devices that
-// need an update and what they need.
+// After a scan's devices were added, the question that offers the updater names the real devices
+// that need an update and what they need; a planned one, which the updater does not list, is not
+// asked about.
 TEST_F(UpdaterRunWindowTest, TheUpdateQuestionNamesTheDevicesThatNeedAnUpdate)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(2, 39));
+    AddPlanned(kType, kProduct, "Stage planned");
     NameSimDevice(0, "Stage left");
     NameSimDevice(1, "Stage right");
     device::CDeviceHandler* left = window_->Devices().FindDeviceHandler(AddFound(0, kProduct, 5000));
@@ -263,6 +278,8 @@ TEST_F(UpdaterRunWindowTest, TheUpdateQuestionNamesTheDevicesThatNeedAnUpdate)
     EXPECT_TRUE(asked.contains("Stage left (NV-P44): ")) << asked.toStdString();
     EXPECT_TRUE(asked.contains("Stage right (NV-P44): ")) << asked.toStdString();
     EXPECT_TRUE(asked.contains("Firmware")) << asked.toStdString();
+    EXPECT_FALSE(asked.contains("Stage planned")) << asked.toStdString();
+    EXPECT_EQ(asked.count('\n'), 3) << "the question, a blank line and the two real devices: " << asked.toStdString();
 }
 
 } // namespace

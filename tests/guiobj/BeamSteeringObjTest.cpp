@@ -1,5 +1,7 @@
 // The beam-steering object: the beams' parameters shown on the map, and the two sections of the
-// column computed and written to block 14 for a table of element counts.
+// column computed for a table of element counts and written to the control's block when the user
+// changes them; values the device reports, the program computes or a page is built with are
+// shown and write nothing.
 #include "DiagramFixture.h"
 
 #include "guiobj/BeamSteeringObj.h"
@@ -13,43 +15,63 @@ using guiobj::CBeamStearingObj;
 
 constexpr uint16_t kBeam = 14;
 constexpr uint16_t kColumn = 15;
+constexpr int kColumnOfTenCentimetres = 106;      // elements 0.1 m apart, beam block 14
+constexpr int kColumnOfTenSeventyFive = 115;       // elements 0.1075 m apart, beam block 16
 
-class BeamSteeringObjTest : public DiagramFixture {
+// A device of a type whose beam parameters form block `block`, with the recorder listening to
+// every parameter the object may write, in that block and in block 14.
+class BeamFixture : public DiagramFixture {
 protected:
-    BeamSteeringObjTest()
+    BeamFixture(uint16_t block, int deviceType) : block_(block)
     {
+        list->type = deviceType;
         Add<int>(kColumn, 21, 0, 128, {24});
         Add<int>(kColumn, 12, 0, 100000, {1000});
         Add<int>(kColumn, 13, 0, 100000, {500});
         Add<float>(kColumn, 14, -90.0f, 90.0f, {2.0f});
         for (int sid : {10, 11, 12, 13, 15, 17, 20, 21, 22, 23, 25, 27, 100, 101})
-            Add<float>(kBeam, static_cast<uint16_t>(sid), -1000.0f, 1000.0f, {0.0f});
+            Add<float>(block, static_cast<uint16_t>(sid), -1000.0f, 1000.0f, {0.0f});
         for (int sid : {14, 16, 18, 24, 26, 28, 102})
-            Add<int>(kBeam, static_cast<uint16_t>(sid), -1000, 100000, {0});
+            Add<int>(block, static_cast<uint16_t>(sid), -1000, 100000, {0});
         Connect();
-        Listen(kBeam, {10, 11, 15, 17, 20, 21, 25, 26, 27});
+        for (uint16_t id : {block, kBeam})
+            Listen(id, {10, 11, 15, 17, 20, 21, 25, 26, 27});
     }
 
-    // The value the device's list holds at (14, sid).
+    // The value the device's list holds at (block, sid).
     float Held(int sid)
     {
         const auto list = hub.FindObjectList(device);
-        const model::Obj key(kBeam, static_cast<uint16_t>(sid));
+        const model::Obj key(block_, static_cast<uint16_t>(sid));
         if (const auto* floats = list->FindObjectT<float>(key.Key()))
             return floats->data.at(0);
         return static_cast<float>(list->FindObjectT<int>(key.Key())->data.at(0));
     }
 
-    // The last value written to each (14, sid).
+    // The last value written to each (block, sid).
     std::map<int, float> Writes()
     {
         std::map<int, float> last;
         for (const Written& w : recorder.Take()) {
-            EXPECT_EQ(w.id, kBeam);
+            EXPECT_EQ(w.id, block_);
             last[w.sid] = w.ints.empty() ? w.floats.at(0) : static_cast<float>(w.ints.at(0));
         }
         return last;
     }
+
+    // Publishes as the device's handler does: a value the device reported, or one computed.
+    template <typename T>
+    void Report(uint16_t id, int sid, std::vector<T> values, int flags)
+    {
+        hub.PublishValue<T>(device, model::Obj(id, static_cast<uint16_t>(sid)), values, flags, nullptr);
+    }
+
+    const uint16_t block_;
+};
+
+class BeamSteeringObjTest : public BeamFixture {
+protected:
+    BeamSteeringObjTest() : BeamFixture(kBeam, kColumnOfTenCentimetres) {}
 };
 
 TEST_F(BeamSteeringObjTest, SectionsForATableOfElementCounts)
@@ -111,6 +133,54 @@ TEST_F(BeamSteeringObjTest, PlacementChangesRewriteBothSections)
     EXPECT_FLOAT_EQ(written.at(21), 2.5f + 0.8f);
     EXPECT_EQ(written.count(17), 0u); // counts and lengths stay
     EXPECT_EQ(beam->FirstCount(), 8);
+}
+
+// Building the page, the device's answers (at once or re-announced at the refresh tick) and the
+// handler's computed values show the split and the placement and write nothing.
+TEST_F(BeamSteeringObjTest, ShownValuesWriteNothing)
+{
+    auto beam = Make<CBeamStearingObj>(Control(kBeam, 0));
+    Report<int>(kBeam, 16, {8}, 0x900); // held before the page is built
+    recorder.Take();
+    ASSERT_TRUE(beam->Refresh()); // as the page does when it is built
+    EXPECT_EQ(beam->FirstCount(), 8);
+    EXPECT_EQ(beam->SecondCount(), 16);
+    EXPECT_TRUE(Writes().empty());
+    for (const int flags : {0x900, 0x30100, 0x400, 0x500}) {
+        SCOPED_TRACE(flags);
+        Report<int>(kColumn, 21, {32}, flags);
+        Report<int>(kColumn, 12, {2500}, flags);
+        Report<float>(kColumn, 14, {5.0f}, flags);
+        Report<int>(kBeam, 16, {12}, flags);
+        EXPECT_EQ(beam->FirstCount(), 12);
+        EXPECT_EQ(beam->SecondCount(), 20);
+        EXPECT_TRUE(Writes().empty());
+        Report<int>(kColumn, 21, {24}, flags);
+        Report<int>(kBeam, 16, {8}, flags);
+    }
+    EXPECT_NEAR(beam->Field().beams[1].posy, 2.5f + 0.8f, 1e-5f) << "the map shows the placement";
+}
+
+// On a device whose beam parameters form block 16 and whose elements stand 0.1075 m apart, the
+// sections are written there and nowhere else, as long as their elements make them.
+class BeamOnBlock16Test : public BeamFixture {
+protected:
+    BeamOnBlock16Test() : BeamFixture(16, kColumnOfTenSeventyFive) {}
+};
+
+TEST_F(BeamOnBlock16Test, TheSectionsGoToTheControlsBlockAtTheFamilysPitch)
+{
+    auto beam = Make<CBeamStearingObj>(Control(16, 17));
+    recorder.Take();
+    Publish<int>(16, 16, {12}); // the user's choice of the first section's elements
+    const auto written = Writes(); // every write in block 16
+    const float length = 12 * 0.1075f;
+    EXPECT_FLOAT_EQ(written.at(17), length);
+    EXPECT_FLOAT_EQ(written.at(27), length);
+    EXPECT_FLOAT_EQ(written.at(26), 12.0f);
+    EXPECT_FLOAT_EQ(written.at(11), 1.0f + 0.5f * length);
+    EXPECT_FLOAT_EQ(Held(21), 1.0f + length);
+    EXPECT_FLOAT_EQ(beam->Field().beams[0].length, length) << "the map shows the section as long";
 }
 
 TEST_F(BeamSteeringObjTest, BeamParametersReachTheMap)

@@ -114,7 +114,7 @@ TEST(DiagramPageTest, EveryDiagramShowsAndSendsValues)
     xov->SetFreq(10, 300.0f, false, true);
     dyn->SetThreshold(20, -8.0f, false, true);
     fir->CurveChangeCB(fir->CurveStage());
-    publish(14, 16, std::vector<int>{8}); // the device reports the first section's count
+    publish(14, 16, std::vector<int>{8}); // the user chooses the first section's count
     std::vector<std::pair<int, int>> keys;
     for (const Written& w : recorder.Take())
         keys.emplace_back(w.id, w.sid);

@@ -60,14 +60,21 @@ public:
         std::lock_guard guard(lock);
         messages.emplace_back(title, text);
     }
-    bool AskYesNo(const std::string& title, const std::string&) override
+    // The user reads the summary at once and answers the exit question with answerYes.
+    void EndRun(firmware::RunEnd end) override
     {
-        std::lock_guard guard(lock);
-        questions.push_back(title);
-        return answerYes;
+        {
+            std::lock_guard guard(lock);
+            messages.emplace_back(end.title, end.text);
+            if (end.askExit)
+                questions.push_back("Exit Updater");
+            if (end.askExit && answerYes)
+                ++closes;
+        }
+        if (end.afterClosed)
+            end.afterClosed();
+        ++refills;
     }
-    void CloseUpdater() override { ++closes; }
-    void RefillGrid() override { ++refills; }
 
     std::mutex lock;
     std::map<int, std::vector<std::pair<int, int>>> progress;

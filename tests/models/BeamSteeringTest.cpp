@@ -3,6 +3,7 @@
 // within the array.
 
 #include "ConnectedModel.h"
+#include "IOCP/AspFrame.h"
 #include "device/SubscriberFakes.h"
 #include "maths/BeamSteering.h"
 #include "model/ObjectT.h"
@@ -14,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 using namespace modeltests;
 using model::Obj;
@@ -179,6 +181,54 @@ TEST(BeamGeometry, ReportedCountsStayWithinTheArray)
     handler.OnReadI32(15, 21, {4});
     EXPECT_EQ(on.Value(14, 16), 0);
     EXPECT_EQ(on.Value(14, 26), 0);
+}
+
+// The array a device holds when it connects is checked once all its values are in: counts and
+// lengths that break the array's rules are written back corrected, each once; what keeps them is
+// not written.
+TEST(BeamGeometry, ALoadedArrayIsCheckedOnceAndOnlyWhatBreaksItsRulesIsWritten)
+{
+    struct Case {
+        int total;
+        int beam1;
+        int beam2;
+        float length1;
+        int beam1After;
+        int beam2After;
+        float length1After;
+    };
+    const Case cases[] = {
+        {12, 12, 0, 1.2f, 12, 0, 1.2f}, // within the rules
+        {8, 12, 4, 1.2f, 8, 0, 0.8f},   // beam 1 above the total: the whole array
+        {12, 8, 8, 0.8f, 8, 4, 0.8f},   // beam 2 limited to what beam 1 leaves
+        {12, 8, 4, 1.2f, 8, 4, 0.8f},   // the length follows the count
+    };
+    int host = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.beam1 * 100 + c.beam2);
+        ConnectedModel on(106, "127.0.15." + std::to_string(host++));
+        sim::ObjectStore& store = on.Device().Store();
+        store.Put(sim::SimObject::Ints(15, 21, {c.total}));
+        store.Put(sim::SimObject::Ints(14, 16, {c.beam1}));
+        store.Put(sim::SimObject::Ints(14, 26, {c.beam2}));
+        store.Put(sim::SimObject::Floats(14, 17, {c.length1}));
+        ASSERT_TRUE(on.ConnectAndLoad());
+        ASSERT_TRUE(on.Settle()); // what the load's end wrote has arrived
+        std::map<std::pair<int, int>, int> writes;
+        for (const auto& [type, id, sid] : on.Received())
+            if ((type & 7) == iocp::AspKindWrite && (id == 14 || id == 15))
+                ++writes[{id, sid}];
+        for (const auto& [key, count] : writes)
+            EXPECT_EQ(count, 1) << key.first << "," << key.second;
+        EXPECT_EQ(writes.count({15, 21}), 0u);
+        EXPECT_EQ(writes.count({14, 16}), c.beam1After == c.beam1 ? 0u : 1u);
+        EXPECT_EQ(writes.count({14, 26}), c.beam2After == c.beam2 ? 0u : 1u);
+        EXPECT_EQ(writes.count({14, 17}), c.length1After == c.length1 ? 0u : 1u);
+        EXPECT_EQ(DeviceInt(on.Device(), 14, 16), c.beam1After);
+        EXPECT_EQ(DeviceInt(on.Device(), 14, 26), c.beam2After);
+        EXPECT_EQ(on.Value(14, 16), c.beam1After);
+        EXPECT_EQ(on.Value(14, 26), c.beam2After);
+    }
 }
 
 // Element counts the device reports that no array has: a negative beam-1 count is no beam, so

@@ -156,7 +156,8 @@ TEST_F(ScanCTest, NoConnection)
 
 namespace {
 
-// The device program answers the probe on port 2000 when asked to.
+// The device program answers the probe on port 2000 when asked to, as a device of its type
+// delivered with the described firmware.
 TEST(DevsimProbe, IdentityOnTheDevicePort)
 {
     ChildProcess devsim({SONVARD_BINARY_DIR "/sim/devsim", "--address", LoopbackAddress(6, 1), "--port",
@@ -180,6 +181,9 @@ TEST(DevsimProbe, IdentityOnTheDevicePort)
     EXPECT_EQ(out.UserName, "SIM-2");
     EXPECT_EQ(out.Kennung, 1);
     EXPECT_FALSE(out.DevName.empty());
+    // It goes by its type's name and runs the firmware its description was made for (2.0.0).
+    EXPECT_EQ(out.Name, out.DevName);
+    EXPECT_EQ(std::make_pair(out.HwVersion, out.SwVersion), std::make_pair(2, 0));
     const auto block = static_cast<std::uint8_t>(testsupport::LoopbackBlock::OfThisProcess().SecondOctet());
     EXPECT_EQ(out.Con.Mac, (std::vector<std::uint8_t>{0x02, 0x00, 127, block, 6, 2}));
 }

@@ -97,7 +97,7 @@ TEST(DescriptionRangesTest, EverySimulatedDeviceStartsWithValuesWithinTheDescrib
     for (int i = 0; i < map.GetCount(); ++i) {
         const model::ObjectList& list = map[i];
         sim::SimDevice device("127.0.7.1", list.type, description);
-        sim::DeviceModel deviceModel(device, {list.name, {}}, nullptr);
+        sim::DeviceModel deviceModel(device, {list.name, {}, {}}, nullptr);
         for (const sim::SimObject& held : device.Store().All()) {
             const model::ObjectO* object = list.FindObject(model::Obj(held.id, held.sid).Key());
             if (!object)

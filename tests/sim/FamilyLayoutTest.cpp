@@ -60,7 +60,7 @@ TEST(FamilyLayoutTest, EveryFamilysLiveStatusDecodesInFullInItsHandler)
         EXPECT_EQ(decoder.DecodeInts(100, std::vector<int>(describedCount)).size(), describedCount) << row.type;
 
         sim::SimDevice device("127.0.7.1", row.type, description);
-        sim::DeviceModel model(device, {row.typeName, {}}, nullptr);
+        sim::DeviceModel model(device, {row.typeName, {}, {}}, nullptr);
         const auto values = ValuesOf<int>(device, 48, 100);
         EXPECT_EQ(values.size(), describedCount) << row.type;
         EXPECT_EQ(decoder.DecodeInts(100, values).size(), values.size()) << row.type;

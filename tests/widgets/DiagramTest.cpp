@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace widgets {
 namespace {
@@ -441,6 +442,41 @@ TEST_F(CDiagramWidget, LosingFocusWhileDraggingReportsRelease)
     EXPECT_EQ(releases[0].keyflags, 0u);
     EXPECT_TRUE(diagram.Selection().empty());
     SendMouse(diagram, QEvent::MouseButtonRelease, At(55, 55), Qt::LeftButton, Qt::NoButton);
+}
+
+// A press that moves nothing is no drag; a drag is released once, by the button or by the focus
+// leaving during it, with the point's value from before the drag; the focus leaving afterwards
+// releases nothing.
+TEST_F(CDiagramWidget, OnlyADragIsReleasedAndOnlyOnce)
+{
+    diagram.dragpoints = true;
+    AddPickable({{52, 48}});
+    const auto press = [&](QPoint at) { SendMouse(diagram, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); };
+    const auto move = [&](QPoint to) { SendMouse(diagram, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton); };
+    const auto release = [&](QPoint at) { SendMouse(diagram, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); };
+    const auto leave = [&] {
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(&diagram, &focusOut);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> user;
+        size_t releases;
+    };
+    const Case cases[] = {
+        {"a click", [&] { press(At(50, 50)); release(At(50, 50)); leave(); }, 0},
+        {"a drag, then the focus leaves", [&] { press(At(52, 48)); move(At(60, 40)); release(At(60, 40)); leave(); }, 1},
+        {"the focus leaves during a drag", [&] { press(At(60, 40)); move(At(52, 48)); leave(); release(At(52, 48)); }, 1},
+    };
+    for (const Case& c : cases) {
+        const CDiagram::VALUE before = diagram.GraphAt(0).values[0];
+        releases.clear();
+        c.user();
+        ASSERT_EQ(releases.size(), c.releases) << c.what;
+        if (c.releases) {
+            EXPECT_EQ(releases[0].value, before) << c.what;
+        }
+    }
 }
 
 TEST_F(CDiagramWidget, AxesDialogAppliesScaleAndDefault)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace widgets {
@@ -286,6 +287,70 @@ TEST(LimExpAgcDiagram, DraggingTheEndPointSetsTheRatio)
     EXPECT_NEAR(d.GetRatio(id), 1, 1e-6f);
     EXPECT_EQ(changes.back(), (Change{id, FilterDiagramBase::CHANGE_Y, K_MOUSELEFT}));
     EXPECT_EQ(d.GetThreshold(999), LimExpAgcDiagram::kUnknownValue);
+}
+
+// The final reports (without the drag flag) of one user's action.
+std::vector<Change> Finals(const std::vector<Change>& changes)
+{
+    std::vector<Change> finals;
+    for (const Change& c : changes)
+        if (c.drag == 0 && c.what != FilterDiagramBase::CHANGE_RESPONSE)
+            finals.push_back(c);
+    return finals;
+}
+
+// Every value a drag changes is reported final once, at the release: the ratio a curve's end
+// point sets, and the handles of the other selected bands. A click on a handle reports nothing.
+TEST(FilterDiagramRelease, EveryChangeOfADragIsReportedFinalOnce)
+{
+    std::vector<Change> changes;
+    const auto record = [&](int id, int what, std::uint32_t drag) { changes.push_back({id, what, drag}); };
+    const auto press = [](CDiagram& d, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        SendMouse(d, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, modifiers);
+        SendMouse(d, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, modifiers);
+    };
+
+    LimExpAgcDiagram dynamics(256);
+    dynamics.resize(400, 400);
+    dynamics.rmax = 1; // as a device page gives it
+    dynamics.SetScale({-70, 12, 12, -70}, true);
+    dynamics.show();
+    dynamics.SetWhenChange(record);
+    const int curve = dynamics.AddCurve(LimExpAgcDiagram::CURVE_DYNEQ, -20, 0.5f, Qt::red, Qt::darkRed, true, -1);
+    QPoint end;
+    ASSERT_EQ(dynamics.ValueToPoint(dynamics.FindGraph(curve)->values[2], end, false), 0);
+    end.rx() -= 1;
+    press(dynamics, end);
+    EXPECT_EQ(changes, std::vector<Change>{}) << "a click";
+    diagram_test::Drag(dynamics, Qt::LeftButton, end, end + QPoint(0, 40));
+    EXPECT_EQ(Finals(changes), (std::vector<Change>{{curve, FilterDiagramBase::CHANGE_Y, 0}})) << "the ratio";
+    EXPECT_NEAR(dynamics.GetRatio(curve), 0.5f, 0.5f);
+    EXPECT_NE(dynamics.GetRatio(curve), 0.5f);
+
+    IIRDiagram eq(256);
+    eq.resize(800, 400);
+    eq.SetXLog(true);
+    eq.show();
+    const int low = eq.AddFilter(maths::IIR_PEAKEQ, 200, 3, 1, Qt::red, Qt::darkRed, true, -1, true);
+    const int high = eq.AddFilter(maths::IIR_PEAKEQ, 2000, 3, 1, Qt::blue, Qt::darkBlue, true, -1, true);
+    eq.SetWhenChange(record);
+    const QPoint lowAt(eq.XToPixel(200), eq.YToPixel(3));
+    const QPoint highAt(eq.XToPixel(2000), eq.YToPixel(3));
+    changes.clear();
+    press(eq, lowAt, Qt::ShiftModifier);
+    press(eq, highAt, Qt::ShiftModifier);
+    ASSERT_EQ(eq.Selection().size(), 2u);
+    EXPECT_EQ(changes, std::vector<Change>{}) << "selecting";
+    diagram_test::Drag(eq, Qt::LeftButton, highAt, highAt + QPoint(60, -30));
+    std::vector<Change> finals = Finals(changes);
+    std::sort(finals.begin(), finals.end(), [](const Change& a, const Change& b) {
+        return std::pair(a.id, a.what) < std::pair(b.id, b.what);
+    });
+    EXPECT_EQ(finals, (std::vector<Change>{{low, FilterDiagramBase::CHANGE_X, 0},
+                                           {low, FilterDiagramBase::CHANGE_Y, 0},
+                                           {high, FilterDiagramBase::CHANGE_X, 0},
+                                           {high, FilterDiagramBase::CHANGE_Y, 0}}));
+    EXPECT_GT(eq.GetFreq(low), 200);
 }
 
 TEST(LimExpAgcDiagram, ResponseIsTheCurveOnALinearGrid)
