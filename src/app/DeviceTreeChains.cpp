@@ -79,24 +79,32 @@ bool DeviceTreeChains::IsDeviceNodeChecked(int devid) const
     return node && node->childCount() > 0;
 }
 
-int DeviceTreeChains::TopLevelRowFor(const QString& name, const QTreeWidgetItem* skip) const
+std::pair<int, int> DeviceTreeChains::topLevelRowsFor(const QString& name, const QTreeWidgetItem* skip) const
 {
-    int row = 0;
+    std::pair<int, int> rows{0, 0};
     for (int i = 0; i < tree_.topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = tree_.topLevelItem(i);
-        if (item != skip && (!IsDeviceNode(item) || ComesBefore(item->data(0, kDeviceNameRole).toString(), name)))
-            ++row;
+        if (item == skip)
+            continue;
+        if (!IsDeviceNode(item) || ComesBefore(item->data(0, kDeviceNameRole).toString(), name))
+            ++rows.first;
+        if (!IsDeviceNode(item) || !ComesBefore(name, item->data(0, kDeviceNameRole).toString()))
+            ++rows.second;
     }
-    return row;
+    return rows;
 }
 
+int DeviceTreeChains::TopLevelRowFor(const QString& name) const { return topLevelRowsFor(name, nullptr).second; }
+
+// A node among others of its name stays where it is.
 void DeviceTreeChains::PlaceByName(QTreeWidgetItem* node)
 {
     if (!node || node->parent())
         return;
-    const int row = TopLevelRowFor(node->data(0, kDeviceNameRole).toString(), node);
-    if (row != tree_.indexOfTopLevelItem(node))
-        moveNode(node, nullptr, row);
+    const auto [first, last] = topLevelRowsFor(node->data(0, kDeviceNameRole).toString(), node);
+    const int row = tree_.indexOfTopLevelItem(node);
+    if (row < first || row > last)
+        moveNode(node, nullptr, row < first ? first : last);
 }
 
 // row: the top-level row a node without a new parent takes; -1 for the end.

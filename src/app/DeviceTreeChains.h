@@ -10,6 +10,7 @@
 #include <QString>
 #include <Qt>
 
+#include <utility>
 #include <vector>
 
 class QTreeWidget;
@@ -38,13 +39,16 @@ public:
     void InvertChainDirection(int devid);
     // The device's node exists and has children.
     bool IsDeviceNodeChecked(int devid) const;
-    // The top-level row a device node of this name takes: after the nodes that hold no device
-    // (the interfaces) and the devices whose names come before it; skip is left out.
-    int TopLevelRowFor(const QString& name, const QTreeWidgetItem* skip = nullptr) const;
+    // The top-level row a new device node of this name takes: after the nodes that hold no
+    // device (the interfaces), the devices whose names come before it and those of the same name,
+    // so that devices of one name keep the order they came in.
+    int TopLevelRowFor(const QString& name) const;
     // Moves a top-level device node to its row by name; a chain's follower keeps its place.
     void PlaceByName(QTreeWidgetItem* node);
 
 private:
+    // The first and the last top-level row a device node of this name may take; skip is left out.
+    std::pair<int, int> topLevelRowsFor(const QString& name, const QTreeWidgetItem* skip) const;
     void flatten();
     void moveNode(QTreeWidgetItem* node, QTreeWidgetItem* newParent, int row = -1);
 

@@ -15,6 +15,7 @@
 #include "widgets/ColumnList.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -28,6 +29,24 @@ namespace app {
 namespace {
 
 constexpr int kDefaultIcon = 5;
+// The grey of a planned device's lamp, for its tab's caption.
+const QColor kPlannedInk(128, 128, 128);
+constexpr qreal kPlannedOpacity = 0.35;
+
+// A planned device's monitor page is drawn faded, so that the values it holds are not taken for
+// readings.
+void ShowAsPlanned(QWidget& monitor, bool planned)
+{
+    if (!planned) {
+        monitor.setGraphicsEffect(nullptr);
+        return;
+    }
+    if (monitor.graphicsEffect())
+        return;
+    auto* faded = new QGraphicsOpacityEffect;
+    faded->setOpacity(kPlannedOpacity);
+    monitor.setGraphicsEffect(faded);
+}
 
 // Runs an action when the watched widget is about to show.
 class ShowWatch final : public QObject {
@@ -215,8 +234,21 @@ void DeviceViews::buildMonitor(const device::DeviceInfo& info)
 {
     guiobj::CFactory& monitor =
         fillPage(monitorPages_, info, app::MonitorPage, "Sonvard3::SetMon: Could not find the DeviceView for device type ");
+    ShowAsPlanned(monitor, IsPlanned(info.devid));
     if (monitoring_->Find(info.devid) < 0)
-        monitoring_->Add(info.devid, &monitor, true);
+        monitoring_->Insert(monitorPlace(info.devid), info.devid, &monitor, true);
+}
+
+// Columns follow in the order their devices came, the real devices' before the planned ones':
+// the readings come first, also when the real devices are found after a system was loaded.
+int DeviceViews::monitorPlace(int devid) const
+{
+    if (IsPlanned(devid))
+        return monitoring_->GetCount();
+    int place = 0;
+    while (place < monitoring_->GetCount() && !IsPlanned(monitoring_->GetKey(place).toInt()))
+        ++place;
+    return place;
 }
 
 // The monitor pages waiting, as columns in the order their devices came.
@@ -233,6 +265,7 @@ void DeviceViews::buildMonitors()
 
 void DeviceViews::RemoveMonitor(int devid)
 {
+    planned_.erase(devid);
     std::erase_if(unbuiltMonitors_, [devid](const device::DeviceInfo& unbuilt) { return unbuilt.devid == devid; });
     monitorPages_.erase(devid); // in its column, see RemovePerDeviceEntries
     const int column = monitoring_->Find(devid);
@@ -247,16 +280,28 @@ void DeviceViews::AddDeviceTab(int devid, const std::string& caption)
     const QSignalBlocker quiet(&parts_.tabs);
     if (unbuiltPages_.count(devid)) {
         tabs_.Add(devid, caption);
-        return;
+    } else {
+        const auto built = devicePages_.find(devid);
+        if (built == devicePages_.end())
+            return;
+        guiobj::CFactory* page = built->second.get();
+        // A page is scaled when it enters its tab, not again when its tab is renamed.
+        if (tabs_.IndexOf(devid) < 0)
+            page->Zoom(zoom_);
+        tabs_.Add(devid, *page, caption);
     }
-    const auto built = devicePages_.find(devid);
-    if (built == devicePages_.end())
-        return;
-    guiobj::CFactory* page = built->second.get();
-    // A page is scaled when it enters its tab, not again when its tab is renamed.
-    if (tabs_.IndexOf(devid) < 0)
-        page->Zoom(zoom_);
-    tabs_.Add(devid, *page, caption);
+    tabs_.SetTextColor(devid, IsPlanned(devid) ? kPlannedInk : QColor());
+}
+
+void DeviceViews::SetPlanned(int devid, bool planned)
+{
+    if (planned)
+        planned_.insert(devid);
+    else
+        planned_.erase(devid);
+    tabs_.SetTextColor(devid, planned ? kPlannedInk : QColor());
+    if (const auto monitor = monitorPages_.find(devid); monitor != monitorPages_.end())
+        ShowAsPlanned(*monitor->second, planned);
 }
 
 void DeviceViews::ZoomPages(float factor)
@@ -295,6 +340,7 @@ void DeviceViews::SetDeviceListName(int devid, const std::string& name)
 // window would walk the window's whole focus chain, every widget of every page.
 void DeviceViews::RemovePerDeviceEntries(int devid)
 {
+    planned_.erase(devid);
     unbuiltPages_.erase(devid);
     devicePages_.erase(devid);
     {

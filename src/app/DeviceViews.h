@@ -7,7 +7,9 @@
 // from its template when its tab is first shown (or the page is asked for): most tabs of a large
 // system are never looked at. While builds are held (devices added in bulk, the window locked
 // for a scan's adding), tabs shown in passing stay empty and the one shown at the end is built.
-// Monitor pages are built when the monitoring list (the meter bridge) shows. GUI thread only.
+// Monitor pages are built when the monitoring list (the meter bridge) shows. A planned device's
+// tab caption is grey, as the lamp of its tile, and its monitor page shows faded: it has no
+// readings. GUI thread only.
 
 #include "app/KeyedTabs.h"
 #include "device/DeviceInfo.h"
@@ -22,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,8 @@ public:
     // DeviceWindowView.
     void CreateDevGUI(const device::DeviceInfo& info) override;
     void AddDeviceTab(int devid, const std::string& caption) override;
+    void SetPlanned(int devid, bool planned) override;
+    bool IsPlanned(int devid) const { return planned_.count(devid) != 0; }
     int CurrentDeviceTab() const override;
     void ShowDeviceTab(int devid) override;
     std::string DeviceIconName(const std::string& typeName) const override;
@@ -140,6 +145,7 @@ private:
     void buildPage(int devid);
     void buildShownPage();
     void buildMonitor(const device::DeviceInfo& info);
+    int monitorPlace(int devid) const;
     void buildMonitors();
     bool buildsHeld() const { return heldByLock_ || buildPauses_ > 0; }
 
@@ -162,6 +168,7 @@ private:
     std::map<int, std::unique_ptr<guiobj::CFactory>> monitorPages_;
     std::map<int, device::DeviceInfo> unbuiltPages_; // device pages whose tab was not shown yet
     std::vector<device::DeviceInfo> unbuiltMonitors_; // in the order their devices came
+    std::set<int> planned_; // devices added without a device on the network
     std::unique_ptr<QObject> monitoringShown_;
     bool heldByLock_ = false;
     int buildPauses_ = 0;

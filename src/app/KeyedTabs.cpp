@@ -2,6 +2,7 @@
 
 #include "app/NameOrder.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,7 +110,8 @@ void KeyedTabs::addTab(int key, QWidget* page, const std::string& caption)
             scroller->setUpdatesEnabled(false); // a tab added behind the one shown
         // Followed once the tab has its key.
         adding_ = true;
-        index = tabs_.insertTab(placeOf(QString::fromStdString(caption), -1), scroller, QString::fromStdString(caption));
+        index = tabs_.insertTab(placesOf(QString::fromStdString(caption), -1).second, scroller,
+                                QString::fromStdString(caption));
         adding_ = false;
         tabs_.tabBar()->setTabData(index, key);
         FollowCurrent();
@@ -121,18 +123,22 @@ void KeyedTabs::addTab(int key, QWidget* page, const std::string& caption)
     showPlaceholderWhenAlone();
 }
 
-// Where a tab with this caption belongs among the keyed tabs, which follow the placeholder in the
-// order of their captions; the tab at index skip (-1: none) is left out.
-int KeyedTabs::placeOf(const QString& caption, int skip) const
+// The first and the last place a tab with this caption may take among the keyed tabs, which
+// follow the placeholder in the order of their captions: after the tabs whose captions come
+// before it, up to after those of the same caption. The tab at index skip (-1: none) is left out.
+std::pair<int, int> KeyedTabs::placesOf(const QString& caption, int skip) const
 {
-    int place = 0;
+    std::pair<int, int> places{0, 0};
     for (int i = 0; i < tabs_.count(); ++i) {
         if (i == skip)
             continue;
-        if (tabs_.tabBar()->tabData(i).toInt() == 0 || ComesBefore(tabs_.tabText(i), caption))
-            ++place;
+        const bool placeholder = tabs_.tabBar()->tabData(i).toInt() == 0;
+        if (placeholder || ComesBefore(tabs_.tabText(i), caption))
+            ++places.first;
+        if (placeholder || !ComesBefore(caption, tabs_.tabText(i)))
+            ++places.second;
     }
-    return place;
+    return places;
 }
 
 // The tab widget lays out its tabs again on every text; while paused, the bar only marks its
@@ -146,10 +152,11 @@ void KeyedTabs::setText(int index, const std::string& caption)
         tabs_.tabBar()->setTabText(index, text);
     else
         tabs_.setTabText(index, text);
-    // A renamed tab moves to its place; the tab shown stays the one shown.
-    const int place = placeOf(text, index);
-    if (place != index) {
-        tabs_.tabBar()->moveTab(index, place);
+    // A renamed tab moves to its place, among those of its caption it stays; the tab shown stays
+    // the one shown.
+    const auto [first, last] = placesOf(text, index);
+    if (index < first || index > last) {
+        tabs_.tabBar()->moveTab(index, index < first ? first : last);
         if (pauses_ == 0)
             scrollToCurrent();
     }
@@ -180,6 +187,13 @@ void KeyedTabs::SetText(int key, const std::string& caption)
     const int index = IndexOf(key);
     if (index > 0)
         setText(index, caption);
+}
+
+void KeyedTabs::SetTextColor(int key, const QColor& color)
+{
+    const int index = IndexOf(key);
+    if (index >= 0)
+        tabs_.tabBar()->setTabTextColor(index, color);
 }
 
 void KeyedTabs::Remove(int key)

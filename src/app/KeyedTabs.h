@@ -2,7 +2,8 @@
 
 // A tab bar whose tabs carry an int key (a device or group id) in their tab data; key 0 is the
 // placeholder tab, shown with its hint only while no other tab is there. The keyed tabs follow
-// it in the order of their captions (NameOrder), also when a tab is renamed. A keyed page keeps its own designed size and sits in a scroll area in its tab,
+// it in the order of their captions (NameOrder), also when a tab is renamed; tabs of one caption
+// keep the order they came in. A keyed page keeps its own designed size and sits in a scroll area in its tab,
 // so it stays inside the pane and scrolls when larger. The pages stay owned by their caller: a
 // removed tab's page leaves the tab widget. The tabs not shown have their updates switched off
 // on their own, so that switching tabs (which switches the updates of all tabs off and on
@@ -14,7 +15,9 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
+class QColor;
 class QTabWidget;
 class QWidget;
 
@@ -51,6 +54,8 @@ public:
     // Told the key of each tab that becomes the one shown (by the program or the user).
     void SetShownAction(std::function<void(int key)> shown) { shown_action_ = std::move(shown); }
     void SetText(int key, const std::string& caption);
+    // The colour of the caption of key's tab; an invalid colour gives the bar's own.
+    void SetTextColor(int key, const QColor& color);
     // The page of key takes the extent of its objects again (after they were scaled).
     void FitPage(int key);
     // The page of key leaves the tab widget (without being deleted); when the page is gone
@@ -68,7 +73,7 @@ private:
     void FollowCurrent();
     void addTab(int key, QWidget* page, const std::string& caption);
     void setText(int index, const std::string& caption);
-    int placeOf(const QString& caption, int skip) const;
+    std::pair<int, int> placesOf(const QString& caption, int skip) const;
     void scrollToCurrent();
 
     QTabWidget& tabs_;

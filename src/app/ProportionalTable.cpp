@@ -1,7 +1,10 @@
 #include "app/ProportionalTable.h"
 
+#include "widgets/LayoutSize.h"
+
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <numeric>
@@ -24,6 +27,29 @@ void ProportionalTable::SetKeepContentVisible(bool keep)
 {
     keepContent_ = keep;
     fitColumns();
+    updateGeometry();
+}
+
+void ProportionalTable::RefitColumns()
+{
+    fitColumns();
+    if (keepContent_)
+        updateGeometry(); // other cells may need another least width
+}
+
+QSize ProportionalTable::minimumSizeHint() const
+{
+    QSize least = QTableWidget::minimumSizeHint();
+    if (!keepContent_)
+        return least;
+    int columns = 0;
+    for (int column = 0; column < columnCount(); ++column)
+        if (!isColumnHidden(column))
+            columns += neededWidth(column, 0);
+    const int edges = 2 * frameWidth() + verticalScrollBar()->sizeHint().width() +
+                      (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
+    least.setWidth(std::max(least.width(), columns + edges));
+    return least;
 }
 
 int ProportionalTable::RowBefore(QPoint pos) const
@@ -55,11 +81,9 @@ void ProportionalTable::fitColumns()
 }
 
 // Columns below their need take it from the columns above theirs, in proportion to what those
-// have beyond their need; when that does not suffice the table scrolls. A column's title is
-// always needed; of its cells only short ones are, so that a long value keeps its share.
+// have beyond their need; when that does not suffice the table scrolls.
 void ProportionalTable::keepContent(std::vector<int>& widths) const
 {
-    constexpr int kShortCell = 120;
     std::vector<int> needed(widths.size(), 0);
     int spare = 0;
     int missing = 0;
@@ -67,8 +91,7 @@ void ProportionalTable::keepContent(std::vector<int>& widths) const
         const int index = static_cast<int>(column);
         if (isColumnHidden(index))
             continue;
-        const int cells = std::min(sizeHintForColumn(index), std::max(widths[column], kShortCell));
-        needed[column] = std::max(horizontalHeader()->sectionSizeHint(index), cells);
+        needed[column] = neededWidth(index, widths[column]);
         spare += std::max(0, widths[column] - needed[column]);
         missing += std::max(0, needed[column] - widths[column]);
     }
@@ -80,6 +103,16 @@ void ProportionalTable::keepContent(std::vector<int>& widths) const
         const int given = spare > 0 ? static_cast<int>(taken * beyond / spare) : 0;
         widths[column] = std::max(widths[column] - given, needed[column]);
     }
+}
+
+// A column's title is always needed; of its cells only short ones are (short at the font's
+// size), so that a long value keeps its share.
+int ProportionalTable::neededWidth(int column, int width) const
+{
+    constexpr int kShortCell = 120;
+    const int shortCell = static_cast<int>(kShortCell * widgets::LayoutZoom(font()));
+    const int cells = std::min(sizeHintForColumn(column), std::max(width, shortCell));
+    return std::max(horizontalHeader()->sectionSizeHint(column), cells);
 }
 
 } // namespace app

@@ -15,10 +15,12 @@ public:
 
     void SetRelativeWidths(std::vector<int> widths);
     // Columns keep at least the width their title and their shown cells need; the wider
-    // columns give up the room for it, in proportion to what they have beyond their need.
+    // columns give up the room for it, in proportion to what they have beyond their need. The
+    // table then asks its layout for at least the width of every column's need.
     void SetKeepContentVisible(bool keep);
     // Fits the columns again (after the rows changed).
-    void RefitColumns() { fitColumns(); }
+    void RefitColumns();
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -28,6 +30,8 @@ protected:
 private:
     void fitColumns();
     void keepContent(std::vector<int>& widths) const;
+    // The width a shown column needs at a given width: its title, and its cells while short.
+    int neededWidth(int column, int width) const;
 
     std::vector<int> widths_;
     bool keepContent_ = false;

@@ -113,12 +113,14 @@ std::optional<shell::ScreenScaleChoice> UserSettingsDialog::ScreenScaleChoice() 
     return static_cast<shell::ScreenScaleChoice>(checked);
 }
 
-// The section goes with its switch.
+// The section goes with its switch, and leaves no empty room: the dialog keeps its width and
+// takes the height of what is left.
 void UserSettingsDialog::HideScreenScale()
 {
     scaleSwitch_->hide();
     scaleLabel_->hide();
     scaleSwitch_->parentWidget()->hide();
+    SetDialogSize(*this, kWidth, 0);
 }
 
 } // namespace app

@@ -232,7 +232,12 @@ QPointF DParentCtrl::PixelToMetres(QPoint point) const
     return {static_cast<double>(static_cast<float>(point.x()) * r), static_cast<double>(static_cast<float>(point.y()) * r)};
 }
 
-void DParentCtrl::MoveSelection(int dx, int dy) { MoveWithin(Selection(), ToPixelRect(rect()), dx, dy); }
+void DParentCtrl::MoveSelection(int dx, int dy)
+{
+    MoveWithin(Selection(), ToPixelRect(rect()), dx, dy);
+    if (WhenSelectionMoved)
+        WhenSelectionMoved();
+}
 
 void DParentCtrl::OnSelectionFrameChanged()
 {

@@ -40,6 +40,8 @@ public:
 
     std::function<void(DCtrl*, int code, int value, QPoint point)> WhenElementEvent;
     std::function<void(const std::vector<DCtrl*>&)> WhenSelect;
+    // The selection moved (keys, its frame dragged); the elements' rectangles are the new ones.
+    std::function<void()> WhenSelectionMoved;
     std::function<void(QPoint)> WhenRightClick;
     std::function<void(QMenu&, DCtrl*)> WhenMenu;
     std::function<void()> WhenModeChanged;

@@ -7,11 +7,13 @@
 #include "designer/DesignerCommands.h"
 #include "designer/DeviceTile.h"
 #include "shell/Translation.h"
+#include "widgets/LayoutSize.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +23,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace designer {
 
@@ -91,9 +95,12 @@ PropertiesWindow::PropertiesWindow(QWidget* parent, std::function<QString(std::s
         grid_->setColumnHidden(hidden, true);
     grid_->horizontalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(false);
+    // The labels show whole; the values take the rest.
+    grid_->horizontalHeader()->setSectionResizeMode(kLabel, QHeaderView::ResizeToContents);
     grid_->horizontalHeader()->setSectionResizeMode(kValue, QHeaderView::Stretch);
     grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    fitRowHeight();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
@@ -101,6 +108,23 @@ PropertiesWindow::PropertiesWindow(QWidget* parent, std::function<QString(std::s
 }
 
 PropertiesWindow::~PropertiesWindow() { clearRows(); }
+
+// The rows' height is given at the standard font's height; a larger font (the user's screen
+// scale) makes them higher, so that the editors in them keep their text.
+void PropertiesWindow::fitRowHeight()
+{
+    const int height = static_cast<int>(std::lround(kRowHeight * widgets::LayoutZoom(font())));
+    grid_->verticalHeader()->setDefaultSectionSize(height);
+    for (int row = 0; row < grid_->rowCount(); ++row)
+        grid_->setRowHeight(row, height);
+}
+
+void PropertiesWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitRowHeight();
+}
 
 QString PropertiesWindow::tr(std::string_view key) const
 {
@@ -134,6 +158,30 @@ void PropertiesWindow::SetElements(const std::vector<DCtrl*>& elements)
     DCtrl* first = elements.front();
     for (const rack::PropertyEntry& candidate : candidates_)
         addPropertyRow(candidate.id, first);
+    filling_ = false;
+}
+
+void PropertiesWindow::ShowPlaces()
+{
+    const DCtrl* element = elements_.empty() ? nullptr : elements_.front().data();
+    if (!element)
+        return;
+    const rack::MetreRect r = element->Rect();
+    filling_ = true;
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        double value = 0;
+        switch (rows_[row].id) {
+        case Left: value = r.left; break;
+        case Top: value = r.top; break;
+        case Width: value = r.Width(); break;
+        case Height: value = r.Height(); break;
+        default: continue;
+        }
+        const int at = static_cast<int>(row);
+        grid_->item(at, kValue)->setData(Qt::UserRole, value);
+        if (auto* spin = qobject_cast<QDoubleSpinBox*>(grid_->cellWidget(at, kValue)))
+            spin->setValue(value);
+    }
     filling_ = false;
 }
 

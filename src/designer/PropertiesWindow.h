@@ -29,6 +29,8 @@ public:
 
     // Rebuilds the rows for a new selection (the sheet's rows for none).
     void SetElements(const std::vector<DCtrl*>& elements);
+    // Shows the place and size of the selection again, after it moved.
+    void ShowPlaces();
     // (code, value, real, out): the designer's sheet and device requests.
     std::function<void(int code, int value, double real, void* out)> WhenRequest;
     // Raised after an edit was applied (names and places may have changed).
@@ -45,6 +47,9 @@ public:
     // Applies the row's editor as if it had reported its change.
     void ApplyRow(int row);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     struct Row {
         int id;
@@ -58,6 +63,7 @@ private:
     void addSheetRows();
     void addChannelRows(DCtrl* element);
     void clearRows();
+    void fitRowHeight();
     double realOf(int row) const;
     int intOf(int row) const;
     bool checkedOf(int row) const;

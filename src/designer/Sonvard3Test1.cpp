@@ -159,6 +159,7 @@ void Sonvard3Test1::buildCanvas()
     };
     canvas_->WhenSelect = [this](const std::vector<DCtrl*>& selection) { onSelection(selection); };
     canvas_->WhenElementEvent = [this](DCtrl* element, int code, int, QPoint) { onElementEvent(element, code); };
+    canvas_->WhenSelectionMoved = [this] { properties_->ShowPlaces(); };
     canvas_->WhenRightClick = [this](QPoint at) { openAddMenu(at); };
     canvas_->WhenMenu = [this](QMenu& menu, DCtrl* element) {
         if (!menu.isEmpty())

@@ -103,6 +103,9 @@ void CDeviceHandler::RunOnGuiThread(std::function<void()> function)
 void CDeviceHandler::RunOnGuiThreadCoalesced(uint64_t slot, std::function<void()> function)
 {
     if (Gui().IsGuiThread()) {
+        // An update of this slot still waiting is older than this one: run after it, it would
+        // undo it.
+        dropWaitingGuiWork(slot);
         function();
         return;
     }
@@ -131,7 +134,15 @@ void CDeviceHandler::RunCoalescedGuiWork()
         bGuiWorkPosted = false;
     }
     for (uint64_t slot : order)
-        work[slot]();
+        if (const auto at = work.find(slot); at != work.end())
+            at->second();
+}
+
+void CDeviceHandler::dropWaitingGuiWork(uint64_t slot)
+{
+    std::lock_guard guard(csGuiWork);
+    if (guiWork.erase(slot) != 0)
+        std::erase(guiWorkOrder, slot);
 }
 
 // Attachment ----------------------------------------------------------------------------------
@@ -299,24 +310,11 @@ bool CDeviceHandler::HasSpeakers()
 
 int CDeviceHandler::MergeDevice(CDeviceHandler&) { return -1; }
 
-void CDeviceHandler::SizeSpeakerChanges(int channels)
-{
-    std::lock_guard lock(csSpeakerChanges);
-    speakerChanges.assign(size_t(std::max(channels, 0)), 0);
-}
+void CDeviceHandler::SizeSpeakerChanges(int channels) { speakerChanges.Size(channels); }
 
-int CDeviceHandler::GetSpeakerChanges(int channel) const
-{
-    std::lock_guard lock(csSpeakerChanges);
-    return channel >= 0 && size_t(channel) < speakerChanges.size() ? speakerChanges[size_t(channel)] : 0;
-}
+int CDeviceHandler::GetSpeakerChanges(int channel) const { return speakerChanges.Get(channel); }
 
-void CDeviceHandler::ResetSpeakerChange(int channel)
-{
-    std::lock_guard lock(csSpeakerChanges);
-    if (channel >= 0 && size_t(channel) < speakerChanges.size())
-        speakerChanges[size_t(channel)] = 0;
-}
+void CDeviceHandler::ResetSpeakerChange(int channel) { speakerChanges.Clear(channel); }
 
 bool CDeviceHandler::HasSpeakerChanges()
 {

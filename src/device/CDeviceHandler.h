@@ -28,6 +28,7 @@
 #include "device/GroupEngine.h"
 #include "device/HandlerServices.h"
 #include "device/ShownDropLists.h"
+#include "device/SpeakerChangeMarks.h"
 #include "device/StoredValueGuard.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
@@ -158,7 +159,8 @@ public:
     void RunOnGuiThread(std::function<void()> function);
     // The same for display updates made per device value: off the GUI thread they gather under
     // one post, and a later update of the same slot replaces one still waiting (the newer state
-    // wins), so a burst of answers costs the GUI thread one call per slot.
+    // wins), so a burst of answers costs the GUI thread one call per slot. An update made on the
+    // GUI thread runs at once and drops the one of its slot still waiting.
     void RunOnGuiThreadCoalesced(uint64_t slot, std::function<void()> function);
     // The outcome of an operation queued on the job queue; called on the GUI thread.
     using Completion = std::function<void(int)>;
@@ -216,6 +218,9 @@ public:
     int ChangeCopyObject(uint32_t key, const model::ObjectList& source);
     bool RenotifyObject(const ObjectO& object, int kind);
     void ChangeDropList(Obj key, const DropListEntries& entries, bool select);
+    // The same with entries built when the list is shown, on the GUI thread: an update queued by
+    // a device answer then never shows names older than the list has shown since.
+    void ChangeDropList(Obj key, std::function<DropListEntries()> build, bool select);
     // Gives the drop lists of a page built after the handler filled them their entries (GUI
     // thread).
     void RefillDropLists();
@@ -496,11 +501,15 @@ private:
     void PublishSystemValues(const std::vector<uint32_t>& stored, const std::vector<const ObjectO*>& objects,
                              const std::string& className);
     void showDropList(Obj key, const DropListEntries& entries, bool select);
+    void dropWaitingGuiWork(uint64_t slot);
+    DropListEntries presetDropListEntries();
+    DropListEntries speakerDropListEntries();
     void StartBlink(int row);
     void BlinkTick(int row, uint64_t generation);
     void StopBlink();
     void DetachFromGui();
     int UploadList(const model::ObjectList& list);
+    void writeLibraryEntryObjects(model::ObjectList& list, int number, const model::ObjectList& entry, bool speaker);
     int LevelLoad(int c8) const;
     void PublishLevelAndLimiters(int c, int c8, int level, bool flag);
     void TypeDefaults(int c, int type);
@@ -527,8 +536,7 @@ private:
     std::vector<uint64_t> guiWorkOrder;
     std::unordered_map<uint64_t, std::function<void()>> guiWork;
     bool bGuiWorkPosted = false;
-    mutable std::mutex csSpeakerChanges;
-    std::vector<int> speakerChanges;
+    SpeakerChangeMarks speakerChanges;
     // The speaker store awaiting the device: the sub-id of its store command (-1 none) and the
     // answer (negative until it arrives, then 0 or the error code).
     std::atomic<int> speakerStoreSid{-1};

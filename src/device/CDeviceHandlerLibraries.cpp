@@ -506,6 +506,35 @@ int CDeviceHandler::RunLibraryImport(model::DeviceObjectMap& library, bool speak
 
 // One entry into the device ---------------------------------------------------------------------
 
+// The entry's objects go to the device as stored settings: they leave the speaker-change marks as
+// they were.
+void CDeviceHandler::writeLibraryEntryObjects(model::ObjectList& list, int number, const model::ObjectList& entry,
+                                              bool speaker)
+{
+    const auto stored = speakerChanges.WritingStoredValues();
+    for (const ObjectO& object : entry) {
+        if (!object.IsDirty() || object.HasAny(model::ObjectFlag::isvirtual))
+            continue;
+        ObjectO* target = list.FindObject(object.Key());
+        if (!target)
+            continue;
+        bool copied = false;
+        {
+            const auto lock = list.LockValues();
+            copied = target->CopyValues(object);
+        }
+        if (!copied || object.id >= DeviceObject::kIdentify)
+            continue;
+        const bool write = speaker       ? object.HasAny(model::ObjectFlag::SPKLIB)
+                           : number != 0 ? object.HasAny(model::ObjectFlag::preset)
+                                         : IsSettingObject(object);
+        if (!write)
+            continue;
+        pDispatch->NotifyObject(GetDeviceKey(), object.Address(), model::ValueKeep, Lib::kEntryWriteFlags, nullptr);
+        SV_LOG(base::LogDebug, "CDeviceHandler::DumpLibraryToDevice: Dump Obj(", object.id, ",", object.sid, ")");
+    }
+}
+
 int CDeviceHandler::DumpLibraryToDevice(int number, const model::ObjectList& entry, bool speaker)
 {
     const int devid = GetDeviceKey();
@@ -523,27 +552,7 @@ int CDeviceHandler::DumpLibraryToDevice(int number, const model::ObjectList& ent
     }
     SetLastError(Lib::kBusy);
     SV_LOG(base::LogDebug, "CDeviceHandler::DumpLibraryToDevice: =====> Preset =", number, "  SpeakerLib=", speaker);
-    for (const ObjectO& object : entry) {
-        if (!object.IsDirty() || object.HasAny(model::ObjectFlag::isvirtual))
-            continue;
-        ObjectO* target = list->FindObject(object.Key());
-        if (!target)
-            continue;
-        bool copied = false;
-        {
-            const auto lock = list->LockValues();
-            copied = target->CopyValues(object);
-        }
-        if (!copied || object.id >= DeviceObject::kIdentify)
-            continue;
-        const bool write = speaker       ? object.HasAny(model::ObjectFlag::SPKLIB)
-                           : number != 0 ? object.HasAny(model::ObjectFlag::preset)
-                                         : IsSettingObject(object);
-        if (!write)
-            continue;
-        pDispatch->NotifyObject(devid, object.Address(), model::ValueKeep, Lib::kEntryWriteFlags, nullptr);
-        SV_LOG(base::LogDebug, "CDeviceHandler::DumpLibraryToDevice: Dump Obj(", object.id, ",", object.sid, ")");
-    }
+    writeLibraryEntryObjects(*list, number, entry, speaker);
     if (number > 0) {
         const auto name = FixedName(entry.listname);
         const Obj nameKey(DeviceObject::kNameId, uint16_t(number + 9));
@@ -582,11 +591,7 @@ void CDeviceHandler::LoadSpeaker(int speaker, int channel)
     const int sid = DeviceObject::kSpeakerSidBase + channel;
     NotifyI32(Obj(DeviceObject::kPresetId, uint16_t(sid)), speaker, HandlerFlag::FromDevice, false);
     SendWriteI32(DeviceObject::kPresetId, sid, speaker);
-    {
-        std::lock_guard lock(csSpeakerChanges);
-        if (channel >= 0 && size_t(channel) < speakerChanges.size())
-            speakerChanges[size_t(channel)] = 0;
-    }
+    speakerChanges.Clear(channel);
     CControlOnGui(CtlLoadOutputPreset);
     if (Wait(Lib::kSelectWaitMs) != 1)
         SV_LOG(base::LogWarning, "CDeviceHandler::LoadSpeaker: Error on loading Timeout: Speaker");

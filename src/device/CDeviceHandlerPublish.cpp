@@ -260,6 +260,7 @@ void CDeviceHandler::ApplyStoredSet(const std::vector<uint32_t>& held, const std
                                     const std::function<void(const ObjectO&)>& publish)
 {
     const auto applying = storedValues.Begin(held);
+    const auto stored = speakerChanges.WritingStoredValues();
     for (const ObjectO* object : objects) {
         storedValues.Applying(object->Key());
         publish(*object);
@@ -303,7 +304,13 @@ uint64_t SlotOf(GuiSlot kind, Obj key, int row = 0, int column = 0)
 
 void CDeviceHandler::ChangeDropList(Obj key, const DropListEntries& entries, bool select)
 {
-    RunOnGuiThreadCoalesced(SlotOf(GuiSlot::DropList, key), [this, key, entries, select] {
+    ChangeDropList(key, [entries] { return entries; }, select);
+}
+
+void CDeviceHandler::ChangeDropList(Obj key, std::function<DropListEntries()> build, bool select)
+{
+    RunOnGuiThreadCoalesced(SlotOf(GuiSlot::DropList, key), [this, key, build = std::move(build), select] {
+        const DropListEntries entries = build();
         shownDropLists.Remember(key.Key(), entries, select);
         showDropList(key, entries, select);
     });
@@ -411,7 +418,13 @@ void CDeviceHandler::SetObjectMin(Obj key, float min)
 
 // Preset and speaker lists, names ------------------------------------------------------------------
 
+// The name lists read the names when they are shown: device answers change them on other threads.
 void CDeviceHandler::UpdatePresetDropList(int)
+{
+    ChangeDropList(Obj(Dev::kHandlerControl, 21), [this] { return presetDropListEntries(); }, true);
+}
+
+CDeviceHandler::DropListEntries CDeviceHandler::presetDropListEntries()
 {
     DropListEntries entries;
     if (!IsPhysical())
@@ -421,10 +434,22 @@ void CDeviceHandler::UpdatePresetDropList(int)
         GetObjValueChars(GetDeviceKey(), Dev::kNameId, i + 9, name);
         entries.emplace_back(i, std::to_string(i) + ":" + model::BytesToString(name));
     }
-    ChangeDropList(Obj(Dev::kHandlerControl, 21), entries, true);
+    return entries;
 }
 
 void CDeviceHandler::UpdateSpeakerDropList(int)
+{
+    if (GetSpeakerCount() <= 0)
+        return;
+    const auto build = [this] { return speakerDropListEntries(); };
+    for (int c = 0; c < GetOutputCount(); ++c) {
+        ChangeDropList(Obj(Dev::kSpeakerControl, uint16_t(c + 10)), build, true);
+        ChangeDropList(Obj(Dev::kPresetId, uint16_t(c + Dev::kSpeakerSidBase)), build, false);
+        ChangeDropList(Obj(Dev::kPresetId, uint16_t(c + Dev::kPlannedSpeakerSidBase)), build, false);
+    }
+}
+
+CDeviceHandler::DropListEntries CDeviceHandler::speakerDropListEntries()
 {
     const int presets = GetPresetCount();
     DropListEntries entries;
@@ -433,13 +458,7 @@ void CDeviceHandler::UpdateSpeakerDropList(int)
         GetObjValueChars(GetDeviceKey(), Dev::kNameId, presets + 10 + k, name);
         entries.emplace_back(presets + 1 + k, std::to_string(presets + 1 + k) + ":" + model::BytesToString(name));
     }
-    if (entries.empty())
-        return;
-    for (int c = 0; c < GetOutputCount(); ++c) {
-        ChangeDropList(Obj(Dev::kSpeakerControl, uint16_t(c + 10)), entries, true);
-        ChangeDropList(Obj(Dev::kPresetId, uint16_t(c + Dev::kSpeakerSidBase)), entries, false);
-        ChangeDropList(Obj(Dev::kPresetId, uint16_t(c + Dev::kPlannedSpeakerSidBase)), entries, false);
-    }
+    return entries;
 }
 
 int CDeviceHandler::ShowChannelSpeakerName(int devid, int channel, int speaker)

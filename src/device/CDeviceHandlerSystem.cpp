@@ -152,14 +152,10 @@ int CDeviceHandler::ParseSystemEntry(pugi::xml_node device, const std::string& c
 }
 
 // The file's values are the settings the device was stored with, no change of the user's against
-// its speakers: the speaker-change marks stay as they were.
+// its speakers: as a stored set they leave the speaker-change marks as they were.
 void CDeviceHandler::PublishSystemValues(const std::vector<uint32_t>& stored,
                                          const std::vector<const ObjectO*>& objects, const std::string& className)
 {
-    const std::vector<int> marks = [this] {
-        std::lock_guard lock(csSpeakerChanges);
-        return speakerChanges;
-    }();
     ApplyStoredSet(stored, objects, [this, &className](const ObjectO& object) {
         if (object.Address() == kLastPreset) {
             const auto* ints = dynamic_cast<const model::ObjectT<int>*>(&object);
@@ -168,8 +164,6 @@ void CDeviceHandler::PublishSystemValues(const std::vector<uint32_t>& stored,
         }
         SetObjectFromTyped(object);
     });
-    std::lock_guard lock(csSpeakerChanges);
-    speakerChanges = marks;
 }
 
 } // namespace device

@@ -94,12 +94,7 @@ void CDeviceHandler::CountSpeakerChange(const ObjectO& object, int flags)
 {
     if (flags & (HandlerFlag::DeviceData | HandlerFlag::FromDevice) || !IsSpeakerObject(object))
         return;
-    std::lock_guard lock(csSpeakerChanges);
-    const size_t channel = size_t(object.GetChannel());
-    // A channel the model did not size the counters for still gets its count.
-    if (channel >= speakerChanges.size())
-        speakerChanges.resize(channel + 1, 0);
-    ++speakerChanges[channel];
+    speakerChanges.Count(object.GetChannel());
 }
 
 int CDeviceHandler::OnDispatchFloat(int device, ObjectO* object, int flags)
@@ -344,11 +339,7 @@ int CDeviceHandler::LoadSpeakerForChannel(int channel)
     const int speaker = ObjectValueOr(Dev::kSpeakerControl, channel + 10, 0);
     NotifyI32(Obj(Dev::kPresetId, uint16_t(channel + Dev::kSpeakerSidBase)), speaker, HandlerFlag::FromDevice, true);
     SendWriteI32(Dev::kPresetId, channel + Dev::kSpeakerSidBase, speaker);
-    {
-        std::lock_guard lock(csSpeakerChanges);
-        if (channel >= 0 && size_t(channel) < speakerChanges.size())
-            speakerChanges[size_t(channel)] = 0;
-    }
+    speakerChanges.Clear(channel);
     if (!IsPhysical())
         NotifyI32(Obj(Dev::kPresetId, uint16_t(channel + Dev::kPlannedSpeakerSidBase)), speaker,
                   HandlerFlag::FromDevice, false);

@@ -9,8 +9,9 @@ namespace guiobj {
 
 int EditFontHeight(const QWidget& field)
 {
-    const int height = field.font().pixelSize();
-    return height > 0 ? height : StandardFontHeight();
+    const QFont& font = field.font();
+    const bool own = font.resolveMask() & QFont::SizeResolved;
+    return own && font.pixelSize() > 0 ? font.pixelSize() : StandardFontHeight();
 }
 
 void ZoomEditFont(QWidget& field, float factor, float& zoom, int baseHeight)

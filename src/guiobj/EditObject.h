@@ -10,7 +10,8 @@ class QWidget;
 
 namespace guiobj {
 
-// The font height an edit field starts from: its own font's pixel size, else the standard one.
+// The font height an edit field starts from: the pixel size its own font was given, else the
+// standard one.
 int EditFontHeight(const QWidget& field);
 // Scales the field's font from baseHeight by factor; zoom keeps the factor last applied.
 void ZoomEditFont(QWidget& field, float factor, float& zoom, int baseHeight);

@@ -102,8 +102,9 @@ protected:
 
 private:
     // A strip is never narrower than the list needs to show its longest entry: a unit cut to "m:"
-    // names none.
-    int EntriesWidth() const { return this->count() > 0 ? this->minimumSizeHint().width() : 0; }
+    // names none. The size hint, as a list forgets it when its font changes (its least size hint
+    // stays at the first font).
+    int EntriesWidth() const { return this->count() > 0 ? this->sizeHint().width() : 0; }
 
     int StripWidth() const
     {

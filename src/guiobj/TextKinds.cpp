@@ -3,6 +3,7 @@
 #include "base/NumberText.h"
 #include "guiobj/CommaList.h"
 #include "guiobj/ImageCache.h"
+#include "widgets/LayoutSize.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -60,10 +61,15 @@ QString FontFamilyOf(const std::string& name)
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
+// A page's own zoom scales its texts by the screen scale, so they start from the standard font as
+// it is at scale 1. The screen scale sets the standard font in pixels, at its factor times the
+// layout height: such a font counts at the layout height. Without a chosen scale it counts whole.
 int StandardFontHeight()
 {
     const QFont standard = QApplication::font();
-    return standard.pixelSize() > 0 ? standard.pixelSize() : QFontInfo(standard).pixelSize();
+    if (standard.pixelSize() <= 0)
+        return QFontInfo(standard).pixelSize();
+    return static_cast<int>(std::lround(standard.pixelSize() / widgets::LayoutZoom(standard)));
 }
 
 bool ApplyZoom(float factor, float& keptZoom, int baseHeight, QFont& textFont)

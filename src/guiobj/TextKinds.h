@@ -35,7 +35,7 @@ void ReadFontSize(const std::string* text, int& keptHeight);
 bool ReadFontMode(const std::string* text, QFont& textFont);
 // The family a "Fontname" names ("STDFONT": the standard family).
 QString FontFamilyOf(const std::string& name);
-// Height of the standard font, in pixels.
+// Height of the standard font at screen scale 1, in pixels: the height page texts start from.
 int StandardFontHeight();
 // Applies zoom to a font of base height; false when the factor is the kept one.
 bool ApplyZoom(float factor, float& keptZoom, int baseHeight, QFont& textFont);

@@ -214,6 +214,7 @@ int DeviceSystem::GUI_AddDevice(device::DeviceInfo& info, bool isVirtual)
         added.SetDeviceName(info.UserName, true, false);
         return 0;
     }
+    view_.SetPlanned(devid, isVirtual); // before its pages, which take their places by it
     view_.CreateDevGUI(info);
     if (info.UserName.empty()) {
         SV_LOG(base::LogWarning, "Sonvard3::GUI_AddDevice: NAME ERROR");
@@ -224,15 +225,14 @@ int DeviceSystem::GUI_AddDevice(device::DeviceInfo& info, bool isVirtual)
     added.InitDevice();
     added.SetDeviceName(info.UserName, true, false);
 
-    // The device's tile: a planned device is part of the system without one.
-    if (isVirtual) {
-        added.SetUnplaced(true);
-        return 0;
-    }
+    // The device's tile. A planned device is listed too, its lamp grey, so that it can be told
+    // from a real device of the same name; it stays marked as not placed on the network.
     if (auto* tile = added.AddControl(view_.DeviceIconName(info.DevName))) {
         view_.AddDeviceNode(devid, *tile);
         tile->SetSelected(selected_ == devid);
     }
+    if (isVirtual)
+        added.SetUnplaced(true);
     return 0;
 }
 

@@ -30,6 +30,48 @@ void invalidateAll(QLayout& layout)
             invalidateAll(*nested);
 }
 
+// Keeps a widget's font height in layout units as the standard font changes.
+class LayoutFontKeeper : public QObject {
+public:
+    LayoutFontKeeper(QWidget& widget, int layoutPixels) : QObject(&widget), widget_(widget), layoutPixels_(layoutPixels)
+    {
+        setObjectName(kFontKeeperName);
+        // A widget whose font is set keeps it when the standard font changes; its window hears.
+        window_ = widget.window();
+        window_->installEventFilter(this);
+        Apply();
+    }
+
+    void Set(int layoutPixels)
+    {
+        layoutPixels_ = layoutPixels;
+        Apply();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::FontChange)
+            Apply();
+        return false;
+    }
+
+    // Sets the height the standard font gives; nothing when the font has it already.
+    void Apply()
+    {
+        const int pixels = static_cast<int>(std::lround(layoutPixels_ * LayoutZoom(QApplication::font())));
+        if (widget_.font().pixelSize() == pixels && widget_.font().resolveMask() & QFont::SizeResolved)
+            return;
+        QFont font = widget_.font();
+        font.setPixelSize(pixels);
+        widget_.setFont(font);
+    }
+
+private:
+    QWidget& widget_;
+    QPointer<QWidget> window_;
+    int layoutPixels_;
+};
+
 // Keeps a window's layout size and applies it again when the window's font changes. A child of
 // the window, so it goes with it.
 class LayoutSizeKeeper : public QObject {
@@ -59,6 +101,10 @@ private:
     // The zoomed layout size, as far as the screen holds it, and at least what the content needs.
     void apply(bool first)
     {
+        // Headings and hints may hear of the font after the window: they take theirs first, so
+        // that the content is measured as it will show.
+        for (QObject* keeper : window_.findChildren<QObject*>(kFontKeeperName))
+            static_cast<LayoutFontKeeper*>(keeper)->Apply();
         if (QLayout* layout = window_.layout())
             invalidateAll(*layout);
         const double zoom = LayoutZoom(window_.font());
@@ -78,47 +124,6 @@ private:
     QWidget& window_;
     QSize layoutSize_;
     LayoutSizing sizing_ = LayoutSizing::Least;
-};
-
-// Keeps a widget's font height in layout units as the standard font changes.
-class LayoutFontKeeper : public QObject {
-public:
-    LayoutFontKeeper(QWidget& widget, int layoutPixels) : QObject(&widget), widget_(widget), layoutPixels_(layoutPixels)
-    {
-        setObjectName(kFontKeeperName);
-        // A widget whose font is set keeps it when the standard font changes; its window hears.
-        window_ = widget.window();
-        window_->installEventFilter(this);
-        apply();
-    }
-
-    void Set(int layoutPixels)
-    {
-        layoutPixels_ = layoutPixels;
-        apply();
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == window_ && event->type() == QEvent::FontChange)
-            apply();
-        return false;
-    }
-
-private:
-    void apply()
-    {
-        const int pixels = static_cast<int>(std::lround(layoutPixels_ * LayoutZoom(QApplication::font())));
-        if (widget_.font().pixelSize() == pixels && widget_.font().resolveMask() & QFont::SizeResolved)
-            return;
-        QFont font = widget_.font();
-        font.setPixelSize(pixels);
-        widget_.setFont(font);
-    }
-
-    QWidget& widget_;
-    QPointer<QWidget> window_;
-    int layoutPixels_;
 };
 
 } // namespace

@@ -4,9 +4,7 @@
 // stage holds loads its first ones, its devices and a short report.
 
 #include "DesignerSimFixture.h"
-#include "ModalAnswers.h"
-#include "app/DeviceSpeakerChangedC.h"
-#include "app/MaintenanceDialogs.h"
+#include "SpeakerNoticeWatch.h"
 #include "base/XmlReading.h"
 #include "designer/DCtrl.h"
 #include "designer/DeviceTile.h"
@@ -15,7 +13,6 @@
 #include "sysfile/SystemFileStore.h"
 #include "sysfile/SystemLoadReport.h"
 
-#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -30,23 +27,6 @@ namespace {
 
 constexpr int kProcessorType = 110;
 constexpr const char* kProcessor = "NV-P12";
-
-// Closes the "Speaker Changed" notice whenever it runs while it lives.
-class NoticeCloser {
-public:
-    explicit NoticeCloser(app::Sonvard3& window)
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [&window] {
-            app::DeviceSpeakerChangedC& notice = window.Maintenance()->SpeakerChangedNotice();
-            if (QApplication::activeModalWidget() == &notice)
-                notice.SpeakerChangedClose();
-        });
-        timer_.start(20);
-    }
-
-private:
-    QTimer timer_;
-};
 
 class DesignerFileWindowTest : public DesignerSimTest {
 protected:
@@ -67,32 +47,20 @@ protected:
                 action->trigger();
     }
 
-    // "Clear System", "Export System" and "Import System" as the user answers them: the current
-    // system is left without storing it, the group parameters are kept, and the notice of
-    // devices whose speakers changed (the simulated devices report some) is closed.
+    // "Clear System" and "Import System" as the user answers them (the current system is left
+    // without storing it, the group parameters are kept): nobody changed a speaker setting, so no
+    // "Speaker Changed" notice shows.
     void ClearSystem()
     {
-        const NoticeCloser closer(*window_);
+        const SpeakerNoticeWatch notices(*window_);
         window_->ClearSystemCB();
-    }
-    void Export(const std::string& path)
-    {
-        prompter_ = app::Prompter(false);
-        ModalAnswers answers;
-        answers.File(path);
-        window_->ExportImportSystem(true);
-        EXPECT_TRUE(answers.AllAnswered());
-        prompter_ = app::Prompter(true);
+        EXPECT_EQ(notices.Shown(), SpeakerNoticeWatch::Notices{});
     }
     void Import(const std::string& path)
     {
-        prompter_ = app::Prompter(false);
-        ModalAnswers answers;
-        answers.Box(QMessageBox::No).File(path);
-        const NoticeCloser closer(*window_);
-        window_->ExportImportSystem(false);
-        EXPECT_TRUE(answers.AllAnswered());
-        prompter_ = app::Prompter(true);
+        const SpeakerNoticeWatch notices(*window_);
+        ImportSystem(path);
+        EXPECT_EQ(notices.Shown(), SpeakerNoticeWatch::Notices{});
     }
 
     std::string ReadFile(const std::string& path) const
@@ -150,7 +118,7 @@ TEST_F(DesignerFileWindowTest, ElementsWithDeviceKeysStandForNoDeviceThroughImpo
     designer.AddTextCtrl(2.0, 1.0);
     designer.AddBitmapCtrl(5.0, 1.0);
     const std::string saved = Path("stage.dsy");
-    Export(saved);
+    ExportSystem(saved);
 
     // The file as another program might write it: the text carries the key the real device has
     // in this window, the rack and the bitmap keys of no device at all.
@@ -179,7 +147,7 @@ TEST_F(DesignerFileWindowTest, ElementsWithDeviceKeysStandForNoDeviceThroughImpo
     Import(foreign);
     ImportFromSystem();
     const std::string again = Path("again.dsy");
-    Export(again);
+    ExportSystem(again);
     const std::vector<std::pair<std::string, std::string>> stored{
         {"RackCtrl", "-1"}, {"TextCtrl", "-1"}, {"BitmapCtrl", "-1"}};
     EXPECT_EQ(StoredElements(ReadFile(again)), stored);

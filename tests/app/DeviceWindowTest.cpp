@@ -4,9 +4,11 @@
 // screenshot of the window with its devices goes to the build tree.
 
 #include "MainWindowFixture.h"
+#include "app/DesignerHost.h"
 #include "app/DeviceViews.h"
 #include "app/GroupViews.h"
 #include "comm/ComClass.h"
+#include "designer/Sonvard3Test1.h"
 #include "device/DeviceConstants.h"
 #include "device/NewBar_Group.h"
 #include "guiobj/CBase.h"
@@ -167,6 +169,32 @@ TEST_F(DeviceWindowTest, GroupChoiceShowsItsTab)
     for (const int chosen : {rear.groupid, front.groupid}) {
         std::thread([&] { window_->Hub().PublishValue<int>(0, model::Obj(61000, 0), {chosen}, 0, nullptr); }).join();
         EXPECT_TRUE(QTest::qWaitFor([&] { return window_->GetGroupViews().CurrentGroupTab() == chosen; }, 2000));
+    }
+}
+
+// Every group kind the designer's menu offers ("Add Group") gets a page of the program folder on
+// the Group Pages, bound to the new group.
+TEST_F(DeviceWindowTest, EveryGroupOfTheDesignersMenuGetsItsPage)
+{
+    QMenu menu;
+    window_->Designer().Designer().BuildAddMenu(menu, QPoint(100, 100));
+    QMenu* groups = nullptr;
+    for (QAction* entry : menu.actions())
+        if (entry->menu() && entry->text() == "Add Group")
+            groups = entry->menu();
+    ASSERT_NE(groups, nullptr);
+    ASSERT_FALSE(groups->actions().empty());
+    for (QAction* kind : groups->actions()) {
+        SCOPED_TRACE(kind->text().toStdString());
+        const std::vector<int> before = window_->Groups().GetGroupIds();
+        kind->trigger();
+        const std::vector<int> after = window_->Groups().GetGroupIds();
+        ASSERT_EQ(after.size(), before.size() + 1);
+        guiobj::CFactory* page = window_->GetGroupViews().GroupPage(after.back());
+        ASSERT_NE(page, nullptr);
+        EXPECT_GT(page->GetObjectCount(), 0) << "the page holds the group's controls";
+        std::vector<guiobj::CIIRDiagramObj*> equalisers;
+        EXPECT_TRUE(page->GetIIRDiagramObjs(equalisers) && !equalisers.empty());
     }
 }
 

@@ -1,21 +1,28 @@
 // "Import System" in the running window with devices on the network (simulated): the file holds
 // the system the devices stood in, so it comes back as planned twins of them. The live page the
 // user had in front stays in front and live, and quitting afterwards reports no speaker changes,
-// as nobody touched a speaker setting.
+// as nobody touched a speaker setting. A planned twin is told from its real device at a glance
+// while it stands beside it: a grey lamp in the device list, a grey tab caption after the real
+// one's, a faded monitoring column. On a fresh start the imported devices are listed too.
 
 #include "ModalAnswers.h"
 #include "SimWindowFixture.h"
-#include "app/DeviceSpeakerChangedC.h"
+#include "SpeakerNoticeWatch.h"
 #include "app/DeviceViews.h"
 #include "app/UpdaterC.h"
 #include "app/UpdaterTools.h"
+#include "device/ui/DeviceCtrl.h"
 #include "guiobj/CFactory.h"
 #include "guiobj/MeterKinds.h"
 #include "shell/LiveRefresh.h"
+#include "widgets/ColumnList.h"
 
+#include <QDir>
+#include <QGraphicsOpacityEffect>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -28,8 +35,13 @@ protected:
         SimWindowTest::SetUp();
         prompter_ = app::Prompter(false); // the window's own questions, answered below
         OpenWithDevices({{"127.0.40.1", 120}, {"127.0.40.2", 107}});
+        NameSimDevice(0, "stage left");
+        NameSimDevice(1, "stage right");
         front_ = AddFound(0, "NV-P44", 4400);
         second_ = AddFound(1, "NV-K3-4S", 4401);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return window_->Devices().FindDeviceHandler(second_)->GetUserName() == "stage right";
+        }, 5000));
         // Both stand in the rack, so that the system file holds them.
         window_->Devices().ForEachHandler([this](device::CDeviceHandler& handler) {
             window_->Designer().PlaceDeviceCtrl(handler.GetDeviceInfo(), {});
@@ -56,15 +68,44 @@ protected:
         return false;
     }
 
-    void Import()
+    void Import(int devices = 4)
     {
         ModalAnswers load;
         load.Box(QMessageBox::No).File(file_); // the devices leave the system, their groups stay
         window_->ExportImportSystem(false);
         ASSERT_TRUE(load.AllAnswered());
         ASSERT_EQ(load.Unexpected(), 0);
-        ASSERT_EQ(window_->Devices().GetCount(), 4) << "two devices and their planned twins";
+        ASSERT_EQ(window_->Devices().GetCount(), devices) << "the devices and their planned twins";
     }
+
+    // devid's tile in the device list; null when it is not listed.
+    const deviceui::DeviceCtrl* ListedTile(int devid)
+    {
+        if (window_->GetDeviceViews().FindTreeRow(devid) < 0)
+            return nullptr;
+        return dynamic_cast<const deviceui::DeviceCtrl*>(window_->Devices().FindDeviceHandler(devid)->GetControl());
+    }
+
+    QTabBar& DeviceTabs() { return *window_->findChild<QTabWidget*>("DeviceView")->tabBar(); }
+
+    int TabIndex(int devid)
+    {
+        for (int index = 0; index < DeviceTabs().count(); ++index)
+            if (DeviceTabs().tabData(index).toInt() == devid)
+                return index;
+        return -1;
+    }
+
+    // The opacity a monitor page is drawn with.
+    qreal MonitorOpacity(int devid)
+    {
+        guiobj::CFactory* page = window_->GetDeviceViews().MonitorPage(devid);
+        EXPECT_NE(page, nullptr) << devid;
+        const auto* effect = page ? qobject_cast<QGraphicsOpacityEffect*>(page->graphicsEffect()) : nullptr;
+        return effect && effect->isEnabled() ? effect->opacity() : 1.0;
+    }
+
+    static inline const QColor kGrey{128, 128, 128};
 
     const std::string file_ = userDir_.path().toStdString() + "/stage.dsy";
     int front_ = 0;
@@ -86,22 +127,108 @@ TEST_F(ImportSystemWindowTest, QuittingAfterAnImportReportsNoSpeakerChange)
     Import();
     for (int devid : window_->Devices().GetDeviceIds())
         EXPECT_FALSE(window_->Devices().HasSpeakerChanges(devid)) << devid;
-    // The store question answered No; no speaker notice follows (one would be closed here).
-    bool noticeShown = false;
-    QTimer noticeCloser;
-    noticeCloser.setInterval(20);
-    QObject::connect(&noticeCloser, &QTimer::timeout, [&] {
-        if (auto* notice = qobject_cast<app::DeviceSpeakerChangedC*>(QApplication::activeModalWidget())) {
-            noticeShown = true;
-            static_cast<QDialog*>(notice)->reject();
-        }
-    });
-    noticeCloser.start();
+    // The store question answered No; no speaker notice follows.
+    const SpeakerNoticeWatch notices(*window_);
     ModalAnswers quit;
     quit.Box(QMessageBox::No);
     window_->close();
     EXPECT_TRUE(quit.AllAnswered());
-    EXPECT_FALSE(noticeShown);
+    EXPECT_EQ(notices.Shown(), SpeakerNoticeWatch::Notices{});
+}
+
+TEST_F(ImportSystemWindowTest, APlannedTwinLooksPlannedBesideItsRealDevice)
+{
+    const std::vector<int> real = window_->Devices().GetDeviceIds();
+    Import();
+    shell::DeviceSystem& devices = window_->Devices();
+    app::DeviceViews& views = window_->GetDeviceViews();
+    views.MonitoringList().show();
+    for (int devid : devices.GetDeviceIds()) {
+        const device::CDeviceHandler& handler = *devices.FindDeviceHandler(devid);
+        SCOPED_TRACE(handler.GetUserName() + (handler.IsPhysical() ? " (real)" : " (planned)"));
+        const bool planned = !handler.IsPhysical();
+        const deviceui::DeviceCtrl* tile = ListedTile(devid);
+        ASSERT_NE(tile, nullptr) << "the device is listed";
+        EXPECT_EQ(tile->LampColor() == kGrey, planned) << "a grey lamp marks the planned device";
+        EXPECT_EQ(tile->TextColor() == QColor(255, 255, 255), !planned) << "and a grey name";
+        EXPECT_EQ(DeviceTabs().tabTextColor(TabIndex(devid)) == kGrey, planned) << "and its grey tab caption";
+        EXPECT_EQ(MonitorOpacity(devid) < 0.5, planned) << "its monitoring column shows faded";
+        if (planned) {
+            const auto twin = std::find_if(real.begin(), real.end(), [&](int id) {
+                return devices.FindDeviceHandler(id)->GetUserName() == handler.GetUserName();
+            });
+            ASSERT_NE(twin, real.end());
+            EXPECT_EQ(TabIndex(devid), TabIndex(*twin) + 1) << "the twin's tab follows the real device's";
+            EXPECT_EQ(views.FindTreeRow(devid), views.FindTreeRow(*twin) + 1) << "and so does its tile";
+        }
+    }
+    // The meter bridge shows the real devices' columns first, the planned twins after them.
+    for (int devid : devices.GetDeviceIds()) {
+        if (devices.FindDeviceHandler(devid)->IsPhysical())
+            continue;
+        for (int other : real)
+            EXPECT_GT(views.MonitoringList().Find(devid), views.MonitoringList().Find(other));
+    }
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
+    views.MonitoringList().grab().save(SONVARD_BINARY_DIR "/test-output/app/import-monitoring.png");
+    views.MonitoringList().hide();
+
+    // Taken out of the system again, the twins leave list, tabs and monitoring columns.
+    window_->ClearSystem();
+    ASSERT_EQ(devices.GetDeviceIds(), real);
+    EXPECT_EQ(DeviceTabs().count(), 3) << "the placeholder and the two real devices";
+    EXPECT_EQ(views.MonitoringList().GetCount(), 2);
+    for (int devid : real) {
+        EXPECT_GE(views.FindTreeRow(devid), 0);
+        EXPECT_EQ(MonitorOpacity(devid), 1.0);
+    }
+}
+
+TEST_F(ImportSystemWindowTest, OnAFreshStartTheImportedDevicesAreListed)
+{
+    window_->Devices().GUI_DeviceClose(2000);
+    window_->EarlyClose();
+    window_ = open();
+    Import(2);
+    std::vector<std::string> listed;
+    for (int devid : window_->Devices().GetDeviceIds()) {
+        const deviceui::DeviceCtrl* tile = ListedTile(devid);
+        ASSERT_NE(tile, nullptr) << devid;
+        EXPECT_EQ(tile->LampColor(), kGrey);
+        listed.push_back(window_->Devices().FindDeviceHandler(devid)->GetUserName());
+    }
+    EXPECT_EQ(listed.size(), 2u);
+}
+
+// A system loaded on a fresh start, then its devices found on the network: the meter bridge shows
+// the real devices' readings first, the planned twins' faded columns after them, whether the
+// bridge was built before a device was found or after.
+TEST_F(ImportSystemWindowTest, RealDevicesFoundAfterAnImportComeFirstOnTheMeterBridge)
+{
+    window_->Devices().GUI_DeviceClose(2000);
+    window_->EarlyClose();
+    window_ = open();
+    Import(2);
+    app::DeviceViews& views = window_->GetDeviceViews();
+    const int left = AddFound(0, "NV-P44", 4400);
+    views.MonitoringList().show();
+    const int right = AddFound(1, "NV-K3-4S", 4401);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return window_->Devices().FindDeviceHandler(left)->GetUserName() == "stage left" &&
+               window_->Devices().FindDeviceHandler(right)->GetUserName() == "stage right";
+    }, 5000));
+    const CtrlColumnList::ColumnList& bridge = views.MonitoringList();
+    EXPECT_EQ(bridge.Find(left), 0);
+    EXPECT_EQ(bridge.Find(right), 1);
+    EXPECT_EQ(bridge.GetCount(), 4);
+    for (int devid : window_->Devices().GetDeviceIds())
+        if (devid != left && devid != right) {
+            EXPECT_GE(bridge.Find(devid), 2) << "a planned column follows the real ones";
+            EXPECT_EQ(DeviceTabs().tabTextColor(TabIndex(devid)), kGrey);
+        }
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
+    views.MonitoringList().grab().save(SONVARD_BINARY_DIR "/test-output/app/import-then-scan-monitoring.png");
+    views.MonitoringList().hide();
 }
 
 // The planned twins, which carry the real devices' names and addresses, get no row: the updater

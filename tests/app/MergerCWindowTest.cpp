@@ -141,11 +141,20 @@ TEST_F(MergerCTest, AfterAMergeTheListsFollowTheSystem)
     QTableWidget* found = merger.PhysicalGrid();
     ASSERT_EQ(planned->rowCount(), 2);
     ASSERT_EQ(found->rowCount(), 2);
-    for (int row = 0; row < 2; ++row) {
-        planned->setCurrentCell(row, app::MergerC::Index);
-        QApplication::processEvents();
-        EXPECT_TRUE(ButtonShown(found, row)) << "the button that links row " << row << " shows without scrolling";
+    // At the standard font of the "high" screen scale too, where the dialog is as wide as the screen.
+    const QFont standard = QApplication::font();
+    for (const int fontHeight : {0, 24}) {
+        if (fontHeight > 0)
+            window_->SetStandardFont(fontHeight);
+        for (int row = 0; row < 2; ++row) {
+            planned->setCurrentCell(row, app::MergerC::Index);
+            QApplication::processEvents();
+            EXPECT_TRUE(ButtonShown(found, row))
+                << "the button that links row " << row << " shows without scrolling, font " << fontHeight;
+        }
     }
+    QApplication::setFont(standard);
+    window_->setFont(standard);
 
     app::ReceiveConfigC* mergeWindow = window_->MergeWindow();
     mergeWindow->SetPause(0);

@@ -1,6 +1,7 @@
 // The preset choice of a device page as a user meets it in the running window, against a
 // simulated device: the list holds the device's presets and opens, and a preset chosen there, a
-// name typed and "Store" pressed store the device's settings under that number and name.
+// name typed and "Store" pressed store the device's settings under that number and name, which the
+// list then shows, whatever device answers were still on their way to it.
 
 #include "SimWindowFixture.h"
 #include "app/DeviceViews.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -75,6 +78,9 @@ TEST_F(PresetStoreWindowTest, APresetChosenFromTheListIsStoredUnderTheTypedName)
     name->selectAll();
     QTest::keyClicks(name, "Stage Left");
     QTest::keyClick(name, Qt::Key_Return);
+    // The device's answers are taken on the connection's thread: the list update of one that
+    // came just before the store still waits for the GUI thread when the store renames the entry.
+    std::thread([&handler] { handler.UpdatePresetDropList(1); }).join();
     QTest::mouseClick(store, Qt::LeftButton);
 
     sim::LibraryStores& stores = simulator_->Model(0)->Stores();

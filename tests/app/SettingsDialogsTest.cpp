@@ -4,6 +4,7 @@
 // files they name, and the dialogs and device rows following the chosen screen scale.
 
 #include "DialogScript.h"
+#include "support/CutTexts.h"
 #include "MainWindowFixture.h"
 #include "SimWindowFixture.h"
 #include "ModeAnswers.h"
@@ -21,6 +22,7 @@
 #include "base/Log.h"
 #include "device/CDeviceHandler.h"
 #include "device/NewBar_Group.h"
+#include "guiobj/CBase.h"
 #include "guiobj/CFactory.h"
 #include "model/DescriptionFiles.h"
 #include "shell/DeviceSystem.h"
@@ -34,6 +36,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,6 +157,15 @@ TEST_F(UserSettingsTest, ControlsReachConfigBinAndComeBack)
     EXPECT_EQ(stored().DefaultDeviceName, "DEVICE");
 }
 
+// The controls of a device's page, built now when it was not yet.
+std::vector<QWidget*> PageControls(app::Sonvard3& window, int devid)
+{
+    std::vector<QWidget*> controls;
+    guiobj::CFactory* page = window.GetDeviceViews().DevicePage(devid);
+    EXPECT_TRUE(page && page->GetCtrls(controls));
+    return controls;
+}
+
 TEST_F(UserSettingsTest, TheScreenScaleIsChosenOnceAndScalesThePagesOnce)
 {
     openIn(shell::LevelUser);
@@ -162,8 +175,8 @@ TEST_F(UserSettingsTest, TheScreenScaleIsChosenOnceAndScalesThePagesOnce)
     window_->Devices().AddDeviceByMenu(entry);
     guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(entry.devid);
     ASSERT_NE(page, nullptr);
-    std::vector<QWidget*> controls;
-    ASSERT_TRUE(page->GetCtrls(controls));
+    const std::vector<QWidget*> controls = PageControls(*window_, entry.devid);
+    ASSERT_FALSE(controls.empty());
     QWidget* control = controls.front();
     const QRect before = control->geometry();
     const int pageWidth = page->width();
@@ -179,10 +192,44 @@ TEST_F(UserSettingsTest, TheScreenScaleIsChosenOnceAndScalesThePagesOnce)
     EXPECT_NEAR(control->geometry().width(), before.width() * 1.5, 1.0);
     EXPECT_GT(page->width(), pageWidth) << "the page reaches as far as its scaled objects";
 
-    // Closing again changes nothing: the switch is gone and the pages keep their size.
+    // A page built after the choice looks like one built before: its texts are not scaled twice.
+    device::NewBar_Group later = entry;
+    later.devid = -1;
+    later.UserName.clear();
+    window_->Devices().AddDeviceByMenu(later);
+    const std::vector<QWidget*> laterControls = PageControls(*window_, later.devid);
+    ASSERT_EQ(laterControls.size(), controls.size());
+    QStringList unlike;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const QWidget& now = *laterControls[i];
+        const QWidget& earlier = *controls[i];
+        if (!guiobj::CBase::FromWidget(controls[i]))
+            continue;
+        if (QFontInfo(now.font()).pixelSize() != QFontInfo(earlier.font()).pixelSize())
+            unlike << QStringLiteral("%1: %2 px, not %3").arg(earlier.metaObject()->className())
+                          .arg(QFontInfo(now.font()).pixelSize()).arg(QFontInfo(earlier.font()).pixelSize());
+        // The pages of a tab control take the room its bar leaves them; the page places the rest.
+        if (earlier.parentWidget() == page && now.geometry() != earlier.geometry())
+            unlike << QStringLiteral("%1: placed elsewhere").arg(earlier.metaObject()->className());
+    }
+    EXPECT_EQ(unlike.join(", ").toStdString(), "");
+    // So does one whose template is first built now: no text is larger than the standard font.
+    device::NewBar_Group other;
+    other.Type = 120;
+    other.DevName = "NV-P44";
+    window_->Devices().AddDeviceByMenu(other);
+    QStringList larger;
+    for (QWidget* control : PageControls(*window_, other.devid))
+        if (guiobj::CBase::FromWidget(control) && QFontInfo(control->font()).pixelSize() > 18)
+            larger << QStringLiteral("%1: %2 px").arg(control->metaObject()->className()).arg(QFontInfo(control->font()).pixelSize());
+    EXPECT_EQ(larger.join(", ").toStdString(), "");
+
+    // Closing again changes nothing: the switch is gone and the pages keep their size; the dialog
+    // leaves no empty room where the switch was.
     WhileModal<app::UserSettingsDialog>(
         [](app::UserSettingsDialog& dialog) {
             EXPECT_FALSE(Control<QWidget>(dialog, "ScreenScale").isVisible());
+            EXPECT_EQ(dialog.height(), dialog.minimumSizeHint().height());
             Click(dialog, "close");
         },
         [this] { window_->UserSettingsCB(); });
@@ -497,6 +544,22 @@ QStringList CutCaptions(QWidget& window)
     return cut;
 }
 
+// The shown columns of a grid that lie beyond its visible area or are narrower than their title.
+QStringList CutColumns(const QTableWidget& grid)
+{
+    QStringList cut;
+    for (int column = 0; column < grid.columnCount(); ++column) {
+        if (grid.isColumnHidden(column))
+            continue;
+        const QString title = grid.horizontalHeaderItem(column) ? grid.horizontalHeaderItem(column)->text() : QString();
+        if (grid.columnViewportPosition(column) + grid.columnWidth(column) > grid.viewport()->width())
+            cut << title + ": off the grid";
+        else if (grid.columnWidth(column) < grid.horizontalHeader()->sectionSizeHint(column))
+            cut << title + ": title cut";
+    }
+    return cut;
+}
+
 class ScreenScaleWindowTest : public SimWindowTest {
 protected:
     void TearDown() override
@@ -542,7 +605,7 @@ TEST_F(ScreenScaleWindowTest, DialogsAndDeviceRowsFollowTheChosenScale)
             QDialog* dialog;
             QSize layout;
         } dialogs[] = {
-            {&settings.UserSettings(), {456, 260}},
+            {&settings.UserSettings(), {456, 0}}, // as high as what is left without the spent scale
             {&settings.ManufacturerSettings(), {456, 360}},
             {&settings.SystemShortcuts(), {508, 432}},
             {&window_->Maintenance()->Merger(), {908, 508}},
@@ -558,6 +621,8 @@ TEST_F(ScreenScaleWindowTest, DialogsAndDeviceRowsFollowTheChosenScale)
             EXPECT_GE(dialog->width(), least.width());
             EXPECT_GE(dialog->height(), least.height());
             EXPECT_EQ(CutCaptions(*dialog).join(", ").toStdString(), "") << "captions cut";
+            for (auto* grid : dialog->findChildren<QTableWidget*>())
+                EXPECT_EQ(CutColumns(*grid).join(", ").toStdString(), "") << grid->objectName().toStdString();
             dialog->grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/scale-%1-%2.png")
                                     .arg(row.choice, dialog->objectName()));
             dialog->hide();
@@ -583,6 +648,18 @@ TEST_F(ScreenScaleWindowTest, DialogsAndDeviceRowsFollowTheChosenScale)
             above = rowRect;
         }
         EXPECT_EQ(tiles, 2);
+
+        // The unit lists framed into the pages' fields (a delay's "ms") show their entries whole.
+        QStringList cutLists;
+        for (int devid : devids)
+            for (QWidget* control : PageControls(*window_, devid))
+                for (auto* list : control->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
+                    if (list->isHidden() || list->count() == 0 || list->width() >= ListWidthNeeded(*list))
+                        continue;
+                    cutLists << QStringLiteral("%1 %2 px").arg(list->currentText()).arg(list->width());
+                    control->grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/scale-%1-cut-list.png").arg(row.choice));
+                }
+        EXPECT_EQ(cutLists.join(", ").toStdString(), "");
         window_->EarlyClose();
         window_.reset();
         QApplication::setFont(font_);

@@ -4,6 +4,7 @@
 // network road by which a scan adds a found device (the probe's open link handed over).
 
 #include "MainWindowFixture.h"
+#include "ModalAnswers.h"
 #include "comm/ComClass.h"
 #include "device/CDeviceHandler.h"
 #include "device/DeviceConstants.h"
@@ -155,6 +156,27 @@ protected:
         std::vector<int32_t> words(4, 0);
         std::memcpy(words.data(), name.data(), std::min(name.size(), size_t(16)));
         simulator_->Device(index).Store().Put(sim::SimObject::Ints(9, 8, words));
+    }
+
+    // "Export System" and "Import System" as the user answers them: the system is saved to path;
+    // the current system is left without storing it and the file's system is loaded.
+    void ExportSystem(const std::string& path)
+    {
+        prompter_ = app::Prompter(false);
+        ModalAnswers answers;
+        answers.File(path);
+        window_->ExportImportSystem(true);
+        EXPECT_TRUE(answers.AllAnswered());
+        prompter_ = app::Prompter(true);
+    }
+    void ImportSystem(const std::string& path)
+    {
+        prompter_ = app::Prompter(false);
+        ModalAnswers answers;
+        answers.Box(QMessageBox::No).File(path);
+        window_->ExportImportSystem(false);
+        EXPECT_TRUE(answers.AllAnswered());
+        prompter_ = app::Prompter(true);
     }
 
     sim::DescriptionObjects description_;

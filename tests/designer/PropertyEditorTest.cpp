@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QStyle>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,54 @@ TEST_F(PropertyEditorTest, PlacesSizesAndNamesReachEverySelectedElement)
     Apply(rack::Prop::Name);
     EXPECT_EQ(a->GetName(), "Stage right");
     EXPECT_EQ(designer->Items().item(0, 3)->text(), "Stage right");
+}
+
+// The place rows follow the selection as the arrow keys move it, on the element or on the
+// sheet, without selecting it again.
+TEST_F(PropertyEditorTest, PlacesFollowEveryMove)
+{
+    DCtrl* text = AddText(1.0, 1.0);
+    designer::DParentCtrl& canvas = designer->Canvas();
+    canvas.Select({text});
+    auto* left = EditorOf<QDoubleSpinBox>(rack::Prop::Left);
+    auto* top = EditorOf<QDoubleSpinBox>(rack::Prop::Top);
+    ASSERT_TRUE(left && top);
+    const struct {
+        QWidget* target;
+        Qt::Key key;
+    } moves[] = {{text, Qt::Key_Right}, {text, Qt::Key_Down}, {&canvas, Qt::Key_Right}, {&canvas, Qt::Key_Up}};
+    for (const auto& move : moves) {
+        const rack::MetreRect before = text->Rect();
+        QTest::keyClick(move.target, move.key);
+        ASSERT_NE(text->Rect().left + text->Rect().top, before.left + before.top) << move.key << " moved nothing";
+        EXPECT_NEAR(left->value(), text->Rect().left, 1e-4) << move.key;
+        EXPECT_NEAR(top->value(), text->Rect().top, 1e-4) << move.key;
+    }
+    EXPECT_EQ(EditorOf<QDoubleSpinBox>(rack::Prop::Left), left) << "the rows were not built again";
+}
+
+// Every label shows whole, whatever the element (the longest is the group tile's band count) and
+// whatever the standard font; the rows grow with the font.
+TEST_F(PropertyEditorTest, LabelsShowWholeAndRowsFollowTheFont)
+{
+    designer::DGroup* group = designer->AddDefaultGroupCtrl(1, 1, -1);
+    for (const int fontHeight : {0, 24}) {
+        if (fontHeight) {
+            // As the application's font reaches the window while the program runs.
+            QFont larger = designer->font();
+            larger.setPixelSize(fontHeight);
+            designer->setFont(larger);
+        }
+        for (const std::vector<DCtrl*>& selection : {std::vector<DCtrl*>{group}, std::vector<DCtrl*>{}}) {
+            QTableWidget& grid = Editor().Grid();
+            // An item's text keeps a margin on either side.
+            const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+            for (const QString& label : Select(selection))
+                EXPECT_GE(grid.columnWidth(0), grid.fontMetrics().horizontalAdvance(label) + margins)
+                    << label.toStdString() << " at " << fontHeight;
+            EXPECT_GE(grid.rowHeight(0), fontHeight ? 52 : 26);
+        }
+    }
 }
 
 TEST_F(PropertyEditorTest, DeviceRowsAskTheMainWindow)

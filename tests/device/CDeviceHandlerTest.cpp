@@ -250,6 +250,20 @@ TEST_F(HandlerFixture, SpeakerChangesCountUserChangesOnly)
     EXPECT_EQ(handler->GetSpeakerChanges(40), 1);
 }
 
+// A preset or setting file the user loads into the device changes its outputs against their
+// speakers, as a change typed into a page does.
+TEST_F(HandlerFixture, AListLoadedIntoTheDeviceCountsAsASpeakerChange)
+{
+    model::ObjectList preset = fakes::TestTypeList();
+    preset.SetDirty(-1, 0);
+    auto* speaker = preset.FindObjectT<int>(Obj(5, 16).Key());
+    speaker->data = {4};
+    speaker->SetFlag(model::ObjectFlag::dirty, true);
+    EXPECT_EQ(handler->LoadOL(preset), 0);
+    ASSERT_TRUE(app.gui.RunUntil([this] { return handler->GetSpeakerChanges(2) == 1; }, 2000));
+    EXPECT_EQ(Value(5, 16), 4);
+}
+
 TEST_F(HandlerFixture, LibraryEntryNamesGoToTheirTables)
 {
     fakes::FakeTable presets;
@@ -487,6 +501,54 @@ TEST_F(HandlerFixture, PresetAndSpeakerDropLists)
     EXPECT_TRUE(presets.selected);
     EXPECT_EQ(presets.value, 2);
     EXPECT_EQ(speakers.entries, (Entries{{4, "4:Name4"}, {5, "5:Name5"}}));
+}
+
+// Device answers are taken on the connection's threads, and the lists they update wait for the
+// GUI thread. Whatever the user did on the GUI thread meanwhile is what the lists show after.
+TEST_F(HandlerFixture, ListUpdatesWaitingForTheGuiThreadShowTheLatestNames)
+{
+    using Entries = std::vector<std::pair<int, std::string>>;
+    const Obj presetTable(60001, 100);
+    const Entries stored{{0, "-----------"}, {1, "1:Name1"}, {2, "2:Name2"}, {3, "3:Stage Left"}};
+    struct Case {
+        const char* name;
+        // A device answer on another thread, then what happens on the GUI thread before the
+        // answer's updates run.
+        std::function<void()> answer;
+        std::function<void()> meanwhile;
+    };
+    const Case cases[] = {
+        {"a store renames the preset",
+         [&] { handler->UpdatePresetDropList(1); },
+         [&] { handler->NotifyString(Obj(9, 12), "Stage Left", model::DispatchFlag::Fit | 0x100, false); }},
+        {"the name changes without an update of its own",
+         [&] {
+             handler->UpdatePresetDropList(1);
+             handler->NotifyString(Obj(9, 12), "Stage Left", model::DispatchFlag::Fit, true);
+         },
+         [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::FakeDropList presets;
+        fakes::FakeTable table;
+        presets.SetDispatcher(&hub);
+        table.SetDispatcher(&hub);
+        presets.Subscribe(devid, 60001, 21);
+        table.Subscribe(devid, presetTable.id, presetTable.sid);
+        for (int n = 1; n <= 3; ++n)
+            handler->NotifyString(Obj(9, uint16_t(9 + n)), "Name" + std::to_string(n), model::DispatchFlag::Fit, true);
+        std::thread([&] {
+            handler->ChangeArrayCtrl(presetTable, 2, 1, "Name3");
+            c.answer();
+        }).join();
+        c.meanwhile();
+        handler->ChangeArrayCtrl(presetTable, 2, 1, "Stage Left");
+        app.gui.RunDue();
+        EXPECT_EQ(presets.entries, stored);
+        ASSERT_FALSE(table.cells.empty());
+        EXPECT_EQ(table.cells.back().text, "Stage Left");
+    }
 }
 
 TEST_F(HandlerFixture, DeviceNameWithoutSendingStaysLocal)

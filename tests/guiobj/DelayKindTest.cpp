@@ -1,6 +1,7 @@
 // The delay kind: conversions between samples and metres, feet, milliseconds and samples at
 // the device's rate; values shown in the selected unit and published in samples; the unit list.
 #include "GuiObjSnapshot.h"
+#include "support/CutTexts.h"
 #include "KindFixture.h"
 #include "UserEntry.h"
 
@@ -87,6 +88,28 @@ TEST_F(DelayOwnTest, SideUnitListKeepsButtonsAndTextClear)
             }
         }
         SaveGuiObjSnapshot(*delay, QStringLiteral("delay_side_list_%1").arg(withStep ? "step" : "plain"));
+    }
+}
+
+// The page's zoom (the screen scale) grows the unit list with its font: no unit is cut to "m:".
+TEST_F(DelayOwnTest, SideUnitListShowsItsEntriesWholeAtEveryZoom)
+{
+    CInit init;
+    init.vpos = guiobj::PackLogPos(guiobj::LogAlign::Begin, 0, 24);
+    init.params = {{"Unit", "ms"}};
+    auto delay = Make<guiobj::CDelayObj<int, int>>(1, init);
+    delay->resize(152, 24);
+    delay->show();
+    for (const float zoom : {1.0f, 1.5f, 2.0f, 1.0f}) {
+        delay->SetZoom(zoom);
+        delay->resize(QSize(152, 24) * zoom);
+        QCoreApplication::processEvents();
+        const auto& list = delay->UnitList();
+        ASSERT_FALSE(list.isHidden());
+        EXPECT_GE(list.width(), ListWidthNeeded(list)) << "zoom " << zoom;
+        EXPECT_GE(delay->textMargins().left(), list.width()) << "zoom " << zoom;
+        if (zoom == 2.0f)
+            SaveGuiObjSnapshot(*delay, QStringLiteral("delay_side_list_zoom2"));
     }
 }
 

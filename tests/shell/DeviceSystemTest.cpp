@@ -29,6 +29,7 @@ public:
         monitors.insert(info.devid);
     }
     void AddDeviceTab(int devid, const std::string& caption) override { tabs[devid] = caption; }
+    void SetPlanned(int devid, bool on) override { planned[devid] = on; }
     int CurrentDeviceTab() const override { return current; }
     void ShowDeviceTab(int devid) override
     {
@@ -44,6 +45,7 @@ public:
     std::map<int, int> pagesBuilt;
     std::set<int> monitors;
     std::map<int, std::string> tabs;
+    std::map<int, bool> planned;
     int current = 0;
     int tabSwitches = 0;
     std::set<int> nodes;
@@ -179,7 +181,7 @@ TEST_F(DeviceSystemTest, ATypeWithoutListFailsAndLogsIt)
     EXPECT_TRUE(hub.GetDeviceKeys().empty());
 }
 
-TEST_F(DeviceSystemTest, PlannedDevicesGetDefaultNamesPagesTabsAndNoTile)
+TEST_F(DeviceSystemTest, PlannedDevicesGetDefaultNamesPagesTabsAndTiles)
 {
     device::NewBar_Group entry;
     entry.Type = 110;
@@ -191,7 +193,9 @@ TEST_F(DeviceSystemTest, PlannedDevicesGetDefaultNamesPagesTabsAndNoTile)
 
     EXPECT_EQ(window.tabs.at(entry.devid), "DEVICE0");
     EXPECT_TRUE(window.monitors.count(second));
-    EXPECT_TRUE(window.nodes.empty());
+    EXPECT_EQ(window.nodes, (std::set<int>{entry.devid, second}));
+    EXPECT_EQ(window.planned, (std::map<int, bool>{{entry.devid, true}, {second, true}}));
+    EXPECT_TRUE(system.FindDeviceHandler(second)->GetStatus() & device::StatusUnplaced);
     EXPECT_EQ(window.current, second);
     EXPECT_EQ(system.GetSelectedDevice(), second);
     EXPECT_EQ(system.GetDeviceIds(), (std::vector<int>{entry.devid, second}));

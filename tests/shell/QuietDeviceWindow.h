@@ -10,6 +10,7 @@ class QuietDeviceWindow final : public shell::DeviceWindowView {
 public:
     void CreateDevGUI(const device::DeviceInfo&) override {}
     void AddDeviceTab(int, const std::string&) override {}
+    void SetPlanned(int, bool) override {}
     int CurrentDeviceTab() const override { return 0; }
     void ShowDeviceTab(int) override {}
     std::string DeviceIconName(const std::string&) const override { return {}; }

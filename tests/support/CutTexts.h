@@ -5,6 +5,7 @@
 // "Lautspreche", a cut "Seriennummer" "eriennumm".
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStyle>
@@ -73,4 +74,15 @@ inline std::vector<std::string> CutCells(const QTableWidget& table)
         }
     }
     return cut;
+}
+
+// The width a list with the entries and font of list needs to show each entry whole, worked out
+// by a list of its own: a list keeps size hints of an earlier font. A cut "ms" reads "m:".
+inline int ListWidthNeeded(const QComboBox& list)
+{
+    QComboBox fresh;
+    fresh.setFont(list.font());
+    for (int i = 0; i < list.count(); ++i)
+        fresh.addItem(list.itemText(i));
+    return fresh.minimumSizeHint().width();
 }

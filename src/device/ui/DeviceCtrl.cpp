@@ -117,7 +117,10 @@ QColor DeviceCtrl::TextColor() const
 {
     // The body is painted in the tile's own colours whatever the skin, so the palette's text colour
     // may vanish on it.
-    return BodyColor().lightnessF() < 0.5 ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    const bool dark = BodyColor().lightnessF() < 0.5;
+    if (handler_.GetStatus() & device::StatusVirtual)
+        return dark ? QColor(160, 160, 160) : QColor(96, 96, 96);
+    return dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
 }
 
 QColor DeviceCtrl::LampColor() const

@@ -60,7 +60,8 @@ public:
     QColor SelectionFrameColor() const;
     QColor FrameColor() const;
     QColor BodyColor() const;
-    // The tile's texts: white or black, whichever stands out from the body.
+    // The tile's texts: white or black, whichever stands out from the body; a planned device's
+    // name is grey, as its lamp.
     QColor TextColor() const;
     QColor LampColor() const;
     QColor LampOutlineColor() const;
