@@ -19,6 +19,7 @@
 #include <cstring>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 using namespace modeltests;
 using model::Obj;
@@ -478,15 +479,20 @@ TEST(ModelLiveDataTest, AHungDeviceOfEveryFamilyIsShownOfflineWithinTheKeepAlive
     }
 
     // While hung, a reconnect reaches the socket, its link drops again, and the device is never
-    // shown online.
+    // shown online. A reconnect comes every few ticks and its link drops within the bound: the
+    // wait gives several reconnect rounds of ticks and several bounds (with the answer slack), so
+    // a loaded machine's slow ticks and late connects still fit.
     const auto reconnectedAndDropped = [&] {
         for (std::size_t i = 0; i < families.size(); ++i)
             if (families[i]->device->Connections() <= connections[i] || families[i]->handler->IsConnected())
                 return false;
         return true;
     };
-    for (const auto start = std::chrono::steady_clock::now();
-         !reconnectedAndDropped() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5);) {
+    const int reconnectTicks = 6 * models::LivePoller::kReconnectPeriod;
+    const auto dropTime = 10 * (bound + std::chrono::milliseconds(600));
+    for (auto [start, ticks] = std::pair{std::chrono::steady_clock::now(), 0};
+         !reconnectedAndDropped() && (ticks < reconnectTicks || std::chrono::steady_clock::now() - start < dropTime);
+         ++ticks) {
         tick();
         for (auto& on : families)
             EXPECT_FALSE(on->handler->GetStatus() & device::StatusOnline) << name(*on);
