@@ -481,12 +481,15 @@ TEST(ModelLiveDataTest, AHungDeviceOfEveryFamilyIsShownOfflineWithinTheKeepAlive
     // While hung, a reconnect reaches the socket, its link drops again, and the device is never
     // shown online. A reconnect comes every few ticks and its link drops within the bound: the
     // wait gives several reconnect rounds of ticks and several bounds (with the answer slack), so
-    // a loaded machine's slow ticks and late connects still fit.
+    // a loaded machine's slow ticks and late connects still fit. Each device counts once it was
+    // seen so: the devices reconnect each in its own rhythm, so all of them need not be between
+    // links at one moment.
+    std::vector<bool> seenDropped(families.size());
     const auto reconnectedAndDropped = [&] {
         for (std::size_t i = 0; i < families.size(); ++i)
-            if (families[i]->device->Connections() <= connections[i] || families[i]->handler->IsConnected())
-                return false;
-        return true;
+            if (families[i]->device->Connections() > connections[i] && !families[i]->handler->IsConnected())
+                seenDropped[i] = true;
+        return std::all_of(seenDropped.begin(), seenDropped.end(), [](bool seen) { return seen; });
     };
     const int reconnectTicks = 6 * models::LivePoller::kReconnectPeriod;
     const auto dropTime = 10 * (bound + std::chrono::milliseconds(600));
@@ -497,7 +500,11 @@ TEST(ModelLiveDataTest, AHungDeviceOfEveryFamilyIsShownOfflineWithinTheKeepAlive
         for (auto& on : families)
             EXPECT_FALSE(on->handler->GetStatus() & device::StatusOnline) << name(*on);
     }
-    EXPECT_TRUE(reconnectedAndDropped());
+    reconnectedAndDropped();
+    for (std::size_t i = 0; i < families.size(); ++i)
+        EXPECT_TRUE(seenDropped[i]) << name(*families[i]) << ": connections " << connections[i] << " -> "
+                                    << families[i]->device->Connections() << ", link "
+                                    << (families[i]->handler->IsConnected() ? "up" : "down");
     for (auto& on : families)
         EXPECT_EQ(on->Value(60001, 43), 0) << name(*on) << ": the online indicator stays off";
 
