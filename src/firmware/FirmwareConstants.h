@@ -10,6 +10,12 @@ inline constexpr int kUpdatePort = 2000;
 inline constexpr int kPageWords = 64;
 inline constexpr int kNameBytes = 16;
 
+// The pages that have addresses of their own: from page 502 on the page number goes into the
+// 16-bit sub-id, so a page past these would be written over one of the first pages again.
+inline constexpr int kPageCount = 502 + 65536;
+// The largest image a device takes: every page full.
+inline constexpr std::uint64_t kMaxImageBytes = std::uint64_t(kPageCount) * kPageWords * 4;
+
 struct FwObj {
     int id;
     int sid;

@@ -1,7 +1,8 @@
 #include "firmware/FirmwareRelease.h"
 
 #include "base/Log.h"
-#include "model/DescriptionFiles.h"
+#include "firmware/FirmwareConstants.h"
+#include "platform/RegularFile.h"
 
 #include <filesystem>
 
@@ -26,12 +27,19 @@ int LoadFirmwareConfig(FirmwareConfigDecoder& decoder, const std::string& path, 
     }
     std::string binaryPath;
     std::string binary;
-    if (!BinaryPathOf(path, decoder.Filename, binaryPath) || !model::ReadFileBytes(binaryPath, binary) ||
-        binary.empty()) {
+    platform::FileRead read = platform::FileRead::Missing;
+    if (BinaryPathOf(path, decoder.Filename, binaryPath))
+        read = platform::ReadRegularFile(binaryPath, binary, kMaxImageBytes);
+    // A binary larger than the device's pages would be written over its first pages again: it
+    // is refused before it is read.
+    const bool tooLarge = read == platform::FileRead::TooLarge;
+    if (tooLarge) {
+        SV_LOG(base::LogWarning, "FwUpdate::LoadFirmwareConfig: ERROR binary larger than the device's pages: ", binaryPath);
+    } else if (read != platform::FileRead::Ok || binary.empty()) {
         SV_LOG(base::LogWarning, "FwUpdate::LoadFirmwareConfig: ERROR binary - File not found");
         return ReleaseNoBinary;
     }
-    if (BinaryChecksum(binary) != decoder.Checksum) {
+    if (tooLarge || BinaryChecksum(binary) != decoder.Checksum) {
         SV_LOG(base::LogWarning, "FwUpdate::LoadFirmwareConfig: ERROR invalid binary");
         return ReleaseBadChecksum;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Loading a firmware release: the enciphered configuration file and the binary it names, which
-// must lie in the configuration's own folder and match the configuration's checksum.
+// must lie in the configuration's own folder, fit the device's pages (kMaxImageBytes) and match the
+// configuration's checksum.
 // Reentrant; the decoder is the caller's.
 
 #include "firmware/FirmwareConfigDecoder.h"
@@ -13,7 +14,7 @@ namespace firmware {
 
 enum ReleaseLoad : int {
     ReleaseLoaded = 0,
-    ReleaseBadChecksum = -1,
+    ReleaseBadChecksum = -1, // or larger than the device's pages
     ReleaseNoBinary = -2,
     ReleaseNoConfig = -3,
 };

@@ -298,6 +298,10 @@ int FwUpdateBase::UpdateFirmware(const std::string& ip, const FirmwareImage& ima
         SV_LOG(base::LogWarning, "FwUpdateBase::UpdateFirmware: ERROR empty image IP=", ip_);
         return fail(total);
     }
+    if (words.size() > size_t(kPageCount) * kPageWords) {
+        SV_LOG(base::LogWarning, "FwUpdateBase::UpdateFirmware: ERROR image larger than the device's pages IP=", ip_);
+        return fail(total);
+    }
     link_->Close(); // the connection of an earlier update
     if (link_->Connect(ip, kUpdatePort) != 0) {
         SV_LOG(base::LogInfo, "FwUpdateBase::UpdateFirmware: ERROR Can't connect IP=", ip_);

@@ -40,7 +40,8 @@ public:
     // Erase both pages (the "Clear firmware on update" setting).
     void SetEraseBoth(bool on) { eraseBoth_ = on; }
 
-    // 0 when the device was programmed, -1 on any failure.
+    // 0 when the device was programmed, -1 on any failure. An empty image, or one larger than the
+    // device's pages (kMaxImageBytes), fails before anything is sent.
     int UpdateFirmware(const std::string& ip, const FirmwareImage& image, int checkMask);
     // 0 erased, -1 failed.
     int ErasePage();

@@ -2,6 +2,7 @@
 // and damaged, foreign or wrongly keyed files refused.
 
 #include "firmware/FirmwareConfigDecoder.h"
+#include "firmware/FirmwareConstants.h"
 #include "firmware/FirmwareRelease.h"
 #include "model/CipherKeys.h"
 #include "model/CRijndael.h"
@@ -161,6 +162,16 @@ TEST_F(FirmwareReleaseTest, AReleaseLoadsItsBinaryFromTheConfigurationsFolderOnl
     firmware::FirmwareImage image;
     EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, Config("z.cfg", "zero.bin", ""), 0, image), firmware::ReleaseLoaded)
         << "a configuration without a checksum takes a binary whose checksum is 0";
+    // The largest binary the device's pages take loads; a byte more is refused before it is read
+    // (sparse files of zeros, whose checksum is 0).
+    for (const auto& [bytes, result] : {std::pair{firmware::kMaxImageBytes, firmware::ReleaseLoaded},
+                                        std::pair{firmware::kMaxImageBytes + 1, firmware::ReleaseBadChecksum}}) {
+        Write("large.bin", "");
+        std::filesystem::resize_file(folder_ + "/large.bin", bytes);
+        firmware::FirmwareImage large;
+        EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, Config("l.cfg", "large.bin", ""), 0, large), result) << bytes;
+        EXPECT_EQ(large.binary.size(), result == firmware::ReleaseLoaded ? bytes : 0u);
+    }
     Write("empty.bin", "");
     EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, Config("e.cfg", "empty.bin", Checksum("")), 0, image),
               firmware::ReleaseNoBinary)

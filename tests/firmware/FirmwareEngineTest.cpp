@@ -138,7 +138,8 @@ TEST_F(FirmwareEngineTest, AWholeUpdateProgramsTheImageThatTheDeviceThenReports)
 TEST_F(FirmwareEngineTest, PagesGoToTheirObjectsAndTheLastPageIsFilledWithZeros)
 {
     const std::pair<int, firmware::FwObj> pages[] = {
-        {0, {2, 10}}, {245, {2, 255}}, {246, {3, 0}}, {501, {3, 255}}, {502, {4, 0}}, {1023, {4, 521}}};
+        {0, {2, 10}},   {245, {2, 255}},  {246, {3, 0}}, {501, {3, 255}}, {502, {4, 0}}, {1023, {4, 521}},
+        {firmware::kPageCount - 1, {4, 65535}}};
     for (const auto& [page, object] : pages)
         EXPECT_EQ(firmware::PageObject(page), object) << page;
 
@@ -157,7 +158,7 @@ TEST_F(FirmwareEngineTest, PagesGoToTheirObjectsAndTheLastPageIsFilledWithZeros)
     EXPECT_EQ(taken.substr(260), std::string(252, '\0')) << "63 zero words after the last one";
 }
 
-TEST_F(FirmwareEngineTest, CheckMaskZeroReadsNothingAndAnEmptyImageIsRefusedBeforeConnecting)
+TEST_F(FirmwareEngineTest, CheckMaskZeroReadsNothingAndImagesWithoutPagesOrBeyondThemAreRefusedBeforeConnecting)
 {
     ASSERT_EQ(Update(0), 0);
     EXPECT_EQ(flags_, 0);
@@ -166,14 +167,24 @@ TEST_F(FirmwareEngineTest, CheckMaskZeroReadsNothingAndAnEmptyImageIsRefusedBefo
         for (const auto& [id, sid] : frame)
             EXPECT_NE(id, 1) << "no identity read";
 
-    device_.ClearReceived();
-    progress_.clear();
-    testsupport::LogCapture log(base::LogWarning);
-    image_.binary.clear();
-    EXPECT_EQ(Update(0), -1);
-    EXPECT_TRUE(device_.ReceivedFrames().empty());
-    EXPECT_TRUE(log.Contains("FwUpdateBase::UpdateFirmware: ERROR empty image"));
-    EXPECT_EQ(progress_, (std::vector<std::pair<int, int>>{{1, 4}, {-1, 4}}));
+    // Past the last page the 16-bit sub-id would wrap and the first pages be written again.
+    const struct {
+        size_t bytes;
+        const char* log;
+    } refused[] = {{0, "FwUpdateBase::UpdateFirmware: ERROR empty image"},
+                   {firmware::kMaxImageBytes + 1, "FwUpdateBase::UpdateFirmware: ERROR image larger than the device's pages"}};
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.bytes);
+        device_.ClearReceived();
+        progress_.clear();
+        testsupport::LogCapture log(base::LogWarning);
+        image_.binary.assign(row.bytes, '\x5A');
+        EXPECT_EQ(Update(0), -1);
+        EXPECT_TRUE(device_.ReceivedFrames().empty());
+        EXPECT_TRUE(log.Contains(row.log));
+        const int total = static_cast<int>((row.bytes + 3) / 4 / firmware::kPageWords) + 4;
+        EXPECT_EQ(progress_, (std::vector<std::pair<int, int>>{{1, total}, {-1, total}}));
+    }
 }
 
 // One row per failure the update protocol can meet, and the nearby cases that still succeed.
