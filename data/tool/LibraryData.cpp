@@ -283,7 +283,7 @@ bool WriteFirmwareReleases(const libraries::LibraryCatalog& catalog, const Shipp
     constexpr int kReleaseRevisionsAhead = 1;
     for (const libraries::ProductEntry& product : catalog.Products()) {
         const model::ObjectList* type = catalog.FindTypeList(product.Type);
-        if (product.Type == libraries::kNoLibraryType || !type || !libraries::IsPlainName(type->name))
+        if (!type || !libraries::IsPlainName(type->name))
             continue;
         const model::FirmwareNumbers described = model::DescribedFirmware(type->swver);
         if (!WriteFirmwareRelease(files, type->name + ".cfg", type->name, described.version,

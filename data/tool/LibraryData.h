@@ -35,7 +35,8 @@ bool WriteDefaultLibraries(const libraries::LibraryCatalog& catalog, const Shipp
 // <configName> naming it with its checksum, version and revision.
 bool WriteFirmwareRelease(const ShippedFiles& files, const std::string& configName, const std::string& title,
                           int version, int revision, size_t size, std::string& error);
-// One release per product but type 99: the described firmware's version, one revision newer.
+// One release per product, type 99 too (it ships no default libraries, but its devices take
+// firmware as every product's do): the described firmware's version, one revision newer.
 bool WriteFirmwareReleases(const libraries::LibraryCatalog& catalog, const ShippedFiles& files, std::string& error);
 
 // A 64-tap low-pass in the four FIR formats: FIR/lowpass64.fir, .f32, .fit and .json.

@@ -15,13 +15,12 @@ FirmwareRun::FirmwareRun(FirmwareRunHost& host, UpdaterRunView& view, std::strin
 {
 }
 
-bool FirmwareRun::loadRelease(int devid, const RunDevice& device, FirmwareImage& image)
+FirmwareRun::Release FirmwareRun::loadRelease(int devid, const RunDevice& device, FirmwareImage& image)
 {
     const std::string path = host_.FirmwareConfigPath(device.type);
     if (path.empty()) {
         SV_LOG(base::LogWarning, "UpdaterC::UpdateFirmwareWQ: ActFirmware not found ", devid);
-        view_.SetProgressText(devid, kNoFirmware, RowColour::Default);
-        return false;
+        return Release::None;
     }
     FirmwareConfigDecoder decoder(aesKey_);
     const int loaded = LoadFirmwareConfig(decoder, path, host_.Today(), image);
@@ -29,10 +28,10 @@ bool FirmwareRun::loadRelease(int devid, const RunDevice& device, FirmwareImage&
         if (const char* message = ReleaseLoadMessage(loaded))
             view_.Message({}, message);
         view_.SetProgressText(devid, kNoFirmware, RowColour::Default);
-        return false;
+        return Release::Unreadable;
     }
     image.Kennung = host_.ManufacturerId();
-    return true;
+    return Release::Loaded;
 }
 
 FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
@@ -48,8 +47,13 @@ FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
         for (const int devid : devids) {
             RunDevice device;
             FirmwareImage image;
-            if (!host_.FindDevice(devid, device) || !loadRelease(devid, device, image)) {
+            if (!host_.FindDevice(devid, device)) {
                 ++summary.skipped;
+                continue;
+            }
+            const Release release = loadRelease(devid, device, image);
+            if (release != Release::Loaded) {
+                ++(release == Release::None ? summary.withoutRelease : summary.skipped);
                 continue;
             }
             if (!device.ethernet) {

@@ -2,8 +2,9 @@
 
 // The updater's firmware run: for every marked device the release of its type is loaded and one
 // job per device flashes it, up to ten at a time, each with an engine of its own; at the end a
-// summary. The run succeeds only when every marked device was flashed: a device whose release
-// is missing or unreadable, that has no Ethernet address, or that went away, makes it fail as a
+// summary. A device whose type ships no release is left out with a log line and leaves the outcome
+// as it is; otherwise the run succeeds only when every marked device was flashed: a device whose
+// release is unreadable, that has no Ethernet address, or that went away, makes it fail as a
 // failed flash does.
 // Threading: UpdateFirmwareWQ runs on the main window's job queue worker; its device jobs on the
 // run's own pool. The view's and host's calls come from both and must be safe from there.
@@ -45,6 +46,7 @@ struct FirmwareRunSummary {
     int flashed = 0; // devices the pool flashed successfully
     int failed = 0;  // devices whose flash failed
     int skipped = 0; // marked devices that could not be flashed at all
+    int withoutRelease = 0; // marked devices whose type ships no release
     bool Succeeded() const { return flashed > 0 && failed == 0 && skipped == 0; }
 };
 
@@ -60,8 +62,9 @@ public:
     bool UpdateFirmwareThread(const std::string& ip, const FirmwareImage& image, int devid);
 
 private:
-    // The device's release, or false (its row tells) when it has none or it cannot be loaded.
-    bool loadRelease(int devid, const RunDevice& device, FirmwareImage& image);
+    enum class Release { Loaded, None, Unreadable };
+    // The device's release; its row tells when it cannot be loaded.
+    Release loadRelease(int devid, const RunDevice& device, FirmwareImage& image);
 
     FirmwareRunHost& host_;
     UpdaterRunView& view_;

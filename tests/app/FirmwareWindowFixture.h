@@ -14,6 +14,7 @@
 #include "support/LoopbackBlock.h"
 
 #include <string>
+#include <vector>
 
 class FirmwareWindowTest : public SimWindowTest {
 protected:
@@ -33,9 +34,9 @@ protected:
 
     std::string ConfigPath() const { return programDir_.path().toStdString() + "/data/Firmware/NV-P44.cfg"; }
 
-    // count devices of the product on the subnet of this process's loopback block, on the update
-    // port, then the window.
-    void OpenWithUpdatableDevices(int count, int subnet)
+    // count devices of the product (or of types, one per device) on the subnet of this process's
+    // loopback block, on the update port, then the window.
+    void OpenWithUpdatableDevices(int count, int subnet, const std::vector<int>& types = {})
     {
         std::string error;
         ASSERT_TRUE(description_.Load(SONVARD_SOURCE_DIR "/data/dspobj.xml", error)) << error;
@@ -43,7 +44,8 @@ protected:
         simulator_->UseDeviceModels();
         for (int i = 0; i < count; ++i) {
             const std::string address = testsupport::LoopbackAddress(subnet, i + 1);
-            sim::SimDevice* device = simulator_->AddDevice(address, firmware::kUpdatePort, kType, error);
+            const int type = i < int(types.size()) ? types[size_t(i)] : kType;
+            sim::SimDevice* device = simulator_->AddDevice(address, firmware::kUpdatePort, type, error);
             ASSERT_NE(device, nullptr) << error;
             sim::ProbeIdentity identity;
             identity.serial = 5000 + i;

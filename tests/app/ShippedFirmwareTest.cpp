@@ -35,7 +35,6 @@ namespace {
 
 using app::UpdaterC;
 
-constexpr int kNoReleaseType = 99; // the product without default libraries ships no firmware either
 constexpr int kOverviewFirmwareColumn = 7;
 
 struct Product {
@@ -149,8 +148,7 @@ TEST_F(ShippedFirmwareTest, EveryShippedProductFindsItsReleaseWhereverTheProgram
 {
     std::vector<Product> products;
     for (const libraries::ProductEntry& entry : shippedlibraries::Products())
-        if (entry.Type != kNoReleaseType)
-            products.push_back(ShippedProduct(entry.ProductName, entry.Type));
+        products.push_back(ShippedProduct(entry.ProductName, entry.Type));
     ASSERT_GT(products.size(), 20u);
     ASSERT_NO_FATAL_FAILURE(StartSimulator());
     for (size_t i = 0; i < products.size(); ++i)

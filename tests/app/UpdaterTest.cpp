@@ -8,6 +8,7 @@
 #include "app/UpdaterTools.h"
 #include "base/LongWait.h"
 #include "shell/Translation.h"
+#include "support/LogCapture.h"
 #include "support/CutTexts.h"
 #include "widgets/CProgressCtrl.h"
 
@@ -236,6 +237,31 @@ TEST_F(UpdaterRunWindowTest, AllDevicesFlashedIsASuccessAndCancelLeavesTheConnec
     // The boxes wait for the user on the GUI thread, not the run: a job queued meanwhile runs.
     EXPECT_TRUE(jobsFreeWhileShown_["successful Firmware Update"]);
     EXPECT_TRUE(jobsFreeWhileShown_["Exit Updater"]);
+}
+
+// "Mark" and "Firmware" with a device whose type ships no release: it is left out with its log line
+// and the run that flashed the others succeeds.
+TEST_F(UpdaterRunWindowTest, ADeviceWithoutAReleaseLeavesTheOutcomeAsItIs)
+{
+    constexpr int kUnreleasedType = 112;
+    std::filesystem::remove(programDir_.path().toStdString() + "/data/Firmware/NV-P24.cfg");
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(2, 43, {kType, kUnreleasedType}));
+    const int released = AddFound(0, kProduct, 5000);
+    const int unreleased = AddFound(1, "NV-P24", 5001);
+    AnswerBoxes(true);
+    app::UpdaterTools& updater = window_->Updater();
+    updater.ShowUpdateDlg();
+    testsupport::LogCapture log(base::LogWarning);
+    updater.Window().MarkAllCB(true);
+    updater.UpdateFirmware();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages_.empty(); }, 30000));
+
+    EXPECT_EQ(messages_.front().first.toStdString(), "successful Firmware Update");
+    EXPECT_EQ(rowTexts_[released].toStdString(), "OK");
+    EXPECT_EQ(rowTexts_[unreleased].toStdString(), "") << "the log line alone";
+    EXPECT_TRUE(log.Contains("UpdaterC::UpdateFirmwareWQ: ActFirmware not found " + std::to_string(unreleased)));
+    EXPECT_EQ(simulator_->Device(0).Firmware().ImagesTaken(), 1);
+    EXPECT_EQ(simulator_->Device(1).Firmware().Erases(), 0);
 }
 
 TEST_F(UpdaterRunWindowTest, PlannedDevicesGetNoRowAndTheMenuOpensTheWindow)

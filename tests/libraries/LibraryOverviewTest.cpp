@@ -388,9 +388,7 @@ TEST(LibraryOverviewProgramFolderTest, TheShippedFolderHoldsEveryTypesDefaultsAn
                 EXPECT_TRUE(object && object->IsDirty()) << id << "," << sid;
             }
         }
-        if (row.type != 99) {
-            EXPECT_EQ(row.firmware.find(row.productName + " V"), 0u) << row.firmware;
-        }
+        EXPECT_EQ(row.firmware.find(row.productName + " V"), 0u) << row.firmware;
     }
     const auto p44 = overview.FindPresetLibrary("NV-P44");
     ASSERT_NE(p44, nullptr);

@@ -157,6 +157,8 @@ protected:
     RecordingView view_;
 };
 
+// A device whose type ships no release is left out with its log line alone; every other marked
+// device that is not flashed makes the run fail.
 TEST_F(FirmwareRunTest, EveryMarkedDeviceThatIsNotFlashedMakesTheRunFail)
 {
     sim::SimDevice& good = AddDevice(1, kShipped);
@@ -169,13 +171,14 @@ TEST_F(FirmwareRunTest, EveryMarkedDeviceThatIsNotFlashedMakesTheRunFail)
 
     EXPECT_EQ(summary.flashed, 1);
     EXPECT_EQ(summary.failed, 1);
-    EXPECT_EQ(summary.skipped, 4) << "no release, an unreadable one, no Ethernet, a device gone";
+    EXPECT_EQ(summary.skipped, 3) << "an unreadable release, no Ethernet, a device gone";
+    EXPECT_EQ(summary.withoutRelease, 1);
     EXPECT_EQ(good.Firmware().ImagesTaken(), 1);
     EXPECT_EQ(view_.texts[1], (std::vector<std::string>{"updating...", "OK"}));
     EXPECT_EQ(view_.colours[1], RowColour::Green);
     EXPECT_EQ(view_.texts[2], (std::vector<std::string>{"updating...", "ERROR"}));
     EXPECT_EQ(view_.colours[2], RowColour::Red);
-    EXPECT_EQ(view_.texts[3], std::vector<std::string>{"No Firmware"});
+    EXPECT_TRUE(view_.texts[3].empty()) << "no release: the log line alone";
     EXPECT_EQ(view_.texts[4], std::vector<std::string>{"No Firmware"});
     EXPECT_TRUE(view_.texts[5].empty());
     EXPECT_TRUE(log.Contains("UpdaterC::UpdateFirmwareWQ: ActFirmware not found 3"));
@@ -198,7 +201,7 @@ TEST_F(FirmwareRunTest, EveryMarkedDeviceThatIsNotFlashedMakesTheRunFail)
     EXPECT_EQ(view_.progress[1].back(), std::make_pair(-1, 0));
 }
 
-TEST_F(FirmwareRunTest, ARunSucceedsWhenEveryMarkedDeviceWasFlashed)
+TEST_F(FirmwareRunTest, ARunSucceedsWhenEveryMarkedDeviceWithAReleaseWasFlashed)
 {
     for (int devid = 1; devid <= 3; ++devid)
         AddDevice(devid, kShipped);
@@ -210,6 +213,16 @@ TEST_F(FirmwareRunTest, ARunSucceedsWhenEveryMarkedDeviceWasFlashed)
     for (const auto& device : devices_)
         EXPECT_EQ(device->Firmware().ImagesTaken(), 1);
 
+    // A device whose type ships no release leaves the outcome as it is.
+    AddDevice(4, kShipped);
+    AddDevice(5, kUnshipped);
+    view_.messages.clear();
+    EXPECT_TRUE(Run({4, 5}).Succeeded());
+    EXPECT_EQ(view_.messages.back().first, "successful Firmware Update");
+
+    view_.messages.clear();
+    EXPECT_FALSE(Run({5}).Succeeded()) << "nothing flashed";
+    EXPECT_EQ(view_.messages.back().first, "Error Firmware Update");
     view_.messages.clear();
     EXPECT_FALSE(Run({}).Succeeded());
     EXPECT_EQ(view_.messages.back().first, "Error Firmware Update") << "a run that flashed nothing";
