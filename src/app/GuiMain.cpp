@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -35,6 +36,8 @@ namespace {
 constexpr int kClosingStepMs = 100;
 constexpr int kFinalWaitMs = 500;
 const char* const kSettingsFile = "settings.ini";
+// A few keys and access codes.
+constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t(1) << 20;
 const char* const kLogFile = "sonvard.log";
 
 ProgramPaths findPaths(const AppOptions& options)
@@ -96,9 +99,7 @@ int GuiMain(QApplication& application, const AppOptions& options)
     const Prompter prompter(options.IsAutomatic());
     const ProgramPaths paths = findPaths(options);
     const base::LogFile log(paths.userDir + "/" + kLogFile);
-    std::string settingsText;
-    model::ReadFileBytes(paths.programDir + "/" + kSettingsFile, settingsText);
-    const auto settings = base::IniSettings::FromText(settingsText);
+    const base::IniSettings settings = ReadProgramSettings(paths.programDir);
 
     auto loaded = shell::LoadSystemFiles(paths.programDir, model::CipherKeys::FromSettings(settings));
     if (!loaded.identity) {
@@ -131,6 +132,13 @@ int GuiMain(QApplication& application, const AppOptions& options)
     filesWritten = login.Save() && filesWritten;
     shell::SetLoginObject(nullptr);
     return filesWritten ? 0 : 1;
+}
+
+base::IniSettings ReadProgramSettings(const std::string& programDir)
+{
+    std::string text;
+    model::ReadFileBytes(programDir + "/" + kSettingsFile, text, kMaxSettingsFileBytes);
+    return base::IniSettings::FromText(text);
 }
 
 } // namespace app

@@ -50,7 +50,7 @@ PasswordDlg2C::PasswordDlg2C(shell::LoginAccessCodes codes, std::string loginFil
 bool PasswordDlg2C::Start(bool modeDialogSwitch, shell::ManufacturerIdentity& identity)
 {
     std::string bytes;
-    if (model::ReadFileBytes(loginFile_, bytes))
+    if (model::ReadFileBytes(loginFile_, bytes, shell::kMaxLoginFileBytes))
         state_.Decode(bytes);
     const bool asked = ctrlHeldAtStart() || modeDialogSwitch;
     return state_.Start(asked, *this, identity);

@@ -145,7 +145,8 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(&vectorState_);
     std::string bytes;
-    if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes) && !shell::DecodeMainSettings(bytes, settings_))
+    if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes, shell::kMaxConfigFileBytes) &&
+        !shell::DecodeMainSettings(bytes, settings_))
         base::WriteLogLine("Sonvard3::Sonvard3: config.bin is damaged or of another version; the settings start "
                            "with their defaults");
     LiteVersion = settings_.LiteVersion;
@@ -279,7 +280,7 @@ void Sonvard3::buildToolbar()
     toolbar_->setObjectName("toolbar");
     const auto name = LiteVersion ? shell::kLiteToolbarFile : shell::kToolbarFile;
     std::string text;
-    model::ReadFileBytes(env_.paths.programDir + "/" + std::string(name), text);
+    model::ReadFileBytes(env_.paths.programDir + "/" + std::string(name), text, shell::kMaxToolbarFileBytes);
     const auto parsed = shell::ParseXMLToolbar(text);
     if (parsed.result < 0) {
         env_.prompter.Exclamation(this, QString::fromStdString("Sonvard3::ParseXMLToolbar: XML error: " + parsed.error));
@@ -489,7 +490,7 @@ netscan::PhysicalDeviceAdder* Sonvard3::deviceAdder() { return devices_.get(); }
 std::optional<widgets::DockLayout> Sonvard3::readDockLayout() const
 {
     QByteArray bytes;
-    if (!widgets::ReadWholeFile(QString::fromStdString(userFile(kDockLayoutFile)), bytes))
+    if (!widgets::ReadWholeFile(QString::fromStdString(userFile(kDockLayoutFile)), bytes, widgets::kMaxDockLayoutBytes))
         return std::nullopt;
     return widgets::ReadDockLayout(bytes);
 }

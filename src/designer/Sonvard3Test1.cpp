@@ -210,7 +210,7 @@ void Sonvard3Test1::DockInit()
     if (layoutFile_.empty())
         return;
     QByteArray bytes;
-    if (!widgets::ReadWholeFile(QString::fromStdString(layoutFile_), bytes))
+    if (!widgets::ReadWholeFile(QString::fromStdString(layoutFile_), bytes, widgets::kMaxDockLayoutBytes))
         return;
     if (const auto state = widgets::DecodeDockLayout(bytes))
         restoreState(*state);

@@ -32,7 +32,7 @@ int FirmwareConfigDecoder::Load(const std::string& path)
 {
     loaded = 0;
     std::string bytes;
-    if (!model::ReadFileBytes(path, bytes) || bytes.empty())
+    if (!model::ReadFileBytes(path, bytes, kMaxFirmwareConfigBytes) || bytes.empty())
         return -1;
     return Decode(bytes);
 }

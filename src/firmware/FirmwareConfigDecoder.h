@@ -12,6 +12,9 @@
 
 namespace firmware {
 
+// Ten short elements and a file name: a larger file is refused before it is read.
+inline constexpr std::uint64_t kMaxFirmwareConfigBytes = std::uint64_t(64) << 10;
+
 class FirmwareConfigDecoder {
 public:
     // aesKey: the program's fixed key string; its first 16 characters key the cipher.

@@ -35,9 +35,9 @@ int Failed(std::string_view fileName, std::string& error)
 
 } // namespace
 
-bool ReadFileBytes(const std::string& path, std::string& bytes)
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::uint64_t maxBytes)
 {
-    const platform::FileRead result = platform::ReadRegularFile(path, bytes);
+    const platform::FileRead result = platform::ReadRegularFile(path, bytes, maxBytes);
     if (result == platform::FileRead::NotRegular || result == platform::FileRead::TooLarge)
         SV_LOG(base::LogWarning, "ReadFileBytes: ", path, ": ", platform::FileReadText(result));
     return result == platform::FileRead::Ok;

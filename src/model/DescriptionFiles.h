@@ -8,7 +8,9 @@
 
 #include "model/DeviceObjectMap.h"
 #include "model/ObjectList.h"
+#include "platform/RegularFile.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,8 +22,9 @@ inline constexpr std::string_view kGroupDescriptionFile = "groupobj.xml";
 inline constexpr char kEncipheredSuffix = '$';
 
 // The whole file; false when it cannot be read, or is no regular file (a folder or a pipe named
-// where a file should be is refused with a log line, never waited for).
-bool ReadFileBytes(const std::string& path, std::string& bytes);
+// where a file should be is refused with a log line, never waited for). A file larger than
+// maxBytes, the bound of its kind, is refused with a log line before anything is read.
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::uint64_t maxBytes = platform::kMaxReadBytes);
 
 // Deciphers bytes with password (an empty password: the bytes are plain) and reads the map
 // document into map (mask -1, objects created).

@@ -9,6 +9,7 @@
 #include "shell/ManufacturerIdentity.h"
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ class IniSettings;
 namespace shell {
 
 inline constexpr std::string_view kLoginFile = "login.bin";
+// Flags, a manufacturer and a password hash.
+inline constexpr std::uint64_t kMaxLoginFileBytes = std::uint64_t(64) << 10;
 
 enum LoginFlag : int {
     ManufacturerPending = 0x01,

@@ -15,6 +15,8 @@
 namespace shell {
 
 inline constexpr std::string_view kConfigFile = "config.bin";
+// A few names, addresses and switches: a larger file is no settings file of ours.
+inline constexpr std::uint64_t kMaxConfigFileBytes = std::uint64_t(1) << 20;
 inline constexpr std::string_view kDefaultDeviceName = "DEVICE";
 inline constexpr int kDefaultDebugLevel = 4;
 

@@ -143,10 +143,11 @@ IdentityLoadResult LoadSystemFiles(const std::string& folder, const model::Ciphe
     ManufacturerIdentity identity;
     identity.keys = keys;
     std::string identBytes;
-    if (model::ReadFileBytes(folder + "/" + std::string(kIdentFile), identBytes))
+    if (model::ReadFileBytes(folder + "/" + std::string(kIdentFile), identBytes, kMaxIdentFileBytes))
         DecodeIdentFile(identBytes, identity.IdentKey);
     std::string tableBytes;
-    if (!model::ReadFileBytes(folder + "/" + std::string(kIdentTableFile), tableBytes) || tableBytes.empty())
+    if (!model::ReadFileBytes(folder + "/" + std::string(kIdentTableFile), tableBytes, kMaxIdentTableBytes) ||
+        tableBytes.empty())
         return {std::nullopt, std::string(kIdentTableMissingMessage)};
     DecipherManufacturerTable(tableBytes, keys, identity.table);
     const ManufacturerRecord* record = FindManufacturer(identity.table, identity.IdentKey);

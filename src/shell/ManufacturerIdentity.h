@@ -17,6 +17,9 @@ namespace shell {
 
 inline constexpr std::string_view kIdentFile = "ident.dat";
 inline constexpr std::string_view kIdentTableFile = "idents.dat$";
+// One key string; a table of manufacturers, each an id, a name and a password.
+inline constexpr std::uint64_t kMaxIdentFileBytes = std::uint64_t(64) << 10;
+inline constexpr std::uint64_t kMaxIdentTableBytes = std::uint64_t(1) << 20;
 
 struct ManufacturerRecord {
     std::int32_t Id = 0;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <thread>
 
 namespace shell {
@@ -22,6 +23,8 @@ namespace {
 constexpr int kKeepValue = 4;
 const char* const kGuiFolder = "#GUI";
 const char* const kStyleFile = "style.xml";
+// A few styles of the pages' controls.
+constexpr std::uint64_t kMaxStyleFileBytes = std::uint64_t(1) << 20;
 
 bool isStyleFile(const std::string& name)
 {
@@ -249,9 +252,9 @@ void StartupLoader::importStyle()
     const std::string plainPath = context_.programDir + "/" + kGuiFolder + "/" + kStyleFile;
     const std::string encipheredPath = encipheredName(plainPath);
     std::string text;
-    if (!model::ReadFileBytes(plainPath, text) || text.empty()) {
+    if (!model::ReadFileBytes(plainPath, text, kMaxStyleFileBytes) || text.empty()) {
         text.clear();
-        if (model::ReadFileBytes(encipheredPath, text) && !text.empty())
+        if (model::ReadFileBytes(encipheredPath, text, kMaxStyleFileBytes) && !text.empty())
             model::CryptClass2().Crypt(text, text, context_.fileKey);
     }
     if (text.empty()) {

@@ -13,6 +13,8 @@ namespace shell {
 
 inline constexpr std::string_view kToolbarFile = "toolbar.xml";
 inline constexpr std::string_view kLiteToolbarFile = "toolbar_lite.xml";
+// A few dozen buttons.
+inline constexpr std::uint64_t kMaxToolbarFileBytes = std::uint64_t(1) << 20;
 
 enum ToolbarCommand : int {
     TB_IMPORTSYS = 0,

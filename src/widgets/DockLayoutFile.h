@@ -7,10 +7,14 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace widgets {
+
+// Qt's state of a few panes and a window's geometry.
+inline constexpr std::uint64_t kMaxDockLayoutBytes = std::uint64_t(1) << 20;
 
 struct DockLayout {
     QByteArray state;
