@@ -110,6 +110,7 @@ DesignerHost::DesignerHost(Sonvard3& window, std::string layoutFile)
         return QMessageBox::question(&window_, window_.windowTitle(), question, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
+    designer_->Inform = [this](const QString& text) { window_.Prompts().Information(&window_, text); };
     designer_->WhenTileKeysChanged = [this](const std::vector<int>& keys) { rememberKeys(keys); };
     designer_->WhenTileWordsChanged = [this](int key, const std::vector<int>& words) { rememberWords(key, words); };
     // A device is dragged out of the tree while it stands in no rack and leads no chain.

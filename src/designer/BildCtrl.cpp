@@ -1,5 +1,6 @@
 #include "designer/BildCtrl.h"
 
+#include "designer/DesignerCommands.h"
 #include "rack/ElementXml.h"
 #include "widgets/OutsideFiles.h"
 
@@ -87,14 +88,21 @@ void BildCtrl::registerProperties()
         RegisterProperty(id, rack::kPropSingle);
 }
 
-void BildCtrl::setImage(const QImage& image)
+// The document reads pictures up to rack::kMaxImageBytes: a larger one would be lost on the way
+// back, so it is not taken.
+bool BildCtrl::setImage(const QImage& image)
 {
-    image_ = image;
     const QByteArray png = EncodePng(image);
+    if (static_cast<size_t>(png.size()) > rack::kMaxImageBytes)
+        return false;
+    image_ = image;
     data_.imageBytes.assign(png.constData(), static_cast<size_t>(png.size()));
     damaged_ = false;
     update();
+    return true;
 }
+
+QString BildCtrl::PictureTooLargeText() { return tr("The picture is too large for the rack layout."); }
 
 std::unique_ptr<DCtrl> BildCtrl::Clone() const
 {
@@ -133,8 +141,11 @@ void BildCtrl::SetFilename(const std::string& path)
     const QImage image = DecodePictureFile(QString::fromStdString(path));
     if (image.isNull())
         return;
+    if (!setImage(image)) {
+        InformDesigner(PictureTooLargeText());
+        return;
+    }
     data_.fileName = path;
-    setImage(image);
 }
 
 void BildCtrl::paintEvent(QPaintEvent*)

@@ -20,20 +20,24 @@ class BildCtrl : public CaptionedCtrl {
 public:
     // Without an image: resizable, shows "no image".
     explicit BildCtrl(QWidget* parent = nullptr);
-    // With an image: its size in millimetres, not resizable.
+    // With an image: its size in millimetres, not resizable. An image whose stored form would be
+    // larger than a document's picture may be (rack::kMaxImageBytes) is not taken: Image() is null.
     explicit BildCtrl(const QImage& image, QWidget* parent = nullptr);
     // From the designer document; the picture is decoded from data's bytes. IsDamaged tells
     // whether bytes were given that did not decode (they are kept and written back).
     BildCtrl(const rack::ElementState& state, const rack::BitmapData& data);
 
     const QImage& Image() const { return image_; }
+    // What the user is told when a picture is too large for the document.
+    static QString PictureTooLargeText();
     bool IsDamaged() const { return damaged_; }
 
     std::string GetTypeText() const override { return std::string(rack::kBitmapType); }
     std::unique_ptr<DCtrl> Clone() const override;
     std::string GetXML() const override;
     int LoadClassXML(pugi::xml_node child) override;
-    // Reads the picture from the file; a file that does not decode changes nothing.
+    // Reads the picture from the file; a file that does not decode changes nothing, nor does a
+    // picture too large for the document (the user is told).
     void SetFilename(const std::string& path) override;
     std::string GetFilename() const override { return data_.fileName; }
 
@@ -41,7 +45,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void setImage(const QImage& image);
+    // False, leaving the bitmap as it was, for a picture too large for the document.
+    bool setImage(const QImage& image);
     void registerProperties();
 
     rack::BitmapData data_; // its name is the element's

@@ -143,4 +143,10 @@ bool AskDesigner(const QString& text)
     return designer && designer->Ask && designer->Ask(text);
 }
 
+void InformDesigner(const QString& text)
+{
+    if (Sonvard3Test1* designer = Sonvard3Test1::Instance(); designer && designer->Inform)
+        designer->Inform(text);
+}
+
 } // namespace designer

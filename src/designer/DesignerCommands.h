@@ -55,5 +55,7 @@ rack::GroupDescription DefaultGroupTemplate();
 
 // Asks text as a yes/no question through the designer; false without one.
 bool AskDesigner(const QString& text);
+// Tells the user text through the designer; nothing without one.
+void InformDesigner(const QString& text);
 
 } // namespace designer

@@ -13,6 +13,7 @@
 #include "designer/RackCtrl.h"
 #include "platform/AtomicFile.h"
 #include "rack/CanvasGeometry.h"
+#include "rack/ElementXml.h"
 #include "rack/TileLayout.h"
 #include "rack/UniqueIdGenerator.h"
 #include "shell/Translation.h"
@@ -81,6 +82,7 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
     Ask = [this](const QString& text) {
         return QMessageBox::question(this, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
+    Inform = [this](const QString& text) { QMessageBox::information(this, QString(), text); };
     groupTemplate_ = DefaultGroupTemplate();
     buildCanvas();
     buildToolbar();
@@ -340,6 +342,30 @@ void Sonvard3Test1::onModeChanged()
 
 // Elements ---------------------------------------------------------------------------------------
 
+int Sonvard3Test1::LayoutRoom() const
+{
+    const auto held = std::count_if(tiles_.begin(), tiles_.end(), [](const QPointer<DCtrl>& tile) {
+        return tile && rack::IsLayoutElement(tile->GetTypeText());
+    });
+    return std::max(0, rack::kMaxLayoutElements - static_cast<int>(held));
+}
+
+bool Sonvard3Test1::hasLayoutRoom()
+{
+    if (LayoutRoom() > 0)
+        return true;
+    tellLayoutFull(1);
+    return false;
+}
+
+void Sonvard3Test1::tellLayoutFull(int refused)
+{
+    if (Inform)
+        Inform(Tr("The rack layout holds at most %1 texts, racks and bitmaps: %2 were not added.")
+                   .arg(rack::kMaxLayoutElements)
+                   .arg(refused));
+}
+
 bool Sonvard3Test1::HasCtrl(int key) const { return FindCtrl(key) >= 0; }
 
 int Sonvard3Test1::FindCtrl(int key) const
@@ -366,6 +392,8 @@ void Sonvard3Test1::addTile(DCtrl* element, const std::string& name)
 
 void Sonvard3Test1::AddTextCtrl(double x, double y)
 {
+    if (!hasLayoutRoom())
+        return;
     auto* label = new BeschriftungCtrl;
     label->SetHorz(static_cast<float>(x), 3.0f);
     label->SetVert(static_cast<float>(y), 0.8f);
@@ -374,6 +402,8 @@ void Sonvard3Test1::AddTextCtrl(double x, double y)
 
 void Sonvard3Test1::AddBitmapCtrl(double x, double y)
 {
+    if (!hasLayoutRoom())
+        return;
     auto* bitmap = new BildCtrl;
     bitmap->SetHorz(static_cast<float>(x), 0.5f);
     bitmap->SetVert(static_cast<float>(y), 0.8f);
@@ -382,6 +412,8 @@ void Sonvard3Test1::AddBitmapCtrl(double x, double y)
 
 void Sonvard3Test1::AddRackCtrl(double x, double y, int units)
 {
+    if (!hasLayoutRoom())
+        return;
     units = std::clamp(units, rack::kMinRackUnits, rack::kMaxRackUnits);
     auto* rackCtrl = new RackCtrl(units);
     rackCtrl->SetHorz(static_cast<float>(x), static_cast<float>(rack::kRackWidth + 0.06));
@@ -524,7 +556,14 @@ void Sonvard3Test1::CopyPasteCtrls(int mode)
         return;
     std::vector<DCtrl*> pasted;
     clipboard_.erase(std::remove(clipboard_.begin(), clipboard_.end(), nullptr), clipboard_.end());
+    int room = LayoutRoom();
+    int refused = 0;
     for (const QPointer<DCtrl>& source : clipboard_) {
+        const bool layoutElement = rack::IsLayoutElement(source->GetTypeText());
+        if (layoutElement && room == 0) {
+            ++refused;
+            continue;
+        }
         // A rack has no clone of its own; its duplicate is its copy.
         auto* rackSource = dynamic_cast<const RackCtrl*>(source.data());
         std::unique_ptr<DCtrl> clone = rackSource ? rackSource->Duplicate() : source->Clone();
@@ -554,10 +593,14 @@ void Sonvard3Test1::CopyPasteCtrls(int mode)
         element->show();
         tiles_.emplace_back(element);
         pasted.push_back(element);
+        if (layoutElement)
+            --room;
     }
     canvas_->Select(pasted);
     tileKeysChanged();
     RefreshItemList();
+    if (refused > 0)
+        tellLayoutFull(refused);
 }
 
 void Sonvard3Test1::ShowDeviceView(int key, int pane)

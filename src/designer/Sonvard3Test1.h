@@ -28,6 +28,7 @@
 #include <pugixml.hpp>
 
 class QDockWidget;
+class QMimeData;
 class QLabel;
 class QMenu;
 class QTableWidget;
@@ -81,6 +82,8 @@ public:
     void SetGroupTemplate(const rack::GroupDescription& group) { groupTemplate_ = group; }
     // A yes/no question to the user (the first answer confirms); tests replace it.
     std::function<bool(const QString&)> Ask;
+    // A message to the user; tests replace it.
+    std::function<void(const QString&)> Inform;
     // The id of a new group with its host word: the program's generator; tests replace it.
     std::function<rack::GeneratedId(const char* prefix)> GenerateGroupId = rack::NewGroupId;
 
@@ -134,6 +137,9 @@ public:
     void SheetCommand(int command, int value, double number, void* out);
 
     // Elements ---------------------------------------------------------------------------------
+    // The texts, racks and bitmaps the sheet still has room for (rack::kMaxLayoutElements in all):
+    // adding, pasting, dropping and reading take no more, so a saved layout reads back whole.
+    int LayoutRoom() const;
     bool HasCtrl(int key) const;
     int FindCtrl(int key) const;
     void AddTextCtrl(double x, double y);
@@ -204,6 +210,10 @@ private:
     void addSelectionEntries(QMenu& menu);
     void addProductMenus(QMenu& menu, QPoint at);
     void addTile(DCtrl* element, const std::string& name);
+    // False, telling the user, when the sheet has no room for another text, rack or bitmap.
+    bool hasLayoutRoom();
+    void tellLayoutFull(int refused);
+    void dropPicture(QPoint p, DropClip& clip, const QMimeData& data);
     void placeTile(DCtrl* element, double x, double y, double width, double height);
     DeviceTile* addDeviceTile(const shell::CustomDeviceData& product, const QImage& picture, double x, double y);
     DeviceTile* tileForProduct(const std::string& typeName, double x, double y);

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 
 namespace designer {
 
@@ -86,33 +87,42 @@ void Sonvard3Test1::DragAndDrop(QPoint p, DropClip& clip)
         }
     }
 
-    const auto addPicture = [&](const QImage& image) {
-        auto* bitmap = new BildCtrl(image);
-        const QPointF at = ToMetres(p);
-        bitmap->SetHorz(static_cast<float>(at.x()) - bitmap->Rect().left, 0.0f);
-        bitmap->SetVert(static_cast<float>(at.y()) - bitmap->Rect().top, 0.0f);
-        AddElement(bitmap);
-        RefreshItemList();
-    };
     const QMimeData* data = clip.Data();
-    if (data && data->hasImage()) {
+    if (data && (data->hasImage() || (data->hasUrls() && !data->urls().isEmpty()))) {
         clip.Accept();
-        if (clip.IsDrop()) {
-            const QImage image = qvariant_cast<QImage>(data->imageData());
-            if (!image.isNull())
-                addPicture(image);
-        }
-    } else if (data && data->hasUrls() && !data->urls().isEmpty()) {
-        clip.Accept();
-        if (clip.IsDrop()) {
-            const QImage image = DecodePictureFile(data->urls().front().toLocalFile());
-            if (image.isNull())
-                clip.Reject();
-            else
-                addPicture(image);
-        }
+        if (clip.IsDrop())
+            dropPicture(p, clip, *data);
     }
     update();
+}
+
+// An image, or the first of the files, as a bitmap at p; a file that is no picture is refused.
+void Sonvard3Test1::dropPicture(QPoint p, DropClip& clip, const QMimeData& data)
+{
+    if (!hasLayoutRoom()) {
+        clip.Reject();
+        return;
+    }
+    const bool file = !data.hasImage();
+    const QImage image =
+        file ? DecodePictureFile(data.urls().front().toLocalFile()) : qvariant_cast<QImage>(data.imageData());
+    if (image.isNull()) {
+        if (file)
+            clip.Reject();
+        return;
+    }
+    auto bitmap = std::make_unique<BildCtrl>(image);
+    if (bitmap->Image().isNull()) {
+        clip.Reject();
+        if (Inform)
+            Inform(BildCtrl::PictureTooLargeText());
+        return;
+    }
+    const QPointF at = ToMetres(p);
+    bitmap->SetHorz(static_cast<float>(at.x()) - bitmap->Rect().left, 0.0f);
+    bitmap->SetVert(static_cast<float>(at.y()) - bitmap->Rect().top, 0.0f);
+    AddElement(bitmap.release());
+    RefreshItemList();
 }
 
 void Sonvard3Test1::SheetCommand(int command, int value, double number, void* out)

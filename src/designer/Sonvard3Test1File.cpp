@@ -51,7 +51,7 @@ std::string Sonvard3Test1::GetXML() const
 std::vector<std::string> Sonvard3Test1::ParseXML(pugi::xml_node guiObjects)
 {
     CanvasSink sink(*this);
-    const rack::GuiObjectsReadResult read = rack::ReadGuiObjects(guiObjects, sink);
+    const rack::GuiObjectsReadResult read = rack::ReadGuiObjects(guiObjects, sink, LayoutRoom());
     RefreshItemList();
     return read.skipped;
 }

@@ -331,8 +331,9 @@ public:
         if (loggedTags_ > kMaxReportLines)
             SV_LOG(base::LogNote, "Sonvard3Test1::ParseXML: ", loggedTags_ - kMaxReportLines, " more unknown tags skipped");
         if (beyondBound > 0)
-            result_.skipped.push_back("The rack layout holds more than " + std::to_string(kMaxLayoutElements) +
-                                      " texts, racks and bitmaps: the first " + std::to_string(kMaxLayoutElements) +
+            result_.skipped.push_back("The rack layout holds at most " + std::to_string(kMaxLayoutElements) +
+                                      " texts, racks and bitmaps: " +
+                                      (result_.added > 0 ? "the first " + std::to_string(result_.added) : "none") +
                                       " were loaded, " + std::to_string(beyondBound) + " were left out");
         if (untold_ > 0)
             result_.skipped.push_back("... and " + std::to_string(untold_) + " more parts of the rack layout were left out");
@@ -343,11 +344,6 @@ private:
     std::size_t untold_ = 0;
     std::size_t loggedTags_ = 0;
 };
-
-bool IsLayoutElement(const char* tag)
-{
-    return base::NameIs(tag, "TextCtrl") || base::NameIs(tag, "RackCtrl") || base::NameIs(tag, "BitmapCtrl");
-}
 
 void ReadLayoutElement(pugi::xml_node element, GuiObjectsSink& sink, GuiObjectsReadResult& result, ReadReport& report)
 {
@@ -378,7 +374,12 @@ void ReadLayoutElement(pugi::xml_node element, GuiObjectsSink& sink, GuiObjectsR
 
 } // namespace
 
-GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink)
+bool IsLayoutElement(std::string_view typeText)
+{
+    return typeText == kTextType || typeText == kRackType || typeText == kBitmapType;
+}
+
+GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, int room)
 {
     GuiObjectsReadResult result;
     ReadReport report(result);
@@ -388,7 +389,7 @@ GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& s
             continue;
         if (!IsLayoutElement(element.name()))
             report.UnknownTag(element.name());
-        else if (result.added >= kMaxLayoutElements)
+        else if (result.added >= room)
             ++beyondBound;
         else
             ReadLayoutElement(element, sink, result, report);

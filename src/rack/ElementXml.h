@@ -19,8 +19,9 @@ namespace rack {
 
 // The largest picture a bitmap element takes from a document (its encoded bytes).
 inline constexpr std::size_t kMaxImageBytes = 16u << 20;
-// The most texts, racks and bitmaps a document brings onto the sheet: far more than a stage
-// needs, few enough that the sheet still paints, clears and saves at once.
+// The most texts, racks and bitmaps the sheet holds, however they come onto it (added, pasted,
+// dropped or read): far more than a stage needs, few enough that the sheet still paints, clears
+// and saves at once. So every layout the program writes reads back whole.
 inline constexpr int kMaxLayoutElements = 1000;
 // The most lines the reader reports one by one; the rest are counted in one line.
 inline constexpr std::size_t kMaxReportLines = 20;
@@ -38,6 +39,8 @@ std::string BitmapXml(const ElementState& state, const BitmapData& data);
 std::string GuiObjectsXml(const std::vector<std::string>& elements);
 
 // Reading ---------------------------------------------------------------------------------------
+// True for the kinds the document keeps: texts, racks and bitmaps.
+bool IsLayoutElement(std::string_view typeText);
 // One child of an element that no kind took: reads it into state when it is a common field.
 // True when it was one ("TypeName" is ignored, "xp" skipped; both count).
 bool LoadBaseChild(pugi::xml_node child, ElementState& state);
@@ -71,13 +74,13 @@ public:
 struct GuiObjectsReadResult {
     int added = 0;
     // One line per element that was left out or damaged (the first kMaxReportLines), then one
-    // for the elements beyond kMaxLayoutElements and one for the lines not told.
+    // for the elements the sheet had no room for and one for the lines not told.
     std::vector<std::string> skipped;
 };
 
-// Reads the children of a "GUI-Objects" element into sink, in document order, up to
-// kMaxLayoutElements texts, racks and bitmaps. Every element read stands for no device (its
-// device key is -1, whatever the document says).
-GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink);
+// Reads the children of a "GUI-Objects" element into sink, in document order, up to room texts,
+// racks and bitmaps (what the sheet still has room for). Every element read stands for no device
+// (its device key is -1, whatever the document says).
+GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, int room = kMaxLayoutElements);
 
 } // namespace rack

@@ -7,26 +7,32 @@
 #include "designer/BildCtrl.h"
 #include "designer/DesignerScroller.h"
 #include "designer/DesignerCommands.h"
+#include "designer/DropClip.h"
 #include "designer/DeviceSettingsEditor.h"
 #include "designer/PropertiesWindow.h"
 #include "designer/RackCtrl.h"
 #include "designer/SlotCtrl.h"
 #include "designer/Sonvard3Test1.h"
 #include "base/XmlReading.h"
+#include "rack/ElementXml.h"
 #include "rack/Geometry.h"
 
 #include <QDockWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <set>
 
 namespace {
@@ -356,6 +362,100 @@ TEST_F(DesignerWindowTest, TheDocumentComesBackToTheByte)
     again.PurgeCtrls();
     EXPECT_TRUE(again.Tiles().empty());
     EXPECT_EQ(again.GetXML(), "<GUI-Objects></GUI-Objects>");
+}
+
+// The sheet holds at most the bound of texts, racks and bitmaps however they come, and tells what
+// it refused; so the layout it writes reads back whole.
+TEST_F(DesignerWindowTest, EveryWayOntoTheSheetStopsAtTheBoundSoItsLayoutReadsBackWhole)
+{
+    std::vector<std::string> told;
+    window->Inform = [&told](const QString& text) { told.push_back(text.toStdString()); };
+    Label(1.0f, 1.0f, "label");
+    window->AddRackCtrl(3.0, 1.0, 2);
+    // Doubled by copy and paste up to 512, then a paste that fits only in part.
+    while (window->Tiles().size() < size_t(rack::kMaxLayoutElements)) {
+        window->SelectCtrls(1);
+        window->CopyPasteCtrls(1);
+        window->CopyPasteCtrls(2);
+    }
+    EXPECT_EQ(window->Tiles().size(), size_t(rack::kMaxLayoutElements));
+    EXPECT_EQ(told, std::vector<std::string>{"The rack layout holds at most 1000 texts, racks and bitmaps: 24 were "
+                                             "not added."});
+
+    QTemporaryDir folder;
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    const QString file = folder.path() + "/logo.png";
+    ASSERT_TRUE(logo.save(file));
+    QMimeData image;
+    image.setImageData(logo);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(file)});
+    const auto drop = [this](const QMimeData& data) {
+        designer::DropClip clip(&data, true);
+        window->DragAndDrop(QPoint(10, 10), clip);
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Add Text", [this] { window->AddTextCtrl(1.0, 1.0); }},
+        {"Add Bitmap", [this] { window->AddBitmapCtrl(1.0, 1.0); }},
+        {"Add Rack", [this] { window->AddRackCtrl(1.0, 1.0, 4); }},
+        {"paste", [this] { window->CopyPasteCtrls(2); }},
+        {"an image dropped", [&] { drop(image); }},
+        {"an image file dropped", [&] { drop(files); }},
+    };
+    for (const auto& [way, run] : ways) {
+        told.clear();
+        run();
+        EXPECT_EQ(window->Tiles().size(), size_t(rack::kMaxLayoutElements)) << way;
+        EXPECT_EQ(told.size(), 1u) << way;
+    }
+
+    const std::string document = window->GetXML();
+    pugi::xml_document xml;
+    ASSERT_TRUE(base::LoadXml(xml, document));
+    EXPECT_EQ(window->ParseXML(xml.child("GUI-Objects")),
+              std::vector<std::string>{"The rack layout holds at most 1000 texts, racks and bitmaps: none were loaded, "
+                                       "1000 were left out"})
+        << "an import onto the full sheet";
+    EXPECT_EQ(window->Tiles().size(), size_t(rack::kMaxLayoutElements));
+    Sonvard3Test1 again(nullptr);
+    EXPECT_TRUE(again.ParseXML(xml.child("GUI-Objects")).empty());
+    EXPECT_EQ(again.Tiles().size(), size_t(rack::kMaxLayoutElements));
+    EXPECT_EQ(again.GetXML(), document);
+}
+
+// A picture whose stored form the document would not read back (rack::kMaxImageBytes) is refused
+// with a message, dropped or chosen as a bitmap's file: a photo of noise, small as a JPEG file,
+// large as the PNG the document keeps.
+TEST_F(DesignerWindowTest, APictureTooLargeForTheDocumentIsRefusedWithAMessage)
+{
+    std::vector<std::string> told;
+    window->Inform = [&told](const QString& text) { told.push_back(text.toStdString()); };
+    QImage noise(2500, 2500, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            line[x] = random() | 0xFF000000u;
+    }
+    QTemporaryDir folder;
+    const QString file = folder.path() + "/photo.jpg";
+    ASSERT_TRUE(noise.save(file, "JPG", 50));
+    ASSERT_LT(std::filesystem::file_size(file.toStdString()), rack::kMaxImageBytes) << "the file itself is read";
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(file)});
+    designer::DropClip clip(&files, true);
+    window->DragAndDrop(QPoint(10, 10), clip);
+    EXPECT_FALSE(clip.IsAccepted());
+    EXPECT_TRUE(window->Tiles().empty());
+
+    window->AddBitmapCtrl(1.0, 1.0);
+    auto* bitmap = dynamic_cast<designer::BildCtrl*>(window->Tiles().back().data());
+    ASSERT_NE(bitmap, nullptr);
+    bitmap->SetFilename(file.toStdString());
+    EXPECT_TRUE(bitmap->Image().isNull()) << "the bitmap stays as it was";
+    EXPECT_EQ(bitmap->GetFilename(), "");
+    EXPECT_EQ(told, std::vector<std::string>(2, "The picture is too large for the rack layout."));
 }
 
 TEST_F(DesignerWindowTest, KeepsItsDockLayoutInItsFile)

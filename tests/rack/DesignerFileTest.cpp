@@ -36,12 +36,12 @@ struct Sink : rack::GuiObjectsSink {
     }
 };
 
-Sink Read(const std::string& document, rack::GuiObjectsReadResult* result = nullptr)
+Sink Read(const std::string& document, rack::GuiObjectsReadResult* result = nullptr, int room = rack::kMaxLayoutElements)
 {
     pugi::xml_document xml;
     EXPECT_TRUE(base::LoadXml(xml, document)) << document;
     Sink sink;
-    const auto read = rack::ReadGuiObjects(xml.child("GUI-Objects"), sink);
+    const auto read = rack::ReadGuiObjects(xml.child("GUI-Objects"), sink, room);
     if (result)
         *result = read;
     return sink;
@@ -171,20 +171,29 @@ TEST(DesignerFileTest, TextsRacksAndBitmapsStandForNoDevice)
     }
 }
 
-TEST(DesignerFileTest, TakesAtMostTheBoundOfElementsAndSaysHowManyWereLeftOut)
+// A file read onto an empty sheet, and one imported onto a sheet that holds 995 elements already.
+TEST(DesignerFileTest, TakesWhatTheSheetHasRoomForAndSaysHowManyWereLeftOut)
 {
     const int beyond = 7;
     std::string document = "<GUI-Objects>";
     for (int i = 0; i < rack::kMaxLayoutElements + beyond; ++i)
         document += i % 2 ? "<RackCtrl UnitCount=\"2\"/>" : "<TextCtrl><Name>t</Name></TextCtrl>";
-    rack::GuiObjectsReadResult result;
-    const Sink sink = Read(document + "<Foo/></GUI-Objects>", &result);
-    EXPECT_EQ(sink.entries.size(), size_t(rack::kMaxLayoutElements));
-    EXPECT_EQ(result.added, rack::kMaxLayoutElements);
-    ASSERT_EQ(result.skipped.size(), 2u);
-    EXPECT_NE(result.skipped[0].find("'Foo'"), std::string::npos);
-    EXPECT_EQ(result.skipped[1], "The rack layout holds more than 1000 texts, racks and bitmaps: the first 1000 were "
-                                 "loaded, 7 were left out");
+    document += "<Foo/></GUI-Objects>";
+    const struct {
+        int room;
+        const char* line;
+    } rows[] = {{rack::kMaxLayoutElements, "the first 1000 were loaded, 7 were left out"},
+                {5, "the first 5 were loaded, 1002 were left out"}};
+    for (const auto& row : rows) {
+        rack::GuiObjectsReadResult result;
+        const Sink sink = Read(document, &result, row.room);
+        EXPECT_EQ(sink.entries.size(), size_t(row.room));
+        EXPECT_EQ(result.added, row.room);
+        ASSERT_EQ(result.skipped.size(), 2u);
+        EXPECT_NE(result.skipped[0].find("'Foo'"), std::string::npos);
+        EXPECT_EQ(result.skipped[1],
+                  std::string("The rack layout holds at most 1000 texts, racks and bitmaps: ") + row.line);
+    }
 }
 
 TEST(DesignerFileTest, ReportsTheFirstLinesOneByOneAndCountsTheRest)
