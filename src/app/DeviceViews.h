@@ -7,9 +7,9 @@
 // from its template when its tab is first shown (or the page is asked for): most tabs of a large
 // system are never looked at. While builds are held (devices added in bulk, the window locked
 // for a scan's adding), tabs shown in passing stay empty and the one shown at the end is built.
-// Monitor pages are built when the monitoring list (the meter bridge) shows. A planned device's
-// tab caption is grey, as the lamp of its tile, and its monitor page shows faded: it has no
-// readings. GUI thread only.
+// Monitor pages are built when the monitoring list (the meter bridge) shows. A planned device has
+// no tile in the device tree, which lists the devices on the network; its tab caption is grey and
+// its monitor page shows faded: it has no readings. GUI thread only.
 
 #include "app/KeyedTabs.h"
 #include "device/DeviceInfo.h"

@@ -8,7 +8,6 @@ namespace guiobj {
 
 namespace {
 
-constexpr float kMilli = 0.001f;
 constexpr int kSecondBeamOffset = 10;
 constexpr int kFirstBeamSids[] = {10, 11, 12, 13, 14, 15, 16, 17, 18};
 constexpr int kMapSids[] = {100, 101, 102};
@@ -64,7 +63,7 @@ int CBeamStearingObj::OnGuiDispatch(int, const model::ObjectO& object, int flags
     if (object.id != kColumnId)
         return OnBeamFloat(object.sid, floats->data.front());
     if (object.sid == 14) {
-        c_ = floats->data.front();
+        angle_ = floats->data.front();
         UpdateSections(userChange);
     }
     return 0;
@@ -74,8 +73,8 @@ int CBeamStearingObj::OnColumnInt(int sid, int v, bool userChange)
 {
     switch (sid) {
     case 21: total_ = v; break;
-    case 12: a_ = static_cast<float>(v) * kMilli; break;
-    case 13: b_ = static_cast<float>(v) * kMilli; break;
+    case 12: bottomMm_ = v; break;
+    case 13: xMm_ = v; break;
     default: return 0;
     }
     UpdateSections(userChange);
@@ -128,14 +127,11 @@ void CBeamStearingObj::SetBeamSpeaker(int firstCount, bool userChange)
         SV_LOG(base::LogWarning, "CBeamStearingObj::SetBeamSpeaker: ERROR N0=", split.first, " N1=", split.second);
         return;
     }
-    n0_ = split.first;
-    n1_ = split.second;
-    SetElementCount(0, n0_);
-    SetElementCount(1, n1_);
-    l0_ = split.FirstLength();
-    l1_ = split.SecondLength();
-    SetArrayLength(0, l0_);
-    SetArrayLength(1, l1_);
+    split_ = split;
+    SetElementCount(0, split_.first);
+    SetElementCount(1, split_.second);
+    SetArrayLength(0, split_.FirstLength());
+    SetArrayLength(1, split_.SecondLength());
     if (userChange)
         WriteSplit();
     UpdateSections(userChange);
@@ -157,12 +153,14 @@ void CBeamStearingObj::WriteSplit()
 {
     const model::Subscription& own = *First();
     model::CDispatchBase& hub = *GetDispatcher();
-    if (Differs<float>(17, l0_))
-        hub.SetObjData<float>(own.device, model::Obj(own.id, 17), l0_, 0, 0, this);
-    if (Differs<float>(27, l1_))
-        hub.SetObjData<float>(own.device, model::Obj(own.id, 27), l1_, 0, 0, this);
-    if (Differs<int>(26, n1_))
-        hub.PublishValue<int>(own.device, model::Obj(own.id, 26), {n1_}, 0, this);
+    const float first = split_.FirstLength();
+    const float second = split_.SecondLength();
+    if (Differs<float>(17, first))
+        hub.SetObjData<float>(own.device, model::Obj(own.id, 17), first, 0, 0, this);
+    if (Differs<float>(27, second))
+        hub.SetObjData<float>(own.device, model::Obj(own.id, 27), second, 0, 0, this);
+    if (Differs<int>(26, split_.second))
+        hub.PublishValue<int>(own.device, model::Obj(own.id, 26), {split_.second}, 0, this);
 }
 
 // Only a section value that differs from what the device holds is written.
@@ -187,33 +185,21 @@ void CBeamStearingObj::UpdateSections(bool userChange)
 {
     if (!MayWrite())
         return;
+    const maths::ColumnPlacement column = maths::PlacementOf(bottomMm_, xMm_, angle_);
     if (userChange)
-        WritePlacement();
-    SetPosX(0, b_);
-    SetPosY(0, a_);
-    SetAngleOffset(0, c_);
-    SetPivot(0, b_, a_);
-    if (n1_ != 0) {
-        SetPosX(1, b_);
-        SetPosY(1, a_ + l0_);
-        SetAngleOffset(1, c_);
-        SetPivot(1, b_, a_);
+        for (const maths::SectionValue& placed : maths::PlaceSections(column, split_))
+            PublishSection(placed.sid, placed.value);
+    SetPosX(0, column.x);
+    SetPosY(0, column.bottom);
+    SetAngleOffset(0, column.angle);
+    SetPivot(0, column.x, column.bottom);
+    if (split_.second != 0) {
+        SetPosX(1, column.x);
+        SetPosY(1, column.bottom + split_.FirstLength());
+        SetAngleOffset(1, column.angle);
+        SetPivot(1, column.x, column.bottom);
     }
     StartUpdate();
-}
-
-// Where both sections stand: x, the middle of the first section, the angle offset, and the
-// second section's lower end above the first.
-void CBeamStearingObj::WritePlacement()
-{
-    PublishSection(10, b_);
-    PublishSection(11, a_ + 0.5f * l0_);
-    PublishSection(15, c_);
-    if (n1_ != 0) {
-        PublishSection(20, b_);
-        PublishSection(21, a_ + l0_);
-        PublishSection(25, c_);
-    }
 }
 
 } // namespace guiobj

@@ -6,10 +6,13 @@
 // lengths, the second count and the placement of both sections; a user's change of the column's
 // total or placement rewrites the placement. The sections are written to the control's own
 // block (the device's beam parameters). Values the device reports, values the program computes
-// and the values a page is built with are shown only: looking at the map writes nothing.
-// GUI thread only.
+// and the values a page is built with are shown only: looking at the map writes nothing. What the
+// device reports of its column is kept consistent by the device's handler, whether or not the
+// page was built (models::ModelHandler::PlaceSections), with the same placement rules
+// (maths::PlaceSections). GUI thread only.
 
 #include "guiobj/DiagramObject.h"
+#include "maths/DiagramBands.h"
 #include "widgets/CBeamCtrl.h"
 
 namespace guiobj {
@@ -35,8 +38,8 @@ public:
     void UpdateSections(bool userChange);
 
     int Total() const { return total_; }
-    int FirstCount() const { return n0_; }
-    int SecondCount() const { return n1_; }
+    int FirstCount() const { return split_.first; }
+    int SecondCount() const { return split_.second; }
 
 private:
     int OnColumnInt(int sid, int v, bool userChange);
@@ -44,16 +47,15 @@ private:
     int OnBeamFloat(int sid, float v);
     float ElementPitch() const;
     void WriteSplit();
-    void WritePlacement();
     void PublishSection(int sid, float value);
     template <typename T>
     bool Differs(int sid, T value) const;
 
     int device_ = 0;
     int total_ = 8;
-    float a_ = 0, b_ = 0, c_ = 0; // lower end (m), x (m), angle offset (degrees)
-    int n0_ = 0, n1_ = 0;
-    float l0_ = 0, l1_ = 0;
+    int bottomMm_ = 0, xMm_ = 0; // the column's lower end and x
+    float angle_ = 0;            // the column's angle offset, degrees
+    maths::ColumnSplit split_;
 };
 
 } // namespace guiobj

@@ -163,4 +163,19 @@ ColumnSplit SplitColumn(int total, int requested, float pitch)
     return {clip(first), clip(second), inRange(first) && inRange(second), pitch};
 }
 
+ColumnPlacement PlacementOf(int bottomMm, int xMm, float angle)
+{
+    constexpr float kMilli = 0.001f;
+    return {static_cast<float>(bottomMm) * kMilli, static_cast<float>(xMm) * kMilli, angle};
+}
+
+std::vector<SectionValue> PlaceSections(const ColumnPlacement& column, const ColumnSplit& split)
+{
+    const float first = split.FirstLength();
+    std::vector<SectionValue> values{{10, column.x}, {11, column.bottom + 0.5f * first}, {15, column.angle}};
+    if (split.second != 0)
+        values.insert(values.end(), {{20, column.x}, {21, column.bottom + first}, {25, column.angle}});
+    return values;
+}
+
 } // namespace maths

@@ -3,7 +3,7 @@
 // The number side of the device-page diagrams: where an equaliser band's parameters sit, the
 // conversions between device units and diagram units, band colours, the value ranges a device
 // reports for its bands, FIR magnitudes in dB and the split of a beam-steered column into two
-// sections. Pure functions, no GUI.
+// sections with their placement. Pure functions, no GUI.
 
 #include "maths/HsvColor.h"
 
@@ -96,5 +96,24 @@ struct ColumnSplit {
     float SecondLength() const { return static_cast<float>(second) * pitch; }
 };
 ColumnSplit SplitColumn(int total, int requested, float pitch = kElementPitchM);
+
+// Where a column stands, as a device gives it: the lower end (15, 12) and x (15, 13) in
+// millimetres, the angle offset (15, 14) in degrees.
+struct ColumnPlacement {
+    float bottom = 0; // metres
+    float x = 0;      // metres
+    float angle = 0;  // degrees
+};
+ColumnPlacement PlacementOf(int bottomMm, int xMm, float angle);
+
+// The beam parameters that place a split column's two sections, by sub-id of the beam block:
+// x (10, 20), the middle of the first section (11) and the lower end of the second (21) above
+// the column's lower end, and the angle offset (15, 25). The second section's only when it has
+// elements.
+struct SectionValue {
+    int sid = 0;
+    float value = 0;
+};
+std::vector<SectionValue> PlaceSections(const ColumnPlacement& column, const ColumnSplit& split);
 
 } // namespace maths

@@ -120,6 +120,8 @@ void ModelHandler::OnReadFloat(int id, int sid, const std::vector<float>& values
     if (id == 48 && sid == 104)
         DecodeLiveFloats(values);
     DeviceData_Change(Key(id, sid), values, 1);
+    if (id == 15 && sid == 14)
+        OnColumnAngleAnswer();
 }
 
 // Int answers --------------------------------------------------------------------------------------

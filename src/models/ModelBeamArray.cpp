@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "device/DeviceConstants.h"
 #include "device/HandlerHost.h"
+#include "maths/DiagramBands.h"
 #include "model/StringHelpers.h"
 #include "models/BeamArray.h"
 
@@ -20,6 +21,9 @@ using device::HandlerFlag::Derived;
 namespace {
 
 constexpr int kArrayId = 15;
+constexpr int kBottomSid = 12; // the column's placement: lower end, x (millimetres), angle offset
+constexpr int kXSid = 13;
+constexpr int kAngleSid = 14;
 constexpr int kTotalSid = 21;
 constexpr int kBeam1CountSid = 16;
 constexpr int kBeam2CountSid = 26;
@@ -84,6 +88,45 @@ void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
         CheckElementCounts(id, sid);
     }
     DeviceData_Change(Key(id, sid), value, 3);
+    const bool placing = id == kArrayId ? sid == kBottomSid || sid == kXSid || sid == kTotalSid
+                                        : id == b && sid == kBeam1CountSid;
+    if (placing && !loading)
+        PlaceSections();
+}
+
+void ModelHandler::OnColumnAngleAnswer()
+{
+    if (beamArray_ && !arrayLoading_.load())
+        PlaceSections();
+}
+
+// The placement of the column's sections in the beam parameters follows the column's placement
+// and the first section's length as the device holds them; only what differs is written. A unit
+// linked to a master places no sections of its own; counts that no section has place nothing.
+void ModelHandler::PlaceSections()
+{
+    if (IsSlave())
+        return;
+    const BeamTraits& beam = beamArray_->Traits();
+    const int b = beam.beamId;
+    const int first = ObjectValueOr(b, kBeam1CountSid, 0);
+    const int second = ObjectValueOr(b, kBeam2CountSid, 0);
+    const auto section = [](int count) { return count >= 0 && count <= maths::kMaxSectionElements; };
+    if (!section(first) || !section(second)) {
+        SV_LOG(base::LogNote, traits_.className, "::PlaceSections: ERROR N0=", first, " N1=", second);
+        return;
+    }
+    const int devid = GetDeviceKey();
+    float angle = 0;
+    GetObjValueFloat(devid, kArrayId, kAngleSid, angle);
+    const maths::ColumnPlacement column =
+        maths::PlacementOf(ObjectValueOr(kArrayId, kBottomSid, 0), ObjectValueOr(kArrayId, kXSid, 0), angle);
+    const maths::ColumnSplit split{first, second, true, beam.spacing};
+    for (const maths::SectionValue& placed : maths::PlaceSections(column, split)) {
+        float held = 0;
+        if (GetObjValueFloat(devid, b, placed.sid, held) == 0 && held != placed.value)
+            NotifyFloat(Key(b, placed.sid), placed.value, Derived, false);
+    }
 }
 
 // A beam's element count and, with it, its length. The count is published, marked as the
@@ -161,6 +204,7 @@ void ModelHandler::CheckArray()
     steeringHeld_ = false;
     if (IsSlave())
         return;
+    PlaceSections();
     SteerOutputs();
     SetWidthLimits(b, kBeam1CountSid);
     SetWidthLimits(b, kBeam2CountSid);

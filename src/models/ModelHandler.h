@@ -297,11 +297,14 @@ private:
     MergeCheck CheckMergeType() const;
     bool TakesOverInMerge(const device::ObjectO& object, int lastPreset) const;
 
-    // Beam arrays: geometry answers and the steering of the outputs. The values a load-all
-    // brings are checked, and the outputs steered, once all of them are in (StartArrayLoad ..
-    // EndArrayLoad); whatever the array's rules derive is written only where it differs from
-    // what the device holds.
+    // Beam arrays: geometry answers, the placement of the column's sections and the steering of
+    // the outputs. The values a load-all brings are checked, the sections placed and the outputs
+    // steered once all of them are in (StartArrayLoad .. EndArrayLoad); an answer outside a load
+    // at once. Whatever the array's rules derive is written only where it differs from what the
+    // device holds.
     void OnArraySizeAnswer(int id, int sid, int value);
+    void OnColumnAngleAnswer();
+    void PlaceSections();
     void CheckElementCounts(int id, int sid);
     void ClearCountsBeyond(int total);
     void PublishBeamCount(int beam, int count, bool countHeld);

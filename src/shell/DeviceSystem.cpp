@@ -225,14 +225,16 @@ int DeviceSystem::GUI_AddDevice(device::DeviceInfo& info, bool isVirtual)
     added.InitDevice();
     added.SetDeviceName(info.UserName, true, false);
 
-    // The device's tile. A planned device is listed too, its lamp grey, so that it can be told
-    // from a real device of the same name; it stays marked as not placed on the network.
+    // The device list holds the devices on the network: a planned device gets no tile there (its
+    // tab caption and monitoring column tell it apart from a real device of the same name).
+    if (isVirtual) {
+        added.SetUnplaced(true);
+        return 0;
+    }
     if (auto* tile = added.AddControl(view_.DeviceIconName(info.DevName))) {
         view_.AddDeviceNode(devid, *tile);
         tile->SetSelected(selected_ == devid);
     }
-    if (isVirtual)
-        added.SetUnplaced(true);
     return 0;
 }
 

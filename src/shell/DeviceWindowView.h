@@ -23,8 +23,8 @@ public:
     virtual void CreateDevGUI(const device::DeviceInfo& info) = 0;
     // Adds the device page as a tab keyed by devid, zoomed like the window.
     virtual void AddDeviceTab(int devid, const std::string& caption) = 0;
-    // Whether devid is a planned device, added without a device on the network: its tab, tile
-    // and monitoring column say so, and its readings are not shown as live ones. Told before the
+    // Whether devid is a planned device, added without a device on the network: its tab and
+    // monitoring column say so, and its readings are not shown as live ones. Told before the
     // device's pages and tab are made, and again whenever it changes.
     virtual void SetPlanned(int devid, bool planned) = 0;
     // The key of the visible device tab (0: the placeholder).

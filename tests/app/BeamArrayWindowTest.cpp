@@ -2,7 +2,8 @@
 // device that comes (by "Add All" of the scan dialog too) is checked and steered once, each
 // parameter of its array written at most once and only where the device held another value;
 // when it comes back holding what the steering computes, nothing of its array is written again;
-// looking at its page writes nothing.
+// looking at its page writes nothing. A device that reports its column moved or split anew gets
+// the placement of its sections written, in its beam block, only where it differs and once.
 
 #include "PageInput.h"
 #include "SimWindowFixture.h"
@@ -34,12 +35,14 @@ struct BeamDevice {
     const char* product;
     uint16_t lastOutputSum; // (34, s) of the device's last output
     float pitch;            // metres between the column's elements
+    uint16_t beamBlock;     // the id of the beam parameters, which the page's coverage map shows
+    int elements;           // of the column
 };
 
 const BeamDevice kBeamDevices[] = {
-    {"KELO3JUV", 106, "NV-J12", 17, 0.1f},
-    {"Morra", 115, "WUX2448", 25, 0.1075f},
-    {"VORQ", 125, "VORQ8.4", 25, 0.1075f},
+    {"KELO3JUV", 106, "NV-J12", 17, 0.1f, 14, 12},
+    {"Morra", 115, "WUX2448", 25, 0.1075f, 16, 48},
+    {"VORQ", 125, "VORQ8.4", 25, 0.1075f, 14, 8},
 };
 
 // Every value the simulated device holds, by (id, sid).
@@ -64,14 +67,18 @@ std::map<std::pair<int, int>, int> ArrayWrites(const sim::SimDevice& device)
     return writes;
 }
 
-int HeldInt(sim::SimDevice& device, uint16_t id, uint16_t sid)
+template <typename T = int>
+T HeldValue(sim::SimDevice& device, uint16_t id, uint16_t sid)
 {
     const auto held = device.Store().Read(id, sid);
-    int value = 0;
-    if (held && held->value.size() >= 4)
-        std::memcpy(&value, held->value.data(), 4);
+    T value{};
+    if (held && held->value.size() >= sizeof(T))
+        std::memcpy(&value, held->value.data(), sizeof(T));
     return value;
 }
+
+int HeldInt(sim::SimDevice& device, uint16_t id, uint16_t sid) { return HeldValue<int>(device, id, sid); }
+float HeldFloat(sim::SimDevice& device, uint16_t id, uint16_t sid) { return HeldValue<float>(device, id, sid); }
 
 class BeamArrayWindowTest : public SimWindowTest {
 protected:
@@ -91,25 +98,53 @@ protected:
         const int both = device::StatusConnected | device::StatusOnline;
         return (Handler(devid).GetStatus() & both) == both;
     }
+
+    // The three beam devices on 127.0.net.1 to .3, found with serials from firstSerial; their keys.
+    std::vector<int> AddBeamDevices(int net, int firstSerial)
+    {
+        std::vector<std::pair<std::string, int>> addresses;
+        for (size_t k = 0; k < std::size(kBeamDevices); ++k)
+            addresses.emplace_back("127.0." + std::to_string(net) + "." + std::to_string(k + 1), kBeamDevices[k].type);
+        OpenWithDevices(addresses);
+        std::vector<int> devids;
+        for (size_t k = 0; k < std::size(kBeamDevices); ++k)
+            devids.push_back(AddFound(int(k), kBeamDevices[k].product, firstSerial + int(k)));
+        return devids;
+    }
+
+    // Until beam device k has received what its load writes: the output sums are the last of it,
+    // the marker after them flushes.
+    void AwaitLoadWrites(size_t k, int devid)
+    {
+        sim::SimDevice& device = simulator_->Device(int(k));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return HeldInt(device, 34, kBeamDevices[k].lastOutputSum) == 257; }, 5000));
+        ASSERT_EQ(Handler(devid).Wait(3000), 1);
+    }
+
+    // The devices away and back: each loads what it holds again.
+    void Reconnect(const std::vector<int>& devids)
+    {
+        RunDeviceListEntry("Disconnect All");
+        for (const int devid : devids)
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                const int state = Handler(devid).GetConState();
+                return state == comm::ComIdle || state == comm::ComLost;
+            }, 5000));
+        RunDeviceListEntry("Reconnect All");
+        for (const int devid : devids) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Loaded(devid); }, 10000));
+            ASSERT_EQ(Handler(devid).Wait(3000), 1);
+        }
+    }
 };
 
 TEST_F(BeamArrayWindowTest, ABeamDeviceIsSteeredOnceWhenItComesAndNotAgainWhenItComesBack)
 {
-    std::vector<std::pair<std::string, int>> addresses;
-    for (size_t k = 0; k < std::size(kBeamDevices); ++k)
-        addresses.emplace_back("127.0.42." + std::to_string(k + 1), kBeamDevices[k].type);
-    OpenWithDevices(addresses);
-    std::vector<int> devids;
-    for (size_t k = 0; k < std::size(kBeamDevices); ++k)
-        devids.push_back(AddFound(int(k), kBeamDevices[k].product, 6000 + int(k)));
-
+    const std::vector<int> devids = AddBeamDevices(42, 6000);
     for (size_t k = 0; k < std::size(kBeamDevices); ++k) {
-        const BeamDevice& beam = kBeamDevices[k];
-        SCOPED_TRACE(beam.family);
+        SCOPED_TRACE(kBeamDevices[k].family);
         sim::SimDevice& device = simulator_->Device(int(k));
-        // The output sums are the last of what a load writes; the marker after them flushes.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return HeldInt(device, 34, beam.lastOutputSum) == 257; }, 5000));
-        ASSERT_EQ(Handler(devids[k]).Wait(3000), 1);
+        AwaitLoadWrites(k, devids[k]);
         const auto writes = ArrayWrites(device);
         int steered = 0;
         for (const auto& [key, count] : writes) {
@@ -121,19 +156,10 @@ TEST_F(BeamArrayWindowTest, ABeamDeviceIsSteeredOnceWhenItComesAndNotAgainWhenIt
     }
 
     // Away and back: the devices hold what the array's rules and the steering give.
-    RunDeviceListEntry("Disconnect All");
-    for (const int devid : devids)
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            const int state = Handler(devid).GetConState();
-            return state == comm::ComIdle || state == comm::ComLost;
-        }, 5000));
-    RunDeviceListEntry("Reconnect All");
-    for (size_t k = 0; k < std::size(kBeamDevices); ++k) {
-        SCOPED_TRACE(kBeamDevices[k].family);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Loaded(devids[k]); }, 10000));
-        ASSERT_EQ(Handler(devids[k]).Wait(3000), 1);
-        EXPECT_EQ(ArrayWrites(simulator_->Device(int(k))), (std::map<std::pair<int, int>, int>{}));
-    }
+    Reconnect(devids);
+    for (size_t k = 0; k < std::size(kBeamDevices); ++k)
+        EXPECT_EQ(ArrayWrites(simulator_->Device(int(k))), (std::map<std::pair<int, int>, int>{}))
+            << kBeamDevices[k].family;
 }
 
 // "Add All" of the scan dialog adds the beam devices it found. Each device is written only what
@@ -182,14 +208,12 @@ TEST_F(BeamArrayWindowTest, AddAllWritesOnlyWhatDiffersOnceAndLookingAtTheBeamPa
         devidOf[Handler(devid).GetConnection().IpToString()] = devid;
 
     for (size_t k = 0; k < std::size(kBeamDevices); ++k) {
-        const BeamDevice& beam = kBeamDevices[k];
-        SCOPED_TRACE(beam.family);
+        SCOPED_TRACE(kBeamDevices[k].family);
         ASSERT_EQ(devidOf.count(addresses[k].first), 1u);
         const int devid = devidOf[addresses[k].first];
         ASSERT_TRUE(QTest::qWaitFor([&] { return Loaded(devid); }, 10000));
         sim::SimDevice& device = simulator_->Device(int(k));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return HeldInt(device, 34, beam.lastOutputSum) == 257; }, 5000));
-        ASSERT_EQ(Handler(devid).Wait(3000), 1);
+        AwaitLoadWrites(k, devid);
         const auto after = HeldValues(device);
         for (const auto& [key, count] : ArrayWrites(device)) {
             EXPECT_EQ(count, 1) << "(" << key.first << "," << key.second << ") written " << count << " times";
@@ -230,6 +254,83 @@ TEST_F(BeamArrayWindowTest, AddAllWritesOnlyWhatDiffersOnceAndLookingAtTheBeamPa
     for (size_t k = 0; k < std::size(kBeamDevices); ++k)
         EXPECT_EQ(pageinput::WriteCounts(simulator_->Device(int(k))), (std::map<std::pair<int, int>, int>{}))
             << kBeamDevices[k].family << ": looking writes nothing";
+}
+
+// Each beam device with its page open (the coverage map built): while it was away, its column was
+// moved, turned and split into two sections, and it reports that when it comes back. The
+// placement of both sections follows in its own beam block: only the values that differ from what
+// it holds, each once, nothing of the column itself. Coming back once more, consistent, it is
+// written nothing there.
+TEST_F(BeamArrayWindowTest, ADeviceReportingItsColumnMovedGetsItsSectionsPlacedOnceAndThenNothing)
+{
+    const std::vector<int> devids = AddBeamDevices(43, 6100);
+    app::DeviceViews& views = window_->GetDeviceViews();
+    std::vector<guiobj::CBeamStearingObj*> maps;
+    for (size_t k = 0; k < std::size(kBeamDevices); ++k) {
+        SCOPED_TRACE(kBeamDevices[k].family);
+        AwaitLoadWrites(k, devids[k]);
+        views.ShowDeviceTab(devids[k]); // the user looks at the device's page
+        guiobj::CFactory* page = views.DevicePage(devids[k]);
+        ASSERT_NE(page, nullptr);
+        std::vector<guiobj::CBeamStearingObj*> found;
+        ASSERT_TRUE(page->CollectObjects(found));
+        maps.push_back(found.front());
+    }
+    QTest::qWait(2 * shell::LiveRefresh::kPeriodMs);
+
+    // Moved up to 4 m, turned by 5 degrees, and split: the last 4 elements form the second
+    // section; counts and lengths as the device's rules give them, the sections' places not.
+    constexpr int kBottomMm = 4000;
+    constexpr float kAngle = 5.0f;
+    for (size_t k = 0; k < std::size(kBeamDevices); ++k) {
+        const BeamDevice& beam = kBeamDevices[k];
+        sim::ObjectStore& store = simulator_->Device(int(k)).Store();
+        const int first = beam.elements - 4;
+        store.Put(sim::SimObject::Ints(15, 12, {kBottomMm}));
+        store.Put(sim::SimObject::Floats(15, 14, {kAngle}));
+        store.Put(sim::SimObject::Ints(beam.beamBlock, 16, {first}));
+        store.Put(sim::SimObject::Floats(beam.beamBlock, 17, {float(first) * beam.pitch}));
+        store.Put(sim::SimObject::Ints(beam.beamBlock, 26, {4}));
+        store.Put(sim::SimObject::Floats(beam.beamBlock, 27, {4.0f * beam.pitch}));
+        simulator_->Device(int(k)).ClearReceived();
+    }
+    Reconnect(devids);
+
+    for (size_t k = 0; k < std::size(kBeamDevices); ++k) {
+        const BeamDevice& beam = kBeamDevices[k];
+        SCOPED_TRACE(beam.family);
+        sim::SimDevice& device = simulator_->Device(int(k));
+        const uint16_t b = beam.beamBlock;
+        const float bottom = float(kBottomMm) * 0.001f;
+        const float firstLength = float(beam.elements - 4) * beam.pitch;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return HeldFloat(device, b, 21) == bottom + firstLength; }, 5000));
+        ASSERT_EQ(Handler(devids[k]).Wait(3000), 1);
+        EXPECT_FLOAT_EQ(HeldFloat(device, b, 11), bottom + 0.5f * firstLength) << "the first section's middle";
+        EXPECT_FLOAT_EQ(HeldFloat(device, b, 15), kAngle);
+        EXPECT_FLOAT_EQ(HeldFloat(device, b, 25), kAngle);
+        std::map<std::pair<int, int>, int> placed;
+        for (const auto& [key, count] : ArrayWrites(device))
+            if (key.first == 14 || key.first == 15 || key.first == 16)
+                placed[key] = count;
+        // x stays 0, as the device holds it.
+        const std::map<std::pair<int, int>, int> expected{{{b, 11}, 1}, {{b, 15}, 1}, {{b, 21}, 1}, {{b, 25}, 1}};
+        EXPECT_EQ(placed, expected);
+        // The map shows the split and the places once the refresh tick has announced them.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return maps[k]->SecondCount() == 4; }, 10 * shell::LiveRefresh::kPeriodMs));
+        EXPECT_FLOAT_EQ(maps[k]->Field().beams[1].posy, bottom + firstLength);
+        device.ClearReceived();
+    }
+
+    // Consistent now: coming back writes nothing of the column or its sections.
+    Reconnect(devids);
+    QTest::qWait(2 * shell::LiveRefresh::kPeriodMs);
+    for (size_t k = 0; k < std::size(kBeamDevices); ++k) {
+        std::map<std::pair<int, int>, int> placed;
+        for (const auto& [key, count] : ArrayWrites(simulator_->Device(int(k))))
+            if (key.first == 14 || key.first == 15 || key.first == 16)
+                placed[key] = count;
+        EXPECT_EQ(placed, (std::map<std::pair<int, int>, int>{})) << kBeamDevices[k].family;
+    }
 }
 
 } // namespace

@@ -1,17 +1,18 @@
 // "Import System" in the running window with devices on the network (simulated): the file holds
 // the system the devices stood in, so it comes back as planned twins of them. The live page the
 // user had in front stays in front and live, and quitting afterwards reports no speaker changes,
-// as nobody touched a speaker setting. A planned twin is told from its real device at a glance
-// while it stands beside it: a grey lamp in the device list, a grey tab caption after the real
-// one's, a faded monitoring column. On a fresh start the imported devices are listed too.
+// as nobody touched a speaker setting. The device list holds the devices on the network, each
+// once: a planned twin gets a tab and a monitoring column but no tile, and is told from its real
+// device at a glance by its grey tab caption after the real one's and its faded column. On a fresh
+// start the imported devices leave the list empty until the real ones are found.
 
 #include "ModalAnswers.h"
 #include "SimWindowFixture.h"
 #include "SpeakerNoticeWatch.h"
+#include "app/DeviceTreeChains.h"
 #include "app/DeviceViews.h"
 #include "app/UpdaterC.h"
 #include "app/UpdaterTools.h"
-#include "device/ui/DeviceCtrl.h"
 #include "guiobj/CFactory.h"
 #include "guiobj/MeterKinds.h"
 #include "shell/LiveRefresh.h"
@@ -23,8 +24,11 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -78,12 +82,15 @@ protected:
         ASSERT_EQ(window_->Devices().GetCount(), devices) << "the devices and their planned twins";
     }
 
-    // devid's tile in the device list; null when it is not listed.
-    const deviceui::DeviceCtrl* ListedTile(int devid)
+    // The device keys of the device list's nodes, in the list's order.
+    std::vector<int> Listed()
     {
-        if (window_->GetDeviceViews().FindTreeRow(devid) < 0)
-            return nullptr;
-        return dynamic_cast<const deviceui::DeviceCtrl*>(window_->Devices().FindDeviceHandler(devid)->GetControl());
+        std::vector<int> keys;
+        auto& tree = *window_->findChild<QTreeWidget*>("DeviceTree");
+        for (const QTreeWidgetItem* node : app::DeviceTreeChains(tree).Nodes())
+            if (const QVariant key = node->data(0, app::kDeviceKeyRole); key.isValid())
+                keys.push_back(key.toInt());
+        return keys;
     }
 
     QTabBar& DeviceTabs() { return *window_->findChild<QTabWidget*>("DeviceView")->tabBar(); }
@@ -136,22 +143,20 @@ TEST_F(ImportSystemWindowTest, QuittingAfterAnImportReportsNoSpeakerChange)
     EXPECT_EQ(notices.Shown(), SpeakerNoticeWatch::Notices{});
 }
 
-TEST_F(ImportSystemWindowTest, APlannedTwinLooksPlannedBesideItsRealDevice)
+TEST_F(ImportSystemWindowTest, EachDeviceIsListedOnceAndItsPlannedTwinLooksPlannedBesideIt)
 {
     const std::vector<int> real = window_->Devices().GetDeviceIds();
     Import();
     shell::DeviceSystem& devices = window_->Devices();
     app::DeviceViews& views = window_->GetDeviceViews();
+    EXPECT_EQ(Listed(), real) << "the real devices, each once";
     views.MonitoringList().show();
     for (int devid : devices.GetDeviceIds()) {
         const device::CDeviceHandler& handler = *devices.FindDeviceHandler(devid);
         SCOPED_TRACE(handler.GetUserName() + (handler.IsPhysical() ? " (real)" : " (planned)"));
         const bool planned = !handler.IsPhysical();
-        const deviceui::DeviceCtrl* tile = ListedTile(devid);
-        ASSERT_NE(tile, nullptr) << "the device is listed";
-        EXPECT_EQ(tile->LampColor() == kGrey, planned) << "a grey lamp marks the planned device";
-        EXPECT_EQ(tile->TextColor() == QColor(255, 255, 255), !planned) << "and a grey name";
-        EXPECT_EQ(DeviceTabs().tabTextColor(TabIndex(devid)) == kGrey, planned) << "and its grey tab caption";
+        EXPECT_EQ(handler.GetControl() == nullptr, planned) << "a planned device has no tile";
+        EXPECT_EQ(DeviceTabs().tabTextColor(TabIndex(devid)) == kGrey, planned) << "its tab caption is grey";
         EXPECT_EQ(MonitorOpacity(devid) < 0.5, planned) << "its monitoring column shows faded";
         if (planned) {
             const auto twin = std::find_if(real.begin(), real.end(), [&](int id) {
@@ -159,7 +164,6 @@ TEST_F(ImportSystemWindowTest, APlannedTwinLooksPlannedBesideItsRealDevice)
             });
             ASSERT_NE(twin, real.end());
             EXPECT_EQ(TabIndex(devid), TabIndex(*twin) + 1) << "the twin's tab follows the real device's";
-            EXPECT_EQ(views.FindTreeRow(devid), views.FindTreeRow(*twin) + 1) << "and so does its tile";
         }
     }
     // The meter bridge shows the real devices' columns first, the planned twins after them.
@@ -172,32 +176,29 @@ TEST_F(ImportSystemWindowTest, APlannedTwinLooksPlannedBesideItsRealDevice)
     QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
     views.MonitoringList().grab().save(SONVARD_BINARY_DIR "/test-output/app/import-monitoring.png");
     views.MonitoringList().hide();
+    window_->grab().save(SONVARD_BINARY_DIR "/test-output/app/import-device-list.png");
 
-    // Taken out of the system again, the twins leave list, tabs and monitoring columns.
+    // Taken out of the system again, the twins leave tabs and monitoring columns; the list stays.
     window_->ClearSystem();
     ASSERT_EQ(devices.GetDeviceIds(), real);
     EXPECT_EQ(DeviceTabs().count(), 3) << "the placeholder and the two real devices";
     EXPECT_EQ(views.MonitoringList().GetCount(), 2);
-    for (int devid : real) {
-        EXPECT_GE(views.FindTreeRow(devid), 0);
+    EXPECT_EQ(Listed(), real);
+    for (int devid : real)
         EXPECT_EQ(MonitorOpacity(devid), 1.0);
-    }
 }
 
-TEST_F(ImportSystemWindowTest, OnAFreshStartTheImportedDevicesAreListed)
+TEST_F(ImportSystemWindowTest, OnAFreshStartTheImportedDevicesGetTabsButNoTiles)
 {
     window_->Devices().GUI_DeviceClose(2000);
     window_->EarlyClose();
     window_ = open();
     Import(2);
-    std::vector<std::string> listed;
+    EXPECT_EQ(Listed(), std::vector<int>{});
     for (int devid : window_->Devices().GetDeviceIds()) {
-        const deviceui::DeviceCtrl* tile = ListedTile(devid);
-        ASSERT_NE(tile, nullptr) << devid;
-        EXPECT_EQ(tile->LampColor(), kGrey);
-        listed.push_back(window_->Devices().FindDeviceHandler(devid)->GetUserName());
+        EXPECT_EQ(window_->Devices().FindDeviceHandler(devid)->GetControl(), nullptr) << devid;
+        EXPECT_EQ(DeviceTabs().tabTextColor(TabIndex(devid)), kGrey) << devid;
     }
-    EXPECT_EQ(listed.size(), 2u);
 }
 
 // A system loaded on a fresh start, then its devices found on the network: the meter bridge shows
@@ -217,6 +218,9 @@ TEST_F(ImportSystemWindowTest, RealDevicesFoundAfterAnImportComeFirstOnTheMeterB
         return window_->Devices().FindDeviceHandler(left)->GetUserName() == "stage left" &&
                window_->Devices().FindDeviceHandler(right)->GetUserName() == "stage right";
     }, 5000));
+    const std::vector<int> listed = Listed();
+    EXPECT_EQ(std::multiset<int>(listed.begin(), listed.end()), (std::multiset<int>{left, right}))
+        << "only the devices found are listed, each once";
     const CtrlColumnList::ColumnList& bridge = views.MonitoringList();
     EXPECT_EQ(bridge.Find(left), 0);
     EXPECT_EQ(bridge.Find(right), 1);

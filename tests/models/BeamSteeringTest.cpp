@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 
 using namespace modeltests;
@@ -181,6 +182,48 @@ TEST(BeamGeometry, ReportedCountsStayWithinTheArray)
     handler.OnReadI32(15, 21, {4});
     EXPECT_EQ(on.Value(14, 16), 0);
     EXPECT_EQ(on.Value(14, 26), 0);
+}
+
+// What the device reports of its column outside a load places the two sections in the beam
+// parameters at once: x, the first section's middle and the second's lower end above the
+// column's lower end, the angle offset; the second section's only while it has elements.
+TEST(BeamGeometry, TheSectionsFollowTheColumnTheDeviceReports)
+{
+    ConnectedModel on(106, "127.0.15.43");
+    models::ModelHandler& handler = on.Handler();
+    const auto held = [&](int sid) {
+        float value = -1;
+        handler.GetObjValueFloat(handler.GetDeviceKey(), 14, sid, value);
+        return value;
+    };
+    handler.OnReadI32(15, 21, {12});
+    handler.OnReadI32(14, 16, {12}); // one section of 1.2 m
+    struct Case {
+        const char* report;
+        std::function<void()> answer;
+        float x, firstMiddle, angle, secondBottom; // secondBottom < 0: no second section placed
+    };
+    const Case cases[] = {
+        {"lower end", [&] { handler.OnReadI32(15, 12, {2500}); }, 0.0f, 2.5f + 0.6f, 0.0f, -1},
+        {"x", [&] { handler.OnReadI32(15, 13, {1500}); }, 1.5f, 2.5f + 0.6f, 0.0f, -1},
+        {"angle offset", [&] { handler.OnReadFloat(15, 14, {5.0f}); }, 1.5f, 2.5f + 0.6f, 5.0f, -1},
+        {"first section", [&] { handler.OnReadI32(14, 16, {8}); }, 1.5f, 2.5f + 0.4f, 5.0f, 2.5f + 0.8f},
+        {"lower end again", [&] { handler.OnReadI32(15, 12, {4000}); }, 1.5f, 4.0f + 0.4f, 5.0f, 4.0f + 0.8f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        c.answer();
+        EXPECT_FLOAT_EQ(held(10), c.x);
+        EXPECT_FLOAT_EQ(held(11), c.firstMiddle);
+        EXPECT_FLOAT_EQ(held(15), c.angle);
+        if (c.secondBottom < 0) {
+            EXPECT_FLOAT_EQ(held(21), 0.0f) << "no second section";
+            continue;
+        }
+        EXPECT_FLOAT_EQ(held(20), c.x);
+        EXPECT_FLOAT_EQ(held(21), c.secondBottom);
+        EXPECT_FLOAT_EQ(held(25), c.angle);
+    }
 }
 
 // The array a device holds when it connects is checked once all its values are in: counts and

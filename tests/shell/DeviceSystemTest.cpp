@@ -181,7 +181,7 @@ TEST_F(DeviceSystemTest, ATypeWithoutListFailsAndLogsIt)
     EXPECT_TRUE(hub.GetDeviceKeys().empty());
 }
 
-TEST_F(DeviceSystemTest, PlannedDevicesGetDefaultNamesPagesTabsAndTiles)
+TEST_F(DeviceSystemTest, PlannedDevicesGetDefaultNamesPagesTabsAndNoTile)
 {
     device::NewBar_Group entry;
     entry.Type = 110;
@@ -193,7 +193,8 @@ TEST_F(DeviceSystemTest, PlannedDevicesGetDefaultNamesPagesTabsAndTiles)
 
     EXPECT_EQ(window.tabs.at(entry.devid), "DEVICE0");
     EXPECT_TRUE(window.monitors.count(second));
-    EXPECT_EQ(window.nodes, (std::set<int>{entry.devid, second}));
+    EXPECT_TRUE(window.nodes.empty());
+    EXPECT_EQ(system.FindDeviceHandler(second)->GetControl(), nullptr);
     EXPECT_EQ(window.planned, (std::map<int, bool>{{entry.devid, true}, {second, true}}));
     EXPECT_TRUE(system.FindDeviceHandler(second)->GetStatus() & device::StatusUnplaced);
     EXPECT_EQ(window.current, second);
