@@ -7,6 +7,7 @@
 #include "device/GuiExecutor.h"
 #include "device/NetworkTreeView.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -197,17 +198,21 @@ int CDeviceHandler::Wait(int ms)
     ++nWaitProbes;
     if (com.SendReadI32(0, DeviceObject::kWaitMarkerSid, false) != 0)
         --nWaitProbes;
-    for (int left = ms; left > 0; left -= kWaitPollMs) {
+    // The time-out is kept by the clock: on a busy machine a poll step sleeps longer than asked,
+    // and counted steps would stretch the wait.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
         const int answer = nWaitAnswer.load();
         if (answer != 0)
             return answer;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitPollMs));
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            std::chrono::milliseconds(kWaitPollMs), deadline - now));
     }
-    const int answer = nWaitAnswer.load();
-    if (answer != 0)
+    // An answer that came with the time-out still counts.
+    int answer = 0;
+    if (!nWaitAnswer.compare_exchange_strong(answer, -2))
         return answer;
     SV_LOG(base::LogNote, "CDeviceHandler::Wait: [", GetDeviceKey(), "] Timeout");
-    nWaitAnswer = -2;
     return -2;
 }
 

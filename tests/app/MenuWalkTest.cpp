@@ -1,8 +1,9 @@
-// Every menu and toolbar entry of the main window, walked in every user mode with and without
-// devices: an enabled entry opens a window, changes what the window shows or shows a message; an
-// entry whose part of the program is missing is disabled and its tip says so. Each dialog that
-// later lands in the window is walked by this test as soon as it adds its command. The walk runs
-// in Russian, and every text of every menu and window it opens must be shown translated.
+// Every menu and toolbar entry of the main window, walked in every user mode (one test each)
+// with and without devices: an enabled entry opens a window, changes what the window shows or
+// shows a message; an entry whose part of the program is missing is disabled and its tip says so.
+// Each dialog that later lands in the window is walked by this test as soon as it adds its
+// command. The walk runs in Russian, and every text of every menu and window it opens must be
+// shown translated.
 
 #include "MainWindowFixture.h"
 #include "ModeAnswers.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <vector>
@@ -44,7 +46,7 @@ struct Mode {
     bool debug;
 };
 
-class MenuWalkTest : public MainWindowTest {
+class MenuWalkTest : public MainWindowTest, public ::testing::WithParamInterface<Mode> {
 protected:
     void TearDown() override
     {
@@ -111,7 +113,7 @@ protected:
         int messages = 0;
         QString status;
         QString title;
-        std::size_t devices = 0;
+        std::vector<int> devices;
         bool visible = false;
         QByteArray dock;
         shell::Language language = shell::Language::English;
@@ -146,7 +148,7 @@ protected:
         seen.messages = int(prompter_.Shown().size());
         seen.status = window_->statusBar()->currentMessage();
         seen.title = window_->windowTitle();
-        seen.devices = window_->Devices().GetDeviceIds().size();
+        seen.devices = window_->Devices().GetDeviceIds();
         seen.visible = window_->isVisible();
         seen.dock = window_->saveState();
         seen.language = shell::GetLanguage();
@@ -244,6 +246,16 @@ protected:
         if (!window_->isVisible())
             window_->show();
         window_->statusBar()->clearMessage();
+        // Devices an entry added ("Add Device") go again: every entry runs in the device state
+        // of its walk, not among the devices of the entries before it.
+        std::vector<int> added;
+        for (const int devid : window_->Devices().GetDeviceIds())
+            if (std::find(before.devices.begin(), before.devices.end(), devid) == before.devices.end())
+                added.push_back(devid);
+        if (!added.empty()) {
+            window_->Devices().RemoveDeviceFromSystem(added);
+            QCoreApplication::processEvents();
+        }
         // "English" switched the language: the rest of the walk is seen in Russian again.
         if (shell::GetLanguage() != shell::Language::Russian) {
             shell::SetLanguage(shell::Language::Russian);
@@ -379,31 +391,32 @@ protected:
     ShownTexts texts_;
 };
 
-TEST_F(MenuWalkTest, EveryEnabledEntryDoesSomethingInEveryModeAndDeviceState)
+TEST_P(MenuWalkTest, EveryEnabledEntryDoesSomethingWithAndWithoutDevices)
 {
-    const Mode modes[] = {
-        {"User", shell::LevelUser, false},
-        {"Manufacturer", shell::LevelManufacturer, false},
-        {"SuperUser", shell::LevelSuperUser, false},
-        {"Manufacturer and Debug", shell::LevelManufacturer, true},
-    };
-    for (const Mode& mode : modes) {
-        SCOPED_TRACE(mode.name);
-        openIn(mode);
-        if (!window_)
-            return;
-        window_->MergeWindow()->SetPause(0);
-        walked_ = 0;
-        walkEverything([] {});
-        const int withoutDevices = walked_;
-        walkEverything([this] { ensureDevices(); });
-        EXPECT_GT(walked_, withoutDevices + 10) << "the devices bring entries of their own";
-        window_->EarlyClose();
-        window_.reset();
-    }
+    openIn(GetParam());
+    if (!window_)
+        return;
+    window_->MergeWindow()->SetPause(0);
+    walked_ = 0;
+    walkEverything([] {});
+    const int withoutDevices = walked_;
+    walkEverything([this] { ensureDevices(); });
+    EXPECT_GT(walked_, withoutDevices + 10) << "the devices bring entries of their own";
+    window_->EarlyClose();
+    window_.reset();
     EXPECT_GT(texts_.Count(), 300u);
     for (const auto& [text, where] : texts_.Untranslated())
         ADD_FAILURE() << "shown untranslated in " << where << ": \"" << text << "\"";
 }
+
+const Mode kModes[] = {
+    {"User", shell::LevelUser, false},
+    {"Manufacturer", shell::LevelManufacturer, false},
+    {"SuperUser", shell::LevelSuperUser, false},
+    {"ManufacturerAndDebug", shell::LevelManufacturer, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, MenuWalkTest, ::testing::ValuesIn(kModes),
+                         [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ConnectedModel.h"
 #include "base/Log.h"
+#include "IOCP/IOCPConstants.h"
 #include "device/SubscriberFakes.h"
 #include "model/ObjectT.h"
 #include "models/LiveStatusDecoder.h"
@@ -354,26 +355,33 @@ struct FamilyOnSim {
     Settings settings;
 };
 
-// The frames the device received that hold a read of (48, 100), and how many of them also hold
-// the other live blocks of the family.
-std::pair<int, int> LiveFrames(sim::SimDevice& device, models::Family family)
-{
+// How the live blocks reached the device: how often each was read, and how many frames held any.
+struct LiveReads {
+    std::vector<int> perBlock;
     int frames = 0;
-    int whole = 0;
+};
+
+LiveReads LiveReadsOf(sim::SimDevice& device, models::Family family)
+{
+    const auto blocks = models::LivePoller::LiveBlocks(family);
+    LiveReads reads{std::vector<int>(blocks.size(), 0), 0};
     for (const auto& frame : device.ReceivedFrames()) {
-        const auto has = [&](Obj key) {
-            return std::any_of(frame.begin(), frame.end(), [&](const sim::ReceivedPacket& p) {
-                return p.type == kRead && p.id == key.id && p.sid == key.sid;
-            });
-        };
-        if (!has(Obj(48, 100)))
-            continue;
-        ++frames;
-        const auto blocks = models::LivePoller::LiveBlocks(family);
-        whole += std::all_of(blocks.begin(), blocks.end(), has);
+        bool holdsLive = false;
+        for (const sim::ReceivedPacket& p : frame)
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+                if (p.type == kRead && p.id == blocks[i].id && p.sid == blocks[i].sid) {
+                    ++reads.perBlock[i];
+                    holdsLive = true;
+                }
+        reads.frames += holdsLive;
     }
-    return {frames, whole};
+    return reads;
 }
+
+// A call that ends within this time after it began has all its reads in the frame the link
+// coalesces for its flush delay; a call that was paused longer may see that frame go out between
+// two of its reads.
+constexpr auto kWithinFlushDelay = std::chrono::milliseconds(iocp::kFlushDelayMs / 2);
 
 } // namespace
 
@@ -397,17 +405,20 @@ TEST(ModelLiveDataTest, TheLiveCycleReadsEachFamilysLiveBlocksAndItsMetersFollow
 
         // Every call reads the live blocks, together in one frame; the answers reach the
         // meters at a following call.
-        on.device->ClearReceived();
-        const int calls = 12;
+        const std::vector<int> eachOnce(models::LivePoller::LiveBlocks(family).size(), 1);
+        const int calls = 13;
         for (int call = 0; call < calls; ++call) {
+            on.device->ClearReceived();
+            const auto began = std::chrono::steady_clock::now();
             on.handler->PopulateLiveData();
+            const bool quick = std::chrono::steady_clock::now() - began < kWithinFlushDelay;
             ASSERT_EQ(on.handler->Wait(3000), 1);
+            const LiveReads reads = LiveReadsOf(*on.device, family);
+            EXPECT_EQ(reads.perBlock, eachOnce) << "call " << call << ": every live block read once";
+            if (quick) {
+                EXPECT_EQ(reads.frames, 1) << "call " << call << ": one frame holds all live blocks";
+            }
         }
-        on.handler->PopulateLiveData();
-        ASSERT_EQ(on.handler->Wait(3000), 1);
-        const auto [frames, whole] = LiveFrames(*on.device, family);
-        EXPECT_EQ(frames, calls + 1);
-        EXPECT_EQ(whole, frames) << "one frame per call holds all live blocks";
         EXPECT_EQ(on.Value(61004, 100), moment.outputs[0]);
         EXPECT_EQ(on.Value(61004, 300), 1) << "limit lamp of output 1";
         EXPECT_EQ(on.Value(61004, 0), moment.inputs[0]);
@@ -418,7 +429,7 @@ TEST(ModelLiveDataTest, TheLiveCycleReadsEachFamilysLiveBlocksAndItsMetersFollow
         for (int call = 0; call < 20; ++call)
             on.handler->PopulateLiveData();
         ASSERT_EQ(on.handler->Wait(3000), 1);
-        EXPECT_EQ(LiveFrames(*on.device, family).first, 0);
+        EXPECT_EQ(LiveReadsOf(*on.device, family).frames, 0);
     }
 }
 

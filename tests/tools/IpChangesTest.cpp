@@ -174,7 +174,9 @@ TEST_F(IpValidityViewTest, ValidityColumnCountAndTheAutoButtonsTwoLooks)
     Reply("172.16.0.9", "02B4E9000002");
     OtherHost("192.168.10.77", "aabbccddeeff");
     ASSERT_TRUE(Rows(3));
-    EXPECT_EQ(view->InvalidAddressCount(), 1) << "counted while the view is closed";
+    // The rows are there before the refresh that counts them has run: a paused test may see them
+    // in between.
+    EXPECT_TRUE(ProcessUntil([&] { return view->InvalidAddressCount() == 1; })) << "counted while the view is closed";
     auto* autoButton = view->findChild<QPushButton*>("autoIP");
     EXPECT_FALSE(autoButton->property("marked").isValid()) << "a closed view leaves the button as it is";
     EXPECT_EQ(view->DeviceGrid()->rowCount(), 0) << "a closed view draws no rows";

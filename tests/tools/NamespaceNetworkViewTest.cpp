@@ -82,8 +82,10 @@ protected:
 
     QString Cell(int column) const
     {
+        // The device's row is in the table a moment before the refresh draws it.
         const int row = view->Devices().FindRowByMac(device->Mac());
-        return row < 0 ? QString() : view->DeviceGrid()->item(row, column)->text();
+        const QTableWidgetItem* item = row < 0 ? nullptr : view->DeviceGrid()->item(row, column);
+        return item ? item->text() : QString();
     }
 
     NoDeviceObjects objects;
