@@ -221,7 +221,20 @@ TEST_F(IpValidityViewTest, ValidityColumnCountAndTheAutoButtonsTwoLooks)
     EXPECT_FALSE(autoButton->styleSheet().contains("bold"));
 }
 
-class IpChangeViewTest : public IpChangeViewFixture {};
+class IpChangeViewTest : public IpChangeViewFixture {
+protected:
+    // Device 02B4E9000001, which does not answer, is sent to address; the view waits the whole
+    // wait for slow devices.
+    void StartSilentChange(const std::string& address)
+    {
+        MakeView(7, false, {});
+        Reply("172.16.0.9", "02B4E9000001");
+        ASSERT_TRUE(Rows(1));
+        devices.silent.insert("02B4E9000001");
+        typed = address;
+        view->BeginSingleIpChange(0);
+    }
+};
 
 TEST_F(IpChangeViewTest, DoubleClickChangesTheDeviceOfTheRowOnceItAnswersFromItsNewAddress)
 {
@@ -393,12 +406,7 @@ TEST_F(IpChangeViewTest, ADeviceThatAnswersAfterTheWaitIsReportedNotConfirmedThe
 // new address later, its row comes back with the change's outcome.
 TEST_F(IpChangeViewTest, ARowThatAgedOutDuringTheChangeComesBackWithItsOutcome)
 {
-    MakeView(7, false, {}); // the whole wait for slow devices
-    Reply("172.16.0.9", "02B4E9000001");
-    ASSERT_TRUE(Rows(1));
-    devices.silent.insert("02B4E9000001");
-    typed = "192.168.10.52";
-    view->BeginSingleIpChange(0);
+    StartSilentChange("192.168.10.52");
     sleeper.fastPasses = true;
     ASSERT_TRUE(ProcessUntil([&] { return view->Devices().FindRowByMac("02B4E9000001") < 0; }));
     sleeper.fastPasses = false;
@@ -417,12 +425,7 @@ TEST_F(IpChangeViewTest, ARowThatAgedOutDuringTheChangeComesBackWithItsOutcome)
 
 TEST_F(IpChangeViewTest, CancelInTheProgressEndsTheWaitForTheAnswers)
 {
-    MakeView(7, false, {}); // the whole wait for slow devices
-    Reply("172.16.0.9", "02B4E9000001");
-    ASSERT_TRUE(Rows(1));
-    devices.silent.insert("02B4E9000001");
-    typed = "192.168.10.51";
-    view->BeginSingleIpChange(0);
+    StartSilentChange("192.168.10.51");
     EXPECT_TRUE(progress.cancelable);
     progress.canceled = true;
     // Well before the wait of 20 s would end by itself.
