@@ -3,6 +3,7 @@
 #include "app/DialogFrame.h"
 #include "app/Tr.h"
 #include "device/GuiExecutor.h"
+#include "widgets/ColumnWidths.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -93,6 +94,9 @@ void DeviceSpeakerChangedC::SpeakerChangedBuild()
         connect(open, &QPushButton::clicked, this, [this, devid] { SpeakerChangedOpen(devid); });
         grid_->setCellWidget(row, SpeakerManager, open);
     }
+    // The widths are for a small font: at a larger one names, addresses and buttons stay whole.
+    widgets::FitColumnsToContents(*grid_);
+    grid_->resizeRowsToContents();
     filled_ = true;
 }
 

@@ -395,6 +395,11 @@ void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
     if (dragFilter_)
         tile->installEventFilter(dragFilter_);
     QPointer<deviceui::DeviceCtrl> guard(tile);
+    // A warning line makes the tile higher: its row follows.
+    tile->WhenHeightChanged = [this, guard, devid] {
+        if (QTreeWidgetItem* node = DeviceTreeChains(parts_.tree).FindDeviceNode(devid); node && guard)
+            node->setSizeHint(0, QSize(guard->minimumWidth(), guard->height()));
+    };
     tile->WhenAction = [this, guard, devid] {
         QMetaObject::invokeMethod(
             &parts_.tree,

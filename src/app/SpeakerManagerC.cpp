@@ -5,6 +5,7 @@
 #include "app/Tr.h"
 #include "base/Log.h"
 #include "device/CDeviceHandler.h"
+#include "widgets/ColumnWidths.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -206,6 +207,7 @@ bool SpeakerManagerC::Fill(int devid, int channel)
     FillSpeakerGrid();
     FillActualSpeakers();
     MarkChangedChannels();
+    fitGrids();
     if (channel >= 0 && channel < outputs) {
         outputGrid_->setCurrentCell(channel, Channel);
         const int slot = rows_.SlotOf(device->GetSelectedSpeaker(channel));
@@ -237,6 +239,16 @@ void SpeakerManagerC::setUpGrids()
     speakerGrid_->setColumnWidth(1, 150);
     speakerGrid_->verticalHeader()->hide();
     speakerGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+// The widths of the layout are for a small font: at a larger one no title, name or control of a
+// cell is cut, and a row is as high as its controls.
+void SpeakerManagerC::fitGrids()
+{
+    for (QTableWidget* grid : {outputGrid_, speakerGrid_}) {
+        widgets::FitColumnsToContents(*grid);
+        grid->resizeRowsToContents();
+    }
 }
 
 QPushButton* SpeakerManagerC::rowButton(int channel, int column, const char* text, const char* tip)

@@ -77,6 +77,7 @@ private:
     void build();
     void buildHelp();
     void setUpGrids();
+    void fitGrids();
     void addRow(int channel);
     QPushButton* rowButton(int channel, int column, const char* text, const char* tip);
     void FillSpeakerDropList(QComboBox& list) const;

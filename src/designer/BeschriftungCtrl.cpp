@@ -3,6 +3,7 @@
 #include "designer/DParentCtrl.h"
 #include "rack/ElementXml.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace designer {
@@ -131,6 +132,28 @@ int BeschriftungCtrl::TextPixelHeight() const
     return static_cast<int>(static_cast<float>(data_.textSize) * rack::PixelsPerMetre() / 100.0f);
 }
 
+QFont BeschriftungCtrl::TextFont() const
+{
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPixelSize(std::max(1, TextPixelHeight()));
+    // The line of a font is about a fifth higher than its pixel size: step down to what fits.
+    while (fitToHeight_ && font.pixelSize() > 1 && QFontMetrics(font).height() > height())
+        font.setPixelSize(std::min(font.pixelSize() - 1, height() * 4 / 5));
+    return font;
+}
+
+void BeschriftungCtrl::SetFitToHeight(bool on)
+{
+    fitToHeight_ = on;
+    update();
+}
+
+QRect BeschriftungCtrl::TextRect() const
+{
+    return QFontMetrics(TextFont())
+        .boundingRect(rect(), static_cast<int>(Alignment(data_.alignH, data_.alignV)), QString::fromStdString(data_.text));
+}
+
 void BeschriftungCtrl::paintEvent(QPaintEvent*)
 {
     if (!isEnabled())
@@ -138,9 +161,7 @@ void BeschriftungCtrl::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (!IsTransparent())
         p.fillRect(rect(), ToQColor(data_.backColour));
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setPixelSize(std::max(1, TextPixelHeight()));
-    p.setFont(font);
+    p.setFont(TextFont());
     p.setPen(ToQColor(data_.textColour));
     p.drawText(rect(), static_cast<int>(Alignment(data_.alignH, data_.alignV)), QString::fromStdString(data_.text));
     DrawFrame(p, rect().adjusted(0, 0, -1, -1), ToQColor(data_.frameColour), data_.frameSize);

@@ -41,12 +41,19 @@ public:
     void SetFrameColor(rack::Colour colour) override;
     // The text height in pixels at the designer's scale.
     int TextPixelHeight() const;
+    // The font the text is drawn in, and the rectangle the drawn text takes in the control.
+    QFont TextFont() const;
+    QRect TextRect() const;
+    // With fit on, the text is drawn no higher than the control (a caption beside a rack, as high
+    // as its device).
+    void SetFitToHeight(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     rack::TextLabelData data_;
+    bool fitToHeight_ = false;
 };
 
 // Draws a frame of width w inside r (nothing for 0).

@@ -2,12 +2,16 @@
 
 #include "designer/BeschriftungCtrl.h"
 #include "designer/DParentCtrl.h"
+#include "rack/ElementData.h"
+
+#include <algorithm>
 
 namespace designer {
 
 namespace {
 constexpr float kCaptionWidth = 1.0f;
 constexpr float kCaptionHeight = 0.1f;
+constexpr float kBesideRackGap = 0.02f;
 } // namespace
 
 Caption::Caption() : label_(new BeschriftungCtrl)
@@ -32,11 +36,20 @@ void Caption::Attach(const DCtrl& owner)
     label_->setVisible(shown_);
 }
 
-void Caption::Follow(const DCtrl& owner)
+void Caption::Follow(const DCtrl& owner, const DCtrl* rack)
 {
     if (!label_ || !label_->parentWidget())
         return;
-    label_->SetPos(owner.Rect().left, owner.Rect().top - label_->Rect().Height());
+    label_->SetFitToHeight(rack != nullptr);
+    if (rack) {
+        // One height unit at most, centred on the device: the names of a rack read as one column.
+        const float height = std::min(owner.Rect().Height(), static_cast<float>(rack::kRackUnit));
+        label_->SetSize(kCaptionWidth, height);
+        label_->SetPos(rack->Rect().right + kBesideRackGap, owner.Rect().top + (owner.Rect().Height() - height) / 2);
+    } else {
+        label_->SetSize(kCaptionWidth, kCaptionHeight);
+        label_->SetPos(owner.Rect().left, owner.Rect().top - kCaptionHeight);
+    }
 }
 
 void Caption::SetText(const std::string& text)

@@ -77,6 +77,8 @@ protected:
     void OnDispatch(int device, model::ObjectO* object, int flags) override;
     // The caption follows and the designer hears of the new place.
     void Updated() override;
+    // In a rack, the device is named beside it.
+    bool NamedBesideRack() const override { return true; }
     virtual bool IsAmplifier() const = 0;
     // What the tile draws without a picture.
     virtual void PaintPlain(QPainter& painter) = 0;

@@ -58,6 +58,25 @@ RackCtrl::RackCtrl(const rack::ElementState& state, const rack::RackData& data) 
     SetName(data.name);
 }
 
+RackCtrl::~RackCtrl()
+{
+    // A hidden rack holds no device.
+    hide();
+    FollowCaptionsOnCanvas();
+}
+
+void RackCtrl::Attach()
+{
+    CaptionedCtrl::Attach();
+    FollowCaptionsOnCanvas();
+}
+
+void RackCtrl::Updated()
+{
+    CaptionedCtrl::Updated();
+    FollowCaptionsOnCanvas();
+}
+
 std::unique_ptr<RackCtrl> RackCtrl::Duplicate() const
 {
     auto copy = std::make_unique<RackCtrl>(units_);

@@ -39,6 +39,16 @@ void ChangedValues::Forget(model::Obj key)
     last_.erase(key.Key());
 }
 
+std::vector<model::Obj> ChangedValues::Keys()
+{
+    std::lock_guard guard(lock_);
+    std::vector<model::Obj> keys;
+    keys.reserve(last_.size());
+    for (const auto& [key, value] : last_)
+        keys.push_back(model::Obj(uint16_t(key & 0xFFFF), uint16_t(key >> 16)));
+    return keys;
+}
+
 void ChangedValues::Clear()
 {
     std::lock_guard guard(lock_);

@@ -28,6 +28,8 @@ public:
     void Forget(model::Obj key);
     // Forgets every value: the next of each is published again.
     void Clear();
+    // The objects whose values are remembered, in no particular order.
+    std::vector<model::Obj> Keys();
 
 private:
     // One bit per group of keys: set once a key of the group is remembered, cleared by Clear.

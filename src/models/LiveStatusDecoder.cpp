@@ -241,12 +241,16 @@ void LiveStatusDecoder::PublishInts(device::CDeviceHandler& handler, int sid, co
     std::vector<StatusValue> decoded = DecodeInts(sid, values);
     if (changed)
         decoded = changed->TakeChanged(decoded);
-    if (decoded.empty())
-        return;
+    if (!decoded.empty())
+        PublishRest(handler, decoded);
+}
+
+void LiveStatusDecoder::PublishRest(device::CDeviceHandler& handler, const std::vector<StatusValue>& values) const
+{
     if (PublishesAsMode())
-        handler.NotifyI32ModeEach(decoded, true, false);
+        handler.NotifyI32ModeEach(values, true, false);
     else
-        handler.DeviceData_ChangeEach(decoded, 1);
+        handler.DeviceData_ChangeEach(values, 1);
 }
 
 void LiveStatusDecoder::PublishFloats(device::CDeviceHandler& handler, const std::vector<float>& values,

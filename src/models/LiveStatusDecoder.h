@@ -45,6 +45,8 @@ public:
                      ChangedValues* changed = nullptr) const;
     void PublishFloats(device::CDeviceHandler& handler, const std::vector<float>& values,
                        ChangedValues* changed = nullptr) const;
+    // Publishes derived objects' rest values (a lost device) as the family publishes decoded ones.
+    void PublishRest(device::CDeviceHandler& handler, const std::vector<StatusValue>& rest) const;
 
 private:
     struct Layout {

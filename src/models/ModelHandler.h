@@ -78,6 +78,8 @@ public:
     int ReplacedBySerial() const { return replacedBySerial_.load(); }
     void SetDeviceName(const std::string& name, bool notify, bool flag) override;
     void SetMute(bool mute) override;
+    // A device that goes offline has its live values shown as before its first answer.
+    void SetStatusFlag(uint32_t flag, bool on) override;
     void InitDevice() override;
     void RefillTables() override { ShowLibraryTables(); }
 
@@ -207,6 +209,8 @@ private:
     // Live status decoding and packed selectors, shared by the answer and callback paths.
     void DecodeLiveValues(int sid, const std::vector<int>& values);
     void DecodeLiveFloats(const std::vector<float>& values);
+    // The live blocks and the values derived from them take their described defaults.
+    void ShowLiveValuesAsLost();
     void UnpackSelector(int sid, int value);
     void PackSelector(int sid, int value);
 

@@ -26,6 +26,7 @@ constexpr uint16_t kNameEntrySid = 22;
 constexpr uint16_t kShownNameSid = 28;
 constexpr uint16_t kLoadedNumberSid = 11;
 constexpr uint16_t kStoreSid = 12;
+constexpr const char* kNoPresetChosen = "Choose the preset to store to first";
 
 std::vector<char> FixedName(const std::string& text)
 {
@@ -121,18 +122,22 @@ int ModelHandler::StorePreset(int preset)
     if (GetObjValueI32(GetDeviceKey(), Dev::kHandlerControl, kChosenPresetSid, chosen) == 0)
         number = chosen;
     nShownPreset = number;
-    if (number > 0) {
-        if (IsEmptyName(name)) {
-            if (pFiles) {
-                const std::string text = "no empty name allowed";
-                pFiles->Exclamation(traits_.translatesEmptyName ? pFiles->Translate(text) : text);
-            }
-            return 0;
-        }
-        name.resize(kNameSize, '\0');
-        NotifyCharArray(NameOf(number), name, kFitFlags, false);
-        SendWrite(Dev::kNameId, number + 9, name);
+    // Without a preset to store to, the device would get only the end of the store command.
+    if (number < 1) {
+        if (pFiles)
+            pFiles->Exclamation(pFiles->Translate(kNoPresetChosen));
+        return 0;
     }
+    if (IsEmptyName(name)) {
+        if (pFiles) {
+            const std::string text = "no empty name allowed";
+            pFiles->Exclamation(traits_.translatesEmptyName ? pFiles->Translate(text) : text);
+        }
+        return 0;
+    }
+    name.resize(kNameSize, '\0');
+    NotifyCharArray(NameOf(number), name, kFitFlags, false);
+    SendWrite(Dev::kNameId, number + 9, name);
     ShowName(kShownNameSid, name);
     NotifyI32(Obj(Dev::kPresetId, kStoreSid), number, kNoWriteFlags, false);
     SendWriteI32(Dev::kPresetId, kStoreSid, number);

@@ -97,7 +97,22 @@ void DeviceTable::AppendRow(const NetDeviceRecord& record)
         row.module = ModuleTypeText(record.ModuleType);
         row.slaveId = record.SlaveValue;
     }
+    if (const auto away = awayStatus_.find(row.mac); away != awayStatus_.end()) {
+        row.changeStatus = away->second;
+        awayStatus_.erase(away);
+    }
     rows_.push_back(std::move(row));
+}
+
+void DeviceTable::KeepAwayStatus(const std::string& mac, const std::string& status)
+{
+    if (status.empty())
+        return;
+    if (awayStatus_.size() >= kMaxDeviceRows && !awayStatus_.contains(mac)) {
+        SV_LOG(base::LogDebug, "DeviceTable: outcome of an absent device not kept, table full: ", mac);
+        return;
+    }
+    awayStatus_[mac] = status;
 }
 
 void DeviceTable::RefreshRow(DeviceRow& row, const NetDeviceRecord& record)
@@ -216,8 +231,10 @@ bool DeviceTable::SetChangeStatus(const std::string& mac, const std::string& sta
 {
     std::lock_guard guard(lock_);
     const int row = FindRowByMac(mac);
-    if (row < 0)
+    if (row < 0) {
+        KeepAwayStatus(mac, status);
         return false;
+    }
     DeviceRow& device = rows_[static_cast<std::size_t>(row)];
     device.changeStatus = status;
     if (!newIp.empty())
@@ -279,10 +296,12 @@ bool DeviceTable::AgeRows()
     for (DeviceRow& row : rows_) {
         const int life = row.timeout;
         row.timeout = life - 1;
-        if (life <= 1)
+        if (life <= 1) {
             removed = true;
-        else
+            KeepAwayStatus(row.mac, row.changeStatus);
+        } else {
             kept.push_back(std::move(row));
+        }
     }
     rows_ = std::move(kept);
     if (removed)
@@ -316,6 +335,7 @@ void DeviceTable::Clear()
 {
     std::lock_guard guard(lock_);
     rows_.clear();
+    awayStatus_.clear();
 }
 
 std::vector<DeviceRow> DeviceTable::Rows() const

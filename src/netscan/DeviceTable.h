@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace netscan {
@@ -68,7 +69,7 @@ public:
     // its address. Returns the number of invalid maker rows.
     int MarkValidity(const std::function<bool(const std::string& ip)>& inSubnet);
     // The IP change outcome of the device with the MAC, and its new address when given; false
-    // when no row has the MAC (it aged out).
+    // when no row has the MAC (it aged out): the row of the MAC that comes back shows the outcome.
     bool SetChangeStatus(const std::string& mac, const std::string& status, const std::string& newIp = {});
 
     void SelectAll(bool selected);
@@ -79,7 +80,8 @@ public:
     void Renumber();
 
     // Counts every row's life down by one pass and removes the rows whose life ran out; true when
-    // rows were removed (the table then is refreshed).
+    // rows were removed (the table then is refreshed). A removed row's IP change outcome comes
+    // back with its MAC.
     bool AgeRows();
     // Removes the other hosts' rows outside the prefixes (all of them when there is none), then
     // refreshes the table.
@@ -100,9 +102,12 @@ private:
     void AppendRow(const NetDeviceRecord& record);
     void RefreshRow(DeviceRow& row, const NetDeviceRecord& record);
     void PaintRows();
+    void KeepAwayStatus(const std::string& mac, const std::string& status);
 
     mutable std::recursive_mutex lock_;
     std::vector<DeviceRow> rows_;
+    // IP change outcomes of devices whose rows are not in the table, by MAC; bounded as the rows.
+    std::unordered_map<std::string, std::string> awayStatus_;
     RandomColours randomColours_{};
     bool includeOther_ = true;
 };

@@ -114,6 +114,7 @@ const std::vector<TranslationEntry>& TranslationTable()
     {"Choose", "Auswählen", "Выбрать", "选择"},
     {"Choose bitmap file", "Bilddatei wählen", "Выберите файл изображения", "选择位图文件"},
     {"Choose monochrom file", "Monochromdatei wählen", "Выберите монохромный файл", "选择单色文件"},
+    {"Choose the preset to store to first", "Wählen Sie zuerst das Preset, in das gespeichert wird", "Сначала выберите пресет для сохранения", "请先选择要保存到的预设"},
     {"Clear", "Löschen", "Очистить", "清除"},
     {"clear", "Löschen", "очистить", "清除"},
     {"Clear Firmware", "Firmware löschen", "Очистка прошивки", "清除固件"},

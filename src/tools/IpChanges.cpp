@@ -127,8 +127,14 @@ bool IpChanges::MayStart() const
 
 void IpChanges::Message(IpChangePrompts::Icon icon, const char* title, const QString& text)
 {
-    if (services_.prompts.message)
-        services_.prompts.message(view_, icon, Tr(title), text);
+    if (!services_.prompts.message)
+        return;
+    ++messagesShown_;
+    services_.prompts.message(view_, icon, Tr(title), text);
+    --messagesShown_;
+    // Late answers that came while the box was open are reported now that it is closed.
+    if (messagesShown_ == 0 && std::exchange(lateReportHeld_, false))
+        QTimer::singleShot(0, this, [this] { ShowLateReports(); });
 }
 
 void IpChanges::BeginSingleIpChange(int row)
@@ -359,6 +365,12 @@ void IpChanges::OnLateAnswer(const netscan::IpChangeResult& result)
 void IpChanges::ShowLateReports()
 {
     lateReportPending_ = false;
+    // A box still open (a "not confirmed" warning the late answer belies) is read first: the
+    // report does not open over it.
+    if (messagesShown_ > 0) {
+        lateReportHeld_ = true;
+        return;
+    }
     std::vector<std::pair<ReportKind, std::string>> gathered;
     gathered.swap(gatheredLate_);
     for (const ReportKind kind : {ReportKind(), ReportKind(netscan::GroupChangeMode::Auto),

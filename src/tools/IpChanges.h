@@ -5,7 +5,7 @@
 // questions run here on the GUI thread; the commands go out and the answers are awaited on the
 // run's thread while the progress window shows "Changing IP" (its Cancel ends the wait) and the
 // view ignores input. A device that answers from its new address after the wait has its row
-// marked changed and is reported then.
+// marked changed and is reported then, once no other box of the view is open.
 // Threading: GUI thread, except OnReply (any thread, the discovery receive thread).
 
 #include "netscan/GroupChangeReport.h"
@@ -143,6 +143,8 @@ private:
     std::vector<netscan::IpChangeResult> heldLate_; // answered before their run's end was shown
     std::vector<std::pair<ReportKind, std::string>> gatheredLate_; // new addresses to report
     bool lateReportPending_ = false;
+    int messagesShown_ = 0;      // message boxes open now
+    bool lateReportHeld_ = false; // a late report waits for the open box to close
     std::unique_ptr<IpChangeDialog> single_;
     std::unique_ptr<AutoIpChangeDialog> auto_;
     std::unique_ptr<ExpertIpChangeDialog> expert_;

@@ -15,9 +15,9 @@
 #include "widgets/LayoutSize.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -370,21 +370,6 @@ void UDPDeviceListC::CloseView()
     hide();
 }
 
-// A column is at least as wide as its title, so that no title is cut ("Timeout").
-void UDPDeviceListC::fitColumnsToHeaders(QTableWidget& grid)
-{
-    constexpr int kHeaderPadding = 16;
-    const QFontMetrics metrics(grid.horizontalHeader()->font());
-    for (int column = 0; column < grid.columnCount(); ++column) {
-        const QTableWidgetItem* header = grid.horizontalHeaderItem(column);
-        if (!header)
-            continue;
-        const int least = metrics.horizontalAdvance(header->text()) + kHeaderPadding;
-        if (grid.columnWidth(column) < least)
-            grid.setColumnWidth(column, least);
-    }
-}
-
 void UDPDeviceListC::ConfigureColumns()
 {
     const bool lite = services_.isLiteVersion && services_.isLiteVersion();
@@ -399,7 +384,8 @@ void UDPDeviceListC::ConfigureColumns()
         deviceGrid_->setColumnHidden(column, lite);
     deviceGrid_->setColumnHidden(ColValidity, false);
     deviceGrid_->setColumnHidden(ColDevice, false);
-    fitColumnsToHeaders(*deviceGrid_);
+    // The widths above are for a small font: no title, address, MAC or number is cut.
+    widgets::FitColumnsToContents(*deviceGrid_);
 
     const int adapterWidths[] = {40, 40, 100, 100, 150, 40, 45, 45, 40, 150, 60};
     for (int column = 0; column < AdapterColumns; ++column) {
@@ -430,8 +416,20 @@ void UDPDeviceListC::RenderDeviceTable()
     deviceGrid_->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i)
         RenderDeviceRow(static_cast<int>(i), rows[i]);
+    // New rows may bring longer names and numbers: their columns widen, none narrows.
+    widgets::FitColumnsToContents(*deviceGrid_);
     deviceGrid_->setUpdatesEnabled(true);
     rendering_ = false;
+}
+
+void UDPDeviceListC::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The screen scale changed the font: the open view's columns grow with their texts.
+    if (event->type() == QEvent::FontChange && open_) {
+        widgets::FitColumnsToContents(*deviceGrid_);
+        widgets::FitColumnsToContents(*adapterGrid_);
+    }
 }
 
 // The cell's item, made when the cell has none; items are kept from one drawing to the next

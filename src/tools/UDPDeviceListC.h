@@ -119,12 +119,12 @@ public:
 
 protected:
     void reject() override { CloseView(); }
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildLayout();
     QWidget* BuildButtonBar();
     void ConfigureColumns();
-    static void fitColumnsToHeaders(QTableWidget& grid);
     void FillAdapterTable();
     void StartUdpMember();
     void ScheduleRefresh();

@@ -5,16 +5,21 @@
 // live rack is left for people to look at.
 
 #include "DesignerSimFixture.h"
+#include "app/GroupViews.h"
 #include "designer/DGroup.h"
 #include "designer/DParentCtrl.h"
 #include "designer/DesignerCommands.h"
 #include "designer/DeviceTile.h"
 #include "designer/DropClip.h"
 #include "designer/Sonvard3Test1.h"
+#include "guiobj/CFactory.h"
+#include "guiobj/CObjectBase.h"
+#include "model/ObjectT.h"
 #include "rack/TileLayout.h"
 
 #include <QDir>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QToolButton>
 
@@ -43,6 +48,33 @@ protected:
         EXPECT_TRUE(clip.IsAccepted()) << devid;
     }
 
+    // The control of a page with the name, or null.
+    static guiobj::CBase* PageObject(const guiobj::CFactory& page, const char* name)
+    {
+        std::vector<guiobj::CBase*> objects;
+        page.CollectObjects(objects);
+        for (guiobj::CBase* object : objects)
+            if (object->init.name == name)
+                return object;
+        return nullptr;
+    }
+
+    // What a value control shows: a field's text, or the text a display paints.
+    static QString ShownText(guiobj::CBase& object)
+    {
+        if (auto* field = qobject_cast<QLineEdit*>(&object.GetWidget()))
+            return field->text();
+        const auto* value = dynamic_cast<const guiobj::CObjectBase0*>(&object);
+        return QString::fromStdString(value && value->GetLabel() ? value->GetLabel() : "");
+    }
+
+    int HubInt(int key, uint16_t id, uint16_t sid) const
+    {
+        const auto list = window_->Hub().FindObjectList(key);
+        const auto* object = list ? dynamic_cast<const model::ObjectT<int>*>(list->FindObject(model::Obj(id, sid).Key()))
+                                  : nullptr;
+        return object && !object->data.empty() ? object->data.front() : -99999;
+    }
 };
 
 TEST_F(DesignerLiveTest, DevicesDraggedIntoARackFollowTheirDevicesAndAGroupTileDrivesThem)
@@ -92,6 +124,22 @@ TEST_F(DesignerLiveTest, DevicesDraggedIntoARackFollowTheirDevicesAndAGroupTileD
     }
     window_->Hub().PublishValue<int>(groupId, model::Obj(62003, 4), {0}, model::DispatchFlag::Force, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return designer.Canvas().GetMode() == 0; }, 2000));
+
+    // The group's pages, the tile's and the group pane's, show the gain (tenths of a decibel) in
+    // decibels, also after the user moved the tile's gain slider (in whole decibels).
+    const guiobj::CFactory* pages[] = {group->Page(), window_->GetGroupViews().GroupPage(groupId)};
+    for (const guiobj::CFactory* page : pages) {
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(PageObject(*page, "Gain Value"), nullptr);
+        EXPECT_EQ(ShownText(*PageObject(*page, "Gain Value")).toStdString(), "-60.0");
+    }
+    guiobj::CBase* slider = PageObject(*pages[0], "Gain");
+    ASSERT_NE(slider, nullptr);
+    QTest::keyClick(&slider->GetWidget(), Qt::Key_Right);
+    const int moved = HubInt(groupId, 62003, 10);
+    EXPECT_EQ(moved, -590) << "the slider moved the gain by one decibel";
+    for (const guiobj::CFactory* page : pages)
+        EXPECT_EQ(ShownText(*PageObject(*page, "Gain Value")).toStdString(), "-59.0");
 
     // The picture of the live rack: the designer's pane on its own, large enough to see; the
     // devices in the rack named on the rack's front instead of in captions.

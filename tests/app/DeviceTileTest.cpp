@@ -9,6 +9,7 @@
 #include "shell/DeviceSystem.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QSignalSpy>
@@ -32,6 +33,7 @@ protected:
         if (window_)
             window_->EarlyClose();
         window_.reset();
+        QApplication::setFont(font_);
     }
 
     // A device found on the network (it has a tile), of the given product.
@@ -51,6 +53,7 @@ protected:
     static QColor PixelAt(deviceui::DeviceCtrl& tile, QPoint at) { return tile.grab().toImage().pixelColor(at); }
 
     std::unique_ptr<app::Sonvard3> window_;
+    const QFont font_ = QApplication::font();
 };
 
 TEST_F(DeviceTileTest, LampAndFrameFollowTheDeviceState)
@@ -161,6 +164,39 @@ TEST_F(DeviceTileTest, ARightClickOnATileShowsOnlyTheTilesMenu)
     ASSERT_EQ(shownMenus.size(), 1);
     EXPECT_FALSE(shownMenus.front().contains("Remove All"));
     EXPECT_TRUE(shownMenus.front().contains("Remove Device")) << shownMenus.front().toStdString();
+}
+
+// While another device answers at a device's address, its tile says so with that device's serial,
+// which the device list shows whole at the width it opens with, at every screen scale; the row
+// grows with the tile.
+TEST_F(DeviceTileTest, AReplacingSerialShowsWholeInTheDeviceListAtEveryScale)
+{
+    window_ = open();
+    deviceui::DeviceCtrl& tile = AddFound("NV-P12", 3);
+    tile.Handler().SetDeviceName("Delay Tower Left", false, false);
+    tile.SetReplacingSerial(2002, 1001);
+    auto* tree = window_->findChild<QTreeWidget*>("DeviceTree");
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* row = nullptr;
+    for (int item = 0; item < tree->topLevelItemCount(); ++item)
+        if (tree->itemWidget(tree->topLevelItem(item), 0) == tile.parentWidget())
+            row = tree->topLevelItem(item);
+    ASSERT_NE(row, nullptr);
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
+    const struct {
+        const char* scale;
+        int fontHeight;
+    } scales[] = {{"normal", 12}, {"mid", 18}, {"high", 24}};
+    for (const auto& [scale, fontHeight] : scales) {
+        SCOPED_TRACE(scale);
+        window_->SetStandardFont(fontHeight);
+        QApplication::processEvents();
+        EXPECT_TRUE(tile.ShownWarningText().endsWith("serial 2002")) << tile.ShownWarningText().toStdString();
+        EXPECT_GE(tree->visualItemRect(row).height(), tile.height()) << "the row holds the whole tile";
+        EXPECT_TRUE(tree->grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/device-tile-replaced-%1.png").arg(scale)));
+    }
+    tile.SetReplacingSerial(0, 0);
+    EXPECT_EQ(tile.height(), deviceui::DeviceCtrl::HeightFor(tile.font())) << "one line again";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // files they name, and the dialogs and device rows following the chosen screen scale.
 
 #include "DialogScript.h"
+#include "ScreenScaleChoice.h"
 #include "support/CutTexts.h"
 #include "MainWindowFixture.h"
 #include "SimWindowFixture.h"
@@ -591,12 +592,7 @@ TEST_F(ScreenScaleWindowTest, DialogsAndDeviceRowsFollowTheChosenScale)
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return window_->Devices().FindDeviceHandler(devids[1])->GetUserName() == "delay tower";
         }, 5000));
-        WhileModal<app::UserSettingsDialog>(
-            [&row](app::UserSettingsDialog& dialog) {
-                Control<QRadioButton>(dialog, row.choice).setChecked(true);
-                Click(dialog, "close");
-            },
-            [this] { window_->UserSettingsCB(); });
+        ChooseScreenScale(*window_, row.choice);
         ASSERT_EQ(QApplication::font().pixelSize(), int(row.factor * 12));
 
         window_->ShowMergerDlg(-1);

@@ -5,12 +5,14 @@
 
 #include "FakeMainWindow.h"
 #include "designer/AmpCtrl.h"
+#include "designer/BeschriftungCtrl.h"
 #include "designer/DParentCtrl.h"
 #include "designer/ChannelOption.h"
 #include "designer/DeviceTile.h"
 #include "rack/TileLayout.h"
 #include "support/LogCapture.h"
 
+#include <QDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -102,6 +104,52 @@ TEST_F(DeviceTileTest, ItsPlaceComesFromTheDeviceWordsAndGoesBackToTheByte)
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back().first, tile->GetDevice());
     EXPECT_EQ(told.back().second, (std::vector<int>{1500 | (2000 << 16), rack::kWordCaptionShown, 0, 0}));
+}
+
+// Devices stacked in a rack show their names beside the rack, each level with its device and no
+// higher: at every zoom the names cover neither each other nor a device. A device standing on its
+// own keeps its name above it. A picture of the sheet at each zoom goes to the build tree.
+TEST_F(DeviceTileTest, NamesOfDevicesInARackOverlapNothingAtEveryZoom)
+{
+    designer->AddRackCtrl(0.5, 0.5, 6);
+    // Into the rack's opening from its top: a two-unit amplifier, then two one-unit processors.
+    const int left = 525;
+    std::vector<DeviceTile*> racked{Placed("NV-A404", "Amp Stage Left", {left | (530 << 16), rack::kWordCaptionShown, 0, 0}),
+                                    Placed("NV-P12", "DSP Front Fill", {left | (619 << 16), rack::kWordCaptionShown, 0, 0}),
+                                    Placed("NV-P12", "DSP Delay Line", {left | (664 << 16), rack::kWordCaptionShown, 0, 0})};
+    DeviceTile* alone = Placed("NV-A404", "Sidefill", {2000 | (1500 << 16), rack::kWordCaptionShown, 0, 0});
+    ASSERT_TRUE(std::all_of(racked.begin(), racked.end(), [](DeviceTile* tile) { return tile != nullptr; }) && alone);
+    designer::DParentCtrl& canvas = designer->Canvas();
+    // Where a name is drawn: its text, cut at its label's edges.
+    const auto nameOf = [&canvas](DeviceTile* tile) {
+        const designer::BeschriftungCtrl* label = tile->CaptionLabel();
+        const QRect drawn = label->TextRect() & label->rect();
+        return QRect(label->mapTo(&canvas, drawn.topLeft()), drawn.size());
+    };
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output/designer");
+    for (const float zoom : {1.0f, 2.0f, 4.0f, 8.0f}) {
+        SCOPED_TRACE(zoom);
+        designer->SetZoom(zoom);
+        QApplication::processEvents();
+        for (size_t i = 0; i < racked.size(); ++i) {
+            const QRect name = nameOf(racked[i]);
+            for (size_t j = i + 1; j < racked.size(); ++j)
+                EXPECT_FALSE(name.intersects(nameOf(racked[j]))) << racked[i]->GetName() << " over " << racked[j]->GetName();
+            for (DeviceTile* tile : racked)
+                EXPECT_FALSE(name.intersects(tile->geometry())) << racked[i]->GetName() << " over " << tile->GetName();
+        }
+        const QRect above = alone->CaptionLabel()->geometry();
+        EXPECT_EQ(above.bottom() + 1, alone->geometry().top()) << "the name of a device on its own stays above it";
+        EXPECT_TRUE(canvas.grab(QRect(racked[0]->geometry().topLeft() - QPoint(20, 40), QSize(1200, 700)))
+                        .save(QString(SONVARD_BINARY_DIR "/test-output/designer/rack-names-zoom-%1.png").arg(zoom)));
+    }
+
+    // The rack moved away from its devices: they are named above them again.
+    designer::DCtrl* rackElement = designer->Tiles().front().data();
+    ASSERT_EQ(rackElement->GetTypeText(), "RackCtrl");
+    rackElement->SetPos(4.0f, 0.5f);
+    for (DeviceTile* tile : racked)
+        EXPECT_EQ(tile->CaptionLabel()->geometry().bottom() + 1, tile->geometry().top()) << tile->GetName();
 }
 
 TEST_F(DeviceTileTest, ARenameIsWrittenToTheDeviceButBindingWritesNothing)

@@ -136,6 +136,38 @@ TEST(DescriptionFilesTest, GroupTypesHoldTheGroupObjects)
     }
 }
 
+// The group gain is tenths of a decibel, a gain value that pages show in decibels. A system file
+// holds the same gain whether an earlier release stored it as a plain number or this one as
+// decibels, and it keeps it when written and read again.
+TEST(DescriptionFilesTest, TheGroupGainReadsTheSameFromEveryStoredForm)
+{
+    auto map = ReadMap(model::kGroupDescriptionFile);
+    for (uint32_t type : {1102u, 1103u}) {
+        SCOPED_TRACE(type);
+        const model::ObjectList& described = *map.FindList(type);
+        const uint32_t gainKey = Obj(62003, 10).Key();
+        EXPECT_EQ(described.FindObject(gainKey)->dtype, model::DtypeGain);
+        auto gainAfterReading = [&](const std::string& element) {
+            model::ObjectList group = described;
+            pugi::xml_document document;
+            EXPECT_TRUE(document.load_string(("<objectlist><body>" + element + "</body></objectlist>").c_str()));
+            EXPECT_EQ(model::ParseXML(group, document.child("objectlist"), -1, false), 0);
+            return group.FindObjectT<int>(gainKey)->data;
+        };
+        EXPECT_EQ(gainAfterReading("<object name=\"Group Gain\" id=\"62003\" sid=\"10\" dtype=\"int\"><count>1</count>"
+                                   "<initial><int>-224</int></initial></object>"),
+                  std::vector<int>{-224});
+        model::ObjectList written = described;
+        written.FindObjectT<int>(gainKey)->data = {-224};
+        const std::string text = model::DescriptionToXML(written, model::ObjectFlag::GROUPING, false, false);
+        const size_t at = text.find("id=\"62003\" sid=\"10\"");
+        ASSERT_NE(at, std::string::npos);
+        const size_t begin = text.rfind("<object", at);
+        const size_t end = text.find("</object>", at) + std::string("</object>").size();
+        EXPECT_EQ(gainAfterReading(text.substr(begin, end - begin)), std::vector<int>{-224}) << text.substr(begin, end - begin);
+    }
+}
+
 TEST(DescriptionFilesTest, WrongKeysAndDamagedFilesAreReportedAndChangeNothing)
 {
     const std::string twin = Bytes(ProgramFile(model::kDeviceDescriptionFile));

@@ -4,6 +4,7 @@
 
 #include "ConnectedModel.h"
 #include "device/DeviceConstants.h"
+#include "device/LibraryFixture.h"
 #include "model/StringHelpers.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,7 @@ bool InOrder(const std::vector<std::pair<int, int>>& writes, const std::vector<s
 
 TEST(ModelDeviceWrites, PresetLoadStoreAndRenameReachThePhysicalDevice)
 {
+    libfakes::FakeFiles files; // outlives the handler
     ConnectedModel on(120, "127.0.16.1");
     ASSERT_TRUE(on.ConnectAndLoad());
     models::ModelHandler& handler = on.Handler();
@@ -61,6 +63,20 @@ TEST(ModelDeviceWrites, PresetLoadStoreAndRenameReachThePhysicalDevice)
     ASSERT_TRUE(on.Settle());
     EXPECT_TRUE(InOrder(Writes(on.Received()), {{5, 10}, {1, 101}}));
     EXPECT_EQ(DeviceInt(on.Device(), 5, 10), 3);
+
+    // A name typed with no preset chosen: the store says so and sends nothing, neither the name
+    // nor the store command.
+    handler.SetFileServices(&files);
+    on.hub.PublishValue<int>(devid, Obj(60001, 21), {0}, 0, nullptr);
+    on.hub.PublishValue<char>(devid, Obj(60001, 22), model::StringToFixedBytes("Stage", 16), 0, nullptr);
+    on.ClearReceived();
+    handler.StorePreset(-1);
+    ASSERT_TRUE(on.Settle());
+    EXPECT_EQ(Writes(on.Received()), (std::vector<std::pair<int, int>>{}));
+    EXPECT_TRUE(std::none_of(on.Received().begin(), on.Received().end(),
+                             [](const Packet& packet) { return std::get<1>(packet) == 9; }))
+        << "no name written";
+    EXPECT_EQ(files.exclamations, std::vector<std::string>{"Choose the preset to store to first"});
 
     // The store takes the number and the name the page's fields hold.
     on.hub.PublishValue<int>(devid, Obj(60001, 21), {2}, 0, nullptr);

@@ -553,3 +553,57 @@ TEST(ModelLiveDataTest, AReadingTheDeviceAlsoAnsweredIsShownAgainAtTheNextPoll)
     poll();
     EXPECT_EQ(on.Value(90, 8), warm);
 }
+
+// A lost device shows its live values as it did before its first answer, as its online
+// indicator does: the meters, lamps and readings its pages show take their described defaults.
+TEST(ModelLiveDataTest, ALostDeviceShowsItsLiveValuesAsBeforeItsFirstAnswer)
+{
+    const int types[] = {110, 120, 114, 99, 106, 107, 124, 102, 115, 125, 116};
+    int host = 50;
+    for (const int type : types) {
+        FamilyOnSim on(type, "127.0.16." + std::to_string(host++));
+        ASSERT_TRUE(on.ConnectAndLoad()) << type;
+        SCOPED_TRACE(std::string(models::ClassName(on.handler->GetFamily())));
+        ASSERT_TRUE(on.app.gui.RunUntil([&] { return (on.handler->GetStatus() & device::StatusOnline) != 0; }, 5000));
+        sim::DeviceModel& model = *on.simulator.Model(0);
+        double loud = 0.0;
+        while (!model.Live()->At(loud, on.device->Store()).limiting[0] && loud < 600.0)
+            loud += 0.1;
+        model.HoldProgrammeAt(loud);
+        for (int call = 0; call < 3; ++call) { // the answers reach the objects at the next call
+            on.handler->PopulateLiveData();
+            ASSERT_EQ(on.handler->Wait(3000), 1);
+        }
+        const model::ObjectList& described = *on.list;
+        const auto described_ = [&](Obj key) {
+            return dynamic_cast<const model::ObjectT<int>&>(*described.FindObject(key.Key())).def;
+        };
+        ASSERT_NE(on.Value(61004, 100), described_(Obj(61004, 100))) << "the first output's meter moves";
+        ASSERT_EQ(on.Value(61004, 300), 1) << "the first output's limit lamp is lit";
+        std::vector<float> readings;
+        const bool hasReadings = described.FindObject(Obj(48, 104).Key()) != nullptr;
+        if (hasReadings) {
+            const auto* live = on.hub.FindObjectList(on.handler->GetDeviceKey())->FindObjectT<float>(Obj(48, 104).Key());
+            ASSERT_NE(live, nullptr);
+            readings = live->data;
+        }
+
+        // The device closes its link at the next frame.
+        on.device->Faults().dropAfterFrames = 1;
+        on.handler->PopulateLiveData();
+        ASSERT_TRUE(on.app.gui.RunUntil([&] { return !(on.handler->GetStatus() & device::StatusOnline); }, 5000));
+        on.app.gui.RunDue();
+        EXPECT_EQ(on.Value(60001, 43), 0) << "the online indicator is off";
+        for (const Obj key : {Obj(61004, 0), Obj(61004, 100), Obj(61004, 300), Obj(61005, 10)}) {
+            if (described.FindObject(key.Key())) {
+                EXPECT_EQ(on.Value(key.id, key.sid), described_(key)) << key.id << "/" << key.sid;
+            }
+        }
+        if (hasReadings) {
+            const auto& shown = on.hub.FindObjectList(on.handler->GetDeviceKey())->FindObjectT<float>(Obj(48, 104).Key())->data;
+            const float rest = dynamic_cast<const model::ObjectT<float>&>(*described.FindObject(Obj(48, 104).Key())).def;
+            EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [rest](float value) { return value == rest; }))
+                << "readings " << (readings.empty() ? 0.0f : readings.front()) << " -> " << shown.front();
+        }
+    }
+}

@@ -187,6 +187,28 @@ TEST_F(DeviceTableTest, AgeingRemovesNewRowsAfterFivePassesAndRefreshedAfterFift
     EXPECT_FALSE(table.AgeRows()); // an empty table changes nothing
 }
 
+// A device's IP change outcome outlives its row: set while the row is gone, or held by the row
+// when it ages out, it comes back with the row of the MAC.
+TEST_F(DeviceTableTest, AnIpChangeOutcomeComesBackWithTheRowOfItsMac)
+{
+    EXPECT_FALSE(table.SetChangeStatus("02B4E9000001", netscan::kIpChanged, "10.0.0.9"));
+    Add(Maker("10.0.0.9", "02B4E9000001"));
+    EXPECT_EQ(table.RowByMac("02B4E9000001")->changeStatus, netscan::kIpChanged);
+
+    Add(Maker("10.0.0.3", "02B4E9000002"));
+    EXPECT_TRUE(table.SetChangeStatus("02B4E9000002", netscan::kIpNotConfirmed));
+    while (table.FindRowByMac("02B4E9000002") >= 0)
+        table.AgeRows();
+    Add(Maker("10.0.0.3", "02B4E9000002"));
+    EXPECT_EQ(table.RowByMac("02B4E9000002")->changeStatus, netscan::kIpNotConfirmed);
+
+    table.Clear();
+    EXPECT_FALSE(table.SetChangeStatus("02B4E9000003", netscan::kIpChanged));
+    table.Clear();
+    Add(Maker("10.0.0.4", "02B4E9000003"));
+    EXPECT_EQ(table.RowByMac("02B4E9000003")->changeStatus, "") << "a cleared table keeps nothing";
+}
+
 TEST_F(DeviceTableTest, ScanResultsKeepOnlyOtherHostsOfSelectedPrefixes)
 {
     Add(Maker("192.168.5.2", "02B4E9000001"));

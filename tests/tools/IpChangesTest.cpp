@@ -17,9 +17,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -57,6 +59,15 @@ private:
     std::vector<std::string> sent;
 };
 
+// Real pauses, but the sweep's pauses between its passes are short while fastPasses is set: the
+// rows of silent devices then age out within moments, as during a long address change.
+class PassSleeper final : public netscan::Sleeper {
+public:
+    void SleepMs(int ms) override { real.SleepMs(fastPasses && ms == netscan::kLoopPauseStepMs ? 1 : ms); }
+    std::atomic<bool> fastPasses{false};
+    netscan::SystemSleeper real;
+};
+
 class IpChangeViewFixture : public ::testing::Test {
 protected:
     IpChangeViewFixture()
@@ -88,6 +99,12 @@ protected:
                                           const QString& text) {
             messages.push_back((icon == tools::IpChangePrompts::Icon::Warning ? "! " : "i ") + title.toStdString() + ": "
                                + text.toStdString());
+            // A box runs modally: the program goes on behind it until the user closes it.
+            if (++messagesOpen > 1)
+                messagesOverOthers.push_back(messages.back());
+            if (const auto shown = std::exchange(whileMessageShown, nullptr))
+                shown();
+            --messagesOpen;
         };
         services.prompts.okCancel = [this](QWidget*, const QString&, const QString& text) {
             questions.push_back(text.toStdString());
@@ -149,7 +166,7 @@ protected:
 
     SilentHosts probes;
     FakeAddressTable addresses;
-    netscan::SystemSleeper sleeper;
+    PassSleeper sleeper;
     AnsweringDevices devices;
     testsupport::FakeProgressView progress;
     std::unique_ptr<tools::UDPDeviceListC> view;
@@ -161,6 +178,10 @@ protected:
     std::string currentShown;
     int dialogsRun = 0;
     std::function<void(QDialog&)> onDialog;
+    // Runs while the next message box is open.
+    std::function<void()> whileMessageShown;
+    int messagesOpen = 0;
+    std::vector<std::string> messagesOverOthers; // boxes opened while another was open
     std::vector<std::string> messages;
     std::vector<std::string> questions;
 };
@@ -202,7 +223,20 @@ TEST_F(IpValidityViewTest, ValidityColumnCountAndTheAutoButtonsTwoLooks)
     EXPECT_FALSE(autoButton->styleSheet().contains("bold"));
 }
 
-class IpChangeViewTest : public IpChangeViewFixture {};
+class IpChangeViewTest : public IpChangeViewFixture {
+protected:
+    // Device 02B4E9000001, which does not answer, is sent to address; the view waits the whole
+    // wait for slow devices.
+    void StartSilentChange(const std::string& address)
+    {
+        MakeView(7, false, {});
+        Reply("172.16.0.9", "02B4E9000001");
+        ASSERT_TRUE(Rows(1));
+        devices.silent.insert("02B4E9000001");
+        typed = address;
+        view->BeginSingleIpChange(0);
+    }
+};
 
 TEST_F(IpChangeViewTest, DoubleClickChangesTheDeviceOfTheRowOnceItAnswersFromItsNewAddress)
 {
@@ -333,6 +367,7 @@ TEST_F(IpChangeViewTest, ADeviceThatAnswersAfterTheWaitIsReportedNotConfirmedThe
         ASSERT_TRUE(ProcessUntil([&] { return view->Devices().FindRowByMac(c.mac) >= 0 && !view->Changes().IsBusy(); }));
         devices.silent = {c.mac};
         messages.clear();
+        messagesOverOthers.clear();
         typed = "192.168.10.60";
         switch (c.start) {
         case Start::Single: view->BeginSingleIpChange(view->Devices().FindRowByMac(c.mac)); break;
@@ -343,19 +378,25 @@ TEST_F(IpChangeViewTest, ADeviceThatAnswersAfterTheWaitIsReportedNotConfirmedThe
             view->OnExpertButton();
             break;
         }
-        ASSERT_TRUE(RunEnded(1)) << c.mac;
-        const std::string sent = devices.Sent().back();
-        ASSERT_TRUE(sent.starts_with(c.mac)) << sent;
-        const std::string address = sent.substr(sent.find(' ') + 1, sent.rfind(' ') - sent.find(' ') - 1);
-        EXPECT_TRUE(messages[0].starts_with(c.notConfirmed)) << messages[0];
-        EXPECT_EQ(CellOf(c.mac, 1)->text().toStdString(), "172.16.0.9") << "the row keeps the address it answers from";
-        EXPECT_EQ(CellOf(c.mac, 14)->text(), "IP Not Confirmed");
+        std::string address;
+        whileMessageShown = [&] {
+            const std::string sent = devices.Sent().back();
+            ASSERT_TRUE(sent.starts_with(c.mac)) << sent;
+            address = sent.substr(sent.find(' ') + 1, sent.rfind(' ') - sent.find(' ') - 1);
+            EXPECT_TRUE(messages[0].starts_with(c.notConfirmed)) << messages[0];
+            EXPECT_EQ(CellOf(c.mac, 1)->text().toStdString(), "172.16.0.9") << "the row keeps the address it answers from";
+            EXPECT_EQ(CellOf(c.mac, 14)->text(), "IP Not Confirmed");
 
-        // The device answers from its new address, on the discovery thread.
-        comm::PingListEntry moved = devices.known.at(c.mac);
-        moved.ip = address;
-        std::thread([&] { view->OnUdpDevice(moved); }).join();
-        ASSERT_TRUE(ProcessUntil([&] { return messages.size() == 2; })) << c.mac;
+            // While the user reads that, the device answers from its new address, on the
+            // discovery thread; its row says so at once, and the report waits for the box.
+            comm::PingListEntry moved = devices.known.at(c.mac);
+            moved.ip = address;
+            std::thread([&] { view->OnUdpDevice(moved); }).join();
+            EXPECT_TRUE(ProcessUntil([&] { return CellOf(c.mac, 14)->text() == "IP Changed"; })) << c.mac;
+            QTest::qWait(4 * kShortWaits.lateReportGatherMs);
+        };
+        ASSERT_TRUE(RunEnded(2)) << c.mac;
+        EXPECT_EQ(messagesOverOthers, std::vector<std::string>{}) << "no box over another";
         EXPECT_EQ(messages[1], c.late + address + c.lateEnd);
         EXPECT_EQ(CellOf(c.mac, 14)->text(), "IP Changed") << c.mac;
         EXPECT_EQ(CellOf(c.mac, 1)->text().toStdString(), address);
@@ -363,14 +404,30 @@ TEST_F(IpChangeViewTest, ADeviceThatAnswersAfterTheWaitIsReportedNotConfirmedThe
     }
 }
 
+// A silent device's row ages out while its change waits for it; when the device answers from its
+// new address later, its row comes back with the change's outcome.
+TEST_F(IpChangeViewTest, ARowThatAgedOutDuringTheChangeComesBackWithItsOutcome)
+{
+    StartSilentChange("192.168.10.52");
+    sleeper.fastPasses = true;
+    ASSERT_TRUE(ProcessUntil([&] { return view->Devices().FindRowByMac("02B4E9000001") < 0; }));
+    sleeper.fastPasses = false;
+    progress.canceled = true;
+    ASSERT_TRUE(RunEnded(1));
+    EXPECT_EQ(messages[0],
+              "! IP Change: IP change to 192.168.10.52 is not confirmed: the device did not answer from it.");
+
+    comm::PingListEntry moved = devices.known.at("02B4E9000001");
+    moved.ip = "192.168.10.52";
+    std::thread([&] { view->OnUdpDevice(moved); }).join();
+    ASSERT_TRUE(ProcessUntil([&] { return view->Devices().FindRowByMac("02B4E9000001") >= 0 && messages.size() == 2; }));
+    EXPECT_EQ(CellOf("02B4E9000001", 1)->text(), "192.168.10.52");
+    EXPECT_EQ(CellOf("02B4E9000001", 14)->text(), "IP Changed");
+}
+
 TEST_F(IpChangeViewTest, CancelInTheProgressEndsTheWaitForTheAnswers)
 {
-    MakeView(7, false, {}); // the whole wait for slow devices
-    Reply("172.16.0.9", "02B4E9000001");
-    ASSERT_TRUE(Rows(1));
-    devices.silent.insert("02B4E9000001");
-    typed = "192.168.10.51";
-    view->BeginSingleIpChange(0);
+    StartSilentChange("192.168.10.51");
     EXPECT_TRUE(progress.cancelable);
     progress.canceled = true;
     // Well before the wait of 20 s would end by itself.

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -22,7 +23,7 @@ namespace deviceui {
 DeviceCtrl::DeviceCtrl(DeviceUiServices& services, device::CDeviceHandler& handler)
     : services_(services), handler_(handler), devid_(handler.GetDeviceKey())
 {
-    setFixedHeight(HeightFor(font()));
+    fitHeight();
     setMinimumWidth(kWidth);
     setFocusPolicy(Qt::ClickFocus);
     name_ = QString::fromStdString(handler_.GetUserName());
@@ -32,18 +33,19 @@ DeviceCtrl::DeviceCtrl(DeviceUiServices& services, device::CDeviceHandler& handl
 // A stand-in tile of a menu may outlive its handler: the destructor uses only its own copy.
 DeviceCtrl::~DeviceCtrl() { SV_LOG(base::LogDebug, "DeviceCtrl::~DeviceCtrl(): ", devid_); }
 
-int DeviceCtrl::HeightFor(const QFont& font)
+int DeviceCtrl::HeightFor(const QFont& font, int lines)
 {
-    // Two frames of one pixel and two pixels of room above and below the name.
+    // Two frames of one pixel and two pixels of room above and below the text.
     constexpr int kAroundName = 6;
-    return std::max(kHeight, QFontMetrics(font).height() + kAroundName);
+    const QFontMetrics metrics(font);
+    return std::max(kHeight, metrics.height() + (lines - 1) * metrics.lineSpacing() + kAroundName);
 }
 
 void DeviceCtrl::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        setFixedHeight(HeightFor(font()));
+        fitHeight();
 }
 
 int DeviceCtrl::GetDevId() const { return handler_.GetDeviceKey(); }
@@ -79,12 +81,23 @@ void DeviceCtrl::SetReplacingSerial(int serial, int ownSerial)
 {
     replacingSerial_ = serial;
     ownSerial_ = ownSerial;
+    fitHeight();
     Refresh();
 }
 
 QString DeviceCtrl::WarningText() const
 {
     return replacingSerial_ == 0 ? QString() : services_.Tr("other device here: serial %1").arg(replacingSerial_);
+}
+
+QString DeviceCtrl::ShownWarningText() const
+{
+    const QString warning = WarningText();
+    if (warning.isEmpty())
+        return warning;
+    // Inside the selection frame and the tile's own frame, from the name's left edge.
+    constexpr int kRoomAround = kTextLeft + 4;
+    return QFontMetrics(font()).elidedText(warning, Qt::ElideLeft, std::max(width() - kRoomAround, 0));
 }
 
 void DeviceCtrl::UpdateName()
@@ -171,20 +184,20 @@ void DeviceCtrl::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, 0, w, h), FrameColor());
     painter.fillRect(QRect(1, 1, w - 2, h - 2), BodyColor());
     painter.setPen(TextColor());
-    const QString name = QString::fromStdString(handler_.GetUserName());
-    const QPoint namePos(18, (h - painter.fontMetrics().height()) / 2 + painter.fontMetrics().ascent());
-    painter.drawText(namePos, name);
-    if (const QString warning = WarningText(); !warning.isEmpty()) {
+    const QFontMetrics& metrics = painter.fontMetrics();
+    // The name's line is centred in the tile, or in its upper part above the warning's line.
+    const int nameLine = h - (lineCount() - 1) * metrics.lineSpacing();
+    const QPoint namePos(kTextLeft, (nameLine - metrics.height()) / 2 + metrics.ascent());
+    painter.drawText(namePos, QString::fromStdString(handler_.GetUserName()));
+    if (const QString warning = ShownWarningText(); !warning.isEmpty()) {
         // Where the user looks for the device: why its lamp warns, in the lamp's warning colour.
-        const int left = namePos.x() + painter.fontMetrics().horizontalAdvance(name + "  ");
         painter.setPen(QColor(255, 255, 0));
-        painter.drawText(QPoint(left, namePos.y()),
-                         painter.fontMetrics().elidedText(warning, Qt::ElideRight, std::max(w - left - 2, 0)));
+        painter.drawText(QPoint(kTextLeft, namePos.y() + metrics.lineSpacing()), warning);
     }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(LampColor());
     painter.setPen(QPen(LampOutlineColor(), 2));
-    painter.drawEllipse(QRect(3, (h - 10) / 2, 10, 10));
+    painter.drawEllipse(QRect(3, (nameLine - 10) / 2, 10, 10));
 }
 
 void DeviceCtrl::press()
@@ -224,6 +237,8 @@ void DeviceCtrl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     setToolTip(ToolTipText());
+    if (event->oldSize().height() != height() && WhenHeightChanged)
+        WhenHeightChanged();
 }
 
 void DeviceCtrl::MenuBar(const QPoint& globalPos)

@@ -1,10 +1,11 @@
 #pragma once
 
 // The tile of one device in the main window's device tree: a framed 125 x 20 box with a status
-// lamp and the device's name; a larger standard font makes it as much higher as the name needs. A left press selects the device, a double click opens the edit
-// dialog, a right click the device menu. While another device answers at the device's address,
-// the tile says so after the name and in its tooltip. GUI thread only, except SetWarning and
-// UpdateName, which post their work to it.
+// lamp and the device's name; a larger standard font makes it as much higher as the name needs.
+// A left press selects the device, a double click opens the edit dialog, a right click the
+// device menu. While another device answers at the device's address, the tile says so on a
+// second line below the name, the other's serial always shown, and in its tooltip. GUI thread
+// only, except SetWarning and UpdateName, which post their work to it.
 
 #include "device/NetworkTreeView.h"
 
@@ -27,8 +28,8 @@ class DeviceCtrl : public QWidget, public device::DeviceTileView {
 public:
     static constexpr int kWidth = 125;
     static constexpr int kHeight = 20;
-    // The tile's height for a font: 20, or the name's line and the frames around it.
-    static int HeightFor(const QFont& font);
+    // The tile's height for a font: 20, or its lines of text and the frames around them.
+    static int HeightFor(const QFont& font, int lines = 1);
 
     DeviceCtrl(DeviceUiServices& services, device::CDeviceHandler& handler);
     ~DeviceCtrl() override;
@@ -46,6 +47,9 @@ public:
     int ReplacingSerial() const { return replacingSerial_; }
     // What the tile says after the name: why it warns; empty when that needs no words.
     QString WarningText() const;
+    // The warning as the tile draws it on its second line at its width, cut at the front when
+    // the line is too short, so that the serial stays; empty without a warning.
+    QString ShownWarningText() const;
     void UpdateName();
     int GetDevId() const;
     bool IsPlacedInRack() const;
@@ -55,6 +59,8 @@ public:
     // Called on a left or right press with the tile, and on a left press.
     std::function<void(DeviceCtrl&)> WhenPress;
     std::function<void()> WhenAction;
+    // Called when the tile's height changed (a warning line came or went, the font changed).
+    std::function<void()> WhenHeightChanged;
 
     // Colours of the drawing, as RGB: the selection frame around the tile, then the tile's own.
     QColor SelectionFrameColor() const;
@@ -88,6 +94,11 @@ protected:
 private:
     void MenuBar(const QPoint& globalPos);
     void press();
+    int lineCount() const { return replacingSerial_ == 0 ? 1 : 2; }
+    void fitHeight() { setFixedHeight(HeightFor(font(), lineCount())); }
+
+    // Left edge of the texts, right of the lamp.
+    static constexpr int kTextLeft = 18;
 
     DeviceUiServices& services_;
     device::CDeviceHandler& handler_;
