@@ -6,20 +6,52 @@
 
 namespace iocp {
 
-void AnswerWatch::RequestSent(std::uint32_t now)
+namespace {
+// The later of two ticks.
+std::uint32_t Later(std::uint32_t a, std::uint32_t b)
 {
-    std::uint64_t none = 0;
-    since_.compare_exchange_strong(none, kWaiting | now);
+    return platform::TickDiff(a, b) >= 0 ? a : b;
+}
+} // namespace
+
+void AnswerWatch::ReadsSent(const std::uint8_t* frame, std::uint32_t now)
+{
+    std::unique_lock<std::mutex> guard;
+    AspForEachPacket(frame, [&](const ASPPacket& packet) {
+        if (packet.Kind() != AspKindRead)
+            return;
+        if (!guard.owns_lock())
+            guard = std::unique_lock(lock_);
+        if (waiting_.empty())
+            oldestSince_ = now;
+        waiting_.push_back({packet.Id(), packet.Sid(), now});
+    });
 }
 
-void AnswerWatch::FrameReceived() { since_.store(0); }
+void AnswerWatch::TakeAnswer(std::uint16_t id, std::uint16_t sid, std::uint32_t now)
+{
+    const std::size_t window = std::min(waiting_.size(), kSearchWindow);
+    for (std::size_t i = 0; i < window; ++i) {
+        const Read& read = waiting_[i];
+        if (read.id != id || read.sid != sid)
+            continue;
+        if (i > 0) {
+            waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+        waiting_.pop_front();
+        if (!waiting_.empty())
+            oldestSince_ = Later(waiting_.front().sent, now);
+        return;
+    }
+}
 
 std::optional<int> AnswerWatch::MsLeft(std::uint32_t now) const
 {
-    const std::uint64_t since = since_.load();
-    if (!(since & kWaiting))
+    std::lock_guard guard(lock_);
+    if (waiting_.empty())
         return std::nullopt;
-    const std::int32_t waited = platform::TickDiff(now, static_cast<std::uint32_t>(since));
+    const std::int32_t waited = platform::TickDiff(now, oldestSince_);
     return std::max(limitMs_ - std::max(waited, 0), 0);
 }
 
