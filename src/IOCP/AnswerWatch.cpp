@@ -6,13 +6,10 @@
 
 namespace iocp {
 
-namespace {
-// The later of two ticks.
-std::uint32_t Later(std::uint32_t a, std::uint32_t b)
+std::uint32_t AnswerWatch::Later(std::uint32_t a, std::uint32_t b)
 {
     return platform::TickDiff(a, b) >= 0 ? a : b;
 }
-} // namespace
 
 void AnswerWatch::ReadsSent(const std::uint8_t* frame, std::uint32_t now)
 {
@@ -25,29 +22,14 @@ void AnswerWatch::ReadsSent(const std::uint8_t* frame, std::uint32_t now)
         if (waiting_.empty())
             oldestSince_ = now;
         waiting_.push_back({packet.Id(), packet.Sid(), now});
+        anyWaiting_.store(true, std::memory_order_release);
     });
-}
-
-void AnswerWatch::TakeAnswer(std::uint16_t id, std::uint16_t sid, std::uint32_t now)
-{
-    const std::size_t window = std::min(waiting_.size(), kSearchWindow);
-    for (std::size_t i = 0; i < window; ++i) {
-        const Read& read = waiting_[i];
-        if (read.id != id || read.sid != sid)
-            continue;
-        if (i > 0) {
-            waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
-        }
-        waiting_.pop_front();
-        if (!waiting_.empty())
-            oldestSince_ = Later(waiting_.front().sent, now);
-        return;
-    }
 }
 
 std::optional<int> AnswerWatch::MsLeft(std::uint32_t now) const
 {
+    if (!anyWaiting_.load(std::memory_order_acquire))
+        return std::nullopt;
     std::lock_guard guard(lock_);
     if (waiting_.empty())
         return std::nullopt;

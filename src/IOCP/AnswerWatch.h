@@ -2,6 +2,8 @@
 
 #include "IOCP/AspFrame.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -30,16 +32,20 @@ public:
 
     // The reads of a closed frame leave at tick now.
     void ReadsSent(const std::uint8_t* frame, std::uint32_t now);
-    // The packets of a received frame arrive at tick now; forEachPacket(fn) calls fn with each
-    // packet in order.
-    template <typename ForEachPacket>
-    void AnswersReceived(ForEachPacket&& forEachPacket, std::uint32_t now)
+    // The packets of a received frame arrive; forEachPacket(fn) calls fn with each packet in
+    // order, now() gives the tick (asked only when needed).
+    template <typename ForEachPacket, typename Now>
+    void AnswersReceived(ForEachPacket&& forEachPacket, Now&& now)
     {
+        // A read is noted before it leaves, so its answer never finds this unset.
+        if (!anyWaiting_.load(std::memory_order_acquire))
+            return;
         std::lock_guard guard(lock_);
         forEachPacket([&](const ASPPacket& packet) {
             if (IsAnswer(packet) && !waiting_.empty())
                 TakeAnswer(packet.Id(), packet.Sid(), now);
         });
+        anyWaiting_.store(!waiting_.empty(), std::memory_order_release);
     }
     // Milliseconds until the oldest waiting read has waited the limit, 0 once it has; none while
     // no read waits.
@@ -58,12 +64,32 @@ private:
         const int kind = packet.Kind();
         return kind == AspKindWrite || kind == AspKindData || kind == AspKindError || kind == AspKindError2;
     }
-    void TakeAnswer(std::uint16_t id, std::uint16_t sid, std::uint32_t now);
+    template <typename Now>
+    void TakeAnswer(std::uint16_t id, std::uint16_t sid, Now& now)
+    {
+        const std::size_t window = std::min(waiting_.size(), kSearchWindow);
+        for (std::size_t i = 0; i < window; ++i) {
+            if (waiting_[i].id != id || waiting_[i].sid != sid)
+                continue;
+            if (i > 0) {
+                waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+            waiting_.pop_front();
+            if (!waiting_.empty())
+                oldestSince_ = Later(waiting_.front().sent, now());
+            return;
+        }
+    }
+    // The later of two ticks.
+    static std::uint32_t Later(std::uint32_t a, std::uint32_t b);
 
     const int limitMs_;
     mutable std::mutex lock_;
     std::deque<Read> waiting_;    // under lock_, oldest first
     std::uint32_t oldestSince_ = 0; // under lock_: where the oldest waiting read's time runs from
+    // Whether any read waits: a peer that sends what nobody asked for costs no lock.
+    std::atomic<bool> anyWaiting_{false};
 };
 
 } // namespace iocp

@@ -217,7 +217,7 @@ void PacketBuilder<ASPPacket>::Receive(BufferStream& in)
     if (in.GetSize() <= start)
         return;
     const auto function = CurrentPacketFunction();
-    const std::uint32_t now = platform::TickCount();
+    const auto now = [] { return platform::TickCount(); };
     const std::size_t consumed =
         scanner_.Scan(in.Data() + start, in.GetSize() - start,
                       [&](const std::uint8_t* frame, std::size_t) {

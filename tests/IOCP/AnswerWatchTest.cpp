@@ -43,7 +43,8 @@ protected:
     void Receive(const std::vector<Packet>& packets, std::uint32_t now)
     {
         const Bytes frame = Frame(packets);
-        watch.AnswersReceived([&](const auto& take) { iocp::AspForEachPacket(frame.data(), take); }, now);
+        watch.AnswersReceived([&](const auto& take) { iocp::AspForEachPacket(frame.data(), take); },
+                              [now] { return now; });
     }
 
     iocp::AnswerWatch watch{kLimit};
@@ -76,7 +77,8 @@ TEST_F(AnswerWatchTest, OnlyDataOrErrorOfTheReadsObjectAnswersIt)
         const Bytes sent = Frame({Read(5, 1)});
         fresh.ReadsSent(sent.data(), 1000);
         const Bytes received = Frame(row.received);
-        fresh.AnswersReceived([&](const auto& take) { iocp::AspForEachPacket(received.data(), take); }, 1200);
+        fresh.AnswersReceived([&](const auto& take) { iocp::AspForEachPacket(received.data(), take); },
+                              [] { return 1200u; });
         EXPECT_EQ(fresh.MsLeft(1200), row.answered ? std::nullopt : std::optional<int>(kLimit - 200)) << row.name;
         EXPECT_EQ(fresh.IsOverdue(1000 + kLimit), !row.answered) << row.name;
     }
