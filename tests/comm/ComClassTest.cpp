@@ -156,8 +156,18 @@ protected:
     ComClass com{pool, executor};
 };
 
+// A flush delay far longer than a paused process's stop: packets sent one after another share
+// their frame however the process is paused between them.
+iocp::LinkTiming SlowFlush()
+{
+    iocp::LinkTiming timing;
+    timing.flushDelayMs = 300;
+    return timing;
+}
+
 TEST_F(ComClassTest, ReadsComeBackAsTypedAnswersInOrder)
 {
+    com.SetLinkTiming(SlowFlush());
     ConnectAndWait();
     EXPECT_EQ(com.GetHost(), "127.0.4.1");
     ASSERT_EQ(com.SendReadI32(1, 1, false), 0);
@@ -242,6 +252,7 @@ TEST_F(ComClassTest, WritesAreAcknowledgedStoredOrRefused)
 
 TEST_F(ComClassTest, PacketsCoalesceUntilTheFramePassesTheLimit)
 {
+    com.SetLinkTiming(SlowFlush());
     ConnectAndWait();
     const std::vector<int> hundred(100, 7); // 412-byte packets
     for (int i = 0; i < 3; ++i)
