@@ -188,9 +188,9 @@ TEST_F(PacketBuilderTest, SilentPeerGivesOneLostSignalAndNoFurtherKeepAlive)
     timing.keepAliveIntervalMs = 50;
     const auto interval = std::chrono::milliseconds(timing.keepAliveIntervalMs);
     const auto bound = interval * timing.maxUnansweredKeepAlives;
-    ASPPacketBuilder builder(connection, timing);
     std::atomic<int> lost{0};
     std::atomic<Clock::time_point> lostAt{};
+    ASPPacketBuilder builder(connection, timing);
     builder.SetPacketFunction([&](ASPPacketBuilder&, const ASPPacket& p) {
         if (IsLostSignal(p) && lost++ == 0)
             lostAt = Clock::now();
@@ -449,8 +449,8 @@ TEST_F(PacketBuilderTest, AnyReceivedFrameAnswersTheKeepAlives)
 {
     iocp::LinkTiming timing;
     timing.keepAliveIntervalMs = 100;
-    ASPPacketBuilder builder(connection, timing);
     std::atomic<int> packets{0};
+    ASPPacketBuilder builder(connection, timing);
     builder.SetPacketFunction([&](ASPPacketBuilder&, const ASPPacket& p) {
         if (!IsLostSignal(p))
             ++packets;

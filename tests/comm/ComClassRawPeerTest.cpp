@@ -328,9 +328,10 @@ TEST_F(ComClassRawPeerTest, ALinkIsLostWithinTheBoundWhenItsReadsGoUnansweredWha
     timing.keepAliveIntervalMs = 100;
     timing.maxUnansweredKeepAlives = 4;
     const auto bound = std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+    // Before the links: their close events may still come while they are destroyed.
+    std::vector<std::atomic<int>> losses(std::size(rows));
     std::vector<std::unique_ptr<ComClass>> links;
     std::vector<std::unique_ptr<RawDevice>> devices;
-    std::vector<std::atomic<int>> losses(std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         links.push_back(std::make_unique<ComClass>(pool, executor));
         ComClass& link = *links.back();
