@@ -26,6 +26,18 @@ void AnswerWatch::ReadsSent(const std::uint8_t* frame, std::uint32_t now)
     });
 }
 
+bool AnswerWatch::TakeAnswer(std::uint16_t id, std::uint16_t sid)
+{
+    const std::size_t window = std::min(waiting_.size(), kSearchWindow);
+    for (std::size_t i = 0; i < window; ++i) {
+        if (waiting_[i].id != id || waiting_[i].sid != sid)
+            continue;
+        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+        return i == 0;
+    }
+    return false;
+}
+
 std::optional<int> AnswerWatch::MsLeft(std::uint32_t now) const
 {
     if (!anyWaiting_.load(std::memory_order_acquire))

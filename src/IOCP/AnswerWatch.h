@@ -2,7 +2,6 @@
 
 #include "IOCP/AspFrame.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -35,18 +34,7 @@ public:
     // The packets of a received frame arrive; forEachPacket(fn) calls fn with each packet in
     // order, now() gives the tick (asked only when needed).
     template <typename ForEachPacket, typename Now>
-    void AnswersReceived(ForEachPacket&& forEachPacket, Now&& now)
-    {
-        // A read is noted before it leaves, so its answer never finds this unset.
-        if (!anyWaiting_.load(std::memory_order_acquire))
-            return;
-        std::lock_guard guard(lock_);
-        forEachPacket([&](const ASPPacket& packet) {
-            if (IsAnswer(packet) && !waiting_.empty())
-                TakeAnswer(packet.Id(), packet.Sid(), now);
-        });
-        anyWaiting_.store(!waiting_.empty(), std::memory_order_release);
-    }
+    void AnswersReceived(ForEachPacket&& forEachPacket, Now&& now);
     // Milliseconds until the oldest waiting read has waited the limit, 0 once it has; none while
     // no read waits.
     std::optional<int> MsLeft(std::uint32_t now) const;
@@ -64,23 +52,9 @@ private:
         const int kind = packet.Kind();
         return kind == AspKindWrite || kind == AspKindData || kind == AspKindError || kind == AspKindError2;
     }
-    template <typename Now>
-    void TakeAnswer(std::uint16_t id, std::uint16_t sid, Now& now)
-    {
-        const std::size_t window = std::min(waiting_.size(), kSearchWindow);
-        for (std::size_t i = 0; i < window; ++i) {
-            if (waiting_[i].id != id || waiting_[i].sid != sid)
-                continue;
-            if (i > 0) {
-                waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
-                return;
-            }
-            waiting_.pop_front();
-            if (!waiting_.empty())
-                oldestSince_ = Later(waiting_.front().sent, now());
-            return;
-        }
-    }
+    // Takes the oldest waiting read of (id, sid) among the first kSearchWindow; true when it was
+    // the oldest of all.
+    bool TakeAnswer(std::uint16_t id, std::uint16_t sid);
     // The later of two ticks.
     static std::uint32_t Later(std::uint32_t a, std::uint32_t b);
 
@@ -91,5 +65,19 @@ private:
     // Whether any read waits: a peer that sends what nobody asked for costs no lock.
     std::atomic<bool> anyWaiting_{false};
 };
+
+template <typename ForEachPacket, typename Now>
+void AnswerWatch::AnswersReceived(ForEachPacket&& forEachPacket, Now&& now)
+{
+    // A read is noted before it leaves, so its answer never finds this unset.
+    if (!anyWaiting_.load(std::memory_order_acquire))
+        return;
+    std::lock_guard guard(lock_);
+    forEachPacket([&](const ASPPacket& packet) {
+        if (IsAnswer(packet) && !waiting_.empty() && TakeAnswer(packet.Id(), packet.Sid()) && !waiting_.empty())
+            oldestSince_ = Later(waiting_.front().sent, now());
+    });
+    anyWaiting_.store(!waiting_.empty(), std::memory_order_release);
+}
 
 } // namespace iocp
