@@ -41,6 +41,8 @@ struct Options {
     bool refuseStores = false;
     bool wrongToken = false;
     bool silent = false;
+    bool keepAliveOnly = false;
+    int emptyFrameMs = 0;
     int lateMs = 0;
     bool errors = false;
     int garbage = sim::GarbageNone;
@@ -112,7 +114,10 @@ const char* const kUsage =
     "  --drop-after N    drop the link after N received frames\n"
     "  --drop-mid-frame  when dropping, send half an answer frame first\n"
     "  --refuse-stores   answer the preset and speaker store commands with an error\n"
-    "  --wrong-token     report another daisy-chain token than the one received\n";
+    "  --wrong-token     report another daisy-chain token than the one received\n"
+    "  --keepalive-only  answer the link's keep-alive only, no other request\n"
+    "  --empty-frames MS send an empty frame on every link each MS milliseconds, also\n"
+    "                    with --silent\n";
 
 bool ParseInt(const char* text, int& value)
 {
@@ -155,6 +160,8 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.refuseStores = true;
         } else if (arg == "--wrong-token") {
             options.wrongToken = true;
+        } else if (arg == "--keepalive-only") {
+            options.keepAliveOnly = true;
         } else if (arg == "--discovery") {
             options.discovery = true;
         } else if (arg == "--netns-ok") {
@@ -186,7 +193,7 @@ int ParseOptions(int argc, char** argv, Options& options)
         } else if (hasValue && (arg == "--port" || arg == "--type" || arg == "--count"
                                 || arg == "--late" || arg == "--drop-after"
                                 || arg == "--manufacturer" || arg == "--module" || arg == "--serial"
-                                || arg == "--rebind-delay"
+                                || arg == "--rebind-delay" || arg == "--empty-frames"
                                 || arg == "--seed")) {
             int value = 0;
             if (!ParseInt(argv[++i], value) || value < 0) {
@@ -211,6 +218,8 @@ int ParseOptions(int argc, char** argv, Options& options)
                 options.firstSerial = value;
             else if (arg == "--seed")
                 options.seed = value;
+            else if (arg == "--empty-frames")
+                options.emptyFrameMs = value;
             else
                 options.dropAfter = value;
         } else {
@@ -232,6 +241,8 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     faults.dropMidFrame = options.dropMidFrame;
     faults.refuseStores = options.refuseStores;
     faults.wrongChainToken = options.wrongToken;
+    faults.keepAliveOnly = options.keepAliveOnly;
+    faults.emptyFramePeriodMs = options.emptyFrameMs;
 }
 
 void PutIdentity(sim::SimDevice& device, int index, const Options& options, const std::string& softwareRevision)

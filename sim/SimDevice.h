@@ -32,6 +32,12 @@ struct DeviceFaults {
     std::atomic<bool> dropMidFrame{false};  // when dropping, send half an answer frame first
     std::atomic<bool> refuseStores{false};  // preset and speaker store commands get an error answer
     std::atomic<bool> wrongChainToken{false}; // the daisy chain reports another token than it got
+    // Hung behind a live network side: only the link's keep-alive read (0, 0) is answered, every
+    // other request is taken and left unanswered.
+    std::atomic<bool> keepAliveOnly{false};
+    // An empty frame (no packets) on every link this often, whatever else the device does, silent
+    // or not (0: never).
+    std::atomic<int> emptyFramePeriodMs{0};
 };
 
 // Control object: writing 1 makes the device send the values of all its objects.

@@ -243,6 +243,10 @@ int Simulator::NextTimeoutMs() const
     for (const auto& client : clients_) {
         if (const DeviceBehaviour* behaviour = client->device->Behaviour())
             timeout = std::min(timeout, behaviour->StreamPollMs());
+        if (client->nextEmptyFrame) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*client->nextEmptyFrame - now).count();
+            timeout = std::clamp(static_cast<int>(wait), 0, timeout);
+        }
         if (client->output.empty())
             continue;
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -294,6 +298,8 @@ int Simulator::PollOnce(int timeoutMs)
             if (!streamed.empty() && !client.device->Faults().silent)
                 Queue(client, std::move(streamed), false);
         }
+        if (!client.closed)
+            SendEmptyFrameWhenDue(client);
         if (!client.closed)
             WriteClient(client);
     }
@@ -380,6 +386,21 @@ void Simulator::Queue(Client& client, std::vector<std::uint8_t> bytes, bool clos
 {
     const auto delay = std::chrono::milliseconds(client.device->Faults().answerDelayMs.load() + extraDelayMs);
     client.output.push_back({std::chrono::steady_clock::now() + delay, std::move(bytes), closeAfter});
+}
+
+void Simulator::SendEmptyFrameWhenDue(Client& client)
+{
+    const int period = client.device->Faults().emptyFramePeriodMs;
+    if (period <= 0) {
+        client.nextEmptyFrame.reset();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (client.nextEmptyFrame && now < *client.nextEmptyFrame)
+        return;
+    if (client.nextEmptyFrame)
+        Queue(client, iocp::AspFrameWriter().Finish(), false);
+    client.nextEmptyFrame = now + std::chrono::milliseconds(period);
 }
 
 void Simulator::WriteClient(Client& client)

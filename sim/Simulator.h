@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +82,7 @@ private:
         std::size_t sent = 0;
         int frames = 0;
         bool closed = false;
+        std::optional<std::chrono::steady_clock::time_point> nextEmptyFrame; // the empty-frame fault's
     };
 
     struct Move {
@@ -99,6 +101,8 @@ private:
     void ReadClient(Client& client);
     void HandleFrame(Client& client, const std::uint8_t* frame);
     void Queue(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter, int extraDelayMs = 0);
+    // Queues the empty frame of the emptyFramePeriodMs fault when it is due.
+    void SendEmptyFrameWhenDue(Client& client);
     void WriteClient(Client& client);
     int NextTimeoutMs() const;
 

@@ -1,7 +1,8 @@
 // Frame parsing against a plain copy of the same bytes (goals: at most twice the copy for 8 MiB,
-// at most five times for 64 KiB that stay in the cache), and building a packet into the open
-// frame against copying its bytes.
+// at most five times for 64 KiB that stay in the cache), building a packet into the open frame
+// against copying its bytes, and the link's own work for a polled read against taking a frame.
 #include "IOCP/AspFrame.h"
+#include "IOCP/BufferStream.h"
 #include "IOCP/Connection.h"
 #include "IOCP/Connector0.h"
 #include "IOCP/IOCPPool.h"
@@ -117,6 +118,40 @@ void BM_BuildPackets(benchmark::State& state)
 }
 BENCHMARK(BM_BuildPackets);
 
+// The link's own work for one round of a polled device: a read built and sent at once, and its
+// answer frame taken by the builder and handed to the packet function (Arg 1); or a frame of a
+// value nobody asked for taken alone, as from a device that streams (Arg 0).
+void BM_ReceiveAnswerFrame(benchmark::State& state)
+{
+    const bool polled = state.range(0) != 0;
+    iocp::IOCPPool pool(0);
+    NullConnector connector(pool);
+    SinkConnection connection(connector);
+    iocp::ASPPacketBuilder builder(connection);
+    long packets = 0;
+    builder.SetPacketFunction([&packets](iocp::ASPPacketBuilder&, const iocp::ASPPacket&) { ++packets; });
+    iocp::AspFrameWriter writer;
+    const std::uint8_t value[4] = {1, 0, 0, 0};
+    writer.AddPacket(0x1A, 26, 10, value);
+    const std::vector<std::uint8_t> frame = writer.Finish();
+    iocp::BufferStream in;
+    in.Put(frame.data(), frame.size());
+    in.SetSize(frame.size());
+    for (auto _ : state) {
+        if (polled) {
+            builder.AddFilled(iocp::kAspPacketHeaderSize, [](std::uint8_t* at) {
+                iocp::AspWritePacketHeader(at, iocp::kAspTypeRead, 0, 26, 10);
+            });
+            builder.Send(iocp::kSendNowHint);
+        }
+        in.Seek(0);
+        builder.Receive(in);
+    }
+    benchmark::DoNotOptimize(packets);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReceiveAnswerFrame)->Arg(0)->Arg(1);
+
 // Anchor: the bytes of the same packet copied to the end of a buffer of the builder's size.
 void BM_CopyPacketBytes(benchmark::State& state)
 {
@@ -150,6 +185,9 @@ int main(int argc, char** argv)
     PrintParse(reporter, "frame parsing, 64 KiB in the cache", "BM_ParseVersusMemcpy/65536",
                "at most 5 times the anchor");
     reporter.PrintAgainst("one packet built into the open frame", "BM_BuildPackets", "BM_CopyPacketBytes", 100, "ns");
+    // A small part of the microseconds a frame costs in the sockets.
+    reporter.PrintAgainst("a polled read sent and its answer frame taken", "BM_ReceiveAnswerFrame/1",
+                          "BM_ReceiveAnswerFrame/0", 1000, "ns");
     benchmark::Shutdown();
     return 0;
 }

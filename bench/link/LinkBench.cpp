@@ -21,6 +21,7 @@
 
 #include <arpa/inet.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -221,6 +222,7 @@ public:
         for (int i = 0; i < devices; ++i) {
             auto com = std::make_unique<comm::ComClass>(pool_, executor_);
             com->SetIntFunction([this](int, int, const std::vector<int>&) { countAnswer(); });
+            com->SetErrorFunction([this](int, int, int) { ++errorAnswers_; });
             if (com->Connect(0, address(i), port(i)) != 0)
                 return;
             coms_.push_back(std::move(com));
@@ -255,6 +257,8 @@ public:
         std::lock_guard lock(answerLock_);
         return answers_;
     }
+    // The keep-alives' answers: errors of (0, 0).
+    long ErrorAnswers() const { return errorAnswers_; }
     std::size_t Size() const { return coms_.size(); }
 
 private:
@@ -274,6 +278,7 @@ private:
     std::condition_variable allAnswered_;
     long answers_ = 0;
     long target_ = -1;
+    std::atomic<long> errorAnswers_{0};
 };
 
 // N connected devices, or null with the benchmark skipped.
@@ -436,7 +441,9 @@ void BM_StreamedDevicesCpu(benchmark::State& state)
         return;
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    CountStreamCpu(state, [&link] { return link.Answers(); }, [](Clock::time_point end) { std::this_thread::sleep_until(end); });
+    // The frames taken: the changes and the keep-alives' answers (the anchor counts both too).
+    CountStreamCpu(state, [&link] { return link.Answers() + link.ErrorAnswers(); },
+                   [](Clock::time_point end) { std::this_thread::sleep_until(end); });
 }
 BENCHMARK(BM_StreamedDevicesCpu)->Arg(kStreamingDevices)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 

@@ -14,6 +14,7 @@
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace linkbench {
 
@@ -41,6 +42,34 @@ int Listen(const std::string& address, int& port)
     return listener;
 }
 
+// The answer of a device to the link's keep-alive read of (0, 0), which it does not have: an error.
+std::vector<std::uint8_t> KeepAliveAnswer()
+{
+    iocp::AspFrameWriter writer;
+    const std::uint8_t noObject[4] = {1, 0, 0, 0};
+    writer.AddPacket(static_cast<std::uint8_t>(iocp::AspKindError) | iocp::AspElementInt32, 0, 0, noObject);
+    return writer.Finish();
+}
+
+// The reads in what arrived on one connection; the rest of a frame waits for its next bytes.
+class RequestReader {
+public:
+    int TakeReads(const std::uint8_t* bytes, std::size_t size)
+    {
+        pending_.insert(pending_.end(), bytes, bytes + size);
+        int reads = 0;
+        const std::size_t used = scanner_.Scan(pending_.data(), pending_.size(), [&](const std::uint8_t* frame, std::size_t) {
+            iocp::AspForEachPacket(frame, [&](const iocp::ASPPacket& packet) { reads += packet.Kind() == iocp::AspKindRead; });
+        });
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+        return reads;
+    }
+
+private:
+    iocp::AspFrameScanner scanner_;
+    std::vector<std::uint8_t> pending_;
+};
+
 // The frame of one change: a data answer with the integer value.
 std::vector<std::uint8_t> ChangeFrame(std::int32_t value)
 {
@@ -67,7 +96,8 @@ std::size_t StreamingPeers::FrameSize() { return ChangeFrame(0).size(); }
 
 std::string StreamingPeers::Address(int index) const { return prefix_ + std::to_string(index + 1); }
 
-// One thread: accepts, drops what arrives, and every period sends each connection its change.
+// One thread: accepts, answers the keep-alives that arrive (the program sends nothing else), and
+// every period sends each connection its change.
 void StreamingPeers::Serve(int portsOut) const
 {
     const int events = epoll_create1(0);
@@ -86,6 +116,8 @@ void StreamingPeers::Serve(int portsOut) const
     }
     close(portsOut);
     std::vector<int> connections;
+    std::unordered_map<int, RequestReader> readers;
+    const std::vector<std::uint8_t> keepAliveAnswer = KeepAliveAnswer();
     std::int32_t value = 0;
     auto next = std::chrono::steady_clock::now() + kPeriod;
     for (;;) {
@@ -108,12 +140,17 @@ void StreamingPeers::Serve(int portsOut) const
                 connections.push_back(connection);
                 continue;
             }
-            std::uint8_t sink[4096];
-            if (recv(fd, sink, sizeof sink, 0) <= 0) {
+            std::uint8_t received[4096];
+            const ssize_t got = recv(fd, received, sizeof received, 0);
+            if (got <= 0) {
                 epoll_ctl(events, EPOLL_CTL_DEL, fd, nullptr);
                 close(fd);
                 std::erase(connections, fd);
+                readers.erase(fd);
+                continue;
             }
+            for (int reads = readers[fd].TakeReads(received, static_cast<std::size_t>(got)); reads > 0; --reads)
+                send(fd, keepAliveAnswer.data(), keepAliveAnswer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         }
         if (std::chrono::steady_clock::now() < next)
             continue;

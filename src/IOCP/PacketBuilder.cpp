@@ -12,15 +12,6 @@ namespace iocp {
 namespace {
 // The lost signal handed to the packet function: a packet of 12 zero bytes.
 constexpr std::uint8_t kLostSignal[kAspPacketHeaderSize] = {};
-
-// Whether a closed frame asks the peer for an answer it must give: a read. Writes may go
-// unanswered.
-bool HoldsRead(const std::uint8_t* frame)
-{
-    bool read = false;
-    AspForEachPacket(frame, [&](const ASPPacket& packet) { read = read || packet.Kind() == AspKindRead; });
-    return read;
-}
 } // namespace
 
 PacketBuilder0::PacketBuilder0(Connection& output)
@@ -169,9 +160,9 @@ void PacketBuilder<ASPPacket>::FinishFrame()
         output_.Put(trailer, sizeof trailer);
         std::uint8_t* frame = output_.Data() + frameStart_;
         AspCloseFrame(frame, output_.GetPos() - frameStart_);
-        // Noted before the frame leaves, so that its answer always comes after.
-        if (HoldsRead(frame))
-            answers_.RequestSent(platform::TickCount());
+        // Noted before the frame leaves, so that their answers always come after. Writes may go
+        // unanswered and are not waited for.
+        answers_.ReadsSent(frame, platform::TickCount());
         PacketBuilder0::Send(0);
         frameStart_ = output_.GetPos();
         flushTimerArmed_ = false;
@@ -194,6 +185,8 @@ void PacketBuilder<ASPPacket>::OnAnswerCheck()
     base::ActivityScope busy(busy_);
     if (answers_.IsOverdue(platform::TickCount()))
         SignalLost();
+    else
+        ArmAnswerCheck(); // the read it was armed for was answered; the next may fall due first
 }
 
 void PacketBuilder<ASPPacket>::SendKeepAlive()
@@ -224,11 +217,13 @@ void PacketBuilder<ASPPacket>::Receive(BufferStream& in)
     if (in.GetSize() <= start)
         return;
     const auto function = CurrentPacketFunction();
+    const auto now = [] { return platform::TickCount(); };
     const std::size_t consumed =
         scanner_.Scan(in.Data() + start, in.GetSize() - start,
                       [&](const std::uint8_t* frame, std::size_t) {
                           unanswered_ = 0;
-                          answers_.FrameReceived();
+                          answers_.AnswersReceived(
+                              [&](const auto& take) { scanner_.ForEachPacket(frame, take); }, now);
                           if (function)
                               scanner_.ForEachPacket(frame, [&](const ASPPacket& packet) {
                                   (*function)(*this, packet);

@@ -85,9 +85,9 @@ class PacketBuilder;
 // bytes, or flushDelayMs after their first packet; a packet that would take a frame past
 // kAspMaxFrameSize starts a new one. A keep-alive read of (0, 0) follows keepAliveIntervalMs after
 // the last frame sent, and after maxUnansweredKeepAlives of them with no frame received the
-// packet function gets the lost signal (12 zero bytes) once. Frames that keep the link busy do not
-// hide a peer that answers nothing: the lost signal also comes once a read request (a keep-alive or
-// any other) has gone maxUnansweredKeepAlives intervals without a frame received.
+// packet function gets the lost signal (12 zero bytes) once. Frames from the peer do not hide a
+// peer that answers no read: the lost signal also comes once the oldest read request waiting for
+// its answer (a keep-alive or any other) has waited maxUnansweredKeepAlives intervals (AnswerWatch).
 // Threading: see PacketBuilder0; the timer jobs run on the Timer thread and call the packet
 // function there for the lost signal. The destructor waits for running timer jobs of this builder;
 // it must not run on the Timer thread from a job of this builder. A connection has one builder at

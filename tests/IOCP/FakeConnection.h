@@ -23,6 +23,8 @@ public:
 
 class RecordingConnection final : public Connection {
 public:
+    using Clock = std::chrono::steady_clock;
+
     explicit RecordingConnection(Connector0& connector) : Connection(connector) {}
 
     void Flush() override
@@ -31,6 +33,7 @@ public:
         TakeBuffer(bytes);
         std::lock_guard guard(lock_);
         writes_.push_back(std::move(bytes));
+        times_.push_back(Clock::now());
         changed_.notify_all();
     }
 
@@ -38,6 +41,12 @@ public:
     {
         std::lock_guard guard(lock_);
         return writes_;
+    }
+    // When each write was made, in the order of Writes.
+    std::vector<Clock::time_point> WriteTimes() const
+    {
+        std::lock_guard guard(lock_);
+        return times_;
     }
 
     // Waits until at least `count` writes were made; false on time-out.
@@ -52,6 +61,7 @@ private:
     mutable std::mutex lock_;
     std::condition_variable changed_;
     std::vector<std::vector<std::uint8_t>> writes_;
+    std::vector<Clock::time_point> times_;
 };
 
 } // namespace iocp::test

@@ -10,11 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -29,49 +35,53 @@ const Bytes kKeepAliveFrame = {0xDA, 0xFE, 0x18, 0x00, 0x00, 0x00, 0xE8, 0xFF,
                                0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                                0x00, 0x00, 0x00, 0x00, 0xE8, 0xFF, 0xFE, 0xDA};
 
+// Packets are filled under the builder's lock, as the connection's senders fill them: the timer
+// thread may close the open frame at any moment.
+void AddRead(ASPPacketBuilder& builder, std::uint16_t id, int hint = 0, std::uint16_t sid = 1)
+{
+    ASSERT_TRUE(builder.AddFilled(iocp::kAspPacketHeaderSize, [&](std::uint8_t* at) {
+        iocp::AspWritePacketHeader(at, iocp::kAspTypeRead, 0, id, sid);
+    }));
+    builder.Send(hint);
+}
+
+void AddInts(ASPPacketBuilder& builder, std::uint16_t id, int count, int hint = 0)
+{
+    const int bytes = 4 * count;
+    ASSERT_TRUE(builder.AddFilled(iocp::kAspPacketHeaderSize + bytes, [&](std::uint8_t* at) {
+        iocp::AspWritePacketHeader(at, iocp::kAspTypeWriteInts, static_cast<std::uint32_t>(bytes), id, 1);
+        std::fill(at + iocp::kAspPacketHeaderSize, at + iocp::kAspPacketHeaderSize + bytes, 0x42);
+    }));
+    builder.Send(hint);
+}
+
+// Hands a frame from the peer to the builder; the bytes Receive consumed.
+std::size_t Deliver(ASPPacketBuilder& builder, const Bytes& frame)
+{
+    iocp::BufferStream in;
+    in.Put(frame.data(), frame.size());
+    in.SetSize(frame.size());
+    in.Seek(0);
+    builder.Receive(in);
+    return in.GetPos() == frame.size() ? frame.size() : 0;
+}
+
+bool IsLostSignal(const ASPPacket& p)
+{
+    return p.Type() == 0 && p.Id() == 0 && p.Sid() == 0 && p.PayloadLength() == 0;
+}
+
+std::vector<int> Ids(const Bytes& frame)
+{
+    std::vector<int> ids;
+    iocp::AspForEachPacket(frame.data(), [&](const ASPPacket& p) { ids.push_back(p.Id()); });
+    return ids;
+}
+
+bool IsKeepAlive(const Bytes& frame) { return frame == kKeepAliveFrame; }
+
 class PacketBuilderTest : public testing::Test {
 protected:
-    void AddRead(ASPPacketBuilder& builder, std::uint16_t id, int hint = 0)
-    {
-        std::uint8_t* at = builder.AddData(iocp::kAspPacketHeaderSize);
-        ASSERT_NE(at, nullptr);
-        iocp::AspWritePacketHeader(at, iocp::kAspTypeRead, 0, id, 1);
-        builder.Send(hint);
-    }
-    void AddInts(ASPPacketBuilder& builder, std::uint16_t id, int count, int hint = 0)
-    {
-        const int bytes = 4 * count;
-        std::uint8_t* at = builder.AddData(iocp::kAspPacketHeaderSize + bytes);
-        ASSERT_NE(at, nullptr);
-        iocp::AspWritePacketHeader(at, iocp::kAspTypeWriteInts, static_cast<std::uint32_t>(bytes),
-                                   id, 1);
-        std::fill(at + iocp::kAspPacketHeaderSize, at + iocp::kAspPacketHeaderSize + bytes, 0x42);
-        builder.Send(hint);
-    }
-    // A frame from the peer with one packet of type and payload; the bytes Receive consumed.
-    static std::size_t Answer(ASPPacketBuilder& builder, std::uint8_t type = 0x1A, const Bytes& payload = {0, 0, 0, 0})
-    {
-        iocp::AspFrameWriter writer;
-        writer.AddPacket(type, 1, 1, payload);
-        const Bytes frame = writer.Finish();
-        iocp::BufferStream in;
-        in.Put(frame.data(), frame.size());
-        in.SetSize(frame.size());
-        in.Seek(0);
-        builder.Receive(in);
-        return in.GetPos() == frame.size() ? frame.size() : 0;
-    }
-    static bool IsLostSignal(const ASPPacket& p)
-    {
-        return p.Type() == 0 && p.Id() == 0 && p.Sid() == 0 && p.PayloadLength() == 0;
-    }
-    static std::vector<int> Ids(const Bytes& frame)
-    {
-        std::vector<int> ids;
-        iocp::AspForEachPacket(frame.data(), [&](const ASPPacket& p) { ids.push_back(p.Id()); });
-        return ids;
-    }
-
     iocp::IOCPPool pool{0};
     RecordingConnector connector{pool};
     RecordingConnection connection{connector};
@@ -79,20 +89,32 @@ protected:
 
 TEST_F(PacketBuilderTest, SmallPacketsLeaveTogetherAfterTheFlushDelay)
 {
-    ASPPacketBuilder builder(connection);
+    // A flush delay far longer than a paused process's stop, so that the three packets are
+    // added before it runs out.
+    iocp::LinkTiming slow;
+    slow.flushDelayMs = 300;
+    ASPPacketBuilder builder(connection, slow);
     const auto start = Clock::now();
     AddRead(builder, 1);
     AddRead(builder, 2);
     AddRead(builder, 3);
     EXPECT_TRUE(connection.Writes().empty());
-    ASSERT_TRUE(connection.WaitForWrites(1, 1000));
-    const auto waited = Clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(iocp::kFlushDelayMs - 1)); // millisecond ticks
-    EXPECT_LT(waited, std::chrono::milliseconds(400));
+    ASSERT_TRUE(connection.WaitForWrites(1, 3000));
+    const auto waited = connection.WriteTimes()[0] - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(slow.flushDelayMs - 1)); // millisecond ticks
+    EXPECT_LT(waited, std::chrono::milliseconds(3 * slow.flushDelayMs));
     const auto writes = connection.Writes();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(Ids(writes[0]), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(iocp::AspFrameLength(writes[0].data()), writes[0].size());
+}
+
+// The frames that are not to leave at once wait for a flush delay no paused process reaches.
+iocp::LinkTiming NoTimelyFlush()
+{
+    iocp::LinkTiming timing;
+    timing.flushDelayMs = 60000;
+    return timing;
 }
 
 TEST_F(PacketBuilderTest, HintsDecideWhenAFrameLeaves)
@@ -110,16 +132,15 @@ TEST_F(PacketBuilderTest, HintsDecideWhenAFrameLeaves)
     };
     for (const Row& row : rows) {
         RecordingConnection output(connector);
-        ASPPacketBuilder builder(output);
+        ASPPacketBuilder builder(output, NoTimelyFlush());
         AddRead(builder, 7, row.hint);
         EXPECT_EQ(output.Writes().size(), row.atOnce ? 1u : 0u) << row.name;
-        output.WaitForWrites(1, 1000);
     }
 }
 
 TEST_F(PacketBuilderTest, PacketTakingTheFramePastTheLimitLeavesAtOnceInsideIt)
 {
-    ASPPacketBuilder builder(connection);
+    ASPPacketBuilder builder(connection, NoTimelyFlush());
     AddRead(builder, 1);
     AddInts(builder, 2, 350); // 8 + 12 + 12 + 1400 bytes
     const auto writes = connection.Writes();
@@ -129,7 +150,7 @@ TEST_F(PacketBuilderTest, PacketTakingTheFramePastTheLimitLeavesAtOnceInsideIt)
 
 TEST_F(PacketBuilderTest, LargestPacketFitsAfterEarlierFrames)
 {
-    ASPPacketBuilder builder(connection);
+    ASPPacketBuilder builder(connection, NoTimelyFlush());
     AddRead(builder, 1, iocp::kSendNowHint);
     AddInts(builder, 2, iocp::kAspMaxPayloadSize / 4);
     AddInts(builder, 3, iocp::kAspMaxPayloadSize / 4);
@@ -147,121 +168,334 @@ TEST_F(PacketBuilderTest, KeepAliveGoesOutAtOnceAndAfterTheRealIdleInterval)
     auto writes = connection.Writes();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0], kKeepAliveFrame);
-    ASSERT_TRUE(connection.WaitForWrites(2, 3000));
-    const auto waited = Clock::now() - start;
+    ASSERT_TRUE(connection.WaitForWrites(2, 3 * iocp::kKeepAliveIntervalMs));
+    const auto waited = connection.WriteTimes()[1] - start;
     // The timer counts whole milliseconds of the tick count, so it may fire up to one tick early.
     EXPECT_GE(waited, std::chrono::milliseconds(iocp::kKeepAliveIntervalMs - 1));
-    // Well below two intervals, with room for a loaded machine.
-    EXPECT_LT(waited, std::chrono::milliseconds(iocp::kKeepAliveIntervalMs + 900));
+    // One interval, not two, with room for a loaded machine.
+    EXPECT_LT(waited, std::chrono::milliseconds(2 * iocp::kKeepAliveIntervalMs));
     EXPECT_EQ(connection.Writes()[1], kKeepAliveFrame);
     // Counted right after the frame went out.
     EXPECT_TRUE(testsupport::WaitUntil([&] { return builder.UnansweredKeepAlives() == 2; }));
 }
 
+// A peer that sends nothing: the lost signal comes once, when the last keep-alive of the bound
+// goes out or, should the timer run late, when the first has waited the bound by the clock;
+// either way never before the bound's keep-alives could have gone out, and no keep-alive follows.
 TEST_F(PacketBuilderTest, SilentPeerGivesOneLostSignalAndNoFurtherKeepAlive)
 {
-    iocp::LinkTiming fast;
-    fast.keepAliveIntervalMs = 15;
-    ASPPacketBuilder builder(connection, fast);
+    iocp::LinkTiming timing;
+    timing.keepAliveIntervalMs = 50;
+    const auto interval = std::chrono::milliseconds(timing.keepAliveIntervalMs);
+    const auto bound = interval * timing.maxUnansweredKeepAlives;
     std::atomic<int> lost{0};
+    std::atomic<Clock::time_point> lostAt{};
+    ASPPacketBuilder builder(connection, timing);
     builder.SetPacketFunction([&](ASPPacketBuilder&, const ASPPacket& p) {
-        if (p.Type() == 0 && p.Id() == 0 && p.Sid() == 0 && p.PayloadLength() == 0)
-            ++lost;
+        if (IsLostSignal(p) && lost++ == 0)
+            lostAt = Clock::now();
     });
+    const auto start = Clock::now();
     builder.SetKeepAlive(true);
-    ASSERT_TRUE(connection.WaitForWrites(iocp::kMaxUnansweredKeepAlives, 3000));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return lost == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10 * fast.keepAliveIntervalMs)); // nothing more
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return lost > 0; }, 10000));
+    const auto lostAfter = lostAt.load() - start;
+    EXPECT_GE(lostAfter, interval * (timing.maxUnansweredKeepAlives - 1) - std::chrono::milliseconds(2));
+    EXPECT_LT(lostAfter, bound + std::chrono::milliseconds(800));
+    const std::size_t keepAlives = connection.Writes().size();
+    EXPECT_GE(keepAlives, 2u);
+    EXPECT_LE(keepAlives, static_cast<std::size_t>(timing.maxUnansweredKeepAlives));
+    std::this_thread::sleep_for(4 * interval); // nothing more
     EXPECT_EQ(lost, 1);
-    EXPECT_EQ(connection.Writes().size(), static_cast<std::size_t>(iocp::kMaxUnansweredKeepAlives));
+    EXPECT_EQ(connection.Writes().size(), keepAlives);
 }
 
-// Frames that keep a link busy never let the keep-alive go out; a peer that answers none of their
-// reads is still lost within the keep-alive bound. Writes may go unanswered.
-TEST_F(PacketBuilderTest, BusyLinkIsLostWhenItsReadsGoUnansweredForTheKeepAliveBound)
-{
-    struct Row {
-        const char* name;
-        bool reads;
-        int hint;
-        bool answered;
-        bool lost;
+// The far end of a recording connection, driven by the test thread: it sees the reads in the
+// frames the builder wrote and hands frames of its own to the builder.
+class ScriptedPeer {
+public:
+    struct SentRead {
+        std::uint16_t id;
+        std::uint16_t sid;
+        Clock::time_point at;
     };
-    const Row rows[] = {
-        {"reads sent at once, unanswered", true, iocp::kSendNowHint, false, true},
-        {"reads coalesced, unanswered", true, 0, false, true},
-        {"reads answered", true, 0, true, false},
-        {"writes after an answered keep-alive", false, iocp::kSendNowHint, false, false},
-    };
-    iocp::LinkTiming fast;
-    fast.keepAliveIntervalMs = 30;
-    fast.maxUnansweredKeepAlives = 4;
-    const auto bound = std::chrono::milliseconds(fast.keepAliveIntervalMs * fast.maxUnansweredKeepAlives);
-    for (const Row& row : rows) {
-        RecordingConnection output(connector);
-        ASPPacketBuilder builder(output, fast);
-        const auto start = Clock::now();
-        std::atomic<int> lost{0};
-        std::atomic<Clock::duration> lostAfter{};
-        builder.SetPacketFunction([&](ASPPacketBuilder&, const ASPPacket& p) {
-            if (IsLostSignal(p) && lost++ == 0)
-                lostAfter = Clock::now() - start;
+
+    explicit ScriptedPeer(iocp::LinkTiming timing) : builder_(output_, timing)
+    {
+        builder_.SetPacketFunction([this](ASPPacketBuilder&, const ASPPacket& p) {
+            if (IsLostSignal(p) && lost_++ == 0)
+                lostAt_ = Clock::now();
         });
-        builder.SetKeepAlive(true);
-        if (!row.reads)
-            Answer(builder);
-        // The traffic runs on past the bound, with room for a loaded machine.
-        const auto sending = row.lost ? bound + std::chrono::milliseconds(500) : 3 * bound;
-        while (lost == 0 && Clock::now() - start < sending) {
-            if (row.reads)
-                AddRead(builder, 5, row.hint);
-            else
-                AddInts(builder, 5, 1, row.hint);
-            if (row.answered)
-                Answer(builder);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    ASPPacketBuilder& Builder() { return builder_; }
+    int Lost() const { return lost_; }
+    Clock::time_point LostAt() const { return lostAt_; }
+
+    // The reads written since the last call are added to those waiting for the peer.
+    void TakeNewReads()
+    {
+        const auto writes = output_.Writes();
+        const auto times = output_.WriteTimes();
+        for (; seen_ < writes.size(); ++seen_)
+            iocp::AspForEachPacket(writes[seen_].data(), [&](const ASPPacket& p) {
+                if (p.Kind() == iocp::AspKindRead)
+                    waiting_.push_back({p.Id(), p.Sid(), times[seen_]});
+            });
+    }
+    std::deque<SentRead>& Waiting() { return waiting_; }
+
+    // One frame with the packets given (none: an empty frame).
+    void Send(const std::vector<std::tuple<std::uint8_t, std::uint16_t, std::uint16_t>>& packets)
+    {
+        iocp::AspFrameWriter writer;
+        for (const auto& [type, id, sid] : packets)
+            writer.AddPacket(type, id, sid, Bytes{1, 0, 0, 0});
+        Deliver(builder_, writer.Finish());
+    }
+    // Answers the waiting reads in order, as many as pass `take` (which stops at the first that
+    // does not), with data, or an error for the keep-alive.
+    template <typename Take>
+    void Answer(Take&& take)
+    {
+        std::vector<std::tuple<std::uint8_t, std::uint16_t, std::uint16_t>> answers;
+        while (!waiting_.empty() && take(waiting_.front())) {
+            const SentRead& read = waiting_.front();
+            const bool keepAlive = read.id == 0 && read.sid == 0;
+            answers.emplace_back(keepAlive ? 0x1C : 0x1A, read.id, read.sid);
+            waiting_.pop_front();
         }
-        if (!row.lost) {
-            EXPECT_EQ(lost, 0) << row.name;
+        if (!answers.empty()) {
+            Send(answers);
+            lastAnswer_ = Clock::now();
+        }
+    }
+    Clock::time_point LastAnswer() const { return lastAnswer_; }
+
+private:
+    iocp::IOCPPool pool_{0};
+    RecordingConnector connector_{pool_};
+    RecordingConnection output_{connector_};
+    std::size_t seen_ = 0;
+    std::deque<SentRead> waiting_;
+    std::atomic<int> lost_{0};
+    std::atomic<Clock::time_point> lostAt_{};
+    Clock::time_point lastAnswer_{};
+    ASPPacketBuilder builder_; // last: its timer jobs end before the rest goes
+};
+
+// What a link sends while a peer behaves as a row says.
+enum class Traffic {
+    OneRead,        // a read at once, then nothing but keep-alives (no page shown)
+    ReadEachCycle,  // a read each cycle, coalesced (a page polls its values)
+    WriteEachCycle, // a write each cycle
+    LongQueue,      // a thousand reads at once (a long load)
+};
+
+struct PeerRow {
+    const char* name;
+    Traffic traffic;
+    std::function<void(ScriptedPeer&)> reply; // once each cycle
+};
+
+// The link's timings for the peer tables: the bound is many times a paused process's stop.
+iocp::LinkTiming PeerTiming()
+{
+    iocp::LinkTiming timing;
+    timing.keepAliveIntervalMs = 100;
+    timing.maxUnansweredKeepAlives = 4;
+    return timing;
+}
+
+std::chrono::milliseconds PeerBound()
+{
+    const iocp::LinkTiming timing = PeerTiming();
+    return std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+}
+
+// Runs every row's link and peer side by side, a cycle every few milliseconds, for `runFor`
+// (and, while a link that should be lost is not, up to `grace` more); returns each row's peer.
+std::vector<std::unique_ptr<ScriptedPeer>> RunPeers(const std::vector<PeerRow>& rows, Clock::time_point& start,
+                                                    Clock::duration runFor, Clock::duration grace,
+                                                    const std::function<bool(const ScriptedPeer&)>& done)
+{
+    std::vector<std::unique_ptr<ScriptedPeer>> peers;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        peers.push_back(std::make_unique<ScriptedPeer>(PeerTiming()));
+    start = Clock::now();
+    for (auto& peer : peers)
+        peer->Builder().SetKeepAlive(true);
+    for (int cycle = 0;; ++cycle) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            ScriptedPeer& peer = *peers[i];
+            if (peer.Lost())
+                continue;
+            switch (rows[i].traffic) {
+            case Traffic::OneRead:
+                if (cycle == 0)
+                    AddRead(peer.Builder(), 5, iocp::kSendNowHint);
+                break;
+            case Traffic::ReadEachCycle:
+                AddRead(peer.Builder(), 5);
+                break;
+            case Traffic::WriteEachCycle:
+                AddInts(peer.Builder(), 5, 1);
+                break;
+            case Traffic::LongQueue:
+                for (int read = 0; cycle == 0 && read < 1000; ++read)
+                    AddRead(peer.Builder(), static_cast<std::uint16_t>(1 + read % 50), 0,
+                            static_cast<std::uint16_t>(read / 50));
+                break;
+            }
+            peer.TakeNewReads();
+            rows[i].reply(peer);
+        }
+        const auto elapsed = Clock::now() - start;
+        const bool allDone = std::all_of(peers.begin(), peers.end(), [&](auto& peer) { return done(*peer); });
+        if (elapsed >= runFor && (allDone || elapsed >= runFor + grace))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return peers;
+}
+
+void AnswerNothing(ScriptedPeer&) {}
+
+void AnswerAll(ScriptedPeer& peer)
+{
+    peer.Answer([](const ScriptedPeer::SentRead&) { return true; });
+}
+
+// Whatever a peer sends, a link whose reads it does not answer is lost within the keep-alive
+// bound: the lost signal comes once, and not before the oldest unanswered read waited the bound.
+TEST_F(PacketBuilderTest, APeerThatAnswersNoReadIsLostWithinTheBoundWhateverElseItSends)
+{
+    const auto keepAlivesOnly = [](ScriptedPeer& peer) {
+        std::erase_if(peer.Waiting(), [](const auto& read) { return read.id != 0 || read.sid != 0; });
+        AnswerAll(peer);
+    };
+    const auto answerEachAs = [](std::uint8_t type, std::uint16_t idOffset) {
+        return [type, idOffset](ScriptedPeer& peer) {
+            for (const auto& read : peer.Waiting())
+                peer.Send({{type, static_cast<std::uint16_t>(read.id + idOffset), read.sid}});
+            peer.Waiting().clear();
+        };
+    };
+    const std::vector<PeerRow> rows = {
+        {"silent while reads go out", Traffic::ReadEachCycle, AnswerNothing},
+        {"an empty frame each cycle", Traffic::OneRead, [](ScriptedPeer& peer) { peer.Send({}); }},
+        {"values nobody asked for", Traffic::ReadEachCycle, [](ScriptedPeer& peer) { peer.Send({{0x1A, 26, 10}}); }},
+        {"answers only the keep-alives", Traffic::OneRead, keepAlivesOnly},
+        {"acknowledges in place of answers", Traffic::ReadEachCycle, answerEachAs(0x1B, 0)},
+        {"answers naming another object", Traffic::ReadEachCycle, answerEachAs(0x1A, 1)},
+    };
+    const auto bound = PeerBound();
+    Clock::time_point start;
+    const auto peers = RunPeers(rows, start, bound, std::chrono::seconds(3),
+                                [](const ScriptedPeer& peer) { return peer.Lost() > 0; });
+    std::this_thread::sleep_for(bound / 2); // no second signal
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(peers[i]->Lost(), 1) << rows[i].name;
+        if (peers[i]->Lost() == 0)
             continue;
-        }
-        ASSERT_EQ(lost, 1) << row.name << ": no lost signal while the traffic ran";
-        EXPECT_GE(lostAfter.load(), bound - std::chrono::milliseconds(2)) << row.name; // millisecond ticks
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 * fast.keepAliveIntervalMs));
-        EXPECT_EQ(lost, 1) << row.name;
+        const auto lostAfter = peers[i]->LostAt() - start;
+        EXPECT_GE(lostAfter, bound - std::chrono::milliseconds(2)) << rows[i].name; // millisecond ticks
+        EXPECT_LT(lostAfter, bound + std::chrono::milliseconds(800)) << rows[i].name;
     }
 }
 
+// A peer that answers every read keeps the link however long its reads wait in a queue, late
+// within the bound, among floods of values or while only writes go out.
+TEST_F(PacketBuilderTest, APeerThatAnswersItsReadsKeepsTheLink)
+{
+    const auto bound = PeerBound();
+    const auto late = bound / 2;
+    const std::vector<PeerRow> rows = {
+        {"answers at once", Traffic::ReadEachCycle, AnswerAll},
+        {"answers half the bound late", Traffic::ReadEachCycle,
+         [late](ScriptedPeer& peer) {
+             peer.Answer([late](const ScriptedPeer::SentRead& read) { return Clock::now() - read.at >= late; });
+         }},
+        {"works through a long queue a few reads at a time", Traffic::LongQueue,
+         [](ScriptedPeer& peer) {
+             int budget = 3;
+             peer.Answer([&budget](const ScriptedPeer::SentRead&) { return budget-- > 0; });
+         }},
+        {"answers amid a flood of values", Traffic::ReadEachCycle,
+         [](ScriptedPeer& peer) {
+             std::vector<std::tuple<std::uint8_t, std::uint16_t, std::uint16_t>> flood;
+             for (std::uint16_t sid = 0; sid < 40; ++sid)
+                 flood.emplace_back(0x1A, static_cast<std::uint16_t>(sid % 2 ? 5 : 26), static_cast<std::uint16_t>(sid % 3));
+             peer.Send(flood);
+             AnswerAll(peer);
+         }},
+        {"acknowledges writes and answers the keep-alive", Traffic::WriteEachCycle,
+         [](ScriptedPeer& peer) {
+             peer.Send({{0x1B, 5, 1}});
+             AnswerAll(peer);
+         }},
+    };
+    Clock::time_point start;
+    const auto peers = RunPeers(rows, start, 3 * bound, {}, [](const ScriptedPeer&) { return true; });
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(peers[i]->Lost(), 0) << rows[i].name;
+    // The long queue's reads waited far longer than the bound.
+    EXPECT_GT(peers[2]->LastAnswer() - start, bound + bound / 2);
+    EXPECT_FALSE(peers[2]->Waiting().empty()) << "still working through the queue";
+}
+
+// Any complete frame received resets the keep-alive count, even one whose packets are all
+// ignored.
 TEST_F(PacketBuilderTest, AnyReceivedFrameAnswersTheKeepAlives)
 {
-    iocp::LinkTiming fast;
-    fast.keepAliveIntervalMs = 15;
-    ASPPacketBuilder builder(connection, fast);
+    iocp::LinkTiming timing;
+    timing.keepAliveIntervalMs = 100;
     std::atomic<int> packets{0};
-    builder.SetPacketFunction([&](ASPPacketBuilder&, const ASPPacket&) { ++packets; });
+    ASPPacketBuilder builder(connection, timing);
+    builder.SetPacketFunction([&](ASPPacketBuilder&, const ASPPacket& p) {
+        if (!IsLostSignal(p))
+            ++packets;
+    });
     builder.SetKeepAlive(true);
-    ASSERT_TRUE(connection.WaitForWrites(3, 3000));
-    // A frame with nothing but an ignored 16-bit data packet still counts as an answer.
-    EXPECT_NE(Answer(builder, 0x12, Bytes{1, 2}), 0u);
-    EXPECT_LT(builder.UnansweredKeepAlives(), 3);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return builder.UnansweredKeepAlives() >= 3; }));
+    // A frame with nothing but an ignored 16-bit data packet.
+    iocp::AspFrameWriter writer;
+    writer.AddPacket(0x12, 1, 1, Bytes{1, 2});
+    EXPECT_NE(Deliver(builder, writer.Finish()), 0u);
+    EXPECT_LT(builder.UnansweredKeepAlives(), 2);
     EXPECT_EQ(packets, 1);
     EXPECT_EQ(builder.FramesReceived(), 1);
 }
 
+// While frames go out at least once an interval, no keep-alive goes out and the count does not
+// grow: a keep-alive follows only a pause of an interval in the traffic (which a paused process
+// may make).
 TEST_F(PacketBuilderTest, RegularTrafficSendsNoKeepAlive)
 {
-    iocp::LinkTiming fast;
-    fast.keepAliveIntervalMs = 200;
-    ASPPacketBuilder builder(connection, fast);
+    iocp::LinkTiming timing;
+    timing.keepAliveIntervalMs = 300;
+    const auto interval = std::chrono::milliseconds(timing.keepAliveIntervalMs);
+    ASPPacketBuilder builder(connection, timing);
     builder.SetKeepAlive(true);
-    for (int i = 0; i < 8; ++i) {
+    const auto start = Clock::now();
+    while (Clock::now() - start < 3 * interval) {
         AddRead(builder, 5, iocp::kSendNowHint);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const auto writes = connection.Writes();
-    for (std::size_t i = 1; i < writes.size(); ++i)
-        EXPECT_EQ(Ids(writes[i]), (std::vector<int>{5})) << "write " << i;
-    EXPECT_EQ(builder.UnansweredKeepAlives(), 1);
+    const auto times = connection.WriteTimes();
+    int keepAlives = 0;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (!IsKeepAlive(writes[i])) {
+            EXPECT_EQ(Ids(writes[i]), (std::vector<int>{5})) << "write " << i;
+            continue;
+        }
+        ++keepAlives;
+        if (i > 0) {
+            EXPECT_GE(times[i] - times[i - 1], interval - std::chrono::milliseconds(1)) << "write " << i;
+        }
+    }
+    EXPECT_GT(writes.size(), 10u);
+    EXPECT_EQ(builder.UnansweredKeepAlives(), keepAlives);
 }
 
 TEST_F(PacketBuilderTest, KeepAliveFollowsEveryFrameEvenWhenNeverSwitchedOn)

@@ -15,8 +15,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <sys/socket.h>
 #include <thread>
@@ -29,6 +32,7 @@ using comm::ComClass;
 using Bytes = std::vector<std::uint8_t>;
 
 using testsupport::WaitUntil;
+using Clock = std::chrono::steady_clock;
 
 class ComClassRawPeerTest : public testing::Test {
 protected:
@@ -245,6 +249,146 @@ TEST_F(ComClassRawPeerTest, GarbageThenCloseMidFrameEndsInLossWithoutAnswers)
     EXPECT_TRUE(WaitUntil([this] { return disconnects >= 1; }));
     EXPECT_EQ(com.GetState(), comm::ComLost);
     EXPECT_EQ(intAnswers, 0);
+}
+
+// A hand-driven device at the far end of one link: it sees the reads that arrive and sends what
+// a test row makes it send.
+class RawDevice {
+public:
+    explicit RawDevice(int fd) : fd_(fd) {}
+    ~RawDevice() { close(fd_); }
+    RawDevice(const RawDevice&) = delete;
+    RawDevice& operator=(const RawDevice&) = delete;
+
+    // Takes what arrived; the reads in it join those waiting for an answer.
+    void Poll()
+    {
+        std::uint8_t chunk[4096];
+        ssize_t n = 0;
+        while ((n = recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0)
+            input_.insert(input_.end(), chunk, chunk + n);
+        if (n == 0)
+            closed_ = true;
+        const std::size_t used = scanner_.Scan(input_.data(), input_.size(), [&](const std::uint8_t* frame, std::size_t) {
+            iocp::AspForEachPacket(frame, [&](const iocp::ASPPacket& p) {
+                if (p.Kind() == iocp::AspKindRead)
+                    reads_.emplace_back(p.Id(), p.Sid());
+            });
+        });
+        input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(used));
+    }
+    bool IsClosed() const { return closed_; }
+    std::deque<std::pair<std::uint16_t, std::uint16_t>>& Reads() { return reads_; }
+    // Answers up to `count` waiting reads in order: data, or an error for the keep-alive.
+    void Answer(std::size_t count)
+    {
+        iocp::AspFrameWriter writer;
+        for (; count > 0 && !reads_.empty(); --count) {
+            const auto [id, sid] = reads_.front();
+            reads_.pop_front();
+            writer.AddPacket(id == 0 && sid == 0 ? 0x1C : 0x1A, id, sid, Bytes{1, 0, 0, 0});
+        }
+        if (!writer.IsEmpty())
+            Send(writer.Finish());
+    }
+    void Send(const Bytes& bytes) { send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+private:
+    int fd_;
+    Bytes input_;
+    iocp::AspFrameScanner scanner_;
+    std::deque<std::pair<std::uint16_t, std::uint16_t>> reads_;
+    bool closed_ = false;
+};
+
+// Over real links: devices that answer none of their reads are lost within the keep-alive bound,
+// whatever else they send, and the link closes; one that works through a long load slowly, in
+// order, keeps its link. All rows run side by side.
+TEST_F(ComClassRawPeerTest, ALinkIsLostWithinTheBoundWhenItsReadsGoUnansweredWhateverElseArrives)
+{
+    enum Traffic { Idle, OneRead, ReadEachCycle, LongLoad };
+    struct Row {
+        const char* name;
+        Traffic traffic; // what the link sends besides its keep-alives
+        std::function<void(RawDevice&)> device; // once each cycle
+        bool lost;
+    };
+    const auto keepAlivesOnly = [](RawDevice& device) {
+        std::erase_if(device.Reads(), [](const auto& read) { return read.first != 0 || read.second != 0; });
+        device.Answer(device.Reads().size());
+    };
+    const auto unasked = [this](RawDevice& device) { device.Send(DataFrame(expectedValue, 77)); };
+    const Row rows[] = {
+        {"an empty frame each cycle", Idle, [](RawDevice& device) { device.Send(iocp::AspFrameWriter().Finish()); }, true},
+        {"answers only the keep-alives while a read waits", OneRead, keepAlivesOnly, true},
+        {"values nobody asked for", ReadEachCycle, unasked, true},
+        {"works through a long load slowly", LongLoad, [](RawDevice& device) { device.Answer(2); }, false},
+    };
+    iocp::LinkTiming timing;
+    timing.keepAliveIntervalMs = 100;
+    timing.maxUnansweredKeepAlives = 4;
+    const auto bound = std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+    // Before the links: their close events may still come while they are destroyed.
+    std::vector<std::atomic<int>> losses(std::size(rows));
+    std::vector<std::unique_ptr<ComClass>> links;
+    std::vector<std::unique_ptr<RawDevice>> devices;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        links.push_back(std::make_unique<ComClass>(pool, executor));
+        ComClass& link = *links.back();
+        link.SetLinkTiming(timing);
+        link.SetConChangeFunction([&losses, i](ComClass::_CON_CHANGE change) {
+            if (change == ComClass::CON_DISCONNECTED)
+                ++losses[i];
+        });
+        ASSERT_EQ(link.Connect(0, "127.0.4.20", listener.Port()), 0);
+        int fd = -1;
+        ASSERT_TRUE(WaitUntil([&] { return (fd = listener.Accept()) >= 0; }));
+        devices.push_back(std::make_unique<RawDevice>(fd));
+        ASSERT_TRUE(WaitUntil([&] { return link.GetState() == comm::ComConnected; }));
+    }
+    const auto start = Clock::now();
+    std::vector<std::optional<Clock::duration>> lostAfter(std::size(rows));
+    for (int cycle = 0;; ++cycle) {
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            if (lostAfter[i])
+                continue;
+            if (losses[i] > 0) {
+                lostAfter[i] = Clock::now() - start;
+                continue;
+            }
+            if (rows[i].traffic == ReadEachCycle || (rows[i].traffic == OneRead && cycle == 0))
+                links[i]->SendReadI32(5, 1, false);
+            for (int read = 0; rows[i].traffic == LongLoad && cycle == 0 && read < 500; ++read)
+                links[i]->SendReadI32(1 + read % 40, read / 40, false);
+            devices[i]->Poll();
+            rows[i].device(*devices[i]);
+        }
+        const auto elapsed = Clock::now() - start;
+        const bool lostOnes = std::all_of(std::begin(rows), std::end(rows), [&](const Row& row) {
+            return !row.lost || lostAfter[static_cast<std::size_t>(&row - rows)];
+        });
+        if ((elapsed >= 3 * bound && lostOnes) || elapsed >= 3 * bound + std::chrono::seconds(3))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        if (!rows[i].lost) {
+            EXPECT_FALSE(lostAfter[i]);
+            EXPECT_EQ(links[i]->GetState(), comm::ComConnected);
+            EXPECT_FALSE(devices[i]->Reads().empty()) << "the load outlasted the bound";
+            continue;
+        }
+        EXPECT_TRUE(lostAfter[i]);
+        if (!lostAfter[i])
+            continue;
+        EXPECT_LT(*lostAfter[i], bound + std::chrono::milliseconds(800));
+        EXPECT_TRUE(WaitUntil([&] { return links[i]->GetState() == comm::ComIdle; }));
+        EXPECT_TRUE(WaitUntil([&] {
+            devices[i]->Poll();
+            return devices[i]->IsClosed();
+        })) << "the link is closed";
+    }
 }
 
 // A link dropped while its frames are still being built and flushed, reconnected at once, many

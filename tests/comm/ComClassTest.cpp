@@ -120,13 +120,6 @@ private:
 
 using testsupport::WaitUntil;
 
-iocp::LinkTiming FastKeepAlive()
-{
-    iocp::LinkTiming timing;
-    timing.keepAliveIntervalMs = 20;
-    return timing;
-}
-
 class ComClassTest : public testing::Test {
 protected:
     void SetUp() override
@@ -163,8 +156,18 @@ protected:
     ComClass com{pool, executor};
 };
 
+// A flush delay far longer than a paused process's stop: packets sent one after another share
+// their frame however the process is paused between them.
+iocp::LinkTiming SlowFlush()
+{
+    iocp::LinkTiming timing;
+    timing.flushDelayMs = 300;
+    return timing;
+}
+
 TEST_F(ComClassTest, ReadsComeBackAsTypedAnswersInOrder)
 {
+    com.SetLinkTiming(SlowFlush());
     ConnectAndWait();
     EXPECT_EQ(com.GetHost(), "127.0.4.1");
     ASSERT_EQ(com.SendReadI32(1, 1, false), 0);
@@ -249,6 +252,7 @@ TEST_F(ComClassTest, WritesAreAcknowledgedStoredOrRefused)
 
 TEST_F(ComClassTest, PacketsCoalesceUntilTheFramePassesTheLimit)
 {
+    com.SetLinkTiming(SlowFlush());
     ConnectAndWait();
     const std::vector<int> hundred(100, 7); // 412-byte packets
     for (int i = 0; i < 3; ++i)
@@ -266,19 +270,22 @@ TEST_F(ComClassTest, PacketsCoalesceUntilTheFramePassesTheLimit)
 TEST_F(ComClassTest, KeepAliveAnswersKeepTheLinkAndAcknowledgeOfZeroIsNoLoss)
 {
     iocp::LinkTiming timing;
-    timing.keepAliveIntervalMs = 40;
+    timing.keepAliveIntervalMs = 100;
     com.SetLinkTiming(timing);
     device->Store().Put(sim::SimObject::Ints(0, 0, {}));
     ConnectAndWait();
     ASSERT_EQ(com.WriteI32s(0, 0, {}, true), 0);
     ASSERT_TRUE(recorder.WaitForCount('a', 1));
     // More keep-alive reads of (0, 0) answered than would end an unanswered link.
-    EXPECT_TRUE(recorder.WaitForCount('i', 2 * iocp::kMaxUnansweredKeepAlives));
+    EXPECT_TRUE(recorder.WaitForCount('i', 2 * iocp::kMaxUnansweredKeepAlives, 20000));
     EXPECT_EQ(com.GetState(), comm::ComConnected);
     EXPECT_EQ(recorder.Of('C').size(), 1u);
 }
 
-TEST_F(ComClassTest, SilentOrGarbageSendingDeviceIsLostAfterEightKeepAlives)
+// A device that sends no frame is lost within the keep-alive bound: by the count of keep-alives
+// gone out unanswered or, should the timer run late, by the clock; never before the bound's
+// keep-alives could have gone out, and never after more of them.
+TEST_F(ComClassTest, SilentOrGarbageSendingDeviceIsLostWithinTheKeepAliveBound)
 {
     struct Row {
         const char* name;
@@ -286,25 +293,34 @@ TEST_F(ComClassTest, SilentOrGarbageSendingDeviceIsLostAfterEightKeepAlives)
         int garbage;
     };
     const Row rows[] = {{"silent", true, sim::GarbageNone}, {"garbage", false, sim::GarbageReplace}};
+    iocp::LinkTiming timing;
+    timing.keepAliveIntervalMs = 50;
+    const auto interval = std::chrono::milliseconds(timing.keepAliveIntervalMs);
+    const auto bound = interval * timing.maxUnansweredKeepAlives;
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         device->Faults().silent = row.silent;
         device->Faults().garbage = row.garbage;
         device->ClearReceived();
         ComClass probe(pool, executor);
         Recorder heard;
         heard.Attach(probe);
-        probe.SetLinkTiming(FastKeepAlive());
+        probe.SetLinkTiming(timing);
+        const auto start = Clock::now(); // before the first keep-alive
         ConnectAndWait(probe, heard);
-        ASSERT_TRUE(heard.WaitForCount('C', 2)) << row.name;
+        ASSERT_TRUE(heard.WaitForCount('C', 2, 10000));
+        const auto lostAfter = Clock::now() - start;
         EXPECT_EQ(heard.Of('C')[1].value, ComClass::CON_DISCONNECTED);
-        EXPECT_TRUE(WaitUntil([&] { return probe.GetState() == comm::ComIdle; })) << row.name;
+        EXPECT_GE(lostAfter, interval * (timing.maxUnansweredKeepAlives - 1) - std::chrono::milliseconds(2));
+        EXPECT_LT(lostAfter, bound + std::chrono::milliseconds(1000));
+        EXPECT_TRUE(WaitUntil([&] { return probe.GetState() == comm::ComIdle; }));
         // The device counts what it received once it has read the link to its end; the last
         // keep-alive may be cut off by the reset that closes the link.
-        ASSERT_TRUE(WaitUntil([&] { return device->OpenConnections() == 0; })) << row.name;
+        ASSERT_TRUE(WaitUntil([&] { return device->OpenConnections() == 0; }));
         const std::size_t frames = device->ReceivedFrames().size();
-        EXPECT_GE(frames, static_cast<std::size_t>(iocp::kMaxUnansweredKeepAlives - 1)) << row.name;
-        EXPECT_LE(frames, static_cast<std::size_t>(iocp::kMaxUnansweredKeepAlives)) << row.name;
-        EXPECT_TRUE(heard.Answers().empty()) << row.name;
+        EXPECT_GE(frames, 1u);
+        EXPECT_LE(frames, static_cast<std::size_t>(timing.maxUnansweredKeepAlives));
+        EXPECT_TRUE(heard.Answers().empty());
         EXPECT_EQ(probe.SendReadI32(1, 1, true), -1);
     }
 }

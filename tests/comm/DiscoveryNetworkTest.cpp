@@ -223,7 +223,11 @@ TEST_F(DiscoveryNetworkTest, DevsimAnswersDiscoveryAndMovesItsListenerOnAChangeO
     ASSERT_TRUE(net.AddAddress(ns, TestNetwork::SubnetAddress(0, 51)));
     const std::string program = SONVARD_BINARY_DIR "/sim/devsim";
     const int port = 2101;
-    ChildProcess devsim({"ip", "netns", "exec", ns, program, "--netns-ok", "--until-eof", "--discovery",
+    // A small description: devsim reads the whole program folder's one (megabytes) by default,
+    // which takes a build with the sanitizer on busy cores most of the start wait.
+    const std::string description = SONVARD_SOURCE_DIR "/tests/sim/families.xml";
+    ChildProcess devsim({"ip", "netns", "exec", ns, program, "--description", description, "--netns-ok",
+                         "--until-eof", "--discovery",
                          "--manufacturer", std::to_string(kManufacturer), "--address", "10.77.0.31",
                          "--port", std::to_string(port), "--type-name", "DSP-8", "--module", "7",
                          "--mac", macText(0, 31)});

@@ -64,6 +64,17 @@ TEST_F(SimDeviceTest, FaultSwitchesChangeTheAnswers)
     device.Faults().silent = true;
     request.AddPacket(iocp::kAspTypeRead, 1, 1);
     EXPECT_TRUE(AnswersTo(device, request).empty());
+
+    // Hung behind a live network side: the keep-alive alone is answered, in order.
+    device.Faults().silent = false;
+    device.Faults().errorAnswers = false;
+    device.Faults().keepAliveOnly = true;
+    request.AddPacket(iocp::kAspTypeRead, 1, 1);
+    request.AddPacket(iocp::kAspTypeWriteInts, 5, 10, Int(3));
+    request.AddPacket(iocp::kAspTypeRead, 0, 0);
+    request.AddPacket(iocp::kAspTypeRead, 0, 999);
+    EXPECT_EQ(AnswersTo(device, request), (std::vector<Answer>{{0x1C, 0, 0, Int(sim::kSimErrorNoObject)}}));
+    EXPECT_EQ(device.Store().Read(5, 10)->value, Int(0)) << "the write was not taken";
 }
 
 TEST_F(SimDeviceTest, LoadAllSendsEveryObjectAfterTheAcknowledge)
@@ -246,6 +257,38 @@ TEST_F(SimulatorTest, FramesBeforeAResetAreHandledAndTheLinkThenLeaves)
     EXPECT_TRUE(testsupport::WaitUntil([&] { return device->OpenConnections() == 0; }));
     EXPECT_EQ(device->FramesReceived(), 3);
     EXPECT_EQ(device->Connections(), 1);
+}
+
+// The empty-frame fault sends frames without packets on every link, each period, also from a
+// silent device, which answers nothing else.
+TEST_F(SimulatorTest, TheEmptyFrameFaultSendsEmptyFramesEachPeriodAlsoWhenSilent)
+{
+    sim::SimDevice* device = AddDevice("127.0.62.2");
+    ASSERT_NE(device, nullptr);
+    device->Faults().silent = true;
+    device->Faults().emptyFramePeriodMs = 50;
+    simulator.Start();
+    auto [peer, connected] = Connect("127.0.62.2", device->Port());
+    ASSERT_EQ(connected, 0);
+    iocp::AspFrameWriter read;
+    read.AddPacket(iocp::kAspTypeRead, 1, 1);
+    const Bytes frame = read.Finish();
+    ASSERT_EQ(send(peer.Handle(), frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    Bytes received;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        std::uint8_t chunk[256];
+        const ssize_t n = recv(peer.Handle(), chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0)
+            received.insert(received.end(), chunk, chunk + n);
+        return received.size() >= 3 * static_cast<std::size_t>(iocp::kAspMinFrameSize);
+    }));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(2 * 50)) << "one frame a period, not more";
+    std::size_t consumed = 0;
+    EXPECT_TRUE(PacketsOf(received, &consumed).empty()) << "no answer, only empty frames";
+    EXPECT_EQ(consumed, received.size());
+    EXPECT_EQ(device->FramesReceived(), 1);
 }
 
 TEST(DeviceMacTest, EachDeviceReportsItsOwnMac)

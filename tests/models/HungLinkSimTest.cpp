@@ -1,0 +1,153 @@
+// Devices whose network side still sends while they answer no read: an empty frame every
+// interval, or the keep-alive's answer alone. Each is shown offline within the keep-alive bound,
+// whether its page is shown (reads at every tick) or not (a read now and then), stays offline
+// while it is hung, and is online again once it answers.
+#include "ConnectedModel.h"
+#include "device/DeviceConstants.h"
+#include "models/LivePoller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace modeltests;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Settings final : models::LiveDataSettings {
+    bool IsAutomaticReconnect() const override { return true; }
+    bool IsLibraryUpdateRunning() const override { return false; }
+    bool IsWatched(int) const override { return watched; }
+    bool watched = true;
+};
+
+struct Row {
+    const char* name;
+    bool watched;
+    std::function<void(sim::DeviceFaults&, bool hung)> fault;
+};
+
+struct HungDevice {
+    HungDevice(const Row& row, const std::string& address) : row(row), on(120, address)
+    {
+        settings.watched = row.watched;
+        on.Handler().SetLiveDataSettings(&settings);
+    }
+    bool Online()
+    {
+        const uint32_t both = device::StatusConnected | device::StatusOnline;
+        return (on.Handler().GetStatus() & both) == both;
+    }
+
+    const Row& row;
+    Settings settings;
+    ConnectedModel on;
+    std::optional<Clock::duration> offlineAfter;
+    int connectionsWhenOffline = 0;
+    bool seenReconnectedAndDropped = false;
+};
+
+} // namespace
+
+TEST(HungLinkSimTest, ADeviceThatAnswersNoReadIsShownOfflineWithinTheBoundWhateverItStillSends)
+{
+    iocp::LinkTiming timing;
+    timing.keepAliveIntervalMs = 100;
+    timing.maxUnansweredKeepAlives = 4;
+    const auto bound = std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+    const auto emptyFrames = [&timing](sim::DeviceFaults& faults, bool hung) {
+        faults.silent = hung;
+        faults.emptyFramePeriodMs = hung ? timing.keepAliveIntervalMs : 0;
+    };
+    const auto keepAliveOnly = [](sim::DeviceFaults& faults, bool hung) { faults.keepAliveOnly = hung; };
+    const Row rows[] = {
+        {"silent but for an empty frame each interval, page shown", true, emptyFrames},
+        {"silent but for an empty frame each interval, no page shown", false, emptyFrames},
+        {"answers the keep-alive only, no page shown", false, keepAliveOnly},
+    };
+    std::vector<std::unique_ptr<HungDevice>> devices;
+    int host = 1;
+    for (const Row& row : rows) {
+        devices.push_back(std::make_unique<HungDevice>(row, "127.0.18." + std::to_string(host++)));
+        HungDevice& hung = *devices.back();
+        hung.on.Handler().Connection().SetLinkTiming(timing);
+        ASSERT_TRUE(hung.on.ConnectAndLoad()) << row.name;
+        ASSERT_TRUE(hung.on.RunUntil([&] { return hung.Online(); }, 5000)) << row.name;
+    }
+    // One tick of the live cycle for every device, ten times as fast as the program's own.
+    const auto tick = [&] {
+        for (auto& hung : devices) {
+            hung->on.Handler().PopulateLiveData();
+            hung->on.app.gui.RunDue();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+
+    for (auto& hung : devices)
+        hung->row.fault(hung->on.Device().Faults(), true);
+    const auto start = Clock::now();
+    // Without a page the cycle reads once every short period of ticks: the first unanswered read
+    // has gone out once that many ticks have passed, however slow they are.
+    std::optional<Clock::duration> shortPeriodTicked;
+    const auto allOffline = [&] {
+        return std::all_of(devices.begin(), devices.end(), [](auto& hung) { return hung->offlineAfter.has_value(); });
+    };
+    for (int ticks = 0; !allOffline() && (ticks < 4 * models::LivePoller::kShortPeriod || Clock::now() - start < 4 * bound);
+         ++ticks) {
+        tick();
+        if (ticks + 1 == models::LivePoller::kShortPeriod)
+            shortPeriodTicked = Clock::now() - start;
+        for (auto& hung : devices)
+            if (!hung->offlineAfter && !hung->Online()) {
+                hung->offlineAfter = Clock::now() - start;
+                hung->connectionsWhenOffline = hung->on.Device().Connections();
+            }
+    }
+    const auto slack = std::chrono::milliseconds(600);
+    for (auto& hung : devices) {
+        SCOPED_TRACE(hung->row.name);
+        EXPECT_TRUE(hung->offlineAfter) << "stays online";
+        if (!hung->offlineAfter)
+            continue;
+        const Clock::duration firstRead = hung->row.watched ? Clock::duration{} : shortPeriodTicked.value_or(Clock::duration{});
+        EXPECT_LT(*hung->offlineAfter, firstRead + bound + slack);
+    }
+
+    // While hung, a reconnect reaches the device, its link drops again within the bound, and the
+    // device is never shown online. The wait counts reconnect rounds of ticks and bounds, so that
+    // a loaded machine's slow ticks still fit; each device counts once it was seen so.
+    const auto reconnectedAndDropped = [&] {
+        for (auto& hung : devices)
+            if (hung->on.Device().Connections() > hung->connectionsWhenOffline && !hung->on.Handler().IsConnected())
+                hung->seenReconnectedAndDropped = true;
+        return std::all_of(devices.begin(), devices.end(), [](auto& hung) { return hung->seenReconnectedAndDropped; });
+    };
+    const int reconnectTicks = 6 * models::LivePoller::kReconnectPeriod;
+    const auto dropTime = 10 * (bound + slack);
+    for (auto [since, ticks] = std::pair{Clock::now(), 0};
+         !reconnectedAndDropped() && (ticks < reconnectTicks || Clock::now() - since < dropTime); ++ticks) {
+        tick();
+        for (auto& hung : devices)
+            EXPECT_FALSE(hung->on.Handler().GetStatus() & device::StatusOnline) << hung->row.name;
+    }
+    for (auto& hung : devices)
+        EXPECT_TRUE(hung->seenReconnectedAndDropped) << hung->row.name;
+
+    for (auto& hung : devices)
+        hung->row.fault(hung->on.Device().Faults(), false);
+    const auto back = Clock::now();
+    while (Clock::now() - back < std::chrono::seconds(10)
+           && !std::all_of(devices.begin(), devices.end(), [](auto& hung) { return hung->Online(); }))
+        tick();
+    for (auto& hung : devices)
+        EXPECT_TRUE(hung->Online()) << hung->row.name << " is online again once it answers";
+}
