@@ -72,8 +72,9 @@ TEST(ModelDeviceWrites, PresetLoadStoreAndRenameReachThePhysicalDevice)
     on.ClearReceived();
     handler.StorePreset(-1);
     ASSERT_TRUE(on.Settle());
-    EXPECT_EQ(Writes(on.Received()), (std::vector<std::pair<int, int>>{}));
-    EXPECT_TRUE(std::none_of(on.Received().begin(), on.Received().end(),
+    const std::vector<Packet> received = on.Received();
+    EXPECT_EQ(Writes(received), (std::vector<std::pair<int, int>>{}));
+    EXPECT_TRUE(std::none_of(received.begin(), received.end(),
                              [](const Packet& packet) { return std::get<1>(packet) == 9; }))
         << "no name written";
     EXPECT_EQ(files.exclamations, std::vector<std::string>{"Choose the preset to store to first"});
