@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -67,39 +68,119 @@ void RatioTable::applyRatios()
         setColumnWidth(column, static_cast<int>(width * ratioOf(column) / sum));
 }
 
-MyArrayCtrl::MyArrayCtrl(QWidget* parent) : RatioTable(parent) {}
+LazyGrid::LazyGrid(QWidget* parent) : QWidget(parent) {}
+
+LazyGrid::~LazyGrid() = default;
+
+RatioTable& LazyGrid::Grid()
+{
+    if (grid_)
+        return *grid_;
+    grid_ = std::make_unique<RatioTable>(this);
+    grid_->setGeometry(rect());
+    // The grid takes the widget's place in the focus chain.
+    setFocusProxy(grid_.get());
+    QWidget::setTabOrder(this, grid_.get());
+    grid_->show();
+    FillGrid(*grid_);
+    return *grid_;
+}
+
+void LazyGrid::showEvent(QShowEvent* event)
+{
+    Grid();
+    QWidget::showEvent(event);
+}
+
+void LazyGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (grid_)
+        grid_->setGeometry(rect());
+}
 
 void MyArrayCtrl::ResizeTable(int rows, int columns)
 {
-    const QSignalBlocker blocker(this);
-    clear();
-    setRowCount(0);
-    setColumnCount(std::max(columns, 0));
-    setHorizontalHeaderLabels(QStringList(columnCount(), QString()));
-    setRowCount(std::max(rows, 0));
-    setCurrentCell(-1, -1);
-    applyRatios();
+    rows_ = std::max(rows, 0);
+    columns_ = std::max(columns, 0);
+    cells_.clear();
+    picked_ = -1;
+    if (!HasGrid())
+        return;
+    RatioTable& grid = Grid();
+    const QSignalBlocker blocker(grid);
+    grid.clear();
+    grid.setRowCount(0);
+    grid.setColumnCount(columns_);
+    grid.setHorizontalHeaderLabels(QStringList(columns_, QString()));
+    grid.setRowCount(rows_);
+    grid.setCurrentCell(-1, -1);
+    grid.SetColumnRatios(ratios_);
 }
 
 void MyArrayCtrl::SetCellText(int row, int column, const std::string& text)
 {
-    if (row < 0 || row >= kMaxArrayRows || column < 0 || column >= columnCount())
+    if (row < 0 || row >= kMaxArrayRows || column < 0 || column >= columns_)
         return;
-    if (rowCount() <= row)
-        setRowCount(row + 1);
-    setItem(row, column, TextItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
+    rows_ = std::max(rows_, row + 1);
+    QString& cell = cells_[{row, column}];
+    cell = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (!HasGrid())
+        return;
+    RatioTable& grid = Grid();
+    if (grid.rowCount() < rows_)
+        grid.setRowCount(rows_);
+    grid.setItem(row, column, TextItem(cell));
 }
 
-MyGridCtrl::MyGridCtrl(QWidget* parent) : RatioTable(parent) { setSelectionMode(QAbstractItemView::NoSelection); }
-
-bool MyGridCtrl::SetCell(int row, int column, const QString& text)
+void MyArrayCtrl::SetColumnRatios(std::vector<int> ratios)
 {
-    if (row < 0 || row >= kMaxArrayRows || column < 0 || column >= columnCount())
-        return false;
-    if (rowCount() <= row)
-        setRowCount(row + 1);
-    setItem(row, column, TextItem(text));
-    return true;
+    ratios_ = std::move(ratios);
+    if (HasGrid())
+        Grid().SetColumnRatios(ratios_);
+}
+
+void MyArrayCtrl::SetRowHeight(int height)
+{
+    rowHeight_ = height;
+    if (HasGrid())
+        Grid().verticalHeader()->setDefaultSectionSize(height);
+}
+
+void MyArrayCtrl::PickRow(int row)
+{
+    if (HasGrid())
+        Grid().setCurrentCell(row, 0); // its signal tells
+    else if (const int valid = row < rows_ ? std::max(row, -1) : -1; valid != picked_)
+        picked(valid);
+}
+
+void MyArrayCtrl::picked(int row)
+{
+    const int previous = picked_;
+    picked_ = row;
+    OnPicked(row, previous);
+}
+
+// The grid shows what the widget keeps, telling nobody; from then on its picks are the user's.
+void MyArrayCtrl::FillGrid(RatioTable& grid)
+{
+    {
+        const QSignalBlocker blocker(grid);
+        grid.setColumnCount(columns_);
+        grid.setHorizontalHeaderLabels(QStringList(columns_, QString()));
+        grid.setRowCount(rows_);
+        for (const auto& [place, text] : cells_)
+            grid.setItem(place.first, place.second, TextItem(text));
+        if (rowHeight_)
+            grid.verticalHeader()->setDefaultSectionSize(*rowHeight_);
+        grid.setCurrentCell(picked_, picked_ < 0 ? -1 : 0);
+        grid.SetColumnRatios(ratios_);
+    }
+    QObject::connect(&grid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row != picked_)
+            picked(row);
+    });
 }
 
 template <typename T>
@@ -116,14 +197,7 @@ RawOf<T> EmptyTableValue()
 // Array kind
 
 template <typename T, typename U>
-CArrayCtrlObj<T, U>::CArrayCtrlObj()
-{
-    QObject::connect(this, &QTableWidget::currentCellChanged, this,
-                     [this](int row, int, int previous, int) { OnCursor(row, previous); });
-}
-
-template <typename T, typename U>
-void CArrayCtrlObj<T, U>::OnCursor(int row, int previous)
+void CArrayCtrlObj<T, U>::OnPicked(int row, int previous)
 {
     if (row != previous)
         SetValue(WholeUnitsToRaw<T>(row));
@@ -136,8 +210,8 @@ int CArrayCtrlObj<T, U>::OnGuiDispatch(int, const model::ObjectO& object, int fl
     if (!parameter || parameter->GetCount() == 0)
         return -1;
     const int row = RawToWholeUnits<T>(static_cast<Raw>(parameter->data[0]));
-    if (row >= 0 && row < this->rowCount() && row != this->currentRow())
-        this->setCurrentCell(row, 0);
+    if (row >= 0 && row < this->RowCount() && row != this->PickedRow())
+        this->PickRow(row);
     return 0;
 }
 
@@ -151,7 +225,7 @@ bool CArrayCtrlObj<T, U>::Init(int device, const CInit& descriptor)
         this->SetColumnRatios(ReadRatios(*text));
     if (const std::string* text = descriptor.FindParam("RowDefaultHeight")) {
         if (const std::optional<int> height = ReadRowHeight(*text))
-            this->verticalHeader()->setDefaultSectionSize(*height);
+            this->SetRowHeight(*height);
     }
     this->Refresh();
     return true;
@@ -181,18 +255,43 @@ int CValueTableCtrlOb<T, U>::OnGuiDispatch(int, const model::ObjectO& object, in
         return -1;
     if (flags & model::DispatchFlag::FullUpdate)
         this->ApplyLimits(*parameter);
-    const int count = parameter->GetCount();
-    if (count == 0)
+    const int count = std::min(parameter->GetCount(), kMaxArrayRows);
+    if (count <= 0)
         return -1;
-    const bool renumber = this->rowCount() != count;
-    if (renumber)
-        this->setRowCount(0);
-    for (int i = 0; i < count; ++i) {
-        if (renumber)
-            this->SetCell(i, 0, QString::number(i + 1));
-        this->SetCell(i, 1, ElementText(static_cast<Raw>(parameter->data[static_cast<size_t>(i)])));
-    }
+    elements_.resize(static_cast<size_t>(count));
+    for (size_t i = 0; i < elements_.size(); ++i)
+        elements_[i] = static_cast<Raw>(parameter->data[i]);
+    if (this->HasGrid())
+        showElements(this->Grid());
     return 0;
+}
+
+template <typename T, typename U>
+void CValueTableCtrlOb<T, U>::showElements(RatioTable& grid) const
+{
+    const int count = static_cast<int>(elements_.size());
+    const int numbered = grid.rowCount();
+    // The rows come in one step: each insertion into a hidden table restarts one of its timers.
+    if (numbered != count)
+        grid.setRowCount(count);
+    for (int i = 0; i < count; ++i) {
+        if (i >= numbered)
+            grid.setItem(i, 0, TextItem(QString::number(i + 1)));
+        grid.setItem(i, 1, TextItem(ElementText(elements_[static_cast<size_t>(i)])));
+    }
+}
+
+// An empty grid of two titled columns, then the elements kept.
+template <typename T, typename U>
+void CValueTableCtrlOb<T, U>::FillGrid(RatioTable& grid)
+{
+    grid.setSelectionMode(QAbstractItemView::NoSelection);
+    grid.clear();
+    grid.setRowCount(0);
+    grid.setColumnCount(2);
+    grid.setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Val")});
+    grid.SetColumnRatios({1, 5});
+    showElements(grid);
 }
 
 template <typename T, typename U>
@@ -200,13 +299,10 @@ bool CValueTableCtrlOb<T, U>::Init(int device, const CInit& descriptor)
 {
     CBase::Init(device, descriptor);
     CObjectBase<T>::InitRange(descriptor, *this);
-    this->clear();
-    this->setRowCount(0);
-    this->setColumnCount(0);
+    elements_.clear();
+    if (this->HasGrid())
+        FillGrid(this->Grid());
     this->Refresh();
-    this->setColumnCount(2);
-    this->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Val")});
-    this->SetColumnRatios({1, 5});
     this->update();
     return true;
 }

@@ -10,8 +10,12 @@
 
 #include <QTableWidget>
 
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace guiobj {
@@ -31,21 +35,68 @@ private:
     std::vector<int> ratios;
 };
 
-class MyArrayCtrl : public RatioTable {
+// The widget of a table kind: its grid, a RatioTable, is made when the widget first shows or when
+// the grid is first asked for; until then the widget keeps what the grid is to show. A grid is
+// some twenty widgets with its headers and scroll bars, and a device page holds several tables on
+// tabs that are seldom opened.
+class LazyGrid : public QWidget {
 public:
-    explicit MyArrayCtrl(QWidget* parent = nullptr);
-    // Empties the table (without raising the selection handler) and makes columns x rows
-    // empty cells.
+    explicit LazyGrid(QWidget* parent = nullptr);
+    ~LazyGrid() override;
+
+    // The grid, made when first asked for.
+    RatioTable& Grid();
+    bool HasGrid() const { return grid_ != nullptr; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Gives the grid just made what the widget keeps for it.
+    virtual void FillGrid(RatioTable& grid) = 0;
+
+private:
+    std::unique_ptr<RatioTable> grid_;
+};
+
+// The array kind's widget: rows of cells, one of which may be picked.
+class MyArrayCtrl : public LazyGrid {
+public:
+    explicit MyArrayCtrl(QWidget* parent = nullptr) : LazyGrid(parent) {}
+    // Empties the table and makes columns x rows empty cells; no row is picked, and nobody is
+    // told.
     void ResizeTable(int rows, int columns);
     // Sets one cell, appending rows up to it; a column beyond the last is ignored.
     void SetCellText(int row, int column, const std::string& text);
+    void SetColumnRatios(std::vector<int> ratios);
+    const std::vector<int>& ColumnRatios() const { return ratios_; }
+    void SetRowHeight(int height);
+    int RowCount() const { return rows_; }
+    int ColumnCount() const { return columns_; }
+    // The picked row; -1 for none.
+    int PickedRow() const { return picked_; }
+    // Picks row (-1: none) as the user's click on it does.
+    void PickRow(int row);
+
+protected:
+    // A row was picked, by the user or by PickRow, while previous was.
+    virtual void OnPicked(int row, int previous) = 0;
+    void FillGrid(RatioTable& grid) override;
+
+private:
+    void picked(int row);
+
+    int rows_ = 0;
+    int columns_ = 0;
+    std::map<std::pair<int, int>, QString> cells_;
+    std::vector<int> ratios_;
+    std::optional<int> rowHeight_;
+    int picked_ = -1;
 };
 
-class MyGridCtrl : public RatioTable {
+// The value table's widget.
+class MyGridCtrl : public LazyGrid {
 public:
-    explicit MyGridCtrl(QWidget* parent = nullptr);
-    // Sets one cell, appending rows up to it; false (and nothing set) beyond the last column.
-    bool SetCell(int row, int column, const QString& text);
+    explicit MyGridCtrl(QWidget* parent = nullptr) : LazyGrid(parent) {}
 };
 
 // The value of a table kind's widget, which keeps none: the empty value as T.
@@ -63,7 +114,6 @@ public:
     static constexpr const char* kTypeName = "ARRAYCTRL";
     using Raw = RawOf<T>;
 
-    CArrayCtrlObj();
     bool Init(int device, const CInit& descriptor) override;
     int OnGuiDispatch(int device, const model::ObjectO& object, int flags) override;
 
@@ -80,10 +130,12 @@ public:
     void SetRowValue(int rows, int columns) { this->ResizeTable(rows, columns); }
     void SetCellText(int row, int column, const std::string& text) { this->MyArrayCtrl::SetCellText(row, column, text); }
 
-private:
-    void OnCursor(int row, int previous);
+protected:
+    // A row picked other than the one before is the new value.
+    void OnPicked(int row, int previous) override;
 };
 
+// The value table keeps the elements it was last given, so that a grid made later shows them.
 template <typename T, typename U>
 class CValueTableCtrlOb : public KindBase<CValueTableCtrlOb<T, U>, MyGridCtrl, T> {
 public:
@@ -91,6 +143,7 @@ public:
     using Raw = RawOf<T>;
 
     bool Init(int device, const CInit& descriptor) override;
+    // Keeps the elements (at most kMaxArrayRows) and lists them in the grid when it is there.
     int OnGuiDispatch(int device, const model::ObjectO& object, int flags) override;
 
     Raw GetValue() const override { return EmptyTableValue<T>(); }
@@ -103,6 +156,15 @@ public:
 
     // The text of one element.
     static QString ElementText(Raw raw);
+
+protected:
+    void FillGrid(RatioTable& grid) override;
+
+private:
+    // The number and text of every element kept, one row each.
+    void showElements(RatioTable& grid) const;
+
+    std::vector<Raw> elements_;
 };
 
 SV_EXTERN_KIND(CArrayCtrlObj)

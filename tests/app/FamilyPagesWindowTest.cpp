@@ -505,9 +505,10 @@ TEST_F(ProductPagesWindowTest, EveryFamilysPageShowsItsDeviceLiveAndLookingWrite
 
         auto* presets = ObjectOf<guiobj::CArrayCtrlObj<int, int>>(page, 60001, 100);
         ASSERT_NE(presets, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return presets->rowCount() == 24 && presets->item(23, 0); }, 2000))
+        const QTableWidget& presetGrid = presets->Grid();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return presetGrid.rowCount() == 24 && presetGrid.item(23, 0); }, 2000))
             << "a page built after the device came shows its preset list";
-        EXPECT_EQ(presets->item(23, 0)->text(), QStringLiteral("24"));
+        EXPECT_EQ(presetGrid.item(23, 0)->text(), QStringLiteral("24"));
         auto* choice = ObjectOf<guiobj::CDropListObj>(page, 60001, 21);
         ASSERT_NE(choice, nullptr);
         EXPECT_EQ(choice->count(), 24) << "and its preset choice";
@@ -544,8 +545,8 @@ TEST_F(ProductPagesWindowTest, EveryFamilysPageShowsItsDeviceLiveAndLookingWrite
         const auto& curve = response->FindGraph(response->CurveStage())->values;
         ASSERT_EQ(curve.size(), size_t(kResponsePoints));
         EXPECT_NEAR(curve[32].y, 20 * std::log10(Response()[32]), 0.01);
-        ASSERT_EQ(coefficients->rowCount(), kTaps);
-        EXPECT_FLOAT_EQ(coefficients->item(kTaps / 2, 1)->text().toFloat(), LowPassTaps()[kTaps / 2]);
+        ASSERT_EQ(coefficients->Grid().rowCount(), kTaps);
+        EXPECT_FLOAT_EQ(coefficients->Grid().item(kTaps / 2, 1)->text().toFloat(), LowPassTaps()[kTaps / 2]);
         if (beam)
             return;
         auto* delay = ObjectOf<guiobj::CDelay2Obj>(page, 100, 30);

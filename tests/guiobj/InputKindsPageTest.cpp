@@ -104,8 +104,8 @@ TEST_F(InputKindsPageTest, EveryKindShowsAndSendsValues)
     EXPECT_EQ(routing->GetLabelText(), "AB-B");
     EXPECT_EQ(delay->text(), "1.00");
     EXPECT_EQ(fixedDelay->text(), "1.00 m");
-    EXPECT_EQ(presets->currentRow(), 2);
-    EXPECT_EQ(firmware->rowCount(), 3);
+    EXPECT_EQ(presets->Grid().currentRow(), 2);
+    EXPECT_EQ(firmware->Grid().rowCount(), 3);
     EXPECT_FALSE(phase->isHidden());
     EXPECT_EQ(tabs->GetValue(), 2);
     presets->SetCellText(2, 1, "Vocal");
@@ -129,7 +129,7 @@ TEST_F(InputKindsPageTest, EveryKindShowsAndSendsValues)
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(delay, &out);
     EXPECT_FLOAT_EQ(Stored<float>(240, 0), 192.0f);
-    presets->setCurrentCell(0, 0);
+    presets->Grid().setCurrentCell(0, 0);
     EXPECT_EQ(Stored<int>(301, 0), 0);
     tabs->Bar().setCurrentIndex(0);
     EXPECT_EQ(Stored<int>(301, 1), 1);

@@ -79,11 +79,11 @@ TEST_F(HostileAttributesTest, KindsTakeHugeNumbersWithinBounds)
     auto table = Make<guiobj::CArrayCtrlObj<int, int>>(
         1, WithParams({{"Rows", "2000000000"}, {"Cols", "2147483647"}, {"Cols", "2147483647"},
                        {"ColWidths", "2147483647 2147483647"}, {"RowDefaultHeight", "2147483647"}}));
-    EXPECT_EQ(table->rowCount(), guiobj::kMaxArrayRows);
-    EXPECT_EQ(table->columnCount(), guiobj::kMaxArrayColumns);
+    EXPECT_EQ(table->Grid().rowCount(), guiobj::kMaxArrayRows);
+    EXPECT_EQ(table->Grid().columnCount(), guiobj::kMaxArrayColumns);
     table->resize(400, 300);
     table->SetCellText(INT_MAX, 0, "x"); // a row beyond the bound is not made
-    EXPECT_EQ(table->rowCount(), guiobj::kMaxArrayRows);
+    EXPECT_EQ(table->Grid().rowCount(), guiobj::kMaxArrayRows);
 
     guiobj::CTabControlObj<int, int> tabs;
     tabs.Init(0, WithParams({{"Thickness", "2147483647"}}));
