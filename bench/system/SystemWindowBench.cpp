@@ -66,15 +66,21 @@ void RunSimulator(int portsOut, int commandsIn)
 // The window with the planned devices of every family by the menu road.
 class Program : public benchsupport::WindowProgram {
 public:
+    // One planned device of type by the menu; false when it was refused.
+    bool AddOne(int type, const char* name)
+    {
+        device::NewBar_Group entry;
+        entry.Type = type;
+        entry.DevName = name;
+        Devices().AddDeviceByMenu(entry);
+        return entry.devid != -1;
+    }
+
     // 250 planned devices of every family; false when one was refused.
     bool AddPlanned()
     {
         for (int i = 0; i < kDevices; ++i) {
-            device::NewBar_Group entry;
-            entry.Type = FamilyOf(i).first;
-            entry.DevName = FamilyOf(i).second;
-            Devices().AddDeviceByMenu(entry);
-            if (entry.devid == -1)
+            if (!AddOne(FamilyOf(i).first, FamilyOf(i).second))
                 return false;
         }
         return true;
@@ -111,20 +117,43 @@ bool CheckReady(benchmark::State& state)
     return true;
 }
 
+// Adding 250 planned devices by the menu, each page shown as it comes (goal: under 5 s). The
+// anchor: 250 times the mean add of one device of each family to an empty window, so the ratio
+// is what the devices already there cost each new one.
 void BM_AddDevices(benchmark::State& state)
 {
     if (!CheckReady(state))
         return;
+    std::vector<double> adds;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (!gProgram->AddPlanned()) {
             state.SkipWithError("a device was refused");
             return;
         }
+        adds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
         gProgram->Window().ClearSystem();
         QTest::qWait(10);
         state.ResumeTiming();
     }
+    std::sort(adds.begin(), adds.end());
+    double alone = 0;
+    for (const auto& [type, name] : kFamilies) {
+        std::vector<double> once;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            gProgram->AddOne(type, name);
+            once.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            gProgram->Window().ClearSystem();
+            QTest::qWait(10);
+        }
+        std::sort(once.begin(), once.end());
+        alone += once[1];
+    }
+    benchsupport::PrintFigure("adding 250 planned devices by the menu, each page shown", adds[adds.size() / 2] * 1e3,
+                              "ms", "under 5000 ms", "250 adds of one device to an empty window",
+                              alone / double(std::size(kFamilies)) * kDevices * 1e3);
 }
 BENCHMARK(BM_AddDevices)->Unit(benchmark::kMillisecond)->Iterations(3);
 

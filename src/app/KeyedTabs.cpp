@@ -115,7 +115,8 @@ void KeyedTabs::addTab(int key, QWidget* page, const std::string& caption)
         adding_ = false;
         tabs_.tabBar()->setTabData(index, key);
         FollowCurrent();
-        if (pauses_ == 0)
+        // A shown bar lays out its tabs and keeps the current one in sight as a tab comes.
+        if (pauses_ == 0 && !tabs_.tabBar()->isVisible())
             scrollToCurrent();
     }
     tabs_.tabBar()->setTabData(index, key);
