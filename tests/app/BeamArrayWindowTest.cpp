@@ -451,6 +451,10 @@ TEST_F(BeamArrayWindowTest, AReloadAfterAChangeFromASecondLinkWritesWhatItDerive
                     << "map " << map.FirstCount() << "+" << map.SecondCount() << ", lengths "
                     << lengths[17]->GetNumber() << " and " << lengths[27]->GetNumber();
                 EXPECT_FLOAT_EQ(map.Field().beams[0].length, HeldFloat(device, b, 17));
+                const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/app");
+                QDir().mkpath(folder);
+                const QString name = QString(change.what).replace(' ', '-');
+                EXPECT_TRUE(page->grab().save(folder + QStringLiteral("/beam-page-reloaded-%1.png").arg(name)));
             }
             // What the Reload wrote, and the page shown meanwhile: each value once.
             for (const auto& [key, count] : pageinput::WriteCounts(device))
