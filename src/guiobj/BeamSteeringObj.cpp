@@ -72,7 +72,15 @@ int CBeamStearingObj::OnGuiDispatch(int, const model::ObjectO& object, int flags
 int CBeamStearingObj::OnColumnInt(int sid, int v, bool userChange)
 {
     switch (sid) {
-    case 21: total_ = v; break;
+    case 21:
+        total_ = v;
+        // A column of another total is split again at the first section's count, as the
+        // device's handler splits it.
+        if (requestedFirst_) {
+            SetBeamSpeaker(*requestedFirst_, userChange);
+            return 0;
+        }
+        break;
     case 12: bottomMm_ = v; break;
     case 13: xMm_ = v; break;
     default: return 0;
@@ -122,6 +130,7 @@ void CBeamStearingObj::SetBeamSpeaker(int firstCount, bool userChange)
 {
     if (!MayWrite())
         return;
+    requestedFirst_ = firstCount;
     const maths::ColumnSplit split = maths::SplitColumn(total_, firstCount, ElementPitch());
     if (!split.valid) {
         SV_LOG(base::LogWarning, "CBeamStearingObj::SetBeamSpeaker: ERROR N0=", split.first, " N1=", split.second);

@@ -2,18 +2,20 @@
 
 // The coverage map of a beam-steered column with its two sections. It shows the beams'
 // parameters from the device and keeps the split of the column consistent: when the user changes
-// the first section's element count, the object computes the second section and writes the
-// lengths, the second count and the placement of both sections; a user's change of the column's
-// total or placement rewrites the placement. The sections are written to the control's own
-// block (the device's beam parameters). Values the device reports, values the program computes
-// and the values a page is built with are shown only: looking at the map writes nothing. What the
-// device reports of its column is kept consistent by the device's handler, whether or not the
-// page was built (models::ModelHandler::PlaceSections), with the same placement rules
-// (maths::PlaceSections). GUI thread only.
+// the first section's element count or the column's total, the object computes the second
+// section and writes the lengths, the second count and the placement of both sections; a user's
+// change of the column's placement rewrites the placement. The sections are written to the
+// control's own block (the device's beam parameters). Values the device reports, values the
+// program computes and the values a page is built with are shown only: looking at the map writes
+// nothing. What the device reports of its column is kept consistent by the device's handler,
+// whether or not the page was built (models::ModelHandler::CheckArray), with the same split and
+// placement rules (maths::SplitColumn, maths::PlaceSections). GUI thread only.
 
 #include "guiobj/DiagramObject.h"
 #include "maths/DiagramBands.h"
 #include "widgets/CBeamCtrl.h"
+
+#include <optional>
 
 namespace guiobj {
 
@@ -56,6 +58,7 @@ private:
     int bottomMm_ = 0, xMm_ = 0; // the column's lower end and x
     float angle_ = 0;            // the column's angle offset, degrees
     maths::ColumnSplit split_;
+    std::optional<int> requestedFirst_; // the first section's count last set, before the split's rule
 };
 
 } // namespace guiobj

@@ -12,6 +12,7 @@
 #include "models/BeamArray.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace models {
 
@@ -32,6 +33,26 @@ Obj Key(int id, int sid) { return Obj(uint16_t(id), uint16_t(sid)); }
 
 enum Trigger { kNoSteering = 0, kFloatParameter = 1, kIntParameter = 2 };
 
+// While one lives, what the program derives or the device reports steers nothing.
+class SteeringHold {
+public:
+    SteeringHold(std::atomic<int>& holds, bool hold) : holds_(hold ? &holds : nullptr)
+    {
+        if (holds_)
+            ++*holds_;
+    }
+    ~SteeringHold()
+    {
+        if (holds_)
+            --*holds_;
+    }
+    SteeringHold(const SteeringHold&) = delete;
+    SteeringHold& operator=(const SteeringHold&) = delete;
+
+private:
+    std::atomic<int>* holds_;
+};
+
 } // namespace
 
 // Answers of the array objects ---------------------------------------------------------------
@@ -46,12 +67,12 @@ int CorrectedTotal(const BeamTraits& beam, const std::string& typeName, int tota
 }
 } // namespace
 
+// The device's value is taken as it is; what the array's rules derive from it follows at the end
+// of the load that brings it, or at once from an answer outside a load, each value once.
 void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
 {
     const BeamTraits& beam = beamArray_->Traits();
     const int b = beam.beamId;
-    const bool loading = arrayLoading_.load();
-    const int total = ObjectValueOr(kArrayId, kTotalSid, 0);
     if (beam.reportsRole && id == kArrayId && (sid == 1 || sid == 2)) {
         // A unit of such an array reports its role in the array (15, 1) and, as master, the number of
         // units linked to it (15, 2).
@@ -61,42 +82,31 @@ void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
         } else {
             nLinkedCount = std::clamp(value, 0, beam.maxUnits);
         }
-    } else if (id == kArrayId && sid == kTotalSid) {
+        DeviceData_Change(Key(id, sid), value, 3);
+        return;
+    }
+    if (id == kArrayId && sid == kTotalSid) {
         const int corrected = CorrectedTotal(beam, deviceInfo.DevName, value);
         FillElementCountList(0, corrected);
         FillElementCountList(1, std::max(corrected, 0) - 4);
-        if (!loading) {
-            if (corrected != value)
-                NotifyI32(Key(kArrayId, kTotalSid), corrected, Derived, false);
-            value = corrected;
-            ClearCountsBeyond(corrected);
-        }
-    } else if (loading) {
-        // The counts are checked when the load's values are all in (CheckArray).
-    } else if (id == b && sid == kBeam1CountSid) {
-        const int n = value > total || value <= 0 ? total : value;
-        PublishBeamCount(0, n, n == value);
-        const int rest = n == value ? std::max(total - n, 0) : 0;
-        PublishBeamCount(1, rest, HoldsInt(b, kBeam2CountSid, rest));
-        value = n;
-        CheckElementCounts(id, sid);
-    } else if (id == b && sid == kBeam2CountSid) {
-        const int64_t rest = int64_t(total) - ObjectValueOr(b, kBeam1CountSid, 0);
-        const int m = rest <= 0 ? 0 : int(std::min<int64_t>(value, rest));
-        PublishBeamCount(1, m, m == value);
-        value = m;
-        CheckElementCounts(id, sid);
     }
-    DeviceData_Change(Key(id, sid), value, 3);
-    const bool placing = id == kArrayId ? sid == kBottomSid || sid == kXSid || sid == kTotalSid
-                                        : id == b && sid == kBeam1CountSid;
-    if (placing && !loading)
+    // A count steers once the array's rules have checked it.
+    const bool count = (id == kArrayId && sid == kTotalSid) || (id == b && (sid == kBeam1CountSid || sid == kBeam2CountSid));
+    {
+        const SteeringHold hold(steeringHolds_, count);
+        DeviceData_Change(Key(id, sid), value, 3);
+    }
+    if (loadGate_.IsOpen())
+        return;
+    if (count)
+        CheckArray();
+    else if (id == kArrayId && (sid == kBottomSid || sid == kXSid))
         PlaceSections();
 }
 
 void ModelHandler::OnColumnAngleAnswer()
 {
-    if (beamArray_ && !arrayLoading_.load())
+    if (beamArray_ && !loadGate_.IsOpen())
         PlaceSections();
 }
 
@@ -141,17 +151,22 @@ void ModelHandler::PublishBeamCount(int beam, int count, bool countHeld)
         NotifyFloat(Key(b, sid + 1), length, Derived, false);
 }
 
-void ModelHandler::CheckElementCounts(int, int) { ClearCountsBeyond(ObjectValueOr(kArrayId, kTotalSid, 0)); }
-
-// Both beams are cleared when together they ask for more elements than the array has.
-void ModelHandler::ClearCountsBeyond(int total)
+// The column is split as the device page splits it (maths::SplitColumn) at the first section's
+// count the device holds; a first section of no element is the whole column, as one beyond it.
+// A split no array has (a section above 64 elements) is left as the device holds it.
+void ModelHandler::CheckElementCounts(int total)
 {
-    const int b = beamArray_->Traits().beamId;
-    if (int64_t(ObjectValueOr(b, kBeam1CountSid, 0)) + ObjectValueOr(b, kBeam2CountSid, 0) <= total)
+    const BeamTraits& beam = beamArray_->Traits();
+    const int b = beam.beamId;
+    const int held1 = ObjectValueOr(b, kBeam1CountSid, 0);
+    const int held2 = ObjectValueOr(b, kBeam2CountSid, 0);
+    const maths::ColumnSplit split = maths::SplitColumn(total, held1 > 0 ? held1 : total, beam.spacing);
+    if (!split.valid) {
+        SV_LOG(base::LogNote, traits_.className, "::CheckElementCounts: ERROR N0=", split.first, " N1=", split.second);
         return;
-    for (const int sid : {kBeam1CountSid, kBeam2CountSid})
-        if (!HoldsInt(b, sid, 0))
-            NotifyI32(Key(b, sid), 0, Derived, false);
+    }
+    PublishBeamCount(0, split.first, split.first == held1);
+    PublishBeamCount(1, split.second, split.second == held2);
 }
 
 bool ModelHandler::HoldsInt(int id, int sid, int value) const
@@ -168,17 +183,12 @@ bool ModelHandler::HoldsFloat(int id, int sid, float value) const
 
 // Loads ------------------------------------------------------------------------------------------
 
-// A load-all begins: the device sends every value it holds, the beam parameters before the
-// outputs they steer, and the array's total after the counts it bounds.
-void ModelHandler::StartArrayLoad()
-{
-    if (beamArray_)
-        arrayLoading_ = true;
-}
-
+// A load has ended: the device has sent every value it holds (the beam parameters before the
+// outputs they steer, the array's total after the counts it bounds), or a push has put a system's
+// values into it.
 void ModelHandler::EndArrayLoad()
 {
-    if (beamArray_ && arrayLoading_.exchange(false))
+    if (beamArray_)
         CheckArray();
 }
 
@@ -188,20 +198,14 @@ void ModelHandler::CheckArray()
 {
     const BeamTraits& beam = beamArray_->Traits();
     const int b = beam.beamId;
-    steeringHeld_ = true;
-    const int heldTotal = ObjectValueOr(kArrayId, kTotalSid, 0);
-    const int total = CorrectedTotal(beam, deviceInfo.DevName, heldTotal);
-    if (total != heldTotal)
-        NotifyI32(Key(kArrayId, kTotalSid), total, Derived, false);
-    const int held1 = ObjectValueOr(b, kBeam1CountSid, 0);
-    const int held2 = ObjectValueOr(b, kBeam2CountSid, 0);
-    const int n1 = held1 > total || held1 <= 0 ? total : held1;
-    const int64_t rest = int64_t(total) - n1;
-    const int n2 = rest <= 0 ? 0 : int(std::min<int64_t>(held2, rest));
-    PublishBeamCount(0, n1, n1 == held1);
-    PublishBeamCount(1, n2, n2 == held2);
-    ClearCountsBeyond(total);
-    steeringHeld_ = false;
+    {
+        const SteeringHold hold(steeringHolds_, true);
+        const int heldTotal = ObjectValueOr(kArrayId, kTotalSid, 0);
+        const int total = CorrectedTotal(beam, deviceInfo.DevName, heldTotal);
+        if (total != heldTotal)
+            NotifyI32(Key(kArrayId, kTotalSid), total, Derived, false);
+        CheckElementCounts(total);
+    }
     if (IsSlave())
         return;
     PlaceSections();
@@ -245,10 +249,10 @@ void ModelHandler::ApplyBeamSteering(int id, int sid, int flags)
     const int trigger = SteeringTrigger(id, sid, flags);
     if (trigger == kNoSteering)
         return;
-    // What the device reports during a load, and what the array check derives, is steered once
-    // at the check's end; a user's change at once.
+    // Whatever changes while a load runs, and what the array check derives, is steered once at the
+    // check's end; a user's change outside a load at once.
     const bool fromProgram = flags & (device::HandlerFlag::FromDevice | Derived | device::HandlerFlag::DeviceData);
-    if (fromProgram && (arrayLoading_.load() || steeringHeld_.load()))
+    if (loadGate_.IsOpen() || (fromProgram && steeringHolds_.load() > 0))
         return;
     SteerOutputs();
     if (trigger == kIntParameter)

@@ -11,6 +11,7 @@
 #include "models/ChangedValues.h"
 #include "models/LivePoller.h"
 #include "models/FamilyTraits.h"
+#include "models/LoadGate.h"
 #include "models/ReconnectPacing.h"
 
 #include <atomic>
@@ -242,9 +243,9 @@ private:
     std::atomic<bool> identityPending_{false};
     std::atomic<bool> reconnectAnswerPending_{false};
     std::atomic<int> replacedBySerial_{0};
-    // Beam arrays: a load-all's answers are arriving; the array check runs the steering at its end.
-    std::atomic<bool> arrayLoading_{false};
-    std::atomic<bool> steeringHeld_{false};
+    // A load (load-all or push) is running: the array check runs the steering at its end.
+    LoadGate loadGate_;
+    std::atomic<int> steeringHolds_{0}; // what the array check derives waits for its end
     int unansweredTicks_ = 0; // GUI thread: ticks a reconnected link has waited for its answer
     const LiveDataSettings* pLiveSettings = nullptr;
     std::unique_ptr<const LiveStatusDecoder> liveStatus;
@@ -262,6 +263,10 @@ private:
     void PublishLinkedSignal(bool linkedKey);
     int OnConnected();
     int OnLoaded();
+    // Every load of the device's values goes through these two: the load-all command, and the end
+    // marker read, whose answer raises CDS_LOADDONE.
+    int LoadAll();
+    void SendLoadEnd();
     void WriteOutputSums();
     int OnReconnected();
     void OnReconnectIdentity(int serial);
@@ -302,19 +307,17 @@ private:
     bool TakesOverInMerge(const device::ObjectO& object, int lastPreset) const;
 
     // Beam arrays: geometry answers, the placement of the column's sections and the steering of
-    // the outputs. The values a load-all brings are checked, the sections placed and the outputs
-    // steered once all of them are in (StartArrayLoad .. EndArrayLoad); an answer outside a load
-    // at once. Whatever the array's rules derive is written only where it differs from what the
-    // device holds.
+    // the outputs. The values a load brings are checked, the sections placed and the outputs
+    // steered once all of them are in (loadGate_); an answer outside a load at once. Whatever the
+    // array's rules derive is written only where it differs from what the device holds.
     void OnArraySizeAnswer(int id, int sid, int value);
     void OnColumnAngleAnswer();
     void PlaceSections();
-    void CheckElementCounts(int id, int sid);
-    void ClearCountsBeyond(int total);
+    void CheckElementCounts(int total);
     void PublishBeamCount(int beam, int count, bool countHeld);
     int SteeringTrigger(int id, int sid, int flags) const;
     void SetWidthLimits(int id, int sid);
-    void StartArrayLoad();
+    // The end of the last running load: the array is checked once.
     void EndArrayLoad();
     void CheckArray();
     void SteerOutputs();

@@ -108,6 +108,8 @@ int ModelHandler::MergeDevice(device::CDeviceHandler& other)
         SV_LOG(base::LogDebug, name, "::MergeDevice: Merging With Preset: ", lastPreset);
 
     const bool special = pShell && pShell->MergeSpecialParameters();
+    // The planned values go in as one load: what they derive is written once, after the last.
+    loadGate_.BeginPush();
     int index = 0;
     for (const device::ObjectO& object : source) {
         const int i = index++;
@@ -125,6 +127,8 @@ int ModelHandler::MergeDevice(device::CDeviceHandler& other)
     if (check == MergeCheck::WithCommand)
         CControl(device::CtlLoadOutputPreset);
     ChangeCopyObject(kDeviceName.Key(), source);
+    if (loadGate_.EndPush())
+        EndArrayLoad();
     TakeOverFrom(other);
     SetStatusFlag(kMergedStatus, true);
     if (pShell)

@@ -125,23 +125,39 @@ int ModelHandler::OnConnected()
         if (v1)
             SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CONNECTED:->LOADALL: devid=",
                    GetDeviceKey());
-        StartArrayLoad();
-        result = CControl(device::CtlLoadAll);
+        result = LoadAll();
         if (v1)
             Read(5, 11);
         SetStatusFlag(device::StatusOnline, true);
     }
-    Read(0, Dev::kLoadEndSid);
+    SendLoadEnd();
     nRetriesLeft = mainWindow.host.GetMaxRetries();
     bReconnecting = false;
     PublishAddress();
     return result;
 }
 
+// A load of every value the device holds: nothing is derived from the values until the answer to
+// the end marker sent after it (SendLoadEnd) has come back.
+int ModelHandler::LoadAll()
+{
+    loadGate_.BeginLoad();
+    return CControl(device::CtlLoadAll);
+}
+
+void ModelHandler::SendLoadEnd()
+{
+    loadGate_.MarkerSent();
+    // A marker that cannot go out finds the link down: nothing sent on it will be answered.
+    if (com.SendReadI32(0, Dev::kLoadEndSid, false) < 0)
+        loadGate_.Reset();
+}
+
 int ModelHandler::OnLoaded()
 {
     // A beam array's values are all in: checked and steered before the device counts as loaded.
-    EndArrayLoad();
+    if (loadGate_.MarkerAnswered())
+        EndArrayLoad();
     // The device answered after a reconnect: only now is it online again.
     if (reconnectAnswerPending_.exchange(false)) {
         SetStatusFlag(device::StatusConnected, true);
@@ -242,8 +258,7 @@ void ModelHandler::ContinueReconnect()
     } else {
         LogState(7, 7, "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL: devid=",
                  "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL:");
-        StartArrayLoad();
-        CControl(device::CtlLoadAll);
+        LoadAll();
     }
     if (traits_.reconnectWrites) {
         Write(6, 1, 1);
@@ -256,7 +271,7 @@ void ModelHandler::ContinueReconnect()
     if (traits_.linkedSignal == LinkedSignal::Own)
         PublishLinkedSignal(false);
     reconnectAnswerPending_ = true;
-    Read(0, Dev::kLoadEndSid);
+    SendLoadEnd();
 }
 
 // The user chose, by "Reload" or "Repush", what the entry and the device that replaced its own
@@ -278,7 +293,7 @@ int ModelHandler::OnConnectionLost()
     const bool wasOnline = (GetStatus() & device::StatusOnline) != 0;
     identityPending_ = false;
     reconnectAnswerPending_ = false;
-    arrayLoading_ = false;
+    loadGate_.Reset();
     SetStatusFlag(device::StatusConnected, false);
     SetStatusFlag(device::StatusOnline, false);
     Indicator(0);
@@ -315,6 +330,8 @@ int ModelHandler::OnReconnect()
     return 0;
 }
 
+// The device's values are read again, as a connect reads them: what they derive is written once
+// the load has ended, only where the device holds another value.
 int ModelHandler::OnReload()
 {
     if (traits_.variant1)
@@ -323,17 +340,16 @@ int ModelHandler::OnReload()
         // The entry takes the values of the device that replaced its own; online once answered.
         AcceptReplacingDevice();
         reconnectAnswerPending_ = true;
-        StartArrayLoad();
-        const int result = CControl(device::CtlLoadAll);
-        Read(0, Dev::kLoadEndSid);
-        return result;
+    } else {
+        SetStatusFlag(device::StatusConnected, true);
+        if (traits_.choicesOnReload) {
+            UpdatePresetDropList(1);
+            UpdateSpeakerDropList(1);
+        }
     }
-    SetStatusFlag(device::StatusConnected, true);
-    if (traits_.choicesOnReload) {
-        UpdatePresetDropList(1);
-        UpdateSpeakerDropList(1);
-    }
-    return CControl(device::CtlLoadAll);
+    const int result = LoadAll();
+    SendLoadEnd();
+    return result;
 }
 
 int ModelHandler::OnDisconnect()

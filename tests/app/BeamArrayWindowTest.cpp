@@ -4,26 +4,33 @@
 // when it comes back holding what the steering computes, nothing of its array is written again;
 // looking at its page writes nothing. A device that reports its column moved or split anew gets
 // the placement of its sections written, in its beam block, only where it differs and once.
+// "Reload" on the tile of a device whose column was changed from a second link writes what the
+// array derives once, and the device then holds what its page shows.
 
 #include "PageInput.h"
 #include "SimWindowFixture.h"
 #include "app/DeviceViews.h"
+#include "device/ui/DeviceCtrl.h"
 #include "guiobj/BeamSteeringObj.h"
 #include "guiobj/CFactory.h"
+#include "guiobj/MyEditDoubleSpin.h"
 #include "netscan/NetscanConstants.h"
 #include "shell/LiveRefresh.h"
 #include "sim/ProbeIdentity.h"
 #include "support/LoopbackBlock.h"
+#include "support/SecondLink.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -118,6 +125,38 @@ protected:
     {
         sim::SimDevice& device = simulator_->Device(int(k));
         ASSERT_TRUE(QTest::qWaitFor([&] { return HeldInt(device, 34, kBeamDevices[k].lastOutputSum) == 257; }, 5000));
+        ASSERT_EQ(Handler(devid).Wait(3000), 1);
+    }
+
+    // The user chooses entry in the menu of the device's tile: a right click on the tile, the
+    // entry taken with the keyboard.
+    void ChooseOnTile(int devid, const char* entry)
+    {
+        auto& tile = dynamic_cast<deviceui::DeviceCtrl&>(*Handler(devid).GetControl());
+        bool chosen = false;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction* action = menu->findChild<QAction*>(entry);
+            if (action && action->isEnabled()) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                chosen = true;
+            } else {
+                menu->close();
+            }
+        });
+        const QPoint at = tile.rect().center();
+        QTest::mousePress(&tile, Qt::RightButton, {}, at);
+        QTest::mouseRelease(&tile, Qt::RightButton, {}, at);
+        ASSERT_TRUE(chosen) << entry;
+    }
+
+    // Until the device has taken what the end of its load wrote: the second wait's marker goes out
+    // after the writes of the first one's.
+    void AwaitLoadEnd(int devid)
+    {
+        ASSERT_EQ(Handler(devid).Wait(3000), 1);
         ASSERT_EQ(Handler(devid).Wait(3000), 1);
     }
 
@@ -330,6 +369,100 @@ TEST_F(BeamArrayWindowTest, ADeviceReportingItsColumnMovedGetsItsSectionsPlacedO
             if (key.first == 14 || key.first == 15 || key.first == 16)
                 placed[key] = count;
         EXPECT_EQ(placed, (std::map<std::pair<int, int>, int>{})) << kBeamDevices[k].family;
+    }
+}
+
+// A beam device's column changed from a second link (another controller, the front panel):
+// "Reload" on its tile takes the device's values in and writes what the array's rules and the
+// steering derive from them, each at most once; the device then holds what its page shows (the
+// NV-J12's page open, the VORQ8.4's never opened), and a further Reload writes nothing, as a
+// Reload of a consistent device does not.
+TEST_F(BeamArrayWindowTest, AReloadAfterAChangeFromASecondLinkWritesWhatItDerivesOnceAndAgreesWithThePage)
+{
+    const std::vector<int> devids = AddBeamDevices(44, 6200);
+    constexpr size_t kNvJ12 = 0, kVorq = 2;
+    for (const size_t k : {kNvJ12, kVorq})
+        AwaitLoadWrites(k, devids[k]);
+    app::DeviceViews& views = window_->GetDeviceViews();
+    views.ShowDeviceTab(devids[kNvJ12]); // the user looks at the NV-J12's page
+    guiobj::CFactory* page = views.DevicePage(devids[kNvJ12]);
+    ASSERT_NE(page, nullptr);
+    std::vector<guiobj::CBeamStearingObj*> maps;
+    ASSERT_TRUE(page->CollectObjects(maps));
+    guiobj::CBeamStearingObj& map = *maps.front();
+    pageinput::ShowTabOf(map);
+    // The page's length fields of both sections.
+    std::map<int, guiobj::MyEditDouble*> lengths;
+    std::vector<guiobj::CBase*> objects;
+    ASSERT_TRUE(page->CollectObjects(objects));
+    for (guiobj::CBase* object : objects)
+        if (object->init.id == 14 && (object->init.sid == 17 || object->init.sid == 27))
+            if (auto* field = dynamic_cast<guiobj::MyEditDouble*>(&object->GetWidget()))
+                lengths[object->init.sid] = field;
+    ASSERT_EQ(lengths.size(), 2u);
+    QTest::qWait(2 * shell::LiveRefresh::kPeriodMs);
+
+    const auto reload = [&](size_t k) {
+        simulator_->Device(int(k)).ClearReceived();
+        ChooseOnTile(devids[k], "Reload");
+        AwaitLoadEnd(devids[k]);
+    };
+    const std::map<std::pair<int, int>, int> loadCommandOnly{{{1, 100}, 1}};
+    for (const size_t k : {kNvJ12, kVorq}) {
+        reload(k);
+        EXPECT_EQ(pageinput::WriteCounts(simulator_->Device(int(k))), loadCommandOnly)
+            << kBeamDevices[k].family << ": a consistent device";
+    }
+
+    // First the first section is shortened by 4 elements, then the column's total too.
+    struct Change {
+        const char* what;
+        int totalLess;
+        int firstLess;
+    };
+    for (const Change change : {Change{"first section", 0, 4}, Change{"total", 4, 4}}) {
+        SCOPED_TRACE(change.what);
+        for (const size_t k : {kNvJ12, kVorq}) {
+            const BeamDevice& beam = kBeamDevices[k];
+            SCOPED_TRACE(beam.family);
+            sim::SimDevice& device = simulator_->Device(int(k));
+            const int total = beam.elements - change.totalLess;
+            const int first = beam.elements - change.firstLess;
+            testsupport::SecondLink other(device.Address(), device.Port());
+            ASSERT_TRUE(other.IsConnected());
+            other.WriteInt(15, 21, total);
+            other.WriteInt(beam.beamBlock, 16, first);
+            ASSERT_TRUE(other.Send());
+
+            reload(k);
+            const uint16_t b = beam.beamBlock;
+            const maths::ColumnSplit split = maths::SplitColumn(total, first, beam.pitch);
+            EXPECT_EQ(HeldInt(device, b, 16), split.first);
+            EXPECT_EQ(HeldInt(device, b, 26), split.second);
+            EXPECT_FLOAT_EQ(HeldFloat(device, b, 17), split.FirstLength());
+            EXPECT_FLOAT_EQ(HeldFloat(device, b, 27), split.SecondLength());
+            if (k == kNvJ12) {
+                // The page shows what the device holds once the refresh tick has announced it.
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return map.FirstCount() == split.first && map.SecondCount() == split.second
+                           && std::abs(lengths[17]->GetNumber() - double(HeldFloat(device, b, 17))) < 0.005
+                           && std::abs(lengths[27]->GetNumber() - double(HeldFloat(device, b, 27))) < 0.005;
+                }, 10 * shell::LiveRefresh::kPeriodMs))
+                    << "map " << map.FirstCount() << "+" << map.SecondCount() << ", lengths "
+                    << lengths[17]->GetNumber() << " and " << lengths[27]->GetNumber();
+                EXPECT_FLOAT_EQ(map.Field().beams[0].length, HeldFloat(device, b, 17));
+                const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/app");
+                QDir().mkpath(folder);
+                const QString name = QString(change.what).replace(' ', '-');
+                EXPECT_TRUE(page->grab().save(folder + QStringLiteral("/beam-page-reloaded-%1.png").arg(name)));
+            }
+            // What the Reload wrote, and the page shown meanwhile: each value once.
+            for (const auto& [key, count] : pageinput::WriteCounts(device))
+                EXPECT_EQ(count, 1) << "(" << key.first << "," << key.second << ") written " << count << " times";
+
+            reload(k);
+            EXPECT_EQ(pageinput::WriteCounts(device), loadCommandOnly) << "the Reload after";
+        }
     }
 }
 

@@ -3,17 +3,13 @@
 // A user's input on a device page in the running window: the processing tab of a control
 // chosen, mouse events with explicit buttons, and the writes a simulated device received.
 
-#include "IOCP/AspFrame.h"
 #include "guiobj/TabPages.h"
-#include "sim/SimDevice.h"
+#include "support/SimWrites.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
-
-#include <map>
-#include <utility>
 
 namespace pageinput {
 
@@ -39,16 +35,6 @@ inline void SendMouse(QWidget& widget, QEvent::Type type, QPoint at, Qt::MouseBu
     QApplication::sendEvent(&widget, &event);
 }
 
-// How often each object (id, sid) was written to the simulated device since its record was last
-// cleared.
-inline std::map<std::pair<int, int>, int> WriteCounts(const sim::SimDevice& device)
-{
-    std::map<std::pair<int, int>, int> writes;
-    for (const auto& frame : device.ReceivedFrames())
-        for (const sim::ReceivedPacket& packet : frame)
-            if (packet.Kind() == iocp::AspKindWrite)
-                ++writes[{packet.id, packet.sid}];
-    return writes;
-}
+using testsupport::WriteCounts;
 
 } // namespace pageinput

@@ -135,6 +135,33 @@ TEST_F(BeamSteeringObjTest, PlacementChangesRewriteBothSections)
     EXPECT_EQ(beam->FirstCount(), 8);
 }
 
+// A column of another total is split again at the first section's count, as the device's handler
+// splits it: shown when the device reports the total, written when the user changes it.
+TEST_F(BeamSteeringObjTest, AnotherTotalSplitsTheColumnAgain)
+{
+    auto beam = Make<CBeamStearingObj>(Control(kBeam, 0));
+    Report<int>(kBeam, 16, {8}, 0x900);
+    recorder.Take();
+    struct Case {
+        int total;
+        int first;
+        int second;
+    };
+    for (const Case& c : {Case{12, 8, 4}, Case{10, 10, 0}, Case{16, 8, 8}}) {
+        Report<int>(kColumn, 21, {c.total}, 0x900);
+        EXPECT_EQ(beam->FirstCount(), c.first) << c.total;
+        EXPECT_EQ(beam->SecondCount(), c.second) << c.total;
+        EXPECT_TRUE(Writes().empty()) << c.total;
+    }
+    Publish<int>(kColumn, 21, {20}); // the user's
+    EXPECT_EQ(beam->SecondCount(), 12);
+    const auto written = Writes();
+    EXPECT_FLOAT_EQ(written.at(26), 12.0f);
+    EXPECT_FLOAT_EQ(written.at(27), 1.2f);
+    EXPECT_FLOAT_EQ(Held(17), 0.8f);
+    EXPECT_FLOAT_EQ(written.at(21), 1.0f + 0.8f);
+}
+
 // Building the page, the device's answers (at once or re-announced at the refresh tick) and the
 // handler's computed values show the split and the placement and write nothing.
 TEST_F(BeamSteeringObjTest, ShownValuesWriteNothing)

@@ -164,12 +164,15 @@ TEST(BeamGeometry, ReportedCountsStayWithinTheArray)
         float length1;
         float length2;
     };
+    // The column is split as its page splits it: beam 2 takes what beam 1 leaves, unless that is
+    // fewer than 4 elements.
     const Case cases[] = {
         {16, 12, 8, 0, 0.8f, 0.0f}, // above the total: the whole array
         {16, 0, 8, 0, 0.8f, 0.0f},  // not positive: the whole array
         {16, 4, 4, 4, 0.4f, 0.4f},  // the rest goes to beam 2
-        {26, 8, 4, 4, 0.4f, 0.4f},  // beam 2 limited to what beam 1 leaves
-        {26, 2, 4, 2, 0.4f, 0.2f},  // and its length follows
+        {26, 8, 4, 4, 0.4f, 0.4f},  // beam 2 is what beam 1 leaves, whatever the device says
+        {26, 2, 4, 4, 0.4f, 0.4f},
+        {16, 6, 8, 0, 0.8f, 0.0f},  // fewer than 4 left: the whole array
     };
     for (const Case& c : cases) {
         handler.OnReadI32(14, c.sid, {c.answer});
@@ -178,9 +181,9 @@ TEST(BeamGeometry, ReportedCountsStayWithinTheArray)
         EXPECT_FLOAT_EQ(floatValue(14, 17), c.length1) << c.sid << " " << c.answer;
         EXPECT_FLOAT_EQ(floatValue(14, 27), c.length2) << c.sid << " " << c.answer;
     }
-    // A smaller total clears beams that no longer fit.
+    // A smaller total splits again: a first beam beyond it becomes the whole array.
     handler.OnReadI32(15, 21, {4});
-    EXPECT_EQ(on.Value(14, 16), 0);
+    EXPECT_EQ(on.Value(14, 16), 4);
     EXPECT_EQ(on.Value(14, 26), 0);
 }
 
@@ -245,6 +248,8 @@ TEST(BeamGeometry, ALoadedArrayIsCheckedOnceAndOnlyWhatBreaksItsRulesIsWritten)
         {8, 12, 4, 1.2f, 8, 0, 0.8f},   // beam 1 above the total: the whole array
         {12, 8, 8, 0.8f, 8, 4, 0.8f},   // beam 2 limited to what beam 1 leaves
         {12, 8, 4, 1.2f, 8, 4, 0.8f},   // the length follows the count
+        {12, 4, 4, 0.4f, 4, 8, 0.4f},   // beam 2 takes what beam 1 leaves, as the page splits it
+        {12, 10, 0, 1.0f, 12, 0, 1.2f}, // fewer than 4 left: the whole array
     };
     int host = 50;
     for (const Case& c : cases) {

@@ -1,0 +1,66 @@
+#include "models/LoadGate.h"
+
+namespace models {
+
+void LoadGate::BeginLoad()
+{
+    std::lock_guard guard(lock_);
+    open_ = true;
+    ++loadsBeforeMarker_;
+}
+
+void LoadGate::MarkerSent()
+{
+    std::lock_guard guard(lock_);
+    ++markers_;
+    if (loadsBeforeMarker_ > 0)
+        --loadsBeforeMarker_;
+}
+
+bool LoadGate::MarkerAnswered()
+{
+    std::lock_guard guard(lock_);
+    if (markers_ > 0)
+        --markers_;
+    return ClosesNow();
+}
+
+void LoadGate::BeginPush()
+{
+    std::lock_guard guard(lock_);
+    open_ = true;
+    ++pushes_;
+}
+
+bool LoadGate::EndPush()
+{
+    std::lock_guard guard(lock_);
+    if (pushes_ > 0)
+        --pushes_;
+    return ClosesNow();
+}
+
+void LoadGate::Reset()
+{
+    std::lock_guard guard(lock_);
+    open_ = false;
+    loadsBeforeMarker_ = 0;
+    markers_ = 0;
+    pushes_ = 0;
+}
+
+bool LoadGate::IsOpen() const
+{
+    std::lock_guard guard(lock_);
+    return open_;
+}
+
+bool LoadGate::ClosesNow()
+{
+    if (!open_ || loadsBeforeMarker_ > 0 || markers_ > 0 || pushes_ > 0)
+        return false;
+    open_ = false;
+    return true;
+}
+
+} // namespace models
