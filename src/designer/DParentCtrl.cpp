@@ -249,6 +249,9 @@ void DParentCtrl::OnSelectionFrameChanged()
         return;
     }
     MoveSelection(framed->left + 1 - bounds->left, framed->top + 1 - bounds->top);
+    // Where the sheet's edge held the selection back, the frame goes back around it; the drag
+    // goes on from where it started.
+    UpdateSelectionFrame();
 }
 
 void DParentCtrl::OnElementEvent(DCtrl* element, int code, int value, QPoint point)

@@ -32,6 +32,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace designer {
@@ -274,6 +275,23 @@ void Sonvard3Test1::SetSheetSize(double width, double height)
     const QSize view = scroller_->viewport()->size();
     if (view.width() > 0 && view.height() > 0 && scroller_->isVisible())
         minimumZoom_ = rack::MinimumZoom(view.width(), view.height(), width, height);
+}
+
+void Sonvard3Test1::growSheetToHoldTiles()
+{
+    rack::MetreRect extent;
+    for (const QPointer<DCtrl>& tile : tiles_)
+        if (tile)
+            extent = rack::Union(extent, tile->Rect());
+    growSheetTo(extent);
+}
+
+void Sonvard3Test1::growSheetTo(const rack::MetreRect& extent)
+{
+    const double width = std::max(canvas_->SheetWidth(), std::ceil(static_cast<double>(extent.right)));
+    const double height = std::max(canvas_->SheetHeight(), std::ceil(static_cast<double>(extent.bottom)));
+    if (width != canvas_->SheetWidth() || height != canvas_->SheetHeight())
+        SetSheetSize(width, height);
 }
 
 void Sonvard3Test1::SetZoom(float factor)
