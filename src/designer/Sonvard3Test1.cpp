@@ -11,6 +11,7 @@
 #include "designer/DesignerScroller.h"
 #include "designer/DeviceSettingsEditor.h"
 #include "designer/RackCtrl.h"
+#include "designer/RackNamePlacer.h"
 #include "platform/AtomicFile.h"
 #include "rack/CanvasGeometry.h"
 #include "rack/ElementXml.h"
@@ -132,9 +133,12 @@ Sonvard3Test1::~Sonvard3Test1()
 {
     qApp->removeEventFilter(wheelFilter_.get());
     saveLayout();
-    for (QPointer<DCtrl>& tile : tiles_)
-        delete tile.data();
-    tiles_.clear();
+    {
+        const RackNamePlacer::Batch names(canvas_->RackNames());
+        for (QPointer<DCtrl>& tile : tiles_)
+            delete tile.data();
+        tiles_.clear();
+    }
     if (g_designer == this)
         g_designer = nullptr;
 }
@@ -666,7 +670,11 @@ void Sonvard3Test1::redraw3D()
         view3d_->update();
 }
 
-Sonvard3Test1::RefreshPause::RefreshPause(Sonvard3Test1& designer) : designer_(&designer) { ++designer.held_.pauses; }
+Sonvard3Test1::RefreshPause::RefreshPause(Sonvard3Test1& designer) : designer_(&designer)
+{
+    if (designer.held_.pauses++ == 0)
+        designer.canvas_->RackNames().BeginBatch();
+}
 
 Sonvard3Test1::RefreshPause::~RefreshPause()
 {
@@ -679,6 +687,7 @@ void Sonvard3Test1::endRefreshPause()
     if (--held_.pauses > 0)
         return;
     const HeldRefresh held = std::exchange(held_, HeldRefresh{});
+    canvas_->RackNames().EndBatch();
     if (held.products)
         refillProducts();
     if (held.words)
