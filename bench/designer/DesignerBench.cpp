@@ -5,7 +5,9 @@
 // device's levels move and its signalling turns on or off, so that every tile repaints (goal:
 // under 5 % of one core, 5 ms per round). Each is printed against an anchor measured in the same
 // run: painting the same view of an empty sheet, parsing the same part with pugixml alone, and
-// the same refresh round published to devices without tiles.
+// the same refresh round published to devices without tiles. Racks in rows with 250 device tiles
+// standing in them: adding 100 racks, and one drag step of a rack, each against the same on a
+// sheet without tiles (goals: 100 racks under 500 ms, a drag step under 2 ms).
 
 #include "base/Log.h"
 #include "base/XmlReading.h"
@@ -27,6 +29,7 @@
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <tuple>
 #include <memory>
@@ -201,6 +204,105 @@ void BM_LiveRoundWithoutTiles(benchmark::State& state)
 }
 BENCHMARK(BM_LiveRoundWithoutTiles)->Unit(benchmark::kMillisecond);
 
+// Racks in rows as on a stage plan, 0.1 m apart: 25 racks of 8 units in a row, rows 3.5 m apart.
+constexpr int kRowRacks = 25;
+constexpr int kStageRacks = 100;
+constexpr double kRackPitch = 0.6426;
+constexpr double kRowPitch = 3.5;
+constexpr int kRackUnits = 8;
+
+QPointF StageRackCorner(int i) { return {0.2 + (i % kRowRacks) * kRackPitch, 0.3 + (i / kRowRacks) * kRowPitch}; }
+
+// A designer on a sheet of 20 x 20 metres with 250 device tiles standing where the racks of the
+// stage go: two or three devices of two units in each, from the top of the rack's opening.
+class StageSheet {
+public:
+    explicit StageSheet(bool withTiles)
+    {
+        window_ = std::make_unique<designer::Sonvard3Test1>(&hub_);
+        window_->resize(1280, 900);
+        window_->DockInit();
+        window_->SetSheetSize(20.0, 20.0);
+        window_->show();
+        QApplication::processEvents();
+        window_->SetZoom(1.0f);
+        if (!withTiles)
+            return;
+        QImage picture(240, 44, QImage::Format_ARGB32);
+        picture.fill(Qt::darkGray);
+        for (int i = 0; i < kTiles; ++i) {
+            const QPointF rackCorner = StageRackCorner(i % kStageRacks);
+            const int slot = i / kStageRacks;
+            window_->AddAmpCtrl(rackCorner.x() + 0.03, rackCorner.y() + 0.03 + slot * 2 * 0.04445, picture, 2)
+                ->SetName("Amplifier " + std::to_string(i + 1));
+        }
+        QApplication::processEvents();
+    }
+
+    void AddRacks()
+    {
+        for (int i = 0; i < kStageRacks; ++i) {
+            const QPointF corner = StageRackCorner(i);
+            window_->AddRackCtrl(corner.x(), corner.y(), kRackUnits);
+        }
+        QApplication::processEvents();
+    }
+
+    designer::Sonvard3Test1& Window() { return *window_; }
+
+private:
+    model::CDispatchBase hub_;
+    std::unique_ptr<designer::Sonvard3Test1> window_;
+};
+
+void AddStageRacks(benchmark::State& state, bool withTiles)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto sheet = std::make_unique<StageSheet>(withTiles);
+        state.ResumeTiming();
+        sheet->AddRacks();
+        state.PauseTiming();
+        sheet.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Add100RacksBeside250Tiles(benchmark::State& state) { AddStageRacks(state, true); }
+BENCHMARK(BM_Add100RacksBeside250Tiles)->Unit(benchmark::kMillisecond);
+
+void BM_Add100RacksWithoutTiles(benchmark::State& state) { AddStageRacks(state, false); }
+BENCHMARK(BM_Add100RacksWithoutTiles)->Unit(benchmark::kMillisecond);
+
+// One step of a rack in the middle of the stage dragged by its frame, to and fro by 4 pixels.
+void DragStageRack(benchmark::State& state, bool withTiles)
+{
+    StageSheet sheet(withTiles);
+    sheet.AddRacks();
+    designer::Sonvard3Test1& window = sheet.Window();
+    designer::DCtrl* rack = nullptr;
+    for (const auto& tile : window.Tiles())
+        if (tile && tile->GetTypeText() == "RackCtrl" && std::abs(tile->Rect().left - StageRackCorner(37).x()) < 0.01 &&
+            std::abs(tile->Rect().top - StageRackCorner(37).y()) < 0.01)
+            rack = tile;
+    if (!rack) {
+        state.SkipWithError("no rack in the middle of the stage");
+        return;
+    }
+    window.Canvas().Select({rack});
+    int step = 4;
+    for (auto _ : state) {
+        window.Canvas().MoveSelection(step, 0);
+        step = -step;
+    }
+}
+
+void BM_RackDragStepAmong250Tiles(benchmark::State& state) { DragStageRack(state, true); }
+BENCHMARK(BM_RackDragStepAmong250Tiles)->Unit(benchmark::kMillisecond);
+
+void BM_RackDragStepWithoutTiles(benchmark::State& state) { DragStageRack(state, false); }
+BENCHMARK(BM_RackDragStepWithoutTiles)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -216,6 +318,10 @@ int main(int argc, char** argv)
     reporter.PrintAgainst("load of the layout part", "BM_LoadLayout", "BM_ParseLayoutPugixmlOnly", 100, "ms");
     reporter.PrintAgainst("refresh round of 250 live tiles (5 ms = 5 % of a core at 100 ms)", "BM_LiveRound250Tiles",
                           "BM_LiveRoundWithoutTiles", 5, "ms");
+    reporter.PrintAgainst("adding 100 racks among 250 device tiles", "BM_Add100RacksBeside250Tiles",
+                          "BM_Add100RacksWithoutTiles", 500, "ms");
+    reporter.PrintAgainst("drag step of a rack among 250 device tiles", "BM_RackDragStepAmong250Tiles",
+                          "BM_RackDragStepWithoutTiles", 2, "ms");
     benchmark::Shutdown();
     return 0;
 }

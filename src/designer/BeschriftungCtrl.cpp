@@ -4,11 +4,18 @@
 #include "rack/ElementXml.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace designer {
 
 namespace {
+
+constexpr char kFontFamily[] = "Sans Serif";
+// Texts are measured in a font this many pixels high; small fonts round their glyphs up to whole
+// pixels and take up to this much more room.
+constexpr int kMeasureSize = 100;
+constexpr float kSmallFontSlack = 1.15f;
 
 Qt::Alignment Alignment(int h, int v)
 {
@@ -74,7 +81,11 @@ std::unique_ptr<DCtrl> BeschriftungCtrl::Clone() const
 
 std::string BeschriftungCtrl::GetXML() const { return rack::TextLabelXml(State(), data_); }
 
-int BeschriftungCtrl::LoadClassXML(pugi::xml_node child) { return rack::LoadTextChild(child, data_) ? 0 : -1; }
+int BeschriftungCtrl::LoadClassXML(pugi::xml_node child)
+{
+    measured_.reset();
+    return rack::LoadTextChild(child, data_) ? 0 : -1;
+}
 
 void BeschriftungCtrl::SetAlignH(int align)
 {
@@ -91,6 +102,7 @@ void BeschriftungCtrl::SetAlignV(int align)
 void BeschriftungCtrl::SetName(const std::string& name)
 {
     data_.text = name;
+    measured_.reset();
     update();
     NameChanged();
 }
@@ -134,18 +146,61 @@ int BeschriftungCtrl::TextPixelHeight() const
 
 QFont BeschriftungCtrl::TextFont() const
 {
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setPixelSize(std::max(1, TextPixelHeight()));
-    // The line of a font is about a fifth higher than its pixel size: step down to what fits.
-    while (fitToHeight_ && font.pixelSize() > 1 && QFontMetrics(font).height() > height())
-        font.setPixelSize(std::min(font.pixelSize() - 1, height() * 4 / 5));
+    QFont font(QString::fromLatin1(kFontFamily));
+    int size = std::max(1, TextPixelHeight());
+    font.setPixelSize(size);
+    if (!fitToBox_)
+        return font;
+    const QString text = QString::fromStdString(data_.text);
+    // Steps down to the size whose line and text fit the control, in one jump where they are far
+    // too large; a control too small for any text ends at the smallest font.
+    while (size > 1) {
+        const QFontMetrics metrics(font);
+        const int line = metrics.height();
+        const int advance = metrics.horizontalAdvance(text);
+        if (line <= height() && advance <= width())
+            break;
+        const double shrink = std::min(static_cast<double>(height()) / line,
+                                       advance > 0 ? static_cast<double>(width()) / advance : 1.0);
+        size = std::clamp(static_cast<int>(size * shrink), 1, size - 1);
+        font.setPixelSize(size);
+    }
     return font;
 }
 
-void BeschriftungCtrl::SetFitToHeight(bool on)
+void BeschriftungCtrl::SetFitToBox(bool on)
 {
-    fitToHeight_ = on;
+    fitToBox_ = on;
     update();
+}
+
+const BeschriftungCtrl::Measure& BeschriftungCtrl::measured() const
+{
+    if (!measured_) {
+        QFont font(QString::fromLatin1(kFontFamily));
+        font.setPixelSize(kMeasureSize);
+        const QFontMetricsF metrics(font);
+        measured_ = Measure{static_cast<float>(metrics.horizontalAdvance(QString::fromStdString(data_.text))),
+                            static_cast<float>(metrics.height())};
+    }
+    return *measured_;
+}
+
+float BeschriftungCtrl::NameAspect() const
+{
+    const Measure& m = measured();
+    return m.line > 0 ? m.advance / m.line * kSmallFontSlack : 0.0f;
+}
+
+rack::MetreRect BeschriftungCtrl::DrawnArea() const
+{
+    rack::MetreRect area = Rect();
+    if (fitToBox_ || data_.alignH != rack::kAlignNear)
+        return area;
+    // The font is text size / 100 metres high at every zoom.
+    const float width = measured().advance / kMeasureSize * static_cast<float>(data_.textSize) / 100.0f * kSmallFontSlack;
+    area.right = std::min(area.right, area.left + width);
+    return area;
 }
 
 QRect BeschriftungCtrl::TextRect() const

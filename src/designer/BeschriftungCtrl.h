@@ -5,6 +5,8 @@
 
 #include "designer/DCtrl.h"
 
+#include <optional>
+
 namespace designer {
 
 class BeschriftungCtrl : public DCtrl {
@@ -44,16 +46,31 @@ public:
     // The font the text is drawn in, and the rectangle the drawn text takes in the control.
     QFont TextFont() const;
     QRect TextRect() const;
-    // With fit on, the text is drawn no higher than the control (a caption beside a rack, as high
-    // as its device).
-    void SetFitToHeight(bool on);
+    // With fit on, the text is drawn no higher and no wider than the control, down to the smallest
+    // font (the name of a device in a rack, on the line it was given).
+    void SetFitToBox(bool on);
+    // The width of the text over the height of the line it takes, with room for the rounding of
+    // small fonts: the text fits a line of height h that is this times h wide.
+    float NameAspect() const;
+    // Where the text is drawn, in metres: a left-aligned label at its size takes only its text's
+    // width; a fitted one its whole rectangle.
+    rack::MetreRect DrawnArea() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The text's advance and the font's line, in pixels of a font 100 pixels high; measured once
+    // per text.
+    struct Measure {
+        float advance = 0;
+        float line = 0;
+    };
+    const Measure& measured() const;
+
     rack::TextLabelData data_;
-    bool fitToHeight_ = false;
+    bool fitToBox_ = false;
+    mutable std::optional<Measure> measured_;
 };
 
 // Draws a frame of width w inside r (nothing for 0).

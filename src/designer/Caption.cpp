@@ -2,17 +2,8 @@
 
 #include "designer/BeschriftungCtrl.h"
 #include "designer/DParentCtrl.h"
-#include "rack/ElementData.h"
-
-#include <algorithm>
 
 namespace designer {
-
-namespace {
-constexpr float kCaptionWidth = 1.0f;
-constexpr float kCaptionHeight = 0.1f;
-constexpr float kBesideRackGap = 0.02f;
-} // namespace
 
 Caption::Caption() : label_(new BeschriftungCtrl)
 {
@@ -30,26 +21,36 @@ void Caption::Attach(const DCtrl& owner)
         return;
     label_->SetSize(0, 0);
     label_->SetHorz(owner.Rect().left - label_->Rect().left, kCaptionWidth);
-    label_->SetVert(owner.Rect().top - kCaptionHeight - label_->Rect().top, kCaptionHeight);
+    label_->SetVert(owner.Rect().top - rack::kCaptionHeight - label_->Rect().top, rack::kCaptionHeight);
     label_->PlaceByZoom();
     canvas->AddElement(label_);
-    label_->setVisible(shown_);
+    showIfRoom();
 }
 
-void Caption::Follow(const DCtrl& owner, const DCtrl* rack)
+void Caption::Follow(const DCtrl& owner)
 {
     if (!label_ || !label_->parentWidget())
         return;
-    label_->SetFitToHeight(rack != nullptr);
-    if (rack) {
-        // One height unit at most, centred on the device: the names of a rack read as one column.
-        const float height = std::min(owner.Rect().Height(), static_cast<float>(rack::kRackUnit));
-        label_->SetSize(kCaptionWidth, height);
-        label_->SetPos(rack->Rect().right + kBesideRackGap, owner.Rect().top + (owner.Rect().Height() - height) / 2);
-    } else {
-        label_->SetSize(kCaptionWidth, kCaptionHeight);
-        label_->SetPos(owner.Rect().left, owner.Rect().top - kCaptionHeight);
+    label_->SetFitToBox(false);
+    label_->SetAlignH(rack::kAlignNear);
+    label_->SetSize(kCaptionWidth, rack::kCaptionHeight);
+    label_->SetPos(owner.Rect().left, owner.Rect().top - rack::kCaptionHeight);
+    hasRoom_ = true;
+    showIfRoom();
+}
+
+void Caption::PlaceInRoom(const rack::NamePlace& place, bool alignRight)
+{
+    if (!label_ || !label_->parentWidget())
+        return;
+    hasRoom_ = place.shown;
+    if (hasRoom_) {
+        label_->SetFitToBox(true);
+        label_->SetAlignH(alignRight ? rack::kAlignFar : rack::kAlignNear);
+        label_->SetSize(place.rect.Width(), place.rect.Height());
+        label_->SetPos(place.rect.left, place.rect.top);
     }
+    showIfRoom();
 }
 
 void Caption::SetText(const std::string& text)
@@ -63,8 +64,13 @@ std::string Caption::Text() const { return label_ ? label_->GetName() : std::str
 void Caption::SetShown(bool on)
 {
     shown_ = on;
+    showIfRoom();
+}
+
+void Caption::showIfRoom()
+{
     if (label_ && label_->parentWidget())
-        label_->setVisible(on);
+        label_->setVisible(shown_ && hasRoom_);
 }
 
 void Caption::CopyFrom(const Caption& other)

@@ -2,17 +2,21 @@
 
 // The name label above a rack, bitmap or tile: a text label made a caption and a slave, owned by
 // its element but lying on the canvas as an element of its own, 1 m wide and 0.1 m high, its
-// bottom on the owner's top edge. A device standing in a rack is named beside the rack instead,
-// level with the device and at most one height unit high, so that the names of stacked devices
-// cover neither each other nor the devices. GUI thread only.
+// bottom on the owner's top edge. A device standing in a rack is named in free room around the
+// rack instead (RackNamePlacer), its text fitted to the line it is given; without any room there
+// it is not shown. GUI thread only.
 
 #include "designer/BeschriftungCtrl.h"
+#include "rack/RackNames.h"
 
 #include <QPointer>
 
 #include <string>
 
 namespace designer {
+
+// The width of a caption above its element.
+inline constexpr float kCaptionWidth = 1.0f;
 
 class Caption {
 public:
@@ -23,10 +27,14 @@ public:
 
     // Puts the caption on the owner's canvas above the owner.
     void Attach(const DCtrl& owner);
-    // Keeps the caption above the owner after the owner moved, or beside the rack that holds it.
-    void Follow(const DCtrl& owner, const DCtrl* rack = nullptr);
+    // Keeps the caption above the owner after the owner moved.
+    void Follow(const DCtrl& owner);
+    // The name of a device in a rack, on the line given (right aligned left of the rack); hidden
+    // when the line is not shown.
+    void PlaceInRoom(const rack::NamePlace& place, bool alignRight);
     void SetText(const std::string& text);
     std::string Text() const;
+    // Whether the user shows the name (it may still lack room).
     bool IsShown() const { return shown_; }
     void SetShown(bool on);
     // Text and visibility of another caption.
@@ -34,8 +42,11 @@ public:
     BeschriftungCtrl* Label() const { return label_; }
 
 private:
+    void showIfRoom();
+
     QPointer<BeschriftungCtrl> label_;
     bool shown_ = true;
+    bool hasRoom_ = true;
 };
 
 } // namespace designer

@@ -1,48 +1,48 @@
 #include "designer/CaptionedCtrl.h"
 
 #include "designer/DParentCtrl.h"
-#include "rack/ElementData.h"
+#include "designer/RackNamePlacer.h"
 
 namespace designer {
 
-namespace {
-
-// The shown rack on the canvas that holds the element's centre, or null.
-const DCtrl* RackHolding(const DCtrl& element)
+CaptionedCtrl::~CaptionedCtrl()
 {
-    const DParentCtrl* canvas = element.Canvas();
-    if (!canvas)
-        return nullptr;
-    const rack::MetreRect& r = element.Rect();
-    const float x = (r.left + r.right) / 2;
-    const float y = (r.top + r.bottom) / 2;
-    for (const QObject* child : canvas->children()) {
-        const auto* other = dynamic_cast<const DCtrl*>(child);
-        if (!other || other == &element || other->isHidden() || other->GetTypeText() != rack::kRackType)
-            continue;
-        const rack::MetreRect& area = other->Rect();
-        if (area.left <= x && x <= area.right && area.top <= y && y <= area.bottom)
-            return other;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-void CaptionedCtrl::FollowCaption() { caption_.Follow(*this, NamedBesideRack() ? RackHolding(*this) : nullptr); }
-
-void CaptionedCtrl::FollowCaptionsOnCanvas()
-{
-    if (DParentCtrl* canvas = Canvas())
-        for (QObject* child : canvas->children())
-            if (auto* element = dynamic_cast<CaptionedCtrl*>(child); element && element != this)
-                element->FollowCaption();
+    DParentCtrl* canvas = Canvas();
+    if (!canvas || !told_)
+        return;
+    hide();
+    if (BeschriftungCtrl* label = CaptionLabel())
+        label->hide();
+    canvas->RackNames().Changed(*told_);
 }
 
 void CaptionedCtrl::Attach()
 {
     caption_.Attach(*this);
     Updated();
+}
+
+void CaptionedCtrl::Updated()
+{
+    DParentCtrl* canvas = Canvas();
+    if (!canvas || !NamedBesideRack())
+        caption_.Follow(*this);
+    if (!canvas)
+        return;
+    const rack::MetreRect now = NamesArea();
+    if (told_ && !(*told_ == now))
+        canvas->RackNames().Changed(*told_);
+    canvas->RackNames().Changed(now);
+    told_ = now;
+}
+
+rack::MetreRect CaptionedCtrl::NamesArea() const
+{
+    const rack::MetreRect& r = Rect();
+    const rack::MetreRect above{r.left, r.left + kCaptionWidth, r.top - rack::kCaptionHeight, r.top};
+    const BeschriftungCtrl* label = CaptionLabel();
+    const rack::MetreRect area = rack::Union(r, above);
+    return label && label->parentWidget() ? rack::Union(area, label->Rect()) : area;
 }
 
 void CaptionedCtrl::SetName(const std::string& name)

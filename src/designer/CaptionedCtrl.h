@@ -2,17 +2,22 @@
 
 // An element with a name shown in a caption above it (racks, bitmaps, device and group tiles):
 // renaming sets the caption and the tooltip, the caption follows every move, and "Show Name"
-// shows or hides it. Device tiles standing in a rack have their caption beside the rack.
-// GUI thread only.
+// shows or hides it. Device tiles standing in a rack are named in free room around the rack; each
+// change of an element tells the canvas's RackNamePlacer where it was and where it is now, so
+// that the names of the racks around it find their room again. GUI thread only.
 
 #include "designer/Caption.h"
 #include "designer/DCtrl.h"
+
+#include <optional>
 
 namespace designer {
 
 class CaptionedCtrl : public DCtrl {
 public:
     explicit CaptionedCtrl(int deviceKey, QWidget* parent = nullptr) : DCtrl(deviceKey, parent) {}
+    // The racks around the place it leaves find their room again.
+    ~CaptionedCtrl() override;
 
     void Attach() override;
     std::string GetName() const override { return name_; }
@@ -21,15 +26,20 @@ public:
     void SetShowName(bool on) override { caption_.SetShown(on); }
     // The caption's label on the canvas (null once the canvas deleted it).
     BeschriftungCtrl* CaptionLabel() const { return caption_.Label(); }
-    // Places the caption where it belongs now (a rack moved under or away from the element).
-    void FollowCaption();
-
-protected:
-    void Updated() override { FollowCaption(); }
     // Whether the element is named beside a rack it stands in (device tiles).
     virtual bool NamedBesideRack() const { return false; }
-    // Lets every element on the canvas place its caption again: a rack moved, came or goes.
-    void FollowCaptionsOnCanvas();
+    // The caption above the element, or on the line in a rack's room that the placer gives it.
+    void FollowCaption() { caption_.Follow(*this); }
+    void PlaceCaption(const rack::NamePlace& place, rack::NameSide side)
+    {
+        caption_.PlaceInRoom(place, side == rack::NameSide::Left);
+    }
+
+protected:
+    void Updated() override;
+    // Where the element may decide where names go: itself and its caption (a rack: all the room
+    // its devices' names may take).
+    virtual rack::MetreRect NamesArea() const;
     // Name and caption of another element.
     void CopyCaptionFrom(const CaptionedCtrl& other) { caption_.CopyFrom(other.caption_); }
     Caption& GetCaption() { return caption_; }
@@ -37,6 +47,7 @@ protected:
 private:
     std::string name_;
     Caption caption_;
+    std::optional<rack::MetreRect> told_; // the area last told to the placer
 };
 
 } // namespace designer

@@ -1,6 +1,7 @@
 #include "designer/DParentCtrl.h"
 
 #include "designer/DCtrl.h"
+#include "designer/RackNamePlacer.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -27,7 +28,7 @@ QColor ToQColor(rack::Colour colour) { return QColor(rack::Red(colour), rack::Gr
 
 rack::Colour FromQColor(const QColor& colour) { return rack::MakeColour(colour.red(), colour.green(), colour.blue()); }
 
-DParentCtrl::DParentCtrl(QWidget* parent) : QWidget(parent)
+DParentCtrl::DParentCtrl(QWidget* parent) : QWidget(parent), rackNames_(std::make_unique<RackNamePlacer>(*this))
 {
     setFocusPolicy(Qt::ClickFocus);
     // The right press is the sheet's own (WhenRightClick); the window's menu does not follow it.
@@ -234,7 +235,11 @@ QPointF DParentCtrl::PixelToMetres(QPoint point) const
 
 void DParentCtrl::MoveSelection(int dx, int dy)
 {
-    MoveWithin(Selection(), ToPixelRect(rect()), dx, dy);
+    {
+        // The names around the moved elements find their place once, after all of them moved.
+        const RackNamePlacer::Batch batch(*rackNames_);
+        MoveWithin(Selection(), ToPixelRect(rect()), dx, dy);
+    }
     if (WhenSelectionMoved)
         WhenSelectionMoved();
 }
@@ -249,6 +254,9 @@ void DParentCtrl::OnSelectionFrameChanged()
         return;
     }
     MoveSelection(framed->left + 1 - bounds->left, framed->top + 1 - bounds->top);
+    // Where the sheet's edge held the selection back, the frame goes back around it; the drag
+    // goes on from where it started.
+    UpdateSelectionFrame();
 }
 
 void DParentCtrl::OnElementEvent(DCtrl* element, int code, int value, QPoint point)
@@ -319,9 +327,12 @@ void DParentCtrl::SelectionMenu(QPoint)
 
 void DParentCtrl::SetSheetSize(double width, double height)
 {
+    const rack::MetreRect before{0, static_cast<float>(sheetWidth_), 0, static_cast<float>(sheetHeight_)};
     sheetWidth_ = width;
     sheetHeight_ = height;
     update();
+    // Names the old edge held back may have room now, or lose it.
+    rackNames_->Changed(rack::Union(before, {0, static_cast<float>(width), 0, static_cast<float>(height)}));
 }
 
 void DParentCtrl::SetGridShown(bool on)

@@ -4,8 +4,9 @@
 // sheet's background and metre grid (only where exposed), keeps the selection (one element with
 // its own frame, or several framed together), selects by click, Shift-click and rubber band,
 // moves the selection with the arrow keys and its frame, changes an element's place in the
-// z-order from its menu, scales every element when the zoom changes, and keeps a mode (1: the
-// grouping mode of one group tile). GUI thread only.
+// z-order from its menu, scales every element when the zoom changes, keeps a mode (1: the
+// grouping mode of one group tile) and the names of the devices in racks where they find room.
+// GUI thread only.
 
 #include "rack/CanvasGeometry.h"
 #include "rack/ElementData.h"
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ class QRubberBand;
 namespace designer {
 
 class DCtrl;
+class RackNamePlacer;
 
 class DParentCtrl : public QWidget {
 public:
@@ -90,6 +93,8 @@ public:
     float GridPitchX() const { return pitchX_; }
     float GridPitchY() const { return pitchY_; }
     DRectCtrl& SelectionFrame() { return *selectionFrame_; }
+    // Where the names of the devices standing in racks go.
+    RackNamePlacer& RackNames() { return *rackNames_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -123,6 +128,7 @@ private:
     QPointer<DCtrl> modeElement_;
     QRubberBand* rubberBand_ = nullptr;
     QPoint rubberOrigin_;
+    std::unique_ptr<RackNamePlacer> rackNames_;
 };
 
 // Qt colour from a designer colour and back.

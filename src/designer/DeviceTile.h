@@ -1,10 +1,10 @@
 #pragma once
 
 // The tile of a device in the designer: the product's picture scaled to the tile, the device's
-// name in a caption above it (a rename is written to the device), an orange silhouette while the
-// device signals, and in grouping mode one option per channel that shows and changes whether the
-// channel belongs to the current channel group. Its place and flags are kept on the device as
-// GUI parameter words. AmpCtrl and BoxCtrl are its kinds.
+// name in a caption above it or in free room around the rack it stands in (a rename is written to
+// the device), an orange silhouette while the device signals, and in grouping mode one option per
+// channel that shows and changes whether the channel belongs to the current channel group. Its
+// place and flags are kept on the device as GUI parameter words. AmpCtrl and BoxCtrl are its kinds.
 // Threading: parameter values reach the tile on the publishing thread; it keeps only what it
 // shows and hands that to the GUI thread. Everything else runs on the GUI thread.
 
@@ -56,6 +56,8 @@ public:
     void SetGUIParameter(const std::vector<int>& words) override;
     void SetLocked(bool on) override;
     void SetShowName(bool on) override;
+    // In a rack, the device is named in free room around it.
+    bool NamedBesideRack() const override { return true; }
 
     // The properties.
     void SetName(const std::string& name) override;
@@ -77,8 +79,6 @@ protected:
     void OnDispatch(int device, model::ObjectO* object, int flags) override;
     // The caption follows and the designer hears of the new place.
     void Updated() override;
-    // In a rack, the device is named beside it.
-    bool NamedBesideRack() const override { return true; }
     virtual bool IsAmplifier() const = 0;
     // What the tile draws without a picture.
     virtual void PaintPlain(QPainter& painter) = 0;

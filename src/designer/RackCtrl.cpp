@@ -5,6 +5,7 @@
 #include "designer/GlBoxes.h"
 #include "rack/ElementXml.h"
 #include "rack/RackDrawing.h"
+#include "rack/RackNames.h"
 
 #include <QPainter>
 
@@ -58,23 +59,9 @@ RackCtrl::RackCtrl(const rack::ElementState& state, const rack::RackData& data) 
     SetName(data.name);
 }
 
-RackCtrl::~RackCtrl()
+rack::MetreRect RackCtrl::NamesArea() const
 {
-    // A hidden rack holds no device.
-    hide();
-    FollowCaptionsOnCanvas();
-}
-
-void RackCtrl::Attach()
-{
-    CaptionedCtrl::Attach();
-    FollowCaptionsOnCanvas();
-}
-
-void RackCtrl::Updated()
-{
-    CaptionedCtrl::Updated();
-    FollowCaptionsOnCanvas();
+    return rack::Union(CaptionedCtrl::NamesArea(), rack::RackNamesReach(Rect()));
 }
 
 std::unique_ptr<RackCtrl> RackCtrl::Duplicate() const

@@ -2,8 +2,8 @@
 
 // The 19-inch rack ("RackCtrl"): a grey frame with a black opening, two rails with two holes per
 // height unit and two castor wheels, its name in a caption above it, and a box 1 m deep in the 3D
-// view; the devices standing in it are named beside it. It moves but is not resized; its height
-// comes from its unit count. GUI thread only.
+// view; the devices standing in it are named in free room around it (RackNamePlacer). It moves
+// but is not resized; its height comes from its unit count. GUI thread only.
 
 #include "designer/CaptionedCtrl.h"
 
@@ -13,8 +13,6 @@ class RackCtrl : public CaptionedCtrl {
 public:
     explicit RackCtrl(int units, QWidget* parent = nullptr);
     RackCtrl(const rack::ElementState& state, const rack::RackData& data);
-    // The devices that stood in the rack are named above them again.
-    ~RackCtrl() override;
 
     int Units() const { return units_; }
     // A rack of the same size, named after this one with "*" appended.
@@ -25,13 +23,10 @@ public:
     int LoadClassXML(pugi::xml_node child) override;
     void Draw3D(Scene3D& scene) override;
 
-    // The devices standing in the rack are named beside it.
-    void Attach() override;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // The names of the devices in the rack follow it, and those it left go back above them.
-    void Updated() override;
+    // All the room the names of its devices may take.
+    rack::MetreRect NamesArea() const override;
 
 private:
     int units_;

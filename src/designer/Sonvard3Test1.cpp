@@ -11,6 +11,7 @@
 #include "designer/DesignerScroller.h"
 #include "designer/DeviceSettingsEditor.h"
 #include "designer/RackCtrl.h"
+#include "designer/RackNamePlacer.h"
 #include "platform/AtomicFile.h"
 #include "rack/CanvasGeometry.h"
 #include "rack/ElementXml.h"
@@ -32,6 +33,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace designer {
@@ -131,9 +133,12 @@ Sonvard3Test1::~Sonvard3Test1()
 {
     qApp->removeEventFilter(wheelFilter_.get());
     saveLayout();
-    for (QPointer<DCtrl>& tile : tiles_)
-        delete tile.data();
-    tiles_.clear();
+    {
+        const RackNamePlacer::Batch names(canvas_->RackNames());
+        for (QPointer<DCtrl>& tile : tiles_)
+            delete tile.data();
+        tiles_.clear();
+    }
     if (g_designer == this)
         g_designer = nullptr;
 }
@@ -274,6 +279,23 @@ void Sonvard3Test1::SetSheetSize(double width, double height)
     const QSize view = scroller_->viewport()->size();
     if (view.width() > 0 && view.height() > 0 && scroller_->isVisible())
         minimumZoom_ = rack::MinimumZoom(view.width(), view.height(), width, height);
+}
+
+void Sonvard3Test1::growSheetToHoldTiles()
+{
+    rack::MetreRect extent;
+    for (const QPointer<DCtrl>& tile : tiles_)
+        if (tile)
+            extent = rack::Union(extent, tile->Rect());
+    growSheetTo(extent);
+}
+
+void Sonvard3Test1::growSheetTo(const rack::MetreRect& extent)
+{
+    const double width = std::max(canvas_->SheetWidth(), std::ceil(static_cast<double>(extent.right)));
+    const double height = std::max(canvas_->SheetHeight(), std::ceil(static_cast<double>(extent.bottom)));
+    if (width != canvas_->SheetWidth() || height != canvas_->SheetHeight())
+        SetSheetSize(width, height);
 }
 
 void Sonvard3Test1::SetZoom(float factor)
@@ -648,7 +670,11 @@ void Sonvard3Test1::redraw3D()
         view3d_->update();
 }
 
-Sonvard3Test1::RefreshPause::RefreshPause(Sonvard3Test1& designer) : designer_(&designer) { ++designer.held_.pauses; }
+Sonvard3Test1::RefreshPause::RefreshPause(Sonvard3Test1& designer) : designer_(&designer)
+{
+    if (designer.held_.pauses++ == 0)
+        designer.canvas_->RackNames().BeginBatch();
+}
 
 Sonvard3Test1::RefreshPause::~RefreshPause()
 {
@@ -661,6 +687,7 @@ void Sonvard3Test1::endRefreshPause()
     if (--held_.pauses > 0)
         return;
     const HeldRefresh held = std::exchange(held_, HeldRefresh{});
+    canvas_->RackNames().EndBatch();
     if (held.products)
         refillProducts();
     if (held.words)

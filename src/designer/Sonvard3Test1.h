@@ -229,6 +229,9 @@ private:
     void onElementSelected();
     void dropTile(DCtrl* element);
     void saveLayout();
+    // The sheet grows, in whole metres, to hold what is opened or imported onto it.
+    void growSheetTo(const rack::MetreRect& extent);
+    void growSheetToHoldTiles();
     QPointF ToMetres(QPoint at) const;
 
     model::CDispatchBase* hub_;

@@ -52,6 +52,7 @@ std::vector<std::string> Sonvard3Test1::ParseXML(pugi::xml_node guiObjects)
 {
     CanvasSink sink(*this);
     const rack::GuiObjectsReadResult read = rack::ReadGuiObjects(guiObjects, sink, LayoutRoom());
+    growSheetToHoldTiles();
     RefreshItemList();
     return read.skipped;
 }

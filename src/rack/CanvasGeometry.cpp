@@ -9,14 +9,15 @@ std::optional<PixelPoint> ClipMove(const PixelRect& u, const PixelRect& v, int d
 {
     const PixelRect moved = u.Offset(dx, dy);
     if (!v.Contains(moved)) {
+        // Bounds already reaching past an edge move no further that way, and never back.
         if (dx > 0)
-            dx = std::min(dx, v.right - u.right);
+            dx = std::min(dx, std::max(0, v.right - u.right));
         else if (dx < 0)
-            dx = std::max(dx, v.left - u.left);
+            dx = std::max(dx, std::min(0, v.left - u.left));
         if (dy > 0)
-            dy = std::min(dy, v.bottom - u.bottom);
+            dy = std::min(dy, std::max(0, v.bottom - u.bottom));
         else if (dy < 0)
-            dy = std::max(dy, v.top - u.top);
+            dy = std::max(dy, std::min(0, v.top - u.top));
         if (dx == 0 && dy == 0)
             return std::nullopt;
     }

@@ -10,8 +10,9 @@
 
 namespace rack {
 
-// The delta (dx, dy) cut so that bounds shifted by it stays inside view; nullopt when both
-// parts become 0 (nothing moves).
+// The delta (dx, dy) cut so that bounds shifted by it stays inside view; bounds that reach past
+// an edge already are not moved further past it nor pulled back (a selection moves as a whole,
+// as far as asked or less). nullopt when both parts become 0 (nothing moves).
 std::optional<PixelPoint> ClipMove(const PixelRect& bounds, const PixelRect& view, int dx, int dy);
 
 // The smallest rectangle holding all rects; nullopt for none.

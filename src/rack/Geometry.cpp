@@ -40,6 +40,16 @@ void MetreRect::SetSize(float cx, float cy)
     bottom = top + cy;
 }
 
+bool Overlaps(const MetreRect& a, const MetreRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+MetreRect Union(const MetreRect& a, const MetreRect& b)
+{
+    return {std::min(a.left, b.left), std::max(a.right, b.right), std::min(a.top, b.top), std::max(a.bottom, b.bottom)};
+}
+
 int MetresToPixels(float metres, float scale) { return static_cast<int>(metres * scale); }
 
 float PixelsToMetres(int pixels, float scale)

@@ -61,6 +61,11 @@ struct MetreRect {
     friend bool operator==(const MetreRect&, const MetreRect&) = default;
 };
 
+// Whether the two share more than an edge.
+bool Overlaps(const MetreRect& a, const MetreRect& b);
+// The smallest rectangle holding both.
+MetreRect Union(const MetreRect& a, const MetreRect& b);
+
 struct MetreRectD {
     double left = 0;
     double right = 0;

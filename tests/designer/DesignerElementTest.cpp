@@ -174,6 +174,38 @@ TEST_F(DesignerElementTest, TextLabelsScaleTheirTextAndKeepTheirLimits)
     EXPECT_EQ(copy->Rect(), label->Rect());
 }
 
+// A name fitted to its line (a device's beside a rack) takes a font whose line and text fit; at a
+// zoom where the line is a pixel high or none, the smallest font, and the label paints.
+TEST_F(DesignerElementTest, AFittedNameTakesAFontThatFitsDownToTheSmallest)
+{
+    BeschriftungCtrl* label = Label(1.0f, 1.0f, 1.0f, 0.2f);
+    label->MakeCaption();
+    label->SetName("Amp Stage Left Outer");
+    label->SetFitToBox(true);
+    // At 800 pixels per metre a caption's text is 64 pixels high before it is fitted.
+    rack::SetPixelsPerMetre(800.0f);
+    enum Fit { ByHeight, ByWidth, Smallest };
+    const std::pair<QSize, Fit> cases[] = {{{800, 40}, ByHeight}, {{800, 12}, ByHeight}, {{60, 40}, ByWidth},
+                                           {{800, 1}, Smallest}, {{800, 0}, Smallest}};
+    const QString text = QString::fromStdString(label->GetName());
+    for (const auto& [size, fit] : cases) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        label->resize(size);
+        const QFontMetrics metrics(label->TextFont());
+        if (fit == Smallest) {
+            EXPECT_EQ(label->TextFont().pixelSize(), 1);
+        } else {
+            EXPECT_LE(metrics.height(), size.height());
+            EXPECT_LE(metrics.horizontalAdvance(text), size.width());
+            if (fit == ByHeight)
+                EXPECT_GE(metrics.height(), size.height() * 2 / 3) << "far lower than its line";
+            else
+                EXPECT_GE(metrics.horizontalAdvance(text), size.width() * 2 / 3) << "far narrower than its line";
+        }
+        label->grab();
+    }
+}
+
 TEST_F(DesignerElementTest, RacksAndBitmapsCarryTheirNamesInCaptions)
 {
     auto* rackCtrl = new designer::RackCtrl(4);

@@ -80,6 +80,11 @@ TEST(DesignerCanvasGeometry, ClipsASelectionMoveAtTheSheetEdges)
         {{100, 100, 1000, 1000}, 5, 5, std::nullopt},            // already at both edges
         {{0, 0, 50, 50}, -5, 0, std::nullopt},
         {{0, 0, 50, 50}, -5, 7, rack::PixelPoint{0, 7}},
+        // Reaching 74 pixels past the bottom already: no further down, and never pulled up.
+        {{100, 100, 200, 1074}, 0, 8, std::nullopt},
+        {{100, 100, 200, 1074}, 8, 8, rack::PixelPoint{8, 0}},
+        {{100, 100, 200, 1074}, 0, -8, rack::PixelPoint{0, -8}},
+        {{-30, 100, 200, 200}, -4, 0, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rack::ClipMove(c.bounds, view, c.dx, c.dy), c.expected) << c.bounds.left << "," << c.bounds.right;

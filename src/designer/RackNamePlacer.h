@@ -1,0 +1,49 @@
+#pragma once
+
+// The names of the devices standing in racks on one canvas, placed where rack::PlaceRackNames says
+// (free room beside, below or above the rack). An element that comes, moves, is renamed or goes
+// tells the area it touched: only the names of the racks whose room reaches into that area are
+// placed again, and the devices there that stand in no rack get their names above them. What is
+// told while a batch lasts (a selection moved as a whole, a system loaded) is placed once, when
+// the last batch ends. GUI thread only.
+
+#include "rack/Geometry.h"
+
+#include <vector>
+
+namespace designer {
+
+class DParentCtrl;
+
+class RackNamePlacer {
+public:
+    explicit RackNamePlacer(DParentCtrl& canvas) : canvas_(canvas) {}
+    RackNamePlacer(const RackNamePlacer&) = delete;
+    RackNamePlacer& operator=(const RackNamePlacer&) = delete;
+
+    // The names around this area (metres) find their place again: now, or when the batch ends.
+    void Changed(const rack::MetreRect& area);
+    void BeginBatch() { ++batches_; }
+    void EndBatch();
+
+    // Places what is told while it lives once, at its end.
+    class Batch {
+    public:
+        explicit Batch(RackNamePlacer& placer) : placer_(placer) { placer_.BeginBatch(); }
+        ~Batch() { placer_.EndBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        RackNamePlacer& placer_;
+    };
+
+private:
+    void place(const std::vector<rack::MetreRect>& areas);
+
+    DParentCtrl& canvas_;
+    int batches_ = 0;
+    std::vector<rack::MetreRect> pending_;
+};
+
+} // namespace designer

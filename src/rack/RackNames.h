@@ -1,0 +1,57 @@
+#pragma once
+
+// Where the names of the devices standing in a rack go, in metres. A name takes free room only, so
+// that with racks side by side (a stage plan) no name covers a device, another element or another
+// name: beside the rack level with its device (right, else left), else in a column as wide as the
+// rack below it or above its own caption. A name line is at most one height unit high and lower
+// where the room is narrow; a side where every name keeps its full height wins, else the side
+// where they are largest, readable ones first. Pure functions.
+
+#include "rack/Geometry.h"
+
+#include <vector>
+
+namespace rack {
+
+// Between a rack and the names beside, below or above it.
+inline constexpr float kNameGap = 0.02f;
+// How far beside its rack a name may reach.
+inline constexpr float kNameBandWidth = 1.0f;
+// The place above an element that its own caption takes.
+inline constexpr float kCaptionHeight = 0.1f;
+// A name line at least this high reads at the zooms a stage plan is worked at.
+inline constexpr float kReadableNameHeight = 0.03f;
+
+// A device standing in the rack whose name is shown.
+struct NamedDevice {
+    MetreRect rect;
+    // The width of its name's text over the height of the line it is drawn in.
+    float nameAspect = 0;
+};
+
+enum class NameSide { None, Right, Left, Below, Above };
+
+struct NamePlace {
+    MetreRect rect; // the name's line; its text is drawn no higher and no wider
+    bool shown = false;
+};
+
+struct RackNames {
+    NameSide side = NameSide::None;
+    std::vector<NamePlace> places; // one per device, in the order given
+};
+
+// The names of devices standing in rack. Obstacles are what is drawn on the sheet besides them
+// (elements, other names); nothing is placed outside sheet. A name without any room is not shown.
+RackNames PlaceRackNames(const MetreRect& rack, const std::vector<NamedDevice>& devices,
+                         const std::vector<MetreRect>& obstacles, const MetreRect& sheet);
+
+// Everything PlaceRackNames looks at for a rack: a change outside leaves its names as they are.
+MetreRect RackNamesReach(const MetreRect& rack);
+
+// Whether area holds the element's centre (edges included): the element stands in it.
+bool HoldsCentre(const MetreRect& area, const MetreRect& element);
+// The rack (index into racks) that holds the element's centre, the first of them; -1 for none.
+int RackHolding(const MetreRect& element, const std::vector<MetreRect>& racks);
+
+} // namespace rack

@@ -1,0 +1,224 @@
+// The rack designer in the main window as a user lays out a stage: with racks in a row a few
+// centimetres apart, every device standing in them is named whole, in free room, at a readable
+// size, at small and large zoom and at every screen scale; and a layout made on a larger sheet
+// comes in whole with an import and moves as a whole when all of it is dragged.
+
+#include "ScreenScaleChoice.h"
+#include "SimWindowFixture.h"
+#include "designer/BeschriftungCtrl.h"
+#include "designer/DParentCtrl.h"
+#include "designer/DeviceTile.h"
+#include "designer/Sonvard3Test1.h"
+#include "rack/ElementData.h"
+#include "rack/RackNames.h"
+#include "sysfile/SystemFileStore.h"
+
+#include <QDir>
+#include <QDockWidget>
+#include <QFontMetrics>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kUnit = static_cast<float>(rack::kRackUnit);
+constexpr float kRackWidth = static_cast<float>(rack::kRackWidth) + 0.06f;
+
+class DesignerStagePlanTest : public SimWindowTest {
+protected:
+    void TearDown() override
+    {
+        SimWindowTest::TearDown();
+        QApplication::setFont(font_);
+    }
+
+    // The designer's pane floating at the size a user works at.
+    designer::Sonvard3Test1& ShowDesigner()
+    {
+        auto* pane = window_->findChild<QDockWidget*>("NewGroupManager");
+        EXPECT_NE(pane, nullptr);
+        pane->setFloating(true);
+        pane->resize(1400, 900);
+        pane->show();
+        pane->raise();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(pane));
+        return window_->Designer().Designer();
+    }
+
+    designer::DeviceTile* TileOf(int key) const
+    {
+        const designer::Sonvard3Test1& designer = window_->Designer().Designer();
+        const int index = designer.FindCtrl(key);
+        return index < 0 ? nullptr : dynamic_cast<designer::DeviceTile*>(designer.Tiles()[size_t(index)].data());
+    }
+
+    // Three racks of eight units in a row, 5 cm and then 10 cm apart, each with an amplifier of two
+    // units and two processors of one unit standing in it from the top of its opening; the devices.
+    std::vector<designer::DeviceTile*> StageRow(designer::Sonvard3Test1& designer)
+    {
+        const char* names[3][3] = {{"Amp Stage Left", "DSP Front Fill", "DSP Delay Line"},
+                                   {"Amp Stage Right", "DSP Sub Array", "DSP Centre Fill"},
+                                   {"Amp Monitors", "DSP Side Fill", "DSP Lip Fill"}};
+        const float gaps[3] = {0.05f, 0.10f, 0};
+        std::vector<designer::DeviceTile*> devices;
+        float left = 1.0f;
+        for (int r = 0; r < 3; ++r) {
+            designer.AddRackCtrl(left, 1.0, 8);
+            designer.Tiles().back()->SetName("Rack " + std::to_string(r + 1));
+            float top = 1.03f;
+            for (int d = 0; d < 3; ++d) {
+                const int key = d == 0 ? AddPlanned(123, "NV-K8", names[r][d]) : AddPlanned(110, "NV-P12", names[r][d]);
+                designer::DeviceTile* tile = TileOf(key);
+                EXPECT_NE(tile, nullptr) << names[r][d];
+                if (!tile)
+                    continue;
+                tile->SetPos(left + 0.03f, top);
+                top += tile->Rect().Height();
+                devices.push_back(tile);
+            }
+            left += kRackWidth + gaps[r];
+        }
+        return devices;
+    }
+
+    const QFont font_ = QApplication::font();
+};
+
+// Where the canvas shows something: every element, and the text of every caption.
+std::vector<std::pair<std::string, QRect>> DrawnOn(const designer::DParentCtrl& canvas)
+{
+    std::vector<std::pair<std::string, QRect>> drawn;
+    for (QObject* child : canvas.children()) {
+        auto* element = dynamic_cast<designer::DCtrl*>(child);
+        if (!element || element->isHidden())
+            continue;
+        const auto* label = dynamic_cast<const designer::BeschriftungCtrl*>(element);
+        if (label && label->IsSlave())
+            drawn.emplace_back("name " + label->GetName(), (label->TextRect() & label->rect()).translated(label->pos()));
+        else
+            drawn.emplace_back(element->GetTypeText() + " " + element->GetName(), element->geometry());
+    }
+    return drawn;
+}
+
+// Every device is named whole on its line (not cut), over nothing else drawn (what a label paints
+// stays within it), at least the readable height; a picture of the row goes to the build tree.
+void ExpectNamesWholeInFreeRoom(designer::Sonvard3Test1& designer, const std::vector<designer::DeviceTile*>& devices,
+                                const QString& picture)
+{
+    QApplication::processEvents();
+    const std::vector<std::pair<std::string, QRect>> drawn = DrawnOn(designer.Canvas());
+    for (const designer::DeviceTile* tile : devices) {
+        const designer::BeschriftungCtrl* label = tile->CaptionLabel();
+        ASSERT_NE(label, nullptr);
+        SCOPED_TRACE(tile->GetName());
+        ASSERT_TRUE(label->isVisible()) << "no name shown";
+        // The whole text on its line: as wide as it is, and the font's line no higher.
+        const QRect text = label->TextRect();
+        EXPECT_TRUE(text.left() >= 0 && text.right() < label->width()) << "the name is cut";
+        EXPECT_LE(QFontMetrics(label->TextFont()).height(), label->height()) << "the name is cut";
+        EXPECT_GE(label->Rect().Height(), rack::kReadableNameHeight * 0.999f) << "too small to read";
+        const QRect shown = (text & label->rect()).translated(label->pos());
+        for (const auto& [what, area] : drawn) {
+            if (what != "name " + tile->GetName()) {
+                EXPECT_FALSE(shown.intersects(area)) << "over " << what;
+            }
+        }
+    }
+    const float scale = designer.Canvas().Zoom();
+    const QRect row(QPoint(int(0.6f * scale), int(0.5f * scale)), QPoint(int(4.4f * scale), int(2.4f * scale)));
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
+    EXPECT_TRUE(designer.Canvas().grab(row).save(QString(SONVARD_BINARY_DIR "/test-output/app/%1.png").arg(picture)));
+}
+
+TEST_F(DesignerStagePlanTest, NamesOfDevicesInRacksSideBySideStandWholeInFreeRoom)
+{
+    for (const char* choice : {"normal", "high"}) {
+        SCOPED_TRACE(choice);
+        window_ = open();
+        ChooseScreenScale(*window_, choice);
+        designer::Sonvard3Test1& designer = ShowDesigner();
+        const std::vector<designer::DeviceTile*> devices = StageRow(designer);
+        ASSERT_EQ(devices.size(), 9u);
+        for (const float zoom : {0.5f, 1.0f, 8.0f}) {
+            SCOPED_TRACE(zoom);
+            designer.SetZoom(zoom);
+            ExpectNamesWholeInFreeRoom(designer, devices, QString("stage-names-%1-zoom-%2").arg(choice).arg(zoom));
+        }
+
+        // The middle rack moved 30 cm down with its devices: the names of all three find room again.
+        designer::DCtrl* middle = designer.Tiles()[4];
+        ASSERT_EQ(middle->GetName(), "Rack 2");
+        designer.Canvas().Select({middle, devices[3], devices[4], devices[5]});
+        designer.Canvas().MoveSelection(0, int(0.3f * designer.Canvas().Zoom()));
+        designer.SelectCtrls(0);
+        ExpectNamesWholeInFreeRoom(designer, devices, QString("stage-names-%1-rack-moved").arg(choice));
+
+        window_->Devices().GUI_DeviceClose(2000);
+        window_->EarlyClose();
+        window_.reset();
+        QApplication::setFont(font_);
+    }
+}
+
+// A layout of 360 labels in 12 rows made on a sheet 10.74 m high: the import grows the sheet to
+// hold it, and "select all" and a drag move every label by the same step, none up.
+TEST_F(DesignerStagePlanTest, ALayoutFromALargerSheetMovesAsAWholeWhenAllOfItIsDragged)
+{
+    window_ = open();
+    designer::Sonvard3Test1& designer = ShowDesigner();
+    std::string text = window_->SaveSystemFile();
+    const size_t layout = text.find("<GUI-Objects");
+    ASSERT_NE(layout, std::string::npos);
+    std::string elements = "<GUI-Objects>";
+    for (int row = 0; row < 12; ++row)
+        for (int column = 0; column < 30; ++column)
+            elements += "<TextCtrl><Name>" + std::to_string(row) + "/" + std::to_string(column) +
+                        "</Name><ScreenSizeV cx=\"0.3\" cy=\"0.3\"/><PosV x=\"" + std::to_string(0.05 + 0.33 * column) +
+                        "\" y=\"" + std::to_string(0.1 + 0.94 * row) + "\"/></TextCtrl>";
+    text = text.substr(0, layout) + elements + "</GUI-Objects>";
+    const std::string path = userDir_.path().toStdString() + "/large-stage.dsy";
+    std::string error;
+    ASSERT_TRUE(sysfile::WriteSystemFile(path, text, {identity_.FileKey, false}, error)) << error;
+    ImportSystem(path);
+    ASSERT_EQ(designer.Tiles().size(), 360u);
+    EXPECT_GE(designer.Canvas().SheetHeight(), 10.74) << "the sheet holds what was imported";
+    EXPECT_GE(designer.Canvas().SheetWidth(), 10.0);
+
+    designer.SetZoom(1.0f);
+    designer.SelectCtrls(1);
+    std::vector<rack::MetreRect> before;
+    for (const auto& tile : designer.Tiles())
+        before.push_back(tile->Rect());
+    designer::DParentCtrl& canvas = designer.Canvas();
+    QWidget* top = canvas.window();
+    const auto inWindow = [&](QPoint p) { return top->mapFromGlobal(canvas.mapToGlobal(p)); };
+    const QPoint from = designer.Tiles().front()->geometry().center();
+    QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, inWindow(from));
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(top->windowHandle(), inWindow(from + QPoint(10 * step, 5 * step)));
+    QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, inWindow(from + QPoint(40, 20)));
+
+    const float dx = designer.Tiles().front()->Rect().left - before.front().left;
+    const float dy = designer.Tiles().front()->Rect().top - before.front().top;
+    EXPECT_GT(dx, 0.0f) << "the drag moved nothing";
+    EXPECT_GE(dy, 0.0f) << "the selection jumped up";
+    for (size_t i = 0; i < before.size(); ++i) {
+        const rack::MetreRect& now = designer.Tiles()[i]->Rect();
+        EXPECT_NEAR(now.left - before[i].left, dx, 1e-4f) << designer.Tiles()[i]->GetName();
+        EXPECT_NEAR(now.top - before[i].top, dy, 1e-4f) << designer.Tiles()[i]->GetName();
+    }
+    // The frame stays around the selection where the sheet's edge held it back.
+    std::vector<designer::DCtrl*> all;
+    for (const auto& tile : designer.Tiles())
+        all.push_back(tile);
+    EXPECT_EQ(canvas.SelectionFrame().GetData(), canvas.SelectionRect(all)->Inflated(1));
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
+    EXPECT_TRUE(canvas.grab().save(SONVARD_BINARY_DIR "/test-output/app/large-layout-dragged.png"));
+}
+
+} // namespace

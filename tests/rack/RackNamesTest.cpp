@@ -1,0 +1,154 @@
+// The names of the devices standing in a rack go to free room: beside the rack level with each
+// device while there is room there, below or above it where racks stand side by side, smaller
+// where the room is narrow, and nowhere at all where there is none; never over a device, another
+// element or another name, and never off the sheet.
+
+#include "rack/ElementData.h"
+#include "rack/RackNames.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rack::MetreRect;
+using rack::NameSide;
+
+constexpr float kUnit = static_cast<float>(rack::kRackUnit);
+constexpr float kRackWidth = static_cast<float>(rack::kRackWidth) + 0.06f;
+constexpr float kRackHeight = 8 * kUnit + 0.16f;
+const MetreRect kSheet{0, 20, 0, 20};
+
+MetreRect RackAt(float left, float top) { return {left, left + kRackWidth, top, top + kRackHeight}; }
+
+// A rack of eight units at (left, top) with a two-unit amplifier and two one-unit processors from
+// the top of its opening, as a stage plan has them.
+struct StandingRack {
+    MetreRect rack;
+    std::vector<MetreRect> devices;
+};
+
+StandingRack Stocked(float left, float top)
+{
+    StandingRack r{RackAt(left, top), {}};
+    float y = top + 0.03f;
+    for (const float units : {2.0f, 1.0f, 1.0f}) {
+        r.devices.push_back({left + 0.03f, left + 0.03f + static_cast<float>(rack::kRackWidth), y, y + units * kUnit});
+        y += units * kUnit;
+    }
+    return r;
+}
+
+struct Case {
+    std::string what;
+    std::vector<float> aspects;         // of the names of the middle rack's three devices
+    std::vector<MetreRect> obstacles;   // besides the racks and devices of the row
+    float gapLeft, gapRight;            // to the racks beside the middle one; 0 for none
+    NameSide side;
+    bool full;                          // every name one line of its full height
+};
+
+class RackNamesTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RackNamesTest, NamesTakeFreeRoomOnlyAndReadWhereThereIsAny)
+{
+    const Case& c = GetParam();
+    const StandingRack middle = Stocked(5.0f, 2.0f);
+    std::vector<MetreRect> obstacles = c.obstacles;
+    const auto stand = [&obstacles](const StandingRack& r) {
+        obstacles.push_back(r.rack);
+        obstacles.insert(obstacles.end(), r.devices.begin(), r.devices.end());
+    };
+    if (c.gapLeft > 0)
+        stand(Stocked(middle.rack.left - c.gapLeft - kRackWidth, 2.0f));
+    if (c.gapRight > 0)
+        stand(Stocked(middle.rack.right + c.gapRight, 2.0f));
+    std::vector<rack::NamedDevice> devices;
+    for (size_t i = 0; i < middle.devices.size(); ++i)
+        devices.push_back({middle.devices[i], c.aspects[i]});
+    std::vector<MetreRect> everything = obstacles;
+    everything.push_back(middle.rack);
+    everything.insert(everything.end(), middle.devices.begin(), middle.devices.end());
+
+    const rack::RackNames names = rack::PlaceRackNames(middle.rack, devices, everything, kSheet);
+    EXPECT_EQ(names.side, c.side);
+    ASSERT_EQ(names.places.size(), devices.size());
+    const MetreRect reach = rack::RackNamesReach(middle.rack);
+    bool lowered = false;
+    for (size_t i = 0; i < names.places.size(); ++i) {
+        const rack::NamePlace& place = names.places[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(place.shown, c.side != NameSide::None);
+        if (!place.shown)
+            continue;
+        const MetreRect& line = place.rect;
+        const float full = std::min(devices[i].rect.Height(), kUnit);
+        EXPECT_LE(line.Height(), full * 1.0001f);
+        if (c.full) {
+            EXPECT_NEAR(line.Height(), full, 1e-5f);
+        }
+        lowered |= line.Height() < full * 0.9999f;
+        // The whole text stands on its line.
+        EXPECT_GE(line.Width(), devices[i].nameAspect * line.Height() * 0.9999f);
+        for (const MetreRect& o : everything)
+            EXPECT_FALSE(rack::Overlaps(line, o)) << "over something drawn";
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(names.places[j].shown && rack::Overlaps(line, names.places[j].rect)) << "over name " << j;
+        EXPECT_TRUE(line.left >= kSheet.left && line.right <= kSheet.right && line.top >= kSheet.top &&
+                    line.bottom <= kSheet.bottom);
+        EXPECT_TRUE(line.left >= reach.left && line.right <= reach.right && line.top >= reach.top &&
+                    line.bottom <= reach.bottom);
+        if (c.side == NameSide::Right || c.side == NameSide::Left) {
+            EXPECT_NEAR(line.top + line.bottom, devices[i].rect.top + devices[i].rect.bottom, 1e-5f) << "level with it";
+        }
+        if (c.side == NameSide::Below || c.side == NameSide::Above) {
+            EXPECT_GE(line.left, middle.rack.left);
+            EXPECT_LE(line.right, middle.rack.right) << "as wide as the rack at most";
+        }
+        if (c.side == NameSide::Below && i > 0) {
+            EXPECT_GE(line.top, names.places[i - 1].rect.bottom - 1e-6f) << "in the order the devices stand";
+        }
+    }
+    if (c.side != NameSide::None) {
+        EXPECT_EQ(lowered, !c.full) << "names lower than a unit only where the room is narrow";
+    }
+}
+
+const std::vector<float> kNames{6.0f, 6.0f, 8.0f};
+// The room above the middle rack's caption taken by a bitmap; the room below by the next row.
+const MetreRect kAbove{4.0f, 7.0f, 1.0f, 1.86f};
+const MetreRect kBelowAt10cm{0.0f, 20.0f, 2.0f + kRackHeight + 0.1f, 3.5f};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RackNamesTest,
+    ::testing::Values(
+        Case{"a rack on its own", kNames, {}, 0, 0, NameSide::Right, true},
+        Case{"the leftmost of a row 5 cm apart", kNames, {}, 0, 0.05f, NameSide::Left, true},
+        Case{"in the middle of a row 5 cm apart", kNames, {}, 0.05f, 0.05f, NameSide::Below, true},
+        Case{"in the middle of a row 10 cm apart", kNames, {}, 0.1f, 0.1f, NameSide::Below, true},
+        Case{"the next row 10 cm below", kNames, {kBelowAt10cm}, 0.1f, 0.1f, NameSide::Above, true},
+        Case{"long names in a row", {15.0f, 6.0f, 15.0f}, {}, 0.05f, 0.05f, NameSide::Below, false},
+        Case{"no room but a narrow one", kNames, {kBelowAt10cm, kAbove}, 0.1f, 0.1f, NameSide::Below, false},
+        Case{"no room at all", kNames,
+             {{4.0f, 7.0f, 1.0f, 1.9f}, {0, 20, 2.0f + kRackHeight, 2.0f + kRackHeight + 0.1f}}, 0.001f, 0.001f,
+             NameSide::None, false}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST(RackNames, ADeviceStandsInTheFirstRackThatHoldsItsCentre)
+{
+    const std::vector<MetreRect> racks{RackAt(1.0f, 1.0f), RackAt(1.2f, 1.0f), RackAt(3.0f, 1.0f)};
+    EXPECT_EQ(rack::RackHolding({1.03f, 1.51f, 1.03f, 1.12f}, racks), 0);
+    EXPECT_EQ(rack::RackHolding({1.5f, 1.9f, 1.03f, 1.12f}, racks), 1); // past the first, in the second
+    EXPECT_EQ(rack::RackHolding({2.0f, 2.4f, 1.03f, 1.12f}, racks), -1);
+}
+
+} // namespace
