@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -90,6 +91,36 @@ TEST_F(SmallFileBoundsTest, AnOversizedSmallFileIsRefusedByNameBeforeItIsRead)
     for (const std::string& key : {settingsMessage.key, keptAside.Message().key})
         for (const auto language : {shell::Language::German, shell::Language::Russian, shell::Language::Chinese})
             EXPECT_TRUE(shell::HasTranslation(key, language)) << key;
+}
+
+// As a user meets it: the window's start shows each refusal in a box of its own, which names the
+// file and where it is kept (pictured in the build tree), and goes on with the defaults.
+TEST_F(SmallFileBoundsTest, AUsersOversizedFileIsNamedInABoxAtTheStart)
+{
+    const std::string config = userDir_.path().toStdString() + "/config.bin";
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << "data";
+    std::filesystem::resize_file(config, shell::kMaxConfigFileBytes + 1);
+    prompter_ = app::Prompter(false);
+    QStringList shown;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        shown << box->text();
+        std::filesystem::create_directories(SONVARD_BINARY_DIR "/test-output/app");
+        box->grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/refused-config.png"));
+        box->accept();
+    });
+    answer.start(50);
+    const auto window = open();
+    answer.stop();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.front().toStdString(), config + " is too large: " + std::to_string(shell::kMaxConfigFileBytes + 1)
+                                               + " bytes, where at most " + std::to_string(shell::kMaxConfigFileBytes)
+                                               + " bytes are read. It was not read and is kept as " + config
+                                               + ".too-large.");
+    EXPECT_EQ(window->Settings().DefaultDeviceName, "DEVICE");
 }
 
 } // namespace
