@@ -36,7 +36,10 @@ class QuietView : public shell::LoadingView {
 public:
     void ShowLoading(bool) override {}
     void SetStep(const std::string&, int, int) override {}
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+    void ShowMessage(const base::UserText& text) override
+    {
+        std::fprintf(stderr, "message: %s\n", base::EnglishText(text).c_str());
+    }
 };
 
 void BM_LoadProgramFolder(benchmark::State& state)

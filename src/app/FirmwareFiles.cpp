@@ -30,8 +30,9 @@ int FirmwareFiles::LoadFirmwareConfig(firmware::FirmwareImage& image, std::strin
     if (path.empty())
         path = choose();
     firmware::FirmwareConfigDecoder decoder(aesKey_);
-    const int result = firmware::LoadFirmwareConfig(decoder, path, firmware::TodayUtcDate(), image);
-    if (const char* message = firmware::ReleaseLoadMessage(result))
+    base::UserText message;
+    const int result = firmware::LoadFirmwareConfig(decoder, path, firmware::TodayUtcDate(), image, &message);
+    if (!message.Empty())
         prompter_.Exclamation(parent_, T(message));
     return result;
 }

@@ -11,7 +11,7 @@
 #include "base/Log.h"
 #include "base/LogFile.h"
 #include "guiobj/GuiKinds.h"
-#include "model/DescriptionFiles.h"
+#include "model/BoundedFile.h"
 #include "shell/ManufacturerIdentity.h"
 #include "shell/Translation.h"
 #include "shell/UserModes.h"
@@ -99,9 +99,11 @@ int GuiMain(QApplication& application, const AppOptions& options)
     const Prompter prompter(options.IsAutomatic());
     const ProgramPaths paths = findPaths(options);
     const base::LogFile log(paths.userDir + "/" + kLogFile);
-    const base::IniSettings settings = ReadProgramSettings(paths.programDir);
-
-    auto loaded = shell::LoadSystemFiles(paths.programDir, model::CipherKeys::FromSettings(settings));
+    // Without its settings file the program does not start: no key or access code falls back.
+    base::UserText refusal;
+    const std::optional<base::IniSettings> settings = ReadProgramSettings(paths.programDir, refusal);
+    auto loaded = settings ? shell::LoadSystemFiles(paths.programDir, model::CipherKeys::FromSettings(*settings))
+                           : shell::IdentityLoadResult{std::nullopt, std::move(refusal)};
     if (!loaded.identity) {
         prompter.Exclamation(nullptr, T(loaded.message));
         prompter.Information(nullptr, T("Error on loading SystemFiles. Killing Application"));
@@ -109,7 +111,7 @@ int GuiMain(QApplication& application, const AppOptions& options)
     }
     shell::ManufacturerIdentity& identity = *loaded.identity;
 
-    PasswordDlg2C login(shell::LoginAccessCodes::FromSettings(settings), paths.userDir + "/" + std::string(shell::kLoginFile),
+    PasswordDlg2C login(shell::LoginAccessCodes::FromSettings(*settings), paths.userDir + "/" + std::string(shell::kLoginFile),
                         prompter);
     shell::SetLoginObject(&login.State());
     const bool openWindow = login.Start(options.modeDialog, identity);
@@ -134,11 +136,18 @@ int GuiMain(QApplication& application, const AppOptions& options)
     return filesWritten ? 0 : 1;
 }
 
-base::IniSettings ReadProgramSettings(const std::string& programDir)
+std::optional<base::IniSettings> ReadProgramSettings(const std::string& programDir, base::UserText& message)
 {
+    const std::string path = programDir + "/" + kSettingsFile;
     std::string text;
-    model::ReadFileBytes(programDir + "/" + kSettingsFile, text, kMaxSettingsFileBytes);
-    return base::IniSettings::FromText(text);
+    model::RefusedFile refused;
+    switch (model::ReadBoundedFile(path, kMaxSettingsFileBytes, model::FilePlace::Program, text, refused)) {
+    case model::BoundedRead::Read: return base::IniSettings::FromText(text);
+    case model::BoundedRead::Missing: return base::IniSettings();
+    case model::BoundedRead::Refused: message = refused.Message(); break;
+    case model::BoundedRead::Unreadable: message = base::UserText("%1 cannot be read.", {path}); break;
+    }
+    return std::nullopt;
 }
 
 } // namespace app

@@ -5,7 +5,9 @@
 // refuses or a file the user owns could not be written. GUI thread.
 
 #include "base/IniSettings.h"
+#include "base/UserText.h"
 
+#include <optional>
 #include <string>
 
 class QApplication;
@@ -16,8 +18,9 @@ struct AppOptions;
 
 int GuiMain(QApplication& application, const AppOptions& options);
 
-// The program folder's "settings.ini"; no entries when the file is missing, unreadable or larger
-// than a settings file can be.
-base::IniSettings ReadProgramSettings(const std::string& programDir);
+// The program folder's "settings.ini"; no entries when the file is missing. None, with the
+// message that names it, when it is there but cannot be read or is larger than a settings file
+// can be: the keys and access codes it may hold must not fall back to the built-in ones.
+std::optional<base::IniSettings> ReadProgramSettings(const std::string& programDir, base::UserText& message);
 
 } // namespace app

@@ -4,8 +4,7 @@
 #include "app/Sonvard2Img.h"
 #include "app/Tr.h"
 #include "base/Log.h"
-#include "model/DescriptionFiles.h"
-#include "platform/AtomicFile.h"
+#include "model/BoundedFile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -50,8 +49,12 @@ PasswordDlg2C::PasswordDlg2C(shell::LoginAccessCodes codes, std::string loginFil
 bool PasswordDlg2C::Start(bool modeDialogSwitch, shell::ManufacturerIdentity& identity)
 {
     std::string bytes;
-    if (model::ReadFileBytes(loginFile_, bytes, shell::kMaxLoginFileBytes))
-        state_.Decode(bytes);
+    model::RefusedFile refused;
+    switch (model::ReadBoundedFile(loginFile_, shell::kMaxLoginFileBytes, model::FilePlace::User, bytes, refused)) {
+    case model::BoundedRead::Read: state_.Decode(bytes); break;
+    case model::BoundedRead::Refused: prompter_.Exclamation(nullptr, T(refused.Message())); break;
+    default: break;
+    }
     const bool asked = ctrlHeldAtStart() || modeDialogSwitch;
     return state_.Start(asked, *this, identity);
 }
@@ -65,7 +68,8 @@ void PasswordDlg2C::ChangeUserMode(shell::ManufacturerIdentity& identity)
 bool PasswordDlg2C::Save()
 {
     std::string error;
-    if (platform::WriteFileAtomically(loginFile_, state_.Encode(), error, platform::FileAccess::OwnerOnly))
+    if (model::WriteBoundedFile(loginFile_, state_.Encode(), shell::kMaxLoginFileBytes, error,
+                                platform::FileAccess::OwnerOnly))
         return true;
     SV_LOG(base::LogNone, "PasswordDlg2C::Save: ERROR writing ", loginFile_, ": ", error);
     return false;

@@ -32,8 +32,7 @@
 #include "base/Log.h"
 #include "comm/UdpDiscovery.h"
 #include "guiobj/ImageCache.h"
-#include "model/DescriptionFiles.h"
-#include "platform/AtomicFile.h"
+#include "model/BoundedFile.h"
 #include "platform/FreeMemory.h"
 #include "platform/SystemHotKey.h"
 #include "shell/DeviceSystem.h"
@@ -108,7 +107,7 @@ public:
             Qt::QueuedConnection);
     }
 
-    void ShowMessage(const std::string& text) override
+    void ShowMessage(const base::UserText& text) override
     {
         QPointer<QWidget> window = window_;
         const Prompter* prompter = &prompter_;
@@ -145,8 +144,12 @@ Sonvard3::Sonvard3(Environment environment) : env_(std::move(environment))
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(&vectorState_);
     std::string bytes;
-    if (model::ReadFileBytes(userFile(shell::kConfigFile), bytes, shell::kMaxConfigFileBytes) &&
-        !shell::DecodeMainSettings(bytes, settings_))
+    model::RefusedFile refused;
+    const model::BoundedRead read = model::ReadBoundedFile(userFile(shell::kConfigFile), shell::kMaxConfigFileBytes,
+                                                           model::FilePlace::User, bytes, refused);
+    if (read == model::BoundedRead::Refused)
+        env_.prompter.Exclamation(nullptr, T(refused.Message()));
+    if (read == model::BoundedRead::Read && !shell::DecodeMainSettings(bytes, settings_))
         base::WriteLogLine("Sonvard3::Sonvard3: config.bin is damaged or of another version; the settings start "
                            "with their defaults");
     LiteVersion = settings_.LiteVersion;
@@ -234,6 +237,7 @@ int Sonvard3::Init()
     InitDialogs();
     InitFirmwareTools();
     setWindowTitle(SetTitle());
+    lastLayout_ = readDockLayout();
     restoreGeometryOfLastRun();
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(LoadImageFile("logo_16x16.png")));
@@ -280,7 +284,13 @@ void Sonvard3::buildToolbar()
     toolbar_->setObjectName("toolbar");
     const auto name = LiteVersion ? shell::kLiteToolbarFile : shell::kToolbarFile;
     std::string text;
-    model::ReadFileBytes(env_.paths.programDir + "/" + std::string(name), text, shell::kMaxToolbarFileBytes);
+    model::RefusedFile refused;
+    if (model::ReadBoundedFile(env_.paths.programDir + "/" + std::string(name), shell::kMaxToolbarFileBytes,
+                               model::FilePlace::Program, text, refused) == model::BoundedRead::Refused) {
+        env_.prompter.Exclamation(this, T(refused.Message()));
+        DefaultToolBar();
+        return;
+    }
     const auto parsed = shell::ParseXMLToolbar(text);
     if (parsed.result < 0) {
         env_.prompter.Exclamation(this, QString::fromStdString("Sonvard3::ParseXMLToolbar: XML error: " + parsed.error));
@@ -487,20 +497,24 @@ netscan::PhysicalDeviceAdder& Sonvard3::DeviceAdder() { return *devices_; }
 
 netscan::PhysicalDeviceAdder* Sonvard3::deviceAdder() { return devices_.get(); }
 
-std::optional<widgets::DockLayout> Sonvard3::readDockLayout() const
+std::optional<widgets::DockLayout> Sonvard3::readDockLayout()
 {
-    QByteArray bytes;
-    if (!widgets::ReadWholeFile(QString::fromStdString(userFile(kDockLayoutFile)), bytes, widgets::kMaxDockLayoutBytes))
+    std::string bytes;
+    model::RefusedFile refused;
+    const model::BoundedRead read = model::ReadBoundedFile(userFile(kDockLayoutFile), widgets::kMaxDockLayoutBytes,
+                                                           model::FilePlace::User, bytes, refused);
+    if (read == model::BoundedRead::Refused)
+        env_.prompter.Exclamation(this, T(refused.Message()));
+    if (read != model::BoundedRead::Read)
         return std::nullopt;
-    return widgets::ReadDockLayout(bytes);
+    return widgets::ReadDockLayout(QByteArray::fromStdString(bytes));
 }
 
 // Size, place and maximised state of the last run; the first time, most of the screen, so that
 // a device page has room.
 void Sonvard3::restoreGeometryOfLastRun()
 {
-    const auto layout = readDockLayout();
-    if (layout && !layout->geometry.isEmpty() && restoreGeometry(layout->geometry))
+    if (lastLayout_ && !lastLayout_->geometry.isEmpty() && restoreGeometry(lastLayout_->geometry))
         return;
     constexpr QSize kWithoutScreen{1200, 860};
     constexpr double kScreenShare = 0.9;
@@ -517,8 +531,7 @@ void Sonvard3::restoreGeometryOfLastRun()
 
 void Sonvard3::restoreDockLayout()
 {
-    const auto layout = readDockLayout();
-    if (layout && restoreState(layout->state))
+    if (lastLayout_ && restoreState(lastLayout_->state))
         return;
     DefaultLayoutCB();
 }
@@ -620,12 +633,14 @@ bool Sonvard3::StoreSettingsFiles()
         return true;
     bool ok = true;
     std::string error;
-    if (!platform::WriteFileAtomically(userFile(shell::kConfigFile), shell::EncodeMainSettings(settings_), error)) {
+    if (!model::WriteBoundedFile(userFile(shell::kConfigFile), shell::EncodeMainSettings(settings_),
+                                 shell::kMaxConfigFileBytes, error)) {
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing config.bin: ", error);
         ok = false;
     }
     const QByteArray layout = widgets::EncodeDockLayout(saveState(), saveGeometry());
-    if (!platform::WriteFileAtomically(userFile(kDockLayoutFile), std::string_view(layout.constData(), layout.size()), error)) {
+    if (!model::WriteBoundedFile(userFile(kDockLayoutFile), std::string_view(layout.constData(), layout.size()),
+                                 widgets::kMaxDockLayoutBytes, error)) {
         SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing docklayout.dat: ", error);
         ok = false;
     }

@@ -366,7 +366,8 @@ private:
     QDockWidget* addPane(const char* name, const char* title, QWidget* content, QSize minimum);
     void restoreDockLayout();
     void restoreGeometryOfLastRun();
-    std::optional<widgets::DockLayout> readDockLayout() const;
+    // "docklayout.dat" of the last run; a refused one is named to the user.
+    std::optional<widgets::DockLayout> readDockLayout();
     void startLoading();
     void loadingEnded();
     void AboutCB();
@@ -407,6 +408,8 @@ private:
     int TileWidth = 160;
     int TileHeight = 160;
     std::vector<QDockWidget*> panes_;
+    // The dock layout of the last run, read once when the window is set up.
+    std::optional<widgets::DockLayout> lastLayout_;
     VersionDlgC* splash_ = nullptr;
     DeEncrypter* crypter_ = nullptr;
     QTimer mainTimer_;

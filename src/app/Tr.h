@@ -2,6 +2,8 @@
 
 // The translation lookup for widgets: the current language's text of an English key.
 
+#include "base/UserText.h"
+
 #include <QString>
 
 #include <string_view>
@@ -9,6 +11,8 @@
 namespace app {
 
 QString T(std::string_view key);
+// A text with values: the key's text with its "%1", "%2", ... filled.
+QString T(const base::UserText& text);
 // The status tip of a command whose part of the program is not there yet.
 QString NotAvailableText();
 // The property (bool) of a table whose column names are shown untranslated in every language.

@@ -230,6 +230,12 @@ int UpdaterC::rowOf(int devid) const
     return -1;
 }
 
+const libraries::UpdaterRow* UpdaterC::RowOf(int devid) const
+{
+    const auto found = std::find_if(rows_.begin(), rows_.end(), [devid](const auto& row) { return row.devid == devid; });
+    return found == rows_.end() ? nullptr : &*found;
+}
+
 CProgressCtrl* UpdaterC::ProgressOf(int devid) const
 {
     const int row = rowOf(devid);

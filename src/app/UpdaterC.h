@@ -54,6 +54,8 @@ public:
     // The bar's text in a colour (invalid: the bar's own) and one step on.
     void SetProgressText(int devid, const QString& text, const QColor& colour);
     CProgressCtrl* ProgressOf(int devid) const;
+    // The row of the device as the grid shows it (its name as edited there); null when none.
+    const libraries::UpdaterRow* RowOf(int devid) const;
 
     QTableWidget* Grid() const { return grid_; }
 

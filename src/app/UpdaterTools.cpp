@@ -26,6 +26,31 @@ namespace app {
 namespace {
 constexpr int kDisconnectPauseMs = 1000;
 constexpr int kExitCode = 9999;
+// Failed devices named in a summary's text; a longer list is whole in its details.
+constexpr int kNamedFailures = 20;
+
+// A summary's text with a line per failed device under it.
+QString WithLines(const QString& text, const QStringList& lines)
+{
+    return lines.isEmpty() ? text : text + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+}
+
+// A run's summary names every device that failed: a long list shows its first ones in the text
+// and all of them in the box's details, where they scroll.
+void ShowSummary(const Prompter& prompter, QWidget* parent, const QString& title, const QString& text,
+                 const QStringList& failed)
+{
+    if (prompter.IsAutomatic())
+        return prompter.Information(parent, WithLines(text, failed));
+    QStringList named = failed.mid(0, kNamedFailures);
+    if (failed.size() > kNamedFailures)
+        named << QStringLiteral("(+%1)").arg(failed.size() - kNamedFailures);
+    QMessageBox box(QMessageBox::Information, title, WithLines(text, named), QMessageBox::Ok, parent);
+    box.setObjectName("UpdaterSummary");
+    if (failed.size() > kNamedFailures)
+        box.setDetailedText(failed.join(QLatin1Char('\n')));
+    box.exec();
+}
 
 QColor ColourOf(firmware::RowColour colour)
 {
@@ -134,6 +159,9 @@ UpdaterTools::UpdaterTools(Context context)
         if (prompter.IsAutomatic())
             return prompter.Information(parent, text);
         QMessageBox::information(parent, title, text);
+    };
+    prompts_.summary = [&prompter, parent](const QString& title, const QString& text, const QStringList& failed) {
+        ShowSummary(prompter, parent, title, text, failed);
     };
     prompts_.question = [&prompter, parent](const QString& title, const QString& text, const QString& yes,
                                             const QString& no) {
@@ -330,15 +358,42 @@ void UpdaterTools::showInTurn(std::function<void()> box)
     });
 }
 
-void UpdaterTools::Message(const std::string& title, const std::string& text)
+void UpdaterTools::Message(const std::string& title, const base::UserText& text)
 {
     showInTurn([this, title, text] { prompts_.message(T(title), T(text)); });
+}
+
+QStringList UpdaterTools::failedLines(const std::vector<firmware::FailedDevice>& failed) const
+{
+    QStringList lines;
+    shell::DeviceSystem* devices = context_.devices();
+    for (const firmware::FailedDevice& device : failed) {
+        QString name = QString::number(device.devid);
+        QString serial;
+        QString address;
+        if (const libraries::UpdaterRow* row = window_ ? window_->RowOf(device.devid) : nullptr) {
+            name = QString::fromStdString(row->userName);
+            serial = QString::number(row->serial);
+            address = QString::fromStdString(row->ip);
+        } else if (device::CDeviceHandler* handler = devices ? devices->FindDeviceHandler(device.devid) : nullptr) {
+            const device::DeviceInfo info = handler->GetDeviceInfo();
+            name = QString::fromStdString(info.UserName);
+            serial = QString::number(info.Serial);
+            address = QString::fromStdString(info.Con.IpToString());
+        }
+        lines << T("%1, serial %2, %3: %4").arg(name, serial, address, T(device.what));
+    }
+    return lines;
 }
 
 void UpdaterTools::EndRun(firmware::RunEnd end)
 {
     showInTurn([this, end = std::move(end)] {
-        prompts_.message(T(end.title), T(end.text));
+        const QStringList failed = failedLines(end.failed);
+        if (prompts_.summary)
+            prompts_.summary(T(end.title), T(end.text), failed);
+        else
+            prompts_.message(T(end.title), WithLines(T(end.text), failed));
         if (end.askExit && prompts_.question(T("Exit Updater"), T("Do you want to Exit Updater?"), T("Yes"), T("No"))
             && window_)
             window_->done(kExitCode);

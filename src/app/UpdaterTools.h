@@ -72,6 +72,9 @@ public:
     struct Prompts {
         std::function<void(const QString& title, const QString& text)> message;
         std::function<bool(const QString& title, const QString& text, const QString& yes, const QString& no)> question;
+        // A run's summary and the devices that failed, a line each; unset: message, with the lines
+        // under the text.
+        std::function<void(const QString& title, const QString& text, const QStringList& failed)> summary = {};
     };
 
     explicit UpdaterTools(Context context);
@@ -101,7 +104,7 @@ public:
     void StartProgress(int total, const std::string& text) override;
     void EndProgress() override;
     void SetMouseLock(bool on) override;
-    void Message(const std::string& title, const std::string& text) override;
+    void Message(const std::string& title, const base::UserText& text) override;
     void EndRun(firmware::RunEnd end) override;
 
 private:
@@ -109,6 +112,8 @@ private:
     class LibraryHost;
 
     QStringList devicesNeedingUpdate();
+    // "name, serial n, address: what failed" for each device, in the user's language.
+    QStringList failedLines(const std::vector<firmware::FailedDevice>& failed) const;
     void onGui(std::function<void()> call);
     void showInTurn(std::function<void()> box);
 

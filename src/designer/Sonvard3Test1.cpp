@@ -1,5 +1,6 @@
 #include "designer/Sonvard3Test1.h"
 
+#include "base/Log.h"
 #include "designer/BeschriftungCtrl.h"
 #include "designer/BildCtrl.h"
 #include "designer/DGroup.h"
@@ -12,14 +13,13 @@
 #include "designer/DeviceSettingsEditor.h"
 #include "designer/RackCtrl.h"
 #include "designer/RackNamePlacer.h"
-#include "platform/AtomicFile.h"
+#include "model/BoundedFile.h"
 #include "rack/CanvasGeometry.h"
 #include "rack/ElementXml.h"
 #include "rack/TileLayout.h"
 #include "rack/UniqueIdGenerator.h"
 #include "shell/Translation.h"
 #include "widgets/DockLayoutFile.h"
-#include "widgets/OutsideFiles.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -216,10 +216,17 @@ void Sonvard3Test1::DockInit()
     });
     if (layoutFile_.empty())
         return;
-    QByteArray bytes;
-    if (!widgets::ReadWholeFile(QString::fromStdString(layoutFile_), bytes, widgets::kMaxDockLayoutBytes))
+    std::string bytes;
+    model::RefusedFile refused;
+    const model::BoundedRead read =
+        model::ReadBoundedFile(layoutFile_, widgets::kMaxDockLayoutBytes, model::FilePlace::User, bytes, refused);
+    if (read == model::BoundedRead::Refused && Inform) {
+        const base::UserText message = refused.Message();
+        Inform(QString::fromStdString(base::FillArgs(Tr(message.key).toStdString(), message.args)));
+    }
+    if (read != model::BoundedRead::Read)
         return;
-    if (const auto state = widgets::DecodeDockLayout(bytes))
+    if (const auto state = widgets::DecodeDockLayout(QByteArray::fromStdString(bytes)))
         restoreState(*state);
 }
 
@@ -253,8 +260,9 @@ void Sonvard3Test1::saveLayout()
         return;
     const QByteArray layout = widgets::EncodeDockLayout(saveState());
     std::string error;
-    platform::WriteFileAtomically(layoutFile_, std::string_view(layout.constData(), static_cast<size_t>(layout.size())),
-                                  error);
+    if (!model::WriteBoundedFile(layoutFile_, std::string_view(layout.constData(), static_cast<size_t>(layout.size())),
+                                 widgets::kMaxDockLayoutBytes, error))
+        SV_LOG(base::LogNone, "Sonvard3Test1::saveLayout: ERROR writing ", layoutFile_, ": ", error);
 }
 
 DeviceSettingsEditor& Sonvard3Test1::SettingsEditor()

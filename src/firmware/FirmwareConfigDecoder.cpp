@@ -31,8 +31,14 @@ FirmwareConfigDecoder::FirmwareConfigDecoder(std::string aesKey) : key_(std::mov
 int FirmwareConfigDecoder::Load(const std::string& path)
 {
     loaded = 0;
+    refused_.reset();
     std::string bytes;
-    if (!model::ReadFileBytes(path, bytes, kMaxFirmwareConfigBytes) || bytes.empty())
+    model::RefusedFile refused;
+    const model::BoundedRead read =
+        model::ReadBoundedFile(path, kMaxFirmwareConfigBytes, model::FilePlace::Program, bytes, refused);
+    if (read == model::BoundedRead::Refused)
+        refused_ = std::move(refused);
+    if (read != model::BoundedRead::Read || bytes.empty())
         return -1;
     return Decode(bytes);
 }

@@ -6,7 +6,10 @@
 // reads one file per Load; each Load replaces the previous fields.
 // One object per user; no shared state.
 
+#include "model/BoundedFile.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +26,8 @@ public:
     // Reads, deciphers and parses one file: 0 when the document held "DSPVersion", else -1.
     // A missing or empty file leaves the fields as they were.
     int Load(const std::string& path);
+    // The file the last Load refused at its bound; null when it did not.
+    const model::RefusedFile* Refused() const { return refused_ ? &*refused_ : nullptr; }
     // Deciphers and parses the bytes of one file, as Load does after reading it.
     int Decode(std::string_view enciphered);
     // Reads one deciphered document. Trailing bytes after the root's end tag (the zero fill of
@@ -47,6 +52,7 @@ private:
     void clearFields();
 
     std::string key_;
+    std::optional<model::RefusedFile> refused_;
 };
 
 // The checksum of a firmware binary that a configuration's "Checksum" must equal: every byte,

@@ -2,7 +2,6 @@
 
 #include "base/Log.h"
 #include "firmware/FirmwareConstants.h"
-#include "platform/RegularFile.h"
 
 #include <filesystem>
 
@@ -19,28 +18,39 @@ bool BinaryPathOf(const std::string& configPath, const std::string& filename, st
     return true;
 }
 
-int LoadFirmwareConfig(FirmwareConfigDecoder& decoder, const std::string& path, int32_t date, FirmwareImage& out)
+int LoadFirmwareConfig(FirmwareConfigDecoder& decoder, const std::string& path, int32_t date, FirmwareImage& out,
+                       base::UserText* message)
 {
+    base::UserText ignored;
+    base::UserText& told = message ? *message : ignored;
+    told = {};
     if (path.empty() || decoder.Load(path) != 0) {
         SV_LOG(base::LogWarning, "FwUpdateBase::LoadFirmwareConfig: Error on reading config file");
+        if (const model::RefusedFile* refused = decoder.Refused())
+            told = refused->Message();
         return ReleaseNoConfig;
     }
     std::string binaryPath;
     std::string binary;
-    platform::FileRead read = platform::FileRead::Missing;
-    if (BinaryPathOf(path, decoder.Filename, binaryPath))
-        read = platform::ReadRegularFile(binaryPath, binary, kMaxImageBytes);
+    model::BoundedRead read = model::BoundedRead::Missing;
+    model::RefusedFile refused;
     // A binary larger than the device's pages would be written over its first pages again: it
     // is refused before it is read.
-    const bool tooLarge = read == platform::FileRead::TooLarge;
-    if (tooLarge) {
+    if (BinaryPathOf(path, decoder.Filename, binaryPath))
+        read = model::ReadBoundedFile(binaryPath, kMaxImageBytes, model::FilePlace::Program, binary, refused);
+    if (read == model::BoundedRead::Refused) {
         SV_LOG(base::LogWarning, "FwUpdate::LoadFirmwareConfig: ERROR binary larger than the device's pages: ", binaryPath);
-    } else if (read != platform::FileRead::Ok || binary.empty()) {
+        told = refused.Message();
+        return ReleaseBadChecksum;
+    }
+    if (read != model::BoundedRead::Read || binary.empty()) {
         SV_LOG(base::LogWarning, "FwUpdate::LoadFirmwareConfig: ERROR binary - File not found");
+        told = base::UserText("binary - File not found");
         return ReleaseNoBinary;
     }
-    if (tooLarge || BinaryChecksum(binary) != decoder.Checksum) {
+    if (BinaryChecksum(binary) != decoder.Checksum) {
         SV_LOG(base::LogWarning, "FwUpdate::LoadFirmwareConfig: ERROR invalid binary");
+        told = base::UserText("invalid binary");
         return ReleaseBadChecksum;
     }
     FirmwareImage image;
@@ -52,15 +62,6 @@ int LoadFirmwareConfig(FirmwareConfigDecoder& decoder, const std::string& path, 
     image.binary = std::move(binary);
     out = std::move(image);
     return ReleaseLoaded;
-}
-
-const char* ReleaseLoadMessage(int result)
-{
-    switch (result) {
-    case ReleaseNoBinary: return "binary - File not found";
-    case ReleaseBadChecksum: return "invalid binary";
-    default: return nullptr;
-    }
 }
 
 } // namespace firmware

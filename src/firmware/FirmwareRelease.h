@@ -5,6 +5,7 @@
 // configuration's checksum.
 // Reentrant; the decoder is the caller's.
 
+#include "base/UserText.h"
 #include "firmware/FirmwareConfigDecoder.h"
 #include "firmware/FirmwareImage.h"
 
@@ -25,10 +26,10 @@ bool BinaryPathOf(const std::string& configPath, const std::string& filename, st
 
 // Loads the release of the configuration file at path into out (name, versions, date, serial -1
 // and binary; Kennung stays the caller's). out is left as it was on failure. date: the packed
-// date the release carries (TodayUtcDate in the program).
-int LoadFirmwareConfig(FirmwareConfigDecoder& decoder, const std::string& path, int32_t date, FirmwareImage& out);
-
-// The text of the message box a load result asks for (a translation key); null for none.
-const char* ReleaseLoadMessage(int result);
+// date the release carries (TodayUtcDate in the program). message, when given, gets the text of
+// the message box a failure asks for: "binary - File not found", "invalid binary", or a file
+// refused at its bound named with its size; empty for a configuration that cannot be read.
+int LoadFirmwareConfig(FirmwareConfigDecoder& decoder, const std::string& path, int32_t date, FirmwareImage& out,
+                       base::UserText* message = nullptr);
 
 } // namespace firmware

@@ -4,6 +4,8 @@
 #include "base/Log.h"
 #include "firmware/FirmwareRelease.h"
 
+#include <optional>
+
 namespace firmware {
 
 namespace {
@@ -15,7 +17,8 @@ FirmwareRun::FirmwareRun(FirmwareRunHost& host, UpdaterRunView& view, std::strin
 {
 }
 
-FirmwareRun::Release FirmwareRun::loadRelease(int devid, const RunDevice& device, FirmwareImage& image)
+FirmwareRun::Release FirmwareRun::loadRelease(int devid, const RunDevice& device, FirmwareImage& image,
+                                              std::set<std::string>& told)
 {
     const std::string path = host_.FirmwareConfigPath(device.type);
     if (path.empty()) {
@@ -23,9 +26,10 @@ FirmwareRun::Release FirmwareRun::loadRelease(int devid, const RunDevice& device
         return Release::None;
     }
     FirmwareConfigDecoder decoder(aesKey_);
-    const int loaded = LoadFirmwareConfig(decoder, path, host_.Today(), image);
+    base::UserText message;
+    const int loaded = LoadFirmwareConfig(decoder, path, host_.Today(), image, &message);
     if (loaded != ReleaseLoaded) {
-        if (const char* message = ReleaseLoadMessage(loaded))
+        if (!message.Empty() && told.insert(path).second)
             view_.Message({}, message);
         view_.SetProgressText(devid, kNoFirmware, RowColour::Default);
         return Release::Unreadable;
@@ -37,57 +41,83 @@ FirmwareRun::Release FirmwareRun::loadRelease(int devid, const RunDevice& device
 FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
 {
     FirmwareRunSummary summary;
+    // Each device's outcome in its own place: empty when flashed or left out.
+    std::vector<std::optional<base::UserText>> outcomes(devids.size());
     std::atomic<int> flashed{0};
     std::atomic<int> failed{0};
+    std::set<std::string> told;
     view_.SetMouseLock(true);
     view_.StartBusy("Updating Firmware");
     SV_LOG(base::LogDebug, "UpdaterC::UpdateFirmwareWQ: COWORK START ");
     {
         base::CoWork pool(kThreads);
-        for (const int devid : devids) {
+        for (size_t at = 0; at < devids.size(); ++at) {
+            const int devid = devids[at];
             RunDevice device;
             FirmwareImage image;
             if (!host_.FindDevice(devid, device)) {
                 ++summary.skipped;
+                outcomes[at] = base::UserText("the device is gone");
                 continue;
             }
-            const Release release = loadRelease(devid, device, image);
-            if (release != Release::Loaded) {
-                ++(release == Release::None ? summary.withoutRelease : summary.skipped);
+            const Release release = loadRelease(devid, device, image, told);
+            if (release == Release::None) {
+                ++summary.withoutRelease;
+                outcomes[at] = base::UserText("no firmware release for its type");
+                continue;
+            }
+            if (release == Release::Unreadable) {
+                ++summary.skipped;
+                outcomes[at] = base::UserText(kNoFirmware);
                 continue;
             }
             if (!device.ethernet) {
                 base::WriteLogLine("UpdaterC::UpdateFirmwareWQ: ERROR Interface");
                 ++summary.skipped;
+                outcomes[at] = base::UserText("no Ethernet connection");
                 continue;
             }
-            pool.Do([this, ip = device.ip, image = std::move(image), devid, &flashed, &failed] {
-                ++(UpdateFirmwareThread(ip, image, devid) ? flashed : failed);
+            pool.Do([this, ip = device.ip, image = std::move(image), devid, &outcome = outcomes[at], &flashed, &failed] {
+                base::UserText what = UpdateFirmwareThread(ip, image, devid);
+                ++(what.Empty() ? flashed : failed);
+                if (!what.Empty())
+                    outcome = std::move(what);
             });
         }
         pool.Finish();
     }
     summary.flashed = flashed;
     summary.failed = failed;
+    for (size_t at = 0; at < devids.size(); ++at)
+        if (outcomes[at])
+            summary.notFlashed.push_back({devids[at], std::move(*outcomes[at])});
     SV_LOG(base::LogDebug, "UpdaterC::UpdateFirmwareThread: COWORK DONE ");
     view_.EndProgress();
     SV_LOG(base::LogDebug, "UpdaterC::UpdateFirmwareThread: COWORK STOPPED ");
     view_.SetMouseLock(false);
+    view_.EndRun(summaryOf(summary));
+    return summary;
+}
+
+RunEnd FirmwareRun::summaryOf(const FirmwareRunSummary& summary)
+{
     RunEnd end;
     end.askExit = true;
     if (summary.Succeeded()) {
         end.title = "successful Firmware Update";
         end.text = "Firmware update Completed successfuly for one or more devices. Restart device!";
-    } else {
-        end.title = "Error Firmware Update";
-        end.text = "Firmware update does not Completed successfuly for one or more devices. Restart device and try "
-                   "again!";
+        return end;
     }
-    view_.EndRun(std::move(end));
-    return summary;
+    end.title = "Error Firmware Update";
+    // A restart helps a device whose flash was tried; one that was never written is as it was.
+    end.text = summary.failed > 0 ? "Firmware update does not Completed successfuly for one or more devices. Restart "
+                                    "device and try again!"
+                                  : "Firmware update does not Completed successfuly for one or more devices.";
+    end.failed = summary.notFlashed;
+    return end;
 }
 
-bool FirmwareRun::UpdateFirmwareThread(const std::string& ip, const FirmwareImage& image, int devid)
+base::UserText FirmwareRun::UpdateFirmwareThread(const std::string& ip, const FirmwareImage& image, int devid)
 {
     SV_LOG(base::LogDebug, "UpdaterC::UpdateFirmwareThread: START IP=", ip);
     std::unique_ptr<FwUpdateBase> engine = host_.MakeEngine(ip);
@@ -103,11 +133,11 @@ bool FirmwareRun::UpdateFirmwareThread(const std::string& ip, const FirmwareImag
     if (result != 0) {
         SV_LOG(base::LogWarning, "UpdaterC::UpdateFirmwareThread: ERROR: Update Failed IP=", ip);
         view_.SetProgressText(devid, "ERROR", RowColour::Red);
-    } else {
-        SV_LOG(base::LogInfo, "UpdaterC::UpdateFirmwareThread: Update DONE IP=", ip);
-        view_.SetProgressText(devid, "OK", RowColour::Green);
+        return engine->LastFailure().Empty() ? base::UserText("ERROR") : engine->LastFailure();
     }
-    return result == 0;
+    SV_LOG(base::LogInfo, "UpdaterC::UpdateFirmwareThread: Update DONE IP=", ip);
+    view_.SetProgressText(devid, "OK", RowColour::Green);
+    return {};
 }
 
 } // namespace firmware

@@ -5,7 +5,9 @@
 // summary. A device whose type ships no release is left out with a log line and leaves the outcome
 // as it is; otherwise the run succeeds only when every marked device was flashed: a device whose
 // release is unreadable, that has no Ethernet address, or that went away, makes it fail as a
-// failed flash does.
+// failed flash does. A failed run's summary names every device that was not flashed and why,
+// and asks to restart the devices only when a flash was tried: a release that cannot be read
+// leaves the device as it was. A release's message is shown once per run.
 // Threading: UpdateFirmwareWQ runs on the main window's job queue worker; its device jobs on the
 // run's own pool. The view's and host's calls come from both and must be safe from there.
 
@@ -14,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,7 @@ struct FirmwareRunSummary {
     int failed = 0;  // devices whose flash failed
     int skipped = 0; // marked devices that could not be flashed at all
     int withoutRelease = 0; // marked devices whose type ships no release
+    std::vector<FailedDevice> notFlashed; // every marked device not flashed, in the run's order
     bool Succeeded() const { return flashed > 0 && failed == 0 && skipped == 0; }
 };
 
@@ -58,13 +62,15 @@ public:
 
     // The whole run over the devices, in order.
     FirmwareRunSummary UpdateFirmwareWQ(const std::vector<int>& devids);
-    // One device; true when it was flashed.
-    bool UpdateFirmwareThread(const std::string& ip, const FirmwareImage& image, int devid);
+    // One device; empty when it was flashed, else what failed.
+    base::UserText UpdateFirmwareThread(const std::string& ip, const FirmwareImage& image, int devid);
 
 private:
     enum class Release { Loaded, None, Unreadable };
-    // The device's release; its row tells when it cannot be loaded.
-    Release loadRelease(int devid, const RunDevice& device, FirmwareImage& image);
+    // The device's release; its row tells when it cannot be loaded, and a box why, once per
+    // release and run (told holds the releases whose box was shown).
+    Release loadRelease(int devid, const RunDevice& device, FirmwareImage& image, std::set<std::string>& told);
+    static RunEnd summaryOf(const FirmwareRunSummary& summary);
 
     FirmwareRunHost& host_;
     UpdaterRunView& view_;

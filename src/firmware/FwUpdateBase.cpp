@@ -64,10 +64,16 @@ void FwUpdateBase::report(int state, int total) const
         progress_(state, total);
 }
 
-int FwUpdateBase::fail(int total) const
+int FwUpdateBase::fail(int total, base::UserText what)
 {
+    failure_ = std::move(what);
     report(-1, total);
     return -1;
+}
+
+base::UserText FwUpdateBase::unconfirmed(base::UserText what) const
+{
+    return connected_ ? std::move(what) : base::UserText("the connection was lost");
 }
 
 // Answers (I/O threads) ---------------------------------------------------------------------------
@@ -195,7 +201,7 @@ bool FwUpdateBase::waitConnected()
     return connected_;
 }
 
-bool FwUpdateBase::checkTarget(const FirmwareImage& image, int checkMask)
+base::UserText FwUpdateBase::checkTarget(const FirmwareImage& image, int checkMask)
 {
     {
         std::lock_guard guard(infoLock_);
@@ -207,22 +213,25 @@ bool FwUpdateBase::checkTarget(const FirmwareImage& image, int checkMask)
     const int flags = GetInfoFlags();
     if (flags != InfoAll) {
         SV_LOG(base::LogWarning, "FwUpdateBase::UpdateFirmware: Error on waiting for Data. Flags=", flags, " IP=", ip_);
-        return false;
+        return unconfirmed(base::UserText("the device did not report its identity"));
     }
     const FirmwareImage device = GetDeviceInfo();
-    int errors = 0;
-    const auto check = [&](bool failed, const char* text) {
+    base::UserText first;
+    const auto check = [&](bool failed, const char* text, const char* told) {
         if (failed) {
             SV_LOG(base::LogWarning, "FwUpdateBase::UpdateFirmware: ", text, " Error. IP=", ip_);
-            ++errors;
+            if (first.Empty())
+                first = base::UserText(told);
         }
     };
-    check((checkMask & CheckVersion) && device.FwVersion != image.FwVersion, "Version");
+    check((checkMask & CheckVersion) && device.FwVersion != image.FwVersion, "Version",
+          "the device runs another firmware version");
     check((checkMask & CheckVersion) && (checkMask & CheckRevisionNewer) && device.FwRevision >= image.FwRevision,
-          "Revision");
-    check((checkMask & CheckKennung) && device.Kennung != image.Kennung, "Kennung");
-    check((checkMask & CheckSerial) && device.serial != image.serial, "Serial");
-    return errors == 0;
+          "Revision", "the device's firmware revision is not older than the release");
+    check((checkMask & CheckKennung) && device.Kennung != image.Kennung, "Kennung",
+          "the device is of another manufacturer");
+    check((checkMask & CheckSerial) && device.serial != image.serial, "Serial", "the device reports another serial");
+    return first;
 }
 
 // Only the name must be acknowledged: devices may leave the other header writes unanswered, or
@@ -241,19 +250,19 @@ bool FwUpdateBase::writeHeader(const FirmwareImage& image)
     return false;
 }
 
-bool FwUpdateBase::programPages(const std::vector<int32_t>& words, int total)
+std::optional<int> FwUpdateBase::programPages(const std::vector<int32_t>& words, int total)
 {
     size_t offset = 0;
     for (int page = 0; offset < words.size(); ++page) {
         const int written = WritePage(page, words.data() + offset, words.size() - offset);
         if (written < 0) {
             SV_LOG(base::LogWarning, "FwUpdateBase::UpdateFirmware: ERROR ", ip_, " Writing Page: ", page);
-            return false;
+            return page;
         }
         report(1, total);
         offset += static_cast<size_t>(written);
     }
-    return true;
+    return std::nullopt;
 }
 
 // The end command goes twice in one frame. A device that has taken the image may restart at
@@ -285,6 +294,7 @@ int FwUpdateBase::UpdateFirmware(const std::string& ip, const FirmwareImage& ima
 {
     clearDeviceInfo();
     ip_ = ip;
+    failure_ = {};
     connected_ = false;
     connectFailed_ = false;
     pending_.Reset();
@@ -296,34 +306,40 @@ int FwUpdateBase::UpdateFirmware(const std::string& ip, const FirmwareImage& ima
     report(1, total);
     if (words.empty()) {
         SV_LOG(base::LogWarning, "FwUpdateBase::UpdateFirmware: ERROR empty image IP=", ip_);
-        return fail(total);
+        return fail(total, base::UserText("the firmware image is empty"));
     }
     if (words.size() > size_t(kPageCount) * kPageWords) {
         SV_LOG(base::LogWarning, "FwUpdateBase::UpdateFirmware: ERROR image larger than the device's pages IP=", ip_);
-        return fail(total);
+        return fail(total, base::UserText("the firmware image is larger than the device's pages"));
     }
     link_->Close(); // the connection of an earlier update
     if (link_->Connect(ip, kUpdatePort) != 0) {
         SV_LOG(base::LogInfo, "FwUpdateBase::UpdateFirmware: ERROR Can't connect IP=", ip_);
-        return fail(total);
+        return fail(total, base::UserText("no connection"));
     }
     if (!waitConnected())
-        return fail(total);
+        return fail(total, base::UserText("no connection"));
     link_->Write(kStartObj.id, kStartObj.sid, {0}, checkMask == 0);
-    if (checkMask != 0 && !checkTarget(image, checkMask))
-        return fail(total);
+    if (checkMask != 0)
+        if (base::UserText failed = checkTarget(image, checkMask); !failed.Empty())
+            return fail(total, std::move(failed));
     clock_->SleepMs(timings_.settle);
     report(1, total);
     if (!writeHeader(image))
-        return fail(total);
+        return fail(total, unconfirmed(base::UserText("the device did not confirm the start of the update")));
     if (ErasePage() != 0) {
         SV_LOG(base::LogWarning, "FwUpdateBase::UpdateFirmware: ERROR IP=", ip_, " Progarmming Page:");
-        return fail(total);
+        return fail(total, unconfirmed(base::UserText("the device did not confirm the erase")));
     }
     report(1, 100);
     SV_LOG(base::LogDebug, "FwUpdateBase::UpdateFirmware: IP= ", ip_, " Try programming ", count, " Words");
-    if (!programPages(words, total) || !endProgramming(total))
-        return fail(total);
+    if (const std::optional<int> page = programPages(words, total)) {
+        const std::vector<std::string> number{std::to_string(*page)};
+        return fail(total, connected_ ? base::UserText("the device did not confirm page %1", number)
+                                      : base::UserText("the connection was lost at page %1", number));
+    }
+    if (!endProgramming(total))
+        return fail(total, unconfirmed(base::UserText("the device refused the end of the update")));
     SV_LOG(base::LogInfo, "FwUpdateBase::UpdateFirmware: IP=", ip_, " Programming done.");
     report(-1, total);
     return 0;

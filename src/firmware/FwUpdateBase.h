@@ -8,6 +8,7 @@
 // handlers run on its I/O threads and only touch the guarded request and device report. The
 // progress function is called on the updating thread. One engine serves one update at a time.
 
+#include "base/UserText.h"
 #include "firmware/EngineClock.h"
 #include "firmware/FirmwareConstants.h"
 #include "firmware/FirmwareImage.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace firmware {
@@ -43,6 +45,8 @@ public:
     // 0 when the device was programmed, -1 on any failure. An empty image, or one larger than the
     // device's pages (kMaxImageBytes), fails before anything is sent.
     int UpdateFirmware(const std::string& ip, const FirmwareImage& image, int checkMask);
+    // What made the last UpdateFirmware fail, as the user is told it; empty after a success.
+    const base::UserText& LastFailure() const { return failure_; }
     // 0 erased, -1 failed.
     int ErasePage();
     // The words written (1 to 64), -1 when the link refused the request, -2 when every try went
@@ -61,12 +65,16 @@ private:
     void bind();
     void clearDeviceInfo();
     void report(int state, int total) const;
-    int fail(int total) const;
+    int fail(int total, base::UserText what);
     bool waitConnected();
-    bool checkTarget(const FirmwareImage& image, int checkMask);
+    // The first check the device fails; empty when it passes them all.
+    base::UserText checkTarget(const FirmwareImage& image, int checkMask);
     bool writeHeader(const FirmwareImage& image);
-    bool programPages(const std::vector<int32_t>& words, int total);
+    // The page that was not written; none when every page was.
+    std::optional<int> programPages(const std::vector<int32_t>& words, int total);
     bool endProgramming(int total);
+    // A step the device did not confirm: lost when the link went down meanwhile.
+    base::UserText unconfirmed(base::UserText what) const;
     // Waits for the pending request; true when it was acknowledged in time.
     bool waitForAck(int timeoutMs, int pollMs);
 
@@ -80,6 +88,7 @@ private:
     const FirmwareTimings timings_;
     bool eraseBoth_ = false;
     std::string ip_;
+    base::UserText failure_; // the updating thread's
     std::atomic<bool> connected_{false};
     std::atomic<bool> connectFailed_{false};
     PendingRequest pending_;

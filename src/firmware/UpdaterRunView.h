@@ -6,18 +6,30 @@
 // after the run has gone on or ended, so no worker waits for a user while the GUI thread may
 // be waiting for that worker.
 
+#include "base/UserText.h"
+
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace firmware {
 
 enum class RowColour { Default, Blue, Red, Green };
 
-// How a run ends: its summary box; then, with askExit, the question "Exit Updater", whose "Yes"
-// closes the window; then afterClosed; then the grid is filled again.
+// A device a run did not update, and what failed.
+struct FailedDevice {
+    int devid = -1;
+    base::UserText what;
+    bool operator==(const FailedDevice&) const = default;
+};
+
+// How a run ends: its summary box, which names the devices that failed; then, with askExit, the
+// question "Exit Updater", whose "Yes" closes the window; then afterClosed; then the grid is
+// filled again.
 struct RunEnd {
     std::string title;
     std::string text;
+    std::vector<FailedDevice> failed; // in the order of the run's devices
     bool askExit = false;
     std::function<void()> afterClosed; // on the GUI thread, once the user closed the boxes
 };
@@ -38,7 +50,7 @@ public:
     virtual void SetMouseLock(bool on) = 0;
     // A box with one button, shown after the boxes before it until the user closes it. Returns at
     // once.
-    virtual void Message(const std::string& title, const std::string& text) = 0;
+    virtual void Message(const std::string& title, const base::UserText& text) = 0;
     // The end of a run (RunEnd), shown like Message. Returns at once.
     virtual void EndRun(RunEnd end) = 0;
 };

@@ -7,6 +7,7 @@
 // once by LibraryScanner; its own fields never change afterwards and the libraries guard
 // themselves, so any thread may read it.
 
+#include "base/UserText.h"
 #include "device/DeviceInfo.h"
 #include "libraries/DefaultLibrary.h"
 #include "model/DeviceObjectMap.h"
@@ -78,7 +79,7 @@ public:
     // The grid, its library cells from the files as they are now.
     std::vector<LibraryOverviewRow> Rows() const;
     // Texts of the message boxes the scan asks for (old or unreadable libraries).
-    const std::vector<std::string>& Messages() const { return messages_; }
+    const std::vector<base::UserText>& Messages() const { return messages_; }
     int OldPresetLibraries() const { return oldPresets_; }
     int OldSpeakerLibraries() const { return oldSpeakers_; }
 
@@ -96,7 +97,7 @@ private:
     std::vector<FirmwareInfo> firmware_;
     std::string firmwareFolder_;
     std::vector<LibraryOverviewRow> rows_;
-    std::vector<std::string> messages_;
+    std::vector<base::UserText> messages_;
     int oldPresets_ = 0;
     int oldSpeakers_ = 0;
 };

@@ -83,12 +83,14 @@ bool LibraryRun::UpdateThread(const std::vector<int>& devids, LibraryKind kind)
     view_.StartProgress(static_cast<int>(devids.size()),
                         speakers ? "Updating Speaker Library" : "Updating Preset Library");
     std::atomic<bool> success{true};
+    // Each device's failure in its own place.
+    std::vector<base::UserText> failures(devids.size());
     {
         base::CoWork pool(kThreads);
         SV_LOG(base::LogDebug, "UpdaterC::UpdateThread: COWORK START");
-        for (const int devid : devids)
-            pool.Do([this, devid, kind, &success] {
-                if (!DumpLibraryToDevice(devid, kind))
+        for (size_t at = 0; at < devids.size(); ++at)
+            pool.Do([this, devid = devids[at], kind, &success, &failure = failures[at]] {
+                if (!DumpLibraryToDevice(devid, kind, &failure))
                     success = false;
             });
         pool.Finish();
@@ -105,6 +107,9 @@ bool LibraryRun::UpdateThread(const std::vector<int>& devids, LibraryKind kind)
         end.title = "Error Library Update";
         end.text = speakers ? "Speaker Library update does not Completed successfully for one or more devices."
                             : "Preset Library update does not Completed successfully for one or more devices.";
+        for (size_t at = 0; at < devids.size(); ++at)
+            if (!failures[at].Empty())
+                end.failed.push_back({devids[at], std::move(failures[at])});
     }
     // The live-data polling stays off until the user has read the summary.
     end.afterClosed = [&host = host_] { host.SetLibraryUpdateRunning(false); };
@@ -118,13 +123,16 @@ void LibraryRun::publishName(int devid, bool speakers, const std::string& text)
                             model::StringToFixedBytes(text, kNameBytes), kNameFlags, nullptr);
 }
 
-bool LibraryRun::DumpLibraryToDevice(int devid, LibraryKind kind)
+bool LibraryRun::DumpLibraryToDevice(int devid, LibraryKind kind, base::UserText* failure)
 {
     const bool speakers = kind == LibraryKind::Speakers;
     const KindTexts texts = TextsOf(kind);
+    base::UserText ignored;
+    base::UserText& why = failure ? *failure : ignored;
     device::CDeviceHandler* handler = host_.FindDeviceHandler(devid);
     if (!handler) {
         SV_LOG(base::LogWarning, texts.notFound, devid);
+        why = base::UserText("the device is gone");
         return false;
     }
     const device::DeviceInfo info = handler->GetDeviceInfo();
@@ -132,6 +140,7 @@ bool LibraryRun::DumpLibraryToDevice(int devid, LibraryKind kind)
     const std::shared_ptr<const model::DeviceObjectMap> library = host_.DefaultLibrary(info.DevName, kind);
     if (!library) {
         SV_LOG(base::LogWarning, texts.method, "ERROR INTERNAL ERROR devid", devid);
+        why = base::UserText("its default library cannot be read");
         return false;
     }
     const int preset = speakers ? 0 : handler->GetActualPreset();
@@ -143,6 +152,8 @@ bool LibraryRun::DumpLibraryToDevice(int devid, LibraryKind kind)
         if (result != 0) {
             view_.SetProgressText(devid, "ERROR", firmware::RowColour::Default);
             SV_LOG(base::LogWarning, texts.failed, devid, " Error=", result);
+            why = base::UserText("entry %1 of %2 was not written (error %3)",
+                                 {std::to_string(i + 1), std::to_string(library->GetCount()), std::to_string(result)});
             host_.RunOnGui([handler] { handler->SetUpdateMute(false); });
             return false;
         }

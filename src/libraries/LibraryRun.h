@@ -3,11 +3,13 @@
 // The updater's library runs: the default preset or speaker library of each marked device's type
 // written into the device, entry by entry, up to ten devices at a time. Live-data polling stays
 // off while a run goes on, until the user has closed its summary. The run succeeds only when
-// every device taking part took the whole library.
+// every device taking part took the whole library; a failed run's summary names each device that
+// did not and why.
 // Threading: UpdateThread runs on the main window's job queue worker, its device jobs on the
 // run's pool; the handlers stay in the device map meanwhile (the view's mouse lock). The host's
 // calls must be safe from there.
 
+#include "base/UserText.h"
 #include "firmware/UpdaterRunView.h"
 
 #include <functional>
@@ -57,8 +59,8 @@ public:
     std::vector<int> TakePart(const std::vector<std::pair<int, std::string>>& marked, LibraryKind kind);
     // The run; true when every device took its library.
     bool UpdateThread(const std::vector<int>& devids, LibraryKind kind);
-    // One device; true when it took the whole library.
-    bool DumpLibraryToDevice(int devid, LibraryKind kind);
+    // One device; true when it took the whole library, else failure (when given) says why.
+    bool DumpLibraryToDevice(int devid, LibraryKind kind, base::UserText* failure = nullptr);
 
 private:
     void publishName(int devid, bool speakers, const std::string& text);

@@ -60,17 +60,17 @@ int LibraryScanner::scanLibraries(LibraryIndex& index, bool speakers)
     }
     (speakers ? index.oldSpeakers_ : index.oldPresets_) = old;
     if (old > 0)
-        index.messages_.push_back(WithNumber(speakers ? "Please import old Speaker Library for %d Devices, Check Message "
-                                                    "Logging for detail!"
-                                                  : "Please import old Preset Library for %d Devices, Check Message "
-                                                    "Logging for detail!",
-                                         old));
+        index.messages_.emplace_back(WithNumber(speakers ? "Please import old Speaker Library for %d Devices, Check "
+                                                       "Message Logging for detail!"
+                                                     : "Please import old Preset Library for %d Devices, Check "
+                                                       "Message Logging for detail!",
+                                            old));
     if (unreadable > 0)
-        index.messages_.push_back(WithNumber(speakers ? "Could not read the default Speaker Library of %d Devices, Check "
-                                                    "Message Logging for detail!"
-                                                  : "Could not read the default Preset Library of %d Devices, Check "
-                                                    "Message Logging for detail!",
-                                         unreadable));
+        index.messages_.emplace_back(WithNumber(speakers ? "Could not read the default Speaker Library of %d Devices, "
+                                                       "Check Message Logging for detail!"
+                                                     : "Could not read the default Preset Library of %d Devices, "
+                                                       "Check Message Logging for detail!",
+                                            unreadable));
     return 0;
 }
 
@@ -94,6 +94,8 @@ int LibraryScanner::ScanFirmware(LibraryIndex& index)
         SV_LOG(base::LogDebug, "LibraryInfoC::ScanFirmware: File[", static_cast<int>(i), "]=", path);
         if (decoder.Load(path) != 0) {
             SV_LOG(base::LogWarning, "LibraryInfoC::ScanFirmware: Error loading file=", path);
+            if (const model::RefusedFile* refused = decoder.Refused())
+                index.messages_.push_back(refused->Message());
             continue;
         }
         FirmwareInfo info{files[i].name, decoder.Filename, decoder.FwVersion, decoder.FwRevision};

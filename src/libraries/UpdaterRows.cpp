@@ -26,6 +26,7 @@ std::vector<UpdaterRow> UpdaterRows(const std::vector<std::pair<device::DeviceIn
         row.ip = info.Con.IpToString();
         row.type = info.Type;
         row.userName = info.UserName;
+        row.serial = info.Serial;
         row.presetLibrary = info.LibName;
         row.presetVersion = info.Version;
         row.speakerLibrary = info.SpkLib;

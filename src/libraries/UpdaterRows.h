@@ -18,6 +18,7 @@ struct UpdaterRow {
     std::string ip;
     int32_t type = 0;
     std::string userName;
+    int32_t serial = 0;
     std::string presetLibrary;
     int32_t presetVersion = 0;
     std::string speakerLibrary;

@@ -2,9 +2,9 @@
 
 #include "base/Log.h"
 #include "base/XmlReading.h"
+#include "model/BoundedFile.h"
 #include "model/CryptClass2.h"
 #include "model/ObjectListXml.h"
-#include "platform/RegularFile.h"
 
 namespace model {
 namespace {
@@ -37,10 +37,8 @@ int Failed(std::string_view fileName, std::string& error)
 
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::uint64_t maxBytes)
 {
-    const platform::FileRead result = platform::ReadRegularFile(path, bytes, maxBytes);
-    if (result == platform::FileRead::NotRegular || result == platform::FileRead::TooLarge)
-        SV_LOG(base::LogWarning, "ReadFileBytes: ", path, ": ", platform::FileReadText(result));
-    return result == platform::FileRead::Ok;
+    RefusedFile refused;
+    return ReadBoundedFile(path, maxBytes, FilePlace::Program, bytes, refused) == BoundedRead::Read;
 }
 
 int ReadDescriptionMap(DeviceObjectMap& map, std::string bytes, std::string_view password, std::string_view fileName,

@@ -2,7 +2,7 @@
 
 // Writing a file the user owns so that it is either the old file or the whole new one: the
 // bytes go to a temporary file beside it, are flushed to disk, and the temporary file then
-// takes the file's name. Reentrant.
+// takes the file's name. And moving a file out of the way of such a write. Reentrant.
 
 #include <string>
 #include <string_view>
@@ -15,5 +15,10 @@ enum class FileAccess { Usual, OwnerOnly };
 // OwnerOnly files are readable by their owner alone from the moment they exist.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
                          FileAccess access = FileAccess::Usual);
+
+// Renames the file to path + suffix, or to path + suffix + "-2", "-3", ... the first name that
+// is free (no file there is replaced): the new path. Empty, with the reason in error, when it
+// could not be moved; it then stays where it is.
+std::string MoveAside(const std::string& path, std::string_view suffix, std::string& error);
 
 } // namespace platform

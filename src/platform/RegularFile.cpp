@@ -47,7 +47,7 @@ bool ReadUpTo(int fd, std::string& data)
 
 } // namespace
 
-FileRead ReadRegularFile(const std::string& path, std::string& bytes, std::uint64_t maxBytes)
+FileRead ReadRegularFile(const std::string& path, std::string& bytes, std::uint64_t maxBytes, std::uint64_t* size)
 {
     // Without O_NONBLOCK, opening a pipe for reading waits for a writer.
     const FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -58,6 +58,8 @@ FileRead ReadRegularFile(const std::string& path, std::string& bytes, std::uint6
         return FileRead::Failed;
     if (!S_ISREG(info.st_mode))
         return FileRead::NotRegular;
+    if (size)
+        *size = info.st_size < 0 ? 0 : std::uint64_t(info.st_size);
     if (info.st_size < 0 || std::uint64_t(info.st_size) > maxBytes)
         return FileRead::TooLarge;
     std::string data;

@@ -15,8 +15,10 @@ enum class FileRead { Ok, Missing, NotRegular, TooLarge, Failed };
 // Larger files are refused: nothing the program reads whole comes near it.
 inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t(1) << 30;
 
-// The file's bytes into bytes (left as they were unless Ok).
-FileRead ReadRegularFile(const std::string& path, std::string& bytes, std::uint64_t maxBytes = kMaxReadBytes);
+// The file's bytes into bytes (left as they were unless Ok). size, when given, gets the size of
+// the regular file found, read or too large.
+FileRead ReadRegularFile(const std::string& path, std::string& bytes, std::uint64_t maxBytes = kMaxReadBytes,
+                         std::uint64_t* size = nullptr);
 
 // "not a regular file" and the like, for log lines.
 const char* FileReadText(FileRead result);

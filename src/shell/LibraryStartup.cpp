@@ -35,7 +35,7 @@ void LibraryStartup::ReadLibraries(const PRODUCTNAMES& products, LoadingView& vi
     const libraries::LibraryCatalog catalog(typeLists_, LibraryProducts(products));
     overview_.ReadLibraries(catalog, scan_);
     if (const auto index = overview_.Index())
-        for (const std::string& message : index->Messages())
+        for (const base::UserText& message : index->Messages())
             view.ShowMessage(message);
 }
 

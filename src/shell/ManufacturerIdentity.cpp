@@ -2,6 +2,7 @@
 
 #include "base/BinaryReader.h"
 #include "base/BinaryWriter.h"
+#include "model/BoundedFile.h"
 #include "model/CRijndael.h"
 #include "model/DescriptionFiles.h"
 
@@ -143,16 +144,24 @@ IdentityLoadResult LoadSystemFiles(const std::string& folder, const model::Ciphe
     ManufacturerIdentity identity;
     identity.keys = keys;
     std::string identBytes;
-    if (model::ReadFileBytes(folder + "/" + std::string(kIdentFile), identBytes, kMaxIdentFileBytes))
+    model::RefusedFile refused;
+    const std::string identPath = folder + "/" + std::string(kIdentFile);
+    const auto identRead = model::ReadBoundedFile(identPath, kMaxIdentFileBytes, model::FilePlace::Program, identBytes, refused);
+    if (identRead == model::BoundedRead::Refused)
+        return {std::nullopt, refused.Message()};
+    if (identRead == model::BoundedRead::Read)
         DecodeIdentFile(identBytes, identity.IdentKey);
     std::string tableBytes;
-    if (!model::ReadFileBytes(folder + "/" + std::string(kIdentTableFile), tableBytes, kMaxIdentTableBytes) ||
-        tableBytes.empty())
-        return {std::nullopt, std::string(kIdentTableMissingMessage)};
+    const std::string tablePath = folder + "/" + std::string(kIdentTableFile);
+    const auto tableRead = model::ReadBoundedFile(tablePath, kMaxIdentTableBytes, model::FilePlace::Program, tableBytes, refused);
+    if (tableRead == model::BoundedRead::Refused)
+        return {std::nullopt, refused.Message()};
+    if (tableRead != model::BoundedRead::Read || tableBytes.empty())
+        return {std::nullopt, base::UserText(std::string(kIdentTableMissingMessage))};
     DecipherManufacturerTable(tableBytes, keys, identity.table);
     const ManufacturerRecord* record = FindManufacturer(identity.table, identity.IdentKey);
     if (record == nullptr)
-        return {std::nullopt, std::string(kManufacturerUnknownMessage)};
+        return {std::nullopt, base::UserText(std::string(kManufacturerUnknownMessage))};
     identity.Select(*record);
     return {std::move(identity), {}};
 }

@@ -5,6 +5,7 @@
 // write and read both files; a file that is truncated, wrongly keyed or otherwise malformed is
 // refused and the target is left as it was. Reentrant: no shared state.
 
+#include "base/UserText.h"
 #include "model/CipherKeys.h"
 
 #include <cstdint>
@@ -63,16 +64,17 @@ struct ManufacturerIdentity {
     void Select(const ManufacturerRecord& record);
 };
 
-// Why loading failed; the message is the user's (an English key for the translation table).
+// Why loading failed; the message is the user's.
 struct IdentityLoadResult {
     std::optional<ManufacturerIdentity> identity;
-    std::string message;
+    base::UserText message;
 };
 
 inline constexpr std::string_view kIdentTableMissingMessage = "idents.dat$ not found";
 inline constexpr std::string_view kManufacturerUnknownMessage = "Could not identify the manufacturer";
 
-// Reads both files from folder ("/" separated): the identity, or the message to show.
+// Reads both files from folder ("/" separated): the identity, or the message to show. A file
+// larger than its kind can be is refused by name, whatever the other holds.
 IdentityLoadResult LoadSystemFiles(const std::string& folder, const model::CipherKeys& keys);
 
 } // namespace shell

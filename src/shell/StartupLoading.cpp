@@ -4,9 +4,11 @@
 
 #include "base/Log.h"
 #include "model/CDispatchBase.h"
+#include "model/BoundedFile.h"
 #include "model/CryptClass2.h"
 #include "model/DescriptionFiles.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "shell/GuiDirectory.h"
 #include "shell/GuiPageLoader.h"
 #include "shell/ProductChecks.h"
@@ -137,9 +139,13 @@ void StartupLoader::step(const std::string& text, int value)
 
 bool StartupLoader::readReported(const std::string& path, std::string& bytes)
 {
-    if (model::ReadFileBytes(path, bytes) && !bytes.empty())
+    model::RefusedFile refused;
+    const model::BoundedRead read =
+        model::ReadBoundedFile(path, platform::kMaxReadBytes, model::FilePlace::Program, bytes, refused);
+    if (read == model::BoundedRead::Read && !bytes.empty())
         return true;
-    view_.ShowMessage("File '" + path + "' not found");
+    view_.ShowMessage(read == model::BoundedRead::Refused ? refused.Message()
+                                                          : base::UserText("File '" + path + "' not found"));
     return false;
 }
 
@@ -169,7 +175,7 @@ void StartupLoader::ImportVirtualObjects(int& counter)
         return;
     auto list = std::make_unique<model::ObjectList>();
     if (model::ReadDescriptionList(*list, std::move(bytes), password, readName, error) < 0) {
-        view_.ShowMessage("Could not parse " + std::string(password.empty() ? "virtual objects" : readName));
+        view_.ShowMessage(base::UserText("Could not parse " + std::string(password.empty() ? "virtual objects" : readName)));
         return;
     }
     for (auto& object : *list)
@@ -194,7 +200,7 @@ void StartupLoader::ImportObjectList(int& counter)
     std::string bytes = readDescription(std::string(model::kDeviceDescriptionFile), readName, password);
     model::DeviceObjectMap& lists = hub_.GetTypeLists();
     if (!bytes.empty() && model::ReadDescriptionMap(lists, std::move(bytes), password, readName, error) < 0)
-        view_.ShowMessage("Could not parse " + readName);
+        view_.ShowMessage(base::UserText("Could not parse " + readName));
     for (int i = 0; i < lists.GetCount(); ++i)
         lists[i].SetDirty(-1, 0);
     for (int i = 0; i < lists.GetCount(); ++i) {
@@ -210,7 +216,7 @@ void StartupLoader::ImportGroupObjects(int& counter)
     std::string readName, password, error;
     std::string bytes = readDescription(std::string(model::kGroupDescriptionFile), readName, password);
     if (!bytes.empty() && model::ReadDescriptionMap(hub_.GetTypeLists(), std::move(bytes), password, readName, error) < 0)
-        view_.ShowMessage("Could not parse " + readName);
+        view_.ShowMessage(base::UserText("Could not parse " + readName));
 }
 
 void StartupLoader::ImportGuiDirectory(int& counter)
@@ -242,7 +248,7 @@ void StartupLoader::ImportGuiDirectory(int& counter)
             SV_LOG(base::LogWarning, "Could not parse file ", path);
     }
     if (context_.manufacturerMode)
-        EncipherUserPages(guiFolder, pages_.Pages(), context_.fileKey, [this](const std::string& text) { view_.ShowMessage(text); });
+        EncipherUserPages(guiFolder, pages_.Pages(), context_.fileKey, [this](const std::string& text) { view_.ShowMessage(base::UserText(text)); });
     step("Importing style", counter++);
     importStyle();
 }
@@ -252,13 +258,25 @@ void StartupLoader::importStyle()
     const std::string plainPath = context_.programDir + "/" + kGuiFolder + "/" + kStyleFile;
     const std::string encipheredPath = encipheredName(plainPath);
     std::string text;
-    if (!model::ReadFileBytes(plainPath, text, kMaxStyleFileBytes) || text.empty()) {
+    bool refusedOne = false;
+    // A style refused at its bound is named; the other form may still serve.
+    const auto read = [&](const std::string& path) {
+        model::RefusedFile refused;
+        const auto result = model::ReadBoundedFile(path, kMaxStyleFileBytes, model::FilePlace::Program, text, refused);
+        if (result == model::BoundedRead::Refused) {
+            view_.ShowMessage(refused.Message());
+            refusedOne = true;
+        }
+        return result == model::BoundedRead::Read && !text.empty();
+    };
+    if (!read(plainPath)) {
         text.clear();
-        if (model::ReadFileBytes(encipheredPath, text, kMaxStyleFileBytes) && !text.empty())
+        if (read(encipheredPath))
             model::CryptClass2().Crypt(text, text, context_.fileKey);
     }
     if (text.empty()) {
-        view_.ShowMessage("File '" + encipheredPath + "' not found");
+        if (!refusedOne)
+            view_.ShowMessage(base::UserText("File '" + encipheredPath + "' not found"));
         base::WriteLogLine("ERROR on reading style.xml");
     }
     catalog_.AppendStyle(text);
@@ -276,7 +294,7 @@ void StartupLoader::LoadProductNames()
         if (model::ReadFileBytes(encipheredPath, text) && !text.empty())
             model::CryptClass2().Crypt(text, text, context_.fileKey);
         else if (context_.manufacturerMode)
-            view_.ShowMessage("FILE productname2.xml$ not found");
+            view_.ShowMessage(base::UserText("FILE productname2.xml$ not found"));
     }
     if (text.empty())
         return;
@@ -284,14 +302,14 @@ void StartupLoader::LoadProductNames()
     std::string error;
     if (!products.FromXml(text, error)) {
         SV_LOG(base::LogWarning, "Sonvard3::LoadProductNames: ERROR ", error);
-        view_.ShowMessage("Could not parse " + std::string(kProductFile));
+        view_.ShowMessage(base::UserText("Could not parse " + std::string(kProductFile)));
         return;
     }
     // Product names become folder names of the product pictures: only plain names are kept.
     std::vector<PRODUCTNAME> usable;
     for (auto& product : products.products) {
         if (!IsPlainFileName(product.ProductName)) {
-            view_.ShowMessage("Product entry skipped: '" + product.ProductName + "'");
+            view_.ShowMessage(base::UserText("Product entry skipped: '" + product.ProductName + "'"));
             continue;
         }
         usable.push_back(std::move(product));

@@ -7,6 +7,7 @@
 // LoadingView, whose implementation posts to the GUI thread. The catalog guards what it holds,
 // so the GUI may read it while the job writes.
 
+#include "base/UserText.h"
 #include "model/CipherKeys.h"
 #include "shell/ProductTable.h"
 
@@ -37,7 +38,7 @@ public:
     virtual void ShowLoading(bool on) = 0;
     virtual void SetStep(const std::string& text, int value, int total) = 0;
     // A message box; the job does not wait for it to be answered.
-    virtual void ShowMessage(const std::string& text) = 0;
+    virtual void ShowMessage(const base::UserText& text) = 0;
 };
 
 struct DeviceTypeName {

@@ -103,4 +103,6 @@ bool HasTranslation(std::string_view key, Language language)
 
 std::string Translate(std::string_view key) { return Translate(key, GetLanguage()); }
 
+std::string Translate(const base::UserText& text) { return base::FillArgs(Translate(text.key), text.args); }
+
 } // namespace shell

@@ -4,6 +4,8 @@
 // gives the text of the current language when the table has a non-empty one, else the key.
 // Thread-safe: the table is constant; the current language is an atomic.
 
+#include "base/UserText.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +30,8 @@ bool LanguageFromText(std::string_view text, Language& language);
 // blank, colon or quote) gets that row's text followed by the rest of the key.
 std::string Translate(std::string_view key, Language language);
 std::string Translate(std::string_view key);
+// The key's text in the current language with its values filled in.
+std::string Translate(const base::UserText& text);
 // Whether the table holds a text of the language for exactly this key.
 bool HasTranslation(std::string_view key, Language language);
 

@@ -449,6 +449,35 @@ TEST_F(SystemShortcutSettingsTest, SlotsAndAutoUpdateReachConfigBinOnlyWhenClose
         [this] { window_->SystemShortcutsDlg(); });
 }
 
+// A config.bin near its bound (a long scan range of an earlier run fills it) and long shortcut
+// names typed in: settings that a start would refuse are not written; the file stays as it was
+// and the next start reads it.
+TEST_F(SystemShortcutSettingsTest, SettingsThatAStartWouldRefuseAreNotWritten)
+{
+    shell::MainSettings nearTheBound;
+    nearTheBound.scanFrom = std::string(shell::kMaxConfigFileBytes - 40000, '1');
+    nearTheBound.SystemSlotNames.resize(8);
+    storeSettings(nearTheBound);
+    const std::string config = userDir_.path().toStdString() + "/config.bin";
+    std::string before;
+    ASSERT_TRUE(model::ReadFileBytes(config, before, shell::kMaxConfigFileBytes));
+    openIn(shell::LevelManufacturer);
+    WhileModal<app::SystemShortcutsDialog>(
+        [&](app::SystemShortcutsDialog& dialog) {
+            for (int slot = 1; slot <= 8; ++slot)
+                Control<QLineEdit>(dialog, ("SYSTEMNAME" + std::to_string(slot)).c_str()).setText(QString(8000, 'n'));
+            Click(dialog, "ok");
+        },
+        [this] { window_->SystemShortcutsDlg(); });
+    EXPECT_FALSE(window_->StoreSettingsFiles());
+    std::string after;
+    ASSERT_TRUE(model::ReadFileBytes(config, after, shell::kMaxConfigFileBytes)) << "a start still reads it";
+    EXPECT_EQ(after, before);
+    close();
+    openIn(shell::LevelManufacturer);
+    EXPECT_EQ(window_->Settings().scanFrom, nearTheBound.scanFrom);
+}
+
 TEST_F(SystemShortcutSettingsTest, EverySlotLoadsTheSystemFileItNames)
 {
     openIn(shell::LevelManufacturer);

@@ -12,9 +12,14 @@
 #include "support/CutTexts.h"
 #include "widgets/CProgressCtrl.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -306,6 +311,213 @@ TEST_F(UpdaterRunWindowTest, TheUpdateQuestionNamesTheDevicesThatNeedAnUpdate)
     EXPECT_TRUE(asked.contains("Firmware")) << asked.toStdString();
     EXPECT_FALSE(asked.contains("Stage planned")) << asked.toStdString();
     EXPECT_EQ(asked.count('\n'), 3) << "the question, a blank line and the two real devices: " << asked.toStdString();
+}
+
+// The updater's own boxes as a user meets them: each is read, pictured, and answered with a
+// click on one of its buttons (by the button's text); the updater stands behind them.
+class UpdaterBoxAnswers {
+public:
+    struct Box {
+        QString title;
+        QString text;
+    };
+    // answers: box title -> the text of the button to click.
+    explicit UpdaterBoxAnswers(std::map<QString, QString> answers, std::string picturePrefix)
+        : answers_(std::move(answers)), picturePrefix_(std::move(picturePrefix))
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start();
+    }
+    const std::vector<Box>& Shown() const { return shown_; }
+    bool Saw(const QString& title) const
+    {
+        return std::any_of(shown_.begin(), shown_.end(), [&](const Box& box) { return box.title == title; });
+    }
+
+private:
+    void answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == answered_)
+            return;
+        answered_ = box;
+        shown_.push_back({box->windowTitle(), box->text()});
+        // Pictured as it stands over the updater, once it is drawn.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+        QTest::qWait(200);
+        const std::string picture = SONVARD_BINARY_DIR "/test-output/app/" + picturePrefix_ + "-"
+                                    + std::to_string(shown_.size()) + ".png";
+        std::filesystem::create_directories(SONVARD_BINARY_DIR "/test-output/app");
+        if (QScreen* screen = QGuiApplication::primaryScreen(); screen && QGuiApplication::platformName() == "xcb")
+            screen->grabWindow(0).save(QString::fromStdString(picture));
+        else
+            box->grab().save(QString::fromStdString(picture));
+        const QString wanted = answers_.count(box->windowTitle()) ? answers_[box->windowTitle()] : QString("OK");
+        for (QAbstractButton* button : box->buttons())
+            if (button->text().remove('&') == wanted) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no button " << wanted.toStdString() << " in " << box->windowTitle().toStdString();
+        box->reject();
+    }
+
+    std::map<QString, QString> answers_;
+    std::string picturePrefix_;
+    QTimer timer_;
+    QPointer<QMessageBox> answered_;
+    std::vector<Box> shown_;
+};
+
+class UpdaterSummaryWindowTest : public FirmwareWindowTest {
+protected:
+    // The updater opened over the devices, every row marked with "Mark", and "Firmware" clicked;
+    // returns when the run's boxes were answered ("Ok" to start, "No" to leaving the updater).
+    std::vector<UpdaterBoxAnswers::Box> RunFirmwareOfAllRows(const std::string& pictures)
+    {
+        app::UpdaterTools& updater = window_->Updater();
+        updater.SetTimings(firmware::FirmwareTimings{}.Scaled(4));
+        updater.ShowUpdateDlg();
+        UpdaterC& dialog = updater.Window();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.findChild<QPushButton*>("all"), Qt::LeftButton);
+        UpdaterBoxAnswers boxes({{"Firmware Update", "Ok"}, {"Exit Updater", "No"}}, pictures);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("upfirm"), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.Saw("Exit Updater"); }, 60000));
+        QTest::qWait(100);
+        return boxes.Shown();
+    }
+
+    static QString Line(const std::string& name, int serial, const std::string& address, const char* what)
+    {
+        return QString("%1, serial %2, %3: %4").arg(QString::fromStdString(name)).arg(serial).arg(
+            QString::fromStdString(address), what);
+    }
+};
+
+// A run in which devices fail as a network lets them (one drops in the middle of its pages, one is
+// switched off, one is silent, others refuse a step): the summary box names every device that
+// failed, with its serial, address and what failed, and none that took the update; once it is
+// closed the grid is filled again as before.
+TEST_F(UpdaterSummaryWindowTest, TheSummaryNamesEveryDeviceThatFailedAndWhatFailed)
+{
+    struct Row {
+        const char* name;
+        std::function<void(sim::SimDevice&)> fault;
+        const char* what; // null: updated
+    };
+    const Row rows[] = {
+        {"Stage left", [](sim::SimDevice&) {}, nullptr},
+        {"Stage right", [](sim::SimDevice& d) { d.Firmware().Faults().dropAfterPage = 1; },
+         "the connection was lost at page 2"},
+        {"Balcony", [](sim::SimDevice& d) { d.Firmware().Faults().refuseConnections = true; }, "no connection"},
+        {"Delay ring", [](sim::SimDevice& d) { d.Faults().silent = true; }, "the device did not report its identity"},
+        {"Fill", [](sim::SimDevice& d) { d.Firmware().Faults().wrongKennung = true; },
+         "the device is of another manufacturer"},
+        {"Sub array", [](sim::SimDevice& d) { d.Firmware().Faults().erase.Set(sim::AnswerFault::Error); },
+         "the device did not confirm the erase"},
+        {"Monitor", [](sim::SimDevice& d) {
+             d.Firmware().Faults().page.Set(sim::AnswerFault::Silent);
+             d.Firmware().Faults().faultPage = 2;
+         }, "the device did not confirm page 2"},
+        {"Front fill", [](sim::SimDevice&) {}, nullptr},
+    };
+    const int count = int(std::size(rows));
+    prompter_ = app::Prompter(false); // the updater's own boxes
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(count, 44));
+    for (int i = 0; i < count; ++i)
+        NameSimDevice(i, rows[i].name);
+    for (int i = 0; i < count; ++i) {
+        device::CDeviceHandler* handler = window_->Devices().FindDeviceHandler(AddFound(i, kProduct, 5000 + i));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return handler->GetUserName() == rows[i].name; }, 3000)) << rows[i].name;
+    }
+    for (int i = 0; i < count; ++i)
+        rows[i].fault(simulator_->Device(i));
+    simulator_->Wake();
+
+    const auto boxes = RunFirmwareOfAllRows("updater-summary");
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1].title, "Error Firmware Update");
+    const QString summary = boxes[1].text;
+    EXPECT_TRUE(summary.startsWith("Firmware update does not Completed successfuly for one or more devices. Restart "
+                                   "device and try again!"))
+        << summary.toStdString();
+    for (int i = 0; i < count; ++i) {
+        const QString line = Line(rows[i].name, 5000 + i, testsupport::LoopbackAddress(44, i + 1),
+                                  rows[i].what ? rows[i].what : "");
+        if (rows[i].what)
+            EXPECT_TRUE(summary.contains(line)) << line.toStdString() << "\n" << summary.toStdString();
+        else
+            EXPECT_FALSE(summary.contains(QString::fromStdString(rows[i].name))) << rows[i].name;
+        EXPECT_EQ(simulator_->Device(i).Firmware().ImagesTaken(), rows[i].what ? 0 : 1) << rows[i].name;
+    }
+    EXPECT_EQ(window_->Updater().Window().Grid()->rowCount(), count) << "filled again";
+}
+
+// A release whose binary is larger than a device's pages: its box names the file, its size and the
+// bound, once for the run; the summary names the devices it kept from their update and gives no
+// advice to restart devices that were never touched.
+TEST_F(UpdaterSummaryWindowTest, AReleaseTooLargeForTheDevicesIsNamedAndNoRestartIsAskedFor)
+{
+    prompter_ = app::Prompter(false);
+    const std::string binary = programDir_.path().toStdString() + "/data/Firmware/NV-P44.bin";
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(2, 45));
+    const std::string names[] = {"Stage left", "Stage right"};
+    for (int i = 0; i < 2; ++i) {
+        NameSimDevice(i, names[i]);
+        device::CDeviceHandler* handler = window_->Devices().FindDeviceHandler(AddFound(i, kProduct, 5000 + i));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return handler->GetUserName() == names[i]; }, 3000));
+    }
+    std::filesystem::resize_file(binary, firmware::kMaxImageBytes + 1);
+
+    const auto boxes = RunFirmwareOfAllRows("updater-too-large");
+    ASSERT_EQ(boxes.size(), 4u) << "the question, the release's box once, the summary, the last question";
+    EXPECT_EQ(boxes[1].text.toStdString(), binary + " is too large: " + std::to_string(firmware::kMaxImageBytes + 1)
+                                               + " bytes, where at most " + std::to_string(firmware::kMaxImageBytes)
+                                               + " bytes are read. It was not read.");
+    EXPECT_EQ(boxes[2].title, "Error Firmware Update");
+    EXPECT_EQ(boxes[2].text.toStdString(),
+              "Firmware update does not Completed successfuly for one or more devices.\n\n"
+                  + Line("Stage left", 5000, testsupport::LoopbackAddress(45, 1), "No Firmware").toStdString() + "\n"
+                  + Line("Stage right", 5001, testsupport::LoopbackAddress(45, 2), "No Firmware").toStdString());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(simulator_->Device(i).Firmware().Erases(), 0);
+}
+
+// The summary of a run in which many devices failed stays on the screen: its text names the first
+// ones and how many more there are, its details hold every one.
+TEST_F(UpdaterSummaryWindowTest, ALongListOfFailedDevicesIsWholeInTheSummarysDetails)
+{
+    prompter_ = app::Prompter(false);
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(1, 46));
+    firmware::RunEnd end;
+    end.title = "Error Firmware Update";
+    end.text = "Firmware update does not Completed successfuly for one or more devices.";
+    constexpr int kFailed = 52;
+    for (int i = 0; i < kFailed; ++i)
+        end.failed.push_back({1000 + i, base::UserText("no connection")});
+    QString text;
+    QString details;
+    bool fits = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != "UpdaterSummary")
+            return;
+        text = box->text();
+        details = box->detailedText();
+        fits = box->sizeHint().height() <= QGuiApplication::primaryScreen()->availableGeometry().height();
+        box->accept();
+    });
+    watch.start(20);
+    window_->Updater().EndRun(end);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 5000));
+    watch.stop();
+    EXPECT_EQ(text.split('\n').size(), 2 + 20 + 1) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("(+32)")) << text.toStdString();
+    EXPECT_EQ(details.split('\n').size(), kFailed);
+    EXPECT_TRUE(fits);
 }
 
 } // namespace

@@ -162,15 +162,22 @@ TEST_F(FirmwareReleaseTest, AReleaseLoadsItsBinaryFromTheConfigurationsFolderOnl
     firmware::FirmwareImage image;
     EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, Config("z.cfg", "zero.bin", ""), 0, image), firmware::ReleaseLoaded)
         << "a configuration without a checksum takes a binary whose checksum is 0";
-    // The largest binary the device's pages take loads; a byte more is refused before it is read
-    // (sparse files of zeros, whose checksum is 0).
+    // The largest binary the device's pages take loads; a byte more is refused before it is read,
+    // and the message names the file, its size and the bound (sparse files of zeros, whose checksum
+    // is 0).
     for (const auto& [bytes, result] : {std::pair{firmware::kMaxImageBytes, firmware::ReleaseLoaded},
                                         std::pair{firmware::kMaxImageBytes + 1, firmware::ReleaseBadChecksum}}) {
         Write("large.bin", "");
         std::filesystem::resize_file(folder_ + "/large.bin", bytes);
         firmware::FirmwareImage large;
-        EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, Config("l.cfg", "large.bin", ""), 0, large), result) << bytes;
+        base::UserText message;
+        EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, Config("l.cfg", "large.bin", ""), 0, large, &message), result)
+            << bytes;
         EXPECT_EQ(large.binary.size(), result == firmware::ReleaseLoaded ? bytes : 0u);
+        const std::vector<std::string> told = result == firmware::ReleaseLoaded
+            ? std::vector<std::string>{}
+            : std::vector<std::string>{folder_ + "/large.bin", std::to_string(bytes), std::to_string(firmware::kMaxImageBytes)};
+        EXPECT_EQ(message.args, told) << bytes;
     }
     Write("empty.bin", "");
     EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, Config("e.cfg", "empty.bin", Checksum("")), 0, image),
@@ -183,9 +190,17 @@ TEST_F(FirmwareReleaseTest, AReleaseLoadsItsBinaryFromTheConfigurationsFolderOnl
     EXPECT_EQ(firmware::LoadFirmwareConfig(decoder, folder_ + "/pipe.bin", 0, image), firmware::ReleaseNoConfig)
         << "a pipe chosen as configuration";
     EXPECT_FALSE(pipe.ReaderWaited()) << "a pipe is refused, not waited on";
-    EXPECT_STREQ(firmware::ReleaseLoadMessage(firmware::ReleaseNoBinary), "binary - File not found");
-    EXPECT_STREQ(firmware::ReleaseLoadMessage(firmware::ReleaseBadChecksum), "invalid binary");
-    EXPECT_EQ(firmware::ReleaseLoadMessage(firmware::ReleaseNoConfig), nullptr);
+    // The boxes a failure asks for: none for a configuration that cannot be read.
+    const std::pair<std::string, const char*> told[] = {
+        {Config("m.cfg", "other.bin", Checksum(binary)), "binary - File not found"},
+        {Config("c.cfg", "NV-P12.bin", "<Checksum value=\"12\"/>"), "invalid binary"},
+        {folder_ + "/none.cfg", ""},
+    };
+    for (const auto& [config, text] : told) {
+        base::UserText message(std::string("before"));
+        firmware::LoadFirmwareConfig(decoder, config, 0, image, &message);
+        EXPECT_EQ(message.key, text) << config;
+    }
 }
 
 TEST(FirmwareImageTest, WordsReverseEachBytesBitsFirstByteOnTop)

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cctype>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -69,6 +70,7 @@ protected:
         const int result = engine.UpdateFirmware("127.0.0.9", image_, mask);
         info_ = engine.GetDeviceInfo();
         flags_ = engine.GetInfoFlags();
+        failure_ = engine.LastFailure();
         return result;
     }
 
@@ -96,6 +98,7 @@ protected:
     FirmwareImage image_;
     FirmwareImage info_;
     int flags_ = 0;
+    base::UserText failure_; // what the user is told of the last run's failure
     std::vector<std::pair<int, int>> progress_;
 };
 
@@ -295,6 +298,29 @@ const FaultRow kFaultRows[] = {
      "Programming done.", 0, 500, 1},
 };
 
+// What the user is told of each failing row's run.
+const std::map<std::string, base::UserText> kTold = {
+    {"connection refused", base::UserText("no connection")},
+    {"connection up too late", base::UserText("no connection")},
+    {"an identity object missing", base::UserText("the device did not report its identity")},
+    {"another manufacturer", base::UserText("the device is of another manufacturer")},
+    {"another serial", base::UserText("the device reports another serial")},
+    {"another version", base::UserText("the device runs another firmware version")},
+    {"the device's revision is the image's", base::UserText("the device's firmware revision is not older than the release")},
+    {"no header answer", base::UserText("the device did not confirm the start of the update")},
+    {"header answer too late", base::UserText("the device did not confirm the start of the update")},
+    {"header name refused", base::UserText("the device did not confirm the start of the update")},
+    {"no erase answer", base::UserText("the device did not confirm the erase")},
+    {"erase refused", base::UserText("the device did not confirm the erase")},
+    {"erase answered after the wait", base::UserText("the device did not confirm page %1", {"0"})},
+    {"no answer for page 1", base::UserText("the device did not confirm page %1", {"1"})},
+    {"page 1 refused", base::UserText("the device did not confirm page %1", {"1"})},
+    {"link dropped after page 0", base::UserText("the connection was lost at page %1", {"1"})},
+    {"end command refused", base::UserText("the device refused the end of the update")},
+    {"the device holds another image than it was sent", base::UserText("the device refused the end of the update")},
+    {"no identity, Manufacturer mode", base::UserText("the device did not report its identity")},
+};
+
 class FirmwareEngineFaultTest : public FirmwareEngineTest, public ::testing::WithParamInterface<FaultRow> {};
 
 TEST_P(FirmwareEngineFaultTest, EndsAsTheDeviceAnswers)
@@ -310,6 +336,7 @@ TEST_P(FirmwareEngineFaultTest, EndsAsTheDeviceAnswers)
     }
     EXPECT_GE(wire_.Now(), row.minMs);
     EXPECT_LE(wire_.Now(), row.maxMs);
+    EXPECT_EQ(failure_, row.result == 0 ? base::UserText() : kTold.at(row.what));
     EXPECT_EQ(device_.Firmware().Erases(), row.erases);
     // The device has an image only after a run that reports success, and then the whole one.
     EXPECT_EQ(device_.Firmware().ImagesTaken(), row.result == 0 ? 1 : 0);

@@ -116,9 +116,10 @@ TEST_F(LibraryOverviewTest, OldUnreadableAndForeignLibrariesAreLeftOutAndReporte
     EXPECT_FALSE(index->HasSpeakerLibrary(kSpeakerProduct));
     EXPECT_EQ(index->OldPresetLibraries(), 1) << "a damaged file is no old library";
     EXPECT_EQ(index->Messages(),
-              (std::vector<std::string>{
-                  "Please import old Preset Library for 1 Devices, Check Message Logging for detail!",
-                  "Could not read the default Preset Library of 1 Devices, Check Message Logging for detail!"}));
+              (std::vector<base::UserText>{
+                  base::UserText("Please import old Preset Library for 1 Devices, Check Message Logging for detail!"),
+                  base::UserText(
+                      "Could not read the default Preset Library of 1 Devices, Check Message Logging for detail!")}));
     EXPECT_TRUE(log.Contains("Old Preset Library,Device: NV-P44"));
     EXPECT_TRUE(log.Contains("ScanDefaultLibraries: Error on reading Preset Library: Name NV-P44"));
 }

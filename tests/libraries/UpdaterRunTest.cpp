@@ -55,10 +55,10 @@ public:
         std::lock_guard guard(lock);
         locks.push_back(on);
     }
-    void Message(const std::string& title, const std::string& text) override
+    void Message(const std::string& title, const base::UserText& text) override
     {
         std::lock_guard guard(lock);
-        messages.emplace_back(title, text);
+        messages.emplace_back(title, base::EnglishText(text));
     }
     // The user reads the summary at once and answers the exit question with answerYes.
     void EndRun(firmware::RunEnd end) override
@@ -66,6 +66,7 @@ public:
         {
             std::lock_guard guard(lock);
             messages.emplace_back(end.title, end.text);
+            failed = end.failed;
             if (end.askExit)
                 questions.push_back("Exit Updater");
             if (end.askExit && answerYes)
@@ -83,6 +84,7 @@ public:
     std::vector<std::pair<int, std::string>> started;
     std::vector<bool> locks;
     std::vector<std::pair<std::string, std::string>> messages;
+    std::vector<firmware::FailedDevice> failed; // the last summary's
     std::vector<std::string> questions;
     bool answerYes = false;
     std::atomic<int> ended{0};
@@ -189,6 +191,13 @@ TEST_F(FirmwareRunTest, EveryMarkedDeviceThatIsNotFlashedMakesTheRunFail)
               (std::vector<Box>{{"", "binary - File not found"},
                                 {"Error Firmware Update", "Firmware update does not Completed successfuly for one or "
                                                           "more devices. Restart device and try again!"}}));
+    // The summary names each device that was not flashed, in the run's order, with what failed.
+    EXPECT_EQ(view_.failed, (std::vector<firmware::FailedDevice>{
+                                {2, base::UserText("the device did not confirm the erase")},
+                                {3, base::UserText("no firmware release for its type")},
+                                {4, base::UserText("No Firmware")},
+                                {5, base::UserText("no Ethernet connection")},
+                                {6, base::UserText("the device is gone")}}));
     EXPECT_EQ(view_.questions, std::vector<std::string>{"Exit Updater"});
     EXPECT_EQ(view_.closes, 0);
     EXPECT_EQ(view_.refills, 1);
@@ -226,6 +235,21 @@ TEST_F(FirmwareRunTest, ARunSucceedsWhenEveryMarkedDeviceWithAReleaseWasFlashed)
     view_.messages.clear();
     EXPECT_FALSE(Run({}).Succeeded());
     EXPECT_EQ(view_.messages.back().first, "Error Firmware Update") << "a run that flashed nothing";
+}
+
+// The summary asks to restart the devices only when a flash was tried: a release that cannot be
+// read leaves them as they were; its box is shown once for the run, however many devices it kept.
+TEST_F(FirmwareRunTest, NoRestartIsAskedForDevicesThatWereNeverWritten)
+{
+    AddDevice(1, kBroken);
+    AddDevice(2, kBroken);
+    EXPECT_FALSE(Run({1, 2}).Succeeded());
+    using Box = std::pair<std::string, std::string>;
+    EXPECT_EQ(view_.messages, (std::vector<Box>{{"", "binary - File not found"},
+                                                {"Error Firmware Update", "Firmware update does not Completed "
+                                                                          "successfuly for one or more devices."}}));
+    EXPECT_EQ(view_.failed, (std::vector<firmware::FailedDevice>{{1, base::UserText("No Firmware")},
+                                                                 {2, base::UserText("No Firmware")}}));
 }
 
 TEST(FirmwareCheckMaskTest, TheUserModeChoosesTheTargetCheck)
@@ -338,6 +362,11 @@ TEST_F(LibraryRunTest, ARefusedEntryFailsItsDeviceAndTheRunWhileTheOthersGoOn)
                              std::to_string(second->GetDeviceKey())));
     EXPECT_TRUE(log.Contains("UpdaterC::DumpPresetLibraryToDevice: ERROR Device not found devid999"));
     EXPECT_EQ(view_.messages.back().first, "Error Library Update");
+    // The summary names the devices that failed and why.
+    ASSERT_EQ(view_.failed.size(), 2u);
+    EXPECT_EQ(view_.failed[0].devid, second->GetDeviceKey());
+    EXPECT_EQ(view_.failed[0].what.key, "entry %1 of %2 was not written (error %3)");
+    EXPECT_EQ(view_.failed[1], (firmware::FailedDevice{999, base::UserText("the device is gone")}));
     EXPECT_TRUE(app.gui.RunUntil([&] { return Text(*b.device, 18, 1) == std::string(4, '\0'); }, 2000))
         << "the failed device is unmuted";
 }

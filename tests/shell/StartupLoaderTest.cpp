@@ -39,7 +39,7 @@ public:
         EXPECT_EQ(total, 10);
         steps.emplace_back(text, value);
     }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowMessage(const base::UserText& text) override { messages.push_back(base::EnglishText(text)); }
 };
 
 class CountingPageLoader : public shell::GuiPageLoader {

@@ -1,0 +1,115 @@
+// A file above the bound of its kind: refused before it is read; a user's file is moved aside
+// whole under a free name, never over another file; and the writer makes no file that the next
+// read would refuse and never writes over a refused file that is still in place.
+
+#include "model/BoundedFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BoundedFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("bounded-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override
+    {
+        ::chmod(folder_.c_str(), 0755);
+        fs::remove_all(folder_);
+    }
+
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    static void Write(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(BoundedFileTest, AFileAboveItsBoundIsRefusedAndAUsersFileIsKeptAsideUnderAFreeName)
+{
+    const std::string path = Path("config.bin");
+    Write(path + ".too-large", "kept earlier");
+    struct Row {
+        const char* what;
+        model::FilePlace place;
+        std::string bytes;
+        model::BoundedRead result;
+        std::string keptAs;
+    };
+    const Row rows[] = {
+        {"within the bound", model::FilePlace::User, "12345678", model::BoundedRead::Read, ""},
+        {"a program file stays", model::FilePlace::Program, "123456789", model::BoundedRead::Refused, ""},
+        {"a user's file is moved", model::FilePlace::User, "123456789", model::BoundedRead::Refused, path + ".too-large-2"},
+        {"and the next one beside it", model::FilePlace::User, "abcdefghij", model::BoundedRead::Refused,
+         path + ".too-large-3"},
+    };
+    for (const Row& row : rows) {
+        Write(path, row.bytes);
+        std::string bytes = "as before";
+        model::RefusedFile refused;
+        EXPECT_EQ(model::ReadBoundedFile(path, 8, row.place, bytes, refused), row.result) << row.what;
+        if (row.result == model::BoundedRead::Read) {
+            EXPECT_EQ(bytes, row.bytes);
+            continue;
+        }
+        EXPECT_EQ(bytes, "as before") << row.what << ": nothing read";
+        EXPECT_EQ(refused.keptAs, row.keptAs) << row.what;
+        std::vector<std::string> told{path, std::to_string(row.bytes.size()), "8"};
+        if (!row.keptAs.empty())
+            told.push_back(row.keptAs);
+        EXPECT_EQ(refused.Message().args, told) << row.what;
+        const std::string nowAt = row.keptAs.empty() ? path : row.keptAs;
+        EXPECT_EQ(Read(nowAt), row.bytes) << row.what << ": kept whole";
+        EXPECT_EQ(fs::exists(path), row.keptAs.empty()) << row.what;
+    }
+    EXPECT_EQ(Read(path + ".too-large"), "kept earlier") << "never moved over";
+    std::string bytes;
+    model::RefusedFile refused;
+    EXPECT_EQ(model::ReadBoundedFile(Path("none"), 8, model::FilePlace::User, bytes, refused), model::BoundedRead::Missing);
+    EXPECT_EQ(model::ReadBoundedFile(folder_.string(), 8, model::FilePlace::User, bytes, refused),
+              model::BoundedRead::Unreadable)
+        << "a folder in a file's place";
+}
+
+TEST_F(BoundedFileTest, NoFileIsWrittenThatTheNextReadWouldRefuseNorOverARefusedOne)
+{
+    const std::string path = Path("login.bin");
+    std::string error;
+    EXPECT_TRUE(model::WriteBoundedFile(path, "12345678", 8, error)) << error;
+    EXPECT_FALSE(model::WriteBoundedFile(path, "123456789", 8, error));
+    EXPECT_EQ(Read(path), "12345678") << "the old file stays";
+
+    // A refused file that finds no free name beside it stays in place and is never written over.
+    Write(path, "too large for 8");
+    for (int n = 1; n <= 100; ++n)
+        Write(path + ".too-large" + (n == 1 ? std::string() : "-" + std::to_string(n)), "taken");
+    std::string bytes;
+    model::RefusedFile refused;
+    EXPECT_EQ(model::ReadBoundedFile(path, 8, model::FilePlace::User, bytes, refused), model::BoundedRead::Refused);
+    EXPECT_TRUE(refused.keptAs.empty());
+    EXPECT_FALSE(model::WriteBoundedFile(path, "small", 8, error));
+    EXPECT_EQ(Read(path), "too large for 8");
+}
+
+} // namespace
