@@ -1,11 +1,14 @@
 // The slider kinds over every element type: values from the device move the slider without
-// publishing; a user's key step publishes the raw value of the new position.
+// publishing; a user's key step publishes the raw value of the new position; an image slider
+// grows and shrinks with its page's zoom.
 #include "GuiObjSnapshot.h"
 #include "KindFixture.h"
 
 #include "guiobj/SliderKinds.h"
 
 #include <QTest>
+
+#include <cmath>
 
 namespace guitest {
 namespace {
@@ -142,6 +145,32 @@ TEST_F(SliderKindsOwnTest, ReadOnlySlidersIgnoreKeys)
     const int before = Stored<int>(1).data[0];
     QTest::keyClick(slider.get(), Qt::Key_Up);
     EXPECT_EQ(Stored<int>(1).data[0], before);
+}
+
+// A page's zooms multiply; the image slider, as large as its pictures, scales them along, so that
+// it keeps to its place on the page and its knob stays on it at both ends of the range.
+TEST_F(SliderKindsOwnTest, AnImageSliderScalesItsPicturesWithItsPage)
+{
+    auto slider = Make<guiobj::CSlider2Obj<int, int>>(1);
+    QImage groove(72, 20, QImage::Format_ARGB32);
+    groove.fill(Qt::lightGray);
+    QImage knob(10, 18, QImage::Format_ARGB32);
+    knob.fill(Qt::darkGray);
+    ASSERT_EQ(slider->SetBackImages(groove), 0);
+    ASSERT_EQ(slider->SetKnobImages(knob), 0);
+    slider->MinMax(-120, 20);
+    double total = 1.0;
+    for (const float zoom : {0.5f, 4.0f, 0.25f}) {
+        total *= zoom;
+        slider->SetZoom(zoom);
+        const QSize expected(static_cast<int>(std::lround(72 * total)), static_cast<int>(std::lround(20 * total)));
+        EXPECT_EQ(slider->size(), expected) << total;
+        for (const int value : {-120, -50, 20}) {
+            slider->CSliderCtrl::SetData(value);
+            ASSERT_TRUE(slider->KnobRect()) << value;
+            EXPECT_TRUE(slider->rect().contains(*slider->KnobRect())) << "zoom " << total << ", value " << value;
+        }
+    }
 }
 
 } // namespace
