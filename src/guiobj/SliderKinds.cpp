@@ -68,13 +68,6 @@ bool CSlider2Obj<T, U>::Init(int device, const CInit& descriptor)
     return true;
 }
 
-template <typename T, typename U>
-void CSlider2Obj<T, U>::SetZoom(float factor)
-{
-    if (factor > 0)
-        this->ScalePictures(this->PictureScale() * factor);
-}
-
 SV_INSTANTIATE_KIND(CSliderObj)
 SV_INSTANTIATE_KIND(CSlider2Obj)
 

@@ -2,8 +2,8 @@
 
 // The slider kinds: a plain bar slider and an image slider. A slider moves in whole shown
 // units (raw / scale); a value from the device moves it without publishing, a user's move
-// publishes the raw value of the new position. The image slider is as large as its pictures, so
-// a page's zoom scales them with the page. GUI thread only.
+// publishes the raw value of the new position. The image slider is as large as its pictures and
+// keeps that size when its page is zoomed (the page still moves it). GUI thread only.
 
 #include "guiobj/KindBase.h"
 
@@ -57,8 +57,6 @@ class CSlider2Obj : public SliderKind<CSlider2Obj<T, U>, CSliderCtrl, T> {
 public:
     static constexpr const char* kTypeName = "SLIDER2";
     bool Init(int device, const CInit& descriptor) override;
-    // Page zooms multiply, as they do the page's rectangles.
-    void SetZoom(float factor) override;
 };
 
 SV_EXTERN_KIND(CSliderObj)

@@ -2,10 +2,10 @@
 
 // Image slider: a background image with a knob image moved along it. The value may be missing
 // (no knob drawn) until the first one arrives. Maximum lies at the top (vertical) or the left
-// (horizontal). The control is as large as its background image, drawn at the picture scale:
-// a page that is zoomed scales its pictures along, so that the slider stays in its place on the
-// page. GUI thread only; SetData called from another thread is logged and handed to the GUI
-// thread.
+// (horizontal). The control is as large as its background image drawn at the picture scale,
+// which is 1 unless its owner draws the pictures larger or smaller (the designer's group tile
+// does, with the sheet's zoom). GUI thread only; SetData called from another thread is logged
+// and handed to the GUI thread.
 
 #include <QImage>
 #include <QVariant>

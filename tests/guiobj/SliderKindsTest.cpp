@@ -1,14 +1,13 @@
 // The slider kinds over every element type: values from the device move the slider without
-// publishing; a user's key step publishes the raw value of the new position; an image slider
-// grows and shrinks with its page's zoom.
+// publishing; a user's key step publishes the raw value of the new position; a page's zoom
+// moves an image slider and leaves it at the size of its pictures.
 #include "GuiObjSnapshot.h"
 #include "KindFixture.h"
 
+#include "guiobj/CFactory.h"
 #include "guiobj/SliderKinds.h"
 
 #include <QTest>
-
-#include <cmath>
 
 namespace guitest {
 namespace {
@@ -147,28 +146,40 @@ TEST_F(SliderKindsOwnTest, ReadOnlySlidersIgnoreKeys)
     EXPECT_EQ(Stored<int>(1).data[0], before);
 }
 
-// A page's zooms multiply; the image slider, as large as its pictures, scales them along, so that
-// it keeps to its place on the page and its knob stays on it at both ends of the range.
-TEST_F(SliderKindsOwnTest, AnImageSliderScalesItsPicturesWithItsPage)
+// A page's zoom moves an image slider with the page and leaves it as large as its pictures, as
+// the faders of the device pages are at every screen scale; its knob stays on it at both ends.
+TEST_F(SliderKindsOwnTest, APageZoomMovesAnImageSliderAndLeavesItAtItsPictureSize)
 {
-    auto slider = Make<guiobj::CSlider2Obj<int, int>>(1);
-    QImage groove(72, 20, QImage::Format_ARGB32);
+    guiobj::CFactory page;
+    const CInit init(guiobj::GuiType::Slider2, guiobj::kDefaultLogPos, guiobj::kDefaultLogPos, "Fader", 1, 0);
+    guiobj::CBase* object = page.CreateObjectOf(guiobj::ElementType::Int, init, false);
+    ASSERT_NE(object, nullptr);
+    object->SetDispatcher(&hub);
+    object->Init(device, init);
+    auto* slider = dynamic_cast<CSliderCtrl*>(&object->GetWidget());
+    ASSERT_NE(slider, nullptr);
+    slider->setParent(&page);
+    QImage groove(30, 150, QImage::Format_ARGB32);
     groove.fill(Qt::lightGray);
-    QImage knob(10, 18, QImage::Format_ARGB32);
+    QImage knob(26, 12, QImage::Format_ARGB32);
     knob.fill(Qt::darkGray);
     ASSERT_EQ(slider->SetBackImages(groove), 0);
     ASSERT_EQ(slider->SetKnobImages(knob), 0);
     slider->MinMax(-120, 20);
-    double total = 1.0;
-    for (const float zoom : {0.5f, 4.0f, 0.25f}) {
-        total *= zoom;
-        slider->SetZoom(zoom);
-        const QSize expected(static_cast<int>(std::lround(72 * total)), static_cast<int>(std::lround(20 * total)));
-        EXPECT_EQ(slider->size(), expected) << total;
-        for (const int value : {-120, -50, 20}) {
+    slider->move(20, 40);
+
+    QPoint at = slider->pos();
+    for (const float zoom : {2.0f, 1.5f, 0.5f}) {
+        page.Zoom(zoom);
+        at = QPoint(static_cast<int>(at.x() * zoom), static_cast<int>(at.y() * zoom));
+        EXPECT_EQ(slider->pos(), at) << "zoom " << zoom;
+        EXPECT_EQ(slider->size(), groove.size()) << "zoom " << zoom;
+        EXPECT_EQ(slider->GetBackImage().size(), groove.size());
+        EXPECT_EQ(slider->GetKnobSize(), knob.size());
+        for (const int value : {-120, 20}) {
             slider->CSliderCtrl::SetData(value);
             ASSERT_TRUE(slider->KnobRect()) << value;
-            EXPECT_TRUE(slider->rect().contains(*slider->KnobRect())) << "zoom " << total << ", value " << value;
+            EXPECT_TRUE(slider->rect().contains(*slider->KnobRect())) << "zoom " << zoom << ", value " << value;
         }
     }
 }
