@@ -1,7 +1,8 @@
 // Build tool: draws the program folder's pictures as PNG files: into its "Grafik" folder the
-// logos, splash, default product pictures, the image sliders' groove and knob and the device
-// pages' vertical faders (Fader_*.png, at the size the pages give them), and into the folder
-// itself the error mark of device pages. Simple shapes only, so no font or display is needed.
+// logos, splash, default product pictures, the image sliders' groove and knob, the gain slider
+// of the designer's group tile (GroupSlider_*.png) and the device pages' vertical faders
+// (Fader_*.png), each at the size the pages give it, and into the folder itself the error mark
+// of device pages. Simple shapes only, so no font or display is needed.
 // Usage: sv_draw_images <program folder>
 
 #include <QColor>
@@ -132,10 +133,13 @@ bool drawProductPictures(const QString& folder)
         && drawTo(folder + "beam_array_page.png", {24, 280}, drivers(24));
 }
 
-// The image sliders take the groove's size, so it is drawn at the size the device pages give
-// their faders; the second groove and knob are the hot (hovered) looks.
+// The image sliders take the groove's size, so it is drawn at the size the pages give their
+// sliders; the second groove and knob are the hot (hovered) looks.
 constexpr QSize kSliderGroove{200, 22};
 constexpr QSize kSliderKnob{12, 20};
+// The gain slider on the page of the designer's group tile (80 x 120 pixels).
+constexpr QSize kGroupSliderGroove{72, 20};
+constexpr QSize kGroupSliderKnob{10, 18};
 
 void sliderGroove(QPainter& painter, QSize size, const QColor& face)
 {
@@ -158,14 +162,16 @@ void sliderKnob(QPainter& painter, QSize size, const QColor& face)
     painter.drawLine(size.width() / 2, 4, size.width() / 2, size.height() - 5);
 }
 
-bool drawSliderImages(const QString& folder)
+// name_back.png, name_back2.png, name_button.png and name_button2.png.
+bool drawSliderImages(const QString& folder, const QString& name, QSize grooveSize, QSize knobSize)
 {
     const auto groove = [](QColor face) { return [face](QPainter& p, QSize s) { sliderGroove(p, s, face); }; };
     const auto knob = [](QColor face) { return [face](QPainter& p, QSize s) { sliderKnob(p, s, face); }; };
-    return drawTo(folder + "Slider_back.png", kSliderGroove, groove(QColor(212, 216, 222)))
-        && drawTo(folder + "Slider_back2.png", kSliderGroove, groove(QColor(226, 230, 236)))
-        && drawTo(folder + "Slider_button.png", kSliderKnob, knob(QColor(232, 235, 240)))
-        && drawTo(folder + "Slider_button2.png", kSliderKnob, knob(QColor(170, 200, 232)));
+    const QString path = folder + name;
+    return drawTo(path + "_back.png", grooveSize, groove(QColor(212, 216, 222)))
+        && drawTo(path + "_back2.png", grooveSize, groove(QColor(226, 230, 236)))
+        && drawTo(path + "_button.png", knobSize, knob(QColor(232, 235, 240)))
+        && drawTo(path + "_button2.png", knobSize, knob(QColor(170, 200, 232)));
 }
 
 // A channel fader: a vertical groove with marks every tenth of its travel, and a fader cap.
@@ -233,7 +239,9 @@ int main(int argc, char** argv)
         && drawTo(folder + "logo_16x16.png", {16, 16}, logo) && drawTo(folder + "logo_32x32.png", {32, 32}, logo)
         && drawTo(folder + "about.png", {480, 300}, splash) && drawTo(folder + "deficon.png", {32, 32}, productIcon)
         && drawTo(folder + "defdevice.png", {160, 80}, devicePicture)
-        && drawTo(folder + "defimage.png", {160, 80}, devicePicture) && drawSliderImages(folder)
+        && drawTo(folder + "defimage.png", {160, 80}, devicePicture)
+        && drawSliderImages(folder, "Slider", kSliderGroove, kSliderKnob)
+        && drawSliderImages(folder, "GroupSlider", kGroupSliderGroove, kGroupSliderKnob)
         && drawFaderImages(folder) && drawProductPictures(folder);
     if (!ok)
         std::fprintf(stderr, "cannot write the pictures into %s\n", argv[1]);

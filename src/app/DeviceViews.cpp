@@ -5,6 +5,7 @@
 #include "app/DeviceTreeChains.h"
 #include "app/ProductPages.h"
 #include "app/Sonvard2Img.h"
+#include "app/TreeRowFit.h"
 #include "base/Log.h"
 #include "device/CDeviceHandler.h"
 #include "device/DeviceInfo.h"
@@ -67,7 +68,9 @@ private:
 
 } // namespace
 
-DeviceViews::DeviceViews(Parts parts) : parts_(parts), tabs_(parts.tabs), monitoring_(std::make_unique<CtrlColumnList::ColumnList>())
+DeviceViews::DeviceViews(Parts parts)
+    : parts_(parts), tabs_(parts.tabs), rowFit_(std::make_unique<TreeRowFit>(parts.tree)),
+      monitoring_(std::make_unique<CtrlColumnList::ColumnList>())
 {
     monitoring_->setObjectName("MonitoringList");
     monitoringShown_ = std::make_unique<ShowWatch>(*monitoring_, [this] { buildMonitors(); });
@@ -395,10 +398,10 @@ void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
     if (dragFilter_)
         tile->installEventFilter(dragFilter_);
     QPointer<deviceui::DeviceCtrl> guard(tile);
-    // A warning line makes the tile higher: its row follows.
+    // A warning line or a larger font makes the tile higher: its row and the rows below follow.
     tile->WhenHeightChanged = [this, guard, devid] {
         if (QTreeWidgetItem* node = DeviceTreeChains(parts_.tree).FindDeviceNode(devid); node && guard)
-            node->setSizeHint(0, QSize(guard->minimumWidth(), guard->height()));
+            rowFit_->Fit(*node, *guard);
     };
     tile->WhenAction = [this, guard, devid] {
         QMetaObject::invokeMethod(

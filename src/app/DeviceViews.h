@@ -46,6 +46,7 @@ class DeviceUiServices;
 namespace app {
 
 struct ProductPictures;
+class TreeRowFit;
 
 class DeviceViews final : public shell::DeviceWindowView, public device::DeviceListView, public device::NetworkTreeView {
 public:
@@ -151,6 +152,7 @@ private:
 
     Parts parts_;
     KeyedTabs tabs_;
+    std::unique_ptr<TreeRowFit> rowFit_;
     shell::PRODUCTNAMES products_;
     const std::map<std::string, ProductPictures>* pictures_ = nullptr;
     std::function<bool()> debug_ = [] { return false; };

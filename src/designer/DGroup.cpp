@@ -10,6 +10,7 @@
 #include "model/DispatchFlags.h"
 #include "rack/TileLayout.h"
 #include "rack/UniqueIdGenerator.h"
+#include "widgets/CSliderCtrl.h"
 
 #include <QPainter>
 
@@ -133,7 +134,18 @@ void DGroup::SetZoom(float zoom)
     if (page_ && factor > 0 && factor != pageZoom_) {
         page_->Zoom(factor / pageZoom_);
         pageZoom_ = factor;
+        scaleSliderPictures();
     }
+}
+
+// An image slider is as large as its pictures, which the page's zoom leaves as they are: drawn at
+// the page's scale, the slider keeps to its place on the tile and its knob stays on it.
+void DGroup::scaleSliderPictures()
+{
+    std::vector<CSliderCtrl*> sliders;
+    page_->CollectObjects(sliders);
+    for (CSliderCtrl* slider : sliders)
+        slider->ScalePictures(pageZoom_);
 }
 
 void DGroup::SetDevice(int key)

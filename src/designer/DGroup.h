@@ -1,10 +1,11 @@
 #pragma once
 
 // The tile of a device group ("GroupCtrl"): the group's page of controls (its GROUPGUI page,
-// scaled with the sheet), the group's name in a caption, and the group's summary values (mute,
-// gain, delay, EQ bands) that it packs for the device handlers' group tables. A value 1 of the
-// group's object 62003/4 puts the canvas into grouping mode for this group; 62003/5 selects the
-// tile. Every tile is registered by its group id (GroupTileRegistry).
+// scaled with the sheet, the pictures of its image sliders too), the group's name in a
+// caption, and the group's summary values (mute, gain, delay, EQ bands) that it packs for the
+// device handlers' group tables. A value 1 of the group's object 62003/4 puts the canvas into
+// grouping mode for this group; 62003/5 selects the tile. Every tile is registered by its group
+// id (GroupTileRegistry).
 // Threading: parameter values reach the tile on the publishing thread; the tile hands what it
 // must show to the GUI thread. Everything else runs on the GUI thread.
 
@@ -94,6 +95,7 @@ protected:
 private:
     void registerProperties(bool withBands);
     void buildPage();
+    void scaleSliderPictures();
     void subscribe();
     int readInt(int id, int sid, int fallback) const;
 

@@ -2,7 +2,8 @@
 
 // The slider kinds: a plain bar slider and an image slider. A slider moves in whole shown
 // units (raw / scale); a value from the device moves it without publishing, a user's move
-// publishes the raw value of the new position. GUI thread only.
+// publishes the raw value of the new position. The image slider is as large as its pictures and
+// keeps that size when its page is zoomed (the page still moves it). GUI thread only.
 
 #include "guiobj/KindBase.h"
 

@@ -11,8 +11,21 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace widgets;
+
+namespace {
+
+QImage ScaledPicture(const QImage& source, double scale)
+{
+    if (source.isNull() || scale == 1.0)
+        return source;
+    const auto side = [scale](int length) { return std::max(1, static_cast<int>(std::lround(length * scale))); };
+    return source.scaled(side(source.width()), side(source.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
 
 CSliderCtrl::CSliderCtrl(QWidget* parent) : QWidget(parent)
 {
@@ -56,9 +69,9 @@ int CSliderCtrl::SetBackImages(const QImage& normal, const QImage& hot)
 {
     if (normal.isNull())
         return -1;
-    backNormal = normal;
-    backHot = hot.isNull() ? normal : hot;
-    setFixedSize(normal.size());
+    backNormalSource = normal;
+    backHotSource = hot.isNull() ? normal : hot;
+    scaleBack();
     return 0;
 }
 
@@ -66,10 +79,36 @@ int CSliderCtrl::SetKnobImages(const QImage& normal, const QImage& hot)
 {
     if (normal.isNull())
         return -1;
-    knobNormal = normal;
-    knobHot = hot.isNull() ? normal : hot;
-    update();
+    knobNormalSource = normal;
+    knobHotSource = hot.isNull() ? normal : hot;
+    scaleKnob();
     return 0;
+}
+
+void CSliderCtrl::ScalePictures(double scale)
+{
+    if (scale <= 0 || scale == pictureScale)
+        return;
+    pictureScale = scale;
+    if (!backNormalSource.isNull())
+        scaleBack();
+    if (!knobNormalSource.isNull())
+        scaleKnob();
+}
+
+void CSliderCtrl::scaleBack()
+{
+    backNormal = ScaledPicture(backNormalSource, pictureScale);
+    backHot = ScaledPicture(backHotSource, pictureScale);
+    setFixedSize(backNormal.size());
+    update();
+}
+
+void CSliderCtrl::scaleKnob()
+{
+    knobNormal = ScaledPicture(knobNormalSource, pictureScale);
+    knobHot = ScaledPicture(knobHotSource, pictureScale);
+    update();
 }
 
 void CSliderCtrl::SetStep(int newStep, bool round)
@@ -118,6 +157,17 @@ std::optional<int> CSliderCtrl::ValueToPos(std::optional<int> v) const
     if (min == max)
         return 0;
     return static_cast<int>(static_cast<long long>(std::clamp(*v, Lo(), Hi()) - max) * Travel() / (min - max));
+}
+
+std::optional<QRect> CSliderCtrl::KnobRect() const
+{
+    const std::optional<int> pos = ValueToPos(value);
+    if (!pos)
+        return std::nullopt;
+    const QSize knob = GetKnobSize();
+    const QPoint at = IsVertical() ? QPoint((width() - knob.width()) / 2, *pos)
+                                   : QPoint(*pos, (height() - knob.height()) / 2);
+    return QRect(at, knob);
 }
 
 // Without travel (knob as long as the slider) every point means the maximum.
@@ -212,17 +262,14 @@ void CSliderCtrl::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), QColor(255, 0, 0));
     else
         painter.drawImage(0, 0, back);
-    if (const std::optional<int> pos = ValueToPos(value)) {
-        const QSize knobSize = GetKnobSize();
-        const QPoint at = IsVertical() ? QPoint((width() - knobSize.width()) / 2, *pos)
-                                       : QPoint(*pos, (height() - knobSize.height()) / 2);
+    if (const std::optional<QRect> at = KnobRect()) {
         const QImage& knob = IsHot() ? knobHot : knobNormal;
         if (!knob.isNull()) {
-            painter.drawImage(at, knob);
+            painter.drawImage(at->topLeft(), knob);
         } else {
             QStyleOptionButton option;
             option.initFrom(this);
-            option.rect = QRect(at, knobSize);
+            option.rect = *at;
             style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &painter, this);
         }
     }

@@ -2,8 +2,10 @@
 
 // Image slider: a background image with a knob image moved along it. The value may be missing
 // (no knob drawn) until the first one arrives. Maximum lies at the top (vertical) or the left
-// (horizontal). GUI thread only; SetData called from another thread is logged and handed to
-// the GUI thread.
+// (horizontal). The control is as large as its background image drawn at the picture scale,
+// which is 1 unless its owner draws the pictures larger or smaller (the designer's group tile
+// does, with the sheet's zoom). GUI thread only; SetData called from another thread is logged
+// and handed to the GUI thread.
 
 #include <QImage>
 #include <QVariant>
@@ -25,14 +27,20 @@ public:
     void SetEditable(bool on) { editable = on; }
     void SetStep(int newStep, bool round);
     void SetJump(bool on) { jump = on; }
+    // Draws the pictures at scale times their own size (1 at construction).
+    void ScalePictures(double scale);
+    double PictureScale() const { return pictureScale; }
 
     // Knob's top (vertical) or left edge for a value; nothing for a missing value.
     std::optional<int> ValueToPos(std::optional<int> v) const;
+    // Where the knob is drawn for the current value; nothing while the value is missing.
+    std::optional<QRect> KnobRect() const;
     int PosToValue(int p) const;
 
     std::optional<int> GetValue() const { return value; }
     int GetMin() const { return min; }
     int GetMax() const { return max; }
+    // The pictures as drawn, at the picture scale.
     const QImage& GetBackImage() const { return backNormal; }
     const QImage& GetKnobImage() const { return knobNormal; }
     QSize GetKnobSize() const;
@@ -61,6 +69,8 @@ private:
     void StepBy(int direction);
     void ApplyData(const QVariant& v);
     void UpdateActionRefresh();
+    void scaleBack();
+    void scaleKnob();
 
     std::optional<int> value;
     int min = 0;
@@ -69,10 +79,16 @@ private:
     bool roundToSteps = true;
     bool jump = false;
     int dragOffset = 0;
+    // The pictures as given, and as drawn.
+    QImage knobNormalSource;
+    QImage knobHotSource;
+    QImage backNormalSource;
+    QImage backHotSource;
     QImage knobNormal;
     QImage knobHot;
     QImage backNormal;
     QImage backHot;
+    double pictureScale = 1.0;
     bool editable = true;
     bool dragging = false;
     std::atomic<bool> shown = false; // read by SetData on other threads

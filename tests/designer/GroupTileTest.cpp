@@ -1,7 +1,7 @@
-// The tiles of groups: a new group with a fresh unique id and the program's group page, the
-// mode and focus objects that drive the sheet, the summary words packed from the group's values
-// and a device's group entry applied to them, the EQ band count, the rename, and a pasted copy
-// that stands for a new group of its own.
+// The tiles of groups: a new group with a fresh unique id and the program's group page, its
+// gain slider drawn at the sheet's scale, the mode and focus objects that drive the sheet, the
+// summary words packed from the group's values and a device's group entry applied to them, the
+// EQ band count, the rename, and a pasted copy that stands for a new group of its own.
 
 #include "FakeMainWindow.h"
 #include "designer/DGroup.h"
@@ -10,9 +10,11 @@
 #include "device/GroupTableEntry.h"
 #include "guiobj/CFactory.h"
 #include "rack/UniqueIdGenerator.h"
+#include "widgets/CSliderCtrl.h"
 
 #include <QTest>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -59,6 +61,49 @@ TEST_F(GroupTileTest, ANewGroupHasAFreshIdItsPageAndNoBands)
     ASSERT_NE(first->Page(), nullptr);
     EXPECT_GE(first->Page()->GetObjectCount(), 3);
     EXPECT_EQ(main.Int(id, 62003, 6), 0);
+}
+
+// The tile draws the pictures of its page's image slider at the sheet's scale (200 pixels of the
+// page to the metre), so the gain slider keeps to its place on the tile and its knob stays on
+// the tile over the whole range, however the sheet is zoomed.
+TEST_F(GroupTileTest, TheGainSliderIsDrawnAtTheSheetsScaleWithItsKnobOnTheTile)
+{
+    DGroup* tile = NewGroup();
+    ASSERT_NE(tile->Page(), nullptr);
+    std::vector<CSliderCtrl*> sliders;
+    ASSERT_TRUE(tile->Page()->CollectObjects(sliders));
+    CSliderCtrl& gain = *sliders.front();
+    QImage groove(72, 20, QImage::Format_ARGB32);
+    groove.fill(Qt::lightGray);
+    QImage knob(10, 18, QImage::Format_ARGB32);
+    knob.fill(Qt::darkGray);
+    ASSERT_EQ(gain.SetBackImages(groove), 0);
+    ASSERT_EQ(gain.SetKnobImages(knob), 0);
+    gain.MinMax(-120, 20);
+
+    const auto zoomBy = [this](const std::function<void()>& zoom) {
+        zoom();
+        QApplication::processEvents();
+        return designer->Canvas().Zoom() * 0.005;
+    };
+    const std::function<void()> zooms[] = {
+        [this] { designer->SetZoom(4.0f); }, [this] { designer->SetZoom(1.0f); },
+        [this] { designer->WheelZoom(-1); }, [this] { designer->WheelZoom(-1); },
+        [this] { designer->SetZoom(8.0f); }, [this] { designer->SetZoom(0.5f); },
+    };
+    for (const auto& zoom : zooms) {
+        const double scale = zoomBy(zoom);
+        const std::string at = std::to_string(designer->Canvas().Zoom()) + " px/m";
+        EXPECT_NEAR(gain.PictureScale(), scale, 1e-6) << at;
+        EXPECT_EQ(gain.size(), QSize(int(std::lround(72 * scale)), int(std::lround(20 * scale)))) << at;
+        for (const int value : {-120, -119, 20}) {
+            gain.SetData(value);
+            ASSERT_TRUE(gain.KnobRect());
+            const QRect onTile(gain.mapTo(tile, gain.KnobRect()->topLeft()), gain.KnobRect()->size());
+            EXPECT_TRUE(gain.rect().contains(*gain.KnobRect())) << at << ", " << value;
+            EXPECT_TRUE(tile->rect().contains(onTile)) << at << ", " << value;
+        }
+    }
 }
 
 TEST_F(GroupTileTest, ModeAndFocusObjectsDriveTheSheet)

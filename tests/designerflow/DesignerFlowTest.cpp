@@ -4,10 +4,14 @@
 // the arrow keys move only what was clicked; the group's page mutes its member devices; a
 // context menu comes alone; a click on the empty sheet selects nothing and leaves the view
 // where it was; and an export, a clear and an import bring every element back once, the 3D view
-// showing their boxes at once. Pictures of the flow are left for people to look at.
+// showing their boxes at once. The group tile's gain knob stays on the tile, where it can be
+// seen and grabbed, over the whole gain range at every zoom and screen scale. Pictures of the
+// flow are left for people to look at.
 
 #include "../app/ModalAnswers.h"
 #include "../app/DesignerSimFixture.h"
+#include "../app/ScreenScaleChoice.h"
+#include "app/GroupViews.h"
 #include "designer/C3DView.h"
 #include "designer/DGroup.h"
 #include "designer/DParentCtrl.h"
@@ -19,6 +23,7 @@
 #include "guiobj/CBase.h"
 #include "guiobj/CFactory.h"
 #include "shell/GroupSystem.h"
+#include "widgets/CSliderCtrl.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -466,5 +471,119 @@ TEST_F(DesignerFlowTest, AUserLaysOutARackSelectsMovesMutesAndTakesTheLayoutThro
         Picture("flow_6_imported_3d.png");
     }
 }
+
+// The gain knob of a group as a user sees it at a screen scale ("normal" or "high"): on the group
+// tile of the designer at small and large zooms, and on the group's page in the main window.
+class GroupKnobTest : public DesignerFlowTest, public testing::WithParamInterface<const char*> {
+protected:
+    static constexpr int kGains[] = {-1200, -1195, -600, 0, 200}; // tenths of a decibel
+
+    static guiobj::CBase* PageObject(const guiobj::CFactory& page, const char* name)
+    {
+        for (int i = 0; i < page.GetObjectCount(); ++i)
+            if (page.GetObject(i).init.name == name)
+                return &page.GetObject(i);
+        return nullptr;
+    }
+    static CSliderCtrl* GainSlider(const guiobj::CFactory* page)
+    {
+        guiobj::CBase* gain = page ? PageObject(*page, "Gain") : nullptr;
+        return gain ? dynamic_cast<CSliderCtrl*>(&gain->GetWidget()) : nullptr;
+    }
+
+    void ShowGain(int groupId, int gain)
+    {
+        window_->Hub().PublishValue<int>(groupId, model::Obj(62003, 10), {gain}, model::DispatchFlag::Force, nullptr);
+        QApplication::processEvents();
+    }
+
+    // The knob lies inside the slider and the frame, and the frame shows it as the slider draws it.
+    static void ExpectKnobShownIn(CSliderCtrl& slider, QWidget& frame, const std::string& where)
+    {
+        const std::optional<QRect> knob = slider.KnobRect();
+        ASSERT_TRUE(knob) << where;
+        const QRect inFrame(slider.mapTo(&frame, knob->topLeft()), knob->size());
+        EXPECT_TRUE(slider.rect().contains(*knob)) << where << ": the knob leaves its slider";
+        EXPECT_TRUE(frame.rect().contains(inFrame))
+            << where << ": knob at " << inFrame.x() << "," << inFrame.y() << " " << inFrame.width() << "x"
+            << inFrame.height() << " in a frame of " << frame.width() << "x" << frame.height();
+        if (frame.rect().contains(inFrame)) {
+            EXPECT_EQ(frame.grab(inFrame).toImage(), slider.grab(*knob).toImage()) << where << ": the knob is covered";
+        }
+    }
+
+    // Presses the knob through the window system and drags it by dx pixels.
+    void DragKnob(const CSliderCtrl& slider, int dx)
+    {
+        const QPoint from = slider.mapTo(&Canvas(), slider.KnobRect()->center());
+        Designer().Scroller().ensureVisible(from.x(), from.y(), 50, 50);
+        QApplication::processEvents();
+        QTest::mousePress(Window(), Qt::LeftButton, {}, InWindow(from));
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(Window(), InWindow(from + QPoint(dx * step / 4, 0)));
+        QTest::mouseRelease(Window(), Qt::LeftButton, {}, InWindow(from + QPoint(dx, 0)));
+        QApplication::processEvents();
+    }
+
+    int Gain(int groupId) const
+    {
+        const auto list = window_->Hub().FindObjectList(groupId);
+        const model::ObjectO* object = list ? list->FindObject(model::Obj(62003, 10).Key()) : nullptr;
+        const auto* gain = dynamic_cast<const model::ObjectT<int>*>(object);
+        return gain && !gain->data.empty() ? gain->data.front() : -99999;
+    }
+};
+
+TEST_P(GroupKnobTest, TheGainKnobStaysOnTheGroupTileOverTheWholeRange)
+{
+    const std::string scale = GetParam();
+    ChooseScreenScale(*window_, scale.c_str());
+    AddFromMenu(At(0.3f, 0.3f), {"Add Group", "Add DefaultGroup"});
+    auto* group = dynamic_cast<designer::DGroup*>(OfType("GroupCtrl"));
+    ASSERT_NE(group, nullptr);
+    const int groupId = group->GetDevice();
+    CSliderCtrl* tileSlider = GainSlider(group->Page());
+    ASSERT_NE(tileSlider, nullptr);
+
+    for (const float zoom : {0.5f, 1.0f, 4.0f, 8.0f}) {
+        Designer().SetZoom(zoom);
+        QApplication::processEvents();
+        const std::string at = scale + " scale, zoom " + std::to_string(Canvas().Zoom()) + " px/m, gain ";
+        for (const int gain : kGains) {
+            ShowGain(groupId, gain);
+            ExpectKnobShownIn(*tileSlider, *group, at + std::to_string(gain));
+        }
+        if (zoom == 1.0f || zoom == 8.0f) {
+            // Near the bottom of the range, close up.
+            ShowGain(groupId, -1195);
+            const QPixmap close = Canvas().grab(group->geometry().adjusted(-10, -30, 10, 10));
+            Picture(("group_knob_" + scale + "_zoom" + std::to_string(int(zoom * 100)) + ".png").c_str(),
+                    close.scaled(close.size() * std::max(1, int(400 / close.width()))));
+        }
+    }
+
+    // At the bottom of the range the knob is grabbed and drawn up (towards the left).
+    Designer().SetZoom(1.0f);
+    ShowGain(groupId, -1200);
+    DragKnob(*tileSlider, -tileSlider->width() / 2);
+    EXPECT_GT(Gain(groupId), -1200) << "the knob at -120 dB was not grabbed";
+
+    // The group's page in the main window shows the knob inside the group's frame.
+    app::GroupViews& groups = window_->GetGroupViews();
+    groups.ShowGroupTab(groupId);
+    const guiobj::CFactory* page = groups.GroupPage(groupId);
+    CSliderCtrl* pageSlider = GainSlider(page);
+    guiobj::CBase* frame = page ? PageObject(*page, "Group") : nullptr;
+    ASSERT_TRUE(pageSlider && frame);
+    for (const int gain : kGains) {
+        ShowGain(groupId, gain);
+        const std::string at = "group page, " + scale + " scale, gain " + std::to_string(gain);
+        ExpectKnobShownIn(*pageSlider, frame->GetWidget(), at);
+    }
+    ShowGain(groupId, -1195);
+    Picture(("group_page_knob_" + scale + ".png").c_str(), frame->GetWidget().grab());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, GroupKnobTest, testing::Values("normal", "high"));
 
 } // namespace

@@ -1,8 +1,10 @@
 // The slider kinds over every element type: values from the device move the slider without
-// publishing; a user's key step publishes the raw value of the new position.
+// publishing; a user's key step publishes the raw value of the new position; a page's zoom
+// moves an image slider and leaves it at the size of its pictures.
 #include "GuiObjSnapshot.h"
 #include "KindFixture.h"
 
+#include "guiobj/CFactory.h"
 #include "guiobj/SliderKinds.h"
 
 #include <QTest>
@@ -142,6 +144,44 @@ TEST_F(SliderKindsOwnTest, ReadOnlySlidersIgnoreKeys)
     const int before = Stored<int>(1).data[0];
     QTest::keyClick(slider.get(), Qt::Key_Up);
     EXPECT_EQ(Stored<int>(1).data[0], before);
+}
+
+// A page's zoom moves an image slider with the page and leaves it as large as its pictures, as
+// the faders of the device pages are at every screen scale; its knob stays on it at both ends.
+TEST_F(SliderKindsOwnTest, APageZoomMovesAnImageSliderAndLeavesItAtItsPictureSize)
+{
+    guiobj::CFactory page;
+    const CInit init(guiobj::GuiType::Slider2, guiobj::kDefaultLogPos, guiobj::kDefaultLogPos, "Fader", 1, 0);
+    guiobj::CBase* object = page.CreateObjectOf(guiobj::ElementType::Int, init, false);
+    ASSERT_NE(object, nullptr);
+    object->SetDispatcher(&hub);
+    object->Init(device, init);
+    auto* slider = dynamic_cast<CSliderCtrl*>(&object->GetWidget());
+    ASSERT_NE(slider, nullptr);
+    slider->setParent(&page);
+    QImage groove(30, 150, QImage::Format_ARGB32);
+    groove.fill(Qt::lightGray);
+    QImage knob(26, 12, QImage::Format_ARGB32);
+    knob.fill(Qt::darkGray);
+    ASSERT_EQ(slider->SetBackImages(groove), 0);
+    ASSERT_EQ(slider->SetKnobImages(knob), 0);
+    slider->MinMax(-120, 20);
+    slider->move(20, 40);
+
+    QPoint at = slider->pos();
+    for (const float zoom : {2.0f, 1.5f, 0.5f}) {
+        page.Zoom(zoom);
+        at = QPoint(static_cast<int>(at.x() * zoom), static_cast<int>(at.y() * zoom));
+        EXPECT_EQ(slider->pos(), at) << "zoom " << zoom;
+        EXPECT_EQ(slider->size(), groove.size()) << "zoom " << zoom;
+        EXPECT_EQ(slider->GetBackImage().size(), groove.size());
+        EXPECT_EQ(slider->GetKnobSize(), knob.size());
+        for (const int value : {-120, 20}) {
+            slider->CSliderCtrl::SetData(value);
+            ASSERT_TRUE(slider->KnobRect()) << value;
+            EXPECT_TRUE(slider->rect().contains(*slider->KnobRect())) << "zoom " << zoom << ", value " << value;
+        }
+    }
 }
 
 } // namespace
