@@ -9,6 +9,7 @@
 #include "model/DeviceObjectMap.h"
 #include "models/ModelHandler.h"
 #include "sim/ControlObjects.h"
+#include "sim/Simulator.h"
 
 #include <memory>
 #include <string>
@@ -49,6 +50,38 @@ struct ModelOnSim {
     sim::ControlObjects control;
     sim::SimDevice* device = nullptr;
     std::unique_ptr<models::ModelHandler> model;
+};
+
+// The user settings the live-data cycle asks: automatic reconnect on, no library update, the
+// device watched, unless a test says otherwise.
+struct LiveSettings final : models::LiveDataSettings {
+    bool IsAutomaticReconnect() const override { return automatic; }
+    bool IsLibraryUpdateRunning() const override { return updating; }
+    bool IsWatched(int) const override { return watched; }
+    bool automatic = true;
+    bool updating = false;
+    bool watched = true;
+};
+
+// A handler of a described type against a simulated device that behaves like its family: it
+// plays its programme into the live blocks. The handler is not connected yet.
+struct FamilyOnSim {
+    FamilyOnSim(int type, const std::string& address);
+    ~FamilyOnSim();
+    // Connects and waits until the device answered its load.
+    bool ConnectAndLoad();
+    int Value(int id, int sid) const;
+    // Connected and online, as the tile shows it green.
+    bool Online() const;
+
+    fakes::FakeApp app{2};
+    model::CDispatchBase hub;
+    const model::ObjectList* list;
+    DeviceSideSource source;
+    sim::Simulator simulator;
+    sim::SimDevice* device = nullptr;
+    std::unique_ptr<models::ModelHandler> handler;
+    LiveSettings settings;
 };
 
 } // namespace modeltests
