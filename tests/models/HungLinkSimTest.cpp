@@ -55,10 +55,8 @@ struct HungDevice {
 
 TEST(HungLinkSimTest, ADeviceThatAnswersNoReadIsShownOfflineWithinTheBoundWhateverItStillSends)
 {
-    iocp::LinkTiming timing;
-    timing.keepAliveIntervalMs = 100;
-    timing.maxUnansweredKeepAlives = 4;
-    const auto bound = std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+    const iocp::LinkTiming timing = HangTestTiming();
+    const auto bound = AnswerBound(timing);
     const auto emptyFrames = [&timing](sim::DeviceFaults& faults, bool hung) {
         faults.silent = hung;
         faults.emptyFramePeriodMs = hung ? timing.keepAliveIntervalMs : 0;
@@ -143,8 +141,10 @@ TEST(HungLinkSimTest, ADeviceThatAnswersNoReadIsShownOfflineWithinTheBoundWhatev
 
     for (auto& hung : devices)
         hung->row.fault(hung->on.Device().Faults(), false);
+    // A link opened while hung drops within the bound, the next attempt follows within the longest
+    // gap of the pacing, and the device loads: a few bounds.
     const auto back = Clock::now();
-    while (Clock::now() - back < std::chrono::seconds(10)
+    while (Clock::now() - back < 5 * bound
            && !std::all_of(devices.begin(), devices.end(), [](auto& hung) { return hung->Online(); }))
         tick();
     for (auto& hung : devices)

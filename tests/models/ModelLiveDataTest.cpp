@@ -399,10 +399,8 @@ TEST(ModelLiveDataTest, TheLiveCycleReadsEachFamilysLiveBlocksAndItsMetersFollow
 TEST(ModelLiveDataTest, AHungDeviceOfEveryFamilyIsShownOfflineWithinTheKeepAliveBoundUntilItAnswers)
 {
     const int types[] = {110, 120, 114, 99, 106, 107, 124, 102, 115, 125, 116};
-    iocp::LinkTiming timing;
-    timing.keepAliveIntervalMs = 100;
-    timing.maxUnansweredKeepAlives = 4;
-    const auto bound = std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+    const iocp::LinkTiming timing = HangTestTiming();
+    const auto bound = AnswerBound(timing);
     std::vector<std::unique_ptr<FamilyOnSim>> families;
     int host = 30;
     for (const int type : types) {
@@ -480,8 +478,10 @@ TEST(ModelLiveDataTest, AHungDeviceOfEveryFamilyIsShownOfflineWithinTheKeepAlive
 
     for (auto& on : families)
         on->device->Faults().silent = false;
+    // A link opened while hung drops within the bound, the next attempt follows within the longest
+    // gap of the pacing, and the device loads: a few bounds.
     const auto back = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - back < std::chrono::seconds(10)
+    while (std::chrono::steady_clock::now() - back < 5 * bound
            && !std::all_of(families.begin(), families.end(), [&](auto& on) { return online(*on); }))
         tick();
     for (auto& on : families) {

@@ -90,6 +90,19 @@ ModelOnSim::~ModelOnSim()
     simulator.Stop();
 }
 
+iocp::LinkTiming HangTestTiming()
+{
+    iocp::LinkTiming timing;
+    timing.keepAliveIntervalMs = 500;
+    timing.maxUnansweredKeepAlives = 4;
+    return timing;
+}
+
+std::chrono::milliseconds AnswerBound(const iocp::LinkTiming& timing)
+{
+    return std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+}
+
 FamilyOnSim::FamilyOnSim(int type, const std::string& address)
     : list(DescribedType(type))
     , source(*list)

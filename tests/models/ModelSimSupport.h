@@ -3,6 +3,7 @@
 // Model handlers over the program's description file, alone or against a simulated device of
 // their type.
 
+#include "IOCP/PacketBuilder.h"
 #include "device/DeviceFakes.h"
 #include "device/SimDeviceFixture.h"
 #include "model/CDispatchBase.h"
@@ -11,6 +12,7 @@
 #include "sim/ControlObjects.h"
 #include "sim/Simulator.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +53,13 @@ struct ModelOnSim {
     sim::SimDevice* device = nullptr;
     std::unique_ptr<models::ModelHandler> model;
 };
+
+// The link timings of the tests of hung devices: a keep-alive bound of two seconds, a quarter of
+// the program's, that a device of the largest family still loads well within on one busy core
+// under a sanitizer (a link whose load takes longer than the bound is lost).
+iocp::LinkTiming HangTestTiming();
+// The bound of a link timing: how long a read may wait for its answer.
+std::chrono::milliseconds AnswerBound(const iocp::LinkTiming& timing);
 
 // The user settings the live-data cycle asks: automatic reconnect on, no library update, the
 // device watched, unless a test says otherwise.
