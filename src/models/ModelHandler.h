@@ -239,7 +239,7 @@ private:
     void ReconnectIfLost();
     void AskAgainIfUnanswered();
     // Every answer the link brought so far (it counts them from each connect).
-    int AnswersHeard() const;
+    unsigned AnswersHeard() const;
     // An answer of (id, sid) (data or error): it may be the last one the live batch waits for.
     void NoteLiveAnswer(int id, int sid);
 
@@ -252,8 +252,8 @@ private:
     // Beam arrays: a load-all's answers are arriving; the array check runs the steering at its end.
     std::atomic<bool> arrayLoading_{false};
     std::atomic<bool> steeringHeld_{false};
-    int quietTicks_ = 0;  // GUI thread: ticks a reconnected link has waited for its serial hearing nothing
-    int answersSeen_ = 0; // GUI thread: AnswersHeard at the last tick
+    int quietTicks_ = 0;       // GUI thread: ticks a reconnected link waited for its serial hearing nothing
+    unsigned answersSeen_ = 0; // GUI thread: AnswersHeard at the last tick
     // The key of the last read of the live batch whose answers the device has not all sent
     // yet; 0: none waits. Set on the GUI thread before the batch leaves, cleared by its answer.
     std::atomic<uint32_t> liveBatchAwaited_{0};

@@ -46,7 +46,7 @@ int ModelHandler::PopulateLiveData()
 // answering loses its link to the answer watch; a second load is never sent behind the first.
 void ModelHandler::AskAgainIfUnanswered()
 {
-    const int heard = AnswersHeard();
+    const unsigned heard = AnswersHeard();
     const bool quiet = heard == answersSeen_;
     answersSeen_ = heard;
     if (!IsConnected() || !identityPending_.load() || !quiet) {
@@ -59,11 +59,12 @@ void ModelHandler::AskAgainIfUnanswered()
     Read(1, 3);
 }
 
-int ModelHandler::AnswersHeard() const
+unsigned ModelHandler::AnswersHeard() const
 {
     const comm::ComClass::Counters counters = com.GetCounters();
-    return counters.intAnswers + counters.floatAnswers + counters.charAnswers + counters.acknowledges
-           + counters.errors;
+    // Compared for change only: a sum that wraps still changes.
+    return unsigned(counters.intAnswers) + unsigned(counters.floatAnswers) + unsigned(counters.charAnswers)
+           + unsigned(counters.acknowledges) + unsigned(counters.errors);
 }
 
 void ModelHandler::NoteLiveAnswer(int id, int sid)
