@@ -44,6 +44,7 @@ struct Options {
     bool keepAliveOnly = false;
     int emptyFrameMs = 0;
     int lateMs = 0;
+    int paceMs = 0;
     bool errors = false;
     int garbage = sim::GarbageNone;
     int dropAfter = 0;
@@ -108,6 +109,8 @@ const char* const kUsage =
     "Fault switches (apply to every device):\n"
     "  --silent          take requests, answer nothing\n"
     "  --late MS         answer MS milliseconds late (answers stay in order)\n"
+    "  --pace MS         answer one packet each MS milliseconds, each in a frame of its\n"
+    "                    own (a device slower than it is asked; answers stay in order)\n"
     "  --errors          answer every request with an error\n"
     "  --garbage         send bad bytes before every answer frame\n"
     "  --garbage-only    send bad bytes instead of every answer frame\n"
@@ -191,7 +194,7 @@ int ParseOptions(int argc, char** argv, Options& options)
         } else if (arg == "--description" && hasValue) {
             options.description = argv[++i];
         } else if (hasValue && (arg == "--port" || arg == "--type" || arg == "--count"
-                                || arg == "--late" || arg == "--drop-after"
+                                || arg == "--late" || arg == "--pace" || arg == "--drop-after"
                                 || arg == "--manufacturer" || arg == "--module" || arg == "--serial"
                                 || arg == "--rebind-delay" || arg == "--empty-frames"
                                 || arg == "--seed")) {
@@ -208,6 +211,8 @@ int ParseOptions(int argc, char** argv, Options& options)
                 options.count = value;
             else if (arg == "--late")
                 options.lateMs = value;
+            else if (arg == "--pace")
+                options.paceMs = value;
             else if (arg == "--manufacturer")
                 options.manufacturer = value;
             else if (arg == "--module")
@@ -235,6 +240,7 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     sim::DeviceFaults& faults = device.Faults();
     faults.silent = options.silent;
     faults.answerDelayMs = options.lateMs;
+    faults.answerPaceMs = options.paceMs;
     faults.errorAnswers = options.errors;
     faults.garbage = options.garbage;
     faults.dropAfterFrames = options.dropAfter;

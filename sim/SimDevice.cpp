@@ -202,6 +202,26 @@ std::vector<std::vector<ReceivedPacket>> SimDevice::ReceivedFrames() const
     return {frames_.begin(), frames_.end()};
 }
 
+void SimDevice::NoteAnswersQueued(int packets)
+{
+    const int waiting = answersWaiting_ += packets;
+    if (waiting > mostAnswersWaiting_)
+        mostAnswersWaiting_ = waiting;
+}
+
+void SimDevice::NoteAnswersSent(int packets, int waitMs)
+{
+    answersWaiting_ -= packets;
+    if (waitMs > longestAnswerWaitMs_)
+        longestAnswerWaitMs_ = waitMs;
+}
+
+void SimDevice::ClearAnswerWaits()
+{
+    mostAnswersWaiting_ = answersWaiting_.load();
+    longestAnswerWaitMs_ = 0;
+}
+
 void SimDevice::ClearReceived()
 {
     std::lock_guard guard(recordLock_);

@@ -26,6 +26,9 @@ enum GarbageMode : int {
 struct DeviceFaults {
     std::atomic<bool> silent{false};        // reads and writes are taken, nothing is answered
     std::atomic<int> answerDelayMs{0};      // answers leave this much later (still in order)
+    // A device slower than it is asked: one answer packet leaves at most every this many
+    // milliseconds, each in a frame of its own (still in order; 0: as fast as asked).
+    std::atomic<int> answerPaceMs{0};
     std::atomic<bool> errorAnswers{false};  // every request is answered with an error
     std::atomic<int> garbage{GarbageNone};
     std::atomic<int> dropAfterFrames{0};    // close the link after this many frames (0: never)
@@ -96,6 +99,13 @@ public:
     // Links the simulator still serves: a link leaves once its end was read and every frame
     // that came before it was handled.
     int OpenConnections() const { return openConnections_; }
+    // Answer packets queued on the device's links that have not left yet; the most there were,
+    // and the longest one waited between its request's arrival and its leaving, since the
+    // record was last cleared.
+    int AnswersWaiting() const { return answersWaiting_; }
+    int MostAnswersWaiting() const { return mostAnswersWaiting_; }
+    int LongestAnswerWaitMs() const { return longestAnswerWaitMs_; }
+    void ClearAnswerWaits();
     // The packets of the last frames received (oldest first, at most kFrameRecordSize frames).
     std::vector<std::vector<ReceivedPacket>> ReceivedFrames() const;
     void ClearReceived();
@@ -109,6 +119,9 @@ private:
     // 0, or -errno with the old address kept listening.
     int MoveTo(const std::string& address);
     void Record(const std::uint8_t* frame);
+    // Simulator thread: packets queued to leave, and packets that left after waiting waitMs.
+    void NoteAnswersQueued(int packets);
+    void NoteAnswersSent(int packets, int waitMs);
     // Simulator thread: closes or reopens the listener as the refuseConnections fault asks.
     void FollowConnectionFault();
 
@@ -123,6 +136,9 @@ private:
     std::atomic<int> port_{0};
     std::atomic<int> connections_{0};
     std::atomic<int> openConnections_{0};
+    std::atomic<int> answersWaiting_{0};
+    std::atomic<int> mostAnswersWaiting_{0};
+    std::atomic<int> longestAnswerWaitMs_{0};
     mutable std::mutex recordLock_;
     std::deque<std::vector<ReceivedPacket>> frames_;
     int framesReceived_ = 0;

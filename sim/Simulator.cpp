@@ -24,6 +24,31 @@ const std::uint8_t kGarbagePrefix[] = {0x00, 0xDA, 0xFE, 0x55, 0xAA};
 const std::uint8_t kGarbageFrame[] = {0x55, 0xAA, 0xDA, 0x00, 0xFE, 0x01, 0x02, 0x03,
                                       0x55, 0xAA, 0x10, 0x20, 0xFE, 0xDA, 0x11, 0x22};
 
+// Calls fn(frame, length) for each whole frame at the start of bytes, in order; the bytes left
+// over (none, garbage or a cut frame) are not frames.
+template <typename Fn>
+std::size_t ForEachWholeFrame(const std::vector<std::uint8_t>& bytes, Fn&& fn)
+{
+    std::size_t offset = 0;
+    while (offset < bytes.size()) {
+        const std::size_t length = iocp::AspWholeFrameLength(bytes.data() + offset, bytes.size() - offset);
+        if (length == 0 || length == iocp::kAspNotAFrame)
+            break;
+        fn(bytes.data() + offset, length);
+        offset += length;
+    }
+    return offset;
+}
+
+int CountPackets(const std::vector<std::uint8_t>& bytes)
+{
+    int packets = 0;
+    ForEachWholeFrame(bytes, [&packets](const std::uint8_t* frame, std::size_t) {
+        iocp::AspForEachPacket(frame, [&packets](const iocp::ASPPacket&) { ++packets; });
+    });
+    return packets;
+}
+
 bool IsLoopback(unsigned address)
 {
     return (address >> 24) == 127;
@@ -169,6 +194,7 @@ void Simulator::DropClosedClients()
     std::erase_if(clients_, [](const std::unique_ptr<Client>& client) {
         if (!client->closed)
             return false;
+        DropOutput(*client);
         if (client->fd >= 0)
             close(client->fd);
         --client->device->openConnections_;
@@ -384,8 +410,49 @@ void Simulator::HandleFrame(Client& client, const std::uint8_t* frame)
 
 void Simulator::Queue(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter, int extraDelayMs)
 {
-    const auto delay = std::chrono::milliseconds(client.device->Faults().answerDelayMs.load() + extraDelayMs);
-    client.output.push_back({std::chrono::steady_clock::now() + delay, std::move(bytes), closeAfter});
+    const DeviceFaults& faults = client.device->Faults();
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = now + std::chrono::milliseconds(faults.answerDelayMs.load() + extraDelayMs);
+    if (const int pace = faults.answerPaceMs; pace > 0) {
+        QueuePaced(client, std::move(bytes), closeAfter, due, pace);
+        return;
+    }
+    const int packets = CountPackets(bytes);
+    client.output.push_back({due, std::move(bytes), closeAfter, now, packets});
+    client.device->NoteAnswersQueued(packets);
+}
+
+void Simulator::QueuePaced(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter,
+                           std::chrono::steady_clock::time_point earliest, int paceMs)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const auto pace = std::chrono::milliseconds(paceMs);
+    const auto leaveAsIs = [&](std::vector<std::uint8_t> part, bool close) {
+        client.output.push_back({std::max(earliest, client.pacedUntil), std::move(part), close, now, 0});
+    };
+    const std::size_t whole = ForEachWholeFrame(bytes, [&](const std::uint8_t* frame, std::size_t length) {
+        bool any = false;
+        iocp::AspForEachPacket(frame, [&](const iocp::ASPPacket& packet) {
+            iocp::AspFrameWriter writer;
+            writer.AddPacket(packet.Type(), packet.Id(), packet.Sid(), {packet.Payload(), packet.PayloadLength()});
+            client.pacedUntil = std::max(earliest, client.pacedUntil + pace);
+            client.output.push_back({client.pacedUntil, writer.Finish(), false, now, 1});
+            client.device->NoteAnswersQueued(1);
+            any = true;
+        });
+        if (!any) // an empty frame
+            leaveAsIs(std::vector<std::uint8_t>(frame, frame + length), false);
+    });
+    // Bytes that are no whole frame (garbage, a cut frame) and the end of the link follow.
+    if (whole < bytes.size() || closeAfter)
+        leaveAsIs(std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(whole), bytes.end()), closeAfter);
+}
+
+void Simulator::DropOutput(Client& client)
+{
+    for (const Outgoing& outgoing : client.output)
+        client.device->NoteAnswersSent(outgoing.packets, 0);
+    client.output.clear();
 }
 
 void Simulator::SendEmptyFrameWhenDue(Client& client)
@@ -415,7 +482,7 @@ void Simulator::WriteClient(Client& client)
                 // A broken link: nothing more goes out, and the reader ends the link once it
                 // has handled what came before the break.
                 if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-                    client.output.clear();
+                    DropOutput(client);
                     client.sent = 0;
                 }
                 return;
@@ -424,6 +491,9 @@ void Simulator::WriteClient(Client& client)
         }
         client.sent = 0;
         const bool closeAfter = next.closeAfter;
+        client.device->NoteAnswersSent(
+            next.packets,
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - next.queued).count()));
         client.output.pop_front();
         if (closeAfter) {
             client.closed = true;

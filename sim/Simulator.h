@@ -72,6 +72,8 @@ private:
         std::chrono::steady_clock::time_point due;
         std::vector<std::uint8_t> bytes;
         bool closeAfter = false;
+        std::chrono::steady_clock::time_point queued; // when the request it answers was handled
+        int packets = 0;                              // the answer packets it carries
     };
     struct Client {
         int fd = -1;
@@ -83,6 +85,7 @@ private:
         int frames = 0;
         bool closed = false;
         std::optional<std::chrono::steady_clock::time_point> nextEmptyFrame; // the empty-frame fault's
+        std::chrono::steady_clock::time_point pacedUntil{}; // the answer pace fault's last packet leaves then
     };
 
     struct Move {
@@ -101,6 +104,11 @@ private:
     void ReadClient(Client& client);
     void HandleFrame(Client& client, const std::uint8_t* frame);
     void Queue(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter, int extraDelayMs = 0);
+    // The answer pace fault: each packet of bytes in a frame of its own, one per paceMs.
+    void QueuePaced(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter,
+                    std::chrono::steady_clock::time_point earliest, int paceMs);
+    // The answers still queued on a link leave no more.
+    static void DropOutput(Client& client);
     // Queues the empty frame of the emptyFramePeriodMs fault when it is due.
     void SendEmptyFrameWhenDue(Client& client);
     void WriteClient(Client& client);

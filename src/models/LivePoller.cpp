@@ -2,6 +2,8 @@
 
 #include "models/FamilyTraits.h"
 
+#include <utility>
+
 namespace models {
 
 using model::Obj;
@@ -60,20 +62,33 @@ void LivePoller::AddShortReads(std::vector<Obj>& reads) const
 
 bool LivePoller::HasCountdown() const { return TraitsOf(family_).beam == nullptr; }
 
-LivePoller::Batch LivePoller::Step(bool connected, bool libraryUpdating, bool watched)
+LivePoller::Batch LivePoller::Step(bool connected, bool libraryUpdating, bool watched, bool lastBatchWaits)
 {
     Batch batch;
     if (libraryUpdating || (TraitsOf(family_).beam && !connected))
         return batch;
     const bool longDue = Due(longCounter_, kLongPeriod);
     const bool shortDue = Due(shortCounter_, kShortPeriod);
-    if (connected && (watched || longDue))
-        batch.reads = liveBlocks_;
-    if (connected && longDue)
-        AddLongReads(batch.reads);
-    if (connected && shortDue)
-        AddShortReads(batch.reads);
     batch.countdown = shortDue && HasCountdown();
+    if (!connected) {
+        longOwed_ = shortOwed_ = false;
+        return batch;
+    }
+    if (lastBatchWaits) {
+        longOwed_ = longOwed_ || longDue;
+        shortOwed_ = shortOwed_ || shortDue;
+        return batch;
+    }
+    const bool withLong = longDue || std::exchange(longOwed_, false);
+    const bool withShort = shortDue || std::exchange(shortOwed_, false);
+    if (watched || withLong)
+        batch.reads = liveBlocks_;
+    if (withLong)
+        AddLongReads(batch.reads);
+    if (withShort)
+        AddShortReads(batch.reads);
+    if (withShort && batch.reads.empty())
+        batch.reads.push_back(Obj(kLiveId, kStatusWordSid));
     return batch;
 }
 

@@ -4,7 +4,12 @@
 // status words and readings of object 48, which the meters show) while the user watches the
 // device, else with the long batch (every hundredth call), so that the values stay fresh enough
 // for the moment the user turns to the device; and at fixed intervals the
-// slowly changing status objects; and when the identify display counts down. Each handler has
+// slowly changing status objects; and when the identify display counts down. A device whose
+// call would read nothing at a short-batch call is asked its status word then, so that a device
+// that stopped answering is noticed within the link's bound whether or not the user watches it.
+// While the last batch sent still waits for its answers, no new one goes out: a device slower
+// than the cycle keeps a short queue, and what fell due meanwhile goes with the next batch.
+// Each handler has
 // its own counters, so every device gets its batches after every 100 and every 10 of its own
 // calls (with the 100 ms tick: every 10 s and every second). All reads of a call go out
 // together, in one frame.
@@ -43,8 +48,8 @@ public:
 
     explicit LivePoller(ModelFamily family);
 
-    // One call of the cycle.
-    Batch Step(bool connected, bool libraryUpdating, bool watched = true);
+    // One call of the cycle; lastBatchWaits: the device has not yet answered the last batch.
+    Batch Step(bool connected, bool libraryUpdating, bool watched = true, bool lastBatchWaits = false);
     // Counts one call for the reconnect check: true on every tenth call.
     bool CountReconnectCall();
 
@@ -63,6 +68,9 @@ private:
     std::vector<model::Obj> liveBlocks_;
     int longCounter_ = kLongPeriod;
     int shortCounter_ = kShortPeriod;
+    // Batches that fell due while the last batch waited.
+    bool longOwed_ = false;
+    bool shortOwed_ = false;
     int calls_ = 0;
 };
 

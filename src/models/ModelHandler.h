@@ -126,6 +126,9 @@ public:
     // Live data ---------------------------------------------------------------------------------
     int PopulateLiveData() override;
     int RequestChannelData(int section, int channel) override;
+    // Whether the device has not yet sent every answer of the cycle's last batch of reads; no new
+    // batch goes out meanwhile. Any thread.
+    bool LiveBatchWaits() const { return liveBatchAwaited_.load() != 0; }
     // The user's reconnect option and the library updater's flag; without them automatic
     // reconnect is on and no update runs.
     void SetLiveDataSettings(const LiveDataSettings* settings) { pLiveSettings = settings; }
@@ -236,6 +239,10 @@ private:
     void CountDownIdentify();
     void ReconnectIfLost();
     void AskAgainIfUnanswered();
+    // Every answer the link brought so far (it counts them from each connect).
+    unsigned AnswersHeard() const;
+    // An answer of (id, sid) (data or error): it may be the last one the live batch waits for.
+    void NoteLiveAnswer(int id, int sid);
 
     LivePoller livePoller_{traits_.family}; // GUI thread only
     ReconnectPacing reconnectPacing_;        // GUI thread only
@@ -246,7 +253,11 @@ private:
     // A load (load-all or push) is running: the array check runs the steering at its end.
     LoadGate loadGate_;
     std::atomic<int> steeringHolds_{0}; // what the array check derives waits for its end
-    int unansweredTicks_ = 0; // GUI thread: ticks a reconnected link has waited for its answer
+    int quietTicks_ = 0;       // GUI thread: ticks a reconnected link waited for its serial hearing nothing
+    unsigned answersSeen_ = 0; // GUI thread: AnswersHeard at the last tick
+    // The key of the last read of the live batch whose answers the device has not all sent
+    // yet; 0: none waits. Set on the GUI thread before the batch leaves, cleared by its answer.
+    std::atomic<uint32_t> liveBatchAwaited_{0};
     const LiveDataSettings* pLiveSettings = nullptr;
     std::unique_ptr<const LiveStatusDecoder> liveStatus;
     ChangedValues liveShown_; // the derived live values last published

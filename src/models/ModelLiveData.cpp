@@ -14,9 +14,9 @@ namespace Dev = device::DeviceObject;
 
 namespace {
 constexpr int kCountdownStepMs = 1000;
-// A reconnected link whose device has not answered its serial or end marker within this many
-// ticks starts its reconnect over: a device that hung for a moment may have lost the question.
-constexpr int kAskAgainTicks = 30;
+// A reconnected link whose device has told nothing at all for this many ticks while its serial is
+// awaited asks for the serial again: a device that hung for a moment may have lost the question.
+constexpr int kQuietTicks = 30;
 } // namespace
 
 int ModelHandler::PopulateLiveData()
@@ -26,7 +26,11 @@ int ModelHandler::PopulateLiveData()
     const bool watched = !pLiveSettings || pLiveSettings->IsWatched(GetDeviceKey());
     // While another device answers in place of the entry's own, nothing of it is read in.
     const bool ownDevice = IsConnected() && replacedBySerial_.load() == 0;
-    const LivePoller::Batch batch = livePoller_.Step(ownDevice, updating, watched);
+    const bool lastBatchWaits = liveBatchAwaited_.load() != 0;
+    const LivePoller::Batch batch = livePoller_.Step(ownDevice, updating, watched, lastBatchWaits);
+    // Noted before the batch leaves, so that its answer always finds it.
+    if (!batch.reads.empty())
+        liveBatchAwaited_ = batch.reads.back().Key();
     for (const model::Obj key : batch.reads)
         com.SendReadI32(key.id, key.sid, false);
     if (batch.countdown)
@@ -37,20 +41,36 @@ int ModelHandler::PopulateLiveData()
     return 0;
 }
 
+// Only the serial is asked again, and only while the link stays quiet: once the device has been
+// asked for its load, a device that answers finishes it however slowly, and one that stops
+// answering loses its link to the answer watch; a second load is never sent behind the first.
 void ModelHandler::AskAgainIfUnanswered()
 {
-    const bool identity = identityPending_.load();
-    if (!IsConnected() || (!identity && !reconnectAnswerPending_.load())) {
-        unansweredTicks_ = 0;
+    const unsigned heard = AnswersHeard();
+    const bool quiet = heard == answersSeen_;
+    answersSeen_ = heard;
+    if (!IsConnected() || !identityPending_.load() || !quiet) {
+        quietTicks_ = 0;
         return;
     }
-    if (++unansweredTicks_ < kAskAgainTicks)
+    if (++quietTicks_ < kQuietTicks)
         return;
-    unansweredTicks_ = 0;
-    // The reconnect starts over from the serial read; its answer goes on from there.
-    reconnectAnswerPending_ = false;
-    identityPending_ = true;
+    quietTicks_ = 0;
     Read(1, 3);
+}
+
+unsigned ModelHandler::AnswersHeard() const
+{
+    const comm::ComClass::Counters counters = com.GetCounters();
+    // Compared for change only: a sum that wraps still changes.
+    return unsigned(counters.intAnswers) + unsigned(counters.floatAnswers) + unsigned(counters.charAnswers)
+           + unsigned(counters.acknowledges) + unsigned(counters.errors);
+}
+
+void ModelHandler::NoteLiveAnswer(int id, int sid)
+{
+    uint32_t awaited = model::Obj(uint16_t(id), uint16_t(sid)).Key();
+    liveBatchAwaited_.compare_exchange_strong(awaited, 0);
 }
 
 // The identify display stays on for about two seconds after a broadcast notify; while none

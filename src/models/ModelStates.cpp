@@ -111,6 +111,7 @@ int ModelHandler::ChangeDeviceState(int request, int argument)
 int ModelHandler::OnConnected()
 {
     const bool v1 = traits_.variant1;
+    liveBatchAwaited_ = 0; // a link handed over: no batch of the cycle waits on it
     SendPreamble();
     int result = 0;
     if (GetStatus() & device::StatusConnected) {
@@ -204,6 +205,7 @@ void ModelHandler::WriteOutputSums()
 // at this address gets nothing of this one pushed into it. It is online only once it has answered.
 int ModelHandler::OnReconnected()
 {
+    liveBatchAwaited_ = 0; // a new link: no batch of the cycle waits on it
     identityPending_ = true;
     Read(1, 3);
     Write(10, 15, 1);
@@ -294,6 +296,7 @@ int ModelHandler::OnConnectionLost()
     identityPending_ = false;
     reconnectAnswerPending_ = false;
     loadGate_.Reset();
+    liveBatchAwaited_ = 0;
     SetStatusFlag(device::StatusConnected, false);
     SetStatusFlag(device::StatusOnline, false);
     Indicator(0);

@@ -306,21 +306,22 @@ iocp::LinkTiming PeerTiming()
     return timing;
 }
 
-std::chrono::milliseconds PeerBound()
+std::chrono::milliseconds PeerBound(const iocp::LinkTiming& timing = PeerTiming())
 {
-    const iocp::LinkTiming timing = PeerTiming();
     return std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
 }
 
-// Runs every row's link and peer side by side, a cycle every few milliseconds, for `runFor`
-// (and, while a link that should be lost is not, up to `grace` more); returns each row's peer.
+// Runs every row's link (with timing) and peer side by side, a cycle every few milliseconds, for
+// `runFor` (and, while a link that should be lost is not, up to `grace` more); returns each row's
+// peer.
 std::vector<std::unique_ptr<ScriptedPeer>> RunPeers(const std::vector<PeerRow>& rows, Clock::time_point& start,
                                                     Clock::duration runFor, Clock::duration grace,
-                                                    const std::function<bool(const ScriptedPeer&)>& done)
+                                                    const std::function<bool(const ScriptedPeer&)>& done,
+                                                    const iocp::LinkTiming& timing = PeerTiming())
 {
     std::vector<std::unique_ptr<ScriptedPeer>> peers;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        peers.push_back(std::make_unique<ScriptedPeer>(PeerTiming()));
+        peers.push_back(std::make_unique<ScriptedPeer>(timing));
     start = Clock::now();
     for (auto& peer : peers)
         peer->Builder().SetKeepAlive(true);
@@ -404,10 +405,15 @@ TEST_F(PacketBuilderTest, APeerThatAnswersNoReadIsLostWithinTheBoundWhateverElse
 }
 
 // A peer that answers every read keeps the link however long its reads wait in a queue, late
-// within the bound, among floods of values or while only writes go out.
+// within the bound, among floods of values or while only writes go out. The test itself plays the
+// peers, and a throttled sanitizer run on one core stops it for hundreds of milliseconds now and
+// then: the bound here leaves a second of slack to the peer that answers half the bound late.
 TEST_F(PacketBuilderTest, APeerThatAnswersItsReadsKeepsTheLink)
 {
-    const auto bound = PeerBound();
+    iocp::LinkTiming timing;
+    timing.keepAliveIntervalMs = 500;
+    timing.maxUnansweredKeepAlives = 4;
+    const auto bound = PeerBound(timing);
     const auto late = bound / 2;
     const std::vector<PeerRow> rows = {
         {"answers at once", Traffic::ReadEachCycle, AnswerAll},
@@ -415,9 +421,9 @@ TEST_F(PacketBuilderTest, APeerThatAnswersItsReadsKeepsTheLink)
          [late](ScriptedPeer& peer) {
              peer.Answer([late](const ScriptedPeer::SentRead& read) { return Clock::now() - read.at >= late; });
          }},
-        {"works through a long queue a few reads at a time", Traffic::LongQueue,
+        {"works through a long queue a read at a time", Traffic::LongQueue,
          [](ScriptedPeer& peer) {
-             int budget = 3;
+             int budget = 1;
              peer.Answer([&budget](const ScriptedPeer::SentRead&) { return budget-- > 0; });
          }},
         {"answers amid a flood of values", Traffic::ReadEachCycle,
@@ -435,9 +441,11 @@ TEST_F(PacketBuilderTest, APeerThatAnswersItsReadsKeepsTheLink)
          }},
     };
     Clock::time_point start;
-    const auto peers = RunPeers(rows, start, 3 * bound, {}, [](const ScriptedPeer&) { return true; });
+    const auto peers = RunPeers(
+        rows, start, 2 * bound, {}, [](const ScriptedPeer&) { return true; }, timing);
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(peers[i]->Lost(), 0) << rows[i].name;
+    EXPECT_GT(peers[1]->LastAnswer() - start, bound + late) << "late answers went on past the bound";
     // The long queue's reads waited far longer than the bound.
     EXPECT_GT(peers[2]->LastAnswer() - start, bound + bound / 2);
     EXPECT_FALSE(peers[2]->Waiting().empty()) << "still working through the queue";

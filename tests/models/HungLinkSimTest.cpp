@@ -1,7 +1,8 @@
 // Devices whose network side still sends while they answer no read: an empty frame every
 // interval, or the keep-alive's answer alone. Each is shown offline within the keep-alive bound,
-// whether its page is shown (reads at every tick) or not (a read now and then), stays offline
-// while it is hung, and is online again once it answers.
+// whether its page is shown (reads at every tick) or not (a read each short period, whatever its
+// family reads in its batches), stays offline while it is hung, and is online again once it
+// answers.
 #include "ConnectedModel.h"
 #include "device/DeviceConstants.h"
 #include "models/LivePoller.h"
@@ -23,21 +24,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Settings final : models::LiveDataSettings {
-    bool IsAutomaticReconnect() const override { return true; }
-    bool IsLibraryUpdateRunning() const override { return false; }
-    bool IsWatched(int) const override { return watched; }
-    bool watched = true;
-};
-
 struct Row {
     const char* name;
+    int type;
     bool watched;
     std::function<void(sim::DeviceFaults&, bool hung)> fault;
 };
 
 struct HungDevice {
-    HungDevice(const Row& row, const std::string& address) : row(row), on(120, address)
+    HungDevice(const Row& row, const std::string& address) : row(row), on(row.type, address)
     {
         settings.watched = row.watched;
         on.Handler().SetLiveDataSettings(&settings);
@@ -49,7 +44,7 @@ struct HungDevice {
     }
 
     const Row& row;
-    Settings settings;
+    LiveSettings settings;
     ConnectedModel on;
     std::optional<Clock::duration> offlineAfter;
     int connectionsWhenOffline = 0;
@@ -60,19 +55,21 @@ struct HungDevice {
 
 TEST(HungLinkSimTest, ADeviceThatAnswersNoReadIsShownOfflineWithinTheBoundWhateverItStillSends)
 {
-    iocp::LinkTiming timing;
-    timing.keepAliveIntervalMs = 100;
-    timing.maxUnansweredKeepAlives = 4;
-    const auto bound = std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+    const iocp::LinkTiming timing = HangTestTiming();
+    const auto bound = AnswerBound(timing);
     const auto emptyFrames = [&timing](sim::DeviceFaults& faults, bool hung) {
         faults.silent = hung;
         faults.emptyFramePeriodMs = hung ? timing.keepAliveIntervalMs : 0;
     };
     const auto keepAliveOnly = [](sim::DeviceFaults& faults, bool hung) { faults.keepAliveOnly = hung; };
+    constexpr int kKelo44 = 120; // reads a short batch each second
+    constexpr int kKelo88 = 124; // reads nothing of its own but every ten seconds
     const Row rows[] = {
-        {"silent but for an empty frame each interval, page shown", true, emptyFrames},
-        {"silent but for an empty frame each interval, no page shown", false, emptyFrames},
-        {"answers the keep-alive only, no page shown", false, keepAliveOnly},
+        {"silent but for an empty frame each interval, page shown", kKelo44, true, emptyFrames},
+        {"silent but for an empty frame each interval, no page shown", kKelo44, false, emptyFrames},
+        {"answers the keep-alive only, no page shown", kKelo44, false, keepAliveOnly},
+        {"answers the keep-alive only, page shown, no short batch", kKelo88, true, keepAliveOnly},
+        {"answers the keep-alive only, no page shown, no short batch", kKelo88, false, keepAliveOnly},
     };
     std::vector<std::unique_ptr<HungDevice>> devices;
     int host = 1;
@@ -144,8 +141,10 @@ TEST(HungLinkSimTest, ADeviceThatAnswersNoReadIsShownOfflineWithinTheBoundWhatev
 
     for (auto& hung : devices)
         hung->row.fault(hung->on.Device().Faults(), false);
+    // A link opened while hung drops within the bound, the next attempt follows within the longest
+    // gap of the pacing, and the device loads: a few bounds.
     const auto back = Clock::now();
-    while (Clock::now() - back < std::chrono::seconds(10)
+    while (Clock::now() - back < 5 * bound
            && !std::all_of(devices.begin(), devices.end(), [](auto& hung) { return hung->Online(); }))
         tick();
     for (auto& hung : devices)

@@ -101,21 +101,62 @@ TEST(LivePollerTest, GatingByConnectionAndLibraryUpdate)
     EXPECT_EQ(Calls(kelo12, 50, true).reads, 50 * 4 + 1 + 5 * 2);
 }
 
-TEST(LivePollerTest, AnUnwatchedDeviceReadsItsLiveBlocksEveryTenSeconds)
+// Without a page a device reads its live blocks every ten seconds, and every second it is asked
+// something: its short batch, or its status word where its family has none.
+TEST(LivePollerTest, AnUnwatchedDeviceReadsItsLiveBlocksEveryTenSecondsAndIsAskedEverySecond)
 {
-    LivePoller poller(ModelFamily::Z6);
-    const size_t blocks = LivePoller::LiveBlocks(ModelFamily::Z6).size();
-    int liveCalls = 0;
-    for (int call = 1; call <= 300; ++call) {
-        const LivePoller::Batch batch = poller.Step(true, false, false);
-        if (!batch.reads.empty()) {
-            ++liveCalls;
-            EXPECT_EQ(call % 100, 0) << "with the long batch";
-            EXPECT_EQ(batch.reads.size(), blocks);
+    for (const ModelFamily family : {ModelFamily::Z6, ModelFamily::Morra, ModelFamily::Kelo44}) {
+        SCOPED_TRACE(std::string(ClassName(family)));
+        LivePoller poller(family);
+        const std::vector<Obj> blocks = LivePoller::LiveBlocks(family);
+        LivePoller shortOnly(family);
+        std::vector<Obj> shortBatch;
+        for (int call = 1; call <= 10; ++call)
+            shortBatch = shortOnly.Step(true, false, false).reads;
+        int liveCalls = 0;
+        for (int call = 1; call <= 300; ++call) {
+            const std::vector<Obj> reads = poller.Step(true, false, false).reads;
+            const bool live = !reads.empty() && reads.front() == blocks.front();
+            liveCalls += live;
+            if (live) {
+                EXPECT_EQ(call % 100, 0) << "with the long batch";
+            } else if (call % 10 == 0) {
+                EXPECT_EQ(reads, shortBatch) << "call " << call;
+            } else {
+                EXPECT_TRUE(reads.empty()) << "call " << call;
+            }
         }
+        EXPECT_EQ(liveCalls, 3);
+        EXPECT_FALSE(shortBatch.empty());
+        if (family != ModelFamily::Kelo44) {
+            EXPECT_EQ(shortBatch, std::vector<Obj>{Obj(48, 102)}) << "a family without a short batch";
+        }
+        EXPECT_EQ(poller.Step(true, false, true).reads, blocks) << "watched again: every call";
     }
-    EXPECT_EQ(liveCalls, 3);
-    EXPECT_EQ(poller.Step(true, false, true).reads.size(), blocks) << "watched again: every call";
+}
+
+// While the last batch waits for its answers no new batch goes out; what fell due meanwhile goes
+// with the next one, once; the identify display counts down all the same.
+TEST(LivePollerTest, NoNewBatchWhileTheLastOneWaits)
+{
+    LivePoller poller(ModelFamily::Kelo44);
+    const size_t blocks = LivePoller::LiveBlocks(ModelFamily::Kelo44).size();
+    ASSERT_EQ(poller.Step(true, false, true, false).reads.size(), blocks);
+    int countdowns = 0;
+    for (int call = 2; call <= 100; ++call) {
+        const LivePoller::Batch batch = poller.Step(true, false, true, true);
+        EXPECT_TRUE(batch.reads.empty()) << "call " << call;
+        countdowns += batch.countdown;
+    }
+    EXPECT_EQ(countdowns, 10);
+    // Answered: the live blocks with the long and the short batch, which fell due meanwhile.
+    EXPECT_EQ(poller.Step(true, false, true, false).reads.size(), size_t(blocks + 10 + 5));
+    EXPECT_EQ(poller.Step(true, false, true, false).reads.size(), blocks) << "owed once";
+    // A lost link owes nothing.
+    for (int call = 0; call < 10; ++call)
+        poller.Step(true, false, true, true);
+    poller.Step(false, false, true, true);
+    EXPECT_EQ(poller.Step(true, false, true, false).reads.size(), blocks);
 }
 
 TEST(LivePollerTest, EachHandlerKeepsItsOwnCounters)

@@ -29,13 +29,6 @@ namespace {
 
 constexpr int kRead = 0x18;
 
-struct Settings final : models::LiveDataSettings {
-    bool IsAutomaticReconnect() const override { return automatic; }
-    bool IsLibraryUpdateRunning() const override { return updating; }
-    bool automatic = true;
-    bool updating = false;
-};
-
 int Reads(const std::vector<Packet>& packets, int id, int sid)
 {
     return int(std::count(packets.begin(), packets.end(), Packet{kRead, id, sid}));
@@ -46,20 +39,27 @@ int Reads(const std::vector<Packet>& packets, int id, int sid)
 TEST(ModelLiveDataTest, StatusReadsFollowTheFamilysBatches)
 {
     ConnectedModel on(120, "127.0.15.1");
+    iocp::LinkTiming quickFrames; // each call's batch leaves at once
+    quickFrames.flushDelayMs = 1;
+    on.Handler().Connection().SetLinkTiming(quickFrames);
     ASSERT_TRUE(on.ConnectAndLoad());
     models::ModelHandler& handler = on.Handler();
-    Settings settings;
+    LiveSettings settings;
     handler.SetLiveDataSettings(&settings);
     on.ClearReceived();
-    for (int call = 0; call < 99; ++call)
+    // Each call's batch is answered before the next call, as a device keeping up with the cycle
+    // does (a batch waits while the last one is not answered).
+    const auto call = [&] {
         handler.PopulateLiveData();
-    ASSERT_TRUE(on.Settle());
+        return on.RunUntil([&] { return !handler.LiveBatchWaits(); });
+    };
+    for (int calls = 0; calls < 99; ++calls)
+        ASSERT_TRUE(call());
     std::vector<Packet> received = on.Received();
     EXPECT_EQ(Reads(received, 6, 90), 9);
     EXPECT_EQ(Reads(received, 8, 15), 9);
     EXPECT_EQ(Reads(received, 6, 80), 0);
-    handler.PopulateLiveData();
-    ASSERT_TRUE(on.Settle());
+    ASSERT_TRUE(call());
     received = on.Received();
     EXPECT_EQ(Reads(received, 6, 80), 1);
     EXPECT_EQ(Reads(received, 6, 4), 1);
@@ -151,7 +151,7 @@ TEST(ModelLiveDataTest, ADeviceAwayForHalfAMinuteIsOnlineAgainSecondsAfterItsRet
     ConnectedModel on(124, "127.0.15.4");
     ASSERT_TRUE(on.ConnectAndLoad());
     models::ModelHandler& handler = on.Handler();
-    Settings settings;
+    LiveSettings settings;
     handler.SetLiveDataSettings(&settings);
     const int budget = handler.RetriesLeft();
     ASSERT_EQ(budget, on.app.maxRetries);
@@ -198,7 +198,7 @@ TEST(ModelLiveDataTest, AnotherDeviceAtTheAddressGetsNothingOfTheEntryUnasked)
     on.Device().Store().Put(sim::SimObject::Ints(1, 3, {500}));
     handler.SetConnectionAndSerial(handler.GetDeviceInfo().Con, 500);
     ASSERT_TRUE(on.ConnectAndLoad());
-    Settings settings;
+    LiveSettings settings;
     handler.SetLiveDataSettings(&settings);
 
     // The same device comes back: loaded again.
@@ -314,47 +314,6 @@ TEST(ModelLiveDataTest, EveryObjectTheHelpersUseIsDescribed)
 
 namespace {
 
-// A handler of a described type against a simulated device that behaves like its family: it
-// plays its programme into the live blocks.
-struct FamilyOnSim {
-    FamilyOnSim(int type, const std::string& address)
-        : list(DescribedType(type)), source(*list), simulator(source)
-    {
-        std::string error;
-        simulator.UseDeviceModels(list->name);
-        device = simulator.AddDevice(address, 0, type, error);
-        simulator.Start();
-        handler = MakeDescribedHandler(type, hub, app);
-        handler->SetLiveDataSettings(&settings);
-    }
-    ~FamilyOnSim()
-    {
-        handler.reset();
-        simulator.Stop();
-    }
-    bool ConnectAndLoad()
-    {
-        return device && handler->Connection().Connect(0, device->Address(), device->Port()) == 0
-               && app.gui.RunUntil([&] { return (handler->GetStatus() & device::StatusConnected) != 0; }, 5000)
-               && handler->Wait(3000) == 1;
-    }
-    int Value(int id, int sid) const
-    {
-        int value = -12345;
-        handler->GetObjValueI32(handler->GetDeviceKey(), id, sid, value);
-        return value;
-    }
-
-    fakes::FakeApp app{2};
-    model::CDispatchBase hub;
-    const model::ObjectList* list;
-    DeviceSideSource source;
-    sim::Simulator simulator;
-    sim::SimDevice* device = nullptr;
-    std::unique_ptr<models::ModelHandler> handler;
-    Settings settings;
-};
-
 // How the live blocks reached the device: how often each was read, and how many frames held any.
 struct LiveReads {
     std::vector<int> perBlock;
@@ -440,10 +399,8 @@ TEST(ModelLiveDataTest, TheLiveCycleReadsEachFamilysLiveBlocksAndItsMetersFollow
 TEST(ModelLiveDataTest, AHungDeviceOfEveryFamilyIsShownOfflineWithinTheKeepAliveBoundUntilItAnswers)
 {
     const int types[] = {110, 120, 114, 99, 106, 107, 124, 102, 115, 125, 116};
-    iocp::LinkTiming timing;
-    timing.keepAliveIntervalMs = 100;
-    timing.maxUnansweredKeepAlives = 4;
-    const auto bound = std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+    const iocp::LinkTiming timing = HangTestTiming();
+    const auto bound = AnswerBound(timing);
     std::vector<std::unique_ptr<FamilyOnSim>> families;
     int host = 30;
     for (const int type : types) {
@@ -521,8 +478,10 @@ TEST(ModelLiveDataTest, AHungDeviceOfEveryFamilyIsShownOfflineWithinTheKeepAlive
 
     for (auto& on : families)
         on->device->Faults().silent = false;
+    // A link opened while hung drops within the bound, the next attempt follows within the longest
+    // gap of the pacing, and the device loads: a few bounds.
     const auto back = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - back < std::chrono::seconds(10)
+    while (std::chrono::steady_clock::now() - back < 5 * bound
            && !std::all_of(families.begin(), families.end(), [&](auto& on) { return online(*on); }))
         tick();
     for (auto& on : families) {

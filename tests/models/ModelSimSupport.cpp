@@ -1,5 +1,6 @@
 #include "ModelSimSupport.h"
 
+#include "device/DeviceConstants.h"
 #include "model/DescriptionFiles.h"
 #include "model/ObjectT.h"
 #include "models/ModelFactory.h"
@@ -87,6 +88,58 @@ ModelOnSim::~ModelOnSim()
 {
     model.reset();
     simulator.Stop();
+}
+
+iocp::LinkTiming HangTestTiming()
+{
+    iocp::LinkTiming timing;
+    timing.keepAliveIntervalMs = 500;
+    timing.maxUnansweredKeepAlives = 4;
+    return timing;
+}
+
+std::chrono::milliseconds AnswerBound(const iocp::LinkTiming& timing)
+{
+    return std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+}
+
+FamilyOnSim::FamilyOnSim(int type, const std::string& address)
+    : list(DescribedType(type))
+    , source(*list)
+    , simulator(source)
+{
+    std::string error;
+    simulator.UseDeviceModels(list->name);
+    device = simulator.AddDevice(address, 0, type, error);
+    simulator.Start();
+    handler = MakeDescribedHandler(type, hub, app);
+    handler->SetLiveDataSettings(&settings);
+}
+
+FamilyOnSim::~FamilyOnSim()
+{
+    handler.reset();
+    simulator.Stop();
+}
+
+bool FamilyOnSim::ConnectAndLoad()
+{
+    return device && handler->Connection().Connect(0, device->Address(), device->Port()) == 0
+           && app.gui.RunUntil([&] { return (handler->GetStatus() & device::StatusConnected) != 0; }, 5000)
+           && handler->Wait(3000) == 1;
+}
+
+int FamilyOnSim::Value(int id, int sid) const
+{
+    int value = -12345;
+    handler->GetObjValueI32(handler->GetDeviceKey(), id, sid, value);
+    return value;
+}
+
+bool FamilyOnSim::Online() const
+{
+    const uint32_t both = device::StatusConnected | device::StatusOnline;
+    return (handler->GetStatus() & both) == both;
 }
 
 } // namespace modeltests

@@ -3,13 +3,16 @@
 // Model handlers over the program's description file, alone or against a simulated device of
 // their type.
 
+#include "IOCP/PacketBuilder.h"
 #include "device/DeviceFakes.h"
 #include "device/SimDeviceFixture.h"
 #include "model/CDispatchBase.h"
 #include "model/DeviceObjectMap.h"
 #include "models/ModelHandler.h"
 #include "sim/ControlObjects.h"
+#include "sim/Simulator.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +52,45 @@ struct ModelOnSim {
     sim::ControlObjects control;
     sim::SimDevice* device = nullptr;
     std::unique_ptr<models::ModelHandler> model;
+};
+
+// The link timings of the tests of hung devices: a keep-alive bound of two seconds, a quarter of
+// the program's, that a device of the largest family still loads well within on one busy core
+// under a sanitizer (a link whose load takes longer than the bound is lost).
+iocp::LinkTiming HangTestTiming();
+// The bound of a link timing: how long a read may wait for its answer.
+std::chrono::milliseconds AnswerBound(const iocp::LinkTiming& timing);
+
+// The user settings the live-data cycle asks: automatic reconnect on, no library update, the
+// device watched, unless a test says otherwise.
+struct LiveSettings final : models::LiveDataSettings {
+    bool IsAutomaticReconnect() const override { return automatic; }
+    bool IsLibraryUpdateRunning() const override { return updating; }
+    bool IsWatched(int) const override { return watched; }
+    bool automatic = true;
+    bool updating = false;
+    bool watched = true;
+};
+
+// A handler of a described type against a simulated device that behaves like its family: it
+// plays its programme into the live blocks. The handler is not connected yet.
+struct FamilyOnSim {
+    FamilyOnSim(int type, const std::string& address);
+    ~FamilyOnSim();
+    // Connects and waits until the device answered its load.
+    bool ConnectAndLoad();
+    int Value(int id, int sid) const;
+    // Connected and online, as the tile shows it green.
+    bool Online() const;
+
+    fakes::FakeApp app{2};
+    model::CDispatchBase hub;
+    const model::ObjectList* list;
+    DeviceSideSource source;
+    sim::Simulator simulator;
+    sim::SimDevice* device = nullptr;
+    std::unique_ptr<models::ModelHandler> handler;
+    LiveSettings settings;
 };
 
 } // namespace modeltests

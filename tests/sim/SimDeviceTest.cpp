@@ -291,6 +291,52 @@ TEST_F(SimulatorTest, TheEmptyFrameFaultSendsEmptyFramesEachPeriodAlsoWhenSilent
     EXPECT_EQ(device->FramesReceived(), 1);
 }
 
+// The pace fault: a device that answers a frame of five reads one packet at a time, each in a
+// frame of its own and a pace apart, in order; the record tells how many answers waited and how
+// long the last one waited to leave.
+TEST_F(SimulatorTest, ThePaceFaultSendsOneAnswerPacketEachPaceInOrder)
+{
+    sim::SimDevice* device = AddDevice("127.0.62.3");
+    ASSERT_NE(device, nullptr);
+    constexpr int kPaceMs = 60;
+    device->Faults().answerPaceMs = kPaceMs;
+    simulator.Start();
+    auto [peer, connected] = Connect("127.0.62.3", device->Port());
+    ASSERT_EQ(connected, 0);
+    iocp::AspFrameWriter reads;
+    for (std::uint16_t sid = 1; sid <= 5; ++sid)
+        reads.AddPacket(iocp::kAspTypeRead, 2, sid);
+    const Bytes frame = reads.Finish();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(send(peer.Handle(), frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    Bytes received;
+    std::vector<std::chrono::steady_clock::duration> frameTimes;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        std::uint8_t chunk[256];
+        const ssize_t n = recv(peer.Handle(), chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) {
+            received.insert(received.end(), chunk, chunk + n);
+            frameTimes.push_back(std::chrono::steady_clock::now() - start);
+        }
+        return PacketsOf(received).size() == 5;
+    }));
+    std::size_t consumed = 0;
+    const std::vector<Answer> answers = PacketsOf(received, &consumed);
+    EXPECT_EQ(consumed, received.size());
+    for (std::uint16_t sid = 1; sid <= 5; ++sid)
+        EXPECT_EQ(answers[sid - 1].sid, sid) << "in order";
+    int frames = 0;
+    iocp::AspFrameScanner().Scan(received.data(), received.size(), [&frames](const std::uint8_t*, std::size_t) { ++frames; });
+    EXPECT_EQ(frames, 5) << "a frame each";
+    EXPECT_GE(frameTimes.back(), std::chrono::milliseconds(4 * kPaceMs)) << "a pace apart";
+    EXPECT_EQ(device->MostAnswersWaiting(), 5);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return device->AnswersWaiting() == 0; }));
+    EXPECT_GE(device->LongestAnswerWaitMs(), 4 * kPaceMs);
+    device->ClearAnswerWaits();
+    EXPECT_EQ(device->MostAnswersWaiting(), 0);
+    EXPECT_EQ(device->LongestAnswerWaitMs(), 0);
+}
+
 TEST(DeviceMacTest, EachDeviceReportsItsOwnMac)
 {
     // By default the device's own address follows 0200, whatever its index.

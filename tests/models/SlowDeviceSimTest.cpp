@@ -1,0 +1,171 @@
+// Devices slower than the program asks, with their page shown and the live cycle running at the
+// program's own pace: a device whose answers come late, or whose load takes longer than the
+// program waits for a quiet link, finishes that one load and comes online; one that answers more
+// slowly than the cycle asks keeps a short queue of reads, so what its page shows is never old.
+#include "ModelSimSupport.h"
+#include "device/DeviceConstants.h"
+#include "IOCP/IOCPConstants.h"
+#include "models/LivePoller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace modeltests;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTickMs = 100; // the program's live-data period
+constexpr int kWux2448 = 115;
+constexpr int kRwb200 = 116; // the family with the most values
+
+// The load-all requests the device received.
+int LoadsAsked(const sim::SimDevice& device)
+{
+    int loads = 0;
+    for (const auto& frame : device.ReceivedFrames())
+        for (const sim::ReceivedPacket& packet : frame)
+            loads += packet.Kind() == 1 && packet.id == 1 && packet.sid == 100;
+    return loads;
+}
+
+// One tick of the live cycle for every device, at the program's period unless told.
+template <typename Devices>
+void Tick(Devices& devices, int periodMs = kTickMs)
+{
+    const auto next = Clock::now() + std::chrono::milliseconds(periodMs);
+    for (auto& on : devices) {
+        on->handler->PopulateLiveData();
+        on->app.gui.RunDue();
+    }
+    while (Clock::now() < next)
+        for (auto& on : devices)
+            on->app.gui.RunUntil([] { return false; }, 5);
+}
+
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+} // namespace
+
+// A device whose every answer comes late, or that takes longer over its load than the program
+// waits for a quiet link: each comes online with the one load it was asked for and stays online,
+// and its page's online lamp shows what its tile shows all the while.
+TEST(SlowDeviceSimTest, ADeviceThatAnswersLateOrLoadsSlowlyComesOnlineWithOneLoadAndStaysOnline)
+{
+    struct Row {
+        const char* name;
+        int type;
+        int lateMs;
+        int paceMs; // one answer packet each paceMs: the load takes thousands of them
+    };
+    const Row rows[] = {
+        {"WUX2448 answering at once", kWux2448, 0, 0},
+        {"WUX2448 answering 300 ms late", kWux2448, 300, 0},
+        {"WUX2448 answering 500 ms late", kWux2448, 500, 0},
+        {"RWB200 answering 300 ms late", kRwb200, 300, 0},
+        {"WUX2448 taking over 4 s for its load", kWux2448, 0, 2},
+    };
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    int host = 1;
+    for (const Row& row : rows) {
+        devices.push_back(std::make_unique<FamilyOnSim>(row.type, "127.0.19." + std::to_string(host++)));
+        devices.back()->device->Faults().answerDelayMs = row.lateMs;
+        devices.back()->device->Faults().answerPaceMs = row.paceMs;
+    }
+    const auto start = Clock::now();
+    for (auto& on : devices)
+        ASSERT_EQ(on->handler->Connection().Connect(0, on->device->Address(), on->device->Port()), 0);
+
+    // Online well within the keep-alive bound, which a load that stopped would end the link at.
+    const auto bound = std::chrono::milliseconds(iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives);
+    std::vector<std::optional<Clock::duration>> onlineAfter(devices.size());
+    const auto allOnline = [&] {
+        return std::all_of(onlineAfter.begin(), onlineAfter.end(), [](const auto& after) { return after.has_value(); });
+    };
+    const auto checkLamp = [&](std::size_t i) {
+        FamilyOnSim& on = *devices[i];
+        EXPECT_EQ(on.Value(60001, 43), on.Online() ? 1 : 0) << rows[i].name << ": the page's lamp is the tile's";
+    };
+    while (!allOnline() && Clock::now() - start < 2 * bound) {
+        Tick(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            if (!onlineAfter[i] && devices[i]->Online())
+                onlineAfter[i] = Clock::now() - start;
+            checkLamp(i);
+        }
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        ASSERT_TRUE(onlineAfter[i]) << rows[i].name << ": never online, " << LoadsAsked(*devices[i]->device)
+                                    << " loads asked";
+        std::printf("%s: online after %.2f s\n", rows[i].name, Seconds(*onlineAfter[i]));
+        RecordProperty(rows[i].name, std::to_string(Seconds(*onlineAfter[i])) + " s to online");
+    }
+
+    // It stays online at the program's pace, and was asked for its load once.
+    const auto stayed = Clock::now();
+    while (Clock::now() - stayed < std::chrono::seconds(2)) {
+        Tick(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            EXPECT_TRUE(devices[i]->Online()) << rows[i].name;
+            checkLamp(i);
+        }
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        EXPECT_EQ(LoadsAsked(*devices[i]->device), 1) << rows[i].name;
+        EXPECT_EQ(devices[i]->device->Connections(), 1) << rows[i].name;
+    }
+}
+
+// A device that answers one packet each live period while its page asks for a batch of blocks
+// each period: the cycle sends no new batch while the last one waits, so the answers queued on
+// the link stay within a batch or two and no value shown waited longer than its batch took;
+// the device stays online. The cycle runs four times as fast as the program's, and the device
+// answers as much faster: a hundred and twenty ticks hold the long batch, and would let the queue
+// of a cycle that does not wait grow past three hundred reads, nine seconds of the device's
+// answers.
+TEST(SlowDeviceSimTest, ADeviceSlowerThanTheLiveCycleKeepsAShortQueueAndShowsNoOldValues)
+{
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    devices.push_back(std::make_unique<FamilyOnSim>(kWux2448, "127.0.19.20"));
+    FamilyOnSim& on = *devices.front();
+    ASSERT_TRUE(on.ConnectAndLoad());
+    ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 5000));
+    ASSERT_EQ(on.handler->Wait(3000), 1) << "what the load wrote is answered";
+    // The largest batch the cycle sends: the live blocks with the long batch.
+    models::LivePoller poller(on.handler->GetFamily());
+    std::size_t largestBatch = 0;
+    for (int call = 0; call < models::LivePoller::kLongPeriod; ++call)
+        largestBatch = std::max(largestBatch, poller.Step(true, false).reads.size());
+
+    constexpr int kQuickTickMs = kTickMs / 4;
+    on.device->Faults().answerPaceMs = kQuickTickMs;
+    on.device->ClearAnswerWaits();
+    on.device->ClearReceived();
+    int ticks = 0;
+    for (; ticks < 120; ++ticks) {
+        Tick(devices, kQuickTickMs);
+        ASSERT_TRUE(on.Online()) << "after " << ticks << " ticks";
+    }
+    const int most = on.device->MostAnswersWaiting();
+    const int longestMs = on.device->LongestAnswerWaitMs();
+    std::printf("%d ticks: at most %d answers waited (largest batch %zu), the longest %d ms\n", ticks, most,
+                largestBatch, longestMs);
+    // A batch, the keep-alive's answer and the one the cycle sent while the last answer travelled.
+    EXPECT_LE(most, int(2 * largestBatch + 2));
+    // The values shown waited no longer than two of the largest batches take the device.
+    EXPECT_LT(longestMs, int(2 * (largestBatch + 2)) * kQuickTickMs);
+    // And the page goes on being refreshed, a batch as soon as the last one is in.
+    int batches = 0;
+    for (const auto& frame : on.device->ReceivedFrames())
+        for (const sim::ReceivedPacket& packet : frame)
+            batches += packet.Kind() == 0 && packet.id == 48 && packet.sid == 100;
+    EXPECT_GE(batches, ticks / int(largestBatch + 2));
+}
