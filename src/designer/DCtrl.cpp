@@ -3,6 +3,7 @@
 #include "designer/DParentCtrl.h"
 #include "rack/ElementXml.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -32,10 +33,7 @@ DCtrl::DCtrl(int deviceKey, QWidget* parent) : QWidget(parent)
         if (WhenEvent)
             WhenEvent(this, ElementEvent::PressOutside, static_cast<int>(keys), at);
     };
-    frame_->WhenRightPress = [this](QPoint at) {
-        if (WhenMenu)
-            WhenMenu(at, this);
-    };
+    frame_->WhenRightPress = [this](QPoint at) { requestMenu(at); };
     setFocusPolicy(Qt::ClickFocus);
     // The right press opens the element's menu; no other menu follows it.
     setContextMenuPolicy(Qt::PreventContextMenu);
@@ -347,11 +345,26 @@ void DCtrl::CopyFrom(const DCtrl& other)
     depth_ = other.depth_;
 }
 
+// The menu opens once the press is over: its commands may remove this element, and with it the
+// frame or the element that took the press, which Qt still addresses until its handler returns.
+void DCtrl::requestMenu(QPoint at)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [element = QPointer<DCtrl>(this), at] {
+            if (!element || !element->WhenMenu)
+                return;
+            // A copy: the command chosen may remove the element and its handlers.
+            const auto menu = element->WhenMenu;
+            menu(at, element);
+        },
+        Qt::QueuedConnection);
+}
+
 void DCtrl::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        if (WhenMenu)
-            WhenMenu(event->position().toPoint(), this);
+        requestMenu(event->position().toPoint());
         return;
     }
     if (event->button() != Qt::LeftButton)

@@ -120,6 +120,8 @@ public:
     DRectCtrl* HandleFrame() const { return frame_; }
 
     std::function<void(DCtrl*, int code, int value, QPoint point)> WhenEvent;
+    // Asked for the element's menu by a right press on it or its frame, once the press is over:
+    // a command of the menu may remove the element.
     std::function<void(QPoint, DCtrl*)> WhenMenu;
 
 protected:
@@ -144,6 +146,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Asks WhenMenu for the element's menu after the current event.
+    void requestMenu(QPoint at);
     void OnFrameChanged();
     void placeControl();
     void hideFrame();

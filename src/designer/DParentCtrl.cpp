@@ -311,6 +311,9 @@ void DParentCtrl::BuildElementMenu(QMenu& menu, DCtrl* element)
 void DParentCtrl::ElementMenu(QPoint, DCtrl* element)
 {
     QMenu menu(this);
+    // An element removed while its menu is open (its device went) takes the menu along.
+    if (element)
+        connect(element, &QObject::destroyed, &menu, &QMenu::close);
     BuildElementMenu(menu, element);
     if (!menu.isEmpty())
         RunMenu(menu);

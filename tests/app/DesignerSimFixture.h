@@ -7,6 +7,9 @@
 #include "designer/DCtrl.h"
 #include "designer/Sonvard3Test1.h"
 
+#include <QDockWidget>
+#include <QTest>
+
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -33,6 +36,20 @@ protected:
     }
 
     designer::Sonvard3Test1& Designer() const { return window_->Designer().Designer(); }
+
+    // The designer's pane undocked at a size, shown and active, as a user works in it; null when
+    // it does not come.
+    QDockWidget* FloatDesignerPane(QSize size) const
+    {
+        auto* pane = window_->findChild<QDockWidget*>("NewGroupManager");
+        if (!pane)
+            return nullptr;
+        pane->setFloating(true);
+        pane->resize(size);
+        pane->show();
+        pane->activateWindow();
+        return QTest::qWaitForWindowActive(pane) ? pane : nullptr;
+    }
 
     template <typename T = designer::DCtrl>
     T* TileOf(int key) const

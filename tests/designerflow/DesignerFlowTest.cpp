@@ -92,13 +92,8 @@ protected:
         // Two rack devices (an amplifier and a processor) and a column loudspeaker, none of them
         // named.
         OpenWithPeers({{"127.0.44.1", 123, "NV-K8"}, {"127.0.44.2", 110, "NV-P12"}, {"127.0.44.3", 106, "NV-J12"}});
-        pane_ = window_->findChild<QDockWidget*>("NewGroupManager");
+        pane_ = FloatDesignerPane({1100, 760});
         ASSERT_NE(pane_, nullptr);
-        pane_->setFloating(true);
-        pane_->resize(1100, 760);
-        pane_->show();
-        pane_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(pane_));
         Designer().SetZoom(kZoom);
         QApplication::processEvents();
     }

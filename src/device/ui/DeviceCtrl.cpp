@@ -214,7 +214,7 @@ void DeviceCtrl::mousePressEvent(QMouseEvent* event)
         if (WhenAction)
             WhenAction();
     } else if (event->button() == Qt::RightButton) {
-        MenuBar(event->globalPosition().toPoint());
+        requestMenu(event->globalPosition().toPoint());
     }
 }
 
@@ -230,7 +230,7 @@ void DeviceCtrl::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
     if (event->reason() != QContextMenuEvent::Mouse)
-        MenuBar(mapToGlobal(rect().center()));
+        requestMenu(mapToGlobal(rect().center()));
 }
 
 void DeviceCtrl::resizeEvent(QResizeEvent* event)
@@ -241,10 +241,26 @@ void DeviceCtrl::resizeEvent(QResizeEvent* event)
         WhenHeightChanged();
 }
 
+// The menu opens once the event that asked for it is over: an entry may remove the device, and
+// with it this tile, which Qt still addresses until its handler returns.
+void DeviceCtrl::requestMenu(const QPoint& globalPos)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [tile = QPointer<DeviceCtrl>(this), globalPos] {
+            if (tile)
+                tile->MenuBar(globalPos);
+        },
+        Qt::QueuedConnection);
+}
+
 void DeviceCtrl::MenuBar(const QPoint& globalPos)
 {
     press();
-    QMenu menu(this);
+    // The menu is the window's, not the tile's: a device removed while its menu is open takes its
+    // tile along, and the menu closes.
+    QMenu menu(window());
+    connect(this, &QObject::destroyed, &menu, &QMenu::close);
     FillDeviceMenu(menu, *this, true);
     menu.exec(globalPos);
 }

@@ -84,7 +84,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    // The right press has shown the tile's menu already; the context-menu event that follows
+    // The right press has asked for the tile's menu already; the context-menu event that follows
     // it ends here instead of opening the pane's menu as well. The menu key opens the tile's.
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -92,6 +92,8 @@ protected:
     QSize sizeHint() const override { return {kWidth, height()}; }
 
 private:
+    // Runs MenuBar after the current event.
+    void requestMenu(const QPoint& globalPos);
     void MenuBar(const QPoint& globalPos);
     void press();
     int lineCount() const { return replacingSerial_ == 0 ? 1 : 2; }

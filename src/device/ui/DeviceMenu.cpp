@@ -25,18 +25,20 @@ void FillLibraryMenu(QMenu& menu, DeviceCtrl& tile, bool speakers)
     // Only the speaker types keep a speaker library.
     if (speakers && !handler.IsSpeakerLibraryType())
         return;
-    QAction* out = menu.addAction(services.MenuImage(20), services.Tr("Export from DSP to File"), [&handler, speakers] {
+    const auto toFile = [&handler, speakers] {
         if (speakers)
             handler.StoreSpeakerLibraryFromDSPToFileDlg();
         else
             handler.StorePresetLibraryFromDSPToFileDlg();
-    });
-    QAction* in = menu.addAction(services.MenuImage(19), services.Tr("Import from File to DSP"), [&handler, speakers] {
+    };
+    const auto toDsp = [&handler, speakers] {
         if (speakers)
             handler.LoadSpeakerLibraryFromFileToDSPDlg();
         else
             handler.LoadPresetLibraryFromFileToDSPDlg();
-    });
+    };
+    QAction* out = menu.addAction(services.MenuImage(20), services.Tr("Export from DSP to File"), &tile, toFile);
+    QAction* in = menu.addAction(services.MenuImage(19), services.Tr("Import from File to DSP"), &tile, toDsp);
     // A planned device has no DSP to read from or write to.
     if (handler.IsPhysical())
         return;
@@ -48,14 +50,15 @@ void FillLibraryMenu(QMenu& menu, DeviceCtrl& tile, bool speakers)
     menu.setToolTipsVisible(true);
 }
 
-void AddModelEntries(QMenu& menu, const DeviceUiServices& services, const std::vector<device::ModelMenuEntry>& entries)
+void AddModelEntries(QMenu& menu, DeviceCtrl& tile, const std::vector<device::ModelMenuEntry>& entries)
 {
+    const DeviceUiServices& services = tile.Services();
     for (const device::ModelMenuEntry& entry : entries) {
         if (entry.separatorBefore)
             menu.addSeparator();
         const QString text = services.Tr(entry.text.c_str());
         QAction* action = entry.image >= 0 ? menu.addAction(services.MenuImage(entry.image), text) : menu.addAction(text);
-        QObject::connect(action, &QAction::triggered, &menu, entry.action);
+        QObject::connect(action, &QAction::triggered, &tile, entry.action);
     }
 }
 
@@ -129,13 +132,13 @@ void FillDeviceMenu(QMenu& menu, DeviceCtrl& tile, bool tileMenu)
     for (const device::DeviceMenuEntry& entry : device::BuildDeviceMenu(DeviceMenuStateOf(tile, tileMenu))) {
         switch (entry.action) {
         case DeviceMenuAction::Separator: menu.addSeparator(); break;
-        case DeviceMenuAction::ModelEntries: AddModelEntries(menu, services, tile.Handler().XGLCExportMenu()); break;
+        case DeviceMenuAction::ModelEntries: AddModelEntries(menu, tile, tile.Handler().XGLCExportMenu()); break;
         case DeviceMenuAction::PresetLibrary:
         case DeviceMenuAction::SpeakerLibrary:
         case DeviceMenuAction::ExportSpeaker: {
             QMenu* sub = menu.addMenu(services.MenuImage(entry.image), MenuText(services, entry));
             if (entry.action == DeviceMenuAction::ExportSpeaker)
-                AddModelEntries(*sub, services, tile.Handler().SpeakerExportMenu());
+                AddModelEntries(*sub, tile, tile.Handler().SpeakerExportMenu());
             else
                 FillLibraryMenu(*sub, tile, entry.action == DeviceMenuAction::SpeakerLibrary);
             break;
@@ -151,7 +154,7 @@ void FillDeviceMenu(QMenu& menu, DeviceCtrl& tile, bool tileMenu)
                 action->setToolTip(whyNot);
                 menu.setToolTipsVisible(true);
             }
-            QObject::connect(action, &QAction::triggered, &menu, ActionOf(entry.action, tile));
+            QObject::connect(action, &QAction::triggered, &tile, ActionOf(entry.action, tile));
         }
         }
     }

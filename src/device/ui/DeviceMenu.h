@@ -1,7 +1,8 @@
 #pragma once
 
 // Fills the device menu of a tile (tileMenu) or the main window's "Device" submenu for the
-// device of a tile, binding every entry to its operation. GUI thread only.
+// device of a tile, binding every entry to its operation through the tile: an entry chosen after
+// the tile went (its device removed while the menu was open) does nothing. GUI thread only.
 
 #include "device/DeviceMenuModel.h"
 
