@@ -129,14 +129,18 @@ protected:
     }
 
     // The user chooses entry in the menu of the device's tile: a right click on the tile, the
-    // entry taken with the keyboard.
+    // entry taken with the keyboard once the menu has opened.
     void ChooseOnTile(int devid, const char* entry)
     {
         auto& tile = dynamic_cast<deviceui::DeviceCtrl&>(*Handler(devid).GetControl());
         bool chosen = false;
-        QTimer::singleShot(50, [&] {
+        bool closed = false;
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
+            if (!menu)
+                return;
+            chooser.stop();
             QAction* action = menu->findChild<QAction*>(entry);
             if (action && action->isEnabled()) {
                 menu->setActiveAction(action);
@@ -145,10 +149,13 @@ protected:
             } else {
                 menu->close();
             }
+            closed = true;
         });
+        chooser.start(20);
         const QPoint at = tile.rect().center();
         QTest::mousePress(&tile, Qt::RightButton, {}, at);
         QTest::mouseRelease(&tile, Qt::RightButton, {}, at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000)) << "no menu opened for " << entry;
         ASSERT_TRUE(chosen) << entry;
     }
 
