@@ -391,7 +391,7 @@ std::string DesignerHost::GetXML()
 
 int DesignerHost::ParseXML(pugi::xml_node guiObjects)
 {
-    lastReport_ = designer_ ? designer_->ParseXML(guiObjects) : std::vector<std::string>{};
+    lastRead_ = designer_ ? designer_->ParseXML(guiObjects) : rack::GuiObjectsReadResult{};
     return 0;
 }
 

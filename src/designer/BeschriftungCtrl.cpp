@@ -90,7 +90,7 @@ void BeschriftungCtrl::SetAlignV(int align)
 
 void BeschriftungCtrl::SetName(const std::string& name)
 {
-    data_.text = name;
+    data_.text = rack::BoundedText(name);
     update();
     NameChanged();
 }

@@ -48,12 +48,12 @@ std::string Sonvard3Test1::GetXML() const
     return rack::GuiObjectsXml(parts);
 }
 
-std::vector<std::string> Sonvard3Test1::ParseXML(pugi::xml_node guiObjects)
+rack::GuiObjectsReadResult Sonvard3Test1::ParseXML(pugi::xml_node guiObjects)
 {
     CanvasSink sink(*this);
-    const rack::GuiObjectsReadResult read = rack::ReadGuiObjects(guiObjects, sink, LayoutRoom());
+    rack::GuiObjectsReadResult read = rack::ReadGuiObjects(guiObjects, sink, {LayoutRoom(), PictureRoom()});
     RefreshItemList();
-    return read.skipped;
+    return read;
 }
 
 } // namespace designer

@@ -63,6 +63,13 @@ Colour ColourAttributes(pugi::xml_node node)
     return MakeColour(part("r"), part("g"), part("b"));
 }
 
+// The element's text when it has any, cut to its bound.
+void ReadElementText(pugi::xml_node node, std::string& text)
+{
+    if (base::HasNonBlankText(node))
+        text = BoundedText(base::XmlText(node));
+}
+
 void ReadIntText(pugi::xml_node node, int& value)
 {
     if (!base::HasNonBlankText(node))
@@ -174,8 +181,7 @@ bool LoadTextChild(pugi::xml_node child, TextLabelData& data)
 {
     const char* name = child.name();
     if (base::NameIs(name, "Name")) {
-        if (base::HasNonBlankText(child))
-            data.text = std::string(base::XmlText(child));
+        ReadElementText(child, data.text);
         return true;
     }
     if (base::NameIs(name, "textcol") || base::NameIs(name, "backcol") || base::NameIs(name, "framecol")) {
@@ -206,8 +212,7 @@ bool LoadRackChild(pugi::xml_node child, RackData& data)
         return true;
     if (!base::NameIs(child.name(), "Name"))
         return false;
-    if (base::HasNonBlankText(child))
-        data.name = std::string(base::XmlText(child));
+    ReadElementText(child, data.name);
     return true;
 }
 
@@ -216,13 +221,11 @@ bool LoadBitmapChild(pugi::xml_node child, BitmapData& data, bool& damaged)
     const char* name = child.name();
     const bool hasText = base::HasNonBlankText(child);
     if (base::NameIs(name, "Name")) {
-        if (hasText)
-            data.name = std::string(base::XmlText(child));
+        ReadElementText(child, data.name);
         return true;
     }
     if (base::NameIs(name, "Filename")) {
-        if (hasText)
-            data.fileName = std::string(base::XmlText(child));
+        ReadElementText(child, data.fileName);
         return true;
     }
     if (base::NameIs(name, "Bild")) {
@@ -345,7 +348,18 @@ private:
     std::size_t loggedTags_ = 0;
 };
 
-void ReadLayoutElement(pugi::xml_node element, GuiObjectsSink& sink, GuiObjectsReadResult& result, ReadReport& report)
+// Whether a text of the element ("Name", "Filename") is longer than an element keeps.
+bool HasLongText(pugi::xml_node element)
+{
+    for (const char* name : {"Name", "Filename"})
+        if (std::strlen(element.child(name).text().get()) > kMaxElementTextBytes)
+            return true;
+    return false;
+}
+
+// Reads one text, rack or bitmap onto the sheet, within the room for pictures.
+void ReadLayoutElement(pugi::xml_node element, GuiObjectsSink& sink, GuiObjectsReadResult& result,
+                       std::uint64_t& pictureRoom, ReadReport& report)
 {
     const char* tag = element.name();
     ElementState state;
@@ -366,9 +380,20 @@ void ReadLayoutElement(pugi::xml_node element, GuiObjectsSink& sink, GuiObjectsR
         BitmapData data;
         bool damaged = false;
         LoadElement(element, state, [&](pugi::xml_node c) { return LoadBitmapChild(c, data, damaged); });
+        if (data.imageBytes.size() > pictureRoom) {
+            report.LeftOut("The bitmap '" + data.name + "' was left out: its picture takes " +
+                           MegabytesText(data.imageBytes.size()) + " MB, the pictures of the rack layout may take " +
+                           MegabytesText(kMaxLayoutPictureBytes) + " MB together");
+            ++result.leftOut;
+            return;
+        }
+        pictureRoom -= data.imageBytes.size();
         if (!sink.AddBitmap(state, data) || damaged)
             report.LeftOut("The picture of bitmap '" + data.name + "' could not be read");
     }
+    if (HasLongText(element))
+        report.LeftOut("A text of the " + std::string(tag) + " element was longer than " +
+                       std::to_string(kMaxElementTextBytes) + " bytes and was cut");
     ++result.added;
 }
 
@@ -379,7 +404,7 @@ bool IsLayoutElement(std::string_view typeText)
     return typeText == kTextType || typeText == kRackType || typeText == kBitmapType;
 }
 
-GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, int room)
+GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, LayoutRoom room)
 {
     GuiObjectsReadResult result;
     ReadReport report(result);
@@ -389,11 +414,12 @@ GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& s
             continue;
         if (!IsLayoutElement(element.name()))
             report.UnknownTag(element.name());
-        else if (result.added >= room)
+        else if (result.added >= room.elements)
             ++beyondBound;
         else
-            ReadLayoutElement(element, sink, result, report);
+            ReadLayoutElement(element, sink, result, room.pictureBytes, report);
     }
+    result.leftOut += beyondBound;
     report.Finish(beyondBound);
     return result;
 }

@@ -60,6 +60,8 @@ public:
     virtual int ParseXML(pugi::xml_node guiObjects) = 0;
     // One line per part of the last "GUI-Objects" read that was left out.
     virtual std::vector<std::string> ParseReport() const { return {}; }
+    // The texts, racks and bitmaps of the last "GUI-Objects" read that the layout had no room for.
+    virtual int ParseLeftOut() const { return 0; }
     // Drops the layout's own elements (texts, racks, bitmaps): the system is cleared.
     virtual void ClearLayout() {}
     // Places the device's tile where the device's verify information says.

@@ -26,6 +26,11 @@ bool Transform(const std::string& in, const SystemFileKeys& keys, std::string& o
 
 bool WriteSystemFile(const std::string& path, const std::string& text, const SystemFileKeys& keys, std::string& error)
 {
+    // The cipher keeps the size: a text within the bound reads back.
+    if (text.size() > kMaxSystemFileBytes) {
+        error = "the system is larger than a system file may be";
+        return false;
+    }
     std::string bytes;
     return Transform(text, keys, bytes, error) && platform::WriteFileAtomically(path, bytes, error);
 }
@@ -33,7 +38,7 @@ bool WriteSystemFile(const std::string& path, const std::string& text, const Sys
 bool ReadSystemFile(const std::string& path, const SystemFileKeys& keys, std::string& text, std::string& error)
 {
     std::string bytes;
-    if (!model::ReadFileBytes(path, bytes)) {
+    if (!model::ReadFileBytes(path, bytes, kMaxSystemFileBytes)) {
         error = "cannot read the file";
         return false;
     }
