@@ -48,6 +48,8 @@ public:
 
     // SystemDesigner.
     std::string GetXML() override;
+    void HandTilePlaces() override;
+    void AppendXML(std::string& out) override;
     int ParseXML(pugi::xml_node guiObjects) override;
     std::vector<std::string> ParseReport() const override { return lastRead_.skipped; }
     int ParseLeftOut() const override { return lastRead_.leftOut; }

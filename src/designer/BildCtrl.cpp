@@ -61,7 +61,11 @@ void BildCtrl::setPicture(const QImage& image, const QByteArray& kept)
     update();
 }
 
-void BildCtrl::SetName(const std::string& name) { CaptionedCtrl::SetName(rack::BoundedText(name)); }
+void BildCtrl::SetName(const std::string& name)
+{
+    data_.name = rack::BoundedText(name);
+    CaptionedCtrl::SetName(data_.name);
+}
 
 std::unique_ptr<DCtrl> BildCtrl::Clone() const
 {
@@ -74,11 +78,12 @@ std::unique_ptr<DCtrl> BildCtrl::Clone() const
     return copy;
 }
 
-std::string BildCtrl::GetXML() const
+std::string BildCtrl::GetXML() const { return rack::BitmapXml(State(), data_); }
+
+bool BildCtrl::AppendXML(std::string& out, int depth) const
 {
-    rack::BitmapData data = data_;
-    data.name = GetName();
-    return rack::BitmapXml(State(), data);
+    rack::AppendBitmapXml(out, depth, State(), data_);
+    return true;
 }
 
 int BildCtrl::LoadClassXML(pugi::xml_node child)

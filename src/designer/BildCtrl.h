@@ -37,6 +37,7 @@ public:
     std::string GetTypeText() const override { return std::string(rack::kBitmapType); }
     std::unique_ptr<DCtrl> Clone() const override;
     std::string GetXML() const override;
+    bool AppendXML(std::string& out, int depth) const override;
     int LoadClassXML(pugi::xml_node child) override;
     // Reads the picture from the file; a file that is refused changes nothing: no picture, one
     // too large or one the layout's pictures have no room left for (the user is told why).
@@ -50,7 +51,7 @@ private:
     void setPicture(const QImage& image, const QByteArray& kept);
     void registerProperties();
 
-    rack::BitmapData data_; // its name is the element's
+    rack::BitmapData data_; // its name is the element's (SetName keeps both)
     QImage image_;
     bool damaged_ = false;
 };

@@ -76,6 +76,8 @@ public:
 
     // The designer document ------------------------------------------------------------------
     std::string GetXML() const;
+    // The same appended to out, which grows once for it.
+    void AppendXML(std::string& out) const;
     // Reads the content of a "GUI-Objects" element onto the sheet, within the room it has left;
     // tells what it left out.
     rack::GuiObjectsReadResult ParseXML(pugi::xml_node guiObjects);

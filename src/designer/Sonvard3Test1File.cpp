@@ -1,6 +1,7 @@
 // The designer document inside the system file: the texts, racks and bitmaps of the tile list
 // in "GUI-Objects", and reading them back onto the canvas.
 
+#include "base/XmlWriter.h"
 #include "designer/BeschriftungCtrl.h"
 #include "designer/BildCtrl.h"
 #include "designer/DParentCtrl.h"
@@ -40,12 +41,34 @@ private:
 
 std::string Sonvard3Test1::GetXML() const
 {
-    std::vector<std::string> parts;
-    parts.reserve(tiles_.size());
+    std::string out;
+    AppendXML(out);
+    return out;
+}
+
+// One buffer, written once: the pictures of a layout take up to hundreds of megabytes, whose
+// copies would keep the window waiting.
+void Sonvard3Test1::AppendXML(std::string& out) const
+{
+    std::uint64_t expected = out.size();
     for (const QPointer<DCtrl>& tile : tiles_)
-        if (tile)
-            parts.push_back(tile->GetXML());
-    return rack::GuiObjectsXml(parts);
+        if (tile && rack::IsLayoutElement(tile->GetTypeText())) {
+            const auto* bitmap = dynamic_cast<const BildCtrl*>(tile.data());
+            expected += rack::kMaxElementXmlBytes + (bitmap ? 2 * bitmap->KeptBytes() : 0);
+        }
+    out.reserve(static_cast<std::size_t>(expected + rack::kElementFrameBytes));
+    base::XmlTag("GUI-Objects").AppendNested(out, 0, [this](std::string& content) {
+        const std::size_t start = content.size();
+        for (const QPointer<DCtrl>& tile : tiles_) {
+            if (!tile)
+                continue;
+            const std::size_t before = content.size();
+            if (before != start)
+                base::AppendXmlLineBreak(content, 1);
+            if (!tile->AppendXML(content, 1))
+                content.resize(before);
+        }
+    });
 }
 
 rack::GuiObjectsReadResult Sonvard3Test1::ParseXML(pugi::xml_node guiObjects)

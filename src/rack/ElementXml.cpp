@@ -136,6 +136,18 @@ std::string BitmapXml(const ElementState& state, const BitmapData& data)
     return ElementXml(kBitmapType, own, state);
 }
 
+// The element's text without its picture, placed around the picture's digits: the digits are a
+// text run, which indenting leaves as it is.
+void AppendBitmapXml(std::string& out, int depth, const ElementState& state, const BitmapData& data)
+{
+    const std::string frame = BitmapXml(state, {data.name, data.fileName, {}});
+    const std::string_view pictureTag = "<Bild>";
+    const std::size_t at = frame.find(pictureTag) + pictureTag.size();
+    base::AppendIndentedXml(out, std::string_view(frame).substr(0, at), depth);
+    AppendHex(out, data.imageBytes);
+    base::AppendIndentedXml(out, std::string_view(frame).substr(at), depth);
+}
+
 std::string GuiObjectsXml(const std::vector<std::string>& elements)
 {
     const std::string content = Join(elements);
@@ -251,15 +263,22 @@ int RackUnitCount(pugi::xml_node rack)
 
 std::string ToHex(std::string_view bytes)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
-    out.resize(bytes.size() * 2);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        out[2 * i] = kDigits[byte >> 4];
-        out[2 * i + 1] = kDigits[byte & 15];
-    }
+    AppendHex(out, bytes);
     return out;
+}
+
+void AppendHex(std::string& out, std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size() * 2);
+    char* digits = out.data() + start;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        *digits++ = kDigits[byte >> 4];
+        *digits++ = kDigits[byte & 15];
+    }
 }
 
 bool FromHex(std::string_view digits, std::string& bytes, std::size_t maxBytes)

@@ -32,6 +32,11 @@ std::string RackXml(const ElementState& state, const RackData& data);
 std::string BitmapXml(const ElementState& state, const BitmapData& data);
 // The "GUI-Objects" element around the elements' texts, in order; empty texts (tiles) add nothing.
 std::string GuiObjectsXml(const std::vector<std::string>& elements);
+// A large layout is written into one buffer instead (its pictures may take hundreds of
+// megabytes): the bitmap's text as BitmapXml writes it, placed depth levels deep as
+// base::AppendIndentedXml places an element, appended to out with its picture's digits written
+// straight into out.
+void AppendBitmapXml(std::string& out, int depth, const ElementState& state, const BitmapData& data);
 
 // Reading ---------------------------------------------------------------------------------------
 // True for the kinds the document keeps: texts, racks and bitmaps.
@@ -54,6 +59,7 @@ int RackUnitCount(pugi::xml_node rack);
 // Bytes as lowercase hexadecimal, two digits per byte; and back (false for an odd count or a
 // byte that is no digit, or more than maxBytes bytes).
 std::string ToHex(std::string_view bytes);
+void AppendHex(std::string& out, std::string_view bytes);
 bool FromHex(std::string_view digits, std::string& bytes, std::size_t maxBytes);
 
 // What the document reader builds and reports.

@@ -29,11 +29,12 @@ ExportOutcome SystemCommands::ExportSystem()
     const auto path = ChooseFileToStore();
     if (!path)
         return ExportOutcome::Cancelled;
-    const std::string text = host_.SaveSystemFile();
+    std::string text = host_.SaveSystemFile();
+    const bool tooLarge = text.size() > sysfile::kMaxSystemFileBytes;
     std::string error;
-    if (!sysfile::WriteSystemFile(*path, text, keys_, error)) {
+    if (!sysfile::WriteSystemFile(*path, std::move(text), keys_, error)) {
         SV_LOG(base::LogWarning, "Sonvard3::ExportImportSystem: ERROR writing ", *path, ": ", error);
-        host_.ReportError(text.size() > sysfile::kMaxSystemFileBytes ? kTooLarge : kStoreError);
+        host_.ReportError(tooLarge ? kTooLarge : kStoreError);
         return ExportOutcome::Failed;
     }
     if (opened_ && IsSameFile(*path, opened_->path))

@@ -56,6 +56,11 @@ public:
     // The whole "GUI-Objects" element of the designer's layout. Hands every device with a tile
     // its tile's place first (a save asks for it before the devices' parts).
     virtual std::string GetXML() = 0;
+    // A save writes the layout, which may take hundreds of megabytes, without a copy of it:
+    // HandTilePlaces before the devices' parts are taken, AppendXML after them. By default the
+    // first does nothing and the second appends GetXML.
+    virtual void HandTilePlaces() {}
+    virtual void AppendXML(std::string& out) { out += GetXML(); }
     // Reads the content of a "GUI-Objects" element; negative when it could not be read.
     virtual int ParseXML(pugi::xml_node guiObjects) = 0;
     // One line per part of the last "GUI-Objects" read that was left out.

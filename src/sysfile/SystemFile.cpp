@@ -102,22 +102,22 @@ std::string SystemLoadReport::Message() const
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-// The texts of a system are large (a device's parameters take a few hundred kilobytes), so the
-// file is put together in one buffer.
+// The texts of a system are large (a device's parameters take a few hundred kilobytes, the
+// layout's pictures up to hundreds of megabytes), so the file is put together in one buffer.
 
 std::string SystemFile::SaveSystemFile(bool withGroups)
 {
-    // The designer first: it hands each device its tile's place, which the device's part holds.
-    const std::string designerPart = designer.GetXML();
+    // The designer first hands each device its tile's place, which the device's part holds.
+    designer.HandTilePlaces();
     const std::vector<std::string> deviceParts = DeviceElements();
     const std::vector<std::string> groupParts = withGroups ? GroupElements() : std::vector<std::string>();
     std::string text;
-    text.reserve(TotalSize(deviceParts) + TotalSize(groupParts) + designerPart.size() + 256);
+    text.reserve(TotalSize(deviceParts) + TotalSize(groupParts) + 256);
     text += base::XmlHeader();
     text += base::XmlDocType("root");
     AppendRoot(text, deviceParts, groupParts);
     text += '\n';
-    text += designerPart;
+    designer.AppendXML(text);
     return text;
 }
 

@@ -22,7 +22,8 @@ struct SystemFileKeys {
 
 // False with a reason in error when the file was not written (also when there is no key for an
 // enciphered file, or the text is larger than kMaxSystemFileBytes).
-bool WriteSystemFile(const std::string& path, const std::string& text, const SystemFileKeys& keys, std::string& error);
+// The text is enciphered in place: a large system is written without a copy of it.
+bool WriteSystemFile(const std::string& path, std::string text, const SystemFileKeys& keys, std::string& error);
 // The file's text (deciphered outside debug mode); false with a reason in error when the file
 // cannot be read or is empty.
 bool ReadSystemFile(const std::string& path, const SystemFileKeys& keys, std::string& text, std::string& error);

@@ -360,6 +360,10 @@ TEST_F(DesignerWindowTest, TheDocumentComesBackToTheByte)
     window->AddElement(bitmap);
     bitmap->SetName("Logo");
     const std::string document = window->GetXML();
+    std::vector<std::string> elements;
+    for (const auto& tile : window->Tiles())
+        elements.push_back(tile->GetXML());
+    EXPECT_EQ(document, rack::GuiObjectsXml(elements)) << "written in one buffer, the document is the same";
 
     Sonvard3Test1 again(nullptr);
     pugi::xml_document xml;

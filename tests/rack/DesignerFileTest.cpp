@@ -2,6 +2,7 @@
 // that are missing, damaged or extreme, unknown elements and pictures out of bounds.
 
 #include "base/XmlReading.h"
+#include "base/XmlWriter.h"
 #include "rack/ElementXml.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,24 @@ TEST(DesignerFileTest, PicturesAreDecodedWithBounds)
     ASSERT_EQ(result.skipped.size(), 2u);
     EXPECT_NE(result.skipped[0].find("big"), std::string::npos);
     EXPECT_NE(result.skipped[1].find("bad"), std::string::npos);
+}
+
+// A large layout is written into one buffer: a bitmap placed there reads as its element placed in
+// a document, whatever its texts hold.
+TEST(DesignerFileTest, ABitmapWrittenIntoTheDocumentIsItsElementIndented)
+{
+    const rack::ElementState state = At(0.5f, 1.25f, 0.64f, 0.48f);
+    for (const BitmapData& bitmap : {BitmapData{"Logo", "C:\\pics\\logo.png", std::string("\x89PNG\0\x01\xff", 7)},
+                                     BitmapData{"<Bild>\n\t\"", "", ""}, BitmapData{}}) {
+        for (int depth : {0, 1, 3}) {
+            std::string placed = "<GUI-Objects>";
+            base::AppendIndentedXml(placed, rack::BitmapXml(state, bitmap), depth);
+            std::string appended = "<GUI-Objects>";
+            rack::AppendBitmapXml(appended, depth, state, bitmap);
+            EXPECT_EQ(appended, placed) << bitmap.name << " at depth " << depth;
+        }
+    }
+    EXPECT_EQ(rack::ToHex(std::string("\x00\x7f\xff", 3)), "007fff");
 }
 
 // Bitmaps are read while their pictures fit the room the layout's pictures have left; the others
