@@ -9,6 +9,7 @@
 // program's peak memory. Each iteration's clearing of the system before an import is left out.
 // Run from a build that has made the program folder (target program_data).
 
+#include "ProcessMemory.h"
 #include "RatioReporter.h"
 #include "WindowProgram.h"
 #include "app/DesignerHost.h"
@@ -30,7 +31,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -42,16 +42,8 @@ const std::pair<int, const char*> kFamilies[] = {
     {99, "NV-P24S"},  {102, "NV-Z6S"}, {106, "NV-J12"},  {107, "NV-K3-4S"}, {110, "NV-P12"},  {114, "NV-P24L"},
     {115, "WUX2448"}, {116, "RWB200"}, {120, "NV-P44"}, {124, "NV-K8S"},   {125, "VORQ8.4"}};
 
-// Peak resident memory of this process so far, in MB (10^6 bytes).
-double PeakMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0 / 1e6;
-    return 0;
-}
+// Peak resident memory of this process so far, in MB.
+double PeakMb() { return benchsupport::ProcessMemoryMb("VmHWM:"); }
 
 // A picture of noise whose kept form is as large as one picture may be.
 QImage LargestPicture()
