@@ -396,6 +396,8 @@ void DesignerHost::HandTilePlaces()
     }
 }
 
+std::uint64_t DesignerHost::XmlBytesBound() { return designer_ ? designer_->XmlBytesBound() : 0; }
+
 void DesignerHost::AppendXML(std::string& out)
 {
     if (designer_)

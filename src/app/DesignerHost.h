@@ -50,6 +50,7 @@ public:
     std::string GetXML() override;
     void HandTilePlaces() override;
     void AppendXML(std::string& out) override;
+    std::uint64_t XmlBytesBound() override;
     int ParseXML(pugi::xml_node guiObjects) override;
     std::vector<std::string> ParseReport() const override { return lastRead_.skipped; }
     int ParseLeftOut() const override { return lastRead_.leftOut; }

@@ -76,8 +76,10 @@ public:
 
     // The designer document ------------------------------------------------------------------
     std::string GetXML() const;
-    // The same appended to out, which grows once for it.
+    // The same appended to out, which grows once for it unless XmlBytesBound bytes are set aside.
     void AppendXML(std::string& out) const;
+    // The most bytes the document takes written.
+    std::uint64_t XmlBytesBound() const;
     // Reads the content of a "GUI-Objects" element onto the sheet, within the room it has left;
     // tells what it left out.
     rack::GuiObjectsReadResult ParseXML(pugi::xml_node guiObjects);

@@ -46,17 +46,22 @@ std::string Sonvard3Test1::GetXML() const
     return out;
 }
 
+std::uint64_t Sonvard3Test1::XmlBytesBound() const
+{
+    std::uint64_t bound = rack::kElementFrameBytes;
+    for (const QPointer<DCtrl>& tile : tiles_)
+        if (tile && rack::IsLayoutElement(tile->GetTypeText())) {
+            const auto* bitmap = dynamic_cast<const BildCtrl*>(tile.data());
+            bound += rack::kMaxElementXmlBytes + (bitmap ? 2 * bitmap->KeptBytes() : 0);
+        }
+    return bound;
+}
+
 // One buffer, written once: the pictures of a layout take up to hundreds of megabytes, whose
 // copies would keep the window waiting.
 void Sonvard3Test1::AppendXML(std::string& out) const
 {
-    std::uint64_t expected = out.size();
-    for (const QPointer<DCtrl>& tile : tiles_)
-        if (tile && rack::IsLayoutElement(tile->GetTypeText())) {
-            const auto* bitmap = dynamic_cast<const BildCtrl*>(tile.data());
-            expected += rack::kMaxElementXmlBytes + (bitmap ? 2 * bitmap->KeptBytes() : 0);
-        }
-    out.reserve(static_cast<std::size_t>(expected + rack::kElementFrameBytes));
+    out.reserve(out.size() + static_cast<std::size_t>(XmlBytesBound()));
     base::XmlTag("GUI-Objects").AppendNested(out, 0, [this](std::string& content) {
         const std::size_t start = content.size();
         for (const QPointer<DCtrl>& tile : tiles_) {

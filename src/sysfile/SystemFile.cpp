@@ -33,6 +33,9 @@ int LeadingNumber(const char* text)
     return int(value);
 }
 
+// Room for the head lines and a layout whose size the designer does not tell.
+constexpr std::size_t kLayoutSlack = 64 * 1024;
+
 std::size_t TotalSize(const std::vector<std::string>& parts)
 {
     std::size_t size = 0;
@@ -112,7 +115,8 @@ std::string SystemFile::SaveSystemFile(bool withGroups)
     const std::vector<std::string> deviceParts = DeviceElements();
     const std::vector<std::string> groupParts = withGroups ? GroupElements() : std::vector<std::string>();
     std::string text;
-    text.reserve(TotalSize(deviceParts) + TotalSize(groupParts) + 256);
+    text.reserve(TotalSize(deviceParts) + TotalSize(groupParts) + static_cast<std::size_t>(designer.XmlBytesBound()) +
+                 kLayoutSlack);
     text += base::XmlHeader();
     text += base::XmlDocType("root");
     AppendRoot(text, deviceParts, groupParts);
