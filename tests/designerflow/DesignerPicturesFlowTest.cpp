@@ -266,7 +266,7 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
               std::vector<std::string>{"wide.png is 9000 x 20 pixels: a picture may have at most 8192 pixels on a side."});
     EXPECT_EQ(bitmap->Image().size(), small.size()) << "the bitmap keeps its picture";
     EXPECT_EQ(bitmap->GetFilename(), "") << "a dropped picture names no file";
-    EXPECT_EQ(shown->text(), "") << "the field shows the file the bitmap has";
+    EXPECT_EQ(shown->text().toStdString(), "") << "the field shows the file the bitmap has";
     QDir().mkpath(kPictureFolder);
     EXPECT_TRUE(pane_->grab().save(QString(kPictureFolder) + "/refused_in_file_field_pane.png"));
 }
