@@ -2,11 +2,11 @@
 // copy of the built program folder): 250 planned devices of every family in the rack beside the
 // largest rack layout the sheet takes (1000 texts, racks and bitmaps, every text at its bound of
 // characters that are written as six bytes each, and pictures filling their budget, each as large
-// as one may be).
-// Exporting it (the system's text and its enciphered file; goal: under 5 s, the window freezing
-// no longer; anchor: the same bytes written to a file), and importing it into the emptied window
-// (goal: under 10 s; anchor: a bare pugixml parse of its text), with the file's size and the
-// program's peak memory. Each iteration's clearing of the system before an import is left out.
+// as one may be). Exporting it (the system's text and its enciphered file; goal: under 5 s, the
+// window freezing no longer; anchor: the same bytes written to a file), and importing it into the
+// emptied window (goal: under 10 s; anchor: a bare pugixml parse of its text), with the file's
+// size, the program's peak memory and how many devices of the largest kind the room beside the
+// largest layout holds. Each iteration's clearing of the system before an import is left out.
 // Run from a build that has made the program folder (target program_data).
 
 #include "ProcessMemory.h"
@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -125,6 +126,18 @@ public:
 
 Program* gProgram = nullptr;
 
+// The bytes of the largest "device" element of a system file's text.
+std::size_t LargestDeviceElement(const std::string& text)
+{
+    std::size_t largest = 0;
+    for (std::size_t at = text.find("<device "); at != std::string::npos; at = text.find("<device ", at + 1)) {
+        const std::size_t end = text.find("</device>", at);
+        if (end != std::string::npos)
+            largest = std::max(largest, end - at + 9);
+    }
+    return largest;
+}
+
 // What "Export System" does once the file is chosen: the system's text, enciphered and written.
 void BM_ExportLargestSystem(benchmark::State& state)
 {
@@ -133,9 +146,11 @@ void BM_ExportLargestSystem(benchmark::State& state)
         return;
     }
     std::size_t bytes = 0;
+    std::size_t largestDevice = 0;
     for (auto _ : state) {
         std::string text = gProgram->Window().SaveSystemFile();
         bytes = text.size();
+        largestDevice = LargestDeviceElement(text);
         std::string error;
         if (!sysfile::WriteSystemFile(gProgram->File(), std::move(text), gProgram->Keys(), error)) {
             state.SkipWithError(error.c_str());
@@ -143,6 +158,8 @@ void BM_ExportLargestSystem(benchmark::State& state)
         }
     }
     state.counters["file_MB"] = double(bytes) / 1e6;
+    state.counters["largest_device_kB"] = double(largestDevice) / 1e3;
+    state.counters["devices_room_beside_layout"] = double(rack::kSystemRoomBesideLayout / largestDevice);
     state.counters["file_budget_MB"] = double(sysfile::kMaxSystemFileBytes) / 1e6;
     state.counters["peak_MB"] = PeakMb();
     const std::string same(bytes, 'x');
