@@ -126,7 +126,7 @@ QString RefusalText(const PictureIntake& intake, const std::function<QString(std
     case Refusal::None:
         return {};
     case Refusal::Unreadable:
-        return tr("%1 could not be read.").arg(subject);
+        return tr("%1 cannot be read.").arg(subject);
     case Refusal::FileTooLarge:
         return tr("%1 is a file of %2 MB: a picture file may have at most %3 MB.")
             .arg(subject, Megabytes(intake.fileBytes), mostKept);
