@@ -24,7 +24,8 @@ endfunction()
 # left out when the Qt layers are not built (SONVARD_GUI off, as in the fuzz build).
 function(sonvard_add_library name)
   # ENVIRONMENT: variables the tests run with (e.g. QT_QPA_PLATFORM=xcb for OpenGL views).
-  cmake_parse_arguments(ARG "QT" "" "DEPS;ENVIRONMENT" ${ARGN})
+  # LOCK: a resource the tests share with other programs' tests; ctest runs them one at a time.
+  cmake_parse_arguments(ARG "QT" "LOCK" "DEPS;ENVIRONMENT" ${ARGN})
   if(ARG_QT AND NOT SONVARD_GUI)
     return()
   endif()
@@ -51,7 +52,8 @@ endfunction()
 # QT programs get a main that creates a QApplication (offscreen when no display is set).
 function(sonvard_add_tests name)
   # ENVIRONMENT: variables the tests run with (e.g. QT_QPA_PLATFORM=xcb for OpenGL views).
-  cmake_parse_arguments(ARG "QT" "" "DEPS;ENVIRONMENT" ${ARGN})
+  # LOCK: a resource the tests share with other programs' tests; ctest runs them one at a time.
+  cmake_parse_arguments(ARG "QT" "LOCK" "DEPS;ENVIRONMENT" ${ARGN})
   if(ARG_QT AND NOT SONVARD_GUI)
     return()
   endif()
@@ -80,7 +82,13 @@ function(sonvard_add_tests name)
   sonvard_warnings(tests_${name})
   set(properties)
   if(ARG_ENVIRONMENT)
-    set(properties PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  if(ARG_LOCK)
+    list(APPEND properties RESOURCE_LOCK "${ARG_LOCK}")
+  endif()
+  if(properties)
+    list(PREPEND properties PROPERTIES)
   endif()
   gtest_discover_tests(tests_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY "${PROJECT_BINARY_DIR}" ${properties})

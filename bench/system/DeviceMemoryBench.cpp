@@ -7,6 +7,7 @@
 // Run from a build that has made the program folder (target program_data).
 
 #include "ForkedSimulator.h"
+#include "ProcessMemory.h"
 #include "StreamingDevices.h"
 #include "WindowProgram.h"
 #include "app/Sonvard3.h"
@@ -15,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -53,16 +53,8 @@ void RunSimulator(int portsOut, int commandsIn)
                                       portsOut, commandsIn);
 }
 
-// Resident set of this process in MB (10^6 bytes; the kernel counts it in KiB).
-double ResidentMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0 / 1e6;
-    return 0;
-}
+// Resident set of this process in MB.
+double ResidentMb() { return benchsupport::ProcessMemoryMb("VmRSS:"); }
 
 // The window with every simulated device, two of each product.
 class Program : public benchsupport::WindowProgram {

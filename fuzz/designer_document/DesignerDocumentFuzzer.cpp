@@ -1,7 +1,7 @@
 // The rack designer's document ("GUI-Objects") as a system file brings it: any bytes are read
 // without a crash, every element read is held within its bounds and stands for no device, the
-// count of elements and of report lines stays bounded, and once written the document reads back
-// and writes again to the same bytes. (The first writing may differ from the input:
+// count of elements and of report lines stays bounded, every element writes within the layout's
+// budget, and once written the document reads back and writes again to the same bytes. (The first writing may differ from the input:
 // damaged values become their defaults.)
 
 #include "base/XmlReading.h"
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,27 +24,42 @@ public:
     void AddText(const rack::ElementState& state, const rack::TextLabelData& data) override
     {
         check(state);
-        parts.push_back(rack::TextLabelXml(state, data));
+        add(rack::TextLabelXml(state, data), {data.text});
     }
     void AddRack(const rack::ElementState& state, const rack::RackData& data) override
     {
         check(state);
         if (data.units < rack::kMinRackUnits || data.units > rack::kMaxRackUnits)
             std::abort();
-        parts.push_back(rack::RackXml(state, data));
+        add(rack::RackXml(state, data), {data.name});
     }
     bool AddBitmap(const rack::ElementState& state, const rack::BitmapData& data) override
     {
         check(state);
         if (data.imageBytes.size() > rack::kMaxImageBytes)
             std::abort();
-        parts.push_back(rack::BitmapXml(state, data));
+        pictureBytes += data.imageBytes.size();
+        if (pictureBytes > rack::kMaxLayoutPictureBytes)
+            std::abort();
+        add(rack::BitmapXml(state, data), {data.name, data.fileName}, data.imageBytes.size());
         return true;
     }
 
     std::vector<std::string> parts;
+    std::size_t pictureBytes = 0;
 
 private:
+    // Every element keeps its texts and its written form within the layout's budget.
+    void add(std::string written, std::initializer_list<std::string_view> texts, std::size_t picture = 0)
+    {
+        for (std::string_view text : texts)
+            if (text.size() > rack::kMaxElementTextBytes)
+                std::abort();
+        if (written.size() - 2 * picture > rack::kMaxElementXmlBytes)
+            std::abort();
+        parts.push_back(std::move(written));
+    }
+
     static void check(const rack::ElementState& state)
     {
         if (state.deviceKey != -1)

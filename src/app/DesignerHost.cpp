@@ -378,20 +378,37 @@ void DesignerHost::Query(int command, int value, designer::QueryData& data, int*
 // values, not written to the devices), so that the devices' parts of the file carry them.
 std::string DesignerHost::GetXML()
 {
+    std::string out;
+    HandTilePlaces();
+    AppendXML(out);
+    return out;
+}
+
+void DesignerHost::HandTilePlaces()
+{
     if (!designer_)
-        return "<GUI-Objects></GUI-Objects>";
+        return;
     for (const QPointer<designer::DCtrl>& tile : designer_->Tiles()) {
         if (!tile || tile->GetDevice() == -1 || !window_.HasDevices() || !window_.Devices().FindDeviceHandler(tile->GetDevice()))
             continue;
         window_.Hub().PublishValue<int>(tile->GetDevice(), model::Obj(device::DeviceObject::kGroupVerifyId, 1),
                                         tile->GetGUIParameter(), device::HandlerFlag::FromDevice, nullptr);
     }
-    return designer_->GetXML();
+}
+
+std::uint64_t DesignerHost::XmlBytesBound() { return designer_ ? designer_->XmlBytesBound() : 0; }
+
+void DesignerHost::AppendXML(std::string& out)
+{
+    if (designer_)
+        designer_->AppendXML(out);
+    else
+        out += "<GUI-Objects></GUI-Objects>";
 }
 
 int DesignerHost::ParseXML(pugi::xml_node guiObjects)
 {
-    lastReport_ = designer_ ? designer_->ParseXML(guiObjects) : std::vector<std::string>{};
+    lastRead_ = designer_ ? designer_->ParseXML(guiObjects) : rack::GuiObjectsReadResult{};
     return 0;
 }
 

@@ -48,8 +48,12 @@ public:
 
     // SystemDesigner.
     std::string GetXML() override;
+    void HandTilePlaces() override;
+    void AppendXML(std::string& out) override;
+    std::uint64_t XmlBytesBound() override;
     int ParseXML(pugi::xml_node guiObjects) override;
-    std::vector<std::string> ParseReport() const override { return lastReport_; }
+    std::vector<std::string> ParseReport() const override { return lastRead_.skipped; }
+    int ParseLeftOut() const override { return lastRead_.leftOut; }
     void ClearLayout() override;
     void PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>& verifyInfo) override;
     void AddGroupCtrlFromDevice(const device::GroupTableEntry& entry) override;
@@ -86,7 +90,7 @@ private:
     QPointer<designer::Sonvard3Test1> designer_;
     std::unique_ptr<QObject> deviceDrag_;
     std::unique_ptr<QObject> groupDrag_;
-    std::vector<std::string> lastReport_;
+    rack::GuiObjectsReadResult lastRead_;
     mutable std::mutex placedLock_;
     std::set<int> placed_;
     std::map<int, std::vector<int>> words_;

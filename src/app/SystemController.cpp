@@ -63,7 +63,7 @@ void SystemController::ClearSystem() { systemFile_->ClearSystem(); }
 
 shell::SystemCommands SystemController::Commands()
 {
-    return shell::SystemCommands(*host_, shell::SystemFileKeys{parts_.fileKey, shell::IsDebugMode()});
+    return shell::SystemCommands(*host_, shell::SystemFileKeys{parts_.fileKey, shell::IsDebugMode()}, &opened_);
 }
 
 void SystemController::ExportImportSystem(bool exportSystem)
@@ -83,6 +83,7 @@ void SystemController::ClearSystemCB()
     parts_.window.SetMouseLock(true);
     host_->ClearSystem(answer);
     parts_.window.SetMouseLock(false);
+    opened_ = {};
 }
 
 void SystemController::LoadSystemSlot(int slot)

@@ -76,6 +76,7 @@ private:
     std::unique_ptr<shell::DeviceSystemFileLink> systemLink_;
     std::unique_ptr<sysfile::SystemFile> systemFile_;
     std::unique_ptr<WindowSystemCommands> host_;
+    shell::OpenedSystem opened_;
     ReceiveConfigC* receiveConfig_ = nullptr; // a child of the window, deleted with this
 };
 

@@ -10,7 +10,9 @@
 #include "shell/DeviceSystem.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace app {
 
@@ -129,7 +131,7 @@ void WindowSystemCommands::ClearSystem(shell::ClearAnswer answer)
 
 // Each device the load adds comes to the front in turn; the page of a real device that was in
 // front, still live on the network, is shown again at the end rather than the last planned one.
-void WindowSystemCommands::LoadSystemWithProgress(const std::string& text)
+int WindowSystemCommands::LoadSystemWithProgress(const std::string& text)
 {
     const int front = window_.GetDeviceViews().CurrentDeviceTab();
     window_.ClearSystem();
@@ -139,6 +141,28 @@ void WindowSystemCommands::LoadSystemWithProgress(const std::string& text)
         window_.Devices().GUI_SelectDevice(front, false);
     if (!report.IsComplete())
         window_.Prompts().Information(&window_, QString::fromStdString(report.Message()));
+    return report.layoutLeftOut;
+}
+
+shell::ClearAnswer WindowSystemCommands::AskSaveOverLosing(const std::string& path, int elements)
+{
+    const QString question = T("%1 holds %2 more texts, racks and bitmaps than the rack layout could open from it: "
+                               "saving over it loses them.")
+                                 .arg(QFileInfo(QString::fromStdString(path)).fileName())
+                                 .arg(elements);
+    if (window_.Prompts().IsAutomatic()) {
+        window_.Prompts().Information(&window_, question);
+        return shell::ClearAnswer::No;
+    }
+    QMessageBox box(QMessageBox::Warning, window_.windowTitle(), question,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &window_);
+    box.button(QMessageBox::Yes)->setText(T("Save Over It"));
+    box.button(QMessageBox::No)->setText(T("Choose Another Name"));
+    box.setDefaultButton(QMessageBox::No);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Yes)
+        return shell::ClearAnswer::Yes;
+    return answer == QMessageBox::No ? shell::ClearAnswer::No : shell::ClearAnswer::Cancel;
 }
 
 void WindowSystemCommands::SendConfigToNetwork() { window_.SendConfigToNetwork(); }

@@ -27,7 +27,8 @@ public:
     void StoreAllDevices() override;
     std::string SaveSystemFile() override;
     void ClearSystem(shell::ClearAnswer answer) override;
-    void LoadSystemWithProgress(const std::string& text) override;
+    int LoadSystemWithProgress(const std::string& text) override;
+    shell::ClearAnswer AskSaveOverLosing(const std::string& path, int elements) override;
     void SendConfigToNetwork() override;
     bool HasRealDevice() override;
     void RebuildSystemByDevice() override;

@@ -101,7 +101,7 @@ void BeschriftungCtrl::SetAlignV(int align)
 
 void BeschriftungCtrl::SetName(const std::string& name)
 {
-    data_.text = name;
+    data_.text = rack::BoundedText(name);
     measured_.reset();
     update();
     NameChanged();

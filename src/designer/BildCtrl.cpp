@@ -2,59 +2,16 @@
 
 #include "designer/DesignerCommands.h"
 #include "rack/ElementXml.h"
-#include "widgets/OutsideFiles.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace designer {
 
 namespace {
-
-constexpr int kMaxPictureSide = 8192;
 constexpr float kMetresPerPixel = 0.001f;
-
-QImage Decode(QImageReader& reader)
-{
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide))
-        return {};
-    QImage image;
-    if (!reader.read(&image))
-        return {};
-    return image;
-}
-
-QByteArray EncodePng(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 } // namespace
-
-QImage DecodePicture(const QByteArray& bytes)
-{
-    if (bytes.isEmpty() || static_cast<size_t>(bytes.size()) > rack::kMaxImageBytes)
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return Decode(reader);
-}
-
-QImage DecodePictureFile(const QString& path)
-{
-    QByteArray bytes;
-    if (!widgets::ReadWholeFile(path, bytes, rack::kMaxImageBytes))
-        return {};
-    return DecodePicture(bytes);
-}
 
 BildCtrl::BildCtrl(QWidget* parent) : CaptionedCtrl(-1, parent)
 {
@@ -62,12 +19,20 @@ BildCtrl::BildCtrl(QWidget* parent) : CaptionedCtrl(-1, parent)
     registerProperties();
 }
 
-BildCtrl::BildCtrl(const QImage& image, QWidget* parent) : CaptionedCtrl(-1, parent)
+BildCtrl::BildCtrl(const QImage& image, QWidget* parent)
+    : BildCtrl(TakePicture(image, rack::kMaxLayoutPictureBytes), parent)
+{
+}
+
+BildCtrl::BildCtrl(const PictureIntake& picture, QWidget* parent) : CaptionedCtrl(-1, parent)
 {
     registerProperties();
-    setImage(image);
-    SetSize(image.width() * kMetresPerPixel, image.height() * kMetresPerPixel);
-    setGeometry(0, 0, image.width(), image.height());
+    if (picture.IsTaken())
+        setPicture(picture.image, picture.kept);
+    const int width = std::max(0, picture.size.width());
+    const int height = std::max(0, picture.size.height());
+    SetSize(width * kMetresPerPixel, height * kMetresPerPixel);
+    setGeometry(0, 0, width, height);
 }
 
 BildCtrl::BildCtrl(const rack::ElementState& state, const rack::BitmapData& data) : BildCtrl()
@@ -88,21 +53,19 @@ void BildCtrl::registerProperties()
         RegisterProperty(id, rack::kPropSingle);
 }
 
-// The document reads pictures up to rack::kMaxImageBytes: a larger one would be lost on the way
-// back, so it is not taken.
-bool BildCtrl::setImage(const QImage& image)
+void BildCtrl::setPicture(const QImage& image, const QByteArray& kept)
 {
-    const QByteArray png = EncodePng(image);
-    if (static_cast<size_t>(png.size()) > rack::kMaxImageBytes)
-        return false;
     image_ = image;
-    data_.imageBytes.assign(png.constData(), static_cast<size_t>(png.size()));
+    data_.imageBytes.assign(kept.constData(), static_cast<size_t>(kept.size()));
     damaged_ = false;
     update();
-    return true;
 }
 
-QString BildCtrl::PictureTooLargeText() { return tr("The picture is too large for the rack layout."); }
+void BildCtrl::SetName(const std::string& name)
+{
+    data_.name = rack::BoundedText(name);
+    CaptionedCtrl::SetName(data_.name);
+}
 
 std::unique_ptr<DCtrl> BildCtrl::Clone() const
 {
@@ -115,11 +78,12 @@ std::unique_ptr<DCtrl> BildCtrl::Clone() const
     return copy;
 }
 
-std::string BildCtrl::GetXML() const
+std::string BildCtrl::GetXML() const { return rack::BitmapXml(State(), data_); }
+
+bool BildCtrl::AppendXML(std::string& out, int depth) const
 {
-    rack::BitmapData data = data_;
-    data.name = GetName();
-    return rack::BitmapXml(State(), data);
+    rack::AppendBitmapXml(out, depth, State(), data_);
+    return true;
 }
 
 int BildCtrl::LoadClassXML(pugi::xml_node child)
@@ -138,14 +102,13 @@ int BildCtrl::LoadClassXML(pugi::xml_node child)
 
 void BildCtrl::SetFilename(const std::string& path)
 {
-    const QImage image = DecodePictureFile(QString::fromStdString(path));
-    if (image.isNull())
-        return;
-    if (!setImage(image)) {
-        InformDesigner(PictureTooLargeText());
+    const PictureIntake picture = TakePictureFile(QString::fromStdString(path), PictureRoomFor(*this));
+    if (!picture.IsTaken()) {
+        TellPictureRefused(picture);
         return;
     }
-    data_.fileName = path;
+    setPicture(picture.image, picture.kept);
+    data_.fileName = rack::BoundedText(path);
 }
 
 void BildCtrl::paintEvent(QPaintEvent*)

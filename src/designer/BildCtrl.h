@@ -5,39 +5,42 @@
 // from. Pictures are decoded with bounds on their size. GUI thread only.
 
 #include "designer/CaptionedCtrl.h"
+#include "designer/PictureIntake.h"
 
 #include <QImage>
 
-namespace designer {
+#include <cstdint>
 
-// Decodes an encoded picture (any format the image readers know) within the designer's bounds;
-// a null image when it cannot.
-QImage DecodePicture(const QByteArray& bytes);
-// The same for a file.
-QImage DecodePictureFile(const QString& path);
+namespace designer {
 
 class BildCtrl : public CaptionedCtrl {
 public:
     // Without an image: resizable, shows "no image".
     explicit BildCtrl(QWidget* parent = nullptr);
-    // With an image: its size in millimetres, not resizable. An image whose stored form would be
+    // With an image: its size in millimetres, not resizable. An image whose kept form would be
     // larger than a document's picture may be (rack::kMaxImageBytes) is not taken: Image() is null.
     explicit BildCtrl(const QImage& image, QWidget* parent = nullptr);
+    // With a picture taken in (its image and kept form), as the image above.
+    explicit BildCtrl(const PictureIntake& picture, QWidget* parent = nullptr);
     // From the designer document; the picture is decoded from data's bytes. IsDamaged tells
     // whether bytes were given that did not decode (they are kept and written back).
     BildCtrl(const rack::ElementState& state, const rack::BitmapData& data);
 
     const QImage& Image() const { return image_; }
-    // What the user is told when a picture is too large for the document.
-    static QString PictureTooLargeText();
+    // The bytes its picture takes in the document (before they are written as digits).
+    std::uint64_t KeptBytes() const { return data_.imageBytes.size(); }
     bool IsDamaged() const { return damaged_; }
+
+    // Names and file names are kept within rack::kMaxElementTextBytes.
+    void SetName(const std::string& name) override;
 
     std::string GetTypeText() const override { return std::string(rack::kBitmapType); }
     std::unique_ptr<DCtrl> Clone() const override;
     std::string GetXML() const override;
+    bool AppendXML(std::string& out, int depth) const override;
     int LoadClassXML(pugi::xml_node child) override;
-    // Reads the picture from the file; a file that does not decode changes nothing, nor does a
-    // picture too large for the document (the user is told).
+    // Reads the picture from the file; a file that is refused changes nothing: no picture, one
+    // too large or one the layout's pictures have no room left for (the user is told why).
     void SetFilename(const std::string& path) override;
     std::string GetFilename() const override { return data_.fileName; }
 
@@ -45,11 +48,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // False, leaving the bitmap as it was, for a picture too large for the document.
-    bool setImage(const QImage& image);
+    void setPicture(const QImage& image, const QByteArray& kept);
     void registerProperties();
 
-    rack::BitmapData data_; // its name is the element's
+    rack::BitmapData data_; // its name is the element's (SetName keeps both)
     QImage image_;
     bool damaged_ = false;
 };

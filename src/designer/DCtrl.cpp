@@ -1,5 +1,6 @@
 #include "designer/DCtrl.h"
 
+#include "base/XmlWriter.h"
 #include "designer/DParentCtrl.h"
 #include "rack/ElementXml.h"
 
@@ -101,6 +102,15 @@ int DCtrl::GetCanvasMode() const
 std::string DCtrl::BaseXML() const { return rack::BaseXml(GetTypeText(), state_); }
 
 std::string DCtrl::GetXML() const { return rack::ElementXml(GetTypeText(), {}, state_); }
+
+bool DCtrl::AppendXML(std::string& out, int depth) const
+{
+    const std::string xml = GetXML();
+    if (xml.empty())
+        return false;
+    base::AppendIndentedXml(out, xml, depth);
+    return true;
+}
 
 int DCtrl::LoadXML(pugi::xml_node element)
 {

@@ -61,6 +61,9 @@ public:
     virtual void RequestMode(int mode);
     virtual int GetCanvasMode() const;
     virtual std::string GetXML() const;
+    // The element as GetXML writes it, placed depth levels deep in a document being written into
+    // out (each line break indented by depth tabs more); false when it writes nothing (tiles).
+    virtual bool AppendXML(std::string& out, int depth) const;
     // One child of a stored element that is no common field: 0 or more when taken, -1 skipped.
     virtual int LoadClassXML(pugi::xml_node) { return -1; }
     virtual std::vector<int> GetGUIParameter() const { return {}; }

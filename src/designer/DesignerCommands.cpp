@@ -2,7 +2,9 @@
 
 #include "base/Log.h"
 #include "designer/DCtrl.h"
+#include "designer/PictureIntake.h"
 #include "designer/Sonvard3Test1.h"
+#include "rack/LayoutBudget.h"
 #include "rack/TileLayout.h"
 
 namespace designer {
@@ -143,10 +145,17 @@ bool AskDesigner(const QString& text)
     return designer && designer->Ask && designer->Ask(text);
 }
 
-void InformDesigner(const QString& text)
+std::uint64_t PictureRoomFor(const DCtrl& replaced)
 {
-    if (Sonvard3Test1* designer = Sonvard3Test1::Instance(); designer && designer->Inform)
-        designer->Inform(text);
+    Sonvard3Test1* designer = Sonvard3Test1::Instance();
+    return designer ? designer->PictureRoom(&replaced) : rack::kMaxLayoutPictureBytes;
+}
+
+void TellPictureRefused(const PictureIntake& picture)
+{
+    Sonvard3Test1* designer = Sonvard3Test1::Instance();
+    if (designer && designer->Inform)
+        designer->Inform(RefusalText(picture, [designer](std::string_view key) { return designer->Tr(key); }));
 }
 
 } // namespace designer

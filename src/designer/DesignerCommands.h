@@ -9,6 +9,7 @@
 #include "rack/GroupDescription.h"
 
 #include <array>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ class CFactory;
 namespace designer {
 
 class DCtrl;
+struct PictureIntake;
 
 int GroupCmdAddDevice(int key, const device::_GroupInfoGui& group, int channel);
 int GroupCmdRemoveDevice(int key, const device::_GroupInfoGui& group, int channel);
@@ -55,7 +57,10 @@ rack::GroupDescription DefaultGroupTemplate();
 
 // Asks text as a yes/no question through the designer; false without one.
 bool AskDesigner(const QString& text);
-// Tells the user text through the designer; nothing without one.
-void InformDesigner(const QString& text);
+// The bytes the layout's pictures may still take once the picture of replaced is given up; the
+// whole room without a designer.
+std::uint64_t PictureRoomFor(const DCtrl& replaced);
+// Tells the user why a picture was refused, through the designer; nothing without one.
+void TellPictureRefused(const PictureIntake& picture);
 
 } // namespace designer

@@ -505,9 +505,12 @@ void PropertiesWindow::ApplyRow(int row)
         forEach([&](DCtrl& e) { e.SetShowName(checkedOf(row)); });
         break;
     case Filename:
+        // A refused picture leaves the field showing the file the bitmap still has.
         if (rowElement)
-            if (auto* file = grid_->cellWidget(row, kValue)->findChild<QLineEdit*>("file"); file && !file->text().isEmpty())
+            if (auto* file = grid_->cellWidget(row, kValue)->findChild<QLineEdit*>("file"); file && !file->text().isEmpty()) {
                 rowElement->SetFilename(file->text().toStdString());
+                file->setText(QString::fromStdString(rowElement->GetFilename()));
+            }
         break;
     case FrameSize:
         forEach([&](DCtrl& e) { e.SetFrameSize(intOf(row)); });

@@ -73,6 +73,8 @@ std::unique_ptr<RackCtrl> RackCtrl::Duplicate() const
     return copy;
 }
 
+void RackCtrl::SetName(const std::string& name) { CaptionedCtrl::SetName(rack::BoundedText(name)); }
+
 std::string RackCtrl::GetXML() const { return rack::RackXml(State(), {GetName(), units_}); }
 
 int RackCtrl::LoadClassXML(pugi::xml_node child)

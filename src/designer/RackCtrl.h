@@ -22,6 +22,8 @@ public:
     std::string GetXML() const override;
     int LoadClassXML(pugi::xml_node child) override;
     void Draw3D(Scene3D& scene) override;
+    // The name is kept within rack::kMaxElementTextBytes.
+    void SetName(const std::string& name) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

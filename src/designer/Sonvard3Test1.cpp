@@ -380,6 +380,15 @@ int Sonvard3Test1::LayoutRoom() const
     return std::max(0, rack::kMaxLayoutElements - static_cast<int>(held));
 }
 
+std::uint64_t Sonvard3Test1::PictureRoom(const DCtrl* replaced) const
+{
+    std::uint64_t taken = 0;
+    for (const QPointer<DCtrl>& tile : tiles_)
+        if (const auto* bitmap = dynamic_cast<const BildCtrl*>(tile.data()); bitmap && bitmap != replaced)
+            taken += bitmap->KeptBytes();
+    return taken < rack::kMaxLayoutPictureBytes ? rack::kMaxLayoutPictureBytes - taken : 0;
+}
+
 bool Sonvard3Test1::hasLayoutRoom()
 {
     if (LayoutRoom() > 0)
@@ -587,11 +596,20 @@ void Sonvard3Test1::CopyPasteCtrls(int mode)
     std::vector<DCtrl*> pasted;
     clipboard_.erase(std::remove(clipboard_.begin(), clipboard_.end(), nullptr), clipboard_.end());
     int room = LayoutRoom();
+    std::uint64_t pictureRoom = PictureRoom();
     int refused = 0;
+    int refusedPictures = 0;
     for (const QPointer<DCtrl>& source : clipboard_) {
         const bool layoutElement = rack::IsLayoutElement(source->GetTypeText());
         if (layoutElement && room == 0) {
             ++refused;
+            continue;
+        }
+        // Each copy of a picture is written whole: it takes its bytes of the pictures' room.
+        const auto* bitmap = dynamic_cast<const BildCtrl*>(source.data());
+        const std::uint64_t pictureBytes = bitmap ? bitmap->KeptBytes() : 0;
+        if (pictureBytes > pictureRoom) {
+            ++refusedPictures;
             continue;
         }
         // A rack has no clone of its own; its duplicate is its copy.
@@ -625,12 +643,19 @@ void Sonvard3Test1::CopyPasteCtrls(int mode)
         pasted.push_back(element);
         if (layoutElement)
             --room;
+        pictureRoom -= pictureBytes;
     }
     canvas_->Select(pasted);
     tileKeysChanged();
     RefreshItemList();
     if (refused > 0)
         tellLayoutFull(refused);
+    if (refusedPictures > 0 && Inform)
+        Inform(Tr("%1 bitmaps were not pasted: the pictures of the rack layout may take %2 MB together and %3 MB are "
+                  "left.")
+                   .arg(refusedPictures)
+                   .arg(QString::fromStdString(rack::MegabytesText(rack::kMaxLayoutPictureBytes)),
+                        QString::fromStdString(rack::MegabytesText(pictureRoom, rack::Rounding::Down))));
 }
 
 void Sonvard3Test1::ShowDeviceView(int key, int pane)

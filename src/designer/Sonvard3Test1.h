@@ -10,6 +10,7 @@
 
 #include "designer/DesignerHooks.h"
 #include "rack/ElementData.h"
+#include "rack/ElementXml.h"
 #include "rack/GroupDescription.h"
 #include "rack/UniqueIdGenerator.h"
 
@@ -18,6 +19,7 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -74,8 +76,13 @@ public:
 
     // The designer document ------------------------------------------------------------------
     std::string GetXML() const;
-    // Reads the content of a "GUI-Objects" element; one line per part that was left out.
-    std::vector<std::string> ParseXML(pugi::xml_node guiObjects);
+    // The same appended to out, which grows once for it unless XmlBytesBound bytes are set aside.
+    void AppendXML(std::string& out) const;
+    // The most bytes the document takes written.
+    std::uint64_t XmlBytesBound() const;
+    // Reads the content of a "GUI-Objects" element onto the sheet, within the room it has left;
+    // tells what it left out.
+    rack::GuiObjectsReadResult ParseXML(pugi::xml_node guiObjects);
 
     // The channel-group template new groups and the channel options start from.
     const rack::GroupDescription& GroupTemplate() const { return groupTemplate_; }
@@ -140,6 +147,10 @@ public:
     // The texts, racks and bitmaps the sheet still has room for (rack::kMaxLayoutElements in all):
     // adding, pasting, dropping and reading take no more, so a saved layout reads back whole.
     int LayoutRoom() const;
+    // The bytes the pictures of the layout may still take (rack::kMaxLayoutPictureBytes in all),
+    // not counting replaced's: dropping, pasting, choosing a bitmap's file and reading take no
+    // more, so a saved system file reads back whole.
+    std::uint64_t PictureRoom(const DCtrl* replaced = nullptr) const;
     bool HasCtrl(int key) const;
     int FindCtrl(int key) const;
     void AddTextCtrl(double x, double y);

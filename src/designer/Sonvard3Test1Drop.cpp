@@ -5,7 +5,9 @@
 #include "designer/BildCtrl.h"
 #include "designer/DGroup.h"
 #include "designer/DParentCtrl.h"
+#include "designer/DesignerCommands.h"
 #include "designer/DesignerScroller.h"
+#include "designer/PictureIntake.h"
 #include "designer/Sonvard3Test1.h"
 #include "rack/CanvasGeometry.h"
 
@@ -96,28 +98,22 @@ void Sonvard3Test1::DragAndDrop(QPoint p, DropClip& clip)
     update();
 }
 
-// An image, or the first of the files, as a bitmap at p; a file that is no picture is refused.
+// An image, or the first of the files, as a bitmap at p; a picture the layout does not take is
+// refused, and the user is told why.
 void Sonvard3Test1::dropPicture(QPoint p, DropClip& clip, const QMimeData& data)
 {
     if (!hasLayoutRoom()) {
         clip.Reject();
         return;
     }
-    const bool file = !data.hasImage();
-    const QImage image =
-        file ? DecodePictureFile(data.urls().front().toLocalFile()) : qvariant_cast<QImage>(data.imageData());
-    if (image.isNull()) {
-        if (file)
-            clip.Reject();
-        return;
-    }
-    auto bitmap = std::make_unique<BildCtrl>(image);
-    if (bitmap->Image().isNull()) {
+    const PictureIntake picture = data.hasImage() ? TakePicture(qvariant_cast<QImage>(data.imageData()), PictureRoom())
+                                                  : TakePictureFile(data.urls().front().toLocalFile(), PictureRoom());
+    if (!picture.IsTaken()) {
         clip.Reject();
-        if (Inform)
-            Inform(BildCtrl::PictureTooLargeText());
+        TellPictureRefused(picture);
         return;
     }
+    auto bitmap = std::make_unique<BildCtrl>(picture);
     const QPointF at = ToMetres(p);
     bitmap->SetHorz(static_cast<float>(at.x()) - bitmap->Rect().left, 0.0f);
     bitmap->SetVert(static_cast<float>(at.y()) - bitmap->Rect().top, 0.0f);

@@ -1,6 +1,7 @@
 // The designer document inside the system file: the texts, racks and bitmaps of the tile list
 // in "GUI-Objects", and reading them back onto the canvas.
 
+#include "base/XmlWriter.h"
 #include "designer/BeschriftungCtrl.h"
 #include "designer/BildCtrl.h"
 #include "designer/DParentCtrl.h"
@@ -40,21 +41,48 @@ private:
 
 std::string Sonvard3Test1::GetXML() const
 {
-    std::vector<std::string> parts;
-    parts.reserve(tiles_.size());
-    for (const QPointer<DCtrl>& tile : tiles_)
-        if (tile)
-            parts.push_back(tile->GetXML());
-    return rack::GuiObjectsXml(parts);
+    std::string out;
+    AppendXML(out);
+    return out;
 }
 
-std::vector<std::string> Sonvard3Test1::ParseXML(pugi::xml_node guiObjects)
+std::uint64_t Sonvard3Test1::XmlBytesBound() const
+{
+    std::uint64_t bound = rack::kElementFrameBytes;
+    for (const QPointer<DCtrl>& tile : tiles_)
+        if (tile && rack::IsLayoutElement(tile->GetTypeText())) {
+            const auto* bitmap = dynamic_cast<const BildCtrl*>(tile.data());
+            bound += rack::kMaxElementXmlBytes + (bitmap ? 2 * bitmap->KeptBytes() : 0);
+        }
+    return bound;
+}
+
+// One buffer, written once: the pictures of a layout take up to hundreds of megabytes, whose
+// copies would keep the window waiting.
+void Sonvard3Test1::AppendXML(std::string& out) const
+{
+    out.reserve(out.size() + static_cast<std::size_t>(XmlBytesBound()));
+    base::XmlTag("GUI-Objects").AppendNested(out, 0, [this](std::string& content) {
+        const std::size_t start = content.size();
+        for (const QPointer<DCtrl>& tile : tiles_) {
+            if (!tile)
+                continue;
+            const std::size_t before = content.size();
+            if (before != start)
+                base::AppendXmlLineBreak(content, 1);
+            if (!tile->AppendXML(content, 1))
+                content.resize(before);
+        }
+    });
+}
+
+rack::GuiObjectsReadResult Sonvard3Test1::ParseXML(pugi::xml_node guiObjects)
 {
     CanvasSink sink(*this);
-    const rack::GuiObjectsReadResult read = rack::ReadGuiObjects(guiObjects, sink, LayoutRoom());
+    rack::GuiObjectsReadResult read = rack::ReadGuiObjects(guiObjects, sink, {LayoutRoom(), PictureRoom()});
     growSheetToHoldTiles();
     RefreshItemList();
-    return read.skipped;
+    return read;
 }
 
 } // namespace designer

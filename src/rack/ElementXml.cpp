@@ -63,6 +63,13 @@ Colour ColourAttributes(pugi::xml_node node)
     return MakeColour(part("r"), part("g"), part("b"));
 }
 
+// The element's text when it has any, cut to its bound.
+void ReadElementText(pugi::xml_node node, std::string& text)
+{
+    if (base::HasNonBlankText(node))
+        text = BoundedText(base::XmlText(node));
+}
+
 void ReadIntText(pugi::xml_node node, int& value)
 {
     if (!base::HasNonBlankText(node))
@@ -129,6 +136,18 @@ std::string BitmapXml(const ElementState& state, const BitmapData& data)
     return ElementXml(kBitmapType, own, state);
 }
 
+// The element's text without its picture, placed around the picture's digits: the digits are a
+// text run, which indenting leaves as it is.
+void AppendBitmapXml(std::string& out, int depth, const ElementState& state, const BitmapData& data)
+{
+    const std::string frame = BitmapXml(state, {data.name, data.fileName, {}});
+    const std::string_view pictureTag = "<Bild>";
+    const std::size_t at = frame.find(pictureTag) + pictureTag.size();
+    base::AppendIndentedXml(out, std::string_view(frame).substr(0, at), depth);
+    AppendHex(out, data.imageBytes);
+    base::AppendIndentedXml(out, std::string_view(frame).substr(at), depth);
+}
+
 std::string GuiObjectsXml(const std::vector<std::string>& elements)
 {
     const std::string content = Join(elements);
@@ -174,8 +193,7 @@ bool LoadTextChild(pugi::xml_node child, TextLabelData& data)
 {
     const char* name = child.name();
     if (base::NameIs(name, "Name")) {
-        if (base::HasNonBlankText(child))
-            data.text = std::string(base::XmlText(child));
+        ReadElementText(child, data.text);
         return true;
     }
     if (base::NameIs(name, "textcol") || base::NameIs(name, "backcol") || base::NameIs(name, "framecol")) {
@@ -206,8 +224,7 @@ bool LoadRackChild(pugi::xml_node child, RackData& data)
         return true;
     if (!base::NameIs(child.name(), "Name"))
         return false;
-    if (base::HasNonBlankText(child))
-        data.name = std::string(base::XmlText(child));
+    ReadElementText(child, data.name);
     return true;
 }
 
@@ -216,13 +233,11 @@ bool LoadBitmapChild(pugi::xml_node child, BitmapData& data, bool& damaged)
     const char* name = child.name();
     const bool hasText = base::HasNonBlankText(child);
     if (base::NameIs(name, "Name")) {
-        if (hasText)
-            data.name = std::string(base::XmlText(child));
+        ReadElementText(child, data.name);
         return true;
     }
     if (base::NameIs(name, "Filename")) {
-        if (hasText)
-            data.fileName = std::string(base::XmlText(child));
+        ReadElementText(child, data.fileName);
         return true;
     }
     if (base::NameIs(name, "Bild")) {
@@ -248,15 +263,22 @@ int RackUnitCount(pugi::xml_node rack)
 
 std::string ToHex(std::string_view bytes)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
-    out.resize(bytes.size() * 2);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        out[2 * i] = kDigits[byte >> 4];
-        out[2 * i + 1] = kDigits[byte & 15];
-    }
+    AppendHex(out, bytes);
     return out;
+}
+
+void AppendHex(std::string& out, std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size() * 2);
+    char* digits = out.data() + start;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        *digits++ = kDigits[byte >> 4];
+        *digits++ = kDigits[byte & 15];
+    }
 }
 
 bool FromHex(std::string_view digits, std::string& bytes, std::size_t maxBytes)
@@ -345,7 +367,18 @@ private:
     std::size_t loggedTags_ = 0;
 };
 
-void ReadLayoutElement(pugi::xml_node element, GuiObjectsSink& sink, GuiObjectsReadResult& result, ReadReport& report)
+// Whether a text of the element ("Name", "Filename") is longer than an element keeps.
+bool HasLongText(pugi::xml_node element)
+{
+    for (const char* name : {"Name", "Filename"})
+        if (std::strlen(element.child(name).text().get()) > kMaxElementTextBytes)
+            return true;
+    return false;
+}
+
+// Reads one text, rack or bitmap onto the sheet, within the room for pictures.
+void ReadLayoutElement(pugi::xml_node element, GuiObjectsSink& sink, GuiObjectsReadResult& result,
+                       std::uint64_t& pictureRoom, ReadReport& report)
 {
     const char* tag = element.name();
     ElementState state;
@@ -366,9 +399,20 @@ void ReadLayoutElement(pugi::xml_node element, GuiObjectsSink& sink, GuiObjectsR
         BitmapData data;
         bool damaged = false;
         LoadElement(element, state, [&](pugi::xml_node c) { return LoadBitmapChild(c, data, damaged); });
+        if (data.imageBytes.size() > pictureRoom) {
+            report.LeftOut("The bitmap '" + data.name + "' was left out: its picture takes " +
+                           MegabytesText(data.imageBytes.size()) + " MB, the pictures of the rack layout may take " +
+                           MegabytesText(kMaxLayoutPictureBytes) + " MB together");
+            ++result.leftOut;
+            return;
+        }
+        pictureRoom -= data.imageBytes.size();
         if (!sink.AddBitmap(state, data) || damaged)
             report.LeftOut("The picture of bitmap '" + data.name + "' could not be read");
     }
+    if (HasLongText(element))
+        report.LeftOut("A text of the " + std::string(tag) + " element was longer than " +
+                       std::to_string(kMaxElementTextBytes) + " bytes and was cut");
     ++result.added;
 }
 
@@ -379,7 +423,7 @@ bool IsLayoutElement(std::string_view typeText)
     return typeText == kTextType || typeText == kRackType || typeText == kBitmapType;
 }
 
-GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, int room)
+GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, LayoutRoom room)
 {
     GuiObjectsReadResult result;
     ReadReport report(result);
@@ -389,11 +433,12 @@ GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& s
             continue;
         if (!IsLayoutElement(element.name()))
             report.UnknownTag(element.name());
-        else if (result.added >= room)
+        else if (result.added >= room.elements)
             ++beyondBound;
         else
-            ReadLayoutElement(element, sink, result, report);
+            ReadLayoutElement(element, sink, result, room.pictureBytes, report);
     }
+    result.leftOut += beyondBound;
     report.Finish(beyondBound);
     return result;
 }

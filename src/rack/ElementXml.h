@@ -7,6 +7,7 @@
 // numbers as they were, and holds positions and sizes within kMaxMetres.
 
 #include "rack/ElementData.h"
+#include "rack/LayoutBudget.h"
 
 #include <pugixml.hpp>
 
@@ -17,12 +18,6 @@
 
 namespace rack {
 
-// The largest picture a bitmap element takes from a document (its encoded bytes).
-inline constexpr std::size_t kMaxImageBytes = 16u << 20;
-// The most texts, racks and bitmaps the sheet holds, however they come onto it (added, pasted,
-// dropped or read): far more than a stage needs, few enough that the sheet still paints, clears
-// and saves at once. So every layout the program writes reads back whole.
-inline constexpr int kMaxLayoutElements = 1000;
 // The most lines the reader reports one by one; the rest are counted in one line.
 inline constexpr std::size_t kMaxReportLines = 20;
 
@@ -37,6 +32,11 @@ std::string RackXml(const ElementState& state, const RackData& data);
 std::string BitmapXml(const ElementState& state, const BitmapData& data);
 // The "GUI-Objects" element around the elements' texts, in order; empty texts (tiles) add nothing.
 std::string GuiObjectsXml(const std::vector<std::string>& elements);
+// A large layout is written into one buffer instead (its pictures may take hundreds of
+// megabytes): the bitmap's text as BitmapXml writes it, placed depth levels deep as
+// base::AppendIndentedXml places an element, appended to out with its picture's digits written
+// straight into out.
+void AppendBitmapXml(std::string& out, int depth, const ElementState& state, const BitmapData& data);
 
 // Reading ---------------------------------------------------------------------------------------
 // True for the kinds the document keeps: texts, racks and bitmaps.
@@ -52,12 +52,14 @@ bool LoadRackChild(pugi::xml_node child, RackData& data);
 // The bitmap's own child: true when it was one. A "Bild" whose digits are damaged or whose
 // picture is larger than kMaxImageBytes leaves the picture empty and sets damaged.
 bool LoadBitmapChild(pugi::xml_node child, BitmapData& data, bool& damaged);
+// The loaders keep texts ("Name", "Filename") within kMaxElementTextBytes: a longer one is cut.
 // The rack's unit count from its start tag: 2 when absent, held within 1 .. 20.
 int RackUnitCount(pugi::xml_node rack);
 
 // Bytes as lowercase hexadecimal, two digits per byte; and back (false for an odd count or a
 // byte that is no digit, or more than maxBytes bytes).
 std::string ToHex(std::string_view bytes);
+void AppendHex(std::string& out, std::string_view bytes);
 bool FromHex(std::string_view digits, std::string& bytes, std::size_t maxBytes);
 
 // What the document reader builds and reports.
@@ -73,14 +75,18 @@ public:
 
 struct GuiObjectsReadResult {
     int added = 0;
-    // One line per element that was left out or damaged (the first kMaxReportLines), then one
-    // for the elements the sheet had no room for and one for the lines not told.
+    // The texts, racks and bitmaps of the document the sheet had no room for (beyond its count,
+    // or bitmaps whose pictures passed the room left for pictures): a save over the document
+    // loses them.
+    int leftOut = 0;
+    // One line per element that was left out, damaged or cut (the first kMaxReportLines), then
+    // one for the elements the sheet had no room for and one for the lines not told.
     std::vector<std::string> skipped;
 };
 
-// Reads the children of a "GUI-Objects" element into sink, in document order, up to room texts,
-// racks and bitmaps (what the sheet still has room for). Every element read stands for no device
-// (its device key is -1, whatever the document says).
-GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, int room = kMaxLayoutElements);
+// Reads the children of a "GUI-Objects" element into sink, in document order, within room (what
+// the sheet still has room for: texts, racks and bitmaps, and picture bytes). Every element read
+// stands for no device (its device key is -1, whatever the document says).
+GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, LayoutRoom room = {});
 
 } // namespace rack

@@ -3,6 +3,8 @@
 #include "base/Log.h"
 #include "sysfile/SystemFile.h"
 
+#include <filesystem>
+
 namespace shell {
 
 namespace {
@@ -10,6 +12,13 @@ const char* const kLoadError = "Error on loading system file";
 const char* const kStoreError = "Error on storing system file";
 const char* const kSlotMissing = "System File Not Found";
 const char* const kLeftOut = "%1 devices stand in no rack and are not stored in the system file:";
+const char* const kTooLarge = "The system is too large for a system file and was not stored.";
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
 } // namespace
 
 bool IsWellFormedSystemText(const std::string& text) { return sysfile::IsSystemText(text); }
@@ -17,18 +26,45 @@ bool IsWellFormedSystemText(const std::string& text) { return sysfile::IsSystemT
 ExportOutcome SystemCommands::ExportSystem()
 {
     host_.StoreAllDevices();
-    const auto path = host_.ChooseSystemFile(true);
+    const auto path = ChooseFileToStore();
     if (!path)
         return ExportOutcome::Cancelled;
+    std::string text = host_.SaveSystemFile();
+    const bool tooLarge = text.size() > sysfile::kMaxSystemFileBytes;
     std::string error;
-    if (!sysfile::WriteSystemFile(*path, host_.SaveSystemFile(), keys_, error)) {
+    if (!sysfile::WriteSystemFile(*path, std::move(text), keys_, error)) {
         SV_LOG(base::LogWarning, "Sonvard3::ExportImportSystem: ERROR writing ", *path, ": ", error);
-        host_.ReportError(kStoreError);
+        host_.ReportError(tooLarge ? kTooLarge : kStoreError);
         return ExportOutcome::Failed;
     }
+    if (opened_ && IsSameFile(*path, opened_->path))
+        opened_->leftOut = 0;
     if (const std::vector<std::string> leftOut = host_.DevicesOutsideRack(); !leftOut.empty())
         host_.InformList(kLeftOut, leftOut);
     return ExportOutcome::Stored;
+}
+
+std::optional<std::string> SystemCommands::ChooseFileToStore()
+{
+    for (;;) {
+        auto path = host_.ChooseSystemFile(true);
+        if (!path || !opened_ || opened_->leftOut == 0 || !IsSameFile(*path, opened_->path))
+            return path;
+        const ClearAnswer answer = host_.AskSaveOverLosing(*path, opened_->leftOut);
+        if (answer == ClearAnswer::Yes)
+            return path;
+        if (answer == ClearAnswer::Cancel)
+            return std::nullopt;
+    }
+}
+
+void SystemCommands::LoadOpened(const std::string& path, const std::string& text)
+{
+    host_.SetMouseLock(true);
+    const int leftOut = host_.LoadSystemWithProgress(text);
+    host_.SetMouseLock(false);
+    if (opened_)
+        *opened_ = {path, leftOut};
 }
 
 // Reads and checks a file before anything is cleared. A slot whose file cannot be read is
@@ -66,9 +102,7 @@ bool SystemCommands::ImportSystem()
         return false;
     NoticeSpeakerChanges(true);
     host_.ClearSystem(answer);
-    host_.SetMouseLock(true);
-    host_.LoadSystemWithProgress(*text);
-    host_.SetMouseLock(false);
+    LoadOpened(*path, *text);
     return true;
 }
 
@@ -84,9 +118,7 @@ bool SystemCommands::LoadSystemSlot(int slot, const std::vector<std::string>& sl
     const auto text = ReadSystem(path, true);
     if (!text)
         return false;
-    host_.SetMouseLock(true);
-    host_.LoadSystemWithProgress(*text);
-    host_.SetMouseLock(false);
+    LoadOpened(path, *text);
     if (autoUpdate) {
         host_.SetMouseLock(true);
         host_.SendConfigToNetwork();
@@ -103,6 +135,8 @@ bool SystemCommands::ReceiveConfigFromNetwork()
     if (!host_.Confirm("System will be cleared and rebuild by device. Are you sure?", QuestionButtons::OkCancel))
         return false;
     host_.ClearSystem(ClearAnswer::No);
+    if (opened_)
+        *opened_ = {};
     host_.RebuildSystemByDevice();
     return true;
 }

@@ -47,8 +47,12 @@ public:
     virtual std::string SaveSystemFile() = 0;
     // Takes every device out of the system after the clearing question's answer.
     virtual void ClearSystem(ClearAnswer answer) = 0;
-    // Replaces the system by the one of the text.
-    virtual void LoadSystemWithProgress(const std::string& text) = 0;
+    // Replaces the system by the one of the text; the number of texts, racks and bitmaps of its
+    // layout that the rack layout had no room for.
+    virtual int LoadSystemWithProgress(const std::string& text) = 0;
+    // Asked before a save over the file the system was opened from, which holds elements of the
+    // layout that the system does not: Yes saves over it (they are lost), No chooses another name.
+    virtual ClearAnswer AskSaveOverLosing(const std::string& path, int elements) = 0;
     // Merges the planned devices into the real ones; the merge releases the mouse lock.
     virtual void SendConfigToNetwork() = 0;
 
@@ -68,11 +72,23 @@ public:
 
 using sysfile::SystemFileKeys;
 
+// The file the system was last opened from, and how many texts, racks and bitmaps of its layout
+// the system does not hold (the layout had no room for them): a save over it would lose them.
+struct OpenedSystem {
+    std::string path;
+    int leftOut = 0;
+};
+
 class SystemCommands {
 public:
-    SystemCommands(SystemCommandHost& host, SystemFileKeys keys) : host_(host), keys_(std::move(keys)) {}
+    // opened is kept by the caller from one command to the next; without it no file is known.
+    SystemCommands(SystemCommandHost& host, SystemFileKeys keys, OpenedSystem* opened = nullptr)
+        : host_(host), keys_(std::move(keys)), opened_(opened)
+    {
+    }
 
-    // A stored system that leaves devices out (those in no rack) names them.
+    // A stored system that leaves devices out (those in no rack) names them. A save over the file
+    // the system came from, when that holds more of the layout than the system, asks first.
     ExportOutcome ExportSystem();
     // True when a system was loaded.
     bool ImportSystem();
@@ -93,9 +109,13 @@ public:
 private:
     // The checked text of a system file, or none after the error was shown.
     std::optional<std::string> ReadSystem(const std::string& path, bool slot);
+    // The file to store the system in; none when the user cancelled.
+    std::optional<std::string> ChooseFileToStore();
+    void LoadOpened(const std::string& path, const std::string& text);
 
     SystemCommandHost& host_;
     SystemFileKeys keys_;
+    OpenedSystem* opened_;
 };
 
 // A text that begins as a system file; a damaged one loads as far as it can be read.

@@ -8,6 +8,7 @@
 #include "device/DeviceInfo.h"
 #include "device/GroupRecords.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,10 +57,19 @@ public:
     // The whole "GUI-Objects" element of the designer's layout. Hands every device with a tile
     // its tile's place first (a save asks for it before the devices' parts).
     virtual std::string GetXML() = 0;
+    // A save writes the layout, which may take hundreds of megabytes, without a copy of it:
+    // HandTilePlaces before the devices' parts are taken, AppendXML after them, into a text that
+    // has set XmlBytesBound bytes aside for it (0: a few kilobytes). By default the first does
+    // nothing and the second appends GetXML.
+    virtual void HandTilePlaces() {}
+    virtual void AppendXML(std::string& out) { out += GetXML(); }
+    virtual std::uint64_t XmlBytesBound() { return 0; }
     // Reads the content of a "GUI-Objects" element; negative when it could not be read.
     virtual int ParseXML(pugi::xml_node guiObjects) = 0;
     // One line per part of the last "GUI-Objects" read that was left out.
     virtual std::vector<std::string> ParseReport() const { return {}; }
+    // The texts, racks and bitmaps of the last "GUI-Objects" read that the layout had no room for.
+    virtual int ParseLeftOut() const { return 0; }
     // Drops the layout's own elements (texts, racks, bitmaps): the system is cleared.
     virtual void ClearLayout() {}
     // Places the device's tile where the device's verify information says.

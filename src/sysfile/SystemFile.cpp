@@ -33,6 +33,9 @@ int LeadingNumber(const char* text)
     return int(value);
 }
 
+// Room for the head lines and a layout whose size the designer does not tell.
+constexpr std::size_t kLayoutSlack = 64 * 1024;
+
 std::size_t TotalSize(const std::vector<std::string>& parts)
 {
     std::size_t size = 0;
@@ -102,22 +105,23 @@ std::string SystemLoadReport::Message() const
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-// The texts of a system are large (a device's parameters take a few hundred kilobytes), so the
-// file is put together in one buffer.
+// The texts of a system are large (a device's parameters take a few hundred kilobytes, the
+// layout's pictures up to hundreds of megabytes), so the file is put together in one buffer.
 
 std::string SystemFile::SaveSystemFile(bool withGroups)
 {
-    // The designer first: it hands each device its tile's place, which the device's part holds.
-    const std::string designerPart = designer.GetXML();
+    // The designer first hands each device its tile's place, which the device's part holds.
+    designer.HandTilePlaces();
     const std::vector<std::string> deviceParts = DeviceElements();
     const std::vector<std::string> groupParts = withGroups ? GroupElements() : std::vector<std::string>();
     std::string text;
-    text.reserve(TotalSize(deviceParts) + TotalSize(groupParts) + designerPart.size() + 256);
+    text.reserve(TotalSize(deviceParts) + TotalSize(groupParts) + static_cast<std::size_t>(designer.XmlBytesBound()) +
+                 kLayoutSlack);
     text += base::XmlHeader();
     text += base::XmlDocType("root");
     AppendRoot(text, deviceParts, groupParts);
     text += '\n';
-    text += designerPart;
+    designer.AppendXML(text);
     return text;
 }
 
@@ -302,6 +306,7 @@ private:
             report.skipped.push_back("The rack layout (GUI-Objects) could not be read");
         for (std::string& line : file.designer.ParseReport())
             report.skipped.push_back(std::move(line));
+        report.layoutLeftOut = file.designer.ParseLeftOut();
     }
 
     SystemFile& file;

@@ -8,7 +8,8 @@ namespace sysfile {
 
 namespace {
 
-// The cipher works both ways: the same call enciphers and deciphers.
+// The cipher works both ways: the same call enciphers and deciphers; in and out may be the same
+// text, which is then changed in place.
 bool Transform(const std::string& in, const SystemFileKeys& keys, std::string& out, std::string& error)
 {
     if (keys.debugMode) {
@@ -24,16 +25,20 @@ bool Transform(const std::string& in, const SystemFileKeys& keys, std::string& o
 
 } // namespace
 
-bool WriteSystemFile(const std::string& path, const std::string& text, const SystemFileKeys& keys, std::string& error)
+bool WriteSystemFile(const std::string& path, std::string text, const SystemFileKeys& keys, std::string& error)
 {
-    std::string bytes;
-    return Transform(text, keys, bytes, error) && platform::WriteFileAtomically(path, bytes, error);
+    // The cipher keeps the size: a text within the bound reads back.
+    if (text.size() > kMaxSystemFileBytes) {
+        error = "the system is larger than a system file may be";
+        return false;
+    }
+    return Transform(text, keys, text, error) && platform::WriteFileAtomically(path, text, error);
 }
 
 bool ReadSystemFile(const std::string& path, const SystemFileKeys& keys, std::string& text, std::string& error)
 {
     std::string bytes;
-    if (!model::ReadFileBytes(path, bytes)) {
+    if (!model::ReadFileBytes(path, bytes, kMaxSystemFileBytes)) {
         error = "cannot read the file";
         return false;
     }
@@ -41,7 +46,10 @@ bool ReadSystemFile(const std::string& path, const SystemFileKeys& keys, std::st
         error = "the file is empty";
         return false;
     }
-    return Transform(bytes, keys, text, error);
+    if (!Transform(bytes, keys, bytes, error))
+        return false;
+    text = std::move(bytes);
+    return true;
 }
 
 } // namespace sysfile

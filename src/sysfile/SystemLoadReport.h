@@ -15,6 +15,9 @@ struct SystemLoadReport {
     int result = 0;
     int devicesAdded = 0;
     int groupsAdded = 0;
+    // The texts, racks and bitmaps of the file's layout that the layout had no room for: a save
+    // over the file loses them.
+    int layoutLeftOut = 0;
     // One line per part that was not loaded, in file order.
     std::vector<std::string> skipped;
 

@@ -1,11 +1,13 @@
 // The rack layout of a system file in the main window with a simulated device: the texts,
 // racks and bitmaps of a file another program wrote (or someone crafted) with device keys stand
-// for no device through an import, a clear and a save; and a file of far more elements than a
-// stage holds loads its first ones, its devices and a short report.
+// for no device through an import, a clear and a save; a file of far more elements than a
+// stage holds loads its first ones, its devices and a short report; and the largest layout the
+// sheet takes is written and read back whole.
 
 #include "DesignerSimFixture.h"
 #include "SpeakerNoticeWatch.h"
 #include "base/XmlReading.h"
+#include "designer/BildCtrl.h"
 #include "designer/DCtrl.h"
 #include "designer/DeviceTile.h"
 #include "designer/Sonvard3Test1.h"
@@ -18,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,6 +194,56 @@ TEST_F(DesignerFileWindowTest, AHostileLayoutLoadsItsFirstElementsAndTellsInAFew
     QApplication::processEvents();
     ClearSystem();
     EXPECT_TRUE(Elements().empty());
+}
+
+// The most elements the sheet takes, every text at its bound and each of its characters written
+// as six bytes, with pictures beside a device: exported, imported into the emptied system and
+// read back to the byte, the file within what the program reads. (The same with the pictures'
+// whole budget is measured by bench_system_window: it takes minutes of a CI run.)
+TEST_F(DesignerFileWindowTest, TheLargestLayoutIsWrittenAndReadBackWhole)
+{
+    designer::Sonvard3Test1& designer = Designer();
+    ImportFromSystem();
+    const std::string longest(rack::kMaxElementTextBytes, '\'');
+    QImage picture(600, 600, QImage::Format_RGB32);
+    std::mt19937 random(5);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, random() | 0xFF000000u);
+    const int pictures = 10;
+    {
+        const designer::Sonvard3Test1::RefreshPause pause(designer);
+        for (int i = 0; i < rack::kMaxLayoutElements; ++i) {
+            const double x = 0.5 + (i % 40) * 0.5, y = 0.5 + (i / 40) * 0.5;
+            if (i < pictures) {
+                auto* bitmap = new designer::BildCtrl(picture);
+                designer.AddElement(bitmap);
+                bitmap->SetPos(static_cast<float>(x), static_cast<float>(y));
+            } else if (i % 20) {
+                designer.AddTextCtrl(x, y);
+            } else {
+                designer.AddRackCtrl(x, y, 20); // a few: racks and texts write alike
+            }
+            designer.Tiles().back()->SetName(longest + "x");
+        }
+    }
+    ASSERT_EQ(designer.LayoutRoom(), 0);
+    EXPECT_EQ(designer.Tiles().back()->GetName(), longest) << "a name is kept within its bound";
+    const std::string layout = designer.GetXML();
+    EXPECT_GT(layout.size(), std::size_t(rack::kMaxLayoutElements) * 6 * rack::kMaxElementTextBytes);
+
+    const std::string file = Path("largest.dsy");
+    ExportSystem(file);
+    const auto written = std::filesystem::file_size(file);
+    EXPECT_GT(written, layout.size());
+    EXPECT_LE(layout.size(), rack::MaxLayoutXmlBytes());
+    EXPECT_LE(written, sysfile::kMaxSystemFileBytes);
+    ClearSystem();
+    ASSERT_TRUE(designer.Tiles().empty());
+    Import(file);
+    EXPECT_EQ(designer.LayoutRoom(), 0);
+    EXPECT_EQ(designer.GetXML(), layout) << "read back to the byte";
+    EXPECT_EQ(designer.PictureRoom(), rack::kMaxLayoutPictureBytes - pictures * designer::KeptForm(picture).size());
 }
 
 } // namespace

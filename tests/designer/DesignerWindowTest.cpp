@@ -16,6 +16,7 @@
 #include "base/XmlReading.h"
 #include "rack/ElementXml.h"
 #include "rack/Geometry.h"
+#include "rack/LayoutBudget.h"
 
 #include <QDockWidget>
 #include <QMenu>
@@ -52,6 +53,19 @@ QAction* FindAction(const QMenu& menu, const QString& text)
                 return inner;
     }
     return nullptr;
+}
+
+// A picture of noise: its PNG takes about 3 bytes a pixel, whatever its format as a file.
+QImage Noise(int width, int height, unsigned seed = 7)
+{
+    QImage noise(width, height, QImage::Format_RGB32);
+    std::mt19937 random(seed);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            line[x] = random() | 0xFF000000u;
+    }
+    return noise;
 }
 
 class DesignerWindowTest : public ::testing::Test {
@@ -346,11 +360,15 @@ TEST_F(DesignerWindowTest, TheDocumentComesBackToTheByte)
     window->AddElement(bitmap);
     bitmap->SetName("Logo");
     const std::string document = window->GetXML();
+    std::vector<std::string> elements;
+    for (const auto& tile : window->Tiles())
+        elements.push_back(tile->GetXML());
+    EXPECT_EQ(document, rack::GuiObjectsXml(elements)) << "written in one buffer, the document is the same";
 
     Sonvard3Test1 again(nullptr);
     pugi::xml_document xml;
     ASSERT_TRUE(base::LoadXml(xml, document));
-    EXPECT_TRUE(again.ParseXML(xml.child("GUI-Objects")).empty());
+    EXPECT_TRUE(again.ParseXML(xml.child("GUI-Objects")).skipped.empty());
     ASSERT_EQ(again.Tiles().size(), 3u);
     EXPECT_EQ(again.Tiles()[0]->GetName(), "Stage <left> & right");
     EXPECT_EQ(again.Items().rowCount(), 3);
@@ -413,31 +431,25 @@ TEST_F(DesignerWindowTest, EveryWayOntoTheSheetStopsAtTheBoundSoItsLayoutReadsBa
     const std::string document = window->GetXML();
     pugi::xml_document xml;
     ASSERT_TRUE(base::LoadXml(xml, document));
-    EXPECT_EQ(window->ParseXML(xml.child("GUI-Objects")),
+    EXPECT_EQ(window->ParseXML(xml.child("GUI-Objects")).skipped,
               std::vector<std::string>{"The rack layout holds at most 1000 texts, racks and bitmaps: none were loaded, "
                                        "1000 were left out"})
         << "an import onto the full sheet";
     EXPECT_EQ(window->Tiles().size(), size_t(rack::kMaxLayoutElements));
     Sonvard3Test1 again(nullptr);
-    EXPECT_TRUE(again.ParseXML(xml.child("GUI-Objects")).empty());
+    EXPECT_TRUE(again.ParseXML(xml.child("GUI-Objects")).skipped.empty());
     EXPECT_EQ(again.Tiles().size(), size_t(rack::kMaxLayoutElements));
     EXPECT_EQ(again.GetXML(), document);
 }
 
-// A picture whose stored form the document would not read back (rack::kMaxImageBytes) is refused
-// with a message, dropped or chosen as a bitmap's file: a photo of noise, small as a JPEG file,
-// large as the PNG the document keeps.
+// A picture whose kept form the document would not read back (rack::kMaxImageBytes) is refused
+// with a message that gives the size that counts, dropped or chosen as a bitmap's file: a photo of
+// noise, small as a JPEG file, large as the PNG the document keeps.
 TEST_F(DesignerWindowTest, APictureTooLargeForTheDocumentIsRefusedWithAMessage)
 {
     std::vector<std::string> told;
     window->Inform = [&told](const QString& text) { told.push_back(text.toStdString()); };
-    QImage noise(2500, 2500, QImage::Format_RGB32);
-    std::mt19937 random(7);
-    for (int y = 0; y < noise.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
-        for (int x = 0; x < noise.width(); ++x)
-            line[x] = random() | 0xFF000000u;
-    }
+    const QImage noise = Noise(2500, 2500);
     QTemporaryDir folder;
     const QString file = folder.path() + "/photo.jpg";
     ASSERT_TRUE(noise.save(file, "JPG", 50));
@@ -455,7 +467,68 @@ TEST_F(DesignerWindowTest, APictureTooLargeForTheDocumentIsRefusedWithAMessage)
     bitmap->SetFilename(file.toStdString());
     EXPECT_TRUE(bitmap->Image().isNull()) << "the bitmap stays as it was";
     EXPECT_EQ(bitmap->GetFilename(), "");
-    EXPECT_EQ(told, std::vector<std::string>(2, "The picture is too large for the rack layout."));
+    const std::string fileSize = rack::MegabytesText(std::filesystem::file_size(file.toStdString()));
+    const std::string keptSize = rack::MegabytesText(designer::KeptForm(QImage(file)).size());
+    EXPECT_EQ(told, std::vector<std::string>(2, "photo.jpg is a file of " + fileSize +
+                                                    " MB, but the rack layout keeps its picture as PNG, which takes " +
+                                                    keptSize + " MB: a picture may take at most 16 MB there."));
+}
+
+// The pictures of the layout take at most their budget together however they come: dropped,
+// pasted or chosen as a bitmap's file, each refused with the room that is left; a bitmap whose
+// file is replaced gives up its own picture's bytes first. So a system file never grows past
+// what the program reads, however often a picture is copied.
+TEST_F(DesignerWindowTest, ThePicturesOfTheLayoutStayWithinTheirBudgetHoweverTheyCome)
+{
+    std::vector<std::string> told;
+    window->Inform = [&told](const QString& text) { told.push_back(text.toStdString()); };
+    QTemporaryDir folder;
+    const QString file = folder.path() + "/stage plan.png";
+    ASSERT_TRUE(Noise(2048, 2048).save(file));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(file)});
+    const auto drop = [&] {
+        designer::DropClip clip(&files, true);
+        window->DragAndDrop(QPoint(10, 10), clip);
+        return clip.IsAccepted();
+    };
+    ASSERT_TRUE(drop());
+    auto* first = dynamic_cast<designer::BildCtrl*>(window->Tiles().back().data());
+    ASSERT_NE(first, nullptr);
+    const std::uint64_t kept = first->KeptBytes();
+    ASSERT_GT(kept, rack::kMaxLayoutPictureBytes / 12);
+    const auto fits = static_cast<std::size_t>(rack::kMaxLayoutPictureBytes / kept);
+
+    // Pasted one copy at a time until the room is used up: the copy that does not fit is refused.
+    window->Canvas().Select({first});
+    window->CopyPasteCtrls(1);
+    while (told.empty() && window->Tiles().size() <= fits)
+        window->CopyPasteCtrls(2);
+    EXPECT_EQ(window->Tiles().size(), fits);
+    const std::string left = rack::MegabytesText(rack::kMaxLayoutPictureBytes - fits * kept, rack::Rounding::Down);
+    EXPECT_EQ(told, std::vector<std::string>{"1 bitmaps were not pasted: the pictures of the rack layout may take 128 MB "
+                                             "together and " + left + " MB are left."});
+
+    // Dropped again, and chosen as a new bitmap's file: refused with the room left.
+    told.clear();
+    EXPECT_FALSE(drop());
+    window->AddBitmapCtrl(1.0, 1.0);
+    auto* empty = dynamic_cast<designer::BildCtrl*>(window->Tiles().back().data());
+    ASSERT_NE(empty, nullptr);
+    empty->SetFilename(file.toStdString());
+    EXPECT_TRUE(empty->Image().isNull());
+    EXPECT_EQ(empty->GetFilename(), "");
+    const std::string noRoom = "stage plan.png takes " + rack::MegabytesText(kept) +
+                               " MB in the rack layout: its pictures may take 128 MB together and " + left +
+                               " MB are left.";
+    EXPECT_EQ(told, std::vector<std::string>(2, noRoom));
+
+    // A bitmap that takes the file in place of its own picture fits.
+    told.clear();
+    first->SetFilename(file.toStdString());
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(first->GetFilename(), file.toStdString());
+    EXPECT_EQ(window->PictureRoom(), rack::kMaxLayoutPictureBytes - fits * kept);
 }
 
 TEST_F(DesignerWindowTest, KeepsItsDockLayoutInItsFile)

@@ -2,9 +2,13 @@
 // that are missing, damaged or extreme, unknown elements and pictures out of bounds.
 
 #include "base/XmlReading.h"
+#include "base/XmlWriter.h"
 #include "rack/ElementXml.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
 
 #include <pugixml.hpp>
 
@@ -36,7 +40,7 @@ struct Sink : rack::GuiObjectsSink {
     }
 };
 
-Sink Read(const std::string& document, rack::GuiObjectsReadResult* result = nullptr, int room = rack::kMaxLayoutElements)
+Sink Read(const std::string& document, rack::GuiObjectsReadResult* result = nullptr, rack::LayoutRoom room = {})
 {
     pugi::xml_document xml;
     EXPECT_TRUE(base::LoadXml(xml, document)) << document;
@@ -181,14 +185,16 @@ TEST(DesignerFileTest, TakesWhatTheSheetHasRoomForAndSaysHowManyWereLeftOut)
     document += "<Foo/></GUI-Objects>";
     const struct {
         int room;
+        int leftOut;
         const char* line;
-    } rows[] = {{rack::kMaxLayoutElements, "the first 1000 were loaded, 7 were left out"},
-                {5, "the first 5 were loaded, 1002 were left out"}};
+    } rows[] = {{rack::kMaxLayoutElements, beyond, "the first 1000 were loaded, 7 were left out"},
+                {5, 1002, "the first 5 were loaded, 1002 were left out"}};
     for (const auto& row : rows) {
         rack::GuiObjectsReadResult result;
-        const Sink sink = Read(document, &result, row.room);
+        const Sink sink = Read(document, &result, {row.room});
         EXPECT_EQ(sink.entries.size(), size_t(row.room));
         EXPECT_EQ(result.added, row.room);
+        EXPECT_EQ(result.leftOut, row.leftOut) << "the unknown element is not counted";
         ASSERT_EQ(result.skipped.size(), 2u);
         EXPECT_NE(result.skipped[0].find("'Foo'"), std::string::npos);
         EXPECT_EQ(result.skipped[1],
@@ -247,6 +253,105 @@ TEST(DesignerFileTest, PicturesAreDecodedWithBounds)
     ASSERT_EQ(result.skipped.size(), 2u);
     EXPECT_NE(result.skipped[0].find("big"), std::string::npos);
     EXPECT_NE(result.skipped[1].find("bad"), std::string::npos);
+}
+
+// A large layout is written into one buffer: a bitmap placed there reads as its element placed in
+// a document, whatever its texts hold.
+TEST(DesignerFileTest, ABitmapWrittenIntoTheDocumentIsItsElementIndented)
+{
+    const rack::ElementState state = At(0.5f, 1.25f, 0.64f, 0.48f);
+    for (const BitmapData& bitmap : {BitmapData{"Logo", "C:\\pics\\logo.png", std::string("\x89PNG\0\x01\xff", 7)},
+                                     BitmapData{"<Bild>\n\t\"", "", ""}, BitmapData{}}) {
+        for (int depth : {0, 1, 3}) {
+            std::string placed = "<GUI-Objects>";
+            base::AppendIndentedXml(placed, rack::BitmapXml(state, bitmap), depth);
+            std::string appended = "<GUI-Objects>";
+            rack::AppendBitmapXml(appended, depth, state, bitmap);
+            EXPECT_EQ(appended, placed) << bitmap.name << " at depth " << depth;
+        }
+    }
+    EXPECT_EQ(rack::ToHex(std::string("\x00\x7f\xff", 3)), "007fff");
+}
+
+// Bitmaps are read while their pictures fit the room the layout's pictures have left; the others
+// are left out, counted and named, and the elements after them still come.
+TEST(DesignerFileTest, BitmapsWhosePicturesPassTheRoomLeftAreLeftOut)
+{
+    const auto bitmap = [](const char* name, std::size_t bytes) {
+        return "<BitmapCtrl><Name>" + std::string(name) + "</Name><Bild>" + std::string(2 * bytes, '7') +
+               "</Bild></BitmapCtrl>";
+    };
+    const std::string document = "<GUI-Objects>" + bitmap("a", 600) + bitmap("b", 500) + bitmap("c", 400) +
+                                 "<RackCtrl/>" + bitmap("d", 100) + "</GUI-Objects>";
+    rack::GuiObjectsReadResult result;
+    const Sink sink = Read(document, &result, {rack::kMaxLayoutElements, 1000});
+    std::vector<std::string> read;
+    for (const Sink::Entry& entry : sink.entries)
+        read.push_back(entry.kind == "bitmap" ? entry.bitmap.name : entry.kind);
+    EXPECT_EQ(read, (std::vector<std::string>{"a", "c", "rack"})) << "600 + 400 bytes fill the room";
+    EXPECT_EQ(result.added, 3);
+    EXPECT_EQ(result.leftOut, 2);
+    ASSERT_EQ(result.skipped.size(), 2u);
+    EXPECT_EQ(result.skipped[0], "The bitmap 'b' was left out: its picture takes 0.1 MB, the pictures of the rack "
+                                 "layout may take 128 MB together");
+    EXPECT_NE(result.skipped[1].find("'d'"), std::string::npos);
+}
+
+// Texts are kept within their bound, cut on a whole UTF-8 character, and the cut is told.
+TEST(DesignerFileTest, TextsLongerThanTheBoundAreCutAndTold)
+{
+    // "ü" takes two bytes: the bound falls inside the last one.
+    const std::string longText = std::string(rack::kMaxElementTextBytes - 1, 'x') + "\xc3\xbc";
+    EXPECT_EQ(rack::BoundedText(longText), std::string(rack::kMaxElementTextBytes - 1, 'x'));
+    EXPECT_EQ(rack::BoundedText("short"), "short");
+    rack::GuiObjectsReadResult result;
+    const Sink sink = Read("<GUI-Objects><TextCtrl><Name>" + longText + "</Name></TextCtrl><BitmapCtrl><Filename>" +
+                               std::string(2 * rack::kMaxElementTextBytes, 'f') + "</Filename></BitmapCtrl></GUI-Objects>",
+                           &result);
+    ASSERT_EQ(sink.entries.size(), 2u);
+    EXPECT_EQ(sink.entries[0].text.text.size(), rack::kMaxElementTextBytes - 1);
+    EXPECT_EQ(sink.entries[1].bitmap.fileName.size(), rack::kMaxElementTextBytes);
+    ASSERT_EQ(result.skipped.size(), 2u);
+    EXPECT_EQ(result.skipped[0], "A text of the TextCtrl element was longer than 4096 bytes and was cut");
+    EXPECT_EQ(result.leftOut, 0);
+}
+
+// The budget's arithmetic: the most an element writes besides its picture holds for the element
+// that writes most (texts at their bound of characters escaped to six bytes, the longest numbers),
+// so the largest layout, its 1000 elements and its pictures as digits, stays within what the
+// budget gives it; and the room beside it keeps most of a system file.
+TEST(DesignerFileTest, TheLargestElementsStayWithinTheLayoutBudget)
+{
+    const std::string quotes(rack::kMaxElementTextBytes, '\'');
+    rack::ElementState state;
+    state.deviceKey = std::numeric_limits<int>::min();
+    state.rect = {1.17549435e-38f, 999.999939f, 3.40282347e+38f, -1.17549435e-38f};
+    rack::TextLabelData text;
+    text.text = quotes;
+    text.frameSize = text.alignH = text.alignV = std::numeric_limits<int>::min();
+    const rack::BitmapData bitmap{quotes, quotes, std::string(1000, '\x5a')};
+    const std::string element[] = {rack::TextLabelXml(state, text), rack::RackXml(state, {quotes, -2000000000}),
+                                   rack::BitmapXml(state, bitmap)};
+    for (const std::string& written : element) {
+        const std::size_t digits = written.find("<Bild>") != std::string::npos ? 2 * bitmap.imageBytes.size() : 0;
+        // Inside "GUI-Objects" every line of the element gains one tab.
+        const auto lines = static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n'));
+        EXPECT_LE(written.size() - digits + lines + 3, rack::kMaxElementXmlBytes) << written.substr(0, 200);
+        EXPECT_GT(written.size() - digits, 2 * 6 * rack::kMaxElementTextBytes - 6 * rack::kMaxElementTextBytes)
+            << "the texts are escaped to six bytes each";
+    }
+    // A layout of these elements at a smaller count, with the budget's share of pictures.
+    const int count = 50;
+    std::vector<std::string> parts;
+    rack::BitmapData share = bitmap;
+    share.imageBytes.assign(rack::kMaxLayoutPictureBytes / 1000, '\x5a');
+    for (int i = 0; i < count; ++i)
+        parts.push_back(i % 3 == 2 ? rack::BitmapXml(state, share) : element[i % 3]);
+    const std::string layout = rack::GuiObjectsXml(parts);
+    EXPECT_LE(layout.size(), rack::kElementFrameBytes + count * rack::kMaxElementXmlBytes +
+                                 2 * (count / 3) * share.imageBytes.size());
+    EXPECT_EQ(rack::MaxLayoutXmlBytes(), 2048 + 1000 * (2048 + 12 * 4096) + 2 * (std::uint64_t(128) << 20));
+    EXPECT_GT(rack::kSystemRoomBesideLayout, std::uint64_t(700) << 20);
 }
 
 } // namespace

@@ -64,11 +64,21 @@ public:
         cleared = how;
         system.clear();
     }
-    void LoadSystemWithProgress(const std::string& text) override
+    int LoadSystemWithProgress(const std::string& text) override
     {
         EXPECT_TRUE(mouseLock);
         system = text;
         ++loads;
+        return leftOut;
+    }
+    ClearAnswer AskSaveOverLosing(const std::string& path, int elements) override
+    {
+        losing.emplace_back(path, elements);
+        if (overAnswers.empty())
+            return ClearAnswer::Cancel;
+        const ClearAnswer next = overAnswers.front();
+        overAnswers.erase(overAnswers.begin());
+        return next;
     }
     void SendConfigToNetwork() override { ++sends; }
     bool HasRealDevice() override { return realDevice; }
@@ -106,6 +116,9 @@ public:
     int sends = 0;
     std::optional<ClearAnswer> cleared;
     std::string system = kSystem;
+    int leftOut = 0; // layout elements the next load leaves out
+    std::vector<std::pair<std::string, int>> losing; // the saves over a file that asked first
+    std::vector<ClearAnswer> overAnswers; // their answers in turn, then Cancel
 };
 
 class SystemCommandsTest : public ::testing::Test {
@@ -206,6 +219,67 @@ TEST_F(SystemCommandsTest, ExportStoresDeviceValuesFirstAndReportsAFailedWrite)
         EXPECT_EQ(text, kSystem);
         EXPECT_EQ(host.errors.size(), 3u);
     }
+}
+
+// A system opened from a file whose layout it could not hold whole: a save over that file (by
+// another name for it too) asks first and lets the user choose another name; a save elsewhere,
+// or over it once agreed, asks nothing.
+TEST_F(SystemCommandsTest, ASaveOverTheFileALayoutWasCutFromAsksFirst)
+{
+    shell::OpenedSystem opened;
+    shell::SystemCommands commands(host, keys, &opened);
+    const std::string source = Path("stage.dsy");
+    host.file = source;
+    ASSERT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
+    const std::string sourceBytes = [&] {
+        std::string bytes;
+        EXPECT_TRUE(model::ReadFileBytes(source, bytes));
+        return bytes;
+    }();
+    host.leftOut = 200;
+    ASSERT_TRUE(commands.ImportSystem());
+    EXPECT_EQ(opened.path, source);
+    EXPECT_EQ(opened.leftOut, 200);
+
+    // Over the source: "choose another name", then a cancelled dialog; the file stays as it was.
+    host.system = "<root/>";
+    host.files = {source, std::nullopt};
+    host.overAnswers = {ClearAnswer::No};
+    EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Cancelled);
+    EXPECT_EQ(host.losing, (std::vector<std::pair<std::string, int>>{{source, 200}}));
+    // Over the source by another path to it, then another name: stored there.
+    const std::string other = Path("other.dsy");
+    host.files = {dir_.string() + "/./stage.dsy", other};
+    host.overAnswers = {ClearAnswer::No};
+    EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
+    EXPECT_EQ(host.losing.size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(other));
+    std::string bytes;
+    ASSERT_TRUE(model::ReadFileBytes(source, bytes));
+    EXPECT_EQ(bytes, sourceBytes) << "the source keeps its elements";
+    // Cancel in the question stores nothing.
+    host.files = {source};
+    host.overAnswers = {ClearAnswer::Cancel};
+    EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Cancelled);
+    // Saved over once agreed; the next save over it asks nothing.
+    host.files = {source, source};
+    host.overAnswers = {ClearAnswer::Yes};
+    EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
+    EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
+    EXPECT_EQ(host.losing.size(), 4u);
+    EXPECT_EQ(opened.leftOut, 0);
+
+    // A whole load asks nothing; nor does a slot that loaded whole.
+    host.leftOut = 0;
+    ASSERT_TRUE(commands.LoadSystemSlot(1, {source}, false));
+    host.files = {source};
+    EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
+    host.leftOut = 7;
+    ASSERT_TRUE(commands.LoadSystemSlot(1, {source}, false));
+    host.files = {source};
+    host.overAnswers = {ClearAnswer::Cancel};
+    EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Cancelled);
+    EXPECT_EQ(host.losing.back(), (std::pair<std::string, int>{source, 7}));
 }
 
 TEST_F(SystemCommandsTest, ExportThatLeavesDevicesOutNamesThem)

@@ -177,12 +177,17 @@ int FakeSystem::Group_AddDevice(int devid, const device::_GroupInfoGui& group, i
     return 0;
 }
 
-std::string FakeSystem::GetXML()
+void FakeSystem::HandTilePlaces()
 {
     if (!tilePlace.empty())
         for (int devid : app.placed)
             hub.PublishValue<int>(devid, model::Obj(device::DeviceObject::kGroupVerifyId, 1), tilePlace,
                                   device::HandlerFlag::FromDevice, nullptr);
+}
+
+std::string FakeSystem::GetXML()
+{
+    HandTilePlaces();
     std::string text = "<GUI-Objects>";
     for (const std::string& tile : tiles)
         text += "<Tile name=\"" + tile + "\"/>";

@@ -58,6 +58,7 @@ public:
 
     // SystemDesigner.
     std::string GetXML() override;
+    void HandTilePlaces() override;
     int ParseXML(pugi::xml_node guiObjects) override;
     void ClearLayout() override { tiles.clear(); }
     void PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>& verifyInfo) override;

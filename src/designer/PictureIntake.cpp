@@ -1,0 +1,156 @@
+#include "designer/PictureIntake.h"
+
+#include "platform/RegularFile.h"
+#include "rack/LayoutBudget.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace designer {
+
+namespace {
+
+using Refusal = PictureIntake::Refusal;
+
+bool SideTooLong(QSize size) { return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide; }
+
+// Decodes within the bounds; the size is known once the reader tells it.
+QImage Decode(const QByteArray& bytes, PictureIntake& intake)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    intake.size = reader.size();
+    if (intake.size.isValid() && SideTooLong(intake.size)) {
+        intake.refusal = Refusal::SideTooLong;
+        return {};
+    }
+    QImage image;
+    if (!reader.read(&image)) {
+        intake.refusal = Refusal::NotAPicture;
+        return {};
+    }
+    intake.size = image.size();
+    if (SideTooLong(intake.size)) {
+        intake.refusal = Refusal::SideTooLong;
+        return {};
+    }
+    return image;
+}
+
+// Makes the kept form and takes the picture when it fits one bitmap and the room left.
+void Keep(const QImage& image, PictureIntake& intake)
+{
+    intake.size = image.size();
+    intake.kept = KeptForm(image);
+    const auto bytes = static_cast<std::uint64_t>(intake.kept.size());
+    if (bytes > rack::kMaxImageBytes)
+        intake.refusal = Refusal::KeptTooLarge;
+    else if (bytes > intake.room)
+        intake.refusal = Refusal::NoRoom;
+    else
+        intake.image = image;
+}
+
+QString Megabytes(std::uint64_t bytes, rack::Rounding rounding = rack::Rounding::Up)
+{
+    return QString::fromStdString(rack::MegabytesText(bytes, rounding));
+}
+
+} // namespace
+
+QByteArray KeptForm(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QImage DecodePicture(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || static_cast<std::uint64_t>(bytes.size()) > rack::kMaxImageBytes)
+        return {};
+    PictureIntake ignored;
+    return Decode(bytes, ignored);
+}
+
+PictureIntake TakePictureFile(const QString& path, std::uint64_t room)
+{
+    PictureIntake intake;
+    intake.room = room;
+    const QFileInfo file(path);
+    intake.fileName = file.fileName().isEmpty() ? path : file.fileName();
+    std::string read;
+    const platform::FileRead result = platform::ReadRegularFile(path.toStdString(), read, rack::kMaxImageBytes);
+    if (result == platform::FileRead::TooLarge) {
+        intake.fileBytes = static_cast<std::uint64_t>(file.size());
+        intake.refusal = Refusal::FileTooLarge;
+        return intake;
+    }
+    if (result != platform::FileRead::Ok) {
+        intake.refusal = Refusal::Unreadable;
+        return intake;
+    }
+    intake.fileBytes = read.size();
+    const QImage image = Decode(QByteArray::fromStdString(read), intake);
+    if (intake.IsTaken())
+        Keep(image, intake);
+    return intake;
+}
+
+PictureIntake TakePicture(const QImage& image, std::uint64_t room)
+{
+    PictureIntake intake;
+    intake.room = room;
+    intake.size = image.size();
+    if (image.isNull())
+        intake.refusal = Refusal::NotAPicture;
+    else if (SideTooLong(image.size()))
+        intake.refusal = Refusal::SideTooLong;
+    else
+        Keep(image, intake);
+    return intake;
+}
+
+QString RefusalText(const PictureIntake& intake, const std::function<QString(std::string_view)>& tr)
+{
+    const bool file = !intake.fileName.isEmpty();
+    const QString subject = file ? intake.fileName : tr("The picture");
+    const QString kept = Megabytes(static_cast<std::uint64_t>(intake.kept.size()));
+    const QString mostKept = Megabytes(rack::kMaxImageBytes);
+    switch (intake.refusal) {
+    case Refusal::None:
+        return {};
+    case Refusal::Unreadable:
+        return tr("%1 cannot be read.").arg(subject);
+    case Refusal::FileTooLarge:
+        return tr("%1 is a file of %2 MB: a picture file may have at most %3 MB.")
+            .arg(subject, Megabytes(intake.fileBytes), mostKept);
+    case Refusal::SideTooLong:
+        return tr("%1 is %2 x %3 pixels: a picture may have at most %4 pixels on a side.")
+            .arg(subject)
+            .arg(intake.size.width())
+            .arg(intake.size.height())
+            .arg(kMaxPictureSide);
+    case Refusal::NotAPicture:
+        return tr("%1 is no picture the rack layout can show.").arg(subject);
+    case Refusal::KeptTooLarge:
+        if (file)
+            return tr("%1 is a file of %2 MB, but the rack layout keeps its picture as PNG, which takes %3 MB: a "
+                      "picture may take at most %4 MB there.")
+                .arg(subject, Megabytes(intake.fileBytes), kept, mostKept);
+        return tr("%1 takes %2 MB in the rack layout, which keeps pictures as PNG: a picture may take at most %3 MB "
+                  "there.")
+            .arg(subject, kept, mostKept);
+    case Refusal::NoRoom:
+        return tr("%1 takes %2 MB in the rack layout: its pictures may take %3 MB together and %4 MB are left.")
+            .arg(subject, kept, Megabytes(rack::kMaxLayoutPictureBytes), Megabytes(intake.room, rack::Rounding::Down));
+    }
+    return {};
+}
+
+} // namespace designer
