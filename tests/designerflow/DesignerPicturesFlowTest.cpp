@@ -168,15 +168,16 @@ protected:
         for (const QString& file : files)
             urls << QUrl::fromLocalFile(file);
         data->setUrls(urls);
-        QDrag drag(&source);
-        drag.setMimeData(data);
+        // On the heap, owned by its source: the window system may end a drag with deleteLater().
+        auto* drag = new QDrag(&source);
+        drag->setMimeData(data);
         const QPoint target = InWindow(Designer().Canvas(), onCanvas);
         QTimer::singleShot(0, [this, target] {
             for (const QPoint step : {QPoint(-40, 0), QPoint(-20, 0), QPoint(0, 0)})
                 QTest::mouseMove(Window(), target + step);
             QTest::mouseRelease(Window(), Qt::LeftButton, {}, target);
         });
-        return drag.exec(Qt::CopyAction);
+        return drag->exec(Qt::CopyAction);
     }
 
     std::unique_ptr<app::Sonvard3> window_;
