@@ -4,8 +4,11 @@
 // through the window (goal: under 400 ms; anchor: a bare pugixml parse of the file); and
 // the window's own 100 ms live refresh with 250 online simulated devices, each changing 10
 // values a second, as the program's CPU share over 10 s (goal: under 5 % of one core; anchor:
-// the same window and devices with no value changing, measured just before). The simulated
-// devices run in a child process, so the CPU measured is the program's.
+// the same window and devices with no value changing, measured just before). A system of 250
+// device tiles standing in the racks of a stage plan of 1000 designer elements: "Clear System"
+// (goal: under 2 s) and loading it into the emptied window (goal: under 2 s), each against ten
+// times the same for a tenth of that system, so the ratio is what the size costs beyond its
+// share. The simulated devices run in a child process, so the CPU measured is the program's.
 // Run from a build that has made the program folder (target program_data).
 
 #include "ForkedSimulator.h"
@@ -17,6 +20,8 @@
 #include "app/Sonvard3.h"
 #include "device/CDeviceHandler.h"
 #include "device/DeviceConstants.h"
+#include "designer/BildCtrl.h"
+#include "designer/DCtrl.h"
 #include "designer/Sonvard3Test1.h"
 #include "device/NewBar_Group.h"
 #include "shell/DeviceSystem.h"
@@ -63,6 +68,20 @@ void RunSimulator(int portsOut, int commandsIn)
         commandsIn);
 }
 
+// The size of a stage plan: racks of 8 units in rows of 25, 0.1 m apart, with texts and
+// bitmaps below the rows.
+struct StagePlan {
+    int devices;
+    int racks;
+    int texts;
+    int bitmaps;
+
+    // The designer elements: tiles, racks, texts and bitmaps.
+    int Elements() const { return devices + racks + texts + bitmaps; }
+};
+constexpr StagePlan kStagePlan{kDevices, 100, 800, 100};
+constexpr StagePlan kTenthStagePlan{kDevices / 10, 10, 80, 10};
+
 // The window with the planned devices of every family by the menu road.
 class Program : public benchsupport::WindowProgram {
 public:
@@ -76,10 +95,10 @@ public:
         return entry.devid != -1;
     }
 
-    // 250 planned devices of every family; false when one was refused.
-    bool AddPlanned()
+    // Planned devices of every family; false when one was refused.
+    bool AddPlanned(int count = kDevices)
     {
-        for (int i = 0; i < kDevices; ++i) {
+        for (int i = 0; i < count; ++i) {
             if (!AddOne(FamilyOf(i).first, FamilyOf(i).second))
                 return false;
         }
@@ -95,6 +114,10 @@ public:
         return true;
     }
 
+    // A stage plan: the planned devices of the layout standing in its racks, two or three to a
+    // rack, with its texts and bitmaps around them; false when something was refused.
+    bool AddStagePlan(const StagePlan& plan);
+
     // The simulated devices by the network road; true once all are online and loaded.
     bool AddOnline(int count = kDevices)
     {
@@ -103,6 +126,37 @@ public:
         });
     }
 };
+
+bool Program::AddStagePlan(const StagePlan& plan)
+{
+    if (!AddPlanned(plan.devices))
+        return false;
+    designer::Sonvard3Test1& designer = Window().Designer().Designer();
+    const designer::Sonvard3Test1::RefreshPause pause(designer);
+    designer.hooks.WhenPopulate();
+    const auto rackCorner = [](int i) { return QPointF(0.2 + (i % 25) * 0.6426, 0.3 + (i / 25) * 3.5); };
+    for (int i = 0; i < plan.racks; ++i)
+        designer.AddRackCtrl(rackCorner(i).x(), rackCorner(i).y(), 8);
+    int placed = 0;
+    for (const auto& tile : designer.Tiles()) {
+        if (!tile || tile->GetDevice() == -1)
+            continue;
+        const QPointF corner = rackCorner(placed % plan.racks);
+        tile->SetPos(float(corner.x() + 0.03), float(corner.y() + 0.03 + (placed / plan.racks) * 2 * 0.04445));
+        ++placed;
+    }
+    const double below = 0.3 + (plan.racks + 24) / 25 * 3.5;
+    for (int i = 0; i < plan.texts; ++i)
+        designer.AddTextCtrl(0.2 + (i % 40) * 0.4, below + (i / 40) * 0.3);
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (int i = 0; i < plan.bitmaps; ++i) {
+        auto* bitmap = new designer::BildCtrl(picture);
+        designer.AddElement(bitmap);
+        bitmap->SetPos(float(0.2 + (i % 40) * 0.4), float(below + (plan.texts + 39) / 40 * 0.3 + (i / 40) * 0.6));
+    }
+    return placed == plan.devices && int(designer.Tiles().size()) == plan.Elements();
+}
 
 Program* gProgram = nullptr;
 
@@ -219,6 +273,70 @@ void BM_LoadSystem(benchmark::State& state)
                               "under 400 ms", "a bare pugixml parse of the same file", parse * 1e3);
 }
 BENCHMARK(BM_LoadSystem)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Seconds until what a change left for the event loop is done too (deferred deletes, repaints).
+double SecondsWithEvents(const std::function<void()>& body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// "Clear System" of a stage plan through the menu command, and loading the plan's system into
+// the emptied window; median seconds of each over runs.
+struct ClearAndLoad {
+    double clear = 0;
+    double load = 0;
+};
+
+ClearAndLoad ClearAndLoadStagePlan(const StagePlan& plan, int runs)
+{
+    std::vector<double> clears, loads;
+    for (int run = 0; run < runs; ++run) {
+        if (!gProgram->AddStagePlan(plan))
+            return {};
+        const std::string text = gProgram->Window().SaveSystemFile();
+        RunEventLoop(200); // as the window stands when the user chooses the command
+        clears.push_back(SecondsWithEvents([] { gProgram->Window().ClearSystemCB(); }));
+        if (!gProgram->Window().Designer().Designer().Tiles().empty() || gProgram->Devices().GetCount() != 0)
+            return {};
+        loads.push_back(SecondsWithEvents([&text] { gProgram->Window().LoadSystemText(text); }));
+        if (int(gProgram->Window().Designer().Designer().Tiles().size()) != plan.Elements())
+            return {};
+        gProgram->Window().ClearSystem();
+        QTest::qWait(10);
+    }
+    std::sort(clears.begin(), clears.end());
+    std::sort(loads.begin(), loads.end());
+    return {clears[clears.size() / 2], loads[loads.size() / 2]};
+}
+
+// "Clear System" of 250 device tiles standing in the racks of a stage plan of 1000 elements, and
+// the load of the same system (goals: each under 2 s). The anchors: ten times the same for a
+// tenth of the system.
+void BM_ClearSystemStagePlan(benchmark::State& state)
+{
+    if (!CheckReady(state))
+        return;
+    ClearAndLoad full;
+    for (auto _ : state) {
+        full = ClearAndLoadStagePlan(kStagePlan, 1);
+        if (full.clear == 0) {
+            state.SkipWithError("the stage plan was refused or not cleared");
+            return;
+        }
+    }
+    state.counters["clear_s"] = full.clear;
+    state.counters["load_s"] = full.load;
+    const ClearAndLoad tenth = ClearAndLoadStagePlan(kTenthStagePlan, 5);
+    benchsupport::PrintFigure("Clear System of 250 device tiles in a stage plan of 1000 elements", full.clear * 1e3,
+                              "ms", "under 2000 ms", "ten times the clear of a tenth of it", tenth.clear * 10 * 1e3);
+    benchsupport::PrintFigure("load of the same system into the emptied window", full.load * 1e3, "ms",
+                              "under 2000 ms", "ten times the load of a tenth of it", tenth.load * 10 * 1e3);
+}
+BENCHMARK(BM_ClearSystemStagePlan)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The shares of one core, in %, that the program and its threads take while the event loop runs
 // for ms: the GUI thread, the links' completion workers and their frame timer.

@@ -20,6 +20,20 @@ namespace app {
 namespace {
 // A device's merge waits for the device at most a few seconds; the closing waits a little longer.
 constexpr auto kMergeCancelBound = std::chrono::seconds(10);
+
+// Held while every device and tile comes or goes in one turn: the device views lay out and the
+// designer refreshes once, at its end, instead of once for each of them.
+class WholeSystemChange {
+public:
+    explicit WholeSystemChange(const SystemController::Parts& parts)
+        : views_(parts.views), designer_(parts.designer.Designer())
+    {
+    }
+
+private:
+    const DeviceViews::LayoutPause views_;
+    const designer::Sonvard3Test1::RefreshPause designer_;
+};
 } // namespace
 
 SystemController::SystemController(Parts parts) : parts_(std::move(parts))
@@ -50,8 +64,7 @@ sysfile::SystemLoadReport SystemController::LoadSystemText(const std::string& te
 {
     device::CheckMainThread(parts_.window.GetGuiExecutor(), "Sonvard3::LoadSystemWithProgress");
     const sysfile::SystemLoadReport report = [&] {
-        const DeviceViews::LayoutPause pause(parts_.views);
-        const designer::Sonvard3Test1::RefreshPause designerPause(parts_.designer.Designer());
+        const WholeSystemChange change(parts_);
         return systemFile_->ReadSystem(text);
     }();
     if (!report.IsComplete())
@@ -59,7 +72,11 @@ sysfile::SystemLoadReport SystemController::LoadSystemText(const std::string& te
     return report;
 }
 
-void SystemController::ClearSystem() { systemFile_->ClearSystem(); }
+void SystemController::ClearSystem()
+{
+    const WholeSystemChange change(parts_);
+    systemFile_->ClearSystem();
+}
 
 shell::SystemCommands SystemController::Commands()
 {

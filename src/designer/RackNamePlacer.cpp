@@ -101,6 +101,7 @@ void RackNamePlacer::EndBatch()
 
 void RackNamePlacer::place(const std::vector<rack::MetreRect>& areas)
 {
+    ++rounds_;
     SheetContent sheet(canvas_);
     std::vector<size_t> touched;
     for (size_t i = 0; i < sheet.racks.size(); ++i)

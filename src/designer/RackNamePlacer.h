@@ -25,6 +25,8 @@ public:
     void Changed(const rack::MetreRect& area);
     void BeginBatch() { ++batches_; }
     void EndBatch();
+    // How many times names were placed so far; a batch counts once, however much it told.
+    int Rounds() const { return rounds_; }
 
     // Places what is told while it lives once, at its end.
     class Batch {
@@ -43,6 +45,7 @@ private:
 
     DParentCtrl& canvas_;
     int batches_ = 0;
+    int rounds_ = 0;
     std::vector<rack::MetreRect> pending_;
 };
 

@@ -479,7 +479,7 @@ int Sonvard3Test1::RemoveCtrl(int key)
             DCtrl* element = *it;
             tiles_.erase(it);
             dropTile(element);
-            properties_->SetElements({});
+            refreshProperties();
             tileKeysChanged();
             RefreshItemList();
             return 0;
@@ -489,29 +489,42 @@ int Sonvard3Test1::RemoveCtrl(int key)
     return -1;
 }
 
-void Sonvard3Test1::RemoveSelectedCtrls()
-{
-    std::vector<int> keys;
-    for (DCtrl* element : canvas_->Selection()) {
-        if (element->GetDevice() != -1) {
-            keys.push_back(element->GetDevice());
-            continue;
-        }
-        tiles_.erase(std::remove(tiles_.begin(), tiles_.end(), element), tiles_.end());
-        dropTile(element);
-    }
-    canvas_->ClearSelection();
-    if (!keys.empty() && hooks.WhenRemoveDevices)
-        hooks.WhenRemoveDevices(keys);
-    properties_->SetElements({});
-    tileKeysChanged();
-    RefreshItemList();
-}
+void Sonvard3Test1::RemoveSelectedCtrls() { removeCtrls(canvas_->Selection()); }
 
 void Sonvard3Test1::PurgeCtrls()
 {
-    SelectCtrls(1);
-    RemoveSelectedCtrls();
+    std::vector<DCtrl*> all;
+    for (const QPointer<DCtrl>& tile : tiles_)
+        if (tile)
+            all.push_back(tile);
+    removeCtrls(all);
+}
+
+// The elements without a device leave the sheet here, the tiles with their devices through the
+// main window. Each element that goes would place the names around it again, refill the Items
+// list and tell the words of every other tile: that is done once, at the end.
+void Sonvard3Test1::removeCtrls(const std::vector<DCtrl*>& elements)
+{
+    const RefreshPause pause(*this);
+    std::vector<int> keys;
+    std::vector<QPointer<DCtrl>> leaving;
+    for (DCtrl* element : elements) {
+        if (element->GetDevice() != -1)
+            keys.push_back(element->GetDevice());
+        else
+            leaving.emplace_back(element);
+    }
+    const std::set<const DCtrl*> gone(leaving.begin(), leaving.end());
+    std::erase_if(tiles_, [&gone](const QPointer<DCtrl>& tile) { return gone.count(tile.data()) > 0; });
+    for (const QPointer<DCtrl>& element : leaving)
+        if (element)
+            dropTile(element);
+    canvas_->ClearSelection();
+    if (!keys.empty() && hooks.WhenRemoveDevices)
+        hooks.WhenRemoveDevices(keys);
+    refreshProperties();
+    tileKeysChanged();
+    RefreshItemList();
 }
 
 void Sonvard3Test1::SelectCtrls(int mode)
@@ -725,8 +738,20 @@ void Sonvard3Test1::endRefreshPause()
         refillProducts();
     if (held.words)
         tileKeysChanged();
+    if (held.properties)
+        refreshProperties();
     if (held.items)
         RefreshItemList();
+}
+
+// After a removal the property editor shows what is still selected (the sheet's rows for nothing).
+void Sonvard3Test1::refreshProperties()
+{
+    if (refreshHeld()) {
+        held_.properties = true;
+        return;
+    }
+    properties_->SetElements(canvas_->Selection());
 }
 
 // A renamed element's row, wherever its name was set (the property editor, its device, a group

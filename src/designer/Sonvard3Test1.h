@@ -170,10 +170,11 @@ public:
     void RefreshItemList();
 
     // Holds back the refreshes that follow each added or removed tile while it lives (the Items
-    // list, the words of every tile told to the main window, the product list and pictures):
-    // taken around changes of many tiles in one turn (a system load), which then refresh once
-    // at its end. The tile keys and the changed tile's words are still told at once: device
-    // handlers on any thread ask whether their device stands in the rack.
+    // list, the words of every tile told to the main window, the product list and pictures, the
+    // property editor after a removal, the names of the devices in racks): taken around changes
+    // of many tiles in one turn (a system load or clear), which then refresh once at its end.
+    // The tile keys and the changed tile's words are still told at once: device handlers on any
+    // thread ask whether their device stands in the rack.
     class RefreshPause {
     public:
         explicit RefreshPause(Sonvard3Test1& designer);
@@ -239,6 +240,8 @@ private:
     void endRefreshPause();
     void onElementSelected();
     void dropTile(DCtrl* element);
+    void removeCtrls(const std::vector<DCtrl*>& elements);
+    void refreshProperties();
     void saveLayout();
     // The sheet grows, in whole metres, to hold what is opened or imported onto it.
     void growSheetTo(const rack::MetreRect& extent);
@@ -273,6 +276,7 @@ private:
         bool items = false;
         bool words = false;
         bool products = false;
+        bool properties = false;
     } held_;
     std::unique_ptr<QObject> wheelFilter_;
     rack::GroupDescription groupTemplate_;

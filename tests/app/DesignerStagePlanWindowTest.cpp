@@ -1,21 +1,28 @@
 // The rack designer in the main window as a user lays out a stage: with racks in a row a few
 // centimetres apart, every device standing in them is named whole, in free room, at a readable
 // size, at small and large zoom and at every screen scale; and a layout made on a larger sheet
-// comes in whole with an import and moves as a whole when all of it is dragged.
+// comes in whole with an import and moves as a whole when all of it is dragged. "Clear System"
+// takes the stage away at once: the names beside the racks and the Items list are not done again
+// for each device, tile and element that goes.
 
 #include "ScreenScaleChoice.h"
 #include "SimWindowFixture.h"
 #include "designer/BeschriftungCtrl.h"
 #include "designer/DParentCtrl.h"
 #include "designer/DeviceTile.h"
+#include "designer/PropertiesWindow.h"
+#include "designer/RackNamePlacer.h"
 #include "designer/Sonvard3Test1.h"
 #include "rack/ElementData.h"
+#include "rack/PropertiesC.h"
 #include "rack/RackNames.h"
 #include "sysfile/SystemFileStore.h"
 
 #include <QDir>
 #include <QDockWidget>
 #include <QFontMetrics>
+#include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -219,6 +226,38 @@ TEST_F(DesignerStagePlanTest, ALayoutFromALargerSheetMovesAsAWholeWhenAllOfItIsD
     EXPECT_EQ(canvas.SelectionFrame().GetData(), canvas.SelectionRect(all)->Inflated(1));
     QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
     EXPECT_TRUE(canvas.grab().save(SONVARD_BINARY_DIR "/test-output/app/large-layout-dragged.png"));
+}
+
+// "Clear System" of a stage (racks with devices standing in them, a text and a bitmap) with a
+// device selected: every device, tile and element goes, the names beside the racks are placed and
+// the Items list filled once for all of them, and the property editor shows the sheet again.
+TEST_F(DesignerStagePlanTest, ClearSystemTakesTheStageAwayAtOnce)
+{
+    window_ = open();
+    designer::Sonvard3Test1& designer = ShowDesigner();
+    const std::vector<designer::DeviceTile*> devices = StageRow(designer);
+    ASSERT_EQ(devices.size(), 9u);
+    designer.AddTextCtrl(1.0, 3.0);
+    designer.AddBitmapCtrl(3.0, 3.0);
+    designer.Canvas().Select({devices[4]});
+    QApplication::processEvents();
+    ASSERT_EQ(designer.Items().rowCount(), 14);
+    ASSERT_EQ(window_->Devices().GetCount(), 9);
+
+    QSignalSpy itemFillings(designer.Items().model(), &QAbstractItemModel::modelReset);
+    const int nameRounds = designer.Canvas().RackNames().Rounds();
+    window_->ClearSystemCB();
+    EXPECT_LE(designer.Canvas().RackNames().Rounds() - nameRounds, 1) << "names placed again for each that went";
+    EXPECT_LE(itemFillings.count(), 1) << "the Items list filled again for each that went";
+
+    EXPECT_EQ(window_->Devices().GetCount(), 0);
+    EXPECT_TRUE(designer.Tiles().empty());
+    EXPECT_EQ(designer.Items().rowCount(), 0);
+    EXPECT_GE(designer.Properties().RowOf(rack::Prop::SheetWidth), 0);
+    EXPECT_EQ(designer.GetXML(), "<GUI-Objects></GUI-Objects>");
+    QApplication::processEvents();
+    for (QObject* child : designer.Canvas().children())
+        EXPECT_EQ(dynamic_cast<designer::DCtrl*>(child), nullptr) << "an element or caption is left on the canvas";
 }
 
 } // namespace
