@@ -30,9 +30,13 @@ void CaptionedCtrl::Updated()
     if (!canvas)
         return;
     const rack::MetreRect now = NamesArea();
-    if (told_ && !(*told_ == now))
-        canvas->RackNames().Changed(*told_);
-    canvas->RackNames().Changed(now);
+    {
+        // Where it was and where it is now: the names around both find their place in one round.
+        const RackNamePlacer::Batch batch(canvas->RackNames());
+        if (told_ && !(*told_ == now))
+            canvas->RackNames().Changed(*told_);
+        canvas->RackNames().Changed(now);
+    }
     told_ = now;
 }
 

@@ -85,9 +85,9 @@ PictureIntake TakePictureFile(const QString& path, std::uint64_t room)
     const QFileInfo file(path);
     intake.fileName = file.fileName().isEmpty() ? path : file.fileName();
     std::string read;
-    const platform::FileRead result = platform::ReadRegularFile(path.toStdString(), read, rack::kMaxImageBytes);
+    const platform::FileRead result =
+        platform::ReadRegularFile(path.toStdString(), read, rack::kMaxImageBytes, &intake.fileBytes);
     if (result == platform::FileRead::TooLarge) {
-        intake.fileBytes = static_cast<std::uint64_t>(file.size());
         intake.refusal = Refusal::FileTooLarge;
         return intake;
     }
@@ -95,7 +95,6 @@ PictureIntake TakePictureFile(const QString& path, std::uint64_t room)
         intake.refusal = Refusal::Unreadable;
         return intake;
     }
-    intake.fileBytes = read.size();
     const QImage image = Decode(QByteArray::fromStdString(read), intake);
     if (intake.IsTaken())
         Keep(image, intake);
