@@ -15,8 +15,8 @@ namespace designer {
 
 namespace {
 
-// What the canvas shows, read in one walk over its children: the racks, the tiles named beside
-// racks, and where everything shown is drawn (for a caption, its text).
+// What the canvas shows, read in one walk over its children: the racks, the elements with a
+// caption on the canvas, and where everything shown is drawn (for a caption, its text).
 class SheetContent {
 public:
     explicit SheetContent(const DParentCtrl& canvas)
@@ -32,12 +32,12 @@ public:
                 continue;
             }
             Set(element, element->Rect());
-            if (auto* rackElement = dynamic_cast<RackCtrl*>(element)) {
-                racks.push_back(rackElement);
-                rackRects.push_back(rackElement->Rect());
-            } else if (auto* tile = dynamic_cast<CaptionedCtrl*>(element); tile && tile->NamedBesideRack()) {
-                namedTiles.push_back(tile);
-            }
+            elementRects.push_back(element->Rect());
+            if (dynamic_cast<RackCtrl*>(element))
+                rackRects.push_back(element->Rect());
+            if (auto* owner = dynamic_cast<CaptionedCtrl*>(element); owner && owner->CaptionLabel() &&
+                                                                      owner->CaptionLabel()->parentWidget() == &canvas)
+                owners.push_back({owner, owner->Rect(), std::nullopt});
         }
     }
 
@@ -60,9 +60,25 @@ public:
         return found;
     }
 
-    std::vector<RackCtrl*> racks;
+    // The rack (index into racks) an element is named beside, -1 when it names itself; asked
+    // once per element and round.
+    int Holder(size_t owner)
+    {
+        Owner& o = owners[owner];
+        if (!o.holder)
+            o.holder = o.element->NamedBesideRack() ? rack::RackHolding(o.rect, rackRects) : -1;
+        return *o.holder;
+    }
+
+    struct Owner {
+        CaptionedCtrl* element;
+        rack::MetreRect rect;
+        std::optional<int> holder;
+    };
+
     std::vector<rack::MetreRect> rackRects;
-    std::vector<CaptionedCtrl*> namedTiles;
+    std::vector<rack::MetreRect> elementRects;
+    std::vector<Owner> owners;
 
 private:
     std::vector<std::optional<rack::MetreRect>> drawn_;
@@ -74,10 +90,33 @@ bool TouchesAny(const rack::MetreRect& r, const std::vector<rack::MetreRect>& ar
     return std::any_of(areas.begin(), areas.end(), [&r](const rack::MetreRect& a) { return rack::Overlaps(r, a); });
 }
 
-void Track(SheetContent& sheet, const CaptionedCtrl& tile)
+void Track(SheetContent& sheet, const CaptionedCtrl& owner)
 {
-    if (const BeschriftungCtrl* label = tile.CaptionLabel())
+    if (const BeschriftungCtrl* label = owner.CaptionLabel())
         sheet.Set(label, label->isHidden() ? std::nullopt : std::optional(label->DrawnArea()));
+}
+
+rack::NamedDevice Named(const SheetContent::Owner& owner)
+{
+    return {owner.rect, owner.element->CaptionLabel()->NameAspect()};
+}
+
+// Where the captions of others will stand above them, within area: a caption keeps out of them.
+// A room that an element takes is kept by none.
+std::vector<rack::MetreRect> RoomsOfOthers(SheetContent& sheet, size_t self, const rack::MetreRect& area)
+{
+    std::vector<rack::MetreRect> rooms;
+    const auto free = [&sheet](const rack::MetreRect& room) {
+        return std::none_of(sheet.elementRects.begin(), sheet.elementRects.end(),
+                            [&room](const rack::MetreRect& e) { return rack::Overlaps(room, e); });
+    };
+    for (size_t i = 0; i < sheet.owners.size(); ++i) {
+        const rack::MetreRect room = rack::CaptionRoom(sheet.owners[i].rect);
+        if (i != self && rack::Overlaps(room, area) && sheet.owners[i].element->GetShowName() && sheet.Holder(i) < 0 &&
+            free(room))
+            rooms.push_back(room);
+    }
+    return rooms;
 }
 
 } // namespace
@@ -104,30 +143,43 @@ void RackNamePlacer::place(const std::vector<rack::MetreRect>& areas)
     ++rounds_;
     SheetContent sheet(canvas_);
     std::vector<size_t> touched;
-    for (size_t i = 0; i < sheet.racks.size(); ++i)
+    for (size_t i = 0; i < sheet.rackRects.size(); ++i)
         if (TouchesAny(rack::RackNamesReach(sheet.rackRects[i]), areas))
             touched.push_back(i);
 
-    // The named devices of the racks placed again, and those in the areas that stand in none.
+    // The named devices of the racks placed again, and the captions whose room reaches into the
+    // areas.
     std::vector<std::vector<CaptionedCtrl*>> members(touched.size());
-    for (CaptionedCtrl* tile : sheet.namedTiles) {
-        const rack::MetreRect& r = tile->Rect();
-        const bool inTouchedRack = std::any_of(touched.begin(), touched.end(),
-                                               [&](size_t k) { return rack::HoldsCentre(sheet.rackRects[k], r); });
-        if (!inTouchedRack && !TouchesAny(r, areas))
+    std::vector<size_t> captions;
+    for (size_t i = 0; i < sheet.owners.size(); ++i) {
+        const SheetContent::Owner& owner = sheet.owners[i];
+        const bool inTouchedRack =
+            owner.element->NamedBesideRack() &&
+            std::any_of(touched.begin(), touched.end(), [&](size_t k) { return rack::HoldsCentre(sheet.rackRects[k], owner.rect); });
+        if ((!inTouchedRack && !TouchesAny(rack::CaptionReach(Named(owner)), areas)) || !owner.element->GetShowName())
             continue;
-        const int holder = rack::RackHolding(r, sheet.rackRects);
+        const int holder = sheet.Holder(i);
         const auto member = std::find(touched.begin(), touched.end(), static_cast<size_t>(holder));
-        if (holder < 0) {
-            tile->FollowCaption();
-            Track(sheet, *tile);
-        } else if (member != touched.end() && tile->GetShowName() && tile->CaptionLabel()) {
-            members[static_cast<size_t>(member - touched.begin())].push_back(tile);
-            sheet.Set(tile->CaptionLabel(), std::nullopt);
-        }
+        if (holder < 0)
+            captions.push_back(i);
+        else if (member != touched.end())
+            members[static_cast<size_t>(member - touched.begin())].push_back(owner.element);
+        else
+            continue;
+        sheet.Set(owner.element->CaptionLabel(), std::nullopt);
     }
 
     const rack::MetreRect bounds{0, static_cast<float>(canvas_.SheetWidth()), 0, static_cast<float>(canvas_.SheetHeight())};
+    for (size_t i : captions) {
+        const rack::NamedDevice owner = Named(sheet.owners[i]);
+        const rack::MetreRect reach = rack::CaptionReach(owner);
+        std::vector<rack::MetreRect> obstacles = sheet.DrawnWithin(reach);
+        const std::vector<rack::MetreRect> rooms = RoomsOfOthers(sheet, i, reach);
+        obstacles.insert(obstacles.end(), rooms.begin(), rooms.end());
+        const rack::RackNames names = rack::PlaceCaption(owner, obstacles, bounds);
+        sheet.owners[i].element->PlaceCaption(names.places.front(), names.side);
+        Track(sheet, *sheet.owners[i].element);
+    }
     for (size_t k = 0; k < touched.size(); ++k) {
         const rack::MetreRect& rackRect = sheet.rackRects[touched[k]];
         std::vector<rack::NamedDevice> devices;
