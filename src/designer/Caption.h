@@ -48,6 +48,7 @@ private:
     QPointer<BeschriftungCtrl> label_;
     bool shown_ = true;
     bool hasRoom_ = true;
+    bool fitted_ = false; // fitted to a line the placer gave
 };
 
 } // namespace designer
