@@ -194,8 +194,9 @@ TEST_F(DesignerStagePlanTest, NamesOfRacksSideBySideAndTheirDevicesStandWholeInF
     }
 }
 
-// A filled rack dragged away with the mouse leaves its devices standing where they were, stacked:
-// each of them, and the rack, is named whole in free room, over no device and no other name.
+// A filled rack dragged away with the mouse leaves its devices standing where they were, stacked,
+// under a text and beside a picture: each of them, the rack and the picture is named whole in
+// free room, over no device, no element and no other name.
 TEST_F(DesignerStagePlanTest, DevicesLeftStandingWhereTheirRackWasAreNamedInFreeRoom)
 {
     window_ = open();
@@ -206,6 +207,12 @@ TEST_F(DesignerStagePlanTest, DevicesLeftStandingWhereTheirRackWasAreNamedInFree
     std::vector<rack::MetreRect> stand;
     for (const designer::CaptionedCtrl* device : named)
         stand.push_back(device->Rect());
+    designer.AddTextCtrl(1.0, 0.85);
+    designer.Tiles().back()->SetSize(1.0f, 0.12f);
+    designer.Tiles().back()->SetPos(1.0f, 0.85f);
+    designer.AddBitmapCtrl(1.9, 1.05);
+    named.push_back(dynamic_cast<designer::CaptionedCtrl*>(designer.Tiles().back().data()));
+    named.back()->SetName("Stage Plan Logo");
     designer.SetZoom(2.0f);
     QApplication::processEvents();
 
@@ -221,14 +228,14 @@ TEST_F(DesignerStagePlanTest, DevicesLeftStandingWhereTheirRackWasAreNamedInFree
     QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, inWindow(from + 4 * step));
     designer.SelectCtrls(0);
     EXPECT_NEAR(named.front()->Rect().left - stand.front().left, 1.5f, 0.03f) << "the rack was not dragged";
-    for (size_t i = 1; i < named.size(); ++i)
+    for (size_t i = 1; i < stand.size(); ++i)
         EXPECT_EQ(named[i]->Rect(), stand[i]) << named[i]->GetName() << " moved with the rack";
 
     for (const float zoom : {1.0f, 4.0f}) {
         SCOPED_TRACE(zoom);
         designer.SetZoom(zoom);
         ExpectNamesWholeInFreeRoom(designer, named, QString("devices-left-standing-zoom-%1").arg(zoom),
-                                   QRectF(0.6, 0.6, 3.4, 0.8));
+                                   QRectF(0.6, 0.6, 3.4, 1.4));
     }
     const designer::BeschriftungCtrl* rackName = named.front()->CaptionLabel();
     EXPECT_EQ(rackName->geometry().bottom() + 1, named.front()->geometry().top()) << "the rack's name stays above it";
