@@ -781,6 +781,7 @@ const std::vector<TranslationEntry>& TranslationTable()
     {"the device's firmware revision is not older than the release", "die Firmware-Revision des Geräts ist nicht älter als die Version", "ревизия прошивки устройства не старше выпуска", "设备的固件修订版不比发布版旧"},
     {"the firmware image is empty", "das Firmware-Abbild ist leer", "образ прошивки пуст", "固件映像为空"},
     {"the firmware image is larger than the device's pages", "das Firmware-Abbild ist größer als die Seiten des Geräts", "образ прошивки больше страниц устройства", "固件映像大于设备的页面"},
+    {"the firmware release is too large", "die Firmware-Version ist zu groß", "версия прошивки слишком велика", "固件版本过大"},
     {"The marked devices do not fit into the address range.", "Die markierten Geräte passen nicht in den Adressbereich.", "Отмеченные устройства не помещаются в диапазон адресов.", "标记的设备超出了地址范围。"},
     {"The object list can be edited in manufacturer or debug mode only", "Die Objektliste ist nur im Hersteller- oder Debug-Modus bearbeitbar", "Список объектов можно изменять только в режиме производителя или отладки", "只有在制造商模式或调试模式下才能编辑对象列表"},
     {"The page of each device shows here. Scan the network to find your devices.", "Hier erscheint die Seite jedes Geräts. Durchsuchen Sie das Netzwerk, um Ihre Geräte zu finden.", "Здесь появляется страница каждого устройства. Выполните поиск в сети, чтобы найти устройства.", "每个设备的页面显示在这里。请扫描网络以查找您的设备。"},

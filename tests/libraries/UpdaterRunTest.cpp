@@ -237,19 +237,59 @@ TEST_F(FirmwareRunTest, ARunSucceedsWhenEveryMarkedDeviceWithAReleaseWasFlashed)
     EXPECT_EQ(view_.messages.back().first, "Error Firmware Update") << "a run that flashed nothing";
 }
 
-// The summary asks to restart the devices only when a flash was tried: a release that cannot be
-// read leaves them as they were; its box is shown once for the run, however many devices it kept.
-TEST_F(FirmwareRunTest, NoRestartIsAskedForDevicesThatWereNeverWritten)
+// The summary asks to restart the devices only where a failed flash had begun writing one: a
+// release that cannot be read, and a device that refuses the release before anything is written
+// (already current, of another manufacturer), leave the devices as they were. A release's box is
+// shown once for the run, however many devices it kept.
+TEST_F(FirmwareRunTest, ARestartIsAskedForOnlyWhereAFailedFlashBeganWriting)
 {
-    AddDevice(1, kBroken);
-    AddDevice(2, kBroken);
-    EXPECT_FALSE(Run({1, 2}).Succeeded());
-    using Box = std::pair<std::string, std::string>;
-    EXPECT_EQ(view_.messages, (std::vector<Box>{{"", "binary - File not found"},
-                                                {"Error Firmware Update", "Firmware update does not Completed "
-                                                                          "successfuly for one or more devices."}}));
-    EXPECT_EQ(view_.failed, (std::vector<firmware::FailedDevice>{{1, base::UserText("No Firmware")},
-                                                                 {2, base::UserText("No Firmware")}}));
+    const auto current = [this](int devid) {
+        sim::ProbeIdentity identity;
+        identity.manufacturerId = kManufacturer;
+        identity.hardwareVersion = 2;
+        identity.softwareVersion = 5; // the release's revision
+        sim::PutProbeIdentity(AddDevice(devid, kShipped).Store(), identity);
+    };
+    using Failed = std::vector<firmware::FailedDevice>;
+    const base::UserText notOlder("the device's firmware revision is not older than the release");
+    struct Case {
+        const char* what;
+        std::function<void()> add; // devices first and first + 1
+        int first;
+        Failed failed;
+        bool restart;
+        size_t boxes; // the summary and the boxes before it
+    };
+    const Case cases[] = {
+        {"releases that cannot be read", [this] {
+             AddDevice(1, kBroken);
+             AddDevice(2, kBroken);
+         }, 1,
+         Failed{{1, base::UserText("No Firmware")}, {2, base::UserText("No Firmware")}}, false, 2},
+        {"both devices already current", [&] {
+             current(3);
+             current(4);
+         }, 3, Failed{{3, notOlder}, {4, notOlder}}, false, 1},
+        {"another manufacturer", [&] {
+             AddDevice(5, kShipped).Firmware().Faults().wrongKennung = true;
+             current(6);
+         }, 5, Failed{{5, base::UserText("the device is of another manufacturer")}, {6, notOlder}}, false, 1},
+        {"an erase refused after the header", [&] {
+             AddDevice(7, kShipped).Firmware().Faults().erase.Set(sim::AnswerFault::Error);
+             current(8);
+         }, 7, Failed{{7, base::UserText("the device did not confirm the erase")}, {8, notOlder}}, true, 1},
+    };
+    const std::string failed = "Firmware update does not Completed successfuly for one or more devices.";
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        row.add();
+        view_.messages.clear();
+        EXPECT_FALSE(Run({row.first, row.first + 1}).Succeeded());
+        ASSERT_EQ(view_.messages.size(), row.boxes);
+        EXPECT_EQ(view_.messages.back(), std::make_pair(std::string("Error Firmware Update"),
+                                                        row.restart ? failed + " Restart device and try again!" : failed));
+        EXPECT_EQ(view_.failed, row.failed);
+    }
 }
 
 TEST(FirmwareCheckMaskTest, TheUserModeChoosesTheTargetCheck)
