@@ -336,11 +336,12 @@ protected:
     void Pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
     // The run on a job thread while the test thread serves the GUI thread's calls.
-    bool Run(const std::vector<int>& devids)
+    bool Run(const std::vector<int>& devids, const std::vector<firmware::FailedDevice>& leftOut = {})
     {
         std::atomic<int> result{-1};
         std::thread job([&] {
-            result = libraries::LibraryRun(*this, view_, hub).UpdateThread(devids, libraries::LibraryKind::Presets);
+            result = libraries::LibraryRun(*this, view_, hub).UpdateThread({devids, leftOut},
+                                                                           libraries::LibraryKind::Presets);
         });
         EXPECT_TRUE(app.gui.RunUntil([&] { return result >= 0; }, 30000));
         job.join();
@@ -402,11 +403,11 @@ TEST_F(LibraryRunTest, ARefusedEntryFailsItsDeviceAndTheRunWhileTheOthersGoOn)
                              std::to_string(second->GetDeviceKey())));
     EXPECT_TRUE(log.Contains("UpdaterC::DumpPresetLibraryToDevice: ERROR Device not found devid999"));
     EXPECT_EQ(view_.messages.back().first, "Error Library Update");
-    // The summary names the devices that failed and why.
-    ASSERT_EQ(view_.failed.size(), 2u);
-    EXPECT_EQ(view_.failed[0].devid, second->GetDeviceKey());
-    EXPECT_EQ(view_.failed[0].what.key, "entry %1 of %2 was not written (error %3)");
-    EXPECT_EQ(view_.failed[1], (firmware::FailedDevice{999, base::UserText("the device is gone")}));
+    // The summary names the devices that failed and why: preset 2 is the third of the 4 entries.
+    EXPECT_EQ(view_.failed,
+              (std::vector<firmware::FailedDevice>{
+                  {second->GetDeviceKey(), base::UserText("the device refused entry %1 of %2", {"3", "4"})},
+                  {999, base::UserText("the device is gone")}}));
     EXPECT_TRUE(app.gui.RunUntil([&] { return Text(*b.device, 18, 1) == std::string(4, '\0'); }, 2000))
         << "the failed device is unmuted";
 }
@@ -417,14 +418,26 @@ TEST_F(LibraryRunTest, OnlyConnectedRealDevicesWithALibraryTakePart)
     auto planned = MakeHandler(); // not connected
     testsupport::LogCapture log(base::LogWarning);
     libraries::LibraryRun run(*this, view_, hub);
-    const auto taking = run.TakePart({{first->GetDeviceKey(), libfakes::kLibraryDevName},
-                                      {planned->GetDeviceKey(), libfakes::kLibraryDevName},
-                                      {second->GetDeviceKey(), "Other"},
-                                      {4711, libfakes::kLibraryDevName}},
-                                     libraries::LibraryKind::Presets);
-    EXPECT_EQ(taking, std::vector<int>{first->GetDeviceKey()});
+    const libraries::LibraryRunDevices devices = run.TakePart({{first->GetDeviceKey(), libfakes::kLibraryDevName},
+                                                               {planned->GetDeviceKey(), libfakes::kLibraryDevName},
+                                                               {second->GetDeviceKey(), "Other"},
+                                                               {4711, libfakes::kLibraryDevName}},
+                                                              libraries::LibraryKind::Presets);
+    EXPECT_EQ(devices.taking, std::vector<int>{first->GetDeviceKey()});
+    const std::vector<firmware::FailedDevice> leftOut{
+        {planned->GetDeviceKey(), base::UserText("the device is not connected")},
+        {second->GetDeviceKey(), base::UserText("no preset library for its type")},
+        {4711, base::UserText("the device is gone")}};
+    EXPECT_EQ(devices.leftOut, leftOut);
     EXPECT_EQ(log.Count("UpdaterC::UpdateLibraryCB: Device not Connected Id: "), 2);
     EXPECT_TRUE(log.Contains("UpdaterC::UpdateLibraryCB: No Valid Preset Library available for Other"));
+
+    // Every device that took part took the library, yet the run names the ones left out and is
+    // no success.
+    EXPECT_FALSE(Run(devices.taking, devices.leftOut));
+    EXPECT_EQ(view_.texts[first->GetDeviceKey()], std::vector<std::string>{"OK"});
+    EXPECT_EQ(view_.messages.back().first, "Error Library Update");
+    EXPECT_EQ(view_.failed, leftOut);
 }
 
 TEST(LibraryNameTextTest, TitleCutTo14FollowedByTheVersionIn16Bytes)
