@@ -212,7 +212,6 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
     const QImage noise = Noise(2500, 2500);
     ASSERT_TRUE(noise.save(photo, "JPG", 50));
     const auto fileSize = [](const QString& file) { return rack::MegabytesText(QFileInfo(file).size()); };
-    const std::string photoKept = rack::MegabytesText(designer::KeptForm(QImage(photo)).size());
     prompter_ = app::Prompter(false);
 
     const struct {
@@ -226,7 +225,7 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
          "wide.png is 9000 x 20 pixels: a picture may have at most 8192 pixels on a side."},
         {photo, "refused_kept_too_large.png",
          "photo.jpg is a file of " + fileSize(photo) + " MB, but the rack layout keeps its picture as PNG, which "
-         "takes " + photoKept + " MB: a picture may take at most 16 MB there."},
+         "takes more than 16 MB: a picture may take at most 16 MB there."},
     };
     for (const auto& row : refused) {
         Dialogs dialogs;
