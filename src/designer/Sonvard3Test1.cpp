@@ -254,15 +254,24 @@ void Sonvard3Test1::DefaultLayout()
     }
 }
 
+bool Sonvard3Test1::StoreLayout(std::string& error)
+{
+    layoutStored_ = true;
+    if (layoutFile_.empty() || !dockInitDone_)
+        return true;
+    const QByteArray layout = widgets::EncodeDockLayout(saveState());
+    if (model::WriteBoundedFile(layoutFile_, std::string_view(layout.constData(), static_cast<size_t>(layout.size())),
+                                widgets::kMaxDockLayoutBytes, error))
+        return true;
+    error = layoutFile_ + ": " + error;
+    return false;
+}
+
 void Sonvard3Test1::saveLayout()
 {
-    if (layoutFile_.empty() || !dockInitDone_)
-        return;
-    const QByteArray layout = widgets::EncodeDockLayout(saveState());
     std::string error;
-    if (!model::WriteBoundedFile(layoutFile_, std::string_view(layout.constData(), static_cast<size_t>(layout.size())),
-                                 widgets::kMaxDockLayoutBytes, error))
-        SV_LOG(base::LogNone, "Sonvard3Test1::saveLayout: ERROR writing ", layoutFile_, ": ", error);
+    if (!layoutStored_ && !StoreLayout(error))
+        SV_LOG(base::LogNone, "Sonvard3Test1::saveLayout: ERROR writing ", error);
 }
 
 DeviceSettingsEditor& Sonvard3Test1::SettingsEditor()

@@ -71,6 +71,9 @@ public:
     void SetLayoutFile(std::string path) { layoutFile_ = std::move(path); }
     // Builds the two panes and restores the dock layout; once.
     void DockInit();
+    // Writes the dock layout now (nothing before DockInit): false, with the file and the reason
+    // in error, when it could not be written. Once called, the designer's end writes nothing.
+    bool StoreLayout(std::string& error);
     // Both panes shown and docked where they start: "Items" right, "Properties" left.
     void DefaultLayout();
 
@@ -270,6 +273,7 @@ private:
     std::string layoutFile_;
     float minimumZoom_ = 1.0f;
     bool dockInitDone_ = false;
+    bool layoutStored_ = false;
     bool selectingFromItems_ = false;
     // The refreshes a RefreshPause held back.
     struct HeldRefresh {
