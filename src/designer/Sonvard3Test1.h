@@ -228,6 +228,7 @@ private:
     // False, telling the user, when the sheet has no room for another text, rack or bitmap.
     bool hasLayoutRoom();
     void tellLayoutFull(int refused);
+    void tellPicturesNotPasted(int refused, std::uint64_t room);
     void dropPicture(QPoint p, DropClip& clip, const QMimeData& data);
     void placeTile(DCtrl* element, double x, double y, double width, double height);
     DeviceTile* addDeviceTile(const shell::CustomDeviceData& product, const QImage& picture, double x, double y);
