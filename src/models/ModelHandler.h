@@ -277,7 +277,7 @@ private:
     // Every load of the device's values goes through these two: the load-all command, and the end
     // marker read, whose answer raises CDS_LOADDONE.
     int LoadAll();
-    void SendLoadEnd();
+    void SendLoadEnd(LoadGate::Marker marker = LoadGate::Marker::Connect);
     void WriteOutputSums();
     int OnReconnected();
     void OnReconnectIdentity(int serial);
