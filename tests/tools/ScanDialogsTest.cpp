@@ -19,8 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 
 namespace {
@@ -148,34 +146,6 @@ TEST_F(ScanDialogsTest, EasyScanWithoutConnectorsOrSelection)
     dialog.ConnectCB(false);
     EXPECT_TRUE(dialog.LogText().contains("=> please check firewall settings\nplease select a connector"));
 }
-
-// Sleeps as the system does once released; until then every sleep waits, so that probes stay
-// in the middle of their waits for as long as a test looks at them.
-class HeldSleeper final : public netscan::Sleeper {
-public:
-    void SleepMs(int ms) override
-    {
-        {
-            std::unique_lock lock(lock_);
-            released_.wait(lock, [this] { return free_; });
-        }
-        real_.SleepMs(ms);
-    }
-    void Release()
-    {
-        {
-            std::lock_guard guard(lock_);
-            free_ = true;
-        }
-        released_.notify_all();
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable released_;
-    bool free_ = false;
-    netscan::SystemSleeper real_;
-};
 
 // While its scan runs the dialog ignores the mouse and offers no earlier results; Escape ends it
 // at once, and the dialog's end stops the scan instead of waiting for the silent peers' time-outs
