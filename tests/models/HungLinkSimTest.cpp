@@ -46,8 +46,7 @@ struct HungDevice {
     const Row& row;
     LiveSettings settings;
     ConnectedModel on;
-    std::optional<Clock::duration> offlineAfter;
-    int connectionsWhenOffline = 0;
+    int connectionsWhenHung = 0;
     bool seenReconnectedAndDropped = false;
 };
 
@@ -89,34 +88,36 @@ TEST(HungLinkSimTest, ADeviceThatAnswersNoReadIsShownOfflineWithinTheBoundWhatev
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
 
-    for (auto& hung : devices)
+    // Whether a device is shown offline is looked at by a thread of its own, so that slow ticks
+    // do not delay what is measured.
+    std::vector<std::function<bool()>> offline;
+    for (auto& hung : devices) {
         hung->row.fault(hung->on.Device().Faults(), true);
+        hung->connectionsWhenHung = hung->on.Device().Connections();
+        offline.push_back([&hung = *hung] { return !hung.Online(); });
+    }
+    const FirstMoments shownOffline(std::move(offline));
     const auto start = Clock::now();
     // Without a page the cycle reads once every short period of ticks: the first unanswered read
     // has gone out once that many ticks have passed, however slow they are.
     std::optional<Clock::duration> shortPeriodTicked;
-    const auto allOffline = [&] {
-        return std::all_of(devices.begin(), devices.end(), [](auto& hung) { return hung->offlineAfter.has_value(); });
-    };
-    for (int ticks = 0; !allOffline() && (ticks < 4 * models::LivePoller::kShortPeriod || Clock::now() - start < 4 * bound);
+    for (int ticks = 0;
+         !shownOffline.AllHeld() && (ticks < 4 * models::LivePoller::kShortPeriod || Clock::now() - start < 4 * bound);
          ++ticks) {
         tick();
         if (ticks + 1 == models::LivePoller::kShortPeriod)
             shortPeriodTicked = Clock::now() - start;
-        for (auto& hung : devices)
-            if (!hung->offlineAfter && !hung->Online()) {
-                hung->offlineAfter = Clock::now() - start;
-                hung->connectionsWhenOffline = hung->on.Device().Connections();
-            }
     }
     const auto slack = std::chrono::milliseconds(600);
-    for (auto& hung : devices) {
-        SCOPED_TRACE(hung->row.name);
-        EXPECT_TRUE(hung->offlineAfter) << "stays online";
-        if (!hung->offlineAfter)
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const HungDevice& hung = *devices[i];
+        SCOPED_TRACE(hung.row.name);
+        const auto offlineAt = shownOffline.When(i);
+        EXPECT_TRUE(offlineAt) << "stays online";
+        if (!offlineAt)
             continue;
-        const Clock::duration firstRead = hung->row.watched ? Clock::duration{} : shortPeriodTicked.value_or(Clock::duration{});
-        EXPECT_LT(*hung->offlineAfter, firstRead + bound + slack);
+        const Clock::duration firstRead = hung.row.watched ? Clock::duration{} : shortPeriodTicked.value_or(Clock::duration{});
+        EXPECT_LT(*offlineAt - start, firstRead + bound + slack);
     }
 
     // While hung, a reconnect reaches the device, its link drops again within the bound, and the
@@ -124,7 +125,7 @@ TEST(HungLinkSimTest, ADeviceThatAnswersNoReadIsShownOfflineWithinTheBoundWhatev
     // a loaded machine's slow ticks still fit; each device counts once it was seen so.
     const auto reconnectedAndDropped = [&] {
         for (auto& hung : devices)
-            if (hung->on.Device().Connections() > hung->connectionsWhenOffline && !hung->on.Handler().IsConnected())
+            if (hung->on.Device().Connections() > hung->connectionsWhenHung && !hung->on.Handler().IsConnected())
                 hung->seenReconnectedAndDropped = true;
         return std::all_of(devices.begin(), devices.end(), [](auto& hung) { return hung->seenReconnectedAndDropped; });
     };
