@@ -94,6 +94,8 @@ public:
         // The children have taken the new font before the window hears of it.
         if (watched == &window_ && event->type() == QEvent::FontChange)
             apply(false);
+        else if (watched == &window_ && event->type() == QEvent::Show)
+            KeepOnScreen(window_);
         return false;
     }
 
@@ -110,15 +112,16 @@ private:
         const double zoom = LayoutZoom(window_.font());
         QSize zoomed(static_cast<int>(std::lround(layoutSize_.width() * zoom)),
                      static_cast<int>(std::lround(layoutSize_.height() * zoom)));
-        if (const QScreen* screen = window_.screen())
-            zoomed = zoomed.boundedTo(screen->availableGeometry().size()).expandedTo(layoutSize_);
-        const QSize least = zoomed.expandedTo(window_.minimumSizeHint());
+        const QSize room = ClientRoom(window_).size();
+        const QSize least = zoomed.expandedTo(window_.minimumSizeHint()).boundedTo(room);
         if (sizing_ == LayoutSizing::Fixed) {
             window_.setFixedSize(least);
-            return;
+        } else {
+            window_.setMinimumSize(least);
+            window_.resize(first ? least : window_.size().expandedTo(least).boundedTo(room));
         }
-        window_.setMinimumSize(least);
-        window_.resize(first ? least : window_.size().expandedTo(least));
+        if (window_.isVisible())
+            KeepOnScreen(window_);
     }
 
     QWidget& window_;
@@ -127,6 +130,34 @@ private:
 };
 
 } // namespace
+
+QRect ClientRoom(const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The window system frames a window once it is shown; before, its parent's frame tells.
+    const QWidget* framed = &window;
+    if (!window.isVisible() && window.parentWidget() && window.parentWidget()->window()->isVisible())
+        framed = window.parentWidget()->window();
+    const QRect frame = framed->frameGeometry();
+    const QRect client = framed->geometry();
+    return screen->availableGeometry().adjusted(client.left() - frame.left(), client.top() - frame.top(),
+                                                client.right() - frame.right(), client.bottom() - frame.bottom());
+}
+
+void KeepOnScreen(QWidget& window)
+{
+    const QRect room = ClientRoom(window);
+    const QSize size = window.size().boundedTo(room.size());
+    if (size != window.size())
+        window.resize(size);
+    const QRect client = window.geometry();
+    const QPoint inside(std::clamp(client.left(), room.left(), room.right() + 1 - size.width()),
+                        std::clamp(client.top(), room.top(), room.bottom() + 1 - size.height()));
+    if (inside != client.topLeft())
+        window.move(inside + window.pos() - client.topLeft());
+}
 
 void SetLayoutFontHeight(QWidget& widget, int layoutPixels)
 {
