@@ -43,8 +43,13 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == &box_ && event->type() == QEvent::Show)
+        if (watched != &box_)
+            return false;
+        if (event->type() == QEvent::Show)
             QTimer::singleShot(0, this, [this] { fit(); });
+        // Its details opened: the grown box moves onto the screen.
+        else if (event->type() == QEvent::Resize && box_.isVisible())
+            QTimer::singleShot(0, this, [this] { widgets::KeepOnScreen(box_); });
         return false;
     }
 

@@ -20,6 +20,10 @@ enum class LayoutSizing { Least, Fixed };
 // Call once the window's content is in place; a second call replaces the first.
 void SetLayoutSize(QWidget& window, QSize layoutSize, LayoutSizing sizing = LayoutSizing::Least);
 
+// A widget's least size given in layout units (a pane's content): it takes it zoomed by its
+// font's height, now and whenever its font changes.
+void SetLayoutMinimumSize(QWidget& widget, QSize layoutSize);
+
 // A font height given in layout units (a heading's 12, a hint's 10): the widget's font takes it
 // zoomed by the standard font, now and whenever the standard font changes.
 void SetLayoutFontHeight(QWidget& widget, int layoutPixels);

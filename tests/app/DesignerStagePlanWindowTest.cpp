@@ -6,7 +6,7 @@
 // for each device, tile and element that goes.
 
 #include "ScreenScaleChoice.h"
-#include "SimWindowFixture.h"
+#include "DesignerWindowFixture.h"
 #include "designer/BeschriftungCtrl.h"
 #include "designer/DParentCtrl.h"
 #include "designer/DeviceTile.h"
@@ -35,34 +35,8 @@ namespace {
 constexpr float kUnit = static_cast<float>(rack::kRackUnit);
 constexpr float kRackWidth = static_cast<float>(rack::kRackWidth) + 0.06f;
 
-class DesignerStagePlanTest : public SimWindowTest {
+class DesignerStagePlanTest : public DesignerWindowTest {
 protected:
-    void TearDown() override
-    {
-        SimWindowTest::TearDown();
-        QApplication::setFont(font_);
-    }
-
-    // The designer's pane floating at the size a user works at.
-    designer::Sonvard3Test1& ShowDesigner()
-    {
-        auto* pane = window_->findChild<QDockWidget*>("NewGroupManager");
-        EXPECT_NE(pane, nullptr);
-        pane->setFloating(true);
-        pane->resize(1400, 900);
-        pane->show();
-        pane->raise();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(pane));
-        return window_->Designer().Designer();
-    }
-
-    designer::DeviceTile* TileOf(int key) const
-    {
-        const designer::Sonvard3Test1& designer = window_->Designer().Designer();
-        const int index = designer.FindCtrl(key);
-        return index < 0 ? nullptr : dynamic_cast<designer::DeviceTile*>(designer.Tiles()[size_t(index)].data());
-    }
-
     // Three racks of eight units in a row, 5 cm and then 10 cm apart, each with an amplifier of two
     // units and two processors of one unit standing in it from the top of its opening; the devices.
     std::vector<designer::DeviceTile*> StageRow(designer::Sonvard3Test1& designer)
@@ -91,8 +65,6 @@ protected:
         }
         return devices;
     }
-
-    const QFont font_ = QApplication::font();
 };
 
 // Where the canvas shows something: every element, and the text of every caption.
