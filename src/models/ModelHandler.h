@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -277,7 +278,7 @@ private:
     // Every load of the device's values goes through these two: the load-all command, and the end
     // marker read, whose answer raises CDS_LOADDONE.
     int LoadAll();
-    void SendLoadEnd();
+    void SendLoadEnd(LoadGate::Marker marker = LoadGate::Marker::Connect);
     void WriteOutputSums();
     int OnReconnected();
     void OnReconnectIdentity(int serial);
@@ -321,19 +322,28 @@ private:
     // the outputs. The values a load brings are checked, the sections placed and the outputs
     // steered once all of them are in (loadGate_); an answer outside a load at once. Whatever the
     // array's rules derive is written only where it differs from what the device holds.
+    // What a check of the array follows: the values the device holds, or a first count it
+    // reported on its own.
+    enum class ArrayChange { Held, FirstCount };
     void OnArraySizeAnswer(int id, int sid, int value);
     void OnColumnAngleAnswer();
     void PlaceSections();
-    void CheckElementCounts(int total);
     void PublishBeamCount(int beam, int count, bool countHeld);
     int SteeringTrigger(int id, int sid, int flags) const;
     void SetWidthLimits(int id, int sid);
     // The end of the last running load: the array is checked once.
     void EndArrayLoad();
-    void CheckArray();
+    void CheckArray(ArrayChange change);
     void SteerOutputs();
     bool HoldsInt(int id, int sid, int value) const;
     bool HoldsFloat(int id, int sid, float value) const;
+    // What the device holds of an array object, when it is a value the device can hold; the
+    // array's outputs it has; whether it can hold a value the array's rules derive.
+    std::optional<int> HeldBeamInt(int id, int sid) const;
+    std::optional<float> HeldBeamFloat(int id, int sid) const;
+    int ArrayOutputs() const;
+    template <typename T>
+    bool CanHold(int id, int sid, T value) const;
 
     // Callback steps.
     bool WritesUserValue(int id, int sid) const;

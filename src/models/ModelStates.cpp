@@ -146,9 +146,9 @@ int ModelHandler::LoadAll()
     return CControl(device::CtlLoadAll);
 }
 
-void ModelHandler::SendLoadEnd()
+void ModelHandler::SendLoadEnd(LoadGate::Marker marker)
 {
-    loadGate_.MarkerSent();
+    loadGate_.MarkerSent(marker);
     // A marker that cannot go out finds the link down: nothing sent on it will be answered.
     if (com.SendReadI32(0, Dev::kLoadEndSid, false) < 0)
         loadGate_.Reset();
@@ -157,7 +157,8 @@ void ModelHandler::SendLoadEnd()
 int ModelHandler::OnLoaded()
 {
     // A beam array's values are all in: checked and steered before the device counts as loaded.
-    if (loadGate_.MarkerAnswered())
+    const LoadGate::Answer answer = loadGate_.MarkerAnswered();
+    if (answer.derive)
         EndArrayLoad();
     // The device answered after a reconnect: only now is it online again.
     if (reconnectAnswerPending_.exchange(false)) {
@@ -165,6 +166,13 @@ int ModelHandler::OnLoaded()
         SetStatusFlag(device::StatusOnline, true);
         Indicator(1);
         nRetriesLeft = mainWindow.host.GetMaxRetries();
+        return -1;
+    }
+    // A Reload only reads the device's values again, and its choice lists show the names read;
+    // the other steps of a loaded device (its output sums among them) are a connect's, not
+    // written again over what another controller may have set.
+    if (answer.marker == LoadGate::Marker::Reload) {
+        Choices();
         return -1;
     }
     if (traits_.loadedShowsPresetsOnly)
@@ -351,7 +359,7 @@ int ModelHandler::OnReload()
         }
     }
     const int result = LoadAll();
-    SendLoadEnd();
+    SendLoadEnd(LoadGate::Marker::Reload);
     return result;
 }
 
