@@ -64,6 +64,7 @@ private:
     void addChannelRows(DCtrl* element);
     void clearRows();
     void fitRowHeight();
+    void fitWidth();
     double realOf(int row) const;
     int intOf(int row) const;
     bool checkedOf(int row) const;

@@ -7,7 +7,7 @@
 // for each device, tile and element that goes.
 
 #include "ScreenScaleChoice.h"
-#include "SimWindowFixture.h"
+#include "DesignerWindowFixture.h"
 #include "designer/BeschriftungCtrl.h"
 #include "designer/DParentCtrl.h"
 #include "designer/DeviceTile.h"
@@ -36,34 +36,8 @@ namespace {
 constexpr float kUnit = static_cast<float>(rack::kRackUnit);
 constexpr float kRackWidth = static_cast<float>(rack::kRackWidth) + 0.06f;
 
-class DesignerStagePlanTest : public SimWindowTest {
+class DesignerStagePlanTest : public DesignerWindowTest {
 protected:
-    void TearDown() override
-    {
-        SimWindowTest::TearDown();
-        QApplication::setFont(font_);
-    }
-
-    // The designer's pane floating at the size a user works at.
-    designer::Sonvard3Test1& ShowDesigner()
-    {
-        auto* pane = window_->findChild<QDockWidget*>("NewGroupManager");
-        EXPECT_NE(pane, nullptr);
-        pane->setFloating(true);
-        pane->resize(1400, 900);
-        pane->show();
-        pane->raise();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(pane));
-        return window_->Designer().Designer();
-    }
-
-    designer::DeviceTile* TileOf(int key) const
-    {
-        const designer::Sonvard3Test1& designer = window_->Designer().Designer();
-        const int index = designer.FindCtrl(key);
-        return index < 0 ? nullptr : dynamic_cast<designer::DeviceTile*>(designer.Tiles()[size_t(index)].data());
-    }
-
     // A rack of eight units at (left, 1 m) named name, with an amplifier of two units and then
     // processors of one unit, named devices, standing in it from the top of its opening; the rack
     // and the devices.
@@ -105,8 +79,6 @@ protected:
         }
         return named;
     }
-
-    const QFont font_ = QApplication::font();
 };
 
 // What the canvas shows and where: every element, and the text of every caption.
