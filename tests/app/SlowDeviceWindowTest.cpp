@@ -1,8 +1,8 @@
 // A WUX2448 with its page open in the main window whose link drops and comes back slow: every
-// answer late and its load taking longer than the program waits for a quiet link. It finishes the
-// one load it is asked for and is online again, and its tile's lamp and its page's online lamp
-// say the same all the while. Pictures of both go to the build tree. And devices slow from the
-// start, whose loads take longer than the keep-alive bound, come online with one load each.
+// answer late and its load taking seconds. It finishes the one load it is asked for and is online
+// again, and its tile's lamp and its page's online lamp say the same all the while. Pictures of
+// both go to the build tree. And devices slow from the start, whose loads take longer than the
+// keep-alive bound, come online with one load each.
 
 #include "SimWindowFixture.h"
 #include "app/DeviceViews.h"

@@ -1,7 +1,8 @@
 // Devices slower than the program asks, with their page shown and the live cycle running at the
 // program's own pace: a device whose answers come late, or whose load takes longer than the
-// program waits for a quiet link, finishes that one load and comes online; one that answers more
-// slowly than the cycle asks keeps a short queue of reads, so what its page shows is never old.
+// keep-alive bound, finishes that one load and comes online; one that answers more slowly than
+// the cycle asks keeps a short queue of reads, so what its page shows is never old; one whose
+// answers fall ever further behind is shown not answering once they are later than the bound.
 #include "ModelSimSupport.h"
 #include "device/DeviceConstants.h"
 #include "IOCP/IOCPConstants.h"
