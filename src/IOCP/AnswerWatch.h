@@ -43,7 +43,7 @@ public:
     // The reads of a closed frame leave at tick now.
     void ReadsSent(const std::uint8_t* frame, std::uint32_t now);
     // The packets of a received frame arrive; forEachPacket(fn) calls fn with each packet in
-    // order, now() gives the tick (asked only while a read waits).
+    // order, now() gives the tick (asked only while values a write asked for are awaited).
     template <typename ForEachPacket, typename Now>
     void AnswersReceived(ForEachPacket&& forEachPacket, Now&& now);
     // Milliseconds until the oldest waiting read has waited the limit, 0 once it has; none while
@@ -111,8 +111,9 @@ void AnswerWatch::AnswersReceived(ForEachPacket&& forEachPacket, Now&& now)
     // A read is noted before it leaves, so its answer never finds this unset.
     if (!anyWaiting_.load(std::memory_order_acquire))
         return;
-    const std::uint32_t tick = now();
     std::lock_guard guard(lock_);
+    // Only the values a write asked for move a wait's start.
+    const std::uint32_t tick = loadsWaiting_ > 0 ? now() : 0;
     forEachPacket([&](const ASPPacket& packet) {
         if (waiting_.empty())
             return;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -28,8 +29,9 @@ private:
     mutable std::mutex lock_;
     std::vector<model::Obj> reads_; // under lock_
     std::size_t answered_ = 0;      // under lock_
-    // Answers cost no lock while no batch waits.
+    // Answers cost no lock while no batch waits, nor when they name another than the next read.
     std::atomic<bool> waits_{false};
+    std::atomic<std::uint32_t> next_{0}; // the key of the next read to be answered
 };
 
 } // namespace models
