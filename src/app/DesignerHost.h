@@ -53,7 +53,7 @@ public:
     std::uint64_t XmlBytesBound() override;
     int ParseXML(pugi::xml_node guiObjects) override;
     std::vector<std::string> ParseReport() const override { return lastRead_.skipped; }
-    int ParseLeftOut() const override { return lastRead_.leftOut; }
+    sysfile::LayoutLosses ParseLosses() const override { return {lastRead_.leftOut, lastRead_.cut}; }
     void ClearLayout() override;
     void PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>& verifyInfo) override;
     void AddGroupCtrlFromDevice(const device::GroupTableEntry& entry) override;

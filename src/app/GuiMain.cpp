@@ -99,7 +99,9 @@ int GuiMain(QApplication& application, const AppOptions& options)
     const Prompter prompter(options.IsAutomatic());
     const ProgramPaths paths = findPaths(options);
     const base::LogFile log(paths.userDir + "/" + kLogFile);
-    // Without its settings file the program does not start: no key or access code falls back.
+    // Without a settings file the built-in keys and access codes serve; one that is there but
+    // too large or unreadable (a link to no file included) stops the start, so that no built-in
+    // code takes the place of its own.
     base::UserText refusal;
     const std::optional<base::IniSettings> settings = ReadProgramSettings(paths.programDir, refusal);
     auto loaded = settings ? shell::LoadSystemFiles(paths.programDir, model::CipherKeys::FromSettings(*settings))

@@ -72,6 +72,7 @@ bool PasswordDlg2C::Save()
                                 platform::FileAccess::OwnerOnly))
         return true;
     SV_LOG(base::LogNone, "PasswordDlg2C::Save: ERROR writing ", loginFile_, ": ", error);
+    prompter_.Exclamation(nullptr, T(model::SettingsNotStoredMessage({loginFile_ + ": " + error})));
     return false;
 }
 

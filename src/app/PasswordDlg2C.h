@@ -26,7 +26,7 @@ public:
     bool Start(bool modeDialogSwitch, shell::ManufacturerIdentity& identity);
     // The Settings menu's "User Mode".
     void ChangeUserMode(shell::ManufacturerIdentity& identity);
-    // Writes "login.bin"; false (logged) when it could not be written.
+    // Writes "login.bin"; false when it could not be written, which the user is told.
     bool Save();
 
     std::optional<shell::ModeDialogAnswer> RunModeDialog(const shell::ModeDialogSetup& setup) override;

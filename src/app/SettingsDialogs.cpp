@@ -2,7 +2,9 @@
 
 #include "app/AppHandlerHost.h"
 #include "app/ManufacturerSettingsDialog.h"
+#include "app/Prompter.h"
 #include "app/SystemShortcutsDialog.h"
+#include "app/Tr.h"
 #include "app/UserSettingsDialog.h"
 #include "base/Log.h"
 #include "shell/LoginState.h"
@@ -20,6 +22,7 @@ SettingsDialogs::SettingsDialogs(Parts parts)
       shortcuts_(std::make_unique<SystemShortcutsDialog>(&parts_.window))
 {
     shortcuts_->SetOpenAction([this](int slot) { SelectSystemShortcutFile(slot); });
+    shortcuts_->SetCloseCheck([this](const shell::SystemShortcutsRecord& record) { return shortcutNamesFit(record); });
     manufacturer_->SetCloseAction([this] { CloseManufacturerSettings(); });
     user_->SetRunDefaults();
     user_->SetCloseAction([this] { CloseUserSettings(); });
@@ -90,6 +93,18 @@ void SettingsDialogs::SystemShortcutsDlg()
     if (result == 1)
         shell::ApplySystemShortcutNames(record, parts_.settings);
     shell::ApplyAutoUpdate(record, parts_.settings);
+}
+
+bool SettingsDialogs::shortcutNamesFit(const shell::SystemShortcutsRecord& record) const
+{
+    const std::uint64_t bytes = shell::ConfigBytesWithNames(record, parts_.settings);
+    if (bytes <= shell::kMaxConfigFileBytes)
+        return true;
+    parts_.prompter.Exclamation(shortcuts_.get(),
+                                T(base::UserText("The shortcut names are too long: with them the settings take %1 bytes, "
+                                                 "and at most %2 bytes are stored. Shorten them to keep them.",
+                                                 {std::to_string(bytes), std::to_string(shell::kMaxConfigFileBytes)})));
+    return false;
 }
 
 void SettingsDialogs::SelectSystemShortcutFile(int slot)

@@ -19,12 +19,14 @@ class QWidget;
 namespace shell {
 class LoginState;
 struct MainSettings;
+struct SystemShortcutsRecord;
 } // namespace shell
 
 namespace app {
 
 class AppHandlerHost;
 class ManufacturerSettingsDialog;
+class Prompter;
 class SystemShortcutsDialog;
 class UserSettingsDialog;
 
@@ -49,6 +51,7 @@ public:
         shell::LoginState& login;
         AppHandlerHost& host;
         QToolBar& toolbar;
+        const Prompter& prompter;
         Hooks hooks;
     };
 
@@ -77,6 +80,8 @@ public:
 
 private:
     void applyScreenScale();
+    // Whether "config.bin" can keep the names; tells the user when not.
+    bool shortcutNamesFit(const shell::SystemShortcutsRecord& record) const;
 
     Parts parts_;
     shell::ScreenScale scale_;

@@ -631,20 +631,28 @@ bool Sonvard3::StoreSettingsFiles()
 {
     if (!InitDone)
         return true;
-    bool ok = true;
-    std::string error;
-    if (!model::WriteBoundedFile(userFile(shell::kConfigFile), shell::EncodeMainSettings(settings_),
-                                 shell::kMaxConfigFileBytes, error)) {
-        SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing config.bin: ", error);
-        ok = false;
-    }
+    std::vector<std::string> failed;
+    const auto store = [this, &failed](std::string_view name, std::string_view bytes, std::uint64_t bound) {
+        const std::string path = userFile(name);
+        std::string error;
+        if (model::WriteBoundedFile(path, bytes, bound, error))
+            return;
+        SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing ", path, ": ", error);
+        failed.push_back(path + ": " + error);
+    };
+    store(shell::kConfigFile, shell::EncodeMainSettings(settings_), shell::kMaxConfigFileBytes);
     const QByteArray layout = widgets::EncodeDockLayout(saveState(), saveGeometry());
-    if (!model::WriteBoundedFile(userFile(kDockLayoutFile), std::string_view(layout.constData(), layout.size()),
-                                 widgets::kMaxDockLayoutBytes, error)) {
-        SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing docklayout.dat: ", error);
-        ok = false;
+    store(kDockLayoutFile, std::string_view(layout.constData(), static_cast<size_t>(layout.size())),
+          widgets::kMaxDockLayoutBytes);
+    std::string error;
+    if (designerHost_ && !Designer().Designer().StoreLayout(error)) {
+        SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing ", error);
+        failed.push_back(error);
     }
-    return ok;
+    if (failed.empty())
+        return true;
+    env_.prompter.Exclamation(this, T(model::SettingsNotStoredMessage(failed)));
+    return false;
 }
 
 int Sonvard3::ThreadCount() const { return discovery_ ? discovery_->GetThreadCount() : 0; }

@@ -134,7 +134,8 @@ public:
     QImage ProductPicture(const std::string& product) const;
     // Stops discovery (the closing sequence).
     void EarlyClose();
-    // Writes "config.bin" and "docklayout.dat" after a complete Init; false when a write failed.
+    // Writes "config.bin", "docklayout.dat" and the designer's "docklayout2.dat" after a complete
+    // Init; false when a write failed, which the user is told (before the window goes).
     bool StoreSettingsFiles();
     void DefaultLayoutCB();
 

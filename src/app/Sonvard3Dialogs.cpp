@@ -43,7 +43,8 @@ void Sonvard3::InitDialogs()
     hooks.chooseSystemFile = [this] { return ChooseShortcutFile(); };
     hooks.mayChangePassword = [] { return shell::IsManufacturerMode(); };
     settingsDialogs_ = std::make_unique<SettingsDialogs>(
-        SettingsDialogs::Parts{*this, settings_, env_.login.State(), *handlerHost_, *toolbar_, std::move(hooks)});
+        SettingsDialogs::Parts{*this, settings_, env_.login.State(), *handlerHost_, *toolbar_, env_.prompter,
+                               std::move(hooks)});
     deviceDialogs_ = std::make_unique<DeviceRecordDialogs>(DeviceRecordDialogs::Parts{
         *this, hub_, settings_, env_.prompter, [this] { return devices_.get(); },
         [this](const std::string& name, int devid) { return deviceUi_ && deviceUi_->IsDeviceNameOk(name, devid); },

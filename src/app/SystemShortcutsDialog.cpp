@@ -47,11 +47,19 @@ SystemShortcutsDialog::SystemShortcutsDialog(QWidget* parent) : QDialog(parent)
     auto* ok = NamedButton(this, "ok", "Close");
     grid->addWidget(ok, 4, 0, Qt::AlignRight);
     grid->setRowStretch(2, 1);
-    connect(ok, &QPushButton::clicked, this, [this] { done(1); });
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (!closeCheck_ || closeCheck_(Record()))
+            done(1);
+    });
     SetDialogSize(*this, kWidth, kHeight);
 }
 
 void SystemShortcutsDialog::SetOpenAction(std::function<void(int slot)> open) { open_ = std::move(open); }
+
+void SystemShortcutsDialog::SetCloseCheck(std::function<bool(const shell::SystemShortcutsRecord&)> check)
+{
+    closeCheck_ = std::move(check);
+}
 
 void SystemShortcutsDialog::SetRecord(const shell::SystemShortcutsRecord& record)
 {

@@ -28,6 +28,9 @@ public:
 
     // "Open" of slot n (1 to 8) runs this.
     void SetOpenAction(std::function<void(int slot)> open);
+    // Asked when "Close" is pressed: false keeps the dialog open (the check has told the user why
+    // the names cannot be kept).
+    void SetCloseCheck(std::function<bool(const shell::SystemShortcutsRecord&)> check);
     void SetRecord(const shell::SystemShortcutsRecord& record);
     shell::SystemShortcutsRecord Record() const;
     // The file of slot 1 to 8; another slot changes nothing.
@@ -37,6 +40,7 @@ private:
     std::array<QLineEdit*, shell::kSystemSlots> names_{};
     QCheckBox* autoUpdate_;
     std::function<void(int)> open_;
+    std::function<bool(const shell::SystemShortcutsRecord&)> closeCheck_;
 };
 
 } // namespace app

@@ -209,14 +209,15 @@ void UpdaterTools::UpdateLibrary(int kind)
 {
     const auto libraryKind = kind == 1 ? libraries::LibraryKind::Speakers : libraries::LibraryKind::Presets;
     libraries::LibraryRun run(*libraryHost_, *this, context_.hub);
-    std::vector<int> devids = run.TakePart(window_->MarkedRows(), libraryKind);
-    if (devids.empty()) {
-        prompts_.message(T("Library Update"),
-                         T("No device to update. Check if device is marked, is Online and Library is available for Update!"));
+    libraries::LibraryRunDevices devices = run.TakePart(window_->MarkedRows(), libraryKind);
+    if (devices.taking.empty()) {
+        showSummary(T("Library Update"),
+                    T("No device to update. Check if device is marked, is Online and Library is available for Update!"),
+                    failedLines(devices.leftOut));
         return;
     }
-    context_.jobs.Do([this, devids = std::move(devids), libraryKind] {
-        libraries::LibraryRun(*libraryHost_, *this, context_.hub).UpdateThread(devids, libraryKind);
+    context_.jobs.Do([this, devices = std::move(devices), libraryKind] {
+        libraries::LibraryRun(*libraryHost_, *this, context_.hub).UpdateThread(devices, libraryKind);
     });
 }
 
@@ -386,14 +387,18 @@ QStringList UpdaterTools::failedLines(const std::vector<firmware::FailedDevice>&
     return lines;
 }
 
+void UpdaterTools::showSummary(const QString& title, const QString& text, const QStringList& failed)
+{
+    if (prompts_.summary)
+        prompts_.summary(title, text, failed);
+    else
+        prompts_.message(title, WithLines(text, failed));
+}
+
 void UpdaterTools::EndRun(firmware::RunEnd end)
 {
     showInTurn([this, end = std::move(end)] {
-        const QStringList failed = failedLines(end.failed);
-        if (prompts_.summary)
-            prompts_.summary(T(end.title), T(end.text), failed);
-        else
-            prompts_.message(T(end.title), WithLines(T(end.text), failed));
+        showSummary(T(end.title), T(end.text), failedLines(end.failed));
         if (end.askExit && prompts_.question(T("Exit Updater"), T("Do you want to Exit Updater?"), T("Yes"), T("No"))
             && window_)
             window_->done(kExitCode);

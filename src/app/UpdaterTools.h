@@ -114,6 +114,8 @@ private:
     QStringList devicesNeedingUpdate();
     // "name, serial n, address: what failed" for each device, in the user's language.
     QStringList failedLines(const std::vector<firmware::FailedDevice>& failed) const;
+    // A box with the devices a run did not update under its text.
+    void showSummary(const QString& title, const QString& text, const QStringList& failed);
     void onGui(std::function<void()> call);
     void showInTurn(std::function<void()> box);
 

@@ -7,6 +7,7 @@
 #include "app/Tr.h"
 #include "base/Log.h"
 #include "device/CDeviceHandler.h"
+#include "rack/LayoutBudget.h"
 #include "shell/DeviceSystem.h"
 
 #include <QFileDialog>
@@ -20,6 +21,62 @@ namespace {
 constexpr int kStatusMs = 5000;
 constexpr int kRed = 255;
 constexpr int kGreen = 0x00FF00;
+
+bool IsSameFile(const QString& a, const QString& b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+// The file chooser of the system files. A save's chooser asks before it replaces a file, except
+// the one the commands ask about themselves, so that a save over it asks one question.
+class SystemFileDialog : public QFileDialog {
+public:
+    SystemFileDialog(QWidget* parent, const QString& caption, const QString& folder, QString askedOver)
+        : QFileDialog(parent, caption, folder), askedOver_(std::move(askedOver))
+    {
+    }
+
+protected:
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        const bool asked = !askedOver_.isEmpty() && !chosen.isEmpty() && IsSameFile(chosen.front(), askedOver_);
+        setOption(QFileDialog::DontConfirmOverwrite, asked);
+        QFileDialog::accept();
+    }
+
+private:
+    const QString askedOver_;
+};
+
+// What a save over file loses, one sentence per kind of loss.
+QString LossesText(const QString& file, const sysfile::LayoutLosses& losses)
+{
+    QStringList told;
+    if (losses.leftOut == 1)
+        told << T("%1 holds 1 more text, rack or bitmap than the rack layout could open from it: saving over it loses "
+                  "it.")
+                    .arg(file);
+    else if (losses.leftOut > 1)
+        told << T("%1 holds %2 more texts, racks and bitmaps than the rack layout could open from it: saving over it "
+                  "loses them.")
+                    .arg(file)
+                    .arg(losses.leftOut);
+    const auto most = static_cast<qulonglong>(rack::kMaxElementTextBytes);
+    if (losses.cut == 1)
+        told << T("%1 holds a text longer than %2 bytes, which the rack layout cut when it opened it: saving over it "
+                  "loses its end.")
+                    .arg(file)
+                    .arg(most);
+    else if (losses.cut > 1)
+        told << T("%1 holds %2 texts longer than %3 bytes, which the rack layout cut when it opened them: saving over "
+                  "it loses their ends.")
+                    .arg(file)
+                    .arg(losses.cut)
+                    .arg(most);
+    return told.join(' ');
+}
 } // namespace
 
 shell::ClearAnswer WindowSystemCommands::AskClearSystem()
@@ -63,26 +120,28 @@ shell::ClearAnswer WindowSystemCommands::AskYesNoCancel(const std::string& quest
 }
 
 // The file selector of the window: Qt's own dialog, the same on every desktop.
-std::optional<std::string> WindowSystemCommands::ChooseSystemFile(bool save)
+std::optional<std::string> WindowSystemCommands::ChooseSystemFile(bool save, const std::string& askedOver)
 {
     if (window_.Prompts().IsAutomatic())
         return std::nullopt;
-    QFileDialog dialog(&window_, save ? T("Export System") : T("Import System"), window_.FileFolder().Current());
+    SystemFileDialog dialog(&window_, save ? T("Export System") : T("Import System"), window_.FileFolder().Current(),
+                            QString::fromStdString(askedOver));
     dialog.setObjectName("SystemFileDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters({T("KELO System files") + " (*.dsy)", T("All files") + " (*)"});
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // A name typed without its ending is the system file of that name, which the dialog asks
+    // about before it is replaced.
+    if (save)
+        dialog.setDefaultSuffix(QStringLiteral("dsy"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString name = dialog.selectedFiles().front();
     if (name.isEmpty())
         return std::nullopt;
     window_.FileFolder().Remember(name);
-    std::string path = name.toStdString();
-    if (save && !name.contains('.'))
-        path += ".dsy";
-    return path;
+    return name.toStdString();
 }
 
 void WindowSystemCommands::ReportError(const std::string& text)
@@ -131,7 +190,7 @@ void WindowSystemCommands::ClearSystem(shell::ClearAnswer answer)
 
 // Each device the load adds comes to the front in turn; the page of a real device that was in
 // front, still live on the network, is shown again at the end rather than the last planned one.
-int WindowSystemCommands::LoadSystemWithProgress(const std::string& text)
+sysfile::LayoutLosses WindowSystemCommands::LoadSystemWithProgress(const std::string& text)
 {
     const int front = window_.GetDeviceViews().CurrentDeviceTab();
     window_.ClearSystem();
@@ -141,15 +200,13 @@ int WindowSystemCommands::LoadSystemWithProgress(const std::string& text)
         window_.Devices().GUI_SelectDevice(front, false);
     if (!report.IsComplete())
         window_.Prompts().Information(&window_, QString::fromStdString(report.Message()));
-    return report.layoutLeftOut;
+    return report.layoutLosses;
 }
 
-shell::ClearAnswer WindowSystemCommands::AskSaveOverLosing(const std::string& path, int elements)
+shell::ClearAnswer WindowSystemCommands::AskSaveOverLosing(const std::string& path,
+                                                          const sysfile::LayoutLosses& losses)
 {
-    const QString question = T("%1 holds %2 more texts, racks and bitmaps than the rack layout could open from it: "
-                               "saving over it loses them.")
-                                 .arg(QFileInfo(QString::fromStdString(path)).fileName())
-                                 .arg(elements);
+    const QString question = LossesText(QFileInfo(QString::fromStdString(path)).fileName(), losses);
     if (window_.Prompts().IsAutomatic()) {
         window_.Prompts().Information(&window_, question);
         return shell::ClearAnswer::No;

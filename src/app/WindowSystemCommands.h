@@ -18,7 +18,7 @@ public:
     shell::ClearAnswer AskClearSystem() override;
     bool Confirm(const std::string& question, shell::QuestionButtons buttons) override;
     shell::ClearAnswer AskYesNoCancel(const std::string& question) override;
-    std::optional<std::string> ChooseSystemFile(bool save) override;
+    std::optional<std::string> ChooseSystemFile(bool save, const std::string& askedOver) override;
     void ReportError(const std::string& text) override;
     void ReportHint(const std::string& text) override;
     void Inform(const std::string& text) override;
@@ -27,8 +27,8 @@ public:
     void StoreAllDevices() override;
     std::string SaveSystemFile() override;
     void ClearSystem(shell::ClearAnswer answer) override;
-    int LoadSystemWithProgress(const std::string& text) override;
-    shell::ClearAnswer AskSaveOverLosing(const std::string& path, int elements) override;
+    sysfile::LayoutLosses LoadSystemWithProgress(const std::string& text) override;
+    shell::ClearAnswer AskSaveOverLosing(const std::string& path, const sysfile::LayoutLosses& losses) override;
     void SendConfigToNetwork() override;
     bool HasRealDevice() override;
     void RebuildSystemByDevice() override;

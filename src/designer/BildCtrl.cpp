@@ -1,5 +1,6 @@
 #include "designer/BildCtrl.h"
 
+#include "designer/BusyCursor.h"
 #include "designer/DesignerCommands.h"
 #include "rack/ElementXml.h"
 
@@ -102,7 +103,10 @@ int BildCtrl::LoadClassXML(pugi::xml_node child)
 
 void BildCtrl::SetFilename(const std::string& path)
 {
-    const PictureIntake picture = TakePictureFile(QString::fromStdString(path), PictureRoomFor(*this));
+    const PictureIntake picture = [&] {
+        const BusyCursor busy; // a large picture takes a while to decode and to encode
+        return TakePictureFile(QString::fromStdString(path), PictureRoomFor(*this));
+    }();
     if (!picture.IsTaken()) {
         TellPictureRefused(picture);
         return;

@@ -298,7 +298,10 @@ void DCtrl::OnFrameChanged()
         return;
     const rack::PixelRect r = framed->Inflated(-1);
     const rack::PixelRect c = ControlRect();
-    if (r.left != c.left || r.top != c.top) {
+    // A frame of the same size was moved; any other change is a resize, whichever edges it moved
+    // (the left and top handles and the centre handle move the top-left corner too).
+    const bool sameSize = r.Width() == c.Width() && r.Height() == c.Height();
+    if (sameSize && (r.left != c.left || r.top != c.top)) {
         MoveRequest(r.left - c.left, r.top - c.top);
     } else if (!(r == c)) {
         if (r.Width() != 0 && r.Height() != 0)

@@ -151,6 +151,17 @@ std::uint64_t PictureRoomFor(const DCtrl& replaced)
     return designer ? designer->PictureRoom(&replaced) : rack::kMaxLayoutPictureBytes;
 }
 
+void TellTextCut(std::size_t typedBytes)
+{
+    Sonvard3Test1* designer = Sonvard3Test1::Instance();
+    if (designer && designer->Inform)
+        designer->Inform(designer
+                             ->Tr("The text has %1 bytes: a text of the rack layout keeps at most %2 bytes, so its end "
+                                  "was cut.")
+                             .arg(static_cast<qulonglong>(typedBytes))
+                             .arg(static_cast<qulonglong>(rack::kMaxElementTextBytes)));
+}
+
 void TellPictureRefused(const PictureIntake& picture)
 {
     Sonvard3Test1* designer = Sonvard3Test1::Instance();

@@ -9,6 +9,7 @@
 #include "rack/GroupDescription.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -62,5 +63,8 @@ bool AskDesigner(const QString& text);
 std::uint64_t PictureRoomFor(const DCtrl& replaced);
 // Tells the user why a picture was refused, through the designer; nothing without one.
 void TellPictureRefused(const PictureIntake& picture);
+// Tells the user that a text of typed bytes was cut to what an element of the layout keeps
+// (rack::kMaxElementTextBytes), through the designer; nothing without one.
+void TellTextCut(std::size_t typedBytes);
 
 } // namespace designer

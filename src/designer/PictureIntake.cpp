@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <limits>
+
 namespace designer {
 
 namespace {
@@ -40,14 +42,48 @@ QImage Decode(const QByteArray& bytes, PictureIntake& intake)
     return image;
 }
 
-// Makes the kept form and takes the picture when it fits one bitmap and the room left.
+// Keeps the bytes written to it up to a bound: a write past the bound fails, which ends the
+// encoding that writes them.
+class BoundedSink : public QIODevice {
+public:
+    BoundedSink(QByteArray& bytes, std::uint64_t most) : bytes_(bytes), most_(most)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool IsPassed() const { return passed_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (passed_ || static_cast<std::uint64_t>(bytes_.size()) + static_cast<std::uint64_t>(size) > most_) {
+            passed_ = true;
+            return -1;
+        }
+        bytes_.append(data, size);
+        return size;
+    }
+
+private:
+    QByteArray& bytes_;
+    const std::uint64_t most_;
+    bool passed_ = false;
+};
+
+// Makes the kept form and takes the picture when it fits one bitmap and the room left; the
+// encoding stops once it passes what one bitmap may take.
 void Keep(const QImage& image, PictureIntake& intake)
 {
     intake.size = image.size();
-    intake.kept = KeptForm(image);
-    const auto bytes = static_cast<std::uint64_t>(intake.kept.size());
-    if (bytes > rack::kMaxImageBytes)
+    const std::optional<QByteArray> kept = KeptForm(image, rack::kMaxImageBytes);
+    if (!kept) {
         intake.refusal = Refusal::KeptTooLarge;
+        return;
+    }
+    intake.kept = *kept;
+    const auto bytes = static_cast<std::uint64_t>(intake.kept.size());
+    if (intake.kept.isEmpty())
+        intake.refusal = Refusal::NotAPicture;
     else if (bytes > intake.room)
         intake.refusal = Refusal::NoRoom;
     else
@@ -63,10 +99,18 @@ QString Megabytes(std::uint64_t bytes, rack::Rounding rounding = rack::Rounding:
 
 QByteArray KeptForm(const QImage& image)
 {
+    return KeptForm(image, std::numeric_limits<std::uint64_t>::max()).value_or(QByteArray());
+}
+
+std::optional<QByteArray> KeptForm(const QImage& image, std::uint64_t most)
+{
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    BoundedSink sink(bytes, most);
+    const bool written = image.save(&sink, "PNG");
+    if (sink.IsPassed())
+        return std::nullopt;
+    if (!written)
+        bytes.clear();
     return bytes;
 }
 
@@ -119,7 +163,6 @@ QString RefusalText(const PictureIntake& intake, const std::function<QString(std
 {
     const bool file = !intake.fileName.isEmpty();
     const QString subject = file ? intake.fileName : tr("The picture");
-    const QString kept = Megabytes(static_cast<std::uint64_t>(intake.kept.size()));
     const QString mostKept = Megabytes(rack::kMaxImageBytes);
     switch (intake.refusal) {
     case Refusal::None:
@@ -139,15 +182,16 @@ QString RefusalText(const PictureIntake& intake, const std::function<QString(std
         return tr("%1 is no picture the rack layout can show.").arg(subject);
     case Refusal::KeptTooLarge:
         if (file)
-            return tr("%1 is a file of %2 MB, but the rack layout keeps its picture as PNG, which takes %3 MB: a "
-                      "picture may take at most %4 MB there.")
-                .arg(subject, Megabytes(intake.fileBytes), kept, mostKept);
-        return tr("%1 takes %2 MB in the rack layout, which keeps pictures as PNG: a picture may take at most %3 MB "
-                  "there.")
-            .arg(subject, kept, mostKept);
+            return tr("%1 is a file of %2 MB, but the rack layout keeps its picture as PNG, which takes more than %3 "
+                      "MB: a picture may take at most %3 MB there.")
+                .arg(subject, Megabytes(intake.fileBytes), mostKept);
+        return tr("%1 takes more than %2 MB in the rack layout, which keeps pictures as PNG: a picture may take at "
+                  "most %2 MB there.")
+            .arg(subject, mostKept);
     case Refusal::NoRoom:
         return tr("%1 takes %2 MB in the rack layout: its pictures may take %3 MB together and %4 MB are left.")
-            .arg(subject, kept, Megabytes(rack::kMaxLayoutPictureBytes), Megabytes(intake.room, rack::Rounding::Down));
+            .arg(subject, Megabytes(static_cast<std::uint64_t>(intake.kept.size())),
+                 Megabytes(rack::kMaxLayoutPictureBytes), Megabytes(intake.room, rack::Rounding::Down));
     }
     return {};
 }

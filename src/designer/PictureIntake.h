@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace designer {
@@ -27,7 +28,7 @@ struct PictureIntake {
     std::uint64_t fileBytes = 0;
     QSize size;       // in pixels, once known
     QImage image;     // null unless taken
-    QByteArray kept;  // the picture as the layout keeps it (PNG), once made
+    QByteArray kept;  // the picture as the layout keeps it (PNG), once made within its bound
     std::uint64_t room = 0;
 
     bool IsTaken() const { return refusal == Refusal::None; }
@@ -45,5 +46,8 @@ QString RefusalText(const PictureIntake& intake, const std::function<QString(std
 QImage DecodePicture(const QByteArray& bytes);
 // The form the layout keeps a picture in.
 QByteArray KeptForm(const QImage& image);
+// The same when it takes at most most bytes; none once it passes them (the encoding stops there,
+// a picture far larger is not encoded whole). Empty when the picture cannot be encoded.
+std::optional<QByteArray> KeptForm(const QImage& image, std::uint64_t most);
 
 } // namespace designer

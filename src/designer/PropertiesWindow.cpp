@@ -6,6 +6,8 @@
 #include "designer/DParentCtrl.h"
 #include "designer/DesignerCommands.h"
 #include "designer/DeviceTile.h"
+#include "rack/ElementXml.h"
+#include "rack/LayoutBudget.h"
 #include "shell/Translation.h"
 #include "widgets/LayoutSize.h"
 
@@ -484,6 +486,12 @@ void PropertiesWindow::ApplyRow(int row)
         auto* edit = qobject_cast<QLineEdit*>(grid_->cellWidget(row, kValue));
         const std::string name = edit ? edit->text().toStdString() : std::string();
         forEach([&](DCtrl& e) { e.SetName(name); });
+        // A text longer than the layout keeps was cut: the field shows what is kept, and why.
+        if (edit && rowElement && rack::IsLayoutElement(rowElement->GetTypeText()) &&
+            name.size() > rack::kMaxElementTextBytes) {
+            edit->setText(QString::fromStdString(rowElement->GetName()));
+            TellTextCut(name.size());
+        }
         break;
     }
     case Width:

@@ -254,15 +254,24 @@ void Sonvard3Test1::DefaultLayout()
     }
 }
 
+bool Sonvard3Test1::StoreLayout(std::string& error)
+{
+    layoutStored_ = true;
+    if (layoutFile_.empty() || !dockInitDone_)
+        return true;
+    const QByteArray layout = widgets::EncodeDockLayout(saveState());
+    if (model::WriteBoundedFile(layoutFile_, std::string_view(layout.constData(), static_cast<size_t>(layout.size())),
+                                widgets::kMaxDockLayoutBytes, error))
+        return true;
+    error = layoutFile_ + ": " + error;
+    return false;
+}
+
 void Sonvard3Test1::saveLayout()
 {
-    if (layoutFile_.empty() || !dockInitDone_)
-        return;
-    const QByteArray layout = widgets::EncodeDockLayout(saveState());
     std::string error;
-    if (!model::WriteBoundedFile(layoutFile_, std::string_view(layout.constData(), static_cast<size_t>(layout.size())),
-                                 widgets::kMaxDockLayoutBytes, error))
-        SV_LOG(base::LogNone, "Sonvard3Test1::saveLayout: ERROR writing ", layoutFile_, ": ", error);
+    if (!layoutStored_ && !StoreLayout(error))
+        SV_LOG(base::LogNone, "Sonvard3Test1::saveLayout: ERROR writing ", error);
 }
 
 DeviceSettingsEditor& Sonvard3Test1::SettingsEditor()
@@ -399,10 +408,32 @@ bool Sonvard3Test1::hasLayoutRoom()
 
 void Sonvard3Test1::tellLayoutFull(int refused)
 {
-    if (Inform)
+    if (!Inform)
+        return;
+    if (refused == 1)
+        Inform(Tr("The rack layout holds at most %1 texts, racks and bitmaps: 1 was not added.")
+                   .arg(rack::kMaxLayoutElements));
+    else
         Inform(Tr("The rack layout holds at most %1 texts, racks and bitmaps: %2 were not added.")
                    .arg(rack::kMaxLayoutElements)
                    .arg(refused));
+}
+
+void Sonvard3Test1::tellPicturesNotPasted(int refused, std::uint64_t room)
+{
+    if (!Inform)
+        return;
+    const QString most = QString::fromStdString(rack::MegabytesText(rack::kMaxLayoutPictureBytes));
+    const QString left = QString::fromStdString(rack::MegabytesText(room, rack::Rounding::Down));
+    if (refused == 1)
+        Inform(Tr("1 bitmap was not pasted: the pictures of the rack layout may take %1 MB together and %2 MB are "
+                  "left.")
+                   .arg(most, left));
+    else
+        Inform(Tr("%1 bitmaps were not pasted: the pictures of the rack layout may take %2 MB together and %3 MB are "
+                  "left.")
+                   .arg(refused)
+                   .arg(most, left));
 }
 
 bool Sonvard3Test1::HasCtrl(int key) const { return FindCtrl(key) >= 0; }
@@ -663,12 +694,8 @@ void Sonvard3Test1::CopyPasteCtrls(int mode)
     RefreshItemList();
     if (refused > 0)
         tellLayoutFull(refused);
-    if (refusedPictures > 0 && Inform)
-        Inform(Tr("%1 bitmaps were not pasted: the pictures of the rack layout may take %2 MB together and %3 MB are "
-                  "left.")
-                   .arg(refusedPictures)
-                   .arg(QString::fromStdString(rack::MegabytesText(rack::kMaxLayoutPictureBytes)),
-                        QString::fromStdString(rack::MegabytesText(pictureRoom, rack::Rounding::Down))));
+    if (refusedPictures > 0)
+        tellPicturesNotPasted(refusedPictures, pictureRoom);
 }
 
 void Sonvard3Test1::ShowDeviceView(int key, int pane)

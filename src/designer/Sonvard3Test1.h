@@ -71,6 +71,9 @@ public:
     void SetLayoutFile(std::string path) { layoutFile_ = std::move(path); }
     // Builds the two panes and restores the dock layout; once.
     void DockInit();
+    // Writes the dock layout now (nothing before DockInit): false, with the file and the reason
+    // in error, when it could not be written. Once called, the designer's end writes nothing.
+    bool StoreLayout(std::string& error);
     // Both panes shown and docked where they start: "Items" right, "Properties" left.
     void DefaultLayout();
 
@@ -225,6 +228,7 @@ private:
     // False, telling the user, when the sheet has no room for another text, rack or bitmap.
     bool hasLayoutRoom();
     void tellLayoutFull(int refused);
+    void tellPicturesNotPasted(int refused, std::uint64_t room);
     void dropPicture(QPoint p, DropClip& clip, const QMimeData& data);
     void placeTile(DCtrl* element, double x, double y, double width, double height);
     DeviceTile* addDeviceTile(const shell::CustomDeviceData& product, const QImage& picture, double x, double y);
@@ -269,6 +273,7 @@ private:
     std::string layoutFile_;
     float minimumZoom_ = 1.0f;
     bool dockInitDone_ = false;
+    bool layoutStored_ = false;
     bool selectingFromItems_ = false;
     // The refreshes a RefreshPause held back.
     struct HeldRefresh {

@@ -3,6 +3,7 @@
 
 #include "designer/AmpCtrl.h"
 #include "designer/BildCtrl.h"
+#include "designer/BusyCursor.h"
 #include "designer/DGroup.h"
 #include "designer/DParentCtrl.h"
 #include "designer/DesignerCommands.h"
@@ -32,6 +33,15 @@ bool CanShow(const std::vector<shell::CustomDeviceData>& products, const std::st
     return product != products.end() &&
            (product->ControlType == rack::kSelfpoweredType || product->ControlType == rack::kAmpType ||
             product->ControlType == rack::kControllerType);
+}
+
+// The dropped image, or the first of the files, within room bytes. A large picture takes a while
+// to decode and to encode as the layout keeps it.
+PictureIntake TakeDroppedPicture(const QMimeData& data, std::uint64_t room)
+{
+    const BusyCursor busy;
+    return data.hasImage() ? TakePicture(qvariant_cast<QImage>(data.imageData()), room)
+                           : TakePictureFile(data.urls().front().toLocalFile(), room);
 }
 
 } // namespace
@@ -106,8 +116,7 @@ void Sonvard3Test1::dropPicture(QPoint p, DropClip& clip, const QMimeData& data)
         clip.Reject();
         return;
     }
-    const PictureIntake picture = data.hasImage() ? TakePicture(qvariant_cast<QImage>(data.imageData()), PictureRoom())
-                                                  : TakePictureFile(data.urls().front().toLocalFile(), PictureRoom());
+    const PictureIntake picture = TakeDroppedPicture(data, PictureRoom());
     if (!picture.IsTaken()) {
         clip.Reject();
         TellPictureRefused(picture);

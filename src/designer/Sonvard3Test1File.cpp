@@ -79,7 +79,7 @@ void Sonvard3Test1::AppendXML(std::string& out) const
 rack::GuiObjectsReadResult Sonvard3Test1::ParseXML(pugi::xml_node guiObjects)
 {
     CanvasSink sink(*this);
-    rack::GuiObjectsReadResult read = rack::ReadGuiObjects(guiObjects, sink, {LayoutRoom(), PictureRoom()});
+    rack::GuiObjectsReadResult read = rack::ReadGuiObjects(guiObjects, sink, LayoutRoom());
     growSheetToHoldTiles();
     RefreshItemList();
     return read;

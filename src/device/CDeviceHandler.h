@@ -333,6 +333,12 @@ public:
     static constexpr int kTransferCanceled = -10;
     virtual void SetActualPreset(int preset);
     virtual void LoadSpeaker(int speaker, int channel);
+    // One library entry into the device's slot (number -1: the entry's own); 0 when the device
+    // stored it, else kTransferCanceled or one of these.
+    static constexpr int kEntryNoValues = -1;    // the device's values are not loaded
+    static constexpr int kEntryRefused = -2;     // the device answered the store with an error
+    static constexpr int kEntryUnanswered = -3;  // the device did not answer the store in time
+    static constexpr int kEntryBadSlot = -4;     // the slot is not one of the device's
     int DumpLibraryToDevice(int number, const model::ObjectList& entry, bool speaker);
     bool IsSpeakerLibraryType() const;
 

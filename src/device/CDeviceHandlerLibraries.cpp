@@ -36,7 +36,6 @@ constexpr int kEntryPauseMs = 200;
 constexpr int kImportEndPauseMs = 1000;
 constexpr int kBusy = 1;
 constexpr int kTimedOut = 3;
-constexpr int kBadSlot = -4;
 constexpr int kNameFlags = 0x2000000;
 constexpr int kEntryNameFlags = 0x2000100;
 constexpr int kEntryWriteFlags = 0x300000;
@@ -541,14 +540,14 @@ int CDeviceHandler::DumpLibraryToDevice(int number, const model::ObjectList& ent
     auto list = pDispatch ? pDispatch->FindObjectList(devid) : nullptr;
     if (!list) {
         SV_LOG(base::LogWarning, "CDeviceHandler::DumpLibraryToDevice: ERROR no object list devid=", devid);
-        return -1;
+        return kEntryNoValues;
     }
     if (number < 0)
         number = LibraryEntryNumber(entry);
     if (!IsSlotInRange(number, speaker)) {
         SV_LOG(base::LogWarning, "CDeviceHandler::DumpLibraryToDevice: ERROR entry number ", base::FormatInt(number),
                " outside the device's slots");
-        return Lib::kBadSlot;
+        return kEntryBadSlot;
     }
     SetLastError(Lib::kBusy);
     SV_LOG(base::LogDebug, "CDeviceHandler::DumpLibraryToDevice: =====> Preset =", number, "  SpeakerLib=", speaker);
@@ -575,6 +574,7 @@ int CDeviceHandler::DumpLibraryToDevice(int number, const model::ObjectList& ent
         }
         Sleep(kWaitPollMs);
     }
+    static_assert(-Lib::kTimedOut == kEntryUnanswered);
     return -GetLastError();
 }
 

@@ -26,8 +26,10 @@ int LoadFirmwareConfig(FirmwareConfigDecoder& decoder, const std::string& path, 
     told = {};
     if (path.empty() || decoder.Load(path) != 0) {
         SV_LOG(base::LogWarning, "FwUpdateBase::LoadFirmwareConfig: Error on reading config file");
-        if (const model::RefusedFile* refused = decoder.Refused())
+        if (const model::RefusedFile* refused = decoder.Refused()) {
             told = refused->Message();
+            return ReleaseTooLarge;
+        }
         return ReleaseNoConfig;
     }
     std::string binaryPath;
@@ -41,7 +43,7 @@ int LoadFirmwareConfig(FirmwareConfigDecoder& decoder, const std::string& path, 
     if (read == model::BoundedRead::Refused) {
         SV_LOG(base::LogWarning, "FwUpdate::LoadFirmwareConfig: ERROR binary larger than the device's pages: ", binaryPath);
         told = refused.Message();
-        return ReleaseBadChecksum;
+        return ReleaseTooLarge;
     }
     if (read != model::BoundedRead::Read || binary.empty()) {
         SV_LOG(base::LogWarning, "FwUpdate::LoadFirmwareConfig: ERROR binary - File not found");

@@ -15,9 +15,10 @@ namespace firmware {
 
 enum ReleaseLoad : int {
     ReleaseLoaded = 0,
-    ReleaseBadChecksum = -1, // or larger than the device's pages
+    ReleaseBadChecksum = -1,
     ReleaseNoBinary = -2,
     ReleaseNoConfig = -3,
+    ReleaseTooLarge = -4, // a file above its bound: the binary larger than the device's pages
 };
 
 // The binary's path for a configuration's "Filename": its last component (after the last "/" or

@@ -32,7 +32,7 @@ FirmwareRun::Release FirmwareRun::loadRelease(int devid, const RunDevice& device
         if (!message.Empty() && told.insert(path).second)
             view_.Message({}, message);
         view_.SetProgressText(devid, kNoFirmware, RowColour::Default);
-        return Release::Unreadable;
+        return loaded == ReleaseTooLarge ? Release::TooLarge : Release::Unreadable;
     }
     image.Kennung = host_.ManufacturerId();
     return Release::Loaded;
@@ -45,6 +45,7 @@ FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
     std::vector<std::optional<base::UserText>> outcomes(devids.size());
     std::atomic<int> flashed{0};
     std::atomic<int> failed{0};
+    std::atomic<int> failedWhileWriting{0};
     std::set<std::string> told;
     view_.SetMouseLock(true);
     view_.StartBusy("Updating Firmware");
@@ -66,9 +67,10 @@ FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
                 outcomes[at] = base::UserText("no firmware release for its type");
                 continue;
             }
-            if (release == Release::Unreadable) {
+            if (release != Release::Loaded) {
                 ++summary.skipped;
-                outcomes[at] = base::UserText(kNoFirmware);
+                outcomes[at] = base::UserText(release == Release::TooLarge ? "the firmware release is too large"
+                                                                           : kNoFirmware);
                 continue;
             }
             if (!device.ethernet) {
@@ -77,17 +79,24 @@ FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
                 outcomes[at] = base::UserText("no Ethernet connection");
                 continue;
             }
-            pool.Do([this, ip = device.ip, image = std::move(image), devid, &outcome = outcomes[at], &flashed, &failed] {
-                base::UserText what = UpdateFirmwareThread(ip, image, devid);
-                ++(what.Empty() ? flashed : failed);
-                if (!what.Empty())
-                    outcome = std::move(what);
+            pool.Do([this, ip = device.ip, image = std::move(image), devid, &outcome = outcomes[at], &flashed, &failed,
+                     &failedWhileWriting] {
+                FlashOutcome flash = UpdateFirmwareThread(ip, image, devid);
+                if (flash.failure.Empty()) {
+                    ++flashed;
+                    return;
+                }
+                ++failed;
+                if (flash.beganWriting)
+                    ++failedWhileWriting;
+                outcome = std::move(flash.failure);
             });
         }
         pool.Finish();
     }
     summary.flashed = flashed;
     summary.failed = failed;
+    summary.failedWhileWriting = failedWhileWriting;
     for (size_t at = 0; at < devids.size(); ++at)
         if (outcomes[at])
             summary.notFlashed.push_back({devids[at], std::move(*outcomes[at])});
@@ -109,15 +118,16 @@ RunEnd FirmwareRun::summaryOf(const FirmwareRunSummary& summary)
         return end;
     }
     end.title = "Error Firmware Update";
-    // A restart helps a device whose flash was tried; one that was never written is as it was.
-    end.text = summary.failed > 0 ? "Firmware update does not Completed successfuly for one or more devices. Restart "
+    // A restart helps a device whose flash had begun writing it; one never written is as it was.
+    end.text = summary.failedWhileWriting > 0 ? "Firmware update does not Completed successfuly for one or more devices. Restart "
                                     "device and try again!"
                                   : "Firmware update does not Completed successfuly for one or more devices.";
     end.failed = summary.notFlashed;
     return end;
 }
 
-base::UserText FirmwareRun::UpdateFirmwareThread(const std::string& ip, const FirmwareImage& image, int devid)
+FirmwareRun::FlashOutcome FirmwareRun::UpdateFirmwareThread(const std::string& ip, const FirmwareImage& image,
+                                                            int devid)
 {
     SV_LOG(base::LogDebug, "UpdaterC::UpdateFirmwareThread: START IP=", ip);
     std::unique_ptr<FwUpdateBase> engine = host_.MakeEngine(ip);
@@ -133,7 +143,8 @@ base::UserText FirmwareRun::UpdateFirmwareThread(const std::string& ip, const Fi
     if (result != 0) {
         SV_LOG(base::LogWarning, "UpdaterC::UpdateFirmwareThread: ERROR: Update Failed IP=", ip);
         view_.SetProgressText(devid, "ERROR", RowColour::Red);
-        return engine->LastFailure().Empty() ? base::UserText("ERROR") : engine->LastFailure();
+        return {engine->LastFailure().Empty() ? base::UserText("ERROR") : engine->LastFailure(),
+                engine->BeganWriting()};
     }
     SV_LOG(base::LogInfo, "UpdaterC::UpdateFirmwareThread: Update DONE IP=", ip);
     view_.SetProgressText(devid, "OK", RowColour::Green);

@@ -6,8 +6,9 @@
 // as it is; otherwise the run succeeds only when every marked device was flashed: a device whose
 // release is unreadable, that has no Ethernet address, or that went away, makes it fail as a
 // failed flash does. A failed run's summary names every device that was not flashed and why,
-// and asks to restart the devices only when a flash was tried: a release that cannot be read
-// leaves the device as it was. A release's message is shown once per run.
+// and asks to restart the devices only when a failed flash had begun writing one: a release that
+// cannot be read, or a device that refuses the release before it is written, is left as it was.
+// A release's message is shown once per run.
 // Threading: UpdateFirmwareWQ runs on the main window's job queue worker; its device jobs on the
 // run's own pool. The view's and host's calls come from both and must be safe from there.
 
@@ -48,6 +49,7 @@ public:
 struct FirmwareRunSummary {
     int flashed = 0; // devices the pool flashed successfully
     int failed = 0;  // devices whose flash failed
+    int failedWhileWriting = 0; // of those, the devices whose flash had begun writing them
     int skipped = 0; // marked devices that could not be flashed at all
     int withoutRelease = 0; // marked devices whose type ships no release
     std::vector<FailedDevice> notFlashed; // every marked device not flashed, in the run's order
@@ -62,11 +64,15 @@ public:
 
     // The whole run over the devices, in order.
     FirmwareRunSummary UpdateFirmwareWQ(const std::vector<int>& devids);
-    // One device; empty when it was flashed, else what failed.
-    base::UserText UpdateFirmwareThread(const std::string& ip, const FirmwareImage& image, int devid);
+    // How one device's flash ended.
+    struct FlashOutcome {
+        base::UserText failure; // empty when the device was flashed
+        bool beganWriting = false;
+    };
+    FlashOutcome UpdateFirmwareThread(const std::string& ip, const FirmwareImage& image, int devid);
 
 private:
-    enum class Release { Loaded, None, Unreadable };
+    enum class Release { Loaded, None, Unreadable, TooLarge };
     // The device's release; its row tells when it cannot be loaded, and a box why, once per
     // release and run (told holds the releases whose box was shown).
     Release loadRelease(int devid, const RunDevice& device, FirmwareImage& image, std::set<std::string>& told);

@@ -295,6 +295,7 @@ int FwUpdateBase::UpdateFirmware(const std::string& ip, const FirmwareImage& ima
     clearDeviceInfo();
     ip_ = ip;
     failure_ = {};
+    beganWriting_ = false;
     connected_ = false;
     connectFailed_ = false;
     pending_.Reset();
@@ -325,6 +326,7 @@ int FwUpdateBase::UpdateFirmware(const std::string& ip, const FirmwareImage& ima
             return fail(total, std::move(failed));
     clock_->SleepMs(timings_.settle);
     report(1, total);
+    beganWriting_ = true;
     if (!writeHeader(image))
         return fail(total, unconfirmed(base::UserText("the device did not confirm the start of the update")));
     if (ErasePage() != 0) {

@@ -47,6 +47,9 @@ public:
     int UpdateFirmware(const std::string& ip, const FirmwareImage& image, int checkMask);
     // What made the last UpdateFirmware fail, as the user is told it; empty after a success.
     const base::UserText& LastFailure() const { return failure_; }
+    // Whether the last UpdateFirmware began writing the device (its header, erase or pages): a
+    // failure after that may leave the device without a whole firmware.
+    bool BeganWriting() const { return beganWriting_; }
     // 0 erased, -1 failed.
     int ErasePage();
     // The words written (1 to 64), -1 when the link refused the request, -2 when every try went
@@ -89,6 +92,7 @@ private:
     bool eraseBoth_ = false;
     std::string ip_;
     base::UserText failure_; // the updating thread's
+    bool beganWriting_ = false; // the updating thread's
     std::atomic<bool> connected_{false};
     std::atomic<bool> connectFailed_{false};
     PendingRequest pending_;

@@ -40,6 +40,24 @@ KindTexts TextsOf(LibraryKind kind)
             "UpdaterC::DumpPresetLibraryToDevice: ERROR: Preset Library Update Failed DevId=",
             "UpdaterC::DumpPresetLibraryToDevice: Preset Library Update Done devid="};
 }
+
+// Why entry `at` (from 0) of count did not reach the device, by DumpLibraryToDevice's result.
+base::UserText EntryFailure(int result, bool connected, int at, int count)
+{
+    using Handler = device::CDeviceHandler;
+    const std::vector<std::string> entry{std::to_string(at + 1), std::to_string(count)};
+    if (result == Handler::kEntryNoValues)
+        return base::UserText("the device's values are not loaded");
+    if (!connected)
+        return base::UserText("the connection was lost at entry %1 of %2", entry);
+    switch (result) {
+    case Handler::kEntryRefused: return base::UserText("the device refused entry %1 of %2", entry);
+    case Handler::kEntryUnanswered: return base::UserText("the device did not confirm entry %1 of %2", entry);
+    case Handler::kEntryBadSlot: return base::UserText("entry %1 of %2 is for a slot the device does not have", entry);
+    case Handler::kTransferCanceled: return base::UserText("the transfer was cancelled at entry %1 of %2", entry);
+    default: return base::UserText("entry %1 of %2 was not written", entry);
+    }
+}
 } // namespace
 
 std::vector<char> LibraryNameText(const std::string& title, const std::string& version)
@@ -53,31 +71,37 @@ LibraryRun::LibraryRun(LibraryRunHost& host, firmware::UpdaterRunView& view, mod
 {
 }
 
-std::vector<int> LibraryRun::TakePart(const std::vector<std::pair<int, std::string>>& marked, LibraryKind kind)
+LibraryRunDevices LibraryRun::TakePart(const std::vector<std::pair<int, std::string>>& marked, LibraryKind kind)
 {
     const bool speakers = kind == LibraryKind::Speakers;
-    std::vector<int> devids;
+    LibraryRunDevices devices;
     for (const auto& [devid, typeName] : marked) {
         device::CDeviceHandler* handler = host_.FindDeviceHandler(devid);
         if (!handler || !handler->IsPhysical() || !handler->IsConnected()) {
             SV_LOG(base::LogWarning, "UpdaterC::UpdateLibraryCB: Device not Connected Id: ", devid);
+            devices.leftOut.push_back(
+                {devid, base::UserText(handler ? "the device is not connected" : "the device is gone")});
             continue;
         }
-        if (host_.HasDefaultLibrary(typeName, kind))
-            devids.push_back(devid);
-        else
-            SV_LOG(base::LogWarning,
-                   speakers ? "UpdaterC::UpdateLibraryCB: No Valid Speaker Library available for "
-                            : "UpdaterC::UpdateLibraryCB: No Valid Preset Library available for ",
-                   typeName);
+        if (host_.HasDefaultLibrary(typeName, kind)) {
+            devices.taking.push_back(devid);
+            continue;
+        }
+        SV_LOG(base::LogWarning,
+               speakers ? "UpdaterC::UpdateLibraryCB: No Valid Speaker Library available for "
+                        : "UpdaterC::UpdateLibraryCB: No Valid Preset Library available for ",
+               typeName);
+        devices.leftOut.push_back({devid, base::UserText(speakers ? "no speaker library for its type"
+                                                                  : "no preset library for its type")});
     }
-    SV_LOG(base::LogInfo, "UpdaterC::UpdateLibrary. Updating ", static_cast<int>(devids.size()));
-    return devids;
+    SV_LOG(base::LogInfo, "UpdaterC::UpdateLibrary. Updating ", static_cast<int>(devices.taking.size()));
+    return devices;
 }
 
-bool LibraryRun::UpdateThread(const std::vector<int>& devids, LibraryKind kind)
+bool LibraryRun::UpdateThread(const LibraryRunDevices& devices, LibraryKind kind)
 {
     const bool speakers = kind == LibraryKind::Speakers;
+    const std::vector<int>& devids = devices.taking;
     view_.SetMouseLock(true);
     host_.SetLibraryUpdateRunning(true);
     view_.StartProgress(static_cast<int>(devids.size()),
@@ -98,6 +122,7 @@ bool LibraryRun::UpdateThread(const std::vector<int>& devids, LibraryKind kind)
     }
     view_.EndProgress();
     view_.SetMouseLock(false);
+    success = success && devices.leftOut.empty();
     firmware::RunEnd end;
     if (success) {
         end.title = "successful Library Update";
@@ -107,6 +132,7 @@ bool LibraryRun::UpdateThread(const std::vector<int>& devids, LibraryKind kind)
         end.title = "Error Library Update";
         end.text = speakers ? "Speaker Library update does not Completed successfully for one or more devices."
                             : "Preset Library update does not Completed successfully for one or more devices.";
+        end.failed = devices.leftOut;
         for (size_t at = 0; at < devids.size(); ++at)
             if (!failures[at].Empty())
                 end.failed.push_back({devids[at], std::move(failures[at])});
@@ -152,8 +178,7 @@ bool LibraryRun::DumpLibraryToDevice(int devid, LibraryKind kind, base::UserText
         if (result != 0) {
             view_.SetProgressText(devid, "ERROR", firmware::RowColour::Default);
             SV_LOG(base::LogWarning, texts.failed, devid, " Error=", result);
-            why = base::UserText("entry %1 of %2 was not written (error %3)",
-                                 {std::to_string(i + 1), std::to_string(library->GetCount()), std::to_string(result)});
+            why = EntryFailure(result, handler->IsConnected(), i, library->GetCount());
             host_.RunOnGui([handler] { handler->SetUpdateMute(false); });
             return false;
         }

@@ -3,8 +3,8 @@
 // The updater's library runs: the default preset or speaker library of each marked device's type
 // written into the device, entry by entry, up to ten devices at a time. Live-data polling stays
 // off while a run goes on, until the user has closed its summary. The run succeeds only when
-// every device taking part took the whole library; a failed run's summary names each device that
-// did not and why.
+// every marked device took the whole library; a failed run's summary names each marked device
+// that did not, those left out of the run included, and why.
 // Threading: UpdateThread runs on the main window's job queue worker, its device jobs on the
 // run's pool; the handlers stay in the device map meanwhile (the view's mouse lock). The host's
 // calls must be safe from there.
@@ -48,6 +48,12 @@ public:
     virtual void Pause(int ms) = 0;
 };
 
+// The marked devices of a run: those taking part, and those left out with why, in grid order.
+struct LibraryRunDevices {
+    std::vector<int> taking;
+    std::vector<firmware::FailedDevice> leftOut;
+};
+
 class LibraryRun {
 public:
     static constexpr int kThreads = 10;
@@ -55,10 +61,10 @@ public:
     LibraryRun(LibraryRunHost& host, firmware::UpdaterRunView& view, model::CDispatchBase& hub);
 
     // The marked rows (device id, type name) that take part: real, connected devices whose type
-    // has a default library of the kind. The others are logged.
-    std::vector<int> TakePart(const std::vector<std::pair<int, std::string>>& marked, LibraryKind kind);
-    // The run; true when every device took its library.
-    bool UpdateThread(const std::vector<int>& devids, LibraryKind kind);
+    // has a default library of the kind. The others are logged and left out.
+    LibraryRunDevices TakePart(const std::vector<std::pair<int, std::string>>& marked, LibraryKind kind);
+    // The run over the devices taking part; true when every marked device took its library.
+    bool UpdateThread(const LibraryRunDevices& devices, LibraryKind kind);
     // One device; true when it took the whole library, else failure (when given) says why.
     bool DumpLibraryToDevice(int devid, LibraryKind kind, base::UserText* failure = nullptr);
 

@@ -3,20 +3,42 @@
 #include "base/Log.h"
 #include "platform/RegularFile.h"
 
-#include <filesystem>
-
 namespace model {
 
-base::UserText RefusedFile::Message() const
+namespace {
+
+base::UserText TooLargeMessage(const RefusedFile& file)
 {
     constexpr const char* kRefused = "%1 is too large: %2 bytes, where at most %3 bytes are read. It was not read.";
     constexpr const char* kKeptAside = "%1 is too large: %2 bytes, where at most %3 bytes are read. It was not read "
                                        "and is kept as %4.";
-    std::vector<std::string> args{path, std::to_string(size), std::to_string(bound)};
-    if (keptAs.empty())
+    std::vector<std::string> args{file.path, std::to_string(file.size), std::to_string(file.bound)};
+    if (file.keptAs.empty())
         return {kRefused, std::move(args)};
-    args.push_back(keptAs);
+    args.push_back(file.keptAs);
     return {kKeptAside, std::move(args)};
+}
+
+base::UserText UnreadableMessage(const RefusedFile& file)
+{
+    constexpr const char* kLeft = "%1 cannot be read: %2. It is left as it is and not written over.";
+    constexpr const char* kKeptAside = "%1 cannot be read: %2. It is kept as %3.";
+    if (file.keptAs.empty())
+        return {kLeft, {file.path, file.unreadable}};
+    return {kKeptAside, {file.path, file.unreadable, file.keptAs}};
+}
+
+bool IsUnreadable(platform::FileRead read)
+{
+    return read != platform::FileRead::Ok && read != platform::FileRead::Missing
+        && read != platform::FileRead::DanglingLink && read != platform::FileRead::TooLarge;
+}
+
+} // namespace
+
+base::UserText RefusedFile::Message() const
+{
+    return unreadable.empty() ? TooLargeMessage(*this) : UnreadableMessage(*this);
 }
 
 BoundedRead ReadBoundedFile(const std::string& path, std::uint64_t bound, FilePlace place, std::string& bytes,
@@ -24,23 +46,28 @@ BoundedRead ReadBoundedFile(const std::string& path, std::uint64_t bound, FilePl
 {
     std::uint64_t size = 0;
     const platform::FileRead read = platform::ReadRegularFile(path, bytes, bound, &size);
-    switch (read) {
-    case platform::FileRead::Ok: return BoundedRead::Read;
-    case platform::FileRead::Missing: return BoundedRead::Missing;
-    case platform::FileRead::TooLarge: break;
-    default:
+    if (read == platform::FileRead::Ok)
+        return BoundedRead::Read;
+    // A link of the user's to a file not made yet: the write makes it where the link points.
+    if (read == platform::FileRead::Missing || (read == platform::FileRead::DanglingLink && place == FilePlace::User))
+        return BoundedRead::Missing;
+    if (read != platform::FileRead::TooLarge && place == FilePlace::Program) {
         SV_LOG(base::LogWarning, "ReadFileBytes: ", path, ": ", platform::FileReadText(read));
         return BoundedRead::Unreadable;
     }
-    refused = RefusedFile{path, size, bound, {}};
+    const bool tooLarge = read == platform::FileRead::TooLarge;
+    refused = RefusedFile{path, size, bound, {}, tooLarge ? std::string() : platform::FileReadText(read)};
     std::string error;
     if (place == FilePlace::User) {
-        refused.keptAs = platform::MoveAside(path, kTooLargeSuffix, error);
+        refused.keptAs = platform::MoveAside(path, tooLarge ? kTooLargeSuffix : kUnreadableSuffix, error);
         if (refused.keptAs.empty())
-            SV_LOG(base::LogNone, "ReadFileBytes: ", path, ": too large, and not moved aside: ", error);
+            SV_LOG(base::LogNone, "ReadFileBytes: ", path, ": refused, and not moved aside: ", error);
     }
-    SV_LOG(base::LogNone, "ReadFileBytes: ", path, ": too large: ", size, " bytes, bound ", bound,
-           refused.keptAs.empty() ? std::string() : ", kept as " + refused.keptAs);
+    const std::string kept = refused.keptAs.empty() ? std::string() : ", kept as " + refused.keptAs;
+    if (tooLarge)
+        SV_LOG(base::LogNone, "ReadFileBytes: ", path, ": too large: ", size, " bytes, bound ", bound, kept);
+    else
+        SV_LOG(base::LogNone, "ReadFileBytes: ", path, ": cannot be read: ", refused.unreadable, kept);
     return BoundedRead::Refused;
 }
 
@@ -51,13 +78,25 @@ bool WriteBoundedFile(const std::string& path, std::string_view bytes, std::uint
         error = std::to_string(bytes.size()) + " bytes, more than the " + std::to_string(bound) + " a start reads";
         return false;
     }
-    std::error_code sizeError;
-    const std::uintmax_t present = std::filesystem::file_size(path, sizeError);
-    if (!sizeError && present > bound) {
+    std::string present;
+    const platform::FileRead there = platform::ReadRegularFile(path, present, bound);
+    if (there == platform::FileRead::TooLarge) {
         error = "the file there is too large to be read and is kept";
         return false;
     }
+    if (IsUnreadable(there)) {
+        error = std::string("the file there cannot be read (") + platform::FileReadText(there) + ") and is kept";
+        return false;
+    }
     return platform::WriteFileAtomically(path, bytes, error, access);
+}
+
+base::UserText SettingsNotStoredMessage(const std::vector<std::string>& failures)
+{
+    std::string lines;
+    for (const std::string& failure : failures)
+        lines += (lines.empty() ? "" : "\n") + failure;
+    return {"The settings could not be stored:\n%1", {lines}};
 }
 
 } // namespace model

@@ -3,9 +3,11 @@
 // The files the program reads whole and small ones it keeps between runs, each with the bound of
 // its kind (settings, login state, dock layouts, identity, style, toolbar, firmware releases). A
 // file above its bound is refused before it is read, and the user is told so by its name. A
-// refused file is never written over: one in the user's folder is moved aside (to "<name>.too-large")
-// so that the user keeps it and the program may write the file anew; one in the program folder
-// stays as it is. A write that the next start would refuse is not made.
+// user's file that is there but cannot be read (no permission, a folder, a pipe, a device, a loop
+// of links in its place) is refused and told the same way. A refused file is never written over:
+// one in the user's folder is moved aside (to "<name>.too-large" or "<name>.unreadable") so that
+// the user keeps it and the program may write the file anew; one in the program folder stays as
+// it is. A write that the next start would refuse is not made.
 // Reentrant: no shared state.
 
 #include "base/UserText.h"
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace model {
 
@@ -21,30 +24,39 @@ namespace model {
 enum class FilePlace { Program, User };
 
 inline constexpr std::string_view kTooLargeSuffix = ".too-large";
+inline constexpr std::string_view kUnreadableSuffix = ".unreadable";
 
-// A file refused at its bound.
+// A file refused: above its bound, or a user's file that cannot be read.
 struct RefusedFile {
     std::string path;
     std::uint64_t size = 0;
     std::uint64_t bound = 0;
-    std::string keptAs; // a user's file moved aside: its path now; empty: it is where it was
+    std::string keptAs;     // a user's file moved aside: its path now; empty: it is where it was
+    std::string unreadable; // why it cannot be read ("no permission to read it"); empty: too large
 
-    // What the user is told: the file is too large, its size and bound, and where it is kept.
+    // What the user is told: why the file was not read (its size and bound, or what kept it from
+    // being read) and where it is kept.
     base::UserText Message() const;
 };
 
 enum class BoundedRead { Read, Missing, Refused, Unreadable };
 
 // Reads the file at path whole into bytes (left as they were unless Read). A file above bound is
-// Refused and described in refused; a user's file is moved aside first. Unreadable: a folder, a
-// pipe or a read error in its place. Refusals and read errors are logged.
+// Refused and described in refused; a user's file is moved aside first. A user's file that cannot
+// be read is Refused the same way; a symbolic link of the user's that points to no file yet is
+// Missing (a write makes its target). A program file that cannot be read, a link to no file
+// included, is Unreadable. Refusals and read errors are logged.
 BoundedRead ReadBoundedFile(const std::string& path, std::uint64_t bound, FilePlace place, std::string& bytes,
                             RefusedFile& refused);
 
 // Writes a user's file atomically. Not written (false, with the reason in error): bytes above
-// bound, which the next start would refuse, and a file above bound already at path, which was
-// refused and could not be moved aside.
+// bound, which the next start would refuse, and a file at path that the next start would refuse
+// (above bound or unreadable), which was refused and could not be moved aside.
 bool WriteBoundedFile(const std::string& path, std::string_view bytes, std::uint64_t bound, std::string& error,
                       platform::FileAccess access = platform::FileAccess::Usual);
+
+// What the user is told of settings files that could not be written: each failure ("<file>:
+// <reason>") on a line of its own.
+base::UserText SettingsNotStoredMessage(const std::vector<std::string>& failures);
 
 } // namespace model

@@ -25,6 +25,7 @@ constexpr int kSerialSid = 3;
 constexpr int kLibraryPending = 1;
 constexpr int kLibraryAccepted = 0;
 constexpr int kLibraryRefused = 2;
+static_assert(-kLibraryRefused == device::CDeviceHandler::kEntryRefused);
 constexpr int kMaxGroupSlotIndex = 9;
 
 int First(const std::vector<int>& values) { return values.empty() ? 0 : values.front(); }

@@ -2,16 +2,22 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+// Links followed before a chain counts as a loop, as the kernel counts them.
+constexpr int kLinkHops = 40;
+// Temporary names tried beside a file before giving up.
+constexpr int kTemporaryNames = 100;
+
 std::string Reason(const char* step)
 {
     return std::string(step) + ": " + std::strerror(errno);
@@ -30,6 +36,58 @@ bool WriteAll(int fd, std::string_view bytes)
     }
     return true;
 }
+
+// Where a write at path lands: path itself, or the end of its chain of symbolic links, which
+// need not exist yet. False, with the reason, for a chain that does not end.
+bool LinkTarget(const std::string& path, std::string& target, std::string& error)
+{
+    namespace fs = std::filesystem;
+    fs::path at(path);
+    for (int hop = 0; hop < kLinkHops; ++hop) {
+        std::error_code code;
+        if (!fs::is_symlink(fs::symlink_status(at, code))) {
+            target = at.string();
+            return true;
+        }
+        const fs::path next = fs::read_symlink(at, code);
+        if (code) {
+            error = "follow the link " + at.string() + ": " + code.message();
+            return false;
+        }
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    error = "follow the link " + path + ": " + std::strerror(ELOOP);
+    return false;
+}
+
+// A new file of the given mode (less the umask) beside target, open for writing; its name in
+// name. -1, with errno, when none could be made.
+int CreateBeside(const std::string& target, mode_t mode, std::string& name)
+{
+    for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
+        unsigned int random = 0;
+        if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            random = static_cast<unsigned int>(::getpid()) * 7919u + static_cast<unsigned int>(attempt);
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".tmp%08x", random);
+        name = target + suffix;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The new file takes the old one's mode, and its owner where the program may give a file away:
+// only root may, and anyone else's new file is theirs, as the old one was.
+void KeepModeAndOwner(int fd, const struct stat& old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Not ours to give: the file stays the writer's.
+    }
+    ::fchmod(fd, old.st_mode & 07777);
+}
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error, FileAccess access)
@@ -38,32 +96,40 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         error = "no file name";
         return false;
     }
-    std::string temporary = path + ".tmpXXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        error = Reason("create");
+    std::string target;
+    if (!LinkTarget(path, target, error))
         return false;
-    }
-    bool ok = WriteAll(fd, bytes);
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    // Private until it has its final mode; a new file gets what the umask leaves.
+    const mode_t mode = replacing || access == FileAccess::OwnerOnly ? S_IRUSR | S_IWUSR : 0666;
+    std::string temporary;
+    const int fd = CreateBeside(target, mode, temporary);
+    bool ok = fd >= 0;
     if (!ok)
+        error = Reason("create");
+    if (ok && replacing)
+        KeepModeAndOwner(fd, old);
+    if (ok && !WriteAll(fd, bytes)) {
+        ok = false;
         error = Reason("write");
+    }
     if (ok && ::fsync(fd) != 0) {
         ok = false;
         error = Reason("flush");
     }
-    if (::close(fd) != 0 && ok) {
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
         ok = false;
         error = Reason("close");
     }
-    // mkstemp makes the file private; a user file gets the usual permissions.
-    if (ok && access == FileAccess::Usual)
-        ::chmod(temporary.c_str(), 0644);
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
         ok = false;
         error = Reason("rename");
     }
-    if (!ok)
+    if (!ok && fd >= 0)
         ::unlink(temporary.c_str());
+    if (!ok && target != path)
+        error += " (writing " + target + ", where the link " + path + " points)";
     return ok;
 }
 

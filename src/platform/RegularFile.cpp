@@ -45,6 +45,20 @@ bool ReadUpTo(int fd, std::string& data)
     return true;
 }
 
+FileRead OpenFailure(const std::string& path, int error)
+{
+    struct stat link {};
+    switch (error) {
+    case ENOENT:
+        return ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) ? FileRead::DanglingLink : FileRead::Missing;
+    case ENOTDIR: return FileRead::Missing;
+    case EACCES:
+    case EPERM: return FileRead::Denied;
+    case ELOOP: return FileRead::LinkLoop;
+    default: return FileRead::Failed;
+    }
+}
+
 } // namespace
 
 FileRead ReadRegularFile(const std::string& path, std::string& bytes, std::uint64_t maxBytes, std::uint64_t* size)
@@ -52,7 +66,7 @@ FileRead ReadRegularFile(const std::string& path, std::string& bytes, std::uint6
     // Without O_NONBLOCK, opening a pipe for reading waits for a writer.
     const FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.Get() < 0)
-        return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Failed;
+        return OpenFailure(path, errno);
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0)
         return FileRead::Failed;
@@ -79,8 +93,11 @@ const char* FileReadText(FileRead result)
     switch (result) {
     case FileRead::Ok: return "read";
     case FileRead::Missing: return "no such file";
+    case FileRead::DanglingLink: return "a link to no file";
     case FileRead::NotRegular: return "not a regular file";
     case FileRead::TooLarge: return "too large";
+    case FileRead::Denied: return "no permission to read it";
+    case FileRead::LinkLoop: return "a loop of symbolic links";
     default: return "cannot be read";
     }
 }

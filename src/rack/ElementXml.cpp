@@ -367,18 +367,17 @@ private:
     std::size_t loggedTags_ = 0;
 };
 
-// Whether a text of the element ("Name", "Filename") is longer than an element keeps.
-bool HasLongText(pugi::xml_node element)
+// The texts of the element ("Name", "Filename") longer than an element keeps.
+int LongTexts(pugi::xml_node element)
 {
+    int found = 0;
     for (const char* name : {"Name", "Filename"})
-        if (std::strlen(element.child(name).text().get()) > kMaxElementTextBytes)
-            return true;
-    return false;
+        found += std::strlen(element.child(name).text().get()) > kMaxElementTextBytes ? 1 : 0;
+    return found;
 }
 
-// Reads one text, rack or bitmap onto the sheet, within the room for pictures.
-void ReadLayoutElement(pugi::xml_node element, GuiObjectsSink& sink, GuiObjectsReadResult& result,
-                       std::uint64_t& pictureRoom, ReadReport& report)
+// Reads one text, rack or bitmap onto the sheet.
+void ReadLayoutElement(pugi::xml_node element, GuiObjectsSink& sink, GuiObjectsReadResult& result, ReadReport& report)
 {
     const char* tag = element.name();
     ElementState state;
@@ -399,20 +398,14 @@ void ReadLayoutElement(pugi::xml_node element, GuiObjectsSink& sink, GuiObjectsR
         BitmapData data;
         bool damaged = false;
         LoadElement(element, state, [&](pugi::xml_node c) { return LoadBitmapChild(c, data, damaged); });
-        if (data.imageBytes.size() > pictureRoom) {
-            report.LeftOut("The bitmap '" + data.name + "' was left out: its picture takes " +
-                           MegabytesText(data.imageBytes.size()) + " MB, the pictures of the rack layout may take " +
-                           MegabytesText(kMaxLayoutPictureBytes) + " MB together");
-            ++result.leftOut;
-            return;
-        }
-        pictureRoom -= data.imageBytes.size();
         if (!sink.AddBitmap(state, data) || damaged)
             report.LeftOut("The picture of bitmap '" + data.name + "' could not be read");
     }
-    if (HasLongText(element))
+    if (const int cut = LongTexts(element); cut > 0) {
         report.LeftOut("A text of the " + std::string(tag) + " element was longer than " +
                        std::to_string(kMaxElementTextBytes) + " bytes and was cut");
+        result.cut += cut;
+    }
     ++result.added;
 }
 
@@ -423,7 +416,7 @@ bool IsLayoutElement(std::string_view typeText)
     return typeText == kTextType || typeText == kRackType || typeText == kBitmapType;
 }
 
-GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, LayoutRoom room)
+GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, int room)
 {
     GuiObjectsReadResult result;
     ReadReport report(result);
@@ -433,10 +426,10 @@ GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& s
             continue;
         if (!IsLayoutElement(element.name()))
             report.UnknownTag(element.name());
-        else if (result.added >= room.elements)
+        else if (result.added >= room)
             ++beyondBound;
         else
-            ReadLayoutElement(element, sink, result, room.pictureBytes, report);
+            ReadLayoutElement(element, sink, result, report);
     }
     result.leftOut += beyondBound;
     report.Finish(beyondBound);

@@ -75,18 +75,22 @@ public:
 
 struct GuiObjectsReadResult {
     int added = 0;
-    // The texts, racks and bitmaps of the document the sheet had no room for (beyond its count,
-    // or bitmaps whose pictures passed the room left for pictures): a save over the document
-    // loses them.
+    // The texts, racks and bitmaps of the document beyond what the sheet has room for: a save over
+    // the document loses them.
     int leftOut = 0;
+    // The texts (names, file names) that were longer than an element keeps and were cut: a save
+    // over the document loses their ends.
+    int cut = 0;
     // One line per element that was left out, damaged or cut (the first kMaxReportLines), then
     // one for the elements the sheet had no room for and one for the lines not told.
     std::vector<std::string> skipped;
 };
 
-// Reads the children of a "GUI-Objects" element into sink, in document order, within room (what
-// the sheet still has room for: texts, racks and bitmaps, and picture bytes). Every element read
-// stands for no device (its device key is -1, whatever the document says).
-GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, LayoutRoom room = {});
+// Reads the children of a "GUI-Objects" element into sink, in document order, as many texts, racks
+// and bitmaps as room. Their pictures are read whatever they take together (each within
+// kMaxImageBytes): the bound on the layout's pictures is for what comes into it, while a document
+// is read whole within the bound of its file. Every element read stands for no device (its device
+// key is -1, whatever the document says).
+GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, int room = kMaxLayoutElements);
 
 } // namespace rack

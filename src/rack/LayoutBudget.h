@@ -3,10 +3,12 @@
 // What the rack layout may hold, so that every system file the program writes stays within what
 // it reads (sysfile::kMaxSystemFileBytes). The layout is the file's "GUI-Objects" element: at
 // most kMaxLayoutElements texts, racks and bitmaps, each with its texts cut to
-// kMaxElementTextBytes, and pictures of at most kMaxImageBytes each and kMaxLayoutPictureBytes
-// together, as stored (the document writes every byte as two hexadecimal digits and has no way
-// to share a picture between bitmaps, so each copy counts). Its largest written form,
-// MaxLayoutXmlBytes, leaves the rest of the file room for the devices and groups.
+// kMaxElementTextBytes, and pictures of at most kMaxImageBytes each and, of those that come in
+// (dropped, pasted, chosen as a file), kMaxLayoutPictureBytes together, as stored (the document
+// writes every byte as two hexadecimal digits and has no way to share a picture between bitmaps,
+// so each copy counts). A layout read from a file keeps every picture its file held: it was
+// within the file's bound. The largest written form of a layout made here, MaxLayoutXmlBytes,
+// leaves the rest of the file room for the devices and groups.
 
 #include "sysfile/SystemFileStore.h"
 
@@ -23,8 +25,8 @@ namespace rack {
 inline constexpr int kMaxLayoutElements = 1000;
 // The largest picture one bitmap takes (its encoded bytes as stored).
 inline constexpr std::size_t kMaxImageBytes = std::size_t(16) << 20;
-// All pictures of the layout together, as stored: eight of the largest, or hundreds of logos and
-// stage plans.
+// All pictures of the layout together, as stored, for a picture that comes in: eight of the
+// largest, or hundreds of logos and stage plans.
 inline constexpr std::uint64_t kMaxLayoutPictureBytes = std::uint64_t(128) << 20;
 // The longest label text, name or file name an element keeps, in bytes.
 inline constexpr std::size_t kMaxElementTextBytes = 4096;
@@ -42,12 +44,6 @@ constexpr std::uint64_t MaxLayoutXmlBytes()
 // What a system file keeps for its head, devices and groups beside the largest layout.
 inline constexpr std::uint64_t kSystemRoomBesideLayout = sysfile::kMaxSystemFileBytes - MaxLayoutXmlBytes();
 static_assert(MaxLayoutXmlBytes() < sysfile::kMaxSystemFileBytes / 3, "the devices keep most of a system file");
-
-// What the sheet still has room for.
-struct LayoutRoom {
-    int elements = kMaxLayoutElements;
-    std::uint64_t pictureBytes = kMaxLayoutPictureBytes;
-};
 
 // text cut to kMaxElementTextBytes, never inside a UTF-8 sequence.
 std::string BoundedText(std::string_view text);

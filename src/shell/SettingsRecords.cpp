@@ -66,6 +66,13 @@ void ApplySystemShortcutNames(const SystemShortcutsRecord& record, MainSettings&
     settings.SystemSlotNames.assign(record.names.begin(), record.names.end());
 }
 
+std::uint64_t ConfigBytesWithNames(const SystemShortcutsRecord& record, const MainSettings& settings)
+{
+    MainSettings named = settings;
+    ApplySystemShortcutNames(record, named);
+    return EncodeMainSettings(named).size();
+}
+
 void ApplyAutoUpdate(const SystemShortcutsRecord& record, MainSettings& settings)
 {
     settings.autoUpdate = record.autoUpdate ? 1 : 0;

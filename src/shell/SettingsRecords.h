@@ -70,6 +70,8 @@ struct SystemShortcutsRecord {
 SystemShortcutsRecord ReadSystemShortcuts(const MainSettings& settings);
 // The eight names replace the slot list (an accepted dialog).
 void ApplySystemShortcutNames(const SystemShortcutsRecord& record, MainSettings& settings);
+// The bytes "config.bin" would take with the record's names in place of the settings' own.
+std::uint64_t ConfigBytesWithNames(const SystemShortcutsRecord& record, const MainSettings& settings);
 // The option applies however the dialog ends.
 void ApplyAutoUpdate(const SystemShortcutsRecord& record, MainSettings& settings);
 

@@ -38,7 +38,7 @@ ExportOutcome SystemCommands::ExportSystem()
         return ExportOutcome::Failed;
     }
     if (opened_ && IsSameFile(*path, opened_->path))
-        opened_->leftOut = 0;
+        opened_->losses = {};
     if (const std::vector<std::string> leftOut = host_.DevicesOutsideRack(); !leftOut.empty())
         host_.InformList(kLeftOut, leftOut);
     return ExportOutcome::Stored;
@@ -46,11 +46,12 @@ ExportOutcome SystemCommands::ExportSystem()
 
 std::optional<std::string> SystemCommands::ChooseFileToStore()
 {
+    const bool losing = opened_ && opened_->losses.Any();
     for (;;) {
-        auto path = host_.ChooseSystemFile(true);
-        if (!path || !opened_ || opened_->leftOut == 0 || !IsSameFile(*path, opened_->path))
+        auto path = host_.ChooseSystemFile(true, losing ? opened_->path : std::string());
+        if (!path || !losing || !IsSameFile(*path, opened_->path))
             return path;
-        const ClearAnswer answer = host_.AskSaveOverLosing(*path, opened_->leftOut);
+        const ClearAnswer answer = host_.AskSaveOverLosing(*path, opened_->losses);
         if (answer == ClearAnswer::Yes)
             return path;
         if (answer == ClearAnswer::Cancel)
@@ -61,10 +62,10 @@ std::optional<std::string> SystemCommands::ChooseFileToStore()
 void SystemCommands::LoadOpened(const std::string& path, const std::string& text)
 {
     host_.SetMouseLock(true);
-    const int leftOut = host_.LoadSystemWithProgress(text);
+    const sysfile::LayoutLosses losses = host_.LoadSystemWithProgress(text);
     host_.SetMouseLock(false);
     if (opened_)
-        *opened_ = {path, leftOut};
+        *opened_ = {path, losses};
 }
 
 // Reads and checks a file before anything is cleared. A slot whose file cannot be read is
@@ -94,7 +95,7 @@ bool SystemCommands::ImportSystem()
     const ClearAnswer answer = host_.AskClearSystem();
     if (answer == ClearAnswer::Cancel)
         return false;
-    const auto path = host_.ChooseSystemFile(false);
+    const auto path = host_.ChooseSystemFile(false, {});
     if (!path)
         return false;
     const auto text = ReadSystem(*path, false);

@@ -8,6 +8,7 @@
 // Threading: GUI thread (the host's dialogs and the loading run there).
 
 #include "sysfile/SystemFileStore.h"
+#include "sysfile/SystemLoadReport.h"
 
 #include <optional>
 #include <string>
@@ -29,8 +30,9 @@ public:
     virtual bool Confirm(const std::string& question, QuestionButtons buttons) = 0;
     // A question with Yes, No and Cancel.
     virtual ClearAnswer AskYesNoCancel(const std::string& question) = 0;
-    // The file selector; none when cancelled.
-    virtual std::optional<std::string> ChooseSystemFile(bool save) = 0;
+    // The file selector; none when cancelled. A save's selector asks before it replaces a file,
+    // except askedOver (when not empty): the commands ask about that one themselves.
+    virtual std::optional<std::string> ChooseSystemFile(bool save, const std::string& askedOver) = 0;
     // An error: status text in red and an information box.
     virtual void ReportError(const std::string& text) = 0;
     // A hint: status text in green and an information box.
@@ -47,12 +49,12 @@ public:
     virtual std::string SaveSystemFile() = 0;
     // Takes every device out of the system after the clearing question's answer.
     virtual void ClearSystem(ClearAnswer answer) = 0;
-    // Replaces the system by the one of the text; the number of texts, racks and bitmaps of its
-    // layout that the rack layout had no room for.
-    virtual int LoadSystemWithProgress(const std::string& text) = 0;
-    // Asked before a save over the file the system was opened from, which holds elements of the
+    // Replaces the system by the one of the text; what of its layout the rack layout does not
+    // hold (elements it had no room for, texts it cut).
+    virtual sysfile::LayoutLosses LoadSystemWithProgress(const std::string& text) = 0;
+    // Asked before a save over the file the system was opened from, which holds parts of the
     // layout that the system does not: Yes saves over it (they are lost), No chooses another name.
-    virtual ClearAnswer AskSaveOverLosing(const std::string& path, int elements) = 0;
+    virtual ClearAnswer AskSaveOverLosing(const std::string& path, const sysfile::LayoutLosses& losses) = 0;
     // Merges the planned devices into the real ones; the merge releases the mouse lock.
     virtual void SendConfigToNetwork() = 0;
 
@@ -72,11 +74,11 @@ public:
 
 using sysfile::SystemFileKeys;
 
-// The file the system was last opened from, and how many texts, racks and bitmaps of its layout
-// the system does not hold (the layout had no room for them): a save over it would lose them.
+// The file the system was last opened from, and what of its layout the system does not hold: a
+// save over it would lose that.
 struct OpenedSystem {
     std::string path;
-    int leftOut = 0;
+    sysfile::LayoutLosses losses;
 };
 
 class SystemCommands {

@@ -7,6 +7,7 @@
 
 #include "device/DeviceInfo.h"
 #include "device/GroupRecords.h"
+#include "sysfile/SystemLoadReport.h"
 
 #include <cstdint>
 #include <string>
@@ -68,8 +69,9 @@ public:
     virtual int ParseXML(pugi::xml_node guiObjects) = 0;
     // One line per part of the last "GUI-Objects" read that was left out.
     virtual std::vector<std::string> ParseReport() const { return {}; }
-    // The texts, racks and bitmaps of the last "GUI-Objects" read that the layout had no room for.
-    virtual int ParseLeftOut() const { return 0; }
+    // What of the last "GUI-Objects" read the layout does not hold (elements it had no room for,
+    // texts it cut).
+    virtual LayoutLosses ParseLosses() const { return {}; }
     // Drops the layout's own elements (texts, racks, bitmaps): the system is cleared.
     virtual void ClearLayout() {}
     // Places the device's tile where the device's verify information says.

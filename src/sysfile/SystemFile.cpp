@@ -306,7 +306,7 @@ private:
             report.skipped.push_back("The rack layout (GUI-Objects) could not be read");
         for (std::string& line : file.designer.ParseReport())
             report.skipped.push_back(std::move(line));
-        report.layoutLeftOut = file.designer.ParseLeftOut();
+        report.layoutLosses = file.designer.ParseLosses();
     }
 
     SystemFile& file;

@@ -9,15 +9,25 @@
 
 namespace sysfile {
 
+// What a save over the file a layout was read from would lose: the texts, racks and bitmaps the
+// layout had no room for, and the texts (names, file names) longer than an element keeps, which
+// were cut.
+struct LayoutLosses {
+    int leftOut = 0;
+    int cut = 0;
+
+    bool Any() const { return leftOut > 0 || cut > 0; }
+    friend bool operator==(const LayoutLosses&, const LayoutLosses&) = default;
+};
+
 struct SystemLoadReport {
     // 0: the text was a system file and was read as far as it goes; -1: it was not (nothing was
     // created).
     int result = 0;
     int devicesAdded = 0;
     int groupsAdded = 0;
-    // The texts, racks and bitmaps of the file's layout that the layout had no room for: a save
-    // over the file loses them.
-    int layoutLeftOut = 0;
+    // What of the file's layout the system does not hold: a save over the file loses it.
+    LayoutLosses layoutLosses;
     // One line per part that was not loaded, in file order.
     std::vector<std::string> skipped;
 

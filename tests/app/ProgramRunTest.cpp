@@ -1,7 +1,8 @@
 // The program as a whole, run as its own process on a real X display (the xvfb-run of the test
 // script): it starts, loads the program folder, shows its window, closes cleanly and writes the
 // user's files; without a usable identity it ends with the identity's message; a file larger than
-// its kind can be is named to the user and never written over.
+// its kind can be, or one that cannot be read, is named to the user and never written over. Runs
+// as an ordinary user drop root's rights in the started process, so that modes count.
 
 #include "base/BinaryWriter.h"
 #include "model/DescriptionFiles.h"
@@ -18,7 +19,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +29,16 @@ struct RunResult {
     int exitCode = -1;
     bool exitedNormally = false;
     QString output;
+};
+
+// An ordinary account to run as when the tests run as root.
+constexpr uid_t kOrdinaryUser = 65534;
+constexpr gid_t kOrdinaryGroup = 65534;
+
+// How the program is started: as the tests' own user, or as an ordinary one with a umask.
+struct RunAs {
+    bool ordinaryUser = false;
+    mode_t umask = 022;
 };
 
 class ProgramRunTest : public ::testing::Test {
@@ -37,12 +50,14 @@ protected:
         ASSERT_TRUE(userHome_.isValid());
     }
 
-    RunResult run(const QStringList& arguments)
+    RunResult run(const QStringList& arguments, RunAs as = {})
     {
         QProcess process;
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("XDG_CONFIG_HOME", userHome_.path());
+        if (as.ordinaryUser)
+            asOrdinaryUser(process, environment, as.umask);
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(program(), arguments);
@@ -56,6 +71,41 @@ protected:
         result.exitCode = process.exitCode();
         result.output = QString::fromUtf8(process.readAll());
         return result;
+    }
+
+    // The started process drops root's rights (when the tests have them) and takes the umask. The
+    // user's folders become the ordinary user's, with a copy of the display's key it may read;
+    // the files a test puts there are given to the user by the test (GiveToUser).
+    void asOrdinaryUser(QProcess& process, QProcessEnvironment& environment, mode_t umask)
+    {
+        const QString home = userHome_.path();
+        for (const char* folder : {"/sonvard", "/runtime", "/cache"})
+            QDir().mkpath(home + folder);
+        ::chmod((home + "/runtime").toLocal8Bit().constData(), 0700);
+        const QString key = environment.value("XAUTHORITY");
+        if (!key.isEmpty() && QFile::exists(key)) {
+            QFile::remove(home + "/Xauthority");
+            QFile::copy(key, home + "/Xauthority");
+            environment.insert("XAUTHORITY", home + "/Xauthority");
+        }
+        environment.insert("HOME", home);
+        environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
+        environment.insert("XDG_CACHE_HOME", home + "/cache");
+        for (const char* path : {"", "/sonvard", "/runtime", "/cache", "/Xauthority"})
+            GiveToUser((home + path).toStdString());
+        const bool root = ::geteuid() == 0;
+        process.setChildProcessModifier([root, umask] {
+            ::umask(umask);
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryGroup) != 0 || ::setuid(kOrdinaryUser) != 0))
+                ::_exit(126);
+        });
+    }
+
+    // A file (a link itself, not its target) of the ordinary user's, when the tests run as root.
+    static void GiveToUser(const std::string& path)
+    {
+        if (::geteuid() == 0 && ::lchown(path.c_str(), kOrdinaryUser, kOrdinaryGroup) != 0)
+            ADD_FAILURE() << "cannot give " << path << " to the ordinary user";
     }
 
     static QString program() { return QString(SONVARD_BINARY_DIR) + "/sonvard"; }
@@ -205,6 +255,198 @@ TEST_F(ProgramRunTest, AUserFileLargerThanItsKindIsNamedKeptAsideAndWrittenAnew)
     EXPECT_FALSE(again.output.contains("too large")) << again.output.toStdString();
     for (const auto& file : files)
         EXPECT_EQ(FileBytes(userFile(file.name).toStdString() + ".too-large"), file.bytes) << file.name;
+}
+
+// The user's own files, each in a form the program cannot read as the ordinary user it runs as:
+// a valid file without the read permission or of another account (as after a run under another
+// user), and a pipe, a folder, a link to a device and a loop of links in a file's place. The start
+// names each with what kept it from being read, keeps it whole beside it under a name it tells
+// and goes on with the defaults; the end writes each anew, so that the next start is silent and
+// the kept ones stay as they were.
+TEST_F(ProgramRunTest, AUserFileThatCannotBeReadIsNamedKeptAsideAndNeverWrittenOver)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another account is made as root";
+    shell::MainSettings settings;
+    settings.DefaultDeviceName = "STAGE";
+    settings.scanFrom = "10.4.0.1";
+    settings.scanTo = "10.4.0.99";
+    settings.systemFileSelector.folder = "/home/user/shows";
+    const std::string config = shell::EncodeMainSettings(settings);
+    base::BinaryWriter login;
+    login.BeginEnvelope();
+    login.Int32(shell::DebugRemembered);
+    login.String("");
+    login.EndEnvelope();
+    const std::string loginBytes = login.Take();
+    enum class Kind { NoReadPermission, OtherAccount, Pipe, Folder, LinkToDevice, LinkLoop };
+    struct File {
+        const char* name;
+        Kind kind;
+        const char* reason;
+    };
+    const std::vector<File> runs[] = {
+        {{"config.bin", Kind::NoReadPermission, "no permission to read it"},
+         {"login.bin", Kind::OtherAccount, "no permission to read it"},
+         {"docklayout.dat", Kind::Pipe, "not a regular file"},
+         {"docklayout2.dat", Kind::Folder, "not a regular file"}},
+        {{"config.bin", Kind::LinkToDevice, "not a regular file"},
+         {"login.bin", Kind::LinkLoop, "a loop of symbolic links"},
+         {"docklayout.dat", Kind::OtherAccount, "no permission to read it"},
+         {"docklayout2.dat", Kind::NoReadPermission, "no permission to read it"}},
+    };
+    const auto bytesOf = [&](const std::string& name) {
+        return name == "config.bin" ? config
+             : name == "login.bin"  ? loginBytes
+                                    : widgets::EncodeDockLayout(QByteArray(64, 'd')).toStdString();
+    };
+    for (const auto& files : runs) {
+        QDir(userHome_.path() + "/sonvard").removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(userHome_.path() + "/sonvard"));
+        for (const File& file : files) {
+            const std::string path = userFile(file.name).toStdString();
+            switch (file.kind) {
+            case Kind::NoReadPermission:
+            case Kind::OtherAccount:
+                std::ofstream(path, std::ios::binary) << bytesOf(file.name);
+                ::chmod(path.c_str(), file.kind == Kind::NoReadPermission ? 0 : 0600);
+                break;
+            case Kind::Pipe: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+            case Kind::Folder: std::filesystem::create_directory(path); break;
+            case Kind::LinkToDevice: std::filesystem::create_symlink("/dev/zero", path); break;
+            case Kind::LinkLoop: std::filesystem::create_symlink(file.name, path); break;
+            }
+            if (file.kind != Kind::OtherAccount)
+                GiveToUser(path);
+        }
+
+        const RunResult result = run({"--auto-close", "200", "--loopback-only"}, RunAs{true});
+        EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+        for (const File& file : files) {
+            SCOPED_TRACE(file.name);
+            const std::string path = userFile(file.name).toStdString();
+            const std::string kept = path + ".unreadable";
+            const QString told = QString::fromStdString("MESSAGE: " + path + " cannot be read: " + file.reason
+                                                        + ". It is kept as " + kept + ".");
+            EXPECT_TRUE(result.output.contains(told)) << result.output.toStdString();
+            const auto keptStatus = std::filesystem::symlink_status(kept);
+            switch (file.kind) {
+            case Kind::NoReadPermission:
+            case Kind::OtherAccount:
+                EXPECT_EQ(FileBytes(kept), bytesOf(file.name)) << "kept whole: the device name, scan range and folder";
+                break;
+            case Kind::Pipe: EXPECT_EQ(keptStatus.type(), std::filesystem::file_type::fifo); break;
+            case Kind::Folder: EXPECT_EQ(keptStatus.type(), std::filesystem::file_type::directory); break;
+            case Kind::LinkToDevice:
+            case Kind::LinkLoop: EXPECT_EQ(keptStatus.type(), std::filesystem::file_type::symlink); break;
+            }
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) << "written anew";
+        }
+        const RunResult again = run({"--auto-close", "0", "--loopback-only"}, RunAs{true});
+        EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
+        EXPECT_FALSE(again.output.contains("cannot be read")) << again.output.toStdString();
+    }
+}
+
+// The user's files as the ordinary user keeps them: each written anew keeps its mode, a new one
+// gets what the user's umask allows, and a config.bin kept elsewhere through a link stays a link
+// whose target is written.
+TEST_F(ProgramRunTest, TheUsersFilesKeepTheirModesAndLinks)
+{
+    shell::MainSettings settings;
+    settings.DefaultDeviceName = "STAGE";
+    ASSERT_TRUE(QDir().mkpath(userHome_.path() + "/sonvard"));
+    ASSERT_TRUE(QDir().mkpath(userHome_.path() + "/shows"));
+    const std::string target = (userHome_.path() + "/shows/config.bin").toStdString();
+    std::ofstream(target, std::ios::binary) << shell::EncodeMainSettings(settings);
+    ::chmod(target.c_str(), 0600);
+    std::filesystem::create_symlink("../shows/config.bin", userFile("config.bin").toStdString());
+    const std::string layout = userFile("docklayout.dat").toStdString();
+    std::ofstream(layout, std::ios::binary) << widgets::EncodeDockLayout(QByteArray()).toStdString();
+    ::chmod(layout.c_str(), 0664);
+    for (const std::string& path : {target, userFile("config.bin").toStdString(), layout,
+                                     (userHome_.path() + "/shows").toStdString()})
+        GiveToUser(path);
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
+    const RunResult result = run({"--auto-close", "200", "--loopback-only"}, RunAs{true, 027});
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    EXPECT_FALSE(result.output.contains("MESSAGE:")) << result.output.toStdString();
+    EXPECT_EQ(std::filesystem::read_symlink(userFile("config.bin").toStdString()), "../shows/config.bin");
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the target was written anew";
+    shell::MainSettings stored;
+    ASSERT_TRUE(shell::DecodeMainSettings(FileBytes(target), stored));
+    EXPECT_EQ(stored.DefaultDeviceName, "STAGE");
+    const struct {
+        std::string path;
+        unsigned mode;
+    } modes[] = {
+        {target, 0600},
+        {layout, 0664},
+        {userFile("login.bin").toStdString(), 0600},       // new, the user's alone
+        {userFile("docklayout2.dat").toStdString(), 0640}, // new, as the umask 027 allows
+    };
+    for (const auto& file : modes) {
+        struct stat info {};
+        ASSERT_EQ(::stat(file.path.c_str(), &info), 0) << file.path;
+        EXPECT_EQ(info.st_mode & 07777, file.mode) << file.path;
+        EXPECT_EQ(info.st_uid, ::geteuid() == 0 ? kOrdinaryUser : ::geteuid()) << file.path;
+    }
+}
+
+// Settings the end of a run cannot store (the user's folder is read-only) are named to the user
+// before the program ends, and the files there stay as they were.
+TEST_F(ProgramRunTest, SettingsThatCannotBeStoredAreNamedBeforeTheProgramEnds)
+{
+    const RunResult first = run({"--auto-close", "200", "--loopback-only"}, RunAs{true});
+    ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
+    const std::string folder = (userHome_.path() + "/sonvard").toStdString();
+    const std::string config = FileBytes(folder + "/config.bin");
+    ::chmod(folder.c_str(), 0555);
+    const RunResult result = run({"--auto-close", "200", "--loopback-only"}, RunAs{true});
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(result.exitCode, 1) << result.output.toStdString();
+    for (const char* name : {"config.bin", "docklayout.dat", "docklayout2.dat", "login.bin"}) {
+        const QString told = QString::fromStdString(folder + "/" + name + ": create: Permission denied");
+        EXPECT_TRUE(result.output.contains(told)) << name << ": " << result.output.toStdString();
+    }
+    EXPECT_TRUE(result.output.contains("MESSAGE: The settings could not be stored:\n" + QString::fromStdString(folder)))
+        << result.output.toStdString();
+    EXPECT_EQ(FileBytes(folder + "/config.bin"), config);
+}
+
+// Without settings.ini the program starts with its built-in keys and access codes; a settings.ini
+// that is a link to no file cannot be read and stops the start, as an unreadable one does: no
+// built-in code takes the place of the user's own.
+TEST_F(ProgramRunTest, AMissingSettingsFileStartsAndALinkToNoFileStopsTheStart)
+{
+    const struct {
+        const char* what;
+        bool link;
+        int exitCode;
+    } rows[] = {
+        {"missing", false, 0},
+        {"a link to no file", true, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString folder = copyOfProgramFolder();
+        const std::string path = (folder + "/settings.ini").toStdString();
+        std::filesystem::remove(path);
+        if (row.link)
+            std::filesystem::create_symlink("settings-elsewhere.ini", path);
+        const RunResult result = run({"--auto-close", "0", "--program-folder", folder, "--loopback-only"});
+        EXPECT_EQ(result.exitCode, row.exitCode) << result.output.toStdString();
+        const bool stopped = result.output.contains(QString::fromStdString("MESSAGE: " + path + " cannot be read."));
+        EXPECT_EQ(stopped, row.link) << result.output.toStdString();
+        EXPECT_EQ(result.output.contains("MESSAGE: Error on loading SystemFiles. Killing Application"), row.link);
+        EXPECT_EQ(QFile::exists(userFile("login.bin")), !row.link);
+        QDir(folder).removeRecursively();
+        QFile::remove(userFile("login.bin"));
+    }
 }
 
 // A file of the program folder that the start cannot do without, larger than its kind can be: the

@@ -450,9 +450,10 @@ TEST_F(SystemShortcutSettingsTest, SlotsAndAutoUpdateReachConfigBinOnlyWhenClose
 }
 
 // A config.bin near its bound (a long scan range of an earlier run fills it) and long shortcut
-// names typed in: settings that a start would refuse are not written; the file stays as it was
-// and the next start reads it.
-TEST_F(SystemShortcutSettingsTest, SettingsThatAStartWouldRefuseAreNotWritten)
+// names typed in: "Close" names the bytes the settings would take and the bound, and the dialog
+// stays open with the names, so that the user may shorten them; names that fit are then taken.
+// Nothing a start would refuse is written: the file stays as it was until names fit.
+TEST_F(SystemShortcutSettingsTest, NamesThatWouldPushConfigBinPastItsBoundAreToldInTheDialog)
 {
     shell::MainSettings nearTheBound;
     nearTheBound.scanFrom = std::string(shell::kMaxConfigFileBytes - 40000, '1');
@@ -462,20 +463,30 @@ TEST_F(SystemShortcutSettingsTest, SettingsThatAStartWouldRefuseAreNotWritten)
     std::string before;
     ASSERT_TRUE(model::ReadFileBytes(config, before, shell::kMaxConfigFileBytes));
     openIn(shell::LevelManufacturer);
+    const QString told = QString("The shortcut names are too long: with them the settings take %1 bytes, and at "
+                                 "most %2 bytes are stored. Shorten them to keep them.")
+                             .arg(before.size() + 8 * (8000 + 4)) // each name's length takes 5 bytes, not 1
+                             .arg(shell::kMaxConfigFileBytes);
     WhileModal<app::SystemShortcutsDialog>(
         [&](app::SystemShortcutsDialog& dialog) {
             for (int slot = 1; slot <= 8; ++slot)
                 Control<QLineEdit>(dialog, ("SYSTEMNAME" + std::to_string(slot)).c_str()).setText(QString(8000, 'n'));
             Click(dialog, "ok");
+            EXPECT_TRUE(prompter_.Shown().contains(told)) << prompter_.Shown().join("\n").toStdString();
+            EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+            EXPECT_EQ(Control<QLineEdit>(dialog, "SYSTEMNAME8").text(), QString(8000, 'n')) << "with the names";
+            EXPECT_TRUE(window_->StoreSettingsFiles());
+            std::string kept;
+            EXPECT_TRUE(model::ReadFileBytes(config, kept, shell::kMaxConfigFileBytes));
+            EXPECT_EQ(kept, before) << "nothing a start would refuse is written";
+            for (int slot = 5; slot <= 8; ++slot)
+                Control<QLineEdit>(dialog, ("SYSTEMNAME" + std::to_string(slot)).c_str()).setText("short.dsy");
+            Click(dialog, "ok");
+            EXPECT_FALSE(dialog.isVisible()) << "names that fit are taken";
         },
         [this] { window_->SystemShortcutsDlg(); });
-    EXPECT_FALSE(window_->StoreSettingsFiles());
-    std::string after;
-    ASSERT_TRUE(model::ReadFileBytes(config, after, shell::kMaxConfigFileBytes)) << "a start still reads it";
-    EXPECT_EQ(after, before);
-    close();
-    openIn(shell::LevelManufacturer);
-    EXPECT_EQ(window_->Settings().scanFrom, nearTheBound.scanFrom);
+    EXPECT_EQ(window_->Settings().SystemSlotNames.back(), "short.dsy");
+    EXPECT_EQ(stored().SystemSlotNames.front(), std::string(8000, 'n'));
 }
 
 TEST_F(SystemShortcutSettingsTest, EverySlotLoadsTheSystemFileItNames)

@@ -87,7 +87,7 @@ TEST_F(SmallFileBoundsTest, AnOversizedSmallFileIsRefusedByNameBeforeItIsRead)
     for (const std::string& file : files)
         EXPECT_TRUE(log.Contains(file + ": too large")) << file;
     // The refusals read in every language of the table.
-    const model::RefusedFile keptAside{user + "/config.bin", kOversize, shell::kMaxConfigFileBytes, user + "/kept"};
+    const model::RefusedFile keptAside{user + "/config.bin", kOversize, shell::kMaxConfigFileBytes, user + "/kept", {}};
     for (const std::string& key : {settingsMessage.key, keptAside.Message().key})
         for (const auto language : {shell::Language::German, shell::Language::Russian, shell::Language::Chinese})
             EXPECT_TRUE(shell::HasTranslation(key, language)) << key;

@@ -8,11 +8,15 @@
 #include "app/UpdaterTools.h"
 #include "base/LongWait.h"
 #include "shell/Translation.h"
+#include "sim/DeviceModel.h"
 #include "support/LogCapture.h"
 #include "support/CutTexts.h"
 #include "widgets/CProgressCtrl.h"
 
 #include <QAbstractButton>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -376,6 +381,12 @@ protected:
     // returns when the run's boxes were answered ("Ok" to start, "No" to leaving the updater).
     std::vector<UpdaterBoxAnswers::Box> RunFirmwareOfAllRows(const std::string& pictures)
     {
+        return RunOfAllRows("upfirm", "Exit Updater", pictures);
+    }
+
+    // The same with the button named run, until the box titled last was answered.
+    std::vector<UpdaterBoxAnswers::Box> RunOfAllRows(const char* run, const QString& last, const std::string& pictures)
+    {
         app::UpdaterTools& updater = window_->Updater();
         updater.SetTimings(firmware::FirmwareTimings{}.Scaled(4));
         updater.ShowUpdateDlg();
@@ -383,10 +394,20 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         QTest::mouseClick(dialog.findChild<QPushButton*>("all"), Qt::LeftButton);
         UpdaterBoxAnswers boxes({{"Firmware Update", "Ok"}, {"Exit Updater", "No"}}, pictures);
-        QTest::mouseClick(dialog.findChild<QPushButton*>("upfirm"), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.Saw("Exit Updater"); }, 60000));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(run), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.Saw(last); }, 60000));
         QTest::qWait(100);
         return boxes.Shown();
+    }
+
+    // The simulated devices named, found and connected, each with serial 5000 + its index.
+    void AddNamed(const std::vector<std::string>& names)
+    {
+        for (size_t i = 0; i < names.size(); ++i) {
+            NameSimDevice(int(i), names[i]);
+            device::CDeviceHandler* handler = window_->Devices().FindDeviceHandler(AddFound(int(i), kProduct, 5000 + int(i)));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return handler->GetUserName() == names[i]; }, 3000)) << names[i];
+        }
     }
 
     static QString Line(const std::string& name, int serial, const std::string& address, const char* what)
@@ -463,12 +484,7 @@ TEST_F(UpdaterSummaryWindowTest, AReleaseTooLargeForTheDevicesIsNamedAndNoRestar
     prompter_ = app::Prompter(false);
     const std::string binary = programDir_.path().toStdString() + "/data/Firmware/NV-P44.bin";
     ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(2, 45));
-    const std::string names[] = {"Stage left", "Stage right"};
-    for (int i = 0; i < 2; ++i) {
-        NameSimDevice(i, names[i]);
-        device::CDeviceHandler* handler = window_->Devices().FindDeviceHandler(AddFound(i, kProduct, 5000 + i));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return handler->GetUserName() == names[i]; }, 3000));
-    }
+    ASSERT_NO_FATAL_FAILURE(AddNamed({"Stage left", "Stage right"}));
     std::filesystem::resize_file(binary, firmware::kMaxImageBytes + 1);
 
     const auto boxes = RunFirmwareOfAllRows("updater-too-large");
@@ -479,10 +495,109 @@ TEST_F(UpdaterSummaryWindowTest, AReleaseTooLargeForTheDevicesIsNamedAndNoRestar
     EXPECT_EQ(boxes[2].title, "Error Firmware Update");
     EXPECT_EQ(boxes[2].text.toStdString(),
               "Firmware update does not Completed successfuly for one or more devices.\n\n"
-                  + Line("Stage left", 5000, testsupport::LoopbackAddress(45, 1), "No Firmware").toStdString() + "\n"
-                  + Line("Stage right", 5001, testsupport::LoopbackAddress(45, 2), "No Firmware").toStdString());
+                  + Line("Stage left", 5000, testsupport::LoopbackAddress(45, 1), "the firmware release is too large")
+                        .toStdString()
+                  + "\n"
+                  + Line("Stage right", 5001, testsupport::LoopbackAddress(45, 2), "the firmware release is too large")
+                        .toStdString());
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(simulator_->Device(i).Firmware().Erases(), 0);
+}
+
+// Two devices that already run the release and one switched off: nothing is written, so the
+// summary names the three and gives no advice to restart them.
+TEST_F(UpdaterSummaryWindowTest, DevicesNeverWrittenAreNamedAndNoRestartIsAskedFor)
+{
+    prompter_ = app::Prompter(false);
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(3, 47));
+    for (int i = 1; i < 3; ++i) {
+        sim::ProbeIdentity identity;
+        identity.serial = 5000 + i;
+        identity.manufacturerId = identity_.ManufacturerId;
+        identity.hardwareVersion = 2;
+        identity.softwareVersion = 5; // the release's revision
+        sim::PutProbeIdentity(simulator_->Device(i).Store(), identity);
+    }
+    ASSERT_NO_FATAL_FAILURE(AddNamed({"Balcony", "Stage left", "Stage right"}));
+    std::string error;
+    ASSERT_TRUE(simulator_->MoveDevice(0, testsupport::LoopbackAddress(47, 9), error)) << error;
+
+    const auto boxes = RunFirmwareOfAllRows("updater-never-written");
+    ASSERT_EQ(boxes.size(), 3u) << "the question, the summary, the last question";
+    EXPECT_EQ(boxes[1].title, "Error Firmware Update");
+    const char* current = "the device's firmware revision is not older than the release";
+    EXPECT_EQ(boxes[1].text.toStdString(),
+              "Firmware update does not Completed successfuly for one or more devices.\n\n"
+                  + Line("Balcony", 5000, testsupport::LoopbackAddress(47, 1), "no connection").toStdString() + "\n"
+                  + Line("Stage left", 5001, testsupport::LoopbackAddress(47, 2), current).toStdString() + "\n"
+                  + Line("Stage right", 5002, testsupport::LoopbackAddress(47, 3), current).toStdString());
+    for (int i = 1; i < 3; ++i)
+        EXPECT_EQ(simulator_->Device(i).Firmware().Erases(), 0);
+}
+
+// "Mark" and "Library" in German with one device switched off, one whose preset library is
+// current and one that refuses to store presets: the progress, the summary and the lines naming
+// the two devices not updated read in German, and the run is no success.
+TEST_F(UpdaterSummaryWindowTest, ALibraryRunNamesEveryMarkedDeviceNotUpdatedInTheUsersLanguage)
+{
+    struct English {
+        ~English() { shell::SetLanguage(shell::Language::English); }
+    } english;
+    shell::SetLanguage(shell::Language::German);
+    prompter_ = app::Prompter(false);
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(3, 49));
+    // The shipped library is "Factory", version 1.
+    std::vector<int32_t> words(4, 0);
+    std::memcpy(words.data(), "Factory01", 9);
+    simulator_->Device(1).Store().Put(sim::SimObject::Ints(9, 9, words));
+    ASSERT_NO_FATAL_FAILURE(AddNamed({"Balcony", "Stage left", "Stage right"}));
+    simulator_->Device(2).Faults().refuseStores = true;
+    std::string error;
+    ASSERT_TRUE(simulator_->MoveDevice(0, testsupport::LoopbackAddress(49, 9), error)) << error;
+    device::CDeviceHandler* off = window_->Devices().FindDeviceHandler(window_->Devices().GetDeviceIds().front());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !off->IsConnected(); }, 10000));
+    auto* file = window_->menuBar()->findChild<QMenu*>("File");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->title(), "Datei");
+
+    window_->Updater().ShowUpdateDlg();
+    QTableWidget& grid = *window_->Updater().Window().Grid();
+    ASSERT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.item(1, UpdaterC::ColPresetState)->text(), "ACTUAL") << "shown green";
+    const QString failed = "Fehler bei der Bibliotheksaktualisierung";
+    const auto boxes = RunOfAllRows("uplib", failed, "updater-library-german");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, failed);
+    const auto line = [](const char* name, int serial, int host, const char* what) {
+        return QString("%1, Seriennr. %2, %3: %4")
+            .arg(name)
+            .arg(serial)
+            .arg(QString::fromStdString(testsupport::LoopbackAddress(49, host)), what)
+            .toStdString();
+    };
+    // The library holds the device settings and 12 presets: the first preset, entry 2 of 13, is
+    // refused.
+    EXPECT_EQ(boxes[0].text.toStdString(), "Die Aktualisierung der Preset-Bibliothek wurde für ein oder mehrere Geräte "
+                                           "nicht erfolgreich abgeschlossen.\n\n"
+                                               + line("Balcony", 5000, 1, "das Gerät ist nicht verbunden") + "\n"
+                                               + line("Stage right", 5002, 3, "das Gerät hat Eintrag 2 von 13 abgelehnt"));
+    auto* progress = window_->findChild<QProgressDialog*>("MainProgress");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->labelText(), "Preset-Bibliothek wird aktualisiert");
+    EXPECT_FALSE(simulator_->Model(1)->Stores().Preset(1).empty()) << "the current device took the library too";
+
+    // Marked alone, the device switched off leaves nothing to update: the box says so and names it.
+    UpdaterC& dialog = window_->Updater().Window();
+    grid.selectRow(0);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("marcsel"), Qt::LeftButton);
+    ASSERT_EQ(dialog.MarkedRows().size(), 1u);
+    UpdaterBoxAnswers nothing({}, "updater-library-none");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("uplib"), Qt::LeftButton);
+    ASSERT_EQ(nothing.Shown().size(), 1u);
+    EXPECT_EQ(nothing.Shown()[0].text.toStdString(),
+              "Kein Gerät zu aktualisieren. Prüfen Sie, ob das Gerät markiert und online ist und eine Bibliothek zur "
+              "Aktualisierung vorliegt!\n\n"
+                  + line("Balcony", 5000, 1, "das Gerät ist nicht verbunden"));
 }
 
 // The summary of a run in which many devices failed stays on the screen: its text names the first

@@ -34,24 +34,6 @@ protected:
         Release(&canvas, to);
     }
 
-    // The mouse through the window system, as a user's: each press reaches whatever lies under
-    // the pointer, frames included.
-    void Click(QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier)
-    {
-
-        QTest::mouseClick(canvas.windowHandle(), Qt::LeftButton, keys, at);
-        QApplication::processEvents();
-    }
-    void Drag(QPoint from, QPoint to)
-    {
-
-        QTest::mousePress(canvas.windowHandle(), Qt::LeftButton, {}, from);
-        QTest::mouseMove(canvas.windowHandle(), from + (to - from) / 2);
-        QTest::mouseMove(canvas.windowHandle(), to);
-        QTest::mouseRelease(canvas.windowHandle(), Qt::LeftButton, {}, to);
-        QApplication::processEvents();
-    }
-
     std::vector<std::vector<DCtrl*>> selections;
 };
 

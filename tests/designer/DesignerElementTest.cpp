@@ -9,10 +9,12 @@
 #include "rack/Geometry.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -95,25 +97,78 @@ TEST_F(DesignerElementTest, DraggingMovesBySnappedSteps)
     }
 }
 
-TEST_F(DesignerElementTest, HandlesMoveFromTheTopLeftAndResizeFromTheBottomRight)
+// The handle frame dragged through the window system, as a user drags it, on a text and on a
+// bitmap read from a layout (both resizable, at (1, 1) m and 3 x 0.8 m: pixels (100, 100) to
+// (400, 180), framed from (99, 99) to (401, 181)): the centre handle grows the element on every
+// side, the edges and corners resize it from where they lie (the left and top ones take its
+// top-left corner with them), and a drag of its body moves it whole. Drags snap to 4 pixels.
+TEST_F(DesignerElementTest, HandlesResizeFromWhereTheyLieAndTheBodyMoves)
 {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
     RecordEvents();
-    BeschriftungCtrl* label = Label(1.0f, 1.0f, 3.0f, 0.8f);
-    Press(label, {0, 0});
-    MoveHeld(label, {8, 8});
-    Release(label, {8, 8});
-    EXPECT_EQ(label->geometry(), QRect(108, 108, 300, 80));
-    EXPECT_FLOAT_EQ(label->Rect().Width(), 3.0f);
+    const struct {
+        const char* part;
+        QPoint at;
+        QPoint by;
+        QRect placed;
+    } cases[] = {
+        {"centre", {250, 140}, {40, 20}, {60, 80, 380, 120}},
+        {"left edge", {99, 140}, {-20, 8}, {80, 100, 320, 80}},
+        {"top edge", {250, 99}, {6, -12}, {100, 88, 300, 92}},
+        {"right edge", {401, 140}, {7, 0}, {100, 100, 304, 80}},
+        {"top-left corner", {99, 99}, {8, 8}, {108, 108, 292, 72}},
+        {"bottom-left corner", {99, 181}, {-12, 16}, {88, 100, 312, 96}},
+        {"bottom-right corner", {401, 181}, {20, 12}, {100, 100, 320, 92}},
+        {"body", {160, 130}, {40, 20}, {140, 120, 300, 80}},
+    };
+    QImage picture(300, 80, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    rack::ElementState read;
+    read.rect = {1.0f, 4.0f, 1.0f, 1.8f};
+    const rack::BitmapData data{"logo", "", designer::KeptForm(picture).toStdString()};
+    const std::function<DCtrl*()> kinds[] = {
+        [this] { return Label(1.0f, 1.0f, 3.0f, 0.8f); },
+        [&] {
+            auto* bitmap = new designer::BildCtrl(read, data);
+            canvas.AddElement(bitmap);
+            bitmap->SetZoom(canvas.Zoom());
+            return bitmap;
+        },
+    };
+    for (const auto& make : kinds) {
+        for (const auto& c : cases) {
+            DCtrl* element = make();
+            const std::string kind = element->GetTypeText() + " " + c.part;
+            ASSERT_EQ(element->geometry(), QRect(100, 100, 300, 80)) << kind;
+            Click({160, 130});
+            ASSERT_TRUE(element->IsSelected()) << kind;
+            events.clear();
+            Drag(c.at, c.at + c.by);
+            EXPECT_EQ(element->geometry(), c.placed) << kind;
+            const rack::MetreRect& r = element->Rect();
+            EXPECT_NEAR(r.left, c.placed.left() / 100.0f, 1e-5f) << kind;
+            EXPECT_NEAR(r.top, c.placed.top() / 100.0f, 1e-5f) << kind;
+            EXPECT_NEAR(r.Width(), c.placed.width() / 100.0f, 1e-5f) << kind;
+            EXPECT_NEAR(r.Height(), c.placed.height() / 100.0f, 1e-5f) << kind;
+            ASSERT_FALSE(events.empty()) << kind;
+            const bool moved = c.placed.size() == QSize(300, 80);
+            EXPECT_EQ(events.back().first, moved ? designer::ElementEvent::Moving : designer::ElementEvent::Resized)
+                << kind;
+            delete element;
+        }
+    }
 
-    events.clear();
-    const QPoint corner(299, 79);
-    Press(label, corner);
-    MoveHeld(label, corner + QPoint(20, 12));
-    Release(label, corner + QPoint(20, 12));
-    EXPECT_EQ(label->geometry().size(), QSize(320, 92));
-    EXPECT_FLOAT_EQ(label->Rect().Width(), 3.2f);
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back().first, designer::ElementEvent::Resized);
+    // A bitmap made from a picture keeps its size (a pixel of the picture is a millimetre): its
+    // frame has only the centre handle, and a drag on it moves the bitmap.
+    QImage photo(3000, 800, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    auto* dropped = new designer::BildCtrl(photo);
+    canvas.AddElement(dropped);
+    dropped->SetPos(1.0f, 1.0f);
+    Click({160, 130});
+    ASSERT_TRUE(dropped->IsSelected());
+    Drag({250, 140}, {290, 160});
+    EXPECT_EQ(dropped->geometry(), QRect(140, 120, 300, 80));
 }
 
 TEST_F(DesignerElementTest, ALockedResizeLastsOnlyUntilTheNextZoom)

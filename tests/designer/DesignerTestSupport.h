@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,22 @@ protected:
         canvas.show();
     }
     void TearDown() override { rack::SetPixelsPerMetre(100.0f); }
+
+    // The mouse through the window system, as a user's (canvas coordinates): each press reaches
+    // whatever lies under the pointer, frames included, and the moves and the release follow it.
+    void Click(QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        QTest::mouseClick(canvas.windowHandle(), Qt::LeftButton, keys, at);
+        QApplication::processEvents();
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(canvas.windowHandle(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(canvas.windowHandle(), from + (to - from) / 2);
+        QTest::mouseMove(canvas.windowHandle(), to);
+        QTest::mouseRelease(canvas.windowHandle(), Qt::LeftButton, {}, to);
+        QApplication::processEvents();
+    }
 
     // A text label at (left, top) metres, width x height, on the canvas.
     designer::BeschriftungCtrl* Label(float left, float top, float width = 0.5f, float height = 0.2f)

@@ -19,6 +19,8 @@
 #include "rack/LayoutBudget.h"
 
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -442,24 +444,44 @@ TEST_F(DesignerWindowTest, EveryWayOntoTheSheetStopsAtTheBoundSoItsLayoutReadsBa
     EXPECT_EQ(again.GetXML(), document);
 }
 
+// Mime data that notes the cursor over the program each time its data is taken from it.
+class CursorNotingData : public QMimeData {
+public:
+    mutable std::vector<Qt::CursorShape> cursors;
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        const QCursor* over = QGuiApplication::overrideCursor();
+        cursors.push_back(over ? over->shape() : Qt::ArrowCursor);
+        return QMimeData::retrieveData(mimeType, type);
+    }
+};
+
 // A picture whose kept form the document would not read back (rack::kMaxImageBytes) is refused
-// with a message that gives the size that counts, dropped or chosen as a bitmap's file: a photo of
-// noise, small as a JPEG file, large as the PNG the document keeps.
+// with a message that says so, dropped or chosen as a bitmap's file: a photo of noise, small as a
+// JPEG file, large as the PNG the document keeps. The window shows that it is busy meanwhile.
 TEST_F(DesignerWindowTest, APictureTooLargeForTheDocumentIsRefusedWithAMessage)
 {
     std::vector<std::string> told;
-    window->Inform = [&told](const QString& text) { told.push_back(text.toStdString()); };
+    window->Inform = [&told](const QString& text) {
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the message shows the busy cursor";
+        told.push_back(text.toStdString());
+    };
     const QImage noise = Noise(2500, 2500);
     QTemporaryDir folder;
     const QString file = folder.path() + "/photo.jpg";
     ASSERT_TRUE(noise.save(file, "JPG", 50));
     ASSERT_LT(std::filesystem::file_size(file.toStdString()), rack::kMaxImageBytes) << "the file itself is read";
-    QMimeData files;
+    CursorNotingData files;
     files.setUrls({QUrl::fromLocalFile(file)});
     designer::DropClip clip(&files, true);
     window->DragAndDrop(QPoint(10, 10), clip);
     EXPECT_FALSE(clip.IsAccepted());
     EXPECT_TRUE(window->Tiles().empty());
+    ASSERT_FALSE(files.cursors.empty());
+    EXPECT_EQ(files.cursors.back(), Qt::WaitCursor) << "the file is taken in under the busy cursor";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     window->AddBitmapCtrl(1.0, 1.0);
     auto* bitmap = dynamic_cast<designer::BildCtrl*>(window->Tiles().back().data());
@@ -468,10 +490,30 @@ TEST_F(DesignerWindowTest, APictureTooLargeForTheDocumentIsRefusedWithAMessage)
     EXPECT_TRUE(bitmap->Image().isNull()) << "the bitmap stays as it was";
     EXPECT_EQ(bitmap->GetFilename(), "");
     const std::string fileSize = rack::MegabytesText(std::filesystem::file_size(file.toStdString()));
-    const std::string keptSize = rack::MegabytesText(designer::KeptForm(QImage(file)).size());
     EXPECT_EQ(told, std::vector<std::string>(2, "photo.jpg is a file of " + fileSize +
-                                                    " MB, but the rack layout keeps its picture as PNG, which takes " +
-                                                    keptSize + " MB: a picture may take at most 16 MB there."));
+                                                    " MB, but the rack layout keeps its picture as PNG, which takes "
+                                                    "more than 16 MB: a picture may take at most 16 MB there."));
+}
+
+// The encoding of a picture stops once it passes what a bitmap may take, so a picture far larger
+// is refused without being encoded whole: a picture of noise of 1600 x 1600 pixels takes about
+// 7.3 MiB as PNG, and its encoding stops after a 256 KiB bound in a small part of that time.
+TEST_F(DesignerWindowTest, TheEncodingOfAPictureStopsAtItsBound)
+{
+    const QImage large = Noise(1600, 1600);
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray whole = designer::KeptForm(large);
+    const qint64 wholeMs = clock.elapsed();
+    ASSERT_GT(whole.size(), 7 << 20);
+    EXPECT_EQ(designer::KeptForm(large, std::uint64_t(whole.size())), whole) << "within its bound";
+    qint64 boundedMs = wholeMs;
+    for (int i = 0; i < 3; ++i) {
+        clock.restart();
+        EXPECT_FALSE(designer::KeptForm(large, 256 << 10));
+        boundedMs = std::min(boundedMs, clock.elapsed());
+    }
+    EXPECT_LT(boundedMs * 5, wholeMs) << "bounded " << boundedMs << " ms, whole " << wholeMs << " ms";
 }
 
 // The pictures of the layout take at most their budget together however they come: dropped,
@@ -506,7 +548,7 @@ TEST_F(DesignerWindowTest, ThePicturesOfTheLayoutStayWithinTheirBudgetHoweverThe
         window->CopyPasteCtrls(2);
     EXPECT_EQ(window->Tiles().size(), fits);
     const std::string left = rack::MegabytesText(rack::kMaxLayoutPictureBytes - fits * kept, rack::Rounding::Down);
-    EXPECT_EQ(told, std::vector<std::string>{"1 bitmaps were not pasted: the pictures of the rack layout may take 128 MB "
+    EXPECT_EQ(told, std::vector<std::string>{"1 bitmap was not pasted: the pictures of the rack layout may take 128 MB "
                                              "together and " + left + " MB are left."});
 
     // Dropped again, and chosen as a new bitmap's file: refused with the room left.

@@ -212,7 +212,6 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
     const QImage noise = Noise(2500, 2500);
     ASSERT_TRUE(noise.save(photo, "JPG", 50));
     const auto fileSize = [](const QString& file) { return rack::MegabytesText(QFileInfo(file).size()); };
-    const std::string photoKept = rack::MegabytesText(designer::KeptForm(QImage(photo)).size());
     prompter_ = app::Prompter(false);
 
     const struct {
@@ -226,7 +225,7 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
          "wide.png is 9000 x 20 pixels: a picture may have at most 8192 pixels on a side."},
         {photo, "refused_kept_too_large.png",
          "photo.jpg is a file of " + fileSize(photo) + " MB, but the rack layout keeps its picture as PNG, which "
-         "takes " + photoKept + " MB: a picture may take at most 16 MB there."},
+         "takes more than 16 MB: a picture may take at most 16 MB there."},
     };
     for (const auto& row : refused) {
         Dialogs dialogs;
@@ -273,8 +272,9 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
 }
 
 // A layout of 1200 labels opened from a file loads 1000 and says so; a save over that file asks
-// first, names how many elements it would lose and lets the user choose another name, so the
-// file keeps them; saved over once the user agrees; a file opened whole is saved over without it.
+// once (the file dialog leaves it to the program), names how many elements it would lose and lets
+// the user choose another name, so the file keeps them; saved over once the user agrees; a file
+// opened whole is saved over after the file dialog's own question alone.
 TEST_F(DesignerPicturesFlowTest, ASaveOverTheFileALayoutWasCutFromSaysWhatItLoses)
 {
     const int labels = rack::kMaxLayoutElements + 200;
@@ -305,30 +305,77 @@ TEST_F(DesignerPicturesFlowTest, ASaveOverTheFileALayoutWasCutFromSaysWhatItLose
         << opening.texts[1];
     EXPECT_EQ(Designer().Tiles().size(), std::size_t(rack::kMaxLayoutElements));
 
-    // Over the file it came from: the file dialog's own question, then what the file would lose;
-    // another name is chosen, and the file keeps all its labels.
+    // Over the file it came from: one question, what the file would lose; another name is chosen,
+    // and the file keeps all its labels.
     const std::string other = Path("festival 1000.dsy");
     Dialogs saving;
-    saving.File(source)
-        .Box(QMessageBox::Yes)
-        .Box(QMessageBox::No, "cut_layout_save_over.png")
-        .File(other);
+    saving.File(source).Box(QMessageBox::No, "cut_layout_save_over.png").File(other);
     ASSERT_TRUE(saving.Run([&] { window_->ExportImportSystem(true); })) << "saved over without a word";
-    ASSERT_EQ(saving.texts.size(), 2u);
-    EXPECT_EQ(saving.texts[1], "festival.dsy holds 200 more texts, racks and bitmaps than the rack layout could "
-                               "open from it: saving over it loses them.");
+    EXPECT_EQ(saving.texts, std::vector<std::string>{"festival.dsy holds 200 more texts, racks and bitmaps than the "
+                                                     "rack layout could open from it: saving over it loses them."});
     EXPECT_EQ(labelsIn(source), std::size_t(labels));
     EXPECT_EQ(labelsIn(other), std::size_t(rack::kMaxLayoutElements));
 
     // Saved over once the user agrees; after that the file holds what the layout holds.
     Dialogs agreeing;
-    agreeing.File(source).Box(QMessageBox::Yes).Box(QMessageBox::Yes);
+    agreeing.File(source).Box(QMessageBox::Yes);
     ASSERT_TRUE(agreeing.Run([&] { window_->ExportImportSystem(true); }));
+    EXPECT_EQ(agreeing.texts.size(), 1u);
     EXPECT_EQ(labelsIn(source), std::size_t(rack::kMaxLayoutElements));
+    // The name typed without its ending is the same file: the file dialog asks about it.
     Dialogs again;
-    again.File(source).Box(QMessageBox::Yes);
-    ASSERT_TRUE(again.Run([&] { window_->ExportImportSystem(true); }));
-    EXPECT_EQ(again.texts.size(), 1u) << "only the file dialog's own question";
+    again.File(Path("festival")).Box(QMessageBox::Yes);
+    ASSERT_TRUE(again.Run([&] { window_->ExportImportSystem(true); })) << "saved over without a word";
+    ASSERT_EQ(again.texts.size(), 1u) << "only the file dialog's own question";
+    EXPECT_NE(again.texts[0].find("festival.dsy already exists"), std::string::npos) << again.texts[0];
+}
+
+// Texts longer than the layout keeps (4096 bytes): opened from a file, they are cut, told and
+// counted in the question before a save over that file; typed into a label's Name field, the text
+// is cut on a whole character at once, the field shows what is kept and the user is told.
+TEST_F(DesignerPicturesFlowTest, TextsLongerThanTheLayoutKeepsAreToldWhereTheyComeIn)
+{
+    const std::string longName(5000, 'n');
+    std::string text = window_->SaveSystemFile();
+    text = text.substr(0, text.find("<GUI-Objects")) + "<GUI-Objects><TextCtrl><Name>" + longName +
+           "</Name><ScreenSizeV cx=\"2\" cy=\"0.5\"/><PosV x=\"1\" y=\"1\"/></TextCtrl><TextCtrl><Name>" +
+           longName + "</Name><ScreenSizeV cx=\"2\" cy=\"0.5\"/><PosV x=\"1\" y=\"2\"/></TextCtrl></GUI-Objects>";
+    const std::string source = Path("stage.dsy");
+    std::string error;
+    ASSERT_TRUE(sysfile::WriteSystemFile(source, text, {identity_.FileKey, false}, error)) << error;
+    prompter_ = app::Prompter(false);
+
+    Dialogs opening;
+    opening.Box(QMessageBox::No).File(source).Box(QMessageBox::Ok);
+    ASSERT_TRUE(opening.Run([&] { window_->ExportImportSystem(false); }));
+    ASSERT_EQ(Designer().Tiles().size(), 2u);
+    Dialogs saving;
+    saving.File(source).Box(QMessageBox::Cancel, "cut_texts_save_over.png");
+    ASSERT_TRUE(saving.Run([&] { window_->ExportImportSystem(true); })) << "saved over without a word";
+    EXPECT_EQ(saving.texts, std::vector<std::string>{"stage.dsy holds 2 texts longer than 4096 bytes, which the rack "
+                                                     "layout cut when it opened them: saving over it loses their "
+                                                     "ends."});
+
+    // "ü" takes two bytes: the bound falls inside the third.
+    pane_->activateWindow(); // back from the message boxes
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pane_));
+    designer::DCtrl* label = Designer().Tiles().back().data();
+    Click(*label, label->rect().center());
+    ASSERT_EQ(Designer().Canvas().Selection(), std::vector<designer::DCtrl*>{label});
+    designer::PropertiesWindow& properties = Designer().Properties();
+    auto* name = qobject_cast<QLineEdit*>(properties.Grid().cellWidget(properties.RowOf(rack::Prop::Name), 1));
+    ASSERT_NE(name, nullptr);
+    Click(*name, name->rect().center());
+    ASSERT_TRUE(name->hasFocus());
+    name->setText(QString::fromStdString(std::string(4091, 'x') + "\u00fc\u00fc\u00fc")); // 4097 bytes, pasted
+    Dialogs entering;
+    entering.Box(QMessageBox::Ok, "cut_text_entered.png");
+    ASSERT_TRUE(entering.Run([&] { QTest::keyClick(Window(), Qt::Key_Return); })) << "cut without a word";
+    EXPECT_EQ(entering.texts, std::vector<std::string>{"The text has 4097 bytes: a text of the rack layout keeps at "
+                                                       "most 4096 bytes, so its end was cut."});
+    const std::string kept = std::string(4091, 'x') + "\u00fc\u00fc";
+    EXPECT_EQ(label->GetName(), kept);
+    EXPECT_EQ(name->text().toStdString(), kept);
 }
 
 } // namespace

@@ -166,7 +166,7 @@ TEST_F(FirmwareReleaseTest, AReleaseLoadsItsBinaryFromTheConfigurationsFolderOnl
     // and the message names the file, its size and the bound (sparse files of zeros, whose checksum
     // is 0).
     for (const auto& [bytes, result] : {std::pair{firmware::kMaxImageBytes, firmware::ReleaseLoaded},
-                                        std::pair{firmware::kMaxImageBytes + 1, firmware::ReleaseBadChecksum}}) {
+                                        std::pair{firmware::kMaxImageBytes + 1, firmware::ReleaseTooLarge}}) {
         Write("large.bin", "");
         std::filesystem::resize_file(folder_ + "/large.bin", bytes);
         firmware::FirmwareImage large;

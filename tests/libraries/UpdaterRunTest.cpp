@@ -237,19 +237,59 @@ TEST_F(FirmwareRunTest, ARunSucceedsWhenEveryMarkedDeviceWithAReleaseWasFlashed)
     EXPECT_EQ(view_.messages.back().first, "Error Firmware Update") << "a run that flashed nothing";
 }
 
-// The summary asks to restart the devices only when a flash was tried: a release that cannot be
-// read leaves them as they were; its box is shown once for the run, however many devices it kept.
-TEST_F(FirmwareRunTest, NoRestartIsAskedForDevicesThatWereNeverWritten)
+// The summary asks to restart the devices only where a failed flash had begun writing one: a
+// release that cannot be read, and a device that refuses the release before anything is written
+// (already current, of another manufacturer), leave the devices as they were. A release's box is
+// shown once for the run, however many devices it kept.
+TEST_F(FirmwareRunTest, ARestartIsAskedForOnlyWhereAFailedFlashBeganWriting)
 {
-    AddDevice(1, kBroken);
-    AddDevice(2, kBroken);
-    EXPECT_FALSE(Run({1, 2}).Succeeded());
-    using Box = std::pair<std::string, std::string>;
-    EXPECT_EQ(view_.messages, (std::vector<Box>{{"", "binary - File not found"},
-                                                {"Error Firmware Update", "Firmware update does not Completed "
-                                                                          "successfuly for one or more devices."}}));
-    EXPECT_EQ(view_.failed, (std::vector<firmware::FailedDevice>{{1, base::UserText("No Firmware")},
-                                                                 {2, base::UserText("No Firmware")}}));
+    const auto current = [this](int devid) {
+        sim::ProbeIdentity identity;
+        identity.manufacturerId = kManufacturer;
+        identity.hardwareVersion = 2;
+        identity.softwareVersion = 5; // the release's revision
+        sim::PutProbeIdentity(AddDevice(devid, kShipped).Store(), identity);
+    };
+    using Failed = std::vector<firmware::FailedDevice>;
+    const base::UserText notOlder("the device's firmware revision is not older than the release");
+    struct Case {
+        const char* what;
+        std::function<void()> add; // devices first and first + 1
+        int first;
+        Failed failed;
+        bool restart;
+        size_t boxes; // the summary and the boxes before it
+    };
+    const Case cases[] = {
+        {"releases that cannot be read", [this] {
+             AddDevice(1, kBroken);
+             AddDevice(2, kBroken);
+         }, 1,
+         Failed{{1, base::UserText("No Firmware")}, {2, base::UserText("No Firmware")}}, false, 2},
+        {"both devices already current", [&] {
+             current(3);
+             current(4);
+         }, 3, Failed{{3, notOlder}, {4, notOlder}}, false, 1},
+        {"another manufacturer", [&] {
+             AddDevice(5, kShipped).Firmware().Faults().wrongKennung = true;
+             current(6);
+         }, 5, Failed{{5, base::UserText("the device is of another manufacturer")}, {6, notOlder}}, false, 1},
+        {"an erase refused after the header", [&] {
+             AddDevice(7, kShipped).Firmware().Faults().erase.Set(sim::AnswerFault::Error);
+             current(8);
+         }, 7, Failed{{7, base::UserText("the device did not confirm the erase")}, {8, notOlder}}, true, 1},
+    };
+    const std::string failed = "Firmware update does not Completed successfuly for one or more devices.";
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        row.add();
+        view_.messages.clear();
+        EXPECT_FALSE(Run({row.first, row.first + 1}).Succeeded());
+        ASSERT_EQ(view_.messages.size(), row.boxes);
+        EXPECT_EQ(view_.messages.back(), std::make_pair(std::string("Error Firmware Update"),
+                                                        row.restart ? failed + " Restart device and try again!" : failed));
+        EXPECT_EQ(view_.failed, row.failed);
+    }
 }
 
 TEST(FirmwareCheckMaskTest, TheUserModeChoosesTheTargetCheck)
@@ -296,11 +336,12 @@ protected:
     void Pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
     // The run on a job thread while the test thread serves the GUI thread's calls.
-    bool Run(const std::vector<int>& devids)
+    bool Run(const std::vector<int>& devids, const std::vector<firmware::FailedDevice>& leftOut = {})
     {
         std::atomic<int> result{-1};
         std::thread job([&] {
-            result = libraries::LibraryRun(*this, view_, hub).UpdateThread(devids, libraries::LibraryKind::Presets);
+            result = libraries::LibraryRun(*this, view_, hub).UpdateThread({devids, leftOut},
+                                                                           libraries::LibraryKind::Presets);
         });
         EXPECT_TRUE(app.gui.RunUntil([&] { return result >= 0; }, 30000));
         job.join();
@@ -362,11 +403,11 @@ TEST_F(LibraryRunTest, ARefusedEntryFailsItsDeviceAndTheRunWhileTheOthersGoOn)
                              std::to_string(second->GetDeviceKey())));
     EXPECT_TRUE(log.Contains("UpdaterC::DumpPresetLibraryToDevice: ERROR Device not found devid999"));
     EXPECT_EQ(view_.messages.back().first, "Error Library Update");
-    // The summary names the devices that failed and why.
-    ASSERT_EQ(view_.failed.size(), 2u);
-    EXPECT_EQ(view_.failed[0].devid, second->GetDeviceKey());
-    EXPECT_EQ(view_.failed[0].what.key, "entry %1 of %2 was not written (error %3)");
-    EXPECT_EQ(view_.failed[1], (firmware::FailedDevice{999, base::UserText("the device is gone")}));
+    // The summary names the devices that failed and why: preset 2 is the third of the 4 entries.
+    EXPECT_EQ(view_.failed,
+              (std::vector<firmware::FailedDevice>{
+                  {second->GetDeviceKey(), base::UserText("the device refused entry %1 of %2", {"3", "4"})},
+                  {999, base::UserText("the device is gone")}}));
     EXPECT_TRUE(app.gui.RunUntil([&] { return Text(*b.device, 18, 1) == std::string(4, '\0'); }, 2000))
         << "the failed device is unmuted";
 }
@@ -377,14 +418,26 @@ TEST_F(LibraryRunTest, OnlyConnectedRealDevicesWithALibraryTakePart)
     auto planned = MakeHandler(); // not connected
     testsupport::LogCapture log(base::LogWarning);
     libraries::LibraryRun run(*this, view_, hub);
-    const auto taking = run.TakePart({{first->GetDeviceKey(), libfakes::kLibraryDevName},
-                                      {planned->GetDeviceKey(), libfakes::kLibraryDevName},
-                                      {second->GetDeviceKey(), "Other"},
-                                      {4711, libfakes::kLibraryDevName}},
-                                     libraries::LibraryKind::Presets);
-    EXPECT_EQ(taking, std::vector<int>{first->GetDeviceKey()});
+    const libraries::LibraryRunDevices devices = run.TakePart({{first->GetDeviceKey(), libfakes::kLibraryDevName},
+                                                               {planned->GetDeviceKey(), libfakes::kLibraryDevName},
+                                                               {second->GetDeviceKey(), "Other"},
+                                                               {4711, libfakes::kLibraryDevName}},
+                                                              libraries::LibraryKind::Presets);
+    EXPECT_EQ(devices.taking, std::vector<int>{first->GetDeviceKey()});
+    const std::vector<firmware::FailedDevice> leftOut{
+        {planned->GetDeviceKey(), base::UserText("the device is not connected")},
+        {second->GetDeviceKey(), base::UserText("no preset library for its type")},
+        {4711, base::UserText("the device is gone")}};
+    EXPECT_EQ(devices.leftOut, leftOut);
     EXPECT_EQ(log.Count("UpdaterC::UpdateLibraryCB: Device not Connected Id: "), 2);
     EXPECT_TRUE(log.Contains("UpdaterC::UpdateLibraryCB: No Valid Preset Library available for Other"));
+
+    // Every device that took part took the library, yet the run names the ones left out and is
+    // no success.
+    EXPECT_FALSE(Run(devices.taking, devices.leftOut));
+    EXPECT_EQ(view_.texts[first->GetDeviceKey()], std::vector<std::string>{"OK"});
+    EXPECT_EQ(view_.messages.back().first, "Error Library Update");
+    EXPECT_EQ(view_.failed, leftOut);
 }
 
 TEST(LibraryNameTextTest, TitleCutTo14FollowedByTheVersionIn16Bytes)

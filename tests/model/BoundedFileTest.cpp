@@ -1,6 +1,7 @@
-// A file above the bound of its kind: refused before it is read; a user's file is moved aside
-// whole under a free name, never over another file; and the writer makes no file that the next
-// read would refuse and never writes over a refused file that is still in place.
+// A file above the bound of its kind, or a user's file that cannot be read: refused before it is
+// read; a user's file is moved aside whole under a free name, never over another file; and the
+// writer makes no file that the next read would refuse and never writes over a refused file that
+// is still in place.
 
 #include "model/BoundedFile.h"
 
@@ -87,9 +88,9 @@ TEST_F(BoundedFileTest, AFileAboveItsBoundIsRefusedAndAUsersFileIsKeptAsideUnder
     std::string bytes;
     model::RefusedFile refused;
     EXPECT_EQ(model::ReadBoundedFile(Path("none"), 8, model::FilePlace::User, bytes, refused), model::BoundedRead::Missing);
-    EXPECT_EQ(model::ReadBoundedFile(folder_.string(), 8, model::FilePlace::User, bytes, refused),
+    EXPECT_EQ(model::ReadBoundedFile(folder_.string(), 8, model::FilePlace::Program, bytes, refused),
               model::BoundedRead::Unreadable)
-        << "a folder in a file's place";
+        << "a folder in a program file's place";
 }
 
 TEST_F(BoundedFileTest, NoFileIsWrittenThatTheNextReadWouldRefuseNorOverARefusedOne)
@@ -110,6 +111,71 @@ TEST_F(BoundedFileTest, NoFileIsWrittenThatTheNextReadWouldRefuseNorOverARefused
     EXPECT_TRUE(refused.keptAs.empty());
     EXPECT_FALSE(model::WriteBoundedFile(path, "small", 8, error));
     EXPECT_EQ(Read(path), "too large for 8");
+}
+
+// Something in a file's place that cannot be read: a user's is moved aside as it is (a link as
+// a link) and named with what kept it from being read; a program file's stays and reads as
+// unreadable. A user's link to no file is missing (a write makes the file where it points); a
+// program's is unreadable, so that a start does without it as without an unreadable one.
+TEST_F(BoundedFileTest, AUsersFileThatCannotBeReadIsKeptAsideAndNamedWithTheReason)
+{
+    fs::create_directories(Path("folder"));
+    fs::create_symlink("/dev/zero", Path("link-to-zero"));
+    fs::create_symlink("loop", Path("loop"));
+    fs::create_symlink("none", Path("dangling"));
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    struct Row {
+        const char* name;
+        model::FilePlace place;
+        model::BoundedRead result;
+        const char* reason; // told; empty: nothing told
+    };
+    const Row rows[] = {
+        {"dangling", model::FilePlace::Program, model::BoundedRead::Unreadable, ""},
+        {"pipe", model::FilePlace::Program, model::BoundedRead::Unreadable, ""},
+        {"folder", model::FilePlace::User, model::BoundedRead::Refused, "not a regular file"},
+        {"pipe", model::FilePlace::User, model::BoundedRead::Refused, "not a regular file"},
+        {"link-to-zero", model::FilePlace::User, model::BoundedRead::Refused, "not a regular file"},
+        {"loop", model::FilePlace::User, model::BoundedRead::Refused, "a loop of symbolic links"},
+        {"dangling", model::FilePlace::User, model::BoundedRead::Missing, ""},
+    };
+    for (const Row& row : rows) {
+        const std::string path = Path(row.name);
+        const bool wasLink = fs::is_symlink(path);
+        std::string bytes = "as before";
+        model::RefusedFile refused;
+        EXPECT_EQ(model::ReadBoundedFile(path, 8, row.place, bytes, refused), row.result) << row.name;
+        EXPECT_EQ(bytes, "as before") << row.name;
+        if (row.result != model::BoundedRead::Refused) {
+            EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << row.name << ": it stays";
+            continue;
+        }
+        const std::string kept = path + ".unreadable";
+        EXPECT_EQ(refused.keptAs, kept) << row.name;
+        EXPECT_EQ(refused.Message().key, "%1 cannot be read: %2. It is kept as %3.") << row.name;
+        EXPECT_EQ(refused.Message().args, (std::vector<std::string>{path, row.reason, kept})) << row.name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << row.name << ": moved";
+        EXPECT_EQ(fs::is_symlink(kept), wasLink) << row.name << ": moved as it is";
+    }
+}
+
+TEST_F(BoundedFileTest, NoFileIsWrittenOverOneThatCannotBeRead)
+{
+    const std::string pipe = Path("docklayout.dat");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(model::WriteBoundedFile(pipe, "layout", 8, error));
+    EXPECT_EQ(error, "the file there cannot be read (not a regular file) and is kept");
+    struct stat info {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe stays";
+
+    // A link of the user's to a file not made yet: the write makes it where the link points.
+    fs::create_symlink("kept/config.bin", Path("config.bin"));
+    fs::create_directories(Path("kept"));
+    EXPECT_TRUE(model::WriteBoundedFile(Path("config.bin"), "settings", 8, error)) << error;
+    EXPECT_TRUE(fs::is_symlink(Path("config.bin")));
+    EXPECT_EQ(Read(Path("kept/config.bin")), "settings");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Whole files whose names come from outside: only regular files are read; folders, pipes and
-// devices in a file's place, and files above the bound, are refused at once.
+// devices in a file's place, and files above the bound, are refused at once. A link to no file
+// and a loop of links are told apart from a missing file.
 
 #include "platform/RegularFile.h"
 
@@ -21,6 +22,8 @@ TEST(RegularFileTest, OnlyRegularFilesWithinTheBoundAreRead)
     std::filesystem::create_directories(folder / "sub");
     std::ofstream(folder / "four", std::ios::binary) << "abcd";
     std::ofstream(folder / "empty", std::ios::binary);
+    std::filesystem::create_symlink("none", folder / "dangling");
+    std::filesystem::create_symlink("loop", folder / "loop");
     testsupport::PipeWatch pipe((folder / "pipe").string());
     ASSERT_TRUE(pipe.IsMade());
     struct Row {
@@ -40,6 +43,9 @@ TEST(RegularFileTest, OnlyRegularFilesWithinTheBoundAreRead)
         {"missing", (folder / "none").string(), platform::kMaxReadBytes, platform::FileRead::Missing, "before"},
         {"below a file", (folder / "four" / "x").string(), platform::kMaxReadBytes, platform::FileRead::Missing,
          "before"},
+        {"a link to no file", (folder / "dangling").string(), platform::kMaxReadBytes,
+         platform::FileRead::DanglingLink, "before"},
+        {"a loop of links", (folder / "loop").string(), platform::kMaxReadBytes, platform::FileRead::LinkLoop, "before"},
     };
     for (const Row& row : rows) {
         std::string bytes = "before";

@@ -40,7 +40,8 @@ struct Sink : rack::GuiObjectsSink {
     }
 };
 
-Sink Read(const std::string& document, rack::GuiObjectsReadResult* result = nullptr, rack::LayoutRoom room = {})
+Sink Read(const std::string& document, rack::GuiObjectsReadResult* result = nullptr,
+          int room = rack::kMaxLayoutElements)
 {
     pugi::xml_document xml;
     EXPECT_TRUE(base::LoadXml(xml, document)) << document;
@@ -191,7 +192,7 @@ TEST(DesignerFileTest, TakesWhatTheSheetHasRoomForAndSaysHowManyWereLeftOut)
                 {5, 1002, "the first 5 were loaded, 1002 were left out"}};
     for (const auto& row : rows) {
         rack::GuiObjectsReadResult result;
-        const Sink sink = Read(document, &result, {row.room});
+        const Sink sink = Read(document, &result, row.room);
         EXPECT_EQ(sink.entries.size(), size_t(row.room));
         EXPECT_EQ(result.added, row.room);
         EXPECT_EQ(result.leftOut, row.leftOut) << "the unknown element is not counted";
@@ -273,31 +274,45 @@ TEST(DesignerFileTest, ABitmapWrittenIntoTheDocumentIsItsElementIndented)
     EXPECT_EQ(rack::ToHex(std::string("\x00\x7f\xff", 3)), "007fff");
 }
 
-// Bitmaps are read while their pictures fit the room the layout's pictures have left; the others
-// are left out, counted and named, and the elements after them still come.
-TEST(DesignerFileTest, BitmapsWhosePicturesPassTheRoomLeftAreLeftOut)
+// A document is read whole within the bound of its file: its bitmaps come whatever their pictures
+// take together (the bound on the layout's pictures is for pictures that come in), each picture
+// within its own bound. Nine pictures of 15 MiB take 135 MiB, past the 128 MiB of that bound.
+TEST(DesignerFileTest, BitmapsAreReadWhateverTheirPicturesTakeTogether)
 {
-    const auto bitmap = [](const char* name, std::size_t bytes) {
-        return "<BitmapCtrl><Name>" + std::string(name) + "</Name><Bild>" + std::string(2 * bytes, '7') +
-               "</Bild></BitmapCtrl>";
-    };
-    const std::string document = "<GUI-Objects>" + bitmap("a", 600) + bitmap("b", 500) + bitmap("c", 400) +
-                                 "<RackCtrl/>" + bitmap("d", 100) + "</GUI-Objects>";
-    rack::GuiObjectsReadResult result;
-    const Sink sink = Read(document, &result, {rack::kMaxLayoutElements, 1000});
-    std::vector<std::string> read;
-    for (const Sink::Entry& entry : sink.entries)
-        read.push_back(entry.kind == "bitmap" ? entry.bitmap.name : entry.kind);
-    EXPECT_EQ(read, (std::vector<std::string>{"a", "c", "rack"})) << "600 + 400 bytes fill the room";
-    EXPECT_EQ(result.added, 3);
-    EXPECT_EQ(result.leftOut, 2);
-    ASSERT_EQ(result.skipped.size(), 2u);
-    EXPECT_EQ(result.skipped[0], "The bitmap 'b' was left out: its picture takes 0.1 MB, the pictures of the rack "
-                                 "layout may take 128 MB together");
-    EXPECT_NE(result.skipped[1].find("'d'"), std::string::npos);
+    const std::size_t each = std::size_t(15) << 20;
+    const int count = 9;
+    std::string document = "<GUI-Objects>";
+    document.reserve(count * (2 * each + 100));
+    for (int i = 0; i < count; ++i)
+        document.append("<BitmapCtrl><Name>")
+            .append(std::to_string(i))
+            .append("</Name><Bild>")
+            .append(2 * each, '7')
+            .append("</Bild></BitmapCtrl>");
+    document += "<RackCtrl/></GUI-Objects>";
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_buffer_inplace(document.data(), document.size()));
+    // Keeps only the sizes of the pictures (copies of them would make the test slow).
+    struct PictureSizes : rack::GuiObjectsSink {
+        std::vector<std::size_t> sizes;
+        void AddText(const ElementState&, const TextLabelData&) override {}
+        void AddRack(const ElementState&, const RackData&) override {}
+        bool AddBitmap(const ElementState&, const BitmapData& d) override
+        {
+            const std::string& bytes = d.imageBytes;
+            sizes.push_back(bytes.front() == '\x77' && bytes.back() == '\x77' ? bytes.size() : 0);
+            return true;
+        }
+    } sink;
+    const rack::GuiObjectsReadResult result = rack::ReadGuiObjects(xml.child("GUI-Objects"), sink);
+    EXPECT_EQ(result.added, count + 1);
+    EXPECT_EQ(result.leftOut, 0);
+    EXPECT_TRUE(result.skipped.empty());
+    EXPECT_EQ(sink.sizes, std::vector<std::size_t>(count, each));
 }
 
-// Texts are kept within their bound, cut on a whole UTF-8 character, and the cut is told.
+// Texts are kept within their bound, cut on a whole UTF-8 character, and the cut is told and
+// counted (a save over the document loses their ends).
 TEST(DesignerFileTest, TextsLongerThanTheBoundAreCutAndTold)
 {
     // "ü" takes two bytes: the bound falls inside the last one.
@@ -305,8 +320,9 @@ TEST(DesignerFileTest, TextsLongerThanTheBoundAreCutAndTold)
     EXPECT_EQ(rack::BoundedText(longText), std::string(rack::kMaxElementTextBytes - 1, 'x'));
     EXPECT_EQ(rack::BoundedText("short"), "short");
     rack::GuiObjectsReadResult result;
-    const Sink sink = Read("<GUI-Objects><TextCtrl><Name>" + longText + "</Name></TextCtrl><BitmapCtrl><Filename>" +
-                               std::string(2 * rack::kMaxElementTextBytes, 'f') + "</Filename></BitmapCtrl></GUI-Objects>",
+    const Sink sink = Read("<GUI-Objects><TextCtrl><Name>" + longText + "</Name></TextCtrl><BitmapCtrl><Name>" +
+                               longText + "</Name><Filename>" + std::string(2 * rack::kMaxElementTextBytes, 'f') +
+                               "</Filename></BitmapCtrl></GUI-Objects>",
                            &result);
     ASSERT_EQ(sink.entries.size(), 2u);
     EXPECT_EQ(sink.entries[0].text.text.size(), rack::kMaxElementTextBytes - 1);
@@ -314,6 +330,7 @@ TEST(DesignerFileTest, TextsLongerThanTheBoundAreCutAndTold)
     ASSERT_EQ(result.skipped.size(), 2u);
     EXPECT_EQ(result.skipped[0], "A text of the TextCtrl element was longer than 4096 bytes and was cut");
     EXPECT_EQ(result.leftOut, 0);
+    EXPECT_EQ(result.cut, 3) << "the bitmap's name and file name are two";
 }
 
 // The budget's arithmetic: the most an element writes besides its picture holds for the element

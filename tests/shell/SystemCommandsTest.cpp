@@ -39,9 +39,10 @@ public:
         storeAnswers.erase(storeAnswers.begin());
         return next;
     }
-    std::optional<std::string> ChooseSystemFile(bool save) override
+    std::optional<std::string> ChooseSystemFile(bool save, const std::string& askedOver) override
     {
         lastSave = save;
+        chooserAskedOver.push_back(askedOver);
         if (files.empty())
             return file;
         auto next = files.front();
@@ -64,16 +65,16 @@ public:
         cleared = how;
         system.clear();
     }
-    int LoadSystemWithProgress(const std::string& text) override
+    sysfile::LayoutLosses LoadSystemWithProgress(const std::string& text) override
     {
         EXPECT_TRUE(mouseLock);
         system = text;
         ++loads;
-        return leftOut;
+        return losses;
     }
-    ClearAnswer AskSaveOverLosing(const std::string& path, int elements) override
+    ClearAnswer AskSaveOverLosing(const std::string& path, const sysfile::LayoutLosses& lost) override
     {
-        losing.emplace_back(path, elements);
+        losing.emplace_back(path, lost);
         if (overAnswers.empty())
             return ClearAnswer::Cancel;
         const ClearAnswer next = overAnswers.front();
@@ -99,6 +100,7 @@ public:
     std::optional<std::string> file;
     std::vector<std::optional<std::string>> files; // file dialog answers in turn, then file
     bool lastSave = false;
+    std::vector<std::string> chooserAskedOver; // the file each chooser left to the commands to ask about
     std::vector<std::string> errors;
     std::vector<std::string> hints;
     bool realDevice = false;
@@ -116,8 +118,8 @@ public:
     int sends = 0;
     std::optional<ClearAnswer> cleared;
     std::string system = kSystem;
-    int leftOut = 0; // layout elements the next load leaves out
-    std::vector<std::pair<std::string, int>> losing; // the saves over a file that asked first
+    sysfile::LayoutLosses losses; // what of its layout the next load leaves out or cuts
+    std::vector<std::pair<std::string, sysfile::LayoutLosses>> losing; // the saves over a file that asked first
     std::vector<ClearAnswer> overAnswers; // their answers in turn, then Cancel
 };
 
@@ -221,11 +223,13 @@ TEST_F(SystemCommandsTest, ExportStoresDeviceValuesFirstAndReportsAFailedWrite)
     }
 }
 
-// A system opened from a file whose layout it could not hold whole: a save over that file (by
-// another name for it too) asks first and lets the user choose another name; a save elsewhere,
-// or over it once agreed, asks nothing.
+// A system opened from a file whose layout it could not hold whole (elements left out, texts
+// cut): a save over that file (by another name for it too) asks first and lets the user choose
+// another name, and its file chooser leaves that question to the commands; a save elsewhere, or
+// over it once agreed, asks nothing.
 TEST_F(SystemCommandsTest, ASaveOverTheFileALayoutWasCutFromAsksFirst)
 {
+    using Losses = sysfile::LayoutLosses;
     shell::OpenedSystem opened;
     shell::SystemCommands commands(host, keys, &opened);
     const std::string source = Path("stage.dsy");
@@ -236,17 +240,19 @@ TEST_F(SystemCommandsTest, ASaveOverTheFileALayoutWasCutFromAsksFirst)
         EXPECT_TRUE(model::ReadFileBytes(source, bytes));
         return bytes;
     }();
-    host.leftOut = 200;
+    host.losses = {200, 3};
     ASSERT_TRUE(commands.ImportSystem());
     EXPECT_EQ(opened.path, source);
-    EXPECT_EQ(opened.leftOut, 200);
+    EXPECT_EQ(opened.losses, (Losses{200, 3}));
 
     // Over the source: "choose another name", then a cancelled dialog; the file stays as it was.
     host.system = "<root/>";
     host.files = {source, std::nullopt};
     host.overAnswers = {ClearAnswer::No};
+    host.chooserAskedOver.clear();
     EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Cancelled);
-    EXPECT_EQ(host.losing, (std::vector<std::pair<std::string, int>>{{source, 200}}));
+    EXPECT_EQ(host.losing, (std::vector<std::pair<std::string, Losses>>{{source, {200, 3}}}));
+    EXPECT_EQ(host.chooserAskedOver, std::vector<std::string>(2, source));
     // Over the source by another path to it, then another name: stored there.
     const std::string other = Path("other.dsy");
     host.files = {dir_.string() + "/./stage.dsy", other};
@@ -261,25 +267,27 @@ TEST_F(SystemCommandsTest, ASaveOverTheFileALayoutWasCutFromAsksFirst)
     host.files = {source};
     host.overAnswers = {ClearAnswer::Cancel};
     EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Cancelled);
-    // Saved over once agreed; the next save over it asks nothing.
+    // Saved over once agreed; the next save over it asks nothing, and its chooser asks itself.
     host.files = {source, source};
     host.overAnswers = {ClearAnswer::Yes};
     EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
+    host.chooserAskedOver.clear();
     EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
     EXPECT_EQ(host.losing.size(), 4u);
-    EXPECT_EQ(opened.leftOut, 0);
+    EXPECT_FALSE(opened.losses.Any());
+    EXPECT_EQ(host.chooserAskedOver, std::vector<std::string>{""});
 
-    // A whole load asks nothing; nor does a slot that loaded whole.
-    host.leftOut = 0;
+    // A whole load asks nothing; a slot whose texts alone were cut asks.
+    host.losses = {};
     ASSERT_TRUE(commands.LoadSystemSlot(1, {source}, false));
     host.files = {source};
     EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
-    host.leftOut = 7;
+    host.losses = {0, 1};
     ASSERT_TRUE(commands.LoadSystemSlot(1, {source}, false));
     host.files = {source};
     host.overAnswers = {ClearAnswer::Cancel};
     EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Cancelled);
-    EXPECT_EQ(host.losing.back(), (std::pair<std::string, int>{source, 7}));
+    EXPECT_EQ(host.losing.back(), (std::pair<std::string, Losses>{source, {0, 1}}));
 }
 
 TEST_F(SystemCommandsTest, ExportThatLeavesDevicesOutNamesThem)

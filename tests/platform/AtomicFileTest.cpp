@@ -1,0 +1,175 @@
+// A file written whole through a temporary one beside it: a file already there keeps its mode
+// (and its owner, where the writer may give it), a new one gets what the umask allows, and a
+// symbolic link stays a link, the bytes going where it points; a link that leads nowhere the
+// writer can go is refused with the reason and the target named.
+
+#include "platform/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("atomic-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "elsewhere");
+        umask_ = ::umask(022);
+    }
+    void TearDown() override
+    {
+        ::umask(umask_);
+        fs::remove_all(folder_);
+    }
+
+    std::string At(const std::string& name) const { return (folder_ / name).string(); }
+    static std::string Contents(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    static unsigned ModeOf(const std::string& path)
+    {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0xFFFFu;
+    }
+    // Every file of the test's folders, temporary ones included.
+    std::size_t FileCount() const
+    {
+        return std::size_t(std::distance(fs::recursive_directory_iterator(folder_), {}));
+    }
+
+    fs::path folder_;
+    mode_t umask_ = 022;
+};
+
+TEST_F(AtomicFileTest, AFileKeepsItsModeAndANewOneFollowsTheUmask)
+{
+    struct Row {
+        const char* what;
+        int oldMode; // -1: no file there
+        mode_t umask;
+        platform::FileAccess access;
+        unsigned mode;
+    };
+    const Row rows[] = {
+        {"new, umask 022", -1, 022, platform::FileAccess::Usual, 0644},
+        {"new, umask 027", -1, 027, platform::FileAccess::Usual, 0640},
+        {"new, umask 077", -1, 077, platform::FileAccess::Usual, 0600},
+        {"new, owner only", -1, 022, platform::FileAccess::OwnerOnly, 0600},
+        {"private file", 0600, 022, platform::FileAccess::Usual, 0600},
+        {"group file", 0660, 077, platform::FileAccess::Usual, 0660},
+        {"read-only file", 0444, 022, platform::FileAccess::Usual, 0444},
+        {"owner only, kept open", 0644, 022, platform::FileAccess::OwnerOnly, 0644},
+    };
+    for (const Row& row : rows) {
+        const std::string path = At("config.bin");
+        fs::remove(path);
+        if (row.oldMode >= 0) {
+            std::ofstream(path, std::ios::binary) << "old";
+            ::chmod(path.c_str(), mode_t(row.oldMode));
+        }
+        ::umask(row.umask);
+        std::string error;
+        EXPECT_TRUE(platform::WriteFileAtomically(path, "new", error, row.access)) << row.what << ": " << error;
+        EXPECT_EQ(Contents(path), "new") << row.what;
+        EXPECT_EQ(ModeOf(path), row.mode) << row.what;
+        EXPECT_EQ(FileCount(), 2u) << row.what << ": no temporary file left";
+    }
+}
+
+TEST_F(AtomicFileTest, AFileOfAnotherOwnerKeepsItsOwnerWhereTheWriterMayGiveIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file away";
+    const std::string path = At("login.bin");
+    std::ofstream(path, std::ios::binary) << "old";
+    constexpr uid_t kOwner = 65534;
+    constexpr gid_t kGroup = 65534;
+    ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
+    ::chmod(path.c_str(), 0600);
+    std::string error;
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "new", error)) << error;
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kOwner);
+    EXPECT_EQ(info.st_gid, kGroup);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST_F(AtomicFileTest, ALinkStaysALinkAndTheBytesGoWhereItPoints)
+{
+    using Links = std::vector<std::pair<std::string, std::string>>; // name, what it holds
+    struct Row {
+        const char* what;
+        Links links; // the first is the file written
+        std::string target;
+        int oldMode; // of a target already there; -1: none
+        unsigned mode;
+    };
+    const Row rows[] = {
+        {"relative link", {{"config.bin", "elsewhere/config.bin"}}, At("elsewhere/config.bin"), 0600, 0600},
+        {"absolute link", {{"config.bin", At("elsewhere/config.bin")}}, At("elsewhere/config.bin"), 0640, 0640},
+        {"chain of links", {{"config.bin", "second"}, {"second", "elsewhere/config.bin"}}, At("elsewhere/config.bin"),
+         0600, 0600},
+        {"link to no file yet", {{"config.bin", "elsewhere/config.bin"}}, At("elsewhere/config.bin"), -1, 0644},
+    };
+    for (const Row& row : rows) {
+        for (const char* name : {"config.bin", "second", "elsewhere/config.bin"})
+            fs::remove(At(name));
+        if (row.oldMode >= 0) {
+            std::ofstream(row.target, std::ios::binary) << "old";
+            ::chmod(row.target.c_str(), mode_t(row.oldMode));
+        }
+        for (const auto& [name, holds] : row.links)
+            fs::create_symlink(holds, At(name));
+        std::string error;
+        EXPECT_TRUE(platform::WriteFileAtomically(At("config.bin"), "new", error)) << row.what << ": " << error;
+        for (const auto& [name, holds] : row.links) {
+            ASSERT_TRUE(fs::is_symlink(At(name))) << row.what << ": " << name;
+            EXPECT_EQ(fs::read_symlink(At(name)).string(), holds) << row.what;
+        }
+        EXPECT_EQ(Contents(row.target), "new") << row.what;
+        EXPECT_EQ(ModeOf(row.target), row.mode) << row.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "elsewhere"), {}), 1) << row.what;
+    }
+}
+
+TEST_F(AtomicFileTest, ALinkThatLeadsNowhereIsRefusedWithItsReason)
+{
+    struct Row {
+        const char* what;
+        std::string link;
+        std::string reason; // a part of the error
+    };
+    const Row rows[] = {
+        {"a loop", "config.bin", "Too many levels of symbolic links"},
+        {"into a missing folder", "gone/config.bin", At("gone/config.bin")},
+    };
+    for (const Row& row : rows) {
+        const std::string link = At("config.bin");
+        fs::remove(link);
+        fs::create_symlink(row.link, link);
+        std::string error;
+        EXPECT_FALSE(platform::WriteFileAtomically(link, "new", error)) << row.what;
+        EXPECT_NE(error.find(row.reason), std::string::npos) << row.what << ": " << error;
+        EXPECT_EQ(fs::read_symlink(link).string(), row.link) << row.what << ": the link stays";
+        EXPECT_EQ(FileCount(), 2u) << row.what << ": nothing made";
+    }
+}
+
+} // namespace
