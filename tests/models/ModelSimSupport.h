@@ -59,8 +59,7 @@ struct ModelOnSim {
 };
 
 // The link timings of the tests of hung devices: a keep-alive bound of two seconds, a quarter of
-// the program's, that a device of the largest family still loads well within on one busy core
-// under a sanitizer (a link whose load takes longer than the bound is lost).
+// the program's.
 iocp::LinkTiming HangTestTiming();
 // The bound of a link timing: how long a read may wait for its answer.
 std::chrono::milliseconds AnswerBound(const iocp::LinkTiming& timing);
