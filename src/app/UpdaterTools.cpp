@@ -29,6 +29,8 @@ constexpr int kDisconnectPauseMs = 1000;
 constexpr int kExitCode = 9999;
 // Failed devices named in a summary's text; a longer list is whole in its details.
 constexpr int kNamedFailures = 20;
+// Devices named in the question that offers the updater.
+constexpr int kNamedDevices = 12;
 
 // A summary's text with a line per failed device under it.
 QString WithLines(const QString& text, const QStringList& lines)
@@ -47,6 +49,18 @@ void ShowSummary(const Prompter& prompter, QWidget* parent, const QString& title
     box.setObjectName("UpdaterSummary");
     NameLinesWithinScreen(box, text, failed, kNamedFailures);
     box.exec();
+}
+
+// A question with the lines it names under its text, as many as the screen holds.
+bool Ask(QWidget* parent, const QString& title, const QString& text, const QStringList& lines, const QString& yes,
+         const QString& no)
+{
+    QMessageBox box(QMessageBox::Question, title, QString(), QMessageBox::NoButton, parent);
+    QPushButton* confirm = box.addButton(yes, QMessageBox::AcceptRole);
+    box.addButton(no, QMessageBox::RejectRole);
+    NameLinesWithinScreen(box, text, lines, kNamedDevices);
+    box.exec();
+    return box.clickedButton() == confirm;
 }
 
 QColor ColourOf(firmware::RowColour colour)
@@ -162,13 +176,11 @@ UpdaterTools::UpdaterTools(Context context)
     };
     prompts_.question = [&prompter, parent](const QString& title, const QString& text, const QString& yes,
                                             const QString& no) {
-        if (prompter.IsAutomatic())
-            return false;
-        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-        QPushButton* confirm = box.addButton(yes, QMessageBox::AcceptRole);
-        box.addButton(no, QMessageBox::RejectRole);
-        box.exec();
-        return box.clickedButton() == confirm;
+        return !prompter.IsAutomatic() && Ask(parent, title, text, {}, yes, no);
+    };
+    prompts_.linesQuestion = [&prompter, parent](const QString& title, const QString& text, const QStringList& lines,
+                                                 const QString& yes, const QString& no) {
+        return !prompter.IsAutomatic() && Ask(parent, title, text, lines, yes, no);
     };
 }
 
@@ -287,15 +299,9 @@ void UpdaterTools::AskForUpdatesCB(bool informUpdate)
     QStringList devices = devicesNeedingUpdate();
     if (devices.isEmpty())
         return;
-    constexpr int kNamedDevices = 12;
-    if (devices.size() > kNamedDevices) {
-        const qsizetype more = devices.size() - kNamedDevices;
-        devices = devices.mid(0, kNamedDevices);
-        devices << QStringLiteral("(+%1)").arg(more);
-    }
-    const QString text = T("One or more devices need Preset, Speaker or Firmware Update.") + QStringLiteral("\n\n")
-                         + devices.join(QLatin1Char('\n'));
-    if (prompts_.question(T("Update"), text, T("Update"), T("Cancel")))
+    const QString text = T("One or more devices need Preset, Speaker or Firmware Update.");
+    if (prompts_.linesQuestion ? prompts_.linesQuestion(T("Update"), text, devices, T("Update"), T("Cancel"))
+                               : prompts_.question(T("Update"), WithLines(text, devices), T("Update"), T("Cancel")))
         ShowUpdateDlg();
 }
 

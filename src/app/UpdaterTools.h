@@ -75,6 +75,11 @@ public:
         // A run's summary and the devices that failed, a line each; unset: message, with the lines
         // under the text.
         std::function<void(const QString& title, const QString& text, const QStringList& failed)> summary = {};
+        // A question naming devices, a line each: as many as the screen holds under its text and
+        // how many more; unset: question, with every line under the text.
+        std::function<bool(const QString& title, const QString& text, const QStringList& lines, const QString& yes,
+                           const QString& no)>
+            linesQuestion = {};
     };
 
     explicit UpdaterTools(Context context);

@@ -5,6 +5,7 @@
 #include "DialogScript.h"
 #include "ScreenScaleChoice.h"
 #include "SimWindowFixture.h"
+#include "app/LinesWithinScreen.h"
 #include "app/UpdaterC.h"
 #include "app/UpdaterTools.h"
 #include "firmware/UpdaterRunView.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,46 @@ TEST_P(ScreenFitWindowTest, AFirmwareSummaryOfManyFailedDevicesStaysOnTheScreen)
     watch.start(20);
     window_->Updater().EndRun(end);
     EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 10000));
+}
+
+// The question that offers the updater after a scan, naming 52 devices of long names at the
+// standard font of each scale (12, 18 and 24 pixels): it names at most twelve, as many as the
+// screen holds, and how many more; all are in its details; it and its buttons stay on the screen.
+TEST(UpdateQuestionFitTest, AQuestionNamingManyDevicesStaysOnTheScreen)
+{
+    const QFont standard = QApplication::font();
+    for (const int pixels : {12, 18, 24}) {
+        SCOPED_TRACE(pixels);
+        QFont font = standard;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        QStringList devices;
+        for (int i = 0; i < 52; ++i)
+            devices << QString("Stage Left Amplifier Rack A Unit %1 (NV-K3-4X): Preset, Speaker, Firmware").arg(i);
+        QMessageBox box(QMessageBox::Question, "Update", QString(), QMessageBox::NoButton);
+        QAbstractButton* update = box.addButton("Update", QMessageBox::AcceptRole);
+        box.addButton("Cancel", QMessageBox::RejectRole);
+        app::NameLinesWithinScreen(box, "One or more devices need Preset, Speaker or Firmware Update.", devices, 12);
+        bool seen = false;
+        QTimer::singleShot(200, &box, [&] {
+            seen = true;
+            const QRect screen = box.screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(box.frameGeometry()))
+                << box.frameGeometry().height() << " px high on " << screen.height();
+            EXPECT_TRUE(screen.contains(QRect(update->mapToGlobal(QPoint(0, 0)), update->size())));
+            const QStringList lines = box.text().split('\n');
+            EXPECT_LE(lines.size(), 2 + 12 + 1);
+            EXPECT_EQ(lines.back(), QString("(+%1)").arg(52 - (lines.size() - 3)));
+            EXPECT_EQ(box.detailedText().split('\n').size(), 52);
+            QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
+            box.grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/update-question-%1px.png").arg(pixels));
+            update->click();
+        });
+        box.exec();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(box.clickedButton(), update);
+    }
+    QApplication::setFont(standard);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScreenFitWindowTest, testing::Values("normal", "mid", "high"));
