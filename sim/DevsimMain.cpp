@@ -45,6 +45,10 @@ struct Options {
     int emptyFrameMs = 0;
     int lateMs = 0;
     int paceMs = 0;
+    int lagGrowthMs = 0;
+    int pushId = 0;
+    int pushSid = 0;
+    int pushMs = 0;
     bool errors = false;
     int garbage = sim::GarbageNone;
     int dropAfter = 0;
@@ -111,6 +115,10 @@ const char* const kUsage =
     "  --late MS         answer MS milliseconds late (answers stay in order)\n"
     "  --pace MS         answer one packet each MS milliseconds, each in a frame of its\n"
     "                    own (a device slower than it is asked; answers stay in order)\n"
+    "  --lag-growth MS   answer MS milliseconds later for every second the link has run\n"
+    "                    (a device falling ever further behind; answers stay in order)\n"
+    "  --push ID:SID:MS  send the value of object (ID, SID) unasked each MS milliseconds,\n"
+    "                    ahead of the answers waiting to leave\n"
     "  --errors          answer every request with an error\n"
     "  --garbage         send bad bytes before every answer frame\n"
     "  --garbage-only    send bad bytes instead of every answer frame\n"
@@ -138,6 +146,27 @@ bool IsFirmwareText(const std::string& text)
     return dot != std::string::npos && ParseInt(text.substr(0, dot).c_str(), version) &&
            ParseInt(text.substr(dot + 1).c_str(), revision) && version >= 0 && version <= 0xFFFF && revision >= 0 &&
            revision <= 0xFFFF;
+}
+
+// "id:sid:ms", each a non-negative number (ids and sub-ids of 16 bits).
+bool ParsePush(const std::string& text, Options& options)
+{
+    const size_t first = text.find(':');
+    const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos)
+        return false;
+    int id = -1;
+    int sid = -1;
+    int ms = -1;
+    if (!ParseInt(text.substr(0, first).c_str(), id)
+        || !ParseInt(text.substr(first + 1, second - first - 1).c_str(), sid)
+        || !ParseInt(text.substr(second + 1).c_str(), ms) || id < 0 || id > 0xFFFF || sid < 0 || sid > 0xFFFF
+        || ms < 0)
+        return false;
+    options.pushId = id;
+    options.pushSid = sid;
+    options.pushMs = ms;
+    return true;
 }
 
 // 0 run, 1 help shown, -1 bad arguments.
@@ -185,6 +214,11 @@ int ParseOptions(int argc, char** argv, Options& options)
                 std::fprintf(stderr, "devsim: bad value for --firmware (version.revision, each 0 to 65535)\n");
                 return -1;
             }
+        } else if (arg == "--push" && hasValue) {
+            if (!ParsePush(argv[++i], options)) {
+                std::fprintf(stderr, "devsim: bad value for --push (id:sid:ms)\n");
+                return -1;
+            }
         } else if (arg == "--type-name" && hasValue) {
             options.typeName = argv[++i];
         } else if (arg == "--address" && hasValue) {
@@ -194,7 +228,7 @@ int ParseOptions(int argc, char** argv, Options& options)
         } else if (arg == "--description" && hasValue) {
             options.description = argv[++i];
         } else if (hasValue && (arg == "--port" || arg == "--type" || arg == "--count"
-                                || arg == "--late" || arg == "--pace" || arg == "--drop-after"
+                                || arg == "--late" || arg == "--pace" || arg == "--lag-growth" || arg == "--drop-after"
                                 || arg == "--manufacturer" || arg == "--module" || arg == "--serial"
                                 || arg == "--rebind-delay" || arg == "--empty-frames"
                                 || arg == "--seed")) {
@@ -213,6 +247,8 @@ int ParseOptions(int argc, char** argv, Options& options)
                 options.lateMs = value;
             else if (arg == "--pace")
                 options.paceMs = value;
+            else if (arg == "--lag-growth")
+                options.lagGrowthMs = value;
             else if (arg == "--manufacturer")
                 options.manufacturer = value;
             else if (arg == "--module")
@@ -241,6 +277,10 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     faults.silent = options.silent;
     faults.answerDelayMs = options.lateMs;
     faults.answerPaceMs = options.paceMs;
+    faults.lagGrowthMsPerSecond = options.lagGrowthMs;
+    faults.pushId = static_cast<std::uint16_t>(options.pushId);
+    faults.pushSid = static_cast<std::uint16_t>(options.pushSid);
+    faults.pushPeriodMs = options.pushMs;
     faults.errorAnswers = options.errors;
     faults.garbage = options.garbage;
     faults.dropAfterFrames = options.dropAfter;

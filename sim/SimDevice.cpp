@@ -177,6 +177,18 @@ SimDevice::Reply SimDevice::Respond(const std::uint8_t* frame)
     return {answers.Finish(), firmware.delayMs, firmware.drop};
 }
 
+std::vector<std::uint8_t> SimDevice::UnaskedValue(std::uint16_t id, std::uint16_t sid)
+{
+    if (DeviceBehaviour* const behaviour = behaviour_)
+        behaviour->BeforeRead(*this, id, sid);
+    const auto object = store_.Read(id, sid);
+    if (!object)
+        return {};
+    AnswerFrames frame;
+    frame.Add(TypeByte(iocp::AspKindData, object->elementType), id, sid, object->value);
+    return frame.Finish();
+}
+
 void SimDevice::Record(const std::uint8_t* frame)
 {
     std::vector<ReceivedPacket> packets;

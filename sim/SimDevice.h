@@ -41,6 +41,14 @@ struct DeviceFaults {
     // An empty frame (no packets) on every link this often, whatever else the device does, silent
     // or not (0: never).
     std::atomic<int> emptyFramePeriodMs{0};
+    // A device falling ever further behind: on top of answerDelayMs, each answer leaves this many
+    // milliseconds later for every second since the fault was switched on on the link (0: off).
+    std::atomic<int> lagGrowthMsPerSecond{0};
+    // A value the device sends nobody asked for: the object (pushId, pushSid) this often, on every
+    // link, ahead of the answers waiting to leave (0: never; nothing while silent).
+    std::atomic<int> pushPeriodMs{0};
+    std::atomic<std::uint16_t> pushId{0};
+    std::atomic<std::uint16_t> pushSid{0};
 };
 
 // Control object: writing 1 makes the device send the values of all its objects.
@@ -93,6 +101,9 @@ public:
     // The answer to one received frame.
     Reply Respond(const std::uint8_t* frame);
     std::vector<std::uint8_t> Answer(const std::uint8_t* frame) { return Respond(frame).bytes; }
+    // A frame with the value of (id, sid) as the device would send it unasked; empty when it has
+    // no such object.
+    std::vector<std::uint8_t> UnaskedValue(std::uint16_t id, std::uint16_t sid);
 
     int FramesReceived() const;
     int Connections() const { return connections_; }

@@ -269,10 +269,11 @@ int Simulator::NextTimeoutMs() const
     for (const auto& client : clients_) {
         if (const DeviceBehaviour* behaviour = client->device->Behaviour())
             timeout = std::min(timeout, behaviour->StreamPollMs());
-        if (client->nextEmptyFrame) {
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*client->nextEmptyFrame - now).count();
-            timeout = std::clamp(static_cast<int>(wait), 0, timeout);
-        }
+        for (const auto& next : {client->nextEmptyFrame, client->nextPush})
+            if (next) {
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now).count();
+                timeout = std::clamp(static_cast<int>(wait), 0, timeout);
+            }
         if (client->output.empty())
             continue;
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -326,6 +327,8 @@ int Simulator::PollOnce(int timeoutMs)
         }
         if (!client.closed)
             SendEmptyFrameWhenDue(client);
+        if (!client.closed)
+            PushValueWhenDue(client);
         if (!client.closed)
             WriteClient(client);
     }
@@ -412,7 +415,8 @@ void Simulator::Queue(Client& client, std::vector<std::uint8_t> bytes, bool clos
 {
     const DeviceFaults& faults = client.device->Faults();
     const auto now = std::chrono::steady_clock::now();
-    const auto due = now + std::chrono::milliseconds(faults.answerDelayMs.load() + extraDelayMs);
+    const int delayMs = faults.answerDelayMs.load() + extraDelayMs + GrowingLagMs(client, now);
+    const auto due = now + std::chrono::milliseconds(delayMs);
     if (const int pace = faults.answerPaceMs; pace > 0) {
         QueuePaced(client, std::move(bytes), closeAfter, due, pace);
         return;
@@ -468,6 +472,40 @@ void Simulator::SendEmptyFrameWhenDue(Client& client)
     if (client.nextEmptyFrame)
         Queue(client, iocp::AspFrameWriter().Finish(), false);
     client.nextEmptyFrame = now + std::chrono::milliseconds(period);
+}
+
+int Simulator::GrowingLagMs(Client& client, std::chrono::steady_clock::time_point now)
+{
+    const int growth = client.device->Faults().lagGrowthMsPerSecond;
+    if (growth <= 0) {
+        client.lagSince.reset();
+        return 0;
+    }
+    if (!client.lagSince)
+        client.lagSince = now;
+    const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(now - *client.lagSince).count();
+    return static_cast<int>(ran * growth / 1000);
+}
+
+void Simulator::PushValueWhenDue(Client& client)
+{
+    const DeviceFaults& faults = client.device->Faults();
+    const int period = faults.pushPeriodMs;
+    if (period <= 0 || faults.silent) {
+        client.nextPush.reset();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (client.nextPush && now < *client.nextPush)
+        return;
+    if (client.nextPush) {
+        std::vector<std::uint8_t> value = client.device->UnaskedValue(faults.pushId, faults.pushSid);
+        // Ahead of the answers waiting, behind one that has begun to leave.
+        if (!value.empty())
+            client.output.insert(client.output.begin() + (client.sent > 0 ? 1 : 0),
+                                 {now, std::move(value), false, now, 0});
+    }
+    client.nextPush = now + std::chrono::milliseconds(period);
 }
 
 void Simulator::WriteClient(Client& client)

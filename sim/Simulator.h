@@ -85,6 +85,8 @@ private:
         int frames = 0;
         bool closed = false;
         std::optional<std::chrono::steady_clock::time_point> nextEmptyFrame; // the empty-frame fault's
+        std::optional<std::chrono::steady_clock::time_point> nextPush;       // the pushed value's
+        std::optional<std::chrono::steady_clock::time_point> lagSince;       // the growing lag's start
         std::chrono::steady_clock::time_point pacedUntil{}; // the answer pace fault's last packet leaves then
     };
 
@@ -111,6 +113,10 @@ private:
     static void DropOutput(Client& client);
     // Queues the empty frame of the emptyFramePeriodMs fault when it is due.
     void SendEmptyFrameWhenDue(Client& client);
+    // Puts the pushed value of the pushPeriodMs fault ahead of the waiting answers when it is due.
+    void PushValueWhenDue(Client& client);
+    // The lag the lagGrowthMsPerSecond fault adds to an answer queued now.
+    static int GrowingLagMs(Client& client, std::chrono::steady_clock::time_point now);
     void WriteClient(Client& client);
     int NextTimeoutMs() const;
 

@@ -6,36 +6,127 @@
 
 namespace iocp {
 
-std::uint32_t AnswerWatch::Later(std::uint32_t a, std::uint32_t b)
+namespace {
+
+// The later of two ticks.
+std::uint32_t Later(std::uint32_t a, std::uint32_t b)
 {
     return platform::TickDiff(a, b) >= 0 ? a : b;
 }
 
+} // namespace
+
+void AnswerWatch::ExpectValuesAfterWrite(std::uint16_t id, std::uint16_t sid, int values)
+{
+    if (values <= 0)
+        return;
+    std::lock_guard guard(lock_);
+    expected_.push_back({id, sid, values});
+    anyExpected_.store(true, std::memory_order_release);
+}
+
 void AnswerWatch::ReadsSent(const std::uint8_t* frame, std::uint32_t now)
 {
+    const bool expecting = anyExpected_.load(std::memory_order_acquire);
     std::unique_lock<std::mutex> guard;
     AspForEachPacket(frame, [&](const ASPPacket& packet) {
-        if (packet.Kind() != AspKindRead)
+        const int kind = packet.Kind();
+        if (kind != AspKindRead && !(expecting && kind == AspKindWrite))
             return;
         if (!guard.owns_lock())
             guard = std::unique_lock(lock_);
-        if (waiting_.empty())
-            oldestSince_ = now;
-        waiting_.push_back({packet.Id(), packet.Sid(), now});
-        anyWaiting_.store(true, std::memory_order_release);
+        NoteSent(packet, now);
     });
+    if (guard.owns_lock())
+        anyWaiting_.store(!waiting_.empty(), std::memory_order_release);
 }
 
-bool AnswerWatch::TakeAnswer(std::uint16_t id, std::uint16_t sid)
+void AnswerWatch::NoteSent(const ASPPacket& packet, std::uint32_t now)
 {
-    const std::size_t window = std::min(waiting_.size(), kSearchWindow);
-    for (std::size_t i = 0; i < window; ++i) {
-        if (waiting_[i].id != id || waiting_[i].sid != sid)
-            continue;
-        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
-        return i == 0;
+    if (packet.Kind() == AspKindRead) {
+        waiting_.push_back({nextOrder_++, now, packet.Id(), packet.Sid()});
+        return;
     }
-    return false;
+    if (expected_.empty() || expected_.front().id != packet.Id() || expected_.front().sid != packet.Sid())
+        return;
+    waiting_.push_back({nextOrder_++, now, packet.Id(), packet.Sid(), expected_.front().values});
+    ++loadsWaiting_;
+    expected_.pop_front();
+    anyExpected_.store(!expected_.empty(), std::memory_order_release);
+}
+
+std::deque<AnswerWatch::Waiting>::iterator AnswerWatch::FirstNotPassed()
+{
+    return std::find_if(waiting_.begin(), waiting_.end(),
+                        [this](const Waiting& waiting) { return waiting.order >= passedBefore_; });
+}
+
+std::deque<AnswerWatch::Waiting>::iterator AnswerWatch::FindRead(std::deque<Waiting>::iterator first,
+                                                                 std::deque<Waiting>::iterator last,
+                                                                 std::uint16_t id, std::uint16_t sid)
+{
+    const auto window = std::min<std::ptrdiff_t>(last - first, kSearchWindow);
+    const auto found = std::find_if(first, first + window, [&](const Waiting& w) { return w.IsRead(id, sid); });
+    return found == first + window ? waiting_.end() : found;
+}
+
+void AnswerWatch::TakeValue(std::uint16_t id, std::uint16_t sid, std::uint32_t now)
+{
+    const auto first = FirstNotPassed();
+    // The values a write asked for come after the answers to what was sent before the write, and
+    // before any answer to what followed it.
+    const auto load = loadsWaiting_ == 0
+                          ? waiting_.end()
+                          : std::find_if(first, waiting_.end(), [](const Waiting& w) { return w.valuesLeft > 0; });
+    if (const auto read = FindRead(first, load, id, sid); read != waiting_.end()) {
+        Answered(read, false, now);
+    } else if (load != waiting_.end()) {
+        --load->valuesLeft;
+        load->since = now;
+    }
+}
+
+void AnswerWatch::TakeError(std::uint16_t id, std::uint16_t sid, std::uint32_t now)
+{
+    if (const auto read = FindRead(FirstNotPassed(), waiting_.end(), id, sid); read != waiting_.end())
+        Answered(read, true, now);
+}
+
+void AnswerWatch::Answered(std::deque<Waiting>::iterator read, bool byError, std::uint32_t now)
+{
+    const std::uint64_t order = read->order;
+    const bool keepAlive = IsKeepAlive(read->id, read->sid);
+    waiting_.erase(read);
+    if (byError) {
+        passedBefore_ = std::max(passedBefore_, order);
+        EndValuesBefore(order, now);
+    }
+    if (!keepAlive)
+        ForgetPassedOver();
+}
+
+void AnswerWatch::EndValuesBefore(std::uint64_t order, std::uint32_t now)
+{
+    std::uint64_t lastEnded = 0;
+    for (auto it = waiting_.begin(); it != waiting_.end() && it->order < order;) {
+        if (it->IsValues()) {
+            lastEnded = it->order;
+            it = waiting_.erase(it);
+            --loadsWaiting_;
+        } else {
+            ++it;
+        }
+    }
+    if (lastEnded == 0)
+        return;
+    for (Waiting& behind : waiting_)
+        if (behind.order > lastEnded)
+            behind.since = Later(behind.since, now);
+}
+
+void AnswerWatch::ForgetPassedOver()
+{
+    waiting_.erase(waiting_.begin(), FirstNotPassed());
 }
 
 std::optional<int> AnswerWatch::MsLeft(std::uint32_t now) const
@@ -45,7 +136,7 @@ std::optional<int> AnswerWatch::MsLeft(std::uint32_t now) const
     std::lock_guard guard(lock_);
     if (waiting_.empty())
         return std::nullopt;
-    const std::int32_t waited = platform::TickDiff(now, oldestSince_);
+    const std::int32_t waited = platform::TickDiff(now, waiting_.front().since);
     return std::max(limitMs_ - std::max(waited, 0), 0);
 }
 

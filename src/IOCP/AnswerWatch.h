@@ -13,26 +13,37 @@ namespace iocp {
 
 // Whether the peer of a link still answers its reads. A peer answers the requests of a link in
 // order, a read of (id, sid) with a data or error packet naming (id, sid); so the reads wait in
-// the order they left, and such a packet answers the oldest waiting read of its (id, sid) among
-// the first kSearchWindow. Nothing else answers a read: acknowledges, frames without packets and
+// the order they left. Nothing else answers a read: acknowledges, frames without packets and
 // values nobody asked for leave the reads waiting.
-// The oldest waiting read must be answered within the limit. Its time runs from when it left, or
-// from the answer of the read before it when that came later: a peer that works through a long
-// queue of reads keeps its link, one that answers none of them loses it.
+// The oldest waiting read must be answered within the limit, its time running from when it left:
+// a peer whose answers fall ever further behind loses its link, however steadily they come.
+// A write may ask the peer for values nobody reads (a load of everything the peer holds): while
+// they arrive, up to the number announced, they are progress of the reads sent behind the write,
+// whose time runs from the last of them.
+// A data packet may come unasked, an error packet only answers a request: an error answer shows
+// where the peer is, and the reads before it that are still waiting were passed over and will
+// never be answered. Once the peer answers a read other than the keep-alive (0, 0) again, they
+// are forgotten; while it answers only keep-alives, they keep waiting and fall due.
+// An answer is looked for among the first kSearchWindow reads not passed over, the oldest match
+// first.
 // Ticks are those of platform::TickCount, passed in by the caller.
-// Threading: ReadsSent from the senders and the timer thread, AnswersReceived from the reader,
-// MsLeft from any thread; one lock guards the waiting reads and is never held while calling out.
+// Threading: ReadsSent and ExpectValuesAfterWrite from the senders and the timer thread,
+// AnswersReceived from the reader, MsLeft from any thread; one lock guards the waiting reads and
+// is never held while calling out.
 class AnswerWatch {
 public:
-    // How far from the oldest waiting read an answer is looked for.
+    // How far from the oldest read not passed over an answer is looked for.
     static constexpr std::size_t kSearchWindow = 32;
 
     explicit AnswerWatch(int limitMs) : limitMs_(limitMs) {}
 
+    // The next write of (id, sid) to leave makes the peer send up to `values` values nobody asked
+    // for before it answers what follows the write.
+    void ExpectValuesAfterWrite(std::uint16_t id, std::uint16_t sid, int values);
     // The reads of a closed frame leave at tick now.
     void ReadsSent(const std::uint8_t* frame, std::uint32_t now);
     // The packets of a received frame arrive; forEachPacket(fn) calls fn with each packet in
-    // order, now() gives the tick (asked only when needed).
+    // order, now() gives the tick (asked only while values a write asked for are awaited).
     template <typename ForEachPacket, typename Now>
     void AnswersReceived(ForEachPacket&& forEachPacket, Now&& now);
     // Milliseconds until the oldest waiting read has waited the limit, 0 once it has; none while
@@ -41,29 +52,57 @@ public:
     bool IsOverdue(std::uint32_t now) const;
 
 private:
-    struct Read {
+    // A read waiting for its answer, or the values a write asked for (valuesLeft >= 0).
+    struct Waiting {
+        std::uint64_t order;
+        std::uint32_t since; // its time runs from here
         std::uint16_t id;
         std::uint16_t sid;
-        std::uint32_t sent;
+        int valuesLeft = -1;
+
+        bool IsValues() const { return valuesLeft >= 0; }
+        bool IsRead(std::uint16_t readId, std::uint16_t readSid) const
+        {
+            return !IsValues() && id == readId && sid == readSid;
+        }
+    };
+    struct ExpectedValues {
+        std::uint16_t id;
+        std::uint16_t sid;
+        int values;
     };
 
-    static bool IsAnswer(const ASPPacket& packet)
-    {
-        const int kind = packet.Kind();
-        return kind == AspKindWrite || kind == AspKindData || kind == AspKindError || kind == AspKindError2;
-    }
-    // Takes the oldest waiting read of (id, sid) among the first kSearchWindow; true when it was
-    // the oldest of all.
-    bool TakeAnswer(std::uint16_t id, std::uint16_t sid);
-    // The later of two ticks.
-    static std::uint32_t Later(std::uint32_t a, std::uint32_t b);
+    static bool IsValue(int kind) { return kind == AspKindWrite || kind == AspKindData; }
+    static bool IsError(int kind) { return kind == AspKindError || kind == AspKindError2; }
+    static bool IsKeepAlive(std::uint16_t id, std::uint16_t sid) { return id == 0 && sid == 0; }
+
+    void NoteSent(const ASPPacket& packet, std::uint32_t now);
+    void TakeValue(std::uint16_t id, std::uint16_t sid, std::uint32_t now);
+    void TakeError(std::uint16_t id, std::uint16_t sid, std::uint32_t now);
+    // The first waiting entry the peer has not passed over (end when none).
+    std::deque<Waiting>::iterator FirstNotPassed();
+    // The oldest read of (id, sid) among the first kSearchWindow from first, before last (end of
+    // the waiting reads when none).
+    std::deque<Waiting>::iterator FindRead(std::deque<Waiting>::iterator first, std::deque<Waiting>::iterator last,
+                                           std::uint16_t id, std::uint16_t sid);
+    // The read at `read` is answered; an error answer shows that the peer passed over everything
+    // before it.
+    void Answered(std::deque<Waiting>::iterator read, bool byError, std::uint32_t now);
+    // Values that were asked for before `order` are over: what waited behind them runs from now.
+    void EndValuesBefore(std::uint64_t order, std::uint32_t now);
+    void ForgetPassedOver();
 
     const int limitMs_;
     mutable std::mutex lock_;
-    std::deque<Read> waiting_;    // under lock_, oldest first
-    std::uint32_t oldestSince_ = 0; // under lock_: where the oldest waiting read's time runs from
-    // Whether any read waits: a peer that sends what nobody asked for costs no lock.
+    std::deque<Waiting> waiting_;         // under lock_, in the order they left
+    std::deque<ExpectedValues> expected_; // under lock_
+    std::uint64_t nextOrder_ = 1;         // under lock_
+    std::uint64_t passedBefore_ = 0;      // under lock_: entries of a lower order were passed over
+    std::size_t loadsWaiting_ = 0;        // under lock_: entries of values asked for
+    // Whether any read waits, or values are expected: a peer that sends what nobody asked for,
+    // and frames of writes, cost no lock.
     std::atomic<bool> anyWaiting_{false};
+    std::atomic<bool> anyExpected_{false};
 };
 
 template <typename ForEachPacket, typename Now>
@@ -73,9 +112,15 @@ void AnswerWatch::AnswersReceived(ForEachPacket&& forEachPacket, Now&& now)
     if (!anyWaiting_.load(std::memory_order_acquire))
         return;
     std::lock_guard guard(lock_);
+    // Only the values a write asked for move a wait's start.
+    const std::uint32_t tick = loadsWaiting_ > 0 ? now() : 0;
     forEachPacket([&](const ASPPacket& packet) {
-        if (IsAnswer(packet) && !waiting_.empty() && TakeAnswer(packet.Id(), packet.Sid()) && !waiting_.empty())
-            oldestSince_ = Later(waiting_.front().sent, now());
+        if (waiting_.empty())
+            return;
+        if (IsValue(packet.Kind()))
+            TakeValue(packet.Id(), packet.Sid(), tick);
+        else if (IsError(packet.Kind()))
+            TakeError(packet.Id(), packet.Sid(), tick);
     });
     anyWaiting_.store(!waiting_.empty(), std::memory_order_release);
 }

@@ -403,6 +403,11 @@ void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
         if (QTreeWidgetItem* node = DeviceTreeChains(parts_.tree).FindDeviceNode(devid); node && guard)
             rowFit_->Fit(*node, *guard);
     };
+    // The tree's row stripe stands on the selected device, wherever it was selected.
+    tile->WhenSelected = [this, devid] {
+        if (QTreeWidgetItem* node = DeviceTreeChains(parts_.tree).FindDeviceNode(devid))
+            parts_.tree.setCurrentItem(node);
+    };
     tile->WhenAction = [this, guard, devid] {
         QMetaObject::invokeMethod(
             &parts_.tree,

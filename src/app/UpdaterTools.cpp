@@ -1,5 +1,6 @@
 #include "app/UpdaterTools.h"
 
+#include "app/LinesWithinScreen.h"
 #include "app/MainProgress.h"
 #include "app/Prompter.h"
 #include "app/Tr.h"
@@ -35,20 +36,16 @@ QString WithLines(const QString& text, const QStringList& lines)
     return lines.isEmpty() ? text : text + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
 }
 
-// A run's summary names every device that failed: a long list shows its first ones in the text
-// and all of them in the box's details, where they scroll.
+// A run's summary names every device that failed: a long list shows its first ones in the text,
+// as many as the screen holds, and all of them in the box's details, where they scroll.
 void ShowSummary(const Prompter& prompter, QWidget* parent, const QString& title, const QString& text,
                  const QStringList& failed)
 {
     if (prompter.IsAutomatic())
         return prompter.Information(parent, WithLines(text, failed));
-    QStringList named = failed.mid(0, kNamedFailures);
-    if (failed.size() > kNamedFailures)
-        named << QStringLiteral("(+%1)").arg(failed.size() - kNamedFailures);
-    QMessageBox box(QMessageBox::Information, title, WithLines(text, named), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Information, title, QString(), QMessageBox::Ok, parent);
     box.setObjectName("UpdaterSummary");
-    if (failed.size() > kNamedFailures)
-        box.setDetailedText(failed.join(QLatin1Char('\n')));
+    NameLinesWithinScreen(box, text, failed, kNamedFailures);
     box.exec();
 }
 

@@ -747,6 +747,13 @@ int ComClass::WriteBytes(std::uint8_t type, int id, int sid, const void* payload
     return 0;
 }
 
+void ComClass::ExpectValuesAfterWrite(int id, int sid, int values)
+{
+    std::lock_guard guard(lock_);
+    if (builder_)
+        builder_->ExpectValuesAfterWrite(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid), values);
+}
+
 int ComClass::SendReadI32(int id, int sid, bool now)
 {
     return WriteBytes(iocp::kAspTypeRead, id, sid, nullptr, 0, now);

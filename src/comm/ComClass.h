@@ -93,6 +93,9 @@ public:
     int WriteI32s(int id, int sid, const std::vector<int>& values, bool now);
     int WriteFloats(int id, int sid, const std::vector<float>& values, bool now);
     int WriteString(int id, int sid, const std::vector<char>& characters, bool now);
+    // The next write of (id, sid) on the current link asks the device for up to `values` values
+    // nobody reads (a load of all it holds): while they arrive, the device counts as answering.
+    void ExpectValuesAfterWrite(int id, int sid, int values);
 
     int GetState() const { return state_; }
     std::string GetHost() const;

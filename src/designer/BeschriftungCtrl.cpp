@@ -157,7 +157,8 @@ QFont BeschriftungCtrl::TextFont() const
     while (size > 1) {
         const QFontMetrics metrics(font);
         const int line = metrics.height();
-        const int advance = metrics.horizontalAdvance(text);
+        // What the drawing covers, which at small sizes may pass the advance by a pixel.
+        const int advance = metrics.boundingRect(rect(), static_cast<int>(Alignment(data_.alignH, data_.alignV)), text).width();
         if (line <= height() && advance <= width())
             break;
         const double shrink = std::min(static_cast<double>(height()) / line,

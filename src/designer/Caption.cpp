@@ -23,6 +23,7 @@ void Caption::Attach(const DCtrl& owner)
     label_->SetHorz(owner.Rect().left - label_->Rect().left, kCaptionWidth);
     label_->SetVert(owner.Rect().top - rack::kCaptionHeight - label_->Rect().top, rack::kCaptionHeight);
     label_->PlaceByZoom();
+    fitted_ = false;
     canvas->AddElement(label_);
     showIfRoom();
 }
@@ -32,6 +33,7 @@ void Caption::Follow(const DCtrl& owner)
     if (!label_ || !label_->parentWidget())
         return;
     label_->SetFitToBox(false);
+    fitted_ = false;
     label_->SetAlignH(rack::kAlignNear);
     label_->SetSize(kCaptionWidth, rack::kCaptionHeight);
     label_->SetPos(owner.Rect().left, owner.Rect().top - rack::kCaptionHeight);
@@ -44,11 +46,14 @@ void Caption::PlaceInRoom(const rack::NamePlace& place, bool alignRight)
     if (!label_ || !label_->parentWidget())
         return;
     hasRoom_ = place.shown;
-    if (hasRoom_) {
+    const int align = alignRight ? rack::kAlignFar : rack::kAlignNear;
+    // A round that leaves the line as it was does not lay the label out again.
+    if (hasRoom_ && !(fitted_ && label_->GetAlignH() == align && label_->Rect() == place.rect)) {
         label_->SetFitToBox(true);
-        label_->SetAlignH(alignRight ? rack::kAlignFar : rack::kAlignNear);
+        label_->SetAlignH(align);
         label_->SetSize(place.rect.Width(), place.rect.Height());
         label_->SetPos(place.rect.left, place.rect.top);
+        fitted_ = true;
     }
     showIfRoom();
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-// The name label above a rack, bitmap or tile: a text label made a caption and a slave, owned by
-// its element but lying on the canvas as an element of its own, 1 m wide and 0.1 m high, its
-// bottom on the owner's top edge. A device standing in a rack is named in free room around the
-// rack instead (RackNamePlacer), its text fitted to the line it is given; without any room there
-// it is not shown. GUI thread only.
+// The name label of a rack, bitmap or tile: a text label made a caption and a slave, owned by its
+// element but lying on the canvas as an element of its own. It is put on the canvas 1 m wide and
+// 0.1 m high, its bottom on the owner's top edge; there the canvas's RackNamePlacer gives it a
+// line in free room (above the owner as wide as its text, or beside or below it; a device in a
+// rack beside the rack), its text fitted to the line; without any room it is not shown. GUI
+// thread only.
 
 #include "designer/BeschriftungCtrl.h"
 #include "rack/RackNames.h"
@@ -27,10 +28,10 @@ public:
 
     // Puts the caption on the owner's canvas above the owner.
     void Attach(const DCtrl& owner);
-    // Keeps the caption above the owner after the owner moved.
+    // Keeps the caption above the owner after the owner moved (off the canvas).
     void Follow(const DCtrl& owner);
-    // The name of a device in a rack, on the line given (right aligned left of the rack); hidden
-    // when the line is not shown.
+    // The name on the line given (right aligned left of its owner or rack); hidden when the line
+    // is not shown.
     void PlaceInRoom(const rack::NamePlace& place, bool alignRight);
     void SetText(const std::string& text);
     std::string Text() const;
@@ -47,6 +48,7 @@ private:
     QPointer<BeschriftungCtrl> label_;
     bool shown_ = true;
     bool hasRoom_ = true;
+    bool fitted_ = false; // fitted to a line the placer gave
 };
 
 } // namespace designer

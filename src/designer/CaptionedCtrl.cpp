@@ -25,10 +25,10 @@ void CaptionedCtrl::Attach()
 void CaptionedCtrl::Updated()
 {
     DParentCtrl* canvas = Canvas();
-    if (!canvas || !NamedBesideRack())
+    if (!canvas) {
         caption_.Follow(*this);
-    if (!canvas)
         return;
+    }
     const rack::MetreRect now = NamesArea();
     {
         // Where it was and where it is now: the names around both find their place in one round.
@@ -42,11 +42,15 @@ void CaptionedCtrl::Updated()
 
 rack::MetreRect CaptionedCtrl::NamesArea() const
 {
-    const rack::MetreRect& r = Rect();
-    const rack::MetreRect above{r.left, r.left + kCaptionWidth, r.top - rack::kCaptionHeight, r.top};
     const BeschriftungCtrl* label = CaptionLabel();
-    const rack::MetreRect area = rack::Union(r, above);
+    const rack::MetreRect area = rack::CaptionReach({Rect(), label ? label->NameAspect() : 0.0f});
     return label && label->parentWidget() ? rack::Union(area, label->Rect()) : area;
+}
+
+void CaptionedCtrl::SetShowName(bool on)
+{
+    caption_.SetShown(on);
+    Updated();
 }
 
 void CaptionedCtrl::SetName(const std::string& name)

@@ -1,10 +1,11 @@
 #pragma once
 
-// An element with a name shown in a caption above it (racks, bitmaps, device and group tiles):
-// renaming sets the caption and the tooltip, the caption follows every move, and "Show Name"
-// shows or hides it. Device tiles standing in a rack are named in free room around the rack; each
-// change of an element tells the canvas's RackNamePlacer where it was and where it is now, so
-// that the names of the racks around it find their room again. GUI thread only.
+// An element with a name shown in a caption (racks, bitmaps, device and group tiles): renaming
+// sets the caption and the tooltip, and "Show Name" shows or hides it. On the canvas the caption
+// stands in free room above the element, or beside or below it where the room above is taken;
+// device tiles standing in a rack are named in free room around the rack. Each change of an
+// element tells the canvas's RackNamePlacer where it was and where it is now, so that the names
+// and captions around it find their room again. GUI thread only.
 
 #include "designer/Caption.h"
 #include "designer/DCtrl.h"
@@ -23,13 +24,13 @@ public:
     std::string GetName() const override { return name_; }
     void SetName(const std::string& name) override;
     bool GetShowName() const override { return caption_.IsShown(); }
-    void SetShowName(bool on) override { caption_.SetShown(on); }
+    // Shows or hides the caption and runs the update handling: the names around find their room.
+    void SetShowName(bool on) override;
     // The caption's label on the canvas (null once the canvas deleted it).
     BeschriftungCtrl* CaptionLabel() const { return caption_.Label(); }
     // Whether the element is named beside a rack it stands in (device tiles).
     virtual bool NamedBesideRack() const { return false; }
-    // The caption above the element, or on the line in a rack's room that the placer gives it.
-    void FollowCaption() { caption_.Follow(*this); }
+    // The caption on the line that the placer gives it.
     void PlaceCaption(const rack::NamePlace& place, rack::NameSide side)
     {
         caption_.PlaceInRoom(place, side == rack::NameSide::Left);
@@ -37,8 +38,8 @@ public:
 
 protected:
     void Updated() override;
-    // Where the element may decide where names go: itself and its caption (a rack: all the room
-    // its devices' names may take).
+    // Where the element may decide where names go: itself and all the room its caption may take
+    // (a rack: and all the room its devices' names may take).
     virtual rack::MetreRect NamesArea() const;
     // Name and caption of another element.
     void CopyCaptionFrom(const CaptionedCtrl& other) { caption_.CopyFrom(other.caption_); }

@@ -6,6 +6,8 @@
 #include "device/GroupTableEntry.h"
 #include "device/NewBar_Group.h"
 #include "guiobj/CFactory.h"
+#include "guiobj/LogPos.h"
+#include "guiobj/LogPosLayout.h"
 #include "model/CDispatchBase.h"
 #include "model/DispatchFlags.h"
 #include "rack/TileLayout.h"
@@ -13,6 +15,8 @@
 #include "widgets/CSliderCtrl.h"
 
 #include <QPainter>
+
+#include <cmath>
 
 namespace designer {
 
@@ -123,6 +127,11 @@ void DGroup::buildPage()
     page_ = std::make_unique<guiobj::CFactory>();
     page_->CopyObjects(*pageTemplate);
     page_->SetDevice(GetDevice());
+    pageRects_.clear();
+    for (int i = 0; i < page_->GetObjectCount(); ++i) {
+        pageRects_.push_back(page_->GetObject(i).GetWidget().geometry());
+        page_->GetObject(i).FitTextsToBox();
+    }
     pageZoom_ = 1.0f;
     AddChild(page_.get(), {0.0f, 1.0f, 0.0f, 1.0f});
 }
@@ -130,11 +139,27 @@ void DGroup::buildPage()
 void DGroup::SetZoom(float zoom)
 {
     DCtrl::SetZoom(zoom);
-    const float factor = zoom * 0.5f * 0.01f;
-    if (page_ && factor > 0 && factor != pageZoom_) {
-        page_->Zoom(factor / pageZoom_);
-        pageZoom_ = factor;
+    const float scale = zoom * kPageMetresPerPixel;
+    if (page_ && scale > 0 && scale != pageZoom_) {
+        placePage(scale);
+        pageZoom_ = scale;
         scaleSliderPictures();
+    }
+}
+
+// Every object of the page stands at its place of scale 1 times the scale, whatever scale the
+// sheet had before, and its texts fit the box it gets.
+void DGroup::placePage(float scale)
+{
+    const auto scaled = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+    for (int i = 0; i < page_->GetObjectCount(); ++i) {
+        const QRect& base = pageRects_[size_t(i)];
+        const QRect placed(scaled(base.x()), scaled(base.y()), scaled(base.width()), scaled(base.height()));
+        QWidget& widget = page_->GetObject(i).GetWidget();
+        guiobj::LogPosLayout::SetLogPos(widget, guiobj::PackLogPos(guiobj::LogAlign::Begin, placed.x(), placed.width()),
+                                        guiobj::PackLogPos(guiobj::LogAlign::Begin, placed.y(), placed.height()));
+        widget.setGeometry(placed);
+        page_->GetObject(i).SetZoom(scale);
     }
 }
 

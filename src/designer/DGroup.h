@@ -13,6 +13,8 @@
 #include "model/CDispatchObject.h"
 #include "rack/GroupDescription.h"
 
+#include <QRect>
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -95,6 +97,7 @@ protected:
 private:
     void registerProperties(bool withBands);
     void buildPage();
+    void placePage(float scale);
     void scaleSliderPictures();
     void subscribe();
     int readInt(int id, int sid, int fallback) const;
@@ -103,6 +106,8 @@ private:
     int channels_ = 1;
     rack::GroupDescription group_;
     std::unique_ptr<guiobj::CFactory> page_;
+    // Where the page's objects stand at its scale 1, in the page's pixels.
+    std::vector<QRect> pageRects_;
     float pageZoom_ = 1.0f;
 };
 

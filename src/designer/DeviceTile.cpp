@@ -114,12 +114,6 @@ void DeviceTile::SetLocked(bool on)
     Updated();
 }
 
-void DeviceTile::SetShowName(bool on)
-{
-    CaptionedCtrl::SetShowName(on);
-    Updated();
-}
-
 void DeviceTile::SetGUIParameter(const std::vector<int>& words)
 {
     if (words.size() < 2)

@@ -55,7 +55,6 @@ public:
     std::vector<int> GetGUIParameter() const override;
     void SetGUIParameter(const std::vector<int>& words) override;
     void SetLocked(bool on) override;
-    void SetShowName(bool on) override;
     // In a rack, the device is named in free room around it.
     bool NamedBesideRack() const override { return true; }
 

@@ -21,6 +21,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QToolButton>
@@ -124,8 +126,32 @@ void PropertiesWindow::fitRowHeight()
 void PropertiesWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         fitRowHeight();
+        fitWidth();
+    }
+}
+
+// At least as wide as the labels and the widest value with its editor need, so that no value
+// shows cut.
+void PropertiesWindow::fitWidth()
+{
+    const int margin = 2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1);
+    int label = 0;
+    int value = 0;
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        if (const QTableWidgetItem* item = grid_->item(row, kLabel))
+            label = std::max(label, grid_->fontMetrics().horizontalAdvance(item->text()) + margin);
+        if (const QWidget* editor = grid_->cellWidget(row, kValue))
+            value = std::max(value, editor->sizeHint().width());
+        else if (const QTableWidgetItem* item = grid_->item(row, kValue))
+            value = std::max(value, grid_->fontMetrics().horizontalAdvance(item->text()) + margin);
+    }
+    const int gridLines = grid_->showGrid() ? 2 : 0;
+    const int needed = label + value + gridLines + 2 * grid_->frameWidth()
+                       + grid_->verticalScrollBar()->sizeHint().width();
+    if (needed > minimumWidth())
+        setMinimumWidth(needed);
 }
 
 QString PropertiesWindow::tr(std::string_view key) const
@@ -151,6 +177,7 @@ void PropertiesWindow::SetElements(const std::vector<DCtrl*>& elements)
     if (elements.empty()) {
         addSheetRows();
         filling_ = false;
+        fitWidth();
         return;
     }
     for (DCtrl* element : elements) {
@@ -161,6 +188,7 @@ void PropertiesWindow::SetElements(const std::vector<DCtrl*>& elements)
     for (const rack::PropertyEntry& candidate : candidates_)
         addPropertyRow(candidate.id, first);
     filling_ = false;
+    fitWidth();
 }
 
 void PropertiesWindow::ShowPlaces()

@@ -66,6 +66,7 @@ private:
     void addChannelRows(DCtrl* element);
     void clearRows();
     void fitRowHeight();
+    void fitWidth();
     double realOf(int row) const;
     int intOf(int row) const;
     bool checkedOf(int row) const;

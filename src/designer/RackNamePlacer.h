@@ -1,11 +1,13 @@
 #pragma once
 
-// The names of the devices standing in racks on one canvas, placed where rack::PlaceRackNames says
-// (free room beside, below or above the rack). An element that comes, moves, is renamed or goes
-// tells the area it touched: only the names of the racks whose room reaches into that area are
-// placed again, and the devices there that stand in no rack get their names above them. What is
-// told while a batch lasts (a selection moved as a whole, a system loaded) is placed once, when
-// the last batch ends. GUI thread only.
+// The names and captions on one canvas: the names of the devices standing in racks where
+// rack::PlaceRackNames says (free room beside, below or above the rack), and the captions of the
+// other elements (racks, pictures, groups, devices in no rack) where rack::PlaceCaption says
+// (above the element while it reads there, else beside or below it), out of the room above the
+// others. An element that comes, moves, is renamed, shows or hides its name or goes tells the
+// area it touched: only the names of the racks and the captions whose room reaches into that area
+// are placed again, captions first. What is told while a batch lasts (a selection moved as a
+// whole, a system loaded) is placed once, when the last batch ends. GUI thread only.
 
 #include "rack/Geometry.h"
 
@@ -21,7 +23,8 @@ public:
     RackNamePlacer(const RackNamePlacer&) = delete;
     RackNamePlacer& operator=(const RackNamePlacer&) = delete;
 
-    // The names around this area (metres) find their place again: now, or when the batch ends.
+    // The names and captions around this area (metres) find their place again: now, or when the
+    // batch ends.
     void Changed(const rack::MetreRect& area);
     void BeginBatch() { ++batches_; }
     void EndBatch();

@@ -20,6 +20,7 @@
 #include "rack/UniqueIdGenerator.h"
 #include "shell/Translation.h"
 #include "widgets/DockLayoutFile.h"
+#include "widgets/LayoutSize.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -100,6 +101,9 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
     items_->setColumnHidden(kCtrlColumn, true);
     items_->verticalHeader()->hide();
     items_->horizontalHeader()->setStretchLastSection(true);
+    // Numbers and kinds show whole; the names take the rest.
+    items_->horizontalHeader()->setSectionResizeMode(kIndexColumn, QHeaderView::ResizeToContents);
+    items_->horizontalHeader()->setSectionResizeMode(kTypeColumn, QHeaderView::ResizeToContents);
     items_->setSelectionBehavior(QAbstractItemView::SelectRows);
     items_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     items_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -200,7 +204,8 @@ void Sonvard3Test1::DockInit()
     const auto addPane = [this](const char* title, QWidget* content, Qt::DockWidgetArea area) {
         auto* pane = new QDockWidget(Tr(title), this);
         pane->setObjectName(title);
-        content->setMinimumSize(kPaneMinimum);
+        // The panes grow with the standard font, so that their rows keep their texts.
+        widgets::SetLayoutMinimumSize(*content, kPaneMinimum);
         pane->setWidget(content);
         addDockWidget(area, pane);
         return pane;
@@ -311,8 +316,12 @@ void Sonvard3Test1::growSheetTo(const rack::MetreRect& extent)
 {
     const double width = std::max(canvas_->SheetWidth(), std::ceil(static_cast<double>(extent.right)));
     const double height = std::max(canvas_->SheetHeight(), std::ceil(static_cast<double>(extent.bottom)));
-    if (width != canvas_->SheetWidth() || height != canvas_->SheetHeight())
-        SetSheetSize(width, height);
+    if (width == canvas_->SheetWidth() && height == canvas_->SheetHeight())
+        return;
+    SetSheetSize(width, height);
+    // With nothing selected the property editor shows the sheet's rows: they show its new size.
+    if (canvas_->Selection().empty())
+        refreshProperties();
 }
 
 void Sonvard3Test1::SetZoom(float factor)

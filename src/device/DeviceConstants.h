@@ -73,6 +73,7 @@ inline constexpr int kDeviceTypeNameSid = 7;
 inline constexpr int kSerialCharsId = 34;
 inline constexpr int kGroupVerifyId = 16;
 inline constexpr int kMuteId = 18;
+inline constexpr int kFirstProgramId = 1000;  // ids from here on are the program's own; no device has them
 inline constexpr int kControlFirst = 60001;  // objects 60001..61020 are executed by the handler
 inline constexpr int kControlLast = 61020;
 inline constexpr int kHandlerControl = 60001;

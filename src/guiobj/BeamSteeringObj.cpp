@@ -74,10 +74,9 @@ int CBeamStearingObj::OnColumnInt(int sid, int v, bool userChange)
     switch (sid) {
     case 21:
         total_ = v;
-        // A column of another total is split again at the first section's count, as the
-        // device's handler splits it.
-        if (requestedFirst_) {
-            SetBeamSpeaker(*requestedFirst_, userChange);
+        // The user's new total splits the column again at the first section's count.
+        if (userChange && requestedFirst_) {
+            SetBeamSpeaker(*requestedFirst_, true);
             return 0;
         }
         break;
@@ -94,9 +93,15 @@ int CBeamStearingObj::OnBeamInt(int sid, int v, bool userChange)
     const int beam = sid >= 20 && sid < 30 ? 1 : 0;
     switch (sid) {
     case 14: case 24: SetFactor(beam, v); break;
-    case 16: SetBeamSpeaker(v, userChange); return 0;
+    case 16:
+        // The user's choice splits the column; the device's count is shown as it holds it.
+        if (userChange)
+            SetBeamSpeaker(v, true);
+        else if (ShowCounts(v, split_.second))
+            requestedFirst_ = v;
+        return 0;
     case 18: case 28: SetLevel(beam, v); break;
-    case 26: break;
+    case 26: ShowCounts(split_.first, v); return 0;
     case 102:
         SetFrequency(0, static_cast<float>(v));
         SetFrequency(1, static_cast<float>(v));
@@ -136,14 +141,35 @@ void CBeamStearingObj::SetBeamSpeaker(int firstCount, bool userChange)
         SV_LOG(base::LogWarning, "CBeamStearingObj::SetBeamSpeaker: ERROR N0=", split.first, " N1=", split.second);
         return;
     }
+    ShowSplit(split);
+    if (userChange)
+        WriteSplit();
+    UpdateSections(userChange);
+}
+
+// Shows the sections with the counts the device holds, writing nothing; counts no column has are
+// refused with a log line.
+bool CBeamStearingObj::ShowCounts(int first, int second)
+{
+    if (!MayWrite())
+        return false;
+    const auto section = [](int n) { return n >= 0 && n <= maths::kMaxSectionElements; };
+    if (!section(first) || !section(second)) {
+        SV_LOG(base::LogWarning, "CBeamStearingObj::ShowCounts: ERROR N0=", first, " N1=", second);
+        return false;
+    }
+    ShowSplit({first, second, true, ElementPitch()});
+    UpdateSections(false);
+    return true;
+}
+
+void CBeamStearingObj::ShowSplit(const maths::ColumnSplit& split)
+{
     split_ = split;
     SetElementCount(0, split_.first);
     SetElementCount(1, split_.second);
     SetArrayLength(0, split_.FirstLength());
     SetArrayLength(1, split_.SecondLength());
-    if (userChange)
-        WriteSplit();
-    UpdateSections(userChange);
 }
 
 // The element spacing of the device's family; the common pitch for a device of no beam family.

@@ -3,13 +3,14 @@
 // The coverage map of a beam-steered column with its two sections. It shows the beams'
 // parameters from the device and keeps the split of the column consistent: when the user changes
 // the first section's element count or the column's total, the object computes the second
-// section and writes the lengths, the second count and the placement of both sections; a user's
-// change of the column's placement rewrites the placement. The sections are written to the
-// control's own block (the device's beam parameters). Values the device reports, values the
-// program computes and the values a page is built with are shown only: looking at the map writes
-// nothing. What the device reports of its column is kept consistent by the device's handler,
-// whether or not the page was built (models::ModelHandler::CheckArray), with the same split and
-// placement rules (maths::SplitColumn, maths::PlaceSections). GUI thread only.
+// section (maths::SplitColumn) and writes the lengths, the second count and the placement of both
+// sections; a user's change of the column's placement rewrites the placement. The sections are
+// written to the control's own block (the device's beam parameters). Values the device reports,
+// values the program computes and the values a page is built with are shown as they are (the
+// sections with the counts the device holds): looking at the map writes nothing. What the device
+// reports of its column is kept within the array's rules by the device's handler, whether or not
+// the page was built (models::ModelHandler::CheckArray), which places the sections by the same
+// rule (maths::PlaceSections). GUI thread only.
 
 #include "guiobj/DiagramObject.h"
 #include "maths/DiagramBands.h"
@@ -47,6 +48,9 @@ private:
     int OnColumnInt(int sid, int v, bool userChange);
     int OnBeamInt(int sid, int v, bool userChange);
     int OnBeamFloat(int sid, float v);
+    // Shows the sections with counts the device holds; false when no column has them.
+    bool ShowCounts(int first, int second);
+    void ShowSplit(const maths::ColumnSplit& split);
     float ElementPitch() const;
     void WriteSplit();
     void PublishSection(int sid, float value);
@@ -58,7 +62,7 @@ private:
     int bottomMm_ = 0, xMm_ = 0; // the column's lower end and x
     float angle_ = 0;            // the column's angle offset, degrees
     maths::ColumnSplit split_;
-    std::optional<int> requestedFirst_; // the first section's count last set, before the split's rule
+    std::optional<int> requestedFirst_; // the first section's count last set or shown, before the split's rule
 };
 
 } // namespace guiobj

@@ -34,6 +34,9 @@ public:
     // Positions the widget by the descriptor's position words and returns it.
     virtual QWidget& ApplyPos() = 0;
     virtual void SetZoom(float factor);
+    // Drawn at a sheet's scale (a tile): the object's texts take the largest font at which they
+    // fit its box, at every size it is given. Kinds that show no text ignore it.
+    virtual void FitTextsToBox() {}
     // The attribute reader. Here: copies the descriptor (unless it is the object's own) and
     // records one subscription (device, id, sid) without entering it at the hub. True.
     virtual bool Init(int device, const CInit& descriptor);

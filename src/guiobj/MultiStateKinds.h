@@ -65,6 +65,7 @@ public:
     void SetReadOnly(bool readOnly) override { this->SetEditable(!readOnly); }
     bool IsEnabled() const override { return !this->IsEditable(); }
     void SetValue(Raw raw) override { this->ShowAndPublish(raw); }
+    void FitTextsToBox() override { this->SetFitToBox(true); }
     // Fills looks 1 to 4 from base_1.png to base_4.png.
     void LoadStyle(const std::string& base, QPoint hot1, QPoint hot2);
 

@@ -3,6 +3,7 @@
 #include "base/NumberText.h"
 #include "guiobj/CommaList.h"
 #include "guiobj/ImageCache.h"
+#include "widgets/FitText.h"
 #include "widgets/LayoutSize.h"
 
 #include <QApplication>
@@ -168,6 +169,19 @@ void CTextObj<T, U>::SetZoom(float factor)
 }
 
 template <typename T, typename U>
+void CTextObj<T, U>::FitTextsToBox()
+{
+    fitToBox = true;
+    this->update();
+}
+
+template <typename T, typename U>
+QFont CTextObj<T, U>::ShownFont() const
+{
+    return fitToBox ? widgets::FittingFont(textFont, {TextBeforeZero(text)}, this->size()) : textFont;
+}
+
+template <typename T, typename U>
 void CTextObj<T, U>::store(std::string newText)
 {
     text = std::move(newText);
@@ -180,7 +194,7 @@ void CTextObj<T, U>::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (!transparent)
         painter.fillRect(this->rect(), kTextBackground);
-    painter.setFont(textFont);
+    painter.setFont(ShownFont());
     painter.setPen(ink);
     // A device name fills its 16 bytes with zeros: the text ends at the first one, as the label's does.
     painter.drawText(this->rect(), Qt::AlignLeft | Qt::AlignTop, TextBeforeZero(text));

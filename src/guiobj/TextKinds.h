@@ -98,6 +98,7 @@ public:
     CTextObj();
     bool Init(int device, const CInit& descriptor) override;
     void SetZoom(float factor) override;
+    void FitTextsToBox() override;
     const char* GetLabel() const override { return text.c_str(); }
     int SetLabel(const char* newText) override
     {
@@ -115,6 +116,8 @@ public:
     const std::string& Text() const { return text; }
     const QColor& Ink() const { return ink; }
     const QFont& TextFont() const { return textFont; }
+    // The font the text is drawn with: the text font, or the one that fits the box.
+    QFont ShownFont() const;
     bool IsTransparent() const { return transparent; }
 
 protected:
@@ -129,6 +132,7 @@ private:
     int baseHeight;
     float zoom = 1.0f;
     bool transparent = false;
+    bool fitToBox = false;
 };
 
 SV_EXTERN_KIND(CLabelObj)

@@ -1,8 +1,10 @@
 #include "models/BeamArray.h"
 
+#include "base/Log.h"
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <cstdint>
 
 namespace models {
 
@@ -11,63 +13,124 @@ constexpr int kArrayId = 15;
 constexpr int kTotalSid = 21;
 constexpr int kDelayId = 24;
 constexpr int kGainId = 26;
+constexpr double kMinGainTenths = -1000.0; // -100.0 dB
+constexpr double kMaxGainTenths = 150.0;   // +15.0 dB
+
+bool IsCount(int n) { return n >= 0 && n <= BeamArray::kMaxElements; }
+
+// A computed value as the int a device takes: limited to [low, high], truncated toward zero.
+std::optional<int> Truncated(double value, double low, double high)
+{
+    if (std::isnan(value))
+        return std::nullopt;
+    return int(std::clamp(value, low, high));
+}
 } // namespace
+
+struct BeamArray::BeamParameters {
+    float length;
+    float angle;
+    float width;
+    int level;
+    int offset;
+};
 
 BeamArray::BeamArray(const BeamTraits& traits)
     : traits_(traits)
 {
 }
 
-std::vector<BeamWrite> BeamArray::Steer(const IntReader& ints, const FloatReader& floats)
+std::optional<BeamCounts> BeamArray::KeepCounts(int total, int first, int second, int outputs)
+{
+    if (total < 0 || total > std::min(outputs, kMaxElements) || !IsCount(first) || !IsCount(second))
+        return std::nullopt;
+    if (first == 0 || first > total || total - first < kMinSecondBeam)
+        return BeamCounts{total, 0};
+    return BeamCounts{first, std::min(second, total - first)};
+}
+
+std::vector<BeamWrite> BeamArray::Steer(const IntReader& ints, const FloatReader& floats, int outputs)
 {
     std::vector<BeamWrite> writes;
-    writes.reserve(2 * kMaxElements);
-    int remaining = std::clamp(ints(kArrayId, kTotalSid), 0, kMaxElements);
+    const std::optional<int> total = ints(kArrayId, kTotalSid);
+    outputs = std::clamp(outputs, 0, kMaxElements);
+    if (!total || *total < 0 || *total > outputs)
+        return writes;
+    writes.reserve(2 * size_t(outputs));
+    int remaining = *total;
     int output = 0;
     std::lock_guard lock(csBeams);
     for (int beam = 0; beam < 2; ++beam)
-        SteerBeam(beam, ints, floats, remaining, output, writes);
+        if (!SteerBeam(beam, ints, floats, outputs, remaining, output, writes))
+            break;
     return writes;
 }
 
-// Beam 1 takes sub-ids 12 .. 18 of B, beam 2 sub-ids 22 .. 28; the outputs of a beam follow
-// those of the beam before it until the array's elements run out. A count of 0 or below skips
-// the beam; a count the calculator refuses (above 64) writes nothing but still moves the next
-// beam on, though never past the last output of the largest array.
-void BeamArray::SteerBeam(int beam, const IntReader& ints, const FloatReader& floats, int& remaining, int& output,
-                          std::vector<BeamWrite>& writes)
+// Beam 1 reads sub-ids 12 .. 18 of B, beam 2 sub-ids 22 .. 28.
+std::optional<BeamArray::BeamParameters> BeamArray::Parameters(int beam, const IntReader& ints,
+                                                               const FloatReader& floats) const
 {
     const int b = traits_.beamId;
     const int s0 = beam == 0 ? 16 : 26;
-    int n = ints(b, s0);
-    if (n <= 0)
-        return;
+    const std::optional<float> length = floats(b, s0 + 1);
+    const std::optional<float> angle = floats(b, s0 - 4);
+    const std::optional<float> width = floats(b, s0 - 3);
+    const std::optional<int> level = ints(b, s0 + 2);
+    const std::optional<int> offset = traits_.usesOffset ? ints(b, s0 - 2) : std::optional<int>(0);
+    if (!length || !angle || !width || !level || !offset)
+        return std::nullopt;
+    return BeamParameters{*length, *angle, *width, *level, *offset};
+}
+
+// The outputs of a beam follow those of the beam before it until the array's elements run out.
+// A count of 0 skips the beam; a beam whose parameters the device cannot hold writes nothing but
+// still moves the next beam on, as does one the calculator refuses.
+bool BeamArray::SteerBeam(int beam, const IntReader& ints, const FloatReader& floats, int outputs, int& remaining,
+                          int& output, std::vector<BeamWrite>& writes)
+{
+    const int s0 = beam == 0 ? 16 : 26;
+    const std::optional<int> count = ints(traits_.beamId, s0);
+    if (!count || !IsCount(*count)) {
+        SV_LOG(base::LogNote, "BeamArray::Steer: beam ", beam + 1, " has no count of elements");
+        return false;
+    }
+    int n = *count;
+    if (n == 0)
+        return true;
     if (remaining == 0)
         n = 0;
+    const std::optional<BeamParameters> parameters = Parameters(beam, ints, floats);
+    if (!parameters) {
+        SV_LOG(base::LogNote, "BeamArray::Steer: beam ", beam + 1, " holds a value no beam takes; not steered");
+        output = std::min(output + n, kMaxElements);
+        return true;
+    }
     maths::BeamSteeringClass& calc = beams_[size_t(beam)];
     calc.SetCount(n);
-    calc.SetLength(floats(b, s0 + 1));
-    calc.SetSteeringAngle(floats(b, s0 - 4));
-    calc.SetLevel(ints(b, s0 + 2));
-    calc.SetWidthAngle(floats(b, s0 - 3));
+    calc.SetLength(parameters->length);
+    calc.SetSteeringAngle(parameters->angle);
+    calc.SetLevel(parameters->level);
+    calc.SetWidthAngle(parameters->width);
     if (traits_.usesOffset)
-        calc.SetOffset(ints(b, s0 - 2));
+        calc.SetOffset(parameters->offset);
     std::vector<float> delays, gains;
     calc.GetDelayParam(delays);
     calc.GetGainParam(gains);
-    const size_t count = std::min({size_t(n), delays.size(), gains.size()});
-    for (size_t i = 0; i < count && remaining != 0; ++i) {
+    const size_t elements = std::min({size_t(n), delays.size(), gains.size()});
+    for (size_t i = 0; i < elements && remaining != 0; ++i) {
         const int k = output + int(i);
-        if (k >= kMaxElements)
+        if (k >= outputs)
             break;
-        if (traits_.delayRate > 0)
-            writes.push_back({kDelayId, k + 14, int(double(delays[i]) * traits_.delayRate), k});
+        const std::optional<int> delay = Truncated(double(delays[i]) * traits_.delayRate, INT_MIN, INT_MAX);
+        if (traits_.delayRate > 0 && delay)
+            writes.push_back({kDelayId, k + 14, *delay, k});
         const float g = gains[i] > 0 ? gains[i] : traits_.gainFloor;
-        const int tenths = std::clamp(int(200.0 * std::log10(double(g))), -1000, 150);
-        writes.push_back({kGainId, 10 * (k + 1), tenths, k});
+        if (const std::optional<int> tenths = Truncated(200.0 * std::log10(double(g)), kMinGainTenths, kMaxGainTenths))
+            writes.push_back({kGainId, 10 * (k + 1), *tenths, k});
         --remaining;
     }
-    output = int(std::min<int64_t>(int64_t(output) + n, kMaxElements));
+    output = std::min(output + n, kMaxElements);
+    return true;
 }
 
 void BeamArray::BeamLists(int beam, std::vector<float>& delays, std::vector<float>& gains)

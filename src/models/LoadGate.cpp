@@ -9,20 +9,24 @@ void LoadGate::BeginLoad()
     ++loadsBeforeMarker_;
 }
 
-void LoadGate::MarkerSent()
+void LoadGate::MarkerSent(Marker marker)
 {
     std::lock_guard guard(lock_);
-    ++markers_;
+    markers_.push_back(marker);
     if (loadsBeforeMarker_ > 0)
         --loadsBeforeMarker_;
 }
 
-bool LoadGate::MarkerAnswered()
+LoadGate::Answer LoadGate::MarkerAnswered()
 {
     std::lock_guard guard(lock_);
-    if (markers_ > 0)
-        --markers_;
-    return ClosesNow();
+    Answer answer;
+    if (!markers_.empty()) {
+        answer.marker = markers_.front();
+        markers_.pop_front();
+    }
+    answer.derive = ClosesNow();
+    return answer;
 }
 
 void LoadGate::BeginPush()
@@ -45,7 +49,7 @@ void LoadGate::Reset()
     std::lock_guard guard(lock_);
     open_ = false;
     loadsBeforeMarker_ = 0;
-    markers_ = 0;
+    markers_.clear();
     pushes_ = 0;
 }
 
@@ -57,7 +61,7 @@ bool LoadGate::IsOpen() const
 
 bool LoadGate::ClosesNow()
 {
-    if (!open_ || loadsBeforeMarker_ > 0 || markers_ > 0 || pushes_ > 0)
+    if (!open_ || loadsBeforeMarker_ > 0 || !markers_.empty() || pushes_ > 0)
         return false;
     open_ = false;
     return true;

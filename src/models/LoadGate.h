@@ -2,29 +2,37 @@
 
 // Whether a load is running on a device: a load-all, whose values come in until the device has
 // answered the end marker read after it, or a push of a system's values into the device. While
-// one runs, what the handler derives from the values (a beam array's split, lengths, placement
+// one runs, what the handler derives from the values (a beam array's counts, lengths, placement
 // and steering) waits; it is derived once, from all of them, when the last has ended. Every way
 // a load starts goes through here: connect, reconnect, a replaced device, Reload and a system's
 // push.
 //
 // A device answers in the order asked, so each end marker's answer comes after every answer to
 // what was sent before it; markers of paths that load nothing are counted too, so that a load is
-// over only once every marker sent so far has come back.
+// over only once every marker sent so far has come back. Each marker says what its answer ends:
+// a connect's load, after which the device counts as loaded, or a Reload, which is over then.
 // Thread-safe: loads start on the GUI thread, markers are answered on a connection worker, a
 // push runs on its caller's thread.
 
+#include <deque>
 #include <mutex>
 
 namespace models {
 
 class LoadGate {
 public:
+    enum class Marker { Connect, Reload };
+    struct Answer {
+        Marker marker = Marker::Connect; // what the answered marker ended
+        bool derive = false;             // the last load ended with it: derive now, once
+    };
+
     // A load-all goes out; the end marker that follows it is announced by MarkerSent.
     void BeginLoad();
     // An end marker is about to go out (counted before: its answer may come at once).
-    void MarkerSent();
-    // The oldest end marker was answered. True when this ended the last load: derive now, once.
-    bool MarkerAnswered();
+    void MarkerSent(Marker marker = Marker::Connect);
+    // The oldest end marker was answered. An answer no marker was counted for ends a connect.
+    Answer MarkerAnswered();
     // A push of values into the device begins, and ends (true: the last load ended, derive now).
     void BeginPush();
     bool EndPush();
@@ -38,8 +46,8 @@ private:
 
     mutable std::mutex lock_;
     bool open_ = false;
-    int loadsBeforeMarker_ = 0; // load-alls whose end marker has not gone out yet
-    int markers_ = 0;           // end markers sent and not answered
+    int loadsBeforeMarker_ = 0;  // load-alls whose end marker has not gone out yet
+    std::deque<Marker> markers_; // end markers sent and not answered, oldest first
     int pushes_ = 0;
 };
 

@@ -32,10 +32,6 @@ int First(const std::vector<int>& values) { return values.empty() ? 0 : values.f
 
 Obj Key(int id, int sid) { return Obj(uint16_t(id), uint16_t(sid)); }
 
-// Ids from 1000 on are the program's own display and command objects; no device has them, and
-// one named in an answer would run a program command on the connection's thread.
-constexpr int kFirstProgramId = 1000;
-
 bool IsLibraryStore(int id, int sid) { return id == Dev::kPresetId && (sid == 12 || sid == 13); }
 
 
@@ -100,9 +96,11 @@ void ModelHandler::OnError(int id, int sid, int code)
 
 // Byte and float answers ---------------------------------------------------------------------------
 
+// Ids from Dev::kFirstProgramId on are the program's own display and command objects; one named
+// in an answer would run a program command on the connection's thread.
 bool ModelHandler::IsProgramObject(int id, int sid) const
 {
-    if (id < kFirstProgramId)
+    if (id < Dev::kFirstProgramId)
         return false;
     SV_LOG(base::LogNote, traits_.className, "::OnRead: ignoring Obj(", id, ",", sid, ") from the device");
     return true;

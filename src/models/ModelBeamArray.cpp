@@ -1,6 +1,8 @@
 // The beam models' array geometry and steering: element counts that the device reports are kept
 // within the array, and a change of a beam parameter recomputes the delay and gain of every
-// output of the array, which then take the ordinary write road (linked units included).
+// output of the array, which then take the ordinary write road (linked units included). A value
+// the device cannot hold (not finite, beyond its object's range, more elements than outputs)
+// derives nothing and is shown as it is; nothing derived is written beyond what an object holds.
 
 #include "models/ModelHandler.h"
 
@@ -8,11 +10,17 @@
 #include "device/DeviceConstants.h"
 #include "device/HandlerHost.h"
 #include "maths/DiagramBands.h"
+#include "model/CDispatchBase.h"
+#include "model/ObjectList.h"
+#include "model/ObjectT.h"
 #include "model/StringHelpers.h"
 #include "models/BeamArray.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <optional>
+#include <type_traits>
 
 namespace models {
 
@@ -28,6 +36,8 @@ constexpr int kAngleSid = 14;
 constexpr int kTotalSid = 21;
 constexpr int kBeam1CountSid = 16;
 constexpr int kBeam2CountSid = 26;
+constexpr int kDelayId = 24; // (24, 14 + k): delay of array output k
+constexpr int kGainId = 26;  // (26, 10 k + 10): gain of array output k
 
 Obj Key(int id, int sid) { return Obj(uint16_t(id), uint16_t(sid)); }
 
@@ -57,18 +67,60 @@ private:
 
 // Answers of the array objects ---------------------------------------------------------------
 
-// The beam-1 lists by the array's element total: a "QEM4" that reports 8 elements has 4.
 namespace {
+// The beam-1 lists by the array's element total: a "QEM4" that reports 8 elements has 4.
 int CorrectedTotal(const BeamTraits& beam, const std::string& typeName, int total)
 {
     if (beam.republishesTotal && !beam.fourOfEight.empty() && typeName == beam.fourOfEight && total == 8)
         return 4;
     return total;
 }
+
+// Objects whose range the handler narrows as the array changes (the counts' maximum follows the
+// model name, the widths' range the count): the array's own rules bound what they may hold.
+bool RangeFollowsArray(int b, int id, int sid)
+{
+    return (id == kArrayId && sid == kTotalSid) || (id == b && (sid == 13 || sid == 23 || sid == 16 || sid == 26));
+}
+
+std::shared_ptr<model::ObjectList> ListOf(const model::CDispatchBase* hub, int devid)
+{
+    return hub ? hub->FindObjectList(devid) : nullptr;
+}
+
+template <typename T>
+bool WithinRange(const model::ObjectT<T>& object, T value)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value))
+            return false;
+    return value >= object.min && value <= object.max;
+}
+
+// The value the list holds at key when a device can hold it: finite, and within the object's
+// described range where that is asked for.
+template <typename T>
+std::optional<T> HeldValue(const model::ObjectList* list, Obj key, bool inRange)
+{
+    if (!list)
+        return std::nullopt;
+    const auto lock = list->LockValues();
+    const auto* object = dynamic_cast<const model::ObjectT<T>*>(list->FindObject(key.Key()));
+    if (!object || object->data.empty())
+        return std::nullopt;
+    const T value = object->data.front();
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value))
+            return std::nullopt;
+    if (inRange && !WithinRange(*object, value))
+        return std::nullopt;
+    return value;
+}
 } // namespace
 
 // The device's value is taken as it is; what the array's rules derive from it follows at the end
-// of the load that brings it, or at once from an answer outside a load, each value once.
+// of the load that brings it, or at once from an answer outside a load, each value once. A total
+// beyond the array's outputs derives nothing, not even the count choices.
 void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
 {
     const BeamTraits& beam = beamArray_->Traits();
@@ -87,8 +139,10 @@ void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
     }
     if (id == kArrayId && sid == kTotalSid) {
         const int corrected = CorrectedTotal(beam, deviceInfo.DevName, value);
-        FillElementCountList(0, corrected);
-        FillElementCountList(1, std::max(corrected, 0) - 4);
+        if (corrected >= 0 && corrected <= ArrayOutputs()) {
+            FillElementCountList(0, corrected);
+            FillElementCountList(1, corrected - 4);
+        }
     }
     // A count steers once the array's rules have checked it.
     const bool count = (id == kArrayId && sid == kTotalSid) || (id == b && (sid == kBeam1CountSid || sid == kBeam2CountSid));
@@ -99,7 +153,7 @@ void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
     if (loadGate_.IsOpen())
         return;
     if (count)
-        CheckArray();
+        CheckArray(id == b && sid == kBeam1CountSid ? ArrayChange::FirstCount : ArrayChange::Held);
     else if (id == kArrayId && (sid == kBottomSid || sid == kXSid))
         PlaceSections();
 }
@@ -110,31 +164,74 @@ void ModelHandler::OnColumnAngleAnswer()
         PlaceSections();
 }
 
+std::optional<int> ModelHandler::HeldBeamInt(int id, int sid) const
+{
+    const auto list = ListOf(pDispatch, GetDeviceKey());
+    return HeldValue<int>(list.get(), Key(id, sid), !RangeFollowsArray(beamArray_->Traits().beamId, id, sid));
+}
+
+std::optional<float> ModelHandler::HeldBeamFloat(int id, int sid) const
+{
+    const auto list = ListOf(pDispatch, GetDeviceKey());
+    return HeldValue<float>(list.get(), Key(id, sid), !RangeFollowsArray(beamArray_->Traits().beamId, id, sid));
+}
+
+template <typename T>
+bool ModelHandler::CanHold(int id, int sid, T value) const
+{
+    const auto list = ListOf(pDispatch, GetDeviceKey());
+    if (!list)
+        return false;
+    const auto lock = list->LockValues();
+    const auto* object = dynamic_cast<const model::ObjectT<T>*>(list->FindObject(Key(id, sid).Key()));
+    return object && (RangeFollowsArray(beamArray_->Traits().beamId, id, sid) || WithinRange(*object, value));
+}
+
+// The outputs of the array the device has: each with its gain and, where the family steers
+// delays, its delay object, counted from the first up to the largest array.
+int ModelHandler::ArrayOutputs() const
+{
+    const auto list = ListOf(pDispatch, GetDeviceKey());
+    if (!list)
+        return 0;
+    const bool delays = beamArray_->Traits().delayRate > 0;
+    const auto lock = list->LockValues();
+    int k = 0;
+    while (k < BeamArray::kMaxElements && list->FindObject(Key(kGainId, 10 * (k + 1)).Key())
+           && (!delays || list->FindObject(Key(kDelayId, 14 + k).Key())))
+        ++k;
+    return k;
+}
+
 // The placement of the column's sections in the beam parameters follows the column's placement
 // and the first section's length as the device holds them; only what differs is written. A unit
-// linked to a master places no sections of its own; counts that no section has place nothing.
+// linked to a master places no sections of its own; a column or count no device holds places
+// nothing.
 void ModelHandler::PlaceSections()
 {
     if (IsSlave())
         return;
     const BeamTraits& beam = beamArray_->Traits();
     const int b = beam.beamId;
-    const int first = ObjectValueOr(b, kBeam1CountSid, 0);
-    const int second = ObjectValueOr(b, kBeam2CountSid, 0);
-    const auto section = [](int count) { return count >= 0 && count <= maths::kMaxSectionElements; };
-    if (!section(first) || !section(second)) {
-        SV_LOG(base::LogNote, traits_.className, "::PlaceSections: ERROR N0=", first, " N1=", second);
+    const std::optional<int> first = HeldBeamInt(b, kBeam1CountSid);
+    const std::optional<int> second = HeldBeamInt(b, kBeam2CountSid);
+    const std::optional<int> bottom = HeldBeamInt(kArrayId, kBottomSid);
+    const std::optional<int> x = HeldBeamInt(kArrayId, kXSid);
+    const std::optional<float> angle = HeldBeamFloat(kArrayId, kAngleSid);
+    const auto section = [](const std::optional<int>& count) {
+        return count && *count >= 0 && *count <= maths::kMaxSectionElements;
+    };
+    if (!section(first) || !section(second) || !bottom || !x || !angle) {
+        SV_LOG(base::LogNote, traits_.className, "::PlaceSections: ERROR the device holds no column to place");
         return;
     }
+    const maths::ColumnPlacement column = maths::PlacementOf(*bottom, *x, *angle);
+    const maths::ColumnSplit split{*first, *second, true, beam.spacing};
     const int devid = GetDeviceKey();
-    float angle = 0;
-    GetObjValueFloat(devid, kArrayId, kAngleSid, angle);
-    const maths::ColumnPlacement column =
-        maths::PlacementOf(ObjectValueOr(kArrayId, kBottomSid, 0), ObjectValueOr(kArrayId, kXSid, 0), angle);
-    const maths::ColumnSplit split{first, second, true, beam.spacing};
     for (const maths::SectionValue& placed : maths::PlaceSections(column, split)) {
         float held = 0;
-        if (GetObjValueFloat(devid, b, placed.sid, held) == 0 && held != placed.value)
+        if (GetObjValueFloat(devid, b, placed.sid, held) == 0 && held != placed.value
+            && CanHold(b, placed.sid, placed.value))
             NotifyFloat(Key(b, placed.sid), placed.value, Derived, false);
     }
 }
@@ -147,38 +244,20 @@ void ModelHandler::PublishBeamCount(int beam, int count, bool countHeld)
     const int sid = beam == 0 ? kBeam1CountSid : kBeam2CountSid;
     NotifyI32(Key(b, sid), count, countHeld ? Derived | device::HandlerFlag::FromDevice : Derived, false);
     const float length = float(count) * beamArray_->Traits().spacing;
-    if (!HoldsFloat(b, sid + 1, length))
+    if (!HoldsFloat(b, sid + 1, length) && CanHold(b, sid + 1, length))
         NotifyFloat(Key(b, sid + 1), length, Derived, false);
-}
-
-// The column is split as the device page splits it (maths::SplitColumn) at the first section's
-// count the device holds; a first section of no element is the whole column, as one beyond it.
-// A split no array has (a section above 64 elements) is left as the device holds it.
-void ModelHandler::CheckElementCounts(int total)
-{
-    const BeamTraits& beam = beamArray_->Traits();
-    const int b = beam.beamId;
-    const int held1 = ObjectValueOr(b, kBeam1CountSid, 0);
-    const int held2 = ObjectValueOr(b, kBeam2CountSid, 0);
-    const maths::ColumnSplit split = maths::SplitColumn(total, held1 > 0 ? held1 : total, beam.spacing);
-    if (!split.valid) {
-        SV_LOG(base::LogNote, traits_.className, "::CheckElementCounts: ERROR N0=", split.first, " N1=", split.second);
-        return;
-    }
-    PublishBeamCount(0, split.first, split.first == held1);
-    PublishBeamCount(1, split.second, split.second == held2);
-}
-
-bool ModelHandler::HoldsInt(int id, int sid, int value) const
-{
-    int held = 0;
-    return GetObjValueI32(GetDeviceKey(), id, sid, held) == 0 && held == value;
 }
 
 bool ModelHandler::HoldsFloat(int id, int sid, float value) const
 {
     float held = 0;
     return GetObjValueFloat(GetDeviceKey(), id, sid, held) == 0 && held == value;
+}
+
+bool ModelHandler::HoldsInt(int id, int sid, int value) const
+{
+    int held = 0;
+    return GetObjValueI32(GetDeviceKey(), id, sid, held) == 0 && held == value;
 }
 
 // Loads ------------------------------------------------------------------------------------------
@@ -189,23 +268,41 @@ bool ModelHandler::HoldsFloat(int id, int sid, float value) const
 void ModelHandler::EndArrayLoad()
 {
     if (beamArray_)
-        CheckArray();
+        CheckArray(ArrayChange::Held);
 }
 
 // The array as the device holds it, kept within its rules: the element total, the beams' counts
-// and lengths, then the outputs steered once. Only what differs is written.
-void ModelHandler::CheckArray()
+// and lengths, then the outputs steered once. Only what differs is written. A first count the
+// device reports on its own leaves the rest of the column to the second beam; otherwise the
+// second keeps what the device holds, up to what the first leaves. An array the device cannot
+// hold derives nothing.
+void ModelHandler::CheckArray(ArrayChange change)
 {
     const BeamTraits& beam = beamArray_->Traits();
     const int b = beam.beamId;
+    const std::optional<int> heldTotal = HeldBeamInt(kArrayId, kTotalSid);
+    const std::optional<int> held1 = HeldBeamInt(b, kBeam1CountSid);
+    const std::optional<int> held2 = HeldBeamInt(b, kBeam2CountSid);
+    if (!heldTotal || !held1 || !held2)
+        return;
+    const int total = CorrectedTotal(beam, deviceInfo.DevName, *heldTotal);
+    const int asked2 = change == ArrayChange::FirstCount ? BeamArray::kMaxElements : *held2;
+    const std::optional<BeamCounts> counts = BeamArray::KeepCounts(total, *held1, asked2, ArrayOutputs());
+    if (!counts) {
+        SV_LOG(base::LogNote, traits_.className, "::CheckArray: ERROR T=", *heldTotal, " N0=", *held1, " N1=", *held2,
+               "; nothing derived");
+        return;
+    }
     {
         const SteeringHold hold(steeringHolds_, true);
-        const int heldTotal = ObjectValueOr(kArrayId, kTotalSid, 0);
-        const int total = CorrectedTotal(beam, deviceInfo.DevName, heldTotal);
-        if (total != heldTotal)
+        if (total != *heldTotal)
             NotifyI32(Key(kArrayId, kTotalSid), total, Derived, false);
-        CheckElementCounts(total);
+        PublishBeamCount(0, counts->first, counts->first == *held1);
+        PublishBeamCount(1, counts->second, counts->second == *held2);
     }
+    // The count choices offer what the device now holds.
+    FillElementCountList(0, total);
+    FillElementCountList(1, total - 4);
     if (IsSlave())
         return;
     PlaceSections();
@@ -214,18 +311,28 @@ void ModelHandler::CheckArray()
     SetWidthLimits(b, kBeam2CountSid);
 }
 
-// The element-count choices of beam 1 (4, 8, ... up to maximum) or beam 2 (0, 4, ...); no
-// choice goes beyond the largest array, whatever the device reports.
+// The element-count choices of beam 1 (4, 8, ... up to maximum) or beam 2 (0, 4, ...), and
+// between them the count the device holds, so that the list shows it; no choice goes beyond the
+// largest array.
 void ModelHandler::FillElementCountList(int beam, int maximum)
 {
     if (maximum == 0)
         return;
     const int b = traits_.beam ? traits_.beam->beamId : 14;
+    const int sid = beam == 0 ? kBeam1CountSid : kBeam2CountSid;
+    const int lowest = beam == 0 ? 4 : 0;
     const int last = std::min(maximum, BeamArray::kMaxElements);
-    DropListEntries entries;
-    for (int n = beam == 0 ? 4 : 0; n <= last; n += 4)
-        entries.emplace_back(n, std::to_string(n) + ":Speakers");
-    ChangeDropList(Key(b, beam == 0 ? kBeam1CountSid : kBeam2CountSid), entries, false);
+    ChangeDropList(Key(b, sid), [this, b, sid, lowest, last] {
+        std::vector<int> choices;
+        for (int n = lowest; n <= last; n += 4)
+            choices.push_back(n);
+        if (const int held = ObjectValueOr(b, sid, 0); held > 0 && held <= last && held % 4 != 0)
+            choices.insert(std::upper_bound(choices.begin(), choices.end(), held), held);
+        DropListEntries entries;
+        for (const int n : choices)
+            entries.emplace_back(n, std::to_string(n) + ":Speakers");
+        return entries;
+    }, false);
 }
 
 // Steering ---------------------------------------------------------------------------------------
@@ -259,23 +366,19 @@ void ModelHandler::ApplyBeamSteering(int id, int sid, int flags)
         SetWidthLimits(id, sid);
 }
 
-// Publishes the delays and gains of the outputs the device does not hold already. An output of a
-// linked unit is passed on whatever the master's own list holds under its key.
+// Publishes the delays and gains of the outputs the device has and does not hold already, from
+// the beam parameters it holds. An output of a linked unit is passed on whatever the master's
+// own list holds under its key.
 void ModelHandler::SteerOutputs()
 {
-    const int devid = GetDeviceKey();
-    const std::vector<BeamWrite> writes = beamArray_->Steer(
-        [this](int oid, int osid) { return ObjectValueOr(oid, osid, 0); },
-        [this, devid](int oid, int osid) {
-            float value = 0;
-            GetObjValueFloat(devid, oid, osid, value);
-            return value;
-        });
+    const std::vector<BeamWrite> writes = beamArray_->Steer([this](int id, int sid) { return HeldBeamInt(id, sid); },
+                                                            [this](int id, int sid) { return HeldBeamFloat(id, sid); },
+                                                            ArrayOutputs());
     const int perUnit = beamArray_->Traits().outputsPerUnit;
     const bool passesOn = nArrayRole.load() == 1 && perUnit > 0;
     for (const BeamWrite& write : writes) {
         const bool ownOutput = !passesOn || write.output < perUnit;
-        if (ownOutput && HoldsInt(write.id, write.sid, write.value))
+        if ((ownOutput && HoldsInt(write.id, write.sid, write.value)) || !CanHold(write.id, write.sid, write.value))
             continue;
         NotifyI32(Key(write.id, write.sid), write.value, Derived, false);
     }

@@ -9,6 +9,7 @@
 
 #include "device/CDeviceHandler.h"
 #include "models/ChangedValues.h"
+#include "models/LiveBatchWait.h"
 #include "models/LivePoller.h"
 #include "models/FamilyTraits.h"
 #include "models/LoadGate.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,7 +130,7 @@ public:
     int RequestChannelData(int section, int channel) override;
     // Whether the device has not yet sent every answer of the cycle's last batch of reads; no new
     // batch goes out meanwhile. Any thread.
-    bool LiveBatchWaits() const { return liveBatchAwaited_.load() != 0; }
+    bool LiveBatchWaits() const { return liveBatch_.Waits(); }
     // The user's reconnect option and the library updater's flag; without them automatic
     // reconnect is on and no update runs.
     void SetLiveDataSettings(const LiveDataSettings* settings) { pLiveSettings = settings; }
@@ -239,10 +241,10 @@ private:
     void CountDownIdentify();
     void ReconnectIfLost();
     void AskAgainIfUnanswered();
-    // Every answer the link brought so far (it counts them from each connect).
-    unsigned AnswersHeard() const;
-    // An answer of (id, sid) (data or error): it may be the last one the live batch waits for.
+    // An answer of (id, sid) (data or error): it may be the next one the live batch waits for.
     void NoteLiveAnswer(int id, int sid);
+    // The most values a load of all the device holds brings: one per object of its description.
+    int DeviceObjectCount() const;
 
     LivePoller livePoller_{traits_.family}; // GUI thread only
     ReconnectPacing reconnectPacing_;        // GUI thread only
@@ -253,11 +255,8 @@ private:
     // A load (load-all or push) is running: the array check runs the steering at its end.
     LoadGate loadGate_;
     std::atomic<int> steeringHolds_{0}; // what the array check derives waits for its end
-    int quietTicks_ = 0;       // GUI thread: ticks a reconnected link waited for its serial hearing nothing
-    unsigned answersSeen_ = 0; // GUI thread: AnswersHeard at the last tick
-    // The key of the last read of the live batch whose answers the device has not all sent
-    // yet; 0: none waits. Set on the GUI thread before the batch leaves, cleared by its answer.
-    std::atomic<uint32_t> liveBatchAwaited_{0};
+    int identityWaitTicks_ = 0; // GUI thread: ticks since the serial of a reconnect was last asked
+    LiveBatchWait liveBatch_;   // the live batch whose answers the device has not all sent yet
     const LiveDataSettings* pLiveSettings = nullptr;
     std::unique_ptr<const LiveStatusDecoder> liveStatus;
     ChangedValues liveShown_; // the derived live values last published
@@ -277,7 +276,7 @@ private:
     // Every load of the device's values goes through these two: the load-all command, and the end
     // marker read, whose answer raises CDS_LOADDONE.
     int LoadAll();
-    void SendLoadEnd();
+    void SendLoadEnd(LoadGate::Marker marker = LoadGate::Marker::Connect);
     void WriteOutputSums();
     int OnReconnected();
     void OnReconnectIdentity(int serial);
@@ -321,19 +320,28 @@ private:
     // the outputs. The values a load brings are checked, the sections placed and the outputs
     // steered once all of them are in (loadGate_); an answer outside a load at once. Whatever the
     // array's rules derive is written only where it differs from what the device holds.
+    // What a check of the array follows: the values the device holds, or a first count it
+    // reported on its own.
+    enum class ArrayChange { Held, FirstCount };
     void OnArraySizeAnswer(int id, int sid, int value);
     void OnColumnAngleAnswer();
     void PlaceSections();
-    void CheckElementCounts(int total);
     void PublishBeamCount(int beam, int count, bool countHeld);
     int SteeringTrigger(int id, int sid, int flags) const;
     void SetWidthLimits(int id, int sid);
     // The end of the last running load: the array is checked once.
     void EndArrayLoad();
-    void CheckArray();
+    void CheckArray(ArrayChange change);
     void SteerOutputs();
     bool HoldsInt(int id, int sid, int value) const;
     bool HoldsFloat(int id, int sid, float value) const;
+    // What the device holds of an array object, when it is a value the device can hold; the
+    // array's outputs it has; whether it can hold a value the array's rules derive.
+    std::optional<int> HeldBeamInt(int id, int sid) const;
+    std::optional<float> HeldBeamFloat(int id, int sid) const;
+    int ArrayOutputs() const;
+    template <typename T>
+    bool CanHold(int id, int sid, T value) const;
 
     // Callback steps.
     bool WritesUserValue(int id, int sid) const;

@@ -14,9 +14,9 @@ namespace Dev = device::DeviceObject;
 
 namespace {
 constexpr int kCountdownStepMs = 1000;
-// A reconnected link whose device has told nothing at all for this many ticks while its serial is
-// awaited asks for the serial again: a device that hung for a moment may have lost the question.
-constexpr int kQuietTicks = 30;
+// A reconnect whose serial question has had no answer for this many ticks asks it again: a device
+// that hung for a moment may have dropped the question while its link stayed up.
+constexpr int kAskAgainTicks = 10;
 } // namespace
 
 int ModelHandler::PopulateLiveData()
@@ -24,13 +24,13 @@ int ModelHandler::PopulateLiveData()
     ReannounceChangedKeys();
     const bool updating = pLiveSettings && pLiveSettings->IsLibraryUpdateRunning();
     const bool watched = !pLiveSettings || pLiveSettings->IsWatched(GetDeviceKey());
-    // While another device answers in place of the entry's own, nothing of it is read in.
-    const bool ownDevice = IsConnected() && replacedBySerial_.load() == 0;
-    const bool lastBatchWaits = liveBatchAwaited_.load() != 0;
-    const LivePoller::Batch batch = livePoller_.Step(ownDevice, updating, watched, lastBatchWaits);
-    // Noted before the batch leaves, so that its answer always finds it.
+    // Nothing is read in of a device before it has told that it is the entry's own, nor while
+    // another device answers in place of it.
+    const bool ownDevice = IsConnected() && !identityPending_.load() && replacedBySerial_.load() == 0;
+    const LivePoller::Batch batch = livePoller_.Step(ownDevice, updating, watched, liveBatch_.Waits());
+    // Noted before the batch leaves, so that its answers always find it.
     if (!batch.reads.empty())
-        liveBatchAwaited_ = batch.reads.back().Key();
+        liveBatch_.Begin(batch.reads);
     for (const model::Obj key : batch.reads)
         com.SendReadI32(key.id, key.sid, false);
     if (batch.countdown)
@@ -41,37 +41,24 @@ int ModelHandler::PopulateLiveData()
     return 0;
 }
 
-// Only the serial is asked again, and only while the link stays quiet: once the device has been
-// asked for its load, a device that answers finishes it however slowly, and one that stops
-// answering loses its link to the answer watch; a second load is never sent behind the first.
+// Only the serial is asked again, whenever its own answer has not come within a while, whatever
+// else the device answers meanwhile (a hung device may still answer the keep-alive): once the
+// device has been asked for its load, a device that answers finishes it however slowly, and one
+// that stops answering loses its link to the answer watch; a second load is never sent behind
+// the first.
 void ModelHandler::AskAgainIfUnanswered()
 {
-    const unsigned heard = AnswersHeard();
-    const bool quiet = heard == answersSeen_;
-    answersSeen_ = heard;
-    if (!IsConnected() || !identityPending_.load() || !quiet) {
-        quietTicks_ = 0;
+    if (!IsConnected() || !identityPending_.load()) {
+        identityWaitTicks_ = 0;
         return;
     }
-    if (++quietTicks_ < kQuietTicks)
+    if (++identityWaitTicks_ < kAskAgainTicks)
         return;
-    quietTicks_ = 0;
+    identityWaitTicks_ = 0;
     Read(1, 3);
 }
 
-unsigned ModelHandler::AnswersHeard() const
-{
-    const comm::ComClass::Counters counters = com.GetCounters();
-    // Compared for change only: a sum that wraps still changes.
-    return unsigned(counters.intAnswers) + unsigned(counters.floatAnswers) + unsigned(counters.charAnswers)
-           + unsigned(counters.acknowledges) + unsigned(counters.errors);
-}
-
-void ModelHandler::NoteLiveAnswer(int id, int sid)
-{
-    uint32_t awaited = model::Obj(uint16_t(id), uint16_t(sid)).Key();
-    liveBatchAwaited_.compare_exchange_strong(awaited, 0);
-}
+void ModelHandler::NoteLiveAnswer(int id, int sid) { liveBatch_.NoteAnswer(model::Obj(uint16_t(id), uint16_t(sid))); }
 
 // The identify display stays on for about two seconds after a broadcast notify; while none
 // runs, each step shows it off again.

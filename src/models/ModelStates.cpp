@@ -8,7 +8,9 @@
 #include "device/DeviceConstants.h"
 #include "device/HandlerHost.h"
 #include "device/GuiExecutor.h"
+#include "model/CDispatchBase.h"
 #include "model/DispatchFlags.h"
+#include "model/ObjectList.h"
 #include "model/StringHelpers.h"
 
 #include <algorithm>
@@ -111,7 +113,7 @@ int ModelHandler::ChangeDeviceState(int request, int argument)
 int ModelHandler::OnConnected()
 {
     const bool v1 = traits_.variant1;
-    liveBatchAwaited_ = 0; // a link handed over: no batch of the cycle waits on it
+    liveBatch_.Clear(); // a link handed over: no batch of the cycle waits on it
     SendPreamble();
     int result = 0;
     if (GetStatus() & device::StatusConnected) {
@@ -139,16 +141,30 @@ int ModelHandler::OnConnected()
 }
 
 // A load of every value the device holds: nothing is derived from the values until the answer to
-// the end marker sent after it (SendLoadEnd) has come back.
+// the end marker sent after it (SendLoadEnd) has come back. The device sends the values before it
+// answers anything sent after the command: while they come, it is answering, however long the
+// load takes.
 int ModelHandler::LoadAll()
 {
     loadGate_.BeginLoad();
+    com.ExpectValuesAfterWrite(Dev::kControlId, Dev::kLoadAllSid, DeviceObjectCount());
     return CControl(device::CtlLoadAll);
 }
 
-void ModelHandler::SendLoadEnd()
+int ModelHandler::DeviceObjectCount() const
 {
-    loadGate_.MarkerSent();
+    const auto list = pDispatch ? pDispatch->FindObjectList(GetDeviceKey()) : nullptr;
+    if (!list)
+        return 0;
+    int count = 0;
+    for (const model::ObjectO& object : *list)
+        count += object.id < Dev::kFirstProgramId;
+    return count;
+}
+
+void ModelHandler::SendLoadEnd(LoadGate::Marker marker)
+{
+    loadGate_.MarkerSent(marker);
     // A marker that cannot go out finds the link down: nothing sent on it will be answered.
     if (com.SendReadI32(0, Dev::kLoadEndSid, false) < 0)
         loadGate_.Reset();
@@ -157,7 +173,8 @@ void ModelHandler::SendLoadEnd()
 int ModelHandler::OnLoaded()
 {
     // A beam array's values are all in: checked and steered before the device counts as loaded.
-    if (loadGate_.MarkerAnswered())
+    const LoadGate::Answer answer = loadGate_.MarkerAnswered();
+    if (answer.derive)
         EndArrayLoad();
     // The device answered after a reconnect: only now is it online again.
     if (reconnectAnswerPending_.exchange(false)) {
@@ -165,6 +182,13 @@ int ModelHandler::OnLoaded()
         SetStatusFlag(device::StatusOnline, true);
         Indicator(1);
         nRetriesLeft = mainWindow.host.GetMaxRetries();
+        return -1;
+    }
+    // A Reload only reads the device's values again, and its choice lists show the names read;
+    // the other steps of a loaded device (its output sums among them) are a connect's, not
+    // written again over what another controller may have set.
+    if (answer.marker == LoadGate::Marker::Reload) {
+        Choices();
         return -1;
     }
     if (traits_.loadedShowsPresetsOnly)
@@ -205,8 +229,9 @@ void ModelHandler::WriteOutputSums()
 // at this address gets nothing of this one pushed into it. It is online only once it has answered.
 int ModelHandler::OnReconnected()
 {
-    liveBatchAwaited_ = 0; // a new link: no batch of the cycle waits on it
+    liveBatch_.Clear(); // a new link: no batch of the cycle waits on it
     identityPending_ = true;
+    identityWaitTicks_ = 0;
     Read(1, 3);
     Write(10, 15, 1);
     if (traits_.variant1)
@@ -296,7 +321,7 @@ int ModelHandler::OnConnectionLost()
     identityPending_ = false;
     reconnectAnswerPending_ = false;
     loadGate_.Reset();
-    liveBatchAwaited_ = 0;
+    liveBatch_.Clear();
     SetStatusFlag(device::StatusConnected, false);
     SetStatusFlag(device::StatusOnline, false);
     Indicator(0);
@@ -351,7 +376,7 @@ int ModelHandler::OnReload()
         }
     }
     const int result = LoadAll();
-    SendLoadEnd();
+    SendLoadEnd(LoadGate::Marker::Reload);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "netscan/Sleeper.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace netscan {
@@ -150,6 +151,21 @@ bool ScanC::PollUntil(Done done, int waitMs)
     return done();
 }
 
+template <typename Done>
+bool ScanC::PollWhileAnswering(Done done, int waitMs, int requests)
+{
+    int heard = std::min(AnswersHeard(), requests);
+    for (int quiet = 0; !done() && !stop_ && quiet < waitMs;) {
+        sleeper_.SleepMs(kProbePollMs);
+        const int now = std::min(AnswersHeard(), requests);
+        quiet = now == heard ? quiet + kProbePollMs : 0;
+        heard = now;
+    }
+    return done();
+}
+
+int ScanC::AnswersHeard() const { return answers_ + emptyAnswers_ + errorAnswers_ + acks_; }
+
 bool ScanC::WaitForConnection(int timeoutMs)
 {
     // A connection that came up during the last pause counts.
@@ -167,7 +183,7 @@ void ScanC::ClearCounters()
     answers_ = unknownAnswers_ = emptyAnswers_ = errorAnswers_ = acks_ = 0;
 }
 
-void ScanC::RequestIdentity(bool framed)
+int ScanC::RequestIdentity(bool framed)
 {
     if (framed) {
         comLink_->WriteI32s(kFramingId, kFramingStartSid, {1}, false);
@@ -177,6 +193,8 @@ void ScanC::RequestIdentity(bool framed)
         comLink_->SendReadI32(id, sid, false);
     if (framed)
         comLink_->WriteI32s(kFramingId, kFramingSid, {1}, false);
+    constexpr int kFramingWrites = 3;
+    return int(std::size(kIdentityRequests)) + (framed ? kFramingWrites : 0);
 }
 
 int ScanC::Scan(const std::string& address, int port, device::DeviceInfo& out, int timeoutMs)
@@ -199,8 +217,8 @@ int ScanC::Scan(const std::string& address, int port, device::DeviceInfo& out, i
     if (!AskManufacturerId())
         return stop_ ? ScanStopped : ScanNoUserName;
     ClearCounters();
-    RequestIdentity(idTold_);
-    if (!PollUntil([this] { return userNameRead_.load(); }, kUserNameWaitMs))
+    const int requests = RequestIdentity(idTold_);
+    if (!PollWhileAnswering([this] { return userNameRead_.load(); }, kUserNameWaitMs, requests))
         return stop_ ? ScanStopped : ScanNoUserName;
     if (answers_ < kMinIdentityAnswers) {
         SV_LOG(base::LogWarning, "ScanC::Scan: Error get not all requests Ip=", address_, " Msgs=",

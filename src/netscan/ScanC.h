@@ -67,10 +67,18 @@ private:
     // Asks for the manufacturer id alone; false when the peer did not answer it in time.
     bool AskManufacturerId();
     void ClearCounters();
-    void RequestIdentity(bool framed);
+    // The identity requests; how many were sent.
+    int RequestIdentity(bool framed);
     // Polls every kProbePollMs until done or stopped, at most waitMs; true when done.
     template <typename Done>
     bool PollUntil(Done done, int waitMs);
+    // As PollUntil, but each answer to one of the `requests` sent gives the device waitMs more: a
+    // device that keeps answering, however slowly, is waited for; what it sends beyond an answer
+    // to each request gives nothing.
+    template <typename Done>
+    bool PollWhileAnswering(Done done, int waitMs, int requests);
+    // The answers to this scan's requests so far: identity, empty and error answers, acknowledges.
+    int AnswersHeard() const;
 
     Sleeper& sleeper_;
     bool loopbackOnly_;

@@ -3,6 +3,7 @@
 #include "rack/ElementData.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace rack {
@@ -19,6 +20,7 @@ struct Candidate {
     NameSide side = NameSide::None;
     std::vector<NamePlace> places;
     float fraction = 1.0f; // the smallest name's height over its full height
+    float height = std::numeric_limits<float>::max(); // the smallest name's height
     bool readable = true;
 };
 
@@ -41,11 +43,13 @@ void Record(Candidate& candidate, size_t i, const MetreRect& line, float height,
 {
     if (height < kNoRoom) {
         candidate.fraction = 0;
+        candidate.height = 0;
         candidate.readable = false;
         return;
     }
     candidate.places[i] = {line, true};
     candidate.fraction = std::min(candidate.fraction, height / full);
+    candidate.height = std::min(candidate.height, height);
     if (height < std::min(kReadableNameHeight, full) * kFull)
         candidate.readable = false;
 }
@@ -129,13 +133,52 @@ Candidate Column(bool below, const MetreRect& rack, const std::vector<NamedDevic
     return candidate;
 }
 
-const Candidate* Best(const std::vector<Candidate>& candidates, bool readableOnly)
+// A caption from the owner's left edge, its bottom on the owner's top edge or its top on the
+// owner's bottom edge: a line as wide as its text, as high as the caption while obstacles and the
+// sheet leave room for it, lower where they leave less. An obstacle beside the line keeps a gap.
+// The owner has a name.
+Candidate Anchored(bool below, const NamedDevice& owner, const std::vector<MetreRect>& obstacles,
+                   const MetreRect& sheet)
+{
+    Candidate candidate{below ? NameSide::Below : NameSide::Above, std::vector<NamePlace>(1)};
+    const float aspect = owner.nameAspect;
+    const float left = owner.rect.left;
+    const float base = below ? owner.rect.bottom : owner.rect.top;
+    float height = left < sheet.left ? 0.0f
+                                     : std::min({kCaptionHeight, below ? sheet.bottom - base : base - sheet.top,
+                                                 (sheet.right - left) / aspect});
+    // A line of height h meets an obstacle only when it reaches past the obstacle's left edge and
+    // into its rows: h may be as high as the larger of the two distances.
+    for (const MetreRect& o : obstacles) {
+        if (o.right <= left || (below ? o.bottom <= base : o.top >= base))
+            continue;
+        const float beside = (o.left - kNameGap - left) / aspect;
+        const float clear = below ? o.top - base : base - o.bottom;
+        height = std::min(height, std::max(beside, clear));
+    }
+    height = std::max(height, 0.0f);
+    const float right = left + aspect * height;
+    const MetreRect line = below ? MetreRect{left, right, base, base + height} : MetreRect{left, right, base - height, base};
+    Record(candidate, 0, line, height, kCaptionHeight);
+    return candidate;
+}
+
+// The candidate whose smallest name is largest, by its share of the full height (key fraction)
+// or by its height.
+const Candidate* Best(const std::vector<Candidate>& candidates, bool readableOnly, float Candidate::*key = &Candidate::fraction)
 {
     const Candidate* best = nullptr;
     for (const Candidate& c : candidates)
-        if ((c.readable || !readableOnly) && c.fraction > 0 && (!best || c.fraction > best->fraction))
+        if ((c.readable || !readableOnly) && c.fraction > 0 && (!best || c.*key > best->*key))
             best = &c;
     return best;
+}
+
+RackNames Chosen(const Candidate* chosen, size_t count)
+{
+    if (!chosen)
+        return {NameSide::None, std::vector<NamePlace>(count)};
+    return {chosen->side, chosen->places};
 }
 
 } // namespace
@@ -151,10 +194,35 @@ RackNames PlaceRackNames(const MetreRect& rack, const std::vector<NamedDevice>& 
     const Candidate* chosen = full != candidates.end() ? &*full : Best(candidates, true);
     if (!chosen)
         chosen = Best(candidates, false);
-    if (!chosen)
-        return {NameSide::None, std::vector<NamePlace>(devices.size())};
-    return {chosen->side, chosen->places};
+    return Chosen(chosen, devices.size());
 }
+
+RackNames PlaceCaption(const NamedDevice& owner, const std::vector<MetreRect>& obstacles, const MetreRect& sheet)
+{
+    if (!HasName(owner))
+        return Chosen(nullptr, 1);
+    const Candidate above = Anchored(false, owner, obstacles, sheet);
+    if (above.readable && above.fraction > 0)
+        return Chosen(&above, 1);
+    const std::vector<Candidate> others{Beside(true, owner.rect, {owner}, obstacles, sheet),
+                                        Beside(false, owner.rect, {owner}, obstacles, sheet),
+                                        Anchored(true, owner, obstacles, sheet), above};
+    const auto full = std::find_if(others.begin(), others.end(), [](const Candidate& c) { return c.fraction >= kFull; });
+    const Candidate* chosen = full != others.end() ? &*full : Best(others, true, &Candidate::height);
+    if (!chosen)
+        chosen = Best(others, false, &Candidate::height);
+    return Chosen(chosen, 1);
+}
+
+MetreRect CaptionReach(const NamedDevice& owner)
+{
+    const MetreRect& r = owner.rect;
+    const float beside = kNameGap + kNameBandWidth;
+    return {r.left - beside, std::max(r.right + beside, r.left + owner.nameAspect * kCaptionHeight),
+            r.top - kCaptionHeight, r.bottom + kCaptionHeight};
+}
+
+MetreRect CaptionRoom(const MetreRect& owner) { return {owner.left, owner.right, owner.top - kCaptionHeight, owner.top}; }
 
 MetreRect RackNamesReach(const MetreRect& rack)
 {

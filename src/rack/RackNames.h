@@ -1,11 +1,13 @@
 #pragma once
 
-// Where the names of the devices standing in a rack go, in metres. A name takes free room only, so
-// that with racks side by side (a stage plan) no name covers a device, another element or another
-// name: beside the rack level with its device (right, else left), else in a column as wide as the
-// rack below it or above its own caption. A name line is at most one height unit high and lower
-// where the room is narrow; a side where every name keeps its full height wins, else the side
-// where they are largest, readable ones first. Pure functions.
+// Where the names of the devices standing in a rack and the captions of elements go, in metres. A
+// name takes free room only, so that with racks side by side (a stage plan) no name covers a
+// device, another element or another name. The names of a rack's devices stand beside the rack
+// level with their device (right, else left), else in a column as wide as the rack below it or
+// above its own caption; a name line is at most one height unit high and lower where the room is
+// narrow; a side where every name keeps its full height wins, else the side where they are
+// largest, readable ones first. A caption stands above its element as long as it reads there, else
+// beside or below it. Pure functions.
 
 #include "rack/Geometry.h"
 
@@ -48,6 +50,19 @@ RackNames PlaceRackNames(const MetreRect& rack, const std::vector<NamedDevice>& 
 
 // Everything PlaceRackNames looks at for a rack: a change outside leaves its names as they are.
 MetreRect RackNamesReach(const MetreRect& rack);
+
+// The caption of an element named on its own (a rack, a picture, a group, a device standing in no
+// rack): above it from its left edge with its bottom on the element's top edge, as wide as its
+// text and kCaptionHeight high, lower where the room there is short; where it would no longer read
+// there, beside the element level with it (right, else left) or below it, where it is largest; not
+// shown without any room. Obstacles are as for PlaceRackNames.
+RackNames PlaceCaption(const NamedDevice& owner, const std::vector<MetreRect>& obstacles, const MetreRect& sheet);
+
+// Everything PlaceCaption looks at for the owner.
+MetreRect CaptionReach(const NamedDevice& owner);
+// The room above an element that its caption keeps from the captions of others: as wide as the
+// element, kCaptionHeight high.
+MetreRect CaptionRoom(const MetreRect& owner);
 
 // Whether area holds the element's centre (edges included): the element stands in it.
 bool HoldsCentre(const MetreRect& area, const MetreRect& element);

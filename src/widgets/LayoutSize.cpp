@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace widgets {
 namespace {
 
 constexpr const char* kKeeperName = "layoutSize";
+constexpr const char* kMinimumKeeperName = "layoutMinimum";
 constexpr const char* kFontKeeperName = "layoutFont";
 
 // Layouts keep the sizes of their items until told: after a font change every nested layout
@@ -72,6 +74,40 @@ private:
     int layoutPixels_;
 };
 
+// Keeps a widget's least size in layout units as its font changes.
+class LayoutMinimumKeeper : public QObject {
+public:
+    explicit LayoutMinimumKeeper(QWidget& widget) : QObject(&widget), widget_(widget)
+    {
+        setObjectName(kMinimumKeeperName);
+        widget.installEventFilter(this);
+    }
+
+    void Set(QSize layoutSize)
+    {
+        layoutSize_ = layoutSize;
+        apply();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &widget_ && event->type() == QEvent::FontChange)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const double zoom = LayoutZoom(widget_.font());
+        widget_.setMinimumSize(static_cast<int>(std::lround(layoutSize_.width() * zoom)),
+                               static_cast<int>(std::lround(layoutSize_.height() * zoom)));
+    }
+
+    QWidget& widget_;
+    QSize layoutSize_;
+};
+
 // Keeps a window's layout size and applies it again when the window's font changes. A child of
 // the window, so it goes with it.
 class LayoutSizeKeeper : public QObject {
@@ -94,6 +130,11 @@ public:
         // The children have taken the new font before the window hears of it.
         if (watched == &window_ && event->type() == QEvent::FontChange)
             apply(false);
+        else if (watched == &window_ && event->type() == QEvent::Show) {
+            KeepOnScreen(window_);
+            // Once the window system has framed it.
+            QTimer::singleShot(0, this, [this] { KeepOnScreen(window_); });
+        }
         return false;
     }
 
@@ -110,15 +151,16 @@ private:
         const double zoom = LayoutZoom(window_.font());
         QSize zoomed(static_cast<int>(std::lround(layoutSize_.width() * zoom)),
                      static_cast<int>(std::lround(layoutSize_.height() * zoom)));
-        if (const QScreen* screen = window_.screen())
-            zoomed = zoomed.boundedTo(screen->availableGeometry().size()).expandedTo(layoutSize_);
-        const QSize least = zoomed.expandedTo(window_.minimumSizeHint());
+        const QSize room = ClientRoom(window_).size();
+        const QSize least = zoomed.expandedTo(window_.minimumSizeHint()).boundedTo(room);
         if (sizing_ == LayoutSizing::Fixed) {
             window_.setFixedSize(least);
-            return;
+        } else {
+            window_.setMinimumSize(least);
+            window_.resize(first ? least : window_.size().expandedTo(least).boundedTo(room));
         }
-        window_.setMinimumSize(least);
-        window_.resize(first ? least : window_.size().expandedTo(least));
+        if (window_.isVisible())
+            KeepOnScreen(window_);
     }
 
     QWidget& window_;
@@ -127,6 +169,51 @@ private:
 };
 
 } // namespace
+
+QRect ClientRoom(const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The window system frames a window some time after it is shown; until then its parent's
+    // frame tells.
+    const auto marginsOf = [](const QWidget& framed) {
+        const QRect frame = framed.frameGeometry();
+        const QRect client = framed.geometry();
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    };
+    QMargins margins = window.isVisible() ? marginsOf(window) : QMargins();
+    const QWidget* parent = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    if (margins.isNull() && parent && parent->isVisible())
+        margins = marginsOf(*parent);
+    return screen->availableGeometry().marginsRemoved(margins);
+}
+
+void KeepOnScreen(QWidget& window)
+{
+    const QRect room = ClientRoom(window);
+    // A least size taken before the window's frame was known may be too large for the room.
+    if (const QSize least = window.minimumSize().boundedTo(room.size()); least != window.minimumSize())
+        window.setMinimumSize(least);
+    const QSize size = window.size().boundedTo(room.size());
+    if (size != window.size())
+        window.resize(size);
+    const QRect client = window.geometry();
+    const QPoint inside(std::clamp(client.left(), room.left(), room.right() + 1 - size.width()),
+                        std::clamp(client.top(), room.top(), room.bottom() + 1 - size.height()));
+    if (inside != client.topLeft())
+        window.move(inside + window.pos() - client.topLeft());
+}
+
+void SetLayoutMinimumSize(QWidget& widget, QSize layoutSize)
+{
+    auto* keeper = static_cast<LayoutMinimumKeeper*>(
+        widget.findChild<QObject*>(kMinimumKeeperName, Qt::FindDirectChildrenOnly));
+    if (!keeper)
+        keeper = new LayoutMinimumKeeper(widget);
+    keeper->Set(layoutSize);
+}
 
 void SetLayoutFontHeight(QWidget& widget, int layoutPixels)
 {

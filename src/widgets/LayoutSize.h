@@ -4,8 +4,10 @@
 // scale 1. The window takes it zoomed by its font's height over that height (never below 1), and
 // never smaller than its laid-out content needs, as its least or fixed size and as its first
 // size, as far as the screen holds it. When the font changes (the user's screen scale) the window
-// follows: it grows to the new least size, a larger size the user gave it stays. GUI thread.
+// follows: it grows to the new least size, a larger size the user gave it stays. Whatever its
+// content asks, the window and its frame stay within the screen's available area. GUI thread.
 
+#include <QRect>
 #include <QSize>
 
 class QFont;
@@ -18,11 +20,21 @@ enum class LayoutSizing { Least, Fixed };
 // Call once the window's content is in place; a second call replaces the first.
 void SetLayoutSize(QWidget& window, QSize layoutSize, LayoutSizing sizing = LayoutSizing::Least);
 
+// A widget's least size given in layout units (a pane's content): it takes it zoomed by its
+// font's height, now and whenever its font changes.
+void SetLayoutMinimumSize(QWidget& widget, QSize layoutSize);
+
 // A font height given in layout units (a heading's 12, a hint's 10): the widget's font takes it
 // zoomed by the standard font, now and whenever the standard font changes.
 void SetLayoutFontHeight(QWidget& widget, int layoutPixels);
 
 // The zoom of layout units for a window's font.
 double LayoutZoom(const QFont& font);
+
+// Where a window's client area may lie: its screen's available area less the frame the window
+// system puts around it (its own once shown, before that its parent window's).
+QRect ClientRoom(const QWidget& window);
+// Makes a window no larger than its room and moves it into it.
+void KeepOnScreen(QWidget& window);
 
 } // namespace widgets

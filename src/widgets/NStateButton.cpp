@@ -3,6 +3,7 @@
 #include "widgets/SliderStepping.h"
 
 #include "widgets/ButtonWidgets.h"
+#include "widgets/FitText.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -30,6 +31,7 @@ NStateButton::State& NStateButton::AddVal(const QVariant& value, const QString& 
     states.push_back({text, image, image});
     if (states.size() == 1)
         index = 0;
+    fitLabel();
     update();
     return states.back();
 }
@@ -122,6 +124,23 @@ void NStateButton::resizeEvent(QResizeEvent* event)
 {
     QPushButton::resizeEvent(event);
     label.setGeometry(rect());
+    fitLabel();
+}
+
+void NStateButton::SetFitToBox(bool on)
+{
+    fitToBox = on;
+    fitLabel();
+}
+
+void NStateButton::fitLabel()
+{
+    if (!fitToBox)
+        return;
+    QStringList texts;
+    for (const State& state : states)
+        texts << state.text;
+    label.setFont(widgets::FittingFont(label.font(), texts, label.contentsRect().size()));
 }
 
 void NStateButton::SetStyle(const StyleLooks* newLooks)

@@ -37,6 +37,10 @@ public:
     bool IsEditable() const { return editable; }
     // Paints with looks (kept by pointer; they must outlive the button), null: the platform's.
     void SetStyle(const StyleLooks* newLooks);
+    // The state texts take the largest font at which every one of them fits the button, at
+    // every size it is given (a button drawn at a sheet's scale).
+    void SetFitToBox(bool on);
+    QFont LabelFont() const { return label.font(); }
 
     int GetIndex() const { return index; }
     int GetCount() const { return static_cast<int>(states.size()); }
@@ -54,12 +58,14 @@ protected:
 private:
     void Step(int direction);
     void OnClicked();
+    void fitLabel();
 
     int index = -1;
     std::vector<QVariant> values;
     std::deque<State> states; // records handed out by AddVal keep their address
     QLabel label;
     bool editable = true;
+    bool fitToBox = false;
     const StyleLooks* looks = nullptr;
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -110,27 +111,163 @@ TEST_F(AnswerWatchTest, AnswersOfLaterReadsLeaveTheOldestWaiting)
     EXPECT_TRUE(watch.IsOverdue(kLimit));
 }
 
-// A peer answers in order, so the oldest read's time runs from the answer of the read before it:
-// a long queue worked through slowly never falls due, a queue whose answers stop does.
-TEST_F(AnswerWatchTest, ALongQueueWorkedThroughInOrderKeepsTheLink)
+// Each read's time runs from when it left: a peer whose answers keep coming but fall ever
+// further behind is overdue once its oldest read has waited the limit; one that answers each read
+// a steady while late is not, however long it goes on.
+TEST_F(AnswerWatchTest, EachReadIsTimedFromWhenItLeft)
 {
-    constexpr int kReads = 5000;
-    for (int i = 0; i < kReads; i += 100) {
-        std::vector<Packet> frame;
-        for (int j = i; j < i + 100; ++j)
-            frame.push_back(Read(static_cast<std::uint16_t>(1 + j % 300), static_cast<std::uint16_t>(j / 300)));
-        Send(frame, 0);
+    struct Row {
+        const char* name;
+        int lagGrowth;             // ms more for each read, one read each 100 ms
+        std::uint32_t overdueFrom; // 0: never
+    };
+    const Row rows[] = {
+        {"answers each read 600 ms late", 0, 0},
+        // Read n leaves at 100n and is answered at 100n + 600 + 50n: read 4 just in time at
+        // 1200, read 5 (left at 500, answered at 1350) has waited the limit at 1300.
+        {"answers 50 ms later each read", 50, 1300},
+    };
+    for (const Row& row : rows) {
+        iocp::AnswerWatch fresh(kLimit);
+        std::optional<std::uint32_t> overdueAt;
+        std::vector<std::uint32_t> answerAt;
+        for (std::uint32_t tick = 0; tick <= 4000; tick += 10) {
+            if (tick % 100 == 0 && tick < 3000) {
+                const Bytes sent = Frame({Read(48, static_cast<std::uint16_t>(answerAt.size()))});
+                fresh.ReadsSent(sent.data(), tick);
+                answerAt.push_back(tick + 600 + row.lagGrowth * static_cast<std::uint32_t>(answerAt.size()));
+            }
+            for (std::size_t n = 0; n < answerAt.size(); ++n)
+                if (answerAt[n] == tick) {
+                    const Bytes received = Frame({Data(48, static_cast<std::uint16_t>(n))});
+                    fresh.AnswersReceived([&](const auto& take) { iocp::AspForEachPacket(received.data(), take); },
+                                          [tick] { return tick; });
+                }
+            if (!overdueAt && fresh.IsOverdue(tick))
+                overdueAt = tick;
+        }
+        EXPECT_EQ(overdueAt.value_or(0), row.overdueFrom) << row.name;
     }
-    const std::uint32_t step = kLimit / 4;
-    std::uint32_t tick = 0;
-    for (int j = 0; j < kReads / 2; ++j) {
-        tick += step;
-        ASSERT_FALSE(watch.IsOverdue(tick)) << j;
-        Receive({Data(static_cast<std::uint16_t>(1 + j % 300), static_cast<std::uint16_t>(j / 300))}, tick);
+}
+
+// What a link sends and receives, step by step, on the test's clock.
+struct Step {
+    std::uint32_t at;
+    bool sent; // else received
+    std::vector<Packet> packets;
+};
+
+Packet Error(std::uint16_t id, std::uint16_t sid) { return {0x1C, id, sid}; }
+Packet WriteInt(std::uint16_t id, std::uint16_t sid) { return {iocp::kAspTypeWriteInts, id, sid}; }
+const Packet kKeepAlive = Read(0, 0);
+
+void Play(iocp::AnswerWatch& watch, const Step& step)
+{
+    const Bytes frame = Frame(step.packets);
+    if (step.sent)
+        watch.ReadsSent(frame.data(), step.at);
+    else
+        watch.AnswersReceived([&](const auto& take) { iocp::AspForEachPacket(frame.data(), take); },
+                              [at = step.at] { return at; });
+}
+
+// The values a write asked for are progress of what was sent behind the write: a load far longer
+// than the limit keeps its end marker from falling due while its values come, up to the number
+// announced; the keep-alives sent during it wait from its end. The write of (1, 100) leaves at 0
+// with the marker (0, 999) behind it, a value arrives every 100 ms from 100 on, keep-alives leave
+// at 1000 and 2000; after the last value the marker is answered 50 ms later and the keep-alives
+// 750 ms later.
+TEST_F(AnswerWatchTest, AnnouncedValuesAreProgressOfWhatWasSentBehindTheirWrite)
+{
+    struct Row {
+        const char* name;
+        int announced;
+        int values;
+        std::uint32_t overdueFrom; // 0: never
+    };
+    const Row rows[] = {
+        {"a load of 30 values, 30 announced", 30, 30, 0},
+        {"the same load, announced for another write", -1, 30, 800},
+        {"30 values where 10 were announced", 10, 30, 1800},
+    };
+    for (const Row& row : rows) {
+        iocp::AnswerWatch fresh(kLimit);
+        if (row.announced > 0)
+            fresh.ExpectValuesAfterWrite(1, 100, row.announced);
+        else
+            fresh.ExpectValuesAfterWrite(1, 101, 30);
+        std::vector<Step> steps = {{0, true, {WriteInt(1, 100), Read(0, 999)}},
+                                   {1000, true, {kKeepAlive}},
+                                   {2000, true, {kKeepAlive}}};
+        const std::uint32_t end = 100 * static_cast<std::uint32_t>(row.values);
+        for (int n = 1; n <= row.values; ++n)
+            steps.push_back({100 * static_cast<std::uint32_t>(n), false, {Data(20, static_cast<std::uint16_t>(n))}});
+        steps.push_back({end + 50, false, {Error(0, 999)}});
+        steps.push_back({end + 750, false, {Error(0, 0), Error(0, 0)}});
+        std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
+        std::optional<std::uint32_t> overdueAt;
+        std::size_t next = 0;
+        for (std::uint32_t tick = 0; tick <= end + 1000; ++tick) {
+            for (; next < steps.size() && steps[next].at == tick; ++next)
+                Play(fresh, steps[next]);
+            if (!overdueAt && fresh.IsOverdue(tick))
+                overdueAt = tick;
+        }
+        EXPECT_EQ(overdueAt.value_or(0), row.overdueFrom) << row.name;
+        if (row.overdueFrom == 0) {
+            EXPECT_EQ(fresh.MsLeft(end + 1000), std::nullopt) << row.name;
+        }
     }
-    EXPECT_GT(tick, 100u * kLimit) << "the queue took far longer than the limit";
-    EXPECT_EQ(watch.MsLeft(tick + 1), kLimit - 1);
-    EXPECT_TRUE(watch.IsOverdue(tick + kLimit));
+}
+
+// An error answer only answers a request: the reads before it that still wait were passed over.
+// While the peer answers only keep-alives they keep waiting and fall due; once it answers another
+// read, they are forgotten, and an answer goes to the read it answers, not to an older read of
+// the same object that the peer passed over.
+TEST_F(AnswerWatchTest, ReadsThePeerPassedOverAreForgottenOnceItAnswersAnotherRead)
+{
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        std::optional<int> leftAtLastStep;
+    };
+    const Row rows[] = {
+        {"only keep-alives answered",
+         {{0, true, {Read(5, 1)}}, {100, true, {kKeepAlive}}, {105, false, {Error(0, 0)}}},
+         kLimit - 105},
+        {"a question asked again between answered keep-alives, the last one answered",
+         {{0, true, {Read(1, 3)}},
+          {100, true, {kKeepAlive}},
+          {105, false, {Error(0, 0)}},
+          {200, true, {Read(1, 3)}},
+          {300, true, {kKeepAlive}},
+          {305, false, {Error(0, 0)}},
+          {400, true, {Read(1, 3)}},
+          {450, false, {Data(1, 3)}}},
+         std::nullopt},
+        {"a question asked again while nothing was answered, then an end marker answered",
+         {{0, true, {Read(1, 3)}},
+          {100, true, {kKeepAlive}},
+          {200, true, {Read(1, 3)}},
+          {300, true, {kKeepAlive}},
+          {400, true, {Read(1, 3)}},
+          {450, false, {Data(1, 3)}},
+          {460, true, {Read(0, 999)}},
+          {470, false, {Error(0, 999)}}},
+         std::nullopt},
+        {"an error answer of a read behind one still waiting",
+         {{0, true, {Read(4, 1), Read(0, 999)}}, {10, false, {Error(0, 999)}}},
+         std::nullopt},
+        {"a data answer of a read behind one still waiting",
+         {{0, true, {Read(4, 1), Read(4, 2)}}, {10, false, {Data(4, 2)}}},
+         kLimit - 10},
+    };
+    for (const Row& row : rows) {
+        iocp::AnswerWatch fresh(kLimit);
+        for (const Step& step : row.steps)
+            Play(fresh, step);
+        EXPECT_EQ(fresh.MsLeft(row.steps.back().at), row.leftAtLastStep) << row.name;
+    }
 }
 
 // Values nobody asked for that name a waiting read answer it early; its own answer, coming later,
@@ -153,7 +290,7 @@ TEST_F(AnswerWatchTest, AnswersTakeTheOldestMatchWithinTheWindow)
 {
     Send({Read(3, 3), Read(3, 3)}, 0);
     Receive({Data(3, 3)}, 50);
-    EXPECT_EQ(watch.MsLeft(60), kLimit - 10) << "the second read's time runs from the first one's answer";
+    EXPECT_EQ(watch.MsLeft(60), kLimit - 60) << "the second read's time runs from when it left";
     Receive({Data(3, 3)}, 70);
     EXPECT_EQ(watch.MsLeft(70), std::nullopt);
 
@@ -167,7 +304,7 @@ TEST_F(AnswerWatchTest, AnswersTakeTheOldestMatchWithinTheWindow)
     Send(reads, 100);
     Receive({Data(2, 0)}, 110); // behind the window
     Receive(answers, 120);
-    EXPECT_EQ(watch.MsLeft(120), kLimit) << "(2, 0) still waits";
+    EXPECT_EQ(watch.MsLeft(120), kLimit - 20) << "(2, 0) still waits";
     Receive({Data(2, 0)}, 130);
     EXPECT_EQ(watch.MsLeft(130), std::nullopt);
 }
@@ -177,9 +314,9 @@ TEST_F(AnswerWatchTest, TheClockMayWrap)
     const std::uint32_t start = 0xFFFFFF00u;
     Send({Read(1, 1), Read(1, 2)}, start);
     Receive({Data(1, 1)}, start + 0x80);
-    EXPECT_EQ(watch.MsLeft(start + 0x180), kLimit - 0x100);
-    EXPECT_FALSE(watch.IsOverdue(start + 0x80 + kLimit - 1));
-    EXPECT_TRUE(watch.IsOverdue(start + 0x80 + kLimit));
+    EXPECT_EQ(watch.MsLeft(start + 0x180), kLimit - 0x180);
+    EXPECT_FALSE(watch.IsOverdue(start + kLimit - 1));
+    EXPECT_TRUE(watch.IsOverdue(start + kLimit));
 }
 
 } // namespace

@@ -45,11 +45,11 @@ void AddRead(ASPPacketBuilder& builder, std::uint16_t id, int hint = 0, std::uin
     builder.Send(hint);
 }
 
-void AddInts(ASPPacketBuilder& builder, std::uint16_t id, int count, int hint = 0)
+void AddInts(ASPPacketBuilder& builder, std::uint16_t id, int count, int hint = 0, std::uint16_t sid = 1)
 {
     const int bytes = 4 * count;
     ASSERT_TRUE(builder.AddFilled(iocp::kAspPacketHeaderSize + bytes, [&](std::uint8_t* at) {
-        iocp::AspWritePacketHeader(at, iocp::kAspTypeWriteInts, static_cast<std::uint32_t>(bytes), id, 1);
+        iocp::AspWritePacketHeader(at, iocp::kAspTypeWriteInts, static_cast<std::uint32_t>(bytes), id, sid);
         std::fill(at + iocp::kAspPacketHeaderSize, at + iocp::kAspPacketHeaderSize + bytes, 0x42);
     }));
     builder.Send(hint);
@@ -251,6 +251,8 @@ public:
         for (const auto& [type, id, sid] : packets)
             writer.AddPacket(type, id, sid, Bytes{1, 0, 0, 0});
         Deliver(builder_, writer.Finish());
+        if (!packets.empty())
+            lastAnswer_ = Clock::now();
     }
     // Answers the waiting reads in order, as many as pass `take` (which stops at the first that
     // does not), with data, or an error for the keep-alive.
@@ -264,10 +266,8 @@ public:
             answers.emplace_back(keepAlive ? 0x1C : 0x1A, read.id, read.sid);
             waiting_.pop_front();
         }
-        if (!answers.empty()) {
+        if (!answers.empty())
             Send(answers);
-            lastAnswer_ = Clock::now();
-        }
     }
     Clock::time_point LastAnswer() const { return lastAnswer_; }
 
@@ -288,7 +288,8 @@ enum class Traffic {
     OneRead,        // a read at once, then nothing but keep-alives (no page shown)
     ReadEachCycle,  // a read each cycle, coalesced (a page polls its values)
     WriteEachCycle, // a write each cycle
-    LongQueue,      // a thousand reads at once (a long load)
+    LongQueue,      // a thousand reads at once
+    LongLoad,       // a write asking for a long load of values, then the load's end marker
 };
 
 struct PeerRow {
@@ -346,6 +347,13 @@ std::vector<std::unique_ptr<ScriptedPeer>> RunPeers(const std::vector<PeerRow>& 
                     AddRead(peer.Builder(), static_cast<std::uint16_t>(1 + read % 50), 0,
                             static_cast<std::uint16_t>(read / 50));
                 break;
+            case Traffic::LongLoad:
+                if (cycle == 0) {
+                    peer.Builder().ExpectValuesAfterWrite(1, 100, 100000);
+                    AddInts(peer.Builder(), 1, 1, 0, 100);
+                    AddRead(peer.Builder(), 0, 0, 999);
+                }
+                break;
             }
             peer.TakeNewReads();
             rows[i].reply(peer);
@@ -366,8 +374,8 @@ void AnswerAll(ScriptedPeer& peer)
     peer.Answer([](const ScriptedPeer::SentRead&) { return true; });
 }
 
-// Whatever a peer sends, a link whose reads it does not answer is lost within the keep-alive
-// bound: the lost signal comes once, and not before the oldest unanswered read waited the bound.
+// Whatever a peer sends, a link whose reads it does not answer within the keep-alive bound is
+// lost: the lost signal comes once, and not before the oldest unanswered read waited the bound.
 TEST_F(PacketBuilderTest, APeerThatAnswersNoReadIsLostWithinTheBoundWhateverElseItSends)
 {
     const auto keepAlivesOnly = [](ScriptedPeer& peer) {
@@ -388,6 +396,11 @@ TEST_F(PacketBuilderTest, APeerThatAnswersNoReadIsLostWithinTheBoundWhateverElse
         {"answers only the keep-alives", Traffic::OneRead, keepAlivesOnly},
         {"acknowledges in place of answers", Traffic::ReadEachCycle, answerEachAs(0x1B, 0)},
         {"answers naming another object", Traffic::ReadEachCycle, answerEachAs(0x1A, 1)},
+        {"works through a long queue a read at a time", Traffic::LongQueue,
+         [](ScriptedPeer& peer) {
+             int budget = 1;
+             peer.Answer([&budget](const ScriptedPeer::SentRead&) { return budget-- > 0; });
+         }},
     };
     const auto bound = PeerBound();
     Clock::time_point start;
@@ -404,10 +417,11 @@ TEST_F(PacketBuilderTest, APeerThatAnswersNoReadIsLostWithinTheBoundWhateverElse
     }
 }
 
-// A peer that answers every read keeps the link however long its reads wait in a queue, late
-// within the bound, among floods of values or while only writes go out. The test itself plays the
-// peers, and a throttled sanitizer run on one core stops it for hundreds of milliseconds now and
-// then: the bound here leaves a second of slack to the peer that answers half the bound late.
+// A peer that answers every read within the bound keeps the link, among floods of values, while
+// only writes go out, or while it sends a load far longer than the bound that a write asked for.
+// The test itself plays the peers, and a throttled sanitizer run on one core stops it for hundreds
+// of milliseconds now and then: the bound here leaves a second of slack to the peer that answers
+// half the bound late.
 TEST_F(PacketBuilderTest, APeerThatAnswersItsReadsKeepsTheLink)
 {
     iocp::LinkTiming timing;
@@ -421,10 +435,11 @@ TEST_F(PacketBuilderTest, APeerThatAnswersItsReadsKeepsTheLink)
          [late](ScriptedPeer& peer) {
              peer.Answer([late](const ScriptedPeer::SentRead& read) { return Clock::now() - read.at >= late; });
          }},
-        {"works through a long queue a read at a time", Traffic::LongQueue,
+        {"sends a long load a value at a time", Traffic::LongLoad,
          [](ScriptedPeer& peer) {
-             int budget = 1;
-             peer.Answer([&budget](const ScriptedPeer::SentRead&) { return budget-- > 0; });
+             // What was asked before the load (the first keep-alive) is answered first.
+             peer.Answer([](const ScriptedPeer::SentRead& read) { return read.id != 0 || read.sid != 999; });
+             peer.Send({{0x1A, 20, 1}});
          }},
         {"answers amid a flood of values", Traffic::ReadEachCycle,
          [](ScriptedPeer& peer) {
@@ -446,9 +461,9 @@ TEST_F(PacketBuilderTest, APeerThatAnswersItsReadsKeepsTheLink)
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(peers[i]->Lost(), 0) << rows[i].name;
     EXPECT_GT(peers[1]->LastAnswer() - start, bound + late) << "late answers went on past the bound";
-    // The long queue's reads waited far longer than the bound.
+    // The load went on far longer than the bound, and its end marker still waits.
     EXPECT_GT(peers[2]->LastAnswer() - start, bound + bound / 2);
-    EXPECT_FALSE(peers[2]->Waiting().empty()) << "still working through the queue";
+    EXPECT_FALSE(peers[2]->Waiting().empty()) << "still loading";
 }
 
 // Any complete frame received resets the keep-alive count, even one whose packets are all

@@ -13,6 +13,7 @@
 #include "device/ui/DeviceCtrl.h"
 #include "guiobj/BeamSteeringObj.h"
 #include "guiobj/CFactory.h"
+#include "guiobj/DropListObj.h"
 #include "guiobj/MyEditDoubleSpin.h"
 #include "netscan/NetscanConstants.h"
 #include "shell/LiveRefresh.h"
@@ -20,6 +21,7 @@
 #include "support/LoopbackBlock.h"
 #include "support/SecondLink.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -379,12 +381,25 @@ TEST_F(BeamArrayWindowTest, ADeviceReportingItsColumnMovedGetsItsSectionsPlacedO
     }
 }
 
+// The user picks entry key of a drop list of the page, in the list it opens.
+void Choose(guiobj::CDropListObj& list, int key)
+{
+    pageinput::ShowTabOf(list);
+    list.showPopup();
+    QAbstractItemView& shown = *list.view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.isVisible(); }, 2000));
+    const int row = list.findData(key);
+    ASSERT_GE(row, 0) << key;
+    QTest::mouseClick(shown.viewport(), Qt::LeftButton, {}, shown.visualRect(shown.model()->index(row, 0)).center());
+}
+
 // A beam device's column changed from a second link (another controller, the front panel):
-// "Reload" on its tile takes the device's values in and writes what the array's rules and the
-// steering derive from them, each at most once; the device then holds what its page shows (the
-// NV-J12's page open, the VORQ8.4's never opened), and a further Reload writes nothing, as a
-// Reload of a consistent device does not.
-TEST_F(BeamArrayWindowTest, AReloadAfterAChangeFromASecondLinkWritesWhatItDerivesOnceAndAgreesWithThePage)
+// "Reload" on its tile takes the device's values in and keeps the counts it holds within the
+// array's rules, writing what they derive once; the device's page (the NV-J12's open, the
+// VORQ8.4's never opened) then shows what the device holds, its element lists too, and a further
+// Reload writes nothing, as a Reload of a consistent device does not. A second beam of no
+// elements the user chose on the page stays so over a Reload.
+TEST_F(BeamArrayWindowTest, AReloadKeepsTheColumnTheDeviceHoldsAndThePageShowsIt)
 {
     const std::vector<int> devids = AddBeamDevices(44, 6200);
     constexpr size_t kNvJ12 = 0, kVorq = 2;
@@ -398,15 +413,21 @@ TEST_F(BeamArrayWindowTest, AReloadAfterAChangeFromASecondLinkWritesWhatItDerive
     ASSERT_TRUE(page->CollectObjects(maps));
     guiobj::CBeamStearingObj& map = *maps.front();
     pageinput::ShowTabOf(map);
-    // The page's length fields of both sections.
+    // The page's length fields and element lists of both beams.
     std::map<int, guiobj::MyEditDouble*> lengths;
+    std::map<int, guiobj::CDropListObj*> elements;
     std::vector<guiobj::CBase*> objects;
     ASSERT_TRUE(page->CollectObjects(objects));
-    for (guiobj::CBase* object : objects)
-        if (object->init.id == 14 && (object->init.sid == 17 || object->init.sid == 27))
-            if (auto* field = dynamic_cast<guiobj::MyEditDouble*>(&object->GetWidget()))
-                lengths[object->init.sid] = field;
-    ASSERT_EQ(lengths.size(), 2u);
+    for (guiobj::CBase* object : objects) {
+        if (object->init.id != 14)
+            continue;
+        if (auto* field = dynamic_cast<guiobj::MyEditDouble*>(&object->GetWidget()))
+            lengths[object->init.sid] = field;
+        if (auto* list = dynamic_cast<guiobj::CDropListObj*>(object))
+            elements[object->init.sid] = list;
+    }
+    ASSERT_EQ(lengths.count(17) + lengths.count(27), 2u);
+    ASSERT_EQ(elements.count(16) + elements.count(26), 2u);
     QTest::qWait(2 * shell::LiveRefresh::kPeriodMs);
 
     const auto reload = [&](size_t k) {
@@ -421,56 +442,83 @@ TEST_F(BeamArrayWindowTest, AReloadAfterAChangeFromASecondLinkWritesWhatItDerive
             << kBeamDevices[k].family << ": a consistent device";
     }
 
-    // First the first section is shortened by 4 elements, then the column's total too.
+    // The NV-J12's page shows the device's column: the map, the lengths and the element lists.
+    const auto pageShows = [&](int first, int second) {
+        return map.FirstCount() == first && map.SecondCount() == second
+               && std::abs(lengths[17]->GetNumber() - first * 0.1) < 0.005
+               && std::abs(lengths[27]->GetNumber() - second * 0.1) < 0.005 && elements[16]->GetValue() == first
+               && elements[26]->GetValue() == second;
+    };
     struct Change {
         const char* what;
-        int totalLess;
-        int firstLess;
+        size_t k;
+        int total, first, second;  // set from the second link
+        int keptFirst, keptSecond; // held after the Reload
     };
-    for (const Change change : {Change{"first section", 0, 4}, Change{"total", 4, 4}}) {
-        SCOPED_TRACE(change.what);
-        for (const size_t k : {kNvJ12, kVorq}) {
-            const BeamDevice& beam = kBeamDevices[k];
-            SCOPED_TRACE(beam.family);
-            sim::SimDevice& device = simulator_->Device(int(k));
-            const int total = beam.elements - change.totalLess;
-            const int first = beam.elements - change.firstLess;
-            testsupport::SecondLink other(device.Address(), device.Port());
-            ASSERT_TRUE(other.IsConnected());
-            other.WriteInt(15, 21, total);
-            other.WriteInt(beam.beamBlock, 16, first);
-            ASSERT_TRUE(other.Send());
+    const Change changes[] = {
+        {"two beams leaving 4 elements unused", kNvJ12, 16, 4, 8, 4, 8},
+        {"counts between the list's choices", kNvJ12, 12, 6, 6, 6, 6},
+        {"one beam shorter than the column", kNvJ12, 12, 8, 0, 8, 0},
+        {"one beam shorter than the column", kVorq, 8, 4, 0, 4, 0},
+        {"a first beam leaving fewer than 4", kVorq, 8, 6, 0, 8, 0},
+    };
+    for (const Change& change : changes) {
+        const BeamDevice& beam = kBeamDevices[change.k];
+        SCOPED_TRACE(std::string(beam.family) + ": " + change.what);
+        sim::SimDevice& device = simulator_->Device(int(change.k));
+        const uint16_t b = beam.beamBlock;
+        testsupport::SecondLink other(device.Address(), device.Port());
+        ASSERT_TRUE(other.IsConnected());
+        other.WriteInt(15, 21, change.total);
+        other.WriteInt(b, 16, change.first);
+        other.WriteInt(b, 26, change.second);
+        ASSERT_TRUE(other.Send());
 
-            reload(k);
-            const uint16_t b = beam.beamBlock;
-            const maths::ColumnSplit split = maths::SplitColumn(total, first, beam.pitch);
-            EXPECT_EQ(HeldInt(device, b, 16), split.first);
-            EXPECT_EQ(HeldInt(device, b, 26), split.second);
-            EXPECT_FLOAT_EQ(HeldFloat(device, b, 17), split.FirstLength());
-            EXPECT_FLOAT_EQ(HeldFloat(device, b, 27), split.SecondLength());
-            if (k == kNvJ12) {
-                // The page shows what the device holds once the refresh tick has announced it.
-                EXPECT_TRUE(QTest::qWaitFor([&] {
-                    return map.FirstCount() == split.first && map.SecondCount() == split.second
-                           && std::abs(lengths[17]->GetNumber() - double(HeldFloat(device, b, 17))) < 0.005
-                           && std::abs(lengths[27]->GetNumber() - double(HeldFloat(device, b, 27))) < 0.005;
-                }, 10 * shell::LiveRefresh::kPeriodMs))
-                    << "map " << map.FirstCount() << "+" << map.SecondCount() << ", lengths "
-                    << lengths[17]->GetNumber() << " and " << lengths[27]->GetNumber();
-                EXPECT_FLOAT_EQ(map.Field().beams[0].length, HeldFloat(device, b, 17));
-                const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/app");
-                QDir().mkpath(folder);
-                const QString name = QString(change.what).replace(' ', '-');
-                EXPECT_TRUE(page->grab().save(folder + QStringLiteral("/beam-page-reloaded-%1.png").arg(name)));
-            }
-            // What the Reload wrote, and the page shown meanwhile: each value once.
-            for (const auto& [key, count] : pageinput::WriteCounts(device))
-                EXPECT_EQ(count, 1) << "(" << key.first << "," << key.second << ") written " << count << " times";
-
-            reload(k);
-            EXPECT_EQ(pageinput::WriteCounts(device), loadCommandOnly) << "the Reload after";
+        reload(change.k);
+        EXPECT_EQ(HeldInt(device, 15, 21), change.total);
+        EXPECT_EQ(HeldInt(device, b, 16), change.keptFirst);
+        EXPECT_EQ(HeldInt(device, b, 26), change.keptSecond);
+        EXPECT_FLOAT_EQ(HeldFloat(device, b, 17), float(change.keptFirst) * beam.pitch);
+        EXPECT_FLOAT_EQ(HeldFloat(device, b, 27), float(change.keptSecond) * beam.pitch);
+        if (change.k == kNvJ12) {
+            // The page shows what the device holds once the refresh tick has announced it.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pageShows(change.keptFirst, change.keptSecond); },
+                                        10 * shell::LiveRefresh::kPeriodMs))
+                << "map " << map.FirstCount() << "+" << map.SecondCount() << ", lengths "
+                << lengths[17]->GetNumber() << " and " << lengths[27]->GetNumber() << ", lists "
+                << elements[16]->currentText().toStdString() << " and " << elements[26]->currentText().toStdString();
+            EXPECT_FLOAT_EQ(map.Field().beams[0].length, float(change.keptFirst) * beam.pitch);
+            const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/app");
+            QDir().mkpath(folder);
+            const QString name = QString(change.what).replace(' ', '-').replace('\'', "");
+            EXPECT_TRUE(page->grab().save(folder + QStringLiteral("/beam-page-reloaded-%1.png").arg(name)));
         }
+        // What the Reload wrote, and the page shown meanwhile: each value once.
+        for (const auto& [key, count] : pageinput::WriteCounts(device))
+            EXPECT_EQ(count, 1) << "(" << key.first << "," << key.second << ") written " << count << " times";
+
+        reload(change.k);
+        EXPECT_EQ(pageinput::WriteCounts(device), loadCommandOnly) << "the Reload after";
     }
+
+    // The user turns the NV-J12's second beam off on its page: a Reload keeps it off and writes
+    // only its length, which the choice left as it was.
+    sim::SimDevice& nvj12 = simulator_->Device(int(kNvJ12));
+    testsupport::SecondLink other(nvj12.Address(), nvj12.Port());
+    ASSERT_TRUE(other.IsConnected());
+    other.WriteInt(14, 16, 4);
+    other.WriteInt(14, 26, 8);
+    ASSERT_TRUE(other.Send());
+    reload(kNvJ12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageShows(4, 8); }, 10 * shell::LiveRefresh::kPeriodMs));
+    Choose(*elements[26], 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldInt(nvj12, 14, 26) == 0; }, 3000));
+    reload(kNvJ12);
+    EXPECT_EQ(HeldInt(nvj12, 14, 16), 4);
+    EXPECT_EQ(HeldInt(nvj12, 14, 26), 0);
+    EXPECT_FLOAT_EQ(HeldFloat(nvj12, 14, 27), 0.0f);
+    EXPECT_EQ(pageinput::WriteCounts(nvj12), (std::map<std::pair<int, int>, int>{{{1, 100}, 1}, {{14, 27}, 1}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pageShows(4, 0); }, 10 * shell::LiveRefresh::kPeriodMs));
 }
 
 } // namespace

@@ -191,7 +191,11 @@ TEST_F(DeviceTileTest, AReplacingSerialShowsWholeInTheDeviceListAtEveryScale)
         SCOPED_TRACE(scale);
         window_->SetStandardFont(fontHeight);
         QApplication::processEvents();
-        EXPECT_TRUE(tile.ShownWarningText().endsWith("serial 2002")) << tile.ShownWarningText().toStdString();
+        const QStringList lines = tile.WarningLines();
+        EXPECT_EQ(lines.join(' ').toStdString(), "other device here: serial 2002");
+        for (const QString& line : lines)
+            EXPECT_LE(tile.fontMetrics().horizontalAdvance(line), tile.TextWidth()) << line.toStdString();
+        EXPECT_EQ(tile.height(), deviceui::DeviceCtrl::HeightFor(tile.font(), 1 + int(lines.size())));
         EXPECT_GE(tree->visualItemRect(row).height(), tile.height()) << "the row holds the whole tile";
         EXPECT_TRUE(tree->grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/device-tile-replaced-%1.png").arg(scale)));
     }

@@ -175,8 +175,9 @@ protected:
             const QImage drawn = list.copy(QRect(tile.mapTo(&tree, QPoint(0, 0)), tile.size()));
             EXPECT_EQ(drawn, alone) << name << ": the list does not show the tile as it draws itself";
             if (!tile.WarningText().isEmpty()) {
-                EXPECT_TRUE(tile.ShownWarningText().endsWith(tile.WarningText().section(' ', -1)))
-                    << tile.ShownWarningText().toStdString();
+                EXPECT_EQ(tile.WarningLines().join(' '), tile.WarningText()) << name << ": the warning is cut";
+                for (const QString& line : tile.WarningLines())
+                    EXPECT_LE(tile.fontMetrics().horizontalAdvance(line), tile.TextWidth()) << line.toStdString();
             }
         }
         // The tree's selection stripe lies under the tile of its row.

@@ -651,14 +651,20 @@ TEST_F(ScreenScaleWindowTest, DialogsAndDeviceRowsFollowTheChosenScale)
             SCOPED_TRACE(dialog->objectName().toStdString());
             dialog->show();
             QApplication::processEvents();
-            // The layout size zoomed, as far as the screen holds it.
+            // The layout size zoomed, as far as the screen holds it with the dialog's frame.
             const QSize zoomed = (QSizeF(layout) * row.factor).toSize();
-            const QSize least = zoomed.boundedTo(dialog->screen()->availableGeometry().size()).expandedTo(layout);
+            const QRect screen = dialog->screen()->availableGeometry();
+            const QSize frame = dialog->frameGeometry().size() - dialog->size();
+            const QSize least = zoomed.boundedTo(screen.size() - frame);
             EXPECT_GE(dialog->width(), least.width());
             EXPECT_GE(dialog->height(), least.height());
+            EXPECT_TRUE(screen.contains(dialog->frameGeometry())) << "off the screen";
             EXPECT_EQ(CutCaptions(*dialog).join(", ").toStdString(), "") << "captions cut";
-            for (auto* grid : dialog->findChildren<QTableWidget*>())
-                EXPECT_EQ(CutColumns(*grid).join(", ").toStdString(), "") << grid->objectName().toStdString();
+            // A grid of a dialog as wide as the screen may scroll.
+            if (dialog->frameGeometry().width() < screen.width()) {
+                for (auto* grid : dialog->findChildren<QTableWidget*>())
+                    EXPECT_EQ(CutColumns(*grid).join(", ").toStdString(), "") << grid->objectName().toStdString();
+            }
             dialog->grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/scale-%1-%2.png")
                                     .arg(row.choice, dialog->objectName()));
             dialog->hide();

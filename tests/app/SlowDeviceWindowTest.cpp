@@ -1,7 +1,8 @@
 // A WUX2448 with its page open in the main window whose link drops and comes back slow: every
-// answer late and its load taking longer than the program waits for a quiet link. It finishes the
-// one load it is asked for and is online again, and its tile's lamp and its page's online lamp
-// say the same all the while. Pictures of both go to the build tree.
+// answer late and its load taking seconds. It finishes the one load it is asked for and is online
+// again, and its tile's lamp and its page's online lamp say the same all the while. Pictures of
+// both go to the build tree. And devices slow from the start, whose loads take longer than the
+// keep-alive bound, come online with one load each.
 
 #include "SimWindowFixture.h"
 #include "app/DeviceViews.h"
@@ -19,12 +20,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
+constexpr int kNvP24s = 99;
 constexpr int kWux2448 = 115;
 
 class SlowDeviceWindowTest : public SimWindowTest {
@@ -49,10 +52,10 @@ protected:
         return nullptr;
     }
     // The load-all requests the device received since its record was cleared.
-    int LoadsAsked()
+    int LoadsAsked(int index = 0)
     {
         int loads = 0;
-        for (const auto& frame : simulator_->Device(0).ReceivedFrames())
+        for (const auto& frame : simulator_->Device(index).ReceivedFrames())
             for (const sim::ReceivedPacket& packet : frame)
                 loads += packet.Kind() == 1 && packet.id == 1 && packet.sid == 100;
         return loads;
@@ -119,6 +122,50 @@ TEST_F(SlowDeviceWindowTest, ASlowDeviceComesBackOnlineWithOneLoadAndItsTileAndP
     ASSERT_NE(deviceList, nullptr);
     EXPECT_TRUE(deviceList->grab().save(folder + "/slow-device-list.png"));
     EXPECT_TRUE(page->grab().save(folder + "/slow-device-page.png"));
+}
+
+// Devices that send their values one at a time from the start, so that their loads take longer
+// than the keep-alive bound: a WUX2448 a value each 5 ms (some 2,400 values), an NV-P24S a value
+// each 20 ms (some 1,100). Each is online once its load is in, with the one load it was asked
+// for on the link it was found on, and stays online.
+TEST_F(SlowDeviceWindowTest, DevicesWhoseLoadOutlastsTheKeepAliveBoundComeOnlineWithOneLoadAndStay)
+{
+    struct Row {
+        const char* product;
+        int type;
+        int paceMs;
+    };
+    const Row rows[] = {{"WUX2448", kWux2448, 5}, {"NV-P24S", kNvP24s, 20}};
+    OpenWithDevices({{"127.0.0.62", rows[0].type}, {"127.0.0.63", rows[1].type}});
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    std::vector<int> devids;
+    for (int i = 0; i < 2; ++i) {
+        simulator_->Device(i).Faults().answerPaceMs = rows[i].paceMs;
+        devids.push_back(AddFound(i, rows[i].product, 7310 + i));
+    }
+    std::vector<std::optional<Clock::duration>> onlineAfter(2);
+    const bool allOnline = QTest::qWaitFor(
+        [&] {
+            for (int i = 0; i < 2; ++i)
+                if (!onlineAfter[i] && Online(devids[i]))
+                    onlineAfter[i] = Clock::now() - start;
+            return onlineAfter[0] && onlineAfter[1];
+        },
+        60000);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(onlineAfter[i]) << rows[i].product << " at " << rows[i].paceMs << " ms a value: never online, "
+                                    << LoadsAsked(i) << " loads asked";
+        std::printf("%s at %d ms a value: online after %.1f s\n", rows[i].product, rows[i].paceMs,
+                    std::chrono::duration<double>(*onlineAfter[i]).count());
+    }
+    ASSERT_TRUE(allOnline);
+    QTest::qWait(2000);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(Online(devids[i])) << rows[i].product;
+        EXPECT_EQ(LoadsAsked(i), 1) << rows[i].product;
+        EXPECT_EQ(simulator_->Device(i).Connections(), 1) << rows[i].product;
+    }
 }
 
 } // namespace

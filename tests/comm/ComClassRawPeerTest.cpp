@@ -301,12 +301,13 @@ private:
     bool closed_ = false;
 };
 
-// Over real links: devices that answer none of their reads are lost within the keep-alive bound,
-// whatever else they send, and the link closes; one that works through a long load slowly, in
-// order, keeps its link. All rows run side by side.
+// Over real links: devices that answer none of their reads, or answer them ever later, are lost
+// within the keep-alive bound, whatever else they send, and the link closes; one that sends the
+// values of a long load, which a write asked for, keeps its link however long the load takes.
+// All rows run side by side.
 TEST_F(ComClassRawPeerTest, ALinkIsLostWithinTheBoundWhenItsReadsGoUnansweredWhateverElseArrives)
 {
-    enum Traffic { Idle, OneRead, ReadEachCycle, LongLoad };
+    enum Traffic { Idle, OneRead, ReadEachCycle, LongQueue, LongLoad };
     struct Row {
         const char* name;
         Traffic traffic; // what the link sends besides its keep-alives
@@ -318,11 +319,21 @@ TEST_F(ComClassRawPeerTest, ALinkIsLostWithinTheBoundWhenItsReadsGoUnansweredWha
         device.Answer(device.Reads().size());
     };
     const auto unasked = [this](RawDevice& device) { device.Send(DataFrame(expectedValue, 77)); };
+    // What came before the load (the first keep-alive) is answered first, then two values a cycle.
+    const auto loadSlowly = [](RawDevice& device) {
+        while (!device.Reads().empty() && device.Reads().front() != std::pair<std::uint16_t, std::uint16_t>{0, 999})
+            device.Answer(1);
+        iocp::AspFrameWriter writer;
+        writer.AddPacket(0x1A, 20, 1, Bytes{1, 0, 0, 0});
+        writer.AddPacket(0x1A, 20, 2, Bytes{1, 0, 0, 0});
+        device.Send(writer.Finish());
+    };
     const Row rows[] = {
         {"an empty frame each cycle", Idle, [](RawDevice& device) { device.Send(iocp::AspFrameWriter().Finish()); }, true},
         {"answers only the keep-alives while a read waits", OneRead, keepAlivesOnly, true},
         {"values nobody asked for", ReadEachCycle, unasked, true},
-        {"works through a long load slowly", LongLoad, [](RawDevice& device) { device.Answer(2); }, false},
+        {"works through a long queue of reads slowly", LongQueue, [](RawDevice& device) { device.Answer(2); }, true},
+        {"sends a long load slowly", LongLoad, loadSlowly, false},
     };
     iocp::LinkTiming timing;
     timing.keepAliveIntervalMs = 100;
@@ -358,8 +369,13 @@ TEST_F(ComClassRawPeerTest, ALinkIsLostWithinTheBoundWhenItsReadsGoUnansweredWha
             }
             if (rows[i].traffic == ReadEachCycle || (rows[i].traffic == OneRead && cycle == 0))
                 links[i]->SendReadI32(5, 1, false);
-            for (int read = 0; rows[i].traffic == LongLoad && cycle == 0 && read < 500; ++read)
+            for (int read = 0; rows[i].traffic == LongQueue && cycle == 0 && read < 500; ++read)
                 links[i]->SendReadI32(1 + read % 40, read / 40, false);
+            if (rows[i].traffic == LongLoad && cycle == 0) {
+                links[i]->ExpectValuesAfterWrite(1, 100, 100000);
+                links[i]->WriteI32s(1, 100, {1}, false);
+                links[i]->SendReadI32(0, 999, false);
+            }
             devices[i]->Poll();
             rows[i].device(*devices[i]);
         }

@@ -108,7 +108,9 @@ TEST_F(DeviceTileTest, ItsPlaceComesFromTheDeviceWordsAndGoesBackToTheByte)
 
 // Devices stacked in a rack show their names beside the rack, each level with its device and no
 // higher: at every zoom the names cover neither each other nor a device. A device standing on its
-// own keeps its name above it. A picture of the sheet at each zoom goes to the build tree.
+// own keeps its name above it. A picture of the sheet at each zoom goes to the build tree. The
+// rack moved away, the devices left stacked keep their names off each other: the top one's above
+// it, the others' beside them.
 TEST_F(DeviceTileTest, NamesOfDevicesInARackOverlapNothingAtEveryZoom)
 {
     designer->AddRackCtrl(0.5, 0.5, 6);
@@ -126,11 +128,7 @@ TEST_F(DeviceTileTest, NamesOfDevicesInARackOverlapNothingAtEveryZoom)
         const QRect drawn = label->TextRect() & label->rect();
         return QRect(label->mapTo(&canvas, drawn.topLeft()), drawn.size());
     };
-    QDir().mkpath(SONVARD_BINARY_DIR "/test-output/designer");
-    for (const float zoom : {1.0f, 2.0f, 4.0f, 8.0f}) {
-        SCOPED_TRACE(zoom);
-        designer->SetZoom(zoom);
-        QApplication::processEvents();
+    const auto expectApart = [&] {
         for (size_t i = 0; i < racked.size(); ++i) {
             const QRect name = nameOf(racked[i]);
             for (size_t j = i + 1; j < racked.size(); ++j)
@@ -138,18 +136,28 @@ TEST_F(DeviceTileTest, NamesOfDevicesInARackOverlapNothingAtEveryZoom)
             for (DeviceTile* tile : racked)
                 EXPECT_FALSE(name.intersects(tile->geometry())) << racked[i]->GetName() << " over " << tile->GetName();
         }
+    };
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output/designer");
+    for (const float zoom : {1.0f, 2.0f, 4.0f, 8.0f}) {
+        SCOPED_TRACE(zoom);
+        designer->SetZoom(zoom);
+        QApplication::processEvents();
+        expectApart();
         const QRect above = alone->CaptionLabel()->geometry();
         EXPECT_EQ(above.bottom() + 1, alone->geometry().top()) << "the name of a device on its own stays above it";
         EXPECT_TRUE(canvas.grab(QRect(racked[0]->geometry().topLeft() - QPoint(20, 40), QSize(1200, 700)))
                         .save(QString(SONVARD_BINARY_DIR "/test-output/designer/rack-names-zoom-%1.png").arg(zoom)));
     }
 
-    // The rack moved away from its devices: they are named above them again.
     designer::DCtrl* rackElement = designer->Tiles().front().data();
     ASSERT_EQ(rackElement->GetTypeText(), "RackCtrl");
     rackElement->SetPos(4.0f, 0.5f);
-    for (DeviceTile* tile : racked)
-        EXPECT_EQ(tile->CaptionLabel()->geometry().bottom() + 1, tile->geometry().top()) << tile->GetName();
+    expectApart();
+    EXPECT_EQ(racked[0]->CaptionLabel()->geometry().bottom() + 1, racked[0]->geometry().top());
+    for (size_t i = 1; i < racked.size(); ++i)
+        EXPECT_NEAR(racked[i]->CaptionLabel()->geometry().left(),
+                    racked[i]->geometry().right() + 1 + 0.02f * designer->Canvas().Zoom(), 1.0f)
+            << racked[i]->GetName() << " beside its device";
 }
 
 TEST_F(DeviceTileTest, ARenameIsWrittenToTheDeviceButBindingWritesNothing)

@@ -22,8 +22,10 @@
 #include "designer/Sonvard3Test1.h"
 #include "guiobj/CBase.h"
 #include "guiobj/CFactory.h"
+#include "guiobj/TextKinds.h"
 #include "shell/GroupSystem.h"
 #include "widgets/CSliderCtrl.h"
+#include "widgets/NStateButton.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -580,5 +582,84 @@ TEST_P(GroupKnobTest, TheGainKnobStaysOnTheGroupTileOverTheWholeRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, GroupKnobTest, testing::Values("normal", "high"));
+
+// The texts of a group tile as a user reads them at a screen scale: whole in their boxes and as
+// large as the boxes let them be, at small and large zooms, and the same at a zoom whatever zoom
+// the user came from.
+class GroupTileTextTest : public GroupKnobTest {
+protected:
+    struct Shown {
+        QString text;
+        QFont font;
+        QSize box;
+    };
+    // The tile's state buttons and its gain readout, as drawn.
+    static std::vector<Shown> TextsOf(const guiobj::CFactory& page)
+    {
+        std::vector<Shown> shown;
+        for (const char* name : {"Grouping", "Mute", "Gain Value"}) {
+            guiobj::CBase* object = PageObject(page, name);
+            if (!object) {
+                ADD_FAILURE() << "no " << name << " on the tile";
+                continue;
+            }
+            if (auto* button = dynamic_cast<NStateButton*>(&object->GetWidget()))
+                shown.push_back({button->GetLabelText(), button->LabelFont(), button->size()});
+            else if (auto* gain = dynamic_cast<guiobj::CTextObj<spec_dataobj::gain, int>*>(object))
+                shown.push_back({QString::fromStdString(gain->Text()), gain->ShownFont(), gain->size()});
+            else if (auto* number = dynamic_cast<guiobj::CTextObj<int, int>*>(object))
+                shown.push_back({QString::fromStdString(number->Text()), number->ShownFont(), number->size()});
+            else
+                ADD_FAILURE() << name << " shows no text";
+        }
+        return shown;
+    }
+};
+
+TEST_P(GroupTileTextTest, TheTilesTextsFitTheirBoxesAtEveryZoomWhereverTheUserCameFrom)
+{
+    const std::string scale = GetParam();
+    ChooseScreenScale(*window_, scale.c_str());
+    AddFromMenu(At(0.3f, 0.3f), {"Add Group", "Add DefaultGroup"});
+    auto* group = dynamic_cast<designer::DGroup*>(OfType("GroupCtrl"));
+    ASSERT_TRUE(group && group->Page());
+    ShowGain(group->GetDevice(), -1200); // the widest readout, "-120.0"
+
+    const std::vector<std::vector<float>> paths = {{1.0f}, {2.0f}, {1.0f, 2.0f}, {8.0f, 2.0f}, {0.88f},
+                                                   {4.0f, 0.88f}, {8.0f}, {0.5f, 8.0f}, {0.5f}};
+    std::map<float, std::vector<int>> sizesAt; // the font sizes at a zoom, by the first path to it
+    for (const std::vector<float>& path : paths) {
+        for (const float zoom : path)
+            Designer().SetZoom(zoom);
+        QApplication::processEvents();
+        const float zoom = Canvas().Zoom();
+        std::string at = scale + " scale, zoom";
+        for (const float step : path)
+            at += " " + std::to_string(step);
+        std::vector<int> sizes;
+        for (const Shown& shown : TextsOf(*group->Page())) {
+            const QFontMetrics metrics(shown.font);
+            const std::string what = at + ", \"" + shown.text.toStdString() + "\" in " + std::to_string(shown.box.width())
+                                     + "x" + std::to_string(shown.box.height());
+            EXPECT_FALSE(shown.text.isEmpty()) << what;
+            EXPECT_LE(metrics.horizontalAdvance(shown.text), shown.box.width()) << what << ": cut at the side";
+            EXPECT_LE(metrics.height(), shown.box.height()) << what << ": cut at the foot";
+            // A box a user can read in is filled: the line at least half its height.
+            if (shown.box.height() >= 10) {
+                EXPECT_GE(2 * metrics.height(), shown.box.height()) << what << ": tiny in its box";
+            }
+            sizes.push_back(shown.font.pixelSize());
+        }
+        const auto [first, isFirst] = sizesAt.emplace(zoom, sizes);
+        EXPECT_EQ(first->second, sizes) << at << ": another size than on another way to this zoom";
+        if (isFirst && (path.back() == 1.0f || path.back() == 2.0f || path.back() == 8.0f)) {
+            const QPixmap close = Canvas().grab(group->geometry().adjusted(-4, -4, 4, 4));
+            Picture(("group_texts_" + scale + "_zoom" + std::to_string(int(path.back() * 100)) + ".png").c_str(),
+                    close.scaled(close.size() * std::max(1, int(300 / close.width()))));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, GroupTileTextTest, testing::Values("normal", "mid", "high"));
 
 } // namespace

@@ -59,6 +59,15 @@ protected:
         return last;
     }
 
+    // The writes but a report's own publication of (block, sid) = reported.
+    std::map<int, float> WritesBesides(int sid, float reported)
+    {
+        std::map<int, float> written = Writes();
+        if (const auto own = written.find(sid); own != written.end() && own->second == reported)
+            written.erase(own);
+        return written;
+    }
+
     // Publishes as the device's handler does: a value the device reported, or one computed.
     template <typename T>
     void Report(uint16_t id, int sid, std::vector<T> values, int flags)
@@ -135,31 +144,41 @@ TEST_F(BeamSteeringObjTest, PlacementChangesRewriteBothSections)
     EXPECT_EQ(beam->FirstCount(), 8);
 }
 
-// A column of another total is split again at the first section's count, as the device's handler
-// splits it: shown when the device reports the total, written when the user changes it.
-TEST_F(BeamSteeringObjTest, AnotherTotalSplitsTheColumnAgain)
+// The sections show the counts the device holds, whatever the split the page would make of them,
+// and showing them writes nothing; counts no column has are refused. The user's new total splits
+// the column again at the first section's count.
+TEST_F(BeamSteeringObjTest, TheSectionsShowTheCountsTheDeviceHolds)
 {
     auto beam = Make<CBeamStearingObj>(Control(kBeam, 0));
-    Report<int>(kBeam, 16, {8}, 0x900);
     recorder.Take();
     struct Case {
-        int total;
+        uint16_t id;
+        int sid;
+        int reported;
         int first;
         int second;
     };
-    for (const Case& c : {Case{12, 8, 4}, Case{10, 10, 0}, Case{16, 8, 8}}) {
-        Report<int>(kColumn, 21, {c.total}, 0x900);
-        EXPECT_EQ(beam->FirstCount(), c.first) << c.total;
-        EXPECT_EQ(beam->SecondCount(), c.second) << c.total;
-        EXPECT_TRUE(Writes().empty()) << c.total;
+    const Case cases[] = {
+        {kBeam, 16, 8, 8, 0},   {kColumn, 21, 12, 8, 0}, {kBeam, 26, 4, 8, 4},    {kBeam, 16, 6, 6, 4},
+        {kBeam, 26, 6, 6, 6},   {kColumn, 21, 10, 6, 6}, {kBeam, 26, -1, 6, 6},   {kBeam, 16, 65, 6, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.id << "," << c.sid << ") = " << c.reported);
+        Report<int>(c.id, c.sid, {c.reported}, 0x900);
+        EXPECT_EQ(beam->FirstCount(), c.first);
+        EXPECT_EQ(beam->SecondCount(), c.second);
+        EXPECT_FLOAT_EQ(beam->Field().beams[0].length, static_cast<float>(c.first) * 0.1f);
+        EXPECT_TRUE(WritesBesides(c.id == kBeam ? c.sid : 0, static_cast<float>(c.reported)).empty());
     }
+    EXPECT_TRUE(Logged("CBeamStearingObj::ShowCounts: ERROR N0=6 N1=-1"));
+    EXPECT_TRUE(Logged("CBeamStearingObj::ShowCounts: ERROR N0=65 N1=6"));
+
     Publish<int>(kColumn, 21, {20}); // the user's
-    EXPECT_EQ(beam->SecondCount(), 12);
+    EXPECT_EQ(beam->FirstCount(), 6);
+    EXPECT_EQ(beam->SecondCount(), 14);
     const auto written = Writes();
-    EXPECT_FLOAT_EQ(written.at(26), 12.0f);
-    EXPECT_FLOAT_EQ(written.at(27), 1.2f);
-    EXPECT_FLOAT_EQ(Held(17), 0.8f);
-    EXPECT_FLOAT_EQ(written.at(21), 1.0f + 0.8f);
+    EXPECT_FLOAT_EQ(written.at(26), 14.0f);
+    EXPECT_FLOAT_EQ(written.at(27), 1.4f);
 }
 
 // Building the page, the device's answers (at once or re-announced at the refresh tick) and the
@@ -168,6 +187,7 @@ TEST_F(BeamSteeringObjTest, ShownValuesWriteNothing)
 {
     auto beam = Make<CBeamStearingObj>(Control(kBeam, 0));
     Report<int>(kBeam, 16, {8}, 0x900); // held before the page is built
+    Report<int>(kBeam, 26, {16}, 0x900);
     recorder.Take();
     ASSERT_TRUE(beam->Refresh()); // as the page does when it is built
     EXPECT_EQ(beam->FirstCount(), 8);
@@ -179,11 +199,14 @@ TEST_F(BeamSteeringObjTest, ShownValuesWriteNothing)
         Report<int>(kColumn, 12, {2500}, flags);
         Report<float>(kColumn, 14, {5.0f}, flags);
         Report<int>(kBeam, 16, {12}, flags);
+        Report<int>(kBeam, 26, {20}, flags);
         EXPECT_EQ(beam->FirstCount(), 12);
         EXPECT_EQ(beam->SecondCount(), 20);
-        EXPECT_TRUE(Writes().empty());
+        EXPECT_TRUE(WritesBesides(26, 20.0f).empty());
         Report<int>(kColumn, 21, {24}, flags);
         Report<int>(kBeam, 16, {8}, flags);
+        Report<int>(kBeam, 26, {16}, flags);
+        EXPECT_TRUE(WritesBesides(26, 16.0f).empty());
     }
     EXPECT_NEAR(beam->Field().beams[1].posy, 2.5f + 0.8f, 1e-5f) << "the map shows the placement";
 }

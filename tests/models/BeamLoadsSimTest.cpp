@@ -1,21 +1,24 @@
-// Loads of a beam device: a "Reload" after its column was changed from a second link (another
-// controller, the front panel), and the push of a planned system into it. The handler takes the
-// values in, then writes what the array's rules and the steering derive from them, each value at
-// most once and only where the device holds another; the device is then consistent with the
-// page's split of the column, and a further Reload writes nothing. A consistent device gets no
-// write on Reload either.
+// Loads of a beam device: a "Reload" after its column or other values were changed from a second
+// link (another controller, the front panel, a damaged memory), and the push of a planned system
+// into it. The handler takes the values in and keeps the column the device holds: the counts as
+// they are within the array's rules, the lengths, placement and steering derived from them, each
+// written at most once and only where the device holds another value. A value no device holds
+// derives nothing; a Reload writes nothing of its own but its load command.
 
 #include "ModelSimSupport.h"
-#include "maths/DiagramBands.h"
-#include "models/BeamArray.h"
 #include "support/SecondLink.h"
 #include "support/SimWrites.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <ostream>
+#include <set>
+#include <variant>
 
 using namespace modeltests;
 using testsupport::WriteCounts;
@@ -25,32 +28,28 @@ namespace {
 struct BeamFamily {
     const char* name;
     int type;
-    models::ModelFamily family;
-    int elements; // of the column
+    uint16_t b;    // the beam block
+    int elements;  // of the column
+    float spacing; // metres between elements
+    int outputs;   // array outputs of the device: a gain (and a delay) object each
+    // Delay in samples of a beam's element i, steered 30 degrees: i × spacing × sin 30° / 340 m/s
+    // at the family's rate (96 kHz, 48 kHz), truncated; none where the family writes no delays.
+    std::vector<int> delays;
 };
 
 void PrintTo(const BeamFamily& family, std::ostream* out) { *out << family.name; }
 
 const BeamFamily kFamilies[] = {
-    {"KELO3JUV", 106, models::ModelFamily::KELO3JUV, 12},
-    {"Morra", 115, models::ModelFamily::Morra, 16},
-    {"VORQ", 125, models::ModelFamily::VORQ, 8},
+    {"KELO3JUV", 106, 14, 12, 0.1f, 56, {0, 14, 28, 42, 56, 70, 84, 98, 112, 127, 141, 155}},
+    {"Morra", 115, 16, 16, 0.1075f, 48, {0, 7, 15, 22, 30, 37, 45, 53, 60, 68, 75, 83, 91, 98, 106, 113}},
+    {"VORQ", 125, 14, 8, 0.1075f, 18, {}},
 };
 
-// What the second link changes on the device: the column's total and the first section's count,
-// each by a number of elements (0: left as the device holds it).
-struct Change {
-    const char* what;
-    int totalChange;
-    int firstChange;
-};
-
-const Change kChanges[] = {
-    {"first section", 0, -4},
-    {"total", -4, 0},
-    {"first section leaving fewer than 4", 0, -2},
-    {"both", 4, -4},
-};
+// Both beams steered 30 degrees with a width of 3 degrees, too narrow for a taper: every element
+// at the beams' level of -6.0 dB.
+constexpr float kAngle = 30.0f;
+constexpr float kWidth = 3.0f;
+constexpr int kLevel = -60;
 
 template <typename T>
 T Held(sim::SimDevice& device, int id, int sid)
@@ -95,18 +94,25 @@ struct BeamOnSim {
         handler->ChangeDeviceState(device::CDS_RELOAD, 0);
         return SettleLoad();
     }
-    // A column of the family's elements in one section, every output fed from its own channel.
+    // A column of the family's elements in one beam, both beams steered alike, every output fed
+    // from its own channel.
     void PutColumn(const BeamFamily& family)
     {
-        const models::BeamTraits& beam = *models::TraitsOf(family.family).beam;
-        const auto b = uint16_t(beam.beamId);
-        device->Store().Put(sim::SimObject::Ints(15, 21, {family.elements}));
-        device->Store().Put(sim::SimObject::Ints(b, 16, {family.elements}));
-        device->Store().Put(sim::SimObject::Floats(b, 17, {float(family.elements) * beam.spacing}));
-        device->Store().Put(sim::SimObject::Ints(b, 26, {0}));
-        device->Store().Put(sim::SimObject::Floats(b, 27, {0.0f}));
-        for (int c = 0; c < models::TraitsOf(family.family).outputSumsOnLoaded; ++c)
-            device->Store().Put(sim::SimObject::Ints(34, uint16_t(10 + c), {257}));
+        sim::ObjectStore& store = device->Store();
+        const uint16_t b = family.b;
+        store.Put(sim::SimObject::Ints(15, 21, {family.elements}));
+        store.Put(sim::SimObject::Ints(b, 16, {family.elements}));
+        store.Put(sim::SimObject::Floats(b, 17, {float(family.elements) * family.spacing}));
+        store.Put(sim::SimObject::Ints(b, 26, {0}));
+        store.Put(sim::SimObject::Floats(b, 27, {0.0f}));
+        for (const uint16_t s : {0, 10}) {
+            store.Put(sim::SimObject::Floats(uint16_t(b), uint16_t(12 + s), {kAngle}));
+            store.Put(sim::SimObject::Floats(uint16_t(b), uint16_t(13 + s), {kWidth}));
+            store.Put(sim::SimObject::Ints(uint16_t(b), uint16_t(14 + s), {0}));
+            store.Put(sim::SimObject::Ints(uint16_t(b), uint16_t(18 + s), {kLevel}));
+        }
+        for (int c = 0; c < models::TraitsOf(handler->GetFamily()).outputSumsOnLoaded; ++c)
+            store.Put(sim::SimObject::Ints(34, uint16_t(10 + c), {257}));
     }
     int Value(int id, int sid) const
     {
@@ -145,34 +151,33 @@ void ExpectEachWrittenOnce(const sim::SimDevice& device, bool arrayOnly = false)
     }
 }
 
-// The device holds the column as the page splits it at the first section's count, the mirror
-// shows what it holds, and its outputs are steered for that column.
-void ExpectConsistent(BeamOnSim& on, const models::BeamTraits& beam, int total, int first)
+// The device holds a column of `total` elements with beams of `first` and `second` elements, as
+// long as their counts make them, the mirror shows what it holds, and the outputs of both beams
+// are steered: beam 2's elements follow beam 1's.
+void ExpectColumn(BeamOnSim& on, const BeamFamily& family, int total, int first, int second)
 {
     sim::SimDevice& device = *on.device;
-    const int b = beam.beamId;
-    const maths::ColumnSplit split = maths::SplitColumn(total, first, beam.spacing);
-    ASSERT_TRUE(split.valid);
+    const int b = family.b;
     EXPECT_EQ(Held<int>(device, 15, 21), total);
-    EXPECT_EQ(Held<int>(device, b, 16), split.first);
-    EXPECT_EQ(Held<int>(device, b, 26), split.second);
-    EXPECT_FLOAT_EQ(Held<float>(device, b, 17), split.FirstLength());
-    EXPECT_FLOAT_EQ(Held<float>(device, b, 27), split.SecondLength());
+    EXPECT_EQ(Held<int>(device, b, 16), first);
+    EXPECT_EQ(Held<int>(device, b, 26), second);
+    EXPECT_FLOAT_EQ(Held<float>(device, b, 17), float(first) * family.spacing);
+    EXPECT_FLOAT_EQ(Held<float>(device, b, 27), float(second) * family.spacing);
     for (const int sid : {16, 26})
         EXPECT_EQ(on.Value(b, sid), Held<int>(device, b, sid)) << sid;
     for (const int sid : {17, 27})
         EXPECT_EQ(on.FloatValue(b, sid), Held<float>(device, b, sid)) << sid;
-    models::BeamArray array(beam);
-    const auto writes = array.Steer([&](int id, int sid) { return Held<int>(device, id, sid); },
-                                    [&](int id, int sid) { return Held<float>(device, id, sid); });
-    EXPECT_FALSE(writes.empty());
-    for (const models::BeamWrite& write : writes)
-        EXPECT_EQ(Held<int>(device, write.id, write.sid), write.value) << "(" << write.id << "," << write.sid << ")";
+    for (int k = 0; k < std::min(first + second, total); ++k) {
+        const int element = k < first ? k : k - first;
+        if (!family.delays.empty()) {
+            EXPECT_EQ(Held<int>(device, 24, 14 + k), family.delays[size_t(element)]) << "delay of output " << k;
+        }
+        EXPECT_EQ(Held<int>(device, 26, 10 * (k + 1)), kLevel) << "gain of output " << k;
+    }
 }
 
 class BeamLoadsTest : public ::testing::TestWithParam<BeamFamily> {
 protected:
-    const models::BeamTraits& Beam() const { return *models::TraitsOf(GetParam().family).beam; }
     // A handler connected to a device of the family whose column is consistent and loaded.
     std::unique_ptr<BeamOnSim> Connected(int host)
     {
@@ -185,84 +190,182 @@ protected:
     }
 };
 
-TEST_P(BeamLoadsTest, AReloadAfterAChangeFromASecondLinkWritesEachDerivedValueOnceAndThenNothing)
+TEST_P(BeamLoadsTest, AReloadAfterAChangeFromASecondLinkKeepsTheCountsTheDeviceHolds)
 {
-    const int b = Beam().beamId;
-    const int elements = GetParam().elements;
-    int host = 1;
-    for (const Change& change : kChanges) {
+    const BeamFamily& family = GetParam();
+    const int e = family.elements;
+    // What the second link sets (total, beam 1, beam 2), and the column the device holds after
+    // the Reload.
+    struct Change {
+        const char* what;
+        int total, first, second;
+        int keptTotal, keptFirst, keptSecond;
+    };
+    const Change changes[] = {
+        {"one beam shorter than the column", e, e - 4, 0, e, e - 4, 0},
+        {"two beams of 4", e, 4, 4, e, 4, 4},
+        {"a second beam beyond the rest", e, 4, e, e, 4, e - 4},
+        {"a first beam leaving fewer than 4", e, e - 2, 0, e, e, 0},
+        {"a smaller total", e - 4, e, 0, e - 4, e - 4, 0},
+        {"a larger total", e + 4, e - 4, 0, e + 4, e - 4, 0},
+    };
+    const std::unique_ptr<BeamOnSim> on = Connected(1);
+    ASSERT_NE(on, nullptr);
+    sim::SimDevice& device = *on->device;
+    // Consistent: the Reload reads, and writes nothing but its own command.
+    ASSERT_TRUE(on->Reload());
+    EXPECT_EQ(WriteCounts(device), kLoadCommandOnly) << "a consistent device";
+    for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
-        const std::unique_ptr<BeamOnSim> on = Connected(host++);
-        ASSERT_NE(on, nullptr);
-        sim::SimDevice& device = *on->device;
-
-        // Consistent: the Reload reads, and writes nothing but its own command.
-        ASSERT_TRUE(on->Reload());
-        EXPECT_EQ(WriteCounts(device), kLoadCommandOnly) << "a consistent device";
-
         testsupport::SecondLink other(device.Address(), device.Port());
         ASSERT_TRUE(other.IsConnected());
-        const int total = elements + change.totalChange;
-        const int first = elements + change.firstChange;
-        if (change.totalChange != 0)
-            other.WriteInt(15, 21, total);
-        if (change.firstChange != 0)
-            other.WriteInt(uint16_t(b), 16, first);
+        other.WriteInt(15, 21, change.total);
+        other.WriteInt(family.b, 16, change.first);
+        other.WriteInt(family.b, 26, change.second);
         ASSERT_TRUE(other.Send());
 
         ASSERT_TRUE(on->Reload());
         ExpectEachWrittenOnce(device);
-        ExpectConsistent(*on, Beam(), total, first);
+        ExpectColumn(*on, family, change.keptTotal, change.keptFirst, change.keptSecond);
 
         ASSERT_TRUE(on->Reload());
         EXPECT_EQ(WriteCounts(device), kLoadCommandOnly) << "the Reload after";
     }
 }
 
-// A planned column (split and placed as its page does it, steered) pushed into the device by the
-// merge of a system: every value of the array, planned or derived, reaches the device once, and
-// a Reload afterwards finds nothing to write.
+// Values another controller sets (or a damaged memory holds) that the program must not write over
+// or derive from: after a Reload the device still holds them, the handler shows them, and nothing
+// is written but the load command; only a length no column has is written as its count makes it.
+TEST_P(BeamLoadsTest, AReloadDerivesNothingFromValuesNoDeviceHoldsAndKeepsWhatAnotherControllerSet)
+{
+    const BeamFamily& family = GetParam();
+    const uint16_t b = family.b;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        uint16_t id, sid;
+        std::variant<int, float> value;
+        bool lengthWritten = false; // the length is written as the count makes it
+    };
+    const Case cases[] = {
+        {"an output fed from another channel", 34, 10, 513},
+        {"a steering angle not a number", b, 12, nan},
+        {"an infinite steering angle", b, 12, infinity},
+        {"a width not a number", b, 13, nan},
+        {"a level beyond any", b, 18, INT_MAX},
+        {"a column angle not a number", 15, 14, nan},
+        {"a column 2^31 mm up", 15, 12, INT_MAX},
+        {"a negative first count", b, 16, -1},
+        {"the highest first count", b, 16, INT_MAX},
+        {"a negative second count", b, 26, -1},
+        {"more elements than outputs", 15, 21, family.outputs + 4},
+        {"a negative total", 15, 21, -1},
+        {"a length of 1e30 m", b, 17, 1e30f, true},
+    };
+    const std::unique_ptr<BeamOnSim> on = Connected(20);
+    ASSERT_NE(on, nullptr);
+    sim::SimDevice& device = *on->device;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int heldInt = Held<int>(device, c.id, c.sid);
+        const float heldFloat = Held<float>(device, c.id, c.sid);
+        {
+            testsupport::SecondLink other(device.Address(), device.Port());
+            ASSERT_TRUE(other.IsConnected());
+            if (const int* value = std::get_if<int>(&c.value))
+                other.WriteInt(c.id, c.sid, *value);
+            else
+                other.WriteFloat(c.id, c.sid, std::get<float>(c.value));
+            ASSERT_TRUE(other.Send());
+        }
+
+        ASSERT_TRUE(on->Reload());
+        std::map<std::pair<int, int>, int> expected = kLoadCommandOnly;
+        if (c.lengthWritten)
+            expected[{b, c.sid}] = 1;
+        EXPECT_EQ(WriteCounts(device), expected);
+        if (c.lengthWritten) {
+            EXPECT_FLOAT_EQ(Held<float>(device, b, c.sid), float(family.elements) * family.spacing);
+        } else if (const int* value = std::get_if<int>(&c.value)) {
+            EXPECT_EQ(Held<int>(device, c.id, c.sid), *value);
+            if (c.id != 34) {
+                EXPECT_EQ(on->Value(c.id, c.sid), *value) << "shown as the device holds it";
+            }
+        } else {
+            const float written = std::get<float>(c.value);
+            const float held = Held<float>(device, c.id, c.sid);
+            const float shown = on->FloatValue(c.id, c.sid);
+            EXPECT_TRUE(std::isnan(written) ? std::isnan(held) && std::isnan(shown) : held == written && shown == written);
+        }
+        for (int k = 0; k < family.elements; ++k) {
+            if (!family.delays.empty()) {
+                EXPECT_EQ(Held<int>(device, 24, 14 + k), family.delays[size_t(k)]) << "delay of output " << k;
+            }
+            EXPECT_EQ(Held<int>(device, 26, 10 * (k + 1)), kLevel) << "gain of output " << k;
+        }
+
+        // The value the device held comes back: nothing is left to derive from it.
+        testsupport::SecondLink other(device.Address(), device.Port());
+        ASSERT_TRUE(other.IsConnected());
+        if (std::holds_alternative<int>(c.value))
+            other.WriteInt(c.id, c.sid, heldInt);
+        else
+            other.WriteFloat(c.id, c.sid, heldFloat);
+        ASSERT_TRUE(other.Send());
+    }
+    ASSERT_TRUE(on->Reload());
+    EXPECT_EQ(WriteCounts(device), kLoadCommandOnly) << "the device holds its column again";
+}
+
+// A planned column of two beams (split and placed as its page does it, steered) pushed into the
+// device by the merge of a system: every value of the array, planned or derived, reaches the
+// device once, and a Reload afterwards finds nothing to write.
 TEST_P(BeamLoadsTest, APlannedColumnPushedIntoTheDeviceIsWrittenOnceAndSteeredOnce)
 {
+    const BeamFamily& family = GetParam();
     const std::unique_ptr<BeamOnSim> on = Connected(9);
     ASSERT_NE(on, nullptr);
     sim::SimDevice& device = *on->device;
-    std::unique_ptr<models::ModelHandler> planned = MakeDescribedHandler(GetParam().type, on->hub, on->app, true);
+    std::unique_ptr<models::ModelHandler> planned = MakeDescribedHandler(family.type, on->hub, on->app, true);
     ASSERT_NE(planned, nullptr);
     const int plan = planned->GetDeviceKey();
-    const auto b = uint16_t(Beam().beamId);
-    const int total = GetParam().elements;
+    const uint16_t b = family.b;
+    const int total = family.elements;
     const int first = total - 4;
-    const maths::ColumnSplit split = maths::SplitColumn(total, first, Beam().spacing);
+    const float firstLength = float(first) * family.spacing;
     model::CDispatchBase& hub = on->hub;
     hub.PublishValue<int>(plan, model::Obj(15, 21), {total}, 0, nullptr);
-    hub.PublishValue<float>(plan, model::Obj(b, 17), {split.FirstLength()}, 0, nullptr);
-    hub.PublishValue<float>(plan, model::Obj(b, 27), {split.SecondLength()}, 0, nullptr);
-    hub.PublishValue<int>(plan, model::Obj(b, 26), {split.second}, 0, nullptr);
-    hub.PublishValue<int>(plan, model::Obj(b, 16), {split.first}, 0, nullptr);
-    hub.PublishValue<float>(plan, model::Obj(b, 12), {20.0f}, 0, nullptr);
-    hub.PublishValue<float>(plan, model::Obj(b, 13), {25.0f}, 0, nullptr);
-    const auto planInt = [&](int id, int sid) {
-        int value = 0;
-        planned->GetObjValueI32(plan, id, sid, value);
-        return value;
-    };
-    float angle = 0;
-    planned->GetObjValueFloat(plan, 15, 14, angle);
-    const maths::ColumnPlacement column = maths::PlacementOf(planInt(15, 12), planInt(15, 13), angle);
-    for (const maths::SectionValue& placed : maths::PlaceSections(column, split))
-        hub.PublishValue<float>(plan, model::Obj(b, uint16_t(placed.sid)), {placed.value}, 0, nullptr);
+    hub.PublishValue<int>(plan, model::Obj(15, 12), {2000}, 0, nullptr);
+    hub.PublishValue<int>(plan, model::Obj(15, 13), {500}, 0, nullptr);
+    hub.PublishValue<float>(plan, model::Obj(15, 14), {5.0f}, 0, nullptr);
+    hub.PublishValue<float>(plan, model::Obj(b, 17), {firstLength}, 0, nullptr);
+    hub.PublishValue<float>(plan, model::Obj(b, 27), {4.0f * family.spacing}, 0, nullptr);
+    hub.PublishValue<int>(plan, model::Obj(b, 26), {4}, 0, nullptr);
+    hub.PublishValue<int>(plan, model::Obj(b, 16), {first}, 0, nullptr);
+    for (const uint16_t s : {0, 10}) {
+        hub.PublishValue<float>(plan, model::Obj(b, uint16_t(12 + s)), {kAngle}, 0, nullptr);
+        hub.PublishValue<float>(plan, model::Obj(b, uint16_t(13 + s)), {kWidth}, 0, nullptr);
+        hub.PublishValue<int>(plan, model::Obj(b, uint16_t(18 + s)), {kLevel}, 0, nullptr);
+    }
+    // The sections placed as the page places them: x, the first's middle and the second's lower
+    // end above the column's lower end of 2 m, the column's angle offset.
+    const std::map<int, float> sections{{10, 0.5f}, {11, 2.0f + 0.5f * firstLength}, {15, 5.0f},
+                                        {20, 0.5f}, {21, 2.0f + firstLength},        {25, 5.0f}};
+    for (const auto& [sid, value] : sections)
+        hub.PublishValue<float>(plan, model::Obj(b, uint16_t(sid)), {value}, 0, nullptr);
     // Every output from its own channel, as the family has it.
     const std::vector<char> ownChannel{1, 1, 0, 0};
-    for (int c = 0; c < models::TraitsOf(GetParam().family).outputSumsOnLoaded; ++c)
+    for (int c = 0; c < models::TraitsOf(planned->GetFamily()).outputSumsOnLoaded; ++c)
         hub.PublishValue<char>(plan, model::Obj(34, uint16_t(10 + c)), ownChannel, 0, nullptr);
 
     device.ClearReceived();
     ASSERT_EQ(on->handler->MergeDevice(*planned), 0);
     ASSERT_TRUE(on->SettleLoad());
     ExpectEachWrittenOnce(device, true);
-    ExpectConsistent(*on, Beam(), total, first);
-    EXPECT_FLOAT_EQ(Held<float>(device, b, 12), 20.0f);
+    ExpectColumn(*on, family, total, first, 4);
+    for (const auto& [sid, value] : sections)
+        EXPECT_FLOAT_EQ(Held<float>(device, b, sid), value) << sid;
 
     ASSERT_TRUE(on->Reload());
     EXPECT_EQ(WriteCounts(device), kLoadCommandOnly) << "the Reload after";

@@ -5,18 +5,17 @@
 #include "ConnectedModel.h"
 #include "IOCP/AspFrame.h"
 #include "device/SubscriberFakes.h"
-#include "maths/BeamSteering.h"
 #include "model/ObjectT.h"
 #include "models/BeamArray.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 
 using namespace modeltests;
 using model::Obj;
@@ -103,29 +102,12 @@ TEST(BeamSteering, OffsetSilencesTheElementsItLeavesAndTheArrayTotalBoundsBeamTw
         ASSERT_TRUE(on.ConnectAndLoad());
         SetBeam(on, 14, {8, 8, 0, 0.8f, 0, 20, 0, 50});
         ASSERT_TRUE(on.Settle());
-        // The calculator's taper for the same beam: the elements it shifts out get the model's
-        // floor of 0.032 (-29.8 dB), the others their gain in tenths of a dB.
-        maths::BeamSteeringClass taper;
-        taper.SetCount(8);
-        taper.SetLength(0.8f);
-        taper.SetSteeringAngle(0);
-        taper.SetLevel(0);
-        taper.SetWidthAngle(20);
-        taper.SetOffset(50);
-        std::vector<float> gains;
-        taper.GetGainParam(gains);
-        ASSERT_EQ(gains.size(), 8u);
-        int floored = 0;
-        for (int i = 0; i < 8; ++i) {
-            const float g = gains[size_t(i)] > 0 ? gains[size_t(i)] : 0.032f;
-            floored += gains[size_t(i)] > 0 ? 0 : 1;
-            EXPECT_EQ(DeviceInt(on.Device(), 26, 10 * (i + 1)), std::clamp(int(200.0 * std::log10(double(g))), -1000, 150))
-                << i;
-        }
-        EXPECT_EQ(DeviceInt(on.Device(), 26, 10), -298);
-        EXPECT_EQ(DeviceInt(on.Device(), 26, 20), -298);
-        EXPECT_GE(floored, 2);
-        EXPECT_LT(floored, 8) << "the offset leaves elements sounding";
+        // Eight elements 0.1 m apart for a width of 20 degrees at 1500 Hz: side lobes 20.4 dB down,
+        // weights 0.559, 0.654, 0.872, 1, 1, 0.872, 0.654, 0.559; the offset of 50 % moves them two
+        // elements up, and the two it leaves get the model's floor of 0.032 (-29.9 dB).
+        const int expected[] = {-298, -298, -50, -36, -11, 0, 0, -11};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(DeviceInt(on.Device(), 26, 10 * (i + 1)), expected[i]) << i;
     }
     {
         // Ten elements, beams of 8 and 4: beam 2 gets outputs 8 and 9 only.
@@ -157,6 +139,7 @@ TEST(BeamGeometry, ReportedCountsStayWithinTheArray)
     handler.OnReadI32(15, 21, {8});
     EXPECT_EQ(on.Value(15, 21), 8);
     struct Case {
+        int id;
         int sid;
         int answer;
         int beam1;
@@ -164,27 +147,33 @@ TEST(BeamGeometry, ReportedCountsStayWithinTheArray)
         float length1;
         float length2;
     };
-    // The column is split as its page splits it: beam 2 takes what beam 1 leaves, unless that is
-    // fewer than 4 elements.
+    // A first count reported on its own leaves the rest of the column to beam 2; beam 2 keeps
+    // what the device reports of it up to that rest. Counts no array has derive nothing and are
+    // shown as the device holds them.
     const Case cases[] = {
-        {16, 12, 8, 0, 0.8f, 0.0f}, // above the total: the whole array
-        {16, 0, 8, 0, 0.8f, 0.0f},  // not positive: the whole array
-        {16, 4, 4, 4, 0.4f, 0.4f},  // the rest goes to beam 2
-        {26, 8, 4, 4, 0.4f, 0.4f},  // beam 2 is what beam 1 leaves, whatever the device says
-        {26, 2, 4, 4, 0.4f, 0.4f},
-        {16, 6, 8, 0, 0.8f, 0.0f},  // fewer than 4 left: the whole array
+        {14, 16, 12, 8, 0, 0.8f, 0.0f},       // above the total: the whole array
+        {14, 16, 0, 8, 0, 0.8f, 0.0f},        // not positive: the whole array
+        {14, 16, 4, 4, 4, 0.4f, 0.4f},        // the rest goes to beam 2
+        {14, 26, 8, 4, 4, 0.4f, 0.4f},        // beam 2 at most what beam 1 leaves
+        {14, 26, 2, 4, 2, 0.4f, 0.2f},        // beam 2 as the device holds it
+        {14, 26, 0, 4, 0, 0.4f, 0.0f},        // one beam
+        {14, 16, 6, 8, 0, 0.8f, 0.0f},        // fewer than 4 left: the whole array
+        {14, 16, -1, -1, 0, 0.8f, 0.0f},      // no count: nothing derived
+        {14, 16, 4, 4, 4, 0.4f, 0.4f},
+        {14, 26, INT_MAX, 4, INT_MAX, 0.4f, 0.4f},
+        {14, 26, 4, 4, 4, 0.4f, 0.4f},
+        {15, 21, 4, 4, 0, 0.4f, 0.0f},        // a smaller total: beam 1 is the whole array
+        {15, 21, 60, 4, 0, 0.4f, 0.0f},       // more elements than the 56 outputs: nothing derived
     };
     for (const Case& c : cases) {
-        handler.OnReadI32(14, c.sid, {c.answer});
-        EXPECT_EQ(on.Value(14, 16), c.beam1) << c.sid << " " << c.answer;
-        EXPECT_EQ(on.Value(14, 26), c.beam2) << c.sid << " " << c.answer;
-        EXPECT_FLOAT_EQ(floatValue(14, 17), c.length1) << c.sid << " " << c.answer;
-        EXPECT_FLOAT_EQ(floatValue(14, 27), c.length2) << c.sid << " " << c.answer;
+        SCOPED_TRACE(testing::Message() << "(" << c.id << "," << c.sid << ") = " << c.answer);
+        handler.OnReadI32(c.id, c.sid, {c.answer});
+        EXPECT_EQ(on.Value(14, 16), c.beam1);
+        EXPECT_EQ(on.Value(14, 26), c.beam2);
+        EXPECT_FLOAT_EQ(floatValue(14, 17), c.length1);
+        EXPECT_FLOAT_EQ(floatValue(14, 27), c.length2);
     }
-    // A smaller total splits again: a first beam beyond it becomes the whole array.
-    handler.OnReadI32(15, 21, {4});
-    EXPECT_EQ(on.Value(14, 16), 4);
-    EXPECT_EQ(on.Value(14, 26), 0);
+    EXPECT_EQ(on.Value(15, 21), 60) << "shown as the device holds it";
 }
 
 // What the device reports of its column outside a load places the two sections in the beam
@@ -248,8 +237,11 @@ TEST(BeamGeometry, ALoadedArrayIsCheckedOnceAndOnlyWhatBreaksItsRulesIsWritten)
         {8, 12, 4, 1.2f, 8, 0, 0.8f},   // beam 1 above the total: the whole array
         {12, 8, 8, 0.8f, 8, 4, 0.8f},   // beam 2 limited to what beam 1 leaves
         {12, 8, 4, 1.2f, 8, 4, 0.8f},   // the length follows the count
-        {12, 4, 4, 0.4f, 4, 8, 0.4f},   // beam 2 takes what beam 1 leaves, as the page splits it
+        {12, 4, 4, 0.4f, 4, 4, 0.4f},   // two beams that leave elements unused
+        {12, 8, 0, 0.8f, 8, 0, 0.8f},   // one beam shorter than the column
+        {12, 6, 6, 0.6f, 6, 6, 0.6f},   // counts between the choices
         {12, 10, 0, 1.0f, 12, 0, 1.2f}, // fewer than 4 left: the whole array
+        {12, 0, 4, 0.0f, 12, 0, 1.2f},  // beam 1 not positive: the whole array
     };
     int host = 50;
     for (const Case& c : cases) {
@@ -279,43 +271,93 @@ TEST(BeamGeometry, ALoadedArrayIsCheckedOnceAndOnlyWhatBreaksItsRulesIsWritten)
     }
 }
 
-// Element counts the device reports that no array has: a negative beam-1 count is no beam, so
-// beam 2 starts at output 0; a count the steering refuses writes nothing and moves beam 2 no
-// further than the last output of the largest array. No write leaves the array's outputs.
-TEST(BeamGeometry, BeamCountsOutsideTheArrayKeepWritesOnItsOutputs)
+// The outputs a column of two beams of 4 elements is steered on: beam 2 follows beam 1, a beam of
+// no elements leaves its outputs to the next, and a count, a total or a parameter no device holds
+// steers nothing that follows from it. No write goes beyond the outputs the device has.
+TEST(BeamGeometry, OnlyValuesADeviceHoldsSteerItsOutputs)
 {
     struct Case {
+        const char* what;
         int beam1;
-        int firstOutputOfBeam2; // -1: beam 2 writes nothing
+        int total;
+        int outputs;
+        bool beam1Angle; // false: the device holds no angle a beam takes
+        std::vector<int> steered;
     };
-    for (const Case c : {Case{-4, 0}, {INT_MIN, 0}, {0, 0}, {100, -1}, {INT_MAX, -1}}) {
-        SCOPED_TRACE(c.beam1);
+    const Case cases[] = {
+        {"two beams", 4, 8, 56, true, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"an element left over", 4, 9, 56, true, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"no beam 1", 0, 8, 56, true, {0, 1, 2, 3}},
+        {"beam 1 without an angle", 4, 8, 56, false, {4, 5, 6, 7}},
+        {"a negative beam 1", -4, 8, 56, true, {}},
+        {"the lowest beam 1", INT_MIN, 8, 56, true, {}},
+        {"beam 1 beyond the largest array", 100, 8, 56, true, {}},
+        {"the highest beam 1", INT_MAX, 8, 56, true, {}},
+        {"a total beyond the outputs", 4, 8, 6, true, {}},
+        {"a negative total", 4, -1, 56, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         models::BeamArray array(*models::TraitsOf(models::Family::KELO3JUV).beam);
-        const auto ints = [&](int id, int sid) {
+        const auto ints = [&](int id, int sid) -> std::optional<int> {
             if (id == 15 && sid == 21)
-                return 8;
+                return c.total;
             if (id == 14 && sid == 16)
                 return c.beam1;
             return id == 14 && sid == 26 ? 4 : 0;
         };
-        const auto floats = [](int id, int sid) { return id == 14 && sid == 27 ? 0.4f : 0.0f; };
+        const auto floats = [&](int id, int sid) -> std::optional<float> {
+            if (id == 14 && sid == 12 && !c.beam1Angle)
+                return std::nullopt;
+            return id == 14 && (sid == 17 || sid == 27) ? 0.4f : 0.0f;
+        };
         std::vector<int> delayOutputs, gainOutputs;
-        for (const models::BeamWrite& write : array.Steer(ints, floats)) {
+        for (const models::BeamWrite& write : array.Steer(ints, floats, c.outputs)) {
             ASSERT_TRUE(write.id == 24 || write.id == 26) << write.id;
             if (write.id == 24)
                 delayOutputs.push_back(write.sid - 14);
             else
                 gainOutputs.push_back(write.sid / 10 - 1);
         }
-        const std::vector<int> expected =
-            c.firstOutputOfBeam2 < 0 ? std::vector<int>{} : std::vector<int>{0, 1, 2, 3};
-        EXPECT_EQ(delayOutputs, expected);
-        EXPECT_EQ(gainOutputs, expected);
+        EXPECT_EQ(delayOutputs, c.steered);
+        EXPECT_EQ(gainOutputs, c.steered);
     }
 }
 
-// A total the device reports builds the choice lists of both beams: never beyond the largest
-// array, however large the answer, and none for a total below 4.
+// The counts a column keeps of the two beam counts the device holds: beam 2 at most what beam 1
+// leaves; beam 1 alone when it leaves fewer than 4 elements, is not positive or exceeds the total;
+// nothing kept from a value no device of 48 outputs holds.
+TEST(BeamGeometry, ColumnsKeepTheCountsTheDeviceHolds)
+{
+    struct Case {
+        int total;
+        int first;
+        int second;
+        std::optional<models::BeamCounts> kept;
+    };
+    using models::BeamCounts;
+    const Case cases[] = {
+        {12, 8, 0, BeamCounts{8, 0}},   {12, 4, 4, BeamCounts{4, 4}},   {12, 4, 8, BeamCounts{4, 8}},
+        {12, 8, 8, BeamCounts{8, 4}},   {12, 6, 6, BeamCounts{6, 6}},   {12, 10, 0, BeamCounts{12, 0}},
+        {12, 9, 3, BeamCounts{12, 0}},  {12, 12, 4, BeamCounts{12, 0}}, {8, 12, 4, BeamCounts{8, 0}},
+        {12, 0, 4, BeamCounts{12, 0}},  {0, 4, 4, BeamCounts{0, 0}},    {48, 24, 64, BeamCounts{24, 24}},
+        {52, 24, 24, std::nullopt},     {-1, 4, 4, std::nullopt},       {12, -1, 4, std::nullopt},
+        {12, 65, 0, std::nullopt},      {12, INT_MAX, 0, std::nullopt}, {12, 4, -1, std::nullopt},
+        {12, 4, INT_MIN, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.total << ": " << c.first << " + " << c.second);
+        const std::optional<BeamCounts> kept = models::BeamArray::KeepCounts(c.total, c.first, c.second, 48);
+        ASSERT_EQ(kept.has_value(), c.kept.has_value());
+        if (kept) {
+            EXPECT_EQ(kept->first, c.kept->first);
+            EXPECT_EQ(kept->second, c.kept->second);
+        }
+    }
+}
+
+// A total the device reports builds the choice lists of both beams, with the counts the device
+// holds between the choices; a total beyond the outputs the device has (56) builds nothing.
 TEST(BeamGeometry, ReportedTotalsBoundTheCountChoices)
 {
     fakes::FakeApp app{1};
@@ -326,12 +368,6 @@ TEST(BeamGeometry, ReportedTotalsBoundTheCountChoices)
         list->SetDispatcher(&hub);
         list->Subscribe(handler->GetDeviceKey(), 14, sid);
     }
-    const auto steps = [](int first, int last) {
-        std::vector<int> out;
-        for (int n = first; n <= last; n += 4)
-            out.push_back(n);
-        return out;
-    };
     const auto keys = [](const fakes::FakeDropList& list) {
         std::vector<int> out;
         for (const auto& entry : list.entries)
@@ -339,20 +375,26 @@ TEST(BeamGeometry, ReportedTotalsBoundTheCountChoices)
         return out;
     };
     struct Case {
-        int total;
+        int id;
+        int sid;
+        int answer;
         std::vector<int> beam1;
         std::vector<int> beam2;
     };
+    const std::vector<int> of12{4, 8, 12}, rest12{0, 4, 8};
     const Case cases[] = {
-        {12, steps(4, 12), steps(0, 8)},
-        {INT_MAX, steps(4, 64), steps(0, 64)},
-        {1000, steps(4, 64), steps(0, 64)},
-        {INT_MIN, {}, {}},
-        {-3, {}, {}},
+        {15, 21, 12, of12, rest12},
+        {15, 21, INT_MAX, of12, rest12},
+        {15, 21, 1000, of12, rest12},
+        {15, 21, 60, of12, rest12},
+        {15, 21, INT_MIN, of12, rest12},
+        {15, 21, -3, of12, rest12},
+        {15, 21, 16, {4, 8, 12, 16}, {0, 4, 8, 12}},
+        {14, 16, 6, {4, 6, 8, 12, 16}, {0, 4, 8, 10, 12}}, // 6 elements, and the 10 they leave
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.total);
-        handler->OnReadI32(15, 21, {c.total});
+        SCOPED_TRACE(testing::Message() << "(" << c.id << "," << c.sid << ") = " << c.answer);
+        handler->OnReadI32(c.id, c.sid, {c.answer});
         app.gui.RunDue();
         EXPECT_EQ(keys(beam1), c.beam1);
         EXPECT_EQ(keys(beam2), c.beam2);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,10 +47,23 @@ struct HungDevice {
     const Row& row;
     LiveSettings settings;
     ConnectedModel on;
-    std::optional<Clock::duration> offlineAfter;
-    int connectionsWhenOffline = 0;
+    int connectionsWhenHung = 0;
     bool seenReconnectedAndDropped = false;
 };
+
+// A device of each row at 127.0.18.host and on, each connected on a link of the timing given and
+// online.
+void ConnectAll(std::span<const Row> rows, int host, const iocp::LinkTiming& timing,
+                std::vector<std::unique_ptr<HungDevice>>& devices)
+{
+    for (const Row& row : rows) {
+        devices.push_back(std::make_unique<HungDevice>(row, "127.0.18." + std::to_string(host++)));
+        HungDevice& hung = *devices.back();
+        hung.on.Handler().Connection().SetLinkTiming(timing);
+        ASSERT_TRUE(hung.on.ConnectAndLoad()) << row.name;
+        ASSERT_TRUE(hung.on.RunUntil([&] { return hung.Online(); }, 5000)) << row.name;
+    }
+}
 
 } // namespace
 
@@ -72,14 +86,7 @@ TEST(HungLinkSimTest, ADeviceThatAnswersNoReadIsShownOfflineWithinTheBoundWhatev
         {"answers the keep-alive only, no page shown, no short batch", kKelo88, false, keepAliveOnly},
     };
     std::vector<std::unique_ptr<HungDevice>> devices;
-    int host = 1;
-    for (const Row& row : rows) {
-        devices.push_back(std::make_unique<HungDevice>(row, "127.0.18." + std::to_string(host++)));
-        HungDevice& hung = *devices.back();
-        hung.on.Handler().Connection().SetLinkTiming(timing);
-        ASSERT_TRUE(hung.on.ConnectAndLoad()) << row.name;
-        ASSERT_TRUE(hung.on.RunUntil([&] { return hung.Online(); }, 5000)) << row.name;
-    }
+    ASSERT_NO_FATAL_FAILURE(ConnectAll(rows, 1, timing, devices));
     // One tick of the live cycle for every device, ten times as fast as the program's own.
     const auto tick = [&] {
         for (auto& hung : devices) {
@@ -89,34 +96,36 @@ TEST(HungLinkSimTest, ADeviceThatAnswersNoReadIsShownOfflineWithinTheBoundWhatev
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
 
-    for (auto& hung : devices)
+    // Whether a device is shown offline is looked at by a thread of its own, so that slow ticks
+    // do not delay what is measured.
+    std::vector<std::function<bool()>> offline;
+    for (auto& hung : devices) {
         hung->row.fault(hung->on.Device().Faults(), true);
+        hung->connectionsWhenHung = hung->on.Device().Connections();
+        offline.push_back([&hung = *hung] { return !hung.Online(); });
+    }
+    const FirstMoments shownOffline(std::move(offline));
     const auto start = Clock::now();
     // Without a page the cycle reads once every short period of ticks: the first unanswered read
     // has gone out once that many ticks have passed, however slow they are.
     std::optional<Clock::duration> shortPeriodTicked;
-    const auto allOffline = [&] {
-        return std::all_of(devices.begin(), devices.end(), [](auto& hung) { return hung->offlineAfter.has_value(); });
-    };
-    for (int ticks = 0; !allOffline() && (ticks < 4 * models::LivePoller::kShortPeriod || Clock::now() - start < 4 * bound);
+    for (int ticks = 0;
+         !shownOffline.AllHeld() && (ticks < 4 * models::LivePoller::kShortPeriod || Clock::now() - start < 4 * bound);
          ++ticks) {
         tick();
         if (ticks + 1 == models::LivePoller::kShortPeriod)
             shortPeriodTicked = Clock::now() - start;
-        for (auto& hung : devices)
-            if (!hung->offlineAfter && !hung->Online()) {
-                hung->offlineAfter = Clock::now() - start;
-                hung->connectionsWhenOffline = hung->on.Device().Connections();
-            }
     }
     const auto slack = std::chrono::milliseconds(600);
-    for (auto& hung : devices) {
-        SCOPED_TRACE(hung->row.name);
-        EXPECT_TRUE(hung->offlineAfter) << "stays online";
-        if (!hung->offlineAfter)
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const HungDevice& hung = *devices[i];
+        SCOPED_TRACE(hung.row.name);
+        const auto offlineAt = shownOffline.When(i);
+        EXPECT_TRUE(offlineAt) << "stays online";
+        if (!offlineAt)
             continue;
-        const Clock::duration firstRead = hung->row.watched ? Clock::duration{} : shortPeriodTicked.value_or(Clock::duration{});
-        EXPECT_LT(*hung->offlineAfter, firstRead + bound + slack);
+        const Clock::duration firstRead = hung.row.watched ? Clock::duration{} : shortPeriodTicked.value_or(Clock::duration{});
+        EXPECT_LT(*offlineAt - start, firstRead + bound + slack);
     }
 
     // While hung, a reconnect reaches the device, its link drops again within the bound, and the
@@ -124,7 +133,7 @@ TEST(HungLinkSimTest, ADeviceThatAnswersNoReadIsShownOfflineWithinTheBoundWhatev
     // a loaded machine's slow ticks still fit; each device counts once it was seen so.
     const auto reconnectedAndDropped = [&] {
         for (auto& hung : devices)
-            if (hung->on.Device().Connections() > hung->connectionsWhenOffline && !hung->on.Handler().IsConnected())
+            if (hung->on.Device().Connections() > hung->connectionsWhenHung && !hung->on.Handler().IsConnected())
                 hung->seenReconnectedAndDropped = true;
         return std::all_of(devices.begin(), devices.end(), [](auto& hung) { return hung->seenReconnectedAndDropped; });
     };
@@ -149,4 +158,101 @@ TEST(HungLinkSimTest, ADeviceThatAnswersNoReadIsShownOfflineWithinTheBoundWhatev
         tick();
     for (auto& hung : devices)
         EXPECT_TRUE(hung->Online()) << hung->row.name << " is online again once it answers";
+}
+
+// A device hangs, its network side answering the keep-alive or nothing at all, and is lost; the
+// program reconnects while it still hangs, and the hang swallows the reconnect's serial question.
+// Restored while that link is open, the device is online again within two seconds with one load,
+// and its link is not dropped for the questions the hang swallowed.
+TEST(HungLinkSimTest, ADeviceBackFromAHangThatSwallowedTheReconnectsQuestionIsOnlineAtOnceAndStays)
+{
+    const iocp::LinkTiming timing = HangTestTiming();
+    const auto bound = AnswerBound(timing);
+    constexpr int kKelo44 = 120;
+    const auto silent = [](sim::DeviceFaults& faults, bool hung) { faults.silent = hung; };
+    const auto keepAliveOnly = [](sim::DeviceFaults& faults, bool hung) { faults.keepAliveOnly = hung; };
+    const Row rows[] = {
+        {"answers the keep-alive only while hung", kKelo44, true, keepAliveOnly},
+        {"answers nothing while hung", kKelo44, true, silent},
+    };
+    enum class Phase { Hung, Reconnected, Restored, Online };
+    struct Restore {
+        Phase phase = Phase::Hung;
+        int connections = 0;
+        Clock::time_point restoredAt{};
+        std::optional<Clock::duration> onlineAfter;
+    };
+    std::vector<std::unique_ptr<HungDevice>> devices;
+    std::vector<Restore> restores(std::size(rows));
+    ASSERT_NO_FATAL_FAILURE(ConnectAll(rows, 31, timing, devices));
+    // The load-all requests and serial questions the device received since its record was cleared.
+    const auto count = [](HungDevice& hung, int kind, int id, int sid) {
+        int found = 0;
+        for (const auto& [type, packetId, packetSid] : hung.on.Received())
+            found += (type & 7) == kind && packetId == id && packetSid == sid;
+        return found;
+    };
+    // One tick of the live cycle for every device, at the program's pace.
+    const auto tick = [&] {
+        for (auto& hung : devices) {
+            hung->on.Handler().PopulateLiveData();
+            hung->on.app.gui.RunDue();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        devices[i]->row.fault(devices[i]->on.Device().Faults(), true);
+        restores[i].connections = devices[i]->on.Device().Connections();
+        devices[i]->on.ClearReceived();
+    }
+    const auto allOnline = [&] {
+        return std::all_of(restores.begin(), restores.end(), [](const Restore& r) { return r.phase == Phase::Online; });
+    };
+    const auto start = Clock::now();
+    while (!allOnline() && Clock::now() - start < 10 * bound) {
+        tick();
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            HungDevice& hung = *devices[i];
+            Restore& restore = restores[i];
+            switch (restore.phase) {
+            case Phase::Hung:
+                // Lost, and a new link is open whose serial question the hang swallowed.
+                if (hung.on.Device().Connections() > restore.connections && hung.on.Handler().IsConnected()
+                    && count(hung, 0, 1, 3) > 0)
+                    restore.phase = Phase::Reconnected;
+                break;
+            case Phase::Reconnected:
+                hung.row.fault(hung.on.Device().Faults(), false);
+                restore.restoredAt = Clock::now();
+                restore.connections = hung.on.Device().Connections();
+                hung.on.ClearReceived();
+                restore.phase = Phase::Restored;
+                break;
+            case Phase::Restored:
+                if (hung.Online()) {
+                    restore.onlineAfter = Clock::now() - restore.restoredAt;
+                    restore.phase = Phase::Online;
+                }
+                break;
+            case Phase::Online:
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        ASSERT_EQ(restores[i].phase, Phase::Online);
+        EXPECT_LT(*restores[i].onlineAfter, std::chrono::seconds(2));
+    }
+    // It stays online on the link it came back on, past the bound of every question swallowed.
+    const auto stayed = Clock::now();
+    while (Clock::now() - stayed < 2 * bound)
+        tick();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        HungDevice& hung = *devices[i];
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_TRUE(hung.Online());
+        EXPECT_EQ(hung.on.Device().Connections(), restores[i].connections);
+        EXPECT_EQ(count(hung, 1, 1, 100), 1) << "load-all requests after the restore";
+    }
 }

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <cstring>
 #include <atomic>
 #include <thread>
@@ -425,25 +424,29 @@ TEST(ModelLiveDataTest, AHungDeviceOfEveryFamilyIsShownOfflineWithinTheKeepAlive
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
 
-    for (auto& on : families)
-        on->device->Faults().silent = true;
-    const auto hung = std::chrono::steady_clock::now();
-    std::vector<std::optional<std::chrono::steady_clock::duration>> offlineAfter(families.size());
+    // Every device hangs before the live cycle read anything: the first read it leaves unanswered
+    // is the one of its first tick, and the bound runs from there. Whether it is shown offline is
+    // looked at by a thread of its own, so that slow ticks do not delay what is measured.
     std::vector<int> connections(families.size());
-    const auto allOffline = [&] {
-        return std::all_of(offlineAfter.begin(), offlineAfter.end(), [](const auto& after) { return after.has_value(); });
-    };
-    while (!allOffline() && std::chrono::steady_clock::now() - hung < bound * 4) {
-        tick();
-        for (std::size_t i = 0; i < families.size(); ++i)
-            if (!online(*families[i]) && !offlineAfter[i]) {
-                offlineAfter[i] = std::chrono::steady_clock::now() - hung;
-                connections[i] = families[i]->device->Connections();
-            }
-    }
+    std::vector<std::function<bool()>> offline;
     for (std::size_t i = 0; i < families.size(); ++i) {
-        ASSERT_TRUE(offlineAfter[i]) << name(*families[i]) << " stays online";
-        EXPECT_LT(*offlineAfter[i], bound + std::chrono::milliseconds(600)) << name(*families[i]);
+        families[i]->device->Faults().silent = true;
+        connections[i] = families[i]->device->Connections();
+        offline.push_back([&on = *families[i], &online] { return !online(on); });
+    }
+    const FirstMoments shownOffline(std::move(offline));
+    std::vector<std::chrono::steady_clock::time_point> firstRead(families.size());
+    for (std::size_t i = 0; i < families.size(); ++i) {
+        firstRead[i] = std::chrono::steady_clock::now();
+        families[i]->handler->PopulateLiveData();
+        families[i]->app.gui.RunDue();
+    }
+    while (!shownOffline.AllHeld() && std::chrono::steady_clock::now() - firstRead.front() < bound * 4)
+        tick();
+    for (std::size_t i = 0; i < families.size(); ++i) {
+        const auto offlineAt = shownOffline.When(i);
+        ASSERT_TRUE(offlineAt) << name(*families[i]) << " stays online";
+        EXPECT_LT(*offlineAt - firstRead[i], bound + std::chrono::milliseconds(600)) << name(*families[i]);
     }
 
     // While hung, a reconnect reaches the socket, its link drops again, and the device is never

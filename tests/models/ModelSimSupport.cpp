@@ -5,6 +5,8 @@
 #include "model/ObjectT.h"
 #include "models/ModelFactory.h"
 
+#include <algorithm>
+
 namespace modeltests {
 
 const model::DeviceObjectMap& DescribedTypes()
@@ -101,6 +103,38 @@ iocp::LinkTiming HangTestTiming()
 std::chrono::milliseconds AnswerBound(const iocp::LinkTiming& timing)
 {
     return std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+}
+
+FirstMoments::FirstMoments(std::vector<std::function<bool()>> conditions)
+    : conditions_(std::move(conditions))
+    , held_(conditions_.size())
+    , thread_([this](std::stop_token stop) { Watch(stop); })
+{
+}
+
+std::optional<FirstMoments::Clock::time_point> FirstMoments::When(std::size_t index) const
+{
+    std::lock_guard guard(lock_);
+    return held_.at(index);
+}
+
+bool FirstMoments::AllHeld() const
+{
+    std::lock_guard guard(lock_);
+    return std::all_of(held_.begin(), held_.end(), [](const auto& when) { return when.has_value(); });
+}
+
+void FirstMoments::Watch(const std::stop_token& stop)
+{
+    while (!stop.stop_requested() && !AllHeld()) {
+        for (std::size_t i = 0; i < conditions_.size(); ++i)
+            if (!When(i) && conditions_[i]()) {
+                const auto now = Clock::now();
+                std::lock_guard guard(lock_);
+                held_[i] = now;
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 FamilyOnSim::FamilyOnSim(int type, const std::string& address)

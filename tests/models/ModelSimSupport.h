@@ -13,8 +13,12 @@
 #include "sim/Simulator.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace modeltests {
@@ -55,11 +59,31 @@ struct ModelOnSim {
 };
 
 // The link timings of the tests of hung devices: a keep-alive bound of two seconds, a quarter of
-// the program's, that a device of the largest family still loads well within on one busy core
-// under a sanitizer (a link whose load takes longer than the bound is lost).
+// the program's.
 iocp::LinkTiming HangTestTiming();
 // The bound of a link timing: how long a read may wait for its answer.
 std::chrono::milliseconds AnswerBound(const iocp::LinkTiming& timing);
+
+// The first moment each of a set of conditions held, looked at every millisecond by a thread of
+// its own: what a test measures does not wait until its own slower loop comes round. The
+// conditions are called on that thread only.
+class FirstMoments {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit FirstMoments(std::vector<std::function<bool()>> conditions);
+
+    std::optional<Clock::time_point> When(std::size_t index) const;
+    bool AllHeld() const;
+
+private:
+    void Watch(const std::stop_token& stop);
+
+    std::vector<std::function<bool()>> conditions_;
+    mutable std::mutex lock_;
+    std::vector<std::optional<Clock::time_point>> held_; // under lock_
+    std::jthread thread_; // last: stopped and joined before the rest goes
+};
 
 // The user settings the live-data cycle asks: automatic reconnect on, no library update, the
 // device watched, unless a test says otherwise.

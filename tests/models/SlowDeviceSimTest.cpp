@@ -1,7 +1,8 @@
 // Devices slower than the program asks, with their page shown and the live cycle running at the
 // program's own pace: a device whose answers come late, or whose load takes longer than the
-// program waits for a quiet link, finishes that one load and comes online; one that answers more
-// slowly than the cycle asks keeps a short queue of reads, so what its page shows is never old.
+// keep-alive bound, finishes that one load and comes online; one that answers more slowly than
+// the cycle asks keeps a short queue of reads, so what its page shows is never old; one whose
+// answers fall ever further behind is shown not answering once they are later than the bound.
 #include "ModelSimSupport.h"
 #include "device/DeviceConstants.h"
 #include "IOCP/IOCPConstants.h"
@@ -24,6 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTickMs = 100; // the program's live-data period
+constexpr int kNvP24s = 99;
 constexpr int kWux2448 = 115;
 constexpr int kRwb200 = 116; // the family with the most values
 
@@ -55,9 +57,10 @@ double Seconds(Clock::duration duration) { return std::chrono::duration<double>(
 
 } // namespace
 
-// A device whose every answer comes late, or that takes longer over its load than the program
-// waits for a quiet link: each comes online with the one load it was asked for and stays online,
-// and its page's online lamp shows what its tile shows all the while.
+// A device whose every answer comes late, or whose load takes longer than the keep-alive bound, its
+// values arriving one at a time (a WUX2448 sends about 2,400, an NV-P24S about 1,100): each comes
+// online with the one load it was asked for and stays online, and its page's online lamp shows
+// what its tile shows all the while.
 TEST(SlowDeviceSimTest, ADeviceThatAnswersLateOrLoadsSlowlyComesOnlineWithOneLoadAndStaysOnline)
 {
     struct Row {
@@ -72,6 +75,8 @@ TEST(SlowDeviceSimTest, ADeviceThatAnswersLateOrLoadsSlowlyComesOnlineWithOneLoa
         {"WUX2448 answering 500 ms late", kWux2448, 500, 0},
         {"RWB200 answering 300 ms late", kRwb200, 300, 0},
         {"WUX2448 taking over 4 s for its load", kWux2448, 0, 2},
+        {"WUX2448 sending a value each 5 ms", kWux2448, 0, 5},
+        {"NV-P24S sending a value each 20 ms", kNvP24s, 0, 20},
     };
     std::vector<std::unique_ptr<FamilyOnSim>> devices;
     int host = 1;
@@ -84,8 +89,12 @@ TEST(SlowDeviceSimTest, ADeviceThatAnswersLateOrLoadsSlowlyComesOnlineWithOneLoa
     for (auto& on : devices)
         ASSERT_EQ(on->handler->Connection().Connect(0, on->device->Address(), on->device->Port()), 0);
 
-    // Online well within the keep-alive bound, which a load that stopped would end the link at.
+    // Online once the load has arrived, however much longer than the keep-alive bound it took.
     const auto bound = std::chrono::milliseconds(iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives);
+    std::chrono::milliseconds longestLoad{};
+    for (const Row& row : rows)
+        longestLoad =
+            std::max(longestLoad, std::chrono::milliseconds(row.paceMs * DescribedType(row.type)->GetCount()));
     std::vector<std::optional<Clock::duration>> onlineAfter(devices.size());
     const auto allOnline = [&] {
         return std::all_of(onlineAfter.begin(), onlineAfter.end(), [](const auto& after) { return after.has_value(); });
@@ -107,7 +116,7 @@ TEST(SlowDeviceSimTest, ADeviceThatAnswersLateOrLoadsSlowlyComesOnlineWithOneLoa
         EXPECT_LT(Clock::now() - *disagreeSince[i], mayDisagree)
             << rows[i].name << ": the page's lamp shows " << lamp << " while the tile's state is " << state;
     };
-    while (!allOnline() && Clock::now() - start < 2 * bound) {
+    while (!allOnline() && Clock::now() - start < 2 * (bound + longestLoad)) {
         Tick(devices);
         for (std::size_t i = 0; i < devices.size(); ++i) {
             if (!onlineAfter[i] && devices[i]->Online())
@@ -140,45 +149,107 @@ TEST(SlowDeviceSimTest, ADeviceThatAnswersLateOrLoadsSlowlyComesOnlineWithOneLoa
 // A device that answers one packet each live period while its page asks for a batch of blocks
 // each period: the cycle sends no new batch while the last one waits, so the answers queued on
 // the link stay within a batch or two and no value shown waited longer than its batch took;
-// the device stays online. The cycle runs four times as fast as the program's, and the device
-// answers as much faster: a hundred and twenty ticks hold the long batch, and would let the queue
-// of a cycle that does not wait grow past three hundred reads, nine seconds of the device's
-// answers.
+// the device stays online. So too when the device sends the batch's last block unasked every few
+// milliseconds meanwhile: the batch waits for the answers to its own reads. The cycle runs four
+// times as fast as the program's, and the device answers as much faster: a hundred and twenty
+// ticks hold the long batch, and would let the queue of a cycle that does not wait grow past
+// three hundred reads, nine seconds of the device's answers.
 TEST(SlowDeviceSimTest, ADeviceSlowerThanTheLiveCycleKeepsAShortQueueAndShowsNoOldValues)
 {
+    struct Row {
+        const char* name;
+        int pushPeriodMs; // the last block of the batch sent unasked this often (0: never)
+    };
+    const Row rows[] = {
+        {"answering slowly", 0},
+        {"answering slowly, sending its last live block unasked every 10 ms", 10},
+    };
     std::vector<std::unique_ptr<FamilyOnSim>> devices;
-    devices.push_back(std::make_unique<FamilyOnSim>(kWux2448, "127.0.19.20"));
-    FamilyOnSim& on = *devices.front();
-    ASSERT_TRUE(on.ConnectAndLoad());
-    ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 5000));
-    ASSERT_EQ(on.handler->Wait(3000), 1) << "what the load wrote is answered";
+    int host = 20;
+    for (const Row& row : rows) {
+        devices.push_back(std::make_unique<FamilyOnSim>(kWux2448, "127.0.19." + std::to_string(host++)));
+        FamilyOnSim& on = *devices.back();
+        ASSERT_TRUE(on.ConnectAndLoad()) << row.name;
+        ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 5000)) << row.name;
+        ASSERT_EQ(on.handler->Wait(3000), 1) << row.name << ": what the load wrote is answered";
+    }
     // The largest batch the cycle sends: the live blocks with the long batch.
-    models::LivePoller poller(on.handler->GetFamily());
+    models::LivePoller poller(devices.front()->handler->GetFamily());
     std::size_t largestBatch = 0;
     for (int call = 0; call < models::LivePoller::kLongPeriod; ++call)
         largestBatch = std::max(largestBatch, poller.Step(true, false).reads.size());
+    const model::Obj lastBlock = models::LivePoller::LiveBlocks(devices.front()->handler->GetFamily()).back();
 
     constexpr int kQuickTickMs = kTickMs / 4;
-    on.device->Faults().answerPaceMs = kQuickTickMs;
-    on.device->ClearAnswerWaits();
-    on.device->ClearReceived();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        sim::SimDevice& device = *devices[i]->device;
+        device.Faults().answerPaceMs = kQuickTickMs;
+        device.Faults().pushId = lastBlock.id;
+        device.Faults().pushSid = lastBlock.sid;
+        device.Faults().pushPeriodMs = rows[i].pushPeriodMs;
+        device.ClearAnswerWaits();
+        device.ClearReceived();
+    }
     int ticks = 0;
     for (; ticks < 120; ++ticks) {
         Tick(devices, kQuickTickMs);
-        ASSERT_TRUE(on.Online()) << "after " << ticks << " ticks";
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            ASSERT_TRUE(devices[i]->Online()) << rows[i].name << " after " << ticks << " ticks";
     }
-    const int most = on.device->MostAnswersWaiting();
-    const int longestMs = on.device->LongestAnswerWaitMs();
-    std::printf("%d ticks: at most %d answers waited (largest batch %zu), the longest %d ms\n", ticks, most,
-                largestBatch, longestMs);
-    // A batch, the keep-alive's answer and the one the cycle sent while the last answer travelled.
-    EXPECT_LE(most, int(2 * largestBatch + 2));
-    // The values shown waited no longer than two of the largest batches take the device.
-    EXPECT_LT(longestMs, int(2 * (largestBatch + 2)) * kQuickTickMs);
-    // And the page goes on being refreshed, a batch as soon as the last one is in.
-    int batches = 0;
-    for (const auto& frame : on.device->ReceivedFrames())
-        for (const sim::ReceivedPacket& packet : frame)
-            batches += packet.Kind() == 0 && packet.id == 48 && packet.sid == 100;
-    EXPECT_GE(batches, ticks / int(largestBatch + 2));
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const sim::SimDevice& device = *devices[i]->device;
+        const int most = device.MostAnswersWaiting();
+        const int longestMs = device.LongestAnswerWaitMs();
+        std::printf("%s, %d ticks: at most %d answers waited (largest batch %zu), the longest %d ms\n", rows[i].name,
+                    ticks, most, largestBatch, longestMs);
+        // A batch, the keep-alive's answer and the one the cycle sent while the last answer travelled.
+        EXPECT_LE(most, int(2 * largestBatch + 2));
+        // The values shown waited no longer than two of the largest batches take the device.
+        EXPECT_LT(longestMs, int(2 * (largestBatch + 2)) * kQuickTickMs);
+        // And the page goes on being refreshed, a batch as soon as the last one is in.
+        int batches = 0;
+        for (const auto& frame : device.ReceivedFrames())
+            for (const sim::ReceivedPacket& packet : frame)
+                batches += packet.Kind() == 0 && packet.id == 48 && packet.sid == 100;
+        EXPECT_GE(batches, ticks / int(largestBatch + 2));
+    }
+}
+
+// A device whose answers fall behind by half a second more every second (on a link whose bound is
+// two seconds): online while each read is answered within the bound, shown not answering once its
+// oldest read has waited the bound, and online again once it answers in time. A read that leaves
+// two bounds after the lag began waits more than the bound: the first falls due three bounds in,
+// and one leaves at least each keep-alive interval.
+TEST(SlowDeviceSimTest, ADeviceFallingEverFurtherBehindIsShownNotAnsweringOnceItsOldestReadWaitsPastTheBound)
+{
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    devices.push_back(std::make_unique<FamilyOnSim>(kWux2448, "127.0.19.30"));
+    FamilyOnSim& on = *devices.front();
+    const iocp::LinkTiming timing = HangTestTiming();
+    const auto bound = AnswerBound(timing);
+    on.handler->Connection().SetLinkTiming(timing);
+    ASSERT_TRUE(on.ConnectAndLoad());
+    ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 5000));
+
+    on.device->Faults().lagGrowthMsPerSecond = 500;
+    const auto start = Clock::now();
+    std::optional<Clock::duration> offlineAfter;
+    while (!offlineAfter && Clock::now() - start < 5 * bound) {
+        Tick(devices);
+        if (!on.Online())
+            offlineAfter = Clock::now() - start;
+    }
+    ASSERT_TRUE(offlineAfter) << "still shown online";
+    std::printf("shown not answering %.2f s after the lag began\n", Seconds(*offlineAfter));
+    EXPECT_GE(*offlineAfter, 3 * bound - std::chrono::milliseconds(50));
+    // A keep-alive interval, and a second of a test loop that a busy machine holds up.
+    const auto keepAliveInterval = std::chrono::milliseconds(timing.keepAliveIntervalMs);
+    EXPECT_LT(*offlineAfter, 3 * bound + keepAliveInterval + std::chrono::seconds(1));
+
+    on.device->Faults().lagGrowthMsPerSecond = 0;
+    const auto back = Clock::now();
+    while (!on.Online() && Clock::now() - back < 5 * bound)
+        Tick(devices);
+    EXPECT_TRUE(on.Online()) << "online again once it answers in time";
 }

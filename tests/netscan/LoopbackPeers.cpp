@@ -63,6 +63,24 @@ void SilentPeer::Run(std::stop_token stop)
         ::close(fds[i].fd);
 }
 
+void HeldSleeper::SleepMs(int ms)
+{
+    {
+        std::unique_lock lock(lock_);
+        released_.wait(lock, [this] { return free_; });
+    }
+    real_.SleepMs(ms);
+}
+
+void HeldSleeper::Release()
+{
+    {
+        std::lock_guard guard(lock_);
+        free_ = true;
+    }
+    released_.notify_all();
+}
+
 LoopbackBench::LoopbackBench() { simulator_.Start(); }
 
 LoopbackBench::~LoopbackBench() { simulator_.Stop(); }

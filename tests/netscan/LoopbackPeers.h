@@ -7,12 +7,15 @@
 
 #include "IOCP/IOCPPool.h"
 #include "comm/ThreadExecutor.h"
+#include "netscan/Sleeper.h"
 #include "sim/ObjectSource.h"
 #include "sim/ProbeIdentity.h"
 #include "sim/Simulator.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +42,21 @@ private:
     std::atomic<int> accepted_{0};
     std::atomic<int> open_{0};
     std::jthread thread_;
+};
+
+// Sleeps as the system does once released; until then every sleep waits, so that probes stay
+// in the middle of their waits for as long as a test looks at them. A test releases it before
+// anything waits for its probes.
+class HeldSleeper final : public netscan::Sleeper {
+public:
+    void SleepMs(int ms) override;
+    void Release();
+
+private:
+    std::mutex lock_;
+    std::condition_variable released_;
+    bool free_ = false; // under lock_
+    netscan::SystemSleeper real_;
 };
 
 // The shared parts of a probe test: IOCP pool, executor, and a simulator whose devices start

@@ -78,6 +78,21 @@ TEST_F(ScanCTest, DeviceThatAnswersEverythingIsFound)
     EXPECT_EQ(probe.ComLink().GetState(), comm::ComConnected);
 }
 
+// A device that answers a packet at a time, slowly: its 19 answers to the probe take nearly three
+// seconds, twice what the probe waits for a user name from a device that answers nothing. It is
+// found, as its answers keep coming.
+TEST_F(ScanCTest, ADeviceAnsweringSlowlyIsFoundWhileItsAnswersKeepComing)
+{
+    const sim::ProbeIdentity identity = FullIdentity();
+    sim::SimDevice* device = bench.AddDevice(LoopbackAddress(7, 1), &identity);
+    device->Faults().answerPaceMs = 150;
+    ScanC probe(bench.pool, bench.executor, sleeper);
+    device::DeviceInfo out;
+    EXPECT_EQ(Probe(probe, LoopbackAddress(7, 1), out), netscan::ScanFound);
+    EXPECT_EQ(probe.Answers(), 14);
+    EXPECT_EQ(out.UserName, "Stage left");
+}
+
 TEST_F(ScanCTest, MissingAnswers)
 {
     struct Case {

@@ -194,15 +194,28 @@ TEST_F(ScanRunTest, ClosingStopsTheScanWithinTheCloseBound)
             open += peer->Open();
         return open;
     };
+    const auto reached = [&] {
+        int accepted = 0;
+        for (const auto& peer : peers)
+            accepted += peer->Accepted();
+        return accepted;
+    };
     const auto closeWhileProbing = [&](const std::function<void(std::unique_ptr<netscan::ScanRun>&)>& close) {
-        auto run = std::make_unique<netscan::ScanRun>(netscan::ScanServices{bench.pool, bench.executor, queue, sleeper},
-                                                      view, Config());
+        // The probes stay in their waits while this test looks, whatever its pace; from the close
+        // on they wait as long as they would for real peers.
+        HeldSleeper probesWait;
+        auto run = std::make_unique<netscan::ScanRun>(
+            netscan::ScanServices{bench.pool, bench.executor, queue, probesWait}, view, Config());
+        const int reachedBefore = reached();
         run->StartScan(addresses);
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return openLinks() == netscan::kParallelProbes; }, 5000));
+        // Expected, not asserted, so that the probes are released whatever the outcome.
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return reached() - reachedBefore == netscan::kParallelProbes; }, 5000));
+        probesWait.Release();
         const auto start = std::chrono::steady_clock::now();
         close(run);
         EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
         EXPECT_TRUE(testsupport::WaitUntil([&] { return openLinks() == 0; }));
+        EXPECT_EQ(reached() - reachedBefore, netscan::kParallelProbes) << "the second round was probed";
     };
     {
         SCOPED_TRACE("CloseProbes");

@@ -1,7 +1,9 @@
 // The names of the devices standing in a rack go to free room: beside the rack level with each
 // device while there is room there, below or above it where racks stand side by side, smaller
 // where the room is narrow, and nowhere at all where there is none; never over a device, another
-// element or another name, and never off the sheet.
+// element or another name, and never off the sheet. A caption stands above its element as wide as
+// its text, lower where the room there is short, and beside or below the element where it would
+// no longer read above it.
 
 #include "rack/ElementData.h"
 #include "rack/RackNames.h"
@@ -21,6 +23,14 @@ constexpr float kUnit = static_cast<float>(rack::kRackUnit);
 constexpr float kRackWidth = static_cast<float>(rack::kRackWidth) + 0.06f;
 constexpr float kRackHeight = 8 * kUnit + 0.16f;
 const MetreRect kSheet{0, 20, 0, 20};
+
+std::string TestName(std::string what)
+{
+    for (char& ch : what)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return what;
+}
 
 MetreRect RackAt(float left, float top) { return {left, left + kRackWidth, top, top + kRackHeight}; }
 
@@ -135,13 +145,71 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"no room at all", kNames,
              {{4.0f, 7.0f, 1.0f, 1.9f}, {0, 20, 2.0f + kRackHeight, 2.0f + kRackHeight + 0.1f}}, 0.001f, 0.001f,
              NameSide::None, false}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<Case>& info) { return TestName(info.param.what); });
+
+struct CaptionCase {
+    std::string what;
+    MetreRect owner;
+    float aspect;
+    std::vector<MetreRect> obstacles;
+    NameSide side;
+    MetreRect line; // expected, by hand
+};
+
+class CaptionTest : public ::testing::TestWithParam<CaptionCase> {};
+
+TEST_P(CaptionTest, ACaptionReadsAboveItsElementOrWhereThereIsRoom)
+{
+    const CaptionCase& c = GetParam();
+    const rack::RackNames names = rack::PlaceCaption({c.owner, c.aspect}, c.obstacles, kSheet);
+    EXPECT_EQ(names.side, c.side);
+    ASSERT_EQ(names.places.size(), 1u);
+    const rack::NamePlace& place = names.places.front();
+    EXPECT_EQ(place.shown, c.side != NameSide::None);
+    if (!place.shown)
+        return;
+    EXPECT_NEAR(place.rect.left, c.line.left, 1e-4f);
+    EXPECT_NEAR(place.rect.right, c.line.right, 1e-4f);
+    EXPECT_NEAR(place.rect.top, c.line.top, 1e-4f);
+    EXPECT_NEAR(place.rect.bottom, c.line.bottom, 1e-4f);
+    for (const MetreRect& o : c.obstacles)
+        EXPECT_FALSE(rack::Overlaps(place.rect, o)) << "over something drawn";
+    EXPECT_FALSE(rack::Overlaps(place.rect, c.owner)) << "over its own element";
+    const MetreRect reach = rack::CaptionReach({c.owner, c.aspect});
+    EXPECT_TRUE(place.rect.left >= reach.left && place.rect.right <= reach.right && place.rect.top >= reach.top &&
+                place.rect.bottom <= reach.bottom);
+}
+
+// A rack at (5, 2); the room above the next rack 5 cm to its right; a one-unit device with one
+// stacked on it and one under it; racks close on both sides.
+const MetreRect kRack = RackAt(5.0f, 2.0f);
+const MetreRect kNextRack = RackAt(5.5926f, 2.0f);
+const MetreRect kNextRoom{5.5926f, 5.5926f + kRackWidth, 1.9f, 2.0f};
+const MetreRect kDevice{5.0f, 5.4826f, 2.0f, 2.0f + kUnit};
+const MetreRect kOnIt{5.0f, 5.4826f, 2.0f - kUnit, 2.0f};
+const MetreRect kUnderIt{5.0f, 5.4826f, 2.0f + kUnit, 2.0f + 2 * kUnit};
+const MetreRect kAtTop{5.0f, 5.5426f, 0.0f, 0.5f};
+
+INSTANTIATE_TEST_SUITE_P(
+    Captions, CaptionTest,
+    ::testing::Values(
+        CaptionCase{"on its own", kRack, 10.0f, {}, NameSide::Above, {5.0f, 6.0f, 1.9f, 2.0f}},
+        // 0.5726 m up to 2 cm before the next room: 0.05726 m high.
+        CaptionCase{"beside the next rack", kRack, 10.0f, {kNextRack, kNextRoom}, NameSide::Above,
+                    {5.0f, 5.5726f, 2.0f - 0.05726f, 2.0f}},
+        // 0.5726 m / 40 is too low to read; the next rack leaves 3 cm on the right, the band on
+        // the left holds 1 m (2.5 cm high); below it stands whole.
+        CaptionCase{"too long to read above", kRack, 40.0f, {kNextRack, kNextRoom}, NameSide::Below,
+                    {5.0f, 9.0f, 2.0f + kRackHeight, 2.1f + kRackHeight}},
+        CaptionCase{"a device stacked on it", kDevice, 10.0f, {kOnIt, kUnderIt}, NameSide::Right,
+                    {5.5026f, 5.5026f + 10 * kUnit, 2.0f, 2.0f + kUnit}},
+        CaptionCase{"stacked, a rack close on the right", kDevice, 10.0f, {kOnIt, kUnderIt, RackAt(5.4926f, 1.8f)},
+                    NameSide::Left, {4.98f - 10 * kUnit, 4.98f, 2.0f, 2.0f + kUnit}},
+        CaptionCase{"at the sheet's top between racks", kAtTop, 10.0f,
+                    {{4.45f, 4.99f, 0.0f, 0.5f}, {5.55f, 6.09f, 0.0f, 0.5f}}, NameSide::Below, {5.0f, 6.0f, 0.5f, 0.6f}},
+        CaptionCase{"no room at all", kAtTop, 10.0f,
+                    {{4.45f, 4.99f, 0.0f, 0.5f}, {5.55f, 6.09f, 0.0f, 0.5f}, {0.0f, 20.0f, 0.5f, 1.0f}}, NameSide::None, {}}),
+    [](const ::testing::TestParamInfo<CaptionCase>& info) { return TestName(info.param.what); });
 
 TEST(RackNames, ADeviceStandsInTheFirstRackThatHoldsItsCentre)
 {

@@ -20,6 +20,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -132,6 +133,24 @@ protected:
         if (result == 0)
             result = socket.WaitConnected(2000);
         return std::pair(std::move(socket), result);
+    }
+
+    static void SendRead(platform::TcpSocket& peer, std::uint16_t id, std::uint16_t sid)
+    {
+        iocp::AspFrameWriter read;
+        read.AddPacket(iocp::kAspTypeRead, id, sid);
+        const Bytes frame = read.Finish();
+        EXPECT_EQ(send(peer.Handle(), frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    }
+    // Whether the packets received so far end with one of (id, sid), after taking what arrived.
+    static bool ReceivedUpTo(platform::TcpSocket& peer, Bytes& received, std::uint16_t id, std::uint16_t sid)
+    {
+        std::uint8_t chunk[256];
+        const ssize_t n = recv(peer.Handle(), chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0)
+            received.insert(received.end(), chunk, chunk + n);
+        const std::vector<Answer> answers = PacketsOf(received);
+        return !answers.empty() && answers.back().id == id && answers.back().sid == sid;
     }
 
     sim::BuiltinObjects objects;
@@ -335,6 +354,53 @@ TEST_F(SimulatorTest, ThePaceFaultSendsOneAnswerPacketEachPaceInOrder)
     device->ClearAnswerWaits();
     EXPECT_EQ(device->MostAnswersWaiting(), 0);
     EXPECT_EQ(device->LongestAnswerWaitMs(), 0);
+}
+
+// The growing-lag fault: an answer leaves later the longer the fault has been on, here a second
+// more for every second since its first answer.
+TEST_F(SimulatorTest, TheLagGrowthFaultAnswersEverLater)
+{
+    sim::SimDevice* device = AddDevice("127.0.62.4");
+    ASSERT_NE(device, nullptr);
+    device->Faults().lagGrowthMsPerSecond = 1000;
+    simulator.Start();
+    auto [peer, connected] = Connect("127.0.62.4", device->Port());
+    ASSERT_EQ(connected, 0);
+    Bytes received;
+    const auto answerAfter = [&](std::uint16_t sid) {
+        const auto sent = std::chrono::steady_clock::now();
+        SendRead(peer, 2, sid);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return ReceivedUpTo(peer, received, 2, sid); }));
+        return std::chrono::steady_clock::now() - sent;
+    };
+    EXPECT_LT(answerAfter(1), std::chrono::milliseconds(300)) << "no lag at the first answer";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_GE(answerAfter(2), std::chrono::milliseconds(500));
+}
+
+// The push fault: the device sends the value of (2, 1) unasked every 50 ms, ahead of an answer
+// that waits to leave for a second.
+TEST_F(SimulatorTest, ThePushFaultSendsAValueUnaskedAheadOfTheWaitingAnswers)
+{
+    sim::SimDevice* device = AddDevice("127.0.62.5");
+    ASSERT_NE(device, nullptr);
+    device->Faults().answerDelayMs = 1000;
+    device->Faults().pushId = 2;
+    device->Faults().pushSid = 1;
+    device->Faults().pushPeriodMs = 50;
+    simulator.Start();
+    auto [peer, connected] = Connect("127.0.62.5", device->Port());
+    ASSERT_EQ(connected, 0);
+    SendRead(peer, 2, 2);
+    Bytes received;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ReceivedUpTo(peer, received, 2, 2); }));
+    const std::vector<Answer> answers = PacketsOf(received);
+    EXPECT_GE(answers.size(), 6u) << "pushed values before the answer";
+    for (std::size_t i = 0; i + 1 < answers.size(); ++i) {
+        EXPECT_EQ(answers[i].id, 2);
+        EXPECT_EQ(answers[i].sid, 1);
+        EXPECT_EQ(answers[i].type & 7, iocp::AspKindData);
+    }
 }
 
 TEST(DeviceMacTest, EachDeviceReportsItsOwnMac)

@@ -148,20 +148,24 @@ TEST_F(ScanDialogsTest, EasyScanWithoutConnectorsOrSelection)
 }
 
 // While its scan runs the dialog ignores the mouse and offers no earlier results; Escape ends it
-// at once, and the dialog's end stops the scan instead of waiting for the silent peers' time-outs.
+// at once, and the dialog's end stops the scan instead of waiting for the silent peers' time-outs
+// and probing the addresses still to come.
 TEST_F(ScanDialogsTest, ScanningDialogIgnoresTheMouseAndEscapeEndsItAtOnce)
 {
+    // Two rounds of parallel probes, each waiting for silent peers.
     std::vector<std::unique_ptr<SilentPeer>> peers;
-    for (int host = 1; host <= netscan::kParallelProbes; ++host)
+    for (int host = 1; host <= 2 * netscan::kParallelProbes; ++host)
         peers.push_back(std::make_unique<SilentPeer>(LoopbackAddress(34, host), netscan::kDevicePort));
-    const auto openLinks = [&] {
-        int open = 0;
+    const auto count = [&](int (SilentPeer::*of)() const) {
+        int links = 0;
         for (const auto& peer : peers)
-            open += peer->Open();
-        return open;
+            links += (*peer.*of)();
+        return links;
     };
-    netscan::SystemSleeper realTime; // the probes wait as long as they would for real peers
-    tools::ScanDialogServices services{{bench.pool, bench.executor, queue, realTime}, addresses};
+    // The probes stay in their waits until the dialog has ended, whatever the pace of this test;
+    // from then on they wait as long as they would for real peers.
+    HeldSleeper probesWait;
+    tools::ScanDialogServices services{{bench.pool, bench.executor, queue, probesWait}, addresses};
     services.config = Services().config;
     auto dialog = std::make_unique<tools::ScanDialog2C>(std::move(services));
     dialog->Prepare(true);
@@ -169,19 +173,23 @@ TEST_F(ScanDialogsTest, ScanningDialogIgnoresTheMouseAndEscapeEndsItAtOnce)
     auto* addAll = dialog->findChild<QPushButton*>("addAllBt");
     addAll->setEnabled(true); // as after an earlier scan
     dialog->findChild<QLineEdit*>("IP")->setText(QString::fromStdString(LoopbackAddress(34, 1)));
-    dialog->findChild<QLineEdit*>("IPTO")->setText(QString::fromStdString(LoopbackAddress(34, 20)));
+    dialog->findChild<QLineEdit*>("IPTO")->setText(
+        QString::fromStdString(LoopbackAddress(34, 2 * netscan::kParallelProbes)));
     dialog->StartRangeScan();
     EXPECT_FALSE(addAll->isEnabled());
-    ASSERT_TRUE(ProcessUntil([&] { return dialog->testAttribute(Qt::WA_TransparentForMouseEvents); }));
+    // Expected, not asserted, so that the probes are released whatever the outcome.
+    EXPECT_TRUE(ProcessUntil([&] { return dialog->testAttribute(Qt::WA_TransparentForMouseEvents); }));
     EXPECT_FALSE(dialog->findChild<QPushButton*>("scan")->isEnabled());
-    ASSERT_TRUE(ProcessUntil([&] { return openLinks() == netscan::kParallelProbes; }));
+    EXPECT_TRUE(ProcessUntil([&] { return count(&SilentPeer::Accepted) == netscan::kParallelProbes; }));
 
     const auto start = std::chrono::steady_clock::now();
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
+    probesWait.Release();
     dialog.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(netscan::kScanProbeTimeoutMs / 2));
-    EXPECT_TRUE(ProcessUntil([&] { return openLinks() == 0; }));
+    EXPECT_TRUE(ProcessUntil([&] { return count(&SilentPeer::Open) == 0; }));
+    EXPECT_EQ(count(&SilentPeer::Accepted), netscan::kParallelProbes) << "the second round was probed";
 }
 
 } // namespace

@@ -62,6 +62,8 @@ void DeviceCtrl::Select(bool selected)
 {
     selected_ = selected;
     update();
+    if (selected && WhenSelected)
+        WhenSelected();
 }
 
 void DeviceCtrl::SetWarning(bool warning)
@@ -90,14 +92,26 @@ QString DeviceCtrl::WarningText() const
     return replacingSerial_ == 0 ? QString() : services_.Tr("other device here: serial %1").arg(replacingSerial_);
 }
 
-QString DeviceCtrl::ShownWarningText() const
+int DeviceCtrl::TextWidth() const
 {
-    const QString warning = WarningText();
-    if (warning.isEmpty())
-        return warning;
     // Inside the selection frame and the tile's own frame, from the name's left edge.
     constexpr int kRoomAround = kTextLeft + 4;
-    return QFontMetrics(font()).elidedText(warning, Qt::ElideLeft, std::max(width() - kRoomAround, 0));
+    return std::max(width() - kRoomAround, 0);
+}
+
+QStringList DeviceCtrl::WarningLines() const
+{
+    QStringList lines;
+    const QFontMetrics metrics(font());
+    const int room = TextWidth();
+    for (const QString& word : WarningText().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString joined = lines.isEmpty() ? QString() : lines.back() + QLatin1Char(' ') + word;
+        if (!lines.isEmpty() && metrics.horizontalAdvance(joined) <= room)
+            lines.back() = joined;
+        else
+            lines << metrics.elidedText(word, Qt::ElideRight, room);
+    }
+    return lines;
 }
 
 void DeviceCtrl::UpdateName()
@@ -189,10 +203,12 @@ void DeviceCtrl::paintEvent(QPaintEvent*)
     const int nameLine = h - (lineCount() - 1) * metrics.lineSpacing();
     const QPoint namePos(kTextLeft, (nameLine - metrics.height()) / 2 + metrics.ascent());
     painter.drawText(namePos, QString::fromStdString(handler_.GetUserName()));
-    if (const QString warning = ShownWarningText(); !warning.isEmpty()) {
-        // Where the user looks for the device: why its lamp warns, in the lamp's warning colour.
-        painter.setPen(QColor(255, 255, 0));
-        painter.drawText(QPoint(kTextLeft, namePos.y() + metrics.lineSpacing()), warning);
+    // Where the user looks for the device: why its lamp warns, in the lamp's warning colour.
+    painter.setPen(QColor(255, 255, 0));
+    QPoint linePos = namePos;
+    for (const QString& line : WarningLines()) {
+        linePos.ry() += metrics.lineSpacing();
+        painter.drawText(linePos, line);
     }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(LampColor());
@@ -237,6 +253,9 @@ void DeviceCtrl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     setToolTip(ToolTipText());
+    // The warning's lines follow the width.
+    if (event->oldSize().width() != width() && replacingSerial_ != 0)
+        fitHeight();
     if (event->oldSize().height() != height() && WhenHeightChanged)
         WhenHeightChanged();
 }

@@ -3,8 +3,8 @@
 // The tile of one device in the main window's device tree: a framed 125 x 20 box with a status
 // lamp and the device's name; a larger standard font makes it as much higher as the name needs.
 // A left press selects the device, a double click opens the edit dialog, a right click the
-// device menu. While another device answers at the device's address, the tile says so on a
-// second line below the name, the other's serial always shown, and in its tooltip. GUI thread
+// device menu. While another device answers at the device's address, the tile says so below the
+// name, on as many lines as its width needs to show it whole, and in its tooltip. GUI thread
 // only, except SetWarning and UpdateName, which post their work to it.
 
 #include "device/NetworkTreeView.h"
@@ -47,9 +47,11 @@ public:
     int ReplacingSerial() const { return replacingSerial_; }
     // What the tile says after the name: why it warns; empty when that needs no words.
     QString WarningText() const;
-    // The warning as the tile draws it on its second line at its width, cut at the front when
-    // the line is too short, so that the serial stays; empty without a warning.
-    QString ShownWarningText() const;
+    // The warning's lines as the tile draws them below the name at its width, broken between
+    // words (a word longer than a line is cut at its end); none without a warning.
+    QStringList WarningLines() const;
+    // The width a line of the tile's texts has.
+    int TextWidth() const;
     void UpdateName();
     int GetDevId() const;
     bool IsPlacedInRack() const;
@@ -61,6 +63,8 @@ public:
     std::function<void()> WhenAction;
     // Called when the tile's height changed (a warning line came or went, the font changed).
     std::function<void()> WhenHeightChanged;
+    // Called when the tile is selected.
+    std::function<void()> WhenSelected;
 
     // Colours of the drawing, as RGB: the selection frame around the tile, then the tile's own.
     QColor SelectionFrameColor() const;
@@ -96,7 +100,7 @@ private:
     void requestMenu(const QPoint& globalPos);
     void MenuBar(const QPoint& globalPos);
     void press();
-    int lineCount() const { return replacingSerial_ == 0 ? 1 : 2; }
+    int lineCount() const { return 1 + static_cast<int>(WarningLines().size()); }
     void fitHeight() { setFixedHeight(HeightFor(font(), lineCount())); }
 
     // Left edge of the texts, right of the lamp.
