@@ -1,7 +1,8 @@
 #include "designer/BildCtrl.h"
 
-#include "designer/BusyCursor.h"
+#include "designer/DParentCtrl.h"
 #include "designer/DesignerCommands.h"
+#include "designer/PictureTake.h"
 #include "rack/ElementXml.h"
 
 #include <QPainter>
@@ -20,8 +21,7 @@ BildCtrl::BildCtrl(QWidget* parent) : CaptionedCtrl(-1, parent)
     registerProperties();
 }
 
-BildCtrl::BildCtrl(const QImage& image, QWidget* parent)
-    : BildCtrl(TakePicture(image, rack::kMaxLayoutPictureBytes), parent)
+BildCtrl::BildCtrl(const QImage& image, QWidget* parent) : BildCtrl(TakePicture(image), parent)
 {
 }
 
@@ -103,16 +103,25 @@ int BildCtrl::LoadClassXML(pugi::xml_node child)
 
 void BildCtrl::SetFilename(const std::string& path)
 {
-    const PictureIntake picture = [&] {
-        const BusyCursor busy; // a large picture takes a while to decode and to encode
-        return TakePictureFile(QString::fromStdString(path), PictureRoomFor(*this));
-    }();
-    if (!picture.IsTaken()) {
-        TellPictureRefused(picture);
-        return;
+    delete take_.data(); // a file chosen before, still being taken in, gives way
+    const QString file = QString::fromStdString(path);
+    take_ = PictureTake::Run(
+        *this, Canvas(), [file] { return TakePictureFile(file); },
+        [this, path](PictureIntake picture) { takeFile(path, std::move(picture)); });
+}
+
+void BildCtrl::takeFile(const std::string& path, PictureIntake picture)
+{
+    take_ = nullptr;
+    FitInRoom(picture, PictureRoomFor(*this));
+    if (picture.IsTaken()) {
+        setPicture(picture.image, picture.kept);
+        data_.fileName = rack::BoundedText(path);
     }
-    setPicture(picture.image, picture.kept);
-    data_.fileName = rack::BoundedText(path);
+    if (WhenEvent)
+        WhenEvent(this, ElementEvent::FileTaken, 0, QPoint());
+    if (!picture.IsTaken())
+        TellPictureRefused(picture);
 }
 
 void BildCtrl::paintEvent(QPaintEvent*)

@@ -8,10 +8,13 @@
 #include "designer/PictureIntake.h"
 
 #include <QImage>
+#include <QPointer>
 
 #include <cstdint>
 
 namespace designer {
+
+class PictureTake;
 
 class BildCtrl : public CaptionedCtrl {
 public:
@@ -39,8 +42,10 @@ public:
     std::string GetXML() const override;
     bool AppendXML(std::string& out, int depth) const override;
     int LoadClassXML(pugi::xml_node child) override;
-    // Reads the picture from the file; a file that is refused changes nothing: no picture, one
-    // too large or one the layout's pictures have no room left for (the user is told why).
+    // Takes the picture of the file in, off the GUI thread; once it is in, the bitmap shows it
+    // and names the file, and its canvas hears ElementEvent::FileTaken. A file that is refused
+    // changes nothing: no picture, one too large or one the layout's pictures have no room left
+    // for when it is in (the user is told why). A file chosen while another is taken in wins.
     void SetFilename(const std::string& path) override;
     std::string GetFilename() const override { return data_.fileName; }
 
@@ -49,11 +54,13 @@ protected:
 
 private:
     void setPicture(const QImage& image, const QByteArray& kept);
+    void takeFile(const std::string& path, PictureIntake picture);
     void registerProperties();
 
     rack::BitmapData data_; // its name is the element's (SetName keeps both)
     QImage image_;
     bool damaged_ = false;
+    QPointer<PictureTake> take_; // the file being taken in, a child
 };
 
 } // namespace designer

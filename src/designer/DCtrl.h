@@ -33,6 +33,7 @@ inline constexpr int Moving = 2;        // the element moves now; point: the del
 inline constexpr int Resized = 3;       // resized through its frame; metre rectangle updated
 inline constexpr int PressOutside = 4;  // a press on the frame's overlay outside the frame
 inline constexpr int Renamed = 5;       // the element's name changed
+inline constexpr int FileTaken = 6;     // a file chosen for the element was taken in or refused
 } // namespace ElementEvent
 
 class DCtrl : public QWidget, public rack::PropertiesC {

@@ -70,8 +70,8 @@ private:
     bool passed_ = false;
 };
 
-// Makes the kept form and takes the picture when it fits one bitmap and the room left; the
-// encoding stops once it passes what one bitmap may take.
+// Makes the kept form and takes the picture when it fits one bitmap; the encoding stops once it
+// passes what one bitmap may take.
 void Keep(const QImage& image, PictureIntake& intake)
 {
     intake.size = image.size();
@@ -81,13 +81,18 @@ void Keep(const QImage& image, PictureIntake& intake)
         return;
     }
     intake.kept = *kept;
-    const auto bytes = static_cast<std::uint64_t>(intake.kept.size());
     if (intake.kept.isEmpty())
         intake.refusal = Refusal::NotAPicture;
-    else if (bytes > intake.room)
-        intake.refusal = Refusal::NoRoom;
     else
         intake.image = image;
+}
+
+// Decodes the bytes within the bounds and keeps the picture they hold.
+void DecodeAndKeep(const QByteArray& bytes, PictureIntake& intake)
+{
+    const QImage image = Decode(bytes, intake);
+    if (intake.IsTaken())
+        Keep(image, intake);
 }
 
 QString Megabytes(std::uint64_t bytes, rack::Rounding rounding = rack::Rounding::Up)
@@ -122,10 +127,9 @@ QImage DecodePicture(const QByteArray& bytes)
     return Decode(bytes, ignored);
 }
 
-PictureIntake TakePictureFile(const QString& path, std::uint64_t room)
+PictureIntake TakePictureFile(const QString& path)
 {
     PictureIntake intake;
-    intake.room = room;
     const QFileInfo file(path);
     intake.fileName = file.fileName().isEmpty() ? path : file.fileName();
     std::string read;
@@ -139,16 +143,20 @@ PictureIntake TakePictureFile(const QString& path, std::uint64_t room)
         intake.refusal = Refusal::Unreadable;
         return intake;
     }
-    const QImage image = Decode(QByteArray::fromStdString(read), intake);
-    if (intake.IsTaken())
-        Keep(image, intake);
+    DecodeAndKeep(QByteArray::fromStdString(read), intake);
     return intake;
 }
 
-PictureIntake TakePicture(const QImage& image, std::uint64_t room)
+PictureIntake TakePictureBytes(const QByteArray& bytes)
 {
     PictureIntake intake;
-    intake.room = room;
+    DecodeAndKeep(bytes, intake);
+    return intake;
+}
+
+PictureIntake TakePicture(const QImage& image)
+{
+    PictureIntake intake;
     intake.size = image.size();
     if (image.isNull())
         intake.refusal = Refusal::NotAPicture;
@@ -157,6 +165,15 @@ PictureIntake TakePicture(const QImage& image, std::uint64_t room)
     else
         Keep(image, intake);
     return intake;
+}
+
+void FitInRoom(PictureIntake& intake, std::uint64_t room)
+{
+    intake.room = room;
+    if (intake.IsTaken() && static_cast<std::uint64_t>(intake.kept.size()) > room) {
+        intake.refusal = Refusal::NoRoom;
+        intake.image = QImage();
+    }
 }
 
 QString RefusalText(const PictureIntake& intake, const std::function<QString(std::string_view)>& tr)

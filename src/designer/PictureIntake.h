@@ -2,9 +2,10 @@
 
 // A picture coming into the rack layout, from a file or as an image (dropped, or chosen in a
 // bitmap's file field): read and decoded within the bounds, turned into the form the layout keeps
-// (PNG) and measured against the room left for the layout's pictures (rack::LayoutBudget). A
-// refused picture says why, with the size that counts: the file's, the picture's sides, its kept
-// form or the room left. GUI thread (images).
+// (PNG), then measured against the room left for the layout's pictures (rack::LayoutBudget) where
+// it is placed. A refused picture says why, with the size that counts: the file's, the picture's
+// sides, its kept form or the room left. Taking a picture in uses images only (QImage), so any
+// thread may do it; a large one takes seconds (PictureTake runs it off the GUI thread).
 
 #include <QByteArray>
 #include <QImage>
@@ -29,15 +30,19 @@ struct PictureIntake {
     QSize size;       // in pixels, once known
     QImage image;     // null unless taken
     QByteArray kept;  // the picture as the layout keeps it (PNG), once made within its bound
-    std::uint64_t room = 0;
+    std::uint64_t room = 0; // what the layout's pictures had left when it was measured (FitInRoom)
 
     bool IsTaken() const { return refusal == Refusal::None; }
 };
 
-// The picture of a file, when the layout's pictures have room bytes left.
-PictureIntake TakePictureFile(const QString& path, std::uint64_t room);
-// An image, when the layout's pictures have room bytes left.
-PictureIntake TakePicture(const QImage& image, std::uint64_t room);
+// The picture of a file.
+PictureIntake TakePictureFile(const QString& path);
+// The picture in the bytes of an image format (PNG, JPEG, ...).
+PictureIntake TakePictureBytes(const QByteArray& bytes);
+// An image.
+PictureIntake TakePicture(const QImage& image);
+// Refuses a taken picture when its kept form is larger than the room the layout's pictures have left.
+void FitInRoom(PictureIntake& intake, std::uint64_t room);
 // What the user is told of a refused picture, translated by tr.
 QString RefusalText(const PictureIntake& intake, const std::function<QString(std::string_view)>& tr);
 

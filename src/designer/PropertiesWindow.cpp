@@ -215,6 +215,14 @@ void PropertiesWindow::ShowPlaces()
     filling_ = false;
 }
 
+void PropertiesWindow::ShowFilename(const DCtrl& element)
+{
+    for (size_t row = 0; row < rows_.size(); ++row)
+        if (rows_[row].id == Filename && rows_[row].element == &element)
+            if (auto* file = grid_->cellWidget(static_cast<int>(row), kValue)->findChild<QLineEdit*>("file"))
+                file->setText(QString::fromStdString(element.GetFilename()));
+}
+
 std::vector<QString> PropertiesWindow::RowLabels() const
 {
     std::vector<QString> labels;
@@ -541,12 +549,11 @@ void PropertiesWindow::ApplyRow(int row)
         forEach([&](DCtrl& e) { e.SetShowName(checkedOf(row)); });
         break;
     case Filename:
-        // A refused picture leaves the field showing the file the bitmap still has.
+        // The field shows the file chosen while it is taken in; then the file the bitmap has
+        // (ShowFilename), the old one when the picture was refused.
         if (rowElement)
-            if (auto* file = grid_->cellWidget(row, kValue)->findChild<QLineEdit*>("file"); file && !file->text().isEmpty()) {
+            if (auto* file = grid_->cellWidget(row, kValue)->findChild<QLineEdit*>("file"); file && !file->text().isEmpty())
                 rowElement->SetFilename(file->text().toStdString());
-                file->setText(QString::fromStdString(rowElement->GetFilename()));
-            }
         break;
     case FrameSize:
         forEach([&](DCtrl& e) { e.SetFrameSize(intOf(row)); });

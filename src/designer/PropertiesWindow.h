@@ -31,6 +31,8 @@ public:
     void SetElements(const std::vector<DCtrl*>& elements);
     // Shows the place and size of the selection again, after it moved.
     void ShowPlaces();
+    // Shows the file of element again, after it took a file in or refused one.
+    void ShowFilename(const DCtrl& element);
     // (code, value, real, out): the designer's sheet and device requests.
     std::function<void(int code, int value, double real, void* out)> WhenRequest;
     // Raised after an edit was applied (names and places may have changed).

@@ -361,6 +361,10 @@ void Sonvard3Test1::onElementEvent(DCtrl* element, int code)
         showItemName(element);
         return;
     }
+    if (code == ElementEvent::FileTaken) {
+        properties_->ShowFilename(*element);
+        return;
+    }
     if (code == ElementEvent::Moving) {
         redraw3D();
         return;
@@ -533,6 +537,7 @@ void Sonvard3Test1::RemoveSelectedCtrls() { removeCtrls(canvas_->Selection()); }
 
 void Sonvard3Test1::PurgeCtrls()
 {
+    pictureDrops_ = std::make_unique<QObject>(); // dropped on the sheet that is cleared
     std::vector<DCtrl*> all;
     for (const QPointer<DCtrl>& tile : tiles_)
         if (tile)

@@ -9,6 +9,7 @@
 // GUI thread only.
 
 #include "designer/DesignerHooks.h"
+#include "designer/PictureIntake.h"
 #include "rack/ElementData.h"
 #include "rack/ElementXml.h"
 #include "rack/GroupDescription.h"
@@ -141,7 +142,8 @@ public:
     void TileWordsChanged(const DCtrl& tile);
 
     // Drops and the sheet's commands --------------------------------------------------------------
-    // A drag over (or drop on) the canvas at p, in canvas pixels.
+    // A drag over (or drop on) the canvas at p, in canvas pixels. A picture dropped comes onto the
+    // sheet where it was dropped once it is taken in, off the GUI thread; PurgeCtrls gives it up.
     void DragAndDrop(QPoint p, DropClip& clip);
     // The property editor's requests: sheet settings (1 .. 14) and the device actions (17, 18).
     void SheetCommand(int command, int value, double number, void* out);
@@ -230,6 +232,7 @@ private:
     void tellLayoutFull(int refused);
     void tellPicturesNotPasted(int refused, std::uint64_t room);
     void dropPicture(QPoint p, DropClip& clip, const QMimeData& data);
+    void placeDroppedPicture(QPointF at, PictureIntake picture);
     void placeTile(DCtrl* element, double x, double y, double width, double height);
     DeviceTile* addDeviceTile(const shell::CustomDeviceData& product, const QImage& picture, double x, double y);
     DeviceTile* tileForProduct(const std::string& typeName, double x, double y);
@@ -284,6 +287,8 @@ private:
         bool properties = false;
     } held_;
     std::unique_ptr<QObject> wheelFilter_;
+    // The pictures dropped and still being taken in are its children (PictureTake).
+    std::unique_ptr<QObject> pictureDrops_ = std::make_unique<QObject>();
     rack::GroupDescription groupTemplate_;
 };
 

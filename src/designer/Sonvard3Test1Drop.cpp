@@ -3,16 +3,16 @@
 
 #include "designer/AmpCtrl.h"
 #include "designer/BildCtrl.h"
-#include "designer/BusyCursor.h"
 #include "designer/DGroup.h"
 #include "designer/DParentCtrl.h"
 #include "designer/DesignerCommands.h"
 #include "designer/DesignerScroller.h"
-#include "designer/PictureIntake.h"
+#include "designer/PictureTake.h"
 #include "designer/Sonvard3Test1.h"
 #include "rack/CanvasGeometry.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -35,13 +35,29 @@ bool CanShow(const std::vector<shell::CustomDeviceData>& products, const std::st
             product->ControlType == rack::kControllerType);
 }
 
-// The dropped image, or the first of the files, within room bytes. A large picture takes a while
-// to decode and to encode as the layout keeps it.
-PictureIntake TakeDroppedPicture(const QMimeData& data, std::uint64_t room)
+// The bytes of a picture another program offers in an image format; empty when none is offered
+// (an image of this program is no such bytes).
+QByteArray OfferedPictureBytes(const QMimeData& data)
 {
-    const BusyCursor busy;
-    return data.hasImage() ? TakePicture(qvariant_cast<QImage>(data.imageData()), room)
-                           : TakePictureFile(data.urls().front().toLocalFile(), room);
+    const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+    for (const QString& format : data.formats())
+        if (readable.contains(format.toLatin1()))
+            if (QByteArray bytes = data.data(format); !bytes.isEmpty())
+                return bytes;
+    return {};
+}
+
+// Taking in what a drop brings, on values of its own: the bytes of an image format another program
+// offers (the image it would decode here holds the window), an image of this program, or the first
+// of the files.
+PictureTake::Work DroppedPictureWork(const QMimeData& data)
+{
+    if (data.hasImage()) {
+        if (QByteArray bytes = OfferedPictureBytes(data); !bytes.isEmpty())
+            return [bytes] { return TakePictureBytes(bytes); };
+        return [image = qvariant_cast<QImage>(data.imageData())] { return TakePicture(image); };
+    }
+    return [file = data.urls().front().toLocalFile()] { return TakePictureFile(file); };
 }
 
 } // namespace
@@ -99,35 +115,48 @@ void Sonvard3Test1::DragAndDrop(QPoint p, DropClip& clip)
         }
     }
 
+    // A picture is taken as a copy: its file is read after the drop, so it must stay where it is.
     const QMimeData* data = clip.Data();
     if (data && (data->hasImage() || (data->hasUrls() && !data->urls().isEmpty()))) {
         clip.Accept();
+        clip.SetCopyAction();
         if (clip.IsDrop())
             dropPicture(p, clip, *data);
     }
     update();
 }
 
-// An image, or the first of the files, as a bitmap at p; a picture the layout does not take is
-// refused, and the user is told why.
+// An image, or the first of the files, as a bitmap at p once it is taken in (off the GUI thread,
+// under the busy cursor: a large picture takes seconds to decode and to encode); a picture the
+// layout does not take is refused, and the user is told why. A clear of the sheet gives up the
+// pictures still being taken in.
 void Sonvard3Test1::dropPicture(QPoint p, DropClip& clip, const QMimeData& data)
 {
     if (!hasLayoutRoom()) {
         clip.Reject();
         return;
     }
-    const PictureIntake picture = TakeDroppedPicture(data, PictureRoom());
+    const QPointF at = ToMetres(p);
+    PictureTake::Run(*pictureDrops_, canvas_, DroppedPictureWork(data),
+                     [this, at](PictureIntake picture) { placeDroppedPicture(at, std::move(picture)); });
+}
+
+// The room of the layout is measured as the picture comes in: others may have come meanwhile.
+void Sonvard3Test1::placeDroppedPicture(QPointF at, PictureIntake picture)
+{
+    FitInRoom(picture, PictureRoom());
     if (!picture.IsTaken()) {
-        clip.Reject();
         TellPictureRefused(picture);
         return;
     }
+    if (!hasLayoutRoom())
+        return;
     auto bitmap = std::make_unique<BildCtrl>(picture);
-    const QPointF at = ToMetres(p);
     bitmap->SetHorz(static_cast<float>(at.x()) - bitmap->Rect().left, 0.0f);
     bitmap->SetVert(static_cast<float>(at.y()) - bitmap->Rect().top, 0.0f);
     AddElement(bitmap.release());
     RefreshItemList();
+    update();
 }
 
 void Sonvard3Test1::SheetCommand(int command, int value, double number, void* out)

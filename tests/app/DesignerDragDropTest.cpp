@@ -4,6 +4,7 @@
 // window's answers to the designer's questions.
 
 #include "MainWindowFixture.h"
+#include "../designer/DesignerTestSupport.h"
 #include "designer/BildCtrl.h"
 #include "designer/DGroup.h"
 #include "designer/DParentCtrl.h"
@@ -125,6 +126,7 @@ TEST_F(DesignerDragDropTest, PicturesAndPictureFilesBecomeBitmaps)
     QMimeData image;
     image.setImageData(logo);
     EXPECT_TRUE(Offer(image, {100, 100}, true));
+    ASSERT_TRUE(designer_test::WaitUntilTakenIn(Designer().Canvas()));
     ASSERT_EQ(Designer().Tiles().size(), 1u);
     EXPECT_EQ(Designer().Tiles()[0]->GetTypeText(), "BitmapCtrl");
 
@@ -145,16 +147,20 @@ TEST_F(DesignerDragDropTest, PicturesAndPictureFilesBecomeBitmaps)
     files.setUrls({QUrl::fromLocalFile(folder + "/first.png"), QUrl::fromLocalFile(folder + "/second.png"),
                    QUrl::fromLocalFile(folder + "/notes.txt")});
     EXPECT_TRUE(Offer(files, {300, 100}, true));
+    ASSERT_TRUE(designer_test::WaitUntilTakenIn(Designer().Canvas()));
     ASSERT_EQ(Designer().Tiles().size(), 2u);
     auto* bitmap = dynamic_cast<designer::BildCtrl*>(Designer().Tiles()[1].data());
     ASSERT_NE(bitmap, nullptr);
     EXPECT_NEAR(bitmap->Rect().Width(), 0.030f, 1e-5f) << "one pixel of the first picture per millimetre";
     EXPECT_NEAR(bitmap->Rect().Height(), 0.030f, 1e-5f);
 
+    // A file that is no picture: the drop is taken, and the file refused with a message once read.
     QMimeData notPicture;
     notPicture.setUrls({QUrl::fromLocalFile(folder + "/notes.txt")});
-    EXPECT_FALSE(Offer(notPicture, {500, 100}, true));
+    EXPECT_TRUE(Offer(notPicture, {500, 100}, true));
+    ASSERT_TRUE(designer_test::WaitUntilTakenIn(Designer().Canvas()));
     EXPECT_EQ(Designer().Tiles().size(), 2u);
+    EXPECT_EQ(prompter_.Shown(), QStringList{"notes.txt is no picture the rack layout can show."});
 }
 
 TEST_F(DesignerDragDropTest, ImportFromSystemGivesEveryDeviceAndGroupATile)

@@ -281,23 +281,26 @@ TEST_F(DesignerElementTest, RacksAndBitmapsCarryTheirNamesInCaptions)
 
     QImage picture(640, 480, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
-    designer::BildCtrl bitmap(picture);
-    EXPECT_FLOAT_EQ(bitmap.Rect().Width(), 0.64f);
-    EXPECT_FLOAT_EQ(bitmap.Rect().Height(), 0.48f);
-    bitmap.SetName("Logo");
-    EXPECT_EQ(bitmap.Clone()->GetName(), "Logo*");
+    auto* bitmap = new designer::BildCtrl(picture);
+    EXPECT_FLOAT_EQ(bitmap->Rect().Width(), 0.64f);
+    EXPECT_FLOAT_EQ(bitmap->Rect().Height(), 0.48f);
+    canvas.AddElement(bitmap);
+    bitmap->SetName("Logo");
+    EXPECT_EQ(bitmap->Clone()->GetName(), "Logo*");
 
     QTemporaryDir folder;
     const std::string text = (folder.path() + "/notes.txt").toStdString();
     std::ofstream(text) << "not a picture";
-    bitmap.SetFilename(text);
-    EXPECT_EQ(bitmap.GetFilename(), "");
-    EXPECT_EQ(bitmap.Image().size(), picture.size());
+    bitmap->SetFilename(text);
+    ASSERT_TRUE(WaitUntilTakenIn(canvas));
+    EXPECT_EQ(bitmap->GetFilename(), "");
+    EXPECT_EQ(bitmap->Image().size(), picture.size());
     const std::string png = (folder.path() + "/small.png").toStdString();
     QImage(20, 10, QImage::Format_RGB32).save(QString::fromStdString(png));
-    bitmap.SetFilename(png);
-    EXPECT_EQ(bitmap.GetFilename(), png);
-    EXPECT_EQ(bitmap.Image().size(), QSize(20, 10));
+    bitmap->SetFilename(png);
+    ASSERT_TRUE(WaitUntilTakenIn(canvas));
+    EXPECT_EQ(bitmap->GetFilename(), png);
+    EXPECT_EQ(bitmap->Image().size(), QSize(20, 10));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
-// Mouse and key input sent straight to designer widgets, and the folder for pictures.
+// Mouse and key input sent straight to designer widgets, the wait for pictures taken in, and the
+// folder for pictures.
 
 #include "designer/BeschriftungCtrl.h"
 #include "designer/DCtrl.h"
@@ -53,6 +54,18 @@ inline void Key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::
 
 // The point p of element e in the coordinates of its canvas.
 inline QPoint OnCanvas(const designer::DCtrl& e, QPoint p) { return e.geometry().topLeft() + p; }
+
+// Whether the sheet shows the busy cursor: a picture is being taken in onto it.
+inline bool IsBusy(const QWidget& sheet)
+{
+    return sheet.testAttribute(Qt::WA_SetCursor) && sheet.cursor().shape() == Qt::BusyCursor;
+}
+
+// Waits until the pictures being taken in onto the sheet are in or refused: its busy cursor goes.
+inline bool WaitUntilTakenIn(const QWidget& sheet)
+{
+    return QTest::qWaitFor([&sheet] { return !IsBusy(sheet); }, 20000);
+}
 
 // A shown canvas of 1000 x 800 pixels at 100 pixels per metre.
 class CanvasTest : public ::testing::Test {

@@ -18,21 +18,26 @@
 #include "rack/Geometry.h"
 #include "rack/LayoutBudget.h"
 
+#include <QBuffer>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -444,28 +449,15 @@ TEST_F(DesignerWindowTest, EveryWayOntoTheSheetStopsAtTheBoundSoItsLayoutReadsBa
     EXPECT_EQ(again.GetXML(), document);
 }
 
-// Mime data that notes the cursor over the program each time its data is taken from it.
-class CursorNotingData : public QMimeData {
-public:
-    mutable std::vector<Qt::CursorShape> cursors;
-
-protected:
-    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
-    {
-        const QCursor* over = QGuiApplication::overrideCursor();
-        cursors.push_back(over ? over->shape() : Qt::ArrowCursor);
-        return QMimeData::retrieveData(mimeType, type);
-    }
-};
-
 // A picture whose kept form the document would not read back (rack::kMaxImageBytes) is refused
 // with a message that says so, dropped or chosen as a bitmap's file: a photo of noise, small as a
-// JPEG file, large as the PNG the document keeps. The window shows that it is busy meanwhile.
-TEST_F(DesignerWindowTest, APictureTooLargeForTheDocumentIsRefusedWithAMessage)
+// JPEG file, large as the PNG the document keeps. It takes a while to find out: meanwhile the
+// window answers (its timers run) and the sheet shows the busy cursor, gone at the message.
+TEST_F(DesignerWindowTest, APictureTooLargeForTheDocumentIsRefusedWithAMessageWhileTheWindowAnswers)
 {
     std::vector<std::string> told;
-    window->Inform = [&told](const QString& text) {
-        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the message shows the busy cursor";
+    window->Inform = [this, &told](const QString& text) {
+        EXPECT_FALSE(IsBusy(window->Canvas())) << "the message shows the busy cursor";
         told.push_back(text.toStdString());
     };
     const QImage noise = Noise(2500, 2500);
@@ -473,26 +465,184 @@ TEST_F(DesignerWindowTest, APictureTooLargeForTheDocumentIsRefusedWithAMessage)
     const QString file = folder.path() + "/photo.jpg";
     ASSERT_TRUE(noise.save(file, "JPG", 50));
     ASSERT_LT(std::filesystem::file_size(file.toStdString()), rack::kMaxImageBytes) << "the file itself is read";
-    CursorNotingData files;
+    int ticks = 0;
+    QTimer ticking;
+    ticking.setInterval(5);
+    QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticking.start();
+    const auto takenWhileAnswering = [&](const char* way, const std::function<void()>& takeIn) {
+        ticks = 0;
+        takeIn();
+        EXPECT_TRUE(IsBusy(window->Canvas())) << way << ": the picture is still being taken in";
+        ASSERT_TRUE(WaitUntilTakenIn(window->Canvas())) << way;
+        EXPECT_GE(ticks, 3) << way << ": the window's timers ran meanwhile";
+    };
+
+    QMimeData files;
     files.setUrls({QUrl::fromLocalFile(file)});
     designer::DropClip clip(&files, true);
-    window->DragAndDrop(QPoint(10, 10), clip);
-    EXPECT_FALSE(clip.IsAccepted());
+    takenWhileAnswering("dropped", [&] { window->DragAndDrop(QPoint(10, 10), clip); });
     EXPECT_TRUE(window->Tiles().empty());
-    ASSERT_FALSE(files.cursors.empty());
-    EXPECT_EQ(files.cursors.back(), Qt::WaitCursor) << "the file is taken in under the busy cursor";
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     window->AddBitmapCtrl(1.0, 1.0);
     auto* bitmap = dynamic_cast<designer::BildCtrl*>(window->Tiles().back().data());
     ASSERT_NE(bitmap, nullptr);
-    bitmap->SetFilename(file.toStdString());
+    takenWhileAnswering("a bitmap's file", [&] { bitmap->SetFilename(file.toStdString()); });
     EXPECT_TRUE(bitmap->Image().isNull()) << "the bitmap stays as it was";
     EXPECT_EQ(bitmap->GetFilename(), "");
     const std::string fileSize = rack::MegabytesText(std::filesystem::file_size(file.toStdString()));
     EXPECT_EQ(told, std::vector<std::string>(2, "photo.jpg is a file of " + fileSize +
                                                     " MB, but the rack layout keeps its picture as PNG, which takes "
                                                     "more than 16 MB: a picture may take at most 16 MB there."));
+}
+
+// Drag data as another program offers a picture: the bytes of an image format, decoded into an
+// image only when one is asked for (on the GUI thread, where a large one holds the window).
+class OfferedPicture : public QMimeData {
+public:
+    explicit OfferedPicture(const QImage& picture)
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        setData("image/png", png);
+    }
+    bool hasFormat(const QString& format) const override
+    {
+        return format == "application/x-qt-image" || QMimeData::hasFormat(format);
+    }
+    mutable bool decoded = false;
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override
+    {
+        if (format != "application/x-qt-image")
+            return QMimeData::retrieveData(format, type);
+        decoded = true;
+        return QImage::fromData(data("image/png"));
+    }
+};
+
+// A dropped picture, one offered by another program or a picture file lands where it was dropped,
+// one pixel a millimetre, though the sheet was zoomed before it was in; another program's picture
+// is decoded off the GUI thread. The drop is a copy, never a move of the file.
+TEST_F(DesignerWindowTest, ADroppedPictureLandsWhereItWasDroppedThoughTheSheetWasZoomed)
+{
+    QTemporaryDir folder;
+    const QString file = folder.path() + "/logo.png";
+    ASSERT_TRUE(QImage(30, 30, QImage::Format_RGB32).save(file));
+    QMimeData image;
+    image.setImageData(QImage(40, 20, QImage::Format_RGB32));
+    OfferedPicture offered(QImage(50, 10, QImage::Format_RGB32));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(file)});
+    const struct {
+        const QMimeData* data;
+        QPoint at; // canvas pixels at 100 pixels a metre
+        rack::MetreRect expected; // left, right, top, bottom
+    } drops[] = {{&image, {200, 150}, {2.0f, 2.04f, 1.5f, 1.52f}},
+                 {&files, {400, 100}, {4.0f, 4.03f, 1.0f, 1.03f}},
+                 {&offered, {600, 300}, {6.0f, 6.05f, 3.0f, 3.01f}}};
+    ASSERT_FLOAT_EQ(rack::PixelsPerMetre(), 100.0f);
+    for (const auto& drop : drops) {
+        designer::DropClip clip(drop.data, true);
+        window->DragAndDrop(drop.at, clip);
+        EXPECT_TRUE(clip.IsAccepted());
+        EXPECT_TRUE(clip.CopyAction()) << "a file dropped is read later: it must not be moved away";
+    }
+    window->SetZoom(2.0f);
+    ASSERT_TRUE(WaitUntilTakenIn(window->Canvas()));
+    EXPECT_FALSE(offered.decoded) << "another program's picture decoded on the GUI thread";
+    ASSERT_EQ(window->Tiles().size(), 3u);
+    std::vector<rack::MetreRect> landed;
+    for (const auto& tile : window->Tiles())
+        landed.push_back(tile->Rect());
+    std::sort(landed.begin(), landed.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
+    for (size_t i = 0; i < landed.size(); ++i) {
+        EXPECT_NEAR(landed[i].left, drops[i].expected.left, 1e-4f) << i;
+        EXPECT_NEAR(landed[i].top, drops[i].expected.top, 1e-4f) << i;
+        EXPECT_NEAR(landed[i].right, drops[i].expected.right, 1e-4f) << i;
+        EXPECT_NEAR(landed[i].bottom, drops[i].expected.bottom, 1e-4f) << i;
+    }
+}
+
+// A picture whose target goes while it is taken in is dropped without a word, and nothing breaks:
+// the window closed, the sheet cleared or another layout loaded onto it, the bitmap removed whose
+// file was chosen; a file chosen for a bitmap while another is taken in wins.
+TEST_F(DesignerWindowTest, APictureWhoseTargetWentWhileItWasTakenInIsDroppedSilently)
+{
+    std::vector<std::string> told;
+    QTemporaryDir folder;
+    const QString big = folder.path() + "/big.png";
+    const QString small = folder.path() + "/small.png";
+    ASSERT_TRUE(QImage(300, 200, QImage::Format_RGB32).save(big));
+    ASSERT_TRUE(QImage(20, 10, QImage::Format_RGB32).save(small));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(big)});
+    const auto drop = [&] {
+        designer::DropClip clip(&files, true);
+        window->DragAndDrop(QPoint(10, 10), clip);
+    };
+    const auto newBitmap = [this] {
+        window->AddBitmapCtrl(1.0, 1.0);
+        return dynamic_cast<designer::BildCtrl*>(window->Tiles().back().data());
+    };
+    pugi::xml_document layout;
+    ASSERT_TRUE(base::LoadXml(layout, "<GUI-Objects><TextCtrl><Name>stage</Name><PosV x=\"1\" y=\"1\"/></TextCtrl>"
+                                      "</GUI-Objects>"));
+    QPointer<designer::BildCtrl> chosen;
+    const struct {
+        const char* way;
+        std::function<void()> run;
+        std::vector<std::string> left; // the kinds of element on the sheet after it
+    } ways[] = {
+        {"the window closed", [&] { drop(); window.reset(); }, {}},
+        {"the sheet cleared", [&] { drop(); window->PurgeCtrls(); }, {}},
+        {"a layout loaded",
+         [&] {
+             drop();
+             window->PurgeCtrls();
+             window->ParseXML(layout.child("GUI-Objects"));
+         },
+         {"TextCtrl"}},
+        {"the bitmap removed",
+         [&] {
+             designer::BildCtrl* bitmap = newBitmap();
+             bitmap->SetFilename(big.toStdString());
+             window->Canvas().Select({bitmap});
+             window->RemoveSelectedCtrls();
+         },
+         {}},
+        {"another file chosen",
+         [&] {
+             chosen = newBitmap();
+             chosen->SetFilename(big.toStdString());
+             chosen->SetFilename(small.toStdString());
+         },
+         {"BitmapCtrl"}},
+    };
+    for (const auto& row : ways) {
+        window.reset();
+        SetUp();
+        window->Inform = [&told](const QString& text) { told.push_back(text.toStdString()); };
+        told.clear();
+        row.run();
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000)) << row.way;
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(told.empty()) << row.way;
+        if (!window)
+            continue;
+        EXPECT_FALSE(IsBusy(window->Canvas())) << row.way;
+        std::vector<std::string> left;
+        for (const auto& tile : window->Tiles())
+            left.push_back(tile->GetTypeText());
+        EXPECT_EQ(left, row.left) << row.way;
+    }
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->Image().size(), QSize(20, 10));
+    EXPECT_EQ(chosen->GetFilename(), small.toStdString());
 }
 
 // The encoding of a picture stops once it passes what a bitmap may take, so a picture far larger
@@ -517,9 +667,10 @@ TEST_F(DesignerWindowTest, TheEncodingOfAPictureStopsAtItsBound)
 }
 
 // The pictures of the layout take at most their budget together however they come: dropped,
-// pasted or chosen as a bitmap's file, each refused with the room that is left; a bitmap whose
-// file is replaced gives up its own picture's bytes first. So a system file never grows past
-// what the program reads, however often a picture is copied.
+// pasted or chosen as a bitmap's file, each refused with the room that is left when it comes in
+// (another may have come in meanwhile); a bitmap whose file is replaced gives up its own picture's
+// bytes first. So a system file never grows past what the program reads, however often a picture
+// is copied.
 TEST_F(DesignerWindowTest, ThePicturesOfTheLayoutStayWithinTheirBudgetHoweverTheyCome)
 {
     std::vector<std::string> told;
@@ -532,9 +683,11 @@ TEST_F(DesignerWindowTest, ThePicturesOfTheLayoutStayWithinTheirBudgetHoweverThe
     const auto drop = [&] {
         designer::DropClip clip(&files, true);
         window->DragAndDrop(QPoint(10, 10), clip);
-        return clip.IsAccepted();
+        EXPECT_TRUE(clip.IsAccepted());
     };
-    ASSERT_TRUE(drop());
+    drop();
+    ASSERT_TRUE(WaitUntilTakenIn(window->Canvas()));
+    ASSERT_EQ(window->Tiles().size(), 1u);
     auto* first = dynamic_cast<designer::BildCtrl*>(window->Tiles().back().data());
     ASSERT_NE(first, nullptr);
     const std::uint64_t kept = first->KeptBytes();
@@ -551,13 +704,20 @@ TEST_F(DesignerWindowTest, ThePicturesOfTheLayoutStayWithinTheirBudgetHoweverThe
     EXPECT_EQ(told, std::vector<std::string>{"1 bitmap was not pasted: the pictures of the rack layout may take 128 MB "
                                              "together and " + left + " MB are left."});
 
-    // Dropped again, and chosen as a new bitmap's file: refused with the room left.
+    // With room for one more, dropped twice at once: the first in takes the room, the second is
+    // refused; chosen as a new bitmap's file: refused as well.
     told.clear();
-    EXPECT_FALSE(drop());
+    window->Canvas().Select({window->Tiles().back().data()});
+    window->RemoveSelectedCtrls();
+    drop();
+    drop();
     window->AddBitmapCtrl(1.0, 1.0);
     auto* empty = dynamic_cast<designer::BildCtrl*>(window->Tiles().back().data());
     ASSERT_NE(empty, nullptr);
+    ASSERT_TRUE(WaitUntilTakenIn(window->Canvas()));
     empty->SetFilename(file.toStdString());
+    ASSERT_TRUE(WaitUntilTakenIn(window->Canvas()));
+    EXPECT_EQ(window->Tiles().size(), fits + 1);
     EXPECT_TRUE(empty->Image().isNull());
     EXPECT_EQ(empty->GetFilename(), "");
     const std::string noRoom = "stage plan.png takes " + rack::MegabytesText(kept) +
@@ -568,6 +728,7 @@ TEST_F(DesignerWindowTest, ThePicturesOfTheLayoutStayWithinTheirBudgetHoweverThe
     // A bitmap that takes the file in place of its own picture fits.
     told.clear();
     first->SetFilename(file.toStdString());
+    ASSERT_TRUE(WaitUntilTakenIn(window->Canvas()));
     EXPECT_TRUE(told.empty());
     EXPECT_EQ(first->GetFilename(), file.toStdString());
     EXPECT_EQ(window->PictureRoom(), rack::kMaxLayoutPictureBytes - fits * kept);

@@ -6,6 +6,7 @@
 
 #include "../app/MainWindowFixture.h"
 #include "../app/ModalSteps.h"
+#include "../designer/DesignerTestSupport.h"
 #include "designer/BildCtrl.h"
 #include "designer/DParentCtrl.h"
 #include "designer/PropertiesWindow.h"
@@ -83,11 +84,13 @@ public:
         });
     }
 
-    // Runs the command with the answers; true when every one was used.
+    // Runs the command with the answers; true when every one was used. A message may come after
+    // the command returned (a picture refused once it is taken in).
     bool Run(const std::function<void()>& command)
     {
         ModalSteps run(std::move(steps_));
         command();
+        (void)QTest::qWaitFor([&run] { return run.AllRan(); }, 20000);
         QTest::qWait(50);
         return run.AllRan();
     }
@@ -196,9 +199,10 @@ QImage Noise(int width, int height)
     return noise;
 }
 
-// Picture files the layout refuses: dropped on the sheet, each is refused with its reason and the
-// size that counts, and nothing is added; chosen in a bitmap's file field, the bitmap stays as it
-// was, its field shows the file it still has, and the user is told why.
+// Picture files the layout refuses: dropped on the sheet, each is taken as a copy and, once read,
+// refused with its reason and the size that counts, and nothing is added; chosen in a bitmap's
+// file field, the bitmap stays as it was, its field shows the file it still has, and the user is
+// told why.
 TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
 {
     if (QGuiApplication::platformName() != "xcb")
@@ -234,7 +238,7 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
         EXPECT_TRUE(dialogs.Run([&] { action = DragFilesOnto({row.file}, QPoint(200, 150)); }))
             << row.file.toStdString() << ": refused without a word";
         EXPECT_EQ(dialogs.texts, std::vector<std::string>{row.told});
-        EXPECT_EQ(action, Qt::IgnoreAction) << row.file.toStdString();
+        EXPECT_EQ(action, Qt::CopyAction) << row.file.toStdString();
         EXPECT_EQ(Bitmaps(), 0u) << row.file.toStdString();
     }
 
@@ -244,6 +248,7 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
     small.fill(QColor(30, 60, 120));
     ASSERT_TRUE(small.save(logo));
     EXPECT_EQ(DragFilesOnto({logo}, QPoint(200, 150)), Qt::CopyAction);
+    ASSERT_TRUE(designer_test::WaitUntilTakenIn(Designer().Canvas()));
     ASSERT_EQ(Bitmaps(), 1u);
 
     // The bitmap's file field: the file chooser beside it picks the picture that is too wide.
@@ -269,6 +274,14 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
     EXPECT_EQ(shown->text().toStdString(), "") << "the field shows the file the bitmap has";
     QDir().mkpath(kPictureFolder);
     EXPECT_TRUE(pane_->grab().save(QString(kPictureFolder) + "/refused_in_file_field_pane.png"));
+
+    // A picture that fits, chosen there: the bitmap shows it and the field names it once it is in.
+    Dialogs choosing;
+    choosing.File(logo.toStdString());
+    EXPECT_TRUE(choosing.Run([&] { Click(*chooser, chooser->rect().center()); }));
+    ASSERT_TRUE(designer_test::WaitUntilTakenIn(Designer().Canvas()));
+    EXPECT_EQ(bitmap->GetFilename(), logo.toStdString());
+    EXPECT_EQ(shown->text(), logo);
 }
 
 // A layout of 1200 labels opened from a file loads 1000 and says so; a save over that file asks

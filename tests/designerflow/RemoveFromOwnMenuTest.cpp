@@ -6,6 +6,7 @@
 // the designer and the main window show the element or device gone.
 
 #include "../app/DesignerSimFixture.h"
+#include "../designer/DesignerTestSupport.h"
 #include "designer/DGroup.h"
 #include "designer/DParentCtrl.h"
 #include "designer/DesignerScroller.h"
@@ -171,7 +172,8 @@ protected:
     }
 
     // A picture dragged from outside and dropped on the sheet at a canvas point; the drag's
-    // events reach the designer's window, which hands them to the widget under the point.
+    // events reach the designer's window, which hands them to the widget under the point. Waits
+    // until the picture is in.
     void DropPicture(QPoint canvasPoint)
     {
         QImage picture(60, 40, QImage::Format_RGB32);
@@ -186,7 +188,7 @@ protected:
         QApplication::sendEvent(DesignerWindow(), &move);
         QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, {});
         QApplication::sendEvent(DesignerWindow(), &drop);
-        QApplication::processEvents();
+        EXPECT_TRUE(designer_test::WaitUntilTakenIn(Canvas()));
     }
 
     int Count(std::string_view type) const
