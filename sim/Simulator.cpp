@@ -418,7 +418,7 @@ void Simulator::Queue(Client& client, std::vector<std::uint8_t> bytes, bool clos
     const int delayMs = faults.answerDelayMs.load() + extraDelayMs + GrowingLagMs(client, now);
     const auto due = now + std::chrono::milliseconds(delayMs);
     if (const int pace = faults.answerPaceMs; pace > 0) {
-        QueuePaced(client, std::move(bytes), closeAfter, due, pace);
+        QueuePaced(client, std::move(bytes), closeAfter, now, due, pace);
         return;
     }
     const int packets = CountPackets(bytes);
@@ -427,9 +427,11 @@ void Simulator::Queue(Client& client, std::vector<std::uint8_t> bytes, bool clos
 }
 
 void Simulator::QueuePaced(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter,
+                           std::chrono::steady_clock::time_point now,
                            std::chrono::steady_clock::time_point earliest, int paceMs)
 {
-    const auto now = std::chrono::steady_clock::now();
+    // `now` is the moment the answer was queued, the same one `earliest` was counted from, so a
+    // packet's recorded wait is never short of its pace.
     const auto pace = std::chrono::milliseconds(paceMs);
     const auto leaveAsIs = [&](std::vector<std::uint8_t> part, bool close) {
         client.output.push_back({std::max(earliest, client.pacedUntil), std::move(part), close, now, 0});

@@ -108,6 +108,7 @@ private:
     void Queue(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter, int extraDelayMs = 0);
     // The answer pace fault: each packet of bytes in a frame of its own, one per paceMs.
     void QueuePaced(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter,
+                    std::chrono::steady_clock::time_point now,
                     std::chrono::steady_clock::time_point earliest, int paceMs);
     // The answers still queued on a link leave no more.
     static void DropOutput(Client& client);

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace designer {
@@ -657,6 +658,8 @@ void Sonvard3Test1::CopyPasteCtrls(int mode)
     std::uint64_t pictureRoom = PictureRoom();
     int refused = 0;
     int refusedPictures = 0;
+    // The names around the pasted elements find their place once, after all of them came.
+    std::optional<RackNamePlacer::Batch> names(canvas_->RackNames());
     for (const QPointer<DCtrl>& source : clipboard_) {
         const bool layoutElement = rack::IsLayoutElement(source->GetTypeText());
         if (layoutElement && room == 0) {
@@ -703,6 +706,7 @@ void Sonvard3Test1::CopyPasteCtrls(int mode)
             --room;
         pictureRoom -= pictureBytes;
     }
+    names.reset();
     canvas_->Select(pasted);
     tileKeysChanged();
     RefreshItemList();

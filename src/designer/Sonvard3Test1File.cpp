@@ -6,6 +6,7 @@
 #include "designer/BildCtrl.h"
 #include "designer/DParentCtrl.h"
 #include "designer/RackCtrl.h"
+#include "designer/RackNamePlacer.h"
 #include "designer/Sonvard3Test1.h"
 #include "rack/ElementXml.h"
 
@@ -79,7 +80,12 @@ void Sonvard3Test1::AppendXML(std::string& out) const
 rack::GuiObjectsReadResult Sonvard3Test1::ParseXML(pugi::xml_node guiObjects)
 {
     CanvasSink sink(*this);
-    rack::GuiObjectsReadResult read = rack::ReadGuiObjects(guiObjects, sink, LayoutRoom());
+    rack::GuiObjectsReadResult read;
+    {
+        // The names find their place once, after every element came.
+        const RackNamePlacer::Batch names(canvas_->RackNames());
+        read = rack::ReadGuiObjects(guiObjects, sink, LayoutRoom());
+    }
     growSheetToHoldTiles();
     RefreshItemList();
     return read;

@@ -6,6 +6,7 @@
 // them, and the names left stand in free room.
 
 #include "FakeMainWindow.h"
+#include "base/XmlReading.h"
 #include "designer/BeschriftungCtrl.h"
 #include "designer/DParentCtrl.h"
 #include "designer/DeviceTile.h"
@@ -311,6 +312,36 @@ TEST(DesignerRefreshPauseTest, RemovingASelectionPlacesTheNamesLeftOnce)
     EXPECT_EQ(scene.removed.size(), 24u);
 
     EXPECT_EQ(Scene::NamesOverOthers(scene.designer->Canvas(), staying), std::vector<std::string>{});
+}
+
+// Racks and texts pasted as a selection, and a layout opened from its document: the names are
+// placed once for all that came, not once for each of them (a thousand stacked elements had taken
+// more than a minute).
+TEST(DesignerRefreshPauseTest, PastingOrOpeningManyElementsPlacesTheNamesOnce)
+{
+    Scene scene;
+    scene.AddStage(12);
+    std::vector<designer::DCtrl*> layout;
+    for (const auto& element : scene.designer->Tiles())
+        if (element->GetDevice() == -1)
+            layout.push_back(element.data());
+    ASSERT_EQ(layout.size(), 24u);
+    scene.designer->Canvas().Select(layout);
+    scene.designer->CopyPasteCtrls(1);
+
+    const Scene::Work pasted = scene.WorkOf([&scene] { scene.designer->CopyPasteCtrls(2); });
+    EXPECT_EQ(pasted.nameRounds, 1) << "names placed again for each pasted element";
+    EXPECT_EQ(scene.designer->Tiles().size(), 84u);
+
+    const std::string document = scene.designer->GetXML();
+    pugi::xml_document xml;
+    ASSERT_TRUE(base::LoadXml(xml, document));
+    Scene opened;
+    const Scene::Work read =
+        opened.WorkOf([&] { EXPECT_TRUE(opened.designer->ParseXML(xml.child("GUI-Objects")).skipped.empty()); });
+    EXPECT_EQ(read.nameRounds, 1) << "names placed again for each element read";
+    EXPECT_EQ(opened.designer->Tiles().size(), 48u);
+    EXPECT_EQ(opened.designer->GetXML(), document);
 }
 
 } // namespace
