@@ -1,6 +1,13 @@
 # Helpers shared by every folder: one static library per source folder, one test program per
 # test folder, one Google Benchmark program per hot path, one fuzz target per parser.
 
+# Headers that nearly every file of a Qt layer parses, parsed once per library. (The test programs
+# gain nothing from it: their batches of files parse them once per batch already.)
+set(SONVARD_QT_HEADERS <QApplication> <QBoxLayout> <QCheckBox> <QComboBox> <QDialog> <QGridLayout> <QHeaderView>
+    <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QMessageBox> <QMouseEvent> <QPainter> <QPointer> <QPushButton>
+    <QString> <QTableWidget> <QTimer> <QWidget>
+    <algorithm> <functional> <map> <memory> <optional> <string> <vector>)
+
 function(sonvard_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(SONVARD_WERROR)
@@ -43,6 +50,7 @@ function(sonvard_add_library name)
   target_link_libraries(sv_${name} PUBLIC ${ARG_DEPS})
   if(ARG_QT)
     set_target_properties(sv_${name} PROPERTIES AUTOMOC ON)
+    target_precompile_headers(sv_${name} PRIVATE ${SONVARD_QT_HEADERS})
   endif()
   sonvard_warnings(sv_${name})
 endfunction()
