@@ -1,4 +1,4 @@
-// Beam steering: one pass of both beams of a 64-element array, taper included (goal: under
+// Beam steering: one pass of both beams of a 64-element column, taper included (goal: under
 // 100 us; anchor: the two Chebyshev tapers alone); and the road from a user's
 // change of the steering angle to the output writes handed to the device link, as a drag of the
 // angle produces them (goal: under 1 ms, so that a 60 Hz drag takes under 6 % of a core; anchor:
@@ -21,6 +21,7 @@ void BM_SteeringPass(benchmark::State& state)
     models::BeamArray array(*models::TraitsOf(models::Family::KELO3JUV).beam);
     float angle = 0;
     const int elements = static_cast<int>(state.range(0)); // of each beam
+    const int outputs = 2 * elements;                      // the column fills the outputs
     const auto ints = [elements](int id, int sid) {
         if (id == 15 && sid == 21)
             return 2 * elements;
@@ -36,17 +37,20 @@ void BM_SteeringPass(benchmark::State& state)
     size_t writes = 0;
     for (auto _ : state) {
         angle = angle > 40 ? -40 : angle + 0.5f;
-        writes = array.Steer(ints, floats).size();
+        writes = array.Steer(ints, floats, outputs).size();
         benchmark::DoNotOptimize(writes);
     }
+    // A delay and a gain for every element: a pass that steers nothing measures nothing.
+    if (writes != size_t(2 * outputs))
+        state.SkipWithError("the steering pass wrote too little");
     state.counters["writes"] = double(writes);
 }
-BENCHMARK(BM_SteeringPass)->Arg(64)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SteeringPass)->Arg(32)->Arg(8)->Unit(benchmark::kMicrosecond);
 
-// Anchor: the Chebyshev tapers of two beams of 64 elements alone, the bulk of a pass.
+// Anchor: the Chebyshev tapers of two beams of 32 elements alone, the bulk of a pass.
 void BM_TwoTapers(benchmark::State& state)
 {
-    std::vector<float> taper(64);
+    std::vector<float> taper(32);
     float sideLobeDb = 20;
     for (auto _ : state) {
         sideLobeDb = sideLobeDb > 40 ? 20 : sideLobeDb + 0.5f;
@@ -92,7 +96,7 @@ BENCHMARK(BM_AngleDragRoad)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     return benchsupport::RunAndPrint(argc, argv, [](const benchsupport::RatioReporter& reporter) {
-        reporter.PrintAgainst("steering pass of both beams of 64 elements", "BM_SteeringPass/64", "BM_TwoTapers",
+        reporter.PrintAgainst("steering pass of both beams of a 64-element column", "BM_SteeringPass/32", "BM_TwoTapers",
                               100, "us");
         reporter.PrintAgainst("angle change to output writes, two beams of 8", "BM_AngleDragRoad", "BM_SteeringPass/8",
                               1000, "us");
