@@ -5,6 +5,7 @@
 #include "rack/ElementXml.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -34,7 +35,7 @@ DCtrl::DCtrl(int deviceKey, QWidget* parent) : QWidget(parent)
         if (WhenEvent)
             WhenEvent(this, ElementEvent::PressOutside, static_cast<int>(keys), at);
     };
-    frame_->WhenRightPress = [this](QPoint at) { requestMenu(at); };
+    frame_->WhenRightPress = [this](QPoint at) { rightPressOnFrame(at); };
     setFocusPolicy(Qt::ClickFocus);
     // The right press opens the element's menu; no other menu follows it.
     setContextMenuPolicy(Qt::PreventContextMenu);
@@ -374,10 +375,29 @@ void DCtrl::requestMenu(QPoint at)
         Qt::QueuedConnection);
 }
 
+void DCtrl::RightPress(QPoint at, Qt::KeyboardModifiers keys)
+{
+    if (!container_ && movable_ && isEnabled() && !selected_)
+        Select(keys);
+    requestMenu(at);
+}
+
+// The frame reaches a little beyond its element for the handles; a right press there on another
+// element is that element's.
+void DCtrl::rightPressOnFrame(QPoint at)
+{
+    DParentCtrl* canvas = Canvas();
+    DCtrl* under = canvas && !ControlRect().Contains(rack::PixelPoint{at.x(), at.y()}) ? canvas->ElementAt(at) : nullptr;
+    if (under && under != this)
+        under->RightPress(under->mapFrom(canvas, at), QGuiApplication::keyboardModifiers());
+    else
+        requestMenu(at);
+}
+
 void DCtrl::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        requestMenu(event->position().toPoint());
+        RightPress(event->position().toPoint(), event->modifiers());
         return;
     }
     if (event->button() != Qt::LeftButton)

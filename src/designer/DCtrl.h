@@ -94,6 +94,9 @@ public:
 
     // Selection and moves.
     bool Select(Qt::KeyboardModifiers keys);
+    // A right press at a point of the element: selects it as a left press would, then asks for
+    // its menu once the press is over, so that the menu's commands act on it.
+    void RightPress(QPoint at, Qt::KeyboardModifiers keys);
     void SetSelected(bool on);
     bool IsSelected() const { return selected_; }
     void UpdateHandles();
@@ -152,6 +155,7 @@ protected:
 private:
     // Asks WhenMenu for the element's menu after the current event.
     void requestMenu(QPoint at);
+    void rightPressOnFrame(QPoint at);
     void OnFrameChanged();
     void placeControl();
     void hideFrame();
