@@ -22,7 +22,7 @@ QRect ToQRect(const rack::PixelRect& r) { return QRect(r.left, r.top, r.Width(),
 
 } // namespace
 
-DCtrl::DCtrl(int deviceKey, QWidget* parent) : QWidget(parent)
+DCtrl::DCtrl(int deviceKey, QWidget* parent) : QWidget(parent), controlDrag_(std::make_unique<EmbeddedDrag>(dragOwner()))
 {
     state_.deviceKey = deviceKey;
     frame_ = new DRectCtrl;
@@ -84,6 +84,7 @@ void DCtrl::AddChild(QWidget* control, const rack::MetreRect& rect)
     }
     embeddedRects_.push_back(rect);
     embedded_.emplace_back(control);
+    controlDrag_->Watch(*control);
     control->show();
     SetZoom(rack::PixelsPerMetre());
 }
@@ -392,6 +393,32 @@ void DCtrl::rightPressOnFrame(QPoint at)
         under->RightPress(under->mapFrom(canvas, at), QGuiApplication::keyboardModifiers());
     else
         requestMenu(at);
+}
+
+// A drag that starts on one of the embedded controls drags the frame as a press on the element
+// itself does.
+EmbeddedDrag::Owner DCtrl::dragOwner()
+{
+    EmbeddedDrag::Owner owner;
+    owner.takesDrags = [this] {
+        return selected_ && movable_ && !state_.locked && isEnabled() && frame_ && !frame_->isHidden();
+    };
+    owner.startDrag = [this](QPoint from) {
+        setFocus();
+        reselectOnRelease_ = false;
+        if (frame_)
+            frame_->ForwardPress(frame_->mapFromGlobal(from));
+    };
+    owner.drag = [this](QPoint to, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) {
+        if (frame_)
+            frame_->ForwardMove(frame_->mapFromGlobal(to), buttons, keys);
+    };
+    owner.endDrag = [this] {
+        if (frame_)
+            frame_->ForwardRelease();
+        update();
+    };
+    return owner;
 }
 
 void DCtrl::mousePressEvent(QMouseEvent* event)

@@ -10,6 +10,7 @@
 #include "rack/ElementData.h"
 #include "rack/PropertiesC.h"
 #include "designer/DRectCtrl.h"
+#include "designer/EmbeddedDrag.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -156,6 +157,7 @@ private:
     // Asks WhenMenu for the element's menu after the current event.
     void requestMenu(QPoint at);
     void rightPressOnFrame(QPoint at);
+    EmbeddedDrag::Owner dragOwner();
     void OnFrameChanged();
     void placeControl();
     void hideFrame();
@@ -173,6 +175,7 @@ private:
     bool resizable_ = false;
     DRectCtrl::Style frameStyle_ = DRectCtrl::ElementStyle();
     QPointer<DRectCtrl> frame_;
+    std::unique_ptr<EmbeddedDrag> controlDrag_;
     float depth_ = 0.0f;
     bool transparent_ = false;
 };
