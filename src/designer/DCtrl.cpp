@@ -5,6 +5,7 @@
 #include "rack/ElementXml.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -21,7 +22,7 @@ QRect ToQRect(const rack::PixelRect& r) { return QRect(r.left, r.top, r.Width(),
 
 } // namespace
 
-DCtrl::DCtrl(int deviceKey, QWidget* parent) : QWidget(parent)
+DCtrl::DCtrl(int deviceKey, QWidget* parent) : QWidget(parent), controlDrag_(std::make_unique<EmbeddedDrag>(dragOwner()))
 {
     state_.deviceKey = deviceKey;
     frame_ = new DRectCtrl;
@@ -34,7 +35,7 @@ DCtrl::DCtrl(int deviceKey, QWidget* parent) : QWidget(parent)
         if (WhenEvent)
             WhenEvent(this, ElementEvent::PressOutside, static_cast<int>(keys), at);
     };
-    frame_->WhenRightPress = [this](QPoint at) { requestMenu(at); };
+    frame_->WhenRightPress = [this](QPoint at) { rightPressOnFrame(at); };
     setFocusPolicy(Qt::ClickFocus);
     // The right press opens the element's menu; no other menu follows it.
     setContextMenuPolicy(Qt::PreventContextMenu);
@@ -83,6 +84,7 @@ void DCtrl::AddChild(QWidget* control, const rack::MetreRect& rect)
     }
     embeddedRects_.push_back(rect);
     embedded_.emplace_back(control);
+    controlDrag_->Watch(*control);
     control->show();
     SetZoom(rack::PixelsPerMetre());
 }
@@ -374,10 +376,55 @@ void DCtrl::requestMenu(QPoint at)
         Qt::QueuedConnection);
 }
 
+void DCtrl::RightPress(QPoint at, Qt::KeyboardModifiers keys)
+{
+    if (!container_ && movable_ && isEnabled() && !selected_)
+        Select(keys);
+    requestMenu(at);
+}
+
+// The frame reaches a little beyond its element for the handles; a right press there on another
+// element is that element's.
+void DCtrl::rightPressOnFrame(QPoint at)
+{
+    DParentCtrl* canvas = Canvas();
+    DCtrl* under = canvas && !ControlRect().Contains(rack::PixelPoint{at.x(), at.y()}) ? canvas->ElementAt(at) : nullptr;
+    if (under && under != this)
+        under->RightPress(under->mapFrom(canvas, at), QGuiApplication::keyboardModifiers());
+    else
+        requestMenu(at);
+}
+
+// A drag that starts on one of the embedded controls drags the frame as a press on the element
+// itself does.
+EmbeddedDrag::Owner DCtrl::dragOwner()
+{
+    EmbeddedDrag::Owner owner;
+    owner.takesDrags = [this] {
+        return selected_ && movable_ && !state_.locked && isEnabled() && frame_ && !frame_->isHidden();
+    };
+    owner.startDrag = [this](QPoint from) {
+        setFocus();
+        reselectOnRelease_ = false;
+        if (frame_)
+            frame_->ForwardPress(frame_->mapFromGlobal(from));
+    };
+    owner.drag = [this](QPoint to, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) {
+        if (frame_)
+            frame_->ForwardMove(frame_->mapFromGlobal(to), buttons, keys);
+    };
+    owner.endDrag = [this] {
+        if (frame_)
+            frame_->ForwardRelease();
+        update();
+    };
+    return owner;
+}
+
 void DCtrl::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        requestMenu(event->position().toPoint());
+        RightPress(event->position().toPoint(), event->modifiers());
         return;
     }
     if (event->button() != Qt::LeftButton)

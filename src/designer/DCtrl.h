@@ -10,6 +10,7 @@
 #include "rack/ElementData.h"
 #include "rack/PropertiesC.h"
 #include "designer/DRectCtrl.h"
+#include "designer/EmbeddedDrag.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -94,6 +95,9 @@ public:
 
     // Selection and moves.
     bool Select(Qt::KeyboardModifiers keys);
+    // A right press at a point of the element: selects it as a left press would, then asks for
+    // its menu once the press is over, so that the menu's commands act on it.
+    void RightPress(QPoint at, Qt::KeyboardModifiers keys);
     void SetSelected(bool on);
     bool IsSelected() const { return selected_; }
     void UpdateHandles();
@@ -152,6 +156,8 @@ protected:
 private:
     // Asks WhenMenu for the element's menu after the current event.
     void requestMenu(QPoint at);
+    void rightPressOnFrame(QPoint at);
+    EmbeddedDrag::Owner dragOwner();
     void OnFrameChanged();
     void placeControl();
     void hideFrame();
@@ -169,6 +175,7 @@ private:
     bool resizable_ = false;
     DRectCtrl::Style frameStyle_ = DRectCtrl::ElementStyle();
     QPointer<DRectCtrl> frame_;
+    std::unique_ptr<EmbeddedDrag> controlDrag_;
     float depth_ = 0.0f;
     bool transparent_ = false;
 };

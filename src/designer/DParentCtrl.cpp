@@ -227,6 +227,16 @@ std::vector<DCtrl*> DParentCtrl::ElementsInRect(const rack::PixelRect& area) con
     return found;
 }
 
+DCtrl* DParentCtrl::ElementAt(QPoint point) const
+{
+    for (QWidget* widget : StackTopFirst()) {
+        auto* element = dynamic_cast<DCtrl*>(widget);
+        if (element && !element->IsSlave() && element->ControlRect().Contains(rack::PixelPoint{point.x(), point.y()}))
+            return element;
+    }
+    return nullptr;
+}
+
 QPointF DParentCtrl::PixelToMetres(QPoint point) const
 {
     const float r = 1.0f / zoom_;
@@ -319,8 +329,15 @@ void DParentCtrl::ElementMenu(QPoint, DCtrl* element)
         RunMenu(menu);
 }
 
-void DParentCtrl::SelectionMenu(QPoint)
+void DParentCtrl::SelectionMenu(QPoint point)
 {
+    // The frame around the selection covers what lies between its elements: a right press on an
+    // element that is not selected is that element's alone.
+    DCtrl* under = ElementAt(point);
+    if (under && std::find(selection_.begin(), selection_.end(), under) == selection_.end()) {
+        under->RightPress(under->mapFrom(this, point), Qt::NoModifier);
+        return;
+    }
     QMenu menu(this);
     if (WhenMenu)
         WhenMenu(menu, nullptr);

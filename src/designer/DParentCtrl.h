@@ -66,6 +66,8 @@ public:
     void UpdateSelectionFrame();
     std::optional<rack::PixelRect> SelectionRect(const std::vector<DCtrl*>& elements) const;
     std::vector<DCtrl*> ElementsInRect(const rack::PixelRect& rect) const;
+    // The topmost element under a point that is no caption; null on the bare sheet.
+    DCtrl* ElementAt(QPoint point) const;
     QPointF PixelToMetres(QPoint point) const;
     DCtrl* GetModeElement() const;
     void BroadcastMode();

@@ -1,7 +1,7 @@
 #pragma once
 
-// Mouse and key input sent straight to designer widgets, the wait for pictures taken in, and the
-// folder for pictures.
+// Mouse and key input sent straight to designer widgets or through their window, menu entries
+// chosen with the mouse, the wait for pictures taken in, and the folder for pictures.
 
 #include "designer/BeschriftungCtrl.h"
 #include "designer/DCtrl.h"
@@ -11,13 +11,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace designer_test {
 
@@ -108,6 +113,88 @@ protected:
 
     designer::DParentCtrl canvas;
 };
+
+// A click of a point of a widget, sent to the widget's window as the platform sends it.
+inline void ClickAt(QWidget& widget, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(widget.window()->windowHandle(), button, {}, widget.mapTo(widget.window(), at));
+    QApplication::processEvents();
+}
+
+inline void MoveTo(QWidget& widget, QPoint at)
+{
+    QTest::mouseMove(widget.window()->windowHandle(), widget.mapTo(widget.window(), at));
+    QApplication::processEvents();
+}
+
+// Chooses an entry of the next menu that opens, as a user does: the pointer goes over the entry
+// and clicks it, through the menu's own window; each entry of the path but the last opens a
+// submenu.
+class MenuChoice {
+public:
+    explicit MenuChoice(QStringList path) : path_(std::move(path))
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { step(); });
+        timer_.start();
+    }
+    bool Chosen() const { return next_ == path_.size(); }
+    QString failure;
+
+private:
+    void step()
+    {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (busy_ || Chosen() || !menu || !menu->isVisible() || !menu->windowHandle())
+            return;
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == path_[next_])
+                entry = action;
+        if (!entry || !entry->isEnabled()) {
+            failure = "no enabled entry " + path_[next_];
+            timer_.stop();
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            return;
+        }
+        const QPoint at = menu->actionGeometry(entry).center();
+        busy_ = true;
+        ++next_;
+        QTest::mouseMove(menu->windowHandle(), at);
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, at);
+        busy_ = false;
+    }
+
+    QStringList path_;
+    qsizetype next_ = 0;
+    bool busy_ = false;
+    QTimer timer_;
+};
+
+// Right-clicks the point of the widget and chooses the path in the menu that opens.
+inline void ChooseFromMenuAt(QWidget& widget, QPoint at, const QStringList& path)
+{
+    MenuChoice choice(path);
+    ClickAt(widget, at, Qt::RightButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return choice.Chosen() || !choice.failure.isEmpty(); }, 3000))
+        << "no menu came";
+    EXPECT_TRUE(choice.failure.isEmpty()) << choice.failure.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 3000));
+}
+
+// A left drag from a point of the widget by a delta, in steps, sent to the widget's window as
+// the platform sends it; the button is released at the end.
+inline void DragBy(QWidget& widget, QPoint from, QPoint delta, int steps = 4)
+{
+    QWindow* window = widget.window()->windowHandle();
+    const QPoint start = widget.mapTo(widget.window(), from);
+    QTest::mousePress(window, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= steps; ++step)
+        QTest::mouseMove(window, start + delta * step / steps);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, start + delta);
+    QApplication::processEvents();
+}
 
 inline std::string PictureFolder()
 {

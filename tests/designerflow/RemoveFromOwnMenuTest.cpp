@@ -37,74 +37,10 @@
 
 namespace own_menu_removal {
 
-// A click of a point of a widget, sent to the widget's window as the platform sends it.
-void ClickAt(QWidget& widget, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-{
-    QTest::mouseClick(widget.window()->windowHandle(), button, {}, widget.mapTo(widget.window(), at));
-    QApplication::processEvents();
-}
-
-void MoveTo(QWidget& widget, QPoint at)
-{
-    QTest::mouseMove(widget.window()->windowHandle(), widget.mapTo(widget.window(), at));
-    QApplication::processEvents();
-}
-
-// Chooses an entry of the next menu that opens, as a user does: the pointer goes over the entry
-// and clicks it, through the menu's own window; each entry of the path but the last opens a
-// submenu.
-class MenuChoice {
-public:
-    explicit MenuChoice(QStringList path) : path_(std::move(path))
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { step(); });
-        timer_.start();
-    }
-    bool Chosen() const { return next_ == path_.size(); }
-    QString failure;
-
-private:
-    void step()
-    {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (busy_ || Chosen() || !menu || !menu->isVisible() || !menu->windowHandle())
-            return;
-        QAction* entry = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == path_[next_])
-                entry = action;
-        if (!entry || !entry->isEnabled()) {
-            failure = "no enabled entry " + path_[next_];
-            timer_.stop();
-            while (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            return;
-        }
-        const QPoint at = menu->actionGeometry(entry).center();
-        busy_ = true;
-        ++next_;
-        QTest::mouseMove(menu->windowHandle(), at);
-        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, at);
-        busy_ = false;
-    }
-
-    QStringList path_;
-    qsizetype next_ = 0;
-    bool busy_ = false;
-    QTimer timer_;
-};
-
-// Right-clicks the point of the widget and chooses the path in the menu that opens.
-void ChooseFromMenuAt(QWidget& widget, QPoint at, const QStringList& path)
-{
-    MenuChoice choice(path);
-    ClickAt(widget, at, Qt::RightButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return choice.Chosen() || !choice.failure.isEmpty(); }, 3000))
-        << "no menu came";
-    EXPECT_TRUE(choice.failure.isEmpty()) << choice.failure.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 3000));
-}
+using designer_test::ChooseFromMenuAt;
+using designer_test::ClickAt;
+using designer_test::DragBy;
+using designer_test::MoveTo;
 
 // Runs a step once, inside the loop of the next menu that opens, as another part of the program
 // may act while a menu waits for the user; a menu still open a second later is closed and noted.
@@ -458,6 +394,142 @@ TEST_F(RemoveFromOwnMenuTest, ATilesMenuClosesWhenItsDeviceGoesMeanwhile)
     DropPicture(middle);
     EXPECT_EQ(Count(rack::kBitmapType), 1);
     ExpectListedAndNothingSelected();
+}
+
+// A right click on an element that is not selected, beside a selected rack, at two zooms: on the
+// middle of a text 3 cm from the rack, and on the text's edge next to the rack (where, at 100
+// pixels per metre, the rack's frame reaches over the text for its handles). "remove" in the menu
+// that opens removes the text; the rack stays with its name and place, and the mouse goes on.
+TEST_F(RemoveFromOwnMenuTest, RemoveInTheMenuOfAnElementNotSelectedRemovesThatElement)
+{
+    designer::Sonvard3Test1& designer = Designer();
+    struct Case {
+        float zoom;
+        float scale; // pixels per metre
+        bool onEdge;
+        bool onRacksFrame; // the right click lands on the rack's frame, which lies over the text
+    };
+    const Case cases[] = {{1.0f, 100.0f, false, false},
+                          {1.0f, 100.0f, true, true},
+                          {2.0f, 200.0f, false, false},
+                          {2.0f, 200.0f, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + (c.onEdge ? ", the text's edge" : ", the text's middle"));
+        designer.SetZoom(c.zoom);
+        QApplication::processEvents();
+        ASSERT_FLOAT_EQ(Canvas().Zoom(), c.scale);
+        designer.AddRackCtrl(0.5, 0.5, 6);
+        QPointer<designer::DCtrl> rack = designer.Tiles().back().data();
+        const rack::MetreRect rackPlace = rack->Rect();
+        designer.AddTextCtrl(rackPlace.right + 0.03, 0.5);
+        QPointer<designer::DCtrl> text = designer.Tiles().back().data();
+        text->SetName("Stage left");
+        QApplication::processEvents();
+        const std::string rackName = rack->GetName();
+        ASSERT_FALSE(rackName.empty());
+
+        ClickAt(Canvas(), InView(rack->geometry().bottomRight() - QPoint(3, 3)));
+        ASSERT_EQ(Canvas().Selection(), std::vector<designer::DCtrl*>{rack.data()});
+        const QRect place = text->geometry();
+        const QPoint at = InView(c.onEdge ? QPoint(place.left() + 1, rack->geometry().center().y()) : place.center());
+        QWidget* hit = Canvas().childAt(at);
+        if (c.onRacksFrame)
+            ASSERT_EQ(hit, rack->HandleFrame());
+        else
+            ASSERT_TRUE(hit == text || text->isAncestorOf(hit)) << (hit ? hit->metaObject()->className() : "none");
+
+        ChooseFromMenuAt(Canvas(), at, {"remove"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text.isNull(); }, 3000)) << "the text stayed";
+        ASSERT_FALSE(rack.isNull()) << "the rack went";
+        EXPECT_EQ(rack->GetName(), rackName);
+        EXPECT_EQ(rack->Rect(), rackPlace);
+        EXPECT_EQ(Count(rack::kTextType), 0);
+        EXPECT_EQ(Count(rack::kRackType), 1);
+        MoveTo(Canvas(), at + QPoint(4, 3));
+        ClickAt(Canvas(), at);
+        ExpectListedAndNothingSelected();
+        designer.PurgeCtrls();
+    }
+}
+
+// A copy pasted and dragged away stays selected; "remove" in the menu of the original removes the
+// original, and the copy stays where it was dragged. For a text and for a group tile, whose copy
+// is a new group of the system.
+TEST_F(RemoveFromOwnMenuTest, AfterAPasteAndADragRemoveInTheOriginalsMenuRemovesTheOriginal)
+{
+    designer::Sonvard3Test1& designer = Designer();
+    ASSERT_FLOAT_EQ(Canvas().Zoom(), 200.0f);
+    struct Case {
+        const char* name;
+        std::function<designer::DCtrl*()> make;
+        QPoint grip;    // where the copy is dragged by, from its top left corner
+        QPoint pointed; // where the original is right-clicked, from its top left corner
+    };
+    const Case cases[] = {
+        {"text", [&] { designer.AddTextCtrl(0.5, 0.5); return designer.Tiles().back().data(); }, {100, 80}, {20, 20}},
+        {"group tile", [&] { return designer.AddDefaultGroupCtrl(0.5, 0.5, -1); }, {20, 105}, {20, 105}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int groupsBefore = window_->Groups().GetCount();
+        QPointer<designer::DCtrl> original = c.make();
+        ASSERT_NE(original, nullptr);
+        const int originalKey = original->GetDevice();
+        QApplication::processEvents();
+        const QPoint corner = original->geometry().topLeft();
+        ClickAt(Canvas(), InView(corner + c.pointed));
+        ASSERT_EQ(Canvas().Selection(), std::vector<designer::DCtrl*>{original.data()});
+        ChooseFromMenuAt(Canvas(), InView(corner + c.pointed), {"copy"});
+        ChooseFromMenuAt(Canvas(), InView(QPoint(1400, 1200)), {"paste"});
+        ASSERT_EQ(Canvas().Selection().size(), 1u);
+        QPointer<designer::DCtrl> copy = Canvas().Selection().front();
+        ASSERT_NE(copy.data(), original.data());
+        EXPECT_EQ(copy->geometry(), original->geometry());
+
+        // The copy by its body, 200 pixels (1 m) to the right and 40 (0.2 m) down.
+        DragBy(Canvas(), InView(corner + c.grip), {200, 40});
+        ASSERT_EQ(Canvas().Selection(), std::vector<designer::DCtrl*>{copy.data()});
+        EXPECT_NEAR(copy->Rect().left, 1.5f, 1e-4);
+        EXPECT_NEAR(copy->Rect().top, 0.7f, 1e-4);
+        QWidget* hit = Canvas().childAt(InView(corner + c.pointed));
+        ASSERT_TRUE(hit == original || original->isAncestorOf(hit)) << (hit ? hit->metaObject()->className() : "none");
+
+        ChooseFromMenuAt(Canvas(), InView(corner + c.pointed), {"remove"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return original.isNull(); }, 3000)) << "the original stayed";
+        ASSERT_FALSE(copy.isNull()) << "the copy went";
+        EXPECT_NEAR(copy->Rect().left, 1.5f, 1e-4);
+        EXPECT_NEAR(copy->Rect().top, 0.7f, 1e-4);
+        if (originalKey != -1) {
+            EXPECT_EQ(window_->Groups().FindGroupHandler(originalKey), nullptr);
+            EXPECT_NE(window_->Groups().FindGroupHandler(copy->GetDevice()), nullptr);
+            EXPECT_EQ(window_->Groups().GetCount(), groupsBefore + 1);
+        }
+        MoveTo(Canvas(), InView(corner + c.pointed + QPoint(5, 5)));
+        ClickAt(Canvas(), InView(corner + c.pointed));
+        ExpectListedAndNothingSelected();
+        designer.PurgeCtrls();
+    }
+}
+
+// A right click on the empty sheet while an element is selected opens the sheet's own menu.
+TEST_F(RemoveFromOwnMenuTest, ARightClickOnTheEmptySheetOpensTheSheetsMenu)
+{
+    designer::Sonvard3Test1& designer = Designer();
+    designer.AddRackCtrl(0.5, 0.5, 6);
+    QPointer<designer::DCtrl> rack = designer.Tiles().back().data();
+    QApplication::processEvents();
+    ClickAt(Canvas(), InView(rack->geometry().bottomRight() - QPoint(3, 3)));
+    ASSERT_EQ(Canvas().Selection(), std::vector<designer::DCtrl*>{rack.data()});
+    // 3 m right of and 2 m below the sheet's corner, at 200 pixels per metre.
+    const QPoint at = InView(QPoint(600, 400));
+    ASSERT_EQ(Canvas().childAt(at), nullptr);
+    ChooseFromMenuAt(Canvas(), at, {"Add Primitives", "Add Text"});
+    ASSERT_EQ(Count(rack::kTextType), 1);
+    const designer::DCtrl* text = designer.Tiles().back().data();
+    EXPECT_NEAR(text->Rect().left, 3.0f, 1e-4);
+    EXPECT_NEAR(text->Rect().top, 2.0f, 1e-4);
+    EXPECT_FALSE(rack.isNull());
+    MoveTo(Canvas(), at + QPoint(3, 3));
 }
 
 } // namespace own_menu_removal
