@@ -15,6 +15,8 @@ bool ParseAppOptions(const QStringList& arguments, AppOptions& options, std::str
             options.language = arguments[++i].toStdString();
         } else if (argument == "--program-folder" && hasValue) {
             options.programFolder = arguments[++i].toStdString();
+        } else if (argument == "--answer" && hasValue) {
+            options.answers.push_back(arguments[++i].toStdString());
         } else if (argument == "--auto-close" && hasValue) {
             bool ok = false;
             options.autoCloseMs = arguments[++i].toInt(&ok);

@@ -7,10 +7,13 @@
 //   --program-folder DIR   the program folder (default: "data" next to the program file)
 //   --auto-close MS        test harness: close the main window MS ms after loading finished,
 //                          and print messages instead of showing message boxes
+//   --answer TEXT          test harness, with --auto-close: the button a question of the run
+//                          takes (by its English text); given again, for the questions after it
 
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -20,6 +23,7 @@ struct AppOptions {
     std::string language;
     std::string programFolder;
     int autoCloseMs = -1;
+    std::vector<std::string> answers;
 
     bool IsAutomatic() const { return autoCloseMs >= 0; }
 };

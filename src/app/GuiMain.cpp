@@ -96,7 +96,7 @@ int GuiMain(QApplication& application, const AppOptions& options)
         shell::SetLanguage(language);
     TableTranslator translator;
     application.installTranslator(&translator);
-    const Prompter prompter(options.IsAutomatic());
+    const Prompter prompter(options.IsAutomatic(), options.answers);
     const ProgramPaths paths = findPaths(options);
     const base::LogFile log(paths.userDir + "/" + kLogFile);
     // Without a settings file the built-in keys and access codes serve; one that is there but
@@ -129,11 +129,15 @@ int GuiMain(QApplication& application, const AppOptions& options)
         application.exec();
         SetClosing();
         closeMainWindow(*window);
-        filesWritten = window->StoreSettingsFiles();
+        // Closing the window stored the settings and the login state while it still stood; a
+        // window that ended otherwise stores them now.
+        const std::optional<bool> stored = window->SettingsStoredOnClose();
+        filesWritten = stored ? *stored : window->StoreSettingsFiles();
         window.reset();
     }
     QThread::msleep(kFinalWaitMs);
-    filesWritten = login.Save() && filesWritten;
+    if (!openWindow)
+        filesWritten = login.Save();
     shell::SetLoginObject(nullptr);
     return filesWritten ? 0 : 1;
 }
@@ -147,7 +151,9 @@ std::optional<base::IniSettings> ReadProgramSettings(const std::string& programD
     case model::BoundedRead::Read: return base::IniSettings::FromText(text);
     case model::BoundedRead::Missing: return base::IniSettings();
     case model::BoundedRead::Refused: message = refused.Message(); break;
-    case model::BoundedRead::Unreadable: message = base::UserText("%1 cannot be read.", {path}); break;
+    case model::BoundedRead::Unreadable:
+        message = base::UserText("%1 cannot be read: %2.", {path, shell::Translate(refused.unreadable)});
+        break;
     }
     return std::nullopt;
 }

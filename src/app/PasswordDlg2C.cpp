@@ -1,6 +1,7 @@
 #include "app/PasswordDlg2C.h"
 
 #include "app/Prompter.h"
+#include "app/SettingsNotStoredBox.h"
 #include "app/Sonvard2Img.h"
 #include "app/Tr.h"
 #include "base/Log.h"
@@ -67,12 +68,21 @@ void PasswordDlg2C::ChangeUserMode(shell::ManufacturerIdentity& identity)
 
 bool PasswordDlg2C::Save()
 {
-    std::string error;
-    if (model::WriteBoundedFile(loginFile_, state_.Encode(), shell::kMaxLoginFileBytes, error,
+    model::NotWritten failure;
+    if (Write(failure))
+        return true;
+    TellSettingsNotStored(prompter_, nullptr, {failure});
+    return false;
+}
+
+bool PasswordDlg2C::Write(model::NotWritten& failure)
+{
+    if (loginFile_.empty())
+        return true;
+    if (model::WriteBoundedFile(loginFile_, state_.Encode(), shell::kMaxLoginFileBytes, failure,
                                 platform::FileAccess::OwnerOnly))
         return true;
-    SV_LOG(base::LogNone, "PasswordDlg2C::Save: ERROR writing ", loginFile_, ": ", error);
-    prompter_.Exclamation(nullptr, T(model::SettingsNotStoredMessage({loginFile_ + ": " + error})));
+    SV_LOG(base::LogNone, "PasswordDlg2C::Save: ERROR writing ", failure.LogText());
     return false;
 }
 

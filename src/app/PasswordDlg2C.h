@@ -4,6 +4,7 @@
 // mode rules of shell::LoginState, and "login.bin" in the user's folder (readable by its owner
 // only). GUI thread only; the mode queries read the state from any thread.
 
+#include "model/BoundedFile.h"
 #include "shell/LoginState.h"
 
 #include <QString>
@@ -28,6 +29,8 @@ public:
     void ChangeUserMode(shell::ManufacturerIdentity& identity);
     // Writes "login.bin"; false when it could not be written, which the user is told.
     bool Save();
+    // Writes "login.bin" (nothing to write without a file name); false with the file and why.
+    bool Write(model::NotWritten& failure);
 
     std::optional<shell::ModeDialogAnswer> RunModeDialog(const shell::ModeDialogSetup& setup) override;
     std::optional<std::string> AskPassword(const std::string& title) override;

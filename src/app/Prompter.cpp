@@ -20,6 +20,14 @@ void Prompter::Information(QWidget* parent, const QString& text) const
     QMessageBox::information(parent, QString(), text);
 }
 
+bool Prompter::TakeAnswer(std::string_view answer) const
+{
+    if (!automatic_ || answers_.empty() || answers_.front() != answer)
+        return false;
+    answers_.pop_front();
+    return true;
+}
+
 void Prompter::Exclamation(QWidget* parent, const QString& text) const
 {
     if (automatic_)

@@ -24,6 +24,7 @@
 #include "app/PasswordDlg2C.h"
 #include "app/ProductPages.h"
 #include "app/Prompter.h"
+#include "app/SettingsNotStoredBox.h"
 #include "app/Sonvard2Img.h"
 #include "app/SettingsDialogs.h"
 #include "app/SystemController.h"
@@ -627,32 +628,49 @@ void Sonvard3::EarlyClose()
         discovery_->Stop();
 }
 
+std::vector<model::NotWritten> Sonvard3::writeSettingsFiles()
+{
+    std::vector<model::NotWritten> failed;
+    const auto store = [&failed](const std::string& path, std::string_view bytes, std::uint64_t bound) {
+        model::NotWritten failure;
+        if (!model::WriteBoundedFile(path, bytes, bound, failure))
+            failed.push_back(std::move(failure));
+    };
+    if (InitDone) {
+        store(userFile(shell::kConfigFile), shell::EncodeMainSettings(settings_), shell::kMaxConfigFileBytes);
+        const QByteArray layout = widgets::EncodeDockLayout(saveState(), saveGeometry());
+        store(userFile(kDockLayoutFile), std::string_view(layout.constData(), static_cast<size_t>(layout.size())),
+              widgets::kMaxDockLayoutBytes);
+        model::NotWritten failure;
+        if (designerHost_ && !Designer().Designer().StoreLayout(failure))
+            failed.push_back(std::move(failure));
+    }
+    model::NotWritten failure;
+    if (!env_.login.Write(failure))
+        failed.push_back(std::move(failure));
+    for (const model::NotWritten& file : failed)
+        SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing ", file.LogText());
+    return failed;
+}
+
 bool Sonvard3::StoreSettingsFiles()
 {
-    if (!InitDone)
-        return true;
-    std::vector<std::string> failed;
-    const auto store = [this, &failed](std::string_view name, std::string_view bytes, std::uint64_t bound) {
-        const std::string path = userFile(name);
-        std::string error;
-        if (model::WriteBoundedFile(path, bytes, bound, error))
-            return;
-        SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing ", path, ": ", error);
-        failed.push_back(path + ": " + error);
-    };
-    store(shell::kConfigFile, shell::EncodeMainSettings(settings_), shell::kMaxConfigFileBytes);
-    const QByteArray layout = widgets::EncodeDockLayout(saveState(), saveGeometry());
-    store(kDockLayoutFile, std::string_view(layout.constData(), static_cast<size_t>(layout.size())),
-          widgets::kMaxDockLayoutBytes);
-    std::string error;
-    if (designerHost_ && !Designer().Designer().StoreLayout(error)) {
-        SV_LOG(base::LogNone, "Sonvard3::StoreSettingsFiles: ERROR writing ", error);
-        failed.push_back(error);
-    }
+    const std::vector<model::NotWritten> failed = writeSettingsFiles();
     if (failed.empty())
         return true;
-    env_.prompter.Exclamation(this, T(model::SettingsNotStoredMessage(failed)));
+    TellSettingsNotStored(env_.prompter, this, failed);
     return false;
+}
+
+bool Sonvard3::storeSettingsOnClose()
+{
+    if (settingsOnClose_)
+        return true;
+    const std::vector<model::NotWritten> failed = writeSettingsFiles();
+    if (!failed.empty() && !QuitWithoutStoringSettings(env_.prompter, this, failed))
+        return false;
+    settingsOnClose_ = failed.empty();
+    return true;
 }
 
 int Sonvard3::ThreadCount() const { return discovery_ ? discovery_->GetThreadCount() : 0; }

@@ -20,6 +20,7 @@
 #include "app/ControlMapPageLoader.h"
 #include "app/ProductPages.h"
 #include "guiobj/DeviceControlMap.h"
+#include "model/BoundedFile.h"
 #include "shell/HandlerMap.h"
 #include "shell/MainSettings.h"
 #include "shell/SystemCommands.h"
@@ -135,8 +136,12 @@ public:
     // Stops discovery (the closing sequence).
     void EarlyClose();
     // Writes "config.bin", "docklayout.dat" and the designer's "docklayout2.dat" after a complete
-    // Init; false when a write failed, which the user is told (before the window goes).
+    // Init, and the login's "login.bin"; false when a write failed, which the user is told in one
+    // box.
     bool StoreSettingsFiles();
+    // Whether closing the window stored them (closing stores them while the window still shows,
+    // and tells what failed); none when the window was not closed through its close event.
+    std::optional<bool> SettingsStoredOnClose() const { return settingsOnClose_; }
     void DefaultLayoutCB();
 
     bool IsLoadingDone() const { return loadingDone_; }
@@ -185,7 +190,8 @@ public:
     // when onlyVirtual).
     void RebuildSystemByDevice(bool onlyVirtual);
     // The question whether to store the system, asked once when the window is closed and while
-    // it still shows; false when the user cancelled the closing. Later calls answer true.
+    // it still shows; false when the user cancelled the closing. Later calls answer true, until
+    // the user goes back to the program from settings that could not be stored.
     bool AskStoreSystem();
     ReceiveConfigC* MergeWindow() const;
     // Takes every device out of the system and forgets the groups, without asking.
@@ -322,7 +328,8 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    // Closing asks first whether to store the system; Cancel keeps the window.
+    // Closing asks first whether to store the system, then stores the settings files; Cancel, or
+    // going back from settings that could not be stored, keeps the window.
     void closeEvent(QCloseEvent* event) override;
     // The style's logo, centred in the area the bars leave; the panes cover it where they lie.
     void paintEvent(QPaintEvent* event) override;
@@ -373,6 +380,11 @@ private:
     void loadingEnded();
     void AboutCB();
     std::string userFile(std::string_view name) const;
+    // The settings files written; those that could not be, with why.
+    std::vector<model::NotWritten> writeSettingsFiles();
+    // The closing's store: false when the user went back to the program from files that could
+    // not be written.
+    bool storeSettingsOnClose();
 
     Environment env_;
     VectorStateFilter vectorState_;
@@ -417,6 +429,7 @@ private:
     std::atomic<int> Running{0};
     bool InitDone = false;
     bool storeAsked_ = false;
+    std::optional<bool> settingsOnClose_;
     bool dockInitDone_ = false;
     bool loadingDone_ = false;
     bool LiteVersion = false;

@@ -83,6 +83,12 @@ void Sonvard3::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (!storeSettingsOnClose()) {
+        // Back in the program: the next closing asks again.
+        storeAsked_ = false;
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 

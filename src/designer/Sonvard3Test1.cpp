@@ -260,24 +260,22 @@ void Sonvard3Test1::DefaultLayout()
     }
 }
 
-bool Sonvard3Test1::StoreLayout(std::string& error)
+bool Sonvard3Test1::StoreLayout(model::NotWritten& failure)
 {
     layoutStored_ = true;
     if (layoutFile_.empty() || !dockInitDone_)
         return true;
     const QByteArray layout = widgets::EncodeDockLayout(saveState());
-    if (model::WriteBoundedFile(layoutFile_, std::string_view(layout.constData(), static_cast<size_t>(layout.size())),
-                                widgets::kMaxDockLayoutBytes, error))
-        return true;
-    error = layoutFile_ + ": " + error;
-    return false;
+    return model::WriteBoundedFile(layoutFile_,
+                                   std::string_view(layout.constData(), static_cast<size_t>(layout.size())),
+                                   widgets::kMaxDockLayoutBytes, failure);
 }
 
 void Sonvard3Test1::saveLayout()
 {
-    std::string error;
-    if (!layoutStored_ && !StoreLayout(error))
-        SV_LOG(base::LogNone, "Sonvard3Test1::saveLayout: ERROR writing ", error);
+    model::NotWritten failure;
+    if (!layoutStored_ && !StoreLayout(failure))
+        SV_LOG(base::LogNone, "Sonvard3Test1::saveLayout: ERROR writing ", failure.LogText());
 }
 
 DeviceSettingsEditor& Sonvard3Test1::SettingsEditor()

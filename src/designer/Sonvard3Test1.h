@@ -10,6 +10,7 @@
 
 #include "designer/DesignerHooks.h"
 #include "designer/PictureIntake.h"
+#include "model/BoundedFile.h"
 #include "rack/ElementData.h"
 #include "rack/ElementXml.h"
 #include "rack/GroupDescription.h"
@@ -73,8 +74,8 @@ public:
     // Builds the two panes and restores the dock layout; once.
     void DockInit();
     // Writes the dock layout now (nothing before DockInit): false, with the file and the reason
-    // in error, when it could not be written. Once called, the designer's end writes nothing.
-    bool StoreLayout(std::string& error);
+    // in failure, when it could not be written. Once called, the designer's end writes nothing.
+    bool StoreLayout(model::NotWritten& failure);
     // Both panes shown and docked where they start: "Items" right, "Properties" left.
     void DefaultLayout();
 

@@ -112,6 +112,8 @@ RunEnd FirmwareRun::summaryOf(const FirmwareRunSummary& summary)
 {
     RunEnd end;
     end.askExit = true;
+    // A device whose type ships no release is named without changing the outcome.
+    end.failed = summary.notFlashed;
     if (summary.Succeeded()) {
         end.title = "successful Firmware Update";
         end.text = "Firmware update Completed successfuly for one or more devices. Restart device!";
@@ -122,7 +124,6 @@ RunEnd FirmwareRun::summaryOf(const FirmwareRunSummary& summary)
     end.text = summary.failedWhileWriting > 0 ? "Firmware update does not Completed successfuly for one or more devices. Restart "
                                     "device and try again!"
                                   : "Firmware update does not Completed successfuly for one or more devices.";
-    end.failed = summary.notFlashed;
     return end;
 }
 

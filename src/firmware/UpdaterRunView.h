@@ -23,7 +23,8 @@ struct FailedDevice {
     bool operator==(const FailedDevice&) const = default;
 };
 
-// How a run ends: its summary box, which names the devices that failed; then, with askExit, the
+// How a run ends: its summary box, which names the devices it did not update (those that failed,
+// and those left out because their type ships nothing to write); then, with askExit, the
 // question "Exit Updater", whose "Yes" closes the window; then afterClosed; then the grid is
 // filled again.
 struct RunEnd {

@@ -81,6 +81,7 @@ LibraryRunDevices LibraryRun::TakePart(const std::vector<std::pair<int, std::str
             SV_LOG(base::LogWarning, "UpdaterC::UpdateLibraryCB: Device not Connected Id: ", devid);
             devices.leftOut.push_back(
                 {devid, base::UserText(handler ? "the device is not connected" : "the device is gone")});
+            ++devices.unreachable;
             continue;
         }
         if (host_.HasDefaultLibrary(typeName, kind)) {
@@ -122,7 +123,7 @@ bool LibraryRun::UpdateThread(const LibraryRunDevices& devices, LibraryKind kind
     }
     view_.EndProgress();
     view_.SetMouseLock(false);
-    success = success && devices.leftOut.empty();
+    success = success && devices.unreachable == 0;
     firmware::RunEnd end;
     if (success) {
         end.title = "successful Library Update";
@@ -132,11 +133,13 @@ bool LibraryRun::UpdateThread(const LibraryRunDevices& devices, LibraryKind kind
         end.title = "Error Library Update";
         end.text = speakers ? "Speaker Library update does not Completed successfully for one or more devices."
                             : "Preset Library update does not Completed successfully for one or more devices.";
-        end.failed = devices.leftOut;
-        for (size_t at = 0; at < devids.size(); ++at)
-            if (!failures[at].Empty())
-                end.failed.push_back({devids[at], std::move(failures[at])});
     }
+    // Every marked device not updated is named, those without a library of the kind also when
+    // the run succeeded.
+    end.failed = devices.leftOut;
+    for (size_t at = 0; at < devids.size(); ++at)
+        if (!failures[at].Empty())
+            end.failed.push_back({devids[at], std::move(failures[at])});
     // The live-data polling stays off until the user has read the summary.
     end.afterClosed = [&host = host_] { host.SetLibraryUpdateRunning(false); };
     view_.EndRun(std::move(end));

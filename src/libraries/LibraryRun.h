@@ -2,9 +2,10 @@
 
 // The updater's library runs: the default preset or speaker library of each marked device's type
 // written into the device, entry by entry, up to ten devices at a time. Live-data polling stays
-// off while a run goes on, until the user has closed its summary. The run succeeds only when
-// every marked device took the whole library; a failed run's summary names each marked device
-// that did not, those left out of the run included, and why.
+// off while a run goes on, until the user has closed its summary. The run succeeds when every
+// marked device that could take part took the whole library: a device whose type ships no
+// library of the kind is left out without changing the outcome, one that is gone or not
+// connected fails the run. The summary names each marked device not updated, and why.
 // Threading: UpdateThread runs on the main window's job queue worker, its device jobs on the
 // run's pool; the handlers stay in the device map meanwhile (the view's mouse lock). The host's
 // calls must be safe from there.
@@ -52,6 +53,9 @@ public:
 struct LibraryRunDevices {
     std::vector<int> taking;
     std::vector<firmware::FailedDevice> leftOut;
+    // Of those left out, the devices that could not take part (gone, planned, not connected):
+    // they make the run fail. The others' types ship no library of the kind.
+    int unreachable = 0;
 };
 
 class LibraryRun {
@@ -63,7 +67,8 @@ public:
     // The marked rows (device id, type name) that take part: real, connected devices whose type
     // has a default library of the kind. The others are logged and left out.
     LibraryRunDevices TakePart(const std::vector<std::pair<int, std::string>>& marked, LibraryKind kind);
-    // The run over the devices taking part; true when every marked device took its library.
+    // The run over the devices taking part; true when each of them took its library and no
+    // marked device was unreachable.
     bool UpdateThread(const LibraryRunDevices& devices, LibraryKind kind);
     // One device; true when it took the whole library, else failure (when given) says why.
     bool DumpLibraryToDevice(int devid, LibraryKind kind, base::UserText* failure = nullptr);

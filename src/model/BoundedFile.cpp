@@ -53,6 +53,7 @@ BoundedRead ReadBoundedFile(const std::string& path, std::uint64_t bound, FilePl
         return BoundedRead::Missing;
     if (read != platform::FileRead::TooLarge && place == FilePlace::Program) {
         SV_LOG(base::LogWarning, "ReadFileBytes: ", path, ": ", platform::FileReadText(read));
+        refused = RefusedFile{path, size, bound, {}, platform::FileReadText(read)};
         return BoundedRead::Unreadable;
     }
     const bool tooLarge = read == platform::FileRead::TooLarge;
@@ -71,32 +72,34 @@ BoundedRead ReadBoundedFile(const std::string& path, std::uint64_t bound, FilePl
     return BoundedRead::Refused;
 }
 
-bool WriteBoundedFile(const std::string& path, std::string_view bytes, std::uint64_t bound, std::string& error,
+std::string NotWritten::LogText() const { return file + ": " + base::EnglishText(reason); }
+
+bool WriteBoundedFile(const std::string& path, std::string_view bytes, std::uint64_t bound, NotWritten& failure,
                       platform::FileAccess access)
 {
+    failure = NotWritten{path, {}};
     if (bytes.size() > bound) {
-        error = std::to_string(bytes.size()) + " bytes, more than the " + std::to_string(bound) + " a start reads";
+        failure.reason = base::UserText("it would take %1 bytes, more than the %2 bytes a start reads",
+                                        {std::to_string(bytes.size()), std::to_string(bound)});
         return false;
     }
     std::string present;
     const platform::FileRead there = platform::ReadRegularFile(path, present, bound);
     if (there == platform::FileRead::TooLarge) {
-        error = "the file there is too large to be read and is kept";
+        failure.reason = base::UserText("the file there is too large to be read and is kept");
         return false;
     }
     if (IsUnreadable(there)) {
-        error = std::string("the file there cannot be read (") + platform::FileReadText(there) + ") and is kept";
+        failure.reason = base::UserText("the file there cannot be read (%1) and is kept", {platform::FileReadText(there)});
         return false;
     }
-    return platform::WriteFileAtomically(path, bytes, error, access);
-}
-
-base::UserText SettingsNotStoredMessage(const std::vector<std::string>& failures)
-{
-    std::string lines;
-    for (const std::string& failure : failures)
-        lines += (lines.empty() ? "" : "\n") + failure;
-    return {"The settings could not be stored:\n%1", {lines}};
+    platform::WriteFailure written;
+    if (platform::WriteFileAtomically(path, bytes, written, access))
+        return true;
+    if (!written.target.empty())
+        failure.file = written.target;
+    failure.reason = base::UserText(written.reason);
+    return false;
 }
 
 } // namespace model

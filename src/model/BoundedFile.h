@@ -45,18 +45,24 @@ enum class BoundedRead { Read, Missing, Refused, Unreadable };
 // Refused and described in refused; a user's file is moved aside first. A user's file that cannot
 // be read is Refused the same way; a symbolic link of the user's that points to no file yet is
 // Missing (a write makes its target). A program file that cannot be read, a link to no file
-// included, is Unreadable. Refusals and read errors are logged.
+// included, is Unreadable, with what kept it from being read in refused. Refusals and read
+// errors are logged.
 BoundedRead ReadBoundedFile(const std::string& path, std::uint64_t bound, FilePlace place, std::string& bytes,
                             RefusedFile& refused);
 
-// Writes a user's file atomically. Not written (false, with the reason in error): bytes above
-// bound, which the next start would refuse, and a file at path that the next start would refuse
-// (above bound or unreadable), which was refused and could not be moved aside.
-bool WriteBoundedFile(const std::string& path, std::string_view bytes, std::uint64_t bound, std::string& error,
-                      platform::FileAccess access = platform::FileAccess::Usual);
+// A user's file that was not written: the file (where a link led, the file it leads to) and why,
+// in words the user reads.
+struct NotWritten {
+    std::string file;
+    base::UserText reason;
+    // "<file>: <reason>" in English, for log lines.
+    std::string LogText() const;
+};
 
-// What the user is told of settings files that could not be written: each failure ("<file>:
-// <reason>") on a line of its own.
-base::UserText SettingsNotStoredMessage(const std::vector<std::string>& failures);
+// Writes a user's file atomically. Not written (false, with the file and why in failure): bytes
+// above bound, which the next start would refuse, and a file at path that the next start would
+// refuse (above bound or unreadable), which was refused and could not be moved aside.
+bool WriteBoundedFile(const std::string& path, std::string_view bytes, std::uint64_t bound, NotWritten& failure,
+                      platform::FileAccess access = platform::FileAccess::Usual);
 
 } // namespace model

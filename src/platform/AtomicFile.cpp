@@ -18,11 +18,6 @@ constexpr int kLinkHops = 40;
 // Temporary names tried beside a file before giving up.
 constexpr int kTemporaryNames = 100;
 
-std::string Reason(const char* step)
-{
-    return std::string(step) + ": " + std::strerror(errno);
-}
-
 bool WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -39,7 +34,7 @@ bool WriteAll(int fd, std::string_view bytes)
 
 // Where a write at path lands: path itself, or the end of its chain of symbolic links, which
 // need not exist yet. False, with the reason, for a chain that does not end.
-bool LinkTarget(const std::string& path, std::string& target, std::string& error)
+bool LinkTarget(const std::string& path, std::string& target, WriteFailure& failure)
 {
     namespace fs = std::filesystem;
     fs::path at(path);
@@ -51,12 +46,13 @@ bool LinkTarget(const std::string& path, std::string& target, std::string& error
         }
         const fs::path next = fs::read_symlink(at, code);
         if (code) {
-            error = "follow the link " + at.string() + ": " + code.message();
+            failure.reason = WriteFailureText(code.value());
+            failure.target = at.string();
             return false;
         }
         at = next.is_absolute() ? next : at.parent_path() / next;
     }
-    error = "follow the link " + path + ": " + std::strerror(ELOOP);
+    failure.reason = WriteFailureText(ELOOP);
     return false;
 }
 
@@ -90,14 +86,50 @@ void KeepModeAndOwner(int fd, const struct stat& old)
 }
 } // namespace
 
+std::string WriteFailure::Text() const
+{
+    return target.empty() ? reason : reason + " (writing " + target + ", where the link points)";
+}
+
+std::string WriteFailureText(int errorNumber)
+{
+    switch (errorNumber) {
+    case EACCES:
+    case EPERM: return "the folder cannot be written";
+    case EROFS: return "the disk is read-only";
+    case ENOSPC: return "the disk is full";
+    case EDQUOT: return "the user's disk quota is used up";
+    case ENOENT:
+    case ENOTDIR: return "the folder does not exist";
+    case EIO: return "the disk reported an error";
+    case EFBIG: return "the file is too large for the disk";
+    case ENAMETOOLONG: return "the file name is too long";
+    case ELOOP: return "a loop of symbolic links";
+    case EMFILE:
+    case ENFILE: return "too many files are open";
+    case EEXIST: return "no free name for a temporary file beside it";
+    default: return std::string("the file could not be written (") + std::strerror(errorNumber) + ")";
+    }
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error, FileAccess access)
 {
+    WriteFailure failure;
+    if (WriteFileAtomically(path, bytes, failure, access))
+        return true;
+    error = failure.Text();
+    return false;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteFailure& failure, FileAccess access)
+{
+    failure = {};
     if (path.empty()) {
-        error = "no file name";
+        failure.reason = "no file name";
         return false;
     }
     std::string target;
-    if (!LinkTarget(path, target, error))
+    if (!LinkTarget(path, target, failure))
         return false;
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
@@ -105,32 +137,25 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     const mode_t mode = replacing || access == FileAccess::OwnerOnly ? S_IRUSR | S_IWUSR : 0666;
     std::string temporary;
     const int fd = CreateBeside(target, mode, temporary);
-    bool ok = fd >= 0;
-    if (!ok)
-        error = Reason("create");
-    if (ok && replacing)
+    int error = fd >= 0 ? 0 : errno;
+    if (!error && replacing)
         KeepModeAndOwner(fd, old);
-    if (ok && !WriteAll(fd, bytes)) {
-        ok = false;
-        error = Reason("write");
-    }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        error = Reason("flush");
-    }
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
-        ok = false;
-        error = Reason("close");
-    }
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = Reason("rename");
-    }
-    if (!ok && fd >= 0)
+    if (!error && !WriteAll(fd, bytes))
+        error = errno;
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (fd >= 0 && ::close(fd) != 0 && !error)
+        error = errno;
+    if (!error && ::rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (!error)
+        return true;
+    if (fd >= 0)
         ::unlink(temporary.c_str());
-    if (!ok && target != path)
-        error += " (writing " + target + ", where the link " + path + " points)";
-    return ok;
+    failure.reason = WriteFailureText(error);
+    if (target != path)
+        failure.target = target;
+    return false;
 }
 
 namespace {
@@ -160,8 +185,7 @@ std::string MoveAside(const std::string& path, std::string_view suffix, std::str
         if (result == 0)
             return aside;
         if (result != EEXIST) {
-            errno = result;
-            error = Reason("rename");
+            error = WriteFailureText(result);
             return {};
         }
     }

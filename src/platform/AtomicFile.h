@@ -11,13 +11,28 @@ namespace platform {
 
 enum class FileAccess { Usual, OwnerOnly };
 
-// True when written; false with a reason in error, the old file (if any) left as it was.
+// Why a write was not made: the reason in the words a user is told ("the folder cannot be
+// written", "the disk is full"), and the file the bytes were to go to where path is a link to it.
+struct WriteFailure {
+    std::string reason;
+    std::string target; // empty: path itself
+    // The reason, with the file the link leads to.
+    std::string Text() const;
+};
+
+// True when written; false with the reason, the old file (if any) left as it was.
 // A file that is a symbolic link is written where the link points, the temporary file beside
 // that target, so the link stays. A file already there keeps its mode (and its owner where the
 // program may give it); a new one gets the modes the umask allows, OwnerOnly ones readable by
 // their owner alone from the moment they exist.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteFailure& failure,
+                         FileAccess access = FileAccess::Usual);
+// The same with the reason as one text (failure.Text()).
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
                          FileAccess access = FileAccess::Usual);
+
+// What the error number of a failed step of a write means to the user, in words.
+std::string WriteFailureText(int errorNumber);
 
 // Renames the file to path + suffix, or to path + suffix + "-2", "-3", ... the first name that
 // is free (no file there is replaced): the new path. Empty, with the reason in error, when it

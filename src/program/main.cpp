@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!app::ParseAppOptions(QApplication::arguments(), options, error)) {
         std::fprintf(stderr, "%s\nusage: sonvard [--loopback-only] [--mode-dialog] [--language de|ru|zh|en]\n"
-                             "               [--program-folder DIR] [--auto-close MS]\n",
+                             "               [--program-folder DIR] [--auto-close MS [--answer TEXT]...]\n",
                      error.c_str());
         return 2;
     }

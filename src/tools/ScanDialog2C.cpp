@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -30,6 +31,18 @@ constexpr int kWidth = 724;
 constexpr int kHeight = 600;
 constexpr int kIdColumns = 7;
 constexpr int kKennungHiddenLink = 22;
+// "255.255.255.255".
+constexpr int kAddressLength = 15;
+
+// The range fields take what can become four dotted numbers 0..255 and nothing else: what is
+// typed there is kept with the settings.
+void TakeAddressesOnly(QLineEdit& edit)
+{
+    const QRegularExpression form(
+        QStringLiteral("(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)(\\.(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)){3}"));
+    edit.setMaxLength(kAddressLength);
+    edit.setValidator(new QRegularExpressionValidator(form, &edit));
+}
 
 QPushButton* Button(QWidget* parent, const char* id, const char* text, const char* tip = nullptr)
 {
@@ -68,6 +81,8 @@ void ScanDialog2C::BuildLayout()
     toEdit_ = new QLineEdit(controls);
     toEdit_->setObjectName("IPTO");
     toEdit_->setToolTip(Tr("Insert End IP"));
+    TakeAddressesOnly(*fromEdit_);
+    TakeAddressesOnly(*toEdit_);
     auto* copy = Button(controls, "copy", "Copy");
     auto* scan = Button(controls, "scan", "Start Scanning", "Click for normal scan within Range");
     auto* udpScan = Button(controls, "udpscan", "Auto Scan", "Click for UDP scan");

@@ -2,11 +2,13 @@
 // speaker slots): a default library stored through the library dialog while the program runs is
 // rated and written as stored (its title, version, slot names and entries together), and the
 // shipped speaker library writes each loudspeaker's settings into the device's speaker slots,
-// with the speaker-changed marks back at 0 as the device confirms each store.
+// with the speaker-changed marks back at 0 as the device confirms each store; a marked device
+// whose type ships no library is left out without changing a run's outcome.
 
 #include "ModalAnswers.h"
 #include "ModeAnswers.h"
 #include "SimWindowFixture.h"
+#include "support/LogCapture.h"
 
 #include "app/LibraryDialogC.h"
 #include "app/LibraryTools.h"
@@ -29,7 +31,9 @@
 #include <QTableWidget>
 
 #include <cstring>
+#include <filesystem>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -51,7 +55,27 @@ int ListInt(const model::ObjectList& list, uint16_t id, uint16_t sid)
     return object && !object->data.empty() ? object->data.front() : -12345;
 }
 
-class LibraryRunWindowTest : public SimWindowTest {
+// A window whose updater's runs end in summaries the test reads.
+class UpdaterRunsTest : public SimWindowTest {
+protected:
+    // "Library" (0) or "Speaker" (1) for every device from the updater; the first summary (as its
+    // prompt recorded it).
+    QString Run(int kind)
+    {
+        app::UpdaterTools& updater = window_->Updater();
+        updater.ShowUpdateDlg();
+        updater.Window().MarkAllCB(true);
+        summaries_.clear();
+        updater.UpdateLibrary(kind);
+        if (!QTest::qWaitFor([this] { return !summaries_.empty(); }, 60000))
+            return "no summary";
+        return summaries_.front();
+    }
+
+    std::vector<QString> summaries_;
+};
+
+class LibraryRunWindowTest : public UpdaterRunsTest {
 protected:
     void SetUp() override
     {
@@ -80,22 +104,8 @@ protected:
     const libraries::LibraryOverview& Overview() { return window_->Libraries().Overview(); }
     device::CDeviceHandler& Handler() { return *window_->Devices().FindDeviceHandler(devid_); }
 
-    // "Library" (0) or "Speaker" (1) for the device from the updater; the summary's title.
-    QString Run(int kind)
-    {
-        app::UpdaterTools& updater = window_->Updater();
-        updater.ShowUpdateDlg();
-        updater.Window().MarkAllCB(true);
-        summaries_.clear();
-        updater.UpdateLibrary(kind);
-        if (!QTest::qWaitFor([this] { return !summaries_.empty(); }, 60000))
-            return "no summary";
-        return summaries_.front();
-    }
-
     ModeAnswers mode_{shell::LevelManufacturer};
     int devid_ = -1;
-    std::vector<QString> summaries_;
     bool pollingOffAtSummary_ = false;
     bool jobsFreeAtSummary_ = false;
 };
@@ -197,6 +207,91 @@ TEST_F(LibraryRunWindowTest, TheShippedSpeakerLibraryWritesEachLoudspeakersSetti
     Handler().LoadSpeakerForChannel(2);
     EXPECT_EQ(Handler().GetSpeakerChanges(2), 0);
     EXPECT_FALSE(window_->Devices().HasSpeakerChanges(devid_));
+}
+
+// An NV-P44 with its shipped libraries and an NV-P12 whose type ships none (its preset library is
+// not in the program folder, and the type has no speakers), both marked: the preset and the speaker run write the NV-P44, leave
+// the NV-P12 out with a log line and succeed, naming it in the summary as left out; when the NV-P44
+// refuses its stores, the run fails and names both.
+class LibraryRunWithoutLibraryTest : public UpdaterRunsTest {
+protected:
+    void SetUp() override
+    {
+        UpdaterRunsTest::SetUp();
+        const std::filesystem::path products = programDir_.path().toStdString() + "/data/products";
+        for (const char* library : {"NV-P12/NV-P12.cdlb", "NV-P12/NV-P12.dlb"})
+            std::filesystem::remove(products / library);
+        login_.State().ModeDialog(mode_, identity_);
+        shell::SetLoginObject(&login_.State());
+        OpenWithDevices({{"127.0.48.1", 120}, {"127.0.48.2", 110}});
+        NameSimDevice(0, "Stage left");
+        NameSimDevice(1, "Monitor");
+        const std::tuple<int, const char*, const char*> found[] = {{0, "NV-P44", "Stage left"}, {1, "NV-P12", "Monitor"}};
+        for (const auto& [index, product, name] : found) {
+            const int devid = AddFound(index, product, 801 + index);
+            device::CDeviceHandler* handler = window_->Devices().FindDeviceHandler(devid);
+            const std::string wanted = name;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return handler->GetUserName() == wanted; }, 3000)) << wanted;
+        }
+        window_->Updater().SetPrompts(
+            {[this](const QString& title, const QString& text) { summaries_.push_back(title + "|" + text); },
+             [](const QString&, const QString&, const QString&, const QString&) { return false; },
+             [this](const QString& title, const QString& text, const QStringList& lines) {
+                 summaries_.push_back(title + "|" + text + "|" + lines.join('\n'));
+             }});
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window_->Libraries().Overview().Index() != nullptr; }, 10000));
+        // The shipped speaker library's first six loudspeakers stand for it (72 stores take long).
+        const auto shipped = window_->Libraries().Overview().FindSpeakerLibrary("NV-P44");
+        ASSERT_TRUE(shipped);
+        model::DeviceObjectMap firstSix =
+            libraries::StoredLibraryCopy(*shipped, libraries::LibraryFileKind::SpeakerLibrary);
+        while (firstSix.GetCount() > 6)
+            firstSix.Remove(firstSix.GetCount() - 1);
+        std::string text = model::ToXML(firstSix, 0x120, false), error;
+        ASSERT_EQ(model::CryptClass2().Crypt(text, text, identity_.FileKey), 0);
+        ASSERT_TRUE(platform::WriteFileAtomically((products / "NV-P44/NV-P44.cslb").string(), text, error)) << error;
+    }
+    void TearDown() override
+    {
+        UpdaterRunsTest::TearDown();
+        shell::SetLoginObject(nullptr);
+    }
+
+    ModeAnswers mode_{shell::LevelManufacturer};
+};
+
+TEST_F(LibraryRunWithoutLibraryTest, ADeviceWhoseTypeShipsNoLibraryIsLeftOutAndTheRunsOutcomeStaysItsOwn)
+{
+    const struct {
+        int kind;
+        const char* summary;
+        const char* logLine;
+    } runs[] = {
+        {0,
+         "successful Library Update|Preset Library update Completed successfully for one or more devices.|"
+         "Monitor, serial 802, 127.0.48.2: no preset library for its type",
+         "UpdaterC::UpdateLibraryCB: No Valid Preset Library available for NV-P12"},
+        {1,
+         "successful Library Update|Speaker Library update Completed successfully for one or more devices.|"
+         "Monitor, serial 802, 127.0.48.2: no speaker library for its type",
+         "UpdaterC::UpdateLibraryCB: No Valid Speaker Library available for NV-P12"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.kind);
+        testsupport::LogCapture log(base::LogWarning);
+        EXPECT_EQ(Run(run.kind).toStdString(), run.summary);
+        EXPECT_TRUE(log.Contains(run.logLine));
+    }
+    EXPECT_EQ(SimText(0, 9, 6), "Speakers01") << "the NV-P44 took the speaker library";
+    EXPECT_FALSE(simulator_->Model(0)->Stores().Preset(1).empty()) << "and the preset library";
+
+    // A device that really fails still fails the run; the one left out is named beside it.
+    simulator_->Device(0).Faults().refuseStores = true;
+    const QString failed = Run(0);
+    EXPECT_TRUE(failed.startsWith("Error Library Update|Preset Library update does not Completed successfully for one "
+                                  "or more devices.|Monitor, serial 802, 127.0.48.2: no preset library for its type\n"
+                                  "Stage left, serial 801, 127.0.48.1: the device refused entry "))
+        << failed.toStdString();
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include "shell/LoginState.h"
 #include "shell/MainSettings.h"
 #include "widgets/DockLayoutFile.h"
+#include "XWindows.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -50,9 +52,9 @@ protected:
         ASSERT_TRUE(userHome_.isValid());
     }
 
-    RunResult run(const QStringList& arguments, RunAs as = {})
+    // Starts the program and returns at once; its output and errors come as one stream.
+    void start(QProcess& process, const QStringList& arguments, RunAs as = {})
     {
-        QProcess process;
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("XDG_CONFIG_HOME", userHome_.path());
@@ -61,6 +63,12 @@ protected:
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(program(), arguments);
+    }
+
+    RunResult run(const QStringList& arguments, RunAs as = {})
+    {
+        QProcess process;
+        start(process, arguments, as);
         RunResult result;
         if (!process.waitForFinished(60000)) {
             process.kill();
@@ -397,53 +405,121 @@ TEST_F(ProgramRunTest, TheUsersFilesKeepTheirModesAndLinks)
     }
 }
 
-// Settings the end of a run cannot store (the user's folder is read-only) are named to the user
-// before the program ends, and the files there stay as they were.
-TEST_F(ProgramRunTest, SettingsThatCannotBeStoredAreNamedBeforeTheProgramEnds)
+// The box that tells the settings files the user's read-only folder kept from being written, as
+// an automatic run prints it: each file on a line with the reason in words.
+QString NotStoredBox(const std::string& folder)
+{
+    QString text = "MESSAGE: The settings could not be stored:";
+    for (const char* name : {"config.bin", "docklayout.dat", "docklayout2.dat", "login.bin"})
+        text += QString::fromStdString("\n" + folder + "/" + name + ": the folder cannot be written");
+    return text + "\n\nGo back to the program to mend this and quit again, or quit without storing them.\n";
+}
+
+// Settings the end of a run cannot store (the user's folder is read-only) are named to the user,
+// all in one box, before the program ends; quitting without them leaves the files there as they
+// were.
+TEST_F(ProgramRunTest, SettingsThatCannotBeStoredAreNamedInOneBoxBeforeTheProgramEnds)
 {
     const RunResult first = run({"--auto-close", "200", "--loopback-only"}, RunAs{true});
     ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
     const std::string folder = (userHome_.path() + "/sonvard").toStdString();
     const std::string config = FileBytes(folder + "/config.bin");
+    const std::string login = FileBytes(folder + "/login.bin");
     ::chmod(folder.c_str(), 0555);
     const RunResult result = run({"--auto-close", "200", "--loopback-only"}, RunAs{true});
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(result.exitCode, 1) << result.output.toStdString();
-    for (const char* name : {"config.bin", "docklayout.dat", "docklayout2.dat", "login.bin"}) {
-        const QString told = QString::fromStdString(folder + "/" + name + ": create: Permission denied");
-        EXPECT_TRUE(result.output.contains(told)) << name << ": " << result.output.toStdString();
-    }
-    EXPECT_TRUE(result.output.contains("MESSAGE: The settings could not be stored:\n" + QString::fromStdString(folder)))
-        << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains(NotStoredBox(folder))) << result.output.toStdString();
+    EXPECT_EQ(result.output.count("could not be stored"), 1) << "one box: " << result.output.toStdString();
     EXPECT_EQ(FileBytes(folder + "/config.bin"), config);
+    EXPECT_EQ(FileBytes(folder + "/login.bin"), login);
+}
+
+// The same folder, and the user goes back to the program from the box: the box came while the
+// main window still stood (the closing had not begun), the program runs on with its window, and
+// once the folder is mended the window's close box ends it with every file stored.
+TEST_F(ProgramRunTest, FromSettingsThatCannotBeStoredTheUserGoesBackMendsTheFolderAndQuits)
+{
+    testsupport::XWindows display;
+    ASSERT_TRUE(display.Open());
+    const RunResult first = run({"--auto-close", "200", "--loopback-only"}, RunAs{true});
+    ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
+    const std::string folder = (userHome_.path() + "/sonvard").toStdString();
+    for (const char* name : {"login.bin", "docklayout2.dat"})
+        std::filesystem::remove(folder + "/" + name);
+    ::chmod(folder.c_str(), 0555);
+
+    QProcess process;
+    start(process, {"--auto-close", "200", "--loopback-only", "--answer", "Back to the Program"}, RunAs{true});
+    QString output;
+    // Reads what the program prints until done says so or ms have passed.
+    const auto readUntil = [&](const std::function<bool()>& done, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms && process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(100);
+            output += QString::fromUtf8(process.readAll());
+        }
+        return done();
+    };
+    const QString box = NotStoredBox(folder);
+    ASSERT_TRUE(readUntil([&] { return output.contains(box); }, 60000)) << output.toStdString();
+    EXPECT_FALSE(QString::fromStdString(FileBytes(folder + "/sonvard.log")).contains("Sonvard3::EarlyClose"))
+        << "the closing had not begun when the box came";
+    readUntil([] { return false; }, 500);
+    ASSERT_EQ(process.state(), QProcess::Running) << "back in the program: " << output.toStdString();
+    const std::uint64_t window = display.ShownWindowOf(process.processId());
+    ASSERT_NE(window, 0u) << "its window still shows";
+
+    ::chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(display.RequestClose(window));
+    ASSERT_TRUE(process.waitForFinished(60000));
+    output += QString::fromUtf8(process.readAll());
+    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+    EXPECT_EQ(output.count("could not be stored"), 1) << output.toStdString();
+    shell::MainSettings stored;
+    EXPECT_TRUE(shell::DecodeMainSettings(FileBytes(folder + "/config.bin"), stored));
+    for (const char* name : {"login.bin", "docklayout2.dat"})
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name << " stored";
 }
 
 // Without settings.ini the program starts with its built-in keys and access codes; a settings.ini
-// that is a link to no file cannot be read and stops the start, as an unreadable one does: no
-// built-in code takes the place of the user's own.
-TEST_F(ProgramRunTest, AMissingSettingsFileStartsAndALinkToNoFileStopsTheStart)
+// that cannot be read (a link to no file, one the ordinary user may not read) stops the start and
+// says why, as an unreadable user file does: no built-in code takes the place of the user's own.
+TEST_F(ProgramRunTest, AMissingSettingsFileStartsAndOneThatCannotBeReadStopsTheStartSayingWhy)
 {
+    enum class Kind { Missing, LinkToNoFile, NoPermission };
     const struct {
-        const char* what;
-        bool link;
-        int exitCode;
+        Kind kind;
+        const char* reason; // null: the start goes on
     } rows[] = {
-        {"missing", false, 0},
-        {"a link to no file", true, 1},
+        {Kind::Missing, nullptr},
+        {Kind::LinkToNoFile, "a link to no file"},
+        {Kind::NoPermission, "no permission to read it"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
+        SCOPED_TRACE(row.reason ? row.reason : "missing");
         const QString folder = copyOfProgramFolder();
+        // The ordinary user reads the copy of the program folder, as an installed one.
+        ::chmod(scratch_.path().toLocal8Bit().constData(), 0755);
         const std::string path = (folder + "/settings.ini").toStdString();
-        std::filesystem::remove(path);
-        if (row.link)
+        if (row.kind != Kind::NoPermission)
+            std::filesystem::remove(path);
+        if (row.kind == Kind::LinkToNoFile)
             std::filesystem::create_symlink("settings-elsewhere.ini", path);
-        const RunResult result = run({"--auto-close", "0", "--program-folder", folder, "--loopback-only"});
-        EXPECT_EQ(result.exitCode, row.exitCode) << result.output.toStdString();
-        const bool stopped = result.output.contains(QString::fromStdString("MESSAGE: " + path + " cannot be read."));
-        EXPECT_EQ(stopped, row.link) << result.output.toStdString();
-        EXPECT_EQ(result.output.contains("MESSAGE: Error on loading SystemFiles. Killing Application"), row.link);
-        EXPECT_EQ(QFile::exists(userFile("login.bin")), !row.link);
+        if (row.kind == Kind::NoPermission)
+            ::chmod(path.c_str(), 0);
+        const RunResult result =
+            run({"--auto-close", "0", "--program-folder", folder, "--loopback-only"}, RunAs{true});
+        const bool stops = row.reason != nullptr;
+        EXPECT_EQ(result.exitCode, stops ? 1 : 0) << result.output.toStdString();
+        if (stops) {
+            EXPECT_TRUE(result.output.contains(
+                QString::fromStdString("MESSAGE: " + path + " cannot be read: " + row.reason + ".\n")))
+                << result.output.toStdString();
+        }
+        EXPECT_EQ(result.output.contains("MESSAGE: Error on loading SystemFiles. Killing Application"), stops);
+        EXPECT_EQ(QFile::exists(userFile("login.bin")), !stops);
         QDir(folder).removeRecursively();
         QFile::remove(userFile("login.bin"));
     }

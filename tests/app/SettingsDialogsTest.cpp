@@ -489,6 +489,62 @@ TEST_F(SystemShortcutSettingsTest, NamesThatWouldPushConfigBinPastItsBoundAreTol
     EXPECT_EQ(stored().SystemSlotNames.front(), std::string(8000, 'n'));
 }
 
+// Settings that would take more than a start reads (a long scan range of an earlier run fills
+// config.bin, and a longer default name pushes it past its bound) are told when the window is
+// closed, while it still stands: the box names config.bin with the bytes it would take and the
+// bound. The user goes back to the program, shortens the name and closes it with the settings
+// stored.
+TEST_F(UserSettingsTest, SettingsPastTheirBoundAreToldWhenTheWindowClosesAndTheUserMayGoBack)
+{
+    constexpr std::uint64_t kBound = std::uint64_t(1) << 20;
+    shell::MainSettings nearTheBound;
+    nearTheBound.DefaultDeviceName = "D";
+    nearTheBound.SystemSlotNames.resize(8);
+    nearTheBound.scanFrom = std::string(kBound - 40000, '1');
+    const std::size_t filled = shell::EncodeMainSettings(nearTheBound).size();
+    nearTheBound.scanFrom.resize(nearTheBound.scanFrom.size() + (kBound - 5 - filled), '1');
+    ASSERT_EQ(shell::EncodeMainSettings(nearTheBound).size(), kBound - 5) << "5 bytes below the bound";
+    storeSettings(nearTheBound);
+    const std::string config = userDir_.path().toStdString() + "/config.bin";
+    std::string before;
+    ASSERT_TRUE(model::ReadFileBytes(config, before, kBound));
+    prompter_ = app::Prompter(true, {"Back to the Program"});
+    openIn(shell::LevelUser);
+    const auto setName = [this](const char* name) {
+        WhileModal<app::UserSettingsDialog>(
+            [name](app::UserSettingsDialog& dialog) {
+                Control<QLineEdit>(dialog, "defaultdevicename").setText(name);
+                Click(dialog, "close");
+            },
+            [this] { window_->UserSettingsCB(); });
+    };
+    setName("STAGE-LEFT-AMP"); // 13 bytes more than "D"
+
+    window_->close();
+    const QString told = QString("The settings could not be stored:\n%1: it would take %2 bytes, more than the %3 bytes "
+                                 "a start reads\n\nGo back to the program to mend this and quit again, or quit without "
+                                 "storing them.")
+                             .arg(QString::fromStdString(config))
+                             .arg(kBound + 8)
+                             .arg(kBound);
+    EXPECT_EQ(prompter_.Shown(), QStringList{told});
+    EXPECT_TRUE(window_->isVisible()) << "back in the program";
+    EXPECT_FALSE(window_->SettingsStoredOnClose().has_value());
+    std::string kept;
+    ASSERT_TRUE(model::ReadFileBytes(config, kept, kBound));
+    EXPECT_EQ(kept, before) << "nothing a start would refuse is written";
+
+    setName("DEV");
+    window_->close();
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_EQ(window_->SettingsStoredOnClose(), std::optional<bool>(true));
+    EXPECT_EQ(prompter_.Shown().size(), 1) << "nothing more to tell";
+    ASSERT_TRUE(model::ReadFileBytes(config, kept, kBound));
+    shell::MainSettings stored;
+    ASSERT_TRUE(shell::DecodeMainSettings(kept, stored));
+    EXPECT_EQ(stored.DefaultDeviceName, "DEV");
+}
+
 TEST_F(SystemShortcutSettingsTest, EverySlotLoadsTheSystemFileItNames)
 {
     openIn(shell::LevelManufacturer);

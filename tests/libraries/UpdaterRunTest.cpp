@@ -222,12 +222,14 @@ TEST_F(FirmwareRunTest, ARunSucceedsWhenEveryMarkedDeviceWithAReleaseWasFlashed)
     for (const auto& device : devices_)
         EXPECT_EQ(device->Firmware().ImagesTaken(), 1);
 
-    // A device whose type ships no release leaves the outcome as it is.
+    // A device whose type ships no release leaves the outcome as it is; the summary names it.
     AddDevice(4, kShipped);
     AddDevice(5, kUnshipped);
     view_.messages.clear();
     EXPECT_TRUE(Run({4, 5}).Succeeded());
     EXPECT_EQ(view_.messages.back().first, "successful Firmware Update");
+    EXPECT_EQ(view_.failed,
+              (std::vector<firmware::FailedDevice>{{5, base::UserText("no firmware release for its type")}}));
 
     view_.messages.clear();
     EXPECT_FALSE(Run({5}).Succeeded()) << "nothing flashed";
@@ -336,12 +338,12 @@ protected:
     void Pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
     // The run on a job thread while the test thread serves the GUI thread's calls.
-    bool Run(const std::vector<int>& devids, const std::vector<firmware::FailedDevice>& leftOut = {})
+    bool Run(const std::vector<int>& devids) { return Run(libraries::LibraryRunDevices{devids, {}}); }
+    bool Run(const libraries::LibraryRunDevices& devices)
     {
         std::atomic<int> result{-1};
         std::thread job([&] {
-            result = libraries::LibraryRun(*this, view_, hub).UpdateThread({devids, leftOut},
-                                                                           libraries::LibraryKind::Presets);
+            result = libraries::LibraryRun(*this, view_, hub).UpdateThread(devices, libraries::LibraryKind::Presets);
         });
         EXPECT_TRUE(app.gui.RunUntil([&] { return result >= 0; }, 30000));
         job.join();
@@ -429,15 +431,48 @@ TEST_F(LibraryRunTest, OnlyConnectedRealDevicesWithALibraryTakePart)
         {second->GetDeviceKey(), base::UserText("no preset library for its type")},
         {4711, base::UserText("the device is gone")}};
     EXPECT_EQ(devices.leftOut, leftOut);
+    EXPECT_EQ(devices.unreachable, 2);
     EXPECT_EQ(log.Count("UpdaterC::UpdateLibraryCB: Device not Connected Id: "), 2);
     EXPECT_TRUE(log.Contains("UpdaterC::UpdateLibraryCB: No Valid Preset Library available for Other"));
 
-    // Every device that took part took the library, yet the run names the ones left out and is
-    // no success.
-    EXPECT_FALSE(Run(devices.taking, devices.leftOut));
+    // Every device that took part took the library, yet the run names the ones left out and,
+    // with devices it could not reach, is no success.
+    EXPECT_FALSE(Run(devices));
     EXPECT_EQ(view_.texts[first->GetDeviceKey()], std::vector<std::string>{"OK"});
     EXPECT_EQ(view_.messages.back().first, "Error Library Update");
     EXPECT_EQ(view_.failed, leftOut);
+}
+
+// A marked device whose type ships no library of the kind is left out with its log line and named
+// in the summary, and the run keeps its own outcome: it succeeds beside it, and a device that
+// really fails still fails it.
+TEST_F(LibraryRunTest, ADeviceWhoseTypeShipsNoLibraryIsNamedWithoutChangingTheOutcome)
+{
+    ASSERT_TRUE(first && second);
+    testsupport::LogCapture log(base::LogWarning);
+    libraries::LibraryRun run(*this, view_, hub);
+    const libraries::LibraryRunDevices devices = run.TakePart(
+        {{first->GetDeviceKey(), libfakes::kLibraryDevName}, {second->GetDeviceKey(), "Other"}},
+        libraries::LibraryKind::Presets);
+    const std::vector<firmware::FailedDevice> leftOut{
+        {second->GetDeviceKey(), base::UserText("no preset library for its type")}};
+    EXPECT_EQ(devices.taking, std::vector<int>{first->GetDeviceKey()});
+    EXPECT_EQ(devices.leftOut, leftOut);
+    EXPECT_TRUE(log.Contains("UpdaterC::UpdateLibraryCB: No Valid Preset Library available for Other"));
+
+    EXPECT_TRUE(Run(devices));
+    EXPECT_EQ(view_.messages.back(), std::make_pair(std::string("successful Library Update"),
+                                                    std::string("Preset Library update Completed successfully for one "
+                                                                "or more devices.")));
+    EXPECT_EQ(view_.failed, leftOut) << "named as left out";
+
+    a.stores->RefuseSlot(2);
+    EXPECT_FALSE(Run(devices));
+    EXPECT_EQ(view_.messages.back().first, "Error Library Update");
+    EXPECT_EQ(view_.failed,
+              (std::vector<firmware::FailedDevice>{
+                  leftOut.front(),
+                  {first->GetDeviceKey(), base::UserText("the device refused entry %1 of %2", {"3", "4"})}}));
 }
 
 TEST(LibraryNameTextTest, TitleCutTo14FollowedByTheVersionIn16Bytes)

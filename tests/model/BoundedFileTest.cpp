@@ -96,9 +96,10 @@ TEST_F(BoundedFileTest, AFileAboveItsBoundIsRefusedAndAUsersFileIsKeptAsideUnder
 TEST_F(BoundedFileTest, NoFileIsWrittenThatTheNextReadWouldRefuseNorOverARefusedOne)
 {
     const std::string path = Path("login.bin");
-    std::string error;
-    EXPECT_TRUE(model::WriteBoundedFile(path, "12345678", 8, error)) << error;
-    EXPECT_FALSE(model::WriteBoundedFile(path, "123456789", 8, error));
+    model::NotWritten failure;
+    EXPECT_TRUE(model::WriteBoundedFile(path, "12345678", 8, failure)) << failure.LogText();
+    EXPECT_FALSE(model::WriteBoundedFile(path, "123456789", 8, failure));
+    EXPECT_EQ(failure.LogText(), path + ": it would take 9 bytes, more than the 8 bytes a start reads");
     EXPECT_EQ(Read(path), "12345678") << "the old file stays";
 
     // A refused file that finds no free name beside it stays in place and is never written over.
@@ -109,7 +110,8 @@ TEST_F(BoundedFileTest, NoFileIsWrittenThatTheNextReadWouldRefuseNorOverARefused
     model::RefusedFile refused;
     EXPECT_EQ(model::ReadBoundedFile(path, 8, model::FilePlace::User, bytes, refused), model::BoundedRead::Refused);
     EXPECT_TRUE(refused.keptAs.empty());
-    EXPECT_FALSE(model::WriteBoundedFile(path, "small", 8, error));
+    EXPECT_FALSE(model::WriteBoundedFile(path, "small", 8, failure));
+    EXPECT_EQ(failure.LogText(), path + ": the file there is too large to be read and is kept");
     EXPECT_EQ(Read(path), "too large for 8");
 }
 
@@ -163,9 +165,11 @@ TEST_F(BoundedFileTest, NoFileIsWrittenOverOneThatCannotBeRead)
 {
     const std::string pipe = Path("docklayout.dat");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::string error;
-    EXPECT_FALSE(model::WriteBoundedFile(pipe, "layout", 8, error));
-    EXPECT_EQ(error, "the file there cannot be read (not a regular file) and is kept");
+    model::NotWritten failure;
+    EXPECT_FALSE(model::WriteBoundedFile(pipe, "layout", 8, failure));
+    EXPECT_EQ(failure.file, pipe);
+    EXPECT_EQ(failure.reason,
+              base::UserText("the file there cannot be read (%1) and is kept", {"not a regular file"}));
     struct stat info {};
     ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe stays";
@@ -173,7 +177,7 @@ TEST_F(BoundedFileTest, NoFileIsWrittenOverOneThatCannotBeRead)
     // A link of the user's to a file not made yet: the write makes it where the link points.
     fs::create_symlink("kept/config.bin", Path("config.bin"));
     fs::create_directories(Path("kept"));
-    EXPECT_TRUE(model::WriteBoundedFile(Path("config.bin"), "settings", 8, error)) << error;
+    EXPECT_TRUE(model::WriteBoundedFile(Path("config.bin"), "settings", 8, failure)) << failure.LogText();
     EXPECT_TRUE(fs::is_symlink(Path("config.bin")));
     EXPECT_EQ(Read(Path("kept/config.bin")), "settings");
 }

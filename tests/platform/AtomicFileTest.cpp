@@ -1,7 +1,8 @@
 // A file written whole through a temporary one beside it: a file already there keeps its mode
 // (and its owner, where the writer may give it), a new one gets what the umask allows, and a
 // symbolic link stays a link, the bytes going where it points; a link that leads nowhere the
-// writer can go is refused with the reason and the target named.
+// writer can go is refused with the reason and the target named; a write that fails is told in
+// words and keeps the old file.
 
 #include "platform/AtomicFile.h"
 
@@ -12,6 +13,9 @@
 #include <sstream>
 #include <utility>
 #include <vector>
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,8 +161,8 @@ TEST_F(AtomicFileTest, ALinkThatLeadsNowhereIsRefusedWithItsReason)
         std::string reason; // a part of the error
     };
     const Row rows[] = {
-        {"a loop", "config.bin", "Too many levels of symbolic links"},
-        {"into a missing folder", "gone/config.bin", At("gone/config.bin")},
+        {"a loop", "config.bin", "a loop of symbolic links"},
+        {"into a missing folder", "gone/config.bin", "the folder does not exist (writing " + At("gone/config.bin")},
     };
     for (const Row& row : rows) {
         const std::string link = At("config.bin");
@@ -170,6 +174,47 @@ TEST_F(AtomicFileTest, ALinkThatLeadsNowhereIsRefusedWithItsReason)
         EXPECT_EQ(fs::read_symlink(link).string(), row.link) << row.what << ": the link stays";
         EXPECT_EQ(FileCount(), 2u) << row.what << ": nothing made";
     }
+}
+
+// What kept a write from being made is told in words: the errors a user's folder and disk give,
+// each with its reason (a full disk cannot be made here; its error number stands for it).
+TEST(WriteFailureTextTest, TheErrorsOfAFolderOrDiskAreToldInWords)
+{
+    const std::pair<int, const char*> rows[] = {
+        {EACCES, "the folder cannot be written"},
+        {EPERM, "the folder cannot be written"},
+        {EROFS, "the disk is read-only"},
+        {ENOSPC, "the disk is full"},
+        {EDQUOT, "the user's disk quota is used up"},
+        {ENOENT, "the folder does not exist"},
+        {EIO, "the disk reported an error"},
+        {EFBIG, "the file is too large for the disk"},
+    };
+    for (const auto& [error, words] : rows)
+        EXPECT_EQ(platform::WriteFailureText(error), words) << error;
+}
+
+// A write that fails after its file was made (here the process may write no file as large as
+// the bytes) is told in words, keeps the old file and leaves no temporary file.
+TEST_F(AtomicFileTest, AFailedWriteIsToldInWordsAndKeepsTheOldFile)
+{
+    const std::string path = At("config.bin");
+    std::ofstream(path, std::ios::binary) << "old";
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    platform::WriteFailure failure;
+    const bool written = platform::WriteFileAtomically(path, std::string(64, 'n'), failure);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(failure.reason, "the file is too large for the disk");
+    EXPECT_TRUE(failure.target.empty());
+    EXPECT_EQ(Contents(path), "old");
+    EXPECT_EQ(FileCount(), 2u) << "no temporary file left";
 }
 
 } // namespace

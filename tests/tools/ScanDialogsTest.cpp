@@ -104,6 +104,42 @@ TEST_F(ScanDialogsTest, RangeScanListsDevicesAndAddSelectedTellsEqualSerialsApar
     EXPECT_EQ(dialog.Run().ProbeCount(), 0u);
 }
 
+// The range is kept with the program's settings: each field takes, as it is typed or pasted, only
+// what can become a dotted address of four numbers 0..255, so that a long text or one of another
+// form never reaches the settings.
+TEST_F(ScanDialogsTest, TheRangeFieldsTakeOnlyAddressesAsTheyAreTyped)
+{
+    std::string long311;
+    while (long311.size() < 311)
+        long311 += "10.";
+    long311.resize(311);
+    const struct {
+        std::string typed;
+        const char* kept;
+    } rows[] = {
+        {"192.168.10.200", "192.168.10.200"},
+        {"10.0.0.1" + std::string(300, '1'), "10.0.0.111"},
+        {long311, "10.10.10.101"},
+        {"256.1.1.1", "25.1.1.1"},
+        {"host-1", "1"},
+    };
+    tools::ScanDialog2C dialog(Services());
+    dialog.Prepare(true);
+    dialog.show();
+    for (const char* id : {"IP", "IPTO"}) {
+        auto* field = dialog.findChild<QLineEdit*>(id);
+        ASSERT_NE(field, nullptr) << id;
+        for (const auto& row : rows) {
+            field->clear();
+            QTest::keyClicks(field, QString::fromStdString(row.typed));
+            EXPECT_EQ(field->text().toStdString(), row.kept) << id << ": " << row.typed;
+        }
+        field->clear();
+        field->insert(QString(311, '1'));
+        EXPECT_EQ(field->text(), "") << id << ": a long text pasted";
+    }
+}
+
 TEST_F(ScanDialogsTest, EasyScanConnectsTheFastScanDevicesByItself)
 {
     AddDevice(LoopbackAddress(32, 1), 601, "Left");
