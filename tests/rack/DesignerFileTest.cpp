@@ -333,6 +333,47 @@ TEST(DesignerFileTest, TextsLongerThanTheBoundAreCutAndTold)
     EXPECT_EQ(result.cut, 3) << "the bitmap's name and file name are two";
 }
 
+// A text is cut between two characters as a reader sees them: a letter with the accents that
+// follow it (U+0301 after "e"), a flag (two regional indicators), an emoji with its skin tone or
+// joined to the next, a Korean syllable of three jamo go whole or not at all.
+TEST(DesignerFileTest, TextsAreCutOnWholeCharactersAsTheyAreSeen)
+{
+    const std::size_t bound = rack::kMaxElementTextBytes;
+    const std::string accent = "\xcc\x81";                                 // U+0301, 2 bytes
+    const std::string flag = "\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa";         // DE, 8 bytes
+    const std::string thumb = "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd";        // thumbs up, skin tone, 8 bytes
+    const std::string joined = "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x94\xa7"; // woman mechanic, 11 bytes
+    const std::string jamo = "\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab";      // "han" in three jamo, 9 bytes
+    const struct {
+        const char* what;
+        std::size_t before; // bytes of "x" before the cluster
+        std::string cluster;
+        std::size_t kept;    // by hand
+    } cases[] = {
+        {"the accent's bytes straddle the bound", bound - 2, "e" + accent, bound - 2},
+        {"the accent starts at the bound", bound - 1, "e" + accent, bound - 1},
+        {"the letter and its accent end at the bound", bound - 3, "e" + accent, bound},
+        {"a flag straddles the bound", bound - 4, flag, bound - 4},
+        {"a skin tone straddles the bound", bound - 5, thumb, bound - 5},
+        {"a joined emoji straddles the bound", bound - 7, joined, bound - 7},
+        {"three jamo straddle the bound", bound - 6, jamo, bound - 6},
+        {"a plain letter at the bound", bound - 1, "ab", bound},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(c.before, 'x') + c.cluster + "tail";
+        const std::string cut = rack::BoundedText(text);
+        EXPECT_EQ(cut.size(), c.kept) << c.what;
+        EXPECT_EQ(cut, text.substr(0, c.kept)) << c.what;
+    }
+    // Bytes that are no UTF-8 are cut where the bound falls, as they were.
+    EXPECT_EQ(rack::BoundedText(std::string(bound + 10, '\xfe')).size(), bound);
+    // A letter with more accents than the bound holds goes whole.
+    std::string accents = "e";
+    while (accents.size() < bound + 10)
+        accents += accent;
+    EXPECT_EQ(rack::BoundedText(accents), "");
+}
+
 // The budget's arithmetic: the most an element writes besides its picture holds for the element
 // that writes most (texts at their bound of characters escaped to six bytes, the longest numbers),
 // so the largest layout, its 1000 elements and its pictures as digits, stays within what the
