@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 
@@ -169,6 +170,60 @@ TEST_F(DesignerElementTest, HandlesResizeFromWhereTheyLieAndTheBodyMoves)
     ASSERT_TRUE(dropped->IsSelected());
     Drag({250, 140}, {290, 160});
     EXPECT_EQ(dropped->geometry(), QRect(140, 120, 300, 80));
+}
+
+// Bitmaps side by side at 200 pixels per metre, spaced so that their captions above them are
+// squeezed by the next one to 6, 8 and 16 pixels: the one of 6 pixels cannot be read there and goes
+// where it reads (a line at least 8 pixels high), the others stay above their bitmaps. Zoomed in to
+// 400 the first reads above its bitmap again (12 pixels); back at 200 it leaves again.
+TEST_F(DesignerElementTest, ACaptionTooSmallToReadAtTheZoomGoesWhereItReads)
+{
+    rack::SetPixelsPerMetre(200.0f);
+    canvas.SetZoom(200.0f);
+    const char* names[] = {"Stage Left Logo", "Stage Right Logo", "Sponsor Banner", "Exit"};
+    const float squeezed[] = {0.03f, 0.04f, 0.08f}; // 6, 8 and 16 pixels at 200
+    std::vector<designer::BildCtrl*> bitmaps;
+    float left = 0.5f;
+    for (int i = 0; i < 4; ++i) {
+        auto* bitmap = new designer::BildCtrl(rack::ElementState{-1, {left, left + 0.1f, 1.0f, 1.5f}}, {});
+        canvas.AddElement(bitmap);
+        bitmap->SetZoom(canvas.Zoom());
+        bitmap->SetName(names[i]);
+        bitmaps.push_back(bitmap);
+        // The next bitmap's caption keeps the room above it: this caption's line ends 2 cm before.
+        if (i < 3)
+            left += 0.02f + bitmap->CaptionLabel()->NameAspect() * squeezed[i] + 1e-4f;
+    }
+    const auto caption = [&](int i) { return bitmaps[static_cast<size_t>(i)]->CaptionLabel(); };
+    const auto isAbove = [&](int i) {
+        const rack::MetreRect& owner = bitmaps[static_cast<size_t>(i)]->Rect();
+        return std::abs(caption(i)->Rect().bottom - owner.top) < 1e-4f && std::abs(caption(i)->Rect().left - owner.left) < 1e-4f;
+    };
+    const auto expectPlaces = [&](float scale, bool firstAbove) {
+        SCOPED_TRACE(scale);
+        rack::SetPixelsPerMetre(scale);
+        canvas.SetZoom(scale);
+        QApplication::processEvents();
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(caption(i)->isVisible()) << names[i];
+        EXPECT_EQ(isAbove(0), firstAbove);
+        if (firstAbove) {
+            EXPECT_NEAR(caption(0)->Rect().Height(), 0.03f, 1e-4f);
+        } else {
+            EXPECT_GE(caption(0)->height(), 8) << "it reads there";
+            EXPECT_FALSE(rack::Overlaps(caption(0)->Rect(), bitmaps[0]->Rect()));
+            EXPECT_FALSE(rack::Overlaps(caption(0)->Rect(), bitmaps[1]->Rect()));
+            EXPECT_FALSE(rack::Overlaps(caption(0)->Rect(), caption(1)->Rect()));
+        }
+        EXPECT_TRUE(isAbove(1));
+        EXPECT_NEAR(caption(1)->Rect().Height(), 0.04f, 1e-4f);
+        EXPECT_TRUE(isAbove(2));
+        EXPECT_NEAR(caption(2)->Rect().Height(), 0.08f, 1e-4f);
+    };
+    expectPlaces(200.0f, false);
+    EXPECT_TRUE(canvas.grab(QRect(0, 100, 1000, 300)).save(QString::fromStdString(PictureFolder() + "/captions-200.png")));
+    expectPlaces(400.0f, true);
+    expectPlaces(200.0f, false);
 }
 
 TEST_F(DesignerElementTest, ALockedResizeLastsOnlyUntilTheNextZoom)
