@@ -20,6 +20,7 @@
 
 #include <QBuffer>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
@@ -100,6 +101,47 @@ protected:
         label->SetName(name);
         window->RefreshItemList();
         return label;
+    }
+
+    // The mouse through the window system on the sheet (points in its pixels), the sheet scrolled
+    // so that the press lands in view; the moves and the release follow wherever they go.
+    QPoint InWindow(QPoint onSheet) const { return window->Canvas().mapTo(window.get(), onSheet); }
+    void ShowOnSheet(QPoint at)
+    {
+        window->Scroller().ensureVisible(at.x(), at.y(), 60, 60);
+        QApplication::processEvents();
+    }
+    void ClickSheet(QPoint at)
+    {
+        ShowOnSheet(at);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, InWindow(at));
+        QApplication::processEvents();
+    }
+    void DragOnSheet(QPoint from, const std::vector<QPoint>& through)
+    {
+        ShowOnSheet(from);
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, InWindow(from));
+        for (const QPoint& at : through)
+            QTest::mouseMove(window->windowHandle(), InWindow(at));
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, InWindow(through.back()));
+        QApplication::processEvents();
+    }
+    // A toolbar button pressed.
+    void ClickTool(const QString& tip)
+    {
+        for (QAction* action : window->Tools().actions())
+            if (action->text() == tip) {
+                QWidget* button = window->Tools().widgetForAction(action);
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                                  button->mapTo(window.get(), button->rect().center()));
+                QApplication::processEvents();
+            }
+    }
+    // The spin box of a row of the property editor.
+    QDoubleSpinBox* RealRow(int id) const
+    {
+        const int row = window->Properties().RowOf(id);
+        return row < 0 ? nullptr : qobject_cast<QDoubleSpinBox*>(window->Properties().Grid().cellWidget(row, 1));
     }
 
     std::unique_ptr<Sonvard3Test1> window;
@@ -387,6 +429,24 @@ TEST_F(DesignerWindowTest, TheDocumentComesBackToTheByte)
     again.PurgeCtrls();
     EXPECT_TRUE(again.Tiles().empty());
     EXPECT_EQ(again.GetXML(), "<GUI-Objects></GUI-Objects>");
+}
+
+// The designer closes while a field of its property editor holds the focus with an edit under way:
+// the field finishes its edit as the window goes, and nothing of the designer is reached any more.
+TEST_F(DesignerWindowTest, ClosesWhileAFieldOfThePropertyEditorHasTheFocus)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    BeschriftungCtrl* label = Label(1.0f, 1.0f);
+    ClickSheet(label->geometry().center());
+    QDoubleSpinBox* width = RealRow(rack::Prop::Width);
+    ASSERT_NE(width, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, "2");
+    ASSERT_TRUE(width->hasFocus());
+    window.reset();
 }
 
 // The sheet holds at most the bound of texts, racks and bitmaps however they come, and tells what
