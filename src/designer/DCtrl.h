@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,7 @@ private:
     void requestMenu(QPoint at);
     void OnFrameChanged();
     void placeControl();
+    void holdPlace();
     void hideFrame();
 
     std::vector<rack::MetreRect> embeddedRects_;
@@ -171,6 +173,12 @@ private:
     QPointer<DRectCtrl> frame_;
     float depth_ = 0.0f;
     bool transparent_ = false;
+    // Where the element was, in pixels and metres, when the drag of its frame started.
+    struct ResizeStart {
+        rack::PixelRect pixels;
+        rack::MetreRect metres;
+    };
+    std::optional<ResizeStart> resizeFrom_;
 };
 
 // Moves the movable, unlocked elements by (dx, dy), the delta cut so that the movable ones stay

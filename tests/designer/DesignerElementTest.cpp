@@ -172,6 +172,46 @@ TEST_F(DesignerElementTest, HandlesResizeFromWhereTheyLieAndTheBodyMoves)
     EXPECT_EQ(dropped->geometry(), QRect(140, 120, 300, 80));
 }
 
+// The right handle of a text 3 m wide dragged onto its left edge and on past it, through the window
+// system, at 100 and at 200 pixels per metre: the text narrows with the drag down to its least size,
+// 1 cm (one pixel at 100, two at 200), and stays there; at every step the frame lies around the
+// text as it is and the metres are those of its pixels, its left edge where it was.
+TEST_F(DesignerElementTest, ARightHandleDraggedOntoTheLeftEdgeStopsAtTheLeastSize)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    const struct {
+        float scale;
+        std::vector<std::pair<int, int>> steps; // the pointer's offset, the text's width in pixels
+    } zooms[] = {
+        {100.0f, {{-100, 200}, {-200, 100}, {-296, 4}, {-300, 1}, {-304, 1}, {-340, 1}, {-500, 1}}},
+        {200.0f, {{-200, 400}, {-400, 200}, {-592, 8}, {-600, 2}, {-608, 2}, {-700, 2}, {-900, 2}}},
+    };
+    for (const auto& zoom : zooms) {
+        SCOPED_TRACE(zoom.scale);
+        rack::SetPixelsPerMetre(zoom.scale);
+        canvas.SetZoom(zoom.scale);
+        BeschriftungCtrl* label = Label(1.0f, 1.0f, 3.0f, 0.8f);
+        const QRect placed = label->geometry();
+        Click(placed.center());
+        ASSERT_TRUE(label->IsSelected());
+        const QPoint grip(placed.right() + 1, placed.center().y());
+        QTest::mousePress(canvas.windowHandle(), Qt::LeftButton, {}, grip);
+        for (const auto& [dx, width] : zoom.steps) {
+            SCOPED_TRACE(dx);
+            QTest::mouseMove(canvas.windowHandle(), grip + QPoint(dx, 0));
+            EXPECT_EQ(label->geometry(), QRect(placed.topLeft(), QSize(width, placed.height())));
+            EXPECT_EQ(label->HandleFrame()->GetData(), label->ControlRect().Inflated(1)) << "the frame is elsewhere";
+            EXPECT_EQ(label->Rect().left, 1.0f);
+            EXPECT_NEAR(label->Rect().Width(), width / zoom.scale, 1e-5f);
+        }
+        QTest::mouseRelease(canvas.windowHandle(), Qt::LeftButton, {}, grip + QPoint(zoom.steps.back().first, 0));
+        QApplication::processEvents();
+        EXPECT_EQ(label->width(), zoom.steps.back().second);
+        EXPECT_NEAR(label->Rect().Width(), rack::kMinElementSize, 1e-6f);
+        delete label;
+    }
+}
+
 // Bitmaps side by side at 200 pixels per metre, spaced so that their captions above them are
 // squeezed by the next one to 6, 8 and 16 pixels: the one of 6 pixels cannot be read there and goes
 // where it reads (a line at least 8 pixels high), the others stay above their bitmaps. Zoomed in to
