@@ -487,6 +487,7 @@ TEST_F(DesignerWindowTest, AHandleStopsAtTheSheetsEdgeAndTheLayoutOpensWhereItWa
         EXPECT_EQ(bitmap->HandleFrame()->GetData(), bitmap->ControlRect().Inflated(1)) << "the frame is elsewhere";
         bitmaps.push_back(bitmap);
     }
+    EXPECT_TRUE(window->grab().save(QString::fromStdString(PictureFolder() + "/handle-at-the-sheets-edge.png")));
 
     pugi::xml_document xml;
     ASSERT_TRUE(base::LoadXml(xml, window->GetXML()));
