@@ -31,6 +31,7 @@ DCtrl::DCtrl(int deviceKey, QWidget* parent) : QWidget(parent), controlDrag_(std
     frame_->SetInsideOpen(true);
     frame_->hide();
     frame_->WhenAction = [this] { OnFrameChanged(); };
+    frame_->WhenDragStart = [this] { resizeFrom_ = ResizeStart{ControlRect(), state_.rect}; };
     frame_->WhenPressOutside = [this](QPoint at, Qt::KeyboardModifiers keys) {
         if (WhenEvent)
             WhenEvent(this, ElementEvent::PressOutside, static_cast<int>(keys), at);
@@ -126,9 +127,18 @@ int DCtrl::LoadXML(pugi::xml_node element)
     return handled;
 }
 
+// An element's place is held as the document's reader would hold it, so that the layout reads back
+// as it is; captions are placed by the canvas and not written.
+void DCtrl::holdPlace()
+{
+    if (!state_.slave)
+        state_.rect = rack::HeldPlace(state_.rect);
+}
+
 void DCtrl::SetHorz(float x, float cx)
 {
     state_.rect.SetHorz(x, cx);
+    holdPlace();
     const rack::PixelRect r = rack::PlaceRect(state_.rect, rack::PixelsPerMetre());
     setGeometry(r.left, y(), r.Width(), height());
 }
@@ -136,6 +146,7 @@ void DCtrl::SetHorz(float x, float cx)
 void DCtrl::SetVert(float y, float cy)
 {
     state_.rect.SetVert(y, cy);
+    holdPlace();
     const rack::PixelRect r = rack::PlaceRect(state_.rect, rack::PixelsPerMetre());
     setGeometry(x(), r.top, width(), r.Height());
 }
@@ -143,6 +154,7 @@ void DCtrl::SetVert(float y, float cy)
 void DCtrl::SetPos(float x, float y)
 {
     state_.rect.MoveTo(x, y);
+    holdPlace();
     placeControl();
     UpdateActionRefresh();
     UpdateHandles();
@@ -151,6 +163,7 @@ void DCtrl::SetPos(float x, float y)
 void DCtrl::SetSize(float cx, float cy)
 {
     state_.rect.SetSize(cx, cy);
+    holdPlace();
     placeControl();
 }
 
@@ -204,6 +217,10 @@ void DCtrl::UpdateHandles()
     if (!selected_ || !parent || !frame_)
         return;
     frame_->SetHandles(resizable_);
+    // A handle stops at the parent's edge and at the element's least size (the frame lies a pixel
+    // outside the element).
+    const int least = rack::LeastPixels(rack::kMinElementSize, rack::PixelsPerMetre()) + 2;
+    frame_->SetLimits(rack::DragLimits{ToPixelRect(parent->rect()).Inflated(1), least, least});
     if (frame_->parentWidget() != parent)
         frame_->setParent(parent);
     frame_->setGeometry(parent->rect());
@@ -254,6 +271,7 @@ void DCtrl::MoveBy(int dx, int dy)
     state_.rect.right += mx;
     state_.rect.top += my;
     state_.rect.bottom += my;
+    holdPlace();
     UpdateActionRefresh();
 }
 
@@ -309,12 +327,16 @@ void DCtrl::OnFrameChanged()
         if (r.Width() != 0 && r.Height() != 0)
             setGeometry(ToQRect(r));
         if (resizable_ && !state_.locked) {
-            state_.rect = rack::ToMetreRect(ControlRect(), rack::PixelsPerMetre());
+            const ResizeStart from = resizeFrom_.value_or(ResizeStart{c, state_.rect});
+            state_.rect = rack::ResizedMetres(from.pixels, from.metres, ControlRect(), rack::PixelsPerMetre());
+            holdPlace();
             if (WhenEvent)
                 WhenEvent(this, ElementEvent::Resized, 0, QPoint());
         }
     }
     UpdateActionRefresh();
+    // The frame shows what the element took of it.
+    UpdateHandles();
 }
 
 void DCtrl::SetTransparent(bool on)

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,7 @@ private:
     EmbeddedDrag::Owner dragOwner();
     void OnFrameChanged();
     void placeControl();
+    void holdPlace();
     void hideFrame();
 
     std::vector<rack::MetreRect> embeddedRects_;
@@ -178,6 +180,12 @@ private:
     std::unique_ptr<EmbeddedDrag> controlDrag_;
     float depth_ = 0.0f;
     bool transparent_ = false;
+    // Where the element was, in pixels and metres, when the drag of its frame started.
+    struct ResizeStart {
+        rack::PixelRect pixels;
+        rack::MetreRect metres;
+    };
+    std::optional<ResizeStart> resizeFrom_;
 };
 
 // Moves the movable, unlocked elements by (dx, dy), the delta cut so that the movable ones stay

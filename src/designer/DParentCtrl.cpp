@@ -55,6 +55,7 @@ void DParentCtrl::SetZoom(float zoom)
         if (auto* element = dynamic_cast<DCtrl*>(*child))
             element->SetZoom(zoom);
     UpdateSelectionFrame();
+    rackNames_->ZoomChanged();
 }
 
 void DParentCtrl::SetMode(int mode, DCtrl* element)

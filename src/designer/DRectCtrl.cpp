@@ -183,6 +183,8 @@ void DRectCtrl::apply(const rack::HandleFrameState::Step& step, const std::optio
 {
     if (step.cursor)
         setFrameCursor(*step.cursor);
+    if (step.dragStarted && WhenDragStart)
+        WhenDragStart();
     updateTakenArea();
     if (step.changed) {
         update(paintArea(before).united(paintArea(state_.Rect())).united(textArea()));

@@ -44,8 +44,12 @@ public:
     // inside the rectangle; every other press reaches what lies under it. An open inside suits
     // an owner that hands the presses on its area to the frame itself (ForwardPress).
     void SetInsideOpen(bool on);
+    // What a resize by the handles may make of the rectangle (rack::DragLimits); none: anything.
+    void SetLimits(std::optional<rack::DragLimits> limits) { state_.SetLimits(limits); }
 
     std::function<void()> WhenAction;
+    // A drag starts from the rectangle as it is now (before its first WhenAction).
+    std::function<void()> WhenDragStart;
     std::function<void(QPoint, Qt::KeyboardModifiers)> WhenPressOutside;
     std::function<void(QPoint)> WhenRightPress;
 

@@ -305,7 +305,7 @@ void PropertiesWindow::addPropertyRow(int id, DCtrl* e)
         return;
     }
     case Top:
-        addRow(id, tr("Top"), r.top, RealEditor(r.top, 0, 1e6), e, true);
+        addRow(id, tr("Top"), r.top, RealEditor(r.top, 0, rack::kMaxMetres), e, true);
         return;
     case Name: {
         auto* edit = new QLineEdit(QString::fromStdString(e->GetName()));
@@ -313,10 +313,10 @@ void PropertiesWindow::addPropertyRow(int id, DCtrl* e)
         return;
     }
     case Width:
-        addRow(id, tr("Width"), r.Width(), RealEditor(r.Width(), 0, 1e6), e, true);
+        addRow(id, tr("Width"), r.Width(), RealEditor(r.Width(), rack::kMinElementSize, rack::kMaxMetres), e, true);
         return;
     case Height:
-        addRow(id, tr("Height"), r.Height(), RealEditor(r.Height(), 0, 1e6), e, true);
+        addRow(id, tr("Height"), r.Height(), RealEditor(r.Height(), rack::kMinElementSize, rack::kMaxMetres), e, true);
         return;
     case Lock:
         lock_ = new QCheckBox;

@@ -4,6 +4,7 @@
 #include "designer/CaptionedCtrl.h"
 #include "designer/DParentCtrl.h"
 #include "designer/RackCtrl.h"
+#include "rack/ElementData.h"
 #include "rack/RackNames.h"
 
 #include <algorithm>
@@ -133,9 +134,10 @@ std::vector<rack::MetreRect> RoomsOfOthers(SheetContent& sheet, size_t self, con
 // named devices, and the captions whose room reaches into the areas; captions go first.
 class Round {
 public:
-    Round(const DParentCtrl& canvas, const std::vector<rack::MetreRect>& areas)
+    Round(const DParentCtrl& canvas, const std::vector<rack::MetreRect>& areas, float readable)
         : sheet_(canvas),
-          bounds_{0, static_cast<float>(canvas.SheetWidth()), 0, static_cast<float>(canvas.SheetHeight())}
+          bounds_{0, static_cast<float>(canvas.SheetWidth()), 0, static_cast<float>(canvas.SheetHeight())},
+          readable_(readable)
     {
         for (size_t i = 0; i < sheet_.rackRects.size(); ++i)
             if (TouchesAny(rack::RackNamesReach(sheet_.rackRects[i]), areas))
@@ -155,7 +157,7 @@ public:
             std::vector<rack::MetreRect>& obstacles = near.drawn;
             const std::vector<rack::MetreRect> rooms = RoomsOfOthers(sheet_, i, reach, near.elements);
             obstacles.insert(obstacles.end(), rooms.begin(), rooms.end());
-            const rack::RackNames names = rack::PlaceCaption(owner, obstacles, bounds_);
+            const rack::RackNames names = rack::PlaceCaption(owner, obstacles, bounds_, readable_);
             sheet_.owners[i].element->PlaceCaption(names.places.front(), names.side);
             Track(sheet_, *sheet_.owners[i].element);
         }
@@ -202,6 +204,7 @@ private:
 
     SheetContent sheet_;
     const rack::MetreRect bounds_;
+    const float readable_;
     std::vector<size_t> touched_;                     // into the sheet's racks
     std::vector<std::vector<CaptionedCtrl*>> members_; // per touched rack
     std::vector<size_t> captions_;                    // into the sheet's owners
@@ -226,10 +229,20 @@ void RackNamePlacer::EndBatch()
     place(std::exchange(pending_, {}));
 }
 
+void RackNamePlacer::ZoomChanged()
+{
+    if (!readable_ || *readable_ == rack::ReadableNameHeight(canvas_.Zoom()))
+        return;
+    // Everywhere an element may stand, with the room its names take.
+    constexpr float kEverywhere = 4 * rack::kMaxMetres;
+    Changed({-kEverywhere, kEverywhere, -kEverywhere, kEverywhere});
+}
+
 void RackNamePlacer::place(const std::vector<rack::MetreRect>& areas)
 {
     ++rounds_;
-    Round round(canvas_, areas);
+    readable_ = rack::ReadableNameHeight(canvas_.Zoom());
+    Round round(canvas_, areas, *readable_);
     round.PlaceCaptions();
     round.PlaceRackNames();
 }

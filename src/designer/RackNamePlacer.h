@@ -7,10 +7,13 @@
 // others. An element that comes, moves, is renamed, shows or hides its name or goes tells the
 // area it touched: only the names of the racks and the captions whose room reaches into that area
 // are placed again, captions first. What is told while a batch lasts (a selection moved as a
-// whole, a system loaded) is placed once, when the last batch ends. GUI thread only.
+// whole, a system loaded) is placed once, when the last batch ends. A name reads at a zoom only
+// from a height on (rack::ReadableNameHeight): a change of zoom that changes it places every name
+// again. GUI thread only.
 
 #include "rack/Geometry.h"
 
+#include <optional>
 #include <vector>
 
 namespace designer {
@@ -26,6 +29,8 @@ public:
     // The names and captions around this area (metres) find their place again: now, or when the
     // batch ends.
     void Changed(const rack::MetreRect& area);
+    // The canvas's zoom changed: where names read changes with it.
+    void ZoomChanged();
     void BeginBatch() { ++batches_; }
     void EndBatch();
     // How many times names were placed so far; a batch counts once, however much it told.
@@ -50,6 +55,7 @@ private:
     int batches_ = 0;
     int rounds_ = 0;
     std::vector<rack::MetreRect> pending_;
+    std::optional<float> readable_; // the readable height the names were last placed with
 };
 
 } // namespace designer

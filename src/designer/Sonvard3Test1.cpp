@@ -136,6 +136,10 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
 
 Sonvard3Test1::~Sonvard3Test1()
 {
+    // A field of the property editor that has the focus finishes its edit when the window closes,
+    // after the designer's members are gone: from now on it reaches the designer no more.
+    properties_->WhenApplied = nullptr;
+    properties_->WhenRequest = nullptr;
     qApp->removeEventFilter(wheelFilter_.get());
     saveLayout();
     {

@@ -40,6 +40,14 @@ std::string Join(const std::vector<std::string>& parts)
     return out;
 }
 
+// Metres held within [low, kMaxMetres]; a value that is no number is low.
+float HeldMetres(double value, float low)
+{
+    if (!(value >= low))
+        return low;
+    return static_cast<float>(std::min(value, static_cast<double>(kMaxMetres)));
+}
+
 // A real attribute held within [low, kMaxMetres]; fallback when absent or no number.
 float MetreAttribute(pugi::xml_node node, const char* name, float fallback, float low)
 {
@@ -49,7 +57,7 @@ float MetreAttribute(pugi::xml_node node, const char* name, float fallback, floa
     const double value = base::ScanDouble(attribute.value());
     if (base::IsNull(value))
         return fallback;
-    return static_cast<float>(std::clamp(value, static_cast<double>(low), static_cast<double>(kMaxMetres)));
+    return HeldMetres(value, low);
 }
 
 bool IsTrueText(std::string_view text) { return text == "TRUE" || text == "true"; }
@@ -154,6 +162,14 @@ std::string GuiObjectsXml(const std::vector<std::string>& elements)
     if (content.empty())
         return "<GUI-Objects></GUI-Objects>";
     return base::XmlTag("GUI-Objects").Nested(content);
+}
+
+MetreRect HeldPlace(const MetreRect& rect)
+{
+    MetreRect held;
+    held.SetSize(HeldMetres(rect.Width(), kMinElementSize), HeldMetres(rect.Height(), kMinElementSize));
+    held.MoveTo(HeldMetres(rect.left, 0.0f), HeldMetres(rect.top, 0.0f));
+    return held;
 }
 
 bool LoadBaseChild(pugi::xml_node child, ElementState& state)

@@ -38,6 +38,11 @@ std::string GuiObjectsXml(const std::vector<std::string>& elements);
 // straight into out.
 void AppendBitmapXml(std::string& out, int depth, const ElementState& state, const BitmapData& data);
 
+// A place as the reader builds it from what the writer writes: the size first, held within
+// kMinElementSize .. kMaxMetres, then the left and top edges, held within 0 .. kMaxMetres. Every
+// way onto the sheet holds an element's place so: a place written reads back as it was.
+MetreRect HeldPlace(const MetreRect& rect);
+
 // Reading ---------------------------------------------------------------------------------------
 // True for the kinds the document keeps: texts, racks and bitmaps.
 bool IsLayoutElement(std::string_view typeText);

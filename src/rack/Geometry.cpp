@@ -1,5 +1,7 @@
 #include "rack/Geometry.h"
 
+#include <cmath>
+
 namespace rack {
 
 namespace {
@@ -70,6 +72,23 @@ MetreRect ToMetreRect(const PixelRect& rect, float scale)
 {
     return {PixelsToMetres(rect.left, scale), PixelsToMetres(rect.right, scale), PixelsToMetres(rect.top, scale),
             PixelsToMetres(rect.bottom, scale)};
+}
+
+MetreRect ResizedMetres(const PixelRect& fromPixels, const MetreRect& fromMetres, const PixelRect& to, float scale)
+{
+    const auto edge = [scale](int from, float metres, int now) { return now == from ? metres : PixelsToMetres(now, scale); };
+    return {edge(fromPixels.left, fromMetres.left, to.left), edge(fromPixels.right, fromMetres.right, to.right),
+            edge(fromPixels.top, fromMetres.top, to.top), edge(fromPixels.bottom, fromMetres.bottom, to.bottom)};
+}
+
+int LeastPixels(float metres, float scale)
+{
+    if (!(scale > 0) || !(metres > 0))
+        return 1;
+    int pixels = std::max(1, static_cast<int>(std::ceil(static_cast<double>(metres) * scale)) - 1);
+    while (PixelsToMetres(pixels, scale) < metres)
+        ++pixels;
+    return pixels;
 }
 
 PixelRect EmbeddedRect(const MetreRect& rect, float zoom)

@@ -81,6 +81,12 @@ float PixelsToMetres(int pixels, float scale);
 PixelRect PlaceRect(const MetreRect& rect, float scale);
 // Every edge back to metres (a handle-frame resize).
 MetreRect ToMetreRect(const PixelRect& rect, float scale);
+// The metres of a rectangle resized from fromPixels (placed from fromMetres) to to: an edge the
+// resize left where it was keeps its metres, a moved one is taken back from its pixel. So a
+// resize never changes what it did not move, at whatever zoom.
+MetreRect ResizedMetres(const PixelRect& fromPixels, const MetreRect& fromMetres, const PixelRect& to, float scale);
+// The fewest whole pixels, at least 1, that make at least metres at the scale.
+int LeastPixels(float metres, float scale);
 // An embedded control: every edge (int)(edge x zoom).
 PixelRect EmbeddedRect(const MetreRect& rect, float zoom);
 // Drawing helpers: double-precision metres to pixels, pixels to metres through the

@@ -17,6 +17,7 @@ HandleFrameState::Step HandleFrameState::Press(PixelPoint p, bool leftButton)
     code_ = HitTest(p);
     step.cursor = CursorFor(code_, leftHeld_);
     step.pressOutside = code_ == Handle::Outside;
+    step.dragStarted = leftHeld_;
     return step;
 }
 
@@ -26,7 +27,9 @@ HandleFrameState::Step HandleFrameState::Move(PixelPoint p, bool leftButton, Dra
     moved_ = true;
     leftHeld_ = leftButton;
     if (leftHeld_ && code_ != Handle::Outside && dragPoint_ && dragRect_) {
-        rect_ = Normalised(ApplyDrag(*dragRect_, p.x - dragPoint_->x, p.y - dragPoint_->y, keys, code_, gridX_, gridY_));
+        const PixelRect dragged = ApplyDrag(*dragRect_, p.x - dragPoint_->x, p.y - dragPoint_->y, keys, code_, gridX_, gridY_);
+        const bool resize = code_ != Handle::Inside;
+        rect_ = resize && limits_ ? LimitedDrag(*dragRect_, dragged, *limits_) : Normalised(dragged);
         step.changed = true;
         return step;
     }
@@ -38,6 +41,7 @@ HandleFrameState::Step HandleFrameState::Move(PixelPoint p, bool leftButton, Dra
     if (leftHeld_) {
         dragPoint_ = p;
         dragRect_ = rect_;
+        step.dragStarted = true;
     }
     return step;
 }

@@ -17,6 +17,7 @@ public:
         bool changed = false;      // the rectangle changed: raise the change event
         bool pressOutside = false; // a left press outside the frame
         std::optional<FrameCursor> cursor; // set this cursor (Restore: the one saved before)
+        bool dragStarted = false;  // a drag starts from the rectangle as it is now
     };
 
     void SetRect(std::optional<PixelRect> rect) { rect_ = rect; }
@@ -25,6 +26,11 @@ public:
     bool HasHandles() const { return handles_; }
     void SetGrid(int x, int y) { gridX_ = x, gridY_ = y; }
     void SetHandleSize(int size) { handleSize_ = size; }
+    // What a resize may make of the rectangle; none: anything, a drag past the opposite edge swaps
+    // the edges. Moves are left to the owner.
+    void SetLimits(std::optional<DragLimits> limits) { limits_ = limits; }
+    // The rectangle the drag under way started from; none while no drag is under way.
+    const std::optional<PixelRect>& DragStart() const { return dragRect_; }
     int HandleSize() const { return handleSize_; }
     bool IsLeftHeld() const { return leftHeld_; }
     int Code() const { return code_; }
@@ -43,6 +49,7 @@ private:
     int gridX_ = kDefaultGrid;
     int gridY_ = kDefaultGrid;
     int handleSize_ = kDefaultHandleSize;
+    std::optional<DragLimits> limits_;
     std::optional<PixelPoint> dragPoint_;
     std::optional<PixelRect> dragRect_;
     int code_ = Handle::Outside;

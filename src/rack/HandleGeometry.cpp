@@ -132,6 +132,40 @@ PixelRect Normalised(PixelRect r)
     return r;
 }
 
+namespace {
+
+// One axis of LimitedDrag: the edges low and high, resized from startLow and startHigh.
+void LimitAxis(int startLow, int startHigh, int& low, int& high, int boundLow, int boundHigh, int least)
+{
+    const bool lowMoved = low != startLow;
+    const bool highMoved = high != startHigh;
+    const auto inBounds = [boundLow, boundHigh](int v) { return std::max(boundLow, std::min(v, boundHigh)); };
+    if (lowMoved)
+        low = inBounds(low);
+    if (highMoved)
+        high = inBounds(high);
+    if (high - low >= least)
+        return;
+    if (lowMoved && highMoved) {
+        low = FloorHalf(startLow + startHigh - least);
+        high = low + least;
+    } else if (highMoved) {
+        high = low + least;
+    } else if (lowMoved) {
+        low = high - least;
+    }
+}
+
+} // namespace
+
+PixelRect LimitedDrag(const PixelRect& start, const PixelRect& dragged, const DragLimits& limits)
+{
+    PixelRect r = dragged;
+    LimitAxis(start.left, start.right, r.left, r.right, limits.bounds.left, limits.bounds.right, limits.leastWidth);
+    LimitAxis(start.top, start.bottom, r.top, r.bottom, limits.bounds.top, limits.bounds.bottom, limits.leastHeight);
+    return r;
+}
+
 FrameCursor CursorFor(int code, bool leftHeld)
 {
     switch (code) {

@@ -44,6 +44,19 @@ PixelRect ApplyDrag(PixelRect rect, int dx, int dy, DragKeys keys, int code, int
 // Left above right or top above bottom swapped.
 PixelRect Normalised(PixelRect rect);
 
+// What a resize may make of a rectangle: no edge it moves passes bounds, and it stays at least
+// leastWidth x leastHeight.
+struct DragLimits {
+    PixelRect bounds;
+    int leastWidth = 1;
+    int leastHeight = 1;
+};
+// dragged, resized from start, held within limits: an edge that moved stops at the bounds, and
+// where the rectangle would get smaller than its least size the moved edge stops that far from
+// the edge that stayed (both moved: the least size around start's centre). The edges that did
+// not move stay where they are.
+PixelRect LimitedDrag(const PixelRect& start, const PixelRect& dragged, const DragLimits& limits);
+
 // The cursor of the 14-image list that a part shows; Restore puts back the cursor in force
 // before the frame changed it.
 enum class FrameCursor { Restore, Centre, LeftRight, TopBottom, Diagonal, AntiDiagonal, Move };

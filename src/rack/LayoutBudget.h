@@ -45,7 +45,8 @@ constexpr std::uint64_t MaxLayoutXmlBytes()
 inline constexpr std::uint64_t kSystemRoomBesideLayout = sysfile::kMaxSystemFileBytes - MaxLayoutXmlBytes();
 static_assert(MaxLayoutXmlBytes() < sysfile::kMaxSystemFileBytes / 3, "the devices keep most of a system file");
 
-// text cut to kMaxElementTextBytes, never inside a UTF-8 sequence.
+// text cut to kMaxElementTextBytes between two characters as a reader sees them: a letter goes
+// with its accents, a flag or an emoji whole; never inside a UTF-8 sequence.
 std::string BoundedText(std::string_view text);
 // A size for the user in megabytes of 1,048,576 bytes (as the file managers count them), with
 // one decimal where it has one: "16", "3.2", "0.1". A size is rounded up, so that one above a

@@ -197,21 +197,43 @@ RackNames PlaceRackNames(const MetreRect& rack, const std::vector<NamedDevice>& 
     return Chosen(chosen, devices.size());
 }
 
-RackNames PlaceCaption(const NamedDevice& owner, const std::vector<MetreRect>& obstacles, const MetreRect& sheet)
+// Where a caption too low to read above its element at the zoom reads best instead: the highest
+// of the others whose line is at least readable high (the caption's full height, where that is
+// lower); none where no line is that high.
+const Candidate* ReadsAtTheZoom(const std::vector<Candidate>& others, float readable)
+{
+    const Candidate* best = nullptr;
+    for (const Candidate& c : others)
+        if (c.fraction > 0 && c.height >= std::min(readable, kCaptionHeight) * kFull && (!best || c.height > best->height))
+            best = &c;
+    return best;
+}
+
+RackNames PlaceCaption(const NamedDevice& owner, const std::vector<MetreRect>& obstacles, const MetreRect& sheet,
+                       float readable)
 {
     if (!HasName(owner))
         return Chosen(nullptr, 1);
     const Candidate above = Anchored(false, owner, obstacles, sheet);
-    if (above.readable && above.fraction > 0)
-        return Chosen(&above, 1);
     const std::vector<Candidate> others{Beside(true, owner.rect, {owner}, obstacles, sheet),
                                         Beside(false, owner.rect, {owner}, obstacles, sheet),
                                         Anchored(true, owner, obstacles, sheet), above};
+    if (above.readable && above.fraction > 0) {
+        if (above.height >= std::min(readable, kCaptionHeight) * kFull)
+            return Chosen(&above, 1);
+        const Candidate* reads = ReadsAtTheZoom(others, readable);
+        return Chosen(reads ? reads : &above, 1);
+    }
     const auto full = std::find_if(others.begin(), others.end(), [](const Candidate& c) { return c.fraction >= kFull; });
     const Candidate* chosen = full != others.end() ? &*full : Best(others, true, &Candidate::height);
     if (!chosen)
         chosen = Best(others, false, &Candidate::height);
     return Chosen(chosen, 1);
+}
+
+float ReadableNameHeight(float scale)
+{
+    return scale > 0 ? std::max(kReadableNameHeight, kReadableNamePixels / scale) : kReadableNameHeight;
 }
 
 MetreRect CaptionReach(const NamedDevice& owner)

@@ -21,8 +21,12 @@ inline constexpr float kNameGap = 0.02f;
 inline constexpr float kNameBandWidth = 1.0f;
 // The place above an element that its own caption takes.
 inline constexpr float kCaptionHeight = 0.1f;
-// A name line at least this high reads at the zooms a stage plan is worked at.
+// A name line at least this high reads at the zooms a stage plan is worked at,
 inline constexpr float kReadableNameHeight = 0.03f;
+// and one lower than this many pixels reads at no zoom.
+inline constexpr float kReadableNamePixels = 8.0f;
+// The height a name line needs to read at the scale (pixels per metre): the larger of the two.
+float ReadableNameHeight(float scale);
 
 // A device standing in the rack whose name is shown.
 struct NamedDevice {
@@ -55,8 +59,11 @@ MetreRect RackNamesReach(const MetreRect& rack);
 // rack): above it from its left edge with its bottom on the element's top edge, as wide as its
 // text and kCaptionHeight high, lower where the room there is short; where it would no longer read
 // there, beside the element level with it (right, else left) or below it, where it is largest; not
-// shown without any room. Obstacles are as for PlaceRackNames.
-RackNames PlaceCaption(const NamedDevice& owner, const std::vector<MetreRect>& obstacles, const MetreRect& sheet);
+// shown without any room. Obstacles are as for PlaceRackNames. A caption that reads above at
+// kReadableNameHeight but is lower there than readable (the height that reads at the zoom) goes
+// where its line is highest of the places where it is that high, and stays above where none is.
+RackNames PlaceCaption(const NamedDevice& owner, const std::vector<MetreRect>& obstacles, const MetreRect& sheet,
+                       float readable = kReadableNameHeight);
 
 // Everything PlaceCaption looks at for the owner.
 MetreRect CaptionReach(const NamedDevice& owner);

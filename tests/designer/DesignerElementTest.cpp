@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 
@@ -169,6 +170,100 @@ TEST_F(DesignerElementTest, HandlesResizeFromWhereTheyLieAndTheBodyMoves)
     ASSERT_TRUE(dropped->IsSelected());
     Drag({250, 140}, {290, 160});
     EXPECT_EQ(dropped->geometry(), QRect(140, 120, 300, 80));
+}
+
+// The right handle of a text 3 m wide dragged onto its left edge and on past it, through the window
+// system, at 100 and at 200 pixels per metre: the text narrows with the drag down to its least size,
+// 1 cm (one pixel at 100, two at 200), and stays there; at every step the frame lies around the
+// text as it is and the metres are those of its pixels, its left edge where it was.
+TEST_F(DesignerElementTest, ARightHandleDraggedOntoTheLeftEdgeStopsAtTheLeastSize)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    const struct {
+        float scale;
+        std::vector<std::pair<int, int>> steps; // the pointer's offset, the text's width in pixels
+    } zooms[] = {
+        {100.0f, {{-100, 200}, {-200, 100}, {-296, 4}, {-300, 1}, {-304, 1}, {-340, 1}, {-500, 1}}},
+        {200.0f, {{-200, 400}, {-400, 200}, {-592, 8}, {-600, 2}, {-608, 2}, {-700, 2}, {-900, 2}}},
+    };
+    for (const auto& zoom : zooms) {
+        SCOPED_TRACE(zoom.scale);
+        rack::SetPixelsPerMetre(zoom.scale);
+        canvas.SetZoom(zoom.scale);
+        BeschriftungCtrl* label = Label(1.0f, 1.0f, 3.0f, 0.8f);
+        const QRect placed = label->geometry();
+        Click(placed.center());
+        ASSERT_TRUE(label->IsSelected());
+        const QPoint grip(placed.right() + 1, placed.center().y());
+        QTest::mousePress(canvas.windowHandle(), Qt::LeftButton, {}, grip);
+        for (const auto& [dx, width] : zoom.steps) {
+            SCOPED_TRACE(dx);
+            QTest::mouseMove(canvas.windowHandle(), grip + QPoint(dx, 0));
+            EXPECT_EQ(label->geometry(), QRect(placed.topLeft(), QSize(width, placed.height())));
+            EXPECT_EQ(label->HandleFrame()->GetData(), label->ControlRect().Inflated(1)) << "the frame is elsewhere";
+            EXPECT_EQ(label->Rect().left, 1.0f);
+            EXPECT_NEAR(label->Rect().Width(), width / zoom.scale, 1e-5f);
+        }
+        QTest::mouseRelease(canvas.windowHandle(), Qt::LeftButton, {}, grip + QPoint(zoom.steps.back().first, 0));
+        QApplication::processEvents();
+        EXPECT_EQ(label->width(), zoom.steps.back().second);
+        EXPECT_NEAR(label->Rect().Width(), rack::kMinElementSize, 1e-6f);
+        delete label;
+    }
+}
+
+// Bitmaps side by side at 200 pixels per metre, spaced so that their captions above them are
+// squeezed by the next one to 6, 8 and 16 pixels: the one of 6 pixels cannot be read there and goes
+// where it reads (a line at least 8 pixels high), the others stay above their bitmaps. Zoomed in to
+// 400 the first reads above its bitmap again (12 pixels); back at 200 it leaves again.
+TEST_F(DesignerElementTest, ACaptionTooSmallToReadAtTheZoomGoesWhereItReads)
+{
+    rack::SetPixelsPerMetre(200.0f);
+    canvas.SetZoom(200.0f);
+    const char* names[] = {"Stage Left Logo", "Stage Right Logo", "Sponsor Banner", "Exit"};
+    const float squeezed[] = {0.03f, 0.04f, 0.08f}; // 6, 8 and 16 pixels at 200
+    std::vector<designer::BildCtrl*> bitmaps;
+    float left = 0.5f;
+    for (int i = 0; i < 4; ++i) {
+        auto* bitmap = new designer::BildCtrl(rack::ElementState{-1, {left, left + 0.1f, 1.0f, 1.5f}}, {});
+        canvas.AddElement(bitmap);
+        bitmap->SetZoom(canvas.Zoom());
+        bitmap->SetName(names[i]);
+        bitmaps.push_back(bitmap);
+        // The next bitmap's caption keeps the room above it: this caption's line ends 2 cm before.
+        if (i < 3)
+            left += 0.02f + bitmap->CaptionLabel()->NameAspect() * squeezed[i] + 1e-4f;
+    }
+    const auto caption = [&](int i) { return bitmaps[static_cast<size_t>(i)]->CaptionLabel(); };
+    const auto isAbove = [&](int i) {
+        const rack::MetreRect& owner = bitmaps[static_cast<size_t>(i)]->Rect();
+        return std::abs(caption(i)->Rect().bottom - owner.top) < 1e-4f && std::abs(caption(i)->Rect().left - owner.left) < 1e-4f;
+    };
+    const auto expectPlaces = [&](float scale, bool firstAbove) {
+        SCOPED_TRACE(scale);
+        rack::SetPixelsPerMetre(scale);
+        canvas.SetZoom(scale);
+        QApplication::processEvents();
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(caption(i)->isVisible()) << names[i];
+        EXPECT_EQ(isAbove(0), firstAbove);
+        if (firstAbove) {
+            EXPECT_NEAR(caption(0)->Rect().Height(), 0.03f, 1e-4f);
+        } else {
+            EXPECT_GE(caption(0)->height(), 8) << "it reads there";
+            EXPECT_FALSE(rack::Overlaps(caption(0)->Rect(), bitmaps[0]->Rect()));
+            EXPECT_FALSE(rack::Overlaps(caption(0)->Rect(), bitmaps[1]->Rect()));
+            EXPECT_FALSE(rack::Overlaps(caption(0)->Rect(), caption(1)->Rect()));
+        }
+        EXPECT_TRUE(isAbove(1));
+        EXPECT_NEAR(caption(1)->Rect().Height(), 0.04f, 1e-4f);
+        EXPECT_TRUE(isAbove(2));
+        EXPECT_NEAR(caption(2)->Rect().Height(), 0.08f, 1e-4f);
+    };
+    expectPlaces(200.0f, false);
+    EXPECT_TRUE(canvas.grab(QRect(0, 100, 1000, 300)).save(QString::fromStdString(PictureFolder() + "/captions-200.png")));
+    expectPlaces(400.0f, true);
+    expectPlaces(200.0f, false);
 }
 
 TEST_F(DesignerElementTest, ALockedResizeLastsOnlyUntilTheNextZoom)

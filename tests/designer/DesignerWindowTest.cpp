@@ -20,6 +20,7 @@
 
 #include <QBuffer>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
@@ -100,6 +101,47 @@ protected:
         label->SetName(name);
         window->RefreshItemList();
         return label;
+    }
+
+    // The mouse through the window system on the sheet (points in its pixels), the sheet scrolled
+    // so that the press lands in view; the moves and the release follow wherever they go.
+    QPoint InWindow(QPoint onSheet) const { return window->Canvas().mapTo(window.get(), onSheet); }
+    void ShowOnSheet(QPoint at)
+    {
+        window->Scroller().ensureVisible(at.x(), at.y(), 60, 60);
+        QApplication::processEvents();
+    }
+    void ClickSheet(QPoint at)
+    {
+        ShowOnSheet(at);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, InWindow(at));
+        QApplication::processEvents();
+    }
+    void DragOnSheet(QPoint from, const std::vector<QPoint>& through)
+    {
+        ShowOnSheet(from);
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, InWindow(from));
+        for (const QPoint& at : through)
+            QTest::mouseMove(window->windowHandle(), InWindow(at));
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, InWindow(through.back()));
+        QApplication::processEvents();
+    }
+    // A toolbar button pressed.
+    void ClickTool(const QString& tip)
+    {
+        for (QAction* action : window->Tools().actions())
+            if (action->text() == tip) {
+                QWidget* button = window->Tools().widgetForAction(action);
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                                  button->mapTo(window.get(), button->rect().center()));
+                QApplication::processEvents();
+            }
+    }
+    // The spin box of a row of the property editor.
+    QDoubleSpinBox* RealRow(int id) const
+    {
+        const int row = window->Properties().RowOf(id);
+        return row < 0 ? nullptr : qobject_cast<QDoubleSpinBox*>(window->Properties().Grid().cellWidget(row, 1));
     }
 
     std::unique_ptr<Sonvard3Test1> window;
@@ -387,6 +429,171 @@ TEST_F(DesignerWindowTest, TheDocumentComesBackToTheByte)
     again.PurgeCtrls();
     EXPECT_TRUE(again.Tiles().empty());
     EXPECT_EQ(again.GetXML(), "<GUI-Objects></GUI-Objects>");
+}
+
+// Bitmaps of 0.5 x 0.8 m near the edges of the sheet (10 x 10 m at 100 pixels per metre): each
+// handle dragged 40 pixels past the sheet's edge stops at the edge and the edges it did not drag
+// stay where they were, so the bitmap gains only the room there was. The property editor shows what
+// the bitmap holds, its frame lies around it, and the layout saved and opened again puts every
+// bitmap back where it was left.
+TEST_F(DesignerWindowTest, AHandleStopsAtTheSheetsEdgeAndTheLayoutOpensWhereItWasLeft)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_FLOAT_EQ(rack::PixelsPerMetre(), 100.0f);
+    enum Edge { L = 1, R = 2, T = 4, B = 8 };
+    const struct {
+        const char* handle;
+        int edges; // of the frame under the press
+        float left, top;
+        QPoint by;
+        rack::MetreRect expected; // left, right, top, bottom
+    } cases[] = {
+        {"left", L, 0.125f, 2.0f, {-40, 0}, {0.0f, 0.625f, 2.0f, 2.8f}},
+        {"top", T, 2.0f, 0.125f, {0, -40}, {2.0f, 2.5f, 0.0f, 0.925f}},
+        {"top-left", L | T, 0.125f, 0.125f, {-40, -40}, {0.0f, 0.625f, 0.0f, 0.925f}},
+        {"top-right", R | T, 9.25f, 0.125f, {40, -40}, {9.25f, 10.0f, 0.0f, 0.925f}},
+        {"right", R, 9.25f, 2.0f, {40, 0}, {9.25f, 10.0f, 2.0f, 2.8f}},
+        {"bottom-right", R | B, 9.25f, 9.0f, {40, 40}, {9.25f, 10.0f, 9.0f, 10.0f}},
+        {"bottom", B, 2.0f, 9.0f, {0, 40}, {2.0f, 2.5f, 9.0f, 10.0f}},
+        {"bottom-left", L | B, 0.125f, 9.0f, {-40, 40}, {0.0f, 0.625f, 9.0f, 10.0f}},
+    };
+    std::vector<DCtrl*> bitmaps;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.handle);
+        window->AddBitmapCtrl(c.left, c.top);
+        DCtrl* bitmap = window->Tiles().back();
+        const QRect placed = bitmap->geometry();
+        ClickSheet(placed.center());
+        ASSERT_TRUE(bitmap->IsSelected());
+        // The frame lies a pixel outside the bitmap.
+        const QRect frame = placed.adjusted(-1, -1, 1, 1);
+        const QPoint grip(c.edges & L ? frame.left() : c.edges & R ? frame.right() : frame.center().x(),
+                          c.edges & T ? frame.top() : c.edges & B ? frame.bottom() : frame.center().y());
+        DragOnSheet(grip, {grip + c.by / 2, grip + c.by});
+        const rack::MetreRect& r = bitmap->Rect();
+        EXPECT_NEAR(r.left, c.expected.left, 1e-5f);
+        EXPECT_NEAR(r.right, c.expected.right, 1e-5f);
+        EXPECT_NEAR(r.top, c.expected.top, 1e-5f);
+        EXPECT_NEAR(r.bottom, c.expected.bottom, 1e-5f);
+        const std::pair<int, float> shown[] = {{rack::Prop::Left, c.expected.left},
+                                               {rack::Prop::Top, c.expected.top},
+                                               {rack::Prop::Width, c.expected.Width()},
+                                               {rack::Prop::Height, c.expected.Height()}};
+        for (const auto& [id, value] : shown) {
+            QDoubleSpinBox* spin = RealRow(id);
+            ASSERT_NE(spin, nullptr) << id;
+            EXPECT_NEAR(spin->value(), value, 1e-4) << "the property editor shows row " << id;
+        }
+        EXPECT_EQ(bitmap->HandleFrame()->GetData(), bitmap->ControlRect().Inflated(1)) << "the frame is elsewhere";
+        bitmaps.push_back(bitmap);
+    }
+    EXPECT_TRUE(window->grab().save(QString::fromStdString(PictureFolder() + "/handle-at-the-sheets-edge.png")));
+
+    pugi::xml_document xml;
+    ASSERT_TRUE(base::LoadXml(xml, window->GetXML()));
+    Sonvard3Test1 again(nullptr);
+    EXPECT_TRUE(again.ParseXML(xml.child("GUI-Objects")).skipped.empty());
+    ASSERT_EQ(again.Tiles().size(), bitmaps.size());
+    for (size_t i = 0; i < bitmaps.size(); ++i)
+        EXPECT_EQ(again.Tiles()[i]->Rect(), bitmaps[i]->Rect()) << cases[i].handle;
+}
+
+// A width of 0.5 m typed into the property editor stays 0.5 m: through changes of zoom, through a
+// resize at 75 pixels per metre (where the text is 37.5 pixels wide) that drags only its bottom
+// edge, and through one that drags its right edge away and back to where it was.
+TEST_F(DesignerWindowTest, AWidthTypedInKeepsItsMetresThroughZoomsAndResizes)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    BeschriftungCtrl* label = Label(1.0f, 1.0f); // 3 x 0.8 m
+    ClickSheet(label->geometry().center());
+    ASSERT_TRUE(label->IsSelected());
+    QDoubleSpinBox* width = RealRow(rack::Prop::Width);
+    ASSERT_NE(width, nullptr);
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, "0.5");
+    QTest::keyClick(width, Qt::Key_Return);
+    ASSERT_EQ(label->Rect().Width(), 0.5f);
+
+    ClickTool("Small");
+    ASSERT_FLOAT_EQ(rack::PixelsPerMetre(), 75.0f);
+    ASSERT_EQ(label->geometry(), QRect(75, 75, 37, 60));
+    // The bottom edge 20 pixels lower: the frame's bottom handle at (93, 136).
+    DragOnSheet({93, 136}, {{93, 146}, {93, 156}});
+    EXPECT_EQ(label->geometry(), QRect(75, 75, 37, 80));
+    EXPECT_EQ(label->Rect().left, 1.0f);
+    EXPECT_EQ(label->Rect().right, 1.5f);
+    EXPECT_NEAR(label->Rect().bottom, 2.0667f, 1e-4f); // 155 pixels
+    ASSERT_NE(RealRow(rack::Prop::Width), nullptr);
+    EXPECT_EQ(RealRow(rack::Prop::Width)->value(), 0.5);
+
+    ClickTool("Normal");
+    ASSERT_FLOAT_EQ(rack::PixelsPerMetre(), 100.0f);
+    EXPECT_EQ(label->geometry().width(), 50);
+    EXPECT_EQ(label->Rect().Width(), 0.5f);
+
+    // At 75 again, the right edge 20 pixels out and back in one drag: the frame's right handle at
+    // (113, 115).
+    ClickTool("Small");
+    DragOnSheet({113, 115}, {{123, 115}, {133, 115}, {113, 115}});
+    EXPECT_EQ(label->geometry(), QRect(75, 75, 37, 80));
+    EXPECT_EQ(label->Rect().right, 1.5f);
+    EXPECT_EQ(RealRow(rack::Prop::Width)->value(), 0.5);
+    ClickTool("Normal");
+    EXPECT_EQ(label->geometry().width(), 50);
+}
+
+// What a user types into the place rows stays within what the layout reads back (a top of at most
+// 1000 m, a width of at least 1 cm): a digit past the bound is not taken, the element takes what the
+// row shows, and the layout saved and opened again puts it back there.
+TEST_F(DesignerWindowTest, ThePlaceRowsTakeOnlyWhatTheLayoutReadsBack)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    BeschriftungCtrl* label = Label(1.0f, 1.0f); // 3 x 0.8 m
+    ClickSheet(label->geometry().center());
+    ASSERT_TRUE(label->IsSelected());
+    const auto type = [this](int id, const char* text) {
+        QDoubleSpinBox* spin = RealRow(id);
+        ASSERT_NE(spin, nullptr) << id;
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, text);
+        QTest::keyClick(spin, Qt::Key_Return);
+    };
+    type(rack::Prop::Top, "5000");
+    EXPECT_EQ(RealRow(rack::Prop::Top)->value(), 500.0);
+    EXPECT_EQ(label->Rect().top, 500.0f);
+    type(rack::Prop::Width, "0");
+    EXPECT_EQ(RealRow(rack::Prop::Width)->value(), 3.0);
+    EXPECT_EQ(label->Rect().Width(), 3.0f);
+    type(rack::Prop::Height, "0.01");
+    EXPECT_EQ(RealRow(rack::Prop::Height)->value(), 0.01);
+    EXPECT_NEAR(label->Rect().Height(), 0.01f, 1e-4f); // a float holds 500 m to 30 micrometres
+
+    pugi::xml_document xml;
+    ASSERT_TRUE(base::LoadXml(xml, window->GetXML()));
+    Sonvard3Test1 again(nullptr);
+    again.ParseXML(xml.child("GUI-Objects"));
+    ASSERT_EQ(again.Tiles().size(), 1u);
+    EXPECT_EQ(again.Tiles()[0]->Rect(), label->Rect());
+}
+
+// The designer closes while a field of its property editor holds the focus with an edit under way:
+// the field finishes its edit as the window goes, and nothing of the designer is reached any more.
+TEST_F(DesignerWindowTest, ClosesWhileAFieldOfThePropertyEditorHasTheFocus)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    BeschriftungCtrl* label = Label(1.0f, 1.0f);
+    ClickSheet(label->geometry().center());
+    QDoubleSpinBox* width = RealRow(rack::Prop::Width);
+    ASSERT_NE(width, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, "2");
+    ASSERT_TRUE(width->hasFocus());
+    window.reset();
 }
 
 // The sheet holds at most the bound of texts, racks and bitmaps however they come, and tells what

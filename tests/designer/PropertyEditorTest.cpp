@@ -11,6 +11,7 @@
 #include "designer/DeviceTile.h"
 #include "designer/PropertiesWindow.h"
 #include "designer/RackCtrl.h"
+#include "rack/LayoutBudget.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -152,6 +153,25 @@ TEST_F(PropertyEditorTest, PlacesSizesAndNamesReachEverySelectedElement)
     Apply(rack::Prop::Name);
     EXPECT_EQ(a->GetName(), "Stage right");
     EXPECT_EQ(designer->Items().item(0, 3)->text(), "Stage right");
+}
+
+// A name longer than a text of the layout keeps is cut between two characters as the user sees
+// them: an "e" whose accent (U+0301) straddles the bound goes with its accent, and the field shows
+// what was kept.
+TEST_F(PropertyEditorTest, ANameTooLongIsCutOnAWholeCharacter)
+{
+    std::vector<QString> told;
+    designer->Inform = [&told](const QString& text) { told.push_back(text); };
+    DCtrl* text = AddText(1.0, 1.0);
+    Select({text});
+    auto* name = EditorOf<QLineEdit>(rack::Prop::Name);
+    ASSERT_NE(name, nullptr);
+    const std::string kept(rack::kMaxElementTextBytes - 2, 'x');
+    name->setText(QString::fromStdString(kept + "e\xcc\x81 and more"));
+    Apply(rack::Prop::Name);
+    EXPECT_EQ(text->GetName(), kept);
+    EXPECT_EQ(name->text().toStdString(), kept);
+    EXPECT_EQ(told.size(), 1u) << "the cut is told";
 }
 
 // The place rows follow the selection as the arrow keys move it, on the element or on the

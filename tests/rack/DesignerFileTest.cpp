@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <random>
 
 #include <pugixml.hpp>
 
@@ -153,6 +154,45 @@ TEST(DesignerFileTest, CommonFieldsKeepOrClampWhatIsMissingOrOutOfRange)
     EXPECT_FALSE(b.locked);
     EXPECT_EQ(sink.entries[2].text.frameSize, 1);
     EXPECT_EQ(sink.entries[2].text.alignH, rack::kAlignCentre);
+}
+
+// What the reader would change of a place (a negative edge, a size below 1 cm or past 1000 m, no
+// number at all) the sheet holds as the reader does: a held place is written and read back to the
+// same floats, from any place at all.
+TEST(DesignerFileTest, AHeldPlaceReadsBackAsItWasWritten)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        rack::MetreRect place;
+        rack::MetreRect held; // by hand
+    } cases[] = {
+        {{0.125f, 0.625f, 2.0f, 2.5f}, {0.125f, 0.625f, 2.0f, 2.5f}},
+        {{-0.28f, 0.62f, 2.0f, 2.5f}, {0.0f, 0.9f, 2.0f, 2.5f}},
+        {{1.0f, 1.0f, 1.0f, 0.5f}, {1.0f, 1.01f, 1.0f, 1.01f}},
+        {{1.0f, 2500.0f, 5000.0f, 5000.5f}, {1.0f, 1001.0f, 1000.0f, 1000.5f}},
+        {{nan, 2.0f, 1.0f, nan}, {0.0f, 0.01f, 1.0f, 1.01f}},
+    };
+    for (const auto& c : cases) {
+        const rack::MetreRect held = rack::HeldPlace(c.place);
+        EXPECT_FLOAT_EQ(held.left, c.held.left) << c.place.left;
+        EXPECT_FLOAT_EQ(held.right, c.held.right) << c.place.left;
+        EXPECT_FLOAT_EQ(held.top, c.held.top) << c.place.left;
+        EXPECT_FLOAT_EQ(held.bottom, c.held.bottom) << c.place.left;
+    }
+    // Places of every size and where they lie, as a drag or an edit leaves them.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> where(-1.0f, 1100.0f);
+    std::uniform_real_distribution<float> size(0.0f, 0.03f);
+    for (int i = 0; i < 5000; ++i) {
+        const float left = where(random);
+        const float top = i % 2 ? where(random) : static_cast<float>(static_cast<int>(where(random))) / 100.0f;
+        ElementState state;
+        state.rect = rack::HeldPlace({left, left + (i % 3 ? size(random) : where(random)), top, top + size(random)});
+        EXPECT_EQ(rack::HeldPlace(state.rect), state.rect) << i;
+        const Sink sink = Read(rack::GuiObjectsXml({rack::TextLabelXml(state, {"x"})}));
+        ASSERT_EQ(sink.entries.size(), 1u);
+        ASSERT_EQ(sink.entries[0].state.rect, state.rect) << i << ": " << rack::BaseXml("TextCtrl", state);
+    }
 }
 
 // Only device tiles carry device keys, and those are kept on their devices, not here: a key in
@@ -331,6 +371,47 @@ TEST(DesignerFileTest, TextsLongerThanTheBoundAreCutAndTold)
     EXPECT_EQ(result.skipped[0], "A text of the TextCtrl element was longer than 4096 bytes and was cut");
     EXPECT_EQ(result.leftOut, 0);
     EXPECT_EQ(result.cut, 3) << "the bitmap's name and file name are two";
+}
+
+// A text is cut between two characters as a reader sees them: a letter with the accents that
+// follow it (U+0301 after "e"), a flag (two regional indicators), an emoji with its skin tone or
+// joined to the next, a Korean syllable of three jamo go whole or not at all.
+TEST(DesignerFileTest, TextsAreCutOnWholeCharactersAsTheyAreSeen)
+{
+    const std::size_t bound = rack::kMaxElementTextBytes;
+    const std::string accent = "\xcc\x81";                                 // U+0301, 2 bytes
+    const std::string flag = "\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa";         // DE, 8 bytes
+    const std::string thumb = "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd";        // thumbs up, skin tone, 8 bytes
+    const std::string joined = "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x94\xa7"; // woman mechanic, 11 bytes
+    const std::string jamo = "\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab";      // "han" in three jamo, 9 bytes
+    const struct {
+        const char* what;
+        std::size_t before; // bytes of "x" before the cluster
+        std::string cluster;
+        std::size_t kept;    // by hand
+    } cases[] = {
+        {"the accent's bytes straddle the bound", bound - 2, "e" + accent, bound - 2},
+        {"the accent starts at the bound", bound - 1, "e" + accent, bound - 1},
+        {"the letter and its accent end at the bound", bound - 3, "e" + accent, bound},
+        {"a flag straddles the bound", bound - 4, flag, bound - 4},
+        {"a skin tone straddles the bound", bound - 5, thumb, bound - 5},
+        {"a joined emoji straddles the bound", bound - 7, joined, bound - 7},
+        {"three jamo straddle the bound", bound - 6, jamo, bound - 6},
+        {"a plain letter at the bound", bound - 1, "ab", bound},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(c.before, 'x') + c.cluster + "tail";
+        const std::string cut = rack::BoundedText(text);
+        EXPECT_EQ(cut.size(), c.kept) << c.what;
+        EXPECT_EQ(cut, text.substr(0, c.kept)) << c.what;
+    }
+    // Bytes that are no UTF-8 are cut where the bound falls, as they were.
+    EXPECT_EQ(rack::BoundedText(std::string(bound + 10, '\xfe')).size(), bound);
+    // A letter with more accents than the bound holds goes whole.
+    std::string accents = "e";
+    while (accents.size() < bound + 10)
+        accents += accent;
+    EXPECT_EQ(rack::BoundedText(accents), "");
 }
 
 // The budget's arithmetic: the most an element writes besides its picture holds for the element

@@ -66,6 +66,31 @@ TEST(DesignerGeometry, BuildsAndMovesRectangles)
     EXPECT_EQ(rack::EmbeddedRect({0.0f, 0.5f, 0.0f, 0.1f}, 100.0f), (PixelRect{0, 0, 50, 10}));
 }
 
+// A width of 0.5 m set at 100 pixels per metre, resized at 75 (where it is 37.5 pixels wide): an
+// edge the resize left keeps its metres, a moved one takes its pixel's.
+TEST(DesignerGeometry, AResizeKeepsTheMetresOfTheEdgesItLeft)
+{
+    const MetreRect set{1.0f, 1.5f, 1.0f, 2.0f};
+    const PixelRect from = rack::PlaceRect(set, 75.0f);
+    ASSERT_EQ(from, (PixelRect{75, 75, 112, 150}));
+    const MetreRect taller = rack::ResizedMetres(from, set, {75, 75, 112, 165}, 75.0f);
+    EXPECT_EQ(taller.left, 1.0f);
+    EXPECT_EQ(taller.right, 1.5f);
+    EXPECT_EQ(taller.top, 1.0f);
+    EXPECT_FLOAT_EQ(taller.bottom, 2.2f);
+    EXPECT_EQ(rack::ResizedMetres(from, set, from, 75.0f), set) << "out and back";
+    EXPECT_FLOAT_EQ(rack::ResizedMetres(from, set, {75, 75, 120, 150}, 75.0f).right, 1.6f);
+}
+
+TEST(DesignerGeometry, TheLeastSizeTakesWholePixels)
+{
+    EXPECT_EQ(rack::LeastPixels(0.01f, 50.0f), 1);
+    EXPECT_EQ(rack::LeastPixels(0.01f, 100.0f), 1);
+    EXPECT_EQ(rack::LeastPixels(0.01f, 150.0f), 2);
+    EXPECT_EQ(rack::LeastPixels(0.01f, 200.0f), 2);
+    EXPECT_EQ(rack::LeastPixels(0.01f, 800.0f), 8);
+}
+
 TEST(DesignerCanvasGeometry, ClipsASelectionMoveAtTheSheetEdges)
 {
     const PixelRect view{0, 0, 1000, 1000};

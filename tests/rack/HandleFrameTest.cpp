@@ -119,6 +119,53 @@ TEST(HandleFrameTest, ARightPressDuringADragPutsTheRectangleBack)
     EXPECT_EQ(frame.Rect(), (PixelRect{0, 0, 100, 50}));
 }
 
+// A frame with limits (a sheet 0 .. 400 x 0 .. 300, at least 3 pixels each way) around (20, 20) to
+// (120, 70): a handle dragged past the sheet's edge stops there and the opposite edge stays; an
+// edge dragged onto or past its opposite one stops the least size from it; a move is left whole to
+// its owner, which clips it.
+struct LimitCase {
+    const char* what;
+    PixelPoint press;
+    int dx, dy;
+    DragKeys keys;
+    PixelRect expected;
+};
+
+class HandleFrameLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(HandleFrameLimitTest, AHandleStopsAtTheBoundsAndTheLeastSize)
+{
+    const LimitCase& c = GetParam();
+    rack::HandleFrameState frame;
+    frame.SetRect(PixelRect{20, 20, 120, 70});
+    frame.SetHandles(true);
+    frame.SetLimits(rack::DragLimits{{0, 0, 400, 300}, 3, 3});
+    EXPECT_TRUE(frame.Press(c.press, true).dragStarted);
+    // Every step from the press: halfway there, then there.
+    frame.Move({c.press.x + c.dx / 2, c.press.y + c.dy / 2}, true, c.keys);
+    EXPECT_TRUE(frame.Move({c.press.x + c.dx, c.press.y + c.dy}, true, c.keys).changed);
+    EXPECT_EQ(frame.Rect(), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, HandleFrameLimitTest,
+    ::testing::Values(LimitCase{"left", {20, 45}, -40, 0, {}, {0, 20, 120, 70}},
+                      LimitCase{"top", {70, 20}, 0, -40, {}, {20, 0, 120, 70}},
+                      LimitCase{"top-left", {20, 20}, -40, -40, {}, {0, 0, 120, 70}},
+                      LimitCase{"top-right", {120, 20}, 400, -40, {}, {20, 0, 400, 70}},
+                      LimitCase{"right", {120, 45}, 400, 0, {}, {20, 20, 400, 70}},
+                      LimitCase{"bottom", {70, 70}, 0, 400, {}, {20, 20, 120, 300}},
+                      LimitCase{"bottom-left", {20, 70}, -40, 400, {}, {0, 20, 120, 300}},
+                      LimitCase{"bottom-right", {120, 70}, 400, 400, {}, {20, 20, 400, 300}},
+                      LimitCase{"right onto the left edge", {120, 45}, -100, 0, {}, {20, 20, 23, 70}},
+                      LimitCase{"right past the left edge", {120, 45}, -200, 0, {}, {20, 20, 23, 70}},
+                      LimitCase{"left past the right edge", {20, 45}, 160, 0, {}, {117, 20, 120, 70}},
+                      LimitCase{"bottom past the top edge", {70, 70}, 0, -80, {}, {20, 20, 120, 23}},
+                      LimitCase{"centre past its own middle", {70, 45}, -60, -28, {}, {68, 43, 71, 46}},
+                      LimitCase{"centre past the sheet", {70, 45}, 40, 40, {}, {0, 0, 160, 110}},
+                      LimitCase{"shift past the sheet", {120, 45}, 40, 0, {false, true, false}, {0, 20, 160, 70}},
+                      LimitCase{"a move is the owner's", {50, 45}, -40, 0, {}, {-20, 20, 80, 70}}));
+
 TEST(HandleFrameTest, APressOutsideIsReportedAndAMoveWithoutPressStartsTheDrag)
 {
     rack::HandleFrameState frame;

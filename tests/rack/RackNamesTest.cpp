@@ -211,6 +211,32 @@ INSTANTIATE_TEST_SUITE_P(
                     {{4.45f, 4.99f, 0.0f, 0.5f}, {5.55f, 6.09f, 0.0f, 0.5f}, {0.0f, 20.0f, 0.5f, 1.0f}}, NameSide::None, {}}),
     [](const ::testing::TestParamInfo<CaptionCase>& info) { return TestName(info.param.what); });
 
+// A line reads from 8 pixels on, and from 3 cm on at every zoom.
+TEST(RackNames, ANameReadsFromEightPixelsOn)
+{
+    EXPECT_FLOAT_EQ(rack::ReadableNameHeight(100.0f), 0.08f);
+    EXPECT_FLOAT_EQ(rack::ReadableNameHeight(200.0f), 0.04f);
+    EXPECT_FLOAT_EQ(rack::ReadableNameHeight(400.0f), 0.03f);
+    EXPECT_FLOAT_EQ(rack::ReadableNameHeight(800.0f), 0.03f);
+}
+
+// The caption squeezed above a rack by the next one (5.7 cm high) reads there from 200 pixels per
+// metre on (11 pixels); at 100 (6 pixels) it goes below the rack, where it has its full 10 cm (10
+// pixels), not beside it, where a line is 4.4 cm high at most.
+TEST(RackNames, ACaptionTooLowToReadAtTheZoomGoesWhereItReads)
+{
+    const std::vector<MetreRect> row{kNextRack, kNextRoom};
+    const rack::RackNames at200 = rack::PlaceCaption({kRack, 10.0f}, row, kSheet, rack::ReadableNameHeight(200.0f));
+    EXPECT_EQ(at200.side, NameSide::Above);
+    EXPECT_NEAR(at200.places.front().rect.Height(), 0.05726f, 1e-4f);
+    const rack::RackNames at100 = rack::PlaceCaption({kRack, 10.0f}, row, kSheet, rack::ReadableNameHeight(100.0f));
+    EXPECT_EQ(at100.side, NameSide::Below);
+    const MetreRect& line = at100.places.front().rect;
+    EXPECT_NEAR(line.top, 2.0f + kRackHeight, 1e-4f);
+    EXPECT_NEAR(line.Height(), 0.1f, 1e-4f);
+    EXPECT_NEAR(line.Width(), 1.0f, 1e-4f);
+}
+
 TEST(RackNames, ADeviceStandsInTheFirstRackThatHoldsItsCentre)
 {
     const std::vector<MetreRect> racks{RackAt(1.0f, 1.0f), RackAt(1.2f, 1.0f), RackAt(3.0f, 1.0f)};
