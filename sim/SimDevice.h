@@ -49,6 +49,8 @@ struct DeviceFaults {
     std::atomic<int> pushPeriodMs{0};
     std::atomic<std::uint16_t> pushId{0};
     std::atomic<std::uint16_t> pushSid{0};
+    // How many more times the value is sent (-1: as long as pushPeriodMs is set).
+    std::atomic<int> pushesLeft{-1};
 };
 
 // Control object: writing 1 makes the device send the values of all its objects.

@@ -44,7 +44,7 @@ Writes SteeringWrites(const sim::SimDevice& device)
     return writes;
 }
 
-// The device sends (id, sid), as it holds it, unasked every 10 ms until it has sent `count` more;
+// The device sends (id, sid), as it holds it at that moment, unasked every 10 ms, `count` times;
 // on return the handler has taken them and the device what the handler derived from them.
 bool Announce(BeamOnSim& on, int id, int sid, int count = 5)
 {
@@ -52,9 +52,11 @@ bool Announce(BeamOnSim& on, int id, int sid, int count = 5)
     const int until = on.device->UnaskedValues() + count;
     faults.pushId = uint16_t(id);
     faults.pushSid = uint16_t(sid);
+    faults.pushesLeft = count;
     faults.pushPeriodMs = 10;
     const bool sent = on.app.gui.RunUntil([&] { return on.device->UnaskedValues() >= until; }, 5000);
     faults.pushPeriodMs = 0;
+    faults.pushesLeft = -1;
     return sent && on.SettleLoad();
 }
 
@@ -273,7 +275,7 @@ TEST_P(BeamValuesTest, AFirstCountAboveTheTotalOrNotPositiveBecomesTheTotal)
 
         device.ClearReceived();
         device.Store().Put(sim::SimObject::Ints(b, c.sid, {c.value}));
-        ASSERT_TRUE(Announce(*on, b, c.sid, 1)); // once: the device then holds what the handler wrote
+        ASSERT_TRUE(Announce(*on, b, c.sid, 1)); // once: a repeat could come before what the handler wrote
         EXPECT_EQ(WriteCounts(device), (Writes{{{b, c.sid}, 1}}));
         expectColumnKept();
     }
