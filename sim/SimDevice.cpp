@@ -186,6 +186,7 @@ std::vector<std::uint8_t> SimDevice::UnaskedValue(std::uint16_t id, std::uint16_
         return {};
     AnswerFrames frame;
     frame.Add(TypeByte(iocp::AspKindData, object->elementType), id, sid, object->value);
+    ++unaskedValues_;
     return frame.Finish();
 }
 

@@ -49,6 +49,8 @@ struct DeviceFaults {
     std::atomic<int> pushPeriodMs{0};
     std::atomic<std::uint16_t> pushId{0};
     std::atomic<std::uint16_t> pushSid{0};
+    // How many more times the value is sent (-1: as long as pushPeriodMs is set).
+    std::atomic<int> pushesLeft{-1};
 };
 
 // Control object: writing 1 makes the device send the values of all its objects.
@@ -104,6 +106,9 @@ public:
     // A frame with the value of (id, sid) as the device would send it unasked; empty when it has
     // no such object.
     std::vector<std::uint8_t> UnaskedValue(std::uint16_t id, std::uint16_t sid);
+    // How many values the device has queued to send unasked: a link took each ahead of the
+    // answers waiting at that moment.
+    int UnaskedValues() const { return unaskedValues_; }
 
     int FramesReceived() const;
     int Connections() const { return connections_; }
@@ -150,6 +155,7 @@ private:
     std::atomic<int> answersWaiting_{0};
     std::atomic<int> mostAnswersWaiting_{0};
     std::atomic<int> longestAnswerWaitMs_{0};
+    std::atomic<int> unaskedValues_{0};
     mutable std::mutex recordLock_;
     std::deque<std::vector<ReceivedPacket>> frames_;
     int framesReceived_ = 0;

@@ -491,9 +491,9 @@ int Simulator::GrowingLagMs(Client& client, std::chrono::steady_clock::time_poin
 
 void Simulator::PushValueWhenDue(Client& client)
 {
-    const DeviceFaults& faults = client.device->Faults();
+    DeviceFaults& faults = client.device->Faults();
     const int period = faults.pushPeriodMs;
-    if (period <= 0 || faults.silent) {
+    if (period <= 0 || faults.silent || faults.pushesLeft == 0) {
         client.nextPush.reset();
         return;
     }
@@ -503,9 +503,12 @@ void Simulator::PushValueWhenDue(Client& client)
     if (client.nextPush) {
         std::vector<std::uint8_t> value = client.device->UnaskedValue(faults.pushId, faults.pushSid);
         // Ahead of the answers waiting, behind one that has begun to leave.
-        if (!value.empty())
+        if (!value.empty()) {
             client.output.insert(client.output.begin() + (client.sent > 0 ? 1 : 0),
                                  {now, std::move(value), false, now, 0});
+            if (faults.pushesLeft > 0)
+                --faults.pushesLeft;
+        }
     }
     client.nextPush = now + std::chrono::milliseconds(period);
 }

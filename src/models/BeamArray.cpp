@@ -42,10 +42,12 @@ BeamArray::BeamArray(const BeamTraits& traits)
 
 std::optional<BeamCounts> BeamArray::KeepCounts(int total, int first, int second, int outputs)
 {
-    if (total < 0 || total > std::min(outputs, kMaxElements) || !IsCount(first) || !IsCount(second))
+    if (total < 0 || total > std::min(outputs, kMaxElements))
         return std::nullopt;
-    if (first == 0 || first > total || total - first < kMinSecondBeam)
+    if (first <= 0 || first > total || total - first < kMinSecondBeam)
         return BeamCounts{total, 0};
+    if (second < 0)
+        return std::nullopt;
     return BeamCounts{first, std::min(second, total - first)};
 }
 

@@ -121,9 +121,10 @@ void ModelHandler::OnReadFloat(int id, int sid, const std::vector<float>& values
         return;
     if (id == 48 && sid == 104)
         DecodeLiveFloats(values);
-    DeviceData_Change(Key(id, sid), values, 1);
-    if (id == 15 && sid == 14)
-        OnColumnAngleAnswer();
+    if (traits_.beam && (id == 15 || id == traits_.beam->beamId))
+        OnArrayFloatAnswer(id, sid, values);
+    else
+        DeviceData_Change(Key(id, sid), values, 1);
 }
 
 // Int answers --------------------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 // The beam models' array geometry and steering: element counts that the device reports are kept
 // within the array, and a change of a beam parameter recomputes the delay and gain of every
-// output of the array, which then take the ordinary write road (linked units included). A value
-// the device cannot hold (not finite, beyond its object's range, more elements than outputs)
-// derives nothing and is shown as it is; nothing derived is written beyond what an object holds.
+// output of the array, which then take the ordinary write road (linked units included). Every
+// value passes one check (beamValues_) before anything is derived from it, whichever way it came:
+// a value the device cannot hold (not finite, beyond its object's described range, more elements
+// than outputs) derives nothing and is shown as it is, and nothing derived is written beyond what
+// an object holds; a value the device announces as the handler holds it already changes nothing.
 
 #include "models/ModelHandler.h"
 
@@ -18,9 +20,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
+#include <climits>
 #include <optional>
-#include <type_traits>
 
 namespace models {
 
@@ -36,8 +37,6 @@ constexpr int kAngleSid = 14;
 constexpr int kTotalSid = 21;
 constexpr int kBeam1CountSid = 16;
 constexpr int kBeam2CountSid = 26;
-constexpr int kDelayId = 24; // (24, 14 + k): delay of array output k
-constexpr int kGainId = 26;  // (26, 10 k + 10): gain of array output k
 
 Obj Key(int id, int sid) { return Obj(uint16_t(id), uint16_t(sid)); }
 
@@ -76,81 +75,65 @@ int CorrectedTotal(const BeamTraits& beam, const std::string& typeName, int tota
     return total;
 }
 
-// Objects whose range the handler narrows as the array changes (the counts' maximum follows the
-// model name, the widths' range the count): the array's own rules bound what they may hold.
-bool RangeFollowsArray(int b, int id, int sid)
-{
-    return (id == kArrayId && sid == kTotalSid) || (id == b && (sid == 13 || sid == 23 || sid == 16 || sid == 26));
-}
-
-std::shared_ptr<model::ObjectList> ListOf(const model::CDispatchBase* hub, int devid)
-{
-    return hub ? hub->FindObjectList(devid) : nullptr;
-}
-
+// The first value the list holds at key, whatever it is.
 template <typename T>
-bool WithinRange(const model::ObjectT<T>& object, T value)
+std::optional<T> ListValue(const model::CDispatchBase* hub, int devid, Obj key)
 {
-    if constexpr (std::is_floating_point_v<T>)
-        if (!std::isfinite(value))
-            return false;
-    return value >= object.min && value <= object.max;
-}
-
-// The value the list holds at key when a device can hold it: finite, and within the object's
-// described range where that is asked for.
-template <typename T>
-std::optional<T> HeldValue(const model::ObjectList* list, Obj key, bool inRange)
-{
+    const auto list = hub ? hub->FindObjectList(devid) : nullptr;
     if (!list)
         return std::nullopt;
     const auto lock = list->LockValues();
     const auto* object = dynamic_cast<const model::ObjectT<T>*>(list->FindObject(key.Key()));
     if (!object || object->data.empty())
         return std::nullopt;
-    const T value = object->data.front();
-    if constexpr (std::is_floating_point_v<T>)
-        if (!std::isfinite(value))
-            return std::nullopt;
-    if (inRange && !WithinRange(*object, value))
-        return std::nullopt;
-    return value;
+    return object->data.front();
+}
+
+// The column's counts are the ones the array's rules keep of them.
+bool IsKeptColumn(const std::optional<BeamCounts>& kept, int first, int second)
+{
+    return kept && kept->first == first && kept->second == second;
 }
 } // namespace
 
 // The device's value is taken as it is; what the array's rules derive from it follows at the end
-// of the load that brings it, or at once from an answer outside a load, each value once. A total
-// beyond the array's outputs derives nothing, not even the count choices.
+// of the load that brings it, or at once from an answer outside a load, each value once. A value
+// the handler holds already changes nothing. A total beyond the array's outputs derives nothing,
+// not even the count choices; a first count above the total or not positive is replaced by the
+// total (CheckArray).
 void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
 {
     const BeamTraits& beam = beamArray_->Traits();
     const int b = beam.beamId;
+    const Obj key = Key(id, sid);
     if (beam.reportsRole && id == kArrayId && (sid == 1 || sid == 2)) {
         // A unit of such an array reports its role in the array (15, 1) and, as master, the number of
         // units linked to it (15, 2).
-        if (sid == 1) {
-            if (value >= 0 && value <= 2)
-                nArrayRole = value;
-        } else {
+        if (!beamValues_.CanHold(key, value))
+            SV_LOG(base::LogNote, traits_.className, "::OnReadI32: OBJ(", id, ",", sid, ") value=", value,
+                   " no device holds; not taken");
+        else if (sid == 1 && value >= 0 && value <= 2)
+            nArrayRole = value;
+        else if (sid == 2)
             nLinkedCount = std::clamp(value, 0, beam.maxUnits);
-        }
-        DeviceData_Change(Key(id, sid), value, 3);
+        DeviceData_Change(key, value, 3);
         return;
     }
+    const bool changed = !HoldsInt(id, sid, value);
     if (id == kArrayId && sid == kTotalSid) {
         const int corrected = CorrectedTotal(beam, deviceInfo.DevName, value);
-        if (corrected >= 0 && corrected <= ArrayOutputs()) {
+        if (beamValues_.CanHold(key, value) && corrected >= 0 && corrected <= ArrayOutputs()) {
             FillElementCountList(0, corrected);
             FillElementCountList(1, corrected - 4);
         }
     }
-    // A count steers once the array's rules have checked it.
+    // A count steers once the array's rules have checked it; a value held already steers nothing.
     const bool count = (id == kArrayId && sid == kTotalSid) || (id == b && (sid == kBeam1CountSid || sid == kBeam2CountSid));
     {
-        const SteeringHold hold(steeringHolds_, count);
-        DeviceData_Change(Key(id, sid), value, 3);
+        const SteeringHold hold(steeringHolds_, count || !changed);
+        DeviceData_Change(key, value, 3);
     }
-    if (loadGate_.IsOpen())
+    if (loadGate_.IsOpen() || !changed)
         return;
     if (count)
         CheckArray(id == b && sid == kBeam1CountSid ? ArrayChange::FirstCount : ArrayChange::Held);
@@ -158,54 +141,43 @@ void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
         PlaceSections();
 }
 
-void ModelHandler::OnColumnAngleAnswer()
+// Float answers of the array and beam objects (the column's tilt, the beams' angles, widths and
+// lengths): a value the handler holds already steers and places nothing.
+void ModelHandler::OnArrayFloatAnswer(int id, int sid, const std::vector<float>& values)
 {
-    if (beamArray_ && !loadGate_.IsOpen())
+    const bool changed = values.empty() || !HoldsFloat(id, sid, values.front());
+    {
+        const SteeringHold hold(steeringHolds_, !changed);
+        DeviceData_Change(Key(id, sid), values, 1);
+    }
+    if (changed && id == kArrayId && sid == kAngleSid && !loadGate_.IsOpen())
         PlaceSections();
 }
 
 std::optional<int> ModelHandler::HeldBeamInt(int id, int sid) const
 {
-    const auto list = ListOf(pDispatch, GetDeviceKey());
-    return HeldValue<int>(list.get(), Key(id, sid), !RangeFollowsArray(beamArray_->Traits().beamId, id, sid));
+    const std::optional<int> value = ListValue<int>(pDispatch, GetDeviceKey(), Key(id, sid));
+    return value && beamValues_.CanHold(Key(id, sid), *value) ? value : std::nullopt;
 }
 
 std::optional<float> ModelHandler::HeldBeamFloat(int id, int sid) const
 {
-    const auto list = ListOf(pDispatch, GetDeviceKey());
-    return HeldValue<float>(list.get(), Key(id, sid), !RangeFollowsArray(beamArray_->Traits().beamId, id, sid));
+    const std::optional<float> value = ListValue<float>(pDispatch, GetDeviceKey(), Key(id, sid));
+    return value && beamValues_.CanHold(Key(id, sid), *value) ? value : std::nullopt;
 }
 
 template <typename T>
 bool ModelHandler::CanHold(int id, int sid, T value) const
 {
-    const auto list = ListOf(pDispatch, GetDeviceKey());
-    if (!list)
-        return false;
-    const auto lock = list->LockValues();
-    const auto* object = dynamic_cast<const model::ObjectT<T>*>(list->FindObject(Key(id, sid).Key()));
-    return object && (RangeFollowsArray(beamArray_->Traits().beamId, id, sid) || WithinRange(*object, value));
+    return beamValues_.CanHold(Key(id, sid), value);
 }
 
-// The outputs of the array the device has: each with its gain and, where the family steers
-// delays, its delay object, counted from the first up to the largest array.
-int ModelHandler::ArrayOutputs() const
-{
-    const auto list = ListOf(pDispatch, GetDeviceKey());
-    if (!list)
-        return 0;
-    const bool delays = beamArray_->Traits().delayRate > 0;
-    const auto lock = list->LockValues();
-    int k = 0;
-    while (k < BeamArray::kMaxElements && list->FindObject(Key(kGainId, 10 * (k + 1)).Key())
-           && (!delays || list->FindObject(Key(kDelayId, 14 + k).Key())))
-        ++k;
-    return k;
-}
+int ModelHandler::ArrayOutputs() const { return beamValues_.Outputs(); }
 
 // The placement of the column's sections in the beam parameters follows the column's placement
 // and the first section's length as the device holds them; only what differs is written. A unit
-// linked to a master places no sections of its own; a column or count no device holds places
+// linked to a master places no sections of its own; a column the device cannot hold (a value
+// beyond its range, more elements than outputs, counts the array's rules do not keep) places
 // nothing.
 void ModelHandler::PlaceSections()
 {
@@ -213,15 +185,17 @@ void ModelHandler::PlaceSections()
         return;
     const BeamTraits& beam = beamArray_->Traits();
     const int b = beam.beamId;
+    const std::optional<int> total = HeldBeamInt(kArrayId, kTotalSid);
     const std::optional<int> first = HeldBeamInt(b, kBeam1CountSid);
     const std::optional<int> second = HeldBeamInt(b, kBeam2CountSid);
     const std::optional<int> bottom = HeldBeamInt(kArrayId, kBottomSid);
     const std::optional<int> x = HeldBeamInt(kArrayId, kXSid);
     const std::optional<float> angle = HeldBeamFloat(kArrayId, kAngleSid);
-    const auto section = [](const std::optional<int>& count) {
-        return count && *count >= 0 && *count <= maths::kMaxSectionElements;
-    };
-    if (!section(first) || !section(second) || !bottom || !x || !angle) {
+    const bool holdsColumn = total && first && second
+                             && IsKeptColumn(BeamArray::KeepCounts(CorrectedTotal(beam, deviceInfo.DevName, *total),
+                                                                   *first, *second, ArrayOutputs()),
+                                             *first, *second);
+    if (!holdsColumn || !bottom || !x || !angle) {
         SV_LOG(base::LogNote, traits_.className, "::PlaceSections: ERROR the device holds no column to place");
         return;
     }
@@ -236,13 +210,16 @@ void ModelHandler::PlaceSections()
     }
 }
 
-// A beam's element count and, with it, its length. The count is published, marked as the
+// A beam's element count and, for beam 1, its length. The count is published, marked as the
 // device's own when it holds it already; each is written only where the device holds another.
+// Beam 2's length stays as the device holds it: the page sets it where the user splits the column.
 void ModelHandler::PublishBeamCount(int beam, int count, bool countHeld)
 {
     const int b = beamArray_->Traits().beamId;
     const int sid = beam == 0 ? kBeam1CountSid : kBeam2CountSid;
     NotifyI32(Key(b, sid), count, countHeld ? Derived | device::HandlerFlag::FromDevice : Derived, false);
+    if (beam != 0)
+        return;
     const float length = float(count) * beamArray_->Traits().spacing;
     if (!HoldsFloat(b, sid + 1, length) && CanHold(b, sid + 1, length))
         NotifyFloat(Key(b, sid + 1), length, Derived, false);
@@ -272,19 +249,23 @@ void ModelHandler::EndArrayLoad()
 }
 
 // The array as the device holds it, kept within its rules: the element total, the beams' counts
-// and lengths, then the outputs steered once. Only what differs is written. A first count the
-// device reports on its own leaves the rest of the column to the second beam; otherwise the
-// second keeps what the device holds, up to what the first leaves. An array the device cannot
-// hold derives nothing.
+// and beam 1's length, then the outputs steered once. Only what differs is written. A first count
+// the device reports on its own leaves the rest of the column to the second beam; otherwise the
+// second keeps what the device holds, up to what the first leaves. The rules take any count (one
+// above the total or not positive becomes the total); a total the device cannot hold derives
+// nothing.
 void ModelHandler::CheckArray(ArrayChange change)
 {
     const BeamTraits& beam = beamArray_->Traits();
     const int b = beam.beamId;
     const std::optional<int> heldTotal = HeldBeamInt(kArrayId, kTotalSid);
-    const std::optional<int> held1 = HeldBeamInt(b, kBeam1CountSid);
-    const std::optional<int> held2 = HeldBeamInt(b, kBeam2CountSid);
-    if (!heldTotal || !held1 || !held2)
+    const std::optional<int> held1 = ListValue<int>(pDispatch, GetDeviceKey(), Key(b, kBeam1CountSid));
+    const std::optional<int> held2 = ListValue<int>(pDispatch, GetDeviceKey(), Key(b, kBeam2CountSid));
+    if (!heldTotal || !held1 || !held2) {
+        SV_LOG(base::LogNote, traits_.className, "::CheckArray: ERROR no element total or counts the device holds;",
+               " nothing derived");
         return;
+    }
     const int total = CorrectedTotal(beam, deviceInfo.DevName, *heldTotal);
     const int asked2 = change == ArrayChange::FirstCount ? BeamArray::kMaxElements : *held2;
     const std::optional<BeamCounts> counts = BeamArray::KeepCounts(total, *held1, asked2, ArrayOutputs());
@@ -543,27 +524,38 @@ void ModelHandler::GUI_Detach(bool updateList)
             pShell->GUI_RemoveDevice(units[k], listToo ? 1 : 0);
 }
 
+// The array's totals (15, 20) and (15, 21) are the sums of the unit's own counts (15, 10) and
+// (15, 11) and its linked unit's; a count missing counts 0. A count no device holds, or a sum
+// none holds, sets no total.
 void ModelHandler::UpdateArrayTotals(int linkedKey)
 {
     const int devid = GetDeviceKey();
-    const auto read = [this](int key, int sid, int fallback) {
-        int value = fallback;
-        GetObjValueI32(key, kArrayId, sid, value);
-        return value;
+    const auto part = [this](int key, int sid) -> std::optional<long long> {
+        int value = 0;
+        if (GetObjValueI32(key, kArrayId, sid, value) != 0)
+            return 0;
+        return beamValues_.CanHold(Key(kArrayId, sid), value) ? std::optional<long long>(value) : std::nullopt;
     };
-    int amps = read(devid, 10, 0);
-    int elements = read(devid, 11, 0);
-    if (linkedKey >= 0) {
-        amps += read(linkedKey, 10, 0);
-        elements += read(linkedKey, 11, 0);
-    }
-    if (amps != read(devid, 20, 800)) {
-        NotifyI32(Key(kArrayId, 20), amps, device::HandlerFlag::Level, false);
-        SendWriteI32(kArrayId, 20, amps);
-    }
-    if (elements != read(devid, kTotalSid, 8)) {
-        NotifyI32(Key(kArrayId, kTotalSid), elements, device::HandlerFlag::Level, false);
-        SendWriteI32(kArrayId, kTotalSid, elements);
+    struct Total {
+        int partSid;
+        int totalSid;
+        int missing; // compared with when the unit holds no total
+    };
+    for (const Total total : {Total{10, 20, 800}, Total{11, kTotalSid, 8}}) {
+        const std::optional<long long> own = part(devid, total.partSid);
+        const std::optional<long long> linked = linkedKey >= 0 ? part(linkedKey, total.partSid) : 0;
+        const long long sum = own && linked ? *own + *linked : 0;
+        if (!own || !linked || sum < INT_MIN || sum > INT_MAX || !CanHold(kArrayId, total.totalSid, int(sum))) {
+            SV_LOG(base::LogNote, traits_.className, "::UpdateArrayTotals: ERROR OBJ(15,", total.partSid,
+                   ") no device holds; OBJ(15,", total.totalSid, ") not set");
+            continue;
+        }
+        int held = total.missing;
+        GetObjValueI32(devid, kArrayId, total.totalSid, held);
+        if (sum != held) {
+            NotifyI32(Key(kArrayId, total.totalSid), int(sum), device::HandlerFlag::Level, false);
+            SendWriteI32(kArrayId, total.totalSid, int(sum));
+        }
     }
 }
 

@@ -40,8 +40,13 @@ ModelHandler::ModelHandler(ModelFamily family, const device::DeviceInfo& info, m
     case SelectorKind::None:
         break;
     }
-    if (traits_.beam)
+    if (traits_.beam) {
         beamArray_ = std::make_unique<BeamArray>(*traits_.beam);
+        // The device's list as its description made it: what the handler narrows later for the
+        // pages does not change what the device holds.
+        if (const auto list = hub ? hub->FindObjectList(GetDeviceKey()) : nullptr)
+            beamValues_ = BeamValueCheck(*list, traits_.beam->beamId, traits_.beam->delayRate > 0);
+    }
     SetClipboardTable();
     SetConstructorCounts(ConstructorSpeakers());
     // Before InitDevice, whose steps for a planned device the handler's own callbacks must hear.

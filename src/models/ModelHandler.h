@@ -8,6 +8,7 @@
 // callback on the publishing thread, the state requests on the GUI thread or a job thread.
 
 #include "device/CDeviceHandler.h"
+#include "models/BeamValueCheck.h"
 #include "models/ChangedValues.h"
 #include "models/LiveBatchWait.h"
 #include "models/LivePoller.h"
@@ -262,6 +263,7 @@ private:
     ChangedValues liveShown_; // the derived live values last published
     std::unique_ptr<const PackedSelectors> selectors; // the models with packed selector objects
     std::unique_ptr<BeamArray> beamArray_;            // the beam models
+    BeamValueCheck beamValues_;                       // the beam models: what the device can hold
 
     std::string LogPrefix() const;
     void LogState(int v1Level, int v2Level, const char* v1Text, const char* v2Text);
@@ -324,7 +326,7 @@ private:
     // reported on its own.
     enum class ArrayChange { Held, FirstCount };
     void OnArraySizeAnswer(int id, int sid, int value);
-    void OnColumnAngleAnswer();
+    void OnArrayFloatAnswer(int id, int sid, const std::vector<float>& values);
     void PlaceSections();
     void PublishBeamCount(int beam, int count, bool countHeld);
     int SteeringTrigger(int id, int sid, int flags) const;
@@ -336,7 +338,9 @@ private:
     bool HoldsInt(int id, int sid, int value) const;
     bool HoldsFloat(int id, int sid, float value) const;
     // What the device holds of an array object, when it is a value the device can hold; the
-    // array's outputs it has; whether it can hold a value the array's rules derive.
+    // array's outputs it has; whether it can hold a value the array's rules derive. Every value
+    // anything is derived from is read, and every derived value checked, through these
+    // (beamValues_).
     std::optional<int> HeldBeamInt(int id, int sid) const;
     std::optional<float> HeldBeamFloat(int id, int sid) const;
     int ArrayOutputs() const;

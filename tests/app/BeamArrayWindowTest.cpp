@@ -398,7 +398,8 @@ void Choose(guiobj::CDropListObj& list, int key)
 // array's rules, writing what they derive once; the device's page (the NV-J12's open, the
 // VORQ8.4's never opened) then shows what the device holds, its element lists too, and a further
 // Reload writes nothing, as a Reload of a consistent device does not. A second beam of no
-// elements the user chose on the page stays so over a Reload.
+// elements the user chose on the page stays so over a Reload, which writes nothing: the second
+// beam's length stays as the device holds it.
 TEST_F(BeamArrayWindowTest, AReloadKeepsTheColumnTheDeviceHoldsAndThePageShowsIt)
 {
     const std::vector<int> devids = AddBeamDevices(44, 6200);
@@ -443,16 +444,16 @@ TEST_F(BeamArrayWindowTest, AReloadKeepsTheColumnTheDeviceHoldsAndThePageShowsIt
     }
 
     // The NV-J12's page shows the device's column: the map, the lengths and the element lists.
-    const auto pageShows = [&](int first, int second) {
+    const auto pageShows = [&](int first, int second, double secondLength) {
         return map.FirstCount() == first && map.SecondCount() == second
                && std::abs(lengths[17]->GetNumber() - first * 0.1) < 0.005
-               && std::abs(lengths[27]->GetNumber() - second * 0.1) < 0.005 && elements[16]->GetValue() == first
+               && std::abs(lengths[27]->GetNumber() - secondLength) < 0.005 && elements[16]->GetValue() == first
                && elements[26]->GetValue() == second;
     };
     struct Change {
         const char* what;
         size_t k;
-        int total, first, second;  // set from the second link
+        int total, first, second;  // set from the second link, with the lengths these counts make
         int keptFirst, keptSecond; // held after the Reload
     };
     const Change changes[] = {
@@ -472,6 +473,8 @@ TEST_F(BeamArrayWindowTest, AReloadKeepsTheColumnTheDeviceHoldsAndThePageShowsIt
         other.WriteInt(15, 21, change.total);
         other.WriteInt(b, 16, change.first);
         other.WriteInt(b, 26, change.second);
+        other.WriteFloat(b, 17, float(change.first) * beam.pitch);
+        other.WriteFloat(b, 27, float(change.second) * beam.pitch);
         ASSERT_TRUE(other.Send());
 
         reload(change.k);
@@ -479,11 +482,12 @@ TEST_F(BeamArrayWindowTest, AReloadKeepsTheColumnTheDeviceHoldsAndThePageShowsIt
         EXPECT_EQ(HeldInt(device, b, 16), change.keptFirst);
         EXPECT_EQ(HeldInt(device, b, 26), change.keptSecond);
         EXPECT_FLOAT_EQ(HeldFloat(device, b, 17), float(change.keptFirst) * beam.pitch);
-        EXPECT_FLOAT_EQ(HeldFloat(device, b, 27), float(change.keptSecond) * beam.pitch);
+        EXPECT_FLOAT_EQ(HeldFloat(device, b, 27), float(change.second) * beam.pitch) << "as the second link set it";
         if (change.k == kNvJ12) {
             // The page shows what the device holds once the refresh tick has announced it.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return pageShows(change.keptFirst, change.keptSecond); },
-                                        10 * shell::LiveRefresh::kPeriodMs))
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return pageShows(change.keptFirst, change.keptSecond, change.second * 0.1); },
+                10 * shell::LiveRefresh::kPeriodMs))
                 << "map " << map.FirstCount() << "+" << map.SecondCount() << ", lengths "
                 << lengths[17]->GetNumber() << " and " << lengths[27]->GetNumber() << ", lists "
                 << elements[16]->currentText().toStdString() << " and " << elements[26]->currentText().toStdString();
@@ -501,24 +505,26 @@ TEST_F(BeamArrayWindowTest, AReloadKeepsTheColumnTheDeviceHoldsAndThePageShowsIt
         EXPECT_EQ(pageinput::WriteCounts(device), loadCommandOnly) << "the Reload after";
     }
 
-    // The user turns the NV-J12's second beam off on its page: a Reload keeps it off and writes
-    // only its length, which the choice left as it was.
+    // The user turns the NV-J12's second beam of 8 elements (0.8 m) off on its page: a Reload keeps
+    // it off and writes nothing; the second beam's length stays 0.8 m, as the choice left it.
     sim::SimDevice& nvj12 = simulator_->Device(int(kNvJ12));
     testsupport::SecondLink other(nvj12.Address(), nvj12.Port());
     ASSERT_TRUE(other.IsConnected());
     other.WriteInt(14, 16, 4);
     other.WriteInt(14, 26, 8);
+    other.WriteFloat(14, 17, 0.4f);
+    other.WriteFloat(14, 27, 0.8f);
     ASSERT_TRUE(other.Send());
     reload(kNvJ12);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pageShows(4, 8); }, 10 * shell::LiveRefresh::kPeriodMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageShows(4, 8, 0.8); }, 10 * shell::LiveRefresh::kPeriodMs));
     Choose(*elements[26], 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return HeldInt(nvj12, 14, 26) == 0; }, 3000));
     reload(kNvJ12);
     EXPECT_EQ(HeldInt(nvj12, 14, 16), 4);
     EXPECT_EQ(HeldInt(nvj12, 14, 26), 0);
-    EXPECT_FLOAT_EQ(HeldFloat(nvj12, 14, 27), 0.0f);
-    EXPECT_EQ(pageinput::WriteCounts(nvj12), (std::map<std::pair<int, int>, int>{{{1, 100}, 1}, {{14, 27}, 1}}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pageShows(4, 0); }, 10 * shell::LiveRefresh::kPeriodMs));
+    EXPECT_FLOAT_EQ(HeldFloat(nvj12, 14, 27), 0.8f);
+    EXPECT_EQ(pageinput::WriteCounts(nvj12), loadCommandOnly);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pageShows(4, 0, 0.8); }, 10 * shell::LiveRefresh::kPeriodMs));
 }
 
 } // namespace

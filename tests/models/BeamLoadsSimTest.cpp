@@ -1,11 +1,12 @@
 // Loads of a beam device: a "Reload" after its column or other values were changed from a second
 // link (another controller, the front panel, a damaged memory), and the push of a planned system
-// into it. The handler takes the values in and keeps the column the device holds: the counts as
-// they are within the array's rules, the lengths, placement and steering derived from them, each
-// written at most once and only where the device holds another value. A value no device holds
-// derives nothing; a Reload writes nothing of its own but its load command.
+// into it. The handler takes the values in and keeps the column the device holds:
+// the counts as they are within the array's rules, beam 1's length, the placement and steering
+// derived from them, each written at most once and only where the device holds another value;
+// beam 2's length stays as the device holds it. A value no device holds derives nothing; a Reload
+// writes nothing of its own but its load command.
 
-#include "ModelSimSupport.h"
+#include "BeamOnSim.h"
 #include "support/SecondLink.h"
 #include "support/SimWrites.h"
 
@@ -13,10 +14,8 @@
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <map>
-#include <ostream>
 #include <set>
 #include <variant>
 
@@ -24,117 +23,6 @@ using namespace modeltests;
 using testsupport::WriteCounts;
 
 namespace {
-
-struct BeamFamily {
-    const char* name;
-    int type;
-    uint16_t b;    // the beam block
-    int elements;  // of the column
-    float spacing; // metres between elements
-    int outputs;   // array outputs of the device: a gain (and a delay) object each
-    // Delay in samples of a beam's element i, steered 30 degrees: i × spacing × sin 30° / 340 m/s
-    // at the family's rate (96 kHz, 48 kHz), truncated; none where the family writes no delays.
-    std::vector<int> delays;
-};
-
-void PrintTo(const BeamFamily& family, std::ostream* out) { *out << family.name; }
-
-const BeamFamily kFamilies[] = {
-    {"KELO3JUV", 106, 14, 12, 0.1f, 56, {0, 14, 28, 42, 56, 70, 84, 98, 112, 127, 141, 155}},
-    {"Morra", 115, 16, 16, 0.1075f, 48, {0, 7, 15, 22, 30, 37, 45, 53, 60, 68, 75, 83, 91, 98, 106, 113}},
-    {"VORQ", 125, 14, 8, 0.1075f, 18, {}},
-};
-
-// Both beams steered 30 degrees with a width of 3 degrees, too narrow for a taper: every element
-// at the beams' level of -6.0 dB.
-constexpr float kAngle = 30.0f;
-constexpr float kWidth = 3.0f;
-constexpr int kLevel = -60;
-
-template <typename T>
-T Held(sim::SimDevice& device, int id, int sid)
-{
-    const auto held = device.Store().Read(uint16_t(id), uint16_t(sid));
-    T value{};
-    if (held && held->value.size() >= sizeof(T))
-        std::memcpy(&value, held->value.data(), sizeof(T));
-    return value;
-}
-
-// A handler of a described beam type and a simulated device that behaves like its family.
-struct BeamOnSim {
-    BeamOnSim(int type, const std::string& address)
-        : list(*DescribedType(type)), source(list), simulator(source)
-    {
-        std::string error;
-        simulator.UseDeviceModels(list.name);
-        device = simulator.AddDevice(address, 0, type, error);
-        simulator.Start();
-        handler = MakeDescribedHandler(type, hub, app);
-    }
-    ~BeamOnSim()
-    {
-        handler.reset();
-        simulator.Stop();
-    }
-    // Until the device has answered everything sent so far.
-    bool Settle() { return handler->Wait(3000) == 1; }
-    // Until the device has taken what the end of the load under way writes: the second wait's
-    // marker goes out after the writes of the first one's.
-    bool SettleLoad() { return Settle() && Settle(); }
-    bool ConnectAndLoad()
-    {
-        return device && handler->Connection().Connect(0, device->Address(), device->Port()) == 0
-               && app.gui.RunUntil([&] { return (handler->GetStatus() & device::StatusOnline) != 0; }, 5000)
-               && SettleLoad();
-    }
-    bool Reload()
-    {
-        device->ClearReceived();
-        handler->ChangeDeviceState(device::CDS_RELOAD, 0);
-        return SettleLoad();
-    }
-    // A column of the family's elements in one beam, both beams steered alike, every output fed
-    // from its own channel.
-    void PutColumn(const BeamFamily& family)
-    {
-        sim::ObjectStore& store = device->Store();
-        const uint16_t b = family.b;
-        store.Put(sim::SimObject::Ints(15, 21, {family.elements}));
-        store.Put(sim::SimObject::Ints(b, 16, {family.elements}));
-        store.Put(sim::SimObject::Floats(b, 17, {float(family.elements) * family.spacing}));
-        store.Put(sim::SimObject::Ints(b, 26, {0}));
-        store.Put(sim::SimObject::Floats(b, 27, {0.0f}));
-        for (const uint16_t s : {0, 10}) {
-            store.Put(sim::SimObject::Floats(uint16_t(b), uint16_t(12 + s), {kAngle}));
-            store.Put(sim::SimObject::Floats(uint16_t(b), uint16_t(13 + s), {kWidth}));
-            store.Put(sim::SimObject::Ints(uint16_t(b), uint16_t(14 + s), {0}));
-            store.Put(sim::SimObject::Ints(uint16_t(b), uint16_t(18 + s), {kLevel}));
-        }
-        for (int c = 0; c < models::TraitsOf(handler->GetFamily()).outputSumsOnLoaded; ++c)
-            store.Put(sim::SimObject::Ints(34, uint16_t(10 + c), {257}));
-    }
-    int Value(int id, int sid) const
-    {
-        int value = -12345;
-        handler->GetObjValueI32(handler->GetDeviceKey(), id, sid, value);
-        return value;
-    }
-    float FloatValue(int id, int sid) const
-    {
-        float value = -1;
-        handler->GetObjValueFloat(handler->GetDeviceKey(), id, sid, value);
-        return value;
-    }
-
-    fakes::FakeApp app{2};
-    model::CDispatchBase hub;
-    const model::ObjectList& list;
-    DeviceSideSource source;
-    sim::Simulator simulator;
-    sim::SimDevice* device = nullptr;
-    std::unique_ptr<models::ModelHandler> handler;
-};
 
 const std::map<std::pair<int, int>, int> kLoadCommandOnly{{{1, 100}, 1}};
 
@@ -151,28 +39,32 @@ void ExpectEachWrittenOnce(const sim::SimDevice& device, bool arrayOnly = false)
     }
 }
 
-// The device holds a column of `total` elements with beams of `first` and `second` elements, as
-// long as their counts make them, the mirror shows what it holds, and the outputs of both beams
-// are steered: beam 2's elements follow beam 1's.
-void ExpectColumn(BeamOnSim& on, const BeamFamily& family, int total, int first, int second)
+// The device holds a column of `total` elements with beams of `first` and `second` elements, beam 1
+// as long as its count makes it, beam 2 `secondLength` long; the mirror shows what it holds, and
+// the outputs of both beams are steered: beam 2's elements follow beam 1's, as far apart as its
+// length and count make them (element i delayed i × secondLength / second × sin 30° / 340 m/s).
+void ExpectColumn(BeamOnSim& on, const BeamFamily& family, int total, int first, int second, float secondLength)
 {
     sim::SimDevice& device = *on.device;
     const int b = family.b;
-    EXPECT_EQ(Held<int>(device, 15, 21), total);
-    EXPECT_EQ(Held<int>(device, b, 16), first);
-    EXPECT_EQ(Held<int>(device, b, 26), second);
-    EXPECT_FLOAT_EQ(Held<float>(device, b, 17), float(first) * family.spacing);
-    EXPECT_FLOAT_EQ(Held<float>(device, b, 27), float(second) * family.spacing);
+    EXPECT_EQ(DeviceHeld<int>(device, 15, 21), total);
+    EXPECT_EQ(DeviceHeld<int>(device, b, 16), first);
+    EXPECT_EQ(DeviceHeld<int>(device, b, 26), second);
+    EXPECT_FLOAT_EQ(DeviceHeld<float>(device, b, 17), float(first) * family.spacing);
+    EXPECT_FLOAT_EQ(DeviceHeld<float>(device, b, 27), secondLength);
     for (const int sid : {16, 26})
-        EXPECT_EQ(on.Value(b, sid), Held<int>(device, b, sid)) << sid;
+        EXPECT_EQ(on.Value(b, sid), DeviceHeld<int>(device, b, sid)) << sid;
     for (const int sid : {17, 27})
-        EXPECT_EQ(on.FloatValue(b, sid), Held<float>(device, b, sid)) << sid;
+        EXPECT_EQ(on.FloatValue(b, sid), DeviceHeld<float>(device, b, sid)) << sid;
+    const float secondSpacing = second > 0 ? secondLength / float(second) : 0.0f;
     for (int k = 0; k < std::min(first + second, total); ++k) {
-        const int element = k < first ? k : k - first;
-        if (!family.delays.empty()) {
-            EXPECT_EQ(Held<int>(device, 24, 14 + k), family.delays[size_t(element)]) << "delay of output " << k;
+        if (k < first && !family.delays.empty()) {
+            EXPECT_EQ(DeviceHeld<int>(device, 24, 14 + k), family.delays[size_t(k)]) << "delay of output " << k;
+        } else if (!family.delays.empty()) {
+            const int delay = int(float(k - first) * secondSpacing * 0.5f / 340.0f * float(family.rate));
+            EXPECT_EQ(DeviceHeld<int>(device, 24, 14 + k), delay) << "delay of output " << k;
         }
-        EXPECT_EQ(Held<int>(device, 26, 10 * (k + 1)), kLevel) << "gain of output " << k;
+        EXPECT_EQ(DeviceHeld<int>(device, 26, 10 * (k + 1)), kBeamLevel) << "gain of output " << k;
     }
 }
 
@@ -194,8 +86,8 @@ TEST_P(BeamLoadsTest, AReloadAfterAChangeFromASecondLinkKeepsTheCountsTheDeviceH
 {
     const BeamFamily& family = GetParam();
     const int e = family.elements;
-    // What the second link sets (total, beam 1, beam 2), and the column the device holds after
-    // the Reload.
+    // What the second link sets (total, beam 1, beam 2, and the beams' lengths as its counts make
+    // them), and the column the device holds after the Reload.
     struct Change {
         const char* what;
         int total, first, second;
@@ -222,11 +114,14 @@ TEST_P(BeamLoadsTest, AReloadAfterAChangeFromASecondLinkKeepsTheCountsTheDeviceH
         other.WriteInt(15, 21, change.total);
         other.WriteInt(family.b, 16, change.first);
         other.WriteInt(family.b, 26, change.second);
+        other.WriteFloat(family.b, 17, float(change.first) * family.spacing);
+        other.WriteFloat(family.b, 27, float(change.second) * family.spacing);
         ASSERT_TRUE(other.Send());
 
         ASSERT_TRUE(on->Reload());
         ExpectEachWrittenOnce(device);
-        ExpectColumn(*on, family, change.keptTotal, change.keptFirst, change.keptSecond);
+        ExpectColumn(*on, family, change.keptTotal, change.keptFirst, change.keptSecond,
+                     float(change.second) * family.spacing);
 
         ASSERT_TRUE(on->Reload());
         EXPECT_EQ(WriteCounts(device), kLoadCommandOnly) << "the Reload after";
@@ -256,9 +151,6 @@ TEST_P(BeamLoadsTest, AReloadDerivesNothingFromValuesNoDeviceHoldsAndKeepsWhatAn
         {"a level beyond any", b, 18, INT_MAX},
         {"a column angle not a number", 15, 14, nan},
         {"a column 2^31 mm up", 15, 12, INT_MAX},
-        {"a negative first count", b, 16, -1},
-        {"the highest first count", b, 16, INT_MAX},
-        {"a negative second count", b, 26, -1},
         {"more elements than outputs", 15, 21, family.outputs + 4},
         {"a negative total", 15, 21, -1},
         {"a length of 1e30 m", b, 17, 1e30f, true},
@@ -268,8 +160,8 @@ TEST_P(BeamLoadsTest, AReloadDerivesNothingFromValuesNoDeviceHoldsAndKeepsWhatAn
     sim::SimDevice& device = *on->device;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int heldInt = Held<int>(device, c.id, c.sid);
-        const float heldFloat = Held<float>(device, c.id, c.sid);
+        const int heldInt = DeviceHeld<int>(device, c.id, c.sid);
+        const float heldFloat = DeviceHeld<float>(device, c.id, c.sid);
         {
             testsupport::SecondLink other(device.Address(), device.Port());
             ASSERT_TRUE(other.IsConnected());
@@ -286,23 +178,23 @@ TEST_P(BeamLoadsTest, AReloadDerivesNothingFromValuesNoDeviceHoldsAndKeepsWhatAn
             expected[{b, c.sid}] = 1;
         EXPECT_EQ(WriteCounts(device), expected);
         if (c.lengthWritten) {
-            EXPECT_FLOAT_EQ(Held<float>(device, b, c.sid), float(family.elements) * family.spacing);
+            EXPECT_FLOAT_EQ(DeviceHeld<float>(device, b, c.sid), float(family.elements) * family.spacing);
         } else if (const int* value = std::get_if<int>(&c.value)) {
-            EXPECT_EQ(Held<int>(device, c.id, c.sid), *value);
+            EXPECT_EQ(DeviceHeld<int>(device, c.id, c.sid), *value);
             if (c.id != 34) {
                 EXPECT_EQ(on->Value(c.id, c.sid), *value) << "shown as the device holds it";
             }
         } else {
             const float written = std::get<float>(c.value);
-            const float held = Held<float>(device, c.id, c.sid);
+            const float held = DeviceHeld<float>(device, c.id, c.sid);
             const float shown = on->FloatValue(c.id, c.sid);
             EXPECT_TRUE(std::isnan(written) ? std::isnan(held) && std::isnan(shown) : held == written && shown == written);
         }
         for (int k = 0; k < family.elements; ++k) {
             if (!family.delays.empty()) {
-                EXPECT_EQ(Held<int>(device, 24, 14 + k), family.delays[size_t(k)]) << "delay of output " << k;
+                EXPECT_EQ(DeviceHeld<int>(device, 24, 14 + k), family.delays[size_t(k)]) << "delay of output " << k;
             }
-            EXPECT_EQ(Held<int>(device, 26, 10 * (k + 1)), kLevel) << "gain of output " << k;
+            EXPECT_EQ(DeviceHeld<int>(device, 26, 10 * (k + 1)), kBeamLevel) << "gain of output " << k;
         }
 
         // The value the device held comes back: nothing is left to derive from it.
@@ -344,9 +236,9 @@ TEST_P(BeamLoadsTest, APlannedColumnPushedIntoTheDeviceIsWrittenOnceAndSteeredOn
     hub.PublishValue<int>(plan, model::Obj(b, 26), {4}, 0, nullptr);
     hub.PublishValue<int>(plan, model::Obj(b, 16), {first}, 0, nullptr);
     for (const uint16_t s : {0, 10}) {
-        hub.PublishValue<float>(plan, model::Obj(b, uint16_t(12 + s)), {kAngle}, 0, nullptr);
-        hub.PublishValue<float>(plan, model::Obj(b, uint16_t(13 + s)), {kWidth}, 0, nullptr);
-        hub.PublishValue<int>(plan, model::Obj(b, uint16_t(18 + s)), {kLevel}, 0, nullptr);
+        hub.PublishValue<float>(plan, model::Obj(b, uint16_t(12 + s)), {kBeamAngle}, 0, nullptr);
+        hub.PublishValue<float>(plan, model::Obj(b, uint16_t(13 + s)), {kBeamWidth}, 0, nullptr);
+        hub.PublishValue<int>(plan, model::Obj(b, uint16_t(18 + s)), {kBeamLevel}, 0, nullptr);
     }
     // The sections placed as the page places them: x, the first's middle and the second's lower
     // end above the column's lower end of 2 m, the column's angle offset.
@@ -363,15 +255,15 @@ TEST_P(BeamLoadsTest, APlannedColumnPushedIntoTheDeviceIsWrittenOnceAndSteeredOn
     ASSERT_EQ(on->handler->MergeDevice(*planned), 0);
     ASSERT_TRUE(on->SettleLoad());
     ExpectEachWrittenOnce(device, true);
-    ExpectColumn(*on, family, total, first, 4);
+    ExpectColumn(*on, family, total, first, 4, 4.0f * family.spacing);
     for (const auto& [sid, value] : sections)
-        EXPECT_FLOAT_EQ(Held<float>(device, b, sid), value) << sid;
+        EXPECT_FLOAT_EQ(DeviceHeld<float>(device, b, sid), value) << sid;
 
     ASSERT_TRUE(on->Reload());
     EXPECT_EQ(WriteCounts(device), kLoadCommandOnly) << "the Reload after";
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, BeamLoadsTest, ::testing::ValuesIn(kFamilies),
+INSTANTIATE_TEST_SUITE_P(Families, BeamLoadsTest, ::testing::ValuesIn(kBeamFamilies),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

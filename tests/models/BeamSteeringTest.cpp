@@ -137,6 +137,7 @@ TEST(BeamGeometry, ReportedCountsStayWithinTheArray)
         return value;
     };
     handler.OnReadI32(15, 21, {8});
+    handler.OnReadFloat(14, 27, {0.3f});
     EXPECT_EQ(on.Value(15, 21), 8);
     struct Case {
         int id;
@@ -145,25 +146,25 @@ TEST(BeamGeometry, ReportedCountsStayWithinTheArray)
         int beam1;
         int beam2;
         float length1;
-        float length2;
     };
-    // A first count reported on its own leaves the rest of the column to beam 2; beam 2 keeps
-    // what the device reports of it up to that rest. Counts no array has derive nothing and are
-    // shown as the device holds them.
+    // A first count reported on its own leaves the rest of the column to beam 2, and one above the
+    // total or not positive becomes the total; beam 2 keeps what the device reports of it up to
+    // that rest. Beam 1's length follows its count; beam 2's stays as the device holds it (0.3 m).
+    // A total no device of 56 outputs holds derives nothing and is shown as the device holds it.
     const Case cases[] = {
-        {14, 16, 12, 8, 0, 0.8f, 0.0f},       // above the total: the whole array
-        {14, 16, 0, 8, 0, 0.8f, 0.0f},        // not positive: the whole array
-        {14, 16, 4, 4, 4, 0.4f, 0.4f},        // the rest goes to beam 2
-        {14, 26, 8, 4, 4, 0.4f, 0.4f},        // beam 2 at most what beam 1 leaves
-        {14, 26, 2, 4, 2, 0.4f, 0.2f},        // beam 2 as the device holds it
-        {14, 26, 0, 4, 0, 0.4f, 0.0f},        // one beam
-        {14, 16, 6, 8, 0, 0.8f, 0.0f},        // fewer than 4 left: the whole array
-        {14, 16, -1, -1, 0, 0.8f, 0.0f},      // no count: nothing derived
-        {14, 16, 4, 4, 4, 0.4f, 0.4f},
-        {14, 26, INT_MAX, 4, INT_MAX, 0.4f, 0.4f},
-        {14, 26, 4, 4, 4, 0.4f, 0.4f},
-        {15, 21, 4, 4, 0, 0.4f, 0.0f},        // a smaller total: beam 1 is the whole array
-        {15, 21, 60, 4, 0, 0.4f, 0.0f},       // more elements than the 56 outputs: nothing derived
+        {14, 16, 12, 8, 0, 0.8f},       // above the total: the whole array
+        {14, 16, 0, 8, 0, 0.8f},        // not positive: the whole array
+        {14, 16, 4, 4, 4, 0.4f},        // the rest goes to beam 2
+        {14, 26, 8, 4, 4, 0.4f},        // beam 2 at most what beam 1 leaves
+        {14, 26, 2, 4, 2, 0.4f},        // beam 2 as the device holds it
+        {14, 26, 0, 4, 0, 0.4f},        // one beam
+        {14, 16, 6, 8, 0, 0.8f},        // fewer than 4 left: the whole array
+        {14, 16, -1, 8, 0, 0.8f},       // not positive: the whole array
+        {14, 16, 4, 4, 4, 0.4f},
+        {14, 26, INT_MAX, 4, 4, 0.4f},  // beam 2 at most what beam 1 leaves
+        {14, 26, 4, 4, 4, 0.4f},
+        {15, 21, 4, 4, 0, 0.4f},        // a smaller total: beam 1 is the whole array
+        {15, 21, 60, 4, 0, 0.4f},       // more elements than the 56 outputs: nothing derived
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.id << "," << c.sid << ") = " << c.answer);
@@ -171,14 +172,15 @@ TEST(BeamGeometry, ReportedCountsStayWithinTheArray)
         EXPECT_EQ(on.Value(14, 16), c.beam1);
         EXPECT_EQ(on.Value(14, 26), c.beam2);
         EXPECT_FLOAT_EQ(floatValue(14, 17), c.length1);
-        EXPECT_FLOAT_EQ(floatValue(14, 27), c.length2);
+        EXPECT_FLOAT_EQ(floatValue(14, 27), 0.3f);
     }
     EXPECT_EQ(on.Value(15, 21), 60) << "shown as the device holds it";
 }
 
 // What the device reports of its column outside a load places the two sections in the beam
 // parameters at once: x, the first section's middle and the second's lower end above the
-// column's lower end, the angle offset; the second section's only while it has elements.
+// column's lower end, the angle offset; the second section's only while it has elements. The
+// column of 12 elements in one section it reports first is the one the handler holds already.
 TEST(BeamGeometry, TheSectionsFollowTheColumnTheDeviceReports)
 {
     ConnectedModel on(106, "127.0.15.43");
@@ -196,10 +198,10 @@ TEST(BeamGeometry, TheSectionsFollowTheColumnTheDeviceReports)
         float x, firstMiddle, angle, secondBottom; // secondBottom < 0: no second section placed
     };
     const Case cases[] = {
-        {"lower end", [&] { handler.OnReadI32(15, 12, {2500}); }, 0.0f, 2.5f + 0.6f, 0.0f, -1},
-        {"x", [&] { handler.OnReadI32(15, 13, {1500}); }, 1.5f, 2.5f + 0.6f, 0.0f, -1},
-        {"angle offset", [&] { handler.OnReadFloat(15, 14, {5.0f}); }, 1.5f, 2.5f + 0.6f, 5.0f, -1},
-        {"first section", [&] { handler.OnReadI32(14, 16, {8}); }, 1.5f, 2.5f + 0.4f, 5.0f, 2.5f + 0.8f},
+        {"lower end", [&] { handler.OnReadI32(15, 12, {3000}); }, 0.0f, 3.0f + 0.6f, 0.0f, -1},
+        {"x", [&] { handler.OnReadI32(15, 13, {1500}); }, 1.5f, 3.0f + 0.6f, 0.0f, -1},
+        {"angle offset", [&] { handler.OnReadFloat(15, 14, {5.0f}); }, 1.5f, 3.0f + 0.6f, 5.0f, -1},
+        {"first section", [&] { handler.OnReadI32(14, 16, {8}); }, 1.5f, 3.0f + 0.4f, 5.0f, 3.0f + 0.8f},
         {"lower end again", [&] { handler.OnReadI32(15, 12, {4000}); }, 1.5f, 4.0f + 0.4f, 5.0f, 4.0f + 0.8f},
     };
     for (const Case& c : cases) {
@@ -326,7 +328,8 @@ TEST(BeamGeometry, OnlyValuesADeviceHoldsSteerItsOutputs)
 
 // The counts a column keeps of the two beam counts the device holds: beam 2 at most what beam 1
 // leaves; beam 1 alone when it leaves fewer than 4 elements, is not positive or exceeds the total;
-// nothing kept from a value no device of 48 outputs holds.
+// nothing kept of a total no device of 48 outputs holds, nor of a negative beam 2 beside a beam 1
+// that leaves room for it.
 TEST(BeamGeometry, ColumnsKeepTheCountsTheDeviceHolds)
 {
     struct Case {
@@ -341,8 +344,10 @@ TEST(BeamGeometry, ColumnsKeepTheCountsTheDeviceHolds)
         {12, 8, 8, BeamCounts{8, 4}},   {12, 6, 6, BeamCounts{6, 6}},   {12, 10, 0, BeamCounts{12, 0}},
         {12, 9, 3, BeamCounts{12, 0}},  {12, 12, 4, BeamCounts{12, 0}}, {8, 12, 4, BeamCounts{8, 0}},
         {12, 0, 4, BeamCounts{12, 0}},  {0, 4, 4, BeamCounts{0, 0}},    {48, 24, 64, BeamCounts{24, 24}},
-        {52, 24, 24, std::nullopt},     {-1, 4, 4, std::nullopt},       {12, -1, 4, std::nullopt},
-        {12, 65, 0, std::nullopt},      {12, INT_MAX, 0, std::nullopt}, {12, 4, -1, std::nullopt},
+        {52, 24, 24, std::nullopt},     {-1, 4, 4, std::nullopt},       {12, -1, 4, BeamCounts{12, 0}},
+        {12, 65, 0, BeamCounts{12, 0}}, {12, INT_MAX, 0, BeamCounts{12, 0}},
+        {12, INT_MIN, 4, BeamCounts{12, 0}},                            {12, 12, -1, BeamCounts{12, 0}},
+        {12, 4, INT_MAX, BeamCounts{4, 8}},                             {12, 4, -1, std::nullopt},
         {12, 4, INT_MIN, std::nullopt},
     };
     for (const Case& c : cases) {
