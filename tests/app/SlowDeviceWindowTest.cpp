@@ -142,7 +142,7 @@ TEST_F(SlowDeviceWindowTest, DevicesWhoseLoadOutlastsTheKeepAliveBoundComeOnline
     std::vector<int> devids;
     for (int i = 0; i < 2; ++i) {
         simulator_->Device(i).Faults().answerPaceMs = rows[i].paceMs;
-        devids.push_back(AddFound(i, rows[i].product, 7310 + i));
+        devids.push_back(AddFound(i, rows[i].product, 7310 + i, false));
     }
     std::vector<std::optional<Clock::duration>> onlineAfter(2);
     const bool allOnline = QTest::qWaitFor(
