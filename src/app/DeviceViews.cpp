@@ -3,6 +3,7 @@
 #include "app/Tr.h"
 
 #include "app/DeviceTreeChains.h"
+#include "app/LoadingNote.h"
 #include "app/ProductPages.h"
 #include "app/Sonvard2Img.h"
 #include "app/TreeRowFit.h"
@@ -19,6 +20,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -237,7 +239,7 @@ void DeviceViews::buildMonitor(const device::DeviceInfo& info)
 {
     guiobj::CFactory& monitor =
         fillPage(monitorPages_, info, app::MonitorPage, "Sonvard3::SetMon: Could not find the DeviceView for device type ");
-    ShowAsPlanned(monitor, IsPlanned(info.devid));
+    ShowAsPlanned(monitor, IsPlanned(info.devid) || IsLoading(info.devid));
     if (monitoring_->Find(info.devid) < 0)
         monitoring_->Insert(monitorPlace(info.devid), info.devid, &monitor, true);
 }
@@ -269,6 +271,7 @@ void DeviceViews::buildMonitors()
 void DeviceViews::RemoveMonitor(int devid)
 {
     planned_.erase(devid);
+    loading_.erase(devid);
     std::erase_if(unbuiltMonitors_, [devid](const device::DeviceInfo& unbuilt) { return unbuilt.devid == devid; });
     monitorPages_.erase(devid); // in its column, see RemovePerDeviceEntries
     const int column = monitoring_->Find(devid);
@@ -294,6 +297,7 @@ void DeviceViews::AddDeviceTab(int devid, const std::string& caption)
         tabs_.Add(devid, *page, caption);
     }
     tabs_.SetTextColor(devid, IsPlanned(devid) ? kPlannedInk : QColor());
+    showLoading(devid);
 }
 
 void DeviceViews::SetPlanned(int devid, bool planned)
@@ -303,8 +307,32 @@ void DeviceViews::SetPlanned(int devid, bool planned)
     else
         planned_.erase(devid);
     tabs_.SetTextColor(devid, planned ? kPlannedInk : QColor());
+    showLoading(devid);
+}
+
+void DeviceViews::setLoading(int devid, bool loading)
+{
+    if (loading == IsLoading(devid))
+        return;
+    if (loading)
+        loading_.insert(devid);
+    else
+        loading_.erase(devid);
+    showLoading(devid);
+}
+
+void DeviceViews::showLoading(int devid)
+{
+    const bool loading = IsLoading(devid);
+    if (QScrollArea* area = tabs_.Area(devid)) {
+        LoadingNote* note = LoadingNote::Of(*area);
+        if (!note && loading)
+            note = new LoadingNote(*area, T("Loading the device's values..."));
+        if (note)
+            note->setVisible(loading);
+    }
     if (const auto monitor = monitorPages_.find(devid); monitor != monitorPages_.end())
-        ShowAsPlanned(*monitor->second, planned);
+        ShowAsPlanned(*monitor->second, IsPlanned(devid) || loading);
 }
 
 void DeviceViews::ZoomPages(float factor)
@@ -344,6 +372,7 @@ void DeviceViews::SetDeviceListName(int devid, const std::string& name)
 void DeviceViews::RemovePerDeviceEntries(int devid)
 {
     planned_.erase(devid);
+    loading_.erase(devid);
     unbuiltPages_.erase(devid);
     devicePages_.erase(devid);
     {
@@ -408,6 +437,12 @@ void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
         if (QTreeWidgetItem* node = DeviceTreeChains(parts_.tree).FindDeviceNode(devid))
             parts_.tree.setCurrentItem(node);
     };
+    // While the device loads its values, its pages say so.
+    tile->WhenRefreshed = [this, guard, devid] {
+        if (guard)
+            setLoading(devid, guard->ShowsLoading());
+    };
+    tile->WhenRefreshed();
     tile->WhenAction = [this, guard, devid] {
         QMetaObject::invokeMethod(
             &parts_.tree,

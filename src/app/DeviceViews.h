@@ -9,7 +9,9 @@
 // for a scan's adding), tabs shown in passing stay empty and the one shown at the end is built.
 // Monitor pages are built when the monitoring list (the meter bridge) shows. A planned device has
 // no tile in the device tree, which lists the devices on the network; its tab caption is grey and
-// its monitor page shows faded: it has no readings. GUI thread only.
+// its monitor page shows faded: it has no readings. While a device loads its values (its tile
+// shows it connected, not yet online), a note over its page says so and its monitor page shows
+// faded: the readings wait behind the load. GUI thread only.
 
 #include "app/KeyedTabs.h"
 #include "device/DeviceInfo.h"
@@ -101,6 +103,7 @@ public:
     void AddDeviceTab(int devid, const std::string& caption) override;
     void SetPlanned(int devid, bool planned) override;
     bool IsPlanned(int devid) const { return planned_.count(devid) != 0; }
+    bool IsLoading(int devid) const { return loading_.count(devid) != 0; }
     int CurrentDeviceTab() const override;
     void ShowDeviceTab(int devid) override;
     std::string DeviceIconName(const std::string& typeName) const override;
@@ -149,6 +152,9 @@ private:
     int monitorPlace(int devid) const;
     void buildMonitors();
     bool buildsHeld() const { return heldByLock_ || buildPauses_ > 0; }
+    void setLoading(int devid, bool loading);
+    // The loading note over the page of devid and the fading of its monitor page, as it is now.
+    void showLoading(int devid);
 
     Parts parts_;
     KeyedTabs tabs_;
@@ -171,6 +177,7 @@ private:
     std::map<int, device::DeviceInfo> unbuiltPages_; // device pages whose tab was not shown yet
     std::vector<device::DeviceInfo> unbuiltMonitors_; // in the order their devices came
     std::set<int> planned_; // devices added without a device on the network
+    std::set<int> loading_; // devices whose tiles show them loading their values
     std::unique_ptr<QObject> monitoringShown_;
     bool heldByLock_ = false;
     int buildPauses_ = 0;

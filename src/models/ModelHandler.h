@@ -253,6 +253,12 @@ private:
     std::atomic<bool> identityPending_{false};
     std::atomic<bool> reconnectAnswerPending_{false};
     std::atomic<int> replacedBySerial_{0};
+    // The load under way follows answers on its link (the device was found or online): losing
+    // the link meanwhile is a new outage. Cleared whenever the online flag changes.
+    std::atomic<bool> answeredBeforeLoad_{false};
+    // The load has ended, and the live reads sent behind it wait for their answers: the device is
+    // online once they came. Cleared whenever the online flag changes.
+    std::atomic<bool> onlineAwaitsLive_{false};
     // A load (load-all or push) is running: the array check runs the steering at its end.
     LoadGate loadGate_;
     std::atomic<int> steeringHolds_{0}; // what the array check derives waits for its end
@@ -268,6 +274,10 @@ private:
     std::string LogPrefix() const;
     void LogState(int v1Level, int v2Level, const char* v1Text, const char* v2Text);
     void Indicator(int value);
+    // Every load shows the device connected and not online until its values are in, and the
+    // live values read behind it too.
+    void ShowLoading(bool answered);
+    void ShowOnlineWhenLoaded();
     void PublishAddress();
     void Choices();
     // The preset and speaker tables: each entry's number and the name the device gave it.

@@ -58,7 +58,12 @@ void ModelHandler::AskAgainIfUnanswered()
     Read(1, 3);
 }
 
-void ModelHandler::NoteLiveAnswer(int id, int sid) { liveBatch_.NoteAnswer(model::Obj(uint16_t(id), uint16_t(sid))); }
+void ModelHandler::NoteLiveAnswer(int id, int sid)
+{
+    liveBatch_.NoteAnswer(model::Obj(uint16_t(id), uint16_t(sid)));
+    if (onlineAwaitsLive_ && !liveBatch_.Waits() && onlineAwaitsLive_.exchange(false))
+        ShowOnlineWhenLoaded();
+}
 
 // The identify display stays on for about two seconds after a broadcast notify; while none
 // runs, each step shows it off again.

@@ -25,6 +25,10 @@ void ModelHandler::SetStatusFlag(uint32_t flag, bool on)
 {
     const bool wasOnline = (GetStatus() & device::StatusOnline) != 0;
     CDeviceHandler::SetStatusFlag(flag, on);
+    if (flag == device::StatusOnline) {
+        answeredBeforeLoad_ = false;
+        onlineAwaitsLive_ = false;
+    }
     if (flag == device::StatusOnline && !on && wasOnline)
         ShowLiveValuesAsLost();
 }

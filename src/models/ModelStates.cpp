@@ -41,6 +41,33 @@ void ModelHandler::LogState(int v1Level, int v2Level, const char* v1Text, const 
 
 void ModelHandler::Indicator(int value) { NotifyI32(kIndicator, value, FromDevice, false); }
 
+// A load of the device's values begins: the device is connected while its link is up, and not
+// online until the values are in. answered: the device had answered on this link before, so
+// that losing it during the load is a new outage.
+void ModelHandler::ShowLoading(bool answered)
+{
+    if (IsConnected())
+        SetStatusFlag(device::StatusConnected, true);
+    SetStatusFlag(device::StatusOnline, false);
+    answeredBeforeLoad_ = answered;
+    Indicator(0);
+}
+
+// An end marker was answered: online once no load the device was asked for is still coming in,
+// and the live values the cycle read meanwhile, which waited behind the load, have come: the
+// readings the page then shows are the device's present ones, not those from before the load.
+void ModelHandler::ShowOnlineWhenLoaded()
+{
+    if (loadGate_.IsOpen())
+        return;
+    if (liveBatch_.Waits()) {
+        onlineAwaitsLive_ = true;
+        return;
+    }
+    SetStatusFlag(device::StatusOnline, true);
+    Indicator(1);
+}
+
 void ModelHandler::PublishAddress()
 {
     NotifyString(kAddress, GetConnection().GetAddress(), FromDevice | model::DispatchFlag::Fit, false);
@@ -122,16 +149,18 @@ int ModelHandler::OnConnected()
         if (v1)
             SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CONNECTED:-> UploadData: devid=",
                    GetDeviceKey());
+        // The link came over open from the scan, which the device answered; online once it has
+        // taken the values.
+        ShowLoading(true);
         UploadData(0x100);
-        SetStatusFlag(device::StatusOnline, true);
     } else {
         if (v1)
             SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CONNECTED:->LOADALL: devid=",
                    GetDeviceKey());
+        ShowLoading(true);
         result = LoadAll();
         if (v1)
             Read(5, 11);
-        SetStatusFlag(device::StatusOnline, true);
     }
     SendLoadEnd();
     nRetriesLeft = mainWindow.host.GetMaxRetries();
@@ -179,8 +208,7 @@ int ModelHandler::OnLoaded()
     // The device answered after a reconnect: only now is it online again.
     if (reconnectAnswerPending_.exchange(false)) {
         SetStatusFlag(device::StatusConnected, true);
-        SetStatusFlag(device::StatusOnline, true);
-        Indicator(1);
+        ShowOnlineWhenLoaded();
         nRetriesLeft = mainWindow.host.GetMaxRetries();
         return -1;
     }
@@ -189,13 +217,14 @@ int ModelHandler::OnLoaded()
     // written again over what another controller may have set.
     if (answer.marker == LoadGate::Marker::Reload) {
         Choices();
+        ShowOnlineWhenLoaded();
         return -1;
     }
     if (traits_.loadedShowsPresetsOnly)
         UpdatePresetDropList(1);
     Read(5, 11);
     SetStatusFlag(device::StatusConnected, true);
-    Indicator(1);
+    ShowOnlineWhenLoaded();
     if (traits_.loadedShowsPresetsOnly)
         return -1;
     WriteOutputSums();
@@ -317,7 +346,7 @@ int ModelHandler::OnConnectionLost()
     if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_CONNECTIONLOST: devid=", GetDeviceKey());
     // A device that had answered went away: a new outage, with the whole retry budget.
-    const bool wasOnline = (GetStatus() & device::StatusOnline) != 0;
+    const bool hadAnswered = (GetStatus() & device::StatusOnline) != 0 || answeredBeforeLoad_.load();
     identityPending_ = false;
     reconnectAnswerPending_ = false;
     loadGate_.Reset();
@@ -325,7 +354,7 @@ int ModelHandler::OnConnectionLost()
     SetStatusFlag(device::StatusConnected, false);
     SetStatusFlag(device::StatusOnline, false);
     Indicator(0);
-    if (wasOnline) {
+    if (hadAnswered) {
         nRetriesLeft = mainWindow.host.GetMaxRetries();
         reconnectPacing_.Restart();
     }
@@ -369,7 +398,8 @@ int ModelHandler::OnReload()
         AcceptReplacingDevice();
         reconnectAnswerPending_ = true;
     } else {
-        SetStatusFlag(device::StatusConnected, true);
+        // What the page shows waits for the values read again: online once they are in.
+        ShowLoading((GetStatus() & device::StatusOnline) != 0);
         if (traits_.choicesOnReload) {
             UpdatePresetDropList(1);
             UpdateSpeakerDropList(1);

@@ -462,6 +462,7 @@ const std::vector<TranslationEntry>& TranslationTable()
     {"Load System 8", "System 8 laden", "Загрузить систему 8", "加载系统 8"},
     {"Loading Group Objects", "Gruppenobjekte werden geladen", "Загрузка объектов групп", "正在加载组对象"},
     {"Loading Objects", "Objekte werden geladen", "Загрузка объектов", "正在加载对象"},
+    {"Loading the device's values...", "Die Werte des Geräts werden geladen...", "Загрузка значений устройства...", "正在加载设备的数值..."},
     {"Loading...", "Lädt...", "Загрузка...", "正在加载..."},
     {"LoadingVirtual Objects", "Virtuelle Objekte werden geladen", "Загрузка виртуальных объектов", "正在加载虚拟对象"},
     {"LoadSystem1", "System laden 1", "Загрузить систему 1", "加载系统 1"},

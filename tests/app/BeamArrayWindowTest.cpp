@@ -130,37 +130,6 @@ protected:
         ASSERT_EQ(Handler(devid).Wait(3000), 1);
     }
 
-    // The user chooses entry in the menu of the device's tile: a right click on the tile, the
-    // entry taken with the keyboard once the menu has opened.
-    void ChooseOnTile(int devid, const char* entry)
-    {
-        auto& tile = dynamic_cast<deviceui::DeviceCtrl&>(*Handler(devid).GetControl());
-        bool chosen = false;
-        bool closed = false;
-        QTimer chooser;
-        QObject::connect(&chooser, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            chooser.stop();
-            QAction* action = menu->findChild<QAction*>(entry);
-            if (action && action->isEnabled()) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                chosen = true;
-            } else {
-                menu->close();
-            }
-            closed = true;
-        });
-        chooser.start(20);
-        const QPoint at = tile.rect().center();
-        QTest::mousePress(&tile, Qt::RightButton, {}, at);
-        QTest::mouseRelease(&tile, Qt::RightButton, {}, at);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000)) << "no menu opened for " << entry;
-        ASSERT_TRUE(chosen) << entry;
-    }
-
     // Until the device has taken what the end of its load wrote: the second wait's marker goes out
     // after the writes of the first one's.
     void AwaitLoadEnd(int devid)

@@ -8,6 +8,7 @@
 #include "comm/ComClass.h"
 #include "device/CDeviceHandler.h"
 #include "device/DeviceConstants.h"
+#include "device/ui/DeviceCtrl.h"
 #include "netscan/NetscanConstants.h"
 #include "netscan/ScanC.h"
 #include "netscan/Sleeper.h"
@@ -15,7 +16,11 @@
 #include "sim/DescriptionObjects.h"
 #include "sim/Simulator.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -53,8 +58,9 @@ protected:
             simulator_->Stop();
     }
 
-    // Simulated device index found by a scan as product with serial, connected and loaded.
-    int AddFound(int index, const std::string& product, int serial = -1)
+    // Simulated device index found by a scan as product with serial, connected and, unless told
+    // not to wait for it, loaded.
+    int AddFound(int index, const std::string& product, int serial = -1, bool awaitLoad = true)
     {
         sim::SimDevice& simulated = simulator_->Device(index);
         comm::ComClass probe(window_->GetHandlerHost().GetIOCPPool(), window_->GetGuiExecutor());
@@ -71,8 +77,41 @@ protected:
         devices.AddPhysicalDevice(info, &probe);
         const int devid = devices.GetDeviceIds().back();
         device::CDeviceHandler* handler = devices.FindDeviceHandler(devid);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (handler->GetStatus() & device::StatusOnline) != 0; }, 10000));
+        if (awaitLoad) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return (handler->GetStatus() & device::StatusOnline) != 0; }, 10000));
+        }
         return devid;
+    }
+
+    // The user chooses entry in the menu of the device's tile: a right click on the tile, the
+    // entry taken with the keyboard once the menu has opened.
+    void ChooseOnTile(int devid, const char* entry)
+    {
+        auto& tile = dynamic_cast<deviceui::DeviceCtrl&>(*window_->Devices().FindDeviceHandler(devid)->GetControl());
+        bool chosen = false;
+        bool closed = false;
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            chooser.stop();
+            QAction* action = menu->findChild<QAction*>(entry);
+            if (action && action->isEnabled()) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                chosen = true;
+            } else {
+                menu->close();
+            }
+            closed = true;
+        });
+        chooser.start(20);
+        const QPoint at = tile.rect().center();
+        QTest::mousePress(&tile, Qt::RightButton, {}, at);
+        QTest::mouseRelease(&tile, Qt::RightButton, {}, at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000)) << "no menu opened for " << entry;
+        ASSERT_TRUE(chosen) << entry;
     }
 
     // The simulated devices found as a scan finds them, probed side by side: each probe reads the

@@ -2,7 +2,9 @@
 // answer late and its load taking seconds. It finishes the one load it is asked for and is online
 // again, and its tile's lamp and its page's online lamp say the same all the while. Pictures of
 // both go to the build tree. And devices slow from the start, whose loads take longer than the
-// keep-alive bound, come online with one load each.
+// keep-alive bound, come online with one load each. And at every load of a slow device (the first
+// connect, a reconnect, a Reload) its tile's lamp is yellow and its page says that it loads until
+// the values are in.
 
 #include "SimWindowFixture.h"
 #include "app/DeviceViews.h"
@@ -13,6 +15,8 @@
 #include "widgets/CBar.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -21,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +33,7 @@
 namespace {
 
 constexpr int kNvP24s = 99;
+constexpr int kNvP24sl = 104;
 constexpr int kWux2448 = 115;
 
 class SlowDeviceWindowTest : public SimWindowTest {
@@ -49,6 +55,14 @@ protected:
         for (guiobj::CBase* object : objects)
             if (object->init.id == 60001 && object->init.sid == 43 && object->GetTypeName() == std::string("BARGRAPH"))
                 return dynamic_cast<CBar*>(&object->GetWidget());
+        return nullptr;
+    }
+    // The note over the device page's tab that says the device's values are being loaded.
+    static QLabel* LoadingNote(guiobj::CFactory& page)
+    {
+        for (QWidget* up = page.parentWidget(); up; up = up->parentWidget())
+            if (auto* scroller = qobject_cast<QScrollArea*>(up))
+                return scroller->findChild<QLabel*>("LoadingNote", Qt::FindDirectChildrenOnly);
         return nullptr;
     }
     // The load-all requests the device received since its record was cleared.
@@ -142,7 +156,7 @@ TEST_F(SlowDeviceWindowTest, DevicesWhoseLoadOutlastsTheKeepAliveBoundComeOnline
     std::vector<int> devids;
     for (int i = 0; i < 2; ++i) {
         simulator_->Device(i).Faults().answerPaceMs = rows[i].paceMs;
-        devids.push_back(AddFound(i, rows[i].product, 7310 + i));
+        devids.push_back(AddFound(i, rows[i].product, 7310 + i, false));
     }
     std::vector<std::optional<Clock::duration>> onlineAfter(2);
     const bool allOnline = QTest::qWaitFor(
@@ -168,4 +182,104 @@ TEST_F(SlowDeviceWindowTest, DevicesWhoseLoadOutlastsTheKeepAliveBoundComeOnline
     }
 }
 
+// The tile's lamp and the device page at every load of a device whose values come slowly (an
+// NV-P24SL, some 800 values one each 3 ms: a couple of seconds a load). Connected and loading,
+// the lamp is yellow; it is red only while the link is down, and green once the values are in.
+// Meanwhile the page's online lamp is off and a note over the page says that the values are being
+// loaded, so the readings, which wait behind the load, are not taken for live ones; once loaded
+// the note goes and the online lamp lights. The page follows the tile within a few live ticks.
+TEST_F(SlowDeviceWindowTest, ALoadingDeviceShowsYellowAndItsPageSaysItLoadsAtEveryLoad)
+{
+    OpenWithDevices({{"127.0.0.64", kNvP24sl}});
+    NameSimDevice(0, "Slow Amp");
+    sim::SimDevice& device = simulator_->Device(0);
+    device.Faults().answerPaceMs = 3;
+    const int devid = AddFound(0, "NV-P24SL", 7320, false);
+    app::DeviceViews& views = window_->GetDeviceViews();
+    views.ShowDeviceTab(devid);
+    guiobj::CFactory* page = views.DevicePage(devid);
+    ASSERT_NE(page, nullptr);
+    CBar* pageLamp = OnlineLamp(*page);
+    ASSERT_NE(pageLamp, nullptr);
+    const QColor red(255, 0, 0), yellow(255, 255, 0), green(0, 255, 0);
+    const auto noteShown = [&] {
+        const QLabel* note = LoadingNote(*page);
+        return note && note->isVisible() && note->text().contains("Loading");
+    };
+    const auto pageSaysLoading = [&] { return noteShown() && pageLamp->GetValue() <= 0; };
+    const auto pageSaysOnline = [&] { return !noteShown() && pageLamp->GetValue() > 0; };
+    const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/app");
+    QDir().mkpath(folder);
+
+    // Looks at the tile and the page until the device is online and both say so: the lamp's
+    // colours, each run of one colour once; the looks at which the page, yellow for three live
+    // ticks, did not say it loads.
+    using Clock = std::chrono::steady_clock;
+    const auto settle = std::chrono::milliseconds(3 * shell::LiveRefresh::kPeriodMs);
+    struct Looks {
+        std::vector<QColor> lamps;
+        int pageChecks = 0;
+        int pageWrong = 0;
+        double yellowSeconds = 0;
+    };
+    const auto watch = [&](const char* picture) {
+        Looks looks;
+        std::optional<Clock::time_point> yellowSince;
+        bool pictured = picture == nullptr;
+        const bool done = QTest::qWaitFor(
+            [&] {
+                const QColor lamp = Tile(devid).LampColor();
+                if (looks.lamps.empty() || looks.lamps.back() != lamp)
+                    looks.lamps.push_back(lamp);
+                if (lamp != yellow) {
+                    if (yellowSince)
+                        looks.yellowSeconds += std::chrono::duration<double>(Clock::now() - *yellowSince).count();
+                    yellowSince.reset();
+                } else if (!yellowSince) {
+                    yellowSince = Clock::now();
+                } else if (Clock::now() - *yellowSince > settle) {
+                    ++looks.pageChecks;
+                    looks.pageWrong += !pageSaysLoading();
+                    if (!pictured) {
+                        pictured = true;
+                        EXPECT_TRUE(window_->grab().save(folder + "/" + picture));
+                    }
+                }
+                return lamp == green && Online(devid) && pageSaysOnline();
+            },
+            20000);
+        EXPECT_TRUE(done) << "not online again: lamp " << Tile(devid).LampColor().name().toStdString();
+        return looks;
+    };
+    const auto names = [](const std::vector<QColor>& colors) {
+        std::string text;
+        for (const QColor& color : colors)
+            text += color.name().toStdString() + " ";
+        return text;
+    };
+    const auto expectLoadShown = [&](const char* load, const Looks& looks, const std::vector<QColor>& lamps) {
+        EXPECT_EQ(names(looks.lamps), names(lamps)) << load << ": the lamp's colours";
+        EXPECT_GT(looks.pageChecks, 0) << load;
+        EXPECT_EQ(looks.pageWrong, 0) << load << ": of " << looks.pageChecks << " looks while loading";
+        std::printf("%s: loading shown for %.1f s\n", load, looks.yellowSeconds);
+    };
+
+    // The first connect of the found device.
+    expectLoadShown("first connect", watch(nullptr), {yellow, green});
+
+    // The link drops: red while it is down, yellow while the device loads again.
+    device.ClearReceived();
+    device.Faults().dropAfterFrames = 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Online(devid) && Tile(devid).LampColor() == red; }, 5000));
+    device.Faults().dropAfterFrames = 0;
+    expectLoadShown("reconnect", watch(nullptr), {red, yellow, green});
+
+    // "Reload" on the tile; the looks begin once the lamp has left green.
+    ChooseOnTile(devid, "Reload");
+    (void)QTest::qWaitFor([&] { return Tile(devid).LampColor() != green; }, 2000);
+    expectLoadShown("Reload", watch("loading-device-window.png"), {yellow, green});
+    EXPECT_EQ(LoadsAsked(), 2); // the reconnect's and the Reload's
+}
+
 } // namespace
+

@@ -8,6 +8,7 @@
 #include "models/ModelFactory.h"
 #include "models/OutputResetHelpers.h"
 #include "models/PackedSelectors.h"
+#include "sim/BuiltinObjects.h"
 #include "sim/DeviceModel.h"
 #include "sim/Simulator.h"
 
@@ -235,6 +236,49 @@ TEST(ModelLiveDataTest, AnotherDeviceAtTheAddressGetsNothingOfTheEntryUnasked)
     ASSERT_TRUE(on.RunUntil([&] { return Online(handler); }, 5000));
     EXPECT_EQ(handler.ReplacedBySerial(), 0);
     EXPECT_EQ(handler.GetDeviceInfo().Serial, 777);
+}
+
+// A Reload of a device that answers slowly: a few values, one each 50 ms, so that the live reads
+// the cycle sends behind the load wait a while after its end marker was answered. Connected, not
+// online and its indicator off while the values come; online only once the live values read
+// behind the load have come as well, so that the readings shown then are read after the load.
+TEST(ModelLiveDataTest, AReloadIsOnlineOnceItsValuesAndTheLiveReadsBehindThemAreIn)
+{
+    fakes::FakeApp app{2};
+    model::CDispatchBase hub;
+    sim::BuiltinObjects objects;
+    sim::Simulator simulator(objects);
+    std::string error;
+    sim::SimDevice* device = simulator.AddDevice("127.0.15.8", 0, 110, error);
+    ASSERT_NE(device, nullptr) << error;
+    simulator.Start();
+    const std::unique_ptr<models::ModelHandler> made = MakeDescribedHandler(110, hub, app);
+    models::ModelHandler& handler = *made;
+    iocp::LinkTiming quickFrames; // each call's batch leaves at once
+    quickFrames.flushDelayMs = 1;
+    handler.Connection().SetLinkTiming(quickFrames);
+    LiveSettings settings;
+    handler.SetLiveDataSettings(&settings);
+    const auto online = [&] { return Online(handler); };
+    ASSERT_EQ(handler.Connection().Connect(0, device->Address(), device->Port()), 0);
+    ASSERT_TRUE(app.gui.RunUntil(online, 5000));
+    ASSERT_EQ(handler.Wait(3000), 1);
+    const auto indicator = [&] {
+        int value = -1;
+        handler.GetObjValueI32(handler.GetDeviceKey(), 60001, 43, value);
+        return value;
+    };
+
+    device->Faults().answerPaceMs = 50;
+    FirstMoments liveOwed({[&] { return online() && handler.LiveBatchWaits(); }});
+    handler.ChangeDeviceState(device::CDS_RELOAD, 0);
+    EXPECT_EQ(handler.GetStatus() & (device::StatusConnected | device::StatusOnline), uint32_t(device::StatusConnected));
+    EXPECT_EQ(indicator(), 0);
+    handler.PopulateLiveData(); // the cycle's reads leave behind the load
+    ASSERT_TRUE(handler.LiveBatchWaits());
+    ASSERT_TRUE(app.gui.RunUntil([&] { return online() && indicator() == 1; }, 10000));
+    EXPECT_FALSE(handler.LiveBatchWaits());
+    EXPECT_FALSE(liveOwed.When(0)) << "online while the live reads sent behind the load still waited";
 }
 
 TEST(ModelLiveDataTest, ResetRequestsReachTheDevice)

@@ -56,6 +56,8 @@ void DeviceCtrl::Refresh()
 {
     setToolTip(ToolTipText());
     update();
+    if (WhenRefreshed)
+        WhenRefreshed();
 }
 
 void DeviceCtrl::Select(bool selected)
@@ -161,6 +163,13 @@ QColor DeviceCtrl::LampColor() const
     if (HasWarning())
         return online ? QColor(255, 255, 0) : QColor(255, 0, 0);
     return online ? QColor(0, 255, 0) : QColor(255, 255, 0);
+}
+
+bool DeviceCtrl::ShowsLoading() const
+{
+    const uint32_t status = handler_.GetStatus();
+    return !(status & device::StatusVirtual) && (status & device::StatusConnected) && !(status & device::StatusOnline)
+           && replacingSerial_ == 0;
 }
 
 QColor DeviceCtrl::LampOutlineColor() const

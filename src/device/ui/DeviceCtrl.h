@@ -65,6 +65,11 @@ public:
     std::function<void()> WhenHeightChanged;
     // Called when the tile is selected.
     std::function<void()> WhenSelected;
+    // Called when the tile shows the device's state anew (its flags or its warning changed).
+    std::function<void()> WhenRefreshed;
+    // Whether the tile shows a device that is connected and loading its values: not yet online,
+    // and not warning of another device at its address.
+    bool ShowsLoading() const;
 
     // Colours of the drawing, as RGB: the selection frame around the tile, then the tile's own.
     QColor SelectionFrameColor() const;
