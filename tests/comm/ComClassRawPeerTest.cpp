@@ -319,13 +319,14 @@ TEST_F(ComClassRawPeerTest, ALinkIsLostWithinTheBoundWhenItsReadsGoUnansweredWha
         device.Answer(device.Reads().size());
     };
     const auto unasked = [this](RawDevice& device) { device.Send(DataFrame(expectedValue, 77)); };
-    // What came before the load (the first keep-alive) is answered first, then two values a cycle.
-    const auto loadSlowly = [](RawDevice& device) {
+    // What came before the load (the first keep-alive) is answered first, then two values of the
+    // load's objects a cycle.
+    const auto loadSlowly = [sid = std::make_shared<std::uint16_t>(0)](RawDevice& device) {
         while (!device.Reads().empty() && device.Reads().front() != std::pair<std::uint16_t, std::uint16_t>{0, 999})
             device.Answer(1);
         iocp::AspFrameWriter writer;
-        writer.AddPacket(0x1A, 20, 1, Bytes{1, 0, 0, 0});
-        writer.AddPacket(0x1A, 20, 2, Bytes{1, 0, 0, 0});
+        writer.AddPacket(0x1A, 20, ++*sid, Bytes{1, 0, 0, 0});
+        writer.AddPacket(0x1A, 20, ++*sid, Bytes{1, 0, 0, 0});
         device.Send(writer.Finish());
     };
     const Row rows[] = {
