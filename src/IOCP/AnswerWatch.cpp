@@ -3,6 +3,7 @@
 #include "platform/TickCount.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace iocp {
 
@@ -61,14 +62,13 @@ std::uint32_t AnswerWatch::ReplaceCopy(std::uint16_t id, std::uint16_t sid, std:
 {
     if (IsKeepAlive(id, sid))
         return now;
-    const std::size_t window = std::min(waiting_.size(), kSearchWindow);
-    for (std::size_t back = 1; back <= window; ++back) {
-        const auto copy = waiting_.end() - static_cast<std::ptrdiff_t>(back);
+    std::size_t looked = 0;
+    for (auto copy = waiting_.rbegin(); copy != waiting_.rend() && looked < kSearchWindow; ++copy, ++looked) {
         if (copy->order < passedBefore_)
             break;
         if (copy->IsRead(id, sid)) {
             const std::uint32_t since = copy->since;
-            waiting_.erase(copy);
+            waiting_.erase(std::next(copy).base());
             return since;
         }
     }

@@ -91,6 +91,18 @@ private:
     // The time a read of (id, sid) leaving now waits from: that of its earlier copy, which it
     // replaces, or now.
     std::uint32_t ReplaceCopy(std::uint16_t id, std::uint16_t sid, std::uint32_t now);
+    // The answer of the oldest waiting read, as a peer that keeps up answers: nothing lies before
+    // it to pass over, forget or time anew. False, and nothing changed, for any other answer.
+    bool AnswersOldest(std::uint16_t id, std::uint16_t sid, bool byError)
+    {
+        const Waiting& oldest = waiting_.front();
+        if (!oldest.IsRead(id, sid) || oldest.order < passedBefore_)
+            return false;
+        if (byError)
+            passedBefore_ = oldest.order;
+        waiting_.pop_front();
+        return true;
+    }
     void TakeValue(std::uint16_t id, std::uint16_t sid, std::uint32_t now);
     void TakeError(std::uint16_t id, std::uint16_t sid, std::uint32_t now);
     // The first waiting entry the peer has not passed over (end when none).
@@ -133,9 +145,15 @@ void AnswerWatch::AnswersReceived(ForEachPacket&& forEachPacket, Now&& now)
     forEachPacket([&](const ASPPacket& packet) {
         if (waiting_.empty())
             return;
-        if (IsValue(packet.Kind()))
+        const int kind = packet.Kind();
+        const bool value = IsValue(kind);
+        if (!value && !IsError(kind))
+            return;
+        if (AnswersOldest(packet.Id(), packet.Sid(), !value))
+            return;
+        if (value)
             TakeValue(packet.Id(), packet.Sid(), tick);
-        else if (IsError(packet.Kind()))
+        else
             TakeError(packet.Id(), packet.Sid(), tick);
     });
     anyWaiting_.store(!waiting_.empty(), std::memory_order_release);
