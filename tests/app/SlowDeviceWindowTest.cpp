@@ -300,7 +300,7 @@ TEST_F(SlowDeviceWindowTest, ADeviceThatPushesValuesWhileItLoadsSlowlyComesOnlin
     faults.pushSid = 100;
     faults.pushPeriodMs = 2;
     const auto start = Clock::now();
-    const int devid = AddFound(0, "NV-P24S", 7320);
+    const int devid = AddFound(0, "NV-P24S", 7320, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Online(devid); }, 60000))
         << "never online; " << LoadsAsked() << " loads asked on " << simulator_->Device(0).Connections() << " links";
     std::printf("NV-P24S at 15 ms a value, pushing each 2 ms: online after %.1f s\n", seconds(Clock::now() - start));
