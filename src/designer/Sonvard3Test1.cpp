@@ -91,7 +91,9 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
     buildCanvas();
     buildToolbar();
     modeField_ = new QLabel(this);
-    modeField_->setFixedWidth(kModeFieldWidth);
+    widgets::FitWithFont(*modeField_, [field = modeField_] {
+        field->setFixedWidth(static_cast<int>(std::lround(kModeFieldWidth * widgets::LayoutZoom(field->font()))));
+    });
     statusBar()->addPermanentWidget(modeField_);
     onModeChanged();
     SetSheetSize(rack::kDefaultSheetSize, rack::kDefaultSheetSize);
