@@ -5,6 +5,7 @@
 #include "widgets/CProgressCtrl.h"
 #include "widgets/ColumnWidths.h"
 #include "widgets/LayoutSize.h"
+#include "widgets/UserColumnWidths.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -118,7 +119,9 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     for (int hidden : {ColDevId, ColPresetState, ColSpeakerState, ColFirmwareState})
         grid_->setColumnHidden(hidden, true);
     grid_->horizontalHeader()->setSectionResizeMode(ColProgress, QHeaderView::Stretch);
-    widgets::FitWithFont(*grid_, [this] { fitGrid(); });
+    userWidths_ = new widgets::UserColumnWidths(*grid_);
+    // A new font sizes every column anew: the user's widths were for the old one.
+    widgets::FitWithFont(*grid_, [this] { userWidths_->Reset([this] { fitGrid(); }); });
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!filling_ && item->column() == ColName)
             nameEdited(item->row());
@@ -242,7 +245,8 @@ void UpdaterC::Fill(const std::vector<libraries::UpdaterRow>& rows)
         setCell(r, ColSpeakerState, libraries::StateText(row.states.speaker));
         setCell(r, ColFirmwareState, libraries::StateText(row.states.firmware));
     }
-    fitGrid();
+    // A refill keeps the widths the user gave the columns.
+    userWidths_->Fit([this] { fitGrid(); });
     filling_ = false;
 }
 
