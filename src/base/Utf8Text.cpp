@@ -157,8 +157,12 @@ bool HangulJoins(Joining before, Joining after)
 // character to the user; `before` is the one that ends there.
 bool JoinsAt(std::string_view text, std::size_t place, Character before)
 {
+    const char32_t next = CharacterAt(text, place).code;
+    // A line end of a carriage return and a line feed is one.
+    if (before.code == U'\r' && next == U'\n')
+        return true;
     const Joining left = JoiningOf(before.code);
-    const Joining right = JoiningOf(CharacterAt(text, place).code);
+    const Joining right = JoiningOf(next);
     if (right == Joining::Extends || right == Joining::Joiner || left == Joining::Joiner)
         return true;
     if (left == Joining::RegionalIndicator && right == Joining::RegionalIndicator)

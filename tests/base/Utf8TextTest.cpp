@@ -48,6 +48,9 @@ TEST(Utf8TextTest, CutsFallBetweenCharactersAsTheUserSeesThem)
         {"at the end", "abc", 3, 3},
         {"past the end", "abc", 10, 3},
         {"an empty text", "", 0, 0},
+        {"between a carriage return and its line feed", "ab\r\ncd", 3, 2},
+        {"after a line end", "ab\r\ncd", 4, 4},
+        {"between two line feeds", "ab\n\ncd", 3, 3},
         {"inside a two-byte letter", "a\xC3\xBC" "b", 2, 1},
         {"inside a four-byte letter", "\xF0\x9F\x8E\xB5", 2, 0},
         // "cafe" + acute + "s": e at 3, the accent at 4..5, s at 6.
