@@ -543,8 +543,9 @@ protected:
     std::vector<QByteArray> pictures_;
 };
 
-// The file opens while the window answers; the sheet is busy and the count of pictures shows
-// until the last picture is in, each in its own bitmap.
+// The file opens while the window answers: the busy cursor shows while the file is read, then the
+// sheet is busy and the count of pictures shows until the last picture is in, each in its own
+// bitmap.
 TEST_F(LayoutPicturesTest, ALayoutWithLargePicturesOpensWhileTheWindowAnswers)
 {
     const PictureSet set = ChosenPictures();
@@ -552,9 +553,11 @@ TEST_F(LayoutPicturesTest, ALayoutWithLargePicturesOpensWhileTheWindowAnswers)
     ASSERT_NO_FATAL_FAILURE(WriteLayout(path, set));
     QApplication::processEvents();
     ResetPeak();
+    bool readingBusySeen = false;
     bool busySeen = false;
     bool progressSeen = false;
     bool readingShown = false;
+    QElapsedTimer readingFor;
     bool picturesShown = false;
     QDir().mkpath(SONVARD_BINARY_DIR "/test-output/designer");
     const auto leaveScreen = [](const char* name) {
@@ -564,11 +567,18 @@ TEST_F(LayoutPicturesTest, ALayoutWithLargePicturesOpensWhileTheWindowAnswers)
     QElapsedTimer clock;
     clock.start();
     AnswerWatch watch([&] {
+        // The file's progress window once it has shown a while: the window system has drawn it.
         const auto* reading = window_->findChild<QProgressDialog*>("WorkProgress");
-        if (reading && reading->isVisible() && !readingShown) {
+        if (!reading || !reading->isVisible())
+            readingFor.invalidate();
+        else if (!readingFor.isValid())
+            readingFor.start();
+        else if (readingFor.elapsed() > 300 && !readingShown) {
             readingShown = true;
             leaveScreen("layout_file_reading.png");
         }
+        const QCursor* everywhere = QGuiApplication::overrideCursor();
+        readingBusySeen |= everywhere && everywhere->shape() == Qt::BusyCursor;
         const bool busy = designer_test::IsBusy(Designer().Canvas());
         busySeen |= busy;
         const QProgressBar* progress = ShownProgress();
@@ -593,6 +603,7 @@ TEST_F(LayoutPicturesTest, ALayoutWithLargePicturesOpensWhileTheWindowAnswers)
                 static_cast<long long>(openedMs), static_cast<long long>(inMs), PeakKilobytes() / 1024);
 
     EXPECT_LT(watch.LongestMs(), kAnswersWithinMs);
+    EXPECT_TRUE(readingBusySeen) << "no busy cursor showed while the file was read";
     EXPECT_TRUE(busySeen) << "the sheet showed no busy cursor while its pictures loaded";
     EXPECT_TRUE(progressSeen) << "no count of the pictures in showed while they loaded";
     EXPECT_EQ(ShownProgress(), nullptr) << "the count stays once all are in";
