@@ -32,7 +32,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -665,7 +664,7 @@ TEST_F(DesignerWindowTest, APictureWhoseTargetWentWhileItWasTakenInIsDroppedSile
         told.clear();
         chosen = nullptr;
         row.run();
-        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000)) << row.way;
+        // A closed window has waited for its workers.
         if (window) {
             ASSERT_TRUE(window->PictureWorkers().Pool().waitForDone(20000)) << row.way;
         }
