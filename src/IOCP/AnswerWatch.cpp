@@ -65,19 +65,28 @@ void AnswerWatch::NoteWriteSent(const ASPPacket& packet)
 }
 
 // Each keep-alive waits on its own: the peer answers every one of them or none, in order.
+// A question asked again and again keeps one replaced copy, the oldest: it holds the bound.
 void AnswerWatch::ReplaceCopy(std::uint16_t id, std::uint16_t sid)
 {
     if (IsKeepAlive(id, sid))
         return;
-    std::size_t looked = 0;
-    for (auto copy = waiting_.rbegin(); copy != waiting_.rend() && looked < kSearchWindow; ++copy, ++looked) {
+    auto copy = waiting_.rbegin();
+    for (std::size_t looked = 0; copy != waiting_.rend() && looked < kSearchWindow; ++copy, ++looked) {
         if (copy->order < passedBefore_)
             return;
-        if (copy->IsRead(id, sid)) {
-            copy->replaced = true;
-            return;
-        }
+        if (copy->IsRead(id, sid))
+            break;
     }
+    if (copy == waiting_.rend() || !copy->IsRead(id, sid))
+        return;
+    const bool replacedBefore =
+        std::any_of(std::next(copy), waiting_.rend(), [&](const Waiting& w) {
+            return w.replaced && w.id == id && w.sid == sid && w.order >= passedBefore_;
+        });
+    if (replacedBefore)
+        waiting_.erase(std::next(copy).base());
+    else
+        copy->replaced = true;
 }
 
 std::deque<AnswerWatch::Waiting>::iterator AnswerWatch::FirstNotPassed()
@@ -90,9 +99,17 @@ std::deque<AnswerWatch::Waiting>::iterator AnswerWatch::FindRead(std::deque<Wait
                                                                  std::deque<Waiting>::iterator last,
                                                                  std::uint16_t id, std::uint16_t sid)
 {
-    const auto window = std::min<std::ptrdiff_t>(last - first, kSearchWindow);
-    const auto found = std::find_if(first, first + window, [&](const Waiting& w) { return w.IsRead(id, sid); });
-    return found == first + window ? waiting_.end() : found;
+    // Replaced copies answer nothing and take no room in the window: there is one at most for each
+    // question asked again.
+    std::size_t looked = 0;
+    for (auto it = first; it != last && looked < kSearchWindow; ++it) {
+        if (it->replaced)
+            continue;
+        if (it->IsRead(id, sid))
+            return it;
+        ++looked;
+    }
+    return waiting_.end();
 }
 
 void AnswerWatch::TakeValue(std::uint16_t id, std::uint16_t sid, std::uint32_t now)
