@@ -247,7 +247,7 @@ private:
     void AskAgainIfUnanswered();
     // An answer of (id, sid) (data or error): it may be the next one the live batch waits for.
     void NoteLiveAnswer(int id, int sid);
-    // The most values a load of all the device holds brings: one per object of its description.
+    // The objects of the device's description: a load of all it holds brings a value of each.
     int DeviceObjectCount() const;
 
     LivePoller livePoller_{traits_.family}; // GUI thread only
