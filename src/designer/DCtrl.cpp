@@ -259,34 +259,52 @@ void DCtrl::MoveRequest(int dx, int dy)
 
 void DCtrl::MoveBy(int dx, int dy)
 {
+    const float scale = rack::PixelsPerMetre();
+    MoveBy(dx, dy, rack::MetreShift{rack::PixelsToMetres(dx, scale), rack::PixelsToMetres(dy, scale)});
+}
+
+void DCtrl::MoveBy(int dx, int dy, const rack::MetreShift& shift)
+{
     if (!movable_ || state_.locked)
         return;
     if (WhenEvent)
         WhenEvent(this, ElementEvent::Moving, 0, QPoint(dx, dy));
     move(pos() + QPoint(dx, dy));
-    const float scale = rack::PixelsPerMetre();
-    const float mx = rack::PixelsToMetres(dx, scale);
-    const float my = rack::PixelsToMetres(dy, scale);
-    state_.rect.left += mx;
-    state_.rect.right += mx;
-    state_.rect.top += my;
-    state_.rect.bottom += my;
+    state_.rect.left += shift.x;
+    state_.rect.right += shift.x;
+    state_.rect.top += shift.y;
+    state_.rect.bottom += shift.y;
     holdPlace();
     UpdateActionRefresh();
 }
 
-void MoveWithin(const std::vector<DCtrl*>& elements, const rack::PixelRect& view, int dx, int dy)
+rack::MetreRect DCtrl::parentMetres() const
+{
+    if (const DParentCtrl* canvas = Canvas())
+        return canvas->SheetRect();
+    if (auto* parent = dynamic_cast<const DCtrl*>(parentWidget()))
+        return {0.0f, parent->Rect().Width(), 0.0f, parent->Rect().Height()};
+    return {};
+}
+
+void MoveWithin(const std::vector<DCtrl*>& elements, const rack::PixelRect& view, const rack::MetreRect& sheet, int dx,
+                int dy)
 {
     std::vector<rack::PixelRect> rects;
+    std::optional<rack::MetreRect> metres;
     for (DCtrl* element : elements)
-        if (element->IsMovable())
+        if (element->IsMovable()) {
             rects.push_back(element->ControlRect());
+            metres = metres ? rack::Union(*metres, element->Rect()) : element->Rect();
+        }
     const auto bounds = rack::BoundingRect(rects);
     if (!bounds)
         return;
-    if (const auto delta = rack::ClipMove(*bounds, view, dx, dy))
+    if (const auto delta = rack::ClipMove(*bounds, view, dx, dy)) {
+        const rack::MetreShift shift = rack::MoveMetres(*bounds, *metres, *delta, sheet, rack::PixelsPerMetre());
         for (DCtrl* element : elements)
-            element->MoveBy(delta->x, delta->y);
+            element->MoveBy(delta->x, delta->y, shift);
+    }
 }
 
 void DCtrl::MoveSelectedChildren(int dx, int dy)
@@ -295,7 +313,7 @@ void DCtrl::MoveSelectedChildren(int dx, int dy)
     for (const auto& child : selectedChildren_)
         if (child)
             children.push_back(child);
-    MoveWithin(children, ToPixelRect(rect()), dx, dy);
+    MoveWithin(children, ToPixelRect(rect()), {0.0f, Rect().Width(), 0.0f, Rect().Height()}, dx, dy);
 }
 
 std::vector<DCtrl*> DCtrl::ChildrenInRect(const rack::PixelRect& area) const
@@ -328,7 +346,8 @@ void DCtrl::OnFrameChanged()
             setGeometry(ToQRect(r));
         if (resizable_ && !state_.locked) {
             const ResizeStart from = resizeFrom_.value_or(ResizeStart{c, state_.rect});
-            state_.rect = rack::ResizedMetres(from.pixels, from.metres, ControlRect(), rack::PixelsPerMetre());
+            state_.rect = rack::ResizedMetres(from.pixels, from.metres, ControlRect(), rack::PixelsPerMetre(),
+                                              parentMetres());
             holdPlace();
             if (WhenEvent)
                 WhenEvent(this, ElementEvent::Resized, 0, QPoint());

@@ -7,6 +7,7 @@
 // the element's part of the designer document. PropertiesC is what the property editor edits.
 // GUI thread only.
 
+#include "rack/CanvasGeometry.h"
 #include "rack/ElementData.h"
 #include "rack/PropertiesC.h"
 #include "designer/DRectCtrl.h"
@@ -106,6 +107,8 @@ public:
     bool IsSlave() const { return state_.slave; }
     void MoveRequest(int dx, int dy);
     void MoveBy(int dx, int dy);
+    // A move of (dx, dy) pixels that shifts the metres by shift (MoveWithin).
+    void MoveBy(int dx, int dy, const rack::MetreShift& shift);
     void MoveSelectedChildren(int dx, int dy);
     std::vector<DCtrl*> ChildrenInRect(const rack::PixelRect& rect) const;
 
@@ -163,6 +166,8 @@ private:
     void placeControl();
     void holdPlace();
     void hideFrame();
+    // The metres of the sheet or container the element lies on, from its left and top edges.
+    rack::MetreRect parentMetres() const;
 
     std::vector<rack::MetreRect> embeddedRects_;
     std::vector<QPointer<QWidget>> embedded_;
@@ -189,7 +194,9 @@ private:
 };
 
 // Moves the movable, unlocked elements by (dx, dy), the delta cut so that the movable ones stay
-// inside view (pixels of their parent).
-void MoveWithin(const std::vector<DCtrl*>& elements, const rack::PixelRect& view, int dx, int dy);
+// inside view (pixels of their parent, whose metres are sheet); where they reach an edge of the
+// sheet, they reach it in metres too.
+void MoveWithin(const std::vector<DCtrl*>& elements, const rack::PixelRect& view, const rack::MetreRect& sheet, int dx,
+                int dy);
 
 } // namespace designer

@@ -249,7 +249,7 @@ void DParentCtrl::MoveSelection(int dx, int dy)
     {
         // The names around the moved elements find their place once, after all of them moved.
         const RackNamePlacer::Batch batch(*rackNames_);
-        MoveWithin(Selection(), ToPixelRect(rect()), dx, dy);
+        MoveWithin(Selection(), ToPixelRect(rect()), SheetRect(), dx, dy);
     }
     if (WhenSelectionMoved)
         WhenSelectionMoved();

@@ -84,6 +84,11 @@ public:
     void SetSheetSize(double width, double height);
     double SheetWidth() const { return sheetWidth_; }
     double SheetHeight() const { return sheetHeight_; }
+    // The sheet in metres as elements hold their edges (single precision), from (0, 0).
+    rack::MetreRect SheetRect() const
+    {
+        return {0.0f, static_cast<float>(sheetWidth_), 0.0f, static_cast<float>(sheetHeight_)};
+    }
     float Zoom() const { return zoom_; }
     void SetGridShown(bool on);
     bool IsGridShown() const { return gridShown_; }

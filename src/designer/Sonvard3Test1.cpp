@@ -315,11 +315,16 @@ void Sonvard3Test1::EditDeviceSettings(shell::CustomDeviceData* data)
 void Sonvard3Test1::SetSheetSize(double width, double height)
 {
     canvas_->SetSheetSize(width, height);
-    const float scale = rack::PixelsPerMetre();
-    canvas_->resize(static_cast<int>(width * scale), static_cast<int>(height * scale));
+    resizeCanvasToSheet();
     const QSize view = scroller_->viewport()->size();
     if (view.width() > 0 && view.height() > 0 && scroller_->isVisible())
         minimumZoom_ = rack::MinimumZoom(view.width(), view.height(), width, height);
+}
+
+void Sonvard3Test1::resizeCanvasToSheet()
+{
+    const rack::PixelRect sheet = rack::PlaceRect(canvas_->SheetRect(), rack::PixelsPerMetre());
+    canvas_->resize(sheet.Width(), sheet.Height());
 }
 
 void Sonvard3Test1::growSheetToHoldTiles()
@@ -333,8 +338,13 @@ void Sonvard3Test1::growSheetToHoldTiles()
 
 void Sonvard3Test1::growSheetTo(const rack::MetreRect& extent)
 {
-    const double width = std::max(canvas_->SheetWidth(), std::ceil(static_cast<double>(extent.right)));
-    const double height = std::max(canvas_->SheetHeight(), std::ceil(static_cast<double>(extent.bottom)));
+    // A side past the sheet's edge takes it to the next whole metre; one within keeps the sheet as
+    // the user set it.
+    const auto grown = [](double sheet, float side) {
+        return static_cast<double>(side) > sheet ? std::ceil(static_cast<double>(side)) : sheet;
+    };
+    const double width = grown(canvas_->SheetWidth(), extent.right);
+    const double height = grown(canvas_->SheetHeight(), extent.bottom);
     if (width == canvas_->SheetWidth() && height == canvas_->SheetHeight())
         return;
     SetSheetSize(width, height);
@@ -348,7 +358,7 @@ void Sonvard3Test1::SetZoom(float factor)
     const float scale = rack::ZoomScale(factor, minimumZoom_);
     rack::SetPixelsPerMetre(scale);
     canvas_->SetZoom(scale);
-    canvas_->resize(static_cast<int>(canvas_->SheetWidth() * scale), static_cast<int>(canvas_->SheetHeight() * scale));
+    resizeCanvasToSheet();
     RefreshItemList();
 }
 
@@ -357,7 +367,7 @@ void Sonvard3Test1::WheelZoom(int delta)
     const float scale = rack::WheelScale(rack::PixelsPerMetre(), delta, minimumZoom_);
     rack::SetPixelsPerMetre(scale);
     canvas_->SetZoom(scale);
-    canvas_->resize(static_cast<int>(canvas_->SheetWidth() * scale), static_cast<int>(canvas_->SheetHeight() * scale));
+    resizeCanvasToSheet();
 }
 
 QPointF Sonvard3Test1::ToMetres(QPoint at) const { return canvas_->PixelToMetres(at); }

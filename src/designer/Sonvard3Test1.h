@@ -266,6 +266,9 @@ private:
     void saveLayout();
     // The sheet grows, in whole metres, to hold what is opened or imported onto it.
     void growSheetTo(const rack::MetreRect& extent);
+    // The canvas as large as the sheet at the current scale, its edges where an element's edges on
+    // the sheet's edges lie.
+    void resizeCanvasToSheet();
     void growSheetToHoldTiles();
     QPointF ToMetres(QPoint at) const;
 

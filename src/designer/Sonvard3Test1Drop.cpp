@@ -162,8 +162,7 @@ void Sonvard3Test1::placeDroppedPicture(QPointF at, PictureIntake picture)
 void Sonvard3Test1::SheetCommand(int command, int value, double number, void* out)
 {
     const auto resize = [this] {
-        const float scale = rack::PixelsPerMetre();
-        canvas_->resize(static_cast<int>(canvas_->SheetWidth() * scale), static_cast<int>(canvas_->SheetHeight() * scale));
+        resizeCanvasToSheet();
         scroller_->updateGeometry();
     };
     switch (command) {

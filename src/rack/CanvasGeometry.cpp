@@ -24,6 +24,32 @@ std::optional<PixelPoint> ClipMove(const PixelRect& u, const PixelRect& v, int d
     return PixelPoint{dx, dy};
 }
 
+namespace {
+
+// The shift along one axis: the side the move leads with lands on the sheet's edge, or the
+// pixels' metres.
+float AxisShift(int delta, int start, int end, float startMetres, float endMetres, float sheetStart, float sheetEnd,
+                float scale)
+{
+    if (delta == 0)
+        return 0.0f;
+    const int landing = delta > 0 ? end + delta : start + delta;
+    const float side = delta > 0 ? endMetres : startMetres;
+    const float edge = delta > 0 ? sheetEnd : sheetStart;
+    if (landing == MetresToPixels(edge, scale))
+        return edge - side;
+    return PixelsToMetres(delta, scale);
+}
+
+} // namespace
+
+MetreShift MoveMetres(const PixelRect& bounds, const MetreRect& metres, PixelPoint delta, const MetreRect& sheet,
+                      float scale)
+{
+    return {AxisShift(delta.x, bounds.left, bounds.right, metres.left, metres.right, sheet.left, sheet.right, scale),
+            AxisShift(delta.y, bounds.top, bounds.bottom, metres.top, metres.bottom, sheet.top, sheet.bottom, scale)};
+}
+
 std::optional<PixelRect> BoundingRect(const std::vector<PixelRect>& rects)
 {
     if (rects.empty())

@@ -15,6 +15,17 @@ namespace rack {
 // as far as asked or less). nullopt when both parts become 0 (nothing moves).
 std::optional<PixelPoint> ClipMove(const PixelRect& bounds, const PixelRect& view, int dx, int dy);
 
+// How far, in metres, a move of delta pixels shifts elements whose union is bounds in pixels and
+// metres on sheet: a side that the move puts on an edge of the sheet as placed at the scale lands
+// on that edge in metres, so the elements reach the sheet's edge, neither short of it nor past it;
+// any other move shifts by its pixels' metres.
+struct MetreShift {
+    float x = 0;
+    float y = 0;
+};
+MetreShift MoveMetres(const PixelRect& bounds, const MetreRect& metres, PixelPoint delta, const MetreRect& sheet,
+                      float scale);
+
 // The smallest rectangle holding all rects; nullopt for none.
 std::optional<PixelRect> BoundingRect(const std::vector<PixelRect>& rects);
 

@@ -74,11 +74,25 @@ MetreRect ToMetreRect(const PixelRect& rect, float scale)
             PixelsToMetres(rect.bottom, scale)};
 }
 
-MetreRect ResizedMetres(const PixelRect& fromPixels, const MetreRect& fromMetres, const PixelRect& to, float scale)
+float EdgeMetres(int pixel, float scale, float sheetStart, float sheetEnd)
 {
-    const auto edge = [scale](int from, float metres, int now) { return now == from ? metres : PixelsToMetres(now, scale); };
-    return {edge(fromPixels.left, fromMetres.left, to.left), edge(fromPixels.right, fromMetres.right, to.right),
-            edge(fromPixels.top, fromMetres.top, to.top), edge(fromPixels.bottom, fromMetres.bottom, to.bottom)};
+    if (pixel == MetresToPixels(sheetEnd, scale))
+        return sheetEnd;
+    if (pixel == MetresToPixels(sheetStart, scale))
+        return sheetStart;
+    return PixelsToMetres(pixel, scale);
+}
+
+MetreRect ResizedMetres(const PixelRect& fromPixels, const MetreRect& fromMetres, const PixelRect& to, float scale,
+                        const MetreRect& sheet)
+{
+    const auto edge = [scale](int from, float metres, int now, float start, float end) {
+        return now == from ? metres : EdgeMetres(now, scale, start, end);
+    };
+    return {edge(fromPixels.left, fromMetres.left, to.left, sheet.left, sheet.right),
+            edge(fromPixels.right, fromMetres.right, to.right, sheet.left, sheet.right),
+            edge(fromPixels.top, fromMetres.top, to.top, sheet.top, sheet.bottom),
+            edge(fromPixels.bottom, fromMetres.bottom, to.bottom, sheet.top, sheet.bottom)};
 }
 
 int LeastPixels(float metres, float scale)

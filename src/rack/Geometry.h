@@ -81,10 +81,17 @@ float PixelsToMetres(int pixels, float scale);
 PixelRect PlaceRect(const MetreRect& rect, float scale);
 // Every edge back to metres (a handle-frame resize).
 MetreRect ToMetreRect(const PixelRect& rect, float scale);
-// The metres of a rectangle resized from fromPixels (placed from fromMetres) to to: an edge the
-// resize left where it was keeps its metres, a moved one is taken back from its pixel. So a
-// resize never changes what it did not move, at whatever zoom.
-MetreRect ResizedMetres(const PixelRect& fromPixels, const MetreRect& fromMetres, const PixelRect& to, float scale);
+// The metres of a pixel edge of an element on a sheet (or in a container) of the given metres: a
+// pixel on an edge of the sheet as placed at the scale stands for that edge's metres, any other
+// pixel for its own. The sheet's edge falls inside its pixel at most scales, so the pixel's own
+// metres would leave an element dragged there short of the edge or past it.
+float EdgeMetres(int pixel, float scale, float sheetStart, float sheetEnd);
+// The metres of a rectangle resized from fromPixels (placed from fromMetres) to to, on sheet: an
+// edge the resize left where it was keeps its metres, a moved one is taken back from its pixel
+// (EdgeMetres). So a resize never changes what it did not move, at whatever zoom, and an edge
+// dragged onto the sheet's edge lies on it.
+MetreRect ResizedMetres(const PixelRect& fromPixels, const MetreRect& fromMetres, const PixelRect& to, float scale,
+                        const MetreRect& sheet);
 // The fewest whole pixels, at least 1, that make at least metres at the scale.
 int LeastPixels(float metres, float scale);
 // An embedded control: every edge (int)(edge x zoom).

@@ -502,6 +502,122 @@ TEST_F(DesignerWindowTest, AHandleStopsAtTheSheetsEdgeAndTheLayoutOpensWhereItWa
         EXPECT_EQ(again.Tiles()[i]->Rect(), bitmaps[i]->Rect()) << cases[i].handle;
 }
 
+// At the zooms a user reaches (the toolbar's "Small" and "Tiny", the wheel one and two turns away
+// from "Normal"), where the sheet's edge falls inside a pixel: a text's right and bottom handles
+// dragged past the sheet's edge and its body dragged past the right and the bottom-left edges put
+// the text's edges on the sheet's edges in metres, its other edges and its size where they were.
+// A drag that stops short keeps the metres of the pixel the hand is on. The layout saved and opened
+// again keeps the sheet's size.
+TEST_F(DesignerWindowTest, AHandleOrAMoveReachesTheSheetsEdgeAtEveryZoom)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto turnWheel = [this](int delta) {
+        QWheelEvent wheel(QPointF(10, 10), window->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window->windowHandle(), &wheel);
+    };
+    const struct {
+        const char* zoom;
+        std::function<void()> reach;
+        double sheet; // width and height, metres
+    } zooms[] = {
+        {"Small (75 pixels per metre)", [&] { ClickTool("Small"); }, 10.5},
+        {"Tiny (the scale that fits the sheet)", [&] { ClickTool("Tiny"); }, 10.5},
+        {"one wheel turn out (66.6)", [&] { turnWheel(-120); }, 10.0},
+        {"a turn out and one in (99.9)", [&] { turnWheel(-120), turnWheel(120); }, 10.5},
+        {"one wheel turn in (150)", [&] { turnWheel(120); }, 10.5},
+    };
+    enum Part { Right, Bottom, Body };
+    const struct {
+        const char* drag;
+        Part part;
+        float left, top; // metres from the sheet's right and bottom edges (a text of 1 x 0.8 m)
+        QPoint by;
+        float expectedLeft, expectedTop; // metres from the sheet's right and bottom edges
+        float expectedWidth, expectedHeight;
+    } drags[] = {
+        {"right handle", Right, 2.0f, 4.0f, {200, 0}, 2.0f, 4.0f, 2.0f, 0.8f},
+        {"bottom handle", Bottom, 4.0f, 2.0f, {0, 200}, 4.0f, 2.0f, 1.0f, 2.0f},
+        {"body to the right", Body, 2.0f, 4.0f, {200, 0}, 1.0f, 4.0f, 1.0f, 0.8f},
+        {"body to the bottom", Body, 4.0f, 2.0f, {0, 200}, 4.0f, 0.8f, 1.0f, 0.8f},
+    };
+    for (const auto& zoom : zooms) {
+        SCOPED_TRACE(zoom.zoom);
+        window->SetZoom(1.0f);
+        window->PurgeCtrls();
+        window->SetSheetSize(zoom.sheet, zoom.sheet);
+        zoom.reach();
+        const float sheet = static_cast<float>(zoom.sheet);
+        const float scale = rack::PixelsPerMetre();
+        ASSERT_NE(scale, 100.0f);
+        std::vector<DCtrl*> texts;
+        for (const auto& d : drags) {
+            SCOPED_TRACE(d.drag);
+            BeschriftungCtrl* text = Label(sheet - d.left, sheet - d.top);
+            text->SetSize(1.0f, 0.8f);
+            const QRect placed = text->geometry();
+            ClickSheet(placed.center());
+            ASSERT_TRUE(text->IsSelected());
+            const QRect frame = placed.adjusted(-1, -1, 1, 1);
+            const QPoint grip = d.part == Right    ? QPoint(frame.right(), frame.center().y())
+                                : d.part == Bottom ? QPoint(frame.center().x(), frame.bottom())
+                                                   : placed.topLeft() + QPoint(8, 7);
+            DragOnSheet(grip, {grip + d.by / 4, grip + d.by / 2, grip + d.by});
+            const rack::MetreRect& r = text->Rect();
+            EXPECT_NEAR(r.left, sheet - d.expectedLeft, 1e-5f);
+            EXPECT_NEAR(r.top, sheet - d.expectedTop, 1e-5f);
+            EXPECT_NEAR(r.Width(), d.expectedWidth, 1e-5f);
+            EXPECT_NEAR(r.Height(), d.expectedHeight, 1e-5f);
+            // On the sheet's edge itself, not a pixel's worth before or past it.
+            const QRect now = text->geometry();
+            if (d.expectedLeft == d.expectedWidth) {
+                EXPECT_EQ(r.right, sheet);
+                EXPECT_EQ(now.right(), window->Canvas().width() - 1) << "on the sheet's last pixel";
+            }
+            if (d.expectedTop == d.expectedHeight) {
+                EXPECT_EQ(r.bottom, sheet);
+                EXPECT_EQ(now.bottom(), window->Canvas().height() - 1) << "on the sheet's last pixel";
+            }
+            EXPECT_LE(now.right(), window->Canvas().width() - 1) << "on the sheet";
+            EXPECT_LE(now.bottom(), window->Canvas().height() - 1) << "on the sheet";
+            EXPECT_EQ(text->HandleFrame()->GetData(), text->ControlRect().Inflated(1)) << "the frame is elsewhere";
+            texts.push_back(text);
+        }
+        pugi::xml_document xml;
+        ASSERT_TRUE(base::LoadXml(xml, window->GetXML()));
+        Sonvard3Test1 again(nullptr);
+        again.SetSheetSize(zoom.sheet, zoom.sheet);
+        EXPECT_TRUE(again.ParseXML(xml.child("GUI-Objects")).skipped.empty());
+        EXPECT_EQ(again.Canvas().SheetWidth(), zoom.sheet) << "the sheet did not grow";
+        EXPECT_EQ(again.Canvas().SheetHeight(), zoom.sheet) << "the sheet did not grow";
+        ASSERT_EQ(again.Tiles().size(), texts.size());
+        for (size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(again.Tiles()[i]->Rect(), texts[i]->Rect()) << drags[i].drag;
+    }
+
+    // At 75 pixels per metre, drags that stop short of the edge keep the metres of the pixel under
+    // the hand: a text at 9.5 m (pixel 712) whose right edge (10 m, pixel 750) is dragged 24 pixels
+    // to pixel 774 reaches 10.32 m; moved 24 pixels back, 24 / 75 = 0.32 m, it lies from 9.18 to
+    // 10 m.
+    window->SetZoom(1.0f);
+    window->PurgeCtrls();
+    window->SetSheetSize(10.5, 10.5);
+    ClickTool("Small");
+    ASSERT_EQ(rack::PixelsPerMetre(), 75.0f);
+    BeschriftungCtrl* text = Label(9.5f, 2.0f);
+    text->SetSize(0.5f, 0.4f);
+    ClickSheet(text->geometry().center());
+    ASSERT_EQ(text->geometry(), QRect(712, 150, 38, 30));
+    DragOnSheet({750, 165}, {{762, 165}, {774, 165}});
+    EXPECT_EQ(text->Rect().left, 9.5f);
+    EXPECT_NEAR(text->Rect().right, 10.32f, 1e-5f);
+    ASSERT_NE(RealRow(rack::Prop::Width), nullptr);
+    EXPECT_NEAR(RealRow(rack::Prop::Width)->value(), 0.82, 1e-4);
+    DragOnSheet({720, 158}, {{708, 158}, {696, 158}});
+    EXPECT_NEAR(text->Rect().left, 9.18f, 1e-5f);
+    EXPECT_NEAR(text->Rect().right, 10.0f, 1e-5f);
+}
+
 // A width of 0.5 m typed into the property editor stays 0.5 m: through changes of zoom, through a
 // resize at 75 pixels per metre (where the text is 37.5 pixels wide) that drags only its bottom
 // edge, and through one that drags its right edge away and back to where it was.

@@ -66,20 +66,87 @@ TEST(DesignerGeometry, BuildsAndMovesRectangles)
     EXPECT_EQ(rack::EmbeddedRect({0.0f, 0.5f, 0.0f, 0.1f}, 100.0f), (PixelRect{0, 0, 50, 10}));
 }
 
-// A width of 0.5 m set at 100 pixels per metre, resized at 75 (where it is 37.5 pixels wide): an
-// edge the resize left keeps its metres, a moved one takes its pixel's.
+// A width of 0.5 m set at 100 pixels per metre, resized at 75 (where it is 37.5 pixels wide) on a
+// sheet of 10 x 10 m: an edge the resize left keeps its metres, a moved one takes its pixel's.
 TEST(DesignerGeometry, AResizeKeepsTheMetresOfTheEdgesItLeft)
 {
+    const MetreRect sheet{0.0f, 10.0f, 0.0f, 10.0f};
     const MetreRect set{1.0f, 1.5f, 1.0f, 2.0f};
     const PixelRect from = rack::PlaceRect(set, 75.0f);
     ASSERT_EQ(from, (PixelRect{75, 75, 112, 150}));
-    const MetreRect taller = rack::ResizedMetres(from, set, {75, 75, 112, 165}, 75.0f);
+    const MetreRect taller = rack::ResizedMetres(from, set, {75, 75, 112, 165}, 75.0f, sheet);
     EXPECT_EQ(taller.left, 1.0f);
     EXPECT_EQ(taller.right, 1.5f);
     EXPECT_EQ(taller.top, 1.0f);
     EXPECT_FLOAT_EQ(taller.bottom, 2.2f);
-    EXPECT_EQ(rack::ResizedMetres(from, set, from, 75.0f), set) << "out and back";
-    EXPECT_FLOAT_EQ(rack::ResizedMetres(from, set, {75, 75, 120, 150}, 75.0f).right, 1.6f);
+    EXPECT_EQ(rack::ResizedMetres(from, set, from, 75.0f, sheet), set) << "out and back";
+    EXPECT_FLOAT_EQ(rack::ResizedMetres(from, set, {75, 75, 120, 150}, 75.0f, sheet).right, 1.6f);
+}
+
+// Where the sheet's edge falls inside a pixel (10.5 m at 75 pixels per metre is 787.5 pixels, 10 m
+// at 66.6 is 665.99998, placed in single precision at 666): an edge resized onto the sheet's last
+// pixel lies on the sheet's edge, one a pixel short keeps its pixel's metres.
+TEST(DesignerGeometry, AnEdgeResizedOntoTheSheetsEdgeLiesOnIt)
+{
+    const struct {
+        float scale;
+        float sheet;
+        int edge;       // the pixel the right and bottom edges are dragged to
+        float expected; // their metres
+    } cases[] = {
+        {75.0f, 10.5f, 787, 10.5f},    {75.0f, 10.5f, 786, 10.48f},     {66.6f, 10.0f, 666, 10.0f},
+        {66.6f, 10.0f, 665, 9.98498f}, {99.9f, 10.5f, 1048, 10.5f},     {150.0f, 10.5f, 1575, 10.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << c.edge);
+        const MetreRect sheet{0.0f, c.sheet, 0.0f, c.sheet};
+        const MetreRect set{5.0f, 6.0f, 5.0f, 6.0f};
+        const PixelRect from = rack::PlaceRect(set, c.scale);
+        const MetreRect r = rack::ResizedMetres(from, set, {from.left, from.top, c.edge, c.edge}, c.scale, sheet);
+        EXPECT_NEAR(r.right, c.expected, 1e-5f);
+        EXPECT_NEAR(r.bottom, c.expected, 1e-5f);
+        EXPECT_EQ(r.left, 5.0f);
+        EXPECT_EQ(r.top, 5.0f);
+        if (c.expected == c.sheet) {
+            EXPECT_EQ(r.right, c.sheet);
+            EXPECT_EQ(r.bottom, c.sheet);
+        }
+        // Dragged to the sheet's first pixel, the left and top edges lie on 0.
+        const MetreRect wide = rack::ResizedMetres(from, set, {0, 0, from.right, from.bottom}, c.scale, sheet);
+        EXPECT_EQ(wide.left, 0.0f);
+        EXPECT_EQ(wide.top, 0.0f);
+    }
+}
+
+// A selection moved onto an edge of the sheet shifts in metres as far as its side lies from that
+// edge; a move that stops short shifts by the metres of its pixels.
+TEST(DesignerCanvasGeometry, AMoveOntoTheSheetsEdgeReachesItInMetres)
+{
+    const struct {
+        const char* move;
+        float scale;
+        float sheet; // width and height, metres
+        MetreRect metres;
+        rack::PixelPoint delta;
+        rack::MetreShift expected;
+    } cases[] = {
+        // 1.5 m is pixel 99 at 66.6, the sheet's 10 m pixel 666: 567 pixels reach it, 8.5 m.
+        {"right onto the edge", 66.6f, 10.0f, {1.0f, 1.5f, 1.0f, 1.5f}, {567, 0}, {8.5f, 0.0f}},
+        {"right short of it", 66.6f, 10.0f, {1.0f, 1.5f, 1.0f, 1.5f}, {560, 0}, {8.408408f, 0.0f}},
+        // 1.005 m is pixel 100 at 99.9: 100 pixels left reach 0.
+        {"left onto the edge", 99.9f, 10.0f, {1.005f, 1.5f, 1.0f, 1.5f}, {-100, 0}, {-1.005f, 0.0f}},
+        // 9.9 m is pixel 742 at 75, the sheet's 10.5 m pixel 787: 45 pixels down reach it, 0.6 m.
+        {"down onto the edge", 75.0f, 10.5f, {1.0f, 1.5f, 9.5f, 9.9f}, {0, 45}, {0.0f, 0.6f}},
+        {"down and right", 75.0f, 10.5f, {1.0f, 1.5f, 9.5f, 9.9f}, {30, 45}, {0.4f, 0.6f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move);
+        const MetreRect sheet{0.0f, c.sheet, 0.0f, c.sheet};
+        const rack::MetreShift shift =
+            rack::MoveMetres(rack::PlaceRect(c.metres, c.scale), c.metres, c.delta, sheet, c.scale);
+        EXPECT_NEAR(shift.x, c.expected.x, 1e-5f);
+        EXPECT_NEAR(shift.y, c.expected.y, 1e-5f);
+    }
 }
 
 TEST(DesignerGeometry, TheLeastSizeTakesWholePixels)
