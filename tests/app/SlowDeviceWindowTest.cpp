@@ -4,19 +4,22 @@
 // both go to the build tree. And devices slow from the start, whose loads take longer than the
 // keep-alive bound, come online with one load each. And at every load of a slow device (the first
 // connect, a reconnect, a Reload) its tile's lamp is yellow and its page says that it loads until
-// the values are in.
+// the values are in. And a page turned to whose readings, read seldom while nobody looked, are
+// older than the link's bound says that it waits for new ones until they are in.
 
 #include "SimWindowFixture.h"
 #include "app/DeviceViews.h"
 #include "device/ui/DeviceCtrl.h"
 #include "guiobj/CBase.h"
 #include "guiobj/CFactory.h"
+#include "IOCP/IOCPConstants.h"
 #include "shell/LiveRefresh.h"
 #include "widgets/CBar.h"
 
 #include <QDir>
 #include <QLabel>
-#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -33,6 +36,7 @@
 namespace {
 
 constexpr int kNvP24s = 99;
+constexpr int kNvP12 = 110;
 constexpr int kNvP24sl = 104;
 constexpr int kWux2448 = 115;
 
@@ -57,14 +61,8 @@ protected:
                 return dynamic_cast<CBar*>(&object->GetWidget());
         return nullptr;
     }
-    // The note over the device page's tab that says the device's values are being loaded.
-    static QLabel* LoadingNote(guiobj::CFactory& page)
-    {
-        for (QWidget* up = page.parentWidget(); up; up = up->parentWidget())
-            if (auto* scroller = qobject_cast<QScrollArea*>(up))
-                return scroller->findChild<QLabel*>("LoadingNote", Qt::FindDirectChildrenOnly);
-        return nullptr;
-    }
+    // The note beside the device tabs that says the values of the device shown are being loaded.
+    QLabel* LoadingNote() { return window_->findChild<QLabel*>("LoadingNote"); }
     // The load-all requests the device received since its record was cleared.
     int LoadsAsked(int index = 0)
     {
@@ -203,7 +201,7 @@ TEST_F(SlowDeviceWindowTest, ALoadingDeviceShowsYellowAndItsPageSaysItLoadsAtEve
     ASSERT_NE(pageLamp, nullptr);
     const QColor red(255, 0, 0), yellow(255, 255, 0), green(0, 255, 0);
     const auto noteShown = [&] {
-        const QLabel* note = LoadingNote(*page);
+        const QLabel* note = LoadingNote();
         return note && note->isVisible() && note->text().contains("Loading");
     };
     const auto pageSaysLoading = [&] { return noteShown() && pageLamp->GetValue() <= 0; };
@@ -281,5 +279,77 @@ TEST_F(SlowDeviceWindowTest, ALoadingDeviceShowsYellowAndItsPageSaysItLoadsAtEve
     EXPECT_EQ(LoadsAsked(), 2); // the reconnect's and the Reload's
 }
 
-} // namespace
+// Two devices, one page shown: the other device's live readings are read with its long batch
+// only, once every ten seconds. The user turns to its page when its readings are some eight and a
+// half seconds old, older than the link's bound, and the device answers 600 ms late: the page
+// says at once that it waits for the device's readings, and says so until the new readings are
+// in; its online lamp stays lit, as the device is.
+TEST_F(SlowDeviceWindowTest, APageTurnedToWhoseReadingsAreOlderThanTheBoundWaitsForNewOnes)
+{
+    OpenWithDevices({{"127.0.0.65", kNvP12}, {"127.0.0.66", kWux2448}});
+    const int shown = AddFound(0, "NV-P12", 7330);
+    const int seldom = AddFound(1, "WUX2448", 7331);
+    app::DeviceViews& views = window_->GetDeviceViews();
+    QTabBar* bar = window_->DeviceTabs()->tabBar();
+    const auto tabOf = [bar](int devid) {
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabData(i).toInt() == devid)
+                return i;
+        return -1;
+    };
+    ASSERT_GE(tabOf(seldom), 0);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabOf(seldom)).center());
+    guiobj::CFactory* page = views.DevicePage(seldom);
+    ASSERT_NE(page, nullptr);
+    CBar* lamp = OnlineLamp(*page);
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Online(seldom) && lamp->GetValue() > 0 && !LoadingNote()->isVisible(); }));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabOf(shown)).center());
+    ASSERT_EQ(views.CurrentDeviceTab(), shown);
 
+    // The moment the device was last asked for its readings: with its long batch.
+    using Clock = std::chrono::steady_clock;
+    sim::SimDevice& device = simulator_->Device(1);
+    const auto readingsAsked = [&] {
+        int reads = 0;
+        for (const auto& frame : device.ReceivedFrames())
+            for (const sim::ReceivedPacket& packet : frame)
+                reads += packet.Kind() == 0 && packet.id == 48 && packet.sid == 100;
+        return reads;
+    };
+    const int before = readingsAsked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readingsAsked() > before; }, 12000)) << "read seldom, but read";
+    const auto read = Clock::now();
+    const auto bound = std::chrono::milliseconds(iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives);
+    QTest::qWait(int(std::chrono::duration_cast<std::chrono::milliseconds>(bound).count()) + 500);
+    ASSERT_EQ(readingsAsked(), before + 1) << "not read again yet";
+
+    constexpr int kLateMs = 600;
+    device.Faults().answerDelayMs = kLateMs;
+    const QString waiting = QStringLiteral("Waiting for the device's readings...");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabOf(seldom)).center());
+    const auto turned = Clock::now();
+    ASSERT_EQ(views.CurrentDeviceTab(), seldom);
+    EXPECT_TRUE(LoadingNote()->isVisible() && LoadingNote()->text() == waiting)
+        << "readings of " << std::chrono::duration<double>(turned - read).count() << " s shown as live";
+    EXPECT_TRUE(window_->grab().save(QStringLiteral(SONVARD_BINARY_DIR "/test-output/app/waiting-readings-window.png")));
+    std::optional<Clock::duration> waited;
+    bool lampLit = true;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            lampLit = lampLit && lamp->GetValue() > 0;
+            if (!LoadingNote()->isVisible() && !waited)
+                waited = Clock::now() - turned;
+            return waited.has_value();
+        },
+        5000))
+        << "still waiting for the device's readings";
+    if (waited) {
+        EXPECT_GE(*waited, std::chrono::milliseconds(kLateMs)) << "the note went before the readings came";
+    }
+    EXPECT_TRUE(lampLit);
+    EXPECT_GT(readingsAsked(), before + 1);
+    EXPECT_TRUE(Online(seldom));
+}
+
+} // namespace
