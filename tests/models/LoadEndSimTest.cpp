@@ -6,6 +6,7 @@
 #include "ModelSimSupport.h"
 #include "device/DeviceConstants.h"
 #include "model/ObjectT.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +63,9 @@ bool ConnectedNotOnline(const FamilyOnSim& on)
 } // namespace
 
 // The device takes longer than the merge waits to confirm the planned device's last preset: the
-// merge goes on without it, and the device is connected but not online, its page's lamp off. It is
-// online again, lamp and all, once it has answered what it was sent, well within the time its late
-// answers take and the link's bound.
+// merge logs the failure and goes on without it, and the device is connected but not online, its
+// page's lamp off. It is online again, lamp and all, once it has answered what it was sent, well
+// within the time its late answers take and the link's bound.
 TEST(LoadEndSimTest, AMergeWhoseOutputPresetIsConfirmedTooLateEndsOnline)
 {
     struct Row {
@@ -86,6 +87,7 @@ TEST(LoadEndSimTest, AMergeWhoseOutputPresetIsConfirmedTooLateEndsOnline)
         on.device->Faults().answerDelayMs = lateMs;
 
         FirstMoments notOnline({[&] { return ConnectedNotOnline(on); }});
+        testsupport::LogCapture log(base::LogWarning);
         const auto start = std::chrono::steady_clock::now();
         MergeOnWorker merge(*on.handler, *planned);
         ASSERT_TRUE(on.app.gui.RunUntil([&] { return merge.Done(); }, 30000));
@@ -96,6 +98,7 @@ TEST(LoadEndSimTest, AMergeWhoseOutputPresetIsConfirmedTooLateEndsOnline)
             << "connected " << ((on.handler->GetStatus() & device::StatusConnected) != 0) << ", lamp "
             << on.Value(60001, 43);
         EXPECT_TRUE(notOnline.When(0).has_value()) << "not online while the preset was unconfirmed";
+        EXPECT_TRUE(log.Contains("CDS_LOADOUTPRESET: Error on loading")) << "the failure is logged";
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(row.waitMs));
     }
 }
