@@ -5,22 +5,28 @@
 // keep-alive bound, come online with one load each. And at every load of a slow device (the first
 // connect, a reconnect, a Reload) its tile's lamp is yellow and its page says that it loads until
 // the values are in. And a page turned to whose readings, read seldom while nobody looked, are
-// older than the link's bound says that it waits for new ones until they are in.
+// older than the link's bound says that it waits for new ones until they are in. And a merge whose
+// output preset the device confirms too late ends with the device online.
 
 #include "SimWindowFixture.h"
+#include "app/ReceiveConfigC.h"
 #include "app/DeviceViews.h"
 #include "device/ui/DeviceCtrl.h"
 #include "guiobj/CBase.h"
 #include "guiobj/CFactory.h"
+#include "model/ObjectT.h"
 #include "IOCP/IOCPConstants.h"
 #include "shell/LiveRefresh.h"
+#include "support/LogCapture.h"
 #include "widgets/CBar.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -350,6 +356,67 @@ TEST_F(SlowDeviceWindowTest, APageTurnedToWhoseReadingsAreOlderThanTheBoundWaits
     EXPECT_TRUE(lampLit);
     EXPECT_GT(readingsAsked(), before + 1);
     EXPECT_TRUE(Online(seldom));
+}
+
+// A planned NV-P44 whose last preset is 3 merges into a real one whose answers come 3.5 s late,
+// longer than the merge waits for the device to confirm the output preset: the failure is logged
+// as an error on loading, the device shows as loading meanwhile, and within its late answers and
+// the link's bound after the merge it shows what it is, online: tile green, page lamp lit, no note.
+TEST_F(SlowDeviceWindowTest, AMergeWhoseOutputPresetIsConfirmedTooLateEndsWithTheDeviceOnline)
+{
+    constexpr int kNvP44 = 120;
+    OpenWithDevices({{"127.0.0.67", kNvP44}});
+    const int real = AddFound(0, "NV-P44", 7340);
+    const int planned = AddPlanned(kNvP44, "NV-P44", "stage");
+    const auto list = window_->Hub().FindObjectList(planned);
+    ASSERT_NE(list, nullptr);
+    auto* lastPreset = const_cast<model::ObjectList&>(*list).FindObjectT<int>(model::Obj(60001, 20).Key());
+    ASSERT_NE(lastPreset, nullptr);
+    lastPreset->data = {3};
+    app::DeviceViews& views = window_->GetDeviceViews();
+    views.ShowDeviceTab(real);
+    guiobj::CFactory* page = views.DevicePage(real);
+    ASSERT_NE(page, nullptr);
+    CBar* lamp = OnlineLamp(*page);
+    ASSERT_NE(lamp, nullptr);
+    const QColor yellow(255, 255, 0), green(0, 255, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Tile(real).LampColor() == green && !LoadingNote()->isVisible(); }));
+
+    const auto record = [this](int devid) {
+        device::DeviceInfo info;
+        EXPECT_EQ(window_->Devices().GetDeviceInfo(devid, info), 0) << devid;
+        return info;
+    };
+    std::vector<device::DeviceInfo> plannedRecords{record(planned)};
+    plannedRecords[0].Serial = 7340;
+    constexpr int kLateMs = 3500; // the NV-P44 waits 3 s for its output preset
+    simulator_->Device(0).Faults().answerDelayMs = kLateMs;
+    testsupport::LogCapture log(base::LogWarning);
+    bool seenLoading = false;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        seenLoading = seenLoading || (Tile(real).LampColor() == yellow && LoadingNote()->isVisible());
+    });
+    sampler.start(20);
+    app::ReceiveConfigC* merge = window_->MergeWindow();
+    merge->SetPause(0);
+    QSignalSpy finished(merge, &app::ReceiveConfigC::MergeFinished);
+    window_->MergeDeviceLists(plannedRecords, {record(real)});
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(merge->LastResult().Text(), "MERGE RESULT: merged=1 not merged=0");
+    EXPECT_TRUE(log.Contains("CDS_LOADOUTPRESET: Error on loading"));
+
+    const auto bound = std::chrono::milliseconds(iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Online(real) && Tile(real).LampColor() == green && lamp->GetValue() > 0
+                   && !LoadingNote()->isVisible();
+        },
+        int(kLateMs + bound.count())))
+        << "online " << Online(real) << ", note " << LoadingNote()->isVisible() << " \""
+        << LoadingNote()->text().toStdString() << "\"";
+    EXPECT_TRUE(seenLoading) << "the tile and the page showed the device loading while it was unconfirmed";
+    sampler.stop();
 }
 
 } // namespace
