@@ -33,7 +33,7 @@ public:
             std::abort();
         add(rack::RackXml(state, data), {data.name});
     }
-    bool AddBitmap(const rack::ElementState& state, const rack::BitmapData& data) override
+    bool AddBitmap(const rack::ElementState& state, rack::BitmapData data) override
     {
         check(state);
         if (data.imageBytes.size() > rack::kMaxImageBytes)

@@ -42,7 +42,10 @@ public:
     int Group_AddDevice(int, const device::_GroupInfoGui&, int) override { return 0; }
 
     std::string GetXML() override { return "<GUI-Objects></GUI-Objects>"; }
-    int ParseXML(pugi::xml_node guiObjects) override { return guiObjects.first_child() ? -1 : 0; }
+    int ParseXML(pugi::xml_node guiObjects, sysfile::LayoutReadAhead*) override
+    {
+        return guiObjects.first_child() ? -1 : 0;
+    }
     void PlaceDeviceCtrl(const device::DeviceInfo&, const std::vector<int>&) override {}
     void AddGroupCtrlFromDevice(const device::GroupTableEntry&) override {}
 

@@ -3,6 +3,7 @@
 #include "platform/TickCount.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace iocp {
 
@@ -44,7 +45,8 @@ void AnswerWatch::ReadsSent(const std::uint8_t* frame, std::uint32_t now)
 void AnswerWatch::NoteSent(const ASPPacket& packet, std::uint32_t now)
 {
     if (packet.Kind() == AspKindRead) {
-        waiting_.push_back({nextOrder_++, now, packet.Id(), packet.Sid()});
+        const std::uint32_t since = ReplaceCopy(packet.Id(), packet.Sid(), now);
+        waiting_.push_back({nextOrder_++, since, packet.Id(), packet.Sid()});
         return;
     }
     if (expected_.empty() || expected_.front().id != packet.Id() || expected_.front().sid != packet.Sid())
@@ -53,6 +55,24 @@ void AnswerWatch::NoteSent(const ASPPacket& packet, std::uint32_t now)
     ++loadsWaiting_;
     expected_.pop_front();
     anyExpected_.store(!expected_.empty(), std::memory_order_release);
+}
+
+// Each keep-alive waits on its own: the peer answers every one of them or none, in order.
+std::uint32_t AnswerWatch::ReplaceCopy(std::uint16_t id, std::uint16_t sid, std::uint32_t now)
+{
+    if (IsKeepAlive(id, sid))
+        return now;
+    std::size_t looked = 0;
+    for (auto copy = waiting_.rbegin(); copy != waiting_.rend() && looked < kSearchWindow; ++copy, ++looked) {
+        if (copy->order < passedBefore_)
+            break;
+        if (copy->IsRead(id, sid)) {
+            const std::uint32_t since = copy->since;
+            waiting_.erase(std::next(copy).base());
+            return since;
+        }
+    }
+    return now;
 }
 
 std::deque<AnswerWatch::Waiting>::iterator AnswerWatch::FirstNotPassed()
@@ -81,8 +101,14 @@ void AnswerWatch::TakeValue(std::uint16_t id, std::uint16_t sid, std::uint32_t n
     if (const auto read = FindRead(first, load, id, sid); read != waiting_.end()) {
         Answered(read, false, now);
     } else if (load != waiting_.end()) {
-        --load->valuesLeft;
-        load->since = now;
+        if (load->order != loadKeysOf_) {
+            loadKeys_.Clear();
+            loadKeysOf_ = load->order;
+        }
+        if (loadKeys_.Add(static_cast<std::uint32_t>(id) | static_cast<std::uint32_t>(sid) << 16)) {
+            --load->valuesLeft;
+            load->since = now;
+        }
     }
 }
 
@@ -96,6 +122,12 @@ void AnswerWatch::Answered(std::deque<Waiting>::iterator read, bool byError, std
 {
     const std::uint64_t order = read->order;
     const bool keepAlive = IsKeepAlive(read->id, read->sid);
+    if (read != waiting_.begin() && !keepAlive) {
+        const auto kept = std::remove_if(waiting_.begin(), read, [](const Waiting& w) {
+            return !w.IsValues() && IsKeepAlive(w.id, w.sid);
+        });
+        read = waiting_.erase(kept, read);
+    }
     waiting_.erase(read);
     if (byError) {
         passedBefore_ = std::max(passedBefore_, order);
@@ -119,6 +151,10 @@ void AnswerWatch::EndValuesBefore(std::uint64_t order, std::uint32_t now)
     }
     if (lastEnded == 0)
         return;
+    if (loadsWaiting_ == 0) {
+        loadKeys_.Clear();
+        loadKeysOf_ = 0;
+    }
     for (Waiting& behind : waiting_)
         if (behind.order > lastEnded)
             behind.since = Later(behind.since, now);
@@ -138,6 +174,15 @@ std::optional<int> AnswerWatch::MsLeft(std::uint32_t now) const
         return std::nullopt;
     const std::int32_t waited = platform::TickDiff(now, waiting_.front().since);
     return std::max(limitMs_ - std::max(waited, 0), 0);
+}
+
+bool AnswerWatch::AwaitsMoreThanKeepAlives() const
+{
+    if (!anyWaiting_.load(std::memory_order_acquire))
+        return false;
+    std::lock_guard guard(lock_);
+    return std::any_of(waiting_.begin(), waiting_.end(),
+                       [](const Waiting& w) { return w.IsValues() || !IsKeepAlive(w.id, w.sid); });
 }
 
 bool AnswerWatch::IsOverdue(std::uint32_t now) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IOCP/AspFrame.h"
+#include "IOCP/DistinctKeys.h"
 
 #include <atomic>
 #include <cstddef>
@@ -17,19 +18,26 @@ namespace iocp {
 // values nobody asked for leave the reads waiting.
 // The oldest waiting read must be answered within the limit, its time running from when it left:
 // a peer whose answers fall ever further behind loses its link, however steadily they come.
-// A write may ask the peer for values nobody reads (a load of everything the peer holds): while
-// they arrive, up to the number announced, they are progress of the reads sent behind the write,
-// whose time runs from the last of them.
+// A question asked again while its earlier copy waits replaces that copy: it waits where it was
+// asked again, from when the earlier copy left, and one answer pays it. So a copy the peer
+// swallowed is not left waiting behind the answer to the copy asked again, and asking again does
+// not put off the bound of a peer that answers neither.
+// The keep-alive (0, 0) only asks whether the peer still answers: the answer to a read sent after
+// it answers it too.
+// A write may ask the peer for values nobody reads (a load of everything the peer holds): each
+// object of it, the first time it arrives and up to the number announced, is progress of the
+// reads sent behind the write, whose time runs from the last of them. A value pushed or sent
+// again pays nothing.
 // A data packet may come unasked, an error packet only answers a request: an error answer shows
 // where the peer is, and the reads before it that are still waiting were passed over and will
 // never be answered. Once the peer answers a read other than the keep-alive (0, 0) again, they
 // are forgotten; while it answers only keep-alives, they keep waiting and fall due.
 // An answer is looked for among the first kSearchWindow reads not passed over, the oldest match
-// first.
+// first; a copy to replace among the last kSearchWindow.
 // Ticks are those of platform::TickCount, passed in by the caller.
 // Threading: ReadsSent and ExpectValuesAfterWrite from the senders and the timer thread,
-// AnswersReceived from the reader, MsLeft from any thread; one lock guards the waiting reads and
-// is never held while calling out.
+// AnswersReceived from the reader, MsLeft and AwaitsMoreThanKeepAlives from any thread; one lock
+// guards the waiting reads and is never held while calling out.
 class AnswerWatch {
 public:
     // How far from the oldest read not passed over an answer is looked for.
@@ -37,8 +45,8 @@ public:
 
     explicit AnswerWatch(int limitMs) : limitMs_(limitMs) {}
 
-    // The next write of (id, sid) to leave makes the peer send up to `values` values nobody asked
-    // for before it answers what follows the write.
+    // The next write of (id, sid) to leave makes the peer send the values of up to `values`
+    // objects nobody asked for before it answers what follows the write.
     void ExpectValuesAfterWrite(std::uint16_t id, std::uint16_t sid, int values);
     // The reads of a closed frame leave at tick now.
     void ReadsSent(const std::uint8_t* frame, std::uint32_t now);
@@ -50,6 +58,9 @@ public:
     // no read waits.
     std::optional<int> MsLeft(std::uint32_t now) const;
     bool IsOverdue(std::uint32_t now) const;
+    // Whether anything but keep-alives waits: a read, or the values of a load. The oldest of them
+    // already watches the peer, and a keep-alive sent now would only queue behind them.
+    bool AwaitsMoreThanKeepAlives() const;
 
 private:
     // A read waiting for its answer, or the values a write asked for (valuesLeft >= 0).
@@ -77,6 +88,21 @@ private:
     static bool IsKeepAlive(std::uint16_t id, std::uint16_t sid) { return id == 0 && sid == 0; }
 
     void NoteSent(const ASPPacket& packet, std::uint32_t now);
+    // The time a read of (id, sid) leaving now waits from: that of its earlier copy, which it
+    // replaces, or now.
+    std::uint32_t ReplaceCopy(std::uint16_t id, std::uint16_t sid, std::uint32_t now);
+    // The answer of the oldest waiting read, as a peer that keeps up answers: nothing lies before
+    // it to pass over, forget or time anew. False, and nothing changed, for any other answer.
+    bool AnswersOldest(std::uint16_t id, std::uint16_t sid, bool byError)
+    {
+        const Waiting& oldest = waiting_.front();
+        if (!oldest.IsRead(id, sid) || oldest.order < passedBefore_)
+            return false;
+        if (byError)
+            passedBefore_ = oldest.order;
+        waiting_.pop_front();
+        return true;
+    }
     void TakeValue(std::uint16_t id, std::uint16_t sid, std::uint32_t now);
     void TakeError(std::uint16_t id, std::uint16_t sid, std::uint32_t now);
     // The first waiting entry the peer has not passed over (end when none).
@@ -85,8 +111,8 @@ private:
     // the waiting reads when none).
     std::deque<Waiting>::iterator FindRead(std::deque<Waiting>::iterator first, std::deque<Waiting>::iterator last,
                                            std::uint16_t id, std::uint16_t sid);
-    // The read at `read` is answered; an error answer shows that the peer passed over everything
-    // before it.
+    // The read at `read` is answered, and the keep-alives before it; an error answer shows that
+    // the peer passed over everything before it.
     void Answered(std::deque<Waiting>::iterator read, bool byError, std::uint32_t now);
     // Values that were asked for before `order` are over: what waited behind them runs from now.
     void EndValuesBefore(std::uint64_t order, std::uint32_t now);
@@ -99,6 +125,8 @@ private:
     std::uint64_t nextOrder_ = 1;         // under lock_
     std::uint64_t passedBefore_ = 0;      // under lock_: entries of a lower order were passed over
     std::size_t loadsWaiting_ = 0;        // under lock_: entries of values asked for
+    DistinctKeys loadKeys_;               // under lock_: the objects the load loadKeysOf_ brought
+    std::uint64_t loadKeysOf_ = 0;        // under lock_
     // Whether any read waits, or values are expected: a peer that sends what nobody asked for,
     // and frames of writes, cost no lock.
     std::atomic<bool> anyWaiting_{false};
@@ -117,9 +145,15 @@ void AnswerWatch::AnswersReceived(ForEachPacket&& forEachPacket, Now&& now)
     forEachPacket([&](const ASPPacket& packet) {
         if (waiting_.empty())
             return;
-        if (IsValue(packet.Kind()))
+        const int kind = packet.Kind();
+        const bool value = IsValue(kind);
+        if (!value && !IsError(kind))
+            return;
+        if (AnswersOldest(packet.Id(), packet.Sid(), !value))
+            return;
+        if (value)
             TakeValue(packet.Id(), packet.Sid(), tick);
-        else if (IsError(packet.Kind()))
+        else
             TakeError(packet.Id(), packet.Sid(), tick);
     });
     anyWaiting_.store(!waiting_.empty(), std::memory_order_release);

@@ -189,11 +189,22 @@ void PacketBuilder<ASPPacket>::OnAnswerCheck()
         ArmAnswerCheck(); // the read it was armed for was answered; the next may fall due first
 }
 
+// While a read or a load waits, its bound watches the peer: a keep-alive would only queue behind
+// it, and a peer answering in order would owe one more answer for every interval of a long load.
+// The next check follows an interval later.
 void PacketBuilder<ASPPacket>::SendKeepAlive()
 {
     base::ActivityScope busy(busy_);
     {
         std::lock_guard guard(lock_);
+        if (answers_.AwaitsMoreThanKeepAlives()) {
+            if (!flushTimerArmed_) { // else the frame's flush arms the next keep-alive
+                Timer::Get().Remove(this);
+                Timer::Get().Add(timing_.keepAliveIntervalMs, [this] { SendKeepAlive(); }, this);
+                ArmAnswerCheck();
+            }
+            return;
+        }
         if (std::uint8_t* packet = AddData(kAspPacketHeaderSize))
             AspWritePacketHeader(packet, kAspTypeRead, 0, 0, 0);
         FinishFrame();

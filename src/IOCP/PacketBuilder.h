@@ -84,11 +84,11 @@ class PacketBuilder;
 // The builder of ASP frames. Frames go out at once when asked, when they pass kFrameSizeLimit
 // bytes, or flushDelayMs after their first packet; a packet that would take a frame past
 // kAspMaxFrameSize starts a new one. A keep-alive read of (0, 0) follows keepAliveIntervalMs after
-// the last frame sent, and after maxUnansweredKeepAlives of them with no frame received the
+// the last frame sent unless a read or a load still waits for the peer, and after maxUnansweredKeepAlives of them with no frame received the
 // packet function gets the lost signal (12 zero bytes) once. Frames from the peer do not hide a
 // peer that answers no read: the lost signal also comes once the oldest read request waiting for
 // its answer (a keep-alive or any other) has waited maxUnansweredKeepAlives intervals since it
-// left, or since the last value of a load it waits behind (AnswerWatch).
+// left, or since the last new value of a load it waits behind (AnswerWatch).
 // Threading: see PacketBuilder0; the timer jobs run on the Timer thread and call the packet
 // function there for the lost signal. The destructor waits for running timer jobs of this builder;
 // it must not run on the Timer thread from a job of this builder. A connection has one builder at
@@ -113,8 +113,9 @@ public:
     void OnFlushTimer();
     // Timer job: gives the lost signal when the oldest read request has waited too long.
     void OnAnswerCheck();
-    // The next write of (id, sid) to leave makes the peer send up to `values` values that no read
-    // asks for (AnswerWatch): while they come, what was sent behind the write is not overdue.
+    // The next write of (id, sid) to leave makes the peer send the values of up to `values` objects
+    // that no read asks for (AnswerWatch): while they come, what was sent behind the write is not
+    // overdue.
     void ExpectValuesAfterWrite(std::uint16_t id, std::uint16_t sid, int values)
     {
         answers_.ExpectValuesAfterWrite(id, sid, values);

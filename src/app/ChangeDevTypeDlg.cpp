@@ -1,6 +1,7 @@
 #include "app/ChangeDevTypeDlg.h"
 
 #include "app/Tr.h"
+#include "widgets/ColumnWidths.h"
 #include "widgets/LayoutSize.h"
 
 #include <QFrame>
@@ -17,6 +18,14 @@ namespace {
 
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
+constexpr int kRowLayoutHeight = 22;
+
+// Titles, names and numbers whole, rows as high as their texts, at the list's font.
+void FitList(QTableWidget& list)
+{
+    widgets::FitRowsToFont(list, kRowLayoutHeight);
+    widgets::FitColumnsToContents(list);
+}
 
 QFrame* Frame(QWidget* parent, const char* id, bool coloured)
 {
@@ -89,7 +98,7 @@ void LayoutChangeDevTypeDlg(QDialog& dialog)
     grid->addWidget(cancel, 5, 2);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(kOk); });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(kCancel); });
-    dialog.resize(520, 420);
+    widgets::SetLayoutSize(dialog, QSize(520, 420));
 }
 
 ChangeDevTypeDlg::ChangeDevTypeDlg(QWidget* parent) : QDialog(parent)
@@ -103,6 +112,7 @@ ChangeDevTypeDlg::ChangeDevTypeDlg(QWidget* parent) : QDialog(parent)
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->verticalHeader()->hide();
+    widgets::FitWithFont(*list_, [list = list_] { FitList(*list); });
 }
 
 void ChangeDevTypeDlg::Fill(const shell::DeviceTypeChoice& choice, const QString& typeName, int typeId,
@@ -119,6 +129,7 @@ void ChangeDevTypeDlg::Fill(const shell::DeviceTypeChoice& choice, const QString
         for (int column = 0; column < 4; ++column)
             list_->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
+    FitList(*list_);
     list_->clearSelection();
     if (choice.selected >= 0)
         list_->selectRow(choice.selected);

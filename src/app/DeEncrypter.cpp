@@ -8,6 +8,7 @@
 #include "shell/ManufacturerIdentity.h"
 #include "shell/ProductTable.h"
 #include "shell/UserModes.h"
+#include "widgets/LayoutSize.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -36,7 +37,6 @@ DeEncrypter::DeEncrypter(QWidget* parent, std::string programDir, const shell::M
 {
     setObjectName("CryptDlg");
     setWindowTitle(T("Encryption Dialog"));
-    resize(444, 456);
     auto* grid = new QGridLayout(this);
     auto* heading = new QLabel(T("En-/ Decrypt Files"), this);
     QFont bold = heading->font();
@@ -80,6 +80,7 @@ DeEncrypter::DeEncrypter(QWidget* parent, std::string programDir, const shell::M
         connect(nvaencrypt, &QPushButton::clicked, this, [this] { CryptFilesSpecial(true); });
         connect(nvadecrypt, &QPushButton::clicked, this, [this] { CryptFilesSpecial(false); });
     }
+    widgets::SetLayoutSize(*this, QSize(444, 456));
 }
 
 void DeEncrypter::CryptFiles(bool encipher) { chooseAndRun(identity_.FileKey, encipher); }

@@ -406,9 +406,24 @@ void DesignerHost::AppendXML(std::string& out)
         out += "<GUI-Objects></GUI-Objects>";
 }
 
-int DesignerHost::ParseXML(pugi::xml_node guiObjects)
+namespace {
+struct PicturesReadAhead final : sysfile::LayoutReadAhead {
+    rack::LayoutPictures pictures;
+};
+} // namespace
+
+std::unique_ptr<sysfile::LayoutReadAhead> DesignerHost::ReadAhead(pugi::xml_node guiObjects) const
 {
-    lastRead_ = designer_ ? designer_->ParseXML(guiObjects) : rack::GuiObjectsReadResult{};
+    auto ahead = std::make_unique<PicturesReadAhead>();
+    ahead->pictures = rack::LayoutPictures::ReadAhead(guiObjects);
+    return ahead;
+}
+
+int DesignerHost::ParseXML(pugi::xml_node guiObjects, sysfile::LayoutReadAhead* ahead)
+{
+    auto* read = dynamic_cast<PicturesReadAhead*>(ahead);
+    lastRead_ = designer_ ? designer_->ParseXML(guiObjects, read ? &read->pictures : nullptr)
+                          : rack::GuiObjectsReadResult{};
     return 0;
 }
 

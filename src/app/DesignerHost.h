@@ -6,7 +6,8 @@
 // stands in the rack and where, gives the system file the designer's layout part and its tile
 // placements, and starts the drags of devices and groups out of the main window's panes.
 // Threading: GUI thread, except IsPlacedInRack, UpdateCtrlDevice and GetDesignerDeviceValues,
-// which device handlers call from any thread; they read what the designer last told them.
+// which device handlers call from any thread (they read what the designer last told them), and
+// ReadAhead, which the worker that reads a system file calls.
 
 #include "designer/Sonvard3Test1.h"
 #include "device/GroupEngine.h"
@@ -51,7 +52,9 @@ public:
     void HandTilePlaces() override;
     void AppendXML(std::string& out) override;
     std::uint64_t XmlBytesBound() override;
-    int ParseXML(pugi::xml_node guiObjects) override;
+    // The layout's pictures (rack::LayoutPictures), on any thread.
+    std::unique_ptr<sysfile::LayoutReadAhead> ReadAhead(pugi::xml_node guiObjects) const override;
+    int ParseXML(pugi::xml_node guiObjects, sysfile::LayoutReadAhead* ahead) override;
     std::vector<std::string> ParseReport() const override { return lastRead_.skipped; }
     sysfile::LayoutLosses ParseLosses() const override { return {lastRead_.leftOut, lastRead_.cut}; }
     void ClearLayout() override;

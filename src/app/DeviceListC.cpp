@@ -3,6 +3,8 @@
 #include "app/LibraryWidgets.h"
 #include "app/Tr.h"
 #include "widgets/CProgressCtrl.h"
+#include "widgets/ColumnWidths.h"
+#include "widgets/LayoutSize.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -17,13 +19,16 @@ namespace app {
 
 namespace {
 constexpr int kProgressTotal = 100;
+// In layout units: the windows grow with the standard font.
+constexpr QSize kListLayoutSize{744, 492};
+constexpr QSize kIpChangeLayoutSize{324, 212};
+constexpr int kRowLayoutHeight = 22;
 } // namespace
 
 DeviceListC::DeviceListC(QWidget* parent) : QDialog(parent)
 {
     setObjectName("DeviceList");
     setWindowTitle(T("DeviceList"));
-    resize(744, 492);
     auto* layout = new QVBoxLayout(this);
     grid_ = new QTableWidget(0, ColCount, this);
     grid_->setObjectName("table");
@@ -35,6 +40,7 @@ DeviceListC::DeviceListC(QWidget* parent) : QDialog(parent)
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->horizontalHeader()->setSectionResizeMode(ColProgress, QHeaderView::Stretch);
     grid_->setColumnWidth(ColIndex, 30);
+    widgets::FitWithFont(*grid_, [this] { fitGrid(); });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] {
         if (actions_.changeIp)
             actions_.changeIp();
@@ -64,6 +70,14 @@ DeviceListC::DeviceListC(QWidget* parent) : QDialog(parent)
         });
     }
     layout->addLayout(buttons);
+    widgets::SetLayoutSize(*this, kListLayoutSize);
+}
+
+// Types, MACs, addresses and titles whole, rows as high as their texts, at the grid's font.
+void DeviceListC::fitGrid()
+{
+    widgets::FitRowsToFont(*grid_, kRowLayoutHeight);
+    widgets::FitColumnsToContents(*grid_);
 }
 
 void DeviceListC::Fill(const std::vector<comm::PingListEntry>& entries,
@@ -87,6 +101,7 @@ void DeviceListC::Fill(const std::vector<comm::PingListEntry>& entries,
         bar->Set(0, kProgressTotal);
         grid_->setCellWidget(k, ColProgress, bar);
     }
+    fitGrid();
 }
 
 void DeviceListC::SelectAllCB(bool value)
@@ -153,7 +168,6 @@ IpChangeC::IpChangeC(QWidget* parent) : QDialog(parent)
 {
     setObjectName("IpChange");
     setWindowTitle(T("Changing Device IP"));
-    resize(324, 212);
     auto* layout = new QVBoxLayout(this);
     auto* text = new QLabel(T("Changes the ip-address of the selected devices.\n\nPress refresh after 5 seconds."), this);
     text->setWordWrap(true);
@@ -170,6 +184,7 @@ IpChangeC::IpChangeC(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    widgets::SetLayoutSize(*this, kIpChangeLayoutSize);
 }
 
 bool IpChangeC::Ask(std::string& text)

@@ -59,6 +59,8 @@ public:
     QTableWidget* Grid() const { return grid_; }
 
 private:
+    void fitGrid();
+
     QTableWidget* grid_;
     Actions actions_;
 };

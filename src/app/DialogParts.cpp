@@ -41,7 +41,7 @@ QLabel* FramedText(QWidget* parent, const char* name)
     text->setObjectName(name);
     text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setMinimumWidth(100);
+    widgets::SetLayoutMinimumSize(*text, QSize(100, 0));
     return text;
 }
 

@@ -6,6 +6,8 @@
 #include "app/Prompter.h"
 #include "app/Tr.h"
 #include "base/Log.h"
+#include "widgets/ColumnWidths.h"
+#include "widgets/LayoutSize.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -26,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -38,11 +41,19 @@ constexpr int kSpeaker = 1;
 constexpr int kRed = 0x0000FF;
 constexpr int kGreen = 0x00C000;
 constexpr int kStatusMs = 5000;
+// Sizes in layout units: they grow with the standard font.
+constexpr QSize kLayoutSize{768, 556};
 constexpr int kSlotRowHeight = 40;
+constexpr int kCommentHeight = 44;
 constexpr int kDeviceListWidth = 236;
 constexpr int kDeviceListLeastHeight = 92;
 constexpr int kDeviceRowsShown = 5;   // whole rows of the device list in view
 constexpr int kDeviceRowPadding = 6;  // pixels of a device row above its text's height
+
+int Zoomed(int layoutPixels, const QWidget& widget)
+{
+    return static_cast<int>(std::lround(layoutPixels * widgets::LayoutZoom(widget.font())));
+}
 
 // The device list: compact rows, high enough to show several of them whole under its header.
 void SizeDeviceList(QTableWidget& list)
@@ -51,7 +62,7 @@ void SizeDeviceList(QTableWidget& list)
     list.verticalHeader()->setMinimumSectionSize(row);
     list.verticalHeader()->setDefaultSectionSize(row);
     const int height = list.horizontalHeader()->sizeHint().height() + kDeviceRowsShown * row + 2 * list.frameWidth();
-    list.setFixedSize(kDeviceListWidth, std::max(kDeviceListLeastHeight, height));
+    list.setFixedSize(Zoomed(kDeviceListWidth, list), std::max(Zoomed(kDeviceListLeastHeight, list), height));
 }
 
 // The slot list: files dropped on it go, one per row, from the row before which they land.
@@ -104,7 +115,7 @@ struct LibraryDialogC::Page {
     QSpinBox* version = nullptr;
     QLabel* actversion = nullptr;
     QPlainTextEdit* comment = nullptr;
-    QTableWidget* slotList = nullptr;
+    ProportionalTable* slotList = nullptr;
 };
 
 LibraryDialogC::LibraryDialogC(QWidget* parent, const Prompter& prompter, std::string programFolder, Hooks hooks)
@@ -117,7 +128,6 @@ LibraryDialogC::LibraryDialogC(QWidget* parent, const Prompter& prompter, std::s
 {
     setObjectName("LibraryDlg");
     setWindowTitle(T("Edit Library"));
-    resize(768, 556);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     tabs_ = new QTabWidget(this);
@@ -127,6 +137,7 @@ LibraryDialogC::LibraryDialogC(QWidget* parent, const Prompter& prompter, std::s
     buildPage(kSpeaker);
     refreshPage(kPreset);
     refreshPage(kSpeaker);
+    widgets::SetLayoutSize(*this, kLayoutSize);
 }
 
 LibraryDialogC::~LibraryDialogC() = default;
@@ -163,7 +174,7 @@ void LibraryDialogC::buildPage(int kind)
     widgets->devices->setSelectionBehavior(QAbstractItemView::SelectRows);
     widgets->devices->setSelectionMode(QAbstractItemView::SingleSelection);
     widgets->devices->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SizeDeviceList(*widgets->devices);
+    widgets::FitWithFont(*widgets->devices, [list = widgets->devices] { SizeDeviceList(*list); });
     head->addWidget(widgets->devices, 1, 0, 4, 1);
     widgets->title = new QLineEdit(T("libname"), widgets->widget);
     widgets->title->setObjectName("title");
@@ -182,7 +193,8 @@ void LibraryDialogC::buildPage(int kind)
     head->addWidget(new QLabel(T("Comment"), widgets->widget), 2, 1);
     widgets->comment = new QPlainTextEdit(widgets->widget);
     widgets->comment->setObjectName("comment");
-    widgets->comment->setFixedHeight(44);
+    widgets::FitWithFont(*widgets->comment,
+                         [comment = widgets->comment] { comment->setFixedHeight(Zoomed(kCommentHeight, *comment)); });
     head->addWidget(widgets->comment, 3, 1, 1, 2);
     head->setColumnStretch(1, 1);
     head->setRowStretch(4, 1); // the fields stay together at the top beside the taller device list
@@ -200,8 +212,9 @@ void LibraryDialogC::buildPage(int kind)
     widgets->slotList->setColumnCount(int(columns.size()));
     widgets->slotList->setHorizontalHeaderLabels(columns);
     slotTable->SetRelativeWidths(widths);
+    slotTable->SetKeepContentVisible(true);
     widgets->slotList->verticalHeader()->hide();
-    widgets->slotList->verticalHeader()->setDefaultSectionSize(kSlotRowHeight);
+    widgets::FitWithFont(*slotTable, [slotTable] { widgets::FitRowsToFont(*slotTable, kSlotRowHeight); });
     layout->addWidget(widgets->slotList, 1);
 
     auto* buttons = new QHBoxLayout();
@@ -220,18 +233,23 @@ void LibraryDialogC::buildPage(int kind)
         connect(storedef, &QPushButton::clicked, this, [this] { ExportLib(kPreset, false); });
         connect(rebuild, &QPushButton::clicked, this, [this] { RebuildPresets(); });
     }
+    buttons->addStretch();
+    // The slot buttons share the lower row with "Close", so that each row of translated texts
+    // stays within the screen at a large screen scale.
+    auto* lower = new QHBoxLayout();
     QPushButton* clear = LibraryButton(widgets->widget, "clear", "Clear");
     QPushButton* fill = LibraryButton(widgets->widget, presets ? "LoadDefaultPreset" : "LoadDefaultSpeaker",
                                presets ? "Load Default Preset" : "Load Default Speaker");
-    buttons->addWidget(clear);
-    buttons->addWidget(fill);
-    buttons->addStretch();
+    lower->addWidget(clear);
+    lower->addWidget(fill);
+    lower->addStretch();
     QPushButton* ok = LibraryButton(widgets->widget, "ok", "Close");
-    buttons->addWidget(ok);
+    lower->addWidget(ok);
     connect(clear, &QPushButton::clicked, this, [this, kind] { NewLib(kind); });
     connect(fill, &QPushButton::clicked, this, [this, kind] { LoadDefault(kind); });
     connect(ok, &QPushButton::clicked, this, &QDialog::close);
     layout->addLayout(buttons);
+    layout->addLayout(lower);
 
     connect(widgets->devices, &QTableWidget::currentCellChanged, this, [this, kind](int row) {
         if (filling_ || row < 0)
@@ -269,11 +287,13 @@ void LibraryDialogC::fillDeviceList(int kind)
 
 void LibraryDialogC::refreshPage(int kind)
 {
-    QTableWidget* slotTable = pages_[size_t(kind)]->slotList;
+    ProportionalTable* slotTable = pages_[size_t(kind)]->slotList;
     slotTable->clearContents();
     slotTable->setRowCount(page(kind).SlotCount());
     for (int row = 0; row < page(kind).SlotCount(); ++row)
         addSlotRow(kind, row);
+    widgets::FitRowsToFont(*slotTable, kSlotRowHeight);
+    slotTable->RefitColumns();
     pages_[size_t(kind)]->comment->setPlainText(Path(page(kind).comment));
 }
 

@@ -4,6 +4,7 @@
 #include "app/ProportionalTable.h"
 #include "app/Tr.h"
 #include "libraries/LibraryIndex.h"
+#include "widgets/LayoutSize.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -17,6 +18,8 @@ namespace app {
 
 namespace {
 constexpr std::array<int, 8> kWidths = {2, 10, 3, 10, 3, 10, 3, 10};
+// In layout units: the window grows with the standard font.
+constexpr QSize kLayoutSize{744, 440};
 
 } // namespace
 
@@ -24,7 +27,6 @@ LibraryInfoC::LibraryInfoC(QWidget* parent) : QDialog(parent)
 {
     setObjectName("LibraryInfo");
     setWindowTitle(T("Library Overview"));
-    resize(744, 440);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     QFrame* top = LibraryBand(this);
@@ -34,9 +36,9 @@ LibraryInfoC::LibraryInfoC(QWidget* parent) : QDialog(parent)
     QFrame* bottom = LibraryBand(this);
     auto* bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(8, 8, 8, 8);
-    auto* grid = new ProportionalTable(0, int(kWidths.size()), bottom);
-    grid->SetRelativeWidths({kWidths.begin(), kWidths.end()});
-    grid_ = grid;
+    grid_ = new ProportionalTable(0, int(kWidths.size()), bottom);
+    grid_->SetRelativeWidths({kWidths.begin(), kWidths.end()});
+    grid_->SetKeepContentVisible(true);
     grid_->setObjectName("tab");
     grid_->setHorizontalHeaderLabels({"#", T("Device Type"), T("Type"), T("Preset Library"), T("Vers."),
                                       T("Speaker Library"), T("Vers."), T("FirmwareVersion")});
@@ -47,7 +49,10 @@ LibraryInfoC::LibraryInfoC(QWidget* parent) : QDialog(parent)
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     bottomLayout->addWidget(grid_);
     layout->addWidget(bottom, 1);
+    widgets::SetLayoutSize(*this, kLayoutSize);
 }
+
+QTableWidget* LibraryInfoC::Grid() const { return grid_; }
 
 void LibraryInfoC::Fill(const libraries::LibraryIndex* index)
 {
@@ -65,6 +70,9 @@ void LibraryInfoC::Fill(const libraries::LibraryIndex* index)
         for (int column = 0; column < int(std::size(cells)); ++column)
             grid_->setItem(i, column, new QTableWidgetItem(cells[column]));
     }
+    grid_->RefitColumns();
+    // Measured again with the rows' texts.
+    widgets::SetLayoutSize(*this, kLayoutSize);
 }
 
 } // namespace app

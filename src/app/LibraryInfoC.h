@@ -14,16 +14,18 @@ class LibraryIndex;
 
 namespace app {
 
+class ProportionalTable;
+
 class LibraryInfoC : public QDialog {
 public:
     explicit LibraryInfoC(QWidget* parent);
 
     // The rows of the index; without one (the scan has not finished) the grid is empty.
     void Fill(const libraries::LibraryIndex* index);
-    QTableWidget* Grid() const { return grid_; }
+    QTableWidget* Grid() const;
 
 private:
-    QTableWidget* grid_;
+    ProportionalTable* grid_;
 };
 
 } // namespace app

@@ -465,7 +465,6 @@ void LibraryMixerC::ShowHelp()
     QDialog help(this);
     help.setObjectName("LibMixerHelp");
     help.setWindowTitle(T("Library Mixer"));
-    help.resize(656, 448);
     auto* layout = new QVBoxLayout(&help);
     const auto heading = [&](const char* text) {
         auto* label = new QLabel(T(text), &help);
@@ -480,6 +479,7 @@ void LibraryMixerC::ShowHelp()
         for (const QString& line : lines)
             translated << (line.isEmpty() ? line : T(line.toStdString()));
         auto* label = new QLabel(translated.join('\n'), &help);
+        label->setWordWrap(true); // long lines at a large screen scale
         QFont font("serif");
         font.setBold(true);
         label->setFont(font);
@@ -502,6 +502,7 @@ void LibraryMixerC::ShowHelp()
     QPushButton* close = LibraryButton(&help, "closeHelp", "Close");
     connect(close, &QPushButton::clicked, &help, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
+    widgets::SetLayoutSize(help, QSize(656, 448));
     help.exec();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace app {
@@ -27,12 +28,36 @@ QLabel* LibraryHeading(QWidget* parent, const char* text, int pixelSize)
     return label;
 }
 
-QFrame* LibraryBand(QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName("band");
-    frame->setStyleSheet(QStringLiteral("QFrame#band { border: 3px solid rgb(89, 89, 89); }"));
-    return frame;
-}
+namespace {
+
+// Draws its own lines: under a style sheet its content would keep the font it had when the
+// screen scale changes.
+class Band final : public QFrame {
+public:
+    explicit Band(QWidget* parent) : QFrame(parent)
+    {
+        setObjectName("band");
+        setContentsMargins(kLine, kLine, kLine, kLine);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect all = rect();
+        const QColor grey(89, 89, 89);
+        painter.fillRect(QRect(0, 0, all.width(), kLine), grey);
+        painter.fillRect(QRect(0, all.height() - kLine, all.width(), kLine), grey);
+        painter.fillRect(QRect(0, 0, kLine, all.height()), grey);
+        painter.fillRect(QRect(all.width() - kLine, 0, kLine, all.height()), grey);
+    }
+
+private:
+    static constexpr int kLine = 3;
+};
+
+} // namespace
+
+QFrame* LibraryBand(QWidget* parent) { return new Band(parent); }
 
 } // namespace app

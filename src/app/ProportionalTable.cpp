@@ -23,6 +23,20 @@ void ProportionalTable::resizeEvent(QResizeEvent* event)
     fitColumns();
 }
 
+void ProportionalTable::changeEvent(QEvent* event)
+{
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        RefitColumns();
+}
+
+bool ProportionalTable::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        fitColumns();
+    return QTableWidget::viewportEvent(event);
+}
+
 void ProportionalTable::SetKeepContentVisible(bool keep)
 {
     keepContent_ = keep;
@@ -96,12 +110,23 @@ void ProportionalTable::keepContent(std::vector<int>& widths) const
         missing += std::max(0, needed[column] - widths[column]);
     }
     const qint64 taken = std::min(missing, spare);
+    int left = static_cast<int>(taken);
     for (std::size_t column = 0; column < widths.size(); ++column) {
         if (isColumnHidden(static_cast<int>(column)))
             continue;
         const int beyond = std::max(0, widths[column] - needed[column]);
         const int given = spare > 0 ? static_cast<int>(taken * beyond / spare) : 0;
         widths[column] = std::max(widths[column] - given, needed[column]);
+        left -= given;
+    }
+    // The shares are rounded down: the pixels they leave come from the first columns with room,
+    // so that the columns do not pass the width they share.
+    for (std::size_t column = 0; column < widths.size() && left > 0; ++column) {
+        if (isColumnHidden(static_cast<int>(column)))
+            continue;
+        const int given = std::min(left, widths[column] - needed[column]);
+        widths[column] -= given;
+        left -= given;
     }
 }
 

@@ -24,6 +24,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Another font (the screen scale) gives the titles and cells other needs.
+    void changeEvent(QEvent* event) override;
+    // A scroll bar that comes or goes changes the width the columns share.
+    bool viewportEvent(QEvent* event) override;
     // The row before which a drop at pos (viewport coordinates) lands.
     int RowBefore(QPoint pos) const;
 

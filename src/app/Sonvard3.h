@@ -175,6 +175,7 @@ public:
     // Reads a system file's text into the system its caller has emptied; the report names the
     // parts that could not be loaded (show its Message when it is not complete).
     sysfile::SystemLoadReport LoadSystemText(const std::string& text);
+    sysfile::SystemLoadReport LoadSystemText(const sysfile::SystemText& text);
     // The merger dialog's Merge: the planned records into the real ones, shown in the merge window.
     // The mouse lock holds until the merge ends.
     void MergeDeviceLists(std::vector<device::DeviceInfo> planned, std::vector<device::DeviceInfo> real);

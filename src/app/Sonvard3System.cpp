@@ -14,6 +14,11 @@ std::string Sonvard3::SaveSystemFile() { return system_ ? system_->SaveSystemFil
 
 sysfile::SystemLoadReport Sonvard3::LoadSystemText(const std::string& text)
 {
+    return system_ ? system_->LoadSystemText(sysfile::SystemText(text, &Designer())) : sysfile::SystemLoadReport{};
+}
+
+sysfile::SystemLoadReport Sonvard3::LoadSystemText(const sysfile::SystemText& text)
+{
     return system_ ? system_->LoadSystemText(text) : sysfile::SystemLoadReport{};
 }
 

@@ -60,7 +60,7 @@ SystemController::~SystemController()
 
 std::string SystemController::SaveSystemFile() { return systemFile_->SaveSystemFile(true); }
 
-sysfile::SystemLoadReport SystemController::LoadSystemText(const std::string& text)
+sysfile::SystemLoadReport SystemController::LoadSystemText(const sysfile::SystemText& text)
 {
     device::CheckMainThread(parts_.window.GetGuiExecutor(), "Sonvard3::LoadSystemWithProgress");
     const sysfile::SystemLoadReport report = [&] {

@@ -52,7 +52,7 @@ public:
     // The text of a system file of the current system, with its groups.
     std::string SaveSystemFile();
     // Reads a system file's text into the system its caller has emptied.
-    sysfile::SystemLoadReport LoadSystemText(const std::string& text);
+    sysfile::SystemLoadReport LoadSystemText(const sysfile::SystemText& text);
     // Takes every device out of the system and forgets the groups, without asking.
     void ClearSystem();
     // The commands; the user mode may change while the program runs, so they are made per call.

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -26,10 +27,24 @@ constexpr int kStateOld = 2;
 const QColor kGreen(0, 255, 0);
 const QColor kRed(255, 0, 0);
 
+// A button at least 88 layout units wide, and as wide as its text at every font.
+class WideButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override
+    {
+        constexpr int kLeastWidth = 88;
+        const QSize hint = QPushButton::sizeHint();
+        return {std::max(hint.width(), static_cast<int>(std::lround(kLeastWidth * widgets::LayoutZoom(font())))),
+                hint.height()};
+    }
+};
+
 QPushButton* Button(const char* name, const char* text, QWidget* parent)
 {
-    QPushButton* button = LibraryButton(parent, name, text);
-    button->setMinimumWidth(std::max(88, button->sizeHint().width()));
+    auto* button = new WideButton(T(text), parent);
+    button->setObjectName(name);
     return button;
 }
 
@@ -47,6 +62,32 @@ QFrame* Group(QWidget* parent, const char* label, std::initializer_list<QPushBut
         ++at;
     }
     return frame;
+}
+
+// The frames of buttons stand in one row, or the marking ones in a row under the update ones when
+// one row would be wider than the window's screen holds (long translations at a large screen
+// scale). The first two frames are the update ones.
+void ArrangeFrames(QWidget& area, const std::vector<QFrame*>& frames)
+{
+    auto* rows = static_cast<QVBoxLayout*>(area.layout());
+    auto* upper = static_cast<QHBoxLayout*>(rows->itemAt(0)->layout());
+    auto* lower = static_cast<QHBoxLayout*>(rows->itemAt(1)->layout());
+    int oneRow = 0;
+    for (QFrame* frame : frames) {
+        frame->layout()->invalidate();
+        oneRow += frame->sizeHint().width() + std::max(0, upper->spacing());
+    }
+    const QWidget& window = *area.window();
+    const QMargins margins = window.layout() ? window.layout()->contentsMargins() : QMargins();
+    const bool split = oneRow > widgets::ClientRoom(window).width() - margins.left() - margins.right();
+    for (QFrame* frame : frames) {
+        upper->removeWidget(frame);
+        lower->removeWidget(frame);
+    }
+    upper->insertWidget(0, frames[0]);
+    upper->insertWidget(1, frames[1]);
+    for (std::size_t i = 2; i < frames.size(); ++i)
+        (split ? lower : upper)->addWidget(frames[i]);
 }
 
 } // namespace
@@ -74,13 +115,10 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     grid_->setWordWrap(false);
-    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
-    // In column order up to the progress column: #, DeviceTyp, IP, Typ, Name, PresetLib, Ver, SpeakerLib,
-    // Ver, Firmware, M, DevId (hidden), Progress.
-    widgets::SetColumnWidths(*grid_, {25, 70, ipWidth(), 30, 70, 70, 30, 70, 30, 120, 20, 0, 70});
     for (int hidden : {ColDevId, ColPresetState, ColSpeakerState, ColFirmwareState})
         grid_->setColumnHidden(hidden, true);
     grid_->horizontalHeader()->setSectionResizeMode(ColProgress, QHeaderView::Stretch);
+    widgets::FitWithFont(*grid_, [this] { fitGrid(); });
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!filling_ && item->column() == ColName)
             nameEdited(item->row());
@@ -99,11 +137,35 @@ int UpdaterC::ipWidth() const
     return std::max(kIpWidth, grid_->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255")) + kCellPadding);
 }
 
+// Rows and columns at the grid's font: the widths are layout units, wider where a title or a
+// cell needs it; a device's name shows whole within reason.
+void UpdaterC::fitGrid()
+{
+    constexpr int kRowHeight = 23;
+    constexpr int kNameWidth = 70;
+    constexpr int kWidestName = 160;
+    const double zoom = widgets::LayoutZoom(grid_->font());
+    const auto zoomed = [zoom](int width) { return static_cast<int>(std::lround(width * zoom)); };
+    widgets::FitRowsToFont(*grid_, kRowHeight);
+    // In column order up to the progress column: #, DeviceTyp, IP, Typ, Name, PresetLib, Ver, SpeakerLib,
+    // Ver, Firmware, M, DevId (hidden), Progress.
+    widgets::SetColumnWidths(*grid_, {zoomed(25), zoomed(70), ipWidth(), zoomed(30), zoomed(70), zoomed(70),
+                                      zoomed(30), zoomed(70), zoomed(30), zoomed(120), zoomed(20), 0, zoomed(70)});
+    widgets::FitColumnsToContents(*grid_);
+    grid_->setColumnWidth(ColName, std::clamp(grid_->columnWidth(ColName), zoomed(kNameWidth), zoomed(kWidestName)));
+}
+
 QWidget* UpdaterC::buildButtons()
 {
     auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(row);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* upper = new QHBoxLayout();
+    upper->addStretch(1);
+    rows->addLayout(upper);
+    auto* lower = new QHBoxLayout();
+    lower->addStretch(1);
+    rows->addLayout(lower);
     QPushButton* library = Button("uplib", "Library", row);
     QPushButton* speaker = Button("upspeaker", "Speaker", row);
     QPushButton* firmware = Button("upfirm", "Firmware", row);
@@ -115,15 +177,14 @@ QWidget* UpdaterC::buildButtons()
     QPushButton* selected = Button("marcsel", "Mark selected", row);
     QPushButton* unselected = Button("unmarcsel", "Unmark selected", row);
     QPushButton* close = Button("close", "Close", row);
-    layout->addWidget(Group(row, "Update", {library, speaker, firmware}, 3));
-    layout->addWidget(Group(row, nullptr, {oldLib, oldSpk, oldFw}, 3));
-    layout->addStretch(1);
-    layout->addWidget(Group(row, "All", {all, none}, 1));
-    layout->addWidget(Group(row, "Selected", {selected, unselected}, 1));
-    // The last frame of the row holds the way out.
+    // The last frame holds the way out.
     QFrame* closing = Group(row, nullptr, {close}, 1);
     static_cast<QGridLayout*>(closing->layout())->setRowStretch(0, 1);
-    layout->addWidget(closing);
+    const std::vector<QFrame*> frames{Group(row, "Update", {library, speaker, firmware}, 3),
+                                      Group(row, nullptr, {oldLib, oldSpk, oldFw}, 3),
+                                      Group(row, "All", {all, none}, 1), Group(row, "Selected", {selected, unselected}, 1),
+                                      closing};
+    widgets::FitWithFont(*row, [row, frames] { ArrangeFrames(*row, frames); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(library, &QPushButton::clicked, this, [this] { if (actions_.updateLibrary) actions_.updateLibrary(0); });
     connect(speaker, &QPushButton::clicked, this, [this] { if (actions_.updateLibrary) actions_.updateLibrary(1); });
@@ -181,15 +242,7 @@ void UpdaterC::Fill(const std::vector<libraries::UpdaterRow>& rows)
         setCell(r, ColSpeakerState, libraries::StateText(row.states.speaker));
         setCell(r, ColFirmwareState, libraries::StateText(row.states.firmware));
     }
-    // A device's place in the list shows whole, however many devices there are.
-    constexpr int kIndexWidth = 25;
-    grid_->resizeColumnToContents(ColIndex);
-    grid_->setColumnWidth(ColIndex, std::max(grid_->columnWidth(ColIndex), kIndexWidth));
-    // A device's name shows whole, within reason.
-    constexpr int kNameWidth = 70;
-    constexpr int kWidestName = 160;
-    grid_->resizeColumnToContents(ColName);
-    grid_->setColumnWidth(ColName, std::clamp(grid_->columnWidth(ColName), kNameWidth, kWidestName));
+    fitGrid();
     filling_ = false;
 }
 

@@ -62,6 +62,7 @@ public:
 private:
     QWidget* buildButtons();
     int ipWidth() const;
+    void fitGrid();
     int rowOf(int devid) const;
     void setCell(int row, int column, const QString& text, int state = 0);
     void nameEdited(int row);

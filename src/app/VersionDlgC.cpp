@@ -1,6 +1,7 @@
 #include "app/VersionDlgC.h"
 
 #include "app/Tr.h"
+#include "widgets/LayoutSize.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -22,9 +23,9 @@ QLabel* label(QWidget* parent, const QString& text, int pixelSize, bool bold)
 {
     auto* item = new QLabel(text, parent);
     QFont font = item->font();
-    font.setPixelSize(pixelSize);
     font.setBold(bold);
     item->setFont(font);
+    widgets::SetLayoutFontHeight(*item, pixelSize);
     item->setAlignment(Qt::AlignCenter);
     return item;
 }
@@ -35,7 +36,6 @@ VersionDlgC::VersionDlgC(const QString& title, QWidget* parent) : QDialog(parent
 {
     setObjectName("VersionDlg");
     setWindowTitle(title.isEmpty() ? T("Running") : title);
-    setFixedSize(kWidth, kHeight);
     auto* grid = new QGridLayout(this);
     background_ = new QLabel(this);
     background_->setObjectName("background");
@@ -69,6 +69,7 @@ VersionDlgC::VersionDlgC(const QString& title, QWidget* parent) : QDialog(parent
     grid->addWidget(meter_, 6, 0, 1, 3);
     grid->addWidget(ok_, 7, 2);
     grid->setRowStretch(0, 1);
+    widgets::SetLayoutSize(*this, QSize(kWidth, kHeight), widgets::LayoutSizing::Fixed);
 }
 
 void VersionDlgC::SetVersionText(const QPixmap& picture, const QString& title, int manufacturerId,

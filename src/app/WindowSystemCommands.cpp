@@ -1,10 +1,12 @@
 #include "app/WindowSystemCommands.h"
 
+#include "app/DesignerHost.h"
 #include "app/DeviceViews.h"
 #include "app/FileDialogFolder.h"
 #include "app/Prompter.h"
 #include "app/Sonvard3.h"
 #include "app/Tr.h"
+#include "app/WorkAside.h"
 #include "base/Log.h"
 #include "device/CDeviceHandler.h"
 #include "rack/LayoutBudget.h"
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThreadPool>
 
 namespace app {
 
@@ -188,13 +191,29 @@ void WindowSystemCommands::ClearSystem(shell::ClearAnswer answer)
         handler->ClearGroupParam();
 }
 
+// A file of hundreds of megabytes (the pictures of its layout) takes seconds to read, decipher
+// and parse, and its pictures to be read from their digits: a worker does it while the window
+// answers.
+std::unique_ptr<sysfile::SystemText> WindowSystemCommands::ReadSystemFile(const std::string& path,
+                                                                          const sysfile::SystemFileKeys& keys,
+                                                                          std::string& error)
+{
+    const sysfile::SystemDesigner& designer = window_.Designer();
+    std::unique_ptr<sysfile::SystemText> read;
+    RunWhileAnswering(window_, T("Loading System ... "),
+                      [&] { read = sysfile::ReadSystemText(path, keys, error, &designer); });
+    return read;
+}
+
 // Each device the load adds comes to the front in turn; the page of a real device that was in
 // front, still live on the network, is shown again at the end rather than the last planned one.
-sysfile::LayoutLosses WindowSystemCommands::LoadSystemWithProgress(const std::string& text)
+sysfile::LayoutLosses WindowSystemCommands::LoadSystemWithProgress(std::unique_ptr<sysfile::SystemText> text)
 {
     const int front = window_.GetDeviceViews().CurrentDeviceTab();
     window_.ClearSystem();
-    const sysfile::SystemLoadReport report = window_.LoadSystemText(text);
+    const sysfile::SystemLoadReport report = window_.LoadSystemText(*text);
+    // A large text takes a while to free.
+    QThreadPool::globalInstance()->start([read = std::shared_ptr<sysfile::SystemText>(std::move(text))] {});
     const device::CDeviceHandler* shown = window_.HasDevices() ? window_.Devices().FindDeviceHandler(front) : nullptr;
     if (shown && shown->IsPhysical())
         window_.Devices().GUI_SelectDevice(front, false);

@@ -27,7 +27,9 @@ public:
     void StoreAllDevices() override;
     std::string SaveSystemFile() override;
     void ClearSystem(shell::ClearAnswer answer) override;
-    sysfile::LayoutLosses LoadSystemWithProgress(const std::string& text) override;
+    std::unique_ptr<sysfile::SystemText> ReadSystemFile(const std::string& path, const sysfile::SystemFileKeys& keys,
+                                                        std::string& error) override;
+    sysfile::LayoutLosses LoadSystemWithProgress(std::unique_ptr<sysfile::SystemText> text) override;
     shell::ClearAnswer AskSaveOverLosing(const std::string& path, const sysfile::LayoutLosses& losses) override;
     void SendConfigToNetwork() override;
     bool HasRealDevice() override;

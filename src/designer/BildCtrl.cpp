@@ -1,5 +1,6 @@
 #include "designer/BildCtrl.h"
 
+#include "base/XmlReading.h"
 #include "designer/DParentCtrl.h"
 #include "designer/DesignerCommands.h"
 #include "designer/PictureTake.h"
@@ -13,6 +14,11 @@ namespace designer {
 
 namespace {
 constexpr float kMetresPerPixel = 0.001f;
+
+std::shared_ptr<const std::string> Shared(std::string bytes)
+{
+    return bytes.empty() ? nullptr : std::make_shared<const std::string>(std::move(bytes));
+}
 } // namespace
 
 BildCtrl::BildCtrl(QWidget* parent) : CaptionedCtrl(-1, parent)
@@ -36,13 +42,13 @@ BildCtrl::BildCtrl(const PictureIntake& picture, QWidget* parent) : CaptionedCtr
     setGeometry(0, 0, width, height);
 }
 
-BildCtrl::BildCtrl(const rack::ElementState& state, const rack::BitmapData& data) : BildCtrl()
+BildCtrl::BildCtrl(const rack::ElementState& state, rack::BitmapData data) : BildCtrl()
 {
     MutableState() = state;
-    data_ = data;
-    image_ = DecodePicture(QByteArray::fromStdString(data.imageBytes));
-    damaged_ = image_.isNull() && !data.imageBytes.empty();
-    SetName(data.name);
+    picture_ = Shared(std::move(data.imageBytes));
+    data_ = std::move(data);
+    data_.imageBytes.clear();
+    SetName(data_.name);
 }
 
 void BildCtrl::registerProperties()
@@ -56,10 +62,43 @@ void BildCtrl::registerProperties()
 
 void BildCtrl::setPicture(const QImage& image, const QByteArray& kept)
 {
+    delete reading_.data(); // the picture held before gives way
     image_ = image;
-    data_.imageBytes.assign(kept.constData(), static_cast<size_t>(kept.size()));
+    picture_ = Shared(std::string(kept.constData(), static_cast<size_t>(kept.size())));
     damaged_ = false;
     update();
+}
+
+void BildCtrl::Attach()
+{
+    CaptionedCtrl::Attach();
+    readPicture();
+}
+
+// The sheet shows the busy cursor meanwhile; the bitmap shows "no image" until it is decoded.
+void BildCtrl::readPicture()
+{
+    if (!picture_ || !image_.isNull() || damaged_ || reading_ || !Canvas())
+        return;
+    const Picture read = picture_;
+    reading_ = PictureTake::Run(
+        *this, Canvas(),
+        [read] { return ReadKeptPicture(QByteArray::fromRawData(read->data(), static_cast<qsizetype>(read->size()))); },
+        [this, read](PictureIntake picture) { pictureRead(read, picture); });
+}
+
+void BildCtrl::pictureRead(const Picture& read, const PictureIntake& picture)
+{
+    reading_ = nullptr;
+    if (read != picture_) // another picture came meanwhile: it is that one's turn
+        return;
+    if (picture.IsTaken()) {
+        image_ = picture.image;
+        update();
+        return;
+    }
+    damaged_ = true;
+    TellPictureUnread(*this);
 }
 
 void BildCtrl::SetName(const std::string& name)
@@ -74,29 +113,43 @@ std::unique_ptr<DCtrl> BildCtrl::Clone() const
     copy->CopyFrom(*this);
     copy->image_ = image_;
     copy->data_ = data_;
+    copy->picture_ = picture_;
+    copy->damaged_ = damaged_;
     copy->CopyCaptionFrom(*this);
     copy->SetName(GetName() + "*");
     return copy;
 }
 
-std::string BildCtrl::GetXML() const { return rack::BitmapXml(State(), data_); }
+std::string BildCtrl::GetXML() const
+{
+    rack::BitmapData whole = data_;
+    if (picture_)
+        whole.imageBytes = *picture_;
+    return rack::BitmapXml(State(), whole);
+}
 
 bool BildCtrl::AppendXML(std::string& out, int depth) const
 {
-    rack::AppendBitmapXml(out, depth, State(), data_);
+    rack::AppendBitmapXml(out, depth, State(), data_, picture_ ? std::string_view(*picture_) : std::string_view());
     return true;
 }
 
+// A "Bild" without digits leaves the picture as it is.
 int BildCtrl::LoadClassXML(pugi::xml_node child)
 {
+    const bool picture = std::string_view(child.name()) == "Bild" && base::HasNonBlankText(child);
     bool damaged = false;
     data_.name = GetName();
     if (!rack::LoadBitmapChild(child, data_, damaged))
         return -1;
     SetName(data_.name);
-    if (std::string_view(child.name()) == "Bild") {
-        image_ = DecodePicture(QByteArray::fromStdString(data_.imageBytes));
-        damaged_ = damaged || (image_.isNull() && !data_.imageBytes.empty());
+    if (picture) {
+        delete reading_.data();
+        picture_ = Shared(std::move(data_.imageBytes));
+        data_.imageBytes.clear();
+        image_ = QImage();
+        damaged_ = damaged;
+        readPicture();
     }
     return 0;
 }
@@ -138,7 +191,9 @@ void BildCtrl::paintEvent(QPaintEvent*)
     font.setPixelSize(12);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, std::max(width(), 60), 14), Qt::AlignLeft | Qt::AlignTop, tr("no image"));
+    // A picture still being decoded is not missing.
+    const QString text = IsReadingPicture() ? tr("loading picture") : tr("no image");
+    p.drawText(QRect(0, 0, std::max(width(), 60), 14), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
 } // namespace designer

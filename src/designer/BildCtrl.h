@@ -2,7 +2,9 @@
 
 // The designer's picture ("BitmapCtrl"): an image drawn over the whole element (one pixel of the
 // image is one millimetre when it is placed), its name in a caption above it and the file it came
-// from. Pictures are decoded with bounds on their size. GUI thread only.
+// from. Pictures are decoded with bounds on their size, off the GUI thread: a bitmap read from a
+// document holds its picture's bytes at once (a save writes them) and shows the picture once it
+// is decoded. GUI thread only.
 
 #include "designer/CaptionedCtrl.h"
 #include "designer/PictureIntake.h"
@@ -11,6 +13,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <memory>
 
 namespace designer {
 
@@ -25,14 +28,21 @@ public:
     explicit BildCtrl(const QImage& image, QWidget* parent = nullptr);
     // With a picture taken in (its image and kept form), as the image above.
     explicit BildCtrl(const PictureIntake& picture, QWidget* parent = nullptr);
-    // From the designer document; the picture is decoded from data's bytes. IsDamaged tells
-    // whether bytes were given that did not decode (they are kept and written back).
-    BildCtrl(const rack::ElementState& state, const rack::BitmapData& data);
+    // From the designer document, with data's picture bytes, whose picture is decoded once the
+    // bitmap is on a sheet (off the GUI thread, the sheet busy meanwhile). IsDamaged tells whether
+    // bytes were given that did not decode (they are kept and written back).
+    BildCtrl(const rack::ElementState& state, rack::BitmapData data);
 
+    // Null until the picture is decoded (or when there is none).
     const QImage& Image() const { return image_; }
     // The bytes its picture takes in the document (before they are written as digits).
-    std::uint64_t KeptBytes() const { return data_.imageBytes.size(); }
+    std::uint64_t KeptBytes() const { return picture_ ? picture_->size() : 0; }
     bool IsDamaged() const { return damaged_; }
+    // Whether its picture is being decoded.
+    bool IsReadingPicture() const { return !reading_.isNull(); }
+
+    // On a sheet, the bitmap decodes the picture it holds.
+    void Attach() override;
 
     // Names and file names are kept within rack::kMaxElementTextBytes.
     void SetName(const std::string& name) override;
@@ -53,14 +63,22 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    using Picture = std::shared_ptr<const std::string>;
+
     void setPicture(const QImage& image, const QByteArray& kept);
     void takeFile(const std::string& path, PictureIntake picture);
+    void readPicture();
+    void pictureRead(const Picture& read, const PictureIntake& picture);
     void registerProperties();
 
-    rack::BitmapData data_; // its name is the element's (SetName keeps both)
+    rack::BitmapData data_; // its name is the element's (SetName keeps both); its picture is picture_
+    // The picture as the document keeps it (an encoded image file), shared with its copies and with
+    // the worker that decodes it, never changed: a new picture is a new one.
+    Picture picture_;
     QImage image_;
     bool damaged_ = false;
-    QPointer<PictureTake> take_; // the file being taken in, a child
+    QPointer<PictureTake> take_;    // the file being taken in, a child
+    QPointer<PictureTake> reading_; // picture_ being decoded, a child
 };
 
 } // namespace designer

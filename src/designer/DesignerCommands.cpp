@@ -169,4 +169,10 @@ void TellPictureRefused(const PictureIntake& picture)
         designer->Inform(RefusalText(picture, [designer](std::string_view key) { return designer->Tr(key); }));
 }
 
+void TellPictureUnread(const DCtrl& bitmap)
+{
+    if (Sonvard3Test1* designer = Sonvard3Test1::Of(&bitmap))
+        designer->PictureUnread(bitmap.GetName());
+}
+
 } // namespace designer

@@ -1,6 +1,8 @@
 #include "designer/DeviceSettingsEditor.h"
 
 #include "shell/Translation.h"
+#include "widgets/ColumnWidths.h"
+#include "widgets/LayoutSize.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -13,12 +15,21 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 namespace designer {
 
 namespace {
 
 enum Row { kLogicX, kLogicY, kControlType, kImage, kSpeakerTyp, kCategory, kSeries, kManufacturer, kRowCount };
+
+// In layout units: the editor grows with the standard font.
+constexpr QSize kLayoutSize{600, 408};
+constexpr int kPropertyLayoutWidth = 220;
+constexpr int kRowLayoutHeight = 24;
+constexpr int kButtonGap = 20;
 
 QLineEdit* TextEditor(const std::string& text, const QString& hint)
 {
@@ -73,27 +84,41 @@ DeviceSettingsEditor::DeviceSettingsEditor(QWidget* parent, std::function<QStrin
     : QDialog(parent), translate_(std::move(translate))
 {
     setWindowTitle(tr("Device Settings"));
-    setFixedSize(600, 408);
     auto* units = new QLabel(tr("Number of units"), this);
     units->setObjectName("dv___0");
-    units->setGeometry(180, 0, 192, 19);
     grid_ = new QTableWidget(0, 2, this);
     grid_->setObjectName("grid");
-    grid_->setGeometry(0, 24, 600, 348);
     grid_->setHorizontalHeaderLabels({tr("Property"), tr("Value")});
     grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->setColumnWidth(0, 220);
     grid_->verticalHeader()->hide();
+    widgets::FitWithFont(*grid_, [this] { fitGrid(); });
     auto* cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("CANCEL"), this);
     cancel->setObjectName("cancel");
-    cancel->setGeometry(200, 376, 88, 24);
     auto* ok = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), tr("OK"), this);
     ok->setObjectName("ok");
-    ok->setGeometry(308, 376, 88, 24);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { done(1); });
     connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addSpacing(kButtonGap);
+    buttons->addWidget(ok);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(units, 0, Qt::AlignHCenter);
+    layout->addWidget(grid_, 1);
+    layout->addLayout(buttons);
+    widgets::SetLayoutSize(*this, kLayoutSize, widgets::LayoutSizing::Fixed);
     Run = [](DeviceSettingsEditor& editor) { return editor.exec(); };
+}
+
+// The property texts and the values' editors whole at the grid's font.
+void DeviceSettingsEditor::fitGrid()
+{
+    widgets::FitRowsToFont(*grid_, kRowLayoutHeight);
+    grid_->setColumnWidth(0, static_cast<int>(std::lround(kPropertyLayoutWidth * widgets::LayoutZoom(grid_->font()))));
+    widgets::FitColumnsToContents(*grid_);
 }
 
 QString DeviceSettingsEditor::tr(std::string_view key) const
@@ -124,6 +149,7 @@ void DeviceSettingsEditor::fillRows(const rack::DeviceSettingsRows& rows)
     grid_->setCellWidget(kCategory, 1, TextEditor(rows.category, tr("(e.g. LineArray,StageMonitors)")));
     grid_->setCellWidget(kSeries, 1, TextEditor(rows.series, tr("e.g. SerieA SerieB")));
     grid_->setCellWidget(kManufacturer, 1, TextEditor(rows.manufacturerName, tr("Name of Manufacturer or Brand")));
+    fitGrid();
 }
 
 rack::DeviceSettingsRows DeviceSettingsEditor::Rows() const

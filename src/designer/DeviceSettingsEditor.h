@@ -29,6 +29,7 @@ public:
 
 private:
     void fillRows(const rack::DeviceSettingsRows& rows);
+    void fitGrid();
     QString tr(std::string_view key) const;
 
     std::function<QString(std::string_view)> translate_;

@@ -119,14 +119,6 @@ std::optional<QByteArray> KeptForm(const QImage& image, std::uint64_t most)
     return bytes;
 }
 
-QImage DecodePicture(const QByteArray& bytes)
-{
-    if (bytes.isEmpty() || static_cast<std::uint64_t>(bytes.size()) > rack::kMaxImageBytes)
-        return {};
-    PictureIntake ignored;
-    return Decode(bytes, ignored);
-}
-
 PictureIntake TakePictureFile(const QString& path)
 {
     PictureIntake intake;
@@ -164,6 +156,16 @@ PictureIntake TakePicture(const QImage& image)
         intake.refusal = Refusal::SideTooLong;
     else
         Keep(image, intake);
+    return intake;
+}
+
+PictureIntake ReadKeptPicture(const QByteArray& bytes)
+{
+    PictureIntake intake;
+    if (bytes.isEmpty() || static_cast<std::uint64_t>(bytes.size()) > rack::kMaxImageBytes)
+        intake.refusal = Refusal::NotAPicture;
+    else
+        intake.image = Decode(bytes, intake);
     return intake;
 }
 

@@ -41,14 +41,14 @@ PictureIntake TakePictureFile(const QString& path);
 PictureIntake TakePictureBytes(const QByteArray& bytes);
 // An image.
 PictureIntake TakePicture(const QImage& image);
+// A picture the layout keeps (a bitmap's, read from its document): decoded within the bounds, its
+// bytes kept as they are (they are not encoded again, kept stays empty).
+PictureIntake ReadKeptPicture(const QByteArray& bytes);
 // Refuses a taken picture when its kept form is larger than the room the layout's pictures have left.
 void FitInRoom(PictureIntake& intake, std::uint64_t room);
 // What the user is told of a refused picture, translated by tr.
 QString RefusalText(const PictureIntake& intake, const std::function<QString(std::string_view)>& tr);
 
-// Decodes a picture the layout kept (any format the image readers know) within the bounds; a null
-// image when it cannot.
-QImage DecodePicture(const QByteArray& bytes);
 // The form the layout keeps a picture in.
 QByteArray KeptForm(const QImage& image);
 // The same when it takes at most most bytes; none once it passes them (the encoding stops there,

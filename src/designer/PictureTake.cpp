@@ -1,5 +1,8 @@
 #include "designer/PictureTake.h"
 
+#include "designer/PictureWorkers.h"
+#include "designer/Sonvard3Test1.h"
+
 #include <QThreadPool>
 
 #include <mutex>
@@ -15,7 +18,11 @@ struct PictureTake::Post {
 PictureTake* PictureTake::Run(QObject& target, QWidget* sheet, Work work, Done done)
 {
     auto* take = new PictureTake(target, sheet, std::move(done));
-    take->start(std::move(work));
+    // A sheet outside a designer (a canvas of its own) has no workers of its own.
+    Sonvard3Test1* designer = Sonvard3Test1::Of(sheet);
+    if (designer)
+        designer->CountPicture(*take);
+    take->start(designer ? designer->PictureWorkers().Pool() : *QThreadPool::globalInstance(), std::move(work));
     return take;
 }
 
@@ -33,9 +40,9 @@ PictureTake::~PictureTake()
     post_->take = nullptr;
 }
 
-void PictureTake::start(Work work)
+void PictureTake::start(QThreadPool& workers, Work work)
 {
-    QThreadPool::globalInstance()->start([post = post_, work = std::move(work)] {
+    workers.start([post = post_, work = std::move(work)] {
         PictureIntake intake = work();
         const std::lock_guard lock(post->mutex);
         if (PictureTake* take = post->take)

@@ -1,11 +1,12 @@
 #pragma once
 
-// A picture taken in off the GUI thread, where a large one would hold the window for seconds: a
-// worker of the global thread pool reads, decodes and encodes it (PictureIntake), and the outcome
+// A picture taken in off the GUI thread, where a large one would hold the window for seconds: one
+// of the designer's PictureWorkers reads, decodes and encodes it (PictureIntake), and the outcome
 // comes back to the GUI thread, to the function given. A take is made and destroyed on the GUI
 // thread, as a child of the target the picture is for: destroyed before its outcome is back
 // (with the target, or given up), the outcome is dropped and the function never runs. The worker
-// posts to the take only while it lives. The busy cursor shows over the sheet while it works.
+// posts to the take only while it lives. The busy cursor shows over the sheet while it works, and
+// the designer of the sheet counts it among the pictures coming in.
 
 #include "designer/BusyCursor.h"
 #include "designer/PictureIntake.h"
@@ -15,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QThreadPool;
 
 namespace designer {
 
@@ -33,7 +36,7 @@ private:
     struct Post;
 
     PictureTake(QObject& target, QWidget* sheet, Done done);
-    void start(Work work);
+    void start(QThreadPool& workers, Work work);
     void finish(PictureIntake intake);
 
     std::shared_ptr<Post> post_; // shared with the worker

@@ -8,6 +8,8 @@
 #include "designer/C3DView.h"
 #include "designer/DesignerCommands.h"
 #include "designer/GroupTileRegistry.h"
+#include "designer/PictureWorkers.h"
+#include "designer/PicturesProgress.h"
 #include "designer/PropertiesWindow.h"
 #include "designer/DesignerScroller.h"
 #include "designer/DeviceSettingsEditor.h"
@@ -77,6 +79,14 @@ private:
 
 Sonvard3Test1* Sonvard3Test1::Instance() { return g_designer; }
 
+Sonvard3Test1* Sonvard3Test1::Of(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (auto* designer = dynamic_cast<const Sonvard3Test1*>(widget))
+            return const_cast<Sonvard3Test1*>(designer);
+    return nullptr;
+}
+
 Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMainWindow(parent), hub_(hub)
 {
     g_designer = this;
@@ -91,8 +101,14 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
     buildCanvas();
     buildToolbar();
     modeField_ = new QLabel(this);
-    modeField_->setFixedWidth(kModeFieldWidth);
+    widgets::FitWithFont(*modeField_, [field = modeField_] {
+        field->setFixedWidth(static_cast<int>(std::lround(kModeFieldWidth * widgets::LayoutZoom(field->font()))));
+    });
     statusBar()->addPermanentWidget(modeField_);
+    pictureWorkers_ = std::make_unique<designer::PictureWorkers>();
+    picturesProgress_ = new PicturesProgress(this);
+    picturesProgress_->WhenAllIn = [this] { tellPicturesUnread(); };
+    statusBar()->insertPermanentWidget(0, picturesProgress_);
     onModeChanged();
     SetSheetSize(rack::kDefaultSheetSize, rack::kDefaultSheetSize);
     items_ = new QTableWidget(0, kItemColumns, this);
@@ -433,6 +449,25 @@ void Sonvard3Test1::tellLayoutFull(int refused)
         Inform(Tr("The rack layout holds at most %1 texts, racks and bitmaps: %2 were not added.")
                    .arg(rack::kMaxLayoutElements)
                    .arg(refused));
+}
+
+void Sonvard3Test1::CountPicture(QObject& take)
+{
+    picturesProgress_->setFormat(Tr("Loading pictures: %v of %m"));
+    picturesProgress_->Count(take);
+}
+
+void Sonvard3Test1::PictureUnread(const std::string& bitmapName) { unreadPictures_.push_back(bitmapName); }
+
+void Sonvard3Test1::tellPicturesUnread()
+{
+    if (unreadPictures_.empty() || !Inform)
+        return;
+    QStringList lines;
+    for (const std::string& name : unreadPictures_)
+        lines << Tr("The picture of bitmap '%1' could not be read.").arg(QString::fromStdString(name));
+    unreadPictures_.clear();
+    Inform(lines.join('\n'));
 }
 
 void Sonvard3Test1::tellPicturesNotPasted(int refused, std::uint64_t room)

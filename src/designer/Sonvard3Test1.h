@@ -54,6 +54,8 @@ class DParentCtrl;
 class DesignerScroller;
 class DeviceSettingsEditor;
 class DeviceTile;
+class PictureWorkers;
+class PicturesProgress;
 class PropertiesWindow;
 class Scene3D;
 
@@ -64,6 +66,8 @@ public:
 
     // The designer of the process, null when there is none.
     static Sonvard3Test1* Instance();
+    // The designer a widget (its sheet, an element on it) lies in; null when none.
+    static Sonvard3Test1* Of(const QWidget* widget);
 
     DesignerHooks hooks;
     // The translation of user texts (English keys); untranslated without one.
@@ -86,8 +90,10 @@ public:
     // The most bytes the document takes written.
     std::uint64_t XmlBytesBound() const;
     // Reads the content of a "GUI-Objects" element onto the sheet, within the room it has left;
-    // tells what it left out.
-    rack::GuiObjectsReadResult ParseXML(pugi::xml_node guiObjects);
+    // tells what it left out. The pictures read ahead (when given) are taken from ahead; each
+    // bitmap's picture is decoded once it is on the sheet, off the GUI thread (a picture that does
+    // not decode is told once the pictures coming meanwhile are in).
+    rack::GuiObjectsReadResult ParseXML(pugi::xml_node guiObjects, rack::LayoutPictures* ahead = nullptr);
 
     // The channel-group template new groups and the channel options start from.
     const rack::GroupDescription& GroupTemplate() const { return groupTemplate_; }
@@ -148,6 +154,12 @@ public:
     void DragAndDrop(QPoint p, DropClip& clip);
     // The property editor's requests: sheet settings (1 .. 14) and the device actions (17, 18).
     void SheetCommand(int command, int value, double number, void* out);
+    // A picture taken in for the sheet (PictureTake): the status bar counts it until it goes.
+    void CountPicture(QObject& take);
+    // The workers that take pictures in for the sheet.
+    designer::PictureWorkers& PictureWorkers() { return *pictureWorkers_; }
+    // A bitmap's picture that could not be decoded, told once the pictures coming are in.
+    void PictureUnread(const std::string& bitmapName);
 
     // Elements ---------------------------------------------------------------------------------
     // The texts, racks and bitmaps the sheet still has room for (rack::kMaxLayoutElements in all):
@@ -232,6 +244,7 @@ private:
     bool hasLayoutRoom();
     void tellLayoutFull(int refused);
     void tellPicturesNotPasted(int refused, std::uint64_t room);
+    void tellPicturesUnread();
     void dropPicture(QPoint p, DropClip& clip, const QMimeData& data);
     void placeDroppedPicture(QPointF at, PictureIntake picture);
     void placeTile(DCtrl* element, double x, double y, double width, double height);
@@ -274,6 +287,8 @@ private:
     QDockWidget* view3dPane_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QLabel* modeField_ = nullptr;
+    PicturesProgress* picturesProgress_ = nullptr;
+    std::vector<std::string> unreadPictures_; // the bitmaps whose pictures did not decode, not told yet
     std::string layoutFile_;
     float minimumZoom_ = 1.0f;
     bool dockInitDone_ = false;
@@ -290,6 +305,7 @@ private:
     std::unique_ptr<QObject> wheelFilter_;
     // The pictures dropped and still being taken in are its children (PictureTake).
     std::unique_ptr<QObject> pictureDrops_ = std::make_unique<QObject>();
+    std::unique_ptr<designer::PictureWorkers> pictureWorkers_;
     rack::GroupDescription groupTemplate_;
 };
 

@@ -27,11 +27,11 @@ public:
     {
         designer_.AddElement(new RackCtrl(state, data));
     }
-    bool AddBitmap(const rack::ElementState& state, const rack::BitmapData& data) override
+    // Its picture is decoded once it is on the sheet: one that does not decode is told then.
+    bool AddBitmap(const rack::ElementState& state, rack::BitmapData data) override
     {
-        auto* bitmap = new BildCtrl(state, data);
-        designer_.AddElement(bitmap);
-        return !bitmap->IsDamaged();
+        designer_.AddElement(new BildCtrl(state, std::move(data)));
+        return true;
     }
 
 private:
@@ -77,14 +77,14 @@ void Sonvard3Test1::AppendXML(std::string& out) const
     });
 }
 
-rack::GuiObjectsReadResult Sonvard3Test1::ParseXML(pugi::xml_node guiObjects)
+rack::GuiObjectsReadResult Sonvard3Test1::ParseXML(pugi::xml_node guiObjects, rack::LayoutPictures* ahead)
 {
     CanvasSink sink(*this);
     rack::GuiObjectsReadResult read;
     {
         // The names find their place once, after every element came.
         const RackNamePlacer::Batch names(canvas_->RackNames());
-        read = rack::ReadGuiObjects(guiObjects, sink, LayoutRoom());
+        read = rack::ReadGuiObjects(guiObjects, sink, LayoutRoom(), ahead);
     }
     growSheetToHoldTiles();
     RefreshItemList();

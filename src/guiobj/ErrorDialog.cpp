@@ -2,26 +2,22 @@
 
 #include "guiobj/CBase.h"
 #include "model/CDispatchBase.h"
+#include "widgets/ColumnWidths.h"
+#include "widgets/LayoutSize.h"
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QTableWidget>
 
 namespace guiobj {
 
 namespace {
 
-constexpr int kDialogWidth = 400;
-constexpr int kDialogHeight = 200;
-constexpr int kListMargin = 12;
-constexpr int kListBottom = 44;
-constexpr int kButtonWidth = 56;
-constexpr int kButtonHeight = 17;
-constexpr int kButtonBottom = 15;
-constexpr int kClearRight = 76;
-constexpr int kCloseRight = 4;
+// In layout units: the dialog grows with the standard font.
+constexpr QSize kLayoutSize{400, 200};
+constexpr int kRowLayoutHeight = 22;
 
 std::string SubscriptionText(const model::Subscription& subscription)
 {
@@ -39,8 +35,16 @@ public:
         list.setHorizontalHeaderLabels({tr("Errid"), tr("Message")});
         list.horizontalHeader()->setStretchLastSection(true);
         list.verticalHeader()->hide();
+        widgets::FitWithFont(list, [this] { fitList(); });
         connect(&close, &QPushButton::clicked, this, &QDialog::accept);
-        resize(kDialogWidth, kDialogHeight);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(&clear);
+        buttons->addWidget(&close);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(&list, 1);
+        layout->addLayout(buttons);
+        widgets::SetLayoutSize(*this, kLayoutSize);
     }
 
     void AddRow(const ErrorRow& row)
@@ -49,20 +53,17 @@ public:
         list.insertRow(position);
         list.setItem(position, 0, new QTableWidgetItem(tr(row.errid.c_str())));
         list.setItem(position, 1, new QTableWidgetItem(QString::fromStdString(row.message)));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        const int w = event->size().width();
-        const int h = event->size().height();
-        list.setGeometry(kListMargin, kListMargin, w - 2 * kListMargin, h - kListMargin - kListBottom);
-        const int buttonTop = h - kButtonBottom - kButtonHeight;
-        clear.setGeometry(w - kClearRight - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
-        close.setGeometry(w - kCloseRight - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
+        fitList();
     }
 
 private:
+    // Error names and messages whole, rows as high as their texts, at the list's font.
+    void fitList()
+    {
+        widgets::FitRowsToFont(list, kRowLayoutHeight);
+        widgets::FitColumnsToContents(list);
+    }
+
     QTableWidget list{this};
     QPushButton clear{QStringLiteral("Clear"), this};
     QPushButton close{QStringLiteral("Close"), this};

@@ -248,7 +248,7 @@ private:
     void NoteLiveAnswer(int id, int sid);
     // The live batch's reads are all answered: its readings are the device's present ones.
     void LiveBatchAnswered();
-    // The most values a load of all the device holds brings: one per object of its description.
+    // The objects of the device's description: a load of all it holds brings a value of each.
     int DeviceObjectCount() const;
 
     LivePoller livePoller_{traits_.family}; // GUI thread only

@@ -185,11 +185,12 @@ int ModelHandler::OnConnected()
 // A load of every value the device holds: nothing is derived from the values until the answer to
 // the end marker sent after it (SendLoadEnd) has come back. The device sends the values before it
 // answers anything sent after the command: while they come, it is answering, however long the
-// load takes.
+// load takes. A device may hold objects its description lacks (a newer firmware): as many again
+// as described count as its load.
 int ModelHandler::LoadAll()
 {
     loadGate_.BeginLoad();
-    com.ExpectValuesAfterWrite(Dev::kControlId, Dev::kLoadAllSid, DeviceObjectCount());
+    com.ExpectValuesAfterWrite(Dev::kControlId, Dev::kLoadAllSid, 2 * DeviceObjectCount());
     return CControl(device::CtlLoadAll);
 }
 

@@ -229,6 +229,8 @@ void CompletionPort::Service(int handle, std::uint32_t events)
         return;
     if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
         found->second.mayHoldBytes = true;
+    if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+        found->second.ended = true;
     TryConnect(found->second, handle);
     TryRead(found->second, handle);
     TryWrites(found->second, handle);
@@ -267,8 +269,8 @@ void CompletionPort::TryRead(Handle& handle, int fd)
     }
     // A receive that filled the buffer may have left bytes behind; a shorter one took all there
     // were, and bytes arriving later are reported as readiness. The end of the stream and errors
-    // stay to be seen by the next read.
-    handle.mayHoldBytes = got <= 0 || static_cast<std::size_t>(got) == op.size;
+    // stay to be seen by the next read, also when they were reported with the bytes just taken.
+    handle.mayHoldBytes = handle.ended || got <= 0 || static_cast<std::size_t>(got) == op.size;
     if (got < 0)
         Queue({false, errno, 0, handle.key, op.context});
     else

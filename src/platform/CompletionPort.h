@@ -76,6 +76,9 @@ private:
         // drained it and no readiness was reported since): a read started then waits for the
         // next readiness instead of asking the socket.
         bool mayHoldBytes = true;
+        // The peer closed its side or the socket failed: what follows the bytes still unread is
+        // the end of the stream or an error, which no further readiness reports.
+        bool ended = false;
         std::optional<Operation> read;
         std::optional<Operation> connect;
         std::deque<Operation> writes;

@@ -148,11 +148,17 @@ std::string BitmapXml(const ElementState& state, const BitmapData& data)
 // text run, which indenting leaves as it is.
 void AppendBitmapXml(std::string& out, int depth, const ElementState& state, const BitmapData& data)
 {
+    AppendBitmapXml(out, depth, state, data, data.imageBytes);
+}
+
+void AppendBitmapXml(std::string& out, int depth, const ElementState& state, const BitmapData& data,
+                     std::string_view picture)
+{
     const std::string frame = BitmapXml(state, {data.name, data.fileName, {}});
     const std::string_view pictureTag = "<Bild>";
     const std::size_t at = frame.find(pictureTag) + pictureTag.size();
     base::AppendIndentedXml(out, std::string_view(frame).substr(0, at), depth);
-    AppendHex(out, data.imageBytes);
+    AppendHex(out, picture);
     base::AppendIndentedXml(out, std::string_view(frame).substr(at), depth);
 }
 
@@ -244,7 +250,7 @@ bool LoadRackChild(pugi::xml_node child, RackData& data)
     return true;
 }
 
-bool LoadBitmapChild(pugi::xml_node child, BitmapData& data, bool& damaged)
+bool LoadBitmapChild(pugi::xml_node child, BitmapData& data, bool& damaged, LayoutPictures* ahead)
 {
     const char* name = child.name();
     const bool hasText = base::HasNonBlankText(child);
@@ -257,6 +263,10 @@ bool LoadBitmapChild(pugi::xml_node child, BitmapData& data, bool& damaged)
         return true;
     }
     if (base::NameIs(name, "Bild")) {
+        if (bool readAhead = false; ahead && ahead->Take(child, data.imageBytes, readAhead)) {
+            damaged |= readAhead;
+            return true;
+        }
         if (hasText && !FromHex(base::XmlText(child), data.imageBytes, kMaxImageBytes)) {
             data.imageBytes.clear();
             damaged = true;
@@ -393,7 +403,8 @@ int LongTexts(pugi::xml_node element)
 }
 
 // Reads one text, rack or bitmap onto the sheet.
-void ReadLayoutElement(pugi::xml_node element, GuiObjectsSink& sink, GuiObjectsReadResult& result, ReadReport& report)
+void ReadLayoutElement(pugi::xml_node element, GuiObjectsSink& sink, GuiObjectsReadResult& result, ReadReport& report,
+                       LayoutPictures* ahead)
 {
     const char* tag = element.name();
     ElementState state;
@@ -413,9 +424,10 @@ void ReadLayoutElement(pugi::xml_node element, GuiObjectsSink& sink, GuiObjectsR
     } else {
         BitmapData data;
         bool damaged = false;
-        LoadElement(element, state, [&](pugi::xml_node c) { return LoadBitmapChild(c, data, damaged); });
-        if (!sink.AddBitmap(state, data) || damaged)
-            report.LeftOut("The picture of bitmap '" + data.name + "' could not be read");
+        LoadElement(element, state, [&](pugi::xml_node c) { return LoadBitmapChild(c, data, damaged, ahead); });
+        const std::string name = data.name;
+        if (!sink.AddBitmap(state, std::move(data)) || damaged)
+            report.LeftOut("The picture of bitmap '" + name + "' could not be read");
     }
     if (const int cut = LongTexts(element); cut > 0) {
         report.LeftOut("A text of the " + std::string(tag) + " element was longer than " +
@@ -432,7 +444,7 @@ bool IsLayoutElement(std::string_view typeText)
     return typeText == kTextType || typeText == kRackType || typeText == kBitmapType;
 }
 
-GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, int room)
+GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, int room, LayoutPictures* ahead)
 {
     GuiObjectsReadResult result;
     ReadReport report(result);
@@ -445,7 +457,7 @@ GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& s
         else if (result.added >= room)
             ++beyondBound;
         else
-            ReadLayoutElement(element, sink, result, report);
+            ReadLayoutElement(element, sink, result, report, ahead);
     }
     result.leftOut += beyondBound;
     report.Finish(beyondBound);

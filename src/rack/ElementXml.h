@@ -8,6 +8,7 @@
 
 #include "rack/ElementData.h"
 #include "rack/LayoutBudget.h"
+#include "rack/LayoutPictures.h"
 
 #include <pugixml.hpp>
 
@@ -37,6 +38,9 @@ std::string GuiObjectsXml(const std::vector<std::string>& elements);
 // base::AppendIndentedXml places an element, appended to out with its picture's digits written
 // straight into out.
 void AppendBitmapXml(std::string& out, int depth, const ElementState& state, const BitmapData& data);
+// The same with the picture's bytes held apart from data (whose own are not written).
+void AppendBitmapXml(std::string& out, int depth, const ElementState& state, const BitmapData& data,
+                     std::string_view picture);
 
 // A place as the reader builds it from what the writer writes: the size first, held within
 // kMinElementSize .. kMaxMetres, then the left and top edges, held within 0 .. kMaxMetres. Every
@@ -55,8 +59,9 @@ bool LoadTextChild(pugi::xml_node child, TextLabelData& data);
 // count): true when it was one.
 bool LoadRackChild(pugi::xml_node child, RackData& data);
 // The bitmap's own child: true when it was one. A "Bild" whose digits are damaged or whose
-// picture is larger than kMaxImageBytes leaves the picture empty and sets damaged.
-bool LoadBitmapChild(pugi::xml_node child, BitmapData& data, bool& damaged);
+// picture is larger than kMaxImageBytes leaves the picture empty and sets damaged. A picture read
+// ahead (ahead, when given) is taken from there.
+bool LoadBitmapChild(pugi::xml_node child, BitmapData& data, bool& damaged, LayoutPictures* ahead = nullptr);
 // The loaders keep texts ("Name", "Filename") within kMaxElementTextBytes: a longer one is cut.
 // The rack's unit count from its start tag: 2 when absent, held within 1 .. 20.
 int RackUnitCount(pugi::xml_node rack);
@@ -73,9 +78,9 @@ public:
     virtual ~GuiObjectsSink() = default;
     virtual void AddText(const ElementState& state, const TextLabelData& data) = 0;
     virtual void AddRack(const ElementState& state, const RackData& data) = 0;
-    // The sink decodes the picture; false when it holds one it cannot decode (the bitmap is
-    // still added, without a picture).
-    virtual bool AddBitmap(const ElementState& state, const BitmapData& data) = 0;
+    // The sink takes the bitmap with its picture's bytes and decodes the picture; false when it
+    // already knows that it cannot (the bitmap is still added, without a picture).
+    virtual bool AddBitmap(const ElementState& state, BitmapData data) = 0;
 };
 
 struct GuiObjectsReadResult {
@@ -95,7 +100,9 @@ struct GuiObjectsReadResult {
 // and bitmaps as room. Their pictures are read whatever they take together (each within
 // kMaxImageBytes): the bound on the layout's pictures is for what comes into it, while a document
 // is read whole within the bound of its file. Every element read stands for no device (its device
-// key is -1, whatever the document says).
-GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, int room = kMaxLayoutElements);
+// key is -1, whatever the document says). The pictures read ahead (when given) are taken from
+// ahead instead of being read from their digits.
+GuiObjectsReadResult ReadGuiObjects(pugi::xml_node guiObjects, GuiObjectsSink& sink, int room = kMaxLayoutElements,
+                                    LayoutPictures* ahead = nullptr);
 
 } // namespace rack

@@ -21,8 +21,6 @@ bool IsSameFile(const std::string& a, const std::string& b)
 }
 } // namespace
 
-bool IsWellFormedSystemText(const std::string& text) { return sysfile::IsSystemText(text); }
-
 ExportOutcome SystemCommands::ExportSystem()
 {
     host_.StoreAllDevices();
@@ -59,10 +57,10 @@ std::optional<std::string> SystemCommands::ChooseFileToStore()
     }
 }
 
-void SystemCommands::LoadOpened(const std::string& path, const std::string& text)
+void SystemCommands::LoadOpened(const std::string& path, std::unique_ptr<sysfile::SystemText> text)
 {
     host_.SetMouseLock(true);
-    const sysfile::LayoutLosses losses = host_.LoadSystemWithProgress(text);
+    const sysfile::LayoutLosses losses = host_.LoadSystemWithProgress(std::move(text));
     host_.SetMouseLock(false);
     if (opened_)
         *opened_ = {path, losses};
@@ -70,22 +68,22 @@ void SystemCommands::LoadOpened(const std::string& path, const std::string& text
 
 // Reads and checks a file before anything is cleared. A slot whose file cannot be read is
 // named as missing; an import's unreadable file and a text that is not a system are errors.
-std::optional<std::string> SystemCommands::ReadSystem(const std::string& path, bool slot)
+std::unique_ptr<sysfile::SystemText> SystemCommands::ReadSystem(const std::string& path, bool slot)
 {
-    std::string text;
     std::string error;
-    if (!sysfile::ReadSystemFile(path, keys_, text, error)) {
+    std::unique_ptr<sysfile::SystemText> text = host_.ReadSystemFile(path, keys_, error);
+    if (!text) {
         SV_LOG(base::LogNote, "Sonvard3::ExportImportSystem: ", path, ": ", error);
         if (slot)
             host_.Inform(kSlotMissing);
         else
             host_.ReportError(kLoadError);
-        return std::nullopt;
+        return nullptr;
     }
-    if (!IsWellFormedSystemText(text)) {
+    if (!text->IsSystem()) {
         SV_LOG(base::LogNote, "Sonvard3::ExportImportSystem: ", path, ": not a system file of this mode");
         host_.ReportError(kLoadError);
-        return std::nullopt;
+        return nullptr;
     }
     return text;
 }
@@ -98,12 +96,12 @@ bool SystemCommands::ImportSystem()
     const auto path = host_.ChooseSystemFile(false, {});
     if (!path)
         return false;
-    const auto text = ReadSystem(*path, false);
+    auto text = ReadSystem(*path, false);
     if (!text)
         return false;
     NoticeSpeakerChanges(true);
     host_.ClearSystem(answer);
-    LoadOpened(*path, *text);
+    LoadOpened(*path, std::move(text));
     return true;
 }
 
@@ -116,10 +114,10 @@ bool SystemCommands::LoadSystemSlot(int slot, const std::vector<std::string>& sl
         host_.Inform("Empty Slot");
         return false;
     }
-    const auto text = ReadSystem(path, true);
+    auto text = ReadSystem(path, true);
     if (!text)
         return false;
-    LoadOpened(path, *text);
+    LoadOpened(path, std::move(text));
     if (autoUpdate) {
         host_.SetMouseLock(true);
         host_.SendConfigToNetwork();

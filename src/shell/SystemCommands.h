@@ -4,12 +4,15 @@
 // slots, rebuilding the system from the devices on the network and the store question when the
 // program closes. System files go through the one store of sysfile (enciphered outside debug
 // mode, written atomically). An import reads and checks the file before it clears the system, so
-// a cancel or an unreadable file leaves the system as it was; write failures are reported.
+// a cancel or an unreadable file leaves the system as it was; write failures are reported. A file
+// is read and parsed through the host, which does it off the GUI thread where it is large.
 // Threading: GUI thread (the host's dialogs and the loading run there).
 
 #include "sysfile/SystemFileStore.h"
 #include "sysfile/SystemLoadReport.h"
+#include "sysfile/SystemText.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,9 +52,16 @@ public:
     virtual std::string SaveSystemFile() = 0;
     // Takes every device out of the system after the clearing question's answer.
     virtual void ClearSystem(ClearAnswer answer) = 0;
-    // Replaces the system by the one of the text; what of its layout the rack layout does not
-    // hold (elements it had no room for, texts it cut).
-    virtual sysfile::LayoutLosses LoadSystemWithProgress(const std::string& text) = 0;
+    // The system file at path (deciphered with keys) made ready to be loaded: read and parsed, off
+    // the GUI thread where it is large, with the progress "Loading System ... " while the window
+    // answers. Null, with the reason in error, when the file cannot be read.
+    virtual std::unique_ptr<sysfile::SystemText> ReadSystemFile(const std::string& path,
+                                                                const sysfile::SystemFileKeys& keys,
+                                                                std::string& error) = 0;
+    // Replaces the system by the one of the text, which it then drops (a large one takes a while
+    // to free); what of its layout the rack layout does not hold (elements it had no room for,
+    // texts it cut).
+    virtual sysfile::LayoutLosses LoadSystemWithProgress(std::unique_ptr<sysfile::SystemText> text) = 0;
     // Asked before a save over the file the system was opened from, which holds parts of the
     // layout that the system does not: Yes saves over it (they are lost), No chooses another name.
     virtual ClearAnswer AskSaveOverLosing(const std::string& path, const sysfile::LayoutLosses& losses) = 0;
@@ -110,17 +120,14 @@ public:
 
 private:
     // The checked text of a system file, or none after the error was shown.
-    std::optional<std::string> ReadSystem(const std::string& path, bool slot);
+    std::unique_ptr<sysfile::SystemText> ReadSystem(const std::string& path, bool slot);
     // The file to store the system in; none when the user cancelled.
     std::optional<std::string> ChooseFileToStore();
-    void LoadOpened(const std::string& path, const std::string& text);
+    void LoadOpened(const std::string& path, std::unique_ptr<sysfile::SystemText> text);
 
     SystemCommandHost& host_;
     SystemFileKeys keys_;
     OpenedSystem* opened_;
 };
-
-// A text that begins as a system file; a damaged one loads as far as it can be read.
-bool IsWellFormedSystemText(const std::string& text);
 
 } // namespace shell

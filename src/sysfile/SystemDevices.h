@@ -3,13 +3,15 @@
 // What the system file, the group rebuild and the merge need of the program's devices and
 // groups: the main window's device map and group map and the operations that add to them, and
 // of the rack designer. The application shell implements both; tests use small fakes.
-// Threading: GUI thread (the callers run there or hold the GUI thread's turn).
+// Threading: GUI thread (the callers run there or hold the GUI thread's turn), except
+// SystemDesigner::ReadAhead.
 
 #include "device/DeviceInfo.h"
 #include "device/GroupRecords.h"
 #include "sysfile/SystemLoadReport.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,13 @@ public:
     virtual int Group_AddDevice(int devid, const device::_GroupInfoGui& group, int channel) = 0;
 };
 
+// What the designer reads of a layout ahead of its elements (SystemDesigner::ReadAhead): its own
+// plain data.
+class LayoutReadAhead {
+public:
+    virtual ~LayoutReadAhead() = default;
+};
+
 class SystemDesigner {
 public:
     virtual ~SystemDesigner() = default;
@@ -65,8 +74,13 @@ public:
     virtual void HandTilePlaces() {}
     virtual void AppendXML(std::string& out) { out += GetXML(); }
     virtual std::uint64_t XmlBytesBound() { return 0; }
-    // Reads the content of a "GUI-Objects" element; negative when it could not be read.
-    virtual int ParseXML(pugi::xml_node guiObjects) = 0;
+    // Reads ahead what takes long of a "GUI-Objects" element (its pictures), on the thread that
+    // parses the file, a worker's for a large one: it touches nothing but the element. Null when
+    // nothing is read ahead.
+    virtual std::unique_ptr<LayoutReadAhead> ReadAhead(pugi::xml_node guiObjects) const;
+    // Reads the content of a "GUI-Objects" element, with what ReadAhead read of it (or null);
+    // negative when it could not be read.
+    virtual int ParseXML(pugi::xml_node guiObjects, LayoutReadAhead* ahead) = 0;
     // One line per part of the last "GUI-Objects" read that was left out.
     virtual std::vector<std::string> ParseReport() const { return {}; }
     // What of the last "GUI-Objects" read the layout does not hold (elements it had no room for,

@@ -72,20 +72,14 @@ std::string ElementText(pugi::xml_node node)
     return out.str();
 }
 
-pugi::xml_node FirstElement(const pugi::xml_document& document)
-{
-    pugi::xml_node node = document.first_child();
-    while (node && node.type() != pugi::node_element)
-        node = node.next_sibling();
-    return node;
-}
-
 bool IsElement(pugi::xml_node node, const char* name)
 {
     return node.type() == pugi::node_element && std::string_view(node.name()) == name;
 }
 
 } // namespace
+
+std::unique_ptr<LayoutReadAhead> SystemDesigner::ReadAhead(pugi::xml_node) const { return nullptr; }
 
 std::string SystemLoadReport::Message() const
 {
@@ -166,42 +160,34 @@ std::vector<std::string> SystemFile::GroupElements()
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-bool IsSystemText(std::string_view text)
-{
-    pugi::xml_document document;
-    document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    return FirstElement(document).name() == std::string_view("root");
-}
+bool IsSystemText(std::string_view text) { return SystemText(std::string(text)).IsSystem(); }
 
 class SystemFile::Reader {
 public:
     Reader(SystemFile& file, SystemLoadReport& report) : file(file), report(report) {}
 
-    int Read(std::string_view text)
+    int Read(const SystemText& text)
     {
-        pugi::xml_document document;
-        const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), pugi::parse_default,
-                                                                   pugi::encoding_utf8);
-        const pugi::xml_node root = FirstElement(document);
-        if (!IsElement(root, "root")) {
+        const pugi::xml_parse_result& parsed = text.Parsed();
+        if (!text.IsSystem()) {
             SV_LOG(base::LogWarning, "Sonvard3::ParseXML: Error reading the input file! ",
                    parsed ? "no root element" : parsed.description());
             report.result = -1;
             return -1;
         }
         if (!parsed) {
-            MarkOpenElements(document);
+            MarkOpenElements(text.Document());
             SV_LOG(base::LogWarning, "Sonvard3::ParseXML: Error reading the input file! ", parsed.description(),
                    " at offset ", parsed.offset);
             damage = "The file is damaged at byte " + std::to_string(parsed.offset) + " (" + parsed.description() +
                      "): the rest of the file was not read";
         }
-        ReadRoot(root);
+        ReadRoot(text.Root());
         if (!damage.empty()) {
             report.skipped.push_back(damage);
             return 0;
         }
-        ReadDesigner(root);
+        ReadDesigner(text);
         return 0;
     }
 
@@ -292,17 +278,15 @@ private:
         }
     }
 
-    void ReadDesigner(pugi::xml_node root)
+    void ReadDesigner(const SystemText& text)
     {
-        pugi::xml_node next = root.next_sibling();
-        while (next && next.type() != pugi::node_element)
-            next = next.next_sibling();
-        if (!IsElement(next, "GUI-Objects")) {
+        const pugi::xml_node layout = text.Layout();
+        if (!layout) {
             SV_LOG(base::LogWarning, "Sonvard3::ParseXML: Error reading the input file! no GUI-Objects");
             report.skipped.push_back("The rack layout (GUI-Objects) is missing");
             return;
         }
-        if (file.designer.ParseXML(next) < 0)
+        if (file.designer.ParseXML(layout, text.LayoutAhead()) < 0)
             report.skipped.push_back("The rack layout (GUI-Objects) could not be read");
         for (std::string& line : file.designer.ParseReport())
             report.skipped.push_back(std::move(line));
@@ -317,10 +301,17 @@ private:
 
 int SystemFile::ParseXML(std::string_view text, SystemLoadReport& report)
 {
-    return Reader(*this, report).Read(text);
+    return ParseXML(SystemText(std::string(text), &designer), report);
 }
 
+int SystemFile::ParseXML(const SystemText& text, SystemLoadReport& report) { return Reader(*this, report).Read(text); }
+
 SystemLoadReport SystemFile::ReadSystem(std::string_view text)
+{
+    return ReadSystem(SystemText(std::string(text), &designer));
+}
+
+SystemLoadReport SystemFile::ReadSystem(const SystemText& text)
 {
     keptDevices.clear();
     keptGroups.clear();

@@ -10,6 +10,7 @@
 // Threading: GUI thread.
 
 #include "sysfile/SystemLoadReport.h"
+#include "sysfile/SystemText.h"
 
 #include <string>
 #include <string_view>
@@ -42,11 +43,13 @@ public:
 
     // Reads a system file into the current system (which it does not clear first).
     int ParseXML(std::string_view text, SystemLoadReport& report);
+    int ParseXML(const SystemText& text, SystemLoadReport& report);
 
     // Reads text into the system that its caller has just emptied (the kept elements of an
     // earlier load are dropped) and rebuilds the groups from the group tables of the devices it
     // created.
     SystemLoadReport ReadSystem(std::string_view text);
+    SystemLoadReport ReadSystem(const SystemText& text);
     // Clears the system, then ReadSystem.
     SystemLoadReport LoadSystem(std::string_view text);
     // Empties the system: every device and group, and the elements kept from the last load.

@@ -9,11 +9,12 @@ namespace widgets {
 inline constexpr int kMaxGraphWidth = 10;           // line widths accepted by the add operations
 inline constexpr float kLogFloor = 1e-12f;          // stands in for values <= 0 on a log axis
 inline constexpr double kPrintDotsPerInch = 600.0;  // unit of the print rectangle
-inline constexpr int kAxesDialogWidth = 456;
+inline constexpr int kAxesDialogWidth = 456;         // dialog sizes in layout units
 inline constexpr int kAxesDialogHeight = 192;
 inline constexpr int kGraphsDialogWidth = 600;
 inline constexpr int kGraphsDialogHeight = 200;
 inline constexpr int kGraphsTableHeight = 184;
+inline constexpr int kGraphsRowHeight = 22;
 
 // Filter diagrams.
 inline constexpr int kInterpPoints = 256;           // points of a new free curve

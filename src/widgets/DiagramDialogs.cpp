@@ -2,6 +2,8 @@
 #include "widgets/DiagramConstants.h"
 
 #include "widgets/CDiagram.h"
+#include "widgets/ColumnWidths.h"
+#include "widgets/LayoutSize.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -89,7 +91,6 @@ void ColourButton::SetColour(QColor c)
 DiagramAxesDialog::DiagramAxesDialog(const CDiagram& d, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(tr("Edit Axes Properties"));
-    resize(kAxesDialogWidth, kAxesDialogHeight);
     const CDiagram::SCALE& s = d.GetScale();
     const DiagramStyle& style = GetDiagramStyle();
     auto* grid = new QGridLayout(this);
@@ -132,6 +133,7 @@ DiagramAxesDialog::DiagramAxesDialog(const CDiagram& d, QWidget* parent) : QDial
     grid->addWidget(cancel, 6, 2);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    SetLayoutSize(*this, QSize(kAxesDialogWidth, kAxesDialogHeight));
 }
 
 void DiagramAxesDialog::Apply(CDiagram& d) const
@@ -160,14 +162,18 @@ void DiagramAxesDialog::Apply(CDiagram& d) const
 DiagramGraphsDialog::DiagramGraphsDialog(CDiagram& d, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(tr("Graph Settings"));
-    resize(kGraphsDialogWidth, kGraphsDialogHeight);
     table = new QTableWidget(d.GraphCount(), Key + 1, this);
     table->setObjectName(QStringLiteral("Set"));
     table->setHorizontalHeaderLabels({tr("Name"), tr("Show"), tr("LineColor"), tr("LineWidth"), tr("PointColor"),
                                       tr("PointWidth"), tr("Remove"), tr("Val #"), tr("mov"), tr("Key")});
-    table->setMinimumHeight(kGraphsTableHeight);
+    SetLayoutMinimumSize(*table, QSize(0, kGraphsTableHeight));
     for (int row = 0; row < d.GraphCount(); ++row)
         FillRow(row, d.GraphIdAt(row), d);
+    // Titles, names and the controls of the cells whole, at the table's font.
+    FitWithFont(*table, [this] {
+        FitRowsToFont(*table, kGraphsRowHeight);
+        FitColumnsToContents(*table);
+    });
 
     auto* printButton = new QPushButton(tr("Print"), this);
     printButton->setObjectName(QStringLiteral("print"));
@@ -188,6 +194,7 @@ DiagramGraphsDialog::DiagramGraphsDialog(CDiagram& d, QWidget* parent) : QDialog
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table);
     layout->addLayout(buttons);
+    SetLayoutSize(*this, QSize(kGraphsDialogWidth, kGraphsDialogHeight));
 }
 
 void DiagramGraphsDialog::FillRow(int row, int id, const CDiagram& d)

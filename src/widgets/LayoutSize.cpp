@@ -108,6 +108,27 @@ private:
     QSize layoutSize_;
 };
 
+// Runs a fit whenever its widget's font changes.
+class FontFitKeeper : public QObject {
+public:
+    FontFitKeeper(QWidget& widget, std::function<void()> fit) : QObject(&widget), widget_(widget), fit_(std::move(fit))
+    {
+        widget.installEventFilter(this);
+        fit_();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &widget_ && event->type() == QEvent::FontChange)
+            fit_();
+        return false;
+    }
+
+private:
+    QWidget& widget_;
+    std::function<void()> fit_;
+};
+
 // Keeps a window's layout size and applies it again when the window's font changes. A child of
 // the window, so it goes with it.
 class LayoutSizeKeeper : public QObject {
@@ -222,6 +243,8 @@ void SetLayoutFontHeight(QWidget& widget, int layoutPixels)
     else
         new LayoutFontKeeper(widget, layoutPixels);
 }
+
+void FitWithFont(QWidget& widget, std::function<void()> fit) { new FontFitKeeper(widget, std::move(fit)); }
 
 double LayoutZoom(const QFont& font)
 {

@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
+
 class QFont;
 class QWidget;
 
@@ -27,6 +29,11 @@ void SetLayoutMinimumSize(QWidget& widget, QSize layoutSize);
 // A font height given in layout units (a heading's 12, a hint's 10): the widget's font takes it
 // zoomed by the standard font, now and whenever the standard font changes.
 void SetLayoutFontHeight(QWidget& widget, int layoutPixels);
+
+// Runs fit now and again whenever the widget's font changes (the user's screen scale): for sizes
+// that follow the font but are no layout size, such as a table's rows or a fixed field. A widget
+// hears of a new font before its window, so the window measures the fitted widget.
+void FitWithFont(QWidget& widget, std::function<void()> fit);
 
 // The zoom of layout units for a window's font.
 double LayoutZoom(const QFont& font);

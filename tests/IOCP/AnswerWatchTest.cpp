@@ -284,14 +284,14 @@ TEST_F(AnswerWatchTest, ValuesNobodyAskedForLeaveNoReadWaitingForEver)
     EXPECT_EQ(watch.MsLeft(30), std::nullopt);
 }
 
-// Two reads of one object are answered oldest first; an answer far behind the oldest read is
-// not looked for.
+// Two keep-alives are answered oldest first; an answer far behind the oldest read is not looked
+// for.
 TEST_F(AnswerWatchTest, AnswersTakeTheOldestMatchWithinTheWindow)
 {
-    Send({Read(3, 3), Read(3, 3)}, 0);
-    Receive({Data(3, 3)}, 50);
-    EXPECT_EQ(watch.MsLeft(60), kLimit - 60) << "the second read's time runs from when it left";
-    Receive({Data(3, 3)}, 70);
+    Send({kKeepAlive, kKeepAlive}, 0);
+    Receive({Error(0, 0)}, 50);
+    EXPECT_EQ(watch.MsLeft(60), kLimit - 60) << "the second keep-alive's time runs from when it left";
+    Receive({Error(0, 0)}, 70);
     EXPECT_EQ(watch.MsLeft(70), std::nullopt);
 
     std::vector<Packet> reads;
@@ -307,6 +307,109 @@ TEST_F(AnswerWatchTest, AnswersTakeTheOldestMatchWithinTheWindow)
     EXPECT_EQ(watch.MsLeft(120), kLimit - 20) << "(2, 0) still waits";
     Receive({Data(2, 0)}, 130);
     EXPECT_EQ(watch.MsLeft(130), std::nullopt);
+}
+
+// Only the first value of each object is progress of a load: a value the peer pushes between the
+// load's values, or one object sent again and again, pays nothing. The load's 30 objects come one
+// each 100 ms from 100 on, with the end marker 50 ms after the last; 30 were announced.
+TEST_F(AnswerWatchTest, APushedOrRepeatedValueIsNoProgressOfALoad)
+{
+    struct Row {
+        const char* name;
+        int pushEveryMs;           // (48, 100) between the load's values this often (0: never)
+        bool oneObject;            // the load sends (20, 1) every time
+        std::uint32_t overdueFrom; // 0: never
+    };
+    const Row rows[] = {
+        // 30 announced would be used up at 1500 by 15 values and 15 pushes.
+        {"30 objects amid a value pushed every 100 ms", 100, false, 0},
+        {"30 objects amid a value pushed every 20 ms", 20, false, 0},
+        // Progress at 100 only: the marker falls due 800 ms later.
+        {"one object 30 times", 0, true, 900},
+    };
+    for (const Row& row : rows) {
+        iocp::AnswerWatch fresh(kLimit);
+        fresh.ExpectValuesAfterWrite(1, 100, 30);
+        std::vector<Step> steps = {{0, true, {WriteInt(1, 100), Read(0, 999)}}};
+        for (std::uint16_t n = 1; n <= 30; ++n)
+            steps.push_back({100u * n, false, {Data(20, row.oneObject ? std::uint16_t(1) : n)}});
+        for (std::uint32_t at = 50; row.pushEveryMs > 0 && at < 3000; at += static_cast<std::uint32_t>(row.pushEveryMs))
+            steps.push_back({at, false, {Data(48, 100)}});
+        steps.push_back({3050, false, {Error(0, 999)}});
+        std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
+        std::optional<std::uint32_t> overdueAt;
+        std::size_t next = 0;
+        for (std::uint32_t tick = 0; tick <= 3100; ++tick) {
+            for (; next < steps.size() && steps[next].at == tick; ++next)
+                Play(fresh, steps[next]);
+            if (!overdueAt && fresh.IsOverdue(tick))
+                overdueAt = tick;
+        }
+        EXPECT_EQ(overdueAt.value_or(0), row.overdueFrom) << row.name;
+    }
+}
+
+// A question asked again replaces its copy still waiting, which the peer may have swallowed: the
+// answer to the copy asked again leaves nothing of it waiting, and the keep-alives sent before it
+// are answered with it. A peer that answers no copy is overdue when the first copy has waited the
+// limit, however often it is asked again.
+TEST_F(AnswerWatchTest, AQuestionAskedAgainReplacesItsUnansweredCopy)
+{
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        std::uint32_t at;
+        std::optional<int> left;
+    };
+    const Row rows[] = {
+        {"asked again, the copy asked again answered",
+         {{0, true, {Read(1, 3)}}, {300, true, {Read(1, 3)}}, {350, false, {Data(1, 3)}}},
+         350,
+         std::nullopt},
+        {"asked twice again behind a swallowed keep-alive, the last copy answered",
+         {{0, true, {kKeepAlive}},
+          {10, true, {Read(1, 3), WriteInt(10, 15)}},
+          {300, true, {Read(1, 3)}},
+          {600, true, {Read(1, 3)}},
+          {650, false, {Data(1, 3)}}},
+         650,
+         std::nullopt},
+        {"asked again, neither copy answered",
+         {{0, true, {Read(1, 3)}}, {300, true, {Read(1, 3)}}, {600, true, {Read(1, 3)}}},
+         700,
+         kLimit - 700},
+        {"asked again, a load behind it; the copy asked again answered, then the load's values",
+         {{0, true, {Read(1, 3)}},
+          {300, true, {Read(1, 3)}},
+          {350, false, {Data(1, 3)}},
+          {360, true, {WriteInt(1, 100), Read(0, 999)}},
+          {700, false, {Data(20, 1)}},
+          {1100, false, {Data(20, 2)}}},
+         1100,
+         kLimit},
+    };
+    for (const Row& row : rows) {
+        iocp::AnswerWatch fresh(kLimit);
+        fresh.ExpectValuesAfterWrite(1, 100, 10);
+        for (const Step& step : row.steps)
+            Play(fresh, step);
+        EXPECT_EQ(fresh.MsLeft(row.at), row.left) << row.name;
+    }
+}
+
+// Whether a keep-alive would only queue behind what the peer already owes: a read or a load waits.
+TEST_F(AnswerWatchTest, KnowsWhetherMoreThanKeepAlivesWait)
+{
+    EXPECT_FALSE(watch.AwaitsMoreThanKeepAlives());
+    Send({kKeepAlive, kKeepAlive}, 0);
+    EXPECT_FALSE(watch.AwaitsMoreThanKeepAlives());
+    Send({Read(5, 1)}, 10);
+    EXPECT_TRUE(watch.AwaitsMoreThanKeepAlives());
+    Receive({Data(5, 1)}, 20);
+    EXPECT_FALSE(watch.AwaitsMoreThanKeepAlives()) << "the keep-alives were answered with it";
+    watch.ExpectValuesAfterWrite(1, 100, 10);
+    Send({WriteInt(1, 100)}, 30);
+    EXPECT_TRUE(watch.AwaitsMoreThanKeepAlives()) << "the load's values";
 }
 
 TEST_F(AnswerWatchTest, TheClockMayWrap)

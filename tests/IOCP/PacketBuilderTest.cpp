@@ -20,6 +20,7 @@
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -396,6 +397,11 @@ TEST_F(PacketBuilderTest, APeerThatAnswersNoReadIsLostWithinTheBoundWhateverElse
         {"answers only the keep-alives", Traffic::OneRead, keepAlivesOnly},
         {"acknowledges in place of answers", Traffic::ReadEachCycle, answerEachAs(0x1B, 0)},
         {"answers naming another object", Traffic::ReadEachCycle, answerEachAs(0x1A, 1)},
+        {"sends one value again and again after a load-all", Traffic::LongLoad,
+         [](ScriptedPeer& peer) {
+             peer.Answer([](const ScriptedPeer::SentRead& read) { return read.id != 0 || read.sid != 999; });
+             peer.Send(std::vector<std::tuple<std::uint8_t, std::uint16_t, std::uint16_t>>(20, {0x1A, 20, 1}));
+         }},
         {"works through a long queue a read at a time", Traffic::LongQueue,
          [](ScriptedPeer& peer) {
              int budget = 1;
@@ -436,10 +442,10 @@ TEST_F(PacketBuilderTest, APeerThatAnswersItsReadsKeepsTheLink)
              peer.Answer([late](const ScriptedPeer::SentRead& read) { return Clock::now() - read.at >= late; });
          }},
         {"sends a long load a value at a time", Traffic::LongLoad,
-         [](ScriptedPeer& peer) {
+         [sid = std::make_shared<std::uint16_t>(0)](ScriptedPeer& peer) {
              // What was asked before the load (the first keep-alive) is answered first.
              peer.Answer([](const ScriptedPeer::SentRead& read) { return read.id != 0 || read.sid != 999; });
-             peer.Send({{0x1A, 20, 1}});
+             peer.Send({{0x1A, 20, ++*sid}});
          }},
         {"answers amid a flood of values", Traffic::ReadEachCycle,
          [](ScriptedPeer& peer) {
@@ -464,6 +470,58 @@ TEST_F(PacketBuilderTest, APeerThatAnswersItsReadsKeepsTheLink)
     // The load went on far longer than the bound, and its end marker still waits.
     EXPECT_GT(peers[2]->LastAnswer() - start, bound + bound / 2);
     EXPECT_FALSE(peers[2]->Waiting().empty()) << "still loading";
+}
+
+// A peer that answers everything in order, one packet each 40 ms, and sends a load ten bounds
+// long: no keep-alive queues behind the load, so once its values are in, the peer owes only what
+// the link sent behind the write, and keeps the link. A keep-alive each interval of the load would
+// leave a hundred answers owed after it, four seconds of the peer's answers.
+TEST_F(PacketBuilderTest, NoKeepAliveQueuesBehindALoadThePeerWorksThrough)
+{
+    const iocp::LinkTiming timing = PeerTiming();
+    const auto bound = PeerBound(timing);
+    const auto pace = std::chrono::milliseconds(40);
+    constexpr std::uint16_t kValues = 100;
+    ScriptedPeer peer(timing);
+    peer.Builder().SetKeepAlive(true);
+    peer.Builder().ExpectValuesAfterWrite(1, 100, kValues);
+    AddInts(peer.Builder(), 1, 1, 0, 100);
+    AddRead(peer.Builder(), 0, 0, 999);
+    const auto loadStart = Clock::now();
+    std::uint16_t valuesSent = 0;
+    auto nextPacket = loadStart;
+    std::size_t keepAlivesDuringLoad = 0;
+    bool markerAnswered = false;
+    Clock::time_point markerAnsweredAt{};
+    while (!peer.Lost() && (!markerAnswered || Clock::now() - markerAnsweredAt < 3 * bound)) {
+        peer.TakeNewReads();
+        if (Clock::now() >= nextPacket) {
+            nextPacket += pace;
+            auto& waiting = peer.Waiting();
+            const bool beforeLoad = !waiting.empty() && !(waiting.front().id == 0 && waiting.front().sid == 999);
+            if (valuesSent == 0 && beforeLoad) {
+                peer.Answer([answered = false](const ScriptedPeer::SentRead&) mutable { return !std::exchange(answered, true); });
+            } else if (valuesSent < kValues) {
+                peer.Send({{0x1A, 20, ++valuesSent}});
+            } else if (!waiting.empty()) {
+                if (!markerAnswered) {
+                    keepAlivesDuringLoad = static_cast<std::size_t>(
+                        std::count_if(waiting.begin(), waiting.end(), [](const auto& r) { return r.id == 0 && r.sid == 0; }));
+                    markerAnswered = true;
+                    markerAnsweredAt = Clock::now();
+                }
+                // The end marker, an object the peer does not hold, gets an error answer.
+                const ScriptedPeer::SentRead read = waiting.front();
+                waiting.pop_front();
+                peer.Send({{read.id == 0 ? std::uint8_t(0x1C) : std::uint8_t(0x1A), read.id, read.sid}});
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(peer.Lost(), 0) << "lost " << std::chrono::duration<double>(peer.LostAt() - loadStart).count()
+                              << " s after the load began, " << valuesSent << " values sent";
+    EXPECT_TRUE(markerAnswered);
+    EXPECT_EQ(keepAlivesDuringLoad, 0u) << "keep-alives queued behind the load";
 }
 
 // Any complete frame received resets the keep-alive count, even one whose packets are all
@@ -526,7 +584,7 @@ TEST_F(PacketBuilderTest, KeepAliveFollowsEveryFrameEvenWhenNeverSwitchedOn)
     iocp::LinkTiming fast;
     fast.keepAliveIntervalMs = 15;
     ASPPacketBuilder builder(connection, fast);
-    AddRead(builder, 4, iocp::kSendNowHint);
+    AddInts(builder, 4, 1, iocp::kSendNowHint);
     ASSERT_TRUE(connection.WaitForWrites(2, 3000));
     EXPECT_EQ(Ids(connection.Writes()[0]), (std::vector<int>{4}));
     EXPECT_EQ(connection.Writes()[1], kKeepAliveFrame);

@@ -156,7 +156,13 @@ protected:
     {
         QApplication::processEvents();
         QTreeWidget& tree = Tree();
-        const QImage list = tree.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The list and the tile are drawn one after the other; a lamp that changes between the
+        // two (a device that reloads) is drawn anew, so they are compared until they agree.
+        const auto listShowsTile = [&tree](deviceui::DeviceCtrl& tile) {
+            const QImage list = tree.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage alone = tile.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return list.copy(QRect(tile.mapTo(&tree, QPoint(0, 0)), tile.size())) == alone;
+        };
         for (const int devid : devids) {
             deviceui::DeviceCtrl& tile = Tile(devid);
             QTreeWidgetItem* row = Row(devid);
@@ -171,9 +177,8 @@ protected:
             EXPECT_EQ(tile.visibleRegion(), QRegion(tile.rect())) << name;
             const QPoint centre = tile.mapTo(tree.viewport(), tile.rect().center());
             EXPECT_EQ(tree.itemAt(centre), row) << name << ": the row under the tile is another's";
-            const QImage alone = tile.grab().toImage().convertToFormat(QImage::Format_RGB32);
-            const QImage drawn = list.copy(QRect(tile.mapTo(&tree, QPoint(0, 0)), tile.size()));
-            EXPECT_EQ(drawn, alone) << name << ": the list does not show the tile as it draws itself";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return listShowsTile(tile); }, 2000))
+                << name << ": the list does not show the tile as it draws itself";
             if (!tile.WarningText().isEmpty()) {
                 EXPECT_EQ(tile.WarningLines().join(' '), tile.WarningText()) << name << ": the warning is cut";
                 for (const QString& line : tile.WarningLines())

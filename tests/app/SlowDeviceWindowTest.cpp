@@ -419,4 +419,80 @@ TEST_F(SlowDeviceWindowTest, AMergeWhoseOutputPresetIsConfirmedTooLateEndsWithTh
     sampler.stop();
 }
 
+// A device of the window's list that pushes a live block every 2 ms while it sends its load a value
+// each 15 ms, some 12 s: more pushes than it holds objects. It comes online with the one load it
+// was asked for on the link it was found on, and stays online past the keep-alive bound.
+TEST_F(SlowDeviceWindowTest, ADeviceThatPushesValuesWhileItLoadsSlowlyComesOnlineWithOneLoad)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    OpenWithDevices({{"127.0.0.64", kNvP24s}});
+    sim::DeviceFaults& faults = simulator_->Device(0).Faults();
+    faults.answerPaceMs = 15;
+    faults.pushId = 48;
+    faults.pushSid = 100;
+    faults.pushPeriodMs = 2;
+    const auto start = Clock::now();
+    const int devid = AddFound(0, "NV-P24S", 7320, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Online(devid); }, 60000))
+        << "never online; " << LoadsAsked() << " loads asked on " << simulator_->Device(0).Connections() << " links";
+    std::printf("NV-P24S at 15 ms a value, pushing each 2 ms: online after %.1f s\n", seconds(Clock::now() - start));
+    const auto bound = std::chrono::milliseconds(iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives);
+    const auto stayed = Clock::now();
+    bool dropped = false;
+    while (!dropped && Clock::now() - stayed < bound + std::chrono::seconds(2)) {
+        QTest::qWait(100);
+        dropped = !Online(devid);
+    }
+    EXPECT_FALSE(dropped) << "dropped " << seconds(Clock::now() - stayed) << " s after it came online";
+    EXPECT_EQ(LoadsAsked(), 1);
+    EXPECT_EQ(simulator_->Device(0).Connections(), 1);
+}
+
+// A device that sends a value each 12 ms (a load of some 9 s) hangs, its network side sending an
+// empty frame each second, and is lost; the window reconnects while it still hangs, which swallows
+// the serial question of the reconnect and the question asked again. Restored three seconds after
+// the reconnect, it is online within its load time and three seconds, with one load, on the link
+// it came back on, and stays online.
+TEST_F(SlowDeviceWindowTest, ASlowDeviceBackFromAHangThatSwallowedTheQuestionAskedAgainIsOnlineOnItsLink)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    OpenWithDevices({{"127.0.0.65", kNvP24s}});
+    const int devid = AddFound(0, "NV-P24S", 7330);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Online(devid); }, 10000));
+    sim::SimDevice& device = simulator_->Device(0);
+    device::CDeviceHandler& handler = *window_->Devices().FindDeviceHandler(devid);
+    device.Faults().answerPaceMs = 12;
+    device.Faults().silent = true;
+    device.Faults().emptyFramePeriodMs = iocp::kKeepAliveIntervalMs;
+    const int hungOn = device.Connections();
+    const auto bound = std::chrono::milliseconds(iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handler.IsConnected(); }, int(2 * bound.count())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.Connections() > hungOn && handler.IsConnected(); },
+                                int(4 * bound.count())));
+    device.ClearReceived();
+    QTest::qWait(3000);
+    int questions = 0;
+    for (const auto& frame : device.ReceivedFrames())
+        for (const sim::ReceivedPacket& packet : frame)
+            questions += packet.Kind() == 0 && packet.id == 1 && packet.sid == 3;
+    ASSERT_GE(questions, 1) << "the serial question was not asked again while the device hung";
+    device.Faults().silent = false;
+    device.Faults().emptyFramePeriodMs = 0;
+    const auto restoredAt = Clock::now();
+    const int restoredOn = device.Connections();
+    device.ClearReceived();
+    const auto load = std::chrono::milliseconds(12 * int(device.Store().Size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Online(devid); }, int((load + 3 * bound).count())))
+        << "not online; " << device.Connections() - restoredOn << " links more";
+    const auto onlineAfter = Clock::now() - restoredAt;
+    std::printf("online %.1f s after the restore, its load %.1f s\n", seconds(onlineAfter), seconds(load));
+    EXPECT_LT(onlineAfter, load + std::chrono::seconds(3));
+    QTest::qWait(int(bound.count()));
+    EXPECT_TRUE(Online(devid));
+    EXPECT_EQ(device.Connections(), restoredOn) << "the link it came back on was dropped";
+    EXPECT_EQ(LoadsAsked(), 1);
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -319,13 +320,14 @@ TEST_F(ComClassRawPeerTest, ALinkIsLostWithinTheBoundWhenItsReadsGoUnansweredWha
         device.Answer(device.Reads().size());
     };
     const auto unasked = [this](RawDevice& device) { device.Send(DataFrame(expectedValue, 77)); };
-    // What came before the load (the first keep-alive) is answered first, then two values a cycle.
-    const auto loadSlowly = [](RawDevice& device) {
+    // What came before the load (the first keep-alive) is answered first, then two values of the
+    // load's objects a cycle.
+    const auto loadSlowly = [sid = std::make_shared<std::uint16_t>(0)](RawDevice& device) {
         while (!device.Reads().empty() && device.Reads().front() != std::pair<std::uint16_t, std::uint16_t>{0, 999})
             device.Answer(1);
         iocp::AspFrameWriter writer;
-        writer.AddPacket(0x1A, 20, 1, Bytes{1, 0, 0, 0});
-        writer.AddPacket(0x1A, 20, 2, Bytes{1, 0, 0, 0});
+        writer.AddPacket(0x1A, 20, ++*sid, Bytes{1, 0, 0, 0});
+        writer.AddPacket(0x1A, 20, ++*sid, Bytes{1, 0, 0, 0});
         device.Send(writer.Finish());
     };
     const Row rows[] = {
@@ -441,3 +443,69 @@ TEST_F(ComClassRawPeerTest, DropsWhileFramesAreFlushedAreReportedOnceAndReconnec
 }
 
 } // namespace
+
+namespace {
+
+// Resident memory of this process, in KiB.
+long ResidentKiB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * sysconf(_SC_PAGESIZE) / 1024;
+}
+
+// Run by hand, at the program's own link timing (it takes some ten seconds a row):
+//   tests_comm --gtest_also_run_disabled_tests --gtest_filter='*Flood*'
+// A peer that answers a load-all, announced as a WUX2448's, with a flood of some 5,000 values a
+// second and never its end marker: when it is lost after the load-all, and this process's memory.
+void FloodAfterALoadAll(ComClass& com, int peer, std::atomic<int>& disconnects, bool newObjects)
+{
+    com.ExpectValuesAfterWrite(1, 100, 2 * 2446);
+    ASSERT_EQ(com.WriteI32s(1, 100, {1}, false), 0);
+    ASSERT_EQ(com.SendReadI32(0, 999, false), 0);
+    // The keep-alive the link sent when it came up is answered, as a device answers in order.
+    iocp::AspFrameWriter keepAlive;
+    keepAlive.AddPacket(0x1C, 0, 0, Bytes{1, 0, 0, 0});
+    const Bytes answer = keepAlive.Finish();
+    send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
+    const long before = ResidentKiB();
+    const auto start = std::chrono::steady_clock::now();
+    long most = before;
+    std::uint32_t sent = 0;
+    while (disconnects == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        iocp::AspFrameWriter writer;
+        for (int i = 0; i < 16; ++i, ++sent)
+            writer.AddPacket(0x1A, newObjects ? std::uint16_t(20 + sent / 60000) : 20,
+                             newObjects ? std::uint16_t(sent % 60000) : 1, Bytes{1, 0, 0, 0});
+        const Bytes frame = writer.Finish();
+        send(peer, frame.data(), frame.size(), MSG_NOSIGNAL);
+        std::uint8_t sink[4096];
+        while (recv(peer, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+        }
+        most = std::max(most, ResidentKiB());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const double lostAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s: lost %.2f s after the load-all, %u values sent (%.0f a second); resident %ld KiB before, "
+                "at most %ld KiB\n",
+                newObjects ? "a new object each value" : "one object again and again", lostAfter, sent,
+                sent / lostAfter, before, most);
+    EXPECT_GT(disconnects, 0);
+}
+
+} // namespace
+
+TEST_F(ComClassRawPeerTest, DISABLED_APeerFloodingOneValueAfterALoadAllIsLostAtTheBound)
+{
+    FloodAfterALoadAll(com, peer, disconnects, false);
+}
+
+TEST_F(ComClassRawPeerTest, DISABLED_APeerFloodingNewObjectsAfterALoadAllIsLost)
+{
+    FloodAfterALoadAll(com, peer, disconnects, true);
+}

@@ -9,6 +9,7 @@
 #include "designer/DesignerCommands.h"
 #include "designer/DropClip.h"
 #include "designer/DeviceSettingsEditor.h"
+#include "designer/PictureWorkers.h"
 #include "designer/PropertiesWindow.h"
 #include "designer/RackCtrl.h"
 #include "designer/SlotCtrl.h"
@@ -27,10 +28,11 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -41,6 +43,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 
@@ -423,6 +426,7 @@ TEST_F(DesignerWindowTest, TheDocumentComesBackToTheByte)
     EXPECT_EQ(again.Items().rowCount(), 3);
     auto* image = dynamic_cast<designer::BildCtrl*>(again.Tiles()[2].data());
     ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(WaitUntilTakenIn(again.Canvas())) << "its picture is decoded off the GUI thread";
     EXPECT_EQ(image->Image().size(), picture.size());
     EXPECT_EQ(again.GetXML(), document);
 
@@ -776,7 +780,8 @@ TEST_F(DesignerWindowTest, ADroppedPictureLandsWhereItWasDroppedThoughTheSheetWa
 
 // A picture whose target goes while it is taken in is dropped without a word, and nothing breaks:
 // the window closed, the sheet cleared or another layout loaded onto it, the bitmap removed whose
-// file was chosen; a file chosen for a bitmap while another is taken in wins.
+// file was chosen or whose picture a layout brought; a file chosen for a bitmap while another is
+// taken in, or while the picture its layout brought is decoded, wins.
 TEST_F(DesignerWindowTest, APictureWhoseTargetWentWhileItWasTakenInIsDroppedSilently)
 {
     std::vector<std::string> told;
@@ -798,7 +803,16 @@ TEST_F(DesignerWindowTest, APictureWhoseTargetWentWhileItWasTakenInIsDroppedSile
     pugi::xml_document layout;
     ASSERT_TRUE(base::LoadXml(layout, "<GUI-Objects><TextCtrl><Name>stage</Name><PosV x=\"1\" y=\"1\"/></TextCtrl>"
                                       "</GUI-Objects>"));
-    QPointer<designer::BildCtrl> chosen;
+    const QByteArray bigBytes = designer::KeptForm(QImage(big));
+    pugi::xml_document pictured;
+    ASSERT_TRUE(base::LoadXml(pictured, "<GUI-Objects><BitmapCtrl><Name>logo</Name><Bild>" +
+                                            rack::ToHex(bigBytes.toStdString()) +
+                                            "</Bild><PosV x=\"1\" y=\"1\"/></BitmapCtrl></GUI-Objects>"));
+    const auto openPictured = [&] {
+        window->ParseXML(pictured.child("GUI-Objects"));
+        return dynamic_cast<designer::BildCtrl*>(window->Tiles().back().data());
+    };
+    QPointer<designer::BildCtrl> chosen; // the bitmap a file was chosen for last
     const struct {
         const char* way;
         std::function<void()> run;
@@ -828,14 +842,39 @@ TEST_F(DesignerWindowTest, APictureWhoseTargetWentWhileItWasTakenInIsDroppedSile
              chosen->SetFilename(small.toStdString());
          },
          {"BitmapCtrl"}},
+        {"a layout's picture, the window closed", [&] { openPictured(); window.reset(); }, {}},
+        {"a layout's picture, the sheet cleared", [&] { openPictured(); window->PurgeCtrls(); }, {}},
+        {"a layout's picture, another layout loaded",
+         [&] {
+             openPictured();
+             window->PurgeCtrls();
+             window->ParseXML(layout.child("GUI-Objects"));
+         },
+         {"TextCtrl"}},
+        {"a layout's picture, its bitmap removed",
+         [&] {
+             window->Canvas().Select({openPictured()});
+             window->RemoveSelectedCtrls();
+         },
+         {}},
+        {"a layout's picture, a file chosen for its bitmap",
+         [&] {
+             chosen = openPictured();
+             chosen->SetFilename(small.toStdString());
+         },
+         {"BitmapCtrl"}},
     };
     for (const auto& row : ways) {
         window.reset();
         SetUp();
         window->Inform = [&told](const QString& text) { told.push_back(text.toStdString()); };
         told.clear();
+        chosen = nullptr;
         row.run();
-        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000)) << row.way;
+        // A closed window has waited for its workers.
+        if (window) {
+            ASSERT_TRUE(window->PictureWorkers().Pool().waitForDone(20000)) << row.way;
+        }
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(told.empty()) << row.way;
@@ -846,10 +885,80 @@ TEST_F(DesignerWindowTest, APictureWhoseTargetWentWhileItWasTakenInIsDroppedSile
         for (const auto& tile : window->Tiles())
             left.push_back(tile->GetTypeText());
         EXPECT_EQ(left, row.left) << row.way;
+        if (chosen) {
+            EXPECT_EQ(chosen->Image().size(), QSize(20, 10)) << row.way;
+            EXPECT_EQ(chosen->GetFilename(), small.toStdString()) << row.way;
+        }
     }
-    ASSERT_TRUE(chosen);
-    EXPECT_EQ(chosen->Image().size(), QSize(20, 10));
-    EXPECT_EQ(chosen->GetFilename(), small.toStdString());
+}
+
+// A layout's pictures come in off the GUI thread: at once every bitmap stands on the sheet holding
+// its picture's bytes (a save writes them), the sheet is busy and its status bar counts the
+// pictures in; then each picture shows in its own bitmap, a copy pasted meanwhile too. Pictures
+// that do not decode, no picture at all or one too wide, are told together once all are in, and
+// their bitmaps keep the bytes they were given.
+TEST_F(DesignerWindowTest, ALayoutsPicturesComeInOffTheGuiThreadEachIntoItsOwnBitmap)
+{
+    std::vector<std::string> told;
+    window->Inform = [&told](const QString& text) { told.push_back(text.toStdString()); };
+    const QImage pictures[] = {Noise(120, 80, 1), Noise(60, 90, 2), Noise(200, 30, 3)};
+    std::map<std::string, std::string> bytes;
+    for (size_t i = 0; i < std::size(pictures); ++i)
+        bytes["picture " + std::to_string(i)] = designer::KeptForm(pictures[i]).toStdString();
+    bytes["damaged"] = "not a picture";
+    bytes["wide"] = designer::KeptForm(Noise(9000, 2, 4)).toStdString();
+    std::string layout = "<GUI-Objects>";
+    for (const auto& [name, picture] : bytes)
+        layout += "<BitmapCtrl><Name>" + name + "</Name><Bild>" + rack::ToHex(picture) +
+                  "</Bild><ScreenSizeV cx=\"1\" cy=\"1\"/><PosV x=\"1\" y=\"1\"/></BitmapCtrl>";
+    layout += "</GUI-Objects>";
+    pugi::xml_document document;
+    ASSERT_TRUE(base::LoadXml(document, layout));
+    const auto saved = [this] {
+        pugi::xml_document written;
+        EXPECT_TRUE(base::LoadXml(written, window->GetXML()));
+        std::map<std::string, std::string> pictures;
+        for (pugi::xml_node bitmap : written.child("GUI-Objects").children("BitmapCtrl"))
+            EXPECT_TRUE(rack::FromHex(bitmap.child_value("Bild"), pictures[bitmap.child_value("Name")],
+                                      rack::kMaxImageBytes));
+        return pictures;
+    };
+
+    EXPECT_TRUE(window->ParseXML(document.child("GUI-Objects")).skipped.empty());
+    std::map<std::string, designer::BildCtrl*> bitmaps;
+    for (const auto& tile : window->Tiles())
+        bitmaps[tile->GetName()] = dynamic_cast<designer::BildCtrl*>(tile.data());
+    ASSERT_EQ(bitmaps.size(), bytes.size());
+    EXPECT_TRUE(IsBusy(window->Canvas())) << "the pictures were decoded on the GUI thread";
+    const auto* progress = window->statusBar()->findChild<QProgressBar*>("PicturesLoading");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->maximum(), 5);
+    EXPECT_EQ(saved(), bytes) << "saved while its pictures load";
+    window->Canvas().Select({bitmaps.at("picture 1")});
+    window->CopyPasteCtrls(1);
+    window->CopyPasteCtrls(2);
+
+    ASSERT_TRUE(WaitUntilTakenIn(window->Canvas()));
+    ASSERT_TRUE(QTest::qWaitFor([&told] { return !told.empty(); }, 5000)) << "the pictures not read were not told";
+    for (size_t i = 0; i < std::size(pictures); ++i)
+        EXPECT_EQ(bitmaps.at("picture " + std::to_string(i))->Image(), pictures[i]) << i;
+    auto* copy = dynamic_cast<designer::BildCtrl*>(window->Tiles().back().data());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetName(), "picture 1*");
+    EXPECT_EQ(copy->Image(), pictures[1]);
+    for (const char* unread : {"damaged", "wide"}) {
+        EXPECT_TRUE(bitmaps.at(unread)->Image().isNull()) << unread;
+        EXPECT_TRUE(bitmaps.at(unread)->IsDamaged()) << unread;
+    }
+    EXPECT_FALSE(progress->isVisible());
+    ASSERT_EQ(told.size(), 1u);
+    const QStringList lines = QString::fromStdString(told.front()).split('\n');
+    EXPECT_EQ(std::set<QString>(lines.begin(), lines.end()),
+              (std::set<QString>{"The picture of bitmap 'damaged' could not be read.",
+                                 "The picture of bitmap 'wide' could not be read."}));
+    bytes["picture 1*"] = bytes.at("picture 1");
+    EXPECT_EQ(saved(), bytes);
 }
 
 // The encoding of a picture stops once it passes what a bitmap may take, so a picture far larger

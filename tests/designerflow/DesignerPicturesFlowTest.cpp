@@ -3,14 +3,24 @@
 // bitmap's file field are refused with the reason and the size that counts; a layout opened from
 // a file that holds more elements than the sheet does asks before a save over that file and lets
 // the user choose another name. The messages are left as pictures for people to look at.
+//
+// A system file whose layout holds large pictures opens while the window answers: a watch pings
+// its event loop and keeps the longest time it went unanswered; the sheet shows the busy cursor
+// and the designer's status bar how many pictures are in while they load, every picture lands in
+// its own bitmap, and a save while they load keeps every picture as the file held it. The pictures
+// are made here, a few of a few megabytes so that the test stays quick; for a measure by hand,
+// SONVARD_LAYOUT_PICTURES="24x2200" makes 24 pictures of 2200 x 2200 pixels (14.5 MB each), and
+// the figures are printed.
 
 #include "../app/MainWindowFixture.h"
+#include "../app/ModalAnswers.h"
 #include "../app/ModalSteps.h"
 #include "../designer/DesignerTestSupport.h"
 #include "designer/BildCtrl.h"
 #include "designer/DParentCtrl.h"
 #include "designer/PropertiesWindow.h"
 #include "designer/Sonvard3Test1.h"
+#include "rack/ElementXml.h"
 #include "rack/LayoutBudget.h"
 #include "rack/PropertiesC.h"
 #include "sysfile/SystemFileStore.h"
@@ -19,13 +29,18 @@
 #include <QFileInfo>
 #include <QDockWidget>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -34,7 +49,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 
 namespace {
@@ -187,10 +204,10 @@ protected:
     QDockWidget* pane_ = nullptr;
 };
 
-QImage Noise(int width, int height)
+QImage Noise(int width, int height, unsigned seed = 11)
 {
     QImage noise(width, height, QImage::Format_RGB32);
-    std::mt19937 random(11);
+    std::mt19937 random(seed);
     for (int y = 0; y < noise.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
         for (int x = 0; x < noise.width(); ++x)
@@ -389,6 +406,236 @@ TEST_F(DesignerPicturesFlowTest, TextsLongerThanTheLayoutKeepsAreToldWhereTheyCo
     const std::string kept = std::string(4091, 'x') + "\u00fc\u00fc";
     EXPECT_EQ(label->GetName(), kept);
     EXPECT_EQ(name->text().toStdString(), kept);
+}
+
+// The longest the window may go unanswered while a layout opens: a user takes a longer pause
+// for a freeze.
+constexpr qint64 kAnswersWithinMs = 300;
+
+struct PictureSet {
+    int count = 4;
+    int side = 1200; // a picture of noise takes about 3 bytes a pixel as PNG: 4.1 MB
+};
+
+PictureSet ChosenPictures()
+{
+    PictureSet set;
+    if (const char* chosen = std::getenv("SONVARD_LAYOUT_PICTURES"))
+        std::sscanf(chosen, "%dx%d", &set.count, &set.side);
+    return set;
+}
+
+std::string PictureName(int i) { return "picture " + std::to_string(i); }
+
+// The highest resident memory of the process since the mark was last reset.
+long PeakKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Pings the event loop every few milliseconds and keeps the longest gap between two pings; at
+// every ping it also notes what the user sees.
+class AnswerWatch {
+public:
+    explicit AnswerWatch(std::function<void()> look) : look_(std::move(look))
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { ping(); });
+        clock_.start();
+        timer_.start();
+    }
+    // Counting the time since the last ping, which may not have come yet.
+    qint64 LongestMs() const { return std::max(longest_, clock_.elapsed() - last_); }
+
+private:
+    // What the look takes (a picture of the screen) is not the window's.
+    void ping()
+    {
+        longest_ = std::max(longest_, clock_.elapsed() - last_);
+        look_();
+        last_ = clock_.elapsed();
+    }
+
+    std::function<void()> look_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+class LayoutPicturesTest : public DesignerPicturesFlowTest {
+protected:
+    void SetUp() override
+    {
+        DesignerPicturesFlowTest::SetUp();
+        prompter_ = app::Prompter(false);
+    }
+
+    // A system file whose layout holds the pictures, each in a bitmap of its own named after it.
+    void WriteLayout(const std::string& path, const PictureSet& set)
+    {
+        std::string text = window_->SaveSystemFile();
+        text.resize(text.find("<GUI-Objects"));
+        text += "<GUI-Objects>";
+        for (int i = 0; i < set.count; ++i) {
+            pictures_.push_back(designer::KeptForm(Noise(set.side, set.side, unsigned(i + 1))));
+            const std::string place = "<ScreenSizeV cx=\"1\" cy=\"1\"/><PosV x=\"" + std::to_string(i % 6 * 1.5) +
+                                      "\" y=\"" + std::to_string(i / 6 * 1.5) + "\"/>";
+            text += "<BitmapCtrl><Name>" + PictureName(i) + "</Name><Filename>/stage/" + PictureName(i) +
+                    ".png</Filename><Bild>";
+            rack::AppendHex(text, std::string_view(pictures_.back().constData(), size_t(pictures_.back().size())));
+            text += "</Bild>" + place + "</BitmapCtrl>";
+        }
+        text += "</GUI-Objects>";
+        std::string error;
+        ASSERT_TRUE(sysfile::WriteSystemFile(path, std::move(text), Keys(), error)) << error;
+    }
+
+    // The picture bytes of each bitmap of a saved file, by name.
+    std::map<std::string, std::string> SavedPictures(const std::string& path)
+    {
+        std::string text, error;
+        EXPECT_TRUE(sysfile::ReadSystemFile(path, Keys(), text, error)) << error;
+        pugi::xml_document document;
+        document.load_buffer_inplace(text.data(), text.size());
+        std::map<std::string, std::string> saved;
+        for (pugi::xml_node bitmap : document.child("GUI-Objects").children("BitmapCtrl")) {
+            std::string bytes;
+            EXPECT_TRUE(rack::FromHex(bitmap.child_value("Bild"), bytes, rack::kMaxImageBytes));
+            saved[bitmap.child_value("Name")] = std::move(bytes);
+        }
+        return saved;
+    }
+
+    std::map<std::string, designer::BildCtrl*> BitmapsByName() const
+    {
+        std::map<std::string, designer::BildCtrl*> bitmaps;
+        for (const auto& tile : Designer().Tiles())
+            if (auto* bitmap = dynamic_cast<designer::BildCtrl*>(tile.data()))
+                bitmaps[bitmap->GetName()] = bitmap;
+        return bitmaps;
+    }
+
+    // The designer's count of the pictures in, while it shows.
+    const QProgressBar* ShownProgress() const
+    {
+        const auto* bar = Designer().statusBar()->findChild<QProgressBar*>("PicturesLoading");
+        return bar && bar->isVisible() ? bar : nullptr;
+    }
+
+    void Open(const std::string& path)
+    {
+        ModalAnswers answers;
+        answers.Box(QMessageBox::No).File(path); // the clearing question, then the file chooser
+        window_->ExportImportSystem(false);
+        ASSERT_TRUE(answers.AllAnswered());
+        ASSERT_EQ(answers.Unexpected(), 0);
+    }
+
+    sysfile::SystemFileKeys Keys() const { return {identity_.FileKey, false}; }
+
+    std::vector<QByteArray> pictures_;
+};
+
+// The file opens while the window answers: the busy cursor shows while the file is read, then the
+// sheet is busy and the count of pictures shows until the last picture is in, each in its own
+// bitmap.
+TEST_F(LayoutPicturesTest, ALayoutWithLargePicturesOpensWhileTheWindowAnswers)
+{
+    const PictureSet set = ChosenPictures();
+    const std::string path = Path("pictures.dsy");
+    ASSERT_NO_FATAL_FAILURE(WriteLayout(path, set));
+    QApplication::processEvents();
+    ResetPeak();
+    bool readingBusySeen = false;
+    bool busySeen = false;
+    bool progressSeen = false;
+    bool readingShown = false;
+    QElapsedTimer readingFor;
+    bool picturesShown = false;
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output/designer");
+    const auto leaveScreen = [](const char* name) {
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString(SONVARD_BINARY_DIR "/test-output/designer/") +
+                                                             name);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    AnswerWatch watch([&] {
+        // The file's progress window once it has shown a while: the window system has drawn it.
+        const auto* reading = window_->findChild<QProgressDialog*>("WorkProgress");
+        if (!reading || !reading->isVisible())
+            readingFor.invalidate();
+        else if (!readingFor.isValid())
+            readingFor.start();
+        else if (readingFor.elapsed() > 300 && !readingShown) {
+            readingShown = true;
+            leaveScreen("layout_file_reading.png");
+        }
+        const QCursor* everywhere = QGuiApplication::overrideCursor();
+        readingBusySeen |= everywhere && everywhere->shape() == Qt::BusyCursor;
+        const bool busy = designer_test::IsBusy(Designer().Canvas());
+        busySeen |= busy;
+        const QProgressBar* progress = ShownProgress();
+        progressSeen |= progress != nullptr;
+        if (busy && progress && progress->value() > 0 && !picturesShown) {
+            picturesShown = true;
+            leaveScreen("layout_pictures_loading.png");
+        }
+    });
+    ASSERT_NO_FATAL_FAILURE(Open(path));
+    const qint64 openedMs = clock.elapsed();
+    const auto allIn = [&] {
+        const auto bitmaps = BitmapsByName();
+        return int(bitmaps.size()) == set.count && !designer_test::IsBusy(Designer().Canvas()) &&
+               std::all_of(bitmaps.begin(), bitmaps.end(), [](const auto& b) { return !b.second->Image().isNull(); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(allIn, 60000)) << "the pictures did not come in";
+    const qint64 inMs = clock.elapsed();
+    std::printf("%d pictures of %d x %d: the window went unanswered at most %lld ms; the open returned after %lld ms, "
+                "the pictures were in after %lld ms; peak memory %ld MB\n",
+                set.count, set.side, set.side, static_cast<long long>(watch.LongestMs()),
+                static_cast<long long>(openedMs), static_cast<long long>(inMs), PeakKilobytes() / 1024);
+
+    EXPECT_LT(watch.LongestMs(), kAnswersWithinMs);
+    EXPECT_TRUE(readingBusySeen) << "no busy cursor showed while the file was read";
+    EXPECT_TRUE(busySeen) << "the sheet showed no busy cursor while its pictures loaded";
+    EXPECT_TRUE(progressSeen) << "no count of the pictures in showed while they loaded";
+    EXPECT_EQ(ShownProgress(), nullptr) << "the count stays once all are in";
+    const auto bitmaps = BitmapsByName();
+    for (int i = 0; i < set.count; ++i) {
+        const auto found = bitmaps.find(PictureName(i));
+        ASSERT_NE(found, bitmaps.end()) << i;
+        EXPECT_EQ(found->second->Image(), QImage::fromData(pictures_[size_t(i)]).convertToFormat(
+                                              found->second->Image().format()))
+            << PictureName(i) << " shows another picture";
+    }
+}
+
+// Saved while its pictures still load, the file holds every picture as the opened file held it.
+TEST_F(LayoutPicturesTest, ASaveWhileThePicturesLoadKeepsThem)
+{
+    PictureSet set;
+    set.count = 6;
+    const std::string path = Path("pictures.dsy");
+    ASSERT_NO_FATAL_FAILURE(WriteLayout(path, set));
+    ASSERT_NO_FATAL_FAILURE(Open(path));
+    EXPECT_TRUE(designer_test::IsBusy(Designer().Canvas())) << "the pictures were in before the save";
+    const std::string saved = Path("saved.dsy");
+    ModalAnswers answers;
+    answers.File(saved);
+    window_->ExportImportSystem(true);
+    ASSERT_TRUE(answers.AllAnswered());
+    const auto pictures = SavedPictures(saved);
+    ASSERT_EQ(pictures.size(), size_t(set.count));
+    for (int i = 0; i < set.count; ++i)
+        EXPECT_TRUE(pictures.at(PictureName(i)) == pictures_[size_t(i)].toStdString()) << PictureName(i);
+    ASSERT_TRUE(designer_test::WaitUntilTakenIn(Designer().Canvas()));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "guiobj/GuiReaderCodes.h"
 #include "guiobj/ImageCache.h"
 #include "guiobj/MyInfoLabel.h"
+#include "support/CutTexts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,10 +17,13 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QScreen>
 #include <QTimer>
 
 #include <atomic>
 #include <climits>
+#include <cmath>
+#include <map>
 #include <thread>
 
 namespace guitest {
@@ -239,6 +243,51 @@ TEST_F(BoundPageTest, ErrorListShowsTheRecordsOfEverySubscription)
     EXPECT_EQ(rows[1].errid, "");
     EXPECT_EQ(rows[2].errid, "Unknown error ID");
     EXPECT_EQ(rows[2].message, dev + "Obj [2/0]($2) - second");
+}
+
+// The error list at the standard font of the screen scales "normal" and "high" (12 and 24
+// pixels): at "high" it is at least one and a half times as wide and as high, it stays on the
+// screen, and its buttons and titles show whole.
+TEST_F(BoundPageTest, ErrorListGrowsWithTheScaleAndShowsItsTextsWhole)
+{
+    auto page = BoundPage();
+    auto& level = dynamic_cast<IntObj&>(page->GetObject(1));
+    hub.AddErrorRecord(device, model::Obj(1, 0), {3, "the value is below the range of the device"});
+    hub.AddErrorRecord(device, model::Obj(1, 0), {2, "the device did not answer the write"});
+    const QFont standard = QApplication::font();
+    std::map<int, QSize> sizes;
+    for (const int pixels : {12, 24}) {
+        SCOPED_TRACE(pixels);
+        QFont font = standard;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        bool seen = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* list = QApplication::activeModalWidget();
+            if (!list || seen)
+                return;
+            seen = true;
+            watch.stop();
+            QTest::qWait(50);
+            EXPECT_TRUE(list->screen()->availableGeometry().contains(list->frameGeometry()));
+            EXPECT_EQ(CutTexts(*list), std::vector<std::string>{});
+            const QTableWidget* rows = list->findChild<QTableWidget*>();
+            ASSERT_NE(rows, nullptr);
+            ASSERT_EQ(rows->rowCount(), 2);
+            EXPECT_GE(rows->rowHeight(0), rows->fontMetrics().height());
+            EXPECT_GE(rows->columnWidth(0), rows->fontMetrics().horizontalAdvance("Value is smaller than minimum"));
+            sizes[pixels] = list->size();
+            list->close();
+        });
+        watch.start();
+        guiobj::ShowErrorDialog(level);
+        EXPECT_TRUE(seen);
+    }
+    QApplication::setFont(standard);
+    EXPECT_GE(sizes[24].width(), std::lround(1.5 * sizes[12].width()));
+    EXPECT_GE(sizes[24].height(), std::lround(1.5 * sizes[12].height()));
 }
 
 // Records what the hub tells it about one parameter.

@@ -256,3 +256,75 @@ TEST(HungLinkSimTest, ADeviceBackFromAHangThatSwallowedTheReconnectsQuestionIsOn
         EXPECT_EQ(count(hung, 1, 1, 100), 1) << "load-all requests after the restore";
     }
 }
+
+// A slow device (a value each 12 ms, a load of some 9 s) hangs, its network side still sending an
+// empty frame each interval, and is lost; the program reconnects while it still hangs, and the hang
+// swallows the reconnect's serial question and the question asked again. Restored then, the device
+// answers the question asked next and loads: it is online within its load time and three seconds,
+// with one load, on the link it came back on, and stays online.
+TEST(HungLinkSimTest, ASlowDeviceBackFromAHangThatSwallowedTheQuestionAskedAgainLoadsOnceOnItsLink)
+{
+    constexpr int kNvP24s = 99;
+    const iocp::LinkTiming timing = HangTestTiming();
+    const auto bound = AnswerBound(timing);
+    ConnectedModel on(kNvP24s, "127.0.18.40");
+    LiveSettings settings;
+    on.Handler().SetLiveDataSettings(&settings);
+    on.Handler().Connection().SetLinkTiming(timing);
+    ASSERT_TRUE(on.ConnectAndLoad());
+    const auto online = [&] {
+        const uint32_t both = device::StatusConnected | device::StatusOnline;
+        return (on.Handler().GetStatus() & both) == both;
+    };
+    ASSERT_TRUE(on.RunUntil(online, 5000));
+    const auto count = [&](int kind, int id, int sid) {
+        int found = 0;
+        for (const auto& [type, packetId, packetSid] : on.Received())
+            found += (type & 7) == kind && packetId == id && packetSid == sid;
+        return found;
+    };
+    // The live cycle twice the program's pace: the question is asked again half a second after the
+    // reconnect, well within the bound.
+    const auto tick = [&] {
+        on.Handler().PopulateLiveData();
+        on.app.gui.RunDue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+    sim::DeviceFaults& faults = on.Device().Faults();
+    faults.answerPaceMs = 12;
+    faults.silent = true;
+    faults.emptyFramePeriodMs = timing.keepAliveIntervalMs;
+    int connections = on.Device().Connections();
+    on.ClearReceived();
+    // Lost, reconnected while hung, and the serial question asked twice on the new link.
+    const auto start = Clock::now();
+    bool swallowedTwice = false;
+    while (!swallowedTwice && Clock::now() - start < 10 * bound) {
+        tick();
+        if (on.Device().Connections() > connections) {
+            connections = on.Device().Connections();
+            on.ClearReceived();
+        }
+        swallowedTwice = connections > 1 && on.Handler().IsConnected() && count(0, 1, 3) >= 2;
+    }
+    ASSERT_TRUE(swallowedTwice) << "no reconnect asked its question twice while the device hung";
+    faults.silent = false;
+    faults.emptyFramePeriodMs = 0;
+    const auto restoredAt = Clock::now();
+    on.ClearReceived();
+    const auto load = std::chrono::milliseconds(12 * static_cast<int>(on.on.source.Keys().size()));
+    while (!online() && Clock::now() - restoredAt < load + 3 * bound)
+        tick();
+    ASSERT_TRUE(online()) << "not online " << std::chrono::duration<double>(Clock::now() - restoredAt).count()
+                          << " s after the restore; " << on.Device().Connections() - connections << " links more";
+    const auto onlineAfter = Clock::now() - restoredAt;
+    std::printf("online %.2f s after the restore, its load %.2f s\n", std::chrono::duration<double>(onlineAfter).count(),
+                std::chrono::duration<double>(load).count());
+    EXPECT_LT(onlineAfter, load + std::chrono::seconds(3));
+    const auto stayed = Clock::now();
+    while (Clock::now() - stayed < 2 * bound)
+        tick();
+    EXPECT_TRUE(online());
+    EXPECT_EQ(on.Device().Connections(), connections) << "the link it came back on was dropped";
+    EXPECT_EQ(count(1, 1, 100), 1) << "load-all requests after the restore";
+}

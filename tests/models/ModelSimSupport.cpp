@@ -105,6 +105,15 @@ std::chrono::milliseconds AnswerBound(const iocp::LinkTiming& timing)
     return std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
 }
 
+int LoadsAsked(const sim::SimDevice& device)
+{
+    int loads = 0;
+    for (const auto& frame : device.ReceivedFrames())
+        for (const sim::ReceivedPacket& packet : frame)
+            loads += packet.Kind() == 1 && packet.id == 1 && packet.sid == 100;
+    return loads;
+}
+
 FirstMoments::FirstMoments(std::vector<std::function<bool()>> conditions)
     : conditions_(std::move(conditions))
     , held_(conditions_.size())

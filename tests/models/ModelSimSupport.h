@@ -64,6 +64,9 @@ iocp::LinkTiming HangTestTiming();
 // The bound of a link timing: how long a read may wait for its answer.
 std::chrono::milliseconds AnswerBound(const iocp::LinkTiming& timing);
 
+// The load-all requests a simulated device received since its record was cleared.
+int LoadsAsked(const sim::SimDevice& device);
+
 // The first moment each of a set of conditions held, looked at every millisecond by a thread of
 // its own: what a test measures does not wait until its own slower loop comes round. The
 // conditions are called on that thread only.

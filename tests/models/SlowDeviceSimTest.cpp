@@ -29,16 +29,6 @@ constexpr int kNvP24s = 99;
 constexpr int kWux2448 = 115;
 constexpr int kRwb200 = 116; // the family with the most values
 
-// The load-all requests the device received.
-int LoadsAsked(const sim::SimDevice& device)
-{
-    int loads = 0;
-    for (const auto& frame : device.ReceivedFrames())
-        for (const sim::ReceivedPacket& packet : frame)
-            loads += packet.Kind() == 1 && packet.id == 1 && packet.sid == 100;
-    return loads;
-}
-
 // One tick of the live cycle for every device, at the program's period unless told.
 template <typename Devices>
 void Tick(Devices& devices, int periodMs = kTickMs)
@@ -252,4 +242,73 @@ TEST(SlowDeviceSimTest, ADeviceFallingEverFurtherBehindIsShownNotAnsweringOnceIt
     while (!on.Online() && Clock::now() - back < 5 * bound)
         Tick(devices);
     EXPECT_TRUE(on.Online()) << "online again once it answers in time";
+}
+
+// Devices whose loads are slow, each on a link with a two-second bound: an NV-P24S sending a value
+// each 12 ms on a link that sends a keep-alive each 25 ms (one keep-alive each interval of its
+// 9 s load would leave some 370 answers owed behind it, 4.5 s of the device's answers), and one
+// sending a value each 10 ms that pushes a live block each 5 ms meanwhile (some 1,500 pushes, twice
+// the objects it holds). Each comes online with the one load it was asked for and
+// stays online on the link it was found on.
+TEST(SlowDeviceSimTest, ASlowLoadIsNotUndoneByWhatQueuesBehindItOrIsPushedMeanwhile)
+{
+    struct Row {
+        const char* name;
+        int paceMs;
+        int keepAliveMs;     // the link's keep-alive interval; the bound stays two seconds
+        int pushPeriodMs;    // (48, 100) unasked this often (0: never)
+    };
+    const Row rows[] = {
+        {"NV-P24S a value each 12 ms, a keep-alive each 25 ms", 12, 25, 0},
+        {"NV-P24S a value each 10 ms, pushing a live block each 5 ms", 10, 500, 5},
+    };
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    const auto bound = std::chrono::seconds(2);
+    int host = 40;
+    for (const Row& row : rows) {
+        devices.push_back(std::make_unique<FamilyOnSim>(kNvP24s, "127.0.19." + std::to_string(host++)));
+        FamilyOnSim& on = *devices.back();
+        iocp::LinkTiming timing;
+        timing.keepAliveIntervalMs = row.keepAliveMs;
+        timing.maxUnansweredKeepAlives = int(std::chrono::milliseconds(bound).count()) / row.keepAliveMs;
+        on.handler->Connection().SetLinkTiming(timing);
+        on.device->Faults().answerPaceMs = row.paceMs;
+        on.device->Faults().pushId = 48;
+        on.device->Faults().pushSid = 100;
+        on.device->Faults().pushPeriodMs = row.pushPeriodMs;
+    }
+    const auto start = Clock::now();
+    for (auto& on : devices)
+        ASSERT_EQ(on->handler->Connection().Connect(0, on->device->Address(), on->device->Port()), 0);
+    const auto load = std::chrono::milliseconds(12 * DescribedType(kNvP24s)->GetCount());
+    std::vector<std::optional<Clock::duration>> onlineAfter(devices.size());
+    while (Clock::now() - start < 2 * load + bound
+           && !std::all_of(onlineAfter.begin(), onlineAfter.end(), [](const auto& after) { return after.has_value(); })) {
+        Tick(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            if (!onlineAfter[i] && devices[i]->Online())
+                onlineAfter[i] = Clock::now() - start;
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        EXPECT_TRUE(onlineAfter[i]) << rows[i].name << ": never online, " << LoadsAsked(*devices[i]->device)
+                                    << " loads asked on " << devices[i]->device->Connections() << " links";
+        if (onlineAfter[i])
+            std::printf("%s: online after %.2f s\n", rows[i].name, Seconds(*onlineAfter[i]));
+    }
+    std::vector<std::optional<Clock::duration>> droppedAfter(devices.size());
+    const auto stayed = Clock::now();
+    while (Clock::now() - stayed < 3 * bound) {
+        Tick(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            if (onlineAfter[i] && !droppedAfter[i] && !devices[i]->Online())
+                droppedAfter[i] = Clock::now() - stayed;
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (!onlineAfter[i])
+            continue;
+        EXPECT_FALSE(droppedAfter[i]) << rows[i].name << " dropped " << Seconds(droppedAfter[i].value_or(Clock::duration{}))
+                                      << " s into the watch after it came online";
+        EXPECT_EQ(LoadsAsked(*devices[i]->device), 1) << rows[i].name;
+        EXPECT_EQ(devices[i]->device->Connections(), 1) << rows[i].name;
+    }
 }

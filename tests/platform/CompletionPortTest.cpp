@@ -132,6 +132,23 @@ TEST_F(CompletionPortTest, PeerClosingCompletesTheReadWithZeroBytes)
     EXPECT_EQ(read.bytes, 0u);
 }
 
+// Bytes and the end of the stream reported as one readiness: the read takes the bytes, and the
+// next read finds the end though no readiness follows.
+TEST_F(CompletionPortTest, TheEndOfTheStreamBehindTheLastBytesCompletesTheNextRead)
+{
+    ASSERT_EQ(port.Associate(pair.fds[0], 1), 0);
+    ASSERT_EQ(port.StartRead(pair.fds[0], &context, buffer, sizeof buffer), 0);
+    const std::uint8_t half[] = {0xDA, 0xFE, 0x30, 0x00, 0x00};
+    ASSERT_EQ(write(pair.fds[1], half, sizeof half), 5);
+    close(pair.fds[1]);
+    pair.fds[1] = -1;
+    EXPECT_EQ(Take().bytes, 5u);
+    ASSERT_EQ(port.StartRead(pair.fds[0], &context, buffer, sizeof buffer), 0);
+    const Completion end = Take();
+    EXPECT_EQ(end.context, &context) << "the end of the stream was not reported";
+    EXPECT_EQ(end.bytes, 0u);
+}
+
 TEST_F(CompletionPortTest, DissociatingFailsThePendingReadAndRefusesNewOperations)
 {
     ASSERT_EQ(port.Associate(pair.fds[0], 1), 0);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include <pugixml.hpp>
 
@@ -34,7 +35,7 @@ struct Sink : rack::GuiObjectsSink {
 
     void AddText(const ElementState& s, const TextLabelData& d) override { entries.push_back({"text", s, d, {}, {}}); }
     void AddRack(const ElementState& s, const RackData& d) override { entries.push_back({"rack", s, {}, d, {}}); }
-    bool AddBitmap(const ElementState& s, const BitmapData& d) override
+    bool AddBitmap(const ElementState& s, BitmapData d) override
     {
         entries.push_back({"bitmap", s, {}, {}, d});
         return decodes || d.imageBytes.empty();
@@ -296,6 +297,40 @@ TEST(DesignerFileTest, PicturesAreDecodedWithBounds)
     EXPECT_NE(result.skipped[1].find("bad"), std::string::npos);
 }
 
+// The pictures of a document read ahead of its elements, on another thread (as a system file's
+// worker reads them), come out as read from their digits: bytes, bounds and damage alike.
+TEST(DesignerFileTest, PicturesReadAheadAreThoseOfTheirDigits)
+{
+    const std::string large(2 * rack::kMaxImageBytes + 2, 'a');
+    const std::string document =
+        "<GUI-Objects><TextCtrl><Name>stage</Name></TextCtrl>"
+        "<BitmapCtrl><Name>logo</Name><Bild>89504e470001ff</Bild></BitmapCtrl>"
+        "<BitmapCtrl><Name>big</Name><Bild>" + large + "</Bild></BitmapCtrl>"
+        "<BitmapCtrl><Name>bad</Name><Bild>xy</Bild></BitmapCtrl>"
+        "<BitmapCtrl><Name>none</Name></BitmapCtrl>"
+        "<BitmapCtrl><Name>kept</Name><Bild>0102</Bild><Bild> </Bild></BitmapCtrl></GUI-Objects>";
+    pugi::xml_document xml;
+    ASSERT_TRUE(base::LoadXml(xml, document));
+    rack::GuiObjectsReadResult fromDigits;
+    const Sink digits = Read(document, &fromDigits);
+    rack::LayoutPictures ahead;
+    std::thread([&] { ahead = rack::LayoutPictures::ReadAhead(xml.child("GUI-Objects")); }).join();
+    Sink taken;
+    const rack::GuiObjectsReadResult fromAhead =
+        rack::ReadGuiObjects(xml.child("GUI-Objects"), taken, rack::kMaxLayoutElements, &ahead);
+
+    ASSERT_EQ(taken.entries.size(), 6u);
+    const std::string expected[] = {"", std::string("\x89PNG\0\x01\xff", 7), "", "", "", "\x01\x02"};
+    for (size_t i = 0; i < taken.entries.size(); ++i) {
+        EXPECT_EQ(taken.entries[i].bitmap.imageBytes, expected[i]) << i;
+        EXPECT_EQ(taken.entries[i].bitmap.imageBytes, digits.entries[i].bitmap.imageBytes) << i;
+    }
+    EXPECT_EQ(fromAhead.skipped, fromDigits.skipped);
+    ASSERT_EQ(fromAhead.skipped.size(), 2u);
+    EXPECT_NE(fromAhead.skipped[0].find("big"), std::string::npos);
+    EXPECT_NE(fromAhead.skipped[1].find("bad"), std::string::npos);
+}
+
 // A large layout is written into one buffer: a bitmap placed there reads as its element placed in
 // a document, whatever its texts hold.
 TEST(DesignerFileTest, ABitmapWrittenIntoTheDocumentIsItsElementIndented)
@@ -337,7 +372,7 @@ TEST(DesignerFileTest, BitmapsAreReadWhateverTheirPicturesTakeTogether)
         std::vector<std::size_t> sizes;
         void AddText(const ElementState&, const TextLabelData&) override {}
         void AddRack(const ElementState&, const RackData&) override {}
-        bool AddBitmap(const ElementState&, const BitmapData& d) override
+        bool AddBitmap(const ElementState&, BitmapData d) override
         {
             const std::string& bytes = d.imageBytes;
             sizes.push_back(bytes.front() == '\x77' && bytes.back() == '\x77' ? bytes.size() : 0);

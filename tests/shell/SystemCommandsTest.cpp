@@ -65,10 +65,18 @@ public:
         cleared = how;
         system.clear();
     }
-    sysfile::LayoutLosses LoadSystemWithProgress(const std::string& text) override
+    std::unique_ptr<sysfile::SystemText> ReadSystemFile(const std::string& path, const sysfile::SystemFileKeys& keys,
+                                                        std::string& error) override
+    {
+        if (!sysfile::ReadSystemFile(path, keys, read, error))
+            return nullptr;
+        return std::make_unique<sysfile::SystemText>(read);
+    }
+    sysfile::LayoutLosses LoadSystemWithProgress(std::unique_ptr<sysfile::SystemText> text) override
     {
         EXPECT_TRUE(mouseLock);
-        system = text;
+        EXPECT_TRUE(text->IsSystem());
+        system = read;
         ++loads;
         return losses;
     }
@@ -118,6 +126,7 @@ public:
     int sends = 0;
     std::optional<ClearAnswer> cleared;
     std::string system = kSystem;
+    std::string read; // the text of the file read last
     sysfile::LayoutLosses losses; // what of its layout the next load leaves out or cuts
     std::vector<std::pair<std::string, sysfile::LayoutLosses>> losing; // the saves over a file that asked first
     std::vector<ClearAnswer> overAnswers; // their answers in turn, then Cancel

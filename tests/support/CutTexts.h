@@ -5,13 +5,19 @@
 // "Lautspreche", a cut "Seriennummer" "eriennumm".
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -74,6 +80,49 @@ inline std::vector<std::string> CutCells(const QTableWidget& table)
         }
     }
     return cut;
+}
+
+// The rows of a table lower than what they show: a line of text at the table's font, or a
+// control put in one of their cells (a multi-line text its first line). A row lower than its
+// text shows "192.168" without the lower half of its digits.
+inline std::vector<std::string> LowRows(const QTableWidget& table)
+{
+    std::vector<std::string> low;
+    const int gridLine = table.showGrid() ? 1 : 0;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        int need = table.fontMetrics().height();
+        for (int column = 0; column < table.columnCount(); ++column) {
+            const QWidget* control = table.cellWidget(row, column);
+            if (!control || table.isColumnHidden(column))
+                continue;
+            if (const auto* text = qobject_cast<const QPlainTextEdit*>(control))
+                need = std::max(need, text->fontMetrics().lineSpacing() + 2 * text->frameWidth()
+                                          + 2 * static_cast<int>(std::ceil(text->document()->documentMargin())));
+            else
+                need = std::max(need, control->minimumSizeHint().height());
+        }
+        if (table.rowHeight(row) - gridLine < need)
+            low.push_back(table.objectName().toStdString() + " row " + std::to_string(row) + " ("
+                          + std::to_string(need) + " > " + std::to_string(table.rowHeight(row) - gridLine) + ")");
+    }
+    return low;
+}
+
+// The widgets of a window that show their texts at another size than the standard font though
+// they take no size of their own (a heading does): a text, a title or a header left at the size
+// of another screen scale reads whole but small.
+inline std::vector<std::string> OffStandardFont(const QWidget& window)
+{
+    std::vector<std::string> off;
+    const int standard = QFontInfo(QApplication::font()).pixelSize();
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window) || (widget->font().resolveMask() & QFont::SizeResolved))
+            continue;
+        if (const int shown = QFontInfo(widget->font()).pixelSize(); shown != standard)
+            off.push_back(std::string(widget->metaObject()->className()) + " " + widget->objectName().toStdString()
+                          + " at " + std::to_string(shown) + " pixels");
+    }
+    return off;
 }
 
 // The width a list with the entries and font of list needs to show each entry whole, worked out

@@ -194,7 +194,7 @@ std::string FakeSystem::GetXML()
     return text + "</GUI-Objects>";
 }
 
-int FakeSystem::ParseXML(pugi::xml_node guiObjects)
+int FakeSystem::ParseXML(pugi::xml_node guiObjects, sysfile::LayoutReadAhead*)
 {
     tiles.clear();
     for (pugi::xml_node tile : guiObjects.children("Tile"))

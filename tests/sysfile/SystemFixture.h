@@ -59,7 +59,7 @@ public:
     // SystemDesigner.
     std::string GetXML() override;
     void HandTilePlaces() override;
-    int ParseXML(pugi::xml_node guiObjects) override;
+    int ParseXML(pugi::xml_node guiObjects, sysfile::LayoutReadAhead* ahead) override;
     void ClearLayout() override { tiles.clear(); }
     void PlaceDeviceCtrl(const device::DeviceInfo& info, const std::vector<int>& verifyInfo) override;
     void AddGroupCtrlFromDevice(const device::GroupTableEntry& entry) override;
