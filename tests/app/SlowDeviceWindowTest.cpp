@@ -338,6 +338,9 @@ TEST_F(SlowDeviceWindowTest, APageTurnedToWhoseReadingsAreOlderThanTheBoundWaits
     ASSERT_EQ(views.CurrentDeviceTab(), seldom);
     EXPECT_TRUE(LoadingNote()->isVisible() && LoadingNote()->text() == waiting)
         << "readings of " << std::chrono::duration<double>(turned - read).count() << " s shown as live";
+    // Laid out anew for its longer text, the note shows the whole of it.
+    QCoreApplication::processEvents();
+    EXPECT_LE(LoadingNote()->fontMetrics().horizontalAdvance(waiting), LoadingNote()->contentsRect().width());
     EXPECT_TRUE(window_->grab().save(QStringLiteral(SONVARD_BINARY_DIR "/test-output/app/waiting-readings-window.png")));
     std::optional<Clock::duration> waited;
     bool lampLit = true;
