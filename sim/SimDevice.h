@@ -51,6 +51,10 @@ struct DeviceFaults {
     std::atomic<std::uint16_t> pushSid{0};
     // How many more times the value is sent (-1: as long as pushPeriodMs is set).
     std::atomic<int> pushesLeft{-1};
+    // A device that hangs in the middle of its work: so many more answer packets leave, then it
+    // turns silent and the answers still waiting to leave are never sent (-1: never; the frame
+    // that holds the last of them leaves whole).
+    std::atomic<int> answersBeforeHang{-1};
 };
 
 // Control object: writing 1 makes the device send the values of all its objects.

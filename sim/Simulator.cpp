@@ -454,6 +454,25 @@ void Simulator::QueuePaced(Client& client, std::vector<std::uint8_t> bytes, bool
         leaveAsIs(std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(whole), bytes.end()), closeAfter);
 }
 
+bool Simulator::HangsBefore(Client& client, const Outgoing& next)
+{
+    DeviceFaults& faults = client.device->Faults();
+    const int left = faults.answersBeforeHang;
+    if (left < 0 || next.packets == 0 || client.sent > 0)
+        return false;
+    if (left > 0) {
+        // The last answers leave; from then on the device takes requests and answers nothing.
+        const int after = std::max(left - next.packets, 0);
+        faults.answersBeforeHang = after;
+        if (after == 0)
+            faults.silent = true;
+        return false;
+    }
+    faults.silent = true;
+    DropOutput(client);
+    return true;
+}
+
 void Simulator::DropOutput(Client& client)
 {
     for (const Outgoing& outgoing : client.output)
@@ -518,6 +537,8 @@ void Simulator::WriteClient(Client& client)
     const auto now = std::chrono::steady_clock::now();
     while (!client.output.empty() && client.output.front().due <= now) {
         Outgoing& next = client.output.front();
+        if (HangsBefore(client, next))
+            return;
         while (client.sent < next.bytes.size()) {
             const ssize_t sent = send(client.fd, next.bytes.data() + client.sent,
                                       next.bytes.size() - client.sent, MSG_DONTWAIT | MSG_NOSIGNAL);

@@ -112,6 +112,9 @@ private:
                     std::chrono::steady_clock::time_point earliest, int paceMs);
     // The answers still queued on a link leave no more.
     static void DropOutput(Client& client);
+    // Whether the device hangs before `next` leaves (DeviceFaults::answersBeforeHang): then what
+    // waits to leave is dropped.
+    static bool HangsBefore(Client& client, const Outgoing& next);
     // Queues the empty frame of the emptyFramePeriodMs fault when it is due.
     void SendEmptyFrameWhenDue(Client& client);
     // Puts the pushed value of the pushPeriodMs fault ahead of the waiting answers when it is due.

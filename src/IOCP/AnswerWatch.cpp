@@ -28,27 +28,27 @@ void AnswerWatch::ExpectValuesAfterWrite(std::uint16_t id, std::uint16_t sid, in
 
 void AnswerWatch::ReadsSent(const std::uint8_t* frame, std::uint32_t now)
 {
-    const bool expecting = anyExpected_.load(std::memory_order_acquire);
     std::unique_lock<std::mutex> guard;
     AspForEachPacket(frame, [&](const ASPPacket& packet) {
         const int kind = packet.Kind();
-        if (kind != AspKindRead && !(expecting && kind == AspKindWrite))
+        if (kind != AspKindRead && kind != AspKindWrite)
             return;
         if (!guard.owns_lock())
             guard = std::unique_lock(lock_);
         NoteSent(packet, now);
     });
     if (guard.owns_lock())
-        anyWaiting_.store(!waiting_.empty(), std::memory_order_release);
+        anyWaiting_.store(!waiting_.empty() || !writes_.empty(), std::memory_order_release);
 }
 
 void AnswerWatch::NoteSent(const ASPPacket& packet, std::uint32_t now)
 {
     if (packet.Kind() == AspKindRead) {
-        const std::uint32_t since = ReplaceCopy(packet.Id(), packet.Sid(), now);
-        waiting_.push_back({nextOrder_++, since, packet.Id(), packet.Sid()});
+        ReplaceCopy(packet.Id(), packet.Sid());
+        waiting_.push_back({nextOrder_++, now, packet.Id(), packet.Sid()});
         return;
     }
+    NoteWriteSent(packet);
     if (expected_.empty() || expected_.front().id != packet.Id() || expected_.front().sid != packet.Sid())
         return;
     waiting_.push_back({nextOrder_++, now, packet.Id(), packet.Sid(), expected_.front().values});
@@ -57,22 +57,36 @@ void AnswerWatch::NoteSent(const ASPPacket& packet, std::uint32_t now)
     anyExpected_.store(!expected_.empty(), std::memory_order_release);
 }
 
+void AnswerWatch::NoteWriteSent(const ASPPacket& packet)
+{
+    if (writes_.size() >= kMaxWritesWatched)
+        writes_.pop_front();
+    writes_.push_back({nextOrder_++, packet.Id(), packet.Sid()});
+}
+
 // Each keep-alive waits on its own: the peer answers every one of them or none, in order.
-std::uint32_t AnswerWatch::ReplaceCopy(std::uint16_t id, std::uint16_t sid, std::uint32_t now)
+// A question asked again and again keeps one replaced copy, the oldest: it holds the bound.
+void AnswerWatch::ReplaceCopy(std::uint16_t id, std::uint16_t sid)
 {
     if (IsKeepAlive(id, sid))
-        return now;
-    std::size_t looked = 0;
-    for (auto copy = waiting_.rbegin(); copy != waiting_.rend() && looked < kSearchWindow; ++copy, ++looked) {
+        return;
+    auto copy = waiting_.rbegin();
+    for (std::size_t looked = 0; copy != waiting_.rend() && looked < kSearchWindow; ++copy, ++looked) {
         if (copy->order < passedBefore_)
+            return;
+        if (copy->IsRead(id, sid))
             break;
-        if (copy->IsRead(id, sid)) {
-            const std::uint32_t since = copy->since;
-            waiting_.erase(std::next(copy).base());
-            return since;
-        }
     }
-    return now;
+    if (copy == waiting_.rend() || !copy->IsRead(id, sid))
+        return;
+    const bool replacedBefore =
+        std::any_of(std::next(copy), waiting_.rend(), [&](const Waiting& w) {
+            return w.replaced && w.id == id && w.sid == sid && w.order >= passedBefore_;
+        });
+    if (replacedBefore)
+        waiting_.erase(std::next(copy).base());
+    else
+        copy->replaced = true;
 }
 
 std::deque<AnswerWatch::Waiting>::iterator AnswerWatch::FirstNotPassed()
@@ -85,9 +99,17 @@ std::deque<AnswerWatch::Waiting>::iterator AnswerWatch::FindRead(std::deque<Wait
                                                                  std::deque<Waiting>::iterator last,
                                                                  std::uint16_t id, std::uint16_t sid)
 {
-    const auto window = std::min<std::ptrdiff_t>(last - first, kSearchWindow);
-    const auto found = std::find_if(first, first + window, [&](const Waiting& w) { return w.IsRead(id, sid); });
-    return found == first + window ? waiting_.end() : found;
+    // Replaced copies answer nothing and take no room in the window: there is one at most for each
+    // question asked again.
+    std::size_t looked = 0;
+    for (auto it = first; it != last && looked < kSearchWindow; ++it) {
+        if (it->replaced)
+            continue;
+        if (it->IsRead(id, sid))
+            return it;
+        ++looked;
+    }
+    return waiting_.end();
 }
 
 void AnswerWatch::TakeValue(std::uint16_t id, std::uint16_t sid, std::uint32_t now)
@@ -108,14 +130,58 @@ void AnswerWatch::TakeValue(std::uint16_t id, std::uint16_t sid, std::uint32_t n
         if (loadKeys_.Add(static_cast<std::uint32_t>(id) | static_cast<std::uint32_t>(sid) << 16)) {
             --load->valuesLeft;
             load->since = now;
+            PassedBefore(load->order);
         }
     }
 }
 
 void AnswerWatch::TakeError(std::uint16_t id, std::uint16_t sid, std::uint32_t now)
 {
-    if (const auto read = FindRead(FirstNotPassed(), waiting_.end(), id, sid); read != waiting_.end())
+    const auto read = FindRead(FirstNotPassed(), waiting_.end(), id, sid);
+    // The peer answers in order: a write sent before the read of the same object comes first.
+    if (const auto write = FindWrite(id, sid);
+        write != writes_.end() && (read == waiting_.end() || write->order < read->order)) {
+        TakeWriteAnswer(id, sid, now);
+        return;
+    }
+    if (read != waiting_.end())
         Answered(read, true, now);
+}
+
+std::deque<AnswerWatch::SentWrite>::iterator AnswerWatch::FindWrite(std::uint16_t id, std::uint16_t sid)
+{
+    const auto window = std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(writes_.size()), kSearchWindow);
+    const auto last = writes_.begin() + window;
+    const auto found = std::find_if(writes_.begin(), last, [&](const SentWrite& w) { return w.id == id && w.sid == sid; });
+    return found == last ? writes_.end() : found;
+}
+
+bool AnswerWatch::TakeWriteAnswer(std::uint16_t id, std::uint16_t sid, std::uint32_t now)
+{
+    const auto write = FindWrite(id, sid);
+    if (write == writes_.end())
+        return false;
+    const std::uint64_t order = write->order;
+    writes_.erase(writes_.begin(), std::next(write));
+    Reached(order, now);
+    return true;
+}
+
+void AnswerWatch::Reached(std::uint64_t order, std::uint32_t now)
+{
+    PassedBefore(order);
+    for (auto behind = waiting_.rbegin(); behind != waiting_.rend() && behind->order > order; ++behind)
+        behind->since = Later(behind->since, now);
+}
+
+void AnswerWatch::PassedBefore(std::uint64_t order)
+{
+    while (!writes_.empty() && writes_.front().order < order)
+        writes_.pop_front();
+    if (!waiting_.empty() && waiting_.front().order < order)
+        waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
+                                      [order](const Waiting& w) { return w.replaced && w.order < order; }),
+                       waiting_.end());
 }
 
 void AnswerWatch::Answered(std::deque<Waiting>::iterator read, bool byError, std::uint32_t now)
@@ -123,12 +189,12 @@ void AnswerWatch::Answered(std::deque<Waiting>::iterator read, bool byError, std
     const std::uint64_t order = read->order;
     const bool keepAlive = IsKeepAlive(read->id, read->sid);
     if (read != waiting_.begin() && !keepAlive) {
-        const auto kept = std::remove_if(waiting_.begin(), read, [](const Waiting& w) {
-            return !w.IsValues() && IsKeepAlive(w.id, w.sid);
-        });
+        const auto kept =
+            std::remove_if(waiting_.begin(), read, [](const Waiting& w) { return w.IsKeepAliveRead(); });
         read = waiting_.erase(kept, read);
     }
     waiting_.erase(read);
+    PassedBefore(order);
     if (byError) {
         passedBefore_ = std::max(passedBefore_, order);
         EndValuesBefore(order, now);
@@ -176,13 +242,16 @@ std::optional<int> AnswerWatch::MsLeft(std::uint32_t now) const
     return std::max(limitMs_ - std::max(waited, 0), 0);
 }
 
-bool AnswerWatch::AwaitsMoreThanKeepAlives() const
+bool AnswerWatch::KeepAliveWouldQueue() const
 {
     if (!anyWaiting_.load(std::memory_order_acquire))
         return false;
     std::lock_guard guard(lock_);
-    return std::any_of(waiting_.begin(), waiting_.end(),
-                       [](const Waiting& w) { return w.IsValues() || !IsKeepAlive(w.id, w.sid); });
+    if (waiting_.empty())
+        return false;
+    if (!writes_.empty() && writes_.front().order < waiting_.back().order)
+        return true;
+    return std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return !w.IsKeepAliveRead(); });
 }
 
 bool AnswerWatch::IsOverdue(std::uint32_t now) const

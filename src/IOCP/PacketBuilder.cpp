@@ -161,7 +161,7 @@ void PacketBuilder<ASPPacket>::FinishFrame()
         std::uint8_t* frame = output_.Data() + frameStart_;
         AspCloseFrame(frame, output_.GetPos() - frameStart_);
         // Noted before the frame leaves, so that their answers always come after. Writes may go
-        // unanswered and are not waited for.
+        // unanswered and are not waited for; their answers time what was sent behind them.
         answers_.ReadsSent(frame, platform::TickCount());
         PacketBuilder0::Send(0);
         frameStart_ = output_.GetPos();
@@ -189,15 +189,16 @@ void PacketBuilder<ASPPacket>::OnAnswerCheck()
         ArmAnswerCheck(); // the read it was armed for was answered; the next may fall due first
 }
 
-// While a read or a load waits, its bound watches the peer: a keep-alive would only queue behind
-// it, and a peer answering in order would owe one more answer for every interval of a long load.
-// The next check follows an interval later.
+// While a read or a load waits, or a keep-alive waits behind writes the peer works off, its bound
+// watches the peer: a keep-alive would only queue behind it, and a peer answering in order would
+// owe one more answer for every interval of a long load or burst of writes. The next check follows
+// an interval later.
 void PacketBuilder<ASPPacket>::SendKeepAlive()
 {
     base::ActivityScope busy(busy_);
     {
         std::lock_guard guard(lock_);
-        if (answers_.AwaitsMoreThanKeepAlives()) {
+        if (answers_.KeepAliveWouldQueue()) {
             if (!flushTimerArmed_) { // else the frame's flush arms the next keep-alive
                 Timer::Get().Remove(this);
                 Timer::Get().Add(timing_.keepAliveIntervalMs, [this] { SendKeepAlive(); }, this);

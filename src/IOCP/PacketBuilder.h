@@ -84,11 +84,12 @@ class PacketBuilder;
 // The builder of ASP frames. Frames go out at once when asked, when they pass kFrameSizeLimit
 // bytes, or flushDelayMs after their first packet; a packet that would take a frame past
 // kAspMaxFrameSize starts a new one. A keep-alive read of (0, 0) follows keepAliveIntervalMs after
-// the last frame sent unless a read or a load still waits for the peer, and after maxUnansweredKeepAlives of them with no frame received the
-// packet function gets the lost signal (12 zero bytes) once. Frames from the peer do not hide a
-// peer that answers no read: the lost signal also comes once the oldest read request waiting for
-// its answer (a keep-alive or any other) has waited maxUnansweredKeepAlives intervals since it
-// left, or since the last new value of a load it waits behind (AnswerWatch).
+// the last frame sent unless a read or a load still waits for the peer, or a keep-alive waits
+// behind writes, and after maxUnansweredKeepAlives of them with no frame received the packet
+// function gets the lost signal (12 zero bytes) once. Frames from the peer do not hide a peer that
+// answers no read: the lost signal also comes once the oldest read request waiting for its answer
+// (a keep-alive or any other) has waited maxUnansweredKeepAlives intervals since it left, or since
+// the last new value of a load or the last answered write it waits behind (AnswerWatch).
 // Threading: see PacketBuilder0; the timer jobs run on the Timer thread and call the packet
 // function there for the lost signal. The destructor waits for running timer jobs of this builder;
 // it must not run on the Timer thread from a job of this builder. A connection has one builder at

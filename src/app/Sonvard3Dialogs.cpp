@@ -15,6 +15,7 @@
 #include "shell/DeviceSystem.h"
 #include "shell/SettingsRecords.h"
 #include "shell/UserModes.h"
+#include "widgets/StandardFont.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -78,7 +79,7 @@ void Sonvard3::SetStandardFont(int height)
     standard.setFamily(QStringLiteral("Sans Serif"));
     standard.setStyleHint(QFont::SansSerif);
     standard.setPixelSize(height);
-    QApplication::setFont(standard);
+    widgets::SetStandardFont(standard);
     setFont(standard);
 }
 

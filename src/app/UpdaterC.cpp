@@ -5,6 +5,7 @@
 #include "widgets/CProgressCtrl.h"
 #include "widgets/ColumnWidths.h"
 #include "widgets/LayoutSize.h"
+#include "widgets/UserColumnWidths.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -48,46 +49,73 @@ QPushButton* Button(const char* name, const char* text, QWidget* parent)
     return button;
 }
 
-// A framed group of buttons under a label.
+constexpr const char* kColumnsKey = "buttonColumns";
+
+// Places a group's buttons in rows of columns under its label.
+void PlaceButtons(QFrame& frame, int columns)
+{
+    auto* layout = static_cast<QGridLayout*>(frame.layout());
+    std::vector<QWidget*> buttons;
+    QWidget* label = nullptr;
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (qobject_cast<QPushButton*>(item->widget()))
+            buttons.push_back(item->widget());
+        else if (item->widget())
+            label = item->widget();
+        delete item;
+    }
+    if (label)
+        layout->addWidget(label, 0, 0, 1, columns);
+    for (int at = 0; at < int(buttons.size()); ++at)
+        layout->addWidget(buttons[size_t(at)], 1 + at / columns, at % columns);
+}
+
+// A framed group of buttons under a label, in rows of columns as long as the screen holds them.
 QFrame* Group(QWidget* parent, const char* label, std::initializer_list<QPushButton*> buttons, int columns)
 {
     QFrame* frame = LibraryBand(parent);
+    frame->setProperty(kColumnsKey, columns);
     auto* layout = new QGridLayout(frame);
     if (label)
         layout->addWidget(new QLabel(T(label), frame), 0, 0, 1, columns);
-    int at = 0;
     for (QPushButton* button : buttons) {
         button->setParent(frame);
-        layout->addWidget(button, 1 + at / columns, at % columns);
-        ++at;
+        layout->addWidget(button);
     }
+    PlaceButtons(*frame, columns);
     return frame;
 }
 
-// The frames of buttons stand in one row, or the marking ones in a row under the update ones when
-// one row would be wider than the window's screen holds (long translations at a large screen
-// scale). The first two frames are the update ones.
+// The frames of buttons stand in one row, right-aligned, as many as the window's screen holds
+// side by side, the others in rows below in their order (long translations at a large screen
+// scale); a group wider than the screen holds puts its buttons one under the other.
 void ArrangeFrames(QWidget& area, const std::vector<QFrame*>& frames)
 {
     auto* rows = static_cast<QVBoxLayout*>(area.layout());
-    auto* upper = static_cast<QHBoxLayout*>(rows->itemAt(0)->layout());
-    auto* lower = static_cast<QHBoxLayout*>(rows->itemAt(1)->layout());
-    int oneRow = 0;
-    for (QFrame* frame : frames) {
-        frame->layout()->invalidate();
-        oneRow += frame->sizeHint().width() + std::max(0, upper->spacing());
-    }
     const QWidget& window = *area.window();
     const QMargins margins = window.layout() ? window.layout()->contentsMargins() : QMargins();
-    const bool split = oneRow > widgets::ClientRoom(window).width() - margins.left() - margins.right();
+    const int room = widgets::ClientRoom(window).width() - margins.left() - margins.right();
+    const int spacing = std::max(0, static_cast<QHBoxLayout*>(rows->itemAt(0)->layout())->spacing());
+    for (int r = 0; r < rows->count(); ++r)
+        for (QFrame* frame : frames)
+            static_cast<QHBoxLayout*>(rows->itemAt(r)->layout())->removeWidget(frame);
+    int row = 0;
+    int used = 0;
     for (QFrame* frame : frames) {
-        upper->removeWidget(frame);
-        lower->removeWidget(frame);
+        PlaceButtons(*frame, frame->property(kColumnsKey).toInt());
+        frame->layout()->invalidate();
+        if (frame->sizeHint().width() > room) {
+            PlaceButtons(*frame, 1);
+            frame->layout()->invalidate();
+        }
+        const int width = frame->sizeHint().width();
+        if (used > 0 && used + spacing + width > room) {
+            ++row;
+            used = 0;
+        }
+        used += (used > 0 ? spacing : 0) + width;
+        static_cast<QHBoxLayout*>(rows->itemAt(row)->layout())->addWidget(frame);
     }
-    upper->insertWidget(0, frames[0]);
-    upper->insertWidget(1, frames[1]);
-    for (std::size_t i = 2; i < frames.size(); ++i)
-        (split ? lower : upper)->addWidget(frames[i]);
 }
 
 } // namespace
@@ -118,7 +146,9 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     for (int hidden : {ColDevId, ColPresetState, ColSpeakerState, ColFirmwareState})
         grid_->setColumnHidden(hidden, true);
     grid_->horizontalHeader()->setSectionResizeMode(ColProgress, QHeaderView::Stretch);
-    widgets::FitWithFont(*grid_, [this] { fitGrid(); });
+    userWidths_ = new widgets::UserColumnWidths(*grid_);
+    // A new font sizes every column anew: the user's widths were for the old one.
+    widgets::FitWithFont(*grid_, [this] { userWidths_->Reset([this] { fitGrid(); }); });
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!filling_ && item->column() == ColName)
             nameEdited(item->row());
@@ -160,12 +190,13 @@ QWidget* UpdaterC::buildButtons()
     auto* row = new QWidget(this);
     auto* rows = new QVBoxLayout(row);
     rows->setContentsMargins(0, 0, 0, 0);
-    auto* upper = new QHBoxLayout();
-    upper->addStretch(1);
-    rows->addLayout(upper);
-    auto* lower = new QHBoxLayout();
-    lower->addStretch(1);
-    rows->addLayout(lower);
+    // A row for each frame at most; rows left empty take no room.
+    constexpr int kFrames = 5;
+    for (int r = 0; r < kFrames; ++r) {
+        auto* frameRow = new QHBoxLayout();
+        frameRow->addStretch(1);
+        rows->addLayout(frameRow);
+    }
     QPushButton* library = Button("uplib", "Library", row);
     QPushButton* speaker = Button("upspeaker", "Speaker", row);
     QPushButton* firmware = Button("upfirm", "Firmware", row);
@@ -242,7 +273,8 @@ void UpdaterC::Fill(const std::vector<libraries::UpdaterRow>& rows)
         setCell(r, ColSpeakerState, libraries::StateText(row.states.speaker));
         setCell(r, ColFirmwareState, libraries::StateText(row.states.firmware));
     }
-    fitGrid();
+    // A refill keeps the widths the user gave the columns.
+    userWidths_->Fit([this] { fitGrid(); });
     filling_ = false;
 }
 

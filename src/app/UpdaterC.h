@@ -18,6 +18,10 @@
 class CProgressCtrl;
 class QTableWidget;
 
+namespace widgets {
+class UserColumnWidths;
+}
+
 namespace app {
 
 class UpdaterC : public QDialog {
@@ -68,6 +72,7 @@ private:
     void nameEdited(int row);
 
     QTableWidget* grid_;
+    widgets::UserColumnWidths* userWidths_; // a child of the grid
     Actions actions_;
     std::vector<libraries::UpdaterRow> rows_;
     bool filling_ = false;

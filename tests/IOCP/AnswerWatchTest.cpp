@@ -85,18 +85,6 @@ TEST_F(AnswerWatchTest, OnlyDataOrErrorOfTheReadsObjectAnswersIt)
     }
 }
 
-// Writes are not waited for; a frame of writes and reads waits for its reads only.
-TEST_F(AnswerWatchTest, WritesAreNotWaitedFor)
-{
-    Send({{iocp::kAspTypeWriteInts, 4, 1}, {iocp::kAspTypeWriteFloats, 3, 1}}, 0);
-    EXPECT_EQ(watch.MsLeft(100), std::nullopt);
-    Send({{iocp::kAspTypeWriteInts, 4, 1}, Read(4, 1)}, 100);
-    Receive({{0x1B, 4, 1}}, 150); // the write's acknowledge
-    EXPECT_EQ(watch.MsLeft(150), kLimit - 50);
-    Receive({Data(4, 1)}, 160);
-    EXPECT_EQ(watch.MsLeft(160), std::nullopt);
-}
-
 // A peer that answers only the keep-alives leaves the older read waiting: it is overdue at its own
 // time, however often the later reads are answered.
 TEST_F(AnswerWatchTest, AnswersOfLaterReadsLeaveTheOldestWaiting)
@@ -397,19 +385,174 @@ TEST_F(AnswerWatchTest, AQuestionAskedAgainReplacesItsUnansweredCopy)
     }
 }
 
-// Whether a keep-alive would only queue behind what the peer already owes: a read or a load waits.
-TEST_F(AnswerWatchTest, KnowsWhetherMoreThanKeepAlivesWait)
+// The tick at which the watch first finds a read overdue while the steps play, up to `until` (none
+// when it never does).
+std::optional<std::uint32_t> OverdueAt(iocp::AnswerWatch& watch, std::vector<Step> steps, std::uint32_t until)
 {
-    EXPECT_FALSE(watch.AwaitsMoreThanKeepAlives());
+    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
+    std::size_t next = 0;
+    for (std::uint32_t tick = 0; tick <= until; ++tick) {
+        for (; next < steps.size() && steps[next].at == tick; ++next)
+            Play(watch, steps[next]);
+        if (watch.IsOverdue(tick))
+            return tick;
+    }
+    return std::nullopt;
+}
+
+Packet Ack(std::uint16_t id, std::uint16_t sid) { return {0x1B, id, sid}; }
+
+// Writes are not waited for, but what answers one, an acknowledge or an error, shows the peer has
+// reached what was sent behind it. Twenty writes leave at 0 with the end marker (0, 1000) behind
+// them; a slow peer answers write n at 100n and the marker 50 ms after the last write, far later
+// than the limit.
+TEST_F(AnswerWatchTest, TheAnswerOfAWriteIsProgressOfWhatWasSentBehindIt)
+{
+    constexpr std::uint16_t kWrites = 20;
+    struct Row {
+        const char* name;
+        bool readBefore;                         // (5, 1) leaves before the writes and is never answered
+        std::uint16_t unansweredFrom, unansweredTo; // writes left unanswered (0, 0: none)
+        Packet (*answer)(std::uint16_t, std::uint16_t);
+        std::uint16_t lastAnswered;              // the peer stops after this write
+        std::optional<std::uint32_t> overdueAt;
+    };
+    const Row rows[] = {
+        {"every write acknowledged", false, 0, 0, Ack, kWrites, std::nullopt},
+        {"every write refused with an error", false, 0, 0, Error, kWrites, std::nullopt},
+        // The answers pause from 400 to 1000, less than the limit.
+        {"writes 5 to 9 left unanswered", false, 5, 9, Ack, kWrites, std::nullopt},
+        // The last answer came at 1000: the marker has waited the limit at 1800.
+        {"the peer stops after the tenth acknowledge", false, 0, 0, Ack, 10, 1800},
+        {"a read sent before the writes never answered", true, 0, 0, Ack, kWrites, kLimit},
+    };
+    for (const Row& row : rows) {
+        iocp::AnswerWatch fresh(kLimit);
+        std::vector<Packet> sent;
+        if (row.readBefore)
+            sent.push_back(Read(5, 1));
+        for (std::uint16_t n = 1; n <= kWrites; ++n)
+            sent.push_back(WriteInt(26, n));
+        sent.push_back(Read(0, 1000));
+        std::vector<Step> steps = {{0, true, sent}};
+        for (std::uint16_t n = 1; n <= row.lastAnswered; ++n)
+            if (n < row.unansweredFrom || n > row.unansweredTo)
+                steps.push_back({100u * n, false, {row.answer(26, n)}});
+        if (row.lastAnswered == kWrites)
+            steps.push_back({100u * kWrites + 50, false, {Error(0, 1000)}});
+        EXPECT_EQ(OverdueAt(fresh, steps, 3000), row.overdueAt) << row.name;
+    }
+}
+
+// Writes alone are never overdue, answered or not: nothing waits for them.
+TEST_F(AnswerWatchTest, WritesAloneAreNeverOverdue)
+{
+    Send({WriteInt(4, 1), {iocp::kAspTypeWriteFloats, 3, 1}}, 0);
+    EXPECT_EQ(watch.MsLeft(10 * kLimit), std::nullopt);
+    Send({Read(4, 1)}, 10 * kLimit);
+    Receive({Data(4, 1)}, 10 * kLimit + 10);
+    EXPECT_EQ(watch.MsLeft(10 * kLimit + 10), std::nullopt);
+    Receive({Ack(4, 1), Ack(3, 1)}, 10 * kLimit + 20); // late answers of writes passed over
+    EXPECT_EQ(watch.MsLeft(20 * kLimit), std::nullopt);
+}
+
+// (1, 3) leaves at 0; at 100 ten writes leave with (1, 3) asked again behind them. The peer
+// acknowledges write n at 100 + 100n up to the `acks`th, and answers (1, 3) at 1200 when asked.
+std::vector<Step> AskedAgainBehindWrites(std::uint16_t acks, bool answered)
+{
+    std::vector<Step> steps = {{0, true, {Read(1, 3)}}};
+    std::vector<Packet> burst;
+    for (std::uint16_t n = 1; n <= 10; ++n)
+        burst.push_back(WriteInt(26, n));
+    burst.push_back(Read(1, 3));
+    steps.push_back({100, true, burst});
+    for (std::uint16_t n = 1; n <= acks; ++n)
+        steps.push_back({100u + 100u * n, false, {Ack(26, n)}});
+    if (answered)
+        steps.push_back({1200, false, {Data(1, 3)}});
+    return steps;
+}
+
+// A copy asked again waits from when it was asked again, or from when the peer shows it has
+// reached it; the copy it replaced holds the bound until the peer answers anything sent after it.
+// (1, 3) leaves at 0 and is swallowed; it is asked again later.
+TEST_F(AnswerWatchTest, ACopyAskedAgainIsTimedFromWhenThePeerCouldAnswerIt)
+{
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        std::optional<std::uint32_t> overdueAt;
+    };
+    const Row rows[] = {
+        // Nothing answered since 0: asking again puts nothing off.
+        {"asked again behind a later read, the peer silent",
+         {{0, true, {Read(1, 3)}}, {300, true, {Read(5, 1)}}, {400, true, {Read(1, 3)}}},
+         kLimit},
+        // The answer at 500 shows a peer past the swallowed copy: the keep-alive sent at 300 is
+        // the oldest it owes.
+        {"asked again behind a later read and a keep-alive, the later read answered, then silent",
+         {{0, true, {Read(1, 3)}},
+          {300, true, {Read(5, 1), kKeepAlive}},
+          {400, true, {Read(1, 3)}},
+          {500, false, {Data(5, 1)}}},
+         300 + kLimit},
+        // Ten writes acknowledged one each 100 ms from 200; the copy asked again behind them is
+        // answered at 1200, 1200 ms after the swallowed copy left.
+        {"asked again behind a burst of writes the peer works off",
+         AskedAgainBehindWrites(10, true),
+         std::nullopt},
+        // The same peer stops after the fifth acknowledge (at 600).
+        {"asked again behind a burst of writes, the peer hangs in it",
+         AskedAgainBehindWrites(5, false),
+         600 + kLimit},
+        // Behind a load, what waits runs from the load's end.
+        {"asked again behind a load whose values come each 100 ms",
+         [] {
+             std::vector<Step> steps = {{0, true, {Read(1, 3)}},
+                                        {100, true, {WriteInt(1, 100), Read(0, 999)}},
+                                        {200, true, {Read(1, 3)}},
+                                        {250, false, {Ack(1, 100)}}};
+             for (std::uint16_t n = 1; n <= 20; ++n)
+                 steps.push_back({250u + 100u * n, false, {Data(20, n)}});
+             steps.push_back({2300, false, {Error(0, 999), Data(1, 3)}});
+             return steps;
+         }(),
+         std::nullopt},
+    };
+    for (const Row& row : rows) {
+        iocp::AnswerWatch fresh(kLimit);
+        fresh.ExpectValuesAfterWrite(1, 100, 20);
+        EXPECT_EQ(OverdueAt(fresh, row.steps, 3000), row.overdueAt) << row.name;
+    }
+}
+
+// Whether a keep-alive would only queue behind what the peer already owes: a read or a load
+// waits, or a keep-alive waits behind writes not yet answered.
+TEST_F(AnswerWatchTest, KnowsWhetherAKeepAliveWouldOnlyQueue)
+{
+    EXPECT_FALSE(watch.KeepAliveWouldQueue());
     Send({kKeepAlive, kKeepAlive}, 0);
-    EXPECT_FALSE(watch.AwaitsMoreThanKeepAlives());
+    EXPECT_FALSE(watch.KeepAliveWouldQueue());
     Send({Read(5, 1)}, 10);
-    EXPECT_TRUE(watch.AwaitsMoreThanKeepAlives());
+    EXPECT_TRUE(watch.KeepAliveWouldQueue());
     Receive({Data(5, 1)}, 20);
-    EXPECT_FALSE(watch.AwaitsMoreThanKeepAlives()) << "the keep-alives were answered with it";
+    EXPECT_FALSE(watch.KeepAliveWouldQueue()) << "the keep-alives were answered with it";
     watch.ExpectValuesAfterWrite(1, 100, 10);
     Send({WriteInt(1, 100)}, 30);
-    EXPECT_TRUE(watch.AwaitsMoreThanKeepAlives()) << "the load's values";
+    EXPECT_TRUE(watch.KeepAliveWouldQueue()) << "the load's values";
+
+    iocp::AnswerWatch writes(kLimit);
+    const auto send = [&writes](const std::vector<Packet>& packets) {
+        const Bytes frame = Frame(packets);
+        writes.ReadsSent(frame.data(), 0);
+    };
+    send({WriteInt(26, 1), WriteInt(26, 2)});
+    EXPECT_FALSE(writes.KeepAliveWouldQueue()) << "nothing watches writes alone";
+    send({kKeepAlive});
+    EXPECT_TRUE(writes.KeepAliveWouldQueue()) << "a keep-alive waits behind the writes";
+    const Bytes acks = Frame({{0x1B, 26, 1}, {0x1B, 26, 2}});
+    writes.AnswersReceived([&](const auto& take) { iocp::AspForEachPacket(acks.data(), take); }, [] { return 10u; });
+    EXPECT_FALSE(writes.KeepAliveWouldQueue()) << "the writes were answered";
 }
 
 TEST_F(AnswerWatchTest, TheClockMayWrap)

@@ -218,6 +218,7 @@ public:
         std::uint16_t id;
         std::uint16_t sid;
         Clock::time_point at;
+        bool write = false; // a write, when the peer takes them too
     };
 
     explicit ScriptedPeer(iocp::LinkTiming timing) : builder_(output_, timing)
@@ -232,15 +233,16 @@ public:
     int Lost() const { return lost_; }
     Clock::time_point LostAt() const { return lostAt_; }
 
-    // The reads written since the last call are added to those waiting for the peer.
-    void TakeNewReads()
+    // The reads written since the last call, and the writes when asked, are added to those
+    // waiting for the peer.
+    void TakeNewReads(bool andWrites = false)
     {
         const auto writes = output_.Writes();
         const auto times = output_.WriteTimes();
         for (; seen_ < writes.size(); ++seen_)
             iocp::AspForEachPacket(writes[seen_].data(), [&](const ASPPacket& p) {
-                if (p.Kind() == iocp::AspKindRead)
-                    waiting_.push_back({p.Id(), p.Sid(), times[seen_]});
+                if (p.Kind() == iocp::AspKindRead || (andWrites && p.Kind() == iocp::AspKindWrite))
+                    waiting_.push_back({p.Id(), p.Sid(), times[seen_], p.Kind() == iocp::AspKindWrite});
             });
     }
     std::deque<SentRead>& Waiting() { return waiting_; }
@@ -256,7 +258,7 @@ public:
             lastAnswer_ = Clock::now();
     }
     // Answers the waiting reads in order, as many as pass `take` (which stops at the first that
-    // does not), with data, or an error for the keep-alive.
+    // does not), with data, or an error for the keep-alive, and the writes with an acknowledge.
     template <typename Take>
     void Answer(Take&& take)
     {
@@ -264,7 +266,7 @@ public:
         while (!waiting_.empty() && take(waiting_.front())) {
             const SentRead& read = waiting_.front();
             const bool keepAlive = read.id == 0 && read.sid == 0;
-            answers.emplace_back(keepAlive ? 0x1C : 0x1A, read.id, read.sid);
+            answers.emplace_back(read.write ? 0x1B : keepAlive ? 0x1C : 0x1A, read.id, read.sid);
             waiting_.pop_front();
         }
         if (!answers.empty())
@@ -522,6 +524,65 @@ TEST_F(PacketBuilderTest, NoKeepAliveQueuesBehindALoadThePeerWorksThrough)
                               << " s after the load began, " << valuesSent << " values sent";
     EXPECT_TRUE(markerAnswered);
     EXPECT_EQ(keepAlivesDuringLoad, 0u) << "keep-alives queued behind the load";
+}
+
+// A peer that answers everything in order, one packet each 40 ms, while a burst of writes ten
+// bounds long goes out with a read behind it: the answer of each write shows the peer has reached
+// what follows it, so the read is not overdue while the burst is worked off, and no keep-alive
+// queues behind the burst. A peer that stops answering in the middle of the burst is lost a bound
+// after its last answer.
+TEST_F(PacketBuilderTest, WritesThePeerWorksThroughKeepTheLinkAndAHangAmongThemIsLost)
+{
+    const iocp::LinkTiming timing = PeerTiming();
+    const auto bound = PeerBound(timing);
+    const auto pace = std::chrono::milliseconds(40);
+    constexpr std::uint16_t kWrites = 100;
+    struct Row {
+        const char* name;
+        int answers; // the peer hangs after so many (-1: never)
+    };
+    const Row rows[] = {{"answers every write", -1}, {"hangs after its thirtieth answer", 30}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPeer peer(timing);
+        peer.Builder().SetKeepAlive(true);
+        for (std::uint16_t n = 1; n <= kWrites; ++n)
+            AddInts(peer.Builder(), 26, 1, 0, n);
+        AddRead(peer.Builder(), 5, 0, 1);
+        const auto start = Clock::now();
+        auto nextPacket = start;
+        int answered = 0;
+        Clock::time_point lastAnswerAt = start;
+        std::size_t keepAlivesBehindWrites = 0;
+        while (!peer.Lost() && Clock::now() - start < kWrites * pace + 3 * bound) {
+            peer.TakeNewReads(true);
+            const auto& waiting = peer.Waiting();
+            const auto firstWrite = std::find_if(waiting.begin(), waiting.end(), [](const auto& r) { return r.write; });
+            keepAlivesBehindWrites = std::max<std::size_t>(
+                keepAlivesBehindWrites,
+                static_cast<std::size_t>(std::count_if(firstWrite, waiting.end(), [](const auto& r) {
+                    return !r.write && r.id == 0 && r.sid == 0;
+                })));
+            if (Clock::now() >= nextPacket && (row.answers < 0 || answered < row.answers) && !waiting.empty()) {
+                nextPacket += pace;
+                peer.Answer([budget = 1](const ScriptedPeer::SentRead&) mutable { return budget-- > 0; });
+                ++answered;
+                lastAnswerAt = Clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(keepAlivesBehindWrites, 0u) << "keep-alives queued behind the writes";
+        if (row.answers < 0) {
+            EXPECT_EQ(peer.Lost(), 0) << "lost " << std::chrono::duration<double>(peer.LostAt() - start).count()
+                                      << " s into the burst, " << answered << " answers sent";
+            EXPECT_GE(answered, kWrites + 1);
+            continue;
+        }
+        ASSERT_EQ(peer.Lost(), 1);
+        const auto lostAfter = peer.LostAt() - lastAnswerAt;
+        EXPECT_GE(lostAfter, bound - std::chrono::milliseconds(2)); // millisecond ticks
+        EXPECT_LT(lostAfter, bound + std::chrono::milliseconds(800));
+    }
 }
 
 // Any complete frame received resets the keep-alive count, even one whose packets are all

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -309,6 +310,36 @@ TEST_F(LibraryWindowsScaleTest, InRussianAtTheHighScaleEveryTextShowsWhole)
     CheckEditor("scale-high-ru-edit-library");
     CheckDeviceList("scale-high-ru-device-list");
     CheckUpdater("scale-high-ru-updater");
+}
+
+// The updater on the 1280 pixels wide screen of the tests, in Russian at "high": as it stands,
+// with no resizing, the window and its frame lie on the screen and every button shows its text
+// whole within the window.
+TEST_F(LibraryWindowsScaleTest, TheUpdaterFitsA1280PixelsWideScreenInRussianAtHighWithEveryButtonWhole)
+{
+    shell::SetLanguage(shell::Language::Russian);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ChooseScreenScale(*window_, "high");
+    QAction* entry = MenuEntry(*window_, "Tools", "Updater");
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    app::UpdaterC& updater = window_->Updater().Window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&updater));
+    updater.Fill(UpdaterDevices());
+    QApplication::processEvents();
+    const QRect screen = updater.screen()->availableGeometry();
+    ASSERT_EQ(screen.width(), 1280);
+    EXPECT_TRUE(screen.contains(updater.frameGeometry())) << SizeText(updater.frameGeometry().size());
+    EXPECT_EQ(CutTexts(updater), std::vector<std::string>{});
+    std::vector<std::string> outside;
+    for (const QPushButton* button : updater.findChildren<QPushButton*>())
+        if (button->isVisibleTo(&updater)
+            && !updater.rect().contains(QRect(button->mapTo(&updater, QPoint(0, 0)), button->size())))
+            outside.push_back(button->text().toStdString());
+    EXPECT_EQ(outside, std::vector<std::string>{});
+    QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
+    EXPECT_TRUE(updater.grab().save(SONVARD_BINARY_DIR "/test-output/app/screen-1280-high-ru-updater.png"));
+    updater.close();
 }
 
 } // namespace library_windows_scale

@@ -14,6 +14,7 @@
 #include "widgets/CProgressCtrl.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
@@ -23,6 +24,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -287,6 +289,43 @@ TEST_F(UpdaterRunWindowTest, PlannedDevicesGetNoRowAndTheMenuOpensTheWindow)
     EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColDevId)->text().toInt(), real);
     EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColIp)->text().toStdString(), testsupport::LoopbackAddress(38, 1));
     EXPECT_EQ(updater.Grid()->item(0, UpdaterC::ColFirmwareState)->text(), "UPDATE");
+}
+
+// The widths the user drags the grid's columns to stay when the grid is filled again, as at the end
+// of every run; the first filling sizes the columns to their contents.
+TEST_F(UpdaterRunWindowTest, ARefillKeepsTheColumnWidthsTheUserSet)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(2, 38));
+    AddFound(0, kProduct, 5000);
+    AddFound(1, kProduct, 5000);
+    window_->Commands().Run({shell::MenuEntryKind::Action, "Updater", {}, shell::MenuCommand::Updater});
+    UpdaterC& updater = window_->Updater().Window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&updater));
+    QTableWidget& grid = *updater.Grid();
+    ASSERT_EQ(grid.rowCount(), 2);
+    QHeaderView& header = *grid.horizontalHeader();
+    // Drags the right edge of a column's header by dx pixels.
+    const auto drag = [&header](int column, int dx) {
+        const QPoint edge(header.sectionViewportPosition(column) + header.sectionSize(column) - 1, header.height() / 2);
+        QTest::mousePress(header.viewport(), Qt::LeftButton, {}, edge);
+        QTest::mouseMove(header.viewport(), edge + QPoint(dx / 2, 0));
+        QTest::mouseMove(header.viewport(), edge + QPoint(dx, 0));
+        QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, edge + QPoint(dx, 0));
+    };
+    const int firmware = grid.columnWidth(UpdaterC::ColFirmware);
+    const int name = grid.columnWidth(UpdaterC::ColName);
+    const int type = grid.columnWidth(UpdaterC::ColTypeId);
+    drag(UpdaterC::ColFirmware, 60);
+    drag(UpdaterC::ColName, -20);
+    ASSERT_EQ(grid.columnWidth(UpdaterC::ColFirmware), firmware + 60) << "the drag reached the header";
+    ASSERT_EQ(grid.columnWidth(UpdaterC::ColName), name - 20);
+
+    window_->Updater().FillGrid();
+    ASSERT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.columnWidth(UpdaterC::ColFirmware), firmware + 60);
+    EXPECT_EQ(grid.columnWidth(UpdaterC::ColName), name - 20);
+    EXPECT_EQ(grid.columnWidth(UpdaterC::ColTypeId), type) << "a column the user left keeps its own width";
+    updater.close();
 }
 
 // After a scan's devices were added, the question that offers the updater names the real devices

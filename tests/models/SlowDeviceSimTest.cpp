@@ -6,6 +6,7 @@
 #include "ModelSimSupport.h"
 #include "device/DeviceConstants.h"
 #include "IOCP/IOCPConstants.h"
+#include "model/ObjectT.h"
 #include "models/LivePoller.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace modeltests;
@@ -311,4 +314,98 @@ TEST(SlowDeviceSimTest, ASlowLoadIsNotUndoneByWhatQueuesBehindItOrIsPushedMeanwh
         EXPECT_EQ(LoadsAsked(*devices[i]->device), 1) << rows[i].name;
         EXPECT_EQ(devices[i]->device->Connections(), 1) << rows[i].name;
     }
+}
+
+// A preset loaded into a slow device, its every value a write that the device acknowledges one
+// each 25 ms, on a link with a two-second bound: the acknowledges of some hundreds of writes take
+// far longer than the bound, and the live cycle's reads wait behind them. A device that answers
+// everything in order stays online on its link with the one load it was asked for; one that hangs
+// a third of the way through is shown not answering within the bound of its last answer.
+TEST(SlowDeviceSimTest, APresetWrittenIntoASlowDeviceKeepsItOnlineAndAHangInItIsLostWithinTheBound)
+{
+    constexpr int kPaceMs = 25;
+    struct Row {
+        const char* name;
+        bool hangs;
+    };
+    const Row rows[] = {
+        {"answering every write", false},
+        {"hanging a third of the way through", true},
+    };
+    const iocp::LinkTiming timing = HangTestTiming();
+    const auto bound = AnswerBound(timing);
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    int host = 50;
+    for (const Row& row : rows) {
+        devices.push_back(std::make_unique<FamilyOnSim>(kWux2448, "127.0.19." + std::to_string(host++)));
+        FamilyOnSim& on = *devices.back();
+        on.handler->Connection().SetLinkTiming(timing);
+        ASSERT_TRUE(on.ConnectAndLoad()) << row.name;
+        ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 5000)) << row.name;
+    }
+    // The preset holds the first values of the device a preset keeps, as the device holds them now:
+    // three bounds of the device's answers.
+    const int values = int(3 * bound / std::chrono::milliseconds(kPaceMs));
+    model::ObjectList preset = *devices.front()->hub.FindObjectList(devices.front()->handler->GetDeviceKey());
+    preset.SetDirty(-1, 0);
+    int chosen = 0;
+    for (model::ObjectO& object : preset)
+        if (chosen < values && object.HasAny(model::ObjectFlag::preset) && object.IsWriteable() && object.id < 1000
+            && !object.HasAny(model::ObjectFlag::isvirtual) && dynamic_cast<model::ObjectT<int>*>(&object)) {
+            object.SetFlag(model::ObjectFlag::dirty, true);
+            ++chosen;
+        }
+    ASSERT_EQ(chosen, values);
+
+    std::vector<std::function<bool()>> conditions;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        FamilyOnSim& on = *devices[i];
+        on.device->Faults().answerPaceMs = kPaceMs;
+        if (rows[i].hangs)
+            on.device->Faults().answersBeforeHang = values / 3;
+        on.device->ClearReceived();
+        conditions.push_back([&on] { return on.device->Faults().silent.load(); });
+        conditions.push_back([&on] { return !on.Online(); });
+    }
+    const FirstMoments moments(std::move(conditions));
+    for (auto& on : devices)
+        ASSERT_EQ(on->handler->LoadOL(preset), 0);
+    const auto writesReceived = [](const sim::SimDevice& device) {
+        int writes = 0;
+        for (const auto& frame : device.ReceivedFrames())
+            for (const sim::ReceivedPacket& packet : frame)
+                writes += packet.Kind() == 1;
+        return writes;
+    };
+    const FamilyOnSim& answering = *devices[0];
+    const auto start = Clock::now();
+    const auto worksOff = std::chrono::milliseconds(2 * values * kPaceMs);
+    // Until the answering device has worked off the preset (the model writes most of its values,
+    // some in other objects) and a bound has passed since.
+    std::optional<Clock::time_point> workedOff;
+    int writes = 0;
+    while (Clock::now() - start < worksOff + 2 * bound && !(workedOff && Clock::now() - *workedOff > bound)) {
+        Tick(devices);
+        EXPECT_TRUE(answering.Online()) << rows[0].name << ", " << Seconds(Clock::now() - start) << " s into the preset";
+        const int before = std::exchange(writes, writesReceived(*answering.device));
+        if (!workedOff && writes > values / 2 && writes == before && answering.device->AnswersWaiting() == 0)
+            workedOff = Clock::now();
+    }
+    ASSERT_TRUE(workedOff) << rows[0].name << ": " << writes << " writes received, "
+                           << answering.device->AnswersWaiting() << " answers waiting";
+    std::printf("%d writes at %d ms a packet worked off after %.2f s\n", writes, kPaceMs, Seconds(*workedOff - start));
+    EXPECT_FALSE(moments.When(1)) << rows[0].name << " shown not answering";
+    EXPECT_EQ(LoadsAsked(*answering.device), 0) << rows[0].name;
+    EXPECT_EQ(answering.device->Connections(), 1) << rows[0].name;
+
+    const auto hungAt = moments.When(2);
+    const auto offlineAt = moments.When(3);
+    ASSERT_TRUE(hungAt) << rows[1].name << ": never hung";
+    ASSERT_TRUE(offlineAt) << rows[1].name << ": still shown online";
+    std::printf("hung %.2f s into the preset, shown not answering %.2f s later\n", Seconds(*hungAt - start),
+                Seconds(*offlineAt - *hungAt));
+    // Its last answers left as it hung: not before the bound, and within a keep-alive interval and
+    // a moment of a busy machine after it.
+    EXPECT_GE(*offlineAt - *hungAt, bound - std::chrono::milliseconds(kPaceMs));
+    EXPECT_LT(*offlineAt - *hungAt, bound + std::chrono::milliseconds(timing.keepAliveIntervalMs + 600));
 }
