@@ -1,6 +1,5 @@
 #include "app/LoadingNote.h"
 
-#include <QEvent>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -16,17 +15,7 @@ LoadingNote::LoadingNote(QTabWidget& tabs) : QLabel(&tabs), tabs_(tabs)
     setStyleSheet(QStringLiteral("QLabel { background: rgb(255, 255, 0); color: black; border: 1px solid black; "
                                  "padding: 0px 6px; }"));
     hide();
-    setFont(tabs_.tabBar()->font());
-    tabs_.tabBar()->installEventFilter(this);
     tabs_.setCornerWidget(this, Qt::TopRightCorner);
-}
-
-// The tabs' font grows with the screen scale: the note's follows.
-bool LoadingNote::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == tabs_.tabBar() && event->type() == QEvent::FontChange)
-        setFont(tabs_.tabBar()->font());
-    return QLabel::eventFilter(watched, event);
 }
 
 void LoadingNote::Say(const QString& text)

@@ -3,8 +3,8 @@
 // The note at the right end of the device tab bar, in the bar's own row beside the tabs: the
 // device whose page is shown is loading its values, or its readings are older than its link's
 // answer bound, so what the page shows is not yet what the device holds. Standing outside the
-// pages, it covers nothing of any of them at any screen scale. It writes in the tabs' font, is
-// as high as the tabs and wide enough for its whole text. GUI thread only.
+// pages, it covers nothing of any of them at any screen scale. It is as high as the tabs and
+// wide enough for its whole text. GUI thread only.
 
 #include <QLabel>
 
@@ -22,9 +22,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QTabWidget& tabs_;
