@@ -4,6 +4,10 @@
 #include "maths/DiagramBands.h"
 #include "models/FamilyTraits.h"
 
+#include <QTimer>
+
+#include <utility>
+
 namespace guiobj {
 
 namespace {
@@ -26,7 +30,7 @@ bool CBeamStearingObj::Init(int device, const CInit& descriptor)
 {
     CBase::Init(device, descriptor);
     device_ = device;
-    for (int sid : {21, 12, 13, 14})
+    for (int sid : {kTotalSid, 12, 13, 14})
         AddSubscription(device, kColumnId, sid);
     for (int offset : {0, kSecondBeamOffset})
         for (int sid : kFirstBeamSids)
@@ -72,14 +76,14 @@ int CBeamStearingObj::OnGuiDispatch(int, const model::ObjectO& object, int flags
 int CBeamStearingObj::OnColumnInt(int sid, int v, bool userChange)
 {
     switch (sid) {
-    case 21:
+    case kTotalSid:
         total_ = v;
         // The user's new total splits the column again at the first section's count.
-        if (userChange && requestedFirst_) {
-            SetBeamSpeaker(*requestedFirst_, true);
-            return 0;
-        }
-        break;
+        if (const std::optional<int> first = HeldCount(16); userChange && first)
+            SetBeamSpeaker(*first);
+        else
+            ShowHeldCounts();
+        return 0;
     case 12: bottomMm_ = v; break;
     case 13: xMm_ = v; break;
     default: return 0;
@@ -94,14 +98,14 @@ int CBeamStearingObj::OnBeamInt(int sid, int v, bool userChange)
     switch (sid) {
     case 14: case 24: SetFactor(beam, v); break;
     case 16:
-        // The user's choice splits the column; the device's count is shown as it holds it.
+        // The user's choice splits the column; the device's count is shown as the rules keep it.
         if (userChange)
-            SetBeamSpeaker(v, true);
-        else if (ShowCounts(v, split_.second))
-            requestedFirst_ = v;
+            SetBeamSpeaker(v);
+        else
+            ShowHeldCounts();
         return 0;
     case 18: case 28: SetLevel(beam, v); break;
-    case 26: ShowCounts(split_.first, v); return 0;
+    case 26: ShowHeldCounts(); return 0;
     case 102:
         SetFrequency(0, static_cast<float>(v));
         SetFrequency(1, static_cast<float>(v));
@@ -131,36 +135,85 @@ int CBeamStearingObj::OnBeamFloat(int sid, float v)
     return 0;
 }
 
-void CBeamStearingObj::SetBeamSpeaker(int firstCount, bool userChange)
+// The rest of the column goes to the second section, as when the device reports a first count
+// on its own.
+void CBeamStearingObj::SetBeamSpeaker(int firstCount)
 {
     if (!MayWrite())
         return;
-    requestedFirst_ = firstCount;
-    const maths::ColumnSplit split = maths::SplitColumn(total_, firstCount, ElementPitch());
-    if (!split.valid) {
-        SV_LOG(base::LogWarning, "CBeamStearingObj::SetBeamSpeaker: ERROR N0=", split.first, " N1=", split.second);
+    const std::optional<models::BeamCounts> kept = KeptCounts(firstCount, models::BeamArray::kMaxElements);
+    if (!kept) {
+        SV_LOG(base::LogWarning, "CBeamStearingObj::SetBeamSpeaker: ERROR N0=", firstCount,
+               " N1=", static_cast<long long>(total_) - firstCount);
         return;
     }
-    ShowSplit(split);
-    if (userChange)
-        WriteSplit();
-    UpdateSections(userChange);
+    ShowSplit({kept->first, kept->second, true, Rules().pitch});
+    WriteSplit();
+    UpdateSections(true);
 }
 
-// Shows the sections with the counts the device holds, writing nothing; counts no column has are
-// refused with a log line.
-bool CBeamStearingObj::ShowCounts(int first, int second)
+void CBeamStearingObj::ShowHeldCounts()
 {
     if (!MayWrite())
-        return false;
-    const auto section = [](int n) { return n >= 0 && n <= maths::kMaxSectionElements; };
-    if (!section(first) || !section(second)) {
-        SV_LOG(base::LogWarning, "CBeamStearingObj::ShowCounts: ERROR N0=", first, " N1=", second);
-        return false;
+        return;
+    const std::optional<int> first = HeldCount(16);
+    const std::optional<int> second = HeldCount(26);
+    const std::optional<models::BeamCounts> kept = first && second ? KeptCounts(*first, *second) : std::nullopt;
+    if (kept) {
+        ShowSplit({kept->first, kept->second, true, Rules().pitch});
+    } else {
+        SV_LOG(base::LogWarning, "CBeamStearingObj::ShowHeldCounts: ERROR T=", total_, " N0=", first.value_or(0),
+               " N1=", second.value_or(0), ": no column the device can hold; no sections shown");
+        ShowSplit({0, 0, false, Rules().pitch});
     }
-    ShowSplit({first, second, true, ElementPitch()});
     UpdateSections(false);
-    return true;
+}
+
+std::optional<models::BeamCounts> CBeamStearingObj::KeptCounts(int first, int second)
+{
+    const ColumnRules& rules = Rules();
+    if (!rules.check || !rules.check->CanHold(model::Obj(kColumnId, kTotalSid), total_))
+        return std::nullopt;
+    return models::BeamArray::KeepCounts(total_, first, second, rules.check->Outputs());
+}
+
+bool CBeamStearingObj::HoldsPlacement()
+{
+    const ColumnRules& rules = Rules();
+    return rules.check && rules.check->CanHold(model::Obj(kColumnId, 12), bottomMm_)
+           && rules.check->CanHold(model::Obj(kColumnId, 13), xMm_)
+           && rules.check->CanHold(model::Obj(kColumnId, 14), angle_);
+}
+
+// Taken once per device list. The page asks only what the handler never narrows for its pages:
+// the total's described range and the outputs the description gives the array.
+const CBeamStearingObj::ColumnRules& CBeamStearingObj::Rules()
+{
+    const std::shared_ptr<model::ObjectList> list = DeviceList();
+    if (list && rulesList_.lock() == list)
+        return rules_;
+    rules_ = ColumnRules{};
+    rulesList_ = list;
+    models::ModelFamily family{};
+    if (list && models::FamilyOfType(list->type, family))
+        if (const models::BeamTraits* beam = models::TraitsOf(family).beam) {
+            rules_.pitch = beam->spacing;
+            rules_.check.emplace(*list, beam->beamId, beam->delayRate > 0);
+        }
+    return rules_;
+}
+
+// The element count the device holds at (control id, sid).
+std::optional<int> CBeamStearingObj::HeldCount(int sid) const
+{
+    const auto list = DeviceList();
+    if (!list)
+        return std::nullopt;
+    const auto lock = list->LockValues();
+    const auto* held = list->FindObjectT<int>(model::Obj(First()->id, static_cast<uint16_t>(sid)).Key());
+    if (!held || held->data.empty())
+        return std::nullopt;
+    return held->data.front();
 }
 
 void CBeamStearingObj::ShowSplit(const maths::ColumnSplit& split)
@@ -172,18 +225,8 @@ void CBeamStearingObj::ShowSplit(const maths::ColumnSplit& split)
     SetArrayLength(1, split_.SecondLength());
 }
 
-// The element spacing of the device's family; the common pitch for a device of no beam family.
-float CBeamStearingObj::ElementPitch() const
-{
-    const auto list = DeviceList();
-    models::ModelFamily family{};
-    if (list && models::FamilyOfType(list->type, family))
-        if (const models::BeamTraits* beam = models::TraitsOf(family).beam)
-            return beam->spacing;
-    return maths::kElementPitchM;
-}
-
-// The lengths of both sections and the second section's count.
+// The lengths of both sections and the second section's count; the first section's count where
+// the rules gave it the whole column, so that the device holds the count its length is made of.
 void CBeamStearingObj::WriteSplit()
 {
     const model::Subscription& own = *First();
@@ -194,8 +237,24 @@ void CBeamStearingObj::WriteSplit()
         hub.SetObjData<float>(own.device, model::Obj(own.id, 17), first, 0, 0, this);
     if (Differs<float>(27, second))
         hub.SetObjData<float>(own.device, model::Obj(own.id, 27), second, 0, 0, this);
+    if (Differs<int>(16, split_.first))
+        ScheduleFirstCount();
     if (Differs<int>(26, split_.second))
         hub.PublishValue<int>(own.device, model::Obj(own.id, 26), {split_.second}, 0, this);
+}
+
+// The device's handler hears the user's own first count after the page: the count the rules keep
+// in its place is written once that has gone, at the next turn of the event loop, so that it is
+// the one the device keeps. The outputs are then steered from it.
+void CBeamStearingObj::ScheduleFirstCount()
+{
+    if (std::exchange(firstCountPending_, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        firstCountPending_ = false;
+        if (MayWrite() && split_.valid && Differs<int>(16, split_.first))
+            PublishInt(16, split_.first, 0);
+    });
 }
 
 // Only a section value that differs from what the device holds is written.
@@ -221,9 +280,13 @@ void CBeamStearingObj::UpdateSections(bool userChange)
     if (!MayWrite())
         return;
     const maths::ColumnPlacement column = maths::PlacementOf(bottomMm_, xMm_, angle_);
-    if (userChange)
+    // Sections are placed only in a column the device can hold.
+    if (userChange && split_.valid && HoldsPlacement())
         for (const maths::SectionValue& placed : maths::PlaceSections(column, split_))
             PublishSection(placed.sid, placed.value);
+    else if (userChange)
+        SV_LOG(base::LogWarning, "CBeamStearingObj::UpdateSections: ERROR no column the device can hold at ",
+               bottomMm_, " mm, ", xMm_, " mm, ", angle_, " degrees; no sections placed");
     SetPosX(0, column.x);
     SetPosY(0, column.bottom);
     SetAngleOffset(0, column.angle);

@@ -145,24 +145,6 @@ FirSpectrum FirSpectrumOf(const std::vector<float>& coefficients, int sampleRate
     return spectrum;
 }
 
-ColumnSplit SplitColumn(int total, int requested, float pitch)
-{
-    // Both counts come from the device: computed in 64 bits, so that no value overflows.
-    const long long whole = total;
-    long long first = requested;
-    long long second = whole - first;
-    if (first > whole - kMinSecondSection) {
-        first = whole;
-        second = 0;
-    }
-    const auto inRange = [](long long n) { return n >= 0 && n <= kMaxSectionElements; };
-    const auto clip = [](long long n) {
-        return static_cast<int>(std::clamp<long long>(n, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
-    };
-    return {clip(first), clip(second), inRange(first) && inRange(second), pitch};
-}
-
 ColumnPlacement PlacementOf(int bottomMm, int xMm, float angle)
 {
     constexpr float kMilli = 0.001f;

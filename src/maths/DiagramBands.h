@@ -78,12 +78,9 @@ struct FirSpectrum {
 };
 FirSpectrum FirSpectrumOf(const std::vector<float>& coefficients, int sampleRate);
 
-// A column of `total` elements split into a first section of the requested count and a second
-// section of the rest. A request that leaves fewer than 4 elements gives the whole column to
-// the first section and none to the second. Counts outside 0..64 make the split invalid. A
-// section is its count times the column's element pitch long.
-inline constexpr int kMaxSectionElements = 64;
-inline constexpr int kMinSecondSection = 4;
+// A column split into a first and a second section of elements, as the array's rules keep the
+// counts; each section is its count times the column's element pitch long. Not valid while no
+// split is kept.
 inline constexpr float kElementPitchM = 0.1f;
 
 struct ColumnSplit {
@@ -95,7 +92,6 @@ struct ColumnSplit {
     float FirstLength() const { return static_cast<float>(first) * pitch; }
     float SecondLength() const { return static_cast<float>(second) * pitch; }
 };
-ColumnSplit SplitColumn(int total, int requested, float pitch = kElementPitchM);
 
 // Where a column stands, as a device gives it: the lower end (15, 12) and x (15, 13) in
 // millimetres, the angle offset (15, 14) in degrees.

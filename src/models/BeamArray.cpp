@@ -40,9 +40,11 @@ BeamArray::BeamArray(const BeamTraits& traits)
 {
 }
 
+bool BeamArray::HoldsTotal(int total, int outputs) { return total >= 0 && total <= std::min(outputs, kMaxElements); }
+
 std::optional<BeamCounts> BeamArray::KeepCounts(int total, int first, int second, int outputs)
 {
-    if (total < 0 || total > std::min(outputs, kMaxElements))
+    if (!HoldsTotal(total, outputs))
         return std::nullopt;
     if (first <= 0 || first > total || total - first < kMinSecondBeam)
         return BeamCounts{total, 0};
@@ -55,9 +57,9 @@ std::vector<BeamWrite> BeamArray::Steer(const IntReader& ints, const FloatReader
 {
     std::vector<BeamWrite> writes;
     const std::optional<int> total = ints(kArrayId, kTotalSid);
-    outputs = std::clamp(outputs, 0, kMaxElements);
-    if (!total || *total < 0 || *total > outputs)
+    if (!total || !HoldsTotal(*total, outputs))
         return writes;
+    outputs = std::clamp(outputs, 0, kMaxElements);
     writes.reserve(2 * size_t(outputs));
     int remaining = *total;
     int output = 0;

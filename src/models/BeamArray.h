@@ -46,13 +46,18 @@ public:
 
     explicit BeamArray(const BeamTraits& traits);
 
+    // Whether a device of `outputs` array outputs can hold a column of `total` elements: none
+    // below zero, none beyond its outputs or the largest array.
+    static bool HoldsTotal(int total, int outputs);
+
     const BeamTraits& Traits() const { return traits_; }
 
     // The counts a column of `total` elements keeps of the beam counts first and second: a first
     // count above the total or not positive becomes the whole column, as does one that leaves
     // fewer than kMinSecondBeam elements, and the second then none; otherwise the second keeps
     // at most what the first leaves. Nothing for a total a device of `outputs` array outputs
-    // cannot hold, nor for a negative second count beside a first that leaves room for one.
+    // cannot hold (HoldsTotal), nor for a negative second count beside a first that leaves room
+    // for one.
     static std::optional<BeamCounts> KeepCounts(int total, int first, int second, int outputs);
 
     // Feeds both calculators from the beam objects and returns the delays and gains of the first

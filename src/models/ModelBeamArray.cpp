@@ -122,7 +122,7 @@ void ModelHandler::OnArraySizeAnswer(int id, int sid, int value)
     const bool changed = !HoldsInt(id, sid, value);
     if (id == kArrayId && sid == kTotalSid) {
         const int corrected = CorrectedTotal(beam, deviceInfo.DevName, value);
-        if (beamValues_.CanHold(key, value) && corrected >= 0 && corrected <= ArrayOutputs()) {
+        if (beamValues_.CanHold(key, value) && BeamArray::HoldsTotal(corrected, ArrayOutputs())) {
             FillElementCountList(0, corrected);
             FillElementCountList(1, corrected - 4);
         }
@@ -173,6 +173,12 @@ bool ModelHandler::CanHold(int id, int sid, T value) const
 }
 
 int ModelHandler::ArrayOutputs() const { return beamValues_.Outputs(); }
+
+std::optional<int> ModelHandler::HeldArrayTotal() const
+{
+    const std::optional<int> total = HeldBeamInt(kArrayId, kTotalSid);
+    return total && BeamArray::HoldsTotal(*total, ArrayOutputs()) ? total : std::nullopt;
+}
 
 // The placement of the column's sections in the beam parameters follows the column's placement
 // and the first section's length as the device holds them; only what differs is written. A unit

@@ -9,12 +9,15 @@
 #include "models/BeamArray.h"
 #include "models/GllConfigWriter.h"
 
-#include <algorithm>
+#include <optional>
+#include <string>
 
 namespace models {
 
 namespace {
 constexpr int kExportImage = 20;
+constexpr const char* kNoArrayToExport =
+    "The device holds an element count its array cannot have: nothing was exported.";
 } // namespace
 
 std::vector<ModelHandler::MenuEntry> ModelHandler::SpeakerExportMenu()
@@ -33,18 +36,20 @@ std::vector<ModelHandler::MenuEntry> ModelHandler::XGLCExportMenu()
     return {{true, beamArray_->Traits().gllMenuText, kExportImage, [this] { ExportXGLC(); }}};
 }
 
-// One element filter per element of the array (at most the largest array's): beam 1's elements
-// first, then beam 2's; an element neither beam covers gets no gain and no delay.
-std::string ModelHandler::GllConfigurationText()
+// One element filter per element of the array, beam 1's elements first, then beam 2's; an
+// element neither beam covers gets no gain and no delay. A total the device cannot hold (beyond
+// its described range or the array's outputs) makes no text: no box is named and no filter
+// counted from it.
+std::optional<std::string> ModelHandler::GllConfigurationText()
 {
-    if (!beamArray_)
-        return {};
+    const std::optional<int> total = beamArray_ ? HeldArrayTotal() : std::nullopt;
+    if (!total)
+        return std::nullopt;
     const BeamTraits& texts = beamArray_->Traits();
-    const int total = std::max(ObjectValueOr(15, 21, 0), 0);
     GllConfiguration root;
     root.header = texts.gllHeader;
     GllBox& box = root.boxes.emplace_back();
-    box.boxType = texts.gllBoxPrefix + std::to_string(total) + ".0";
+    box.boxType = texts.gllBoxPrefix + std::to_string(*total) + ".0";
     GllInput& input = box.inputs.emplace_back();
     std::vector<float> delays, gains;
     for (int beam = 0; beam < 2; ++beam) {
@@ -53,7 +58,7 @@ std::string ModelHandler::GllConfigurationText()
         delays.insert(delays.end(), d.begin(), d.end());
         gains.insert(gains.end(), g.begin(), g.end());
     }
-    for (int i = 0; i < std::min(total, BeamArray::kMaxElements); ++i) {
+    for (int i = 0; i < *total; ++i) {
         GllElementFilter& filter = input.filters.emplace_back();
         filter.number = i + 1;
         filter.gain = size_t(i) < gains.size() ? gains[size_t(i)] : 0.0f;
@@ -62,24 +67,42 @@ std::string ModelHandler::GllConfigurationText()
     return root.Render();
 }
 
+int ModelHandler::RefuseExport()
+{
+    int held = 0;
+    GetObjValueI32(GetDeviceKey(), 15, 21, held);
+    SV_LOG(base::LogWarning, traits_.className, "::ExportXGLC: ERROR OBJ(15,21)=", held, " is no element total of ",
+           "an array of ", ArrayOutputs(), " outputs; nothing exported");
+    pFiles->ErrorPrompt(kNoArrayToExport);
+    return -2;
+}
+
+// The total is checked before the user is asked for a file and again before the file is written:
+// another controller may change it meanwhile.
 int ModelHandler::ExportXGLC()
 {
     if (!beamArray_ || !pFiles)
         return -1;
+    const std::optional<int> total = HeldArrayTotal();
+    if (!total)
+        return RefuseExport();
     device::FileSelector selector;
     selector.title = "Export XGLC File";
     selector.typeName = "XGLC File";
     selector.patterns = "*.xglc";
     selector.defaultExtension = "*.xglc";
     selector.folder = pFiles->GetProgramFolder();
-    selector.fileName = beamArray_->Traits().gllFilePrefix + std::to_string(std::max(ObjectValueOr(15, 21, 0), 0));
+    selector.fileName = beamArray_->Traits().gllFilePrefix + std::to_string(*total);
     std::string path = pFiles->ChooseSaveFile(selector);
     if (path.empty())
         return -1;
     if (!device::EndsWith(path, ".xglc"))
         path += ".xglc";
+    const std::optional<std::string> text = GllConfigurationText();
+    if (!text)
+        return RefuseExport();
     std::string error;
-    if (!device::WriteUserFile(device::StoreTarget{path, false}, GllConfigurationText(), {}, error)) {
+    if (!device::WriteUserFile(device::StoreTarget{path, false}, *text, {}, error)) {
         SV_LOG(base::LogWarning, traits_.className, "::ExportXGLC: ERROR writing ", path, ": ", error);
         pFiles->ErrorPrompt("Could not write file " + path);
         return -3;

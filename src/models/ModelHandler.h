@@ -164,10 +164,13 @@ public:
     // The beam models' GLL configuration export.
     std::vector<MenuEntry> XGLCExportMenu() override;
     // Writes the array's element gains and delays as a GLL configuration text to a file the
-    // user chooses: 0 written, -1 cancelled or no file services, -3 the file could not be written.
+    // user chooses: 0 written, -1 cancelled or no file services, -2 the device holds no element
+    // total its array can have (the user is told, nothing is written), -3 the file could not be
+    // written.
     int ExportXGLC();
-    // The configuration text of the array as the export writes it.
-    std::string GllConfigurationText();
+    // The configuration text of the array as the export writes it; nothing while the device
+    // holds no element total its array can have.
+    std::optional<std::string> GllConfigurationText();
 
     // The device's entry of the system file.
     std::string SystemToXML() override;
@@ -374,6 +377,11 @@ private:
     int ArrayOutputs() const;
     template <typename T>
     bool CanHold(int id, int sid, T value) const;
+    // The array's element total (15, 21) when the device can hold it: within its described range
+    // and no more elements than the array's outputs.
+    std::optional<int> HeldArrayTotal() const;
+    // The export refused: the device holds no element total its array can have.
+    int RefuseExport();
 
     // Callback steps.
     bool WritesUserValue(int id, int sid) const;

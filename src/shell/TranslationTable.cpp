@@ -789,6 +789,7 @@ const std::vector<TranslationEntry>& TranslationTable()
     {"the connection was lost at entry %1 of %2", "die Verbindung ging bei Eintrag %1 von %2 verloren", "соединение потеряно на записи %1 из %2", "在第 %1 项（共 %2 项）时连接已断开"},
     {"the connection was lost at page %1", "die Verbindung ging bei Seite %1 verloren", "соединение потеряно на странице %1", "在第 %1 页时连接已断开"},
     {"The device did not answer: the speaker was not stored.", "Das Gerät hat nicht geantwortet: Der Lautsprecher wurde nicht gespeichert.", "Устройство не ответило: громкоговоритель не сохранён.", "设备无应答：扬声器未保存。"},
+    {"The device holds an element count its array cannot have: nothing was exported.", "Das Gerät enthält eine Elementanzahl, die sein Array nicht haben kann: Es wurde nichts exportiert.", "Устройство содержит число элементов, которого не может быть у его массива: ничего не экспортировано.", "设备中的单元数量不是其阵列可能具有的：未导出任何内容。"},
     {"the device did not confirm entry %1 of %2", "das Gerät hat Eintrag %1 von %2 nicht bestätigt", "устройство не подтвердило запись %1 из %2", "设备未确认第 %1 项（共 %2 项）"},
     {"the device did not confirm page %1", "das Gerät hat Seite %1 nicht bestätigt", "устройство не подтвердило страницу %1", "设备未确认第 %1 页"},
     {"the device did not confirm the erase", "das Gerät hat das Löschen nicht bestätigt", "устройство не подтвердило стирание", "设备未确认擦除"},

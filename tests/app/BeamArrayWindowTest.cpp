@@ -496,4 +496,130 @@ TEST_F(BeamArrayWindowTest, AReloadKeepsTheColumnTheDeviceHoldsAndThePageShowsIt
     EXPECT_TRUE(QTest::qWaitFor([&] { return pageShows(4, 0, 0.8); }, 10 * shell::LiveRefresh::kPeriodMs));
 }
 
+// The NV-J12's page with its length fields and element lists, shown as the user's choice of it.
+struct BeamPage {
+    guiobj::CFactory* page = nullptr;
+    guiobj::CBeamStearingObj* map = nullptr;
+    std::map<int, guiobj::CDropListObj*> elements; // by sub-id: 16 beam 1, 26 beam 2
+};
+
+BeamPage ShowBeamPage(app::DeviceViews& views, int devid)
+{
+    BeamPage shown;
+    views.ShowDeviceTab(devid);
+    shown.page = views.DevicePage(devid);
+    if (!shown.page)
+        return shown;
+    std::vector<guiobj::CBeamStearingObj*> maps;
+    if (shown.page->CollectObjects(maps))
+        shown.map = maps.front();
+    std::vector<guiobj::CBase*> objects;
+    if (shown.page->CollectObjects(objects))
+        for (guiobj::CBase* object : objects)
+            if (auto* list = dynamic_cast<guiobj::CDropListObj*>(object); list && object->init.id == 14)
+                shown.elements[object->init.sid] = list;
+    if (shown.map)
+        pageinput::ShowTabOf(*shown.map);
+    return shown;
+}
+
+// Another controller sets the NV-J12's column: its element total, the counts of both beams and
+// their lengths.
+void SetColumnFromSecondLink(sim::SimDevice& device, int total, std::pair<int, int> counts,
+                             std::pair<float, float> lengths)
+{
+    testsupport::SecondLink other(device.Address(), device.Port());
+    ASSERT_TRUE(other.IsConnected());
+    other.WriteInt(15, 21, total);
+    other.WriteInt(14, 16, counts.first);
+    other.WriteInt(14, 26, counts.second);
+    other.WriteFloat(14, 17, lengths.first);
+    other.WriteFloat(14, 27, lengths.second);
+    ASSERT_TRUE(other.Send());
+}
+
+// The NV-J12's column is set from a second link (another controller) to 60 elements, more than
+// its 56 outputs, with beams of 4 and 8: "Reload" derives nothing from it. The page the user then
+// opens shows no sections of that column and writes nothing, and the user's choice of a first
+// beam of 8 elements writes that choice alone: no second beam, no lengths, no placement.
+TEST_F(BeamArrayWindowTest, ThePageOfAColumnTheDeviceCannotHoldShowsNoSectionsAndDerivesNothing)
+{
+    const std::vector<int> devids = AddBeamDevices(52, 6400);
+    constexpr size_t kNvJ12 = 0;
+    const int devid = devids[kNvJ12];
+    AwaitLoadWrites(kNvJ12, devid);
+    sim::SimDevice& device = simulator_->Device(int(kNvJ12));
+    ASSERT_NO_FATAL_FAILURE(SetColumnFromSecondLink(device, 60, {4, 8}, {0.4f, 0.8f}));
+    device.ClearReceived();
+    ChooseOnTile(devid, "Reload");
+    AwaitLoadEnd(devid);
+    const std::map<std::pair<int, int>, int> loadCommandOnly{{{1, 100}, 1}};
+    EXPECT_EQ(pageinput::WriteCounts(device), loadCommandOnly);
+
+    const BeamPage shown = ShowBeamPage(window_->GetDeviceViews(), devid);
+    ASSERT_NE(shown.map, nullptr);
+    ASSERT_EQ(shown.elements.count(16), 1u);
+    QTest::qWait(2 * shell::LiveRefresh::kPeriodMs);
+    EXPECT_EQ(shown.map->Total(), 60) << "the page has the device's total";
+    EXPECT_EQ(shown.map->FirstCount(), 0);
+    EXPECT_EQ(shown.map->SecondCount(), 0);
+    EXPECT_FALSE(shown.map->Field().beams[0].enabled) << "no section drawn";
+    EXPECT_FALSE(shown.map->Field().beams[1].enabled);
+    EXPECT_EQ(pageinput::WriteCounts(device), loadCommandOnly) << "looking writes nothing";
+
+    device.ClearReceived();
+    Choose(*shown.elements.at(16), 8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HeldInt(device, 14, 16) == 8; }, 3000));
+    QTest::qWait(2 * shell::LiveRefresh::kPeriodMs);
+    ASSERT_EQ(Handler(devid).Wait(3000), 1);
+    EXPECT_EQ(pageinput::WriteCounts(device), (std::map<std::pair<int, int>, int>{{{14, 16}, 1}}));
+    EXPECT_EQ(HeldInt(device, 14, 26), 8) << "as the second link set it";
+    EXPECT_EQ(shown.map->FirstCount(), 0);
+    EXPECT_EQ(shown.map->SecondCount(), 0);
+}
+
+// The NV-J12's column is set from a second link to 10 elements in beams of 4 and 6. The user
+// chooses a first beam of 8 elements on its page, which would leave 2: the first beam takes the
+// whole column, as the device's handler keeps it. The page shows one section of 10 elements and
+// the device holds it: a first beam of 10 elements 1.0 m long and no second beam. A Reload then
+// finds the column consistent and writes nothing but its load command.
+TEST_F(BeamArrayWindowTest, AFirstBeamLeavingFewerThanFourElementsTakesTheColumnOnThePageAndTheDevice)
+{
+    const std::vector<int> devids = AddBeamDevices(53, 6500);
+    constexpr size_t kNvJ12 = 0;
+    const int devid = devids[kNvJ12];
+    AwaitLoadWrites(kNvJ12, devid);
+    sim::SimDevice& device = simulator_->Device(int(kNvJ12));
+    ASSERT_NO_FATAL_FAILURE(SetColumnFromSecondLink(device, 10, {4, 6}, {0.4f, 0.6f}));
+    const auto reload = [&] {
+        device.ClearReceived();
+        ChooseOnTile(devid, "Reload");
+        AwaitLoadEnd(devid);
+    };
+    reload();
+
+    const BeamPage shown = ShowBeamPage(window_->GetDeviceViews(), devid);
+    ASSERT_NE(shown.map, nullptr);
+    ASSERT_EQ(shown.elements.count(16), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.map->FirstCount() == 4 && shown.map->SecondCount() == 6; },
+                                10 * shell::LiveRefresh::kPeriodMs));
+
+    Choose(*shown.elements.at(16), 8);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return HeldInt(device, 14, 16) == 10; }, 3000))
+        << "the device holds a first beam of " << HeldInt(device, 14, 16);
+    ASSERT_EQ(Handler(devid).Wait(3000), 1);
+    EXPECT_EQ(shown.map->FirstCount(), 10);
+    EXPECT_EQ(shown.map->SecondCount(), 0);
+    EXPECT_FLOAT_EQ(shown.map->Field().beams[0].length, 1.0f);
+    EXPECT_FLOAT_EQ(HeldFloat(device, 14, 17), 1.0f);
+    EXPECT_EQ(HeldInt(device, 14, 26), 0);
+    EXPECT_FLOAT_EQ(HeldFloat(device, 14, 27), 0.0f);
+
+    QTest::qWait(2 * shell::LiveRefresh::kPeriodMs);
+    reload();
+    EXPECT_EQ(pageinput::WriteCounts(device), (std::map<std::pair<int, int>, int>{{{1, 100}, 1}}))
+        << "the Reload after";
+    EXPECT_EQ(HeldInt(device, 14, 16), 10);
+}
+
 } // namespace

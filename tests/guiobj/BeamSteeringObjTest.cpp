@@ -1,12 +1,16 @@
 // The beam-steering object: the beams' parameters shown on the map, and the two sections of the
-// column computed for a table of element counts and written to the control's block when the user
-// changes them; values the device reports, the program computes or a page is built with are
-// shown and write nothing.
+// column split by the array's rules for a table of element counts and written to the control's
+// block when the user changes them; values the device reports, the program computes or a page is
+// built with are shown as the rules keep them and write nothing; a column the device cannot hold
+// shows no sections and writes nothing.
 #include "DiagramFixture.h"
 
 #include "guiobj/BeamSteeringObj.h"
 
+#include <QCoreApplication>
+
 #include <map>
+#include <tuple>
 
 namespace guitest {
 namespace {
@@ -17,6 +21,9 @@ constexpr uint16_t kBeam = 14;
 constexpr uint16_t kColumn = 15;
 constexpr int kColumnOfTenCentimetres = 106;      // elements 0.1 m apart, beam block 14
 constexpr int kColumnOfTenSeventyFive = 115;       // elements 0.1075 m apart, beam block 16
+// The array outputs of the fixture's device, each with its gain (26, 10 k + 10) and delay
+// (24, 14 + k): no column of more elements is one it can hold.
+constexpr int kOutputs = 32;
 
 // A device of a type whose beam parameters form block `block`, with the recorder listening to
 // every parameter the object may write, in that block and in block 14.
@@ -33,9 +40,13 @@ protected:
             Add<float>(block, static_cast<uint16_t>(sid), -1000.0f, 1000.0f, {0.0f});
         for (int sid : {14, 16, 18, 24, 26, 28, 102})
             Add<int>(block, static_cast<uint16_t>(sid), -1000, 100000, {0});
+        for (int k = 0; k < kOutputs; ++k) {
+            Add<int>(26, static_cast<uint16_t>(10 * k + 10), -1000, 150, {0});
+            Add<int>(24, static_cast<uint16_t>(14 + k), 0, 10000, {0});
+        }
         Connect();
         for (uint16_t id : {block, kBeam})
-            Listen(id, {10, 11, 15, 17, 20, 21, 25, 26, 27});
+            Listen(id, {10, 11, 15, 16, 17, 20, 21, 25, 26, 27});
     }
 
     // The value the device's list holds at (block, sid).
@@ -59,20 +70,30 @@ protected:
         return last;
     }
 
-    // The writes but a report's own publication of (block, sid) = reported.
-    std::map<int, float> WritesBesides(int sid, float reported)
+    // The writes but the reports' own publications, (block, sid) = reported.
+    std::map<int, float> WritesBesides(const std::map<int, float>& reported)
     {
         std::map<int, float> written = Writes();
-        if (const auto own = written.find(sid); own != written.end() && own->second == reported)
-            written.erase(own);
+        for (const auto& [sid, value] : reported)
+            if (const auto own = written.find(sid); own != written.end() && own->second == value)
+                written.erase(own);
         return written;
     }
 
-    // Publishes as the device's handler does: a value the device reported, or one computed.
+    std::map<int, float> WritesBesides(int sid, float reported) { return WritesBesides({{sid, reported}}); }
+
+    // Publishes as the device's handler does: a value the device reported, or one computed. A
+    // re-announcement tells of a value the handler stored before, off the GUI thread.
     template <typename T>
     void Report(uint16_t id, int sid, std::vector<T> values, int flags)
     {
-        hub.PublishValue<T>(device, model::Obj(id, static_cast<uint16_t>(sid)), values, flags, nullptr);
+        const model::Obj key(id, static_cast<uint16_t>(sid));
+        if (flags & model::DispatchFlag::NoStore) {
+            const auto list = hub.FindObjectList(device);
+            const auto lock = list->LockValues();
+            list->FindObjectT<T>(key.Key())->data = values;
+        }
+        hub.PublishValue<T>(device, key, values, flags, nullptr);
     }
 
     const uint16_t block_;
@@ -83,6 +104,9 @@ protected:
     BeamSteeringObjTest() : BeamFixture(kBeam, kColumnOfTenCentimetres) {}
 };
 
+// The user's first count splits the column: the rest goes to the second section, unless fewer
+// than 4 elements would, when the first section takes the whole column and its count is written
+// too, as the device's handler keeps it.
 TEST_F(BeamSteeringObjTest, SectionsForATableOfElementCounts)
 {
     struct Case {
@@ -92,43 +116,61 @@ TEST_F(BeamSteeringObjTest, SectionsForATableOfElementCounts)
         int second;
     };
     for (const Case& c : {Case{24, 12, 12, 12}, Case{24, 8, 8, 16}, Case{24, 20, 20, 4}, Case{24, 22, 24, 0},
-                          Case{32, 32, 32, 0}}) {
+                          Case{32, 32, 32, 0}, Case{10, 8, 10, 0}, Case{24, 30, 24, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.requested << " of " << c.total);
         auto beam = Make<CBeamStearingObj>(Control(kBeam, 0));
         Publish<int>(kColumn, 21, {c.total});
         recorder.Take();
         Publish<int>(kBeam, 16, {c.requested});
-        EXPECT_EQ(beam->FirstCount(), c.first) << c.requested;
-        EXPECT_EQ(beam->SecondCount(), c.second) << c.requested;
+        QCoreApplication::processEvents(); // the first count the rules keep follows the user's
+        EXPECT_EQ(beam->FirstCount(), c.first);
+        EXPECT_EQ(beam->SecondCount(), c.second);
         const float l0 = static_cast<float>(c.first) * 0.1f, l1 = static_cast<float>(c.second) * 0.1f;
         std::map<int, float> expected{{17, l0}, {27, l1}, {26, static_cast<float>(c.second)},
-                                      {10, 0.5f}, {11, 1.0f + 0.5f * l0}, {15, 2.0f}};
+                                      {10, 0.5f}, {11, 1.0f + 0.5f * l0}, {15, 2.0f}, {16, static_cast<float>(c.first)}};
         if (c.second != 0) {
             expected[20] = 0.5f;
             expected[21] = 1.0f + l0;
             expected[25] = 2.0f;
         }
         // What differs from the device's values is written; the device then holds the sections.
-        for (const auto& [sid, value] : Writes())
-            EXPECT_EQ(expected.count(sid), 1u) << c.requested << " sid " << sid << " = " << value;
+        for (const auto& [sid, value] : WritesBesides(16, static_cast<float>(c.requested)))
+            EXPECT_EQ(expected.count(sid), 1u) << "sid " << sid << " = " << value;
         for (const auto& [sid, value] : expected)
-            EXPECT_FLOAT_EQ(Held(sid), value) << c.requested << " sid " << sid;
+            EXPECT_FLOAT_EQ(Held(sid), value) << "sid " << sid;
         EXPECT_EQ(beam->Field().beams[1].enabled, c.second >= 4);
-        // The device telling the same count again writes nothing.
+        // The same count again writes nothing but, where the column's rules keep another first
+        // count, that count again.
         Publish<int>(kBeam, 16, {c.requested});
-        EXPECT_TRUE(Writes().empty()) << c.requested;
+        QCoreApplication::processEvents();
+        const std::map<int, float> again = WritesBesides(16, static_cast<float>(c.requested));
+        EXPECT_EQ(again, (c.first == c.requested ? std::map<int, float>{}
+                                                 : std::map<int, float>{{16, static_cast<float>(c.first)}}));
     }
 }
 
+// A column the device cannot hold (more elements than its 32 outputs, or beyond its described
+// total of 0 to 128) is split by no choice of the user: nothing is written, and the log says what
+// was refused (total 100, a first count of 20: N1 = 80).
 TEST_F(BeamSteeringObjTest, RefusedSplitsWriteNothing)
 {
     auto beam = Make<CBeamStearingObj>(Control(kBeam, 0));
-    Publish<int>(kColumn, 21, {100});
-    Publish<int>(kBeam, 16, {50});
-    recorder.Take();
-    Publish<int>(kBeam, 16, {20});
-    EXPECT_TRUE(Writes().empty());
-    EXPECT_EQ(beam->FirstCount(), 50);
-    EXPECT_TRUE(Logged("CBeamStearingObj::SetBeamSpeaker: ERROR N0=20 N1=80"));
+    for (const auto& [total, requested, line] :
+         {std::tuple{100, 20, "CBeamStearingObj::SetBeamSpeaker: ERROR N0=20 N1=80"},
+          std::tuple{36, 8, "CBeamStearingObj::SetBeamSpeaker: ERROR N0=8 N1=28"},
+          std::tuple{1000, 8, "CBeamStearingObj::SetBeamSpeaker: ERROR N0=8 N1=992"}}) {
+        SCOPED_TRACE(total);
+        Report<int>(kColumn, 21, {total}, 0x900);
+        recorder.Take();
+        Publish<int>(kBeam, 16, {requested});
+        EXPECT_TRUE(WritesBesides(16, static_cast<float>(requested)).empty());
+        EXPECT_EQ(beam->FirstCount(), 0);
+        EXPECT_EQ(beam->SecondCount(), 0);
+        EXPECT_TRUE(Logged(line));
+        // Nor does the user's move of the column place sections in it.
+        Publish<int>(kColumn, 12, {3000});
+        EXPECT_TRUE(Writes().empty());
+    }
 }
 
 TEST_F(BeamSteeringObjTest, PlacementChangesRewriteBothSections)
@@ -144,10 +186,13 @@ TEST_F(BeamSteeringObjTest, PlacementChangesRewriteBothSections)
     EXPECT_EQ(beam->FirstCount(), 8);
 }
 
-// The sections show the counts the device holds, whatever the split the page would make of them,
-// and showing them writes nothing; counts no column has are refused. The user's new total splits
-// the column again at the first section's count.
-TEST_F(BeamSteeringObjTest, TheSectionsShowTheCountsTheDeviceHolds)
+// The sections show the split the array's rules keep of the counts the device holds, as its
+// handler keeps them, and showing them writes nothing: the second section at most what the first
+// leaves; the first the whole column when it is above the total, not positive or leaves fewer
+// than 4 elements. A column the device cannot hold (beyond its 32 outputs or its described total,
+// a negative second count beside room for one) shows no sections. The user's new total splits the
+// column again at the first count the device holds.
+TEST_F(BeamSteeringObjTest, TheSectionsShowTheSplitTheRulesKeepOfTheCountsTheDeviceHolds)
 {
     auto beam = Make<CBeamStearingObj>(Control(kBeam, 0));
     recorder.Take();
@@ -159,8 +204,11 @@ TEST_F(BeamSteeringObjTest, TheSectionsShowTheCountsTheDeviceHolds)
         int second;
     };
     const Case cases[] = {
-        {kBeam, 16, 8, 8, 0},   {kColumn, 21, 12, 8, 0}, {kBeam, 26, 4, 8, 4},    {kBeam, 16, 6, 6, 4},
-        {kBeam, 26, 6, 6, 6},   {kColumn, 21, 10, 6, 6}, {kBeam, 26, -1, 6, 6},   {kBeam, 16, 65, 6, 6},
+        {kBeam, 16, 8, 8, 0},   {kColumn, 21, 12, 8, 0}, {kBeam, 26, 4, 8, 4},   {kBeam, 16, 6, 6, 4},
+        {kBeam, 26, 6, 6, 6},   {kColumn, 21, 10, 6, 4}, {kBeam, 26, -1, 0, 0},  {kBeam, 26, 4, 6, 4},
+        {kBeam, 16, 65, 10, 0}, {kBeam, 16, 0, 10, 0},   {kBeam, 16, -3, 10, 0}, {kBeam, 16, 8, 10, 0},
+        {kBeam, 16, 4, 4, 4},   {kColumn, 21, 36, 0, 0}, {kColumn, 21, 1000, 0, 0}, {kColumn, 21, -4, 0, 0},
+        {kColumn, 21, 12, 4, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.id << "," << c.sid << ") = " << c.reported);
@@ -168,17 +216,19 @@ TEST_F(BeamSteeringObjTest, TheSectionsShowTheCountsTheDeviceHolds)
         EXPECT_EQ(beam->FirstCount(), c.first);
         EXPECT_EQ(beam->SecondCount(), c.second);
         EXPECT_FLOAT_EQ(beam->Field().beams[0].length, static_cast<float>(c.first) * 0.1f);
+        EXPECT_EQ(beam->Field().beams[0].enabled, c.first >= 4);
         EXPECT_TRUE(WritesBesides(c.id == kBeam ? c.sid : 0, static_cast<float>(c.reported)).empty());
     }
-    EXPECT_TRUE(Logged("CBeamStearingObj::ShowCounts: ERROR N0=6 N1=-1"));
-    EXPECT_TRUE(Logged("CBeamStearingObj::ShowCounts: ERROR N0=65 N1=6"));
+    EXPECT_TRUE(Logged("CBeamStearingObj::ShowHeldCounts: ERROR T=10 N0=6 N1=-1"));
+    EXPECT_TRUE(Logged("CBeamStearingObj::ShowHeldCounts: ERROR T=36 N0=4 N1=4"));
 
     Publish<int>(kColumn, 21, {20}); // the user's
-    EXPECT_EQ(beam->FirstCount(), 6);
-    EXPECT_EQ(beam->SecondCount(), 14);
+    EXPECT_EQ(beam->FirstCount(), 4);
+    EXPECT_EQ(beam->SecondCount(), 16);
     const auto written = Writes();
-    EXPECT_FLOAT_EQ(written.at(26), 14.0f);
-    EXPECT_FLOAT_EQ(written.at(27), 1.4f);
+    EXPECT_FLOAT_EQ(written.at(26), 16.0f);
+    EXPECT_FLOAT_EQ(written.at(27), 1.6f);
+    EXPECT_EQ(written.count(16), 0u) << "the device holds the first count";
 }
 
 // Building the page, the device's answers (at once or re-announced at the refresh tick) and the
@@ -202,11 +252,11 @@ TEST_F(BeamSteeringObjTest, ShownValuesWriteNothing)
         Report<int>(kBeam, 26, {20}, flags);
         EXPECT_EQ(beam->FirstCount(), 12);
         EXPECT_EQ(beam->SecondCount(), 20);
-        EXPECT_TRUE(WritesBesides(26, 20.0f).empty());
+        EXPECT_TRUE(WritesBesides({{16, 12.0f}, {26, 20.0f}}).empty());
         Report<int>(kColumn, 21, {24}, flags);
         Report<int>(kBeam, 16, {8}, flags);
         Report<int>(kBeam, 26, {16}, flags);
-        EXPECT_TRUE(WritesBesides(26, 16.0f).empty());
+        EXPECT_TRUE(WritesBesides({{16, 8.0f}, {26, 16.0f}}).empty());
     }
     EXPECT_NEAR(beam->Field().beams[1].posy, 2.5f + 0.8f, 1e-5f) << "the map shows the placement";
 }

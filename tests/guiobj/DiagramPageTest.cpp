@@ -114,14 +114,16 @@ TEST(DiagramPageTest, EveryDiagramShowsAndSendsValues)
     xov->SetFreq(10, 300.0f, false, true);
     dyn->SetThreshold(20, -8.0f, false, true);
     fir->CurveChangeCB(fir->CurveStage());
-    publish(14, 16, std::vector<int>{8}); // the user chooses the first section's count
+    // The user's total split the column at the first count the list holds; the user then chooses
+    // a first section of 4 elements, which leaves 12 of 16 to the second.
+    publish(14, 16, std::vector<int>{4});
     std::vector<std::pair<int, int>> keys;
     for (const Written& w : recorder.Take())
         keys.emplace_back(w.id, w.sid);
     for (const auto& key : {std::pair{80, 12}, std::pair{60, 11}, std::pair{29, 20}, std::pair{40, 101},
                             std::pair{14, 26}, std::pair{14, 21}})
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key.first << "," << key.second;
-    EXPECT_EQ(beam->SecondCount(), 8);
+    EXPECT_EQ(beam->SecondCount(), 12);
 
     // The page captions its diagrams: none draws its class name ("IIRDiagram") over its axes.
     for (widgets::CDiagram* diagram : std::initializer_list<widgets::CDiagram*>{eq, xov, dyn, fir, viewer}) {

@@ -118,28 +118,5 @@ TEST(DiagramBandsTest, FirSpectra)
     EXPECT_TRUE(FirSpectrumOf({}, 96000).db.empty());
 }
 
-TEST(DiagramBandsTest, ColumnSplits)
-{
-    struct Case {
-        int total;
-        int requested;
-        int first;
-        int second;
-        bool valid;
-    };
-    for (const Case& c : {Case{24, 12, 12, 12, true}, Case{24, 8, 8, 16, true}, Case{24, 20, 20, 4, true},
-                          Case{24, 21, 24, 0, true}, Case{24, 24, 24, 0, true}, Case{24, 30, 24, 0, true},
-                          Case{100, 20, 20, 80, false}, Case{24, -1, -1, 25, false}, Case{64, 0, 0, 64, true},
-                          Case{80, 79, 80, 0, false}, Case{-2147483647 - 1, 5, -2147483647 - 1, 0, false},
-                          Case{2147483647, -2147483647 - 1, -2147483647 - 1, 2147483647, false}}) {
-        const ColumnSplit split = SplitColumn(c.total, c.requested);
-        EXPECT_EQ(split.first, c.first) << c.total << "/" << c.requested;
-        EXPECT_EQ(split.second, c.second) << c.total << "/" << c.requested;
-        EXPECT_EQ(split.valid, c.valid) << c.total << "/" << c.requested;
-    }
-    EXPECT_FLOAT_EQ(SplitColumn(24, 12).FirstLength(), 1.2f);
-    EXPECT_FLOAT_EQ(SplitColumn(24, 8).SecondLength(), 1.6f);
-}
-
 } // namespace
 } // namespace maths

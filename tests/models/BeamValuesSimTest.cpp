@@ -7,12 +7,14 @@
 // beam's length is the device's, which neither a load nor an announcement recomputes.
 
 #include "BeamOnSim.h"
+#include "device/LibraryFixture.h"
 #include "support/SecondLink.h"
 #include "support/SimWrites.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -341,6 +343,48 @@ TEST_P(BeamValuesTest, AHeightOrTiltAnnouncedPlacesNoSectionsOfAColumnTheDeviceC
     const float middle = 3.0f + 0.5f * float(e) * family.spacing; // 3.6 m, 3.86 m, 3.43 m
     EXPECT_FLOAT_EQ(DeviceHeld<float>(device, b, 11), middle);
     EXPECT_FLOAT_EQ(DeviceHeld<float>(device, b, 15), 5.0f);
+}
+
+// Another controller sets an element total the array cannot have (beyond the device's described
+// 0 to 64, beyond its outputs, below zero): the export of the array then asks for no file, writes
+// none and tells the user why, and nothing is named or counted from that total. Once the device
+// holds its column again, the export names the box after it and gives it one filter per element.
+TEST_P(BeamValuesTest, AnExportOfATotalTheArrayCannotHaveWritesNoFileAndSaysSo)
+{
+    const BeamFamily& family = GetParam();
+    const std::unique_ptr<BeamOnSim> on = Connected(70);
+    ASSERT_NE(on, nullptr);
+    libfakes::FakeFiles files;
+    libfakes::TempFolder folder;
+    files.folder = folder.Path();
+    files.nextPath = folder.Path() + "/array";
+    on->handler->SetFileServices(&files);
+    for (const int total : {1000, family.outputs + 4, -1, INT_MAX}) {
+        SCOPED_TRACE(total);
+        ASSERT_TRUE(OtherController(*on->device).Int(15, 21, total).Send());
+        ASSERT_TRUE(on->Reload());
+        ASSERT_EQ(on->Value(15, 21), total) << "shown as the device holds it";
+        files.prompts.clear();
+        EXPECT_EQ(on->handler->ExportXGLC(), -2);
+        EXPECT_TRUE(files.selectors.empty()) << "no file asked for";
+        EXPECT_EQ(files.prompts,
+                  std::vector<std::string>{"The device holds an element count its array cannot have: nothing was exported."});
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    }
+
+    // Box types and proposed names of the three families: QEM, WUX, VORQ followed by the total.
+    const std::map<std::string, std::pair<std::string, std::string>> names{
+        {"KELO3JUV", {"QEM", "Qem"}}, {"Morra", {"WUX", "WUX"}}, {"VORQ", {"VORQ", "VORQ"}}};
+    const auto& [box, file] = names.at(family.name);
+    ASSERT_TRUE(OtherController(*on->device).Int(15, 21, family.elements).Send());
+    ASSERT_TRUE(on->Reload());
+    EXPECT_EQ(on->handler->ExportXGLC(), 0);
+    ASSERT_EQ(files.selectors.size(), 1u);
+    EXPECT_EQ(files.selectors[0].fileName, file + std::to_string(family.elements));
+    const std::string text = libfakes::ReadAll(folder.Path() + "/array.xglc");
+    const std::string e = std::to_string(family.elements);
+    EXPECT_NE(text.find("\"Box Type\", \"" + box + e + ".0\"\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Internal Filters To Override\", " + e + "\n"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, BeamValuesTest, ::testing::ValuesIn(kBeamFamilies),

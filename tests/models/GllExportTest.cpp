@@ -10,6 +10,8 @@
 
 #include <climits>
 #include <clocale>
+#include <optional>
+#include <string>
 
 using namespace modeltests;
 using model::Obj;
@@ -43,10 +45,11 @@ TEST_F(GllFixture, ArrayTextMatchesTheGoldenFile)
     // Number text must not follow the user's locale.
     const char* old = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     Make(8);
-    const std::string written = handler->GllConfigurationText();
+    const std::optional<std::string> written = handler->GllConfigurationText();
     if (old)
         std::setlocale(LC_NUMERIC, "C");
-    golden::ExpectGolden("qem8.xglc", written);
+    ASSERT_TRUE(written.has_value());
+    golden::ExpectGolden("qem8.xglc", *written);
 }
 
 TEST(GllConfigWriter, NumbersAreWrittenWithTwoDecimals)
@@ -59,28 +62,32 @@ TEST(GllConfigWriter, NumbersAreWrittenWithTwoDecimals)
         EXPECT_EQ(models::GllConfigWriter::FloatText(row.value), row.text) << row.value;
 }
 
-TEST_F(GllFixture, EmptyArrayHasNoElementFilters)
+// One element filter per element of the array, as many as the box type names: none for an empty
+// array, 8 for an array of 8, 56 for the largest KELO3JUV array (a master and 6 linked units of 8
+// outputs). A total the array cannot have, below zero, beyond its outputs or beyond what the
+// device describes (0 to 64), makes no text at all.
+TEST_F(GllFixture, TheElementFiltersAreTheArraysAndATotalItCannotHaveMakesNoText)
 {
-    Make(0);
-    const std::string text = handler->GllConfigurationText();
-    EXPECT_NE(text.find("\"Box Type\", \"QEM0.0\"\n"), std::string::npos);
-    EXPECT_NE(text.find("\"Internal Filters To Override\", 0\n"), std::string::npos);
-    EXPECT_EQ(text.find("Override Internal Filter"), std::string::npos);
-}
-
-// A total no array has: no filters below zero, at most the largest array's 64 above.
-TEST_F(GllFixture, ElementFiltersStayWithinTheLargestArray)
-{
-    for (const auto& [total, filters] : {std::pair{-5, 0}, {1000, 64}, {INT_MAX, 64}}) {
-        SCOPED_TRACE(total);
-        Make(total);
-        const std::string text = handler->GllConfigurationText();
-        EXPECT_NE(text.find("\"Internal Filters To Override\", " + std::to_string(filters) + "\n"), std::string::npos);
+    const auto filterBlocks = [](const std::string& text) {
         size_t count = 0;
         for (size_t at = text.find("\"Override Internal Filter\""); at != std::string::npos;
              at = text.find("\"Override Internal Filter\"", at + 1))
             ++count;
-        EXPECT_EQ(count, size_t(filters));
+        return count;
+    };
+    for (const int total : {0, 8, 56}) {
+        SCOPED_TRACE(total);
+        Make(total);
+        const std::optional<std::string> text = handler->GllConfigurationText();
+        ASSERT_TRUE(text.has_value());
+        EXPECT_NE(text->find("\"Box Type\", \"QEM" + std::to_string(total) + ".0\"\n"), std::string::npos);
+        EXPECT_NE(text->find("\"Internal Filters To Override\", " + std::to_string(total) + "\n"), std::string::npos);
+        EXPECT_EQ(filterBlocks(*text), size_t(total));
+    }
+    for (const int total : {-5, 57, 64, 1000, INT_MAX, INT_MIN}) {
+        SCOPED_TRACE(total);
+        Make(total);
+        EXPECT_FALSE(handler->GllConfigurationText().has_value());
     }
 }
 
@@ -94,7 +101,7 @@ TEST_F(GllFixture, SaveProposesTheModelsNameAndReportsAFailedWrite)
     EXPECT_EQ(files.selectors[0].fileName, "Qem8");
     EXPECT_EQ(files.selectors[0].patterns, "*.xglc");
     EXPECT_EQ(files.selectors[0].folder, temp.Path());
-    EXPECT_EQ(libfakes::ReadAll(temp.Path() + "/array.xglc"), handler->GllConfigurationText());
+    EXPECT_EQ(libfakes::ReadAll(temp.Path() + "/array.xglc"), handler->GllConfigurationText().value_or(""));
 
     // Under a path whose folder is a file nothing can be written; the user is told.
     files.nextPath = temp.Path() + "/array.xglc/inner.xglc";
