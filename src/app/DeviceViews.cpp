@@ -20,7 +20,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -72,16 +71,25 @@ private:
 
 DeviceViews::DeviceViews(Parts parts)
     : parts_(parts), tabs_(parts.tabs), rowFit_(std::make_unique<TreeRowFit>(parts.tree)),
-      monitoring_(std::make_unique<CtrlColumnList::ColumnList>())
+      monitoring_(std::make_unique<CtrlColumnList::ColumnList>()), loadingNote_(new LoadingNote(parts.tabs))
 {
     monitoring_->setObjectName("MonitoringList");
-    monitoringShown_ = std::make_unique<ShowWatch>(*monitoring_, [this] { buildMonitors(); });
+    // Every device's readings show on the meter bridge: those older than their device's bound
+    // wait for new ones.
+    monitoringShown_ = std::make_unique<ShowWatch>(*monitoring_, [this] {
+        buildMonitors();
+        for (const auto& [devid, monitor] : monitorPages_)
+            checkReadings(devid);
+    });
     tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage(
                              "DummyTab", 744, 460, T("The page of each device shows here. Scan the network to find your devices.")),
                          T("Devices"));
+    // A page turned to shows the device's readings: those older than its bound wait for new ones.
     tabs_.SetShownAction([this](int devid) {
         if (!buildsHeld())
             buildPage(devid);
+        checkReadings(devid);
+        showNote();
     });
     // Only the user's choice of a tab selects; the tab changes made here block the signal.
     tabChoice_ = QObject::connect(&parts_.tabs, &QTabWidget::currentChanged, &parts_.tabs, [this] {
@@ -239,7 +247,7 @@ void DeviceViews::buildMonitor(const device::DeviceInfo& info)
 {
     guiobj::CFactory& monitor =
         fillPage(monitorPages_, info, app::MonitorPage, "Sonvard3::SetMon: Could not find the DeviceView for device type ");
-    ShowAsPlanned(monitor, IsPlanned(info.devid) || IsLoading(info.devid));
+    ShowAsPlanned(monitor, !ShowsReadings(info.devid));
     if (monitoring_->Find(info.devid) < 0)
         monitoring_->Insert(monitorPlace(info.devid), info.devid, &monitor, true);
 }
@@ -272,6 +280,7 @@ void DeviceViews::RemoveMonitor(int devid)
 {
     planned_.erase(devid);
     loading_.erase(devid);
+    awaitingReadings_.erase(devid);
     std::erase_if(unbuiltMonitors_, [devid](const device::DeviceInfo& unbuilt) { return unbuilt.devid == devid; });
     monitorPages_.erase(devid); // in its column, see RemovePerDeviceEntries
     const int column = monitoring_->Find(devid);
@@ -297,7 +306,7 @@ void DeviceViews::AddDeviceTab(int devid, const std::string& caption)
         tabs_.Add(devid, *page, caption);
     }
     tabs_.SetTextColor(devid, IsPlanned(devid) ? kPlannedInk : QColor());
-    showLoading(devid);
+    showState(devid);
 }
 
 void DeviceViews::SetPlanned(int devid, bool planned)
@@ -307,32 +316,48 @@ void DeviceViews::SetPlanned(int devid, bool planned)
     else
         planned_.erase(devid);
     tabs_.SetTextColor(devid, planned ? kPlannedInk : QColor());
-    showLoading(devid);
+    showState(devid);
 }
+
+namespace {
+// Adds devid to devices or takes it out; false when it was so already.
+bool Mark(std::set<int>& devices, int devid, bool in)
+{
+    return in ? devices.insert(devid).second : devices.erase(devid) != 0;
+}
+} // namespace
 
 void DeviceViews::setLoading(int devid, bool loading)
 {
-    if (loading == IsLoading(devid))
-        return;
-    if (loading)
-        loading_.insert(devid);
-    else
-        loading_.erase(devid);
-    showLoading(devid);
+    if (Mark(loading_, devid, loading))
+        showState(devid);
 }
 
-void DeviceViews::showLoading(int devid)
+void DeviceViews::checkReadings(int devid)
 {
-    const bool loading = IsLoading(devid);
-    if (QScrollArea* area = tabs_.Area(devid)) {
-        LoadingNote* note = LoadingNote::Of(*area);
-        if (!note && loading)
-            note = new LoadingNote(*area, T("Loading the device's values..."));
-        if (note)
-            note->setVisible(loading);
-    }
+    const auto tile = tiles_.find(devid);
+    const bool awaited = tile != tiles_.end() && tile->second && tile->second->Handler().AwaitFreshReadings();
+    if (Mark(awaitingReadings_, devid, awaited))
+        showState(devid);
+}
+
+void DeviceViews::showState(int devid)
+{
+    if (devid == tabs_.Current())
+        showNote();
     if (const auto monitor = monitorPages_.find(devid); monitor != monitorPages_.end())
-        ShowAsPlanned(*monitor->second, IsPlanned(devid) || loading);
+        ShowAsPlanned(*monitor->second, !ShowsReadings(devid));
+}
+
+void DeviceViews::showNote()
+{
+    const int devid = tabs_.Current();
+    if (IsLoading(devid))
+        loadingNote_->Say(T("Loading the device's values..."));
+    else if (IsAwaitingReadings(devid))
+        loadingNote_->Say(T("Waiting for the device's readings..."));
+    else
+        loadingNote_->Say({});
 }
 
 void DeviceViews::ZoomPages(float factor)
@@ -373,6 +398,8 @@ void DeviceViews::RemovePerDeviceEntries(int devid)
 {
     planned_.erase(devid);
     loading_.erase(devid);
+    awaitingReadings_.erase(devid);
+    tiles_.erase(devid);
     unbuiltPages_.erase(devid);
     devicePages_.erase(devid);
     {
@@ -437,10 +464,14 @@ void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
         if (QTreeWidgetItem* node = DeviceTreeChains(parts_.tree).FindDeviceNode(devid))
             parts_.tree.setCurrentItem(node);
     };
-    // While the device loads its values, its pages say so.
+    // While the device loads its values, or its pages wait for new readings, they say so.
+    tiles_[devid] = guard;
     tile->WhenRefreshed = [this, guard, devid] {
-        if (guard)
-            setLoading(devid, guard->ShowsLoading());
+        if (!guard)
+            return;
+        setLoading(devid, guard->ShowsLoading());
+        if (IsAwaitingReadings(devid))
+            checkReadings(devid);
     };
     tile->WhenRefreshed();
     tile->WhenAction = [this, guard, devid] {

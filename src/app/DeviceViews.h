@@ -10,8 +10,11 @@
 // Monitor pages are built when the monitoring list (the meter bridge) shows. A planned device has
 // no tile in the device tree, which lists the devices on the network; its tab caption is grey and
 // its monitor page shows faded: it has no readings. While a device loads its values (its tile
-// shows it connected, not yet online), a note over its page says so and its monitor page shows
-// faded: the readings wait behind the load. GUI thread only.
+// shows it connected, not yet online), a note beside the device tabs says so when its page is
+// shown, and its monitor page shows faded: the readings wait behind the load. So too when a page
+// is turned to, or the meter bridge opened, while the device's readings are older than its
+// link's answer bound (a device nobody looks at is read seldom): until newer ones are in.
+// GUI thread only.
 
 #include "app/KeyedTabs.h"
 #include "device/DeviceInfo.h"
@@ -22,6 +25,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -42,11 +46,13 @@ class CFactory;
 class DeviceControlMap;
 } // namespace guiobj
 namespace deviceui {
+class DeviceCtrl;
 class DeviceUiServices;
-}
+} // namespace deviceui
 
 namespace app {
 
+class LoadingNote;
 struct ProductPictures;
 class TreeRowFit;
 
@@ -104,6 +110,9 @@ public:
     void SetPlanned(int devid, bool planned) override;
     bool IsPlanned(int devid) const { return planned_.count(devid) != 0; }
     bool IsLoading(int devid) const { return loading_.count(devid) != 0; }
+    bool IsAwaitingReadings(int devid) const { return awaitingReadings_.count(devid) != 0; }
+    // Whether the device's monitor page shows its present readings (it is not drawn faded).
+    bool ShowsReadings(int devid) const { return !IsPlanned(devid) && !IsLoading(devid) && !IsAwaitingReadings(devid); }
     int CurrentDeviceTab() const override;
     void ShowDeviceTab(int devid) override;
     std::string DeviceIconName(const std::string& typeName) const override;
@@ -153,8 +162,13 @@ private:
     void buildMonitors();
     bool buildsHeld() const { return heldByLock_ || buildPauses_ > 0; }
     void setLoading(int devid, bool loading);
-    // The loading note over the page of devid and the fading of its monitor page, as it is now.
-    void showLoading(int devid);
+    // Asks the device whether its readings are older than its bound (and to tell its tile when
+    // newer ones are in).
+    void checkReadings(int devid);
+    // The note beside the tabs when devid's page is shown, and the fading of its monitor page,
+    // as they are now.
+    void showState(int devid);
+    void showNote();
 
     Parts parts_;
     KeyedTabs tabs_;
@@ -172,12 +186,15 @@ private:
     QMetaObject::Connection tabChoice_;
     float zoom_ = 1.0f;
     std::unique_ptr<CtrlColumnList::ColumnList> monitoring_;
+    LoadingNote* loadingNote_; // the tab widget's
     std::map<int, std::unique_ptr<guiobj::CFactory>> devicePages_;
     std::map<int, std::unique_ptr<guiobj::CFactory>> monitorPages_;
     std::map<int, device::DeviceInfo> unbuiltPages_; // device pages whose tab was not shown yet
     std::vector<device::DeviceInfo> unbuiltMonitors_; // in the order their devices came
     std::set<int> planned_; // devices added without a device on the network
     std::set<int> loading_; // devices whose tiles show them loading their values
+    std::set<int> awaitingReadings_; // devices whose readings were older than their bound
+    std::map<int, QPointer<deviceui::DeviceCtrl>> tiles_; // the devices on the network
     std::unique_ptr<QObject> monitoringShown_;
     bool heldByLock_ = false;
     int buildPauses_ = 0;

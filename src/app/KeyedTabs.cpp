@@ -183,12 +183,6 @@ void KeyedTabs::FitPage(int key)
         page->resize(PageExtent(*page));
 }
 
-QScrollArea* KeyedTabs::Area(int key) const
-{
-    const int index = IndexOf(key);
-    return index > 0 ? qobject_cast<QScrollArea*>(tabs_.widget(index)) : nullptr;
-}
-
 void KeyedTabs::SetText(int key, const std::string& caption)
 {
     const int index = IndexOf(key);

@@ -18,7 +18,6 @@
 #include <utility>
 
 class QColor;
-class QScrollArea;
 class QTabWidget;
 class QWidget;
 
@@ -59,8 +58,6 @@ public:
     void SetTextColor(int key, const QColor& color);
     // The page of key takes the extent of its objects again (after they were scaled).
     void FitPage(int key);
-    // The scroll area of key's tab, which holds its page; null when there is no such tab.
-    QScrollArea* Area(int key) const;
     // The page of key leaves the tab widget (without being deleted); when the page is gone
     // already, its emptied tab goes.
     void Remove(int key);

@@ -1,58 +1,40 @@
 #include "app/LoadingNote.h"
 
-#include <QEvent>
-#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <algorithm>
 
 namespace app {
 
-namespace {
-// Room between the note and the edges of the visible part of the page.
-constexpr int kMargin = 6;
-} // namespace
-
-LoadingNote::LoadingNote(QScrollArea& area, const QString& text) : QLabel(text, &area), area_(area)
+LoadingNote::LoadingNote(QTabWidget& tabs) : QLabel(&tabs), tabs_(tabs)
 {
     setObjectName(QStringLiteral("LoadingNote"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAlignment(Qt::AlignCenter);
     // The yellow of a loading device's lamp, as on its tile.
     setStyleSheet(QStringLiteral("QLabel { background: rgb(255, 255, 0); color: black; border: 1px solid black; "
-                                 "padding: 2px 6px; }"));
-    area_.installEventFilter(this);
-    place();
+                                 "padding: 0px 6px; }"));
+    hide();
+    tabs_.setCornerWidget(this, Qt::TopRightCorner);
 }
 
-LoadingNote* LoadingNote::Of(const QScrollArea& area)
+void LoadingNote::Say(const QString& text)
 {
-    // The page's own labels are the viewport's; the note is the area's.
-    for (QObject* child : area.children())
-        if (auto* note = dynamic_cast<LoadingNote*>(child))
-            return note;
-    return nullptr;
+    if (text.isEmpty()) {
+        hide();
+        return;
+    }
+    if (text != this->text())
+        setText(text);
+    show();
 }
 
-bool LoadingNote::eventFilter(QObject* watched, QEvent* event)
+// As high as the tabs beside it (the tab widget gives its corner no more than that).
+QSize LoadingNote::sizeHint() const
 {
-    if (watched == &area_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
-        place();
-    return QLabel::eventFilter(watched, event);
-}
-
-void LoadingNote::changeEvent(QEvent* event)
-{
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        place();
-}
-
-// Over the page's top right corner, left of a vertical scroll bar.
-void LoadingNote::place()
-{
-    adjustSize();
-    const QRect view = area_.viewport()->geometry();
-    move(std::max(view.left(), view.right() + 1 - width() - kMargin), view.top() + kMargin);
-    raise();
+    QSize size = QLabel::sizeHint();
+    size.setHeight(std::max(size.height(), tabs_.tabBar()->sizeHint().height()));
+    return size;
 }
 
 } // namespace app

@@ -1,30 +1,30 @@
 #pragma once
 
-// A note in the top right corner of a device page's scroll area: the device is loading its
-// values, so what the page shows is not yet what the device holds. It stands over the page, keeps
-// to the corner of the visible part as the area changes size, and lets the pointer through to
-// the page. GUI thread only.
+// The note at the right end of the device tab bar, in the bar's own row beside the tabs: the
+// device whose page is shown is loading its values, or its readings are older than its link's
+// answer bound, so what the page shows is not yet what the device holds. Standing outside the
+// pages, it covers nothing of any of them at any screen scale. It is as high as the tabs and
+// wide enough for its whole text. GUI thread only.
 
 #include <QLabel>
 
-class QScrollArea;
+class QTabWidget;
 
 namespace app {
 
 class LoadingNote final : public QLabel {
 public:
-    LoadingNote(QScrollArea& area, const QString& text);
-    // The note of an area; null when it has none.
-    static LoadingNote* Of(const QScrollArea& area);
+    // Becomes the tab widget's top right corner widget, which the tab widget owns.
+    explicit LoadingNote(QTabWidget& tabs);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    // Shows text; an empty one hides the note.
+    void Say(const QString& text);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
-    void place();
-
-    QScrollArea& area_;
+    QTabWidget& tabs_;
 };
 
 } // namespace app

@@ -147,6 +147,12 @@ void ComClass::SetLinkTiming(const iocp::LinkTiming& timing)
     timing_ = timing;
 }
 
+int ComClass::AnswerLimitMs() const
+{
+    std::lock_guard guard(lock_);
+    return timing_.keepAliveIntervalMs * timing_.maxUnansweredKeepAlives;
+}
+
 void ComClass::ReportConChange(_CON_CHANGE change)
 {
     const auto callbacks = CurrentCallbacks();

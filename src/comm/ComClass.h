@@ -98,6 +98,9 @@ public:
     void ExpectValuesAfterWrite(int id, int sid, int values);
 
     int GetState() const { return state_; }
+    // How long a read waits for its answer before the link counts as lost, with the timings of
+    // the next connect.
+    int AnswerLimitMs() const;
     std::string GetHost() const;
     int GetPort() const;
     Counters GetCounters() const;

@@ -270,6 +270,11 @@ public:
     // device runs on the job queue. GUI thread.
     void StoreChannelSpeakerThen(int channel, int number, const std::string& name, Completion done);
     virtual int PopulateLiveData() = 0;
+    // Whether the live readings the device's pages show are older than its link's answer bound
+    // (or none was read yet) while it is connected: they are not the device's present ones.
+    // While they are, the tile is refreshed (DeviceTileView::Refresh) once the next are in.
+    // The base reads none. GUI thread.
+    virtual bool AwaitFreshReadings() { return false; }
     virtual int SendWriteFloat(int devid, ObjectO* object, int flags) = 0;
     virtual int SendWrite(int devid, ObjectO* object, int flags) = 0;
     virtual int DeviceObjectCallback(int devid, ObjectO* object, int flags) = 0;
@@ -387,6 +392,9 @@ public:
 protected:
     // Ends the job queue and stops hub callbacks and device answers; waits for running ones.
     void Shutdown();
+    // The tile shows the device's state anew, on the GUI thread; several requests made off it
+    // meanwhile are one refresh. Any thread.
+    void RefreshTile();
     // Subscribes to every object of the own device, once: the constructor of the final class
     // calls it, so that what its InitDevice publishes reaches the handler's own callbacks;
     // InitDevice calls it for handlers that did not.

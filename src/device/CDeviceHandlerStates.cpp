@@ -34,6 +34,11 @@ void CDeviceHandler::SetStatusFlag(uint32_t flag, bool on)
         else
             nStatus &= ~flag;
     }
+    RefreshTile();
+}
+
+void CDeviceHandler::RefreshTile()
+{
     // One refresh shows every flag changed meanwhile.
     constexpr uint64_t kTileRefreshSlot = uint64_t(0xFF) << 56;
     RunOnGuiThreadCoalesced(kTileRefreshSlot, [this] {

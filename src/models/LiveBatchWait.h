@@ -21,9 +21,11 @@ public:
     void Begin(std::vector<model::Obj> reads);
     // No batch waits (a new link).
     void Clear();
-    // A data or error answer of `read` arrived.
-    void NoteAnswer(model::Obj read);
-    bool Waits() const { return waits_.load(std::memory_order_acquire); }
+    // A data or error answer of `read` arrived; true when it was the batch's last.
+    bool NoteAnswer(model::Obj read);
+    // Sequentially consistent: a waiter that notes its wait before it looks here is seen by the
+    // answer that ends the batch.
+    bool Waits() const { return waits_.load(); }
 
 private:
     mutable std::mutex lock_;

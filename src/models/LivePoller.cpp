@@ -81,7 +81,8 @@ LivePoller::Batch LivePoller::Step(bool connected, bool libraryUpdating, bool wa
     }
     const bool withLong = longDue || std::exchange(longOwed_, false);
     const bool withShort = shortDue || std::exchange(shortOwed_, false);
-    if (watched || withLong)
+    batch.readings = watched || withLong;
+    if (batch.readings)
         batch.reads = liveBlocks_;
     if (withLong)
         AddLongReads(batch.reads);

@@ -43,6 +43,7 @@ public:
 
     struct Batch {
         std::vector<model::Obj> reads; // read requests, in order
+        bool readings = false;         // the live blocks are among them
         bool countdown = false;        // the identify display counts down in this call
     };
 

@@ -59,6 +59,12 @@ bool LoadGate::IsOpen() const
     return open_;
 }
 
+bool LoadGate::IsIdle() const
+{
+    std::lock_guard guard(lock_);
+    return !open_ && loadsBeforeMarker_ == 0 && markers_.empty() && pushes_ == 0;
+}
+
 bool LoadGate::ClosesNow()
 {
     if (!open_ || loadsBeforeMarker_ > 0 || !markers_.empty() || pushes_ > 0)

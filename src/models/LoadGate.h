@@ -10,7 +10,9 @@
 // A device answers in the order asked, so each end marker's answer comes after every answer to
 // what was sent before it; markers of paths that load nothing are counted too, so that a load is
 // over only once every marker sent so far has come back. Each marker says what its answer ends:
-// a connect's load, after which the device counts as loaded, or a Reload, which is over then.
+// a connect's load, after which the device counts as loaded, a Reload, which is over then, or a
+// step the device did not confirm in time (an output preset it was told to load), which it has
+// taken once the marker sent behind it is answered.
 // Thread-safe: loads start on the GUI thread, markers are answered on a connection worker, a
 // push runs on its caller's thread.
 
@@ -21,7 +23,7 @@ namespace models {
 
 class LoadGate {
 public:
-    enum class Marker { Connect, Reload };
+    enum class Marker { Connect, Reload, Confirm };
     struct Answer {
         Marker marker = Marker::Connect; // what the answered marker ended
         bool derive = false;             // the last load ended with it: derive now, once
@@ -40,6 +42,8 @@ public:
     void Reset();
 
     bool IsOpen() const;
+    // No load, push or end marker is under way: everything the device was asked for has come.
+    bool IsIdle() const;
 
 private:
     bool ClosesNow();

@@ -17,6 +17,7 @@
 #include "models/ReconnectPacing.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -132,6 +133,7 @@ public:
     // Whether the device has not yet sent every answer of the cycle's last batch of reads; no new
     // batch goes out meanwhile. Any thread.
     bool LiveBatchWaits() const { return liveBatch_.Waits(); }
+    bool AwaitFreshReadings() override;
     // The user's reconnect option and the library updater's flag; without them automatic
     // reconnect is on and no update runs.
     void SetLiveDataSettings(const LiveDataSettings* settings) { pLiveSettings = settings; }
@@ -247,6 +249,8 @@ private:
     void AskAgainIfUnanswered();
     // An answer of (id, sid) (data or error): it may be the next one the live batch waits for.
     void NoteLiveAnswer(int id, int sid);
+    // The live batch's reads are all answered: its readings are the device's present ones.
+    void LiveBatchAnswered();
     // The objects of the device's description: a load of all it holds brings a value of each.
     int DeviceObjectCount() const;
 
@@ -259,9 +263,18 @@ private:
     // The load under way follows answers on its link (the device was found or online): losing
     // the link meanwhile is a new outage. Cleared whenever the online flag changes.
     std::atomic<bool> answeredBeforeLoad_{false};
+    // A load whose end brings the device online is under way (a connect's, a reconnect's, a
+    // Reload's, or what the device was sent after an output preset it did not confirm in time).
+    // Cleared when the device goes online and when its link goes.
+    std::atomic<bool> onlineAwaited_{false};
     // The load has ended, and the live reads sent behind it wait for their answers: the device is
-    // online once they came. Cleared whenever the online flag changes.
+    // online once they came. Cleared when the device goes online.
     std::atomic<bool> onlineAwaitsLive_{false};
+    // The live batch that waits reads the live blocks; when its last answer came (steady clock,
+    // milliseconds; 0: never); whether the tile waits to hear of the next.
+    std::atomic<bool> liveBatchReadings_{false};
+    std::atomic<std::int64_t> readingsAtMs_{0};
+    std::atomic<bool> readingsAwaited_{false};
     // A load (load-all or push) is running: the array check runs the steering at its end.
     LoadGate loadGate_;
     std::atomic<int> steeringHolds_{0}; // what the array check derives waits for its end
@@ -280,7 +293,12 @@ private:
     // Every load shows the device connected and not online until its values are in, and the
     // live values read behind it too.
     void ShowLoading(bool answered);
-    void ShowOnlineWhenLoaded();
+    // The end of a load, a push or an end marker: online when nothing is still coming in (GUI
+    // thread). liveIn: the live batch sent behind the load has just been answered.
+    void ShowOnlineWhenLoaded(bool liveIn = false);
+    // The same from any thread, posted to the GUI thread in order with the link's events; with
+    // connected, the device counts as connected first while its link is up.
+    void ShowOnlineOnGui(bool connected = false);
     void PublishAddress();
     void Choices();
     // The preset and speaker tables: each entry's number and the name the device gave it.

@@ -8,12 +8,21 @@
 #include "device/DeviceConstants.h"
 #include "models/OutputResetHelpers.h"
 
+#include <chrono>
+#include <cstdint>
+
 namespace models {
 
 namespace Dev = device::DeviceObject;
 
 namespace {
 constexpr int kCountdownStepMs = 1000;
+
+std::int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 // A reconnect whose serial question has had no answer for this many ticks asks it again: a device
 // that hung for a moment may have dropped the question while its link stayed up.
 constexpr int kAskAgainTicks = 10;
@@ -29,8 +38,10 @@ int ModelHandler::PopulateLiveData()
     const bool ownDevice = IsConnected() && !identityPending_.load() && replacedBySerial_.load() == 0;
     const LivePoller::Batch batch = livePoller_.Step(ownDevice, updating, watched, liveBatch_.Waits());
     // Noted before the batch leaves, so that its answers always find it.
-    if (!batch.reads.empty())
+    if (!batch.reads.empty()) {
+        liveBatchReadings_ = batch.readings;
         liveBatch_.Begin(batch.reads);
+    }
     for (const model::Obj key : batch.reads)
         com.SendReadI32(key.id, key.sid, false);
     if (batch.countdown)
@@ -60,9 +71,39 @@ void ModelHandler::AskAgainIfUnanswered()
 
 void ModelHandler::NoteLiveAnswer(int id, int sid)
 {
-    liveBatch_.NoteAnswer(model::Obj(uint16_t(id), uint16_t(sid)));
-    if (onlineAwaitsLive_ && !liveBatch_.Waits() && onlineAwaitsLive_.exchange(false))
-        ShowOnlineWhenLoaded();
+    if (liveBatch_.NoteAnswer(model::Obj(uint16_t(id), uint16_t(sid))))
+        LiveBatchAnswered();
+}
+
+void ModelHandler::LiveBatchAnswered()
+{
+    if (liveBatchReadings_.load()) {
+        readingsAtMs_ = SteadyMs();
+        // Stamped before looking, so that a page turned to meanwhile either sees the new
+        // readings or is told of them.
+        if (readingsAwaited_.exchange(false))
+            RefreshTile();
+    }
+    if (onlineAwaitsLive_.exchange(false))
+        RunOnGuiThread([this] { ShowOnlineWhenLoaded(true); });
+}
+
+// The readings are older than the link's bound: a device that answers its reads within it has
+// newer ones. One the user did not look at is read only every long batch.
+bool ModelHandler::AwaitFreshReadings()
+{
+    if (!IsConnected() || replacedBySerial_.load() != 0) {
+        readingsAwaited_ = false;
+        return false;
+    }
+    // Noted before looking, so that readings coming in meanwhile either are seen or refresh the tile.
+    readingsAwaited_ = true;
+    const std::int64_t at = readingsAtMs_.load();
+    if (at != 0 && SteadyMs() - at <= com.AnswerLimitMs()) {
+        readingsAwaited_ = false;
+        return false;
+    }
+    return true;
 }
 
 // The identify display stays on for about two seconds after a broadcast notify; while none

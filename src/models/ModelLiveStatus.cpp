@@ -27,7 +27,10 @@ void ModelHandler::SetStatusFlag(uint32_t flag, bool on)
     CDeviceHandler::SetStatusFlag(flag, on);
     if (flag == device::StatusOnline) {
         answeredBeforeLoad_ = false;
-        onlineAwaitsLive_ = false;
+        if (on) {
+            onlineAwaited_ = false;
+            onlineAwaitsLive_ = false;
+        }
     }
     if (flag == device::StatusOnline && !on && wasOnline)
         ShowLiveValuesAsLost();

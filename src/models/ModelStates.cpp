@@ -46,26 +46,39 @@ void ModelHandler::Indicator(int value) { NotifyI32(kIndicator, value, FromDevic
 // that losing it during the load is a new outage.
 void ModelHandler::ShowLoading(bool answered)
 {
-    if (IsConnected())
+    const bool connected = IsConnected();
+    if (connected)
         SetStatusFlag(device::StatusConnected, true);
     SetStatusFlag(device::StatusOnline, false);
     answeredBeforeLoad_ = answered;
+    onlineAwaited_ = connected;
     Indicator(0);
 }
 
-// An end marker was answered: online once no load the device was asked for is still coming in,
-// and the live values the cycle read meanwhile, which waited behind the load, have come: the
-// readings the page then shows are the device's present ones, not those from before the load.
-void ModelHandler::ShowOnlineWhenLoaded()
+// A load ended (an end marker was answered, a merge's values went out): online once no load,
+// push or end marker the device was asked for is still coming in, and the live values the cycle
+// read meanwhile, which waited behind the load, have come: the readings the page then shows are
+// the device's present ones, not those from before the load. Runs on the GUI thread, where the
+// loss of the link is handled too: a device whose link went as its load ended stays lost.
+void ModelHandler::ShowOnlineWhenLoaded(bool liveIn)
 {
-    if (loadGate_.IsOpen())
+    if (!onlineAwaited_ || !loadGate_.IsIdle() || !IsConnected())
         return;
-    if (liveBatch_.Waits()) {
-        onlineAwaitsLive_ = true;
+    // Noted before looking, so that the answer ending the batch meanwhile sees it.
+    onlineAwaitsLive_ = true;
+    if (!liveIn && liveBatch_.Waits())
         return;
-    }
     SetStatusFlag(device::StatusOnline, true);
     Indicator(1);
+}
+
+void ModelHandler::ShowOnlineOnGui(bool connected)
+{
+    RunOnGuiThread([this, connected] {
+        if (connected && IsConnected())
+            SetStatusFlag(device::StatusConnected, true);
+        ShowOnlineWhenLoaded();
+    });
 }
 
 void ModelHandler::PublishAddress()
@@ -208,9 +221,8 @@ int ModelHandler::OnLoaded()
         EndArrayLoad();
     // The device answered after a reconnect: only now is it online again.
     if (reconnectAnswerPending_.exchange(false)) {
-        SetStatusFlag(device::StatusConnected, true);
-        ShowOnlineWhenLoaded();
         nRetriesLeft = mainWindow.host.GetMaxRetries();
+        ShowOnlineOnGui(true);
         return -1;
     }
     // A Reload only reads the device's values again, and its choice lists show the names read;
@@ -218,14 +230,18 @@ int ModelHandler::OnLoaded()
     // written again over what another controller may have set.
     if (answer.marker == LoadGate::Marker::Reload) {
         Choices();
-        ShowOnlineWhenLoaded();
+        ShowOnlineOnGui();
+        return -1;
+    }
+    // The device has taken what it was sent before the marker.
+    if (answer.marker == LoadGate::Marker::Confirm) {
+        ShowOnlineOnGui();
         return -1;
     }
     if (traits_.loadedShowsPresetsOnly)
         UpdatePresetDropList(1);
     Read(5, 11);
-    SetStatusFlag(device::StatusConnected, true);
-    ShowOnlineWhenLoaded();
+    ShowOnlineOnGui(true);
     if (traits_.loadedShowsPresetsOnly)
         return -1;
     WriteOutputSums();
@@ -328,6 +344,7 @@ void ModelHandler::ContinueReconnect()
     if (traits_.linkedSignal == LinkedSignal::Own)
         PublishLinkedSignal(false);
     reconnectAnswerPending_ = true;
+    onlineAwaited_ = true;
     SendLoadEnd();
 }
 
@@ -350,6 +367,8 @@ int ModelHandler::OnConnectionLost()
     const bool hadAnswered = (GetStatus() & device::StatusOnline) != 0 || answeredBeforeLoad_.load();
     identityPending_ = false;
     reconnectAnswerPending_ = false;
+    onlineAwaited_ = false;
+    readingsAwaited_ = false;
     loadGate_.Reset();
     liveBatch_.Clear();
     SetStatusFlag(device::StatusConnected, false);
@@ -376,6 +395,7 @@ int ModelHandler::OnReconnect()
     if (state == comm::ComIdle || state == comm::ComLost) {
         LogState(6, 7, "::ChangeDeviceState: CDS_RECONNECT: Try to recconect Dev=",
                  "::ChangeDeviceState: CDS_RECONNECT: Try to recconect Dev=");
+        onlineAwaited_ = false;
         SetStatusFlag(device::StatusConnected, false);
         SetStatusFlag(device::StatusOnline, false);
         Indicator(0);
@@ -398,6 +418,7 @@ int ModelHandler::OnReload()
         // The entry takes the values of the device that replaced its own; online once answered.
         AcceptReplacingDevice();
         reconnectAnswerPending_ = true;
+        onlineAwaited_ = IsConnected();
     } else {
         // What the page shows waits for the values read again: online once they are in.
         ShowLoading((GetStatus() & device::StatusOnline) != 0);
@@ -414,6 +435,7 @@ int ModelHandler::OnReload()
 int ModelHandler::OnDisconnect()
 {
     nRetriesLeft = 0;
+    onlineAwaited_ = false;
     LogState(6, 7, "::ChangeDeviceState:CDS_DISCONNECT: devid=", "::ChangeDeviceState:CDS_DISCONNECT:");
     SetStatusFlag(device::StatusConnected, false);
     SetStatusFlag(device::StatusOnline, false);
@@ -463,6 +485,13 @@ int ModelHandler::EndOutputPresetLoad(int waitResult)
         SV_LOG(base::LogWarning, "CDS_LOADOUTPRESET: Error on loading");
     else
         SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState: CDS_LOADOUTPRESET: Error on loading");
+    // The device did not confirm the preset in time: it is online again once it has answered
+    // what it was sent meanwhile, or lost with its link. The page's lamp says the same.
+    Indicator(0);
+    if (IsConnected()) {
+        onlineAwaited_ = true;
+        SendLoadEnd(LoadGate::Marker::Confirm);
+    }
     return waitResult;
 }
 

@@ -906,6 +906,7 @@ const std::vector<TranslationEntry>& TranslationTable()
     {"virtual and real devices can have same name", "virtuelle und reale Geräte dürfen gleich heißen", "виртуальные и реальные устройства могут иметь одинаковые имена", "虚拟设备和实际设备可以同名"},
     {"Virtual devices", "Virtuelle Geräte", "Виртуальные устройства", "虚拟设备"},
     {"virtual only", "nur virtuelle", "только виртуальные", "仅虚拟设备"},
+    {"Waiting for the device's readings...", "Es wird auf die Messwerte des Geräts gewartet...", "Ожидание показаний устройства...", "正在等待设备的读数..."},
     {"Want to clear Group ", "Folgende Gruppe leeren: ", "Очистить группу ", "是否清空组 "},
     {"Warning", "Warnung", "Предупреждение", "警告"},
     {"Warning: This will Replace Existing Speaker.", "Warnung: Der vorhandene Lautsprecher wird ersetzt.", "Внимание: существующий громкоговоритель будет заменён.", "警告：这将替换现有扬声器。"},

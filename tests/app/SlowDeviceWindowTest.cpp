@@ -4,21 +4,29 @@
 // both go to the build tree. And devices slow from the start, whose loads take longer than the
 // keep-alive bound, come online with one load each. And at every load of a slow device (the first
 // connect, a reconnect, a Reload) its tile's lamp is yellow and its page says that it loads until
-// the values are in.
+// the values are in. And a page turned to whose readings, read seldom while nobody looked, are
+// older than the link's bound says that it waits for new ones until they are in. And a merge whose
+// output preset the device confirms too late ends with the device online.
 
 #include "SimWindowFixture.h"
-#include "IOCP/IOCPConstants.h"
+#include "app/ReceiveConfigC.h"
 #include "app/DeviceViews.h"
 #include "device/ui/DeviceCtrl.h"
 #include "guiobj/CBase.h"
 #include "guiobj/CFactory.h"
+#include "model/ObjectT.h"
+#include "IOCP/IOCPConstants.h"
 #include "shell/LiveRefresh.h"
+#include "support/LogCapture.h"
 #include "widgets/CBar.h"
 
 #include <QDir>
 #include <QLabel>
-#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -34,6 +42,7 @@
 namespace {
 
 constexpr int kNvP24s = 99;
+constexpr int kNvP12 = 110;
 constexpr int kNvP24sl = 104;
 constexpr int kWux2448 = 115;
 
@@ -58,14 +67,8 @@ protected:
                 return dynamic_cast<CBar*>(&object->GetWidget());
         return nullptr;
     }
-    // The note over the device page's tab that says the device's values are being loaded.
-    static QLabel* LoadingNote(guiobj::CFactory& page)
-    {
-        for (QWidget* up = page.parentWidget(); up; up = up->parentWidget())
-            if (auto* scroller = qobject_cast<QScrollArea*>(up))
-                return scroller->findChild<QLabel*>("LoadingNote", Qt::FindDirectChildrenOnly);
-        return nullptr;
-    }
+    // The note beside the device tabs that says the values of the device shown are being loaded.
+    QLabel* LoadingNote() { return window_->findChild<QLabel*>("LoadingNote"); }
     // The load-all requests the device received since its record was cleared.
     int LoadsAsked(int index = 0)
     {
@@ -204,7 +207,7 @@ TEST_F(SlowDeviceWindowTest, ALoadingDeviceShowsYellowAndItsPageSaysItLoadsAtEve
     ASSERT_NE(pageLamp, nullptr);
     const QColor red(255, 0, 0), yellow(255, 255, 0), green(0, 255, 0);
     const auto noteShown = [&] {
-        const QLabel* note = LoadingNote(*page);
+        const QLabel* note = LoadingNote();
         return note && note->isVisible() && note->text().contains("Loading");
     };
     const auto pageSaysLoading = [&] { return noteShown() && pageLamp->GetValue() <= 0; };
@@ -282,9 +285,142 @@ TEST_F(SlowDeviceWindowTest, ALoadingDeviceShowsYellowAndItsPageSaysItLoadsAtEve
     EXPECT_EQ(LoadsAsked(), 2); // the reconnect's and the Reload's
 }
 
-} // namespace
+// Two devices, one page shown: the other device's live readings are read with its long batch
+// only, once every ten seconds. The user turns to its page when its readings are some eight and a
+// half seconds old, older than the link's bound, and the device answers 600 ms late: the page
+// says at once that it waits for the device's readings, and says so until the new readings are
+// in; its online lamp stays lit, as the device is.
+TEST_F(SlowDeviceWindowTest, APageTurnedToWhoseReadingsAreOlderThanTheBoundWaitsForNewOnes)
+{
+    OpenWithDevices({{"127.0.0.65", kNvP12}, {"127.0.0.66", kWux2448}});
+    const int shown = AddFound(0, "NV-P12", 7330);
+    const int seldom = AddFound(1, "WUX2448", 7331);
+    app::DeviceViews& views = window_->GetDeviceViews();
+    QTabBar* bar = window_->DeviceTabs()->tabBar();
+    const auto tabOf = [bar](int devid) {
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabData(i).toInt() == devid)
+                return i;
+        return -1;
+    };
+    ASSERT_GE(tabOf(seldom), 0);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabOf(seldom)).center());
+    guiobj::CFactory* page = views.DevicePage(seldom);
+    ASSERT_NE(page, nullptr);
+    CBar* lamp = OnlineLamp(*page);
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Online(seldom) && lamp->GetValue() > 0 && !LoadingNote()->isVisible(); }));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabOf(shown)).center());
+    ASSERT_EQ(views.CurrentDeviceTab(), shown);
 
-namespace {
+    // The moment the device was last asked for its readings: with its long batch.
+    using Clock = std::chrono::steady_clock;
+    sim::SimDevice& device = simulator_->Device(1);
+    const auto readingsAsked = [&] {
+        int reads = 0;
+        for (const auto& frame : device.ReceivedFrames())
+            for (const sim::ReceivedPacket& packet : frame)
+                reads += packet.Kind() == 0 && packet.id == 48 && packet.sid == 100;
+        return reads;
+    };
+    const int before = readingsAsked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readingsAsked() > before; }, 12000)) << "read seldom, but read";
+    const auto read = Clock::now();
+    const auto bound = std::chrono::milliseconds(iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives);
+    QTest::qWait(int(std::chrono::duration_cast<std::chrono::milliseconds>(bound).count()) + 500);
+    ASSERT_EQ(readingsAsked(), before + 1) << "not read again yet";
+
+    constexpr int kLateMs = 600;
+    device.Faults().answerDelayMs = kLateMs;
+    const QString waiting = QStringLiteral("Waiting for the device's readings...");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabOf(seldom)).center());
+    const auto turned = Clock::now();
+    ASSERT_EQ(views.CurrentDeviceTab(), seldom);
+    EXPECT_TRUE(LoadingNote()->isVisible() && LoadingNote()->text() == waiting)
+        << "readings of " << std::chrono::duration<double>(turned - read).count() << " s shown as live";
+    // Laid out anew for its longer text, the note shows the whole of it.
+    QCoreApplication::processEvents();
+    EXPECT_LE(LoadingNote()->fontMetrics().horizontalAdvance(waiting), LoadingNote()->contentsRect().width());
+    EXPECT_TRUE(window_->grab().save(QStringLiteral(SONVARD_BINARY_DIR "/test-output/app/waiting-readings-window.png")));
+    std::optional<Clock::duration> waited;
+    bool lampLit = true;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            lampLit = lampLit && lamp->GetValue() > 0;
+            if (!LoadingNote()->isVisible() && !waited)
+                waited = Clock::now() - turned;
+            return waited.has_value();
+        },
+        5000))
+        << "still waiting for the device's readings";
+    if (waited) {
+        EXPECT_GE(*waited, std::chrono::milliseconds(kLateMs)) << "the note went before the readings came";
+    }
+    EXPECT_TRUE(lampLit);
+    EXPECT_GT(readingsAsked(), before + 1);
+    EXPECT_TRUE(Online(seldom));
+}
+
+// A planned NV-P44 whose last preset is 3 merges into a real one whose answers come 3.5 s late,
+// longer than the merge waits for the device to confirm the output preset: the failure is logged
+// as an error on loading, the device shows as loading meanwhile, and within its late answers and
+// the link's bound after the merge it shows what it is, online: tile green, page lamp lit, no note.
+TEST_F(SlowDeviceWindowTest, AMergeWhoseOutputPresetIsConfirmedTooLateEndsWithTheDeviceOnline)
+{
+    constexpr int kNvP44 = 120;
+    OpenWithDevices({{"127.0.0.67", kNvP44}});
+    const int real = AddFound(0, "NV-P44", 7340);
+    const int planned = AddPlanned(kNvP44, "NV-P44", "stage");
+    const auto list = window_->Hub().FindObjectList(planned);
+    ASSERT_NE(list, nullptr);
+    auto* lastPreset = const_cast<model::ObjectList&>(*list).FindObjectT<int>(model::Obj(60001, 20).Key());
+    ASSERT_NE(lastPreset, nullptr);
+    lastPreset->data = {3};
+    app::DeviceViews& views = window_->GetDeviceViews();
+    views.ShowDeviceTab(real);
+    guiobj::CFactory* page = views.DevicePage(real);
+    ASSERT_NE(page, nullptr);
+    CBar* lamp = OnlineLamp(*page);
+    ASSERT_NE(lamp, nullptr);
+    const QColor yellow(255, 255, 0), green(0, 255, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Tile(real).LampColor() == green && !LoadingNote()->isVisible(); }));
+
+    const auto record = [this](int devid) {
+        device::DeviceInfo info;
+        EXPECT_EQ(window_->Devices().GetDeviceInfo(devid, info), 0) << devid;
+        return info;
+    };
+    std::vector<device::DeviceInfo> plannedRecords{record(planned)};
+    plannedRecords[0].Serial = 7340;
+    constexpr int kLateMs = 3500; // the NV-P44 waits 3 s for its output preset
+    simulator_->Device(0).Faults().answerDelayMs = kLateMs;
+    testsupport::LogCapture log(base::LogWarning);
+    bool seenLoading = false;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        seenLoading = seenLoading || (Tile(real).LampColor() == yellow && LoadingNote()->isVisible());
+    });
+    sampler.start(20);
+    app::ReceiveConfigC* merge = window_->MergeWindow();
+    merge->SetPause(0);
+    QSignalSpy finished(merge, &app::ReceiveConfigC::MergeFinished);
+    window_->MergeDeviceLists(plannedRecords, {record(real)});
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(merge->LastResult().Text(), "MERGE RESULT: merged=1 not merged=0");
+    EXPECT_TRUE(log.Contains("CDS_LOADOUTPRESET: Error on loading"));
+
+    const auto bound = std::chrono::milliseconds(iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Online(real) && Tile(real).LampColor() == green && lamp->GetValue() > 0
+                   && !LoadingNote()->isVisible();
+        },
+        int(kLateMs + bound.count())))
+        << "online " << Online(real) << ", note " << LoadingNote()->isVisible() << " \""
+        << LoadingNote()->text().toStdString() << "\"";
+    EXPECT_TRUE(seenLoading) << "the tile and the page showed the device loading while it was unconfirmed";
+    sampler.stop();
+}
 
 // A device of the window's list that pushes a live block every 2 ms while it sends its load a value
 // each 15 ms, some 12 s: more pushes than it holds objects. It comes online with the one load it

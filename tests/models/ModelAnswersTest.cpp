@@ -258,19 +258,19 @@ TEST_F(AnswerFixture, ErrorAnswersAreLoggedByEachModelOrDropped)
     EXPECT_TRUE(log.Contains(" Obj(26,10) Errorcode=5")) << Joined(log.Lines());
 }
 
-TEST_F(AnswerFixture, EndOfLoadMarkerRaisesTheLoadedState)
+// The answer to the end marker of a load shows the device connected and online only while its
+// link is up (ModelSimTest): one that comes as the link goes leaves the device as the loss of the
+// link left it. Errors of sub-ids 0 and 1 do nothing.
+TEST_F(AnswerFixture, EndOfLoadMarkerAnsweredWithoutALinkLeavesTheDeviceLost)
 {
     for (int type : {110, 107}) {
         Make(type);
-        handler->OnError(0, 999, 1);
-        EXPECT_TRUE(handler->GetStatus() & device::StatusConnected) << type;
-        EXPECT_EQ(Value(60001, 43), 1) << type;
-        // A second marker does the same again; errors of sub-ids 0 and 1 do nothing.
-        handler->SetStatusFlag(device::StatusConnected, false);
-        handler->OnError(0, 1, 1);
-        EXPECT_FALSE(handler->GetStatus() & device::StatusConnected);
-        handler->OnError(0, 999, 1);
-        EXPECT_TRUE(handler->GetStatus() & device::StatusConnected) << type;
+        const int lamp = Value(60001, 43);
+        for (int sid : {999, 0, 1}) {
+            handler->OnError(0, sid, 1);
+            EXPECT_EQ(handler->GetStatus() & (device::StatusConnected | device::StatusOnline), 0u) << type << " " << sid;
+            EXPECT_EQ(Value(60001, 43), lamp) << type << " " << sid;
+        }
     }
 }
 

@@ -1,0 +1,161 @@
+// Every load a device is asked for ends with the device online, or lost with its link: never
+// connected and not online for good, which its tile shows yellow and its page as loading. Through
+// simulated devices: a merge whose output preset the device confirms too late, and a merge whose
+// planned values are still going in when the device answers the end of its load.
+
+#include "ModelSimSupport.h"
+#include "device/DeviceConstants.h"
+#include "model/ObjectT.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace modeltests;
+
+namespace {
+
+constexpr int kKelo44 = 120; // waits 3 s for its output preset, after the load command
+constexpr int kKelo3 = 107;  // waits 1 s for its output preset, before the load command
+constexpr int kRwb200 = 116; // the family with the most values
+
+// A planned device of the type, whose last preset is lastPreset.
+std::unique_ptr<models::ModelHandler> Planned(FamilyOnSim& on, int lastPreset)
+{
+    auto planned = MakeDescribedHandler(on.list->type, on.hub, on.app, true);
+    if (planned)
+        if (auto* last = on.hub.FindObjectList(planned->GetDeviceKey())->FindObjectT<int>(model::Obj(60001, 20).Key()))
+            last->data = {lastPreset};
+    return planned;
+}
+
+// The merge runs on a worker, as the program's merge job does, while the GUI thread runs.
+class MergeOnWorker {
+public:
+    MergeOnWorker(models::ModelHandler& real, models::ModelHandler& planned)
+        : thread_([this, &real, &planned] {
+              result_ = real.MergeDevice(planned);
+              done_ = true;
+          })
+    {
+    }
+    ~MergeOnWorker() { thread_.join(); }
+    bool Done() const { return done_.load(); }
+    int Result() const { return result_.load(); }
+
+private:
+    std::atomic<int> result_{-99};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+bool ConnectedNotOnline(const FamilyOnSim& on)
+{
+    return (on.handler->GetStatus() & (device::StatusConnected | device::StatusOnline)) == device::StatusConnected;
+}
+
+} // namespace
+
+// The device takes longer than the merge waits to confirm the planned device's last preset: the
+// merge logs the failure and goes on without it, and the device is connected but not online, its
+// page's lamp off. It is online again, lamp and all, once it has answered what it was sent, well
+// within the time its late answers take and the link's bound.
+TEST(LoadEndSimTest, AMergeWhoseOutputPresetIsConfirmedTooLateEndsOnline)
+{
+    struct Row {
+        const char* name;
+        int type;
+        int waitMs; // how long the merge waits for the device to confirm the preset
+    };
+    const Row rows[] = {{"Kelo44, load command before the wait", kKelo44, 3000},
+                        {"KELO3, load command after the wait", kKelo3, 1000}};
+    int host = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FamilyOnSim on(row.type, "127.0.21." + std::to_string(host++));
+        ASSERT_TRUE(on.ConnectAndLoad());
+        ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 5000));
+        const auto planned = Planned(on, 3);
+        ASSERT_NE(planned, nullptr);
+        const int lateMs = row.waitMs + 500;
+        on.device->Faults().answerDelayMs = lateMs;
+
+        FirstMoments notOnline({[&] { return ConnectedNotOnline(on); }});
+        testsupport::LogCapture log(base::LogWarning);
+        const auto start = std::chrono::steady_clock::now();
+        MergeOnWorker merge(*on.handler, *planned);
+        ASSERT_TRUE(on.app.gui.RunUntil([&] { return merge.Done(); }, 30000));
+        EXPECT_EQ(merge.Result(), 0);
+        EXPECT_EQ(on.device->Store().Read(5, 9)->value.size(), 4u);
+        const int bound = int(AnswerBound(iocp::LinkTiming{}).count());
+        EXPECT_TRUE(on.app.gui.RunUntil([&] { return on.Online() && on.Value(60001, 43) == 1; }, lateMs + bound))
+            << "connected " << ((on.handler->GetStatus() & device::StatusConnected) != 0) << ", lamp "
+            << on.Value(60001, 43);
+        EXPECT_TRUE(notOnline.When(0).has_value()) << "not online while the preset was unconfirmed";
+        EXPECT_TRUE(log.Contains("CDS_LOADOUTPRESET: Error on loading")) << "the failure is logged";
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(row.waitMs));
+    }
+}
+
+// The last plain value a load brings: the device sends its objects in the order of id and
+// sub-id, and the end marker's answer right after.
+model::Obj LastPlainValue(const model::ObjectList& type)
+{
+    model::Obj last(0, 0);
+    for (const model::ObjectO& object : type) {
+        const bool routed = object.id < 10 || object.id == 15 || object.id == 20 || object.id == 22
+                            || object.id == 24 || object.id == 34 || object.id == 48 || object.id >= 1000;
+        if (routed || !dynamic_cast<const model::ObjectT<int>*>(&object))
+            continue;
+        if (object.id > last.id || (object.id == last.id && object.sid > last.sid))
+            last = object.Address();
+    }
+    return last;
+}
+
+// The merge of a planned device starts while the device is loading its values, and its values are
+// still going in (a pause after every 25 objects) when the device has answered the end of its load:
+// the device is online once the merge is done.
+TEST(LoadEndSimTest, AMergeStillGoingInWhenTheLoadEndsEndsOnline)
+{
+    FamilyOnSim on(kRwb200, "127.0.21.10");
+    ASSERT_NE(on.device, nullptr);
+    const auto planned = Planned(on, 0);
+    ASSERT_NE(planned, nullptr);
+    // A value the device holds that the handler does not, sent last by the load.
+    const model::Obj last = LastPlainValue(*on.list);
+    const auto* described = dynamic_cast<const model::ObjectT<int>*>(on.list->FindObject(last.Key()));
+    ASSERT_NE(described, nullptr);
+    std::vector<int> held(described->data.size(), described->def);
+    held[0] = described->max > described->def ? described->def + 1 : described->def - 1;
+    on.device->Store().Put(sim::SimObject::Ints(last.id, last.sid, held));
+    // The device sends its values one a millisecond; the merge takes two milliseconds an object.
+    on.device->Faults().answerPaceMs = 1;
+    const auto loadAsked = [&] {
+        for (const auto& frame : on.device->ReceivedFrames())
+            for (const sim::ReceivedPacket& packet : frame)
+                if (packet.Kind() == 1 && packet.id == 1 && packet.sid == 100)
+                    return true;
+        return false;
+    };
+    ASSERT_EQ(on.handler->Connection().Connect(0, on.device->Address(), on.device->Port()), 0);
+    ASSERT_TRUE(on.app.gui.RunUntil(loadAsked, 5000));
+
+    FirstMoments loaded({[&] { return on.Value(last.id, last.sid) == held[0]; }});
+    MergeOnWorker merge(*on.handler, *planned);
+    ASSERT_TRUE(on.app.gui.RunUntil([&] { return merge.Done(); }, 30000));
+    const auto mergeDone = std::chrono::steady_clock::now();
+    EXPECT_EQ(merge.Result(), 0);
+    EXPECT_TRUE(on.app.gui.RunUntil([&] { return on.Online() && on.Value(60001, 43) == 1; },
+                                    int(AnswerBound(iocp::LinkTiming{}).count())))
+        << "connected " << ((on.handler->GetStatus() & device::StatusConnected) != 0) << ", lamp "
+        << on.Value(60001, 43);
+    ASSERT_TRUE(loaded.When(0).has_value());
+    EXPECT_LT(*loaded.When(0), mergeDone) << "the load ended while the merge went on";
+}
