@@ -21,7 +21,7 @@ void FileDialogFolder::Remember(const QString& chosenFile)
 {
     if (chosenFile.isEmpty())
         return;
-    kept_.folder = QFileInfo(chosenFile).absolutePath().toStdString();
+    kept_.Remember(QFileInfo(chosenFile).absolutePath().toStdString());
 }
 
 } // namespace app

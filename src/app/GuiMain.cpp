@@ -152,7 +152,7 @@ std::optional<base::IniSettings> ReadProgramSettings(const std::string& programD
     case model::BoundedRead::Missing: return base::IniSettings();
     case model::BoundedRead::Refused: message = refused.Message(); break;
     case model::BoundedRead::Unreadable:
-        message = base::UserText("%1 cannot be read: %2.", {path, shell::Translate(refused.unreadable)});
+        message = base::UserText("%1 cannot be read: %2.", {path, refused.unreadable}).TranslateArg(1);
         break;
     }
     return std::nullopt;

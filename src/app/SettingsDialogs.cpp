@@ -101,7 +101,7 @@ bool SettingsDialogs::shortcutNamesFit(const shell::SystemShortcutsRecord& recor
     if (bytes <= shell::kMaxConfigFileBytes)
         return true;
     parts_.prompter.Exclamation(shortcuts_.get(),
-                                T(base::UserText("The shortcut names are too long: with them the settings take %1 bytes, "
+                                T(base::UserText("The shortcut names are too long: with them the settings may take %1 bytes, "
                                                  "and at most %2 bytes are stored. Shorten them to keep them.",
                                                  {std::to_string(bytes), std::to_string(shell::kMaxConfigFileBytes)})));
     return false;

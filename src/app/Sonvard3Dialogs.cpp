@@ -96,7 +96,7 @@ std::optional<std::string> Sonvard3::ChooseShortcutFile()
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    settings_.systemFileSelector.folder = dialog.directory().absolutePath().toStdString();
+    settings_.systemFileSelector.Remember(dialog.directory().absolutePath().toStdString());
     return dialog.selectedFiles().front().toStdString();
 }
 

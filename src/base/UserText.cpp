@@ -19,4 +19,20 @@ std::string FillArgs(std::string_view text, const std::vector<std::string>& args
     return filled;
 }
 
+UserText& UserText::TranslateArg(std::size_t position)
+{
+    if (position < 16)
+        keyArgs = static_cast<std::uint16_t>(keyArgs | 1u << position);
+    return *this;
+}
+
+std::string LocalText(const UserText& text, const std::function<std::string(std::string_view key)>& translate)
+{
+    std::vector<std::string> values = text.args;
+    for (std::size_t n = 0; n < values.size(); ++n)
+        if (text.IsKeyArg(n))
+            values[n] = translate(values[n]);
+    return FillArgs(translate(text.key), values);
+}
+
 } // namespace base

@@ -247,8 +247,8 @@ void Sonvard3Test1::DockInit()
     const model::BoundedRead read =
         model::ReadBoundedFile(layoutFile_, widgets::kMaxDockLayoutBytes, model::FilePlace::User, bytes, refused);
     if (read == model::BoundedRead::Refused && Inform) {
-        const base::UserText message = refused.Message();
-        Inform(QString::fromStdString(base::FillArgs(Tr(message.key).toStdString(), message.args)));
+        const auto translate = [this](std::string_view key) { return Tr(key).toStdString(); };
+        Inform(QString::fromStdString(base::LocalText(refused.Message(), translate)));
     }
     if (read != model::BoundedRead::Read)
         return;

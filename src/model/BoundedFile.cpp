@@ -23,9 +23,11 @@ base::UserText UnreadableMessage(const RefusedFile& file)
 {
     constexpr const char* kLeft = "%1 cannot be read: %2. It is left as it is and not written over.";
     constexpr const char* kKeptAside = "%1 cannot be read: %2. It is kept as %3.";
+    // The reason is told in the user's language, the names as they are.
+    constexpr std::size_t kReason = 1;
     if (file.keptAs.empty())
-        return {kLeft, {file.path, file.unreadable}};
-    return {kKeptAside, {file.path, file.unreadable, file.keptAs}};
+        return base::UserText(kLeft, {file.path, file.unreadable}).TranslateArg(kReason);
+    return base::UserText(kKeptAside, {file.path, file.unreadable, file.keptAs}).TranslateArg(kReason);
 }
 
 bool IsUnreadable(platform::FileRead read)
@@ -90,7 +92,8 @@ bool WriteBoundedFile(const std::string& path, std::string_view bytes, std::uint
         return false;
     }
     if (IsUnreadable(there)) {
-        failure.reason = base::UserText("the file there cannot be read (%1) and is kept", {platform::FileReadText(there)});
+        failure.reason =
+            base::UserText("the file there cannot be read (%1) and is kept", {platform::FileReadText(there)}).TranslateArg(0);
         return false;
     }
     platform::WriteFailure written;

@@ -77,6 +77,12 @@ bool readFields(base::BinaryReader& reader, MainSettings& s)
 
 } // namespace
 
+void FileSelectorState::Remember(std::string chosenFolder)
+{
+    if (chosenFolder.size() < kMaxFolderBytes)
+        folder = std::move(chosenFolder);
+}
+
 std::string EncodeMainSettings(MainSettings& s)
 {
     base::BinaryWriter writer;

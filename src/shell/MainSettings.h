@@ -20,9 +20,15 @@ inline constexpr std::uint64_t kMaxConfigFileBytes = std::uint64_t(1) << 20;
 inline constexpr std::string_view kDefaultDeviceName = "DEVICE";
 inline constexpr int kDefaultDebugLevel = 4;
 
+// A path the system opens is shorter than this.
+inline constexpr std::size_t kMaxFolderBytes = 4096;
+
 // The system file selector's state: our own versioned block.
 struct FileSelectorState {
     std::string folder;
+
+    // The folder of a chosen file; one no path the system opens is that long keeps the last.
+    void Remember(std::string chosenFolder);
     bool operator==(const FileSelectorState&) const = default;
 };
 

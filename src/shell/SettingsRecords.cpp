@@ -4,6 +4,30 @@
 
 namespace shell {
 
+namespace {
+
+// The texts of the settings the user sets elsewhere, each with the most bytes it is stored with.
+struct TypedText {
+    std::string& text;
+    std::size_t longest;
+};
+
+void TakeLongestTypedTexts(MainSettings& settings)
+{
+    const TypedText texts[] = {
+        {settings.DefaultDeviceName, kMaxDefaultDeviceNameBytes},
+        {settings.scanFrom, kMaxScanAddressBytes},
+        {settings.scanTo, kMaxScanAddressBytes},
+        {settings.systemFileSelector.folder, kMaxFolderBytes - 1},
+    };
+    // A longer text read from an earlier file counts as it is until the user sets it.
+    for (const TypedText& typed : texts)
+        if (typed.text.size() < typed.longest)
+            typed.text.resize(typed.longest, 'x');
+}
+
+} // namespace
+
 UserSettingsRecord ReadUserSettings(const MainSettings& settings)
 {
     return {settings.DefaultDeviceName, settings.LiteVersion};
@@ -70,6 +94,7 @@ std::uint64_t ConfigBytesWithNames(const SystemShortcutsRecord& record, const Ma
 {
     MainSettings named = settings;
     ApplySystemShortcutNames(record, named);
+    TakeLongestTypedTexts(named);
     return EncodeMainSettings(named).size();
 }
 

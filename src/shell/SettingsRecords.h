@@ -14,7 +14,11 @@
 namespace shell {
 
 // User settings ---------------------------------------------------------------------------------
+// The field's length in UTF-16 units; each takes at most 3 bytes in the file.
 inline constexpr int kDefaultDeviceNameLength = 14;
+inline constexpr std::size_t kMaxDefaultDeviceNameBytes = std::size_t(kDefaultDeviceNameLength) * 3;
+// An address of the scan range, "255.255.255.255" at the longest.
+inline constexpr std::size_t kMaxScanAddressBytes = 15;
 // "MaxRetries" of the user settings: every run starts with 3.
 inline constexpr int kDefaultMaxRetries = 3;
 inline constexpr int kMinUserRetries = 1;
@@ -70,7 +74,9 @@ struct SystemShortcutsRecord {
 SystemShortcutsRecord ReadSystemShortcuts(const MainSettings& settings);
 // The eight names replace the slot list (an accepted dialog).
 void ApplySystemShortcutNames(const SystemShortcutsRecord& record, MainSettings& settings);
-// The bytes "config.bin" would take with the record's names in place of the settings' own.
+// The bytes "config.bin" may take with the record's names in place of the settings' own: the
+// other texts the user sets (default device name, scan range, file dialog folder) counted at
+// their longest, so that names that fit leave room for whatever is set there later.
 std::uint64_t ConfigBytesWithNames(const SystemShortcutsRecord& record, const MainSettings& settings);
 // The option applies however the dialog ends.
 void ApplyAutoUpdate(const SystemShortcutsRecord& record, MainSettings& settings);

@@ -103,6 +103,10 @@ bool HasTranslation(std::string_view key, Language language)
 
 std::string Translate(std::string_view key) { return Translate(key, GetLanguage()); }
 
-std::string Translate(const base::UserText& text) { return base::FillArgs(Translate(text.key), text.args); }
+std::string Translate(const base::UserText& text)
+{
+    const Language language = GetLanguage();
+    return base::LocalText(text, [language](std::string_view key) { return Translate(key, language); });
+}
 
 } // namespace shell

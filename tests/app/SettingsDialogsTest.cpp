@@ -463,9 +463,13 @@ TEST_F(SystemShortcutSettingsTest, NamesThatWouldPushConfigBinPastItsBoundAreTol
     std::string before;
     ASSERT_TRUE(model::ReadFileBytes(config, before, shell::kMaxConfigFileBytes));
     openIn(shell::LevelManufacturer);
-    const QString told = QString("The shortcut names are too long: with them the settings take %1 bytes, and at "
+    // Each name's length takes 5 bytes, not 1. Room is kept for the texts set elsewhere at their
+    // longest: the scan range's end 13 -> 15 bytes (its start is longer already), the default
+    // device name 6 -> 42, the file dialog folder 0 -> 4095 bytes, whose length then takes 5.
+    constexpr std::size_t kRoomForTypedTexts = 2 + 36 + 4095 + 4;
+    const QString told = QString("The shortcut names are too long: with them the settings may take %1 bytes, and at "
                                  "most %2 bytes are stored. Shorten them to keep them.")
-                             .arg(before.size() + 8 * (8000 + 4)) // each name's length takes 5 bytes, not 1
+                             .arg(before.size() + 8 * (8000 + 4) + kRoomForTypedTexts)
                              .arg(shell::kMaxConfigFileBytes);
     WhileModal<app::SystemShortcutsDialog>(
         [&](app::SystemShortcutsDialog& dialog) {
@@ -487,6 +491,42 @@ TEST_F(SystemShortcutSettingsTest, NamesThatWouldPushConfigBinPastItsBoundAreTol
         [this] { window_->SystemShortcutsDlg(); });
     EXPECT_EQ(window_->Settings().SystemSlotNames.back(), "short.dsy");
     EXPECT_EQ(stored().SystemSlotNames.front(), std::string(8000, 'n'));
+}
+
+// Names that fit config.bin only while the other texts stay short are told at "Close" too: the
+// default device name, the scan range or the file dialog folder set afterwards would push the
+// file past its bound. Names that leave room for them at their longest are taken. (A field takes
+// at most 32767 characters, so only a file filled by an earlier run comes near the bound.)
+TEST_F(SystemShortcutSettingsTest, NamesLeaveRoomForTheTextsTypedElsewhere)
+{
+    // An earlier run's address change text fills the file so that eight names of 8000 bytes
+    // bring it to 1000 bytes below its bound: each empty name took 1 byte, each long one takes 5
+    // and its characters.
+    shell::MainSettings earlier;
+    earlier.SystemSlotNames.resize(8);
+    earlier.IpChangeAddress = std::string(1000, 'a');
+    const std::size_t sized = shell::EncodeMainSettings(earlier).size();
+    earlier.IpChangeAddress.resize(1000 + shell::kMaxConfigFileBytes - 1000 - 8 * (8000 + 4) - sized, 'a');
+    storeSettings(earlier);
+    openIn(shell::LevelManufacturer);
+    const auto typeNames = [](app::SystemShortcutsDialog& dialog, int length) {
+        for (int slot = 1; slot <= 8; ++slot)
+            Control<QLineEdit>(dialog, ("SYSTEMNAME" + std::to_string(slot)).c_str()).setText(QString(length, 'n'));
+    };
+    WhileModal<app::SystemShortcutsDialog>(
+        [&](app::SystemShortcutsDialog& dialog) {
+            typeNames(dialog, 8000);
+            Click(dialog, "ok");
+            EXPECT_TRUE(prompter_.Shown().join("\n").contains("The shortcut names are too long"))
+                << prompter_.Shown().join("\n").toStdString();
+            EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+            // 8 x 600 bytes shorter: room for the 4137 bytes the other texts may take at most.
+            typeNames(dialog, 7400);
+            Click(dialog, "ok");
+            EXPECT_FALSE(dialog.isVisible()) << "names that leave room are taken";
+        },
+        [this] { window_->SystemShortcutsDlg(); });
+    EXPECT_EQ(stored().SystemSlotNames.front().size(), 7400u);
 }
 
 // Settings that would take more than a start reads (a long scan range of an earlier run fills

@@ -169,7 +169,8 @@ TEST_F(BoundedFileTest, NoFileIsWrittenOverOneThatCannotBeRead)
     EXPECT_FALSE(model::WriteBoundedFile(pipe, "layout", 8, failure));
     EXPECT_EQ(failure.file, pipe);
     EXPECT_EQ(failure.reason,
-              base::UserText("the file there cannot be read (%1) and is kept", {"not a regular file"}));
+              base::UserText("the file there cannot be read (%1) and is kept", {"not a regular file"}).TranslateArg(0))
+        << "the reason is a text told in the user's language";
     struct stat info {};
     ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe stays";
