@@ -265,7 +265,11 @@ TEST(HungLinkSimTest, ADeviceBackFromAHangThatSwallowedTheReconnectsQuestionIsOn
 TEST(HungLinkSimTest, ASlowDeviceBackFromAHangThatSwallowedTheQuestionAskedAgainLoadsOnceOnItsLink)
 {
     constexpr int kNvP24s = 99;
-    const iocp::LinkTiming timing = HangTestTiming();
+    // A bound of 4 s: restored, the device answers only the question asked after the restore, and
+    // on a busy machine that may come later than 2 s after the link's first keep-alive, which the
+    // hang swallowed too; the device had then truly answered nothing for the bound.
+    iocp::LinkTiming timing = HangTestTiming();
+    timing.keepAliveIntervalMs = 1000;
     const auto bound = AnswerBound(timing);
     ConnectedModel on(kNvP24s, "127.0.18.40");
     LiveSettings settings;
