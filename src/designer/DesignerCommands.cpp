@@ -169,10 +169,11 @@ void TellPictureRefused(const PictureIntake& picture)
         designer->Inform(RefusalText(picture, [designer](std::string_view key) { return designer->Tr(key); }));
 }
 
-void TellPictureUnread(const DCtrl& bitmap)
+void TellPictureUnread(const DCtrl& bitmap, const PictureIntake& picture)
 {
     if (Sonvard3Test1* designer = Sonvard3Test1::Of(&bitmap))
-        designer->PictureUnread(bitmap.GetName());
+        designer->PictureUnread(
+            UnreadText(bitmap.GetName(), picture, [designer](std::string_view key) { return designer->Tr(key); }));
 }
 
 } // namespace designer

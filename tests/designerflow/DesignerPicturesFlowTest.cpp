@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QDockWidget>
 #include <QDrag>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -229,9 +230,12 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
     std::ofstream(huge.toStdString(), std::ios::binary) << std::string((std::size_t(17) << 20) + 1, '\0');
     const QString wide = folder + "/wide.png";
     ASSERT_TRUE(QImage(9000, 20, QImage::Format_RGB32).save(wide));
-    const QString photo = folder + "/photo.jpg";
-    const QImage noise = Noise(2500, 2500);
-    ASSERT_TRUE(noise.save(photo, "JPG", 50));
+    const QString progressive = folder + "/progressive.jpg";
+    {
+        QFile file(progressive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(designer_test::ProgressiveJpegHead(7000, 7000));
+    }
     const auto fileSize = [](const QString& file) { return rack::MegabytesText(QFileInfo(file).size()); };
     prompter_ = app::Prompter(false);
 
@@ -244,9 +248,11 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
          "huge.png is a file of " + fileSize(huge) + " MB: a picture file may have at most 16 MB."},
         {wide, "refused_side_too_long.png",
          "wide.png is 9000 x 20 pixels: a picture may have at most 8192 pixels on a side."},
-        {photo, "refused_kept_too_large.png",
-         "photo.jpg is a file of " + fileSize(photo) + " MB, but the rack layout keeps its picture as PNG, which "
-         "takes more than 16 MB: a picture may take at most 16 MB there."},
+        // Its decoder would keep the coefficients of the whole picture: 4:2:0 over 438 x 438 blocks of
+        // 16 x 16, 1,151,064 blocks of 128 bytes.
+        {progressive, "refused_decode_too_large.png",
+         "progressive.jpg is 7000 x 7000 pixels and takes 140.6 MB to decode: a picture may take at most 128 MB to "
+         "decode."},
     };
     for (const auto& row : refused) {
         Dialogs dialogs;
@@ -286,7 +292,7 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
     EXPECT_TRUE(dialogs.Run([&] { Click(*chooser, chooser->rect().center()); }));
     EXPECT_EQ(dialogs.texts,
               std::vector<std::string>{"wide.png is 9000 x 20 pixels: a picture may have at most 8192 pixels on a side."});
-    EXPECT_EQ(bitmap->Image().size(), small.size()) << "the bitmap keeps its picture";
+    EXPECT_EQ(bitmap->PictureSize(), small.size()) << "the bitmap keeps its picture";
     EXPECT_EQ(bitmap->GetFilename(), "") << "a dropped picture names no file";
     EXPECT_EQ(shown->text().toStdString(), "") << "the field shows the file the bitmap has";
     QDir().mkpath(kPictureFolder);
@@ -427,18 +433,6 @@ PictureSet ChosenPictures()
 
 std::string PictureName(int i) { return "picture " + std::to_string(i); }
 
-// The highest resident memory of the process since the mark was last reset.
-long PeakKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 // Pings the event loop every few milliseconds and keeps the longest gap between two pings; at
 // every ping it also notes what the user sees.
 class AnswerWatch {
@@ -552,7 +546,7 @@ TEST_F(LayoutPicturesTest, ALayoutWithLargePicturesOpensWhileTheWindowAnswers)
     const std::string path = Path("pictures.dsy");
     ASSERT_NO_FATAL_FAILURE(WriteLayout(path, set));
     QApplication::processEvents();
-    ResetPeak();
+    designer_test::ResetPeakMemory();
     bool readingBusySeen = false;
     bool busySeen = false;
     bool progressSeen = false;
@@ -600,20 +594,21 @@ TEST_F(LayoutPicturesTest, ALayoutWithLargePicturesOpensWhileTheWindowAnswers)
     std::printf("%d pictures of %d x %d: the window went unanswered at most %lld ms; the open returned after %lld ms, "
                 "the pictures were in after %lld ms; peak memory %ld MB\n",
                 set.count, set.side, set.side, static_cast<long long>(watch.LongestMs()),
-                static_cast<long long>(openedMs), static_cast<long long>(inMs), PeakKilobytes() / 1024);
+                static_cast<long long>(openedMs), static_cast<long long>(inMs), designer_test::MemoryKilobytes("VmHWM:") / 1024);
 
     EXPECT_LT(watch.LongestMs(), kAnswersWithinMs);
     EXPECT_TRUE(readingBusySeen) << "no busy cursor showed while the file was read";
     EXPECT_TRUE(busySeen) << "the sheet showed no busy cursor while its pictures loaded";
     EXPECT_TRUE(progressSeen) << "no count of the pictures in showed while they loaded";
     EXPECT_EQ(ShownProgress(), nullptr) << "the count stays once all are in";
+    // Each bitmap of 1 m holds its picture at the 100 pixels it is drawn at (104 in steps of 8).
     const auto bitmaps = BitmapsByName();
     for (int i = 0; i < set.count; ++i) {
         const auto found = bitmaps.find(PictureName(i));
         ASSERT_NE(found, bitmaps.end()) << i;
-        EXPECT_EQ(found->second->Image(), QImage::fromData(pictures_[size_t(i)]).convertToFormat(
-                                              found->second->Image().format()))
-            << PictureName(i) << " shows another picture";
+        EXPECT_EQ(found->second->PictureSize(), QSize(set.side, set.side)) << PictureName(i);
+        const int held = std::min(104, set.side);
+        EXPECT_EQ(found->second->Image().size(), QSize(held, held)) << PictureName(i);
     }
 }
 
