@@ -46,7 +46,8 @@ HeldFor HeldAtOwnSize(float pixelsPerMetre, qreal ratio)
 
 BitmapPicture::BitmapPicture(DCtrl& bitmap) : bitmap_(bitmap) {}
 
-BitmapPicture::~BitmapPicture() = default;
+// The decodes go while the picture they are for is whole.
+BitmapPicture::~BitmapPicture() { giveUpDecodes(); }
 
 void BitmapPicture::Take(Bytes bytes, QSize whole, const QImage& image)
 {

@@ -904,8 +904,9 @@ TEST_F(DesignerWindowTest, ADroppedPictureLandsWhereItWasDroppedThoughTheSheetWa
 
 // A picture whose target goes while it is taken in is dropped without a word, and nothing breaks:
 // the window closed, the sheet cleared or another layout loaded onto it, the bitmap removed whose
-// file was chosen or whose picture a layout brought; a file chosen for a bitmap while another is
-// taken in, or while the picture its layout brought is decoded, wins.
+// file was chosen or whose picture a layout brought (in view, so that the window paints it while
+// it goes); a file chosen for a bitmap while another is taken in, or while the picture its layout
+// brought is decoded, wins.
 TEST_F(DesignerWindowTest, APictureWhoseTargetWentWhileItWasTakenInIsDroppedSilently)
 {
     std::vector<std::string> told;
@@ -931,7 +932,8 @@ TEST_F(DesignerWindowTest, APictureWhoseTargetWentWhileItWasTakenInIsDroppedSile
     pugi::xml_document pictured;
     ASSERT_TRUE(base::LoadXml(pictured, "<GUI-Objects><BitmapCtrl><Name>logo</Name><Bild>" +
                                             rack::ToHex(bigBytes.toStdString()) +
-                                            "</Bild><PosV x=\"1\" y=\"1\"/></BitmapCtrl></GUI-Objects>"));
+                                            "</Bild><ScreenSizeV cx=\"3\" cy=\"2\"/><PosV x=\"1\" y=\"1\"/>"
+                                            "</BitmapCtrl></GUI-Objects>"));
     const auto openPictured = [&] {
         window->ParseXML(pictured.child("GUI-Objects"));
         return dynamic_cast<designer::BildCtrl*>(window->Tiles().back().data());
