@@ -165,14 +165,18 @@ void BitmapPicture::read(QSize held)
         [read, heldFor](const Decoding& decoding) { return ReadKeptPicture(View(*read), heldFor, decoding); });
 }
 
-// Shown and counted among the pictures coming onto the sheet from now until it is in.
+// Shown and counted among the pictures coming onto the sheet from now until it is in. The count
+// shows in the status bar, which lays the window out again and may resize the bitmap meanwhile: the
+// take it begins then is this one.
 void BitmapPicture::beginReading()
 {
-    if (reading_)
+    if (reading_ || beginning_)
         return;
+    beginning_ = true;
     reading_ = PictureTake::Begin(*this, bitmap_.Canvas(), [this, read = bytes_](PictureIntake picture) {
         pictureRead(read, std::move(picture));
     });
+    beginning_ = false;
 }
 
 // Smaller on both sides is scaled from the image held; larger is decoded from the bytes.

@@ -87,6 +87,7 @@ private:
     QSize rescalingTo_;
     std::unique_ptr<HeldPictures::Member> member_;
     bool followScheduled_ = false; // outside a designer, which otherwise has its members follow
+    bool beginning_ = false;       // its first decode is being begun
 };
 
 } // namespace designer

@@ -165,8 +165,12 @@ void TellTextCut(std::size_t typedBytes)
 void TellPictureRefused(const PictureIntake& picture)
 {
     Sonvard3Test1* designer = Sonvard3Test1::Instance();
-    if (designer && designer->Inform)
-        designer->Inform(RefusalText(picture, [designer](std::string_view key) { return designer->Tr(key); }));
+    if (!designer || !designer->Inform)
+        return;
+    // A picture no longer wanted (its designer closing) goes without a word.
+    const QString text = RefusalText(picture, [designer](std::string_view key) { return designer->Tr(key); });
+    if (!text.isEmpty())
+        designer->Inform(text);
 }
 
 void TellPictureUnread(const DCtrl& bitmap, const PictureIntake& picture)

@@ -337,6 +337,7 @@ TEST_F(HeldPicturesTest, ALayoutReadWhileAnothersPicturesDecodeShowsWithinItsOwn
     std::printf("one large picture alone: %lld ms; 4 small ones after 12 large ones: %lld ms\n",
                 static_cast<long long>(oneLargeMs), static_cast<long long>(smallMs));
     EXPECT_LT(smallMs * 2, oneLargeMs);
+    EXPECT_TRUE(WaitUntilTakenIn(window->Canvas())) << "the sheet stays busy";
     for (BildCtrl* bitmap : Bitmaps())
         ExpectQuadrants(bitmap->grab().toImage(), 12, bitmap->GetName());
 }
