@@ -31,10 +31,10 @@ PictureTake* PictureTake::Begin(QObject& target, QWidget* sheet, Done done, Show
     auto* take = new PictureTake(target, sheet, std::move(done), shown);
     // A sheet outside a designer (a canvas of its own) has no workers of its own.
     Sonvard3Test1* designer = Sonvard3Test1::Of(sheet);
-    if (designer && shown == Shown::Busy)
-        designer->CountPicture(*take);
     take->workers_ = designer ? &designer->PictureWorkers().Pool() : QThreadPool::globalInstance();
     take->post_->gate = designer ? designer->PictureWorkers().Gate() : nullptr;
+    if (designer && shown == Shown::Busy)
+        designer->CountPicture(*take);
     return take;
 }
 
