@@ -15,27 +15,30 @@ namespace designer {
 namespace {
 constexpr float kMetresPerPixel = 0.001f;
 
-std::shared_ptr<const std::string> Shared(std::string bytes)
+BitmapPicture::Bytes Shared(std::string bytes)
 {
     return bytes.empty() ? nullptr : std::make_shared<const std::string>(std::move(bytes));
 }
+
+BitmapPicture::Bytes Shared(const QByteArray& bytes) { return Shared(bytes.toStdString()); }
+
+// An image given whole is held whole until its bitmap is drawn.
+QSize Whole(QSize whole) { return whole; }
 } // namespace
 
-BildCtrl::BildCtrl(QWidget* parent) : CaptionedCtrl(-1, parent)
+BildCtrl::BildCtrl(QWidget* parent) : CaptionedCtrl(-1, parent), picture_(*this)
 {
     SetResizable(true);
     registerProperties();
 }
 
-BildCtrl::BildCtrl(const QImage& image, QWidget* parent) : BildCtrl(TakePicture(image), parent)
-{
-}
+BildCtrl::BildCtrl(const QImage& image, QWidget* parent) : BildCtrl(TakePicture(image, Whole), parent) {}
 
-BildCtrl::BildCtrl(const PictureIntake& picture, QWidget* parent) : CaptionedCtrl(-1, parent)
+BildCtrl::BildCtrl(const PictureIntake& picture, QWidget* parent) : CaptionedCtrl(-1, parent), picture_(*this)
 {
     registerProperties();
     if (picture.IsTaken())
-        setPicture(picture.image, picture.kept);
+        picture_.Take(Shared(picture.kept), picture.size, picture.image);
     const int width = std::max(0, picture.size.width());
     const int height = std::max(0, picture.size.height());
     SetSize(width * kMetresPerPixel, height * kMetresPerPixel);
@@ -45,7 +48,7 @@ BildCtrl::BildCtrl(const PictureIntake& picture, QWidget* parent) : CaptionedCtr
 BildCtrl::BildCtrl(const rack::ElementState& state, rack::BitmapData data) : BildCtrl()
 {
     MutableState() = state;
-    picture_ = Shared(std::move(data.imageBytes));
+    picture_.Keep(Shared(std::move(data.imageBytes)), false);
     data_ = std::move(data);
     data_.imageBytes.clear();
     SetName(data_.name);
@@ -58,47 +61,14 @@ void BildCtrl::registerProperties()
     RegisterCommonProperties();
     for (int id : {rack::Prop::Width, rack::Prop::Height, rack::Prop::Filename})
         RegisterProperty(id, rack::kPropSingle);
-}
-
-void BildCtrl::setPicture(const QImage& image, const QByteArray& kept)
-{
-    delete reading_.data(); // the picture held before gives way
-    image_ = image;
-    picture_ = Shared(std::string(kept.constData(), static_cast<size_t>(kept.size())));
-    damaged_ = false;
-    update();
+    picture_.WhenShown = [this] { update(); };
+    picture_.WhenUnread = [this](const PictureIntake& picture) { TellPictureUnread(*this, picture); };
 }
 
 void BildCtrl::Attach()
 {
     CaptionedCtrl::Attach();
-    readPicture();
-}
-
-// The sheet shows the busy cursor meanwhile; the bitmap shows "no image" until it is decoded.
-void BildCtrl::readPicture()
-{
-    if (!picture_ || !image_.isNull() || damaged_ || reading_ || !Canvas())
-        return;
-    const Picture read = picture_;
-    reading_ = PictureTake::Run(
-        *this, Canvas(),
-        [read] { return ReadKeptPicture(QByteArray::fromRawData(read->data(), static_cast<qsizetype>(read->size()))); },
-        [this, read](PictureIntake picture) { pictureRead(read, picture); });
-}
-
-void BildCtrl::pictureRead(const Picture& read, const PictureIntake& picture)
-{
-    reading_ = nullptr;
-    if (read != picture_) // another picture came meanwhile: it is that one's turn
-        return;
-    if (picture.IsTaken()) {
-        image_ = picture.image;
-        update();
-        return;
-    }
-    damaged_ = true;
-    TellPictureUnread(*this);
+    picture_.DrawnSizeChanged();
 }
 
 void BildCtrl::SetName(const std::string& name)
@@ -111,10 +81,8 @@ std::unique_ptr<DCtrl> BildCtrl::Clone() const
 {
     auto copy = std::make_unique<BildCtrl>();
     copy->CopyFrom(*this);
-    copy->image_ = image_;
     copy->data_ = data_;
-    copy->picture_ = picture_;
-    copy->damaged_ = damaged_;
+    copy->picture_.CopyFrom(picture_);
     copy->CopyCaptionFrom(*this);
     copy->SetName(GetName() + "*");
     return copy;
@@ -123,14 +91,15 @@ std::unique_ptr<DCtrl> BildCtrl::Clone() const
 std::string BildCtrl::GetXML() const
 {
     rack::BitmapData whole = data_;
-    if (picture_)
-        whole.imageBytes = *picture_;
+    if (picture_.KeptBytes())
+        whole.imageBytes = *picture_.KeptBytes();
     return rack::BitmapXml(State(), whole);
 }
 
 bool BildCtrl::AppendXML(std::string& out, int depth) const
 {
-    rack::AppendBitmapXml(out, depth, State(), data_, picture_ ? std::string_view(*picture_) : std::string_view());
+    const BitmapPicture::Bytes& kept = picture_.KeptBytes();
+    rack::AppendBitmapXml(out, depth, State(), data_, kept ? std::string_view(*kept) : std::string_view());
     return true;
 }
 
@@ -144,22 +113,22 @@ int BildCtrl::LoadClassXML(pugi::xml_node child)
         return -1;
     SetName(data_.name);
     if (picture) {
-        delete reading_.data();
-        picture_ = Shared(std::move(data_.imageBytes));
+        picture_.Keep(Shared(std::move(data_.imageBytes)), damaged);
         data_.imageBytes.clear();
-        image_ = QImage();
-        damaged_ = damaged;
-        readPicture();
     }
     return 0;
 }
 
+// The picture is held at the size the bitmap is drawn now.
 void BildCtrl::SetFilename(const std::string& path)
 {
     delete take_.data(); // a file chosen before, still being taken in, gives way
     const QString file = QString::fromStdString(path);
     take_ = PictureTake::Run(
-        *this, Canvas(), [file] { return TakePictureFile(file); },
+        *this, Canvas(),
+        [file, heldFor = picture_.HeldForDrawnSize()](const Decoding& decoding) {
+            return TakePictureFile(file, heldFor, decoding);
+        },
         [this, path](PictureIntake picture) { takeFile(path, std::move(picture)); });
 }
 
@@ -168,8 +137,9 @@ void BildCtrl::takeFile(const std::string& path, PictureIntake picture)
     take_ = nullptr;
     FitInRoom(picture, PictureRoomFor(*this));
     if (picture.IsTaken()) {
-        setPicture(picture.image, picture.kept);
+        picture_.Take(Shared(picture.kept), picture.size, picture.image);
         data_.fileName = rack::BoundedText(path);
+        update();
     }
     if (WhenEvent)
         WhenEvent(this, ElementEvent::FileTaken, 0, QPoint());
@@ -177,13 +147,27 @@ void BildCtrl::takeFile(const std::string& path, PictureIntake picture)
         TellPictureRefused(picture);
 }
 
+void BildCtrl::resizeEvent(QResizeEvent* event)
+{
+    CaptionedCtrl::resizeEvent(event);
+    picture_.DrawnSizeChanged();
+}
+
+// The picture held is scaled to the area, smoothly where it was held at another size (between
+// two steps of the drawn size, or while it is decoded again).
 void BildCtrl::paintEvent(QPaintEvent*)
 {
     if (!isEnabled())
         return;
+    if (devicePixelRatioF() != drawnRatio_) {
+        drawnRatio_ = devicePixelRatioF();
+        picture_.DrawnSizeChanged();
+    }
     QPainter p(this);
-    if (!image_.isNull() && image_.width() > 0 && image_.height() > 0) {
-        p.drawImage(rect(), image_);
+    const QImage& image = picture_.Image();
+    if (!image.isNull() && image.width() > 0 && image.height() > 0) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(rect(), image);
         return;
     }
     p.fillRect(rect(), QColor(128, 128, 128));

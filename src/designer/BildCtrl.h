@@ -2,10 +2,12 @@
 
 // The designer's picture ("BitmapCtrl"): an image drawn over the whole element (one pixel of the
 // image is one millimetre when it is placed), its name in a caption above it and the file it came
-// from. Pictures are decoded with bounds on their size, off the GUI thread: a bitmap read from a
-// document holds its picture's bytes at once (a save writes them) and shows the picture once it
-// is decoded. GUI thread only.
+// from. The picture is kept as the bytes it came in and held at the size it is drawn
+// (BitmapPicture); pictures are decoded with bounds on their size, off the GUI thread: a bitmap
+// read from a document holds its picture's bytes at once (a save writes them) and shows the
+// picture once it is decoded. GUI thread only.
 
+#include "designer/BitmapPicture.h"
 #include "designer/CaptionedCtrl.h"
 #include "designer/PictureIntake.h"
 
@@ -33,13 +35,20 @@ public:
     // bytes were given that did not decode (they are kept and written back).
     BildCtrl(const rack::ElementState& state, rack::BitmapData data);
 
-    // Null until the picture is decoded (or when there is none).
-    const QImage& Image() const { return image_; }
+    // The picture as it is held for drawing, at about the size it is drawn; null until the picture
+    // is decoded (or when there is none).
+    const QImage& Image() const { return picture_.Image(); }
+    // The picture's own size in pixels; invalid without a picture.
+    QSize PictureSize() const { return picture_.WholeSize(); }
     // The bytes its picture takes in the document (before they are written as digits).
-    std::uint64_t KeptBytes() const { return picture_ ? picture_->size() : 0; }
-    bool IsDamaged() const { return damaged_; }
-    // Whether its picture is being decoded.
-    bool IsReadingPicture() const { return !reading_.isNull(); }
+    std::uint64_t KeptBytes() const { return picture_.KeptBytes() ? picture_.KeptBytes()->size() : 0; }
+    bool IsDamaged() const { return picture_.IsDamaged(); }
+    // Whether its picture is being decoded for the first time.
+    bool IsReadingPicture() const { return picture_.IsReading(); }
+    // Whether its picture is being decoded or scaled again for the size it is drawn now.
+    bool IsRescalingPicture() const { return picture_.IsRescaling(); }
+    // The size its picture is held at for the size it is drawn now.
+    QSize HeldPictureSize() const { return picture_.HeldTarget(); }
 
     // On a sheet, the bitmap decodes the picture it holds.
     void Attach() override;
@@ -61,24 +70,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    using Picture = std::shared_ptr<const std::string>;
-
-    void setPicture(const QImage& image, const QByteArray& kept);
     void takeFile(const std::string& path, PictureIntake picture);
-    void readPicture();
-    void pictureRead(const Picture& read, const PictureIntake& picture);
     void registerProperties();
 
     rack::BitmapData data_; // its name is the element's (SetName keeps both); its picture is picture_
-    // The picture as the document keeps it (an encoded image file), shared with its copies and with
-    // the worker that decodes it, never changed: a new picture is a new one.
-    Picture picture_;
-    QImage image_;
-    bool damaged_ = false;
+    BitmapPicture picture_;
+    qreal drawnRatio_ = 0;          // the screen's pixel ratio it was last drawn at
     QPointer<PictureTake> take_;    // the file being taken in, a child
-    QPointer<PictureTake> reading_; // picture_ being decoded, a child
 };
 
 } // namespace designer

@@ -165,14 +165,19 @@ void TellTextCut(std::size_t typedBytes)
 void TellPictureRefused(const PictureIntake& picture)
 {
     Sonvard3Test1* designer = Sonvard3Test1::Instance();
-    if (designer && designer->Inform)
-        designer->Inform(RefusalText(picture, [designer](std::string_view key) { return designer->Tr(key); }));
+    if (!designer || !designer->Inform)
+        return;
+    // A picture no longer wanted (its designer closing) goes without a word.
+    const QString text = RefusalText(picture, [designer](std::string_view key) { return designer->Tr(key); });
+    if (!text.isEmpty())
+        designer->Inform(text);
 }
 
-void TellPictureUnread(const DCtrl& bitmap)
+void TellPictureUnread(const DCtrl& bitmap, const PictureIntake& picture)
 {
     if (Sonvard3Test1* designer = Sonvard3Test1::Of(&bitmap))
-        designer->PictureUnread(bitmap.GetName());
+        designer->PictureUnread(
+            UnreadText(bitmap.GetName(), picture, [designer](std::string_view key) { return designer->Tr(key); }));
 }
 
 } // namespace designer

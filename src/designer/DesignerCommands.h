@@ -63,9 +63,10 @@ bool AskDesigner(const QString& text);
 std::uint64_t PictureRoomFor(const DCtrl& replaced);
 // Tells the user why a picture was refused, through the designer; nothing without one.
 void TellPictureRefused(const PictureIntake& picture);
-// Tells the user that the picture a bitmap holds could not be decoded, through the designer of its
-// sheet, together with the others of the pictures that came in meanwhile; nothing without one.
-void TellPictureUnread(const DCtrl& bitmap);
+// Tells the user that the picture a bitmap holds was not decoded, and why (picture), through the
+// designer of its sheet, together with the others of the pictures that came in meanwhile; nothing
+// without one.
+void TellPictureUnread(const DCtrl& bitmap, const PictureIntake& picture);
 // Tells the user that a text of typed bytes was cut to what an element of the layout keeps
 // (rack::kMaxElementTextBytes), through the designer; nothing without one.
 void TellTextCut(std::size_t typedBytes);

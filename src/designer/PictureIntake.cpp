@@ -1,7 +1,9 @@
 #include "designer/PictureIntake.h"
 
 #include "platform/RegularFile.h"
+#include "rack/HeldPictureSize.h"
 #include "rack/LayoutBudget.h"
+#include "rack/PictureCoding.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -15,31 +17,104 @@ namespace {
 
 using Refusal = PictureIntake::Refusal;
 
+// Enough of a picture's head for its coding (a JPEG's frame header may follow its metadata).
+constexpr qsizetype kCodingHead = 256 * 1024;
+
 bool SideTooLong(QSize size) { return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide; }
 
-// Decodes within the bounds; the size is known once the reader tells it.
-QImage Decode(const QByteArray& bytes, PictureIntake& intake)
+rack::PictureSize ToPictureSize(QSize size)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
+    return size.isValid() ? rack::PictureSize{size.width(), size.height()} : rack::PictureSize{};
+}
+
+// The bytes of a picture for its decoder, failing every read once the decode is no longer wanted:
+// the decoder ends at its next read.
+class StoppableBuffer : public QBuffer {
+public:
+    StoppableBuffer(const QByteArray& bytes, const Decoding& decoding) : decoding_(decoding)
+    {
+        setData(bytes);
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        return decoding_.IsStopped() ? -1 : QBuffer::readData(data, size);
+    }
+
+private:
+    const Decoding& decoding_;
+};
+
+// Held pictures take 4 bytes a pixel, in the form painting takes fastest.
+QImage Held(QImage image)
+{
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    return image.format() == format ? image : image.convertToFormat(format);
+}
+
+QImage ScaledTo(const QImage& image, QSize size)
+{
+    if (!size.isValid() || size == image.size())
+        return image;
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Whether the decode goes on: not when what it takes at any size passes the bound. Otherwise it
+// waits for its room beside the decodes under way, which pass holds while it decodes.
+bool Admit(const QByteArray& bytes, QSize held, const Decoding& decoding, PictureIntake& intake,
+           std::optional<rack::DecodeGate::Pass>& pass)
+{
+    const auto head = static_cast<std::size_t>(std::min(bytes.size(), kCodingHead));
+    const rack::PictureCoding coding = rack::CodingOf(std::string_view(bytes.constData(), head));
+    const rack::DecodeCost cost = rack::CostToDecode(coding, ToPictureSize(intake.size), ToPictureSize(held));
+    intake.decodeBytes = cost.picture;
+    if (cost.picture > rack::kMaxPictureDecodeBytes) {
+        intake.refusal = Refusal::DecodeTooLarge;
+        return false;
+    }
+    if (!decoding.gate)
+        return true;
+    std::optional<rack::DecodeGate::Pass> entered = decoding.gate->Enter(cost.total, decoding.stopped);
+    if (!entered) {
+        intake.refusal = Refusal::Stopped;
+        return false;
+    }
+    pass.emplace(std::move(*entered));
+    return true;
+}
+
+// Decodes the bytes at the size held for the picture's own, within the bounds.
+QImage Decode(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding, PictureIntake& intake)
+{
+    StoppableBuffer buffer(bytes, decoding);
     QImageReader reader(&buffer);
     intake.size = reader.size();
     if (intake.size.isValid() && SideTooLong(intake.size)) {
         intake.refusal = Refusal::SideTooLong;
         return {};
     }
+    const QSize held = intake.size.isValid() ? heldFor(intake.size) : QSize();
+    std::optional<rack::DecodeGate::Pass> pass;
+    if (!Admit(bytes, held, decoding, intake, pass))
+        return {};
+    if (held.isValid() && held != intake.size)
+        reader.setScaledSize(held);
     QImage image;
     if (!reader.read(&image)) {
-        intake.refusal = Refusal::NotAPicture;
+        intake.refusal = decoding.IsStopped() ? Refusal::Stopped : Refusal::NotAPicture;
         return {};
     }
+    if (intake.size.isValid())
+        return Held(std::move(image));
+    // A format that tells its size only once decoded is decoded whole.
     intake.size = image.size();
     if (SideTooLong(intake.size)) {
         intake.refusal = Refusal::SideTooLong;
         return {};
     }
-    return image;
+    return Held(ScaledTo(image, heldFor(intake.size)));
 }
 
 // Keeps the bytes written to it up to a bound: a write past the bound fails, which ends the
@@ -70,34 +145,20 @@ private:
     bool passed_ = false;
 };
 
-// Makes the kept form and takes the picture when it fits one bitmap; the encoding stops once it
-// passes what one bitmap may take.
-void Keep(const QImage& image, PictureIntake& intake)
-{
-    intake.size = image.size();
-    const std::optional<QByteArray> kept = KeptForm(image, rack::kMaxImageBytes);
-    if (!kept) {
-        intake.refusal = Refusal::KeptTooLarge;
-        return;
-    }
-    intake.kept = *kept;
-    if (intake.kept.isEmpty())
-        intake.refusal = Refusal::NotAPicture;
-    else
-        intake.image = image;
-}
-
-// Decodes the bytes within the bounds and keeps the picture they hold.
-void DecodeAndKeep(const QByteArray& bytes, PictureIntake& intake)
-{
-    const QImage image = Decode(bytes, intake);
-    if (intake.IsTaken())
-        Keep(image, intake);
-}
-
 QString Megabytes(std::uint64_t bytes, rack::Rounding rounding = rack::Rounding::Up)
 {
     return QString::fromStdString(rack::MegabytesText(bytes, rounding));
+}
+
+// "%1 is 8000 x 8000 pixels and takes 187 MB to decode: ...", for the subject given.
+QString DecodeTooLargeText(const QString& subject, const PictureIntake& intake,
+                           const std::function<QString(std::string_view)>& tr)
+{
+    return tr("%1 is %2 x %3 pixels and takes %4 MB to decode: a picture may take at most %5 MB to decode.")
+        .arg(subject)
+        .arg(intake.size.width())
+        .arg(intake.size.height())
+        .arg(Megabytes(intake.decodeBytes), Megabytes(rack::kMaxPictureDecodeBytes));
 }
 
 } // namespace
@@ -119,7 +180,7 @@ std::optional<QByteArray> KeptForm(const QImage& image, std::uint64_t most)
     return bytes;
 }
 
-PictureIntake TakePictureFile(const QString& path)
+PictureIntake TakePictureFile(const QString& path, const HeldFor& heldFor, const Decoding& decoding)
 {
     PictureIntake intake;
     const QFileInfo file(path);
@@ -135,38 +196,71 @@ PictureIntake TakePictureFile(const QString& path)
         intake.refusal = Refusal::Unreadable;
         return intake;
     }
-    DecodeAndKeep(QByteArray::fromStdString(read), intake);
+    const QString fileName = intake.fileName;
+    const std::uint64_t fileBytes = intake.fileBytes;
+    intake = TakePictureBytes(QByteArray::fromStdString(read), heldFor, decoding);
+    intake.fileName = fileName;
+    intake.fileBytes = fileBytes;
     return intake;
 }
 
-PictureIntake TakePictureBytes(const QByteArray& bytes)
+PictureIntake TakePictureBytes(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding)
 {
     PictureIntake intake;
-    DecodeAndKeep(bytes, intake);
+    if (static_cast<std::uint64_t>(bytes.size()) > rack::kMaxImageBytes) {
+        intake.refusal = Refusal::BytesTooLarge;
+        intake.fileBytes = static_cast<std::uint64_t>(bytes.size());
+        return intake;
+    }
+    intake.image = Decode(bytes, heldFor, decoding, intake);
+    if (intake.IsTaken())
+        intake.kept = bytes;
     return intake;
 }
 
-PictureIntake TakePicture(const QImage& image)
+PictureIntake TakePicture(const QImage& image, const HeldFor& heldFor)
 {
     PictureIntake intake;
     intake.size = image.size();
-    if (image.isNull())
+    if (image.isNull()) {
         intake.refusal = Refusal::NotAPicture;
-    else if (SideTooLong(image.size()))
+        return intake;
+    }
+    if (SideTooLong(image.size())) {
         intake.refusal = Refusal::SideTooLong;
-    else
-        Keep(image, intake);
+        return intake;
+    }
+    // The encoding stops once it passes what one bitmap may take.
+    const std::optional<QByteArray> kept = KeptForm(image, rack::kMaxImageBytes);
+    if (!kept) {
+        intake.refusal = Refusal::KeptTooLarge;
+        return intake;
+    }
+    if (kept->isEmpty()) {
+        intake.refusal = Refusal::NotAPicture;
+        return intake;
+    }
+    intake.kept = *kept;
+    intake.image = Held(ScaledTo(image, heldFor(image.size())));
     return intake;
 }
 
-PictureIntake ReadKeptPicture(const QByteArray& bytes)
+PictureIntake ReadKeptPicture(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding)
 {
     PictureIntake intake;
     if (bytes.isEmpty() || static_cast<std::uint64_t>(bytes.size()) > rack::kMaxImageBytes)
         intake.refusal = Refusal::NotAPicture;
     else
-        intake.image = Decode(bytes, intake);
+        intake.image = Decode(bytes, heldFor, decoding, intake);
     return intake;
+}
+
+QSize PictureSizeOf(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).size();
 }
 
 void FitInRoom(PictureIntake& intake, std::uint64_t room)
@@ -185,6 +279,7 @@ QString RefusalText(const PictureIntake& intake, const std::function<QString(std
     const QString mostKept = Megabytes(rack::kMaxImageBytes);
     switch (intake.refusal) {
     case Refusal::None:
+    case Refusal::Stopped:
         return {};
     case Refusal::Unreadable:
         return tr("%1 cannot be read.").arg(subject);
@@ -199,11 +294,12 @@ QString RefusalText(const PictureIntake& intake, const std::function<QString(std
             .arg(kMaxPictureSide);
     case Refusal::NotAPicture:
         return tr("%1 is no picture the rack layout can show.").arg(subject);
+    case Refusal::DecodeTooLarge:
+        return DecodeTooLargeText(subject, intake, tr);
+    case Refusal::BytesTooLarge:
+        return tr("%1 takes %2 MB: a picture may take at most %3 MB in the rack layout.")
+            .arg(subject, Megabytes(intake.fileBytes), mostKept);
     case Refusal::KeptTooLarge:
-        if (file)
-            return tr("%1 is a file of %2 MB, but the rack layout keeps its picture as PNG, which takes more than %3 "
-                      "MB: a picture may take at most %3 MB there.")
-                .arg(subject, Megabytes(intake.fileBytes), mostKept);
         return tr("%1 takes more than %2 MB in the rack layout, which keeps pictures as PNG: a picture may take at "
                   "most %2 MB there.")
             .arg(subject, mostKept);
@@ -213,6 +309,15 @@ QString RefusalText(const PictureIntake& intake, const std::function<QString(std
                  Megabytes(rack::kMaxLayoutPictureBytes), Megabytes(intake.room, rack::Rounding::Down));
     }
     return {};
+}
+
+QString UnreadText(const std::string& bitmapName, const PictureIntake& intake,
+                   const std::function<QString(std::string_view)>& tr)
+{
+    const QString subject = tr("The picture of bitmap '%1'").arg(QString::fromStdString(bitmapName));
+    if (intake.refusal == Refusal::DecodeTooLarge)
+        return DecodeTooLargeText(subject, intake, tr);
+    return tr("The picture of bitmap '%1' could not be read.").arg(QString::fromStdString(bitmapName));
 }
 
 } // namespace designer

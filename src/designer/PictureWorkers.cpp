@@ -1,12 +1,14 @@
 #include "designer/PictureWorkers.h"
 
+#include "rack/LayoutBudget.h"
+
 #include <QThread>
 
 #include <algorithm>
 
 namespace designer {
 
-PictureWorkers::PictureWorkers()
+PictureWorkers::PictureWorkers() : gate_(std::make_shared<rack::DecodeGate>(rack::kMaxDecodingBytes))
 {
     pool_.setObjectName("PictureWorkers");
     pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
@@ -14,6 +16,7 @@ PictureWorkers::PictureWorkers()
 
 PictureWorkers::~PictureWorkers()
 {
+    gate_->Close();
     pool_.clear();
     pool_.waitForDone();
 }

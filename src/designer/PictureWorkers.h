@@ -3,11 +3,15 @@
 // The workers that take pictures in for a designer (PictureTake), apart from Qt's global pool:
 // the GUI thread's own drawing hands parts of its work to the global pool and waits for them, so
 // a layout's pictures decoded there would hold the window until the last one is in. One core is
-// left to the GUI thread. When it goes, the pictures not started are given up and those being
-// decoded are waited for (a fraction of a second each, side by side). Made and destroyed on the
-// GUI thread.
+// left to the GUI thread. The decodes on them share the gate of rack::kMaxDecodingBytes. When they
+// go, the gate closes: the pictures not started are given up, and those being decoded stop at
+// their next read. Made and destroyed on the GUI thread; the gate is used on any thread.
+
+#include "rack/DecodeGate.h"
 
 #include <QThreadPool>
+
+#include <memory>
 
 namespace designer {
 
@@ -19,9 +23,11 @@ public:
     PictureWorkers& operator=(const PictureWorkers&) = delete;
 
     QThreadPool& Pool() { return pool_; }
+    const std::shared_ptr<rack::DecodeGate>& Gate() const { return gate_; }
 
 private:
     QThreadPool pool_;
+    std::shared_ptr<rack::DecodeGate> gate_;
 };
 
 } // namespace designer

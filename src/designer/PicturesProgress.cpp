@@ -20,20 +20,29 @@ void PicturesProgress::Count(QObject& take)
     connect(&take, &QObject::destroyed, this, [this] { taken(); });
 }
 
-// A take goes while it is deleted, maybe with the sheet it was for: what follows the last one
-// waits for the next turn.
+// A take goes while it is deleted, maybe with the bitmap or the sheet it was for, which must not
+// be painted meanwhile: the count shows, and what follows the last one is done, in the next turn.
 void PicturesProgress::taken()
 {
-    setValue(++in_);
-    if (in_ < coming_)
+    ++in_;
+    if (refreshing_)
         return;
+    refreshing_ = true;
+    QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
+void PicturesProgress::refresh()
+{
+    refreshing_ = false;
+    if (in_ < coming_) {
+        setValue(in_);
+        return;
+    }
     coming_ = 0;
     in_ = 0;
     hide();
-    QTimer::singleShot(0, this, [this] {
-        if (WhenAllIn && coming_ == 0)
-            WhenAllIn();
-    });
+    if (WhenAllIn)
+        WhenAllIn();
 }
 
 } // namespace designer

@@ -22,9 +22,11 @@ public:
 
 private:
     void taken();
+    void refresh();
 
     int coming_ = 0;
     int in_ = 0;
+    bool refreshing_ = false;
 };
 
 } // namespace designer

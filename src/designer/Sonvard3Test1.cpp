@@ -8,6 +8,7 @@
 #include "designer/C3DView.h"
 #include "designer/DesignerCommands.h"
 #include "designer/GroupTileRegistry.h"
+#include "designer/HeldPictures.h"
 #include "designer/PictureWorkers.h"
 #include "designer/PicturesProgress.h"
 #include "designer/PropertiesWindow.h"
@@ -106,6 +107,7 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
     });
     statusBar()->addPermanentWidget(modeField_);
     pictureWorkers_ = std::make_unique<designer::PictureWorkers>();
+    heldPictures_ = std::make_unique<designer::HeldPictures>();
     picturesProgress_ = new PicturesProgress(this);
     picturesProgress_->WhenAllIn = [this] { tellPicturesUnread(); };
     statusBar()->insertPermanentWidget(0, picturesProgress_);
@@ -467,17 +469,15 @@ void Sonvard3Test1::CountPicture(QObject& take)
     picturesProgress_->Count(take);
 }
 
-void Sonvard3Test1::PictureUnread(const std::string& bitmapName) { unreadPictures_.push_back(bitmapName); }
+void Sonvard3Test1::PictureUnread(const QString& told) { unreadPictures_ << told; }
 
 void Sonvard3Test1::tellPicturesUnread()
 {
     if (unreadPictures_.empty() || !Inform)
         return;
-    QStringList lines;
-    for (const std::string& name : unreadPictures_)
-        lines << Tr("The picture of bitmap '%1' could not be read.").arg(QString::fromStdString(name));
+    const QString told = unreadPictures_.join('\n');
     unreadPictures_.clear();
-    Inform(lines.join('\n'));
+    Inform(told);
 }
 
 void Sonvard3Test1::tellPicturesNotPasted(int refused, std::uint64_t room)

@@ -18,6 +18,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <QImage>
 
@@ -54,6 +55,7 @@ class DParentCtrl;
 class DesignerScroller;
 class DeviceSettingsEditor;
 class DeviceTile;
+class HeldPictures;
 class PictureWorkers;
 class PicturesProgress;
 class PropertiesWindow;
@@ -158,8 +160,10 @@ public:
     void CountPicture(QObject& take);
     // The workers that take pictures in for the sheet.
     designer::PictureWorkers& PictureWorkers() { return *pictureWorkers_; }
-    // A bitmap's picture that could not be decoded, told once the pictures coming are in.
-    void PictureUnread(const std::string& bitmapName);
+    // The pictures the sheet's bitmaps hold for drawing, within the layout's room for them.
+    designer::HeldPictures& HeldPictures() { return *heldPictures_; }
+    // A bitmap's picture that was not decoded, told (why) once the pictures coming are in.
+    void PictureUnread(const QString& told);
 
     // Elements ---------------------------------------------------------------------------------
     // The texts, racks and bitmaps the sheet still has room for (rack::kMaxLayoutElements in all):
@@ -291,7 +295,7 @@ private:
     QToolBar* toolbar_ = nullptr;
     QLabel* modeField_ = nullptr;
     PicturesProgress* picturesProgress_ = nullptr;
-    std::vector<std::string> unreadPictures_; // the bitmaps whose pictures did not decode, not told yet
+    QStringList unreadPictures_; // why the bitmaps' pictures did not decode, not told yet
     std::string layoutFile_;
     float minimumZoom_ = 1.0f;
     bool dockInitDone_ = false;
@@ -309,6 +313,7 @@ private:
     // The pictures dropped and still being taken in are its children (PictureTake).
     std::unique_ptr<QObject> pictureDrops_ = std::make_unique<QObject>();
     std::unique_ptr<designer::PictureWorkers> pictureWorkers_;
+    std::unique_ptr<designer::HeldPictures> heldPictures_;
     rack::GroupDescription groupTemplate_;
 };
 

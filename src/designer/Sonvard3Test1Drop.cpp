@@ -10,6 +10,7 @@
 #include "designer/PictureTake.h"
 #include "designer/Sonvard3Test1.h"
 #include "rack/CanvasGeometry.h"
+#include "rack/Geometry.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -49,15 +50,19 @@ QByteArray OfferedPictureBytes(const QMimeData& data)
 
 // Taking in what a drop brings, on values of its own: the bytes of an image format another program
 // offers (the image it would decode here holds the window), an image of this program, or the first
-// of the files.
-PictureTake::Work DroppedPictureWork(const QMimeData& data)
+// of the files; held at the size it is drawn where it lands.
+PictureTake::Work DroppedPictureWork(const QMimeData& data, const HeldFor& heldFor)
 {
     if (data.hasImage()) {
         if (QByteArray bytes = OfferedPictureBytes(data); !bytes.isEmpty())
-            return [bytes] { return TakePictureBytes(bytes); };
-        return [image = qvariant_cast<QImage>(data.imageData())] { return TakePicture(image); };
+            return [bytes, heldFor](const Decoding& decoding) { return TakePictureBytes(bytes, heldFor, decoding); };
+        return [image = qvariant_cast<QImage>(data.imageData()), heldFor](const Decoding&) {
+            return TakePicture(image, heldFor);
+        };
     }
-    return [file = data.urls().front().toLocalFile()] { return TakePictureFile(file); };
+    return [file = data.urls().front().toLocalFile(), heldFor](const Decoding& decoding) {
+        return TakePictureFile(file, heldFor, decoding);
+    };
 }
 
 } // namespace
@@ -137,7 +142,8 @@ void Sonvard3Test1::dropPicture(QPoint p, DropClip& clip, const QMimeData& data)
         return;
     }
     const QPointF at = ToMetres(p);
-    PictureTake::Run(*pictureDrops_, canvas_, DroppedPictureWork(data),
+    const HeldFor heldFor = HeldAtOwnSize(rack::PixelsPerMetre(), canvas_->devicePixelRatioF());
+    PictureTake::Run(*pictureDrops_, canvas_, DroppedPictureWork(data, heldFor),
                      [this, at](PictureIntake picture) { placeDroppedPicture(at, std::move(picture)); });
 }
 

@@ -31,6 +31,19 @@ inline constexpr std::uint64_t kMaxLayoutPictureBytes = std::uint64_t(128) << 20
 // The longest label text, name or file name an element keeps, in bytes.
 inline constexpr std::size_t kMaxElementTextBytes = 4096;
 
+// What the layout's pictures take decoded, whatever the file holds. Each bitmap holds its picture
+// at the size it is drawn (HeldPictureSize), 4 bytes a pixel, at most kMaxOneHeldPictureBytes
+// (4096 x 4096 pixels' worth, however far the sheet is zoomed in); together they hold at most
+// kMaxHeldPictureBytes, shared out so that the smallest are held whole (PictureShares). A decode
+// takes, besides the picture it makes, what its picture needs whatever size it is decoded at (a
+// picture decoded whole, the coefficients of a progressive JPEG: PictureCoding): a picture that
+// needs more than kMaxPictureDecodeBytes is not taken, and the user is told; the decodes under way
+// take at most kMaxDecodingBytes together (DecodeGate), or one of them alone.
+inline constexpr std::uint64_t kMaxHeldPictureBytes = std::uint64_t(256) << 20;
+inline constexpr std::uint64_t kMaxOneHeldPictureBytes = std::uint64_t(64) << 20;
+inline constexpr std::uint64_t kMaxPictureDecodeBytes = std::uint64_t(128) << 20;
+inline constexpr std::uint64_t kMaxDecodingBytes = std::uint64_t(256) << 20;
+
 // The most bytes one text, rack or bitmap writes besides its picture's digits: its tags and
 // common fields with the longest numbers (well under kElementFrameBytes) and two texts at their
 // bound with every byte escaped to six ("&apos;").

@@ -389,13 +389,13 @@ TEST_F(DesignerElementTest, RacksAndBitmapsCarryTheirNamesInCaptions)
     bitmap->SetFilename(text);
     ASSERT_TRUE(WaitUntilTakenIn(canvas));
     EXPECT_EQ(bitmap->GetFilename(), "");
-    EXPECT_EQ(bitmap->Image().size(), picture.size());
+    EXPECT_EQ(bitmap->PictureSize(), picture.size());
     const std::string png = (folder.path() + "/small.png").toStdString();
     QImage(20, 10, QImage::Format_RGB32).save(QString::fromStdString(png));
     bitmap->SetFilename(png);
     ASSERT_TRUE(WaitUntilTakenIn(canvas));
     EXPECT_EQ(bitmap->GetFilename(), png);
-    EXPECT_EQ(bitmap->Image().size(), QSize(20, 10));
+    EXPECT_EQ(bitmap->PictureSize(), QSize(20, 10));
 }
 
 } // namespace

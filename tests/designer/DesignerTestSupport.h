@@ -1,15 +1,19 @@
 #pragma once
 
 // Mouse and key input sent straight to designer widgets or through their window, menu entries
-// chosen with the mouse, the wait for pictures taken in, and the folder for pictures.
+// chosen with the mouse, the wait for pictures taken in, a picture too large to decode, and the
+// folder for pictures.
 
 #include "designer/BeschriftungCtrl.h"
 #include "designer/DCtrl.h"
 #include "designer/DParentCtrl.h"
+#include "designer/Sonvard3Test1.h"
 #include "rack/Geometry.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -21,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -70,6 +76,54 @@ inline bool IsBusy(const QWidget& sheet)
 inline bool WaitUntilTakenIn(const QWidget& sheet)
 {
     return QTest::qWaitFor([&sheet] { return !IsBusy(sheet); }, 20000);
+}
+
+// A progressive JPEG whose frame says width x height pixels: a small one, its frame header given
+// that size. Its decoder would keep the coefficients of the whole picture.
+inline QByteArray ProgressiveJpegHead(int width, int height)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(small));
+    const qsizetype frame = bytes.indexOf("\xFF\xC2");
+    EXPECT_GT(frame, 0);
+    bytes[frame + 5] = static_cast<char>(height >> 8);
+    bytes[frame + 6] = static_cast<char>(height & 0xFF);
+    bytes[frame + 7] = static_cast<char>(width >> 8);
+    bytes[frame + 8] = static_cast<char>(width & 0xFF);
+    return bytes;
+}
+
+// The resident memory of the process in kB as the kernel counts it: now ("VmRSS:") or at its
+// highest since the mark was last reset ("VmHWM:"); -1 when the field is missing.
+inline long MemoryKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string name(field);
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(name, 0) == 0)
+            return std::stol(line.substr(name.size()));
+    return -1;
+}
+// The mark of the highest resident memory set to the memory now.
+inline void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A designer window of 900 x 700 pixels, shown, at 100 pixels per metre.
+inline std::unique_ptr<designer::Sonvard3Test1> ShownDesigner()
+{
+    rack::SetPixelsPerMetre(100.0f);
+    auto window = std::make_unique<designer::Sonvard3Test1>(nullptr);
+    window->resize(900, 700);
+    window->DockInit();
+    window->show();
+    QApplication::processEvents();
+    window->SetZoom(1.0f);
+    return window;
 }
 
 // A shown canvas of 1000 x 800 pixels at 100 pixels per metre.

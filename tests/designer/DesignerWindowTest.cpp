@@ -23,6 +23,7 @@
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -81,16 +82,7 @@ QImage Noise(int width, int height, unsigned seed = 7)
 
 class DesignerWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        rack::SetPixelsPerMetre(100.0f);
-        window = std::make_unique<Sonvard3Test1>(nullptr);
-        window->resize(900, 700);
-        window->DockInit();
-        window->show();
-        QApplication::processEvents();
-        window->SetZoom(1.0f);
-    }
+    void SetUp() override { window = designer_test::ShownDesigner(); }
     void TearDown() override
     {
         window.reset();
@@ -427,7 +419,8 @@ TEST_F(DesignerWindowTest, TheDocumentComesBackToTheByte)
     auto* image = dynamic_cast<designer::BildCtrl*>(again.Tiles()[2].data());
     ASSERT_NE(image, nullptr);
     ASSERT_TRUE(WaitUntilTakenIn(again.Canvas())) << "its picture is decoded off the GUI thread";
-    EXPECT_EQ(image->Image().size(), picture.size());
+    EXPECT_EQ(image->PictureSize(), picture.size());
+    EXPECT_FALSE(image->Image().isNull());
     EXPECT_EQ(again.GetXML(), document);
 
     again.PurgeCtrls();
@@ -776,51 +769,66 @@ TEST_F(DesignerWindowTest, EveryWayOntoTheSheetStopsAtTheBoundSoItsLayoutReadsBa
     EXPECT_EQ(again.GetXML(), document);
 }
 
-// A picture whose kept form the document would not read back (rack::kMaxImageBytes) is refused
-// with a message that says so, dropped or chosen as a bitmap's file: a photo of noise, small as a
-// JPEG file, large as the PNG the document keeps. It takes a while to find out: meanwhile the
-// window answers (its timers run) and the sheet shows the busy cursor, gone at the message.
-TEST_F(DesignerWindowTest, APictureTooLargeForTheDocumentIsRefusedWithAMessageWhileTheWindowAnswers)
+// A picture the layout cannot take is refused with a message that names its cause and the bound,
+// dropped or chosen as a bitmap's file: a progressive JPEG of 7000 x 7000 pixels, small as a file,
+// whose decoder would keep the coefficients of the whole picture (4:2:0 over 438 x 438 blocks of
+// 16 x 16: 1,151,064 blocks of 128 bytes, 147,336,192 bytes, 140.6 MB), refused before it is
+// decoded; and an image offered without the bytes of a format, whose PNG passes what a picture may
+// take in the document (a picture of noise of 2500 x 2500 pixels). It takes a while to find out:
+// meanwhile the window answers (its timers run) and the sheet shows the busy cursor, gone at the
+// message.
+TEST_F(DesignerWindowTest, APictureTooLargeIsRefusedWithItsCauseWhileTheWindowAnswers)
 {
     std::vector<std::string> told;
     window->Inform = [this, &told](const QString& text) {
         EXPECT_FALSE(IsBusy(window->Canvas())) << "the message shows the busy cursor";
         told.push_back(text.toStdString());
     };
-    const QImage noise = Noise(2500, 2500);
     QTemporaryDir folder;
-    const QString file = folder.path() + "/photo.jpg";
-    ASSERT_TRUE(noise.save(file, "JPG", 50));
-    ASSERT_LT(std::filesystem::file_size(file.toStdString()), rack::kMaxImageBytes) << "the file itself is read";
+    const QString file = folder.path() + "/progressive.jpg";
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(designer_test::ProgressiveJpegHead(7000, 7000));
+    }
     int ticks = 0;
     QTimer ticking;
     ticking.setInterval(5);
     QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
     ticking.start();
-    const auto takenWhileAnswering = [&](const char* way, const std::function<void()>& takeIn) {
+    // A picture refused by its header is told at once; one encoded first takes a while.
+    const auto takenWhileAnswering = [&](const char* way, const std::function<void()>& takeIn, bool encoded) {
         ticks = 0;
         takeIn();
         EXPECT_TRUE(IsBusy(window->Canvas())) << way << ": the picture is still being taken in";
         ASSERT_TRUE(WaitUntilTakenIn(window->Canvas())) << way;
-        EXPECT_GE(ticks, 3) << way << ": the window's timers ran meanwhile";
+        if (encoded) {
+            EXPECT_GE(ticks, 3) << way << ": the window's timers ran meanwhile";
+        }
     };
 
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(file)});
-    designer::DropClip clip(&files, true);
-    takenWhileAnswering("dropped", [&] { window->DragAndDrop(QPoint(10, 10), clip); });
+    designer::DropClip dropped(&files, true);
+    takenWhileAnswering("dropped", [&] { window->DragAndDrop(QPoint(10, 10), dropped); }, false);
+    QMimeData image;
+    image.setImageData(Noise(2500, 2500));
+    designer::DropClip imageDropped(&image, true);
+    takenWhileAnswering("an image dropped", [&] { window->DragAndDrop(QPoint(10, 10), imageDropped); }, true);
     EXPECT_TRUE(window->Tiles().empty());
 
     window->AddBitmapCtrl(1.0, 1.0);
     auto* bitmap = dynamic_cast<designer::BildCtrl*>(window->Tiles().back().data());
     ASSERT_NE(bitmap, nullptr);
-    takenWhileAnswering("a bitmap's file", [&] { bitmap->SetFilename(file.toStdString()); });
+    takenWhileAnswering("a bitmap's file", [&] { bitmap->SetFilename(file.toStdString()); }, false);
     EXPECT_TRUE(bitmap->Image().isNull()) << "the bitmap stays as it was";
     EXPECT_EQ(bitmap->GetFilename(), "");
-    const std::string fileSize = rack::MegabytesText(std::filesystem::file_size(file.toStdString()));
-    EXPECT_EQ(told, std::vector<std::string>(2, "photo.jpg is a file of " + fileSize +
-                                                    " MB, but the rack layout keeps its picture as PNG, which takes "
-                                                    "more than 16 MB: a picture may take at most 16 MB there."));
+    const std::string progressive = "progressive.jpg is 7000 x 7000 pixels and takes 140.6 MB to decode: a picture may "
+                                    "take at most 128 MB to decode.";
+    EXPECT_EQ(told, (std::vector<std::string>{progressive,
+                                              "The picture takes more than 16 MB in the rack layout, which keeps "
+                                              "pictures as PNG: a picture may take at most 16 MB there.",
+                                              progressive}));
 }
 
 // Drag data as another program offers a picture: the bytes of an image format, decoded into an
@@ -896,8 +904,9 @@ TEST_F(DesignerWindowTest, ADroppedPictureLandsWhereItWasDroppedThoughTheSheetWa
 
 // A picture whose target goes while it is taken in is dropped without a word, and nothing breaks:
 // the window closed, the sheet cleared or another layout loaded onto it, the bitmap removed whose
-// file was chosen or whose picture a layout brought; a file chosen for a bitmap while another is
-// taken in, or while the picture its layout brought is decoded, wins.
+// file was chosen or whose picture a layout brought (in view, so that the window paints it while
+// it goes); a file chosen for a bitmap while another is taken in, or while the picture its layout
+// brought is decoded, wins.
 TEST_F(DesignerWindowTest, APictureWhoseTargetWentWhileItWasTakenInIsDroppedSilently)
 {
     std::vector<std::string> told;
@@ -923,7 +932,8 @@ TEST_F(DesignerWindowTest, APictureWhoseTargetWentWhileItWasTakenInIsDroppedSile
     pugi::xml_document pictured;
     ASSERT_TRUE(base::LoadXml(pictured, "<GUI-Objects><BitmapCtrl><Name>logo</Name><Bild>" +
                                             rack::ToHex(bigBytes.toStdString()) +
-                                            "</Bild><PosV x=\"1\" y=\"1\"/></BitmapCtrl></GUI-Objects>"));
+                                            "</Bild><ScreenSizeV cx=\"3\" cy=\"2\"/><PosV x=\"1\" y=\"1\"/>"
+                                            "</BitmapCtrl></GUI-Objects>"));
     const auto openPictured = [&] {
         window->ParseXML(pictured.child("GUI-Objects"));
         return dynamic_cast<designer::BildCtrl*>(window->Tiles().back().data());
@@ -1002,7 +1012,7 @@ TEST_F(DesignerWindowTest, APictureWhoseTargetWentWhileItWasTakenInIsDroppedSile
             left.push_back(tile->GetTypeText());
         EXPECT_EQ(left, row.left) << row.way;
         if (chosen) {
-            EXPECT_EQ(chosen->Image().size(), QSize(20, 10)) << row.way;
+            EXPECT_EQ(chosen->PictureSize(), QSize(20, 10)) << row.way;
             EXPECT_EQ(chosen->GetFilename(), small.toStdString()) << row.way;
         }
     }
@@ -1011,8 +1021,9 @@ TEST_F(DesignerWindowTest, APictureWhoseTargetWentWhileItWasTakenInIsDroppedSile
 // A layout's pictures come in off the GUI thread: at once every bitmap stands on the sheet holding
 // its picture's bytes (a save writes them), the sheet is busy and its status bar counts the
 // pictures in; then each picture shows in its own bitmap, a copy pasted meanwhile too. Pictures
-// that do not decode, no picture at all or one too wide, are told together once all are in, and
-// their bitmaps keep the bytes they were given.
+// that do not decode, no picture at all, one too wide or one whose decode would take more than a
+// picture may (a progressive JPEG of 7000 x 7000 pixels: 140.6 MB, with its cause), are told
+// together once all are in, and their bitmaps keep the bytes they were given.
 TEST_F(DesignerWindowTest, ALayoutsPicturesComeInOffTheGuiThreadEachIntoItsOwnBitmap)
 {
     std::vector<std::string> told;
@@ -1023,6 +1034,7 @@ TEST_F(DesignerWindowTest, ALayoutsPicturesComeInOffTheGuiThreadEachIntoItsOwnBi
         bytes["picture " + std::to_string(i)] = designer::KeptForm(pictures[i]).toStdString();
     bytes["damaged"] = "not a picture";
     bytes["wide"] = designer::KeptForm(Noise(9000, 2, 4)).toStdString();
+    bytes["progressive"] = designer_test::ProgressiveJpegHead(7000, 7000).toStdString();
     std::string layout = "<GUI-Objects>";
     for (const auto& [name, picture] : bytes)
         layout += "<BitmapCtrl><Name>" + name + "</Name><Bild>" + rack::ToHex(picture) +
@@ -1030,6 +1042,9 @@ TEST_F(DesignerWindowTest, ALayoutsPicturesComeInOffTheGuiThreadEachIntoItsOwnBi
     layout += "</GUI-Objects>";
     pugi::xml_document document;
     ASSERT_TRUE(base::LoadXml(document, layout));
+    // Bitmaps of 1 m at 200 pixels a metre: each picture is drawn at its own size or larger, and
+    // held whole.
+    window->SetZoom(2.0f);
     const auto saved = [this] {
         pugi::xml_document written;
         EXPECT_TRUE(base::LoadXml(written, window->GetXML()));
@@ -1049,7 +1064,7 @@ TEST_F(DesignerWindowTest, ALayoutsPicturesComeInOffTheGuiThreadEachIntoItsOwnBi
     const auto* progress = window->statusBar()->findChild<QProgressBar*>("PicturesLoading");
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(progress->isVisible());
-    EXPECT_EQ(progress->maximum(), 5);
+    EXPECT_EQ(progress->maximum(), 6);
     EXPECT_EQ(saved(), bytes) << "saved while its pictures load";
     window->Canvas().Select({bitmaps.at("picture 1")});
     window->CopyPasteCtrls(1);
@@ -1063,7 +1078,7 @@ TEST_F(DesignerWindowTest, ALayoutsPicturesComeInOffTheGuiThreadEachIntoItsOwnBi
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetName(), "picture 1*");
     EXPECT_EQ(copy->Image(), pictures[1]);
-    for (const char* unread : {"damaged", "wide"}) {
+    for (const char* unread : {"damaged", "wide", "progressive"}) {
         EXPECT_TRUE(bitmaps.at(unread)->Image().isNull()) << unread;
         EXPECT_TRUE(bitmaps.at(unread)->IsDamaged()) << unread;
     }
@@ -1072,7 +1087,9 @@ TEST_F(DesignerWindowTest, ALayoutsPicturesComeInOffTheGuiThreadEachIntoItsOwnBi
     const QStringList lines = QString::fromStdString(told.front()).split('\n');
     EXPECT_EQ(std::set<QString>(lines.begin(), lines.end()),
               (std::set<QString>{"The picture of bitmap 'damaged' could not be read.",
-                                 "The picture of bitmap 'wide' could not be read."}));
+                                 "The picture of bitmap 'wide' could not be read.",
+                                 "The picture of bitmap 'progressive' is 7000 x 7000 pixels and takes 140.6 MB to "
+                                 "decode: a picture may take at most 128 MB to decode."}));
     bytes["picture 1*"] = bytes.at("picture 1");
     EXPECT_EQ(saved(), bytes);
 }

@@ -18,6 +18,7 @@
 #include "../designer/DesignerTestSupport.h"
 #include "designer/BildCtrl.h"
 #include "designer/DParentCtrl.h"
+#include "designer/PictureWorkers.h"
 #include "designer/PropertiesWindow.h"
 #include "designer/Sonvard3Test1.h"
 #include "rack/ElementXml.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QDockWidget>
 #include <QDrag>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -43,6 +45,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -229,9 +232,12 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
     std::ofstream(huge.toStdString(), std::ios::binary) << std::string((std::size_t(17) << 20) + 1, '\0');
     const QString wide = folder + "/wide.png";
     ASSERT_TRUE(QImage(9000, 20, QImage::Format_RGB32).save(wide));
-    const QString photo = folder + "/photo.jpg";
-    const QImage noise = Noise(2500, 2500);
-    ASSERT_TRUE(noise.save(photo, "JPG", 50));
+    const QString progressive = folder + "/progressive.jpg";
+    {
+        QFile file(progressive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(designer_test::ProgressiveJpegHead(7000, 7000));
+    }
     const auto fileSize = [](const QString& file) { return rack::MegabytesText(QFileInfo(file).size()); };
     prompter_ = app::Prompter(false);
 
@@ -244,9 +250,11 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
          "huge.png is a file of " + fileSize(huge) + " MB: a picture file may have at most 16 MB."},
         {wide, "refused_side_too_long.png",
          "wide.png is 9000 x 20 pixels: a picture may have at most 8192 pixels on a side."},
-        {photo, "refused_kept_too_large.png",
-         "photo.jpg is a file of " + fileSize(photo) + " MB, but the rack layout keeps its picture as PNG, which "
-         "takes more than 16 MB: a picture may take at most 16 MB there."},
+        // Its decoder would keep the coefficients of the whole picture: 4:2:0 over 438 x 438 blocks of
+        // 16 x 16, 1,151,064 blocks of 128 bytes.
+        {progressive, "refused_decode_too_large.png",
+         "progressive.jpg is 7000 x 7000 pixels and takes 140.6 MB to decode: a picture may take at most 128 MB to "
+         "decode."},
     };
     for (const auto& row : refused) {
         Dialogs dialogs;
@@ -286,7 +294,7 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
     EXPECT_TRUE(dialogs.Run([&] { Click(*chooser, chooser->rect().center()); }));
     EXPECT_EQ(dialogs.texts,
               std::vector<std::string>{"wide.png is 9000 x 20 pixels: a picture may have at most 8192 pixels on a side."});
-    EXPECT_EQ(bitmap->Image().size(), small.size()) << "the bitmap keeps its picture";
+    EXPECT_EQ(bitmap->PictureSize(), small.size()) << "the bitmap keeps its picture";
     EXPECT_EQ(bitmap->GetFilename(), "") << "a dropped picture names no file";
     EXPECT_EQ(shown->text().toStdString(), "") << "the field shows the file the bitmap has";
     QDir().mkpath(kPictureFolder);
@@ -427,18 +435,6 @@ PictureSet ChosenPictures()
 
 std::string PictureName(int i) { return "picture " + std::to_string(i); }
 
-// The highest resident memory of the process since the mark was last reset.
-long PeakKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 // Pings the event loop every few milliseconds and keeps the longest gap between two pings; at
 // every ping it also notes what the user sees.
 class AnswerWatch {
@@ -480,21 +476,34 @@ protected:
     // A system file whose layout holds the pictures, each in a bitmap of its own named after it.
     void WriteLayout(const std::string& path, const PictureSet& set)
     {
+        for (int i = 0; i < set.count; ++i)
+            pictures_.push_back(designer::KeptForm(Noise(set.side, set.side, unsigned(i + 1))));
+        WritePictures(path, pictures_);
+    }
+    // Each picture in a bitmap of 1 m, six to a row.
+    void WritePictures(const std::string& path, const std::vector<QByteArray>& pictures)
+    {
         std::string text = window_->SaveSystemFile();
         text.resize(text.find("<GUI-Objects"));
         text += "<GUI-Objects>";
-        for (int i = 0; i < set.count; ++i) {
-            pictures_.push_back(designer::KeptForm(Noise(set.side, set.side, unsigned(i + 1))));
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
             const std::string place = "<ScreenSizeV cx=\"1\" cy=\"1\"/><PosV x=\"" + std::to_string(i % 6 * 1.5) +
                                       "\" y=\"" + std::to_string(i / 6 * 1.5) + "\"/>";
-            text += "<BitmapCtrl><Name>" + PictureName(i) + "</Name><Filename>/stage/" + PictureName(i) +
-                    ".png</Filename><Bild>";
-            rack::AppendHex(text, std::string_view(pictures_.back().constData(), size_t(pictures_.back().size())));
+            const std::string name = PictureName(static_cast<int>(i));
+            text += "<BitmapCtrl><Name>" + name + "</Name><Filename>/stage/" + name + ".png</Filename><Bild>";
+            rack::AppendHex(text, std::string_view(pictures[i].constData(), size_t(pictures[i].size())));
             text += "</Bild>" + place + "</BitmapCtrl>";
         }
         text += "</GUI-Objects>";
         std::string error;
         ASSERT_TRUE(sysfile::WriteSystemFile(path, std::move(text), Keys(), error)) << error;
+    }
+    // Whether the sheet holds count bitmaps, each showing its picture.
+    bool AllShown(int count) const
+    {
+        const auto bitmaps = BitmapsByName();
+        return int(bitmaps.size()) == count && !designer_test::IsBusy(Designer().Canvas()) &&
+               std::all_of(bitmaps.begin(), bitmaps.end(), [](const auto& b) { return !b.second->Image().isNull(); });
     }
 
     // The picture bytes of each bitmap of a saved file, by name.
@@ -552,7 +561,7 @@ TEST_F(LayoutPicturesTest, ALayoutWithLargePicturesOpensWhileTheWindowAnswers)
     const std::string path = Path("pictures.dsy");
     ASSERT_NO_FATAL_FAILURE(WriteLayout(path, set));
     QApplication::processEvents();
-    ResetPeak();
+    designer_test::ResetPeakMemory();
     bool readingBusySeen = false;
     bool busySeen = false;
     bool progressSeen = false;
@@ -590,30 +599,26 @@ TEST_F(LayoutPicturesTest, ALayoutWithLargePicturesOpensWhileTheWindowAnswers)
     });
     ASSERT_NO_FATAL_FAILURE(Open(path));
     const qint64 openedMs = clock.elapsed();
-    const auto allIn = [&] {
-        const auto bitmaps = BitmapsByName();
-        return int(bitmaps.size()) == set.count && !designer_test::IsBusy(Designer().Canvas()) &&
-               std::all_of(bitmaps.begin(), bitmaps.end(), [](const auto& b) { return !b.second->Image().isNull(); });
-    };
-    ASSERT_TRUE(QTest::qWaitFor(allIn, 60000)) << "the pictures did not come in";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllShown(set.count); }, 60000)) << "the pictures did not come in";
     const qint64 inMs = clock.elapsed();
     std::printf("%d pictures of %d x %d: the window went unanswered at most %lld ms; the open returned after %lld ms, "
                 "the pictures were in after %lld ms; peak memory %ld MB\n",
                 set.count, set.side, set.side, static_cast<long long>(watch.LongestMs()),
-                static_cast<long long>(openedMs), static_cast<long long>(inMs), PeakKilobytes() / 1024);
+                static_cast<long long>(openedMs), static_cast<long long>(inMs), designer_test::MemoryKilobytes("VmHWM:") / 1024);
 
     EXPECT_LT(watch.LongestMs(), kAnswersWithinMs);
     EXPECT_TRUE(readingBusySeen) << "no busy cursor showed while the file was read";
     EXPECT_TRUE(busySeen) << "the sheet showed no busy cursor while its pictures loaded";
     EXPECT_TRUE(progressSeen) << "no count of the pictures in showed while they loaded";
-    EXPECT_EQ(ShownProgress(), nullptr) << "the count stays once all are in";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ShownProgress() == nullptr; }, 5000)) << "the count stays once all are in";
+    // Each bitmap of 1 m holds its picture at the 100 pixels it is drawn at (104 in steps of 8).
     const auto bitmaps = BitmapsByName();
     for (int i = 0; i < set.count; ++i) {
         const auto found = bitmaps.find(PictureName(i));
         ASSERT_NE(found, bitmaps.end()) << i;
-        EXPECT_EQ(found->second->Image(), QImage::fromData(pictures_[size_t(i)]).convertToFormat(
-                                              found->second->Image().format()))
-            << PictureName(i) << " shows another picture";
+        EXPECT_EQ(found->second->PictureSize(), QSize(set.side, set.side)) << PictureName(i);
+        const int held = std::min(104, set.side);
+        EXPECT_EQ(found->second->Image().size(), QSize(held, held)) << PictureName(i);
     }
 }
 
@@ -636,6 +641,44 @@ TEST_F(LayoutPicturesTest, ASaveWhileThePicturesLoadKeepsThem)
     for (int i = 0; i < set.count; ++i)
         EXPECT_TRUE(pictures.at(PictureName(i)) == pictures_[size_t(i)].toStdString()) << PictureName(i);
     ASSERT_TRUE(designer_test::WaitUntilTakenIn(Designer().Canvas()));
+}
+
+// A file opened while another's pictures still decode shows in its own time: opening it clears
+// the first file's layout, whose decodes stop, waiting or under way, so the 4 small pictures of the
+// second are in within half the time one large picture (5792 x 5792 pixels of one colour) takes
+// alone once its file is open, though 12 of them were opened before.
+TEST_F(LayoutPicturesTest, AFileOpenedWhileAnothersPicturesDecodeShowsInItsOwnTime)
+{
+    QImage plain(5792, 5792, QImage::Format_RGB32);
+    plain.fill(QColor(30, 60, 120));
+    const QByteArray large = designer::KeptForm(plain);
+    plain = QImage();
+    const std::string alone = Path("alone.dsy");
+    const std::string twelve = Path("twelve.dsy");
+    const std::string four = Path("four.dsy");
+    ASSERT_NO_FATAL_FAILURE(WritePictures(alone, {large}));
+    ASSERT_NO_FATAL_FAILURE(WritePictures(twelve, std::vector<QByteArray>(12, large)));
+    ASSERT_NO_FATAL_FAILURE(WritePictures(four, std::vector<QByteArray>(4, designer::KeptForm(Noise(100, 100)))));
+
+    // From when the opened file's bitmaps stand on the sheet until each shows its picture.
+    QElapsedTimer clock;
+    ASSERT_NO_FATAL_FAILURE(Open(alone));
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return AllShown(1); }, 60000));
+    const qint64 aloneMs = clock.elapsed();
+
+    ASSERT_NO_FATAL_FAILURE(Open(twelve));
+    QThreadPool& workers = Designer().PictureWorkers().Pool();
+    const int busy = std::min(12, workers.maxThreadCount());
+    ASSERT_TRUE(QTest::qWaitFor([&workers, busy] { return workers.activeThreadCount() >= busy; }))
+        << "the large pictures' decodes did not start";
+    ASSERT_NO_FATAL_FAILURE(Open(four));
+    clock.restart();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return AllShown(4); }, 60000));
+    const qint64 fourMs = clock.elapsed();
+    std::printf("one large picture opened alone: %lld ms; 4 small ones opened after 12 large ones: %lld ms\n",
+                static_cast<long long>(aloneMs), static_cast<long long>(fourMs));
+    EXPECT_LT(fourMs * 2, aloneMs);
 }
 
 } // namespace

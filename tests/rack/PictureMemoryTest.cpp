@@ -1,0 +1,382 @@
+// What the layout's pictures take decoded: the size a picture is held at for the size it is
+// drawn, the share of the layout's room each may hold, what a decode takes by the coding of its
+// picture, and the gate that bounds the decodes under way together.
+
+#include "rack/DecodeGate.h"
+#include "rack/HeldPictureSize.h"
+#include "rack/LayoutBudget.h"
+#include "rack/PictureCoding.h"
+#include "rack/PictureShares.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using rack::PictureCoding;
+using rack::PictureSize;
+
+struct SideCase {
+    int drawn;
+    int whole;
+    int held;
+};
+
+// Steps: 8 below 64 pixels; 8 from 64 to 128; 64 from 512 to 1024; 512 from 4096 to 8192.
+TEST(HeldPictureSize, TheDrawnSideRoundedUpToItsStepNeverPastThePicture)
+{
+    const SideCase cases[] = {
+        {579, 5792, 640},   // a picture of 5.792 m at 100 pixels per metre
+        {4633, 5792, 5120}, // the same at 800
+        {289, 5792, 320},   // at 50
+        {640, 5792, 640},   // on a step
+        {641, 5792, 704},
+        {1000, 5792, 1024},
+        {64, 5792, 64},
+        {65, 5792, 72},
+        {50, 5792, 56},
+        {5, 5792, 8},
+        {579, 600, 600},    // the step would pass the picture
+        {700, 600, 600},    // drawn larger than the picture
+        {600, 600, 600},
+        {0, 600, 0},
+        {-3, 600, 0},
+        {10, 0, 0},
+    };
+    for (const SideCase& c : cases)
+        EXPECT_EQ(rack::HeldSide(c.drawn, c.whole), c.held) << c.drawn << " of " << c.whole;
+    EXPECT_EQ(rack::HeldSize({579, 289}, {5792, 2896}), (PictureSize{640, 320}));
+}
+
+struct FitCase {
+    PictureSize held;
+    std::uint64_t bytes;
+    PictureSize fitted;
+};
+
+TEST(HeldPictureSize, APictureTooLargeForItsShareShrinksByOneFactorDownToItsSteps)
+{
+    const FitCase cases[] = {
+        {{640, 640}, std::uint64_t(64) << 20, {640, 640}},
+        {{5120, 5120}, std::uint64_t(64) << 20, {4096, 4096}}, // 0.8 of each side
+        {{640, 640}, std::uint64_t(1) << 20, {512, 512}},      // 0.8 again: 512 x 512 x 4 is 1 MiB
+        {{1000, 10}, 400, {96, 1}},                           // 0.1: 100 down to its step of 8
+        {{5120, 4096}, 20000000, {2304, 1920}},               // 125/256: 2500 and 2000 down to 256 and 128
+        {{8, 8}, 3, {1, 1}},                                  // never below a pixel
+    };
+    for (const FitCase& c : cases) {
+        const PictureSize fitted = rack::FitWithin(c.held, c.bytes);
+        EXPECT_EQ(fitted, c.fitted) << c.held.width << " x " << c.held.height << " in " << c.bytes;
+    }
+}
+
+// Each step the fitting gives is one the rounding up gives too: a picture held at its share is
+// not decoded again for a drawn size within the same step.
+TEST(HeldPictureSize, FittedSidesLieOnSteps)
+{
+    std::mt19937 random(7);
+    for (int i = 0; i < 2000; ++i) {
+        const PictureSize held{int(random() % 8192) + 1, int(random() % 8192) + 1};
+        const std::uint64_t bytes = random() % (std::uint64_t(300) << 20);
+        const PictureSize fitted = rack::FitWithin(held, bytes);
+        ASSERT_TRUE(rack::HeldBytes(fitted) <= bytes || fitted == (PictureSize{1, 1})) << i;
+        ASSERT_LE(fitted.width, held.width);
+        ASSERT_LE(fitted.height, held.height);
+        if (fitted != held) {
+            for (int side : {fitted.width, fitted.height}) {
+                if (side >= 8) {
+                    ASSERT_EQ(rack::HeldSide(side, 8192), side) << i;
+                }
+            }
+        }
+    }
+}
+
+struct ShareCase {
+    std::vector<std::uint64_t> asks;
+    std::uint64_t room;
+    std::uint64_t share;
+};
+
+TEST(PictureShares, TheSmallestAreHeldWholeAndTheLargestShareWhatIsLeft)
+{
+    const ShareCase cases[] = {
+        {{10, 20, 100}, 90, 60},   // 10 and 20 whole, 60 left for the largest
+        {{10, 20, 100}, 130, rack::kNoShareLimit},
+        {{100, 100, 100}, 100, 33},
+        {{100, 20, 100}, 100, 40},
+        {{}, 100, rack::kNoShareLimit},
+        {{5}, 0, 0},
+    };
+    for (const ShareCase& c : cases)
+        EXPECT_EQ(rack::FairShare(c.asks, c.room), c.share) << c.room;
+}
+
+// Every share keeps the sum of what is held within the room and is the largest that does.
+TEST(PictureShares, TheShareIsTheLargestThatKeepsTheRoom)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 500; ++round) {
+        std::vector<std::uint64_t> asks(random() % 40);
+        for (std::uint64_t& ask : asks)
+            ask = random() % 3 == 0 ? random() % 1000 : random() % 100000;
+        const std::uint64_t room = random() % 500000;
+        const std::uint64_t share = rack::FairShare(asks, room);
+        const auto held = [&asks](std::uint64_t limit) {
+            std::uint64_t sum = 0;
+            for (std::uint64_t ask : asks)
+                sum += std::min(ask, limit);
+            return sum;
+        };
+        ASSERT_LE(held(share), room) << round;
+        if (share != rack::kNoShareLimit) {
+            ASSERT_GT(held(share + 1), room) << round;
+        }
+    }
+}
+
+TEST(PictureShares, MembersJoiningAskingAndLeavingMoveTheShare)
+{
+    rack::PictureShares shares(1000);
+    const auto first = shares.Join();
+    const auto second = shares.Join();
+    EXPECT_EQ(shares.Share(), rack::kNoShareLimit);
+    shares.Ask(first, 900);
+    shares.Ask(second, 900);
+    EXPECT_EQ(shares.Share(), 500u);
+    shares.Ask(first, 100);
+    EXPECT_EQ(shares.Share(), rack::kNoShareLimit) << "900 fits beside 100";
+    shares.Ask(first, 300);
+    EXPECT_EQ(shares.Share(), 700u);
+    shares.Leave(first);
+    EXPECT_EQ(shares.Share(), rack::kNoShareLimit);
+    shares.Ask(first, 5000); // gone: asks nothing
+    EXPECT_EQ(shares.Share(), rack::kNoShareLimit);
+}
+
+std::string Png(int width, int height, int depth, int interlace)
+{
+    std::string bytes("\x89PNG\r\n\x1a\n", 8);
+    bytes += std::string("\0\0\0\x0dIHDR", 8);
+    for (int value : {width, height})
+        for (int shift : {24, 16, 8, 0})
+            bytes += static_cast<char>((value >> shift) & 0xFF);
+    bytes += static_cast<char>(depth);
+    bytes += '\x02'; // RGB
+    bytes += std::string("\0\0", 2);
+    bytes += static_cast<char>(interlace);
+    return bytes + "crc!";
+}
+
+// A JPEG's head up to its frame header: an application segment, then the frame of the marker
+// with its components' sampling (horizontal << 4 | vertical).
+std::string Jpeg(unsigned marker, int width, int height, std::vector<unsigned> sampling)
+{
+    std::string bytes = "\xFF\xD8\xFF\xE0";
+    bytes += std::string("\0\x06JFIF", 6);
+    bytes += "\xFF\xFF"; // a fill byte before the next marker
+    bytes += static_cast<char>(marker);
+    const int length = 8 + 3 * static_cast<int>(sampling.size());
+    bytes += static_cast<char>(length >> 8);
+    bytes += static_cast<char>(length & 0xFF);
+    bytes += '\x08';
+    bytes += static_cast<char>(height >> 8);
+    bytes += static_cast<char>(height & 0xFF);
+    bytes += static_cast<char>(width >> 8);
+    bytes += static_cast<char>(width & 0xFF);
+    bytes += static_cast<char>(sampling.size());
+    for (std::size_t c = 0; c < sampling.size(); ++c) {
+        bytes += static_cast<char>(c + 1);
+        bytes += static_cast<char>(sampling[c]);
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+struct CostCase {
+    const char* what;
+    std::string bytes;
+    PictureSize whole;
+    PictureSize held;
+    PictureCoding::Kind kind;
+    std::uint64_t picture;
+    std::uint64_t total;
+};
+
+TEST(PictureCoding, WhatADecodeTakesByTheCodingOfItsPicture)
+{
+    const CostCase cases[] = {
+        // Two rows of 5792 at 8 bytes; the picture made (640 x 640 x 4) and its scaling.
+        {"PNG in rows", Png(5792, 5792, 8, 0), {5792, 5792}, {640, 640}, PictureCoding::Kind::Rows, 92672,
+         92672 + 2 * 1638400},
+        {"interlaced PNG", Png(5792, 5792, 8, 1), {5792, 5792}, {640, 640}, PictureCoding::Kind::Interlaced,
+         134189056, 134189056 + 1638400},
+        {"interlaced PNG of 16 bits", Png(100, 100, 16, 1), {100, 100}, {56, 56}, PictureCoding::Kind::Interlaced,
+         80000, 80000 + 12544},
+        // Blocks of 4:2:0 over 500 x 500 MCUs: 4 of Y and 1 each of Cb and Cr, 128 bytes each;
+        // decoded at 1/8 (1000 x 1000) for 800 x 800.
+        {"progressive JPEG", Jpeg(0xC2, 8000, 8000, {0x22, 0x11, 0x11}), {8000, 8000}, {800, 800},
+         PictureCoding::Kind::JpegProgressive, 192000000, 192000000 + 4000000 + 2560000},
+        // One component at 1 x 1: 1000 x 1000 blocks; decoded at 3/8 (3000 x 3000) for 2500 x 2500.
+        {"progressive grey JPEG", Jpeg(0xC2, 8000, 8000, {0x11}), {8000, 8000}, {2500, 2500},
+         PictureCoding::Kind::JpegProgressive, 128000000, 128000000 + 36000000 + 25000000},
+        // 7000 x 5000 drawn at 700 x 500, held 704 x 512: decoded at 1/8 (875 x 625).
+        {"sequential JPEG", Jpeg(0xC0, 7000, 5000, {0x22, 0x11, 0x11}), {7000, 5000}, {704, 512},
+         PictureCoding::Kind::JpegSequential, 112000, 112000 + 2187500 + 1441792},
+        {"JPEG with a sampling of 0", Jpeg(0xC0, 100, 100, {0x20}), {100, 100}, {8, 8}, PictureCoding::Kind::Whole,
+         40000, 40000 + 256},
+        {"JPEG cut in its frame", Jpeg(0xC2, 100, 100, {0x22, 0x11, 0x11}).substr(0, 20), {100, 100}, {8, 8},
+         PictureCoding::Kind::Whole, 40000, 40000 + 256},
+        {"JPEG whose data comes before a frame", "\xFF\xD8\xFF\xDA\x00\x02", {100, 100}, {8, 8},
+         PictureCoding::Kind::Whole, 40000, 40000 + 256},
+        {"GIF", "GIF89a", {5000, 5000}, {512, 512}, PictureCoding::Kind::Whole, 100000000, 100000000 + 1048576},
+        {"PNG without its header", std::string("\x89PNG\r\n\x1a\n", 8), {10, 10}, {8, 8}, PictureCoding::Kind::Whole,
+         400, 400 + 256},
+        {"a size not known", "", {}, {8, 8}, PictureCoding::Kind::Whole, rack::kMaxPictureDecodeBytes,
+         rack::kMaxPictureDecodeBytes + 256},
+    };
+    for (const CostCase& c : cases) {
+        const PictureCoding coding = rack::CodingOf(c.bytes);
+        EXPECT_EQ(coding.kind, c.kind) << c.what;
+        const rack::DecodeCost cost = rack::CostToDecode(coding, c.whole, c.held);
+        EXPECT_EQ(cost.picture, c.picture) << c.what;
+        EXPECT_EQ(cost.total, c.total) << c.what;
+    }
+}
+
+// Any bytes read as a head: no crash, a kind, and a cost of a known size that grows with it.
+TEST(PictureCoding, AnyBytesHaveACoding)
+{
+    std::mt19937 random(5);
+    const std::string heads[] = {Png(10, 10, 8, 0), Jpeg(0xC2, 64, 64, {0x22, 0x11, 0x11})};
+    for (int i = 0; i < 5000; ++i) {
+        std::string bytes = heads[i % 2].substr(0, random() % (heads[i % 2].size() + 1));
+        for (char& byte : bytes)
+            if (random() % 8 == 0)
+                byte = static_cast<char>(random());
+        const PictureCoding coding = rack::CodingOf(bytes);
+        const rack::DecodeCost small = rack::CostToDecode(coding, {64, 64}, {8, 8});
+        const rack::DecodeCost large = rack::CostToDecode(coding, {6400, 6400}, {8, 8});
+        ASSERT_LE(small.picture, small.total);
+        ASSERT_LE(small.picture, large.picture) << i;
+    }
+}
+
+// Decodes that fit side by side enter at once; one that does not waits until room comes back.
+TEST(DecodeGate, ADecodeWaitsForItsRoomAndEntersWhenItComesBack)
+{
+    rack::DecodeGate gate(100);
+    auto first = gate.Enter(60, nullptr);
+    ASSERT_TRUE(first);
+    auto second = gate.Enter(40, nullptr);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(gate.Inside(), 100u);
+
+    std::atomic<bool> entered = false;
+    std::thread third([&gate, &entered] {
+        auto pass = gate.Enter(50, nullptr);
+        entered = pass.has_value();
+    });
+    while (gate.Waiting() != 1)
+        std::this_thread::yield();
+    EXPECT_FALSE(entered);
+    second.reset();
+    EXPECT_FALSE(entered) << "40 left: 50 does not fit";
+    first.reset();
+    third.join();
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(gate.Inside(), 0u);
+}
+
+TEST(DecodeGate, ADecodeLargerThanTheGateEntersAlone)
+{
+    rack::DecodeGate gate(100);
+    auto alone = gate.Enter(500, nullptr);
+    ASSERT_TRUE(alone);
+    std::thread small([&gate] { EXPECT_TRUE(gate.Enter(1, nullptr)); });
+    while (gate.Waiting() != 1)
+        std::this_thread::yield();
+    alone.reset();
+    small.join();
+}
+
+// Decodes enter in the order they came: a small one that would fit does not pass a large one
+// waiting before it.
+TEST(DecodeGate, DecodesEnterInTheOrderTheyCame)
+{
+    rack::DecodeGate gate(100);
+    auto inside = gate.Enter(60, nullptr);
+    std::thread large([&gate] { EXPECT_TRUE(gate.Enter(80, nullptr)); });
+    while (gate.Waiting() != 1)
+        std::this_thread::yield();
+    std::thread small([&gate] { EXPECT_TRUE(gate.Enter(10, nullptr)); });
+    while (gate.Waiting() != 2)
+        std::this_thread::yield();
+    EXPECT_EQ(gate.Inside(), 60u) << "10 fits beside 60, yet waits behind 80";
+    inside.reset();
+    large.join();
+    small.join();
+    EXPECT_EQ(gate.Inside(), 0u);
+}
+
+// A decode no longer wanted stops waiting once the gate is woken, and so does every decode when
+// the gate closes; the decodes behind it go on.
+TEST(DecodeGate, AWaitEndsWhenTheDecodeIsNoLongerWantedOrTheGateCloses)
+{
+    rack::DecodeGate gate(100);
+    auto inside = gate.Enter(100, nullptr);
+    std::atomic<bool> unwanted = false;
+    std::atomic<int> given = 0;
+    std::thread cancelled([&] { given += gate.Enter(10, [&unwanted] { return unwanted.load(); }) ? 0 : 1; });
+    while (gate.Waiting() != 1)
+        std::this_thread::yield();
+    std::thread behind([&] { given += gate.Enter(10, nullptr) ? 0 : 10; });
+    while (gate.Waiting() != 2)
+        std::this_thread::yield();
+    unwanted = true;
+    gate.Wake();
+    cancelled.join();
+    EXPECT_EQ(given, 1);
+    gate.Close();
+    behind.join();
+    EXPECT_EQ(given, 11);
+    EXPECT_FALSE(gate.Enter(1, nullptr)) << "closed";
+}
+
+// Threads entering and leaving with random sizes: whenever a decode is inside, the decodes inside
+// take at most the bound, or it is alone.
+TEST(DecodeGate, TheDecodesInsideStayWithinTheBound)
+{
+    constexpr std::uint64_t kBound = 1000;
+    rack::DecodeGate gate(kBound);
+    std::atomic<std::uint64_t> used = 0;
+    std::atomic<int> inside = 0;
+    std::atomic<bool> broken = false;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            std::mt19937 random(static_cast<unsigned>(t));
+            for (int i = 0; i < 300; ++i) {
+                const std::uint64_t bytes = random() % 10 == 0 ? 1500 : random() % 600;
+                auto pass = gate.Enter(bytes, nullptr);
+                const std::uint64_t now = used += bytes;
+                const int count = ++inside;
+                if (now > kBound && count > 1)
+                    broken = true;
+                --inside;
+                used -= bytes;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_FALSE(broken);
+    EXPECT_EQ(gate.Inside(), 0u);
+}
+
+} // namespace
