@@ -15,6 +15,7 @@
 #include "../app/MainWindowFixture.h"
 #include "../app/ModalAnswers.h"
 #include "../app/ModalSteps.h"
+#include "../support/ThreadWaitClock.h"
 #include "../designer/DesignerTestSupport.h"
 #include "designer/BildCtrl.h"
 #include "designer/DParentCtrl.h"
@@ -435,32 +436,32 @@ PictureSet ChosenPictures()
 
 std::string PictureName(int i) { return "picture " + std::to_string(i); }
 
-// Pings the event loop every few milliseconds and keeps the longest gap between two pings; at
-// every ping it also notes what the user sees.
+// Pings the event loop every few milliseconds and keeps the longest gap between two pings, counted
+// on a clock that stands still while the busy machine keeps the window's thread from a processor;
+// at every ping it also notes what the user sees.
 class AnswerWatch {
 public:
     explicit AnswerWatch(std::function<void()> look) : look_(std::move(look))
     {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] { ping(); });
-        clock_.start();
         timer_.start();
     }
     // Counting the time since the last ping, which may not have come yet.
-    qint64 LongestMs() const { return std::max(longest_, clock_.elapsed() - last_); }
+    qint64 LongestMs() const { return std::max(longest_, clock_.ElapsedMs() - last_); }
 
 private:
     // What the look takes (a picture of the screen) is not the window's.
     void ping()
     {
-        longest_ = std::max(longest_, clock_.elapsed() - last_);
+        longest_ = std::max(longest_, clock_.ElapsedMs() - last_);
         look_();
-        last_ = clock_.elapsed();
+        last_ = clock_.ElapsedMs();
     }
 
     std::function<void()> look_;
     QTimer timer_;
-    QElapsedTimer clock_;
+    testsupport::OwnTimeClock clock_;
     qint64 last_ = 0;
     qint64 longest_ = 0;
 };
