@@ -23,7 +23,8 @@ using namespace modeltests;
 namespace {
 
 constexpr int kKelo44 = 120; // waits 3 s for its output preset, after the load command
-constexpr int kVorq = 125;   // waits 1 s for its output preset, before the load command
+constexpr int kKelo3 = 107;  // waits 1 s for its output preset, before the load command
+constexpr int kVorq = 125;   // waits as KELO3
 constexpr int kRwb200 = 116; // the family with the most values; waits as VORQ
 
 // A planned device of the type, whose last preset is lastPreset.
@@ -73,6 +74,7 @@ TEST(LoadEndSimTest, AMergeWhoseOutputPresetIsNotConfirmedEndsNotOnlineAndSaysWh
     };
     const Row rows[] = {{"VORQ8.4, load command after the wait", kVorq, 1000, 1500},
                         {"RWB200, load command after the wait", kRwb200, 1000, 1500},
+                        {"KELO3, load command after the wait", kKelo3, 1000, 1500},
                         {"Kelo44, load command before the wait", kKelo44, 3000, 3500}};
     int host = 1;
     for (const Row& row : rows) {
