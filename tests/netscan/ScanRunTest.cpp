@@ -187,7 +187,11 @@ TEST_F(ScanRunTest, ClosingStopsTheScanWithinTheCloseBound)
         addresses.push_back(LoopbackAddress(14, host));
         peers.push_back(std::make_unique<SilentPeer>(addresses.back(), netscan::kDevicePort));
     }
-    const auto bound = std::chrono::milliseconds(netscan::kScanProbeTimeoutMs / 2);
+    // The probes count their time-outs in poll steps, which a paused machine stretches as it
+    // stretches the close: the close is bound by the steps the probes take meanwhile. A stopped
+    // probe ends the step it is in and begins at most one more; the close settles once. A close
+    // that waited for the time-outs would see each probe take some seventy steps.
+    constexpr int kStepsOfStoppedProbes = 2 * netscan::kParallelProbes + 1;
     const auto openLinks = [&] {
         int open = 0;
         for (const auto& peer : peers)
@@ -211,9 +215,11 @@ TEST_F(ScanRunTest, ClosingStopsTheScanWithinTheCloseBound)
         // Expected, not asserted, so that the probes are released whatever the outcome.
         EXPECT_TRUE(testsupport::WaitUntil([&] { return reached() - reachedBefore == netscan::kParallelProbes; }, 5000));
         probesWait.Release();
+        const int stepsBefore = probesWait.SleepsBegun();
         const auto start = std::chrono::steady_clock::now();
         close(run);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+        EXPECT_LE(probesWait.SleepsBegun() - stepsBefore, kStepsOfStoppedProbes)
+            << "closed after " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s";
         EXPECT_TRUE(testsupport::WaitUntil([&] { return openLinks() == 0; }));
         EXPECT_EQ(reached() - reachedBefore, netscan::kParallelProbes) << "the second round was probed";
     };
@@ -238,7 +244,8 @@ TEST_F(ScanRunTest, ClosingStopsTheScanWithinTheCloseBound)
     run.StartScan(addresses);
     const auto start = std::chrono::steady_clock::now();
     run.CloseProbes();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(netscan::kScanProbeTimeoutMs))
+        << "no probe to wait for";
     release.set_value();
     std::promise<void> drained;
     queue.Do([&] { drained.set_value(); });
