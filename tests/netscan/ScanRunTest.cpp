@@ -13,15 +13,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <set>
 
 namespace {
 
 using testsupport::LoopbackAddress;
 
-// Sleeps for real and remembers how many threads slept at once.
+// Sleeps for real and remembers how many threads slept at once. Told to gather, the sleeps wait
+// for each other until that many slept at once, so that threads a paused machine starts late
+// still meet; a run that never has that many at once goes on after the gathering bound.
 class ConcurrencySleeper final : public netscan::Sleeper {
 public:
     void SleepMs(int ms) override
@@ -30,15 +34,29 @@ public:
         int seen = most_;
         while (now > seen && !most_.compare_exchange_weak(seen, now)) {
         }
+        {
+            std::unique_lock lock(lock_);
+            met_.notify_all();
+            if (gather_ > 0 && !met_.wait_for(lock, std::chrono::seconds(30), [this] { return most_ >= gather_; }))
+                gather_ = 0;
+        }
         real_.SleepMs(ms);
         --inside_;
     }
     int Most() const { return most_; }
+    void GatherUpTo(int count)
+    {
+        std::lock_guard guard(lock_);
+        gather_ = count;
+    }
 
 private:
     netscan::SystemSleeper real_;
     std::atomic<int> inside_{0};
     std::atomic<int> most_{0};
+    std::mutex lock_;
+    std::condition_variable met_;
+    int gather_ = 0; // under lock_
 };
 
 sim::ProbeIdentity Identity(int serial, const std::string& name)
@@ -122,6 +140,7 @@ TEST_F(ScanRunTest, TwentyProbesRunAtOnce)
         addresses.push_back(LoopbackAddress(11, host));
         peers.push_back(std::make_unique<SilentPeer>(addresses.back(), netscan::kDevicePort));
     }
+    sleeper.GatherUpTo(netscan::kParallelProbes);
     netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, Config());
     ASSERT_TRUE(Scan(run, addresses));
     EXPECT_EQ(sleeper.Most(), netscan::kParallelProbes);
