@@ -6,6 +6,7 @@
 // device at a glance by its grey tab caption after the real one's and its faded column. On a fresh
 // start the imported devices leave the list empty until the real ones are found.
 
+#include "DialogScript.h"
 #include "ModalAnswers.h"
 #include "SimWindowFixture.h"
 #include "SpeakerNoticeWatch.h"
@@ -15,9 +16,11 @@
 #include "app/UpdaterTools.h"
 #include "guiobj/CFactory.h"
 #include "guiobj/MeterKinds.h"
+#include "models/ModelHandler.h"
 #include "shell/LiveRefresh.h"
 #include "widgets/ColumnList.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QTabBar>
@@ -28,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -112,6 +116,31 @@ protected:
         return effect && effect->isEnabled() ? effect->opacity() : 1.0;
     }
 
+    // Opens the meter bridge as the user does (its devices are then watched: their readings are
+    // asked for at every refresh), runs look on its columns and closes it.
+    void InMeterBridge(const std::function<void(CtrlColumnList::ColumnList&)>& look)
+    {
+        WhileModal<QDialog>(
+            [&](QDialog& bridge) {
+                look(window_->GetDeviceViews().MonitoringList());
+                bridge.reject();
+            },
+            [this] { window_->ShowMeterBridge(); });
+    }
+
+    // Whether the monitor page of a device shows its readings unfaded. A planned device's never
+    // does. A real one's shows faded while the readings it holds are older than its link's answer
+    // bound, as they may be on a busy machine when the bridge opens: a device that keeps its link
+    // answers within that bound, and the refresh asks the bridge's devices every period.
+    bool ShowsReadings(int devid)
+    {
+        auto* handler = dynamic_cast<models::ModelHandler*>(window_->Devices().FindDeviceHandler(devid));
+        if (!handler || !handler->IsPhysical())
+            return MonitorOpacity(devid) == 1.0;
+        const int bound = handler->Connection().AnswerLimitMs() + 20 * shell::LiveRefresh::kPeriodMs;
+        return QTest::qWaitFor([&] { return MonitorOpacity(devid) == 1.0; }, bound);
+    }
+
     static inline const QColor kGrey{128, 128, 128};
 
     const std::string file_ = userDir_.path().toStdString() + "/stage.dsy";
@@ -150,14 +179,12 @@ TEST_F(ImportSystemWindowTest, EachDeviceIsListedOnceAndItsPlannedTwinLooksPlann
     shell::DeviceSystem& devices = window_->Devices();
     app::DeviceViews& views = window_->GetDeviceViews();
     EXPECT_EQ(Listed(), real) << "the real devices, each once";
-    views.MonitoringList().show();
     for (int devid : devices.GetDeviceIds()) {
         const device::CDeviceHandler& handler = *devices.FindDeviceHandler(devid);
         SCOPED_TRACE(handler.GetUserName() + (handler.IsPhysical() ? " (real)" : " (planned)"));
         const bool planned = !handler.IsPhysical();
         EXPECT_EQ(handler.GetControl() == nullptr, planned) << "a planned device has no tile";
         EXPECT_EQ(DeviceTabs().tabTextColor(TabIndex(devid)) == kGrey, planned) << "its tab caption is grey";
-        EXPECT_EQ(MonitorOpacity(devid) < 0.5, planned) << "its monitoring column shows faded";
         if (planned) {
             const auto twin = std::find_if(real.begin(), real.end(), [&](int id) {
                 return devices.FindDeviceHandler(id)->GetUserName() == handler.GetUserName();
@@ -166,16 +193,20 @@ TEST_F(ImportSystemWindowTest, EachDeviceIsListedOnceAndItsPlannedTwinLooksPlann
             EXPECT_EQ(TabIndex(devid), TabIndex(*twin) + 1) << "the twin's tab follows the real device's";
         }
     }
-    // The meter bridge shows the real devices' columns first, the planned twins after them.
-    for (int devid : devices.GetDeviceIds()) {
-        if (devices.FindDeviceHandler(devid)->IsPhysical())
-            continue;
-        for (int other : real)
-            EXPECT_GT(views.MonitoringList().Find(devid), views.MonitoringList().Find(other));
-    }
-    QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
-    views.MonitoringList().grab().save(SONVARD_BINARY_DIR "/test-output/app/import-monitoring.png");
-    views.MonitoringList().hide();
+    InMeterBridge([&](CtrlColumnList::ColumnList& bridge) {
+        for (int devid : devices.GetDeviceIds()) {
+            const bool planned = !devices.FindDeviceHandler(devid)->IsPhysical();
+            EXPECT_EQ(ShowsReadings(devid), !planned) << devid << (planned ? ": a planned column shows faded" : "");
+            // The real devices' columns come first, the planned twins' after them.
+            for (int other : real) {
+                if (planned) {
+                    EXPECT_GT(bridge.Find(devid), bridge.Find(other));
+                }
+            }
+        }
+        QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
+        bridge.grab().save(SONVARD_BINARY_DIR "/test-output/app/import-monitoring.png");
+    });
     window_->grab().save(SONVARD_BINARY_DIR "/test-output/app/import-device-list.png");
 
     // Taken out of the system again, the twins leave tabs and monitoring columns; the list stays.
@@ -184,8 +215,10 @@ TEST_F(ImportSystemWindowTest, EachDeviceIsListedOnceAndItsPlannedTwinLooksPlann
     EXPECT_EQ(DeviceTabs().count(), 3) << "the placeholder and the two real devices";
     EXPECT_EQ(views.MonitoringList().GetCount(), 2);
     EXPECT_EQ(Listed(), real);
-    for (int devid : real)
-        EXPECT_EQ(MonitorOpacity(devid), 1.0);
+    InMeterBridge([&](CtrlColumnList::ColumnList&) {
+        for (int devid : real)
+            EXPECT_TRUE(ShowsReadings(devid)) << devid;
+    });
 }
 
 TEST_F(ImportSystemWindowTest, OnAFreshStartTheImportedDevicesGetTabsButNoTiles)

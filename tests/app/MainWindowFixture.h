@@ -51,9 +51,15 @@ protected:
         window->Init();
         QSignalSpy loaded(window.get(), &app::Sonvard3::LoadingFinished);
         window->show();
-        EXPECT_TRUE(loaded.wait(20000));
+        EXPECT_TRUE(loaded.wait(kLoadingBoundMs)) << "the program folder did not load";
         return window;
     }
+
+    // Loading the program folder is this process's own work, which a machine busy with other
+    // processes stretches many times over: about 2 s alone, more than 20 s beside a whole suite
+    // run two per core. The bound only keeps a load that never ends from holding the test until
+    // ctest's time-out.
+    static constexpr int kLoadingBoundMs = 120000;
 
     void storeSettings(shell::MainSettings settings)
     {

@@ -136,8 +136,10 @@ TEST_F(MergeWindowTest, PlannedSystemMergesIntoRealDevicesBySerialAddressAndName
 TEST_F(MergeWindowTest, ClosingDuringAMergeEndsItWithinABound)
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    // With the pause the close meets the run before any device; without it, inside a device's merge.
-    for (int pauseMs : {500, 0}) {
+    // With a pause longer than the whole test the close meets the run before any device, however
+    // long the machine takes to get there; without it, inside a device's merge.
+    constexpr int kPauseBeyondTheTestMs = 60000;
+    for (int pauseMs : {kPauseBeyondTheTestMs, 0}) {
         if (!window_)
             window_ = open();
         const int realDevid = AddFound(0);
@@ -158,7 +160,9 @@ TEST_F(MergeWindowTest, ClosingDuringAMergeEndsItWithinABound)
         EXPECT_FALSE(*served) << pauseMs;
         EXPECT_FALSE(merge->IsRunning()) << pauseMs;
         if (pauseMs > 0) {
-            EXPECT_EQ(merge->LastResult().failures.at(0).reason, "the merge was cancelled");
+            const auto& failures = merge->LastResult().failures;
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_EQ(failures.front().reason, "the merge was cancelled");
         }
         window_.reset();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12)) << pauseMs;

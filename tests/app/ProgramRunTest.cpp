@@ -466,9 +466,9 @@ TEST_F(ProgramRunTest, FromSettingsThatCannotBeStoredTheUserGoesBackMendsTheFold
     ASSERT_TRUE(readUntil([&] { return output.contains(box); }, 60000)) << output.toStdString();
     EXPECT_FALSE(QString::fromStdString(FileBytes(folder + "/sonvard.log")).contains("Sonvard3::EarlyClose"))
         << "the closing had not begun when the box came";
-    readUntil([] { return false; }, 500);
+    std::uint64_t window = 0;
+    readUntil([&] { return (window = display.ShownWindowOf(process.processId())) != 0; }, 60000);
     ASSERT_EQ(process.state(), QProcess::Running) << "back in the program: " << output.toStdString();
-    const std::uint64_t window = display.ShownWindowOf(process.processId());
     ASSERT_NE(window, 0u) << "its window still shows";
 
     ::chmod(folder.c_str(), 0755);

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,10 +36,13 @@ protected:
         QApplication::setFont(font_);
     }
 
-    // Twelve maker devices and a host, so that row numbers have two digits.
+    // Twelve maker devices and a host, so that row numbers have two digits. Other programs on
+    // this machine that answer discovery on the loopback (a developer's simulated devices) may
+    // have rows beside them: the test waits for its own.
     void FillNetworkView()
     {
         tools::UDPDeviceListC& view = *window_->NetworkView();
+        std::set<std::string> fed;
         for (int k = 0; k < 12; ++k) {
             comm::PingListEntry entry;
             entry.ip = "192.168.100." + std::to_string(200 + k);
@@ -45,6 +50,7 @@ protected:
             entry.name = "Delay Tower " + std::to_string(k + 1);
             entry.port = 3001;
             view.OnUdpDevice(entry);
+            fed.insert(entry.ip);
         }
         netscan::NetDeviceRecord host;
         host.Ip = "192.168.100.254";
@@ -52,7 +58,21 @@ protected:
         host.Device = netscan::kOtherDevice;
         host.Mac = "A4BB6D0C1E2F";
         view.AddOrUpdateDevice(host);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view.DeviceGrid()->rowCount() == 13; }, 5000));
+        fed.insert(host.Ip);
+        const QTableWidget& grid = *view.DeviceGrid();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::ranges::includes(Addresses(grid), fed); }, 5000))
+            << "shown: " << testing::PrintToString(Addresses(grid));
+    }
+
+    // The addresses the table's rows show.
+    static std::set<std::string> Addresses(const QTableWidget& grid)
+    {
+        constexpr int kAddressColumn = 1;
+        std::set<std::string> addresses;
+        for (int row = 0; row < grid.rowCount(); ++row)
+            if (const QTableWidgetItem* item = grid.item(row, kAddressColumn))
+                addresses.insert(item->text().toStdString());
+        return addresses;
     }
 
     // No text or cell of the window cut; its picture.

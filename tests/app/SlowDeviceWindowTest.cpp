@@ -16,6 +16,7 @@
 #include "guiobj/CBase.h"
 #include "guiobj/CFactory.h"
 #include "model/ObjectT.h"
+#include "models/LivePoller.h"
 #include "IOCP/IOCPConstants.h"
 #include "shell/LiveRefresh.h"
 #include "support/LogCapture.h"
@@ -294,8 +295,17 @@ TEST_F(SlowDeviceWindowTest, APageTurnedToWhoseReadingsAreOlderThanTheBoundShows
                 reads += packet.Kind() == 0 && packet.id == 48 && packet.sid == 100;
         return reads;
     };
+    // The long batch leaves once every so many passes of the live refresh, each armed 100 ms after
+    // the last one ended: ten seconds and what the passes take, which a busy machine stretches.
+    // The wait counts the passes, not the time; twice the period holds a pass that found the
+    // device's last batch still waiting.
+    const shell::LiveRefresh& refresh = window_->GetLiveRefresh();
     const int before = readingsAsked();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readingsAsked() > before; }, 12000)) << "read seldom, but read";
+    const int passesBefore = refresh.Passes();
+    (void)QTest::qWaitFor(
+        [&] { return readingsAsked() > before || refresh.Passes() > passesBefore + 2 * models::LivePoller::kLongPeriod; },
+        120000); // only ends the wait for a read that never comes
+    ASSERT_GT(readingsAsked(), before) << "read seldom, but read: " << refresh.Passes() - passesBefore << " passes";
     const auto read = Clock::now();
     const auto bound = std::chrono::milliseconds(iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives);
     QTest::qWait(int(std::chrono::duration_cast<std::chrono::milliseconds>(bound).count()) + 500);

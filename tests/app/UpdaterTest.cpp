@@ -426,8 +426,10 @@ protected:
     // The same with the button named run, until the box titled last was answered.
     std::vector<UpdaterBoxAnswers::Box> RunOfAllRows(const char* run, const QString& last, const std::string& pictures)
     {
+        // The update keeps the product's own waits: the devices that answer must do so within
+        // them even on a machine busy with other tests (a quarter of them was not enough), so
+        // that each device fails where its fault is and nowhere earlier.
         app::UpdaterTools& updater = window_->Updater();
-        updater.SetTimings(firmware::FirmwareTimings{}.Scaled(4));
         updater.ShowUpdateDlg();
         UpdaterC& dialog = updater.Window();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));

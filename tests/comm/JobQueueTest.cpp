@@ -129,12 +129,17 @@ TEST(JobQueueTest, AWorkerStartsWithAJobAndEndsWhenIdle)
     JobQueue queue(kIdleMs);
     EXPECT_FALSE(queue.HasWorker()) << "a queue without work holds no thread";
     for (int round = 0; round < 2; ++round) {
+        // The job holds its worker until the test has looked: a test thread held up longer than
+        // the idle time would otherwise find the worker already gone.
+        std::promise<void> looked;
         std::promise<void> ran;
         queue.Do([&] {
             ++runs;
+            looked.get_future().wait();
             ran.set_value();
         });
         EXPECT_TRUE(queue.HasWorker());
+        looked.set_value();
         ran.get_future().wait();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(40 * kIdleMs);
         while (queue.HasWorker() && std::chrono::steady_clock::now() < deadline)

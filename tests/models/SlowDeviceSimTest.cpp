@@ -212,8 +212,10 @@ TEST(SlowDeviceSimTest, ADeviceSlowerThanTheLiveCycleKeepsAShortQueueAndShowsNoO
 // A device whose answers fall behind by half a second more every second (on a link whose bound is
 // two seconds): online while each read is answered within the bound, shown not answering once its
 // oldest read has waited the bound, and online again once it answers in time. A read that leaves
-// two bounds after the lag began waits more than the bound: the first falls due three bounds in,
-// and one leaves at least each keep-alive interval.
+// two bounds after the lag began waits more than the bound, so none falls due before three bounds.
+// A read leaves at the latest when the one before it is answered (no batch and no keep-alive goes
+// out while a read waits): the last read that leaves within two bounds is answered within three,
+// so the next one leaves by then and falls due by four bounds.
 TEST(SlowDeviceSimTest, ADeviceFallingEverFurtherBehindIsShownNotAnsweringOnceItsOldestReadWaitsPastTheBound)
 {
     std::vector<std::unique_ptr<FamilyOnSim>> devices;
@@ -236,9 +238,8 @@ TEST(SlowDeviceSimTest, ADeviceFallingEverFurtherBehindIsShownNotAnsweringOnceIt
     ASSERT_TRUE(offlineAfter) << "still shown online";
     std::printf("shown not answering %.2f s after the lag began\n", Seconds(*offlineAfter));
     EXPECT_GE(*offlineAfter, 3 * bound - std::chrono::milliseconds(50));
-    // A keep-alive interval, and a second of a test loop that a busy machine holds up.
-    const auto keepAliveInterval = std::chrono::milliseconds(timing.keepAliveIntervalMs);
-    EXPECT_LT(*offlineAfter, 3 * bound + keepAliveInterval + std::chrono::seconds(1));
+    // And a second of a test loop that a busy machine holds up.
+    EXPECT_LT(*offlineAfter, 4 * bound + std::chrono::seconds(1));
 
     on.device->Faults().lagGrowthMsPerSecond = 0;
     const auto back = Clock::now();

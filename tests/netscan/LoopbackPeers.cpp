@@ -65,6 +65,7 @@ void SilentPeer::Run(std::stop_token stop)
 
 void HeldSleeper::SleepMs(int ms)
 {
+    ++begun_;
     {
         std::unique_lock lock(lock_);
         released_.wait(lock, [this] { return free_; });

@@ -51,8 +51,11 @@ class HeldSleeper final : public netscan::Sleeper {
 public:
     void SleepMs(int ms) override;
     void Release();
+    // The sleeps begun so far, held or not.
+    int SleepsBegun() const { return begun_.load(); }
 
 private:
+    std::atomic<int> begun_{0};
     std::mutex lock_;
     std::condition_variable released_;
     bool free_ = false; // under lock_

@@ -182,7 +182,10 @@ TEST(DevsimProbe, IdentityOnTheDevicePort)
     netscan::SystemSleeper sleeper;
     device::DeviceInfo out;
     int result = netscan::ScanNoConnection;
-    // Refused until the program listens; it starts slowly on a loaded machine.
+    // Refused until the program listens. It reads the descriptions of every type first: some 3 s
+    // beside a whole test run, over 18 s built with a race checker; the wait ends as it listens,
+    // its bound only ends a start that never comes.
+    constexpr int kStartBoundMs = 120000;
     testsupport::WaitUntil([&] {
         netscan::ScanC probe(bench.pool, bench.executor, sleeper);
         result = probe.Scan(LoopbackAddress(6, 2), netscan::kDevicePort, out, netscan::kProbeMinTimeoutMs);
@@ -190,7 +193,7 @@ TEST(DevsimProbe, IdentityOnTheDevicePort)
             return true;
         sleeper.SleepMs(50);
         return false;
-    }, 20000);
+    }, kStartBoundMs);
     ASSERT_EQ(result, netscan::ScanFound);
     EXPECT_EQ(out.Serial, 1001);
     EXPECT_EQ(out.UserName, "SIM-2");

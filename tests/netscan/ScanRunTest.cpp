@@ -13,15 +13,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <set>
 
 namespace {
 
 using testsupport::LoopbackAddress;
 
-// Sleeps for real and remembers how many threads slept at once.
+// Sleeps for real and remembers how many threads slept at once. Told to gather, the sleeps wait
+// for each other until that many slept at once, so that threads a paused machine starts late
+// still meet; a run that never has that many at once goes on after the gathering bound.
 class ConcurrencySleeper final : public netscan::Sleeper {
 public:
     void SleepMs(int ms) override
@@ -30,15 +34,29 @@ public:
         int seen = most_;
         while (now > seen && !most_.compare_exchange_weak(seen, now)) {
         }
+        {
+            std::unique_lock lock(lock_);
+            met_.notify_all();
+            if (gather_ > 0 && !met_.wait_for(lock, std::chrono::seconds(30), [this] { return most_ >= gather_; }))
+                gather_ = 0;
+        }
         real_.SleepMs(ms);
         --inside_;
     }
     int Most() const { return most_; }
+    void GatherUpTo(int count)
+    {
+        std::lock_guard guard(lock_);
+        gather_ = count;
+    }
 
 private:
     netscan::SystemSleeper real_;
     std::atomic<int> inside_{0};
     std::atomic<int> most_{0};
+    std::mutex lock_;
+    std::condition_variable met_;
+    int gather_ = 0; // under lock_
 };
 
 sim::ProbeIdentity Identity(int serial, const std::string& name)
@@ -122,6 +140,7 @@ TEST_F(ScanRunTest, TwentyProbesRunAtOnce)
         addresses.push_back(LoopbackAddress(11, host));
         peers.push_back(std::make_unique<SilentPeer>(addresses.back(), netscan::kDevicePort));
     }
+    sleeper.GatherUpTo(netscan::kParallelProbes);
     netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, Config());
     ASSERT_TRUE(Scan(run, addresses));
     EXPECT_EQ(sleeper.Most(), netscan::kParallelProbes);
@@ -187,7 +206,11 @@ TEST_F(ScanRunTest, ClosingStopsTheScanWithinTheCloseBound)
         addresses.push_back(LoopbackAddress(14, host));
         peers.push_back(std::make_unique<SilentPeer>(addresses.back(), netscan::kDevicePort));
     }
-    const auto bound = std::chrono::milliseconds(netscan::kScanProbeTimeoutMs / 2);
+    // The probes count their time-outs in poll steps, which a paused machine stretches as it
+    // stretches the close: the close is bound by the steps the probes take meanwhile. A stopped
+    // probe ends the step it is in and begins at most one more; the close settles once. A close
+    // that waited for the time-outs would see each probe take some seventy steps.
+    constexpr int kStepsOfStoppedProbes = 2 * netscan::kParallelProbes + 1;
     const auto openLinks = [&] {
         int open = 0;
         for (const auto& peer : peers)
@@ -211,9 +234,11 @@ TEST_F(ScanRunTest, ClosingStopsTheScanWithinTheCloseBound)
         // Expected, not asserted, so that the probes are released whatever the outcome.
         EXPECT_TRUE(testsupport::WaitUntil([&] { return reached() - reachedBefore == netscan::kParallelProbes; }, 5000));
         probesWait.Release();
+        const int stepsBefore = probesWait.SleepsBegun();
         const auto start = std::chrono::steady_clock::now();
         close(run);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+        EXPECT_LE(probesWait.SleepsBegun() - stepsBefore, kStepsOfStoppedProbes)
+            << "closed after " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s";
         EXPECT_TRUE(testsupport::WaitUntil([&] { return openLinks() == 0; }));
         EXPECT_EQ(reached() - reachedBefore, netscan::kParallelProbes) << "the second round was probed";
     };
@@ -238,7 +263,8 @@ TEST_F(ScanRunTest, ClosingStopsTheScanWithinTheCloseBound)
     run.StartScan(addresses);
     const auto start = std::chrono::steady_clock::now();
     run.CloseProbes();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(netscan::kScanProbeTimeoutMs))
+        << "no probe to wait for";
     release.set_value();
     std::promise<void> drained;
     queue.Do([&] { drained.set_value(); });

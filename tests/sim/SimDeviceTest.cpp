@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -142,15 +143,17 @@ protected:
         const Bytes frame = read.Finish();
         EXPECT_EQ(send(peer.Handle(), frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
     }
-    // Whether the packets received so far end with one of (id, sid), after taking what arrived.
-    static bool ReceivedUpTo(platform::TcpSocket& peer, Bytes& received, std::uint16_t id, std::uint16_t sid)
+    // Whether one of the packets received so far is of (id, sid), after taking what arrived. Values
+    // pushed after it may have come with it.
+    static bool ReceivedOneOf(platform::TcpSocket& peer, Bytes& received, std::uint16_t id, std::uint16_t sid)
     {
         std::uint8_t chunk[256];
         const ssize_t n = recv(peer.Handle(), chunk, sizeof chunk, MSG_DONTWAIT);
         if (n > 0)
             received.insert(received.end(), chunk, chunk + n);
         const std::vector<Answer> answers = PacketsOf(received);
-        return !answers.empty() && answers.back().id == id && answers.back().sid == sid;
+        return std::any_of(answers.begin(), answers.end(),
+                           [&](const Answer& answer) { return answer.id == id && answer.sid == sid; });
     }
 
     sim::BuiltinObjects objects;
@@ -370,7 +373,7 @@ TEST_F(SimulatorTest, TheLagGrowthFaultAnswersEverLater)
     const auto answerAfter = [&](std::uint16_t sid) {
         const auto sent = std::chrono::steady_clock::now();
         SendRead(peer, 2, sid);
-        EXPECT_TRUE(testsupport::WaitUntil([&] { return ReceivedUpTo(peer, received, 2, sid); }));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return ReceivedOneOf(peer, received, 2, sid); }));
         return std::chrono::steady_clock::now() - sent;
     };
     EXPECT_LT(answerAfter(1), std::chrono::milliseconds(300)) << "no lag at the first answer";
@@ -393,13 +396,15 @@ TEST_F(SimulatorTest, ThePushFaultSendsAValueUnaskedAheadOfTheWaitingAnswers)
     ASSERT_EQ(connected, 0);
     SendRead(peer, 2, 2);
     Bytes received;
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return ReceivedUpTo(peer, received, 2, 2); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ReceivedOneOf(peer, received, 2, 2); }));
     const std::vector<Answer> answers = PacketsOf(received);
-    EXPECT_GE(answers.size(), 6u) << "pushed values before the answer";
-    for (std::size_t i = 0; i + 1 < answers.size(); ++i) {
-        EXPECT_EQ(answers[i].id, 2);
-        EXPECT_EQ(answers[i].sid, 1);
-        EXPECT_EQ(answers[i].type & 7, iocp::AspKindData);
+    const auto answer = std::find_if(answers.begin(), answers.end(),
+                                     [](const Answer& packet) { return packet.id == 2 && packet.sid == 2; });
+    EXPECT_GE(answer - answers.begin(), 6) << "pushed values before the answer";
+    for (auto pushed = answers.begin(); pushed != answer; ++pushed) {
+        EXPECT_EQ(pushed->id, 2);
+        EXPECT_EQ(pushed->sid, 1);
+        EXPECT_EQ(pushed->type & 7, iocp::AspKindData);
     }
 }
 

@@ -52,7 +52,9 @@ protected:
 
     LoopbackBench bench;
     comm::JobQueue queue;
-    ShortSleeper sleeper;
+    // The probes count their waits for a device's answers in the sleeps they take: sleeps cut
+    // short would cut those waits below what a busy machine takes to answer.
+    netscan::SystemSleeper sleeper;
     FakeAddressTable addresses;
     std::vector<comm::PingListEntry> pingList;
     std::optional<netscan::ScanResults> created;
