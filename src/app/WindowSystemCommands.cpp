@@ -163,10 +163,10 @@ void WindowSystemCommands::Inform(const std::string& text) { window_.Prompts().I
 
 void WindowSystemCommands::InformList(const std::string& text, const std::vector<std::string>& items)
 {
-    QString shown = T(text).arg(items.size());
+    QStringList lines;
     for (const std::string& item : items)
-        shown += "\n" + QString::fromStdString(item);
-    window_.Prompts().Information(&window_, shown);
+        lines << QString::fromStdString(item);
+    window_.Prompts().InformationLines(&window_, T(text).arg(items.size()), lines);
 }
 
 void WindowSystemCommands::SetMouseLock(bool on) { window_.SetMouseLock(on); }
