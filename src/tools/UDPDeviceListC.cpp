@@ -326,11 +326,14 @@ void UDPDeviceListC::RefreshTable()
 
 void UDPDeviceListC::CheckAddresses()
 {
-    const int invalid = netscan::CheckAddresses(devices_, adapters_, services_.loopbackOnly);
-    invalidCount_ = invalid;
-    if (!open_)
-        return; // the button keeps its last look
-    if (invalid > 0)
+    invalidCount_ = netscan::CheckAddresses(devices_, adapters_, services_.loopbackOnly);
+    if (open_)
+        ShowAutoButtonLook(); // the closed view's button keeps its last look
+}
+
+void UDPDeviceListC::ShowAutoButtonLook()
+{
+    if (invalidCount_ > 0)
         MarkAutoButton();
     else
         UnmarkAutoButton();
@@ -355,14 +358,17 @@ void UDPDeviceListC::OpenView()
     const bool groupChanges = ChangesAllowed();
     autoButton_->setVisible(groupChanges);
     expertButton_->setVisible(groupChanges);
-    open_ = true;
     CheckAddresses();
+    open_ = true;
     RenderDeviceTable();
     if (udp_)
         udp_->SetNotifyEnabled(true);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     show();
     raise();
+    // Marked once shown: the button's look takes the font the window has by then, which a
+    // window first shown after a new screen scale takes only as it shows.
+    ShowAutoButtonLook();
 }
 
 void UDPDeviceListC::CloseView()
