@@ -33,10 +33,6 @@ constexpr int kKennungHiddenLink = 22;
 // "255.255.255.255".
 constexpr int kAddressLength = 15;
 
-// The result columns' widths in layout units: "#", "Connection", "Name", "Type", "Serial", "Mac"
-// and, in manufacturer mode, "ID".
-std::vector<int> ScanListWidths() { return {20, 120, 100, 100, 70, 95, 25}; }
-
 // The range fields take what can become four dotted numbers 0..255 and nothing else: what is
 // typed there is kept with the settings.
 void TakeAddressesOnly(QLineEdit& edit)
@@ -55,6 +51,10 @@ QPushButton* Button(QWidget* parent, const char* id, const char* text, const cha
         button->setToolTip(Tr(tip));
     return button;
 }
+
+// The result columns' widths in layout units: "#", "Connection", "Name", "Type", "Serial", "Mac"
+// and, in manufacturer mode, "ID".
+std::vector<int> ScanListWidths() { return {20, 120, 100, 100, 70, 95, 25}; }
 
 } // namespace
 
