@@ -1,7 +1,6 @@
 #include "app/LibraryMixerC.h"
 
 #include "app/DialogParts.h"
-#include "widgets/FlowLayout.h"
 #include "app/LibraryWidgets.h"
 #include "app/ProportionalTable.h"
 #include "app/Prompter.h"
@@ -11,6 +10,7 @@
 #include "device/CDeviceHandler.h"
 #include "libraries/MixerEditor.h"
 #include "libraries/MixerLoader.h"
+#include "widgets/FlowLayout.h"
 #include "widgets/LayoutSize.h"
 
 #include <QApplication>
@@ -18,8 +18,8 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFormLayout>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>

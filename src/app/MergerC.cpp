@@ -1,13 +1,13 @@
 #include "app/MergerC.h"
 
 #include "app/DialogFrame.h"
-#include "widgets/FlowLayout.h"
 #include "app/ProportionalTable.h"
 #include "app/TitledPrompts.h"
 #include "app/Tr.h"
 #include "device/CDeviceHandler.h"
 #include "shell/DeviceSystem.h"
 #include "widgets/ColumnWidths.h"
+#include "widgets/FlowLayout.h"
 #include "widgets/LayoutSize.h"
 
 #include <QCheckBox>
