@@ -10,6 +10,7 @@
 #include "device/CDeviceHandler.h"
 #include "libraries/MixerEditor.h"
 #include "libraries/MixerLoader.h"
+#include "widgets/FlowLayout.h"
 #include "widgets/LayoutSize.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,6 +45,9 @@ using libraries::MixerKind;
 
 constexpr const char* kRowsFormat = "application/x-sonvard-mixer-rows";
 constexpr int kNumberColumnWidth = 80;
+// Least widths of the information fields and of the device selector, in layout units.
+constexpr int kFieldWidth = 148;
+constexpr int kDeviceListWidth = 212;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -143,6 +148,53 @@ QLineEdit* Field(QWidget* parent, const char* id, bool readOnly = false)
     field->setObjectName(id);
     field->setReadOnly(readOnly);
     return field;
+}
+
+// Labelled fields: the labels beside their fields where the width holds the widest label and the
+// widest field's least width side by side, else each label above its field, which then takes the
+// whole width (long translations at a large screen scale).
+class InfoForm final : public QFormLayout {
+public:
+    explicit InfoForm(QWidget* page) : QFormLayout(page) { setFieldGrowthPolicy(AllNonFixedFieldsGrow); }
+
+    void setGeometry(const QRect& rect) override
+    {
+        const RowWrapPolicy wanted = widths().sideBySide <= rect.width() ? DontWrapRows : WrapAllRows;
+        if (rowWrapPolicy() != wanted)
+            setRowWrapPolicy(wanted);
+        QFormLayout::setGeometry(rect);
+    }
+    // Asked no wider than the labels above their fields, so that the width it gets decides.
+    QSize sizeHint() const override { return {widths().stacked, QFormLayout::sizeHint().height()}; }
+    QSize minimumSize() const override { return {widths().stacked, QFormLayout::minimumSize().height()}; }
+
+private:
+    struct Widths {
+        int sideBySide;
+        int stacked;
+    };
+
+    Widths widths() const
+    {
+        int labels = 0;
+        int fields = 0;
+        for (int row = 0; row < rowCount(); ++row) {
+            if (const QLayoutItem* label = itemAt(row, LabelRole))
+                labels = std::max(labels, label->sizeHint().width());
+            if (const QLayoutItem* field = itemAt(row, FieldRole))
+                fields = std::max(fields, field->minimumSize().width());
+        }
+        const QMargins margins = contentsMargins();
+        const int edges = margins.left() + margins.right();
+        return {edges + labels + std::max(0, horizontalSpacing()) + fields, edges + std::max(labels, fields)};
+    }
+};
+
+// A field keeps at least its width in layout units, so that its text shows whole.
+void AddInfoRow(QFormLayout& form, const char* label, QWidget* field, int layoutWidth)
+{
+    widgets::SetLayoutMinimumSize(*field, QSize(layoutWidth, 0));
+    form.addRow(new QLabel(T(label), form.parentWidget()), field);
 }
 
 QLabel* Heading(QWidget* parent, const char* text)
@@ -273,20 +325,20 @@ void LibraryMixerC::buildPage(MixerKind kind)
     // The information pages.
     const auto infoPage = [&](QWidget* parent, std::array<QLineEdit*, 4>& fields, bool left) {
         auto* info = new QWidget(parent);
-        auto* form = new QGridLayout(info);
+        auto* form = new InfoForm(info);
         const char* labels[] = {"Library DevType:", "Library Name:", "Library version:", "Library comment:"};
         const char* ids[] = {"Info_Lib_Type", "Info_Lib_Name", "Info_Lib_Version", "Info_Lib_Comment"};
-        for (int i = 0; i < 4; ++i) {
-            form->addWidget(new QLabel(T(labels[i]), info), i, 0);
+        for (int i = 0; i < 4; ++i)
             fields[size_t(i)] = Field(info, ids[i], i == 0);
-            form->addWidget(fields[size_t(i)], i, 1);
-        }
         if (left) {
+            // The type selector stands in the type field's place.
             widgets->types = new QComboBox(info);
             widgets->types->setObjectName(presets ? "selectPresetLibType" : "selectSpeakerLibType");
-            form->addWidget(widgets->types, 0, 1);
             fields[0]->hide();
         }
+        for (int i = 0; i < 4; ++i)
+            AddInfoRow(*form, labels[i], i == 0 && left ? static_cast<QWidget*>(widgets->types) : fields[size_t(i)],
+                       kFieldWidth);
         return info;
     };
     auto* leftTabs = new QTabWidget(pageWidget);
@@ -296,17 +348,15 @@ void LibraryMixerC::buildPage(MixerKind kind)
     rightTabs->setObjectName(presets ? "TabPresetRight" : "TabSpeakerRight");
     rightTabs->addTab(infoPage(rightTabs, widgets->auxInfo, false), T(presets ? "Preset Lib" : "Speaker Lib"));
     auto* devicePage = new QWidget(rightTabs);
-    auto* deviceForm = new QGridLayout(devicePage);
+    auto* deviceForm = new InfoForm(devicePage);
     widgets->devices = new QComboBox(devicePage);
     widgets->devices->setObjectName(presets ? "SelectPresetDeviceRight" : "SelectSpeakerDeviceRight");
-    deviceForm->addWidget(new QLabel(T("Select Device:"), devicePage), 0, 0);
-    deviceForm->addWidget(widgets->devices, 0, 1);
+    AddInfoRow(*deviceForm, "Select Device:", widgets->devices, kDeviceListWidth);
     const char* deviceLabels[] = {"Device Type:", "Device Name:", "Device IP:"};
     const char* deviceIds[] = {"Info_Dev_Type", "Info_Dev_Name", "Info_Dev_IP"};
     for (int i = 0; i < 3; ++i) {
-        deviceForm->addWidget(new QLabel(T(deviceLabels[i]), devicePage), i + 1, 0);
         widgets->device[size_t(i)] = Field(devicePage, deviceIds[i], true);
-        deviceForm->addWidget(widgets->device[size_t(i)], i + 1, 1);
+        AddInfoRow(*deviceForm, deviceLabels[i], widgets->device[size_t(i)], kFieldWidth);
     }
     rightTabs->addTab(devicePage, T(presets ? "Device Preset" : "Device Speaker"));
     grid->addWidget(leftTabs, 0, 0);
@@ -327,14 +377,19 @@ void LibraryMixerC::buildPage(MixerKind kind)
             {T(presets ? "Preset No." : "Speaker No."), T(presets ? "Preset Name" : "Speaker Name")});
         list->setColumnWidth(0, kNumberColumnWidth);
         list->SetRelativeWidths({4, 12});
+        list->SetKeepContentVisible(true);
         grid->addWidget(list, 2, main ? 0 : 1);
         (main ? widgets->main : widgets->aux) = list;
         if (main)
             connect(list, &QTableWidget::cellDoubleClicked, this, [this, kind](int row) { Rename(kind, row); });
     }
     grid->setRowStretch(2, 1);
+    // The main and the auxiliary library share the page's width, as their fields and lists need.
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
 
-    auto* left = new QHBoxLayout();
+    // The buttons take as many rows as their half of the page needs for their texts.
+    auto* left = new ::widgets::FlowLayout();
     QPushButton* importLeft = LibraryButton(pageWidget, presets ? "importPresetLeft" : "importSpeakerLeft", "Import");
     QPushButton* exportLeft = LibraryButton(pageWidget, presets ? "exportPresetLeft" : "exportSpeakerLeft", "Export");
     QPushButton* fill = LibraryButton(pageWidget, presets ? "defaultPreset" : "defaultSpeaker",

@@ -6,6 +6,9 @@
 #include "app/Tr.h"
 #include "device/CDeviceHandler.h"
 #include "shell/DeviceSystem.h"
+#include "widgets/ColumnWidths.h"
+#include "widgets/FlowLayout.h"
+#include "widgets/LayoutSize.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -26,6 +29,8 @@ namespace {
 
 constexpr int kWidth = 908;
 constexpr int kHeight = 508;
+// Rows in layout units; never lower than their text or their buttons.
+constexpr int kRowHeight = 22;
 const QColor kLinked(0, 128, 0);
 const QColor kUnlinked(128, 128, 128);
 
@@ -100,7 +105,8 @@ void MergerC::build()
     grids->setColumnStretch(2, 1);
     layout->addLayout(grids, 1);
 
-    auto* optionsRow = new QHBoxLayout();
+    // The options take as many rows as the window's width needs for their texts.
+    auto* optionsRow = new widgets::FlowLayout();
     const char* const names[] = {"username", "typname", "serial", "adress", "hidemerged"};
     const char* const texts[] = {"Show Username", "Show Typename", "Show Serial", "Show Address", "Hide merged devices"};
     for (int option : {HideMerged, ShowUsername, ShowTypename, ShowSerial, ShowAddress}) {
@@ -110,7 +116,6 @@ void MergerC::build()
         optionsRow->addWidget(options_[option]);
         connect(options_[option], &QCheckBox::toggled, this, [this, option] { ShowColumn(option); });
     }
-    optionsRow->addStretch();
     layout->addLayout(optionsRow);
     auto* buttonsRow = new QHBoxLayout();
     auto* mergeButton = new QPushButton(T("Merge selected devices"), this);
@@ -152,6 +157,7 @@ void MergerC::setUpGrid(ProportionalTable& grid, bool physical)
         shares.push_back(3);
     grid.SetRelativeWidths(std::move(shares));
     grid.SetKeepContentVisible(true);
+    widgets::FitWithFont(grid, [&grid] { widgets::FitRowsToFont(grid, kRowHeight); });
     if (physical)
         grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
     else
@@ -258,6 +264,8 @@ void MergerC::Fill(bool rebuild)
     }
     virtualTab_->RefitColumns();
     physicalTab_->RefitColumns();
+    if (rebuild)
+        widgets::FitRowsToFont(*physicalTab_, kRowHeight); // as high as their buttons
     filling_ = false;
 }
 

@@ -5,6 +5,7 @@
 #include "guiobj/CFactory.h"
 #include "guiobj/DeviceControlMap.h"
 #include "model/CDispatchBase.h"
+#include "widgets/ColumnWidths.h"
 #include "widgets/LayoutSize.h"
 
 #include <QCheckBox>
@@ -27,12 +28,16 @@ namespace {
 constexpr int kMinimumWidth = 724;
 constexpr int kMinimumHeight = 468;
 constexpr int kColumnWidth = 100;
+// Rows in layout units; never lower than their fields and lists.
+constexpr int kRowHeight = 22;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QComboBox* PageCombo(const std::vector<std::string>& entries, const std::string& current)
 {
     auto* combo = new QComboBox;
+    // Its size follows its entries from the start, so that its column is measured by them.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // A page name read from the file may be in no list: the text stays editable.
     combo->setEditable(true);
     for (const std::string& entry : entries)
@@ -75,10 +80,10 @@ ProductManagerDialog::ProductManagerDialog(QWidget* parent, shell::ProductManage
         labels << (c == Number ? QString(headers[c]) : T(headers[c]));
     grid_->setHorizontalHeaderLabels(labels);
     grid_->setColumnHidden(TypeIndex, true);
-    grid_->setColumnWidth(Number, 20);
-    for (int c = Name; c <= DebMon; ++c)
-        grid_->setColumnWidth(c, kColumnWidth);
-    grid_->setColumnWidth(Enable, 30);
+    // Widths in layout units, wider where a title, a name or a list needs it.
+    widgets::SetLayoutColumnWidths(*grid_, {20, 0, kColumnWidth, kColumnWidth, kColumnWidth, kColumnWidth,
+                                            kColumnWidth, kColumnWidth, kColumnWidth, kColumnWidth, 30});
+    widgets::FitWithFont(*grid_, [this] { widgets::FitRowsToFont(*grid_, kRowHeight); });
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setSortingEnabled(false);
@@ -119,7 +124,8 @@ int ProductManagerDialog::OpenProductManager(const shell::PRODUCTNAMES& loaded)
 {
     Prepare(loaded);
     setSizeGripEnabled(true);
-    showMaximized();
+    // Maximized as it opens: shown before it runs, the dialog would not be modal.
+    setWindowState(windowState() | Qt::WindowMaximized);
     return exec();
 }
 
@@ -129,6 +135,7 @@ void ProductManagerDialog::FillGrid()
     grid_->setRowCount(0);
     for (const shell::ProductRow& row : manager_.Rows())
         AddRow(row);
+    widgets::FitRowsToFont(*grid_, kRowHeight);
     filling_ = false;
 }
 
@@ -167,6 +174,7 @@ void ProductManagerDialog::AddRow(const shell::ProductRow& row)
     grid_->setCellWidget(r, Name, name);
 
     auto* module = new QComboBox;
+    module->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const shell::DspModule& entry : manager_.Modules())
         module->addItem(Q(entry.name));
     module->setCurrentIndex(row.moduleIndex);
@@ -204,6 +212,7 @@ void ProductManagerDialog::AddRow(const shell::ProductRow& row)
     for (int c = UserGui; c <= ManMonitor; ++c)
         connect(static_cast<QComboBox*>(grid_->cellWidget(r, c)), &QComboBox::currentTextChanged, this, edited);
     connect(enable, &QCheckBox::toggled, this, edited);
+    widgets::FitColumnsToRow(*grid_, r);
     filling_ = filling;
 }
 

@@ -1,5 +1,7 @@
 #include "app/Prompter.h"
 
+#include "app/LinesWithinScreen.h"
+
 #include <QMessageBox>
 
 #include <cstdio>
@@ -18,6 +20,16 @@ void Prompter::Information(QWidget* parent, const QString& text) const
     if (automatic_)
         return show(text);
     QMessageBox::information(parent, QString(), text);
+}
+
+void Prompter::InformationLines(QWidget* parent, const QString& text, const QStringList& lines) const
+{
+    constexpr int kMostNamed = 20;
+    if (automatic_)
+        return show(lines.isEmpty() ? text : text + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
+    QMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok, parent);
+    NameLinesWithinScreen(box, text, lines, kMostNamed);
+    box.exec();
 }
 
 bool Prompter::TakeAnswer(std::string_view answer) const

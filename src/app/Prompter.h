@@ -25,6 +25,9 @@ public:
 
     bool IsAutomatic() const { return automatic_; }
     void Information(QWidget* parent, const QString& text) const;
+    // An information whose text names lines under it (devices, one a line): the box names as many
+    // as its screen holds, then how many more, with every line in its details.
+    void InformationLines(QWidget* parent, const QString& text, const QStringList& lines) const;
     void Exclamation(QWidget* parent, const QString& text) const;
     // The messages of an automatic run, in order.
     const QStringList& Shown() const { return shown_; }

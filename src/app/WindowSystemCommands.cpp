@@ -11,12 +11,20 @@
 #include "device/CDeviceHandler.h"
 #include "rack/LayoutBudget.h"
 #include "shell/DeviceSystem.h"
+#include "widgets/LayoutSize.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QThreadPool>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace app {
 
@@ -24,6 +32,8 @@ namespace {
 constexpr int kStatusMs = 5000;
 constexpr int kRed = 255;
 constexpr int kGreen = 0x00FF00;
+// The file dialog's size in layout units.
+constexpr QSize kFileDialogSize{684, 448};
 
 bool IsSameFile(const QString& a, const QString& b)
 {
@@ -41,6 +51,12 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QFileDialog::showEvent(event);
+        ShowListsWhole();
+    }
+
     void accept() override
     {
         const QStringList chosen = selectedFiles();
@@ -50,6 +66,26 @@ protected:
     }
 
 private:
+    // The folder's column titles and the places beside it whole at the dialog's font: the dialog
+    // takes their widths from its last use, which may have been at another screen scale.
+    void ShowListsWhole()
+    {
+        if (auto* files = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            QHeaderView& header = *files->header();
+            for (int section = 0; section < header.count(); ++section)
+                header.resizeSection(section, std::max(header.sectionSize(section), header.sectionSizeHint(section)));
+        }
+        auto* places = findChild<QListView*>(QStringLiteral("sidebar"));
+        auto* splitter = findChild<QSplitter*>(QStringLiteral("splitter"));
+        if (!places || !splitter || splitter->count() != 2 || splitter->widget(0) != places)
+            return;
+        const int need = places->sizeHintForColumn(0) + 2 * places->frameWidth()
+                         + places->verticalScrollBar()->sizeHint().width();
+        const QList<int> sizes = splitter->sizes();
+        if (sizes[0] < need)
+            splitter->setSizes({need, std::max(0, sizes[0] + sizes[1] - need)});
+    }
+
     const QString askedOver_;
 };
 
@@ -138,6 +174,8 @@ std::optional<std::string> WindowSystemCommands::ChooseSystemFile(bool save, con
     // about before it is replaced.
     if (save)
         dialog.setDefaultSuffix(QStringLiteral("dsy"));
+    // It grows with the screen scale, so that its folder and file types show whole.
+    widgets::SetLayoutSize(dialog, kFileDialogSize);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString name = dialog.selectedFiles().front();
@@ -163,10 +201,10 @@ void WindowSystemCommands::Inform(const std::string& text) { window_.Prompts().I
 
 void WindowSystemCommands::InformList(const std::string& text, const std::vector<std::string>& items)
 {
-    QString shown = T(text).arg(items.size());
+    QStringList lines;
     for (const std::string& item : items)
-        shown += "\n" + QString::fromStdString(item);
-    window_.Prompts().Information(&window_, shown);
+        lines << QString::fromStdString(item);
+    window_.Prompts().InformationLines(&window_, T(text).arg(items.size()), lines);
 }
 
 void WindowSystemCommands::SetMouseLock(bool on) { window_.SetMouseLock(on); }

@@ -25,7 +25,7 @@ QTableWidget* MakeConnectorGrid(QWidget* parent, bool withSelect)
         headers << Tr("Select");
     grid->setHorizontalHeaderLabels(headers);
     grid->verticalHeader()->hide();
-    widgets::SetColumnWidths(*grid, {50, 50, 100, 100, 200, 50});
+    widgets::SetLayoutColumnWidths(*grid, {50, 50, 100, 100, 200, 50});
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return grid;
 }
@@ -46,6 +46,7 @@ void FillConnectorGrid(QTableWidget& grid, const std::vector<std::string>& lines
             grid.setCellWidget(row, kSelectColumn, select);
         }
     }
+    widgets::FitColumnsToContents(grid);
 }
 
 std::vector<netscan::ConnectorAddress> CheckedConnectors(const QTableWidget& grid)

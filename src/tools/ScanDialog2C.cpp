@@ -19,9 +19,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include <set>
+#include <vector>
 
 namespace tools {
 
@@ -52,6 +51,10 @@ QPushButton* Button(QWidget* parent, const char* id, const char* text, const cha
         button->setToolTip(Tr(tip));
     return button;
 }
+
+// The result columns' widths in layout units: "#", "Connection", "Name", "Type", "Serial", "Mac"
+// and, in manufacturer mode, "ID".
+std::vector<int> ScanListWidths() { return {20, 120, 100, 100, 70, 95, 25}; }
 
 } // namespace
 
@@ -114,9 +117,8 @@ void ScanDialog2C::BuildLayout()
     scanList_->setSelectionBehavior(QAbstractItemView::SelectRows);
     scanList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     scanList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    widgets::SetColumnWidths(*scanList_, {20, 120, 100, 100, 70, 95});
-    // The MAC address takes the rest of the grid instead of wrapping onto a second line.
-    scanList_->horizontalHeader()->setStretchLastSection(true);
+    // Each column is as wide as its cells: no address, name, type or MAC is cut or wraps.
+    widgets::SetLayoutColumnWidths(*scanList_, ScanListWidths());
 
     auto* progress = new QProgressBar(this);
     progress->setObjectName("progress");
@@ -169,7 +171,7 @@ void ScanDialog2C::Prepare(bool withIdColumn)
         && scanList_->columnCount() < kIdColumns) {
         scanList_->setColumnCount(kIdColumns);
         scanList_->setHorizontalHeaderItem(kIdColumns - 1, new QTableWidgetItem(Tr("ID")));
-        scanList_->setColumnWidth(kIdColumns - 1, std::max(25, scanList_->horizontalHeader()->sectionSizeHint(kIdColumns - 1)));
+        widgets::SetLayoutColumnWidths(*scanList_, ScanListWidths());
     }
     SetRange(fromIp_, toIp_);
     RefreshUdpDevices();
@@ -346,6 +348,7 @@ void ScanDialog2C::OnFound(const device::DeviceInfo& info, int foundCount)
     for (int column = 1; column <= 5; ++column)
         scanList_->setItem(row, column, new QTableWidgetItem(QString::fromStdString(texts[column - 1])));
     scanList_->setRowHidden(row, info.LinkPosition > 1 && info.Kennung == kKennungHiddenLink);
+    widgets::FitColumnsToRow(*scanList_, row);
 }
 
 void ScanDialog2C::OnCompleted(int foundCount)

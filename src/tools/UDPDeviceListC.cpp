@@ -12,6 +12,7 @@
 #include "tools/AdapterGrid.h"
 #include "tools/ToolText.h"
 #include "widgets/ColumnWidths.h"
+#include "widgets/FlowLayout.h"
 #include "widgets/LayoutSize.h"
 
 #include <QCheckBox>
@@ -113,6 +114,7 @@ void UDPDeviceListC::BuildLayout()
                              {ColIpStatus, 130}, {ColModule, 58}, {ColSlaveId, 58}};
     for (const auto& [column, width] : widths)
         deviceGrid_->setColumnWidth(column, width);
+    widgets::FitWithFont(*deviceGrid_, [this] { widgets::FitHeadersToFont(*deviceGrid_); });
     connect(deviceGrid_, &QTableWidget::cellChanged, this, &UDPDeviceListC::OnDeviceCellChanged);
     connect(deviceGrid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { BeginSingleIpChange(row); });
 
@@ -140,7 +142,8 @@ QWidget* UDPDeviceListC::BuildButtonBar()
     auto* row = new QHBoxLayout(bar);
 
     auto* select = new QGroupBox(Tr("Select Device"), bar);
-    auto* selectLayout = new QHBoxLayout(select);
+    // Its controls take a second row where the window's width does not hold their texts.
+    auto* selectLayout = new widgets::FlowLayout(select);
     auto* none = new QPushButton(Tr("None"), select);
     none->setObjectName("none");
     auto* all = new QPushButton(Tr("All"), select);
@@ -323,11 +326,14 @@ void UDPDeviceListC::RefreshTable()
 
 void UDPDeviceListC::CheckAddresses()
 {
-    const int invalid = netscan::CheckAddresses(devices_, adapters_, services_.loopbackOnly);
-    invalidCount_ = invalid;
-    if (!open_)
-        return; // the button keeps its last look
-    if (invalid > 0)
+    invalidCount_ = netscan::CheckAddresses(devices_, adapters_, services_.loopbackOnly);
+    if (open_)
+        ShowAutoButtonLook(); // the closed view's button keeps its last look
+}
+
+void UDPDeviceListC::ShowAutoButtonLook()
+{
+    if (invalidCount_ > 0)
         MarkAutoButton();
     else
         UnmarkAutoButton();
@@ -352,14 +358,17 @@ void UDPDeviceListC::OpenView()
     const bool groupChanges = ChangesAllowed();
     autoButton_->setVisible(groupChanges);
     expertButton_->setVisible(groupChanges);
-    open_ = true;
     CheckAddresses();
+    open_ = true;
     RenderDeviceTable();
     if (udp_)
         udp_->SetNotifyEnabled(true);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     show();
     raise();
+    // Marked once shown: the button's look takes the font the window has by then, which a
+    // window first shown after a new screen scale takes only as it shows.
+    ShowAutoButtonLook();
 }
 
 void UDPDeviceListC::CloseView()

@@ -130,6 +130,8 @@ private:
     void ScheduleRefresh();
     void RefreshTable();
     void CheckAddresses();
+    // The Auto button marked while devices have invalid addresses.
+    void ShowAutoButtonLook();
     void MarkAutoButton();
     void UnmarkAutoButton();
     void BuildIpChanges();

@@ -1,0 +1,498 @@
+// The windows a user opens in the running program, with devices found on the network and planned
+// in the rack: the scan dialog with its results, the Product Manager, the merger, the library
+// mixer, the file dialog of "Export System" and the network view. At the "high" screen scale in
+// English on a 1920 x 1080 screen and in Russian on the 1280 x 1024 one of the tests, and at
+// "normal" in English, each window and its frame lie on the screen, and no title, label, button,
+// header or cell, nor the text of a field or a list, is cut. The box that names the devices
+// standing in no rack fits the screen with its OK button, which a click through the window system
+// takes. Pictures go to the build tree.
+
+#include "DialogScript.h"
+#include "ModalAnswers.h"
+#include "ModeAnswers.h"
+#include "ScreenScaleChoice.h"
+#include "SimWindowFixture.h"
+#include "app/FileDialogFolder.h"
+#include "app/LibraryMixerC.h"
+#include "app/LibraryTools.h"
+#include "app/MaintenanceDialogs.h"
+#include "app/MergerC.h"
+#include "app/ProductManagerDialog.h"
+#include "shell/Translation.h"
+#include "shell/UserModes.h"
+#include "sim/ProbeIdentity.h"
+#include "support/CutTexts.h"
+#include "support/LoopbackBlock.h"
+#include "tools/ScanDialog2C.h"
+#include "tools/UDPDeviceListC.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace scaled_windows {
+
+constexpr int kManufacturerLevel = 1;
+// What a window may take of a 1920 x 1080 screen: all but a task bar and its title bar.
+constexpr QSize kFullHd{1920, 1080 - 80};
+
+// What a window may take of the screen of the tests, its frame at most off.
+QSize Room(const QWidget& window)
+{
+    constexpr int kFrame = 16;
+    return window.screen()->availableGeometry().size() - QSize(kFrame, kFrame);
+}
+
+std::string SizeText(QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
+
+struct Screen {
+    const char* name;
+    shell::Language language;
+    const char* scale;
+    // The zoom of layout sizes at the scale: its standard font's height over the 12 pixels of
+    // "normal" (24 at "high").
+    int zoom;
+    // Whether the window is looked at as a 1920 x 1080 screen shows it, beside the 1280 x 1024 of
+    // the tests.
+    bool fullHd;
+};
+
+void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
+
+const Screen kScreens[] = {{"high-en-1920x1080", shell::Language::English, "high", 2, true},
+                           {"high-ru-1280x1024", shell::Language::Russian, "high", 2, false},
+                           {"normal-en-1280x1024", shell::Language::English, "normal", 1, false}};
+
+// The fields and lists of a window that show their text cut: a field narrower than its text and
+// frame at its font, a list narrower than its current entry needs. A cut "NV-P24SX" reads "…24S".
+std::vector<std::string> CutFields(const QWidget& window)
+{
+    std::vector<std::string> cut;
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window))
+            continue;
+        int need = 0;
+        QString text;
+        if (const auto* list = qobject_cast<const QComboBox*>(widget)) {
+            text = list->currentText();
+            QComboBox fresh;
+            fresh.setFont(list->font());
+            fresh.setEditable(list->isEditable());
+            fresh.addItem(text);
+            need = fresh.minimumSizeHint().width();
+        } else if (const auto* field = qobject_cast<const QLineEdit*>(widget)) {
+            if (qobject_cast<const QComboBox*>(field->parentWidget()))
+                continue; // the list's own field, measured with its list
+            text = field->text();
+            // A field's least width holds its widest character besides its frame and margins.
+            need = field->fontMetrics().horizontalAdvance(text) + field->minimumSizeHint().width()
+                   - field->fontMetrics().maxWidth();
+        }
+        if (!text.isEmpty() && need > widget->width())
+            cut.push_back(widget->objectName().toStdString() + " \"" + text.toStdString() + "\" ("
+                          + std::to_string(need) + " > " + std::to_string(widget->width()) + ")");
+    }
+    return cut;
+}
+
+// The column titles of the other lists (the folder's files) that show cut, and the entries of
+// lists of one column (the places beside them) narrower than their texts.
+std::vector<std::string> CutListTexts(const QWidget& window)
+{
+    std::vector<std::string> cut;
+    for (const QHeaderView* header : window.findChildren<QHeaderView*>()) {
+        if (!header->isVisibleTo(&window) || qobject_cast<const QTableWidget*>(header->parentWidget())
+            || header->orientation() != Qt::Horizontal)
+            continue;
+        for (int section = 0; section < header->count(); ++section) {
+            const bool stretched = header->stretchLastSection() && header->visualIndex(section) == header->count() - 1;
+            if (!header->isSectionHidden(section) && !stretched
+                && header->sectionSize(section) < header->sectionSizeHint(section))
+                cut.push_back(header->model()->headerData(section, Qt::Horizontal).toString().toStdString() + " ("
+                              + std::to_string(header->sectionSizeHint(section)) + " > "
+                              + std::to_string(header->sectionSize(section)) + ")");
+        }
+    }
+    for (const QListView* list : window.findChildren<QListView*>()) {
+        if (!list->isVisibleTo(&window) || list->viewMode() != QListView::ListMode || list->isWrapping())
+            continue;
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+            const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+            const int need = list->sizeHintForIndex(index).width();
+            if (need > list->viewport()->width())
+                cut.push_back(index.data().toString().toStdString() + " (" + std::to_string(need) + " > "
+                              + std::to_string(list->viewport()->width()) + ")");
+        }
+    }
+    return cut;
+}
+
+// The rows a table shows lower than their text at its font or a control put in one of their
+// cells (a hidden row shows nothing). A low row shows "Add" without the lower half of its button.
+std::vector<std::string> LowShownRows(const QTableWidget& table)
+{
+    std::vector<std::string> low;
+    const int gridLine = table.showGrid() ? 1 : 0;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (table.isRowHidden(row))
+            continue;
+        int need = table.fontMetrics().height();
+        for (int column = 0; column < table.columnCount(); ++column)
+            if (const QWidget* control = table.cellWidget(row, column); control && !table.isColumnHidden(column))
+                need = std::max(need, control->minimumSizeHint().height());
+        if (table.rowHeight(row) - gridLine < need)
+            low.push_back(table.objectName().toStdString() + " row " + std::to_string(row) + " ("
+                          + std::to_string(need) + " > " + std::to_string(table.rowHeight(row) - gridLine) + ")");
+    }
+    return low;
+}
+
+// Acts on the dialog of the name once a command has shown it (the act must close it), then lets
+// the command go on.
+void WhileDialogShown(const char* name, const std::function<void(QDialog&)>& act, const std::function<void()>& command)
+{
+    bool acted = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(window);
+            if (acted || !dialog || dialog->objectName() != name || !dialog->isVisible())
+                continue;
+            acted = true;
+            watch.stop();
+            act(*dialog);
+        }
+    });
+    watch.start(10);
+    command();
+    EXPECT_TRUE(acted) << name << " did not open";
+}
+
+class ScaledWindowsTest : public SimWindowTest, public testing::WithParamInterface<Screen> {
+protected:
+    void SetUp() override
+    {
+        SimWindowTest::SetUp();
+        shell::SetLanguage(GetParam().language);
+        ModeAnswers answers(kManufacturerLevel); // the Admin menu and the scan's "ID" column
+        login_.State().ModeDialog(answers, identity_);
+        shell::SetLoginObject(&login_.State());
+    }
+    void TearDown() override
+    {
+        SimWindowTest::TearDown();
+        shell::SetLoginObject(nullptr);
+        shell::SetLanguage(shell::Language::English);
+        QApplication::setFont(font_);
+    }
+
+    // Simulated devices of long names and types, each answering the scan with its identity, and
+    // the main window, at the scale of the run unless told to leave it.
+    void OpenAtScale(int devices, bool chooseScale = true)
+    {
+        const char* products[] = {"NV-P24SX", "NV-K3-4X", "WUX2448", "NV-P44"};
+        const int types[] = {111, 113, 115, 120};
+        std::vector<std::pair<std::string, int>> addresses;
+        for (int k = 0; k < devices; ++k)
+            addresses.emplace_back(testsupport::LoopbackAddress(50, 200 + k), types[k % 4]);
+        ASSERT_NO_FATAL_FAILURE(OpenWithDevices(addresses, netscan::kDevicePort));
+        for (int k = 0; k < devices; ++k) {
+            sim::ProbeIdentity identity;
+            identity.serial = 100200 + k;
+            identity.typeName = products[k % 4];
+            identity.userName = "Delay Tower " + std::to_string(k + 11);
+            identity.mac = {0x02, 0xb4, 0xe9, 0xa1, 0xb2, uint8_t(0x10 + k)};
+            sim::PutProbeIdentity(simulator_->Device(k).Store(), identity);
+            NameSimDevice(k, identity.userName);
+        }
+        if (chooseScale)
+            ChooseScreenScale(*window_, GetParam().scale);
+    }
+
+    // The window as the screen of the run shows it: on the 1280 x 1024 screen as it opened; on a
+    // 1920 x 1080 one larger where the smaller screen held it back, up to its layout size at the
+    // scale (layoutSize; empty for one that opens maximized), and as large as its content needs
+    // (which must be no more than that screen holds). Nothing of it is cut, and it and its frame
+    // lie on the screen. Its picture.
+    void ExpectWhole(QWidget& window, QSize layoutSize, const std::string& picture)
+    {
+        QApplication::processEvents();
+        const std::string what = picture + " " + GetParam().name;
+        const QRect screen = window.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(window.frameGeometry()))
+            << what << ": " << SizeText(window.frameGeometry().size()) << " at " << window.frameGeometry().x() << ","
+            << window.frameGeometry().y() << " on " << SizeText(screen.size());
+        const QSize opened = window.size();
+        if (GetParam().fullHd) {
+            const QSize need = window.minimumSizeHint();
+            EXPECT_TRUE(need.width() <= kFullHd.width() && need.height() <= kFullHd.height())
+                << what << " needs " << SizeText(need);
+            window.resize(SizeOnFullHd(window, layoutSize, GetParam().zoom).expandedTo(need).boundedTo(kFullHd));
+        }
+        LookWhole(window, what);
+        QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
+        EXPECT_TRUE(window.grab().save(QString::fromStdString(SONVARD_BINARY_DIR "/test-output/app/" + picture + "-"
+                                                             + GetParam().name + ".png")));
+        window.resize(opened);
+        QApplication::processEvents();
+    }
+
+    // A side held back by the screen of the tests (as large as it holds, less a frame at most)
+    // grows to the layout size at the scale.
+    static QSize SizeOnFullHd(const QWidget& window, QSize layoutSize, int zoom)
+    {
+        const QSize room = Room(window);
+        const QSize full = layoutSize.isEmpty() ? kFullHd : layoutSize * zoom;
+        return {window.width() >= room.width() ? full.width() : window.width(),
+                window.height() >= room.height() ? full.height() : window.height()};
+    }
+
+    // Nothing of the window cut as it stands.
+    static void LookWhole(QWidget& window, const std::string& what)
+    {
+        QApplication::processEvents();
+        EXPECT_EQ(CutTexts(window), std::vector<std::string>{}) << what;
+        EXPECT_EQ(CutFields(window), std::vector<std::string>{}) << what;
+        EXPECT_EQ(OffStandardFont(window), std::vector<std::string>{}) << what;
+        EXPECT_EQ(CutListTexts(window), std::vector<std::string>{}) << what;
+        for (const QTableWidget* table : window.findChildren<QTableWidget*>()) {
+            if (!table->isVisibleTo(&window))
+                continue;
+            EXPECT_EQ(CutCells(*table), std::vector<std::string>{}) << what << " " << table->objectName().toStdString();
+            EXPECT_EQ(LowShownRows(*table), std::vector<std::string>{}) << what;
+        }
+    }
+
+    const QFont font_ = QApplication::font();
+};
+
+// The user scans the devices' range; the results list them with their connections, names,
+// types, serials and MACs, beside the "ID" column of manufacturer mode.
+TEST_P(ScaledWindowsTest, TheScanDialogShowsItsResultsWhole)
+{
+    constexpr int kDevices = 4;
+    ASSERT_NO_FATAL_FAILURE(OpenAtScale(kDevices));
+    WhileModal<tools::ScanDialog2C>(
+        [&](tools::ScanDialog2C& scan) {
+            scan.findChild<QLineEdit*>("IP")->setText(QString::fromStdString(testsupport::LoopbackAddress(50, 200)));
+            scan.findChild<QLineEdit*>("IPTO")->setText(
+                QString::fromStdString(testsupport::LoopbackAddress(50, 200 + kDevices - 1)));
+            scan.findChild<QPushButton*>("scan")->click();
+            auto* addAll = scan.findChild<QPushButton*>("addAllBt");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return addAll->isEnabled(); }, 10000));
+            EXPECT_EQ(scan.ScanList()->rowCount(), kDevices);
+            EXPECT_EQ(scan.ScanList()->columnCount(), 7);
+            ExpectWhole(scan, {724, 600}, "scan");
+            scan.CloseAndExit();
+        },
+        [this] { window_->ScanNetworkCB(); });
+}
+
+// Every product of the shipped table, its name in a field and its pages in lists; the manager
+// opens maximized and modal.
+TEST_P(ScaledWindowsTest, TheProductManagerShowsItsProductsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAtScale(0));
+    QAction* entry = MenuEntry(*window_, "Admin", "Product Manager");
+    ASSERT_NE(entry, nullptr);
+    WhileDialogShown(
+        "CreateNewType3",
+        [&](QDialog& shown) {
+            auto& manager = dynamic_cast<app::ProductManagerDialog&>(shown);
+            EXPECT_EQ(QApplication::activeModalWidget(), &shown) << "it runs modally";
+            EXPECT_GT(manager.Grid()->rowCount(), 20);
+            ExpectWhole(manager, {}, "product-manager");
+            manager.Exit();
+        },
+        [entry] { entry->trigger(); });
+}
+
+// Two real devices found and two planned in the rack, one of them chosen.
+TEST_P(ScaledWindowsTest, TheMergerShowsItsDevicesAndOptionsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAtScale(2));
+    AddScanned({0, 1});
+    AddPlanned(111, "NV-P24SX", "Delay Tower Left");
+    AddPlanned(113, "NV-K3-4X", "Front Fill Centre");
+    QAction* entry = MenuEntry(*window_, "Tools", "Merger");
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    app::MergerC& merger = window_->Maintenance()->Merger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&merger));
+    merger.VirtualGrid()->setCurrentCell(0, app::MergerC::Index);
+    ExpectWhole(merger, {908, 508}, "merger");
+    merger.Close();
+}
+
+// A type chosen for the main libraries, the type's shipped library imported as the auxiliary one
+// and a found device offered, each tab shown.
+TEST_P(ScaledWindowsTest, TheLibraryMixerShowsItsLibraryFieldsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAtScale(1));
+    AddScanned({0});
+    QAction* entry = MenuEntry(*window_, "Tools", "Library Mixer");
+    ASSERT_NE(entry, nullptr);
+    window_->Libraries().Mixer().chooseFile = [this](const QString&, const QString&, const QString&, bool) {
+        return (programDir_.path() + "/data/products/NV-P24SX/NV-P24SX.cdlb").toStdString();
+    };
+    WhileModal<QDialog>(
+        [&](QDialog& shown) {
+            auto& mixer = dynamic_cast<app::LibraryMixerC&>(shown);
+            auto* kinds = mixer.findChild<QTabWidget*>("libMixerTab");
+            ASSERT_NE(kinds, nullptr);
+            for (const libraries::MixerKind kind : {libraries::MixerKind::Preset, libraries::MixerKind::Speaker}) {
+                kinds->setCurrentIndex(int(kind));
+                QComboBox* types = mixer.TypeSelector(kind);
+                types->setCurrentIndex(types->findText("NV-P24SX"));
+                const bool presets = kind == libraries::MixerKind::Preset;
+                if (presets) {
+                    mixer.ImportFile(kind, false);
+                    EXPECT_GT(mixer.List(kind, false)->rowCount(), 1);
+                }
+                auto* aux = mixer.findChild<QTabWidget*>(presets ? "TabPresetRight" : "TabSpeakerRight");
+                for (int page = 0; page < 2; ++page) {
+                    aux->setCurrentIndex(page);
+                    const std::string picture = std::string("library-mixer-") + (presets ? "presets" : "speakers")
+                                                + (page == 0 ? "-library" : "-device");
+                    ExpectWhole(mixer, {748, 572}, picture);
+                }
+            }
+            mixer.CloseLibraryMixer();
+        },
+        [entry] { entry->trigger(); });
+}
+
+// The file dialog of File > "Export System" in a folder of the user's systems.
+TEST_P(ScaledWindowsTest, TheExportSystemDialogShowsItsFolderAndFileTypesWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAtScale(0));
+    const QString folder = userDir_.path() + "/Systems/Festival 2026";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    window_->FileFolder().Remember(folder + "/Main Stage.dsy");
+    prompter_ = app::Prompter(false);
+    QAction* entry = MenuEntry(*window_, "File", "Export System");
+    ASSERT_NE(entry, nullptr);
+    WhileModal<QFileDialog>(
+        [&](QFileDialog& dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(types, nullptr);
+            EXPECT_TRUE(types->currentText().endsWith("(*.dsy)")) << types->currentText().toStdString();
+            // 684 x 448 at "normal", twice that at "high", as far as the screen holds it.
+            const int zoom = GetParam().zoom;
+            EXPECT_GE(dialog.width(), std::min(684 * zoom, Room(dialog).width()));
+            EXPECT_GE(dialog.height(), std::min(448 * zoom, Room(dialog).height()));
+            ExpectWhole(dialog, {684, 448}, "export-system");
+            dialog.reject();
+        },
+        [entry] { entry->trigger(); });
+}
+
+// Twelve devices discovered in the background before the user chooses the scale, then the view
+// opened, with the PC's adapters below.
+TEST_P(ScaledWindowsTest, TheNetworkViewShowsItsDevicesAndAdaptorsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAtScale(0, false));
+    tools::UDPDeviceListC& view = *window_->NetworkView();
+    for (int k = 0; k < 12; ++k) {
+        comm::PingListEntry device;
+        device.ip = "192.168.100." + std::to_string(200 + k);
+        device.mac = "02B4E9A1B2" + std::to_string(10 + k);
+        device.name = "Delay Tower " + std::to_string(k + 11);
+        device.port = 3001;
+        view.OnUdpDevice(device);
+    }
+    // Discovery may list further devices on the loopback addresses besides these.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.Devices().FindRowByMac("02B4E9A1B221") >= 0; }, 5000));
+    ChooseScreenScale(*window_, GetParam().scale);
+    QAction* entry = MenuEntry(*window_, "Tools", "Network View");
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ExpectWhole(view, {936, 560}, "network-view");
+    view.CloseView();
+}
+
+// Fifty-two planned devices that stand in no rack, with long names: stored as a system, the box
+// that names them fits the screen, holds every name in its details, and its OK button closes it
+// when clicked through the window system.
+TEST_P(ScaledWindowsTest, TheBoxNamingDevicesInNoRackFitsTheScreenWithItsOkButton)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAtScale(0));
+    constexpr int kOutside = 52;
+    for (int k = 0; k < kOutside; ++k) {
+        device::NewBar_Group entry;
+        entry.Type = 111;
+        entry.DevName = "NV-P24SX";
+        entry.UserName = "Delay Tower " + std::to_string(k + 11);
+        window_->Devices().AddDeviceByMenu(entry);
+        ASSERT_NE(entry.devid, -1);
+    }
+    prompter_ = app::Prompter(false);
+    ModalAnswers answers;
+    answers.File(userDir_.path().toStdString() + "/outside.dsy");
+
+    bool clicked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || clicked || !box->isVisible())
+            return;
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        if (!ok)
+            return;
+        // Once the box has fitted itself to the screen.
+        if (!QTest::qWaitFor([&] { return box->screen()->availableGeometry().contains(box->frameGeometry()); }, 10000))
+            ADD_FAILURE() << SizeText(box->frameGeometry().size()) << " on "
+                          << SizeText(box->screen()->availableGeometry().size());
+        const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        EXPECT_TRUE(box->screen()->availableGeometry().contains(okOnScreen));
+        EXPECT_EQ(box->detailedText().split('\n').size(), kOutside);
+        QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
+        box->grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/no-rack-%1.png").arg(GetParam().name));
+        clicked = true;
+        watch.stop();
+        QWindow* frame = box->windowHandle();
+        QTest::mouseClick(frame, Qt::LeftButton, {}, frame->mapFromGlobal(ok->mapToGlobal(ok->rect().center())));
+    });
+    watch.start(20);
+    QAction* entry = MenuEntry(*window_, "File", "Export System");
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_TRUE(clicked) << "no box named the devices";
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000))
+        << "the click on OK closed the box";
+    EXPECT_TRUE(answers.AllAnswered());
+    prompter_ = app::Prompter(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScaledWindowsTest, testing::ValuesIn(kScreens),
+                         [](const testing::TestParamInfo<Screen>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
+
+} // namespace scaled_windows
