@@ -423,6 +423,10 @@ void Sonvard3::DeviceInit()
     devices_->SetDefaultDeviceName(settings_.DefaultDeviceName);
     devices_->SetMergeSpecialParameters(settings_.MergeSpecialParameters);
     devices_->SetFileServices(fileServices_.get());
+    devices_->SetFirmwareVersionChanged([this](int devid) {
+        if (updater_)
+            updater_->DeviceVersionChanged(devid);
+    });
     shell::DeviceSystem* devices = devices_.get();
     fileServices_->SetDeviceFinder([devices](int devid) { return devices->FindDeviceHandler(devid); });
     deviceUi_->SetDevices(devices_.get());

@@ -310,6 +310,9 @@ void ModelHandler::OnReconnectIdentity(int serial)
     }
     // The entry's own device (or one without a serial) is back where another one answered.
     EndReplacement();
+    // It may be back with other firmware (an update, a restart): what it runs is read again.
+    Read(Dev::kIdentityId, Dev::kFirmwareVersionSid);
+    Read(Dev::kNameId, Dev::kFirmwareNameSid);
     ContinueReconnect();
 }
 
