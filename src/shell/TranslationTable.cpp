@@ -552,6 +552,8 @@ const std::vector<TranslationEntry>& TranslationTable()
     {"No GUI files of the older layout were found in the program folder.", "Im Programmordner wurden keine Seitendateien im älteren Format gefunden.", "В папке программы не найдено файлов страниц старого формата.", "在程序文件夹中未找到旧格式的界面文件。"},
     {"no image", "kein Bild", "нет изображения", "无图像"},
     {"No IP Range is selected or available", "Kein IP-Bereich ausgewählt oder verfügbar", "Диапазон IP не выбран или недоступен", "未选择或没有可用的 IP 范围"},
+    {"No network adaptor is selected: no IP address was changed.", "Kein Netzwerkadapter ist ausgewählt: Es wurde keine IP-Adresse geändert.", "Сетевой адаптер не выбран: IP-адреса не изменены.", "未选择网络适配器：未更改任何 IP 地址。"},
+    {"The program keeps to loopback: only addresses of a loopback adaptor are handed out. No IP address was changed.", "Das Programm bleibt auf Loopback: Nur Adressen eines Loopback-Adapters werden vergeben. Es wurde keine IP-Adresse geändert.", "Программа работает только через loopback: выдаются только адреса адаптера loopback. IP-адреса не изменены.", "程序仅限于环回接口：只分配环回适配器的地址。未更改任何 IP 地址。"},
     {"no preset library for its type", "keine Preset-Bibliothek für seinen Typ", "нет библиотеки пресетов для его типа", "其类型没有预设库"},
     {"No program to show the software manual was found:", "Kein Programm zum Anzeigen des Handbuchs gefunden:", "Не найдена программа для просмотра руководства:", "未找到可显示软件手册的程序："},
     {"No Real Device Available", "Kein reales Gerät vorhanden", "Нет реальных устройств", "没有可用的实际设备"},
