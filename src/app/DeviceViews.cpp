@@ -18,6 +18,7 @@
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -35,19 +36,42 @@ constexpr int kDefaultIcon = 5;
 const QColor kPlannedInk(128, 128, 128);
 constexpr qreal kPlannedOpacity = 0.35;
 
-// A planned device's monitor page is drawn faded, so that the values it holds are not taken for
-// readings.
-void ShowAsPlanned(QWidget& monitor, bool planned)
+// A faded monitor page with a caption across it.
+class CaptionedFade final : public QGraphicsOpacityEffect {
+public:
+    explicit CaptionedFade(QString caption) : caption_(std::move(caption)) { setOpacity(kPlannedOpacity); }
+    const QString& Caption() const { return caption_; }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        QGraphicsOpacityEffect::draw(painter);
+        if (caption_.isEmpty())
+            return;
+        painter->save();
+        QFont font = painter->font();
+        font.setBold(true);
+        painter->setFont(font);
+        painter->setPen(QColor(0, 0, 0));
+        painter->drawText(boundingRect(), Qt::AlignCenter | Qt::TextWordWrap, caption_);
+        painter->restore();
+    }
+
+private:
+    QString caption_;
+};
+
+// A monitor page that shows no present readings is drawn faded, so that the values it holds are
+// not taken for them; a device that is not connected says so across its page.
+void ShowWithoutReadings(QWidget& monitor, bool withoutReadings, const QString& caption)
 {
-    if (!planned) {
+    if (!withoutReadings) {
         monitor.setGraphicsEffect(nullptr);
         return;
     }
-    if (monitor.graphicsEffect())
+    if (const auto* shown = dynamic_cast<const CaptionedFade*>(monitor.graphicsEffect()); shown && shown->Caption() == caption)
         return;
-    auto* faded = new QGraphicsOpacityEffect;
-    faded->setOpacity(kPlannedOpacity);
-    monitor.setGraphicsEffect(faded);
+    monitor.setGraphicsEffect(new CaptionedFade(caption));
 }
 
 // Runs an action when the watched widget is about to show.
@@ -74,6 +98,9 @@ DeviceViews::DeviceViews(Parts parts)
       monitoring_(std::make_unique<CtrlColumnList::ColumnList>()), loadingNote_(new LoadingNote(parts.tabs))
 {
     monitoring_->setObjectName("MonitoringList");
+    // The list's keys are device ids, which tell a user nothing: no popup shows one over a
+    // device's monitor page.
+    monitoring_->PopupOn(false);
     // Every device's readings show on the meter bridge: those older than their device's bound
     // wait for new ones.
     monitoringShown_ = std::make_unique<ShowWatch>(*monitoring_, [this] {
@@ -247,7 +274,7 @@ void DeviceViews::buildMonitor(const device::DeviceInfo& info)
 {
     guiobj::CFactory& monitor =
         fillPage(monitorPages_, info, app::MonitorPage, "Sonvard3::SetMon: Could not find the DeviceView for device type ");
-    ShowAsPlanned(monitor, !ShowsReadings(info.devid));
+    ShowWithoutReadings(monitor, !ShowsReadings(info.devid), MonitorCaption(info.devid));
     if (monitoring_->Find(info.devid) < 0)
         monitoring_->Insert(monitorPlace(info.devid), info.devid, &monitor, true);
 }
@@ -281,6 +308,7 @@ void DeviceViews::RemoveMonitor(int devid)
     planned_.erase(devid);
     loading_.erase(devid);
     awaitingReadings_.erase(devid);
+    offline_.erase(devid);
     std::erase_if(unbuiltMonitors_, [devid](const device::DeviceInfo& unbuilt) { return unbuilt.devid == devid; });
     monitorPages_.erase(devid); // in its column, see RemovePerDeviceEntries
     const int column = monitoring_->Find(devid);
@@ -333,6 +361,14 @@ void DeviceViews::setLoading(int devid, bool loading)
         showState(devid);
 }
 
+void DeviceViews::setOffline(int devid, bool offline)
+{
+    if (Mark(offline_, devid, offline))
+        showState(devid);
+}
+
+QString DeviceViews::MonitorCaption(int devid) const { return IsOffline(devid) ? T("Offline") : QString(); }
+
 void DeviceViews::checkReadings(int devid)
 {
     const auto tile = tiles_.find(devid);
@@ -346,7 +382,7 @@ void DeviceViews::showState(int devid)
     if (devid == tabs_.Current())
         showNote();
     if (const auto monitor = monitorPages_.find(devid); monitor != monitorPages_.end())
-        ShowAsPlanned(*monitor->second, !ShowsReadings(devid));
+        ShowWithoutReadings(*monitor->second, !ShowsReadings(devid), MonitorCaption(devid));
 }
 
 void DeviceViews::showNote()
@@ -399,6 +435,7 @@ void DeviceViews::RemovePerDeviceEntries(int devid)
     planned_.erase(devid);
     loading_.erase(devid);
     awaitingReadings_.erase(devid);
+    offline_.erase(devid);
     tiles_.erase(devid);
     unbuiltPages_.erase(devid);
     devicePages_.erase(devid);
@@ -470,6 +507,8 @@ void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
         if (!guard)
             return;
         setLoading(devid, guard->ShowsLoading());
+        const uint32_t status = guard->Handler().GetStatus();
+        setOffline(devid, !(status & device::StatusVirtual) && !(status & device::StatusConnected));
         if (IsAwaitingReadings(devid))
             checkReadings(devid);
     };

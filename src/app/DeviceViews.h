@@ -111,8 +111,16 @@ public:
     bool IsPlanned(int devid) const { return planned_.count(devid) != 0; }
     bool IsLoading(int devid) const { return loading_.count(devid) != 0; }
     bool IsAwaitingReadings(int devid) const { return awaitingReadings_.count(devid) != 0; }
+    // A device on the network that is not connected: its monitor page says so.
+    bool IsOffline(int devid) const { return offline_.count(devid) != 0; }
+    // The text across the device's faded monitor page: "Offline" for a device that is not
+    // connected, else none.
+    QString MonitorCaption(int devid) const;
     // Whether the device's monitor page shows its present readings (it is not drawn faded).
-    bool ShowsReadings(int devid) const { return !IsPlanned(devid) && !IsLoading(devid) && !IsAwaitingReadings(devid); }
+    bool ShowsReadings(int devid) const
+    {
+        return !IsPlanned(devid) && !IsLoading(devid) && !IsAwaitingReadings(devid) && !IsOffline(devid);
+    }
     int CurrentDeviceTab() const override;
     void ShowDeviceTab(int devid) override;
     std::string DeviceIconName(const std::string& typeName) const override;
@@ -162,6 +170,7 @@ private:
     void buildMonitors();
     bool buildsHeld() const { return heldByLock_ || buildPauses_ > 0; }
     void setLoading(int devid, bool loading);
+    void setOffline(int devid, bool offline);
     // Asks the device whether its readings are older than its bound (and to tell its tile when
     // newer ones are in).
     void checkReadings(int devid);
@@ -194,6 +203,7 @@ private:
     std::set<int> planned_; // devices added without a device on the network
     std::set<int> loading_; // devices whose tiles show them loading their values
     std::set<int> awaitingReadings_; // devices whose readings were older than their bound
+    std::set<int> offline_; // devices on the network that are not connected
     std::map<int, QPointer<deviceui::DeviceCtrl>> tiles_; // the devices on the network
     std::unique_ptr<QObject> monitoringShown_;
     bool heldByLock_ = false;

@@ -575,6 +575,7 @@ const std::vector<TranslationEntry>& TranslationTable()
     {"OEM", "OEM", "OEM", "OEM"},
     {"Off", "Aus", "Выкл.", "关"},
     {"OK", "OK", "ОК", "确定"},
+    {"Offline", "Offline", "Не в сети", "离线"},
     {"Ok", "OK", "ОК", "确定"},
     {"ok", "OK", "ОК", "确定"},
     {"On", "Ein", "Вкл.", "开"},
