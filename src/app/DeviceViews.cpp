@@ -20,6 +20,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -108,9 +109,12 @@ DeviceViews::DeviceViews(Parts parts)
         for (const auto& [devid, monitor] : monitorPages_)
             checkReadings(devid);
     });
-    tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage(
-                             "DummyTab", 744, 460, T("The page of each device shows here. Scan the network to find your devices.")),
-                         T("Devices"));
+    QWidget* placeholder = KeyedTabs::PlaceholderPage("DummyTab", 744, 460);
+    if (auto* hint = placeholder->findChild<QLabel*>("hint"))
+        widgets::KeepTranslated(*hint, "The page of each device shows here. Scan the network to find your devices.",
+                                TableWords());
+    tabs_.AddPlaceholder(placeholder);
+    widgets::KeepTranslatedTab(parts.tabs, tabs_.IndexOf(0), "Devices", TableWords());
     // A page turned to shows the device's readings: those older than its bound wait for new ones.
     tabs_.SetShownAction([this](int devid) {
         if (!buildsHeld())

@@ -44,9 +44,17 @@ public:
 
 QPushButton* Button(const char* name, const char* text, QWidget* parent)
 {
-    auto* button = new WideButton(T(text), parent);
+    auto* button = new WideButton(parent);
+    widgets::KeepTranslated(*button, text, TableWords());
     button->setObjectName(name);
     return button;
+}
+
+QLabel* Label(const char* text, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    widgets::KeepTranslated(*label, text, TableWords());
+    return label;
 }
 
 constexpr const char* kColumnsKey = "buttonColumns";
@@ -77,7 +85,7 @@ QFrame* Group(QWidget* parent, const char* label, std::initializer_list<QPushBut
     frame->setProperty(kColumnsKey, columns);
     auto* layout = new QGridLayout(frame);
     if (label)
-        layout->addWidget(new QLabel(T(label), frame), 0, 0, 1, columns);
+        layout->addWidget(Label(label, frame), 0, 0, 1, columns);
     for (QPushButton* button : buttons) {
         button->setParent(frame);
         layout->addWidget(button);
@@ -123,7 +131,7 @@ void ArrangeFrames(QWidget& area, const std::vector<QFrame*>& frames)
 UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
 {
     setObjectName("UpdateDlg");
-    setWindowTitle(T("Updater"));
+    widgets::KeepTranslated(*this, "Updater", TableWords());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     QFrame* top = LibraryBand(this);
@@ -131,7 +139,7 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     layout->addWidget(top);
     QFrame* devices = LibraryBand(this);
     auto* devicesLayout = new QVBoxLayout(devices);
-    devicesLayout->addWidget(new QLabel(T("Devices"), devices));
+    devicesLayout->addWidget(Label("Devices", devices));
     grid_ = new QTableWidget(0, ColCount, devices);
     grid_->setObjectName("tab");
     grid_->setHorizontalHeaderLabels({"#", "DeviceTyp", "IP", "Typ", "Name", "PresetLib", "Ver", "SpeakerLib", "Ver",
