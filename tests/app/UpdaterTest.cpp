@@ -201,6 +201,9 @@ TEST_F(UpdaterRunWindowTest, ParallelUpdatesEndEachInItsRowAndOnlyWholeImagesCou
     updater.ShowUpdateDlg();
     ASSERT_EQ(updater.Window().Grid()->rowCount(), count);
     updater.Window().MarkAllCB(true);
+    std::vector<int> linksBefore;
+    for (int i = 0; i < count; ++i)
+        linksBefore.push_back(simulator_->Device(i).Connections());
     updater.UpdateFirmware();
     ASSERT_TRUE(QTest::qWaitFor([&] { return questions_.size() == 2; }, 60000));
 
@@ -214,8 +217,21 @@ TEST_F(UpdaterRunWindowTest, ParallelUpdatesEndEachInItsRowAndOnlyWholeImagesCou
         if (done) {
             EXPECT_EQ(device.Firmware().LastImage(), Padded()) << faults[i].what;
         }
-        EXPECT_FALSE(window_->Devices().FindDeviceHandler(devids[size_t(i)])->IsConnected())
-            << "disconnected for the update: " << faults[i].what;
+    }
+    // Each device was let go for its update and is taken up again once it answers, whatever the
+    // update's outcome; one that refuses connections stays disconnected.
+    for (int i = 0; i < count; ++i) {
+        const device::CDeviceHandler& handler = *window_->Devices().FindDeviceHandler(devids[size_t(i)]);
+        if (std::string(faults[i].what) == "connection refused") {
+            EXPECT_FALSE(handler.IsConnected());
+            continue;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return handler.IsConnected(); }, 30000)) << "taken up again: " << faults[i].what;
+        // The update's own link and the handler's new one (the simulator counts a link once it
+        // has accepted it, a moment after the handler sees it open).
+        const sim::SimDevice& device = simulator_->Device(i);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return device.Connections() >= linksBefore[size_t(i)] + 2; }, 10000))
+            << "let go: " << faults[i].what << ": " << device.Connections() << " links";
     }
     std::filesystem::create_directories(SONVARD_BINARY_DIR "/test-output/app");
     updater.Window().grab().save(SONVARD_BINARY_DIR "/test-output/app/updater.png");
