@@ -1,5 +1,7 @@
 #include "app/AppOptions.h"
 
+#include "shell/Translation.h"
+
 namespace app {
 
 bool ParseAppOptions(const QStringList& arguments, AppOptions& options, std::string& error)
@@ -13,6 +15,11 @@ bool ParseAppOptions(const QStringList& arguments, AppOptions& options, std::str
             options.modeDialog = true;
         } else if (argument == "--language" && hasValue) {
             options.language = arguments[++i].toStdString();
+            shell::Language language = shell::Language::English;
+            if (!shell::LanguageFromText(options.language, language)) {
+                error = "unknown language: " + options.language + " (the languages are en, de, ru and zh)";
+                return false;
+            }
         } else if (argument == "--program-folder" && hasValue) {
             options.programFolder = arguments[++i].toStdString();
         } else if (argument == "--answer" && hasValue) {

@@ -28,7 +28,8 @@ struct AppOptions {
     bool IsAutomatic() const { return autoCloseMs >= 0; }
 };
 
-// False with a reason for an unknown switch or a missing value.
+// False with a reason for an unknown switch, a missing value or a language the program does not
+// have.
 bool ParseAppOptions(const QStringList& arguments, AppOptions& options, std::string& error);
 
 } // namespace app

@@ -145,7 +145,14 @@ void DeviceListTools::UpdateSingleFirmwareCB(int devid)
     if (handler->IsConnected())
         handler->ChangeDeviceState(device::CDS_DISCONNECT, 0);
     const std::string ip = handler->GetConnection().GetAddress();
-    context_.jobs.PostWork([this, ip, image = std::move(image)] { run_->UpdateSingleFirmwareGuiThread(ip, image); });
+    context_.jobs.PostWork([this, ip, devid, image = std::move(image)] {
+        run_->UpdateSingleFirmwareGuiThread(ip, image);
+        // The device restarts with its new firmware, or was let go for nothing: it is taken up again.
+        onGui([devices = context_.devices, devid] {
+            if (shell::DeviceSystem* map = devices())
+                map->AwaitReturn(devid);
+        });
+    });
 }
 
 // DeviceListView and host -------------------------------------------------------------------------

@@ -18,7 +18,9 @@
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -35,19 +37,42 @@ constexpr int kDefaultIcon = 5;
 const QColor kPlannedInk(128, 128, 128);
 constexpr qreal kPlannedOpacity = 0.35;
 
-// A planned device's monitor page is drawn faded, so that the values it holds are not taken for
-// readings.
-void ShowAsPlanned(QWidget& monitor, bool planned)
+// A faded monitor page with a caption across it.
+class CaptionedFade final : public QGraphicsOpacityEffect {
+public:
+    explicit CaptionedFade(QString caption) : caption_(std::move(caption)) { setOpacity(kPlannedOpacity); }
+    const QString& Caption() const { return caption_; }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        QGraphicsOpacityEffect::draw(painter);
+        if (caption_.isEmpty())
+            return;
+        painter->save();
+        QFont font = painter->font();
+        font.setBold(true);
+        painter->setFont(font);
+        painter->setPen(QColor(0, 0, 0));
+        painter->drawText(boundingRect(), Qt::AlignCenter | Qt::TextWordWrap, caption_);
+        painter->restore();
+    }
+
+private:
+    QString caption_;
+};
+
+// A monitor page that shows no present readings is drawn faded, so that the values it holds are
+// not taken for them; a device that is not connected says so across its page.
+void ShowWithoutReadings(QWidget& monitor, bool withoutReadings, const QString& caption)
 {
-    if (!planned) {
+    if (!withoutReadings) {
         monitor.setGraphicsEffect(nullptr);
         return;
     }
-    if (monitor.graphicsEffect())
+    if (const auto* shown = dynamic_cast<const CaptionedFade*>(monitor.graphicsEffect()); shown && shown->Caption() == caption)
         return;
-    auto* faded = new QGraphicsOpacityEffect;
-    faded->setOpacity(kPlannedOpacity);
-    monitor.setGraphicsEffect(faded);
+    monitor.setGraphicsEffect(new CaptionedFade(caption));
 }
 
 // Runs an action when the watched widget is about to show.
@@ -74,6 +99,9 @@ DeviceViews::DeviceViews(Parts parts)
       monitoring_(std::make_unique<CtrlColumnList::ColumnList>()), loadingNote_(new LoadingNote(parts.tabs))
 {
     monitoring_->setObjectName("MonitoringList");
+    // The list's keys are device ids, which tell a user nothing: no popup shows one over a
+    // device's monitor page.
+    monitoring_->PopupOn(false);
     // Every device's readings show on the meter bridge: those older than their device's bound
     // wait for new ones.
     monitoringShown_ = std::make_unique<ShowWatch>(*monitoring_, [this] {
@@ -81,9 +109,12 @@ DeviceViews::DeviceViews(Parts parts)
         for (const auto& [devid, monitor] : monitorPages_)
             checkLife(devid);
     });
-    tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage(
-                             "DummyTab", 744, 460, T("The page of each device shows here. Scan the network to find your devices.")),
-                         T("Devices"));
+    QWidget* placeholder = KeyedTabs::PlaceholderPage("DummyTab", 744, 460);
+    if (auto* hint = placeholder->findChild<QLabel*>("hint"))
+        widgets::KeepTranslated(*hint, "The page of each device shows here. Scan the network to find your devices.",
+                                TableWords());
+    tabs_.AddPlaceholder(placeholder);
+    widgets::KeepTranslatedTab(parts.tabs, tabs_.IndexOf(0), "Devices", TableWords());
     // A page turned to shows the device's readings: those older than its bound wait for new ones.
     tabs_.SetShownAction([this](int devid) {
         if (!buildsHeld())
@@ -247,7 +278,7 @@ void DeviceViews::buildMonitor(const device::DeviceInfo& info)
 {
     guiobj::CFactory& monitor =
         fillPage(monitorPages_, info, app::MonitorPage, "Sonvard3::SetMon: Could not find the DeviceView for device type ");
-    ShowAsPlanned(monitor, !ShowsReadings(info.devid));
+    ShowWithoutReadings(monitor, !ShowsReadings(info.devid), MonitorCaption(info.devid));
     if (monitoring_->Find(info.devid) < 0)
         monitoring_->Insert(monitorPlace(info.devid), info.devid, &monitor, true);
 }
@@ -280,6 +311,7 @@ void DeviceViews::RemoveMonitor(int devid)
 {
     planned_.erase(devid);
     shown_.erase(devid);
+    offline_.erase(devid);
     std::erase_if(unbuiltMonitors_, [devid](const device::DeviceInfo& unbuilt) { return unbuilt.devid == devid; });
     monitorPages_.erase(devid); // in its column, see RemovePerDeviceEntries
     const int column = monitoring_->Find(devid);
@@ -327,8 +359,17 @@ device::PageNote DeviceViews::NoteOf(int devid) const
 bool DeviceViews::ShowsReadings(int devid) const
 {
     const auto shown = shown_.find(devid);
-    return !IsPlanned(devid) && (shown == shown_.end() || !shown->second.faded);
+    return !IsPlanned(devid) && !IsOffline(devid) && (shown == shown_.end() || !shown->second.faded);
 }
+
+void DeviceViews::setOffline(int devid, bool offline)
+{
+    const bool changed = offline ? offline_.insert(devid).second : offline_.erase(devid) != 0;
+    if (changed)
+        showState(devid);
+}
+
+QString DeviceViews::MonitorCaption(int devid) const { return IsOffline(devid) ? T("Offline") : QString(); }
 
 void DeviceViews::checkLife(int devid)
 {
@@ -354,7 +395,7 @@ void DeviceViews::showState(int devid)
     if (devid == tabs_.Current())
         showNote();
     if (const auto monitor = monitorPages_.find(devid); monitor != monitorPages_.end())
-        ShowAsPlanned(*monitor->second, !ShowsReadings(devid));
+        ShowWithoutReadings(*monitor->second, !ShowsReadings(devid), MonitorCaption(devid));
 }
 
 QString DeviceViews::noteText(int devid, device::PageNote note) const
@@ -423,6 +464,7 @@ void DeviceViews::RemovePerDeviceEntries(int devid)
 {
     planned_.erase(devid);
     shown_.erase(devid);
+    offline_.erase(devid);
     tiles_.erase(devid);
     unbuiltPages_.erase(devid);
     devicePages_.erase(devid);
@@ -492,8 +534,11 @@ void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
     // not online.
     tiles_[devid] = guard;
     tile->WhenRefreshed = [this, guard, devid] {
-        if (guard)
-            checkLife(devid);
+        if (!guard)
+            return;
+        checkLife(devid);
+        const uint32_t status = guard->Handler().GetStatus();
+        setOffline(devid, !(status & device::StatusVirtual) && !(status & device::StatusConnected));
     };
     tile->WhenRefreshed();
     tile->WhenAction = [this, guard, devid] {

@@ -114,6 +114,11 @@ public:
     device::PageNote NoteOf(int devid) const;
     // Whether the device's monitor page shows its present readings (it is not drawn faded).
     bool ShowsReadings(int devid) const;
+    // A device on the network that is not connected: its monitor page says so.
+    bool IsOffline(int devid) const { return offline_.count(devid) != 0; }
+    // The text across the device's faded monitor page: "Offline" for a device that is not
+    // connected, else none.
+    QString MonitorCaption(int devid) const;
     int CurrentDeviceTab() const override;
     void ShowDeviceTab(int devid) override;
     std::string DeviceIconName(const std::string& typeName) const override;
@@ -165,6 +170,7 @@ private:
     // Derives what the device's pages show from its life and the age of its readings (asking the
     // device to tell its tile when newer readings are in).
     void checkLife(int devid);
+    void setOffline(int devid, bool offline);
     // The note beside the tabs when devid's page is shown, and the fading of its monitor page,
     // as they are now.
     void showState(int devid);
@@ -194,6 +200,7 @@ private:
     std::vector<device::DeviceInfo> unbuiltMonitors_; // in the order their devices came
     std::set<int> planned_; // devices added without a device on the network
     std::map<int, device::LifeShown> shown_; // what the pages of the devices on the network show
+    std::set<int> offline_; // devices on the network that are not connected
     std::map<int, QPointer<deviceui::DeviceCtrl>> tiles_; // the devices on the network
     std::unique_ptr<QObject> monitoringShown_;
     bool heldByLock_ = false;

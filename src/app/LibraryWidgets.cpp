@@ -19,7 +19,8 @@ QPushButton* LibraryButton(QWidget* parent, const char* id, const char* text)
 
 QLabel* LibraryHeading(QWidget* parent, const char* text, int pixelSize)
 {
-    auto* label = new QLabel(T(text), parent);
+    auto* label = new QLabel(parent);
+    widgets::KeepTranslated(*label, text, TableWords());
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);

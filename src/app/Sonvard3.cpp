@@ -344,7 +344,8 @@ void Sonvard3::showEvent(QShowEvent* event)
 
 QDockWidget* Sonvard3::addPane(const char* name, const char* title, QWidget* content, QSize minimum)
 {
-    auto* pane = new QDockWidget(T(title), this);
+    auto* pane = new QDockWidget(this);
+    widgets::KeepTranslated(*pane, title, TableWords());
     pane->setObjectName(name); // the dock layout file keeps the panes by these names
     content->setMinimumSize(minimum);
     pane->setWidget(content);
@@ -363,7 +364,8 @@ void Sonvard3::DockInit()
     deviceTree_->setHeaderHidden(true);
     deviceTree_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(deviceTree_, &QWidget::customContextMenuRequested, this, &Sonvard3::showDeviceListMenu);
-    auto* root = new QTreeWidgetItem(deviceTree_, QStringList(T("Interfaces")));
+    auto* root = new QTreeWidgetItem(deviceTree_);
+    widgets::KeepTranslated(*root, "Interfaces", TableWords());
     root->setIcon(0, QIcon(QPixmap::fromImage(Sonvard2Img::Get(kInterfaceImage))));
     deviceTabs_ = new QTabWidget;
     deviceTabs_->setObjectName("DeviceView");
@@ -423,6 +425,10 @@ void Sonvard3::DeviceInit()
     devices_->SetDefaultDeviceName(settings_.DefaultDeviceName);
     devices_->SetMergeSpecialParameters(settings_.MergeSpecialParameters);
     devices_->SetFileServices(fileServices_.get());
+    devices_->SetFirmwareVersionChanged([this](int devid) {
+        if (updater_)
+            updater_->DeviceVersionChanged(devid);
+    });
     shell::DeviceSystem* devices = devices_.get();
     fileServices_->SetDeviceFinder([devices](int devid) { return devices->FindDeviceHandler(devid); });
     deviceUi_->SetDevices(devices_.get());

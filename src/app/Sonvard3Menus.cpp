@@ -29,6 +29,7 @@
 #include "shell/Translation.h"
 #include "shell/UserModes.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -256,6 +257,10 @@ void Sonvard3::SetLanguageCB(int code)
     if (code == shell::kLanguageEnglishUS)
         shell::SetLanguage(shell::Language::English);
     buildMenus();
+    // The words of the panes, their tabs and the windows that stay built follow at once.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (!window->parentWidget())
+            widgets::RetranslateWidgets(*window, TableWords());
 }
 
 void Sonvard3::OpenManual()

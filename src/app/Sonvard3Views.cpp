@@ -71,7 +71,9 @@ void Sonvard3::ShowMeterBridge()
     CtrlColumnList::ColumnList& monitoring = deviceViews_->MonitoringList();
     layout->addWidget(&monitoring);
     monitoring.show();
-    if (isMaximized())
+    // The main window steps back for the bridge and comes back as it was, maximised or not.
+    const bool wasMaximized = isMaximized();
+    if (wasMaximized)
         showNormal();
     meterBridge_ = &window;
     window.setWindowState(window.windowState() | Qt::WindowMaximized);
@@ -80,7 +82,8 @@ void Sonvard3::ShowMeterBridge()
     layout->removeWidget(&monitoring);
     monitoring.hide();
     monitoring.setParent(nullptr);
-    showMaximized();
+    if (wasMaximized)
+        showMaximized();
 }
 
 void Sonvard3::SelectFromMeterBridge(int devid)

@@ -10,4 +10,10 @@ QString T(const base::UserText& text) { return QString::fromStdString(shell::Tra
 
 QString NotAvailableText() { return T("Not available in this version"); }
 
+const widgets::Translate& TableWords()
+{
+    static const widgets::Translate words = [](std::string_view key) { return T(key); };
+    return words;
+}
+
 } // namespace app

@@ -3,6 +3,7 @@
 // The translation lookup for widgets: the current language's text of an English key.
 
 #include "base/UserText.h"
+#include "widgets/Retranslation.h"
 
 #include <QString>
 
@@ -15,6 +16,8 @@ QString T(std::string_view key);
 QString T(const base::UserText& text);
 // The status tip of a command whose part of the program is not there yet.
 QString NotAvailableText();
+// T as the widgets whose words follow a change of language look their keys up.
+const widgets::Translate& TableWords();
 // The property (bool) of a table whose column names are shown untranslated in every language.
 inline constexpr const char* kHeadersKeptInEnglish = "headersKeptInEnglish";
 

@@ -44,9 +44,17 @@ public:
 
 QPushButton* Button(const char* name, const char* text, QWidget* parent)
 {
-    auto* button = new WideButton(T(text), parent);
+    auto* button = new WideButton(parent);
+    widgets::KeepTranslated(*button, text, TableWords());
     button->setObjectName(name);
     return button;
+}
+
+QLabel* Label(const char* text, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    widgets::KeepTranslated(*label, text, TableWords());
+    return label;
 }
 
 constexpr const char* kColumnsKey = "buttonColumns";
@@ -77,7 +85,7 @@ QFrame* Group(QWidget* parent, const char* label, std::initializer_list<QPushBut
     frame->setProperty(kColumnsKey, columns);
     auto* layout = new QGridLayout(frame);
     if (label)
-        layout->addWidget(new QLabel(T(label), frame), 0, 0, 1, columns);
+        layout->addWidget(Label(label, frame), 0, 0, 1, columns);
     for (QPushButton* button : buttons) {
         button->setParent(frame);
         layout->addWidget(button);
@@ -123,7 +131,7 @@ void ArrangeFrames(QWidget& area, const std::vector<QFrame*>& frames)
 UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
 {
     setObjectName("UpdateDlg");
-    setWindowTitle(T("Updater"));
+    widgets::KeepTranslated(*this, "Updater", TableWords());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     QFrame* top = LibraryBand(this);
@@ -131,7 +139,7 @@ UpdaterC::UpdaterC(QWidget* parent) : QDialog(parent)
     layout->addWidget(top);
     QFrame* devices = LibraryBand(this);
     auto* devicesLayout = new QVBoxLayout(devices);
-    devicesLayout->addWidget(new QLabel(T("Devices"), devices));
+    devicesLayout->addWidget(Label("Devices", devices));
     grid_ = new QTableWidget(0, ColCount, devices);
     grid_->setObjectName("tab");
     grid_->setHorizontalHeaderLabels({"#", "DeviceTyp", "IP", "Typ", "Name", "PresetLib", "Ver", "SpeakerLib", "Ver",
@@ -256,11 +264,7 @@ void UpdaterC::Fill(const std::vector<libraries::UpdaterRow>& rows)
         setCell(r, ColIp, text(row.ip));
         setCell(r, ColTypeId, QString::number(row.type));
         setCell(r, ColName, text(row.userName));
-        setCell(r, ColPresetLib, text(row.presetLibrary), row.states.preset);
-        setCell(r, ColPresetVer, QString::number(row.presetVersion), row.states.preset);
-        setCell(r, ColSpeakerLib, text(row.speakerLibrary), row.states.speaker);
-        setCell(r, ColSpeakerVer, QString::number(row.speakerVersion), row.states.speaker);
-        setCell(r, ColFirmware, text(row.firmware), row.states.firmware);
+        setRecordCells(r, row);
         auto* mark = new QTableWidgetItem();
         mark->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         mark->setCheckState(Qt::Unchecked);
@@ -269,13 +273,39 @@ void UpdaterC::Fill(const std::vector<libraries::UpdaterRow>& rows)
         auto* bar = new CProgressCtrl(grid_);
         bar->Set(0, 1);
         grid_->setCellWidget(r, ColProgress, bar);
-        setCell(r, ColPresetState, libraries::StateText(row.states.preset));
-        setCell(r, ColSpeakerState, libraries::StateText(row.states.speaker));
-        setCell(r, ColFirmwareState, libraries::StateText(row.states.firmware));
     }
     // A refill keeps the widths the user gave the columns.
     userWidths_->Fit([this] { fitGrid(); });
     filling_ = false;
+}
+
+void UpdaterC::setRecordCells(int r, const libraries::UpdaterRow& row)
+{
+    const auto text = [](const std::string& s) { return QString::fromStdString(s); };
+    setCell(r, ColPresetLib, text(row.presetLibrary), row.states.preset);
+    setCell(r, ColPresetVer, QString::number(row.presetVersion), row.states.preset);
+    setCell(r, ColSpeakerLib, text(row.speakerLibrary), row.states.speaker);
+    setCell(r, ColSpeakerVer, QString::number(row.speakerVersion), row.states.speaker);
+    setCell(r, ColFirmware, text(row.firmware), row.states.firmware);
+    setCell(r, ColPresetState, libraries::StateText(row.states.preset));
+    setCell(r, ColSpeakerState, libraries::StateText(row.states.speaker));
+    setCell(r, ColFirmwareState, libraries::StateText(row.states.firmware));
+}
+
+void UpdaterC::ShowRecord(const libraries::UpdaterRow& row)
+{
+    const int r = rowOf(row.devid);
+    if (r < 0)
+        return;
+    filling_ = true;
+    setRecordCells(r, row);
+    filling_ = false;
+    const auto kept = std::find_if(rows_.begin(), rows_.end(), [&row](const auto& k) { return k.devid == row.devid; });
+    if (kept != rows_.end()) {
+        const std::string name = kept->userName; // as the grid shows it
+        *kept = row;
+        kept->userName = name;
+    }
 }
 
 void UpdaterC::MarkAllCB(bool mark)

@@ -44,6 +44,9 @@ public:
 
     void SetActions(Actions actions) { actions_ = std::move(actions); }
     void Fill(const std::vector<libraries::UpdaterRow>& rows);
+    // The libraries and firmware of the device's row as the record now holds them, with their
+    // states; its name, mark and progress stay as they are.
+    void ShowRecord(const libraries::UpdaterRow& row);
 
     // Marking.
     void MarkAllCB(bool mark);
@@ -69,6 +72,7 @@ private:
     void fitGrid();
     int rowOf(int devid) const;
     void setCell(int row, int column, const QString& text, int state = 0);
+    void setRecordCells(int r, const libraries::UpdaterRow& row);
     void nameEdited(int row);
 
     QTableWidget* grid_;

@@ -109,6 +109,13 @@ public:
         return firmware::CheckMaskForMode(context_.isDebugMode(), context_.isManufacturerMode());
     }
     int32_t Today() override { return firmware::TodayUtcDate(); }
+    void DeviceDone(int devid) override
+    {
+        context_.gui.RunOnGuiThread([devices = context_.devices, devid] {
+            if (shell::DeviceSystem* map = devices())
+                map->AwaitReturn(devid);
+        });
+    }
 
 private:
     const Context& context_;
@@ -199,7 +206,7 @@ void UpdaterTools::ShowUpdateDlg()
     window_->raise();
 }
 
-void UpdaterTools::FillGrid()
+std::vector<libraries::UpdaterRow> UpdaterTools::currentRows() const
 {
     std::vector<std::pair<device::DeviceInfo, bool>> devices;
     if (shell::DeviceSystem* map = context_.devices())
@@ -207,11 +214,25 @@ void UpdaterTools::FillGrid()
             if (device::CDeviceHandler* handler = map->FindDeviceHandler(devid))
                 devices.emplace_back(handler->GetDeviceInfo(), handler->IsPhysical());
     const auto index = context_.overview.Index();
-    const auto rows = libraries::UpdaterRows(devices, index.get());
-    onGui([window = window_, rows] {
+    return libraries::UpdaterRows(devices, index.get());
+}
+
+void UpdaterTools::FillGrid()
+{
+    onGui([window = window_, rows = currentRows()] {
         if (window)
             window->Fill(rows);
     });
+}
+
+void UpdaterTools::DeviceVersionChanged(int devid)
+{
+    // A closed window is filled anew when it opens.
+    if (!window_ || !window_->isVisible())
+        return;
+    for (const libraries::UpdaterRow& row : currentRows())
+        if (row.devid == devid)
+            window_->ShowRecord(row);
 }
 
 void UpdaterTools::UpdateLibrary(int kind)

@@ -9,6 +9,7 @@
 
 #include "firmware/FirmwareConstants.h"
 #include "firmware/UpdaterRunView.h"
+#include "libraries/UpdaterRows.h"
 
 #include <QPointer>
 #include <QString>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -88,6 +90,8 @@ public:
     // Tools > "Updater": fills the grid and shows the window.
     void ShowUpdateDlg();
     void FillGrid();
+    // The device reports another firmware version: its row shows it (GUI thread).
+    void DeviceVersionChanged(int devid);
     // The window's "Library" (0) and "Speaker" (1), and "Firmware".
     void UpdateLibrary(int kind);
     void UpdateFirmware();
@@ -117,6 +121,8 @@ private:
     class LibraryHost;
 
     QStringList devicesNeedingUpdate();
+    // The grid's rows as the devices' records stand now.
+    std::vector<libraries::UpdaterRow> currentRows() const;
     // "name, serial n, address: what failed" for each device, in the user's language.
     QStringList failedLines(const std::vector<firmware::FailedDevice>& failed) const;
     // A box with the devices a run did not update under its text.

@@ -148,6 +148,10 @@ public:
     bool QueueReconnect();
     // Spends one retry of the budget; false (and nothing spent) when none is left.
     bool TakeRetry();
+    // The program let go of the device for a while (a firmware update, after which it restarts):
+    // the handler takes it up again once it answers, as it does a device it lost (GUI thread).
+    // The base has no reconnect of its own.
+    virtual void AwaitReturn() {}
     bool IsReconnecting() const { return bReconnecting.load(); }
     // Asks the device for the answer to (0, 1000) and waits up to ms: 1 answered, -2 time-out,
     // -3 not connected. Blocks; on the GUI thread use WaitOnJobs.

@@ -59,6 +59,8 @@ inline constexpr int Renotify = 0x300000;
 // Device objects the handler core names.
 namespace DeviceObject {
 inline constexpr int kControlId = 1;         // (1, 100..103): device control commands
+inline constexpr int kIdentityId = 1;        // (1, 3) serial, (1, 12) firmware version
+inline constexpr int kFirmwareVersionSid = 12; // version in bits 16-31, revision in bits 0-15
 inline constexpr int kLoadAllSid = 100;
 inline constexpr int kWaitMarkerSid = 1000;  // a read of (0, 1000) is answered with an error
 inline constexpr int kLoadEndSid = 999;      // a read of (0, 999) ends a load
@@ -69,6 +71,7 @@ inline constexpr int kPlannedSpeakerSidBase = 100;
 inline constexpr int kSpeakerStoreSidBase = 30; // (5, 30 + c): store output c as the speaker written
 inline constexpr int kNameId = 9;            // (9, n + 9): name of library entry n
 inline constexpr int kDeviceNameSid = 8;
+inline constexpr int kFirmwareNameSid = 2;   // (9, 2): the name the device's firmware goes by
 inline constexpr int kDeviceTypeNameSid = 7;
 inline constexpr int kSerialCharsId = 34;
 inline constexpr int kGroupVerifyId = 16;

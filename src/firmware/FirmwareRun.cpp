@@ -62,6 +62,8 @@ FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
                 continue;
             }
             const Release release = loadRelease(devid, device, image, told);
+            if (release != Release::Loaded || !device.ethernet)
+                host_.DeviceDone(devid); // nothing is written to it
             if (release == Release::None) {
                 ++summary.withoutRelease;
                 outcomes[at] = base::UserText("no firmware release for its type");
@@ -82,6 +84,7 @@ FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
             pool.Do([this, ip = device.ip, image = std::move(image), devid, &outcome = outcomes[at], &flashed, &failed,
                      &failedWhileWriting] {
                 FlashOutcome flash = UpdateFirmwareThread(ip, image, devid);
+                host_.DeviceDone(devid);
                 if (flash.failure.Empty()) {
                     ++flashed;
                     return;

@@ -44,6 +44,9 @@ public:
     // By the user mode (CheckMaskForMode).
     virtual int CheckMask() = 0;
     virtual int32_t Today() = 0;
+    // The run is done with the device (flashed, failed or left out): the program takes it up
+    // again once it answers. Called from the run's threads.
+    virtual void DeviceDone(int devid) = 0;
 };
 
 struct FirmwareRunSummary {

@@ -19,7 +19,6 @@ namespace Dev = device::DeviceObject;
 namespace {
 
 // The device's serial number, read first when a link comes back.
-constexpr int kIdentityId = 1;
 constexpr int kSerialSid = 3;
 
 constexpr int kLibraryPending = 1;
@@ -88,7 +87,7 @@ void ModelHandler::OnError(int id, int sid, int code)
                 SV_LOG(base::LogNote, traits_.className, "::OnError: ?");
             return;
         }
-    } else if (id == kIdentityId && sid == kSerialSid && life_.State() == device::LifeState::Linked) {
+    } else if (id == Dev::kIdentityId && sid == kSerialSid && life_.State() == device::LifeState::Linked) {
         TakeIdentity(0);
     } else if (IsLibraryStore(id, sid)) {
         int pending = kLibraryPending;
@@ -101,6 +100,31 @@ void ModelHandler::OnError(int id, int sid, int code)
     else
         SV_LOG(base::LogNote, traits_.className, "::OnError ", GetConnection().Text, " Obj(", id, ",", sid,
                ") Errorcode=", code);
+}
+
+// What the device runs now (after an update it differs from what its record held when the device
+// was found): the version (1, 12) and the name it goes by (9, 2), which its firmware sets. The
+// record follows the device, and the program is told of a change.
+void ModelHandler::TakeFirmwareAnswer(int id, const std::vector<int>& values)
+{
+    if (values.empty() || replacedBySerial_.load() != 0) // another device's tells the record nothing
+        return;
+    const auto bits = static_cast<uint32_t>(values.front());
+    std::string name = model::WordsToString(values, device::kNameLength);
+    name.erase(std::min(name.find('\0'), name.size()));
+    bool changed = false;
+    UpdateDeviceInfo([&](device::DeviceInfo& info) {
+        const device::DeviceInfo before = info;
+        if (id == Dev::kIdentityId) {
+            info.HwVersion = static_cast<int32_t>(bits >> 16);
+            info.SwVersion = static_cast<int32_t>(bits & 0xFFFFu);
+        } else {
+            info.Name = name;
+        }
+        changed = info.HwVersion != before.HwVersion || info.SwVersion != before.SwVersion || info.Name != before.Name;
+    });
+    if (changed && pShell)
+        RunOnGuiThread([this] { pShell->ReportFirmwareVersion(GetDeviceKey()); });
 }
 
 // Byte and float answers ---------------------------------------------------------------------------
@@ -166,8 +190,10 @@ void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
         TraceBeamAnswer(id, sid, values);
     if (id == 0)
         return;
-    if (id == kIdentityId && sid == kSerialSid && life_.State() == device::LifeState::Linked)
+    if (id == Dev::kIdentityId && sid == kSerialSid && life_.State() == device::LifeState::Linked)
         TakeIdentity(First(values));
+    if ((id == Dev::kIdentityId && sid == Dev::kFirmwareVersionSid) || (id == Dev::kNameId && sid == Dev::kFirmwareNameSid))
+        TakeFirmwareAnswer(id, values);
     if (id == 48 && sid >= 100 && sid <= 103) {
         DecodeLiveValues(sid, values);
         return;

@@ -63,6 +63,8 @@ public:
     // The device at the address of devid is the entry's again: its own answered, or the user
     // took the new one over.
     virtual void ReportReplacementEnded(int, const std::string&) {}
+    // The firmware version or name the device reports differs from what its record held.
+    virtual void ReportFirmwareVersion(int) {}
 };
 
 class ModelHandler final : public device::CDeviceHandler {
@@ -142,6 +144,8 @@ public:
     bool LiveBatchWaits() const { return liveBatch_.Waits(); }
     device::LifeSnapshot GetLife() const override { return life_.Snapshot(); }
     device::ReadingsAge CheckReadings() override;
+    // The device gets the whole retry budget, at the pace of a lost one.
+    void AwaitReturn() override;
     // The user's reconnect option and the library updater's flag; without them automatic
     // reconnect is on and no update runs.
     void SetLiveDataSettings(const LiveDataSettings* settings) { pLiveSettings = settings; }
@@ -248,6 +252,8 @@ private:
 private:
     // Write path.
     void TakeNameObject(int sid, const std::vector<char>& chars);
+    // The firmware version (1, 12) or firmware name (9, 2) the device reports, into its record.
+    void TakeFirmwareAnswer(int id, const std::vector<int>& values);
     bool TriggersSteering(int id, int sid, int flags) const;
     bool ForwardsWrites() const;
     void PassFloatsToLinkedUnits(int id, int sid, const std::vector<float>& values);

@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "device/DeviceConstants.h"
+#include "device/HandlerHost.h"
 #include "models/OutputResetHelpers.h"
 
 #include <chrono>
@@ -146,6 +147,17 @@ void ModelHandler::ReconnectIfLost()
     SV_LOG(base::LogInfo, traits_.className, "::PopulateLiveData: Try to reconnect ", nRetriesLeft.load());
     ++nReconnectCount;
     QueueReconnect();
+}
+
+// A device let go for an update (it restarts after one) gets the budget of a device that answered
+// and was lost, so that the cycle takes it up again once it is back (its version is read then),
+// unless the user turned automatic reconnects off.
+void ModelHandler::AwaitReturn()
+{
+    if (IsConnected())
+        return;
+    nRetriesLeft = mainWindow.host.GetMaxRetries();
+    reconnectPacing_.Restart();
 }
 
 int ModelHandler::RequestChannelData(int kind, int channel)

@@ -292,6 +292,9 @@ void ModelHandler::TakeIdentity(int serial)
         }
         // The entry's own device (or one without a serial) is back where another one answered.
         EndReplacement();
+        // It may be back with other firmware (an update, a restart): what it runs is read again.
+        Read(Dev::kIdentityId, Dev::kFirmwareVersionSid);
+        Read(Dev::kNameId, Dev::kFirmwareNameSid);
         ContinueReconnect();
     });
 }

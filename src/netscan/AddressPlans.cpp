@@ -26,18 +26,61 @@ std::string Dotted(std::uint32_t address)
            + std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
 }
 
+constexpr int kAddressParts = 4;
+constexpr int kMostDigits = 3;
+constexpr int kLargestPart = 255;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The numbers of a complete typed address.
+bool ParseTypedAddress(const std::string& text, std::vector<int>& parts)
+{
+    if (ClassifyTypedAddress(text) != TypedAddress::Complete)
+        return false;
+    return model::ParseIPv4(text, parts) && parts.size() == kAddressParts;
+}
+
 } // namespace
+
+TypedAddress ClassifyTypedAddress(const std::string& text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    int parts = 1;
+    int digits = 0;
+    int value = 0;
+    for (size_t i = begin; i < end; ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            if (digits == 0 || ++parts > kAddressParts)
+                return TypedAddress::Wrong;
+            digits = 0;
+            value = 0;
+        } else if (c >= '0' && c <= '9') {
+            value = value * 10 + (c - '0');
+            if (++digits > kMostDigits || value > kLargestPart)
+                return TypedAddress::Wrong;
+        } else {
+            return TypedAddress::Wrong;
+        }
+    }
+    return parts == kAddressParts && digits > 0 ? TypedAddress::Complete : TypedAddress::Incomplete;
+}
 
 RangePlan EnumerateRange(const std::string& from, const std::string& to)
 {
     RangePlan plan;
     std::vector<int> fromParts;
     std::vector<int> toParts;
-    if (!model::ParseIPv4(from, fromParts)) {
+    if (!ParseTypedAddress(from, fromParts)) {
         plan.error = RangePlan::BadFrom;
         return plan;
     }
-    if (!model::ParseIPv4(to, toParts)) {
+    if (!ParseTypedAddress(to, toParts)) {
         plan.error = RangePlan::BadTo;
         return plan;
     }

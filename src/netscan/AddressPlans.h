@@ -18,8 +18,15 @@ struct RangePlan {
     std::vector<std::string> addresses;
 };
 
+// How a typed text stands to an IPv4 address written as four decimal numbers 0 to 255 joined by
+// dots, with blanks around it at most: an address, the start of one, or neither. A text is never
+// read as an address it is not ("1.2.3.4.5", "127.0.0.1/24" and "1..2.3.4" are none).
+enum class TypedAddress { Complete, Incomplete, Wrong };
+TypedAddress ClassifyTypedAddress(const std::string& text);
+
 // The addresses from `from` to `to` (either order) as one run of addresses: host number 255 is
 // never probed, host number 0 only as the first address, and the list stops at 256 addresses.
+// An end that is not a complete typed address is refused.
 RangePlan EnumerateRange(const std::string& from, const std::string& to);
 
 struct ScanRange {

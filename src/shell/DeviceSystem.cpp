@@ -323,6 +323,23 @@ void DeviceSystem::ReportReplacementEnded(int devid, const std::string& address)
     view_.NoteNetworkDevice(address, {});
 }
 
+void DeviceSystem::AwaitReturn(int devid)
+{
+    if (device::CDeviceHandler* handler = find(devid))
+        handler->AwaitReturn();
+}
+
+void DeviceSystem::ReportFirmwareVersion(int devid)
+{
+    device::DeviceInfo info;
+    if (GetDeviceInfo(devid, info) != 0)
+        return;
+    SV_LOG(base::LogInfo, "Sonvard3::ReportFirmwareVersion: ", info.UserName, " runs V", info.HwVersion, ".",
+           info.SwVersion);
+    if (versionChanged_)
+        versionChanged_(devid);
+}
+
 // Removing, closing, selecting ----------------------------------------------------------------------
 
 void DeviceSystem::deleteDevice(int devid, int detach)

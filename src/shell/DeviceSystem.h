@@ -76,6 +76,10 @@ public:
     // Logs the swap and notes it for the network view.
     void ReportReplacedDevice(int devid, const std::string& address, int oldSerial, int newSerial) override;
     void ReportReplacementEnded(int devid, const std::string& address) override;
+    // A device reports another firmware version than its record held (GUI thread): the windows
+    // that show it follow.
+    void ReportFirmwareVersion(int devid) override;
+    void SetFirmwareVersionChanged(std::function<void(int devid)> changed) { versionChanged_ = std::move(changed); }
 
     // Adding -------------------------------------------------------------------------------------
     // 0, or -1 when the type has no object list or no model handler. Writes devid and UserName.
@@ -112,6 +116,9 @@ public:
     // Any thread.
     bool IsIpInUse(const std::string& ip, bool physicalOnly) const;
     bool HasSpeakerChanges(int devid);
+    // The program let go of the device for an update: its handler takes it up again once it
+    // answers (GUI thread; a device gone meanwhile is passed over).
+    void AwaitReturn(int devid);
     bool SetDeviceName(int devid, const std::string& name);
     int MergeDevice(int virtualId, int realDevid);
     void SetMuteAll(int mute);
@@ -179,6 +186,7 @@ private:
     std::function<void(int, int)> changeGroupIds_;
     std::function<void(const std::string&)> progressStep_;
     std::function<void()> listChanged_;
+    std::function<void(int)> versionChanged_;
 
     mutable std::shared_mutex mapLock_;
     std::vector<Entry> devices_;

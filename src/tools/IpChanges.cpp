@@ -21,6 +21,9 @@ namespace {
 
 constexpr const char* kChangingIp = "Changing IP";
 constexpr const char* kLoopbackPrefix = "127.";
+constexpr const char* kNoAdaptor = "No network adaptor is selected: no IP address was changed.";
+constexpr const char* kOffLoopback =
+    "The program keeps to loopback: only addresses of a loopback adaptor are handed out. No IP address was changed.";
 
 // An adapter line "index,address,mask,type" of a loopback address.
 bool IsLoopbackLine(const std::string& line)
@@ -193,12 +196,14 @@ void IpChanges::OnAutoButton()
 {
     if (!MayStart())
         return;
-    std::optional<std::string> range = netscan::AutoChangeRange(services_.adapters);
-    // Under the loopback switch nothing but loopback addresses may be handed out.
-    if (range && services_.loopbackOnly && !range->starts_with(kLoopbackPrefix))
-        range.reset();
+    const std::optional<std::string> range = netscan::AutoChangeRange(services_.adapters);
     if (!range) {
         Message(IpChangePrompts::Icon::Warning, "Auto IP", Tr("No IP Range is selected or available"));
+        return;
+    }
+    // Under the loopback switch nothing but loopback addresses may be handed out.
+    if (services_.loopbackOnly && !range->starts_with(kLoopbackPrefix)) {
+        Message(IpChangePrompts::Icon::Warning, "Auto IP", Tr(kOffLoopback));
         return;
     }
     auto_->SetRange(*range);
@@ -239,6 +244,14 @@ void IpChanges::ExpertChangeIp()
     const bool debug = services_.isManufacturerDebugMode && services_.isManufacturerDebugMode();
     const netscan::GroupSelection selection = netscan::SelectedRowsForExpert(services_.devices.Rows(), debug);
     GroupRun group{netscan::GroupChangeMode::Expert, static_cast<int>(selection.rows.size()), selection.slaves, 0};
+    // Without an adaptor there is no subnet to number the devices in: nothing is sent, and the
+    // report names what is missing rather than a lack of free addresses.
+    const bool offLoopback = services_.loopbackOnly && !prefix.starts_with(kLoopbackPrefix);
+    if (!selection.rows.empty() && (prefix.empty() || offLoopback)) {
+        ClearSelections();
+        Message(IpChangePrompts::Icon::Warning, "Group IP Change", Tr(prefix.empty() ? kNoAdaptor : kOffLoopback));
+        return;
+    }
     StartGroupChange(group, selection.rows, prefix, start);
 }
 

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -30,17 +29,16 @@ constexpr int kWidth = 724;
 constexpr int kHeight = 600;
 constexpr int kIdColumns = 7;
 constexpr int kKennungHiddenLink = 22;
-// "255.255.255.255".
-constexpr int kAddressLength = 15;
 
-// The range fields take what can become four dotted numbers 0..255 and nothing else: what is
-// typed there is kept with the settings.
-void TakeAddressesOnly(QLineEdit& edit)
+// An address field's text as the range takes it: blanks around an address are no part of it.
+std::string FieldText(const QLineEdit& edit) { return edit.text().trimmed().toStdString(); }
+
+// A text that is no address shows so in its field, in red.
+void MarkField(QLineEdit& edit, bool refused)
 {
-    const QRegularExpression form(
-        QStringLiteral("(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)(\\.(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)){3}"));
-    edit.setMaxLength(kAddressLength);
-    edit.setValidator(new QRegularExpressionValidator(form, &edit));
+    QPalette colours = edit.palette();
+    colours.setColor(QPalette::Text, refused ? QColor(255, 0, 0) : QApplication::palette(&edit).color(QPalette::Text));
+    edit.setPalette(colours);
 }
 
 QPushButton* Button(QWidget* parent, const char* id, const char* text, const char* tip = nullptr)
@@ -84,8 +82,15 @@ void ScanDialog2C::BuildLayout()
     toEdit_ = new QLineEdit(controls);
     toEdit_->setObjectName("IPTO");
     toEdit_->setToolTip(Tr("Insert End IP"));
-    TakeAddressesOnly(*fromEdit_);
-    TakeAddressesOnly(*toEdit_);
+    addressNote_ = new QLabel(controls);
+    addressNote_->setObjectName("addressNote");
+    addressNote_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    addressNote_->setWordWrap(true);
+    addressNote_->hide();
+    for (QLineEdit* field : {fromEdit_, toEdit_}) {
+        connect(field, &QLineEdit::textChanged, this, [this] { CheckAddressFields(false); });
+        connect(field, &QLineEdit::editingFinished, this, [this] { CheckAddressFields(true); });
+    }
     auto* copy = Button(controls, "copy", "Copy");
     auto* scan = Button(controls, "scan", "Start Scanning", "Click for normal scan within Range");
     auto* udpScan = Button(controls, "udpscan", "Auto Scan", "Click for UDP scan");
@@ -100,6 +105,7 @@ void ScanDialog2C::BuildLayout()
     grid->addWidget(copy, 0, 5);
     grid->addWidget(new QLabel(Tr("Scan"), controls), 1, 0);
     grid->addWidget(scan, 1, 2);
+    grid->addWidget(addressNote_, 1, 3, 1, 4);
     grid->addWidget(new QLabel(Tr("UDP Menu"), controls), 2, 0);
     grid->addWidget(udpScan, 2, 2);
     grid->addWidget(networkView_, 2, 4);
@@ -202,10 +208,33 @@ void ScanDialog2C::Do(const std::vector<std::string>& addresses)
     SV_LOG(base::LogInfo, "ScanDialog2C::Do: DONE");
 }
 
+// The range kept with the settings is the last one typed as addresses; a text that is no
+// address is never kept (nor read as another address).
 void ScanDialog2C::StoreFields()
 {
-    fromIp_ = fromEdit_->text().toStdString();
-    toIp_ = toEdit_->text().toStdString();
+    if (netscan::ClassifyTypedAddress(FieldText(*fromEdit_)) == netscan::TypedAddress::Complete)
+        fromIp_ = FieldText(*fromEdit_);
+    if (netscan::ClassifyTypedAddress(FieldText(*toEdit_)) == netscan::TypedAddress::Complete)
+        toIp_ = FieldText(*toEdit_);
+}
+
+// A field whose text cannot become an address says so at once; one that stops short of an
+// address, once the user has left it.
+void ScanDialog2C::CheckAddressFields(bool finished)
+{
+    QString note;
+    for (QLineEdit* field : {fromEdit_, toEdit_}) {
+        const netscan::TypedAddress kind = netscan::ClassifyTypedAddress(FieldText(*field));
+        const bool refused = kind == netscan::TypedAddress::Wrong
+                             || (kind == netscan::TypedAddress::Incomplete && (finished || !field->hasFocus()));
+        MarkField(*field, refused);
+        if (refused && note.isEmpty())
+            note = Tr("%1 is not an IP address: four numbers from 0 to 255 with dots between them, such as "
+                      "192.168.10.20.")
+                       .arg(QStringLiteral("\u201C%1\u201D").arg(field->text()));
+    }
+    addressNote_->setText(note);
+    addressNote_->setVisible(!note.isEmpty());
 }
 
 void ScanDialog2C::RefreshUdpDevices()
@@ -223,7 +252,8 @@ void ScanDialog2C::FillConnectors()
 void ScanDialog2C::StartRangeScan()
 {
     StoreFields();
-    const netscan::RangePlan plan = netscan::EnumerateRange(fromIp_, toIp_);
+    CheckAddressFields(true);
+    const netscan::RangePlan plan = netscan::EnumerateRange(FieldText(*fromEdit_), FieldText(*toEdit_));
     if (plan.error == netscan::RangePlan::BadFrom) {
         services_.prompts.message(this, Tr("Please correct 'IpFrom'"));
         return;
@@ -282,8 +312,8 @@ void ScanDialog2C::SetNetworkViewWarning(bool warning)
 
 void ScanDialog2C::CopyStartToEnd()
 {
-    fromIp_ = fromEdit_->text().toStdString();
-    SetRange(fromIp_, fromIp_);
+    toEdit_->setText(fromEdit_->text());
+    StoreFields();
 }
 
 void ScanDialog2C::AddAll()

@@ -57,6 +57,8 @@ private:
     void RefreshUdpDevices();
     void FillConnectors();
     void StoreFields();
+    // Marks the range fields whose text is no address and says why beside them.
+    void CheckAddressFields(bool finished);
     void WarnInvalidAddresses();
     void SetNetworkViewWarning(bool warning);
     void OnFound(const device::DeviceInfo& info, int foundCount) override;
@@ -69,6 +71,7 @@ private:
     std::vector<comm::PingListEntry> udpDevices_;
     QLineEdit* fromEdit_ = nullptr;
     QLineEdit* toEdit_ = nullptr;
+    QLabel* addressNote_ = nullptr;
     QPushButton* addAll_ = nullptr;
     QPushButton* addSelected_ = nullptr;
     QPushButton* networkView_ = nullptr;

@@ -7,6 +7,7 @@
 #include "netscan/DiscoveryChangeSender.h"
 #include "netscan/DiscoverySweep.h"
 #include "netscan/IpValidity.h"
+#include "netscan/LoopbackAdapters.h"
 #include "netscan/NetscanConstants.h"
 #include "platform/TickCount.h"
 #include "tools/AdapterGrid.h"
@@ -204,8 +205,12 @@ void UDPDeviceListC::BuildIpChanges()
         ipChanges_->SetSender(services_.changeSender);
 }
 
+// Under the loopback switch nothing may leave loopback: the adaptor offered is the loopback
+// interface where the devices answered, and the PC's other adaptors are not offered.
 std::vector<std::string> UDPDeviceListC::ReadAdapterList() const
 {
+    if (services_.loopbackOnly)
+        return netscan::LoopbackAdapterLines(services_.addresses, devices_.Rows());
     return netscan::GetConnectorList(services_.addresses);
 }
 
@@ -316,6 +321,9 @@ void UDPDeviceListC::ScheduleRefresh()
 void UDPDeviceListC::RefreshTable()
 {
     refreshPending_ = false;
+    // The loopback adaptors follow the subnets in which devices answer.
+    if (services_.loopbackOnly && ReadAdapterList() != adapterLines_)
+        FillAdapterTable();
     devices_.RefreshTable();
     CheckAddresses();
     // The closed view keeps its rows and draws them when it opens: laying out a table nobody
@@ -554,7 +562,8 @@ void UDPDeviceListC::OnDeviceCellChanged(int row, int column)
 
 void UDPDeviceListC::FillAdapterTable()
 {
-    adapters_.Fill(ReadAdapterList(), netscan::AdapterTable::Kind::View);
+    adapterLines_ = ReadAdapterList();
+    adapters_.Fill(adapterLines_, netscan::AdapterTable::Kind::View);
     RenderAdapterTable();
 }
 

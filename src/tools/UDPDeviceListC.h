@@ -151,6 +151,7 @@ private:
     std::map<std::string, QString> notes_; // by address
     netscan::DeviceTable devices_;
     netscan::AdapterTable adapters_;
+    std::vector<std::string> adapterLines_; // the lines the adapter table was last filled from
     std::unique_ptr<netscan::DiscoverySweep> sweep_;
     std::unique_ptr<comm::UDPThreadClass> udp_;
     std::unique_ptr<netscan::DiscoveryChangeSender> udpSender_;

@@ -6,11 +6,15 @@
 #include "SimWindowFixture.h"
 #include "app/DeviceTreeChains.h"
 #include "app/DeviceViews.h"
+#include "widgets/ColumnList.h"
 #include "device/NewBar_Group.h"
 #include "shell/DaisyChainTest.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackBlock.h"
 #include "support/WaitUntil.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressDialog>
@@ -139,6 +143,81 @@ TEST_F(DeviceCommandsWindowTest, AChainedFollowerHasATreeRowAndOutlivesItsHeadsN
     ASSERT_TRUE(QTest::qWaitFor([&] { return window_->Devices().GetCount() == 0; }, 5000));
     EXPECT_EQ(chains.FindDeviceNode(follower), nullptr);
     EXPECT_EQ(views.FindTreeRow(follower), -1);
+}
+
+// On the meter bridge a device that is not connected is drawn faded with "Offline" across its
+// page, and shows its readings again once it is back; a pointer resting on its cell shows the page,
+// never the list's key of the device over it.
+class MeterBridgeWindowTest : public SimWindowTest {
+protected:
+    // Devices on the device port, so that a reconnect finds them.
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        OpenWithDevices({{testsupport::LoopbackAddress(54, 1), kKelo12}, {testsupport::LoopbackAddress(54, 2), kKelo12}},
+                        2000);
+        window_->resize(1200, 800);
+    }
+};
+
+TEST_F(MeterBridgeWindowTest, TheMeterBridgeShowsADeviceThatIsNotConnectedAsOffline)
+{
+    const int live = AddFound(0, "NV-P12");
+    const int lost = AddFound(1, "NV-P12");
+    app::DeviceViews& views = window_->GetDeviceViews();
+    CtrlColumnList::ColumnList& monitoring = views.MonitoringList();
+    device::CDeviceHandler* handler = window_->Devices().FindDeviceHandler(lost);
+    QAction* meter = window_->findChild<QAction*>("TB_METER");
+    ASSERT_NE(meter, nullptr);
+    bool checked = false;
+    QTimer answer;
+    answer.setSingleShot(true);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* bridge = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!bridge) {
+            answer.start(20);
+            return;
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bridge));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return views.ShowsReadings(live) && views.ShowsReadings(lost); }, 5000));
+        handler->ChangeDeviceState(device::CDS_DISCONNECT, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return views.IsOffline(lost); }, 5000));
+        QWidget* page = views.MonitorPage(lost);
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(views.ShowsReadings(lost));
+        EXPECT_NE(page->graphicsEffect(), nullptr) << "faded";
+        EXPECT_EQ(views.MonitorCaption(lost), "Offline");
+        EXPECT_TRUE(views.ShowsReadings(live));
+        EXPECT_EQ(views.MonitorCaption(live), "");
+
+        const QPoint over = monitoring.ItemRect(monitoring.Find(lost)).center();
+        QTest::mouseMove(&monitoring, over);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return monitoring.underMouse(); }, 5000));
+        QTest::mouseMove(&monitoring, over + QPoint(2, 2));
+        QCoreApplication::processEvents(); // the list has seen the pointer rest on the cell
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            const auto* label = qobject_cast<QLabel*>(widget);
+            EXPECT_FALSE(label && label->isVisible() && label->text() == QString::number(lost))
+                << "the device's key over its cell";
+        }
+        std::filesystem::create_directories(SONVARD_BINARY_DIR "/test-output/app");
+        bridge->grab().save(SONVARD_BINARY_DIR "/test-output/app/meter-bridge-offline.png");
+
+        // Reconnected once its link is down.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const int state = handler->GetConState();
+            return state == comm::ComIdle || state == comm::ComLost;
+        }, 5000));
+        handler->ChangeDeviceState(device::CDS_RECONNECT, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return views.ShowsReadings(lost); }, 10000))
+            << "offline " << views.IsOffline(lost) << ", note " << static_cast<int>(views.NoteOf(lost));
+        EXPECT_EQ(page->graphicsEffect(), nullptr);
+        checked = true;
+        bridge->reject();
+    });
+    answer.start(20);
+    meter->trigger(); // returns once the window has closed
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(DeviceCommandsWindowTest, StoreDeviceParamReportsOnlyWhenEveryDeviceStoredAndNamesTheOthers)

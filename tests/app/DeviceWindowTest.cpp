@@ -440,6 +440,8 @@ TEST_F(DeviceWindowTest, TheMonitoringWindowShowsEveryMonitorPageAndADeviceChose
     QAction* meter = window_->findChild<QAction*>("TB_METER");
     ASSERT_NE(meter, nullptr);
     ASSERT_TRUE(meter->isEnabled());
+    ASSERT_FALSE(window_->isMaximized());
+    const QSize before = window_->size();
     QString title;
     bool listInside = false;
     bool maximized = false;
@@ -461,19 +463,28 @@ TEST_F(DeviceWindowTest, TheMonitoringWindowShowsEveryMonitorPageAndADeviceChose
     EXPECT_TRUE(listInside);
     EXPECT_TRUE(maximized);
     EXPECT_EQ(window_->Devices().GetSelectedDevice(), second);
-    EXPECT_TRUE(window_->isMaximized());
+    // The main window is left as it was.
+    EXPECT_FALSE(window_->isMaximized());
+    EXPECT_EQ(window_->size(), before);
     window_->Hub().PublishValue<int>(0, model::Obj(60000, 0), {first}, 0, nullptr); // the choice by key
     EXPECT_EQ(window_->Devices().GetSelectedDevice(), first);
     // The columns outlive the window and show in the next one.
     EXPECT_EQ(monitoring.parentWidget(), nullptr);
     EXPECT_EQ(monitoring.GetCount(), 2);
+    // A maximised main window is maximised again.
+    window_->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->isMaximized(); }));
     int shownAgain = 0;
+    bool mainStepsBack = false;
     WhenShown<QDialog>([&](QDialog& bridge) {
         shownAgain = monitoring.GetCount();
+        mainStepsBack = !window_->isMaximized();
         bridge.reject();
     });
     window_->ShowMeterBridge();
     EXPECT_EQ(shownAgain, 2);
+    EXPECT_TRUE(mainStepsBack);
+    EXPECT_TRUE(window_->isMaximized());
     window_->Devices().GUI_RemoveDevice(second, 1);
     EXPECT_EQ(monitoring.GetCount(), 1);
 }

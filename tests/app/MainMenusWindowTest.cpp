@@ -8,8 +8,17 @@
 #include "shell/ToolbarDescription.h"
 #include "app/Sonvard2Img.h"
 #include "app/Pictograms.h"
+#include "app/UpdaterC.h"
+#include "app/UpdaterTools.h"
+#include "shell/Translation.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
@@ -75,6 +84,62 @@ TEST_F(MainWindowTest, MenusAreBuiltWhenTheyOpen)
     QMenu pane;
     window->DeviceListMenu(pane);
     EXPECT_EQ(TextsOf(pane.actions()), (Texts{"Scan Network"})) << "no real device yet";
+}
+
+// The words of the panes, of the tabs of the panes that share a place, of the device tree, of the
+// device pages' placeholder and of the updater, as they show now.
+Texts ShownWords(app::Sonvard3& window)
+{
+    Texts words;
+    for (const char* pane : {"DeviceList", "DevManager", "GroupManager", "NewGroupManager"})
+        words.push_back(window.findChild<QDockWidget*>(pane)->windowTitle().toStdString());
+    for (QTabBar* tabs : window.findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+        for (int i = 0; i < tabs->count(); ++i)
+            words.push_back("tab " + tabs->tabText(i).toStdString());
+    words.push_back(window.findChild<QTreeWidget*>("DeviceTree")->topLevelItem(0)->text(0).toStdString());
+    words.push_back(window.DeviceTabs()->tabText(0).toStdString());
+    app::UpdaterC& updater = window.Updater().Window();
+    words.push_back(updater.windowTitle().toStdString());
+    for (const char* button : {"upfirm", "marcfw", "close"})
+        words.push_back(updater.findChild<QPushButton*>(button)->text().toStdString());
+    return words;
+}
+
+// A German run switched to English from the Language menu, as a user chooses it: the panes, their
+// tabs and the updater (open meanwhile) read English at once, without a restart.
+TEST_F(MainWindowTest, ChoosingEnglishInAGermanRunShowsThePanesTabsAndUpdaterInEnglishAtOnce)
+{
+    struct English {
+        ~English() { shell::SetLanguage(shell::Language::English); }
+    } english;
+    shell::SetLanguage(shell::Language::German);
+    auto window = open();
+    window->Updater().ShowUpdateDlg();
+    const Texts german = ShownWords(*window);
+    EXPECT_EQ(german, (Texts{"Geräteliste", "Geräteseiten", "Gruppenseiten", "Rack-Designer", "tab Geräteseiten",
+                             "tab Gruppenseiten", "tab Rack-Designer", "Schnittstellen", "Geräte", "Aktualisieren",
+                             "Firmware", "Alte FW markieren", "Schließen"}));
+
+    // Settings, then Language, then English, with the mouse on the menu bar and the keys in the menus.
+    QMenuBar* bar = window->menuBar();
+    QAction* settings = bar->findChild<QMenu*>("Settings")->menuAction();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(settings).center());
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QMenu* language = menu->findChild<QMenu*>("Language");
+    ASSERT_NE(language, nullptr);
+    menu->setActiveAction(language->menuAction());
+    QTest::keyClick(menu, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([language] { return QApplication::activePopupWidget() == language; }));
+    ASSERT_FALSE(language->actions().isEmpty());
+    language->setActiveAction(language->actions().front());
+    QTest::keyClick(language, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+
+    EXPECT_EQ(ShownWords(*window), (Texts{"Device List", "Device Pages", "Group Pages", "Rack Designer", "tab Device Pages",
+                                          "tab Group Pages", "tab Rack Designer", "Interfaces", "Devices", "Updater",
+                                          "Firmware", "Mark OldFW", "Close"}));
+    EXPECT_EQ(bar->actions().front()->text(), "File");
 }
 
 TEST_F(MainWindowTest, StandardKeysRunTheirMenuEntriesUnlessTheMouseIsLocked)

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -365,6 +366,11 @@ protected:
             prepare();
             auto* action = toolbar->findChild<QAction*>(name);
             ASSERT_NE(action, nullptr) << name.toStdString();
+            // "Default Layout" gets a pane out of its place to put back, whatever the entries
+            // before it left of the layout.
+            if (name == "TB_DEFAULT")
+                if (auto* pane = window_->findChild<QDockWidget*>())
+                    pane->hide();
             check("toolbar > " + name, *action);
         }
     }

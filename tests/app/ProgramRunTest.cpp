@@ -172,6 +172,18 @@ TEST_F(ProgramRunTest, StartsLoadsTheProgramFolderAndClosesCleanly)
     EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
 }
 
+// A language the program does not have is refused at the start, with the languages it has; no
+// window opens.
+TEST_F(ProgramRunTest, AnUnknownLanguageIsRefusedNamingTheLanguages)
+{
+    const RunResult result = run({"--auto-close", "0", "--loopback-only", "--language", "fr"});
+    ASSERT_TRUE(result.exitedNormally) << result.output.toStdString();
+    EXPECT_EQ(result.exitCode, 2) << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains("unknown language: fr (the languages are en, de, ru and zh)"))
+        << result.output.toStdString();
+    EXPECT_FALSE(QFile::exists(userFile("config.bin")));
+}
+
 TEST_F(ProgramRunTest, WithoutAUsableIdentityTheProgramEndsWithItsMessage)
 {
     const struct {

@@ -9,6 +9,7 @@
 #include "base/LongWait.h"
 #include "shell/Translation.h"
 #include "sim/DeviceModel.h"
+#include "sim/SimObject.h"
 #include "support/LogCapture.h"
 #include "support/CutTexts.h"
 #include "widgets/CProgressCtrl.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTest>
@@ -199,6 +201,9 @@ TEST_F(UpdaterRunWindowTest, ParallelUpdatesEndEachInItsRowAndOnlyWholeImagesCou
     updater.ShowUpdateDlg();
     ASSERT_EQ(updater.Window().Grid()->rowCount(), count);
     updater.Window().MarkAllCB(true);
+    std::vector<int> linksBefore;
+    for (int i = 0; i < count; ++i)
+        linksBefore.push_back(simulator_->Device(i).Connections());
     updater.UpdateFirmware();
     ASSERT_TRUE(QTest::qWaitFor([&] { return questions_.size() == 2; }, 60000));
 
@@ -212,8 +217,21 @@ TEST_F(UpdaterRunWindowTest, ParallelUpdatesEndEachInItsRowAndOnlyWholeImagesCou
         if (done) {
             EXPECT_EQ(device.Firmware().LastImage(), Padded()) << faults[i].what;
         }
-        EXPECT_FALSE(window_->Devices().FindDeviceHandler(devids[size_t(i)])->IsConnected())
-            << "disconnected for the update: " << faults[i].what;
+    }
+    // Each device was let go for its update and is taken up again once it answers, whatever the
+    // update's outcome; one that refuses connections stays disconnected.
+    for (int i = 0; i < count; ++i) {
+        const device::CDeviceHandler& handler = *window_->Devices().FindDeviceHandler(devids[size_t(i)]);
+        if (std::string(faults[i].what) == "connection refused") {
+            EXPECT_FALSE(handler.IsConnected());
+            continue;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return handler.IsConnected(); }, 30000)) << "taken up again: " << faults[i].what;
+        // The update's own link and the handler's new one (the simulator counts a link once it
+        // has accepted it, a moment after the handler sees it open).
+        const sim::SimDevice& device = simulator_->Device(i);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return device.Connections() >= linksBefore[size_t(i)] + 2; }, 10000))
+            << "let go: " << faults[i].what << ": " << device.Connections() << " links";
     }
     std::filesystem::create_directories(SONVARD_BINARY_DIR "/test-output/app");
     updater.Window().grab().save(SONVARD_BINARY_DIR "/test-output/app/updater.png");
@@ -515,6 +533,66 @@ TEST_F(UpdaterSummaryWindowTest, TheSummaryNamesEveryDeviceThatFailedAndWhatFail
         EXPECT_EQ(simulator_->Device(i).Firmware().ImagesTaken(), rows[i].what ? 0 : 1) << rows[i].name;
     }
     EXPECT_EQ(window_->Updater().Window().Grid()->rowCount(), count) << "filled again";
+}
+
+// Three devices take the release: each is taken up again once it answers after its update, and
+// what it runs is read with it. Without a new scan the updater, still open, shows the new release
+// in green, the device list's lamps are green again, and a store reaches every device.
+TEST_F(UpdaterSummaryWindowTest, UpdatedDevicesComeBackWithTheirNewRelease)
+{
+    prompter_ = app::Prompter(false);
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(3, 52));
+    for (int i = 0; i < 3; ++i) // found by a scan as what they are
+        simulator_->Device(i).Store().Put(sim::SimObject::Ints(9, 7, sim::TextWords(kProduct)));
+    const std::vector<int> devids = AddScanned({0, 1, 2});
+    ASSERT_EQ(devids.size(), 3u);
+    UpdaterC& updater = window_->Updater().Window();
+    const auto firmwareCell = [&updater](int devid) -> QTableWidgetItem* {
+        QTableWidget& grid = *updater.Grid();
+        for (int r = 0; r < grid.rowCount(); ++r)
+            if (grid.item(r, UpdaterC::ColDevId)->text().toInt() == devid)
+                return grid.item(r, UpdaterC::ColFirmware);
+        return nullptr;
+    };
+    const QColor red(255, 0, 0);
+    const QColor green(0, 255, 0);
+
+    window_->Updater().ShowUpdateDlg();
+    for (int devid : devids) {
+        ASSERT_NE(firmwareCell(devid), nullptr);
+        EXPECT_EQ(firmwareCell(devid)->text(), "Sonvard V2.3");
+        EXPECT_EQ(firmwareCell(devid)->background().color(), red);
+    }
+    const auto boxes = RunFirmwareOfAllRows("updater-comeback");
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1].title, "successful Firmware Update");
+    ASSERT_TRUE(updater.isVisible()) << "the user stays in the updater";
+    // Release 2.5 of "NV-P44" in place of the 2.3 the devices ran under their own name.
+    for (int devid : devids) {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QTableWidgetItem* cell = firmwareCell(devid);
+            return cell && cell->text() == "NV-P44 V2.5" && cell->background().color() == green;
+        }, 30000)) << "device " << devid << ": " << (firmwareCell(devid) ? firmwareCell(devid)->text().toStdString() : "");
+        device::CDeviceHandler* handler = window_->Devices().FindDeviceHandler(devid);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (handler->GetStatus() & device::StatusOnline) != 0; }, 10000));
+        const auto& tile = dynamic_cast<deviceui::DeviceCtrl&>(*handler->GetControl());
+        EXPECT_EQ(tile.LampColor(), green);
+    }
+    // The updater opened again shows the same; the devices were not found anew.
+    updater.reject();
+    window_->Updater().ShowUpdateDlg();
+    for (int devid : devids) {
+        ASSERT_NE(firmwareCell(devid), nullptr);
+        EXPECT_EQ(firmwareCell(devid)->text(), "NV-P44 V2.5");
+        EXPECT_NE(firmwareCell(devid)->background().color(), red);
+    }
+    EXPECT_EQ(window_->Devices().GetCount(), 3);
+
+    QStatusBar* status = window_->statusBar();
+    status->clearMessage();
+    window_->StoreAllDevices();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->currentMessage() == "Parameter stored on devices"; }, 10000))
+        << status->currentMessage().toStdString();
 }
 
 // A release whose binary is larger than a device's pages: its box names the file, its size and the

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -145,6 +146,11 @@ protected:
     int32_t ManufacturerId() override { return kManufacturer; }
     int CheckMask() override { return firmware::CheckMaskForMode(false, false); }
     int32_t Today() override { return firmware::PackFirmwareDate(2024, 6, 1); }
+    void DeviceDone(int devid) override
+    {
+        std::lock_guard guard(doneLock_);
+        done_.insert(devid);
+    }
 
     firmware::FirmwareRunSummary Run(const std::vector<int>& devids)
     {
@@ -157,6 +163,8 @@ protected:
     std::map<std::string, std::unique_ptr<firmwaretest::VirtualWire>> wires_;
     std::map<int, firmware::RunDevice> records_;
     RecordingView view_;
+    std::mutex doneLock_;
+    std::set<int> done_; // the devices the run gave back
 };
 
 // A device whose type ships no release is left out with its log line alone; every other marked
@@ -198,6 +206,7 @@ TEST_F(FirmwareRunTest, EveryMarkedDeviceThatIsNotFlashedMakesTheRunFail)
                                 {4, base::UserText("No Firmware")},
                                 {5, base::UserText("no Ethernet connection")},
                                 {6, base::UserText("the device is gone")}}));
+    EXPECT_EQ(done_, (std::set<int>{1, 2, 3, 4, 5})) << "every device the run had, flashed or not, is given back";
     EXPECT_EQ(view_.questions, std::vector<std::string>{"Exit Updater"});
     EXPECT_EQ(view_.closes, 0);
     EXPECT_EQ(view_.refills, 1);

@@ -9,6 +9,8 @@
 #include "models/ModelFactory.h"
 #include "models/ModelHandler.h"
 #include "sim/ControlObjects.h"
+#include "sim/ProbeIdentity.h"
+#include "sim/SimObject.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,15 @@ std::vector<Request> Requests(sim::SimDevice& device, Family family)
         }
     return requests;
 }
+
+// Counts the handler's reports of firmware that differs from its record.
+class VersionReports final : public models::ModelShellServices {
+public:
+    device::CDeviceHandler* FindDeviceHandler(int) override { return nullptr; }
+    void GUI_RemoveDevice(int, int) override {}
+    void ReportFirmwareVersion(int) override { ++reported; }
+    int reported = 0;
+};
 
 // The reads and writes a family starts a connection with.
 std::vector<Request> Preamble(Family family)
@@ -231,13 +242,24 @@ TEST_P(ModelSimFixture, ReconnectedAndOutputPresetFramesFollowTheFamily)
     models::ModelHandler& handler = *on.model;
     const Family family = handler.GetFamily();
 
-    // A reconnect asks for the serial first and goes on once it came; the device is online again
-    // only when it has answered the end marker.
+    // A reconnect asks for the serial first and goes on once it came: the device, its own, may be
+    // back with other firmware (version 3.7 named "NV-NEW" here), which its record takes and the
+    // program is told of, once for each answer that changed it (the load that follows brings the
+    // same again). It is online again only when it has answered the end marker.
+    VersionReports reports;
+    handler.SetShellServices(&reports);
+    on.device->Store().Put(sim::SimObject::Ints(1, 12, {0x00030007}));
+    on.device->Store().Put(sim::SimObject::Ints(9, 2, sim::TextWords("NV-NEW")));
     on.device->ClearReceived();
     EXPECT_EQ(handler.ChangeDeviceState(device::CDS_RECONNECTED, 0), 0);
     EXPECT_EQ(handler.GetStatus() & StatusOnline, 0u);
     ASSERT_TRUE(app.gui.RunUntil([&] { return (handler.GetStatus() & StatusOnline) != 0; }, 3000)) << type->name;
-    std::vector<Request> expected = {{'R', 1, 3}, {'W', 10, 15}, {'W', 1, 100}};
+    EXPECT_EQ(handler.GetDeviceInfo().HwVersion, 3) << type->name;
+    EXPECT_EQ(handler.GetDeviceInfo().SwVersion, 7) << type->name;
+    EXPECT_EQ(handler.GetDeviceInfo().Name, "NV-NEW") << type->name;
+    EXPECT_EQ(reports.reported, 2) << type->name;
+    handler.SetShellServices(nullptr);
+    std::vector<Request> expected = {{'R', 1, 3}, {'W', 10, 15}, {'R', 1, 12}, {'R', 9, 2}, {'W', 1, 100}};
     const bool reconnectWrites = models::TraitsOf(family).variant1 || family == Family::KELO88 || family == Family::Z6
                                  || family == Family::RWB;
     if (reconnectWrites)

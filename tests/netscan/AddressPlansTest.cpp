@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <regex>
+
 #include <algorithm>
 
 namespace {
@@ -52,6 +55,68 @@ TEST(AddressPlans, BadRangeEnds)
     EXPECT_EQ(EnumerateRange("192.168.10.1", "192.168.10.256").error, RangePlan::BadTo);
     EXPECT_EQ(EnumerateRange("host", "192.168.10.2").error, RangePlan::BadFrom);
     EXPECT_TRUE(EnumerateRange("x", "y").addresses.empty());
+    // Texts that a lenient reading would take for another address are refused.
+    for (const char* text : {"1.2.3.4.5", "127.0.0.1/24", "1..2.3.4", "10.0.0.1a", "10.0.0.0001"}) {
+        EXPECT_EQ(EnumerateRange(text, "10.0.0.9").error, RangePlan::BadFrom) << text;
+        EXPECT_EQ(EnumerateRange("10.0.0.1", text).error, RangePlan::BadTo) << text;
+    }
+    EXPECT_EQ(EnumerateRange(" 10.0.0.1 ", "10.0.0.2").addresses, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
+}
+
+TEST(AddressPlans, TypedAddressesAreTakenOnlyAsTheyAreWritten)
+{
+    using netscan::TypedAddress;
+    const struct {
+        const char* text;
+        TypedAddress kind;
+    } rows[] = {
+        {"192.168.10.200", TypedAddress::Complete},
+        {"0.0.0.0", TypedAddress::Complete},
+        {"255.255.255.255", TypedAddress::Complete},
+        {" 127.0.11.12\t", TypedAddress::Complete},
+        {"010.000.000.005", TypedAddress::Complete},
+        {"", TypedAddress::Incomplete},
+        {"192.", TypedAddress::Incomplete},
+        {"192.168.10", TypedAddress::Incomplete},
+        {"192.168.10.", TypedAddress::Incomplete},
+        {"1.2.3.4.5", TypedAddress::Wrong},
+        {"1.2.3.4.", TypedAddress::Wrong},
+        {"127.0.0.1/24", TypedAddress::Wrong},
+        {"256.1.1.1", TypedAddress::Wrong},
+        {"1..2.3", TypedAddress::Wrong},
+        {".1.2.3", TypedAddress::Wrong},
+        {"1.2.3.1000", TypedAddress::Wrong},
+        {"0255.1.1.1", TypedAddress::Wrong},
+        {"host-1", TypedAddress::Wrong},
+        {"1 .2.3.4", TypedAddress::Wrong},
+        {"-1.2.3.4", TypedAddress::Wrong},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(netscan::ClassifyTypedAddress(row.text), row.kind) << "'" << row.text << "'";
+}
+
+// Random texts of digits, dots and other characters against the written form: a text is an address
+// exactly when it is four numbers of one to three digits, each at most 255, joined by dots; it is
+// the start of one exactly when some address begins with it.
+TEST(AddressPlans, TypedAddressesFollowTheWrittenFormForRandomTexts)
+{
+    const std::regex complete("(25[0-5]|2[0-4][0-9]|[01]?[0-9]?[0-9])(\\.(25[0-5]|2[0-4][0-9]|[01]?[0-9]?[0-9])){3}");
+    // Every start of an address: whole numbers and dots, then a start of a number (0 to 255).
+    const std::regex start("(((25[0-5]|2[0-4][0-9]|[01]?[0-9]?[0-9])\\.){0,3}"
+                           "(|2|25[0-5]?|2[0-4][0-9]?|2[6-9]|[01][0-9]?[0-9]?|[3-9][0-9]?))?");
+    const std::string alphabet = "0123456789....../a";
+    std::mt19937 random(20240611);
+    for (int n = 0; n < 20000; ++n) {
+        std::string text;
+        const int length = std::uniform_int_distribution<int>(0, 16)(random);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+        const netscan::TypedAddress kind = netscan::ClassifyTypedAddress(text);
+        const bool isComplete = std::regex_match(text, complete);
+        const bool isStart = std::regex_match(text, start);
+        EXPECT_EQ(kind == netscan::TypedAddress::Complete, isComplete) << "'" << text << "'";
+        EXPECT_EQ(kind != netscan::TypedAddress::Wrong, isComplete || isStart) << "'" << text << "'";
+    }
 }
 
 TEST(AddressPlans, ProposedRangeKeepsToLoopbackUnderTheSwitch)

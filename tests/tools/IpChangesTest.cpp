@@ -8,6 +8,7 @@
 #include "ToolFakes.h"
 #include "ToolSnapshot.h"
 #include "support/FakeProgressView.h"
+#include "support/LoopbackBlock.h"
 #include "netscan/NetscanConstants.h"
 #include "tools/IpChangeDialogs.h"
 
@@ -501,6 +502,47 @@ TEST_F(AutoIpChangeViewTest, TheLoopbackSwitchHandsOutNoOtherAddresses)
     EXPECT_EQ(messages[2], "! Group IP Change: No device is selected");
     EXPECT_EQ(view->Changes().ExpertDialog().StartIpFirst(), "No Adaptor");
     EXPECT_TRUE(devices.Sent().empty());
+}
+
+// Under the loopback switch the PC's own adaptors are not offered: the adaptor is the loopback
+// interface, in the subnet where the devices answer, with the lowest host number no device holds
+// as the PC's address there. A change without an adaptor names what is missing and sends nothing.
+TEST_F(AutoIpChangeViewTest, UnderTheLoopbackSwitchTheDevicesLoopbackAdaptorIsOffered)
+{
+    using testsupport::LoopbackAddress;
+    addresses.Add(1, "127.0.0.1", "255.0.0.0", netscan::AddressPrimary);
+    MakeView(7, true);
+    Reply("172.16.0.9", "02B4E9000009");
+    ASSERT_TRUE(Rows(1));
+    EXPECT_EQ(view->AdapterGrid()->rowCount(), 0);
+    view->findChild<QPushButton*>("all")->click();
+    view->OnExpertButton();
+    ASSERT_TRUE(RunEnded(1));
+    EXPECT_EQ(view->Changes().ExpertDialog().StartIpFirst(), "No Adaptor");
+    EXPECT_EQ(messages[0], "! Group IP Change: No network adaptor is selected: no IP address was changed.");
+    EXPECT_TRUE(devices.Sent().empty());
+
+    Reply(LoopbackAddress(21, 12), "02B4E9000001");
+    Reply(LoopbackAddress(21, 12), "02B4E9000002");
+    Reply(LoopbackAddress(21, 1), "02B4E9000003");
+    ASSERT_TRUE(Rows(4));
+    ASSERT_TRUE(ProcessUntil([&] { return view->AdapterGrid()->rowCount() == 1; }));
+    QTableWidget& adapters = *view->AdapterGrid();
+    EXPECT_EQ(adapters.item(0, 1)->text(), "1");
+    EXPECT_EQ(adapters.item(0, 2)->text().toStdString(), LoopbackAddress(21, 2));
+    EXPECT_EQ(adapters.item(0, 3)->text(), "255.255.255.0");
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(adapters.cellWidget(0, 10))->isChecked());
+    QString rangeShown;
+    onDialog = [&](QDialog& dialog) { rangeShown = dialog.findChild<QLabel*>("ipRange")->text(); };
+    view->OnAutoButton();
+    ASSERT_TRUE(RunEnded(2));
+    EXPECT_EQ(rangeShown.toStdString(), LoopbackAddress(21, 1) + " : 255");
+    // The one off loopback and the two on one address are invalid, in table order; .1 is a
+    // device's, .2 the PC's.
+    EXPECT_EQ(devices.Sent(), (std::vector<std::string>{"02B4E9000009 " + LoopbackAddress(21, 3) + " 3007",
+                                                        "02B4E9000001 " + LoopbackAddress(21, 4) + " 3007",
+                                                        "02B4E9000002 " + LoopbackAddress(21, 5) + " 3007"}));
+    EXPECT_EQ(messages[1], "i Group IP Change: IP is changed on 3 devices successfuly. \n");
 }
 
 class ExpertIpChangeViewTest : public IpChangeViewFixture {};

@@ -106,40 +106,69 @@ TEST_F(ScanDialogsTest, RangeScanListsDevicesAndAddSelectedTellsEqualSerialsApar
     EXPECT_EQ(dialog.Run().ProbeCount(), 0u);
 }
 
-// The range is kept with the program's settings: each field takes, as it is typed or pasted, only
-// what can become a dotted address of four numbers 0..255, so that a long text or one of another
-// form never reaches the settings.
-TEST_F(ScanDialogsTest, TheRangeFieldsTakeOnlyAddressesAsTheyAreTyped)
+// Each range field keeps what the user types, character for character: a text that is no address
+// is refused where it is typed, in red and with a note that says so, and is never read as another
+// address; "Start Scanning" refuses it, and the range kept with the settings stays the last one
+// typed as addresses.
+TEST_F(ScanDialogsTest, TheRangeFieldsRefuseWhatIsNoAddressAndChangeNothingTyped)
 {
-    std::string long311;
-    while (long311.size() < 311)
-        long311 += "10.";
-    long311.resize(311);
+    std::string long311 = "10.0.0.1" + std::string(303, '1');
     const struct {
         std::string typed;
-        const char* kept;
+        bool refusedWhileTyping; // refused before the field is left
+        bool refusedWhenLeft;
     } rows[] = {
-        {"192.168.10.200", "192.168.10.200"},
-        {"10.0.0.1" + std::string(300, '1'), "10.0.0.111"},
-        {long311, "10.10.10.101"},
-        {"256.1.1.1", "25.1.1.1"},
-        {"host-1", "1"},
+        {"127.0.0.12", false, false},
+        {"1.2.3.4.5", true, true},
+        {"127.0.0.1/24", true, true},
+        {"256.1.1.1", true, true},
+        {"1..2.3.4", true, true},
+        {"host-1", true, true},
+        {long311, true, true},
+        {"192.168.10", false, true},
     };
     tools::ScanDialog2C dialog(Services());
+    dialog.SetRange(LoopbackAddress(35, 1), LoopbackAddress(35, 9));
     dialog.Prepare(true);
     dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* note = dialog.findChild<QLabel*>("addressNote");
+    ASSERT_NE(note, nullptr);
+    const QColor red(255, 0, 0);
     for (const char* id : {"IP", "IPTO"}) {
         auto* field = dialog.findChild<QLineEdit*>(id);
         ASSERT_NE(field, nullptr) << id;
         for (const auto& row : rows) {
-            field->clear();
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
             QTest::keyClicks(field, QString::fromStdString(row.typed));
-            EXPECT_EQ(field->text().toStdString(), row.kept) << id << ": " << row.typed;
+            EXPECT_EQ(field->text().toStdString(), row.typed) << id;
+            EXPECT_EQ(note->isVisible(), row.refusedWhileTyping) << id << ": " << row.typed;
+            EXPECT_EQ(field->palette().color(QPalette::Text) == red, row.refusedWhileTyping) << id << ": " << row.typed;
+            QTest::keyClick(field, Qt::Key_Tab); // the user leaves the field
+            EXPECT_EQ(note->isVisible(), row.refusedWhenLeft) << id << ": " << row.typed;
+            if (row.refusedWhenLeft) {
+                EXPECT_TRUE(note->text().contains(QString::fromStdString(row.typed))) << note->text().toStdString();
+            }
+            EXPECT_EQ(field->text().toStdString(), row.typed) << id;
         }
-        field->clear();
-        field->insert(QString(311, '1'));
-        EXPECT_EQ(field->text(), "") << id << ": a long text pasted";
+        field->setText(QString::fromStdString(id == std::string("IP") ? LoopbackAddress(35, 1) : LoopbackAddress(35, 9)));
+        EXPECT_FALSE(note->isVisible());
     }
+
+    // A scan with a refused end starts nothing and keeps the range of the last addresses typed.
+    auto* from = dialog.findChild<QLineEdit*>("IP");
+    from->setFocus();
+    from->selectAll();
+    QTest::keyClicks(from, "127.0.0.1/24");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("scan"), Qt::LeftButton);
+    EXPECT_EQ(messages, std::vector<QString>{"Please correct 'IpFrom'"});
+    EXPECT_EQ(dialog.ScanList()->rowCount(), 0);
+    EXPECT_EQ(dialog.FromIp(), LoopbackAddress(35, 1));
+    EXPECT_EQ(dialog.ToIp(), LoopbackAddress(35, 9));
+    EXPECT_EQ(from->text(), "127.0.0.1/24");
 }
 
 TEST_F(ScanDialogsTest, EasyScanConnectsTheFastScanDevicesByItself)

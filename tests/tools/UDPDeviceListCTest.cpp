@@ -40,11 +40,13 @@ protected:
         addresses.Add(3, "10.1.2.3", "255.255.0.0", netscan::AddressPrimary);
         addresses.Add(11, "192.168.10.5", "255.255.255.0", netscan::AddressDynamicPrimary);
     }
-    tools::NetworkViewServices Services(int manufacturerId)
+    // The probes are fakes: nothing is sent, also where the view keeps off the loopback switch to
+    // offer the PC's own adaptors.
+    tools::NetworkViewServices Services(int manufacturerId, bool loopbackOnly = true)
     {
         return {probes, addresses, sleeper,
                 [this](const std::string& mac, int port) { notified.emplace_back(mac, port); },
-                manufacturerId, [] { return false; }, [] { return false; }, true, 4};
+                manufacturerId, [] { return false; }, [] { return false; }, loopbackOnly, 4};
     }
     SilentHosts probes;
     FakeAddressTable addresses;
@@ -101,7 +103,7 @@ TEST_F(NetworkViewTest, RepliesBecomeRowsColouredByDuplicateAddress)
 
 TEST_F(NetworkViewTest, AdapterTableSelectsAndEditsRanges)
 {
-    tools::UDPDeviceListC view(Services(7));
+    tools::UDPDeviceListC view(Services(7, false));
     view.Execute(3007, 3000);
     QTableWidget* adapters = view.AdapterGrid();
     ASSERT_EQ(adapters->rowCount(), 2);
@@ -121,7 +123,7 @@ TEST_F(NetworkViewTest, AdapterTableSelectsAndEditsRanges)
 TEST_F(NetworkViewTest, AdapterTableShowsEveryCellWhole)
 {
     addresses.Add(27, "172.217.255.254", "255.0.0.0", netscan::AddressDynamicPrimary);
-    tools::UDPDeviceListC view(Services(7));
+    tools::UDPDeviceListC view(Services(7, false));
     view.Execute(3007, 3000);
     view.OpenView();
     QTableWidget* adapters = view.AdapterGrid();
