@@ -1,19 +1,24 @@
 #pragma once
 
 // Mouse and key input sent straight to designer widgets or through their window, menu entries
-// chosen with the mouse, the wait for pictures taken in, and the folder for pictures.
+// chosen with the mouse, a shown designer and its property rows, the wait for pictures taken in,
+// and the folder for pictures.
 
 #include "designer/BeschriftungCtrl.h"
 #include "designer/DCtrl.h"
 #include "designer/DParentCtrl.h"
+#include "designer/PropertiesWindow.h"
+#include "designer/Sonvard3Test1.h"
 #include "rack/Geometry.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -21,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -194,6 +200,38 @@ inline void DragBy(QWidget& widget, QPoint from, QPoint delta, int steps = 4)
         QTest::mouseMove(window, start + delta * step / steps);
     QTest::mouseRelease(window, Qt::LeftButton, {}, start + delta);
     QApplication::processEvents();
+}
+
+// A designer window of the given size with its panes, shown, at zoom 1 (100 pixels per metre for
+// a view large enough).
+inline std::unique_ptr<designer::Sonvard3Test1> ShownDesigner(QSize size)
+{
+    rack::SetPixelsPerMetre(100.0f);
+    auto window = std::make_unique<designer::Sonvard3Test1>(nullptr);
+    window->resize(size);
+    window->DockInit();
+    window->show();
+    QApplication::processEvents();
+    window->SetZoom(1.0f);
+    return window;
+}
+
+// The spin box of a row of the property editor; null when there is none.
+inline QDoubleSpinBox* RealRow(const designer::PropertiesWindow& properties, int id)
+{
+    const int row = properties.RowOf(id);
+    return row < 0 ? nullptr : qobject_cast<QDoubleSpinBox*>(properties.Grid().cellWidget(row, 1));
+}
+
+// Types text into the spin box of a row of the property editor and ends the edit with Return.
+inline void TypeIntoRow(const designer::PropertiesWindow& properties, int id, const char* text)
+{
+    QDoubleSpinBox* spin = RealRow(properties, id);
+    ASSERT_NE(spin, nullptr) << id;
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, text);
+    QTest::keyClick(spin, Qt::Key_Return);
 }
 
 inline std::string PictureFolder()
