@@ -105,7 +105,7 @@ void CanvasPointer::leftPress(QPoint at, Qt::KeyboardModifiers keys)
     case Hit::FramePart:
         hit.element->setFocus();
         if (hit.handle == rack::Handle::Inside)
-            startMove(at);
+            startMove(at, hit.element);
         else if (hit.element->IsResizable() && !hit.element->IsLocked() && hit.element->isEnabled())
             startResize(*hit.element, hit.handle, at);
         return;
@@ -119,12 +119,12 @@ void CanvasPointer::leftPress(QPoint at, Qt::KeyboardModifiers keys)
             element->Select(keys);
         else if (element->IsSelected())
             reselect_ = element;
-        startMove(at);
+        startMove(at, element);
         return;
     }
     case Hit::FrameInside:
         canvas_.setFocus(Qt::MouseFocusReason);
-        startMove(at);
+        startMove(at, nullptr);
         return;
     case Hit::Sheet:
         canvas_.setFocus(Qt::MouseFocusReason);
@@ -142,12 +142,20 @@ void CanvasPointer::leftPress(QPoint at, Qt::KeyboardModifiers keys)
 
 void CanvasPointer::rightPress(QPoint at, Qt::KeyboardModifiers keys)
 {
-    if (gesture_)
-        cancel();
     rubberBand_->hide();
     reselect_ = nullptr;
+    // A drag under way is cancelled, and the menu is that of what it dragged.
+    if (gesture_) {
+        const QPointer<DCtrl> dragged = dragged_;
+        cancel();
+        if (dragged)
+            dragged->RightPress(dragged->mapFrom(&canvas_, at), keys);
+        else
+            openMenu(at, true);
+        return;
+    }
     // The menu of the element under the pointer (a handle of another's frame may reach over it),
-    // else of the frame there. An element of a selection framed together is the selection's.
+    // else of the frame there; an element of a selection framed together is the selection's.
     const Hit hit = HitAt(at);
     DCtrl* element = elementAt(canvas_.StackTopFirst(), at);
     if (!element)
@@ -155,13 +163,16 @@ void CanvasPointer::rightPress(QPoint at, Qt::KeyboardModifiers keys)
     const std::vector<DCtrl*> selection = canvas_.Selection();
     const bool ofSeveral = canvas_.SelectionFrame().isVisible() && element &&
                            std::find(selection.begin(), selection.end(), element) != selection.end();
-    if (element && !ofSeveral) {
+    if (element && !ofSeveral)
         element->RightPress(element->mapFrom(&canvas_, at), keys);
-        return;
-    }
-    // The menu opens once the press is over: its commands may remove the element that took the
-    // press, which Qt still addresses until its handler returns.
-    const bool selectionMenu = hit.kind == Hit::FrameInside || ofSeveral;
+    else
+        openMenu(at, hit.kind == Hit::FrameInside || ofSeveral);
+}
+
+// The menu opens once the press is over: its commands may remove the element that took the press,
+// which Qt still addresses until its handler returns.
+void CanvasPointer::openMenu(QPoint at, bool selectionMenu)
+{
     QMetaObject::invokeMethod(
         &canvas_,
         [canvas = QPointer<DParentCtrl>(&canvas_), at, selectionMenu] {
@@ -210,8 +221,9 @@ void CanvasPointer::Release(QPoint at, Qt::MouseButton button)
         alone->Select(Qt::NoModifier);
 }
 
-void CanvasPointer::startMove(QPoint at)
+void CanvasPointer::startMove(QPoint at, DCtrl* pressed)
 {
+    dragged_ = pressed;
     std::vector<rack::MetreRect> starts;
     moving_.clear();
     for (DCtrl* element : canvas_.Selection())
@@ -227,6 +239,7 @@ void CanvasPointer::startMove(QPoint at)
 
 void CanvasPointer::startResize(DCtrl& element, int handle, QPoint at)
 {
+    dragged_ = &element;
     moving_ = {QPointer<DCtrl>(&element)};
     gesture_ = rack::Gesture::Resize(element.Rect(), handle, metresAt(at), canvas_.SheetRect());
     setFramesDragging(true);
@@ -283,6 +296,7 @@ void CanvasPointer::endGesture()
     setFramesDragging(false);
     gesture_.reset();
     moving_.clear();
+    dragged_ = nullptr;
 }
 
 // The frame that is dragged shows the rectangle's corners and size: the frame of several, or the

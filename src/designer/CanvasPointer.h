@@ -8,8 +8,8 @@
 // a resize of the grabbed edges of one element, is fixed at the press. Each step of a gesture sets
 // the elements' metres from the pointer at the zoom of the moment, and the elements are placed
 // from their metres: a zoom during the drag changes nothing of it. A right press during a drag
-// cancels it, the places at the press come back, and then opens the menu of what lies under the
-// pointer. While no button is held the pointer shows what a press would take. GUI thread only.
+// cancels it, the places at the press come back, and opens the menu of what it dragged. While no
+// button is held the pointer shows what a press would take. GUI thread only.
 
 #include "rack/Gesture.h"
 
@@ -60,8 +60,9 @@ private:
     static DCtrl* elementAt(const std::vector<QWidget*>& stack, QPoint at);
     void leftPress(QPoint at, Qt::KeyboardModifiers keys);
     void rightPress(QPoint at, Qt::KeyboardModifiers keys);
-    // The drag of the canvas's selection: its movable, unlocked elements.
-    void startMove(QPoint at);
+    // The drag of the canvas's selection (its movable, unlocked elements) by pressed, or by the
+    // frame of several (null).
+    void startMove(QPoint at, DCtrl* pressed);
     void startResize(DCtrl& element, int handle, QPoint at);
     void step(QPoint at, Qt::KeyboardModifiers keys);
     // Puts back the places at the press.
@@ -69,12 +70,16 @@ private:
     void endGesture();
     void finishRubberBand(QPoint at);
     void showCursorFor(const Hit& hit, QWidget* over);
+    // The menu of the selection or of the bare sheet.
+    void openMenu(QPoint at, bool selectionMenu);
     void setFramesDragging(bool on);
     rack::MetrePoint metresAt(QPoint at) const;
 
     DParentCtrl& canvas_;
     std::optional<rack::Gesture> gesture_;
     std::vector<QPointer<DCtrl>> moving_; // one per place of the gesture
+    QPointer<DCtrl> dragged_;             // the element the gesture was pressed on (null: the frame
+                                          // of several)
     // A press on an element selected already: released without a move, it is selected alone.
     QPointer<DCtrl> reselect_;
     QRubberBand* rubberBand_ = nullptr; // a child of the canvas

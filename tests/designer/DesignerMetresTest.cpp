@@ -17,12 +17,14 @@
 #include "rack/PropertiesC.h"
 
 #include <QDoubleSpinBox>
+#include <QCursor>
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
 
@@ -358,10 +360,13 @@ int SizeTextPixels(const Sonvard3Test1& window)
 }
 
 // A right press during a drag puts back what the drag had changed, exactly, and opens the menu of
-// what lies under the pointer; the release that follows changes nothing. The size text the frame
-// shows during a drag is gone once the drag is over. At every zoom, by a handle and by the body.
+// what lies under the pointer, over which the hand lets both buttons go before Escape closes it;
+// the size text the frame showed during the drag goes with it, and the pointer moved on over the
+// sheet changes nothing. At every zoom, by a handle and by the body; a drag to its end shows its
+// size text until its release.
 TEST_F(DesignerMetresTest, ARightPressDuringADragPutsBackWhatItChanged)
 {
+    window->Canvas().RunMenu = [](QMenu& menu) { menu.exec(QCursor::pos()); };
     for (float scale : {87.0f, 100.0f, 200.0f, 400.0f}) {
         for (const bool body : {false, true}) {
             SCOPED_TRACE(testing::Message() << scale << (body ? " body" : " right handle"));
@@ -376,18 +381,38 @@ TEST_F(DesignerMetresTest, ARightPressDuringADragPutsBackWhatItChanged)
             ASSERT_NE(text->Rect(), start) << "the drag did nothing";
             EXPECT_TRUE(QTest::qWaitFor([this] { return SizeTextPixels(*window) > 0; }, 2000))
                 << "no size text during the drag";
-            menus = 0;
+
+            bool closed = false;
+            QTimer closer;
+            closer.setInterval(5);
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu || !menu->isVisible() || !menu->windowHandle())
+                    return;
+                closer.stop();
+                const QPoint over = menu->rect().center();
+                QTest::mouseRelease(menu->windowHandle(), Qt::RightButton, {}, over);
+                QTest::mouseRelease(menu->windowHandle(), Qt::LeftButton, {}, over);
+                QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+                closed = true;
+            });
+            closer.start();
             Press(grip + QPoint(120, 80), {}, Qt::RightButton);
             EXPECT_EQ(text->Rect(), start);
             EXPECT_EQ(text->geometry(), drawn);
-            QTest::mouseRelease(Handle(), Qt::RightButton, {}, InWindow(grip + QPoint(120, 80)));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return closed && !QApplication::activePopupWidget(); }, 3000))
+                << "no menu";
+            EXPECT_TRUE(QTest::qWaitFor([this] { return SizeTextPixels(*window) == 0; }, 2000))
+                << "the size text stays drawn after the drag was cancelled";
             MoveTo(grip + QPoint(160, 100));
-            Release(grip + QPoint(160, 100));
-            EXPECT_EQ(text->Rect(), start) << "the release after the right press moved it";
-            EXPECT_TRUE(QTest::qWaitFor([this] { return menus == 1; }, 3000)) << "no menu";
+            MoveTo(grip + QPoint(200, 100));
+            EXPECT_EQ(text->Rect(), start) << "the pointer moved it after the drag was cancelled";
+
             // A drag to its end: the size text goes with the release.
             Press(grip);
             MoveTo(grip + QPoint(40, 0));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return SizeTextPixels(*window) > 0; }, 2000))
+                << "no size text during the drag";
             Release(grip + QPoint(40, 0));
             EXPECT_NE(text->Rect(), start);
             EXPECT_TRUE(QTest::qWaitFor([this] { return SizeTextPixels(*window) == 0; }, 2000))
@@ -489,26 +514,35 @@ TEST_F(DesignerMetresTest, CtrlOnACornerAtTheSheetsEdgeKeepsTheProportions)
     }
 }
 
-// Three racks of 8 units 5 cm apart at zoom 1: the middle rack's name of 32 characters has no room
-// above its rack that reads, and goes where it reads, at least 8 pixels high, covering nothing.
+// Three racks 5 cm apart at zoom 1, the middle one of two units between racks of eight: its name
+// of 32 characters has too little room above its rack to read (4 pixels), and goes below the racks
+// beside it, where it has its full height: from the rack's left edge (1.0926 m) 2 cm under their
+// bottom (2.5156 m), 10 pixels high at 100 pixels per metre (from 254, 253.56), covering nothing.
 TEST_F(DesignerMetresTest, ASqueezedRackNameGoesWhereItReads)
 {
-    Zoom(100.0f);
-    std::vector<designer::RackCtrl*> racks;
-    for (int i = 0; i < 3; ++i) {
-        window->AddRackCtrl(0.5 + i * (rack::kRackWidth + 0.06 + 0.05), 2.0, 8);
-        racks.push_back(dynamic_cast<designer::RackCtrl*>(window->Tiles().back().data()));
-        racks.back()->SetName(i == 1 ? "Monitor Rack Stage Left Wing Two" : "FOH");
-    }
-    ASSERT_EQ(racks[1]->GetName().size(), 32u);
-    QApplication::processEvents();
-    const BeschriftungCtrl* name = racks[1]->CaptionLabel();
-    ASSERT_TRUE(name->isVisible());
-    EXPECT_GE(name->height(), 8) << "too small to read";
-    for (const designer::RackCtrl* other : racks) {
-        EXPECT_FALSE(rack::Overlaps(name->DrawnArea(), other->Rect())) << other->GetName();
-        if (other != racks[1]) {
-            EXPECT_FALSE(rack::Overlaps(name->DrawnArea(), other->CaptionLabel()->DrawnArea())) << other->GetName();
+    for (const float scale : {87.0f, 100.0f}) {
+        SCOPED_TRACE(scale);
+        window->PurgeCtrls();
+        Zoom(scale);
+        std::vector<designer::RackCtrl*> racks;
+        for (int i = 0; i < 3; ++i) {
+            window->AddRackCtrl(0.5 + i * (rack::kRackWidth + 0.06 + 0.05), 2.0, i == 1 ? 2 : 8);
+            racks.push_back(dynamic_cast<designer::RackCtrl*>(window->Tiles().back().data()));
+            racks.back()->SetName(i == 1 ? "Monitor Rack Stage Left Wing Two" : "FOH");
+        }
+        ASSERT_EQ(racks[1]->GetName().size(), 32u);
+        QApplication::processEvents();
+        const BeschriftungCtrl* name = racks[1]->CaptionLabel();
+        ASSERT_TRUE(name->isVisible());
+        EXPECT_NEAR(name->Rect().left, 1.0926f, 1e-4f);
+        EXPECT_NEAR(name->Rect().top, 2.5356f, 1e-4f);
+        EXPECT_NEAR(name->Rect().Height(), 0.1f, 1e-4f);
+        EXPECT_GE(name->height(), 8) << "too small to read";
+        for (const designer::RackCtrl* other : racks) {
+            EXPECT_FALSE(rack::Overlaps(name->DrawnArea(), other->Rect())) << other->GetName();
+            if (other != racks[1]) {
+                EXPECT_FALSE(rack::Overlaps(name->DrawnArea(), other->CaptionLabel()->DrawnArea())) << other->GetName();
+            }
         }
     }
     EXPECT_TRUE(window->grab().save(QString::fromStdString(designer_test::PictureFolder() + "/squeezed-rack-name.png")));
