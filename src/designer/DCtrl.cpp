@@ -189,7 +189,14 @@ void DCtrl::SetSize(float cx, float cy)
     setRect(area ? rack::CutTo(r, *area) : r);
 }
 
-void DCtrl::HoldOnParent() { setRect(state_.rect); }
+// What lies on its parent stays exactly as it was given (a layout opened is kept to the bit).
+void DCtrl::HoldOnParent()
+{
+    const auto area = state_.slave ? std::nullopt : ParentMetres();
+    const rack::MetreRect& r = state_.rect;
+    if (area && !(r.left >= area->left && r.right <= area->right && r.top >= area->top && r.bottom <= area->bottom))
+        setRect(r);
+}
 
 void DCtrl::UpdateActionRefresh()
 {

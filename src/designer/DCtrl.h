@@ -92,7 +92,7 @@ public:
     void SetPos(float x, float y);
     // The size from the left and top edges, cut where the sheet ends.
     void SetSize(float cx, float cy);
-    // Holds the element where it lies on its parent (after the sheet changed, or once it is added).
+    // Moves the element onto its parent when it lies past it (once it is added).
     void HoldOnParent();
     DCtrl* PlaceByZoom();
     float Depth() const { return depth_; }
