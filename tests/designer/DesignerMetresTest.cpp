@@ -267,17 +267,18 @@ TEST_F(DesignerMetresTest, ALockedElementIsNeitherResizedNorDrawnResized)
         SCOPED_TRACE(zoom.scale);
         BeschriftungCtrl* text = SelectedText(zoom.scale, 0.25f, 0.25f, 1.0f, 0.4f);
         text->SetLocked(true);
-        ASSERT_EQ(text->geometry(), zoom.drawn);
-        const QRect frame = zoom.drawn.adjusted(-1, -1, 1, 1);
+        EXPECT_EQ(text->geometry(), zoom.drawn);
+        const QRect drawn = text->geometry();
+        const QRect frame = drawn.adjusted(-1, -1, 1, 1);
         for (const QPoint& grip : {QPoint(frame.right(), frame.center().y()), frame.bottomRight(),
-                                   text->geometry().topLeft() + QPoint(15, 8)}) {
+                                   drawn.topLeft() + QPoint(15, 8)}) {
             Press(grip);
             MoveTo(grip + QPoint(100, 50));
             MoveTo(grip + QPoint(200, 100));
-            EXPECT_EQ(text->geometry(), zoom.drawn) << "drawn resized during the drag";
+            EXPECT_EQ(text->geometry(), drawn) << "drawn resized during the drag";
             Release(grip + QPoint(200, 100));
             EXPECT_EQ(text->Rect(), (MetreRect{0.25f, 1.25f, 0.25f, 0.65f}));
-            EXPECT_EQ(text->geometry(), zoom.drawn);
+            EXPECT_EQ(text->geometry(), drawn);
         }
         ASSERT_NE(RealRow(rack::Prop::Width), nullptr);
         EXPECT_EQ(RealRow(rack::Prop::Width)->value(), 1.0);
@@ -290,30 +291,36 @@ TEST_F(DesignerMetresTest, ALockedElementIsNeitherResizedNorDrawnResized)
 // (1, 1) on a sheet of 10 m take no width past 9 m and no height past 9.2 m (a digit past that is not
 // taken, and the row says why); the sheet's rows take no size smaller than the elements reach
 // (racks and a text to 4.6 m: 2 is not taken, 5 is). Saved and opened again, the layout lies where
-// it was, on a sheet of the same size.
+// it was, on a sheet of the same size. The text is drawn on the sheet at every zoom: 9 x 9 m from
+// pixel s to 10 s.
 TEST_F(DesignerMetresTest, ThePropertyEditorKeepsEveryElementOnTheSheet)
 {
-    BeschriftungCtrl* text = Text(1.0f, 1.0f, 3.0f, 0.8f);
-    Click(text->geometry().center());
-    ASSERT_TRUE(text->IsSelected());
-    Type(rack::Prop::Width, "1000");
-    Type(rack::Prop::Height, "1000");
-    EXPECT_EQ(text->Rect(), (MetreRect{1.0f, 2.0f, 1.0f, 2.0f})) << "1000 is 1 and then digits the row refuses";
-    Type(rack::Prop::Width, "9.5");
-    Type(rack::Prop::Height, "9.5");
-    EXPECT_EQ(text->Rect(), (MetreRect{1.0f, 10.0f, 1.0f, 10.0f})) << "9.5 is 9. and then a digit the row refuses";
-    ASSERT_NE(RealRow(rack::Prop::Width), nullptr);
-    EXPECT_EQ(RealRow(rack::Prop::Width)->maximum(), 9.0);
-    EXPECT_EQ(RealRow(rack::Prop::Left)->maximum(), 1.0) << "a text 9 m wide leaves 1 m to move right";
-    EXPECT_EQ(RealRow(rack::Prop::Width)->toolTip(), "0.0100 to 9.0000 m: the element stays on the sheet.");
-    double width = 0, height = 0;
-    std::vector<MetreRect> opened = OpenedElsewhere(&width, &height);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], text->Rect());
-    EXPECT_EQ(width, 10.0);
-    EXPECT_EQ(height, 10.0);
+    for (const float scale : {87.0f, 100.0f, 200.0f, 400.0f}) {
+        SCOPED_TRACE(scale);
+        BeschriftungCtrl* text = SelectedText(scale, 1.0f, 1.0f, 3.0f, 0.8f);
+        Type(rack::Prop::Width, "1000");
+        Type(rack::Prop::Height, "1000");
+        EXPECT_EQ(text->Rect(), (MetreRect{1.0f, 2.0f, 1.0f, 2.0f})) << "1000 is 1 and then digits the row refuses";
+        Type(rack::Prop::Width, "9.5");
+        Type(rack::Prop::Height, "9.5");
+        EXPECT_EQ(text->Rect(), (MetreRect{1.0f, 10.0f, 1.0f, 10.0f})) << "9.5 is 9. and then a digit the row refuses";
+        const int s = static_cast<int>(scale);
+        EXPECT_EQ(text->geometry(), QRect(s, s, 9 * s, 9 * s));
+        EXPECT_EQ(window->Canvas().size(), QSize(10 * s, 10 * s));
+        ASSERT_NE(RealRow(rack::Prop::Width), nullptr);
+        EXPECT_EQ(RealRow(rack::Prop::Width)->maximum(), 9.0);
+        EXPECT_EQ(RealRow(rack::Prop::Left)->maximum(), 1.0) << "a text 9 m wide leaves 1 m to move right";
+        EXPECT_EQ(RealRow(rack::Prop::Width)->toolTip(), "0.0100 to 9.0000 m: the element stays on the sheet.");
+        double width = 0, height = 0;
+        const std::vector<MetreRect> opened = OpenedElsewhere(&width, &height);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], text->Rect());
+        EXPECT_EQ(width, 10.0);
+        EXPECT_EQ(height, 10.0);
+    }
 
     window->PurgeCtrls();
+    Zoom(100.0f);
     window->AddRackCtrl(0.5, 0.5, 8);
     window->AddRackCtrl(1.5, 1.0, 20);
     Text(2.6f, 3.8f, 1.2f, 0.8f); // to 3.8 x 4.6 m
@@ -337,8 +344,8 @@ TEST_F(DesignerMetresTest, ThePropertyEditorKeepsEveryElementOnTheSheet)
         EXPECT_LE(tile->Rect().right, 4.0f);
         EXPECT_LE(tile->Rect().bottom, 5.0f);
     }
-    opened = OpenedElsewhere(&width, &height);
-    EXPECT_EQ(opened, before);
+    double width = 0, height = 0;
+    EXPECT_EQ(OpenedElsewhere(&width, &height), before);
     EXPECT_EQ(width, 10.0) << "opened onto a sheet of 10 m, which holds them";
     EXPECT_EQ(height, 10.0);
 }
@@ -421,9 +428,10 @@ TEST_F(DesignerMetresTest, ARightPressDuringADragPutsBackWhatItChanged)
     }
 }
 
-// The arrow keys move a text of 3 x 0.8 m against the sheet's right and bottom edges: it stops on
-// them in metres, keeps its size and is drawn from its metres at every zoom: from 7 m to 10 m wide
-// and from 9.2 m to 10 m high, at 87 pixels a metre pixels 609 to 870 (261) and 800 (800.4) to 870.
+// The arrow keys move a text of 3 x 0.8 m from (0.25, 0.25) or (1, 1) against the sheet's right and
+// bottom edges: it stops on them in metres, keeps its size and is drawn from its metres at every
+// zoom: from 7 m to 10 m wide and from 9.2 m to 10 m high, at 87 pixels a metre pixels 609 to 870
+// (261) and 800 (800.4) to 870.
 TEST_F(DesignerMetresTest, TheArrowKeysStopOnTheSheetsEdgeAndTheElementIsDrawnAtItsMetres)
 {
     const struct {
@@ -432,21 +440,23 @@ TEST_F(DesignerMetresTest, TheArrowKeysStopOnTheSheetsEdgeAndTheElementIsDrawnAt
     } zooms[] = {{87.0f, {609, 800, 261, 70}}, {100.0f, {700, 920, 300, 80}}, {200.0f, {1400, 1840, 600, 160}},
                  {400.0f, {2800, 3680, 1200, 320}}};
     for (const auto& zoom : zooms) {
-        SCOPED_TRACE(zoom.scale);
-        BeschriftungCtrl* text = SelectedText(zoom.scale, 0.5f, 0.5f, 3.0f, 0.8f);
-        for (const int key : {Qt::Key_Right, Qt::Key_Down}) {
-            QRect before;
-            for (int press = 0; press < 2000 && before != text->geometry(); ++press) {
-                before = text->geometry();
-                Key(key);
+        for (const float start : {0.25f, 1.0f}) {
+            SCOPED_TRACE(testing::Message() << zoom.scale << " from " << start);
+            BeschriftungCtrl* text = SelectedText(zoom.scale, start, start, 3.0f, 0.8f);
+            for (const int key : {Qt::Key_Right, Qt::Key_Down}) {
+                QRect before;
+                for (int press = 0; press < 2000 && before != text->geometry(); ++press) {
+                    before = text->geometry();
+                    Key(key);
+                }
             }
+            EXPECT_EQ(text->Rect().right, 10.0f);
+            EXPECT_EQ(text->Rect().bottom, 10.0f);
+            EXPECT_NEAR(text->Rect().Width(), 3.0f, 1e-5f);
+            EXPECT_NEAR(text->Rect().Height(), 0.8f, 1e-5f);
+            EXPECT_EQ(text->geometry(), zoom.drawn);
+            EXPECT_EQ(text->HandleFrame()->GetData(), text->ControlRect().Inflated(1)) << "the frame is elsewhere";
         }
-        EXPECT_EQ(text->Rect().right, 10.0f);
-        EXPECT_EQ(text->Rect().bottom, 10.0f);
-        EXPECT_NEAR(text->Rect().Width(), 3.0f, 1e-5f);
-        EXPECT_NEAR(text->Rect().Height(), 0.8f, 1e-5f);
-        EXPECT_EQ(text->geometry(), zoom.drawn);
-        EXPECT_EQ(text->HandleFrame()->GetData(), text->ControlRect().Inflated(1)) << "the frame is elsewhere";
     }
 }
 
@@ -456,7 +466,7 @@ TEST_F(DesignerMetresTest, ADroppedPictureLandsOnThePixelItWasDroppedOn)
 {
     QMimeData image;
     image.setImageData(QImage(40, 20, QImage::Format_RGB32));
-    const QPoint drops[] = {{123, 77}, {301, 199}, {457, 311}};
+    const QPoint drops[] = {{117, 77}, {301, 199}, {457, 311}};
     for (float scale : {87.0f, 100.0f, 200.0f, 400.0f}) {
         SCOPED_TRACE(scale);
         window->PurgeCtrls();
@@ -511,6 +521,10 @@ TEST_F(DesignerMetresTest, CtrlOnACornerAtTheSheetsEdgeKeepsTheProportions)
         ExpectMetres(text->Rect(), {zoom.left, 10.0f, 1.0f, zoom.bottom});
         EXPECT_NEAR(text->Rect().Width() / text->Rect().Height(), 3.75f, 1e-4f);
         EXPECT_EQ(text->geometry(), Drawn(text->Rect(), zoom.scale));
+        window->Scroller().ensureVisible(text->geometry().right(), text->geometry().bottom(), 100, 100);
+        QApplication::processEvents();
+        const std::string picture = "/corner-at-the-edge-" + std::to_string(static_cast<int>(zoom.scale)) + ".png";
+        EXPECT_TRUE(window->grab().save(QString::fromStdString(designer_test::PictureFolder() + picture)));
     }
 }
 
