@@ -6,12 +6,14 @@
 // under 5 % of one core, 5 ms per round). Each is printed against an anchor measured in the same
 // run: painting the same view of an empty sheet, parsing the same part with pugixml alone, and
 // the same refresh round published to devices without tiles. Racks in rows with 250 device tiles
-// standing in them: adding 100 racks, and one drag step of a rack, each against the same on a
-// sheet without tiles (goals: 100 racks under 500 ms, a drag step under 2 ms).
+// standing in them: adding 100 racks, and one drag step of a rack (by the arrow keys' path and by
+// the pointer), each against the same on a sheet without tiles (goals: 100 racks under 500 ms, a
+// drag step under 2 ms).
 
 #include "base/Log.h"
 #include "base/XmlReading.h"
 #include "designer/BeschriftungCtrl.h"
+#include "designer/CanvasPointer.h"
 #include "designer/DParentCtrl.h"
 #include "designer/DesignerScroller.h"
 #include "designer/DeviceTile.h"
@@ -297,6 +299,40 @@ void DragStageRack(benchmark::State& state, bool withTiles)
     }
 }
 
+// The same step taken by the pointer on the sheet: the rack pressed in its middle and the pointer
+// moved to and fro by 4 pixels with the button held (each step from the press, in metres).
+void PointerDragStageRack(benchmark::State& state, bool withTiles)
+{
+    StageSheet sheet(withTiles);
+    sheet.AddRacks();
+    designer::Sonvard3Test1& window = sheet.Window();
+    designer::DCtrl* rack = nullptr;
+    for (const auto& tile : window.Tiles())
+        if (tile && tile->GetTypeText() == "RackCtrl" && std::abs(tile->Rect().left - StageRackCorner(37).x()) < 0.01 &&
+            std::abs(tile->Rect().top - StageRackCorner(37).y()) < 0.01)
+            rack = tile;
+    if (!rack) {
+        state.SkipWithError("no rack in the middle of the stage");
+        return;
+    }
+    designer::DParentCtrl& canvas = window.Canvas();
+    canvas.Select({rack});
+    const QPoint press = rack->geometry().topLeft() + QPoint(12, rack->height() / 3);
+    canvas.Pointer().Press(press, Qt::LeftButton, Qt::NoModifier);
+    int step = 4;
+    for (auto _ : state) {
+        canvas.Pointer().Move(press + QPoint(step, 0), Qt::LeftButton, Qt::NoModifier, &canvas);
+        step = 4 - step;
+    }
+    canvas.Pointer().Release(press, Qt::LeftButton);
+}
+
+void BM_RackPointerDragStepAmong250Tiles(benchmark::State& state) { PointerDragStageRack(state, true); }
+BENCHMARK(BM_RackPointerDragStepAmong250Tiles)->Unit(benchmark::kMillisecond);
+
+void BM_RackPointerDragStepWithoutTiles(benchmark::State& state) { PointerDragStageRack(state, false); }
+BENCHMARK(BM_RackPointerDragStepWithoutTiles)->Unit(benchmark::kMillisecond);
+
 void BM_RackDragStepAmong250Tiles(benchmark::State& state) { DragStageRack(state, true); }
 BENCHMARK(BM_RackDragStepAmong250Tiles)->Unit(benchmark::kMillisecond);
 
@@ -322,6 +358,8 @@ int main(int argc, char** argv)
                           "BM_Add100RacksWithoutTiles", 500, "ms");
     reporter.PrintAgainst("drag step of a rack among 250 device tiles", "BM_RackDragStepAmong250Tiles",
                           "BM_RackDragStepWithoutTiles", 2, "ms");
+    reporter.PrintAgainst("drag step of a rack by the pointer among 250 device tiles",
+                          "BM_RackPointerDragStepAmong250Tiles", "BM_RackPointerDragStepWithoutTiles", 2, "ms");
     benchmark::Shutdown();
     return 0;
 }

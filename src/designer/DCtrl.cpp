@@ -1,8 +1,10 @@
 #include "designer/DCtrl.h"
 
 #include "base/XmlWriter.h"
+#include "designer/CanvasPointer.h"
 #include "designer/DParentCtrl.h"
 #include "rack/ElementXml.h"
+#include "rack/SheetPlace.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -27,17 +29,10 @@ DCtrl::DCtrl(int deviceKey, QWidget* parent) : QWidget(parent), controlDrag_(std
     state_.deviceKey = deviceKey;
     frame_ = new DRectCtrl;
     frame_->SetStyle(frameStyle_);
-    // Presses inside the element reach the element (and its controls), which hands them on.
-    frame_->SetInsideOpen(true);
     frame_->hide();
-    frame_->WhenAction = [this] { OnFrameChanged(); };
-    frame_->WhenDragStart = [this] { resizeFrom_ = ResizeStart{ControlRect(), state_.rect}; };
-    frame_->WhenPressOutside = [this](QPoint at, Qt::KeyboardModifiers keys) {
-        if (WhenEvent)
-            WhenEvent(this, ElementEvent::PressOutside, static_cast<int>(keys), at);
-    };
-    frame_->WhenRightPress = [this](QPoint at) { rightPressOnFrame(at); };
     setFocusPolicy(Qt::ClickFocus);
+    // The pointer shows what a press would take as it passes over the element.
+    setMouseTracking(true);
     // The right press opens the element's menu; no other menu follows it.
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
@@ -127,44 +122,80 @@ int DCtrl::LoadXML(pugi::xml_node element)
     return handled;
 }
 
-// An element's place is held as the document's reader would hold it, so that the layout reads back
-// as it is; captions are placed by the canvas and not written.
-void DCtrl::holdPlace()
+std::optional<rack::MetreRect> DCtrl::ParentMetres() const
 {
-    if (!state_.slave)
-        state_.rect = rack::HeldPlace(state_.rect);
+    if (const DParentCtrl* canvas = Canvas())
+        return canvas->SheetRect();
+    if (auto* parent = dynamic_cast<const DCtrl*>(parentWidget()))
+        return rack::MetreRect{0.0f, parent->Rect().Width(), 0.0f, parent->Rect().Height()};
+    return std::nullopt;
+}
+
+// A caption is placed by its owner's names and is never written; every other element lies on its
+// sheet, in the form the document reads back.
+void DCtrl::setRect(const rack::MetreRect& rect)
+{
+    state_.rect = held(rect);
+    placeControl();
+}
+
+rack::MetreRect DCtrl::held(const rack::MetreRect& rect) const
+{
+    if (state_.slave)
+        return rect;
+    if (const auto area = ParentMetres())
+        return rack::PlaceOn(rect, *area);
+    return rack::AsWritten(rect);
+}
+
+// A move keeps the size the element had before its moves: each move adds that size to the new left
+// and top edges afresh, so that the rounding of one move is never carried into the next.
+void DCtrl::shiftTo(float left, float top)
+{
+    const rack::MetrePoint size =
+        sizeBeforeMoves_ && sizeBeforeMoves_->first == state_.rect
+            ? sizeBeforeMoves_->second
+            : rack::MetrePoint{state_.rect.Width(), state_.rect.Height()};
+    setRect({left, left + size.x, top, top + size.y});
+    sizeBeforeMoves_.emplace(state_.rect, size);
 }
 
 void DCtrl::SetHorz(float x, float cx)
 {
-    state_.rect.SetHorz(x, cx);
-    holdPlace();
-    const rack::PixelRect r = rack::PlaceRect(state_.rect, rack::PixelsPerMetre());
-    setGeometry(r.left, y(), r.Width(), height());
+    rack::MetreRect r = state_.rect;
+    r.SetHorz(x, cx);
+    setRect(r);
 }
 
 void DCtrl::SetVert(float y, float cy)
 {
-    state_.rect.SetVert(y, cy);
-    holdPlace();
-    const rack::PixelRect r = rack::PlaceRect(state_.rect, rack::PixelsPerMetre());
-    setGeometry(x(), r.top, width(), r.Height());
+    rack::MetreRect r = state_.rect;
+    r.SetVert(y, cy);
+    setRect(r);
 }
 
 void DCtrl::SetPos(float x, float y)
 {
-    state_.rect.MoveTo(x, y);
-    holdPlace();
-    placeControl();
+    shiftTo(x, y);
     UpdateActionRefresh();
     UpdateHandles();
 }
 
 void DCtrl::SetSize(float cx, float cy)
 {
-    state_.rect.SetSize(cx, cy);
-    holdPlace();
-    placeControl();
+    rack::MetreRect r = state_.rect;
+    r.SetSize(cx, cy);
+    const auto area = state_.slave ? std::nullopt : ParentMetres();
+    setRect(area ? rack::CutTo(r, *area) : r);
+}
+
+// What lies on its parent stays exactly as it was given (a layout opened is kept to the bit).
+void DCtrl::HoldOnParent()
+{
+    const auto area = state_.slave ? std::nullopt : ParentMetres();
+    const rack::MetreRect& r = state_.rect;
+    if (area && !(r.left >= area->left && r.right <= area->right && r.top >= area->top && r.bottom <= area->bottom))
+        setRect(r);
 }
 
 void DCtrl::UpdateActionRefresh()
@@ -217,10 +248,6 @@ void DCtrl::UpdateHandles()
     if (!selected_ || !parent || !frame_)
         return;
     frame_->SetHandles(resizable_);
-    // A handle stops at the parent's edge and at the element's least size (the frame lies a pixel
-    // outside the element).
-    const int least = rack::LeastPixels(rack::kMinElementSize, rack::PixelsPerMetre()) + 2;
-    frame_->SetLimits(rack::DragLimits{ToPixelRect(parent->rect()).Inflated(1), least, least});
     if (frame_->parentWidget() != parent)
         frame_->setParent(parent);
     frame_->setGeometry(parent->rect());
@@ -260,51 +287,47 @@ void DCtrl::MoveRequest(int dx, int dy)
 void DCtrl::MoveBy(int dx, int dy)
 {
     const float scale = rack::PixelsPerMetre();
-    MoveBy(dx, dy, rack::MetreShift{rack::PixelsToMetres(dx, scale), rack::PixelsToMetres(dy, scale)});
+    rack::MetreRect place = state_.rect;
+    place.MoveTo(place.left + rack::PixelsToMetres(dx, scale), place.top + rack::PixelsToMetres(dy, scale));
+    MoveTo(place);
 }
 
-void DCtrl::MoveBy(int dx, int dy, const rack::MetreShift& shift)
+void DCtrl::MoveTo(const rack::MetreRect& place)
 {
     if (!movable_ || state_.locked)
         return;
-    if (WhenEvent)
-        WhenEvent(this, ElementEvent::Moving, 0, QPoint(dx, dy));
-    move(pos() + QPoint(dx, dy));
-    state_.rect.left += shift.x;
-    state_.rect.right += shift.x;
-    state_.rect.top += shift.y;
-    state_.rect.bottom += shift.y;
-    holdPlace();
+    if (WhenEvent) {
+        const rack::PixelRect to = rack::PlaceRect(held(place), rack::PixelsPerMetre());
+        const rack::PixelRect from = ControlRect();
+        WhenEvent(this, ElementEvent::Moving, 0, QPoint(to.left - from.left, to.top - from.top));
+    }
+    shiftTo(place.left, place.top);
     UpdateActionRefresh();
 }
 
-rack::MetreRect DCtrl::parentMetres() const
+void DCtrl::ResizeTo(const rack::MetreRect& place)
 {
-    if (const DParentCtrl* canvas = Canvas())
-        return canvas->SheetRect();
-    if (auto* parent = dynamic_cast<const DCtrl*>(parentWidget()))
-        return {0.0f, parent->Rect().Width(), 0.0f, parent->Rect().Height()};
-    return {};
+    if (!resizable_ || state_.locked)
+        return;
+    setRect(place);
+    UpdateActionRefresh();
+    if (WhenEvent)
+        WhenEvent(this, ElementEvent::Resized, 0, QPoint());
 }
 
-void MoveWithin(const std::vector<DCtrl*>& elements, const rack::PixelRect& view, const rack::MetreRect& sheet, int dx,
-                int dy)
+void ShiftWithin(const std::vector<DCtrl*>& elements, const rack::MetreRect& area, rack::MetrePoint shift)
 {
-    std::vector<rack::PixelRect> rects;
-    std::optional<rack::MetreRect> metres;
+    std::optional<rack::MetreRect> bounds;
     for (DCtrl* element : elements)
-        if (element->IsMovable()) {
-            rects.push_back(element->ControlRect());
-            metres = metres ? rack::Union(*metres, element->Rect()) : element->Rect();
-        }
-    const auto bounds = rack::BoundingRect(rects);
+        if (element->IsMovable())
+            bounds = bounds ? rack::Union(*bounds, element->Rect()) : element->Rect();
     if (!bounds)
         return;
-    if (const auto delta = rack::ClipMove(*bounds, view, dx, dy)) {
-        const rack::MetreShift shift = rack::MoveMetres(*bounds, *metres, *delta, sheet, rack::PixelsPerMetre());
-        for (DCtrl* element : elements)
-            element->MoveBy(delta->x, delta->y, shift);
-    }
+    const rack::MetrePoint clipped = rack::ClipShift(*bounds, area, shift);
+    if (clipped.x == 0 && clipped.y == 0)
+        return;
+    for (DCtrl* element : elements)
+        element->MoveTo(rack::ShiftedOn(element->Rect(), shift, *bounds, area));
 }
 
 void DCtrl::MoveSelectedChildren(int dx, int dy)
@@ -313,7 +336,9 @@ void DCtrl::MoveSelectedChildren(int dx, int dy)
     for (const auto& child : selectedChildren_)
         if (child)
             children.push_back(child);
-    MoveWithin(children, ToPixelRect(rect()), {0.0f, Rect().Width(), 0.0f, Rect().Height()}, dx, dy);
+    const float scale = rack::PixelsPerMetre();
+    ShiftWithin(children, {0.0f, Rect().Width(), 0.0f, Rect().Height()},
+                {rack::PixelsToMetres(dx, scale), rack::PixelsToMetres(dy, scale)});
 }
 
 std::vector<DCtrl*> DCtrl::ChildrenInRect(const rack::PixelRect& area) const
@@ -327,35 +352,6 @@ std::vector<DCtrl*> DCtrl::ChildrenInRect(const rack::PixelRect& area) const
             found.push_back(element);
     }
     return found;
-}
-
-void DCtrl::OnFrameChanged()
-{
-    const auto framed = frame_ ? frame_->GetData() : std::nullopt;
-    if (!framed)
-        return;
-    const rack::PixelRect r = framed->Inflated(-1);
-    const rack::PixelRect c = ControlRect();
-    // A frame of the same size was moved; any other change is a resize, whichever edges it moved
-    // (the left and top handles and the centre handle move the top-left corner too).
-    const bool sameSize = r.Width() == c.Width() && r.Height() == c.Height();
-    if (sameSize && (r.left != c.left || r.top != c.top)) {
-        MoveRequest(r.left - c.left, r.top - c.top);
-    } else if (!(r == c)) {
-        if (r.Width() != 0 && r.Height() != 0)
-            setGeometry(ToQRect(r));
-        if (resizable_ && !state_.locked) {
-            const ResizeStart from = resizeFrom_.value_or(ResizeStart{c, state_.rect});
-            state_.rect = rack::ResizedMetres(from.pixels, from.metres, ControlRect(), rack::PixelsPerMetre(),
-                                              parentMetres());
-            holdPlace();
-            if (WhenEvent)
-                WhenEvent(this, ElementEvent::Resized, 0, QPoint());
-        }
-    }
-    UpdateActionRefresh();
-    // The frame shows what the element took of it.
-    UpdateHandles();
 }
 
 void DCtrl::SetTransparent(bool on)
@@ -424,46 +420,45 @@ void DCtrl::RightPress(QPoint at, Qt::KeyboardModifiers keys)
     requestMenu(at);
 }
 
-// The frame reaches a little beyond its element for the handles; a right press there on another
-// element is that element's.
-void DCtrl::rightPressOnFrame(QPoint at)
-{
-    DParentCtrl* canvas = Canvas();
-    DCtrl* under = canvas && !ControlRect().Contains(rack::PixelPoint{at.x(), at.y()}) ? canvas->ElementAt(at) : nullptr;
-    if (under && under != this)
-        under->RightPress(under->mapFrom(canvas, at), QGuiApplication::keyboardModifiers());
-    else
-        requestMenu(at);
-}
-
-// A drag that starts on one of the embedded controls drags the frame as a press on the element
-// itself does.
+// A drag that starts on one of the embedded controls is the pointer's, as a press on the element
+// itself is.
 EmbeddedDrag::Owner DCtrl::dragOwner()
 {
     EmbeddedDrag::Owner owner;
     owner.takesDrags = [this] {
-        return selected_ && movable_ && !state_.locked && isEnabled() && frame_ && !frame_->isHidden();
+        return selected_ && movable_ && !state_.locked && isEnabled() && Canvas() && frame_ && !frame_->isHidden();
     };
     owner.startDrag = [this](QPoint from) {
         setFocus();
-        reselectOnRelease_ = false;
-        if (frame_)
-            frame_->ForwardPress(frame_->mapFromGlobal(from));
+        if (DParentCtrl* canvas = Canvas())
+            canvas->Pointer().Press(canvas->mapFromGlobal(from), Qt::LeftButton, QGuiApplication::keyboardModifiers());
     };
     owner.drag = [this](QPoint to, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) {
-        if (frame_)
-            frame_->ForwardMove(frame_->mapFromGlobal(to), buttons, keys);
+        if (DParentCtrl* canvas = Canvas())
+            canvas->Pointer().Move(canvas->mapFromGlobal(to), buttons, keys, this);
     };
-    owner.endDrag = [this] {
-        if (frame_)
-            frame_->ForwardRelease();
+    owner.endDrag = [this](QPoint at) {
+        if (DParentCtrl* canvas = Canvas())
+            canvas->Pointer().Release(canvas->mapFromGlobal(at), Qt::LeftButton);
         update();
+    };
+    owner.framed = [this](QPoint at) {
+        DParentCtrl* canvas = Canvas();
+        return canvas && canvas->Pointer().HitAt(canvas->mapFromGlobal(at)).kind == CanvasPointer::Hit::FramePart;
+    };
+    owner.press = [this](QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers keys) {
+        if (DParentCtrl* canvas = Canvas())
+            canvas->Pointer().Press(canvas->mapFromGlobal(at), button, keys);
     };
     return owner;
 }
 
 void DCtrl::mousePressEvent(QMouseEvent* event)
 {
+    if (DParentCtrl* canvas = Canvas()) {
+        canvas->Pointer().Press(mapTo(canvas, event->position().toPoint()), event->button(), event->modifiers());
+        return;
+    }
     if (event->button() == Qt::RightButton) {
         RightPress(event->position().toPoint(), event->modifiers());
         return;
@@ -474,39 +469,20 @@ void DCtrl::mousePressEvent(QMouseEvent* event)
         selectedChildren_.clear();
         return;
     }
-    if (!movable_ || !isEnabled())
-        return;
-    setFocus();
-    if (!selected_) {
-        if (Select(event->modifiers()))
-            update();
-        reselectOnRelease_ = false;
-    } else {
-        reselectOnRelease_ = true;
-    }
-    // The drag of the element starts where it was pressed.
-    if (frame_ && !frame_->isHidden())
-        frame_->ForwardPress(frame_->mapFromGlobal(event->globalPosition().toPoint()));
+    if (movable_ && isEnabled() && !selected_)
+        Select(event->modifiers());
 }
 
 void DCtrl::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!event->buttons().testFlag(Qt::LeftButton) || !frame_ || !!frame_->isHidden())
-        return;
-    reselectOnRelease_ = false;
-    frame_->ForwardMove(frame_->mapFromGlobal(event->globalPosition().toPoint()), event->buttons(),
-                        event->modifiers());
+    if (DParentCtrl* canvas = Canvas())
+        canvas->Pointer().Move(mapTo(canvas, event->position().toPoint()), event->buttons(), event->modifiers(), this);
 }
 
 void DCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (frame_ && !frame_->isHidden())
-        frame_->ForwardRelease();
-    if (selected_ && reselectOnRelease_)
-        Select(Qt::NoModifier);
-    reselectOnRelease_ = false;
+    if (DParentCtrl* canvas = Canvas())
+        canvas->Pointer().Release(mapTo(canvas, event->position().toPoint()), event->button());
     update();
 }
 

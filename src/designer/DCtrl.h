@@ -1,11 +1,12 @@
 #pragma once
 
-// The base of every rack designer element: its rectangle in metres, placed on its parent (the
-// canvas or a container element) with the designer's scale; selection by click with a handle
-// frame over the parent, moves by the mouse, the arrow keys and the frame, resizes through the
-// frame, locking, the slave state of captions, the device key that ties a tile to a device, and
-// the element's part of the designer document. PropertiesC is what the property editor edits.
-// GUI thread only.
+// The base of every rack designer element: its rectangle in metres, the one truth of where it lies,
+// held on its parent (the canvas's sheet or a container element) and placed on it with the
+// designer's scale; selection with a handle frame over the parent, moves and resizes in metres (by
+// the pointer on the sheet, the arrow keys and the property editor), locking, the slave state of
+// captions, the device key that ties a tile to a device, and the element's part of the designer
+// document. The mouse that reaches the element goes to the canvas's pointer, which decides what it
+// does. PropertiesC is what the property editor edits. GUI thread only.
 
 #include "rack/CanvasGeometry.h"
 #include "rack/ElementData.h"
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace designer {
@@ -33,8 +35,7 @@ class Scene3D;
 namespace ElementEvent {
 inline constexpr int MoveRequested = 1; // a move was asked for; point: the delta in pixels
 inline constexpr int Moving = 2;        // the element moves now; point: the delta
-inline constexpr int Resized = 3;       // resized through its frame; metre rectangle updated
-inline constexpr int PressOutside = 4;  // a press on the frame's overlay outside the frame
+inline constexpr int Resized = 3;       // resized by its handles; metre rectangle updated
 inline constexpr int Renamed = 5;       // the element's name changed
 inline constexpr int FileTaken = 6;     // a file chosen for the element was taken in or refused
 } // namespace ElementEvent
@@ -81,14 +82,18 @@ public:
         return 0;
     }
 
-    // Geometry.
+    // Geometry. Every change of the metres is held on the parent (rack::PlaceOn): a slave (a
+    // caption) is placed where its owner's names go.
     const rack::MetreRect& Rect() const { return state_.rect; }
     const rack::ElementState& State() const { return state_; }
     void SetHorz(float x, float cx);
     void SetVert(float y, float cy);
     // Moves to (x, y) metres keeping the size, and runs the update handling.
     void SetPos(float x, float y);
+    // The size from the left and top edges, cut where the sheet ends.
     void SetSize(float cx, float cy);
+    // Moves the element onto its parent when it lies past it (once it is added).
+    void HoldOnParent();
     DCtrl* PlaceByZoom();
     float Depth() const { return depth_; }
     rack::PixelRect ControlRect() const;
@@ -107,8 +112,10 @@ public:
     bool IsSlave() const { return state_.slave; }
     void MoveRequest(int dx, int dy);
     void MoveBy(int dx, int dy);
-    // A move of (dx, dy) pixels that shifts the metres by shift (MoveWithin).
-    void MoveBy(int dx, int dy, const rack::MetreShift& shift);
+    // A movable, unlocked element moves to place (metres, held on its parent), telling its owner
+    // first (Moving); a resizable, unlocked one takes place as a resize (Resized).
+    void MoveTo(const rack::MetreRect& place);
+    void ResizeTo(const rack::MetreRect& place);
     void MoveSelectedChildren(int dx, int dy);
     std::vector<DCtrl*> ChildrenInRect(const rack::PixelRect& rect) const;
 
@@ -130,6 +137,8 @@ public:
     bool IsModeElement() const;
     DParentCtrl* Canvas() const;
     DRectCtrl* HandleFrame() const { return frame_; }
+    // The metres of the sheet or container the element lies on (none without a parent).
+    std::optional<rack::MetreRect> ParentMetres() const;
 
     std::function<void(DCtrl*, int code, int value, QPoint point)> WhenEvent;
     // Asked for the element's menu by a right press on it or its frame, once the press is over:
@@ -150,6 +159,7 @@ protected:
     void SetDepth(float depth) { depth_ = depth; }
     rack::ElementState& MutableState() { return state_; }
 
+    // The mouse goes to the canvas's pointer (an element in a container is selected by a press).
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -160,20 +170,19 @@ protected:
 private:
     // Asks WhenMenu for the element's menu after the current event.
     void requestMenu(QPoint at);
-    void rightPressOnFrame(QPoint at);
     EmbeddedDrag::Owner dragOwner();
-    void OnFrameChanged();
+    // The one way the metres change: held on the parent, then the control placed from them.
+    void setRect(const rack::MetreRect& rect);
+    rack::MetreRect held(const rack::MetreRect& rect) const;
+    // A move of the left and top edges there, the size kept.
+    void shiftTo(float left, float top);
     void placeControl();
-    void holdPlace();
     void hideFrame();
-    // The metres of the sheet or container the element lies on, from its left and top edges.
-    rack::MetreRect parentMetres() const;
 
     std::vector<rack::MetreRect> embeddedRects_;
     std::vector<QPointer<QWidget>> embedded_;
     rack::ElementState state_;
     bool selected_ = false;
-    bool reselectOnRelease_ = false;
     std::vector<QPointer<DCtrl>> selectedChildren_;
     bool rubberBandAllowed_ = true;
     bool container_ = false;
@@ -185,18 +194,13 @@ private:
     std::unique_ptr<EmbeddedDrag> controlDrag_;
     float depth_ = 0.0f;
     bool transparent_ = false;
-    // Where the element was, in pixels and metres, when the drag of its frame started.
-    struct ResizeStart {
-        rack::PixelRect pixels;
-        rack::MetreRect metres;
-    };
-    std::optional<ResizeStart> resizeFrom_;
+    // The size the element had before its moves, with the place the last move left it at: valid
+    // while the metres are still that place.
+    std::optional<std::pair<rack::MetreRect, rack::MetrePoint>> sizeBeforeMoves_;
 };
 
-// Moves the movable, unlocked elements by (dx, dy), the delta cut so that the movable ones stay
-// inside view (pixels of their parent, whose metres are sheet); where they reach an edge of the
-// sheet, they reach it in metres too.
-void MoveWithin(const std::vector<DCtrl*>& elements, const rack::PixelRect& view, const rack::MetreRect& sheet, int dx,
-                int dy);
+// Moves the movable, unlocked elements by shift metres, cut so that the movable ones stay within
+// area (rack::ClipShift).
+void ShiftWithin(const std::vector<DCtrl*>& elements, const rack::MetreRect& area, rack::MetrePoint shift);
 
 } // namespace designer

@@ -1,7 +1,9 @@
 #include "designer/DParentCtrl.h"
 
+#include "designer/CanvasPointer.h"
 #include "designer/DCtrl.h"
 #include "designer/RackNamePlacer.h"
+#include "rack/SheetPlace.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -28,9 +30,11 @@ QColor ToQColor(rack::Colour colour) { return QColor(rack::Red(colour), rack::Gr
 
 rack::Colour FromQColor(const QColor& colour) { return rack::MakeColour(colour.red(), colour.green(), colour.blue()); }
 
-DParentCtrl::DParentCtrl(QWidget* parent) : QWidget(parent), rackNames_(std::make_unique<RackNamePlacer>(*this))
+DParentCtrl::DParentCtrl(QWidget* parent)
+    : QWidget(parent), rackNames_(std::make_unique<RackNamePlacer>(*this))
 {
     setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
     // The right press is the sheet's own (WhenRightClick); the window's menu does not follow it.
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAcceptDrops(true);
@@ -38,10 +42,7 @@ DParentCtrl::DParentCtrl(QWidget* parent) : QWidget(parent), rackNames_(std::mak
     selectionFrame_ = new DRectCtrl(this);
     selectionFrame_->SetStyle(DRectCtrl::ElementStyle());
     selectionFrame_->hide();
-    selectionFrame_->WhenPressOutside = [this](QPoint, Qt::KeyboardModifiers) { Select({}); };
-    selectionFrame_->WhenAction = [this] { OnSelectionFrameChanged(); };
-    selectionFrame_->WhenRightPress = [this](QPoint at) { SelectionMenu(at); };
-    rubberBand_ = new QRubberBand(QRubberBand::Rectangle, this);
+    pointer_ = std::make_unique<CanvasPointer>(*this);
     RunMenu = [](QMenu& menu) { menu.exec(QCursor::pos()); };
 }
 
@@ -120,7 +121,7 @@ std::vector<QWidget*> DParentCtrl::StackTopFirst() const
     const QObjectList kids = children();
     for (auto child = kids.rbegin(); child != kids.rend(); ++child) {
         auto* widget = qobject_cast<QWidget*>(*child);
-        if (widget && widget != rubberBand_ && !widget->isHidden())
+        if (widget && !qobject_cast<QRubberBand*>(widget) && !widget->isHidden())
             stack.push_back(widget);
     }
     return stack;
@@ -228,20 +229,10 @@ std::vector<DCtrl*> DParentCtrl::ElementsInRect(const rack::PixelRect& area) con
     return found;
 }
 
-DCtrl* DParentCtrl::ElementAt(QPoint point) const
-{
-    for (QWidget* widget : StackTopFirst()) {
-        auto* element = dynamic_cast<DCtrl*>(widget);
-        if (element && !element->IsSlave() && element->ControlRect().Contains(rack::PixelPoint{point.x(), point.y()}))
-            return element;
-    }
-    return nullptr;
-}
-
 QPointF DParentCtrl::PixelToMetres(QPoint point) const
 {
-    const float r = 1.0f / zoom_;
-    return {static_cast<double>(static_cast<float>(point.x()) * r), static_cast<double>(static_cast<float>(point.y()) * r)};
+    const rack::MetrePoint metres = rack::PixelsToMetres(rack::PixelPoint{point.x(), point.y()}, zoom_);
+    return {static_cast<double>(metres.x), static_cast<double>(metres.y)};
 }
 
 void DParentCtrl::MoveSelection(int dx, int dy)
@@ -249,40 +240,22 @@ void DParentCtrl::MoveSelection(int dx, int dy)
     {
         // The names around the moved elements find their place once, after all of them moved.
         const RackNamePlacer::Batch batch(*rackNames_);
-        MoveWithin(Selection(), ToPixelRect(rect()), SheetRect(), dx, dy);
+        const float scale = rack::PixelsPerMetre();
+        ShiftWithin(Selection(), SheetRect(), {rack::PixelsToMetres(dx, scale), rack::PixelsToMetres(dy, scale)});
     }
+    SelectionMoved();
+}
+
+void DParentCtrl::SelectionMoved()
+{
     if (WhenSelectionMoved)
         WhenSelectionMoved();
 }
 
-void DParentCtrl::OnSelectionFrameChanged()
-{
-    const std::vector<DCtrl*> selection = Selection();
-    const auto framed = selectionFrame_->GetData();
-    const auto bounds = SelectionRect(selection);
-    if (selection.empty() || !framed || !bounds) {
-        selectionFrame_->hide();
-        return;
-    }
-    MoveSelection(framed->left + 1 - bounds->left, framed->top + 1 - bounds->top);
-    // Where the sheet's edge held the selection back, the frame goes back around it; the drag
-    // goes on from where it started.
-    UpdateSelectionFrame();
-}
-
 void DParentCtrl::OnElementEvent(DCtrl* element, int code, int value, QPoint point)
 {
-    if (code != ElementEvent::PressOutside) {
-        if (WhenElementEvent)
-            WhenElementEvent(element, code, value, point);
-        return;
-    }
-    for (DCtrl* candidate : childElements())
-        if (!candidate->IsSlave() && candidate->ControlRect().Contains(rack::PixelPoint{point.x(), point.y()})) {
-            Select({candidate});
-            return;
-        }
-    Select({});
+    if (WhenElementEvent)
+        WhenElementEvent(element, code, value, point);
 }
 
 void DParentCtrl::MoveInZOrder(DCtrl* element, int delta)
@@ -330,15 +303,8 @@ void DParentCtrl::ElementMenu(QPoint, DCtrl* element)
         RunMenu(menu);
 }
 
-void DParentCtrl::SelectionMenu(QPoint point)
+void DParentCtrl::SelectionMenu(QPoint)
 {
-    // The frame around the selection covers what lies between its elements: a right press on an
-    // element that is not selected is that element's alone.
-    DCtrl* under = ElementAt(point);
-    if (under && std::find(selection_.begin(), selection_.end(), under) == selection_.end()) {
-        under->RightPress(under->mapFrom(this, point), Qt::NoModifier);
-        return;
-    }
     QMenu menu(this);
     if (WhenMenu)
         WhenMenu(menu, nullptr);
@@ -346,14 +312,26 @@ void DParentCtrl::SelectionMenu(QPoint point)
         RunMenu(menu);
 }
 
+rack::MetrePoint DParentCtrl::ElementsReach() const
+{
+    rack::MetrePoint reach;
+    for (DCtrl* element : childElements())
+        if (!element->IsSlave()) {
+            reach.x = std::max(reach.x, element->Rect().right);
+            reach.y = std::max(reach.y, element->Rect().bottom);
+        }
+    return reach;
+}
+
 void DParentCtrl::SetSheetSize(double width, double height)
 {
     const rack::MetreRect before{0, static_cast<float>(sheetWidth_), 0, static_cast<float>(sheetHeight_)};
-    sheetWidth_ = width;
-    sheetHeight_ = height;
+    const rack::MetrePoint reach = ElementsReach();
+    sheetWidth_ = std::max(width, static_cast<double>(reach.x));
+    sheetHeight_ = std::max(height, static_cast<double>(reach.y));
     update();
     // Names the old edge held back may have room now, or lose it.
-    rackNames_->Changed(rack::Union(before, {0, static_cast<float>(width), 0, static_cast<float>(height)}));
+    rackNames_->Changed(rack::Union(before, SheetRect()));
 }
 
 void DParentCtrl::SetGridShown(bool on)
@@ -399,41 +377,23 @@ void DParentCtrl::paintEvent(QPaintEvent* event)
 
 void DParentCtrl::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint at = event->position().toPoint();
-    if (event->button() == Qt::RightButton) {
-        if (WhenRightClick)
-            WhenRightClick(at);
-        return;
-    }
-    if (event->button() != Qt::LeftButton)
-        return;
-    setFocus();
-    if (!rubberBandAllowed_) {
-        Select({});
-        return;
-    }
-    rubberOrigin_ = at;
-    rubberBand_->setGeometry(QRect(at, QSize()));
-    rubberBand_->show();
+    pointer_->Press(event->position().toPoint(), event->button(), event->modifiers());
 }
 
 void DParentCtrl::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!rubberBand_->isHidden())
-        rubberBand_->setGeometry(QRect(rubberOrigin_, event->position().toPoint()).normalized());
+    pointer_->Move(event->position().toPoint(), event->buttons(), event->modifiers(), this);
 }
 
 void DParentCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !!rubberBand_->isHidden())
-        return;
-    rubberBand_->hide();
-    const QRect band = QRect(rubberOrigin_, event->position().toPoint()).normalized();
-    const rack::PixelRect area{band.left(), band.top(), band.left() + band.width() - 1, band.top() + band.height() - 1};
-    if (area.Width() > 0 && area.Height() > 0)
-        Select(ElementsInRect(area));
-    else
-        Select({});
+    pointer_->Release(event->position().toPoint(), event->button());
+}
+
+void DParentCtrl::RightClicked(QPoint point)
+{
+    if (WhenRightClick)
+        WhenRightClick(point);
 }
 
 void DParentCtrl::keyPressEvent(QKeyEvent* event)

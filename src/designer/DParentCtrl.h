@@ -2,11 +2,11 @@
 
 // The rack designer's drawing sheet: the control all top-level elements lie on. It paints the
 // sheet's background and metre grid (only where exposed), keeps the selection (one element with
-// its own frame, or several framed together), selects by click, Shift-click and rubber band,
-// moves the selection with the arrow keys and its frame, changes an element's place in the
-// z-order from its menu, scales every element when the zoom changes, keeps a mode (1: the
-// grouping mode of one group tile) and the names of the devices in racks where they find room.
-// GUI thread only.
+// its own frame, or several framed together), owns the pointer on the sheet (CanvasPointer:
+// selection by click, Shift-click and rubber band, drags that move or resize), moves the selection
+// with the arrow keys, changes an element's place in the z-order from its menu, scales every
+// element when the zoom changes, keeps a mode (1: the grouping mode of one group tile) and the
+// names of the devices in racks where they find room. GUI thread only.
 
 #include "rack/CanvasGeometry.h"
 #include "rack/ElementData.h"
@@ -23,10 +23,10 @@
 #include <vector>
 
 class QMenu;
-class QRubberBand;
 
 namespace designer {
 
+class CanvasPointer;
 class DCtrl;
 class RackNamePlacer;
 
@@ -62,13 +62,19 @@ public:
     bool SelectElement(DCtrl* element, Qt::KeyboardModifiers keys);
     void ClearSelection();
     std::vector<DCtrl*> Selection() const;
+    // Moves the selection by (dx, dy) pixels' metres, held on the sheet (the arrow keys).
     void MoveSelection(int dx, int dy);
+    // Tells that the selection moved (the pointer dragged it).
+    void SelectionMoved();
     void UpdateSelectionFrame();
     std::optional<rack::PixelRect> SelectionRect(const std::vector<DCtrl*>& elements) const;
     std::vector<DCtrl*> ElementsInRect(const rack::PixelRect& rect) const;
-    // The topmost element under a point that is no caption; null on the bare sheet.
-    DCtrl* ElementAt(QPoint point) const;
     QPointF PixelToMetres(QPoint point) const;
+    // The pointer on the sheet: every mouse event on the sheet and its elements goes there.
+    CanvasPointer& Pointer() { return *pointer_; }
+    bool IsRubberBandAllowed() const { return rubberBandAllowed_; }
+    // A right press on the bare sheet.
+    void RightClicked(QPoint point);
     DCtrl* GetModeElement() const;
     void BroadcastMode();
     void MoveInZOrder(DCtrl* element, int delta);
@@ -80,8 +86,11 @@ public:
     // Every child control that is shown, topmost first.
     std::vector<QWidget*> StackTopFirst() const;
 
-    // The sheet.
+    // The sheet, never smaller than what the elements on it reach: a size below that is taken up
+    // to it, so every element stays on the sheet.
     void SetSheetSize(double width, double height);
+    // How far right and down the elements on the sheet reach (captions aside); 0 for none.
+    rack::MetrePoint ElementsReach() const;
     double SheetWidth() const { return sheetWidth_; }
     double SheetHeight() const { return sheetHeight_; }
     // The sheet in metres as elements hold their edges (single precision), from (0, 0).
@@ -115,7 +124,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void OnSelectionFrameChanged();
     void showSelectionFrame(const std::vector<DCtrl*>& elements);
     std::vector<DCtrl*> childElements() const;
     bool offerDrop(QDropEvent* event, bool isDrop);
@@ -133,9 +141,8 @@ private:
     float pitchY_ = 1.0f;
     int mode_ = 0;
     QPointer<DCtrl> modeElement_;
-    QRubberBand* rubberBand_ = nullptr;
-    QPoint rubberOrigin_;
     std::unique_ptr<RackNamePlacer> rackNames_;
+    std::unique_ptr<CanvasPointer> pointer_;
 };
 
 // Qt colour from a designer colour and back.

@@ -1,18 +1,16 @@
 #pragma once
 
 // The designer's selection frame: a transparent control over the whole canvas (or a container)
-// that frames a rectangle with a centre handle and, when handles are on, eight resize handles.
-// Dragging moves or resizes the rectangle (snapped to 4 pixels unless Alt is held; Ctrl keeps
-// the proportions, Shift mirrors around the centre) and raises WhenAction on every step; the
-// owner applies the change. A press outside the rectangle and a right press are reported.
-// GUI thread only.
+// that draws a framed rectangle with a centre handle and, when handles are on, eight resize
+// handles, and during a drag the rectangle's corners and size. It only shows: the pointer on the
+// sheet decides what a press on it does (CanvasPointer) and the owner sets the rectangle from what
+// it frames. Presses pass through it to what lies under the pointer. GUI thread only.
 
-#include "rack/HandleFrameState.h"
+#include "rack/HandleGeometry.h"
 
 #include <QColor>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 namespace designer {
@@ -35,53 +33,36 @@ public:
     explicit DRectCtrl(QWidget* parent = nullptr);
 
     void SetStyle(const Style& style);
+    int HandleSize() const { return style_.handleSize; }
     void SetHandles(bool on);
-    bool HasHandles() const { return state_.HasHandles(); }
+    bool HasHandles() const { return handles_; }
     // The framed rectangle in this control's coordinates; none frames nothing.
     void SetData(std::optional<rack::PixelRect> rect);
-    std::optional<rack::PixelRect> GetData() const { return state_.Rect(); }
-    // The frame takes the presses on its border and handles and, unless its inside is open,
-    // inside the rectangle; every other press reaches what lies under it. An open inside suits
-    // an owner that hands the presses on its area to the frame itself (ForwardPress).
-    void SetInsideOpen(bool on);
-    // What a resize by the handles may make of the rectangle (rack::DragLimits); none: anything.
-    void SetLimits(std::optional<rack::DragLimits> limits) { state_.SetLimits(limits); }
-
-    std::function<void()> WhenAction;
-    // A drag starts from the rectangle as it is now (before its first WhenAction).
-    std::function<void()> WhenDragStart;
-    std::function<void(QPoint, Qt::KeyboardModifiers)> WhenPressOutside;
-    std::function<void(QPoint)> WhenRightPress;
-
-    // The mouse of an element lying under the frame: its press inside the frame, its moves with
-    // the left button held and its release drag the frame as if they had reached it (points in
-    // this control's coordinates).
-    void ForwardPress(QPoint point);
-    void ForwardMove(QPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
-    void ForwardRelease();
+    std::optional<rack::PixelRect> GetData() const { return rect_; }
+    // The part of the frame under a point (rack::HitTest with the style's handle size).
+    int HitTest(QPoint point) const;
+    // Whether the frame is drawn over the point: along its border (as far as a handle reaches) or
+    // on its centre handle. What lies there is the frame's.
+    bool Covers(QPoint point) const;
+    // While a drag of what it frames is under way, the frame shows the rectangle's corners and size.
+    void SetDragging(bool on);
+    bool IsDragging() const { return dragging_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    // Hiding the frame ends its press: no drag goes on and no size text stays.
+    // A hidden frame shows no drag any more.
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void endPress();
-    // Limits the frame's share of the mouse to the part it takes.
-    void updateTakenArea();
-    void apply(const rack::HandleFrameState::Step& step, const std::optional<rack::PixelRect>& before);
-    void setFrameCursor(rack::FrameCursor cursor);
     // The area a rectangle and its handles cover.
     QRect paintArea(const std::optional<rack::PixelRect>& rect) const;
     QRect textArea() const;
     QString rectText() const;
 
-    rack::HandleFrameState state_;
     Style style_;
-    bool insideOpen_ = false;
+    std::optional<rack::PixelRect> rect_;
+    bool handles_ = false;
+    bool dragging_ = false;
 };
 
 } // namespace designer

@@ -36,7 +36,8 @@ bool EmbeddedDrag::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
         return onMove(*static_cast<QMouseEvent*>(event));
     case QEvent::MouseButtonRelease:
-        return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && onRelease(*widget);
+        return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+               onRelease(*widget, *static_cast<QMouseEvent*>(event));
     default:
         return false;
     }
@@ -44,10 +45,25 @@ bool EmbeddedDrag::eventFilter(QObject* watched, QEvent* event)
 
 bool EmbeddedDrag::onPress(QWidget& control, const QMouseEvent& event)
 {
-    // Another button during a held press ends it: the control never saw that press.
+    const QPoint at = event.globalPosition().toPoint();
+    // Another button during a drag is the owner's; during a held press it ends the press, which
+    // the control never saw.
+    if ((forwarding_ || (heldPress_ && dragging_)) && event.button() != Qt::LeftButton) {
+        forget();
+        forwarding_ = false;
+        if (owner_.press)
+            owner_.press(at, event.button(), event.modifiers());
+        return true;
+    }
+    if (!heldPress_ && owner_.framed && owner_.framed(at)) {
+        forwarding_ = event.button() == Qt::LeftButton;
+        if (owner_.press)
+            owner_.press(at, event.button(), event.modifiers());
+        return true;
+    }
     if (heldPress_) {
         if (dragging_ && owner_.endDrag)
-            owner_.endDrag();
+            owner_.endDrag(event.globalPosition().toPoint());
         forget();
     }
     if (event.button() != Qt::LeftButton || !owner_.takesDrags || !owner_.takesDrags())
@@ -60,12 +76,23 @@ bool EmbeddedDrag::onPress(QWidget& control, const QMouseEvent& event)
 
 bool EmbeddedDrag::onMove(const QMouseEvent& event)
 {
+    if (forwarding_) {
+        if (event.buttons().testFlag(Qt::LeftButton)) {
+            if (owner_.drag)
+                owner_.drag(event.globalPosition().toPoint(), event.buttons(), event.modifiers());
+        } else {
+            forwarding_ = false;
+            if (owner_.endDrag)
+                owner_.endDrag(event.globalPosition().toPoint());
+        }
+        return true;
+    }
     if (!heldPress_)
         return false;
     if (!event.buttons().testFlag(Qt::LeftButton)) {
         // The release went elsewhere (the window lost the mouse): the press is over.
         if (dragging_ && owner_.endDrag)
-            owner_.endDrag();
+            owner_.endDrag(event.globalPosition().toPoint());
         forget();
         return false;
     }
@@ -81,14 +108,20 @@ bool EmbeddedDrag::onMove(const QMouseEvent& event)
     return true;
 }
 
-bool EmbeddedDrag::onRelease(QWidget& control)
+bool EmbeddedDrag::onRelease(QWidget& control, const QMouseEvent& event)
 {
+    if (forwarding_) {
+        forwarding_ = false;
+        if (owner_.endDrag)
+            owner_.endDrag(event.globalPosition().toPoint());
+        return true;
+    }
     if (!heldPress_)
         return false;
     if (dragging_) {
         forget();
         if (owner_.endDrag)
-            owner_.endDrag();
+            owner_.endDrag(event.globalPosition().toPoint());
         return true;
     }
     if (pressed_ == &control && !giveBackPress())

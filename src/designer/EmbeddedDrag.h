@@ -5,6 +5,8 @@
 // moved past the platform's drag distance it becomes a drag of the element from the point
 // pressed, and the control sees nothing of it (a button keeps its state, a slider its value);
 // released before that, the control gets its press back and then the release, as a plain click.
+// A press where a frame is drawn over the control (its border or a handle) is the frame's at once,
+// and so is another button pressed during a drag: the owner gets them, the control nothing.
 // GUI thread only.
 
 #include <QObject>
@@ -24,9 +26,13 @@ public:
     // What the owning element does; the points are global.
     struct Owner {
         std::function<bool()> takesDrags;
+        // Whether a frame is drawn over the point (its presses are the owner's).
+        std::function<bool(QPoint at)> framed;
+        // A press that is the owner's: where a frame is drawn, or another button during a drag.
+        std::function<void(QPoint at, Qt::MouseButton, Qt::KeyboardModifiers)> press;
         std::function<void(QPoint from)> startDrag;
         std::function<void(QPoint to, Qt::MouseButtons, Qt::KeyboardModifiers)> drag;
-        std::function<void()> endDrag;
+        std::function<void(QPoint at)> endDrag;
     };
 
     explicit EmbeddedDrag(Owner owner);
@@ -41,7 +47,7 @@ protected:
 private:
     bool onPress(QWidget& control, const QMouseEvent& event);
     bool onMove(const QMouseEvent& event);
-    bool onRelease(QWidget& control);
+    bool onRelease(QWidget& control, const QMouseEvent& event);
     bool giveBackPress();
     void forget();
 
@@ -50,6 +56,8 @@ private:
     std::unique_ptr<QMouseEvent> heldPress_;
     bool dragging_ = false;
     bool givingBack_ = false;
+    // A left press the owner took where a frame is drawn: its moves and release are the owner's.
+    bool forwarding_ = false;
 };
 
 } // namespace designer

@@ -28,7 +28,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace designer {
 
@@ -38,6 +40,8 @@ using namespace rack::Prop;
 
 constexpr int kRowHeight = 26;
 constexpr int kPlannedDevice = 4;
+constexpr double kLeastSheet = 1.0;
+constexpr double kMostSheet = 100.0;
 enum Column { kLabel, kValue, kTypeId, kCtrl, kDeleteCtrl, kCustom, kColumns };
 const char* const kColourProperty = "colour";
 
@@ -49,6 +53,51 @@ QDoubleSpinBox* RealEditor(double value, double minimum, double maximum)
     spin->setSingleStep(0.1);
     spin->setValue(value);
     return spin;
+}
+
+// The room the place rows of an element have: it stays on its sheet (or in its container).
+struct Room {
+    double low;
+    double high;
+};
+
+std::optional<Room> PlaceRoom(int id, const DCtrl& e)
+{
+    const rack::MetreRect area = e.ParentMetres().value_or(rack::MetreRect{0, rack::kMaxMetres, 0, rack::kMaxMetres});
+    const rack::MetreRect r = e.Rect();
+    switch (id) {
+    case Left:
+        return Room{area.left, std::max(area.left, area.right - r.Width())};
+    case Top:
+        return Room{area.top, std::max(area.top, area.bottom - r.Height())};
+    case Width:
+        return Room{rack::kMinElementSize, std::max(rack::kMinElementSize, area.right - r.left)};
+    case Height:
+        return Room{rack::kMinElementSize, std::max(rack::kMinElementSize, area.bottom - r.top)};
+    default:
+        return std::nullopt;
+    }
+}
+
+double PlaceValue(int id, const rack::MetreRect& r)
+{
+    switch (id) {
+    case Left:
+        return r.left;
+    case Top:
+        return r.top;
+    case Width:
+        return r.Width();
+    default:
+        return r.Height();
+    }
+}
+
+// The least size a spin box of four decimals shows that is no smaller than metres.
+double AtLeastShown(double metres)
+{
+    const double shown = std::round(metres * 1e4) / 1e4;
+    return shown < metres ? shown + 1e-4 : shown;
 }
 
 QSpinBox* IntEditor(int value, int minimum, int maximum)
@@ -196,23 +245,27 @@ void PropertiesWindow::ShowPlaces()
     const DCtrl* element = elements_.empty() ? nullptr : elements_.front().data();
     if (!element)
         return;
-    const rack::MetreRect r = element->Rect();
     filling_ = true;
     for (size_t row = 0; row < rows_.size(); ++row) {
-        double value = 0;
-        switch (rows_[row].id) {
-        case Left: value = r.left; break;
-        case Top: value = r.top; break;
-        case Width: value = r.Width(); break;
-        case Height: value = r.Height(); break;
-        default: continue;
-        }
+        const auto room = PlaceRoom(rows_[row].id, *element);
+        if (!room)
+            continue;
+        const double value = PlaceValue(rows_[row].id, element->Rect());
         const int at = static_cast<int>(row);
         grid_->item(at, kValue)->setData(Qt::UserRole, value);
         if (auto* spin = qobject_cast<QDoubleSpinBox*>(grid_->cellWidget(at, kValue)))
-            spin->setValue(value);
+            showRoom(*spin, room->low, room->high, value);
     }
     filling_ = false;
+}
+
+// The room a place row has, and why it ends where it does: the element stays on the sheet.
+void PropertiesWindow::showRoom(QDoubleSpinBox& spin, double low, double high, double value) const
+{
+    spin.setRange(low, high);
+    spin.setValue(value);
+    spin.setToolTip(tr("%1 to %2 m: the element stays on the sheet.")
+                        .arg(spin.textFromValue(spin.minimum()), spin.textFromValue(spin.maximum())));
 }
 
 void PropertiesWindow::ShowFilename(const DCtrl& element)
@@ -289,7 +342,6 @@ void PropertiesWindow::addRow(int id, const QString& label, const QVariant& show
 
 void PropertiesWindow::addPropertyRow(int id, DCtrl* e)
 {
-    const rack::MetreRect r = e->Rect();
     const auto button = [this](const char* text) { return new QPushButton(tr(text)); };
     switch (id) {
     case Type:
@@ -298,26 +350,17 @@ void PropertiesWindow::addPropertyRow(int id, DCtrl* e)
     case TypeName:
         addRow(id, tr("TypeName"), QString::fromStdString(e->GetTypeName()), nullptr, e, false);
         return;
-    case Left: {
-        double sheet = 100.0;
-        request(2, 0, 0, &sheet);
-        addRow(id, tr("Left"), r.left, RealEditor(r.left, 0, std::max(sheet, 10.0)), e, true);
-        return;
-    }
+    case Left:
     case Top:
-        addRow(id, tr("Top"), r.top, RealEditor(r.top, 0, rack::kMaxMetres), e, true);
+    case Width:
+    case Height:
+        addPlaceRow(id, *e);
         return;
     case Name: {
         auto* edit = new QLineEdit(QString::fromStdString(e->GetName()));
         addRow(id, tr("Name"), edit->text(), edit, e, true);
         return;
     }
-    case Width:
-        addRow(id, tr("Width"), r.Width(), RealEditor(r.Width(), rack::kMinElementSize, rack::kMaxMetres), e, true);
-        return;
-    case Height:
-        addRow(id, tr("Height"), r.Height(), RealEditor(r.Height(), rack::kMinElementSize, rack::kMaxMetres), e, true);
-        return;
     case Lock:
         lock_ = new QCheckBox;
         lock_->setChecked(e->IsLocked());
@@ -416,6 +459,16 @@ void PropertiesWindow::addPropertyRow(int id, DCtrl* e)
     }
 }
 
+void PropertiesWindow::addPlaceRow(int id, DCtrl& e)
+{
+    const Room room = *PlaceRoom(id, e);
+    const double value = PlaceValue(id, e.Rect());
+    auto* spin = RealEditor(value, room.low, room.high);
+    showRoom(*spin, room.low, room.high, value);
+    const QString label = id == Left ? tr("Left") : id == Top ? tr("Top") : id == Width ? tr("Width") : tr("Height");
+    addRow(id, label, value, spin, &e, true);
+}
+
 void PropertiesWindow::addChannelRows(DCtrl*)
 {
     if (!grouping_)
@@ -450,10 +503,11 @@ void PropertiesWindow::addSheetRows()
     request(10, 0, 0, &backColour);
     request(12, 0, 0, &pitchX);
     request(14, 0, 0, &pitchY);
+    const rack::MetrePoint reach = SheetReach ? SheetReach() : rack::MetrePoint{};
     if (hooked && width > 0)
-        addRow(SheetWidth, tr("Sheet Width"), width, RealEditor(width, 1.0, 100.0), nullptr, true);
+        addRow(SheetWidth, tr("Sheet Width"), width, sheetSizeEditor(width, reach.x), nullptr, true);
     if (hooked && height > 0)
-        addRow(SheetHeight, tr("Sheet Height"), height, RealEditor(height, 1.0, 100.0), nullptr, true);
+        addRow(SheetHeight, tr("Sheet Height"), height, sheetSizeEditor(height, reach.y), nullptr, true);
     if (hooked && shown != -1) {
         showGrid_ = new QCheckBox;
         showGrid_->setChecked(shown != 0);
@@ -465,6 +519,30 @@ void PropertiesWindow::addSheetRows()
         addRow(GridX, tr("Grid-X"), pitchX, RealEditor(pitchX, 0.1, 10.0), nullptr, true);
     if (hooked && pitchY != -1.0f)
         addRow(GridY, tr("Grid-Y"), pitchY, RealEditor(pitchY, 0.1, 10.0), nullptr, true);
+}
+
+// A sheet takes 1 to 100 m, and no size smaller than its elements reach: the row says so.
+QWidget* PropertiesWindow::sheetSizeEditor(double size, float reach) const
+{
+    const double least = std::max(kLeastSheet, AtLeastShown(reach));
+    auto* spin = RealEditor(size, least, std::max({kMostSheet, least, size}));
+    if (least > kLeastSheet)
+        spin->setToolTip(tr("At least %1 m: the elements on the sheet reach that far.").arg(spin->textFromValue(least)));
+    return spin;
+}
+
+// The size the sheet took, which the row shows.
+void PropertiesWindow::showSheetSize(int row, int code)
+{
+    double size = 0;
+    request(code, 0, 0, &size);
+    auto* spin = qobject_cast<QDoubleSpinBox*>(grid_->cellWidget(row, kValue));
+    if (!spin || size <= 0)
+        return;
+    filling_ = true;
+    grid_->item(row, kValue)->setData(Qt::UserRole, size);
+    spin->setValue(size);
+    filling_ = false;
 }
 
 void PropertiesWindow::request(int code, int value, double real, void* out) const
@@ -514,9 +592,11 @@ void PropertiesWindow::ApplyRow(int row)
     switch (at.id) {
     case Left:
         forEach([&](DCtrl& e) { e.SetPos(static_cast<float>(realOf(row)), e.Rect().top); });
+        ShowPlaces();
         break;
     case Top:
         forEach([&](DCtrl& e) { e.SetPos(e.Rect().left, static_cast<float>(realOf(row))); });
+        ShowPlaces();
         break;
     case Name: {
         auto* edit = qobject_cast<QLineEdit*>(grid_->cellWidget(row, kValue));
@@ -534,12 +614,14 @@ void PropertiesWindow::ApplyRow(int row)
         if (rowElement) {
             const float height = rowElement->Rect().Height();
             forEach([&](DCtrl& e) { e.SetSize(static_cast<float>(realOf(row)), height); });
+            ShowPlaces();
         }
         break;
     case Height:
         if (rowElement) {
             const float width = rowElement->Rect().Width();
             forEach([&](DCtrl& e) { e.SetSize(width, static_cast<float>(realOf(row))); });
+            ShowPlaces();
         }
         break;
     case Lock:
@@ -612,9 +694,11 @@ void PropertiesWindow::ApplyRow(int row)
         break;
     case SheetWidth:
         request(1, 0, realOf(row), nullptr);
+        showSheetSize(row, 2);
         break;
     case SheetHeight:
         request(3, 0, realOf(row), nullptr);
+        showSheetSize(row, 4);
         break;
     case ShowGrid:
         request(5, showGrid_->isChecked() ? 1 : 0, 0, nullptr);

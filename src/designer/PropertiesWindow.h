@@ -7,6 +7,7 @@
 // its group table and, in grouping mode, a switch per channel of the current channel group.
 // GUI thread only.
 
+#include "rack/Geometry.h"
 #include "rack/PropertiesC.h"
 
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <vector>
 
 class QCheckBox;
+class QDoubleSpinBox;
 class QTableWidget;
 
 namespace designer {
@@ -29,7 +31,8 @@ public:
 
     // Rebuilds the rows for a new selection (the sheet's rows for none).
     void SetElements(const std::vector<DCtrl*>& elements);
-    // Shows the place and size of the selection again, after it moved.
+    // Shows the place and size of the selection again, after it moved, with the room each has on
+    // the sheet.
     void ShowPlaces();
     // Shows the file of element again, after it took a file in or refused one.
     void ShowFilename(const DCtrl& element);
@@ -37,6 +40,8 @@ public:
     std::function<void(int code, int value, double real, void* out)> WhenRequest;
     // Raised after an edit was applied (names and places may have changed).
     std::function<void()> WhenApplied;
+    // How far the elements on the sheet reach: the sheet's rows take no smaller size.
+    std::function<rack::MetrePoint()> SheetReach;
     // Set while the designer is in grouping mode: the channel rows exist only then.
     void SetGrouping(bool on) { grouping_ = on; }
     bool IsGrouping() const { return grouping_; }
@@ -60,9 +65,15 @@ private:
         int channel;
     };
     void addPropertyRow(int id, DCtrl* element);
+    // Left, Top, Width or Height of an element, within the room it has on the sheet.
+    void addPlaceRow(int id, DCtrl& element);
     void addRow(int id, const QString& label, const QVariant& shown, QWidget* editor, DCtrl* element, bool own,
                 int channel = -1);
     void addSheetRows();
+    void showRoom(QDoubleSpinBox& spin, double low, double high, double value) const;
+    // The editor of a sheet size (SheetWidth, SheetHeight): no smaller than the elements reach.
+    QWidget* sheetSizeEditor(double size, float reach) const;
+    void showSheetSize(int row, int code);
     void addChannelRows(DCtrl* element);
     void clearRows();
     void fitRowHeight();

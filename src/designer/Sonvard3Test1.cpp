@@ -140,6 +140,7 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
     properties_ = new PropertiesWindow(this, [this](std::string_view key) { return Tr(key); });
     properties_->setObjectName("Properties");
     properties_->WhenRequest = [this](int code, int value, double real, void* out) { SheetCommand(code, value, real, out); };
+    properties_->SheetReach = [this] { return canvas_->ElementsReach(); };
     // An edit may move elements: a frame around several follows them.
     properties_->WhenApplied = [this] {
         canvas_->UpdateSelectionFrame();
@@ -158,6 +159,7 @@ Sonvard3Test1::~Sonvard3Test1()
     // after the designer's members are gone: from now on it reaches the designer no more.
     properties_->WhenApplied = nullptr;
     properties_->WhenRequest = nullptr;
+    properties_->SheetReach = nullptr;
     qApp->removeEventFilter(wheelFilter_.get());
     saveLayout();
     {
@@ -320,22 +322,13 @@ void Sonvard3Test1::SetSheetSize(double width, double height)
     resizeCanvasToSheet();
     const QSize view = scroller_->viewport()->size();
     if (view.width() > 0 && view.height() > 0 && scroller_->isVisible())
-        minimumZoom_ = rack::MinimumZoom(view.width(), view.height(), width, height);
+        minimumZoom_ = rack::MinimumZoom(view.width(), view.height(), canvas_->SheetWidth(), canvas_->SheetHeight());
 }
 
 void Sonvard3Test1::resizeCanvasToSheet()
 {
     const rack::PixelRect sheet = rack::PlaceRect(canvas_->SheetRect(), rack::PixelsPerMetre());
     canvas_->resize(sheet.Width(), sheet.Height());
-}
-
-void Sonvard3Test1::growSheetToHoldTiles()
-{
-    rack::MetreRect extent;
-    for (const QPointer<DCtrl>& tile : tiles_)
-        if (tile)
-            extent = rack::Union(extent, tile->Rect());
-    growSheetTo(extent);
 }
 
 void Sonvard3Test1::growSheetTo(const rack::MetreRect& extent)
@@ -507,9 +500,13 @@ int Sonvard3Test1::FindCtrl(int key) const
     return -1;
 }
 
+// The sheet grows to hold what comes onto it (added, dropped, opened, placed from its device), and
+// the element lies on it from then on.
 void Sonvard3Test1::AddElement(DCtrl* element)
 {
+    growSheetTo(element->Rect());
     canvas_->AddElement(element);
+    element->HoldOnParent();
     element->SetZoom(canvas_->Zoom());
     tiles_.emplace_back(element);
 }

@@ -116,6 +116,7 @@ public:
     float MinimumZoom() const { return minimumZoom_; }
     // One step of the mouse wheel (delta above 0 zooms in).
     void WheelZoom(int delta);
+    // The sheet is never smaller than what its elements reach (DParentCtrl::SetSheetSize).
     void SetSheetSize(double width, double height);
 
     // Device and group tiles -------------------------------------------------------------------
@@ -178,7 +179,7 @@ public:
     void AddTextCtrl(double x, double y);
     void AddBitmapCtrl(double x, double y);
     void AddRackCtrl(double x, double y, int units);
-    // Adds an element made elsewhere to the tile list and the canvas.
+    // Adds an element made elsewhere to the tile list and the canvas; the sheet grows to hold it.
     void AddElement(DCtrl* element);
     int RemoveCtrl(int key);
     void RemoveSelectedCtrls();
@@ -268,12 +269,11 @@ private:
     void removeCtrls(const std::vector<DCtrl*>& elements);
     void refreshProperties();
     void saveLayout();
-    // The sheet grows, in whole metres, to hold what is opened or imported onto it.
+    // The sheet grows, in whole metres, to hold what comes onto it.
     void growSheetTo(const rack::MetreRect& extent);
     // The canvas as large as the sheet at the current scale, its edges where an element's edges on
     // the sheet's edges lie.
     void resizeCanvasToSheet();
-    void growSheetToHoldTiles();
     QPointF ToMetres(QPoint at) const;
 
     model::CDispatchBase* hub_;

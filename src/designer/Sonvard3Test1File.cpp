@@ -86,7 +86,6 @@ rack::GuiObjectsReadResult Sonvard3Test1::ParseXML(pugi::xml_node guiObjects, ra
         const RackNamePlacer::Batch names(canvas_->RackNames());
         read = rack::ReadGuiObjects(guiObjects, sink, LayoutRoom(), ahead);
     }
-    growSheetToHoldTiles();
     RefreshItemList();
     return read;
 }

@@ -102,7 +102,6 @@ void Sonvard3Test1::PlaceDeviceCtrl(const device::DeviceInfo& info, const std::v
         return;
     bindTile(*tile, info.devid, TileName(info), info.DevName, info.Type);
     tile->SetGUIParameter(words);
-    growSheetTo(tile->Rect());
 }
 
 void Sonvard3Test1::AddDeviceCtrl(QPoint at, const device::DeviceInfo& info, int kind)
@@ -260,8 +259,7 @@ void Sonvard3Test1::AddGroupCtrl(const device::NewBar_Group& group, pugi::xml_no
         auto* tile = new DGroup(hub_, 1, description, stored, group.devid);
         tile->PlaceByZoom();
         AddElement(tile);
-        growSheetTo(tile->Rect());
-        tile->SetTip();
+            tile->SetTip();
         tileKeysChanged(tile);
         RefreshItemList();
         return;
@@ -302,7 +300,6 @@ void Sonvard3Test1::AddGroupCtrlFromDevice(const device::GroupTableEntry& entry)
     DGroup* tile = addGroupTile(new DGroup(hub_, 1, description, record.devid), at.first, at.second,
                                 kDefaultGroupSize[0], kDefaultGroupSize[1]);
     tile->ApplyDeviceGroupEntry(entry);
-    growSheetTo(tile->Rect());
 }
 
 std::vector<int> Sonvard3Test1::GetGUIParameter(int key) const

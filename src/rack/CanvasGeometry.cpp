@@ -5,51 +5,6 @@
 
 namespace rack {
 
-std::optional<PixelPoint> ClipMove(const PixelRect& u, const PixelRect& v, int dx, int dy)
-{
-    const PixelRect moved = u.Offset(dx, dy);
-    if (!v.Contains(moved)) {
-        // Bounds already reaching past an edge move no further that way, and never back.
-        if (dx > 0)
-            dx = std::min(dx, std::max(0, v.right - u.right));
-        else if (dx < 0)
-            dx = std::max(dx, std::min(0, v.left - u.left));
-        if (dy > 0)
-            dy = std::min(dy, std::max(0, v.bottom - u.bottom));
-        else if (dy < 0)
-            dy = std::max(dy, std::min(0, v.top - u.top));
-        if (dx == 0 && dy == 0)
-            return std::nullopt;
-    }
-    return PixelPoint{dx, dy};
-}
-
-namespace {
-
-// The shift along one axis: the side the move leads with lands on the sheet's edge, or the
-// pixels' metres.
-float AxisShift(int delta, int start, int end, float startMetres, float endMetres, float sheetStart, float sheetEnd,
-                float scale)
-{
-    if (delta == 0)
-        return 0.0f;
-    const int landing = delta > 0 ? end + delta : start + delta;
-    const float side = delta > 0 ? endMetres : startMetres;
-    const float edge = delta > 0 ? sheetEnd : sheetStart;
-    if (landing == MetresToPixels(edge, scale))
-        return edge - side;
-    return PixelsToMetres(delta, scale);
-}
-
-} // namespace
-
-MetreShift MoveMetres(const PixelRect& bounds, const MetreRect& metres, PixelPoint delta, const MetreRect& sheet,
-                      float scale)
-{
-    return {AxisShift(delta.x, bounds.left, bounds.right, metres.left, metres.right, sheet.left, sheet.right, scale),
-            AxisShift(delta.y, bounds.top, bounds.bottom, metres.top, metres.bottom, sheet.top, sheet.bottom, scale)};
-}
-
 std::optional<PixelRect> BoundingRect(const std::vector<PixelRect>& rects)
 {
     if (rects.empty())
@@ -88,17 +43,16 @@ float WheelScale(float running, int delta, float minimumZoom)
 GridLines SheetGrid(double width, double height, float pitchX, float pitchY, float zoom)
 {
     GridLines grid;
-    const double z = zoom;
-    grid.columnEnd = static_cast<int>(z * height);
-    grid.rowEnd = static_cast<int>(z * std::trunc(width));
+    grid.columnEnd = MetresToPixels(height, zoom);
+    grid.rowEnd = MetresToPixels(std::trunc(width), zoom);
     // A pitch of zero or less would never end: such a grid has its first line only.
     for (double x = 0; x < width; x += pitchX) {
-        grid.columns.push_back(static_cast<int>(z * x));
+        grid.columns.push_back(MetresToPixels(x, zoom));
         if (pitchX <= 0)
             break;
     }
     for (double y = 0; y < height; y += pitchY) {
-        grid.rows.push_back(static_cast<int>(z * y));
+        grid.rows.push_back(MetresToPixels(y, zoom));
         if (pitchY <= 0)
             break;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Geometry of the designer sheet: how far a selection may move inside the view, where an
-// element lands in the z-order, the zoom rule and the metre grid. Pure functions.
+// Geometry of the designer sheet: where an element lands in the z-order, the zoom rule and the
+// metre grid. Pure functions.
 
 #include "rack/Geometry.h"
 
@@ -9,22 +9,6 @@
 #include <vector>
 
 namespace rack {
-
-// The delta (dx, dy) cut so that bounds shifted by it stays inside view; bounds that reach past
-// an edge already are not moved further past it nor pulled back (a selection moves as a whole,
-// as far as asked or less). nullopt when both parts become 0 (nothing moves).
-std::optional<PixelPoint> ClipMove(const PixelRect& bounds, const PixelRect& view, int dx, int dy);
-
-// How far, in metres, a move of delta pixels shifts elements whose union is bounds in pixels and
-// metres on sheet: a side that the move puts on an edge of the sheet as placed at the scale lands
-// on that edge in metres, so the elements reach the sheet's edge, neither short of it nor past it;
-// any other move shifts by its pixels' metres.
-struct MetreShift {
-    float x = 0;
-    float y = 0;
-};
-MetreShift MoveMetres(const PixelRect& bounds, const MetreRect& metres, PixelPoint delta, const MetreRect& sheet,
-                      float scale);
 
 // The smallest rectangle holding all rects; nullopt for none.
 std::optional<PixelRect> BoundingRect(const std::vector<PixelRect>& rects);
@@ -46,7 +30,8 @@ inline constexpr double kDefaultSheetSize = 10.0;
 
 // The grid of a sheet of width x height metres at zoom z: vertical lines at x = 0, pitchX ...
 // below width over the full height, horizontal lines at y = 0, pitchY ... below height that
-// reach the width truncated to whole metres. Each line is a pixel position and a pixel end.
+// reach the width truncated to whole metres. Each line is a pixel position and a pixel end, placed
+// as elements are (MetresToPixels), so an element on a metre lies on its line.
 struct GridLines {
     std::vector<int> columns; // x of each vertical line
     int columnEnd = 0;        // their bottom

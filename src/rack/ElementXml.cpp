@@ -170,14 +170,6 @@ std::string GuiObjectsXml(const std::vector<std::string>& elements)
     return base::XmlTag("GUI-Objects").Nested(content);
 }
 
-MetreRect HeldPlace(const MetreRect& rect)
-{
-    MetreRect held;
-    held.SetSize(HeldMetres(rect.Width(), kMinElementSize), HeldMetres(rect.Height(), kMinElementSize));
-    held.MoveTo(HeldMetres(rect.left, 0.0f), HeldMetres(rect.top, 0.0f));
-    return held;
-}
-
 bool LoadBaseChild(pugi::xml_node child, ElementState& state)
 {
     const char* name = child.name();

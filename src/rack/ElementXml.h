@@ -42,11 +42,6 @@ void AppendBitmapXml(std::string& out, int depth, const ElementState& state, con
 void AppendBitmapXml(std::string& out, int depth, const ElementState& state, const BitmapData& data,
                      std::string_view picture);
 
-// A place as the reader builds it from what the writer writes: the size first, held within
-// kMinElementSize .. kMaxMetres, then the left and top edges, held within 0 .. kMaxMetres. Every
-// way onto the sheet holds an element's place so: a place written reads back as it was.
-MetreRect HeldPlace(const MetreRect& rect);
-
 // Reading ---------------------------------------------------------------------------------------
 // True for the kinds the document keeps: texts, racks and bitmaps.
 bool IsLayoutElement(std::string_view typeText);

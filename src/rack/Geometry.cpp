@@ -1,6 +1,7 @@
 #include "rack/Geometry.h"
 
 #include <cmath>
+#include <limits>
 
 namespace rack {
 
@@ -52,14 +53,31 @@ MetreRect Union(const MetreRect& a, const MetreRect& b)
     return {std::min(a.left, b.left), std::max(a.right, b.right), std::min(a.top, b.top), std::max(a.bottom, b.bottom)};
 }
 
-int MetresToPixels(float metres, float scale) { return static_cast<int>(metres * scale); }
+int MetresToPixels(double metres, float scale)
+{
+    // A quarter of the int range leaves room for the sums of edges and sizes made from it.
+    constexpr double kHeld = std::numeric_limits<int>::max() / 4;
+    const double pixels = std::nearbyint(metres * static_cast<double>(scale));
+    if (std::isnan(pixels))
+        return 0;
+    return static_cast<int>(std::clamp(pixels, -kHeld, kHeld));
+}
 
 float PixelsToMetres(int pixels, float scale)
 {
-    if (pixels == 0)
+    if (!(scale > 0))
         return 0.0f;
-    const float reciprocal = static_cast<float>(1.0 / scale);
-    return static_cast<float>(pixels) * reciprocal;
+    return static_cast<float>(static_cast<double>(pixels) / static_cast<double>(scale));
+}
+
+MetrePoint PixelsToMetres(PixelPoint pixels, float scale)
+{
+    return {PixelsToMetres(pixels.x, scale), PixelsToMetres(pixels.y, scale)};
+}
+
+PixelPoint MetresToPixels(MetrePoint metres, float scale)
+{
+    return {MetresToPixels(metres.x, scale), MetresToPixels(metres.y, scale)};
 }
 
 PixelRect PlaceRect(const MetreRect& rect, float scale)
@@ -74,60 +92,20 @@ MetreRect ToMetreRect(const PixelRect& rect, float scale)
             PixelsToMetres(rect.bottom, scale)};
 }
 
-float EdgeMetres(int pixel, float scale, float sheetStart, float sheetEnd)
-{
-    if (pixel == MetresToPixels(sheetEnd, scale))
-        return sheetEnd;
-    if (pixel == MetresToPixels(sheetStart, scale))
-        return sheetStart;
-    return PixelsToMetres(pixel, scale);
-}
-
-MetreRect ResizedMetres(const PixelRect& fromPixels, const MetreRect& fromMetres, const PixelRect& to, float scale,
-                        const MetreRect& sheet)
-{
-    const auto edge = [scale](int from, float metres, int now, float start, float end) {
-        return now == from ? metres : EdgeMetres(now, scale, start, end);
-    };
-    return {edge(fromPixels.left, fromMetres.left, to.left, sheet.left, sheet.right),
-            edge(fromPixels.right, fromMetres.right, to.right, sheet.left, sheet.right),
-            edge(fromPixels.top, fromMetres.top, to.top, sheet.top, sheet.bottom),
-            edge(fromPixels.bottom, fromMetres.bottom, to.bottom, sheet.top, sheet.bottom)};
-}
-
-int LeastPixels(float metres, float scale)
-{
-    if (!(scale > 0) || !(metres > 0))
-        return 1;
-    int pixels = std::max(1, static_cast<int>(std::ceil(static_cast<double>(metres) * scale)) - 1);
-    while (PixelsToMetres(pixels, scale) < metres)
-        ++pixels;
-    return pixels;
-}
-
-PixelRect EmbeddedRect(const MetreRect& rect, float zoom)
-{
-    return {static_cast<int>(rect.left * zoom), static_cast<int>(rect.top * zoom), static_cast<int>(rect.right * zoom),
-            static_cast<int>(rect.bottom * zoom)};
-}
+PixelRect EmbeddedRect(const MetreRect& rect, float zoom) { return PlaceRect(rect, zoom); }
 
 PixelRect MetreRectToPixels(const MetreRectD& rect, float scale)
 {
-    const double s = scale;
-    return {static_cast<int>(rect.left * s), static_cast<int>(rect.top * s), static_cast<int>(rect.right * s),
-            static_cast<int>(rect.bottom * s)};
+    return {MetresToPixels(rect.left, scale), MetresToPixels(rect.top, scale), MetresToPixels(rect.right, scale),
+            MetresToPixels(rect.bottom, scale)};
 }
 
 MetreRectD PixelRectToMetres(const PixelRect& rect, float scale)
 {
-    const float r = 1.0f / scale;
-    return {static_cast<float>(rect.left) * r, static_cast<float>(rect.right) * r, static_cast<float>(rect.top) * r,
-            static_cast<float>(rect.bottom) * r};
+    const auto metres = [scale](int pixels) { return scale > 0 ? pixels / static_cast<double>(scale) : 0.0; };
+    return {metres(rect.left), metres(rect.right), metres(rect.top), metres(rect.bottom)};
 }
 
-PixelPoint MetrePointToPixels(double x, double y, float scale)
-{
-    return {static_cast<int>(x * scale), static_cast<int>(y * scale)};
-}
+PixelPoint MetrePointToPixels(double x, double y, float scale) { return {MetresToPixels(x, scale), MetresToPixels(y, scale)}; }
 
 } // namespace rack

@@ -1,9 +1,11 @@
 #pragma once
 
 // The rack designer's geometry: rectangles in metres (single precision, as elements hold them),
-// pixel rectangles, the process-wide scale and the conversions between them. A metre edge becomes
-// the pixel (int)(edge x scale), truncated toward zero; a pixel becomes pixel x (1 / scale).
-// Plain values and pure functions; the scale is read and written on the GUI thread only.
+// pixel rectangles, the process-wide scale and the one pair of conversions between them. The metres
+// are what the designer keeps; pixels are placed from them. A metre edge becomes the pixel nearest
+// to edge x scale, a pixel the metres nearest to pixel / scale: so a pixel taken to metres comes
+// back to the same pixel at every scale. Plain values and pure functions; the scale is read and
+// written on the GUI thread only.
 
 #include <algorithm>
 
@@ -73,31 +75,27 @@ struct MetreRectD {
     double bottom = 0;
 };
 
-// (int)(metres x scale) in single precision.
-int MetresToPixels(float metres, float scale);
-// pixels x (1 / scale), the reciprocal computed in double and narrowed; 0 pixels give 0.
+// A point in metres.
+struct MetrePoint {
+    float x = 0;
+    float y = 0;
+    friend bool operator==(const MetrePoint&, const MetrePoint&) = default;
+};
+
+// The one pair of conversions. Metres to the nearest pixel (halves to the even one); metres that
+// are no number give pixel 0, and pixels beyond the int range are held at its quarter.
+int MetresToPixels(double metres, float scale);
+// Pixels to the nearest metres in single precision (pixels / scale); 0 at a scale that is none.
 float PixelsToMetres(int pixels, float scale);
-// The control rectangle of an element.
+MetrePoint PixelsToMetres(PixelPoint pixels, float scale);
+PixelPoint MetresToPixels(MetrePoint metres, float scale);
+// The control rectangle of an element: every edge to its pixel.
 PixelRect PlaceRect(const MetreRect& rect, float scale);
-// Every edge back to metres (a handle-frame resize).
+// Every edge back to metres.
 MetreRect ToMetreRect(const PixelRect& rect, float scale);
-// The metres of a pixel edge of an element on a sheet (or in a container) of the given metres: a
-// pixel on an edge of the sheet as placed at the scale stands for that edge's metres, any other
-// pixel for its own. The sheet's edge falls inside its pixel at most scales, so the pixel's own
-// metres would leave an element dragged there short of the edge or past it.
-float EdgeMetres(int pixel, float scale, float sheetStart, float sheetEnd);
-// The metres of a rectangle resized from fromPixels (placed from fromMetres) to to, on sheet: an
-// edge the resize left where it was keeps its metres, a moved one is taken back from its pixel
-// (EdgeMetres). So a resize never changes what it did not move, at whatever zoom, and an edge
-// dragged onto the sheet's edge lies on it.
-MetreRect ResizedMetres(const PixelRect& fromPixels, const MetreRect& fromMetres, const PixelRect& to, float scale,
-                        const MetreRect& sheet);
-// The fewest whole pixels, at least 1, that make at least metres at the scale.
-int LeastPixels(float metres, float scale);
-// An embedded control: every edge (int)(edge x zoom).
+// An embedded control, relative to its element, at the zoom.
 PixelRect EmbeddedRect(const MetreRect& rect, float zoom);
-// Drawing helpers: double-precision metres to pixels, pixels to metres through the
-// single-precision reciprocal.
+// Drawing helpers in double-precision metres, through the same conversions.
 PixelRect MetreRectToPixels(const MetreRectD& rect, float scale);
 MetreRectD PixelRectToMetres(const PixelRect& rect, float scale);
 PixelPoint MetrePointToPixels(double x, double y, float scale);

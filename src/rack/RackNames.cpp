@@ -163,6 +163,42 @@ Candidate Anchored(bool below, const NamedDevice& owner, const std::vector<Metre
     return candidate;
 }
 
+// A caption of its full height below its owner, lowered past what stands beside the owner and
+// reaches lower (racks of more units beside a rack of few): the line starts at the owner's left edge
+// under the lowest of them, with nothing between it and the owner, within kNameBandWidth of the
+// owner's bottom. The owner has a name.
+Candidate BelowBeside(const NamedDevice& owner, const std::vector<MetreRect>& obstacles, const MetreRect& sheet)
+{
+    Candidate candidate{NameSide::Below, std::vector<NamePlace>(1)};
+    const MetreRect& r = owner.rect;
+    const float width = owner.nameAspect * kCaptionHeight;
+    float top = r.bottom;
+    for (size_t round = 0; round <= obstacles.size(); ++round) {
+        float lower = top;
+        for (const MetreRect& o : obstacles) {
+            const bool across = o.left < r.left + width + kNameGap && o.right > r.left;
+            if (!across || o.bottom <= top || o.top >= top + kCaptionHeight)
+                continue;
+            // Something under the owner itself: the line would no longer name it.
+            if (o.left < r.right && o.right > r.left && o.top >= r.bottom) {
+                candidate.fraction = 0;
+                return candidate;
+            }
+            lower = std::max(lower, o.bottom + kNameGap);
+        }
+        if (lower == top)
+            break;
+        top = lower;
+    }
+    const bool fits = r.left >= sheet.left && r.left + width <= sheet.right && top + kCaptionHeight <= sheet.bottom &&
+                      top <= r.bottom + kNameBandWidth;
+    if (fits)
+        Record(candidate, 0, {r.left, r.left + width, top, top + kCaptionHeight}, kCaptionHeight, kCaptionHeight);
+    else
+        candidate.fraction = 0;
+    return candidate;
+}
+
 // The candidate whose smallest name is largest, by its share of the full height (key fraction)
 // or by its height.
 const Candidate* Best(const std::vector<Candidate>& candidates, bool readableOnly, float Candidate::*key = &Candidate::fraction)
@@ -217,7 +253,8 @@ RackNames PlaceCaption(const NamedDevice& owner, const std::vector<MetreRect>& o
     const Candidate above = Anchored(false, owner, obstacles, sheet);
     const std::vector<Candidate> others{Beside(true, owner.rect, {owner}, obstacles, sheet),
                                         Beside(false, owner.rect, {owner}, obstacles, sheet),
-                                        Anchored(true, owner, obstacles, sheet), above};
+                                        Anchored(true, owner, obstacles, sheet), above,
+                                        BelowBeside(owner, obstacles, sheet)};
     if (above.readable && above.fraction > 0) {
         if (above.height >= std::min(readable, kCaptionHeight) * kFull)
             return Chosen(&above, 1);
@@ -240,8 +277,8 @@ MetreRect CaptionReach(const NamedDevice& owner)
 {
     const MetreRect& r = owner.rect;
     const float beside = kNameGap + kNameBandWidth;
-    return {r.left - beside, std::max(r.right + beside, r.left + owner.nameAspect * kCaptionHeight),
-            r.top - kCaptionHeight, r.bottom + kCaptionHeight};
+    return {r.left - beside, std::max(r.right + beside, r.left + owner.nameAspect * kCaptionHeight + kNameGap),
+            r.top - kCaptionHeight, r.bottom + kNameBandWidth + kCaptionHeight};
 }
 
 MetreRect CaptionRoom(const MetreRect& owner) { return {owner.left, owner.right, owner.top - kCaptionHeight, owner.top}; }

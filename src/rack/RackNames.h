@@ -58,8 +58,9 @@ MetreRect RackNamesReach(const MetreRect& rack);
 // The caption of an element named on its own (a rack, a picture, a group, a device standing in no
 // rack): above it from its left edge with its bottom on the element's top edge, as wide as its
 // text and kCaptionHeight high, lower where the room there is short; where it would no longer read
-// there, beside the element level with it (right, else left) or below it, where it is largest; not
-// shown without any room. Obstacles are as for PlaceRackNames. A caption that reads above at
+// there, beside the element level with it (right, else left) or below it, where it is largest, or
+// of its full height below what stands beside the element and reaches lower (a rack of few units
+// between taller ones); not shown without any room. Obstacles are as for PlaceRackNames. A caption that reads above at
 // kReadableNameHeight but is lower there than readable (the height that reads at the zoom) goes
 // where its line is highest of the places where it is that high, and stays above where none is.
 RackNames PlaceCaption(const NamedDevice& owner, const std::vector<MetreRect>& obstacles, const MetreRect& sheet,

@@ -64,8 +64,10 @@ TEST_F(DesignerCanvasTest, ArrowKeysMoveTheSelectionInsideTheSheet)
     EXPECT_EQ(b->pos(), QPoint(205, 100));
     EXPECT_EQ(locked->pos(), QPoint(300, 100));
 
+    // A sheet of 9.9 m (990 pixels at 100 a metre), a text whose right edge is 3 pixels from its edge.
+    canvas.SetSheetSize(9.9, 8.0);
     canvas.resize(990, 800);
-    BeschriftungCtrl* edge = Label(9.375f, 2.0f); // its right edge 3 pixels from the sheet's
+    BeschriftungCtrl* edge = Label(9.37f, 2.0f);
     ASSERT_EQ(edge->geometry().right() + 1, 987);
     canvas.Select({a, edge});
     Key(&canvas, Qt::Key_Right);
@@ -77,16 +79,14 @@ TEST_F(DesignerCanvasTest, ArrowKeysMoveTheSelectionInsideTheSheet)
 
 TEST_F(DesignerCanvasTest, TheSelectionFrameMovesAllSelectedElements)
 {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
     BeschriftungCtrl* a = Label(1.0f, 1.0f);
     BeschriftungCtrl* b = Label(2.0f, 2.0f);
     canvas.Select({a, b});
-    designer::DRectCtrl& frame = canvas.SelectionFrame();
     for (const auto& [drag, moved] : {std::pair{QPoint(12, 0), QPoint(12, 0)}, std::pair{QPoint(10, 0), QPoint(8, 0)}}) {
         const QPoint aBefore = a->pos(), bBefore = b->pos();
         const QPoint start = a->geometry().center();
-        Press(&frame, start);
-        MoveHeld(&frame, start + drag);
-        Release(&frame, start + drag);
+        Drag(start, start + drag);
         EXPECT_EQ(a->pos(), aBefore + moved);
         EXPECT_EQ(b->pos(), bBefore + moved);
     }
@@ -154,22 +154,24 @@ TEST_F(DesignerCanvasTest, AFrameTakesOnlyThePressesMeantForIt)
     EXPECT_EQ(pushed, 1);
 }
 
-TEST_F(DesignerCanvasTest, APressBesideTheFrameSelectsTheBackMostElementThere)
+// A press beside the selected element's frame, where two other elements overlap, acts on what lies
+// under the pointer: the one in front.
+TEST_F(DesignerCanvasTest, APressBesideTheFrameSelectsTheElementUnderThePointer)
 {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
     BeschriftungCtrl* selected = Label(1.0f, 1.0f);
     BeschriftungCtrl* back = Label(4.0f, 4.0f, 1.0f, 1.0f);
-    Label(4.5f, 4.5f, 1.0f, 1.0f);
+    BeschriftungCtrl* front = Label(4.5f, 4.5f, 1.0f, 1.0f);
     canvas.Select({selected});
-    designer::DRectCtrl* frame = selected->HandleFrame();
-    ASSERT_TRUE(frame->isVisible());
-    Press(frame, {470, 470});
-    EXPECT_EQ(canvas.Selection(), std::vector<DCtrl*>{back});
+    ASSERT_TRUE(selected->HandleFrame()->isVisible());
+    Click({470, 470});
+    EXPECT_EQ(canvas.Selection(), std::vector<DCtrl*>{front});
     // That press ended there: the moves that follow it drag nothing, and the frame shows no
     // size text when its element is selected again.
     const QRect selectedAt = selected->geometry(), backAt = back->geometry();
-    for (QPoint at : {QPoint(110, 105), QPoint(130, 115), QPoint(150, 125)})
-        MoveHeld(frame, at);
-    Release(frame, {150, 125});
+    QTest::mouseMove(canvas.windowHandle(), {110, 105});
+    QTest::mouseMove(canvas.windowHandle(), {150, 125});
+    QApplication::processEvents();
     EXPECT_EQ(selected->geometry(), selectedAt);
     EXPECT_EQ(back->geometry(), backAt);
     canvas.Select({selected});
@@ -181,9 +183,8 @@ TEST_F(DesignerCanvasTest, APressBesideTheFrameSelectsTheBackMostElementThere)
             textBox += corner.pixelColor(x, y) == text;
     EXPECT_EQ(textBox, 0);
     canvas.Select({back});
-    frame = back->HandleFrame();
     selections.clear();
-    Press(frame, {900, 100});
+    Click({900, 100});
     EXPECT_TRUE(canvas.Selection().empty());
     ASSERT_EQ(selections.size(), 1u);
     EXPECT_TRUE(selections.front().empty());

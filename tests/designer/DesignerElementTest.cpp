@@ -266,15 +266,17 @@ TEST_F(DesignerElementTest, ACaptionTooSmallToReadAtTheZoomGoesWhereItReads)
     expectPlaces(200.0f, false);
 }
 
-TEST_F(DesignerElementTest, ALockedResizeLastsOnlyUntilTheNextZoom)
+// Locking stops resizes as it stops moves: the handles of a locked text, dragged, change neither its
+// metres nor what is drawn.
+TEST_F(DesignerElementTest, ALockedElementIsNotResizedByItsHandles)
 {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
     BeschriftungCtrl* label = Label(1.0f, 1.0f, 3.0f, 0.8f);
     label->SetLocked(true);
-    const QPoint corner(299, 79);
-    Press(label, corner);
-    MoveHeld(label, corner + QPoint(20, 0));
-    Release(label, corner + QPoint(20, 0));
-    EXPECT_EQ(label->width(), 320);
+    Click({160, 130});
+    ASSERT_TRUE(label->IsSelected());
+    Drag({401, 181}, {421, 181}); // the bottom-right handle
+    EXPECT_EQ(label->width(), 300);
     EXPECT_FLOAT_EQ(label->Rect().Width(), 3.0f);
     canvas.SetZoom(100.0f);
     EXPECT_EQ(label->width(), 300);

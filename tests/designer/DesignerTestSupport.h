@@ -1,23 +1,26 @@
 #pragma once
 
 // Mouse and key input sent straight to designer widgets or through their window, menu entries
-// chosen with the mouse, the wait for pictures taken in, a picture too large to decode, and the
-// folder for pictures.
+// chosen with the mouse, a shown designer and its property rows, the wait for pictures taken in,
+// a picture too large to decode, and the folder for pictures.
 
 #include "designer/BeschriftungCtrl.h"
 #include "designer/DCtrl.h"
 #include "designer/DParentCtrl.h"
+#include "designer/PropertiesWindow.h"
 #include "designer/Sonvard3Test1.h"
 #include "rack/Geometry.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -112,19 +115,6 @@ inline long MemoryKilobytes(const char* field)
 }
 // The mark of the highest resident memory set to the memory now.
 inline void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// A designer window of 900 x 700 pixels, shown, at 100 pixels per metre.
-inline std::unique_ptr<designer::Sonvard3Test1> ShownDesigner()
-{
-    rack::SetPixelsPerMetre(100.0f);
-    auto window = std::make_unique<designer::Sonvard3Test1>(nullptr);
-    window->resize(900, 700);
-    window->DockInit();
-    window->show();
-    QApplication::processEvents();
-    window->SetZoom(1.0f);
-    return window;
-}
 
 // A shown canvas of 1000 x 800 pixels at 100 pixels per metre.
 class CanvasTest : public ::testing::Test {
@@ -248,6 +238,38 @@ inline void DragBy(QWidget& widget, QPoint from, QPoint delta, int steps = 4)
         QTest::mouseMove(window, start + delta * step / steps);
     QTest::mouseRelease(window, Qt::LeftButton, {}, start + delta);
     QApplication::processEvents();
+}
+
+// A designer window of the given size with its panes, shown, at zoom 1 (100 pixels per metre for
+// a view large enough).
+inline std::unique_ptr<designer::Sonvard3Test1> ShownDesigner(QSize size = {900, 700})
+{
+    rack::SetPixelsPerMetre(100.0f);
+    auto window = std::make_unique<designer::Sonvard3Test1>(nullptr);
+    window->resize(size);
+    window->DockInit();
+    window->show();
+    QApplication::processEvents();
+    window->SetZoom(1.0f);
+    return window;
+}
+
+// The spin box of a row of the property editor; null when there is none.
+inline QDoubleSpinBox* RealRow(const designer::PropertiesWindow& properties, int id)
+{
+    const int row = properties.RowOf(id);
+    return row < 0 ? nullptr : qobject_cast<QDoubleSpinBox*>(properties.Grid().cellWidget(row, 1));
+}
+
+// Types text into the spin box of a row of the property editor and ends the edit with Return.
+inline void TypeIntoRow(const designer::PropertiesWindow& properties, int id, const char* text)
+{
+    QDoubleSpinBox* spin = RealRow(properties, id);
+    ASSERT_NE(spin, nullptr) << id;
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, text);
+    QTest::keyClick(spin, Qt::Key_Return);
 }
 
 inline std::string PictureFolder()

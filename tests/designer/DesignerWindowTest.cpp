@@ -132,12 +132,7 @@ protected:
                 QApplication::processEvents();
             }
     }
-    // The spin box of a row of the property editor.
-    QDoubleSpinBox* RealRow(int id) const
-    {
-        const int row = window->Properties().RowOf(id);
-        return row < 0 ? nullptr : qobject_cast<QDoubleSpinBox*>(window->Properties().Grid().cellWidget(row, 1));
-    }
+    QDoubleSpinBox* RealRow(int id) const { return designer_test::RealRow(window->Properties(), id); }
 
     std::unique_ptr<Sonvard3Test1> window;
 };
@@ -546,8 +541,10 @@ TEST_F(DesignerWindowTest, AHandleOrAMoveReachesTheSheetsEdgeAtEveryZoom)
         std::vector<DCtrl*> texts;
         for (const auto& d : drags) {
             SCOPED_TRACE(d.drag);
-            BeschriftungCtrl* text = Label(sheet - d.left, sheet - d.top);
+            // Added where it fits, then made 1 x 0.8 m and put near the edges.
+            BeschriftungCtrl* text = Label(1.0f, 1.0f);
             text->SetSize(1.0f, 0.8f);
+            text->SetPos(sheet - d.left, sheet - d.top);
             const QRect placed = text->geometry();
             ClickSheet(placed.center());
             ASSERT_TRUE(text->IsSelected());
@@ -656,32 +653,26 @@ TEST_F(DesignerWindowTest, AWidthTypedInKeepsItsMetresThroughZoomsAndResizes)
     EXPECT_EQ(label->geometry().width(), 50);
 }
 
-// What a user types into the place rows stays within what the layout reads back (a top of at most
-// 1000 m, a width of at least 1 cm): a digit past the bound is not taken, the element takes what the
-// row shows, and the layout saved and opened again puts it back there.
+// What a user types into the place rows keeps the element on the sheet (a top of at most 9.2 m for a
+// text 0.8 m high on a sheet of 10 m) and within what the layout reads back (a width of at least
+// 1 cm): a digit past the bound is not taken, the element takes what the row shows, and the layout
+// saved and opened again puts it back there.
 TEST_F(DesignerWindowTest, ThePlaceRowsTakeOnlyWhatTheLayoutReadsBack)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     BeschriftungCtrl* label = Label(1.0f, 1.0f); // 3 x 0.8 m
     ClickSheet(label->geometry().center());
     ASSERT_TRUE(label->IsSelected());
-    const auto type = [this](int id, const char* text) {
-        QDoubleSpinBox* spin = RealRow(id);
-        ASSERT_NE(spin, nullptr) << id;
-        spin->setFocus();
-        spin->selectAll();
-        QTest::keyClicks(spin, text);
-        QTest::keyClick(spin, Qt::Key_Return);
-    };
+    const auto type = [this](int id, const char* text) { TypeIntoRow(window->Properties(), id, text); };
     type(rack::Prop::Top, "5000");
-    EXPECT_EQ(RealRow(rack::Prop::Top)->value(), 500.0);
-    EXPECT_EQ(label->Rect().top, 500.0f);
+    EXPECT_EQ(RealRow(rack::Prop::Top)->value(), 5.0);
+    EXPECT_EQ(label->Rect().top, 5.0f);
     type(rack::Prop::Width, "0");
     EXPECT_EQ(RealRow(rack::Prop::Width)->value(), 3.0);
     EXPECT_EQ(label->Rect().Width(), 3.0f);
     type(rack::Prop::Height, "0.01");
     EXPECT_EQ(RealRow(rack::Prop::Height)->value(), 0.01);
-    EXPECT_NEAR(label->Rect().Height(), 0.01f, 1e-4f); // a float holds 500 m to 30 micrometres
+    EXPECT_NEAR(label->Rect().Height(), 0.01f, 1e-6f);
 
     pugi::xml_document xml;
     ASSERT_TRUE(base::LoadXml(xml, window->GetXML()));

@@ -167,7 +167,7 @@ TEST_F(ElementMenuTest, ARightClickOnAnElementInsideTheFrameOfASelectionIsThatEl
     canvas.Select({above, below});
     ASSERT_TRUE(canvas.SelectionFrame().isVisible());
     const QPoint at = Shown(between->geometry().center());
-    ASSERT_EQ(canvas.childAt(at), &canvas.SelectionFrame());
+    ASSERT_TRUE(canvas.SelectionFrame().GetData()->Contains(rack::PixelPoint{at.x(), at.y()})) << "the frame is drawn over it";
 
     designer_test::ChooseFromMenuAt(canvas, at, {"remove"});
     EXPECT_EQ(removedKeys, std::vector<int>{betweenKey});

@@ -204,12 +204,13 @@ TEST_F(RemoveFromOwnMenuTest, AnElementRemovedFromItsOwnMenuLeavesTheDesignerWor
         ASSERT_EQ(Canvas().Selection(), std::vector<designer::DCtrl*>{element.data()});
         ASSERT_TRUE(element->HandleFrame()->isVisible());
         const QPoint menuAt = c.onHandle ? middle : beside;
+        // The frame only shows: the press reaches the element (or a control of it) under it.
         QWidget* hit = Canvas().childAt(menuAt);
-        if (c.onHandle)
-            ASSERT_EQ(hit, element->HandleFrame());
-        else
-            ASSERT_TRUE(hit == element || element->isAncestorOf(hit))
-                << (hit ? hit->metaObject()->className() : "none");
+        if (c.onHandle) {
+            designer::DRectCtrl* frame = element->HandleFrame();
+            ASSERT_NE(frame->HitTest(frame->mapFrom(&Canvas(), menuAt)), rack::Handle::Outside);
+        }
+        ASSERT_TRUE(hit == element || element->isAncestorOf(hit)) << (hit ? hit->metaObject()->className() : "none");
 
         ChooseFromMenuAt(Canvas(), menuAt, {"remove"});
         EXPECT_TRUE(QTest::qWaitFor([&] { return element.isNull(); }, 3000));
@@ -432,11 +433,13 @@ TEST_F(RemoveFromOwnMenuTest, RemoveInTheMenuOfAnElementNotSelectedRemovesThatEl
         ASSERT_EQ(Canvas().Selection(), std::vector<designer::DCtrl*>{rack.data()});
         const QRect place = text->geometry();
         const QPoint at = InView(c.onEdge ? QPoint(place.left() + 1, rack->geometry().center().y()) : place.center());
+        // The rack's frame may be drawn over the text there; the press reaches the text.
         QWidget* hit = Canvas().childAt(at);
-        if (c.onRacksFrame)
-            ASSERT_EQ(hit, rack->HandleFrame());
-        else
-            ASSERT_TRUE(hit == text || text->isAncestorOf(hit)) << (hit ? hit->metaObject()->className() : "none");
+        if (c.onRacksFrame) {
+            designer::DRectCtrl* frame = rack->HandleFrame();
+            ASSERT_NE(frame->HitTest(frame->mapFrom(&Canvas(), at)), rack::Handle::Outside);
+        }
+        ASSERT_TRUE(hit == text || text->isAncestorOf(hit)) << (hit ? hit->metaObject()->className() : "none");
 
         ChooseFromMenuAt(Canvas(), at, {"remove"});
         EXPECT_TRUE(QTest::qWaitFor([&] { return text.isNull(); }, 3000)) << "the text stayed";

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <random>
 #include <thread>
 
 #include <pugixml.hpp>
@@ -155,45 +154,6 @@ TEST(DesignerFileTest, CommonFieldsKeepOrClampWhatIsMissingOrOutOfRange)
     EXPECT_FALSE(b.locked);
     EXPECT_EQ(sink.entries[2].text.frameSize, 1);
     EXPECT_EQ(sink.entries[2].text.alignH, rack::kAlignCentre);
-}
-
-// What the reader would change of a place (a negative edge, a size below 1 cm or past 1000 m, no
-// number at all) the sheet holds as the reader does: a held place is written and read back to the
-// same floats, from any place at all.
-TEST(DesignerFileTest, AHeldPlaceReadsBackAsItWasWritten)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const struct {
-        rack::MetreRect place;
-        rack::MetreRect held; // by hand
-    } cases[] = {
-        {{0.125f, 0.625f, 2.0f, 2.5f}, {0.125f, 0.625f, 2.0f, 2.5f}},
-        {{-0.28f, 0.62f, 2.0f, 2.5f}, {0.0f, 0.9f, 2.0f, 2.5f}},
-        {{1.0f, 1.0f, 1.0f, 0.5f}, {1.0f, 1.01f, 1.0f, 1.01f}},
-        {{1.0f, 2500.0f, 5000.0f, 5000.5f}, {1.0f, 1001.0f, 1000.0f, 1000.5f}},
-        {{nan, 2.0f, 1.0f, nan}, {0.0f, 0.01f, 1.0f, 1.01f}},
-    };
-    for (const auto& c : cases) {
-        const rack::MetreRect held = rack::HeldPlace(c.place);
-        EXPECT_FLOAT_EQ(held.left, c.held.left) << c.place.left;
-        EXPECT_FLOAT_EQ(held.right, c.held.right) << c.place.left;
-        EXPECT_FLOAT_EQ(held.top, c.held.top) << c.place.left;
-        EXPECT_FLOAT_EQ(held.bottom, c.held.bottom) << c.place.left;
-    }
-    // Places of every size and where they lie, as a drag or an edit leaves them.
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> where(-1.0f, 1100.0f);
-    std::uniform_real_distribution<float> size(0.0f, 0.03f);
-    for (int i = 0; i < 5000; ++i) {
-        const float left = where(random);
-        const float top = i % 2 ? where(random) : static_cast<float>(static_cast<int>(where(random))) / 100.0f;
-        ElementState state;
-        state.rect = rack::HeldPlace({left, left + (i % 3 ? size(random) : where(random)), top, top + size(random)});
-        EXPECT_EQ(rack::HeldPlace(state.rect), state.rect) << i;
-        const Sink sink = Read(rack::GuiObjectsXml({rack::TextLabelXml(state, {"x"})}));
-        ASSERT_EQ(sink.entries.size(), 1u);
-        ASSERT_EQ(sink.entries[0].state.rect, state.rect) << i << ": " << rack::BaseXml("TextCtrl", state);
-    }
 }
 
 // Only device tiles carry device keys, and those are kept on their devices, not here: a key in

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -21,7 +24,7 @@ struct PlaceCase {
 
 class DesignerGeometryTest : public ::testing::TestWithParam<PlaceCase> {};
 
-TEST_P(DesignerGeometryTest, PlacesEveryEdgeTruncatedAtTheScale)
+TEST_P(DesignerGeometryTest, PlacesEveryEdgeOnItsNearestPixel)
 {
     const PlaceCase& c = GetParam();
     EXPECT_EQ(rack::PlaceRect(c.rect, c.scale), c.expected);
@@ -34,18 +37,48 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{50.0f, {0.5f, 0.983f, 1.25f, 2.0f}, {25, 62, 49, 100}},
                       PlaceCase{800.0f, {0.5f, 0.983f, 1.25f, 2.0f}, {400, 1000, 786, 1600}},
                       PlaceCase{800.0f, {99.5f, 100.0f, 99.9f, 100.0f}, {79600, 79920, 80000, 80000}},
-                      PlaceCase{333.0f, {0.0f, 0.0f, 0.0f, 0.0f}, {0, 0, 0, 0}}));
+                      PlaceCase{333.0f, {0.0f, 0.0f, 0.0f, 0.0f}, {0, 0, 0, 0}},
+                      // 50.6, 0.4, 98.7 and 10.6 pixels: the nearest, not the one below.
+                      PlaceCase{100.0f, {0.506f, 0.987f, 0.004f, 0.106f}, {51, 0, 99, 11}},
+                      // 712.5 and 37.5 pixels at 75: a half goes to the even pixel.
+                      PlaceCase{75.0f, {9.5f, 10.0f, 0.5f, 1.5f}, {712, 38, 750, 112}}));
 
-TEST(DesignerGeometry, PixelsBackToMetresThroughTheReciprocal)
+TEST(DesignerGeometry, PixelsToTheNearestMetres)
 {
-    for (float scale : {50.0f, 100.0f, 150.0f, 200.0f, 400.0f, 800.0f}) {
+    for (float scale : {50.0f, 66.6f, 75.0f, 100.0f, 150.0f, 200.0f, 400.0f, 800.0f}) {
         EXPECT_EQ(rack::PixelsToMetres(0, scale), 0.0f) << scale;
-        EXPECT_FLOAT_EQ(rack::PixelsToMetres(5, scale), 5.0f / scale) << scale;
-        // A whole pixel rectangle comes back to its pixels.
-        const PixelRect pixels{50, 100, 150, 175};
-        const PixelRect back = rack::PlaceRect(rack::ToMetreRect(pixels, scale), scale);
-        EXPECT_LE(std::abs(back.right - pixels.right), 1) << scale;
+        EXPECT_EQ(rack::PixelsToMetres(5, scale), static_cast<float>(5.0 / scale)) << scale;
+        EXPECT_EQ(rack::PixelsToMetres(-300, scale), static_cast<float>(-300.0 / scale)) << scale;
     }
+    EXPECT_EQ(rack::PixelsToMetres(100, 0.0f), 0.0f) << "no scale";
+    EXPECT_EQ(rack::MetresToPixels(std::numeric_limits<double>::quiet_NaN(), 100.0f), 0);
+    EXPECT_EQ(rack::MetresToPixels(1e30, 800.0f), std::numeric_limits<int>::max() / 4) << "held within the int range";
+}
+
+// The scales a user reaches: the toolbar's steps, the wheel's from 100 pixels per metre both ways,
+// and the scales that fit a sheet into views of every size (100 x the minimum zoom).
+std::vector<float> ReachableScales()
+{
+    std::vector<float> scales{50.0f, 75.0f, 87.0f, 100.0f, 200.0f, 400.0f, 800.0f};
+    for (float factor : {1.5f, 0.666f}) {
+        float scale = 100.0f;
+        for (int turn = 0; turn < 8; ++turn)
+            scales.push_back(scale = std::clamp(scale * factor, 50.0f, 800.0f));
+    }
+    for (int view = 501; view < 2000; view += 37)
+        scales.push_back(100.0f * static_cast<float>(view / 10.0 * 0.01));
+    return scales;
+}
+
+// A pixel taken to metres comes back to the same pixel at every scale: what is dropped or dragged
+// to a pixel is drawn on that pixel.
+TEST(DesignerGeometry, APixelToMetresAndBackIsTheSamePixelAtEveryScale)
+{
+    for (float scale : ReachableScales())
+        for (int pixel = 0; pixel <= 2000; ++pixel) {
+            ASSERT_EQ(rack::MetresToPixels(rack::PixelsToMetres(pixel, scale), scale), pixel) << "at " << scale;
+            ASSERT_EQ(rack::MetresToPixels(rack::PixelsToMetres(-pixel, scale), scale), -pixel) << "at " << scale;
+        }
 }
 
 TEST(DesignerGeometry, BuildsAndMovesRectangles)
@@ -64,122 +97,6 @@ TEST(DesignerGeometry, BuildsAndMovesRectangles)
     EXPECT_FLOAT_EQ(rect.Height(), 0.8f);
     // Embedded controls scale by the zoom alone.
     EXPECT_EQ(rack::EmbeddedRect({0.0f, 0.5f, 0.0f, 0.1f}, 100.0f), (PixelRect{0, 0, 50, 10}));
-}
-
-// A width of 0.5 m set at 100 pixels per metre, resized at 75 (where it is 37.5 pixels wide) on a
-// sheet of 10 x 10 m: an edge the resize left keeps its metres, a moved one takes its pixel's.
-TEST(DesignerGeometry, AResizeKeepsTheMetresOfTheEdgesItLeft)
-{
-    const MetreRect sheet{0.0f, 10.0f, 0.0f, 10.0f};
-    const MetreRect set{1.0f, 1.5f, 1.0f, 2.0f};
-    const PixelRect from = rack::PlaceRect(set, 75.0f);
-    ASSERT_EQ(from, (PixelRect{75, 75, 112, 150}));
-    const MetreRect taller = rack::ResizedMetres(from, set, {75, 75, 112, 165}, 75.0f, sheet);
-    EXPECT_EQ(taller.left, 1.0f);
-    EXPECT_EQ(taller.right, 1.5f);
-    EXPECT_EQ(taller.top, 1.0f);
-    EXPECT_FLOAT_EQ(taller.bottom, 2.2f);
-    EXPECT_EQ(rack::ResizedMetres(from, set, from, 75.0f, sheet), set) << "out and back";
-    EXPECT_FLOAT_EQ(rack::ResizedMetres(from, set, {75, 75, 120, 150}, 75.0f, sheet).right, 1.6f);
-}
-
-// Where the sheet's edge falls inside a pixel (10.5 m at 75 pixels per metre is 787.5 pixels, 10 m
-// at 66.6 is 665.99998, placed in single precision at 666): an edge resized onto the sheet's last
-// pixel lies on the sheet's edge, one a pixel short keeps its pixel's metres.
-TEST(DesignerGeometry, AnEdgeResizedOntoTheSheetsEdgeLiesOnIt)
-{
-    const struct {
-        float scale;
-        float sheet;
-        int edge;       // the pixel the right and bottom edges are dragged to
-        float expected; // their metres
-    } cases[] = {
-        {75.0f, 10.5f, 787, 10.5f},    {75.0f, 10.5f, 786, 10.48f},     {66.6f, 10.0f, 666, 10.0f},
-        {66.6f, 10.0f, 665, 9.98498f}, {99.9f, 10.5f, 1048, 10.5f},     {150.0f, 10.5f, 1575, 10.5f},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.scale << " " << c.edge);
-        const MetreRect sheet{0.0f, c.sheet, 0.0f, c.sheet};
-        const MetreRect set{5.0f, 6.0f, 5.0f, 6.0f};
-        const PixelRect from = rack::PlaceRect(set, c.scale);
-        const MetreRect r = rack::ResizedMetres(from, set, {from.left, from.top, c.edge, c.edge}, c.scale, sheet);
-        EXPECT_NEAR(r.right, c.expected, 1e-5f);
-        EXPECT_NEAR(r.bottom, c.expected, 1e-5f);
-        EXPECT_EQ(r.left, 5.0f);
-        EXPECT_EQ(r.top, 5.0f);
-        if (c.expected == c.sheet) {
-            EXPECT_EQ(r.right, c.sheet);
-            EXPECT_EQ(r.bottom, c.sheet);
-        }
-        // Dragged to the sheet's first pixel, the left and top edges lie on 0.
-        const MetreRect wide = rack::ResizedMetres(from, set, {0, 0, from.right, from.bottom}, c.scale, sheet);
-        EXPECT_EQ(wide.left, 0.0f);
-        EXPECT_EQ(wide.top, 0.0f);
-    }
-}
-
-// A selection moved onto an edge of the sheet shifts in metres as far as its side lies from that
-// edge; a move that stops short shifts by the metres of its pixels.
-TEST(DesignerCanvasGeometry, AMoveOntoTheSheetsEdgeReachesItInMetres)
-{
-    const struct {
-        const char* move;
-        float scale;
-        float sheet; // width and height, metres
-        MetreRect metres;
-        rack::PixelPoint delta;
-        rack::MetreShift expected;
-    } cases[] = {
-        // 1.5 m is pixel 99 at 66.6, the sheet's 10 m pixel 666: 567 pixels reach it, 8.5 m.
-        {"right onto the edge", 66.6f, 10.0f, {1.0f, 1.5f, 1.0f, 1.5f}, {567, 0}, {8.5f, 0.0f}},
-        {"right short of it", 66.6f, 10.0f, {1.0f, 1.5f, 1.0f, 1.5f}, {560, 0}, {8.408408f, 0.0f}},
-        // 1.005 m is pixel 100 at 99.9: 100 pixels left reach 0.
-        {"left onto the edge", 99.9f, 10.0f, {1.005f, 1.5f, 1.0f, 1.5f}, {-100, 0}, {-1.005f, 0.0f}},
-        // 9.9 m is pixel 742 at 75, the sheet's 10.5 m pixel 787: 45 pixels down reach it, 0.6 m.
-        {"down onto the edge", 75.0f, 10.5f, {1.0f, 1.5f, 9.5f, 9.9f}, {0, 45}, {0.0f, 0.6f}},
-        {"down and right", 75.0f, 10.5f, {1.0f, 1.5f, 9.5f, 9.9f}, {30, 45}, {0.4f, 0.6f}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.move);
-        const MetreRect sheet{0.0f, c.sheet, 0.0f, c.sheet};
-        const rack::MetreShift shift =
-            rack::MoveMetres(rack::PlaceRect(c.metres, c.scale), c.metres, c.delta, sheet, c.scale);
-        EXPECT_NEAR(shift.x, c.expected.x, 1e-5f);
-        EXPECT_NEAR(shift.y, c.expected.y, 1e-5f);
-    }
-}
-
-TEST(DesignerGeometry, TheLeastSizeTakesWholePixels)
-{
-    EXPECT_EQ(rack::LeastPixels(0.01f, 50.0f), 1);
-    EXPECT_EQ(rack::LeastPixels(0.01f, 100.0f), 1);
-    EXPECT_EQ(rack::LeastPixels(0.01f, 150.0f), 2);
-    EXPECT_EQ(rack::LeastPixels(0.01f, 200.0f), 2);
-    EXPECT_EQ(rack::LeastPixels(0.01f, 800.0f), 8);
-}
-
-TEST(DesignerCanvasGeometry, ClipsASelectionMoveAtTheSheetEdges)
-{
-    const PixelRect view{0, 0, 1000, 1000};
-    struct Case {
-        PixelRect bounds;
-        int dx, dy;
-        std::optional<rack::PixelPoint> expected;
-    } cases[] = {
-        {{100, 100, 200, 200}, 5, 0, rack::PixelPoint{5, 0}},
-        {{100, 100, 997, 200}, 5, 0, rack::PixelPoint{3, 0}},    // 3 pixels from the right edge
-        {{2, 100, 200, 200}, -5, -5, rack::PixelPoint{-2, -5}},
-        {{100, 100, 1000, 1000}, 5, 5, std::nullopt},            // already at both edges
-        {{0, 0, 50, 50}, -5, 0, std::nullopt},
-        {{0, 0, 50, 50}, -5, 7, rack::PixelPoint{0, 7}},
-        // Reaching 74 pixels past the bottom already: no further down, and never pulled up.
-        {{100, 100, 200, 1074}, 0, 8, std::nullopt},
-        {{100, 100, 200, 1074}, 8, 8, rack::PixelPoint{8, 0}},
-        {{100, 100, 200, 1074}, 0, -8, rack::PixelPoint{0, -8}},
-        {{-30, 100, 200, 200}, -4, 0, std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(rack::ClipMove(c.bounds, view, c.dx, c.dy), c.expected) << c.bounds.left << "," << c.bounds.right;
 }
 
 TEST(DesignerCanvasGeometry, MovesInZOrderStayWithinTheChildren)
@@ -230,6 +147,10 @@ TEST(DesignerCanvasGeometry, GridReachesTheWholeMetresOfAWideSheet)
     // A sheet of 100 metres at 800 pixels per metre: 101 lines, never an endless loop at pitch 0.
     EXPECT_EQ(rack::SheetGrid(100, 100, 1.0f, 1.0f, 800.0f).columns.size(), 100u);
     EXPECT_EQ(rack::SheetGrid(10, 10, 0.0f, 0.0f, 100.0f).columns.size(), 1u);
+    // At 61.23 pixels per metre the line at 3 m is at pixel 184 (183.69), where an element whose
+    // left edge is at 3 m is drawn.
+    EXPECT_EQ(rack::SheetGrid(10, 10, 1.0f, 1.0f, 61.23f).columns[3], 184);
+    EXPECT_EQ(rack::PlaceRect({3.0f, 4.0f, 3.0f, 4.0f}, 61.23f).left, 184);
 }
 
 } // namespace
