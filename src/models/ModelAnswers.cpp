@@ -64,7 +64,7 @@ bool ModelHandler::DropsError(int id, int sid) const
 
 void ModelHandler::OnError(int id, int sid, int code)
 {
-    NoteLiveAnswer(id, sid);
+    NoteLiveAnswer();
     ++nErrorCount;
     NoteStoreAnswer(id, sid, code);
     if (id == 0) {
@@ -108,7 +108,7 @@ bool ModelHandler::IsProgramObject(int id, int sid) const
 
 void ModelHandler::OnReadBytes(int id, int sid, const std::vector<char>& chars)
 {
-    NoteLiveAnswer(id, sid);
+    NoteLiveAnswer();
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     DeviceData_Change(Key(id, sid), chars, 1);
@@ -116,7 +116,7 @@ void ModelHandler::OnReadBytes(int id, int sid, const std::vector<char>& chars)
 
 void ModelHandler::OnReadFloat(int id, int sid, const std::vector<float>& values)
 {
-    NoteLiveAnswer(id, sid);
+    NoteLiveAnswer();
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     if (id == 48 && sid == 104)
@@ -147,7 +147,7 @@ void ModelHandler::TraceBeamAnswer(int id, int sid, const std::vector<int>& valu
 
 void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
 {
-    NoteLiveAnswer(id, sid);
+    NoteLiveAnswer();
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     if (traits_.tracesAnswers)

@@ -130,9 +130,9 @@ public:
     // Live data ---------------------------------------------------------------------------------
     int PopulateLiveData() override;
     int RequestChannelData(int section, int channel) override;
-    // Whether the device has not yet sent every answer of the cycle's last batch of reads; no new
-    // batch goes out meanwhile. Any thread.
-    bool LiveBatchWaits() const { return liveBatch_.Waits(); }
+    // Whether the device has not yet dealt with the cycle's last batch of reads; no new batch goes
+    // out meanwhile. Any thread.
+    bool LiveBatchWaits() const { return liveBatch_.Waits(com); }
     bool AwaitFreshReadings() override;
     // The user's reconnect option and the library updater's flag; without them automatic
     // reconnect is on and no update runs.
@@ -247,12 +247,10 @@ private:
     void CountDownIdentify();
     void ReconnectIfLost();
     void AskAgainIfUnanswered();
-    // An answer of (id, sid) (data or error): it may be the next one the live batch waits for.
-    void NoteLiveAnswer(int id, int sid);
+    // An answer came: the device may have dealt with the live batch.
+    void NoteLiveAnswer();
     // The live batch's reads are all answered: its readings are the device's present ones.
     void LiveBatchAnswered();
-    // The objects of the device's description: a load of all it holds brings a value of each.
-    int DeviceObjectCount() const;
 
     LivePoller livePoller_{traits_.family}; // GUI thread only
     ReconnectPacing reconnectPacing_;        // GUI thread only

@@ -36,14 +36,17 @@ int ModelHandler::PopulateLiveData()
     // Nothing is read in of a device before it has told that it is the entry's own, nor while
     // another device answers in place of it.
     const bool ownDevice = IsConnected() && !identityPending_.load() && replacedBySerial_.load() == 0;
-    const LivePoller::Batch batch = livePoller_.Step(ownDevice, updating, watched, liveBatch_.Waits());
-    // Noted before the batch leaves, so that its answers always find it.
+    // A batch the device dealt with while no answer of it told (an acknowledge passed it).
+    if (liveBatch_.EndIfAnswered(com))
+        LiveBatchAnswered();
+    const LivePoller::Batch batch = livePoller_.Step(ownDevice, updating, watched, liveBatch_.Waits(com));
     if (!batch.reads.empty()) {
         liveBatchReadings_ = batch.readings;
-        liveBatch_.Begin(batch.reads);
+        for (const model::Obj key : batch.reads)
+            com.SendReadI32(key.id, key.sid, false);
+        // Noted while the reads still wait for their frame to leave.
+        liveBatch_.Begin(com.LastRequest());
     }
-    for (const model::Obj key : batch.reads)
-        com.SendReadI32(key.id, key.sid, false);
     if (batch.countdown)
         CountDownIdentify();
     AskAgainIfUnanswered();
@@ -69,9 +72,9 @@ void ModelHandler::AskAgainIfUnanswered()
     Read(1, 3);
 }
 
-void ModelHandler::NoteLiveAnswer(int id, int sid)
+void ModelHandler::NoteLiveAnswer()
 {
-    if (liveBatch_.NoteAnswer(model::Obj(uint16_t(id), uint16_t(sid))))
+    if (liveBatch_.EndIfAnswered(com))
         LiveBatchAnswered();
 }
 

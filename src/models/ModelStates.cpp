@@ -11,6 +11,7 @@
 #include "model/CDispatchBase.h"
 #include "model/DispatchFlags.h"
 #include "model/ObjectList.h"
+#include "models/DescribedValues.h"
 #include "model/StringHelpers.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ void ModelHandler::ShowOnlineWhenLoaded(bool liveIn)
         return;
     // Noted before looking, so that the answer ending the batch meanwhile sees it.
     onlineAwaitsLive_ = true;
-    if (!liveIn && liveBatch_.Waits())
+    if (!liveIn && liveBatch_.Waits(com))
         return;
     SetStatusFlag(device::StatusOnline, true);
     Indicator(1);
@@ -184,25 +185,14 @@ int ModelHandler::OnConnected()
 
 // A load of every value the device holds: nothing is derived from the values until the answer to
 // the end marker sent after it (SendLoadEnd) has come back. The device sends the values before it
-// answers anything sent after the command: while they come, it is answering, however long the
-// load takes. A device may hold objects its description lacks (a newer firmware): as many again
-// as described count as its load.
+// answers anything sent after the command: while the objects of its description come, it is
+// answering, however long the load takes.
 int ModelHandler::LoadAll()
 {
     loadGate_.BeginLoad();
-    com.ExpectValuesAfterWrite(Dev::kControlId, Dev::kLoadAllSid, 2 * DeviceObjectCount());
+    if (const auto list = pDispatch ? pDispatch->FindObjectList(GetDeviceKey()) : nullptr)
+        com.ExpectLoadAfterWrite(Dev::kControlId, Dev::kLoadAllSid, std::make_shared<const DescribedValues>(*list));
     return CControl(device::CtlLoadAll);
-}
-
-int ModelHandler::DeviceObjectCount() const
-{
-    const auto list = pDispatch ? pDispatch->FindObjectList(GetDeviceKey()) : nullptr;
-    if (!list)
-        return 0;
-    int count = 0;
-    for (const model::ObjectO& object : *list)
-        count += object.id < Dev::kFirstProgramId;
-    return count;
 }
 
 void ModelHandler::SendLoadEnd(LoadGate::Marker marker)
