@@ -781,7 +781,8 @@ ComClass::RequestProgress ComClass::Progress(Request request) const
     std::shared_ptr<const ASPPacketBuilder> builder;
     {
         std::lock_guard guard(lock_);
-        if (request == 0 || !builder_ || request >> kLinkShift != linkNumber_)
+        // A link lost or closing answers nothing more, though its builder may still be there.
+        if (request == 0 || !builder_ || request >> kLinkShift != linkNumber_ || state_ != ComConnected)
             return RequestProgress::Gone;
         builder = builder_;
     }

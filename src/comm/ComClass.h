@@ -105,7 +105,7 @@ public:
         Ahead,   // queued or sent; the device has not reached it yet
         Reached, // the device has dealt with everything before it
         Passed,  // the device has dealt with it
-        Gone,    // its link is gone (or no request): it will not be answered
+        Gone,    // its link is lost, closing or gone (or no request): it will not be answered
     };
     // The last request queued on the current link (0: none). A sender's own request when no other
     // thread sends meanwhile; otherwise a later one.

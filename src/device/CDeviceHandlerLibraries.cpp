@@ -564,19 +564,22 @@ int CDeviceHandler::DumpLibraryToDevice(int number, const model::ObjectList& ent
     const int selectSid = speaker ? Lib::kSpeakerSelectSid : Lib::kPresetSelectSid;
     NotifyI32(Obj(DeviceObject::kPresetId, uint16_t(selectSid)), number, HandlerFlag::FromDevice, false);
     SendWriteI32(DeviceObject::kPresetId, selectSid, number);
-    const comm::ComClass::Request store = com.LastRequest();
     SendWriteI32(Lib::kTransferMarker.id, Lib::kTransferMarker.sid, 0);
+    const comm::ComClass::Request store = com.LastRequest();
     PublishFromHandler<int>(Lib::kTransferMarker, {0}, HandlerFlag::FromDevice, nullptr);
     // The store's answer is owed from when the device reaches the store: what it was sent before
-    // (the entry's values) it works off first, watched by the link's own bound meanwhile.
+    // (the entry's values) it works off first, watched by the link's own bound meanwhile. A link
+    // lost meanwhile brings no answer.
+    using Progress = comm::ComClass::RequestProgress;
     std::optional<std::chrono::steady_clock::time_point> reached;
     while (GetLastError() == Lib::kBusy) {
         if (IsTransferCanceled())
             return kTransferCanceled;
         const auto now = std::chrono::steady_clock::now();
-        if (!reached && com.Progress(store) != comm::ComClass::RequestProgress::Ahead)
+        const Progress progress = com.Progress(store);
+        if (!reached && progress != Progress::Ahead)
             reached = now;
-        if (reached && now - *reached >= std::chrono::milliseconds(Lib::kStoreTimeoutMs)) {
+        if (progress == Progress::Gone || (reached && now - *reached >= std::chrono::milliseconds(Lib::kStoreTimeoutMs))) {
             SetLastError(Lib::kTimedOut);
             break;
         }
