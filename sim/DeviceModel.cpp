@@ -221,6 +221,22 @@ void DeviceModel::ReceiveToken(std::int32_t token, int ownLinkId, int predecesso
 
 void DeviceModel::HoldProgrammeAt(double seconds) { heldAtMs_ = std::max<std::int64_t>(0, std::llround(seconds * 1000.0)); }
 
+std::optional<double> DeviceModel::HoldProgrammeWhereLimiting(int output)
+{
+    constexpr int kTenthsInTenMinutes = 6000;
+    if (!live_)
+        return std::nullopt;
+    for (int tenths = 0; tenths < kTenthsInTenMinutes; ++tenths) {
+        const double seconds = tenths / 10.0;
+        const LiveStatus::Moment moment = live_->At(seconds, device_.Store());
+        if (output < int(moment.limiting.size()) && moment.limiting[size_t(output)]) {
+            HoldProgrammeAt(seconds);
+            return seconds;
+        }
+    }
+    return std::nullopt;
+}
+
 void DeviceModel::ReleaseProgramme() { heldAtMs_ = -1; }
 
 double DeviceModel::ProgrammeTime() const

@@ -46,6 +46,9 @@ public:
     const LiveStatus* Live() const { return live_ ? &*live_ : nullptr; }
     // Tests: the programme stands still at that time (seconds) until released.
     void HoldProgrammeAt(double seconds);
+    // Tests: the programme stands still at its first moment, in tenths of a second within ten
+    // minutes, at which output is over its limiter; that moment, or nothing when there is none.
+    std::optional<double> HoldProgrammeWhereLimiting(int output = 0);
     void ReleaseProgramme();
     // The programme's time now (seconds).
     double ProgrammeTime() const;

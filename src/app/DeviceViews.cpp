@@ -79,7 +79,7 @@ DeviceViews::DeviceViews(Parts parts)
     monitoringShown_ = std::make_unique<ShowWatch>(*monitoring_, [this] {
         buildMonitors();
         for (const auto& [devid, monitor] : monitorPages_)
-            checkReadings(devid);
+            checkLife(devid);
     });
     tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage(
                              "DummyTab", 744, 460, T("The page of each device shows here. Scan the network to find your devices.")),
@@ -88,7 +88,7 @@ DeviceViews::DeviceViews(Parts parts)
     tabs_.SetShownAction([this](int devid) {
         if (!buildsHeld())
             buildPage(devid);
-        checkReadings(devid);
+        checkLife(devid);
         showNote();
     });
     // Only the user's choice of a tab selects; the tab changes made here block the signal.
@@ -279,8 +279,7 @@ void DeviceViews::buildMonitors()
 void DeviceViews::RemoveMonitor(int devid)
 {
     planned_.erase(devid);
-    loading_.erase(devid);
-    awaitingReadings_.erase(devid);
+    shown_.erase(devid);
     std::erase_if(unbuiltMonitors_, [devid](const device::DeviceInfo& unbuilt) { return unbuilt.devid == devid; });
     monitorPages_.erase(devid); // in its column, see RemovePerDeviceEntries
     const int column = monitoring_->Find(devid);
@@ -319,25 +318,34 @@ void DeviceViews::SetPlanned(int devid, bool planned)
     showState(devid);
 }
 
-namespace {
-// Adds devid to devices or takes it out; false when it was so already.
-bool Mark(std::set<int>& devices, int devid, bool in)
+device::PageNote DeviceViews::NoteOf(int devid) const
 {
-    return in ? devices.insert(devid).second : devices.erase(devid) != 0;
-}
-} // namespace
-
-void DeviceViews::setLoading(int devid, bool loading)
-{
-    if (Mark(loading_, devid, loading))
-        showState(devid);
+    const auto shown = shown_.find(devid);
+    return shown == shown_.end() ? device::PageNote::None : shown->second.note;
 }
 
-void DeviceViews::checkReadings(int devid)
+bool DeviceViews::ShowsReadings(int devid) const
+{
+    const auto shown = shown_.find(devid);
+    return !IsPlanned(devid) && (shown == shown_.end() || !shown->second.faded);
+}
+
+void DeviceViews::checkLife(int devid)
 {
     const auto tile = tiles_.find(devid);
-    const bool awaited = tile != tiles_.end() && tile->second && tile->second->Handler().AwaitFreshReadings();
-    if (Mark(awaitingReadings_, devid, awaited))
+    if (tile == tiles_.end() || !tile->second)
+        return;
+    device::CDeviceHandler& handler = tile->second->Handler();
+    const device::LifeSnapshot life = handler.GetLife();
+    // Only an online device's note depends on its readings.
+    const device::ReadingsAge readings =
+        life.state == device::LifeState::Online ? handler.CheckReadings() : device::ReadingsAge{};
+    const device::LifeShown shown = device::ShowLife(life.state, readings);
+    device::LifeShown& kept = shown_[devid];
+    const bool changed = kept.note != shown.note || kept.faded != shown.faded;
+    kept = shown;
+    // A failed preset's note names the preset, which another may follow.
+    if (changed || shown.note == device::PageNote::PresetUnconfirmed)
         showState(devid);
 }
 
@@ -349,15 +357,32 @@ void DeviceViews::showState(int devid)
         ShowAsPlanned(*monitor->second, !ShowsReadings(devid));
 }
 
+QString DeviceViews::noteText(int devid, device::PageNote note) const
+{
+    const auto tile = tiles_.find(devid);
+    const device::CDeviceHandler* handler = tile != tiles_.end() && tile->second ? &tile->second->Handler() : nullptr;
+    const QString name = handler ? QString::fromStdString(handler->GetUserName()) : QString();
+    switch (note) {
+    case device::PageNote::None:
+        return {};
+    case device::PageNote::Loading:
+        return T("Loading the device's values...");
+    case device::PageNote::WaitingForReadings:
+        return T("Waiting for the device's readings...");
+    case device::PageNote::Refused:
+        return T("%1 answered its load with errors: not online.").arg(name);
+    case device::PageNote::PresetUnconfirmed:
+        return T("%1 did not confirm output preset %2: not online.")
+            .arg(name)
+            .arg(handler ? handler->GetLife().failedPreset : 0);
+    }
+    return {};
+}
+
 void DeviceViews::showNote()
 {
     const int devid = tabs_.Current();
-    if (IsLoading(devid))
-        loadingNote_->Say(T("Loading the device's values..."));
-    else if (IsAwaitingReadings(devid))
-        loadingNote_->Say(T("Waiting for the device's readings..."));
-    else
-        loadingNote_->Say({});
+    loadingNote_->Say(noteText(devid, NoteOf(devid)));
 }
 
 void DeviceViews::ZoomPages(float factor)
@@ -397,8 +422,7 @@ void DeviceViews::SetDeviceListName(int devid, const std::string& name)
 void DeviceViews::RemovePerDeviceEntries(int devid)
 {
     planned_.erase(devid);
-    loading_.erase(devid);
-    awaitingReadings_.erase(devid);
+    shown_.erase(devid);
     tiles_.erase(devid);
     unbuiltPages_.erase(devid);
     devicePages_.erase(devid);
@@ -464,14 +488,12 @@ void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
         if (QTreeWidgetItem* node = DeviceTreeChains(parts_.tree).FindDeviceNode(devid))
             parts_.tree.setCurrentItem(node);
     };
-    // While the device loads its values, or its pages wait for new readings, they say so.
+    // The pages say what the device's life is: loading, waiting for new readings, or why it is
+    // not online.
     tiles_[devid] = guard;
     tile->WhenRefreshed = [this, guard, devid] {
-        if (!guard)
-            return;
-        setLoading(devid, guard->ShowsLoading());
-        if (IsAwaitingReadings(devid))
-            checkReadings(devid);
+        if (guard)
+            checkLife(devid);
     };
     tile->WhenRefreshed();
     tile->WhenAction = [this, guard, devid] {

@@ -18,6 +18,7 @@
 
 #include "app/KeyedTabs.h"
 #include "device/DeviceInfo.h"
+#include "device/DeviceLife.h"
 #include "device/DeviceListView.h"
 #include "device/NetworkTreeView.h"
 #include "shell/DeviceWindowView.h"
@@ -109,10 +110,10 @@ public:
     void AddDeviceTab(int devid, const std::string& caption) override;
     void SetPlanned(int devid, bool planned) override;
     bool IsPlanned(int devid) const { return planned_.count(devid) != 0; }
-    bool IsLoading(int devid) const { return loading_.count(devid) != 0; }
-    bool IsAwaitingReadings(int devid) const { return awaitingReadings_.count(devid) != 0; }
+    // The note the device's page has, as last derived from its life.
+    device::PageNote NoteOf(int devid) const;
     // Whether the device's monitor page shows its present readings (it is not drawn faded).
-    bool ShowsReadings(int devid) const { return !IsPlanned(devid) && !IsLoading(devid) && !IsAwaitingReadings(devid); }
+    bool ShowsReadings(int devid) const;
     int CurrentDeviceTab() const override;
     void ShowDeviceTab(int devid) override;
     std::string DeviceIconName(const std::string& typeName) const override;
@@ -161,14 +162,14 @@ private:
     int monitorPlace(int devid) const;
     void buildMonitors();
     bool buildsHeld() const { return heldByLock_ || buildPauses_ > 0; }
-    void setLoading(int devid, bool loading);
-    // Asks the device whether its readings are older than its bound (and to tell its tile when
-    // newer ones are in).
-    void checkReadings(int devid);
+    // Derives what the device's pages show from its life and the age of its readings (asking the
+    // device to tell its tile when newer readings are in).
+    void checkLife(int devid);
     // The note beside the tabs when devid's page is shown, and the fading of its monitor page,
     // as they are now.
     void showState(int devid);
     void showNote();
+    QString noteText(int devid, device::PageNote note) const;
 
     Parts parts_;
     KeyedTabs tabs_;
@@ -192,8 +193,7 @@ private:
     std::map<int, device::DeviceInfo> unbuiltPages_; // device pages whose tab was not shown yet
     std::vector<device::DeviceInfo> unbuiltMonitors_; // in the order their devices came
     std::set<int> planned_; // devices added without a device on the network
-    std::set<int> loading_; // devices whose tiles show them loading their values
-    std::set<int> awaitingReadings_; // devices whose readings were older than their bound
+    std::map<int, device::LifeShown> shown_; // what the pages of the devices on the network show
     std::map<int, QPointer<deviceui::DeviceCtrl>> tiles_; // the devices on the network
     std::unique_ptr<QObject> monitoringShown_;
     bool heldByLock_ = false;

@@ -23,6 +23,7 @@
 #include "device/DeviceConstants.h"
 #include "device/DeviceFileKinds.h"
 #include "device/DeviceFileServices.h"
+#include "device/DeviceLife.h"
 #include "device/DeviceInfo.h"
 #include "device/DeviceMenuModel.h"
 #include "device/GroupEngine.h"
@@ -270,11 +271,13 @@ public:
     // device runs on the job queue. GUI thread.
     void StoreChannelSpeakerThen(int channel, int number, const std::string& name, Completion done);
     virtual int PopulateLiveData() = 0;
-    // Whether the live readings the device's pages show are older than its link's answer bound
-    // (or none was read yet) while it is connected: they are not the device's present ones.
-    // While they are, the tile is refreshed (DeviceTileView::Refresh) once the next are in.
-    // The base reads none. GUI thread.
-    virtual bool AwaitFreshReadings() { return false; }
+    // The device's life now, from which its tile and pages show its state (any thread). The base
+    // knows its status flags only: connected and online is online, connected alone reloading.
+    virtual LifeSnapshot GetLife() const;
+    // How old the live readings the device's pages show are, and whether newer ones are on their
+    // way. While they are older than the link's answer bound, the tile is refreshed
+    // (DeviceTileView::Refresh) once newer ones are in. The base reads none. GUI thread.
+    virtual ReadingsAge CheckReadings() { return ReadingsAge{0, 0, false}; }
     virtual int SendWriteFloat(int devid, ObjectO* object, int flags) = 0;
     virtual int SendWrite(int devid, ObjectO* object, int flags) = 0;
     virtual int DeviceObjectCallback(int devid, ObjectO* object, int flags) = 0;

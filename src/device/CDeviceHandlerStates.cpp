@@ -37,6 +37,14 @@ void CDeviceHandler::SetStatusFlag(uint32_t flag, bool on)
     RefreshTile();
 }
 
+LifeSnapshot CDeviceHandler::GetLife() const
+{
+    const uint32_t status = nStatus.load();
+    if (!(status & StatusConnected))
+        return {LifeState::Offline};
+    return {(status & StatusOnline) ? LifeState::Online : LifeState::Reloading};
+}
+
 void CDeviceHandler::RefreshTile()
 {
     // One refresh shows every flag changed meanwhile.

@@ -10,9 +10,8 @@
 // A device answers in the order asked, so each end marker's answer comes after every answer to
 // what was sent before it; markers of paths that load nothing are counted too, so that a load is
 // over only once every marker sent so far has come back. Each marker says what its answer ends:
-// a connect's load, after which the device counts as loaded, a Reload, which is over then, or a
-// step the device did not confirm in time (an output preset it was told to load), which it has
-// taken once the marker sent behind it is answered.
+// the load of a device found by a scan, after which the device counts as loaded, the load of a
+// link that came back, a Reload, or a push of the program's values.
 // Thread-safe: loads start on the GUI thread, markers are answered on a connection worker, a
 // push runs on its caller's thread.
 
@@ -23,7 +22,7 @@ namespace models {
 
 class LoadGate {
 public:
-    enum class Marker { Connect, Reload, Confirm };
+    enum class Marker { Connect, Reconnect, Reload, Push };
     struct Answer {
         Marker marker = Marker::Connect; // what the answered marker ended
         bool derive = false;             // the last load ended with it: derive now, once

@@ -37,10 +37,18 @@ bool IsLibraryStore(int id, int sid) { return id == Dev::kPresetId && (sid == 12
 
 } // namespace
 
+// What a load brought: the link's own probes and the program's markers (id 0) are no part of it.
+void ModelHandler::NoteLoadAnswer(int id, bool error)
+{
+    if (id != 0)
+        life_.NoteLoadAnswer(error);
+}
+
 // Acknowledgements and errors -------------------------------------------------------------------
 
 void ModelHandler::OnAck(int id, int sid)
 {
+    NoteLoadAnswer(id, false);
     ++nAckCount;
     NoteStoreAnswer(id, sid, 0);
     // Only the answer to a pending store counts: a late one after a time-out changes nothing.
@@ -65,6 +73,7 @@ bool ModelHandler::DropsError(int id, int sid) const
 void ModelHandler::OnError(int id, int sid, int code)
 {
     NoteLiveAnswer();
+    NoteLoadAnswer(id, true);
     ++nErrorCount;
     NoteStoreAnswer(id, sid, code);
     if (id == 0) {
@@ -79,8 +88,8 @@ void ModelHandler::OnError(int id, int sid, int code)
                 SV_LOG(base::LogNote, traits_.className, "::OnError: ?");
             return;
         }
-    } else if (id == kIdentityId && sid == kSerialSid && identityPending_.exchange(false)) {
-        RunOnGuiThread([this] { OnReconnectIdentity(0); });
+    } else if (id == kIdentityId && sid == kSerialSid && life_.State() == device::LifeState::Linked) {
+        TakeIdentity(0);
     } else if (IsLibraryStore(id, sid)) {
         int pending = kLibraryPending;
         nLastError.compare_exchange_strong(pending, kLibraryRefused);
@@ -109,6 +118,7 @@ bool ModelHandler::IsProgramObject(int id, int sid) const
 void ModelHandler::OnReadBytes(int id, int sid, const std::vector<char>& chars)
 {
     NoteLiveAnswer();
+    NoteLoadAnswer(id, false);
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     DeviceData_Change(Key(id, sid), chars, 1);
@@ -117,6 +127,7 @@ void ModelHandler::OnReadBytes(int id, int sid, const std::vector<char>& chars)
 void ModelHandler::OnReadFloat(int id, int sid, const std::vector<float>& values)
 {
     NoteLiveAnswer();
+    NoteLoadAnswer(id, false);
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     if (id == 48 && sid == 104)
@@ -148,16 +159,15 @@ void ModelHandler::TraceBeamAnswer(int id, int sid, const std::vector<int>& valu
 void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
 {
     NoteLiveAnswer();
+    NoteLoadAnswer(id, false);
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     if (traits_.tracesAnswers)
         TraceBeamAnswer(id, sid, values);
     if (id == 0)
         return;
-    if (id == kIdentityId && sid == kSerialSid && identityPending_.exchange(false)) {
-        const int serial = First(values);
-        RunOnGuiThread([this, serial] { OnReconnectIdentity(serial); });
-    }
+    if (id == kIdentityId && sid == kSerialSid && life_.State() == device::LifeState::Linked)
+        TakeIdentity(First(values));
     if (id == 48 && sid >= 100 && sid <= 103) {
         DecodeLiveValues(sid, values);
         return;

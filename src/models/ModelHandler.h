@@ -4,10 +4,19 @@
 // families is read from the family's row of FamilyTraits; a handler's log lines carry its
 // family's class name.
 //
+// The device's life is one device::DeviceLife: the state requests, the link's events and the
+// device's answers move it by its table of events, and the online flag, the page's online lamp,
+// the tile's lamp and the page's note all follow from its state. A link that comes up leaves the
+// device linked until it answers its serial; a load ends once its end markers and the readings
+// asked behind it are in, online when the device took anything of it, refused when it answered
+// all with errors; an unconfirmed output preset stays until a Reload, a Repush or a new link; the
+// readings go only with the link.
+//
 // Threading: as CDeviceHandler. The answer operations run on connection workers, the object
 // callback on the publishing thread, the state requests on the GUI thread or a job thread.
 
 #include "device/CDeviceHandler.h"
+#include "device/DeviceLife.h"
 #include "models/BeamValueCheck.h"
 #include "models/ChangedValues.h"
 #include "models/LiveBatchWait.h"
@@ -83,8 +92,6 @@ public:
     int ReplacedBySerial() const { return replacedBySerial_.load(); }
     void SetDeviceName(const std::string& name, bool notify, bool flag) override;
     void SetMute(bool mute) override;
-    // A device that goes offline has its live values shown as before its first answer.
-    void SetStatusFlag(uint32_t flag, bool on) override;
     void InitDevice() override;
     void RefillTables() override { ShowLibraryTables(); }
 
@@ -133,7 +140,8 @@ public:
     // Whether the device has not yet dealt with the cycle's last batch of reads; no new batch goes
     // out meanwhile. Any thread.
     bool LiveBatchWaits() const { return liveBatch_.Waits(com); }
-    bool AwaitFreshReadings() override;
+    device::LifeSnapshot GetLife() const override { return life_.Snapshot(); }
+    device::ReadingsAge CheckReadings() override;
     // The user's reconnect option and the library updater's flag; without them automatic
     // reconnect is on and no update runs.
     void SetLiveDataSettings(const LiveDataSettings* settings) { pLiveSettings = settings; }
@@ -249,35 +257,27 @@ private:
     void AskAgainIfUnanswered();
     // An answer came: the device may have dealt with the live batch.
     void NoteLiveAnswer();
+    // An answer of object id while the device loads: a value or acknowledge takes, an error
+    // refuses.
+    void NoteLoadAnswer(int id, bool error);
     // The live batch's reads are all answered: its readings are the device's present ones.
     void LiveBatchAnswered();
 
     LivePoller livePoller_{traits_.family}; // GUI thread only
     ReconnectPacing reconnectPacing_;        // GUI thread only
-    // A reconnect waits for the device's serial, then for its answer to the end marker.
-    std::atomic<bool> identityPending_{false};
-    std::atomic<bool> reconnectAnswerPending_{false};
+    // The device's life: every state the tile and the pages show comes from here.
+    device::DeviceLife life_;
     std::atomic<int> replacedBySerial_{0};
-    // The load under way follows answers on its link (the device was found or online): losing
-    // the link meanwhile is a new outage. Cleared whenever the online flag changes.
-    std::atomic<bool> answeredBeforeLoad_{false};
-    // A load whose end brings the device online is under way (a connect's, a reconnect's, a
-    // Reload's, or what the device was sent after an output preset it did not confirm in time).
-    // Cleared when the device goes online and when its link goes.
-    std::atomic<bool> onlineAwaited_{false};
-    // The load has ended, and the live reads sent behind it wait for their answers: the device is
-    // online once they came. Cleared when the device goes online.
-    std::atomic<bool> onlineAwaitsLive_{false};
     // The live batch that waits reads the live blocks; when its last answer came (steady clock,
-    // milliseconds; 0: never); whether the tile waits to hear of the next.
+    // milliseconds; 0: never); whether a page showing old readings waits to hear of newer ones.
     std::atomic<bool> liveBatchReadings_{false};
     std::atomic<std::int64_t> readingsAtMs_{0};
-    std::atomic<bool> readingsAwaited_{false};
+    std::atomic<bool> readingsWatched_{false};
     // A load (load-all or push) is running: the array check runs the steering at its end.
     LoadGate loadGate_;
     std::atomic<int> steeringHolds_{0}; // what the array check derives waits for its end
     int identityWaitTicks_ = 0; // GUI thread: ticks since the serial of a reconnect was last asked
-    LiveBatchWait liveBatch_;   // the live batch whose answers the device has not all sent yet
+    LiveBatchWait liveBatch_;   // the live batch the device has not dealt with yet
     const LiveDataSettings* pLiveSettings = nullptr;
     std::unique_ptr<const LiveStatusDecoder> liveStatus;
     ChangedValues liveShown_; // the derived live values last published
@@ -288,15 +288,22 @@ private:
     std::string LogPrefix() const;
     void LogState(int v1Level, int v2Level, const char* v1Text, const char* v2Text);
     void Indicator(int value);
-    // Every load shows the device connected and not online until its values are in, and the
-    // live values read behind it too.
-    void ShowLoading(bool answered);
-    // The end of a load, a push or an end marker: online when nothing is still coming in (GUI
-    // thread). liveIn: the live batch sent behind the load has just been answered.
-    void ShowOnlineWhenLoaded(bool liveIn = false);
+    // Applies a life event, and shows what its transition changed.
+    void Live(device::LifeEvent event);
+    // What a transition of the life shows: the online flag and the page's online lamp follow the
+    // state; the readings go with the link; the retry budget is whole again once the device has
+    // answered a load on a new link, or after an outage of a link it had answered on.
+    void ShowLife(std::optional<device::LifeTransition> transition);
+    // Every load sent has been answered and the readings read behind it are in (readingsIn: they
+    // came just now): the life takes the loads' outcome (GUI thread, where the link's events are
+    // handled too).
+    void EndLoadsWhenIn(bool readingsIn = false);
     // The same from any thread, posted to the GUI thread in order with the link's events; with
     // connected, the device counts as connected first while its link is up.
-    void ShowOnlineOnGui(bool connected = false);
+    void EndLoadsOnGui(bool connected = false);
+    // Whether the live readings are on their way: read and not answered yet, or read at the next
+    // tick. GUI thread.
+    bool ReadingsOnTheirWay() const;
     void PublishAddress();
     void Choices();
     // The preset and speaker tables: each entry's number and the name the device gave it.
@@ -307,21 +314,24 @@ private:
     // Every load of the device's values goes through these two: the load-all command, and the end
     // marker read, whose answer raises CDS_LOADDONE.
     int LoadAll();
-    void SendLoadEnd(LoadGate::Marker marker = LoadGate::Marker::Connect);
+    void SendLoadEnd(LoadGate::Marker marker);
     void WriteOutputSums();
     int OnReconnected();
-    void OnReconnectIdentity(int serial);
+    // The answer to the serial read of a reconnect (any thread); 0: the device has no serial.
+    void TakeIdentity(int serial);
+    void OnOtherIdentity(int serial);
     void ContinueReconnect();
     void AcceptReplacingDevice();
     int OnConnectionLost();
     int OnReconnect();
     int OnReload();
+    int OnPush();
     int OnDisconnect();
     int OnLoadPreset(int preset);
     int OnLoadOutputPreset(int preset);
     // The two halves of loading an output preset around the wait for the device.
     void StartOutputPresetLoad(int preset);
-    int EndOutputPresetLoad(int waitResult);
+    int EndOutputPresetLoad(int preset, int waitResult);
     int OutputPresetWaitMs() const;
     // The merge's load of the planned device's last preset: the request's steps run on the GUI
     // thread, the wait for the device on the calling thread.

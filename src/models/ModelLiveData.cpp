@@ -35,7 +35,7 @@ int ModelHandler::PopulateLiveData()
     const bool watched = !pLiveSettings || pLiveSettings->IsWatched(GetDeviceKey());
     // Nothing is read in of a device before it has told that it is the entry's own, nor while
     // another device answers in place of it.
-    const bool ownDevice = IsConnected() && !identityPending_.load() && replacedBySerial_.load() == 0;
+    const bool ownDevice = IsConnected() && device::ReadsLiveValues(life_.State());
     // A batch the device dealt with while no answer of it told (an acknowledge passed it).
     if (liveBatch_.EndIfAnswered(com))
         LiveBatchAnswered();
@@ -62,7 +62,7 @@ int ModelHandler::PopulateLiveData()
 // the first.
 void ModelHandler::AskAgainIfUnanswered()
 {
-    if (!IsConnected() || !identityPending_.load()) {
+    if (!IsConnected() || life_.State() != device::LifeState::Linked) {
         identityWaitTicks_ = 0;
         return;
     }
@@ -82,31 +82,44 @@ void ModelHandler::LiveBatchAnswered()
 {
     if (liveBatchReadings_.load()) {
         readingsAtMs_ = SteadyMs();
-        // Stamped before looking, so that a page turned to meanwhile either sees the new
-        // readings or is told of them.
-        if (readingsAwaited_.exchange(false))
+        // Stamped before looking, so that a page looking at the readings meanwhile either sees
+        // the new ones or is told of them.
+        if (readingsWatched_.exchange(false))
             RefreshTile();
     }
-    if (onlineAwaitsLive_.exchange(false))
-        RunOnGuiThread([this] { ShowOnlineWhenLoaded(true); });
+    // A load's end waits for the readings asked behind it.
+    if (device::IsLoading(life_.State()))
+        RunOnGuiThread([this] { EndLoadsWhenIn(true); });
 }
 
-// The readings are older than the link's bound: a device that answers its reads within it has
-// newer ones. One the user did not look at is read only every long batch.
-bool ModelHandler::AwaitFreshReadings()
+// The readings age from when their batch was answered. A device the user did not look at is read
+// only every long batch, so its readings may be older than the link's bound; once its page is
+// shown the next tick reads them.
+device::ReadingsAge ModelHandler::CheckReadings()
 {
-    if (!IsConnected() || replacedBySerial_.load() != 0) {
-        readingsAwaited_ = false;
-        return false;
-    }
+    device::ReadingsAge readings;
+    readings.boundMs = com.AnswerLimitMs();
     // Noted before looking, so that readings coming in meanwhile either are seen or refresh the tile.
-    readingsAwaited_ = true;
-    const std::int64_t at = readingsAtMs_.load();
-    if (at != 0 && SteadyMs() - at <= com.AnswerLimitMs()) {
-        readingsAwaited_ = false;
+    readingsWatched_ = true;
+    if (const std::int64_t at = readingsAtMs_.load(); at != 0)
+        readings.ageMs = SteadyMs() - at;
+    readings.onTheirWay = ReadingsOnTheirWay();
+    if (readings.ageMs && *readings.ageMs <= readings.boundMs)
+        readingsWatched_ = false;
+    return readings;
+}
+
+// Asked and not answered yet, or asked at the next tick: a device watched is read on every tick
+// its last batch is answered by, while no library update holds the reads.
+bool ModelHandler::ReadingsOnTheirWay() const
+{
+    if (!IsConnected() || !device::ReadsLiveValues(life_.State()))
         return false;
-    }
-    return true;
+    if (liveBatch_.Waits(com) && liveBatchReadings_.load())
+        return true;
+    const bool updating = pLiveSettings && pLiveSettings->IsLibraryUpdateRunning();
+    const bool watched = !pLiveSettings || pLiveSettings->IsWatched(GetDeviceKey());
+    return watched && !updating;
 }
 
 // The identify display stays on for about two seconds after a broadcast notify; while none

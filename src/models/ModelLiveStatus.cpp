@@ -21,23 +21,8 @@ void ModelHandler::DecodeLiveFloats(const std::vector<float>& values)
     liveStatus->PublishFloats(*this, values, &liveShown_);
 }
 
-void ModelHandler::SetStatusFlag(uint32_t flag, bool on)
-{
-    const bool wasOnline = (GetStatus() & device::StatusOnline) != 0;
-    CDeviceHandler::SetStatusFlag(flag, on);
-    if (flag == device::StatusOnline) {
-        answeredBeforeLoad_ = false;
-        if (on) {
-            onlineAwaited_ = false;
-            onlineAwaitsLive_ = false;
-        }
-    }
-    if (flag == device::StatusOnline && !on && wasOnline)
-        ShowLiveValuesAsLost();
-}
-
-// What the pages show of a device before its first answer: the meters at their rest, the lamps
-// off, the readings at their defaults. The derived values are forgotten, so that the first
+// What the pages show of a device whose link went, as before its first answer: the meters at
+// their rest, the lamps off, the readings at their defaults. The derived values are forgotten, so that the first
 // answers after the device's return are shown whether or not they changed meanwhile.
 void ModelHandler::ShowLiveValuesAsLost()
 {

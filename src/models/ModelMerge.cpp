@@ -129,8 +129,8 @@ int ModelHandler::MergeDevice(device::CDeviceHandler& other)
     ChangeCopyObject(kDeviceName.Key(), source);
     if (loadGate_.EndPush())
         EndArrayLoad();
-    // A load that ended while the planned values went in brings the device online now.
-    ShowOnlineOnGui();
+    // A load that ended while the planned values went in ends now.
+    EndLoadsOnGui();
     TakeOverFrom(other);
     SetStatusFlag(kMergedStatus, true);
     if (pShell)

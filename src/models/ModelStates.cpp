@@ -42,43 +42,38 @@ void ModelHandler::LogState(int v1Level, int v2Level, const char* v1Text, const 
 
 void ModelHandler::Indicator(int value) { NotifyI32(kIndicator, value, FromDevice, false); }
 
-// A load of the device's values begins: the device is connected while its link is up, and not
-// online until the values are in. answered: the device had answered on this link before, so
-// that losing it during the load is a new outage.
-void ModelHandler::ShowLoading(bool answered)
+void ModelHandler::Live(device::LifeEvent event) { ShowLife(life_.Apply(event)); }
+
+void ModelHandler::ShowLife(std::optional<device::LifeTransition> transition)
 {
-    const bool connected = IsConnected();
-    if (connected)
-        SetStatusFlag(device::StatusConnected, true);
-    SetStatusFlag(device::StatusOnline, false);
-    answeredBeforeLoad_ = answered;
-    onlineAwaited_ = connected;
-    Indicator(0);
+    using device::LifeState;
+    // The online flag follows the life whether or not it moved, also where another caller set it.
+    const bool online = life_.State() == LifeState::Online;
+    CDeviceHandler::SetStatusFlag(device::StatusOnline, online);
+    if (!transition)
+        return;
+    if ((transition->from == LifeState::Online) != (transition->to == LifeState::Online))
+        Indicator(transition->to == LifeState::Online ? 1 : 0);
+    if (device::DropsReadings(*transition))
+        ShowLiveValuesAsLost();
+    if (device::RenewsRetries(*transition))
+        nRetriesLeft = mainWindow.host.GetMaxRetries();
 }
 
-// A load ended (an end marker was answered, a merge's values went out): online once no load,
-// push or end marker the device was asked for is still coming in, and the live values the cycle
-// read meanwhile, which waited behind the load, have come: the readings the page then shows are
-// the device's present ones, not those from before the load. Runs on the GUI thread, where the
-// loss of the link is handled too: a device whose link went as its load ended stays lost.
-void ModelHandler::ShowOnlineWhenLoaded(bool liveIn)
+void ModelHandler::EndLoadsWhenIn(bool readingsIn)
 {
-    if (!onlineAwaited_ || !loadGate_.IsIdle() || !IsConnected())
+    // readingsIn: a batch was answered just now, which a batch sent since does not undo.
+    if (!device::IsLoading(life_.State()) || !loadGate_.IsIdle() || (!readingsIn && liveBatch_.Waits(com)))
         return;
-    // Noted before looking, so that the answer ending the batch meanwhile sees it.
-    onlineAwaitsLive_ = true;
-    if (!liveIn && liveBatch_.Waits(com))
-        return;
-    SetStatusFlag(device::StatusOnline, true);
-    Indicator(1);
+    ShowLife(life_.EndLoads());
 }
 
-void ModelHandler::ShowOnlineOnGui(bool connected)
+void ModelHandler::EndLoadsOnGui(bool connected)
 {
     RunOnGuiThread([this, connected] {
         if (connected && IsConnected())
             SetStatusFlag(device::StatusConnected, true);
-        ShowOnlineWhenLoaded();
+        EndLoadsWhenIn();
     });
 }
 
@@ -127,25 +122,17 @@ int ModelHandler::ChangeDeviceState(int request, int argument)
         return OnLoadOutputPreset(argument);
     case device::CDS_PARAMDIRTY:
         LogState(6, 7, "::ChangeDeviceState:CDS_PARAMDIRTY:", "::ChangeDeviceState:CDS_PARAMDIRTY:");
-        SetStatusFlag(device::StatusOnline, false);
-        Indicator(0);
+        Live(device::LifeEvent::Dirtied);
         return 0;
     case device::CDS_ONLINE:
         LogState(6, 7, "::ChangeDeviceState:CDS_ONLINE: devid=", "::ChangeDeviceState:CDS_ONLINE:");
-        SetStatusFlag(device::StatusOnline, true);
-        Indicator(1);
+        Live(device::LifeEvent::Synced);
         return 0;
     case device::CDS_PHYSICALDEVICE:
         LogState(6, 7, "::ChangeDeviceState:CDS_PHYSICALDEVICE: devid=", "::ChangeDeviceState:CDS_PHYSICALDEVICE:");
         return -1;
     case device::CDS_PUSH:
-        if (traits_.variant1)
-            SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_PUSH: devid=", GetDeviceKey());
-        AcceptReplacingDevice();
-        SetStatusFlag(device::StatusOnline, true);
-        UploadData();
-        Indicator(1);
-        return 0;
+        return OnPush();
     default:
         return -1;
     }
@@ -165,18 +152,18 @@ int ModelHandler::OnConnected()
                    GetDeviceKey());
         // The link came over open from the scan, which the device answered; online once it has
         // taken the values.
-        ShowLoading(true);
+        Live(device::LifeEvent::Found);
         UploadData(0x100);
     } else {
         if (v1)
             SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CONNECTED:->LOADALL: devid=",
                    GetDeviceKey());
-        ShowLoading(true);
+        Live(device::LifeEvent::Found);
         result = LoadAll();
         if (v1)
             Read(5, 11);
     }
-    SendLoadEnd();
+    SendLoadEnd(LoadGate::Marker::Connect);
     nRetriesLeft = mainWindow.host.GetMaxRetries();
     bReconnecting = false;
     PublishAddress();
@@ -209,29 +196,25 @@ int ModelHandler::OnLoaded()
     const LoadGate::Answer answer = loadGate_.MarkerAnswered();
     if (answer.derive)
         EndArrayLoad();
-    // The device answered after a reconnect: only now is it online again.
-    if (reconnectAnswerPending_.exchange(false)) {
-        nRetriesLeft = mainWindow.host.GetMaxRetries();
-        ShowOnlineOnGui(true);
+    switch (answer.marker) {
+    case LoadGate::Marker::Reconnect: // its steps ran when the device had told its serial
+    case LoadGate::Marker::Push:
+        EndLoadsOnGui();
         return -1;
-    }
-    // A Reload only reads the device's values again, and its choice lists show the names read;
-    // the other steps of a loaded device (its output sums among them) are a connect's, not
-    // written again over what another controller may have set.
-    if (answer.marker == LoadGate::Marker::Reload) {
+    case LoadGate::Marker::Reload:
+        // A Reload only reads the device's values again, and its choice lists show the names
+        // read; the other steps of a loaded device (its output sums among them) are a connect's,
+        // not written again over what another controller may have set.
         Choices();
-        ShowOnlineOnGui();
+        EndLoadsOnGui();
         return -1;
-    }
-    // The device has taken what it was sent before the marker.
-    if (answer.marker == LoadGate::Marker::Confirm) {
-        ShowOnlineOnGui();
-        return -1;
+    case LoadGate::Marker::Connect:
+        break;
     }
     if (traits_.loadedShowsPresetsOnly)
         UpdatePresetDropList(1);
     Read(5, 11);
-    ShowOnlineOnGui(true);
+    EndLoadsOnGui(true);
     if (traits_.loadedShowsPresetsOnly)
         return -1;
     WriteOutputSums();
@@ -261,12 +244,13 @@ void ModelHandler::WriteOutputSums()
 }
 
 // The link is up again. The device first tells its serial number (1, 3): whether it is still the
-// device this entry mirrors decides what follows (ContinueReconnect), so that another device now
-// at this address gets nothing of this one pushed into it. It is online only once it has answered.
+// device this entry mirrors decides what follows (TakeIdentity), so that another device now at
+// this address gets nothing of this one pushed into it. Until it has answered, it is not even
+// connected in the lamp's sense.
 int ModelHandler::OnReconnected()
 {
     liveBatch_.Clear(); // a new link: no batch of the cycle waits on it
-    identityPending_ = true;
+    Live(device::LifeEvent::LinkUp);
     identityWaitTicks_ = 0;
     Read(1, 3);
     Write(10, 15, 1);
@@ -275,32 +259,43 @@ int ModelHandler::OnReconnected()
     else if (const int serial = GetDeviceInfo().Serial; traits_.logsZeroSerial && serial == 0)
         SV_LOG(base::LogDebug, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED:SerienNummer", GetDeviceKey(),
                "Info.Serial", serial);
-    SetStatusFlag(device::StatusOnline, false);
     bReconnecting = false;
     return 0;
 }
 
-// The answer to the serial read of a reconnect (0: the device has no serial object; an entry
-// without a known serial takes whatever device answers).
-void ModelHandler::OnReconnectIdentity(int serial)
+// The answer to the serial read of a reconnect, on the link's worker: the first moves the life
+// (a second, to the serial asked again, finds it moved), and what follows runs on the GUI thread.
+void ModelHandler::TakeIdentity(int serial)
 {
-    if (!IsConnected())
+    const int known = GetDeviceInfo().Serial;
+    const bool other = serial > 0 && known > 0 && serial != known;
+    const auto transition = life_.Apply(other ? device::LifeEvent::OtherIdentity : device::LifeEvent::OwnIdentity);
+    if (!transition)
         return;
+    ShowLife(transition);
+    RunOnGuiThread([this, other, serial] {
+        if (!IsConnected())
+            return;
+        if (other) {
+            OnOtherIdentity(serial);
+            return;
+        }
+        // The entry's own device (or one without a serial) is back where another one answered.
+        EndReplacement();
+        ContinueReconnect();
+    });
+}
+
+void ModelHandler::OnOtherIdentity(int serial)
+{
     const device::DeviceInfo info = GetDeviceInfo();
-    const int known = info.Serial;
-    if (serial > 0 && known > 0 && serial != known) {
-        replacedBySerial_ = serial;
-        const std::string address = info.Con.GetAddress();
-        SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED: another device answers at ",
-               address, ": serial ", serial, " in place of ", known, "; nothing is loaded from it or written to it");
-        ShowReplacingDevice(serial);
-        if (pShell)
-            pShell->ReportReplacedDevice(GetDeviceKey(), address, known, serial);
-        return;
-    }
-    // The entry's own device (or one without a serial) is back where another one answered.
-    EndReplacement();
-    ContinueReconnect();
+    replacedBySerial_ = serial;
+    const std::string address = info.Con.GetAddress();
+    SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED: another device answers at ",
+           address, ": serial ", serial, " in place of ", info.Serial, "; nothing is loaded from it or written to it");
+    ShowReplacingDevice(serial);
+    if (pShell)
+        pShell->ReportReplacedDevice(GetDeviceKey(), address, info.Serial, serial);
 }
 
 void ModelHandler::EndReplacement()
@@ -333,9 +328,7 @@ void ModelHandler::ContinueReconnect()
         PublishAddress();
     if (traits_.linkedSignal == LinkedSignal::Own)
         PublishLinkedSignal(false);
-    reconnectAnswerPending_ = true;
-    onlineAwaited_ = true;
-    SendLoadEnd();
+    SendLoadEnd(LoadGate::Marker::Reconnect);
 }
 
 // The user chose, by "Reload" or "Repush", what the entry and the device that replaced its own
@@ -353,18 +346,15 @@ int ModelHandler::OnConnectionLost()
 {
     if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_CONNECTIONLOST: devid=", GetDeviceKey());
-    // A device that had answered went away: a new outage, with the whole retry budget.
-    const bool hadAnswered = (GetStatus() & device::StatusOnline) != 0 || answeredBeforeLoad_.load();
-    identityPending_ = false;
-    reconnectAnswerPending_ = false;
-    onlineAwaited_ = false;
-    readingsAwaited_ = false;
+    // A device that had answered a load on the link went away: a new outage, with the whole retry
+    // budget.
+    const bool hadProven = device::HasProven(life_.State());
+    readingsWatched_ = false;
     loadGate_.Reset();
     liveBatch_.Clear();
     SetStatusFlag(device::StatusConnected, false);
-    SetStatusFlag(device::StatusOnline, false);
-    Indicator(0);
-    if (hadAnswered) {
+    Live(device::LifeEvent::LinkDown);
+    if (hadProven) {
         nRetriesLeft = mainWindow.host.GetMaxRetries();
         reconnectPacing_.Restart();
     }
@@ -385,10 +375,8 @@ int ModelHandler::OnReconnect()
     if (state == comm::ComIdle || state == comm::ComLost) {
         LogState(6, 7, "::ChangeDeviceState: CDS_RECONNECT: Try to recconect Dev=",
                  "::ChangeDeviceState: CDS_RECONNECT: Try to recconect Dev=");
-        onlineAwaited_ = false;
         SetStatusFlag(device::StatusConnected, false);
-        SetStatusFlag(device::StatusOnline, false);
-        Indicator(0);
+        Live(device::LifeEvent::LinkDown);
         CControl(device::CtlReconnect);
     } else {
         SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState: ", GetDeviceKey(),
@@ -399,37 +387,51 @@ int ModelHandler::OnReconnect()
 }
 
 // The device's values are read again, as a connect reads them: what they derive is written once
-// the load has ended, only where the device holds another value.
+// the load has ended, only where the device holds another value. The readings the pages show stay
+// meanwhile, shown as waiting behind the load.
 int ModelHandler::OnReload()
 {
     if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_RELOAD: devid=", GetDeviceKey());
-    if (replacedBySerial_.load() != 0) {
-        // The entry takes the values of the device that replaced its own; online once answered.
-        AcceptReplacingDevice();
-        reconnectAnswerPending_ = true;
-        onlineAwaited_ = IsConnected();
-    } else {
-        // What the page shows waits for the values read again: online once they are in.
-        ShowLoading((GetStatus() & device::StatusOnline) != 0);
-        if (traits_.choicesOnReload) {
-            UpdatePresetDropList(1);
-            UpdateSpeakerDropList(1);
-        }
+    // A device that has not answered on its link yet may be another than the entry's: its serial
+    // decides, and the load of its link follows that.
+    if (!device::HasAnswered(life_.State()))
+        return -1;
+    // The entry takes the values of a device that replaced its own.
+    AcceptReplacingDevice();
+    if (IsConnected())
+        SetStatusFlag(device::StatusConnected, true);
+    if (traits_.choicesOnReload) {
+        UpdatePresetDropList(1);
+        UpdateSpeakerDropList(1);
     }
+    Live(device::LifeEvent::LoadStarted);
     const int result = LoadAll();
     SendLoadEnd(LoadGate::Marker::Reload);
     return result;
 }
 
+// The program's values go into the device, as a load: the device is online once it has taken
+// them.
+int ModelHandler::OnPush()
+{
+    if (traits_.variant1)
+        SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_PUSH: devid=", GetDeviceKey());
+    if (!device::HasAnswered(life_.State()))
+        return 0;
+    AcceptReplacingDevice();
+    Live(device::LifeEvent::LoadStarted);
+    UploadData();
+    SendLoadEnd(LoadGate::Marker::Push);
+    return 0;
+}
+
 int ModelHandler::OnDisconnect()
 {
     nRetriesLeft = 0;
-    onlineAwaited_ = false;
     LogState(6, 7, "::ChangeDeviceState:CDS_DISCONNECT: devid=", "::ChangeDeviceState:CDS_DISCONNECT:");
     SetStatusFlag(device::StatusConnected, false);
-    SetStatusFlag(device::StatusOnline, false);
-    Indicator(0);
+    Live(device::LifeEvent::LinkDown);
     CControl(device::CtlDisconnect);
     ForwardStateToSlaves(0);
     return 0;
@@ -446,7 +448,7 @@ int ModelHandler::OnLoadPreset(int preset)
 int ModelHandler::OnLoadOutputPreset(int preset)
 {
     StartOutputPresetLoad(preset);
-    return EndOutputPresetLoad(Wait(OutputPresetWaitMs()));
+    return EndOutputPresetLoad(preset, Wait(OutputPresetWaitMs()));
 }
 
 // Variant 1 sends the load command before the wait confirms both; variant 2 waits until the
@@ -463,25 +465,21 @@ void ModelHandler::StartOutputPresetLoad(int preset)
 
 int ModelHandler::OutputPresetWaitMs() const { return traits_.variant1 ? 3000 : 1000; }
 
-int ModelHandler::EndOutputPresetLoad(int waitResult)
+// A preset the device did not confirm in time leaves it not online, and its page says which
+// preset of which device failed, until a Reload reads what the device holds, a Repush writes the
+// program's values, or a new link loads it again.
+int ModelHandler::EndOutputPresetLoad(int preset, int waitResult)
 {
     const bool v1 = traits_.variant1;
     if (!v1 && waitResult >= 0)
         CControl(device::CtlLoadOutputPreset);
     if (waitResult >= 0)
         return 0;
-    SetStatusFlag(device::StatusOnline, false);
+    ShowLife(life_.FailPreset(preset));
     if (v1)
         SV_LOG(base::LogWarning, "CDS_LOADOUTPRESET: Error on loading");
     else
         SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState: CDS_LOADOUTPRESET: Error on loading");
-    // The device did not confirm the preset in time: it is online again once it has answered
-    // what it was sent meanwhile, or lost with its link. The page's lamp says the same.
-    Indicator(0);
-    if (IsConnected()) {
-        onlineAwaited_ = true;
-        SendLoadEnd(LoadGate::Marker::Confirm);
-    }
     return waitResult;
 }
 
@@ -496,7 +494,7 @@ int ModelHandler::LoadOutputPresetForMerge(int preset)
     if (started != 0)
         return started;
     const int waited = Wait(OutputPresetWaitMs());
-    return CallOnGuiThread([this, waited] { return EndOutputPresetLoad(waited); });
+    return CallOnGuiThread([this, preset, waited] { return EndOutputPresetLoad(preset, waited); });
 }
 
 } // namespace models

@@ -62,19 +62,18 @@ TEST_F(DeviceTileTest, LampAndFrameFollowTheDeviceState)
     deviceui::DeviceCtrl& tile = AddFound("NV-P12", 1);
     device::CDeviceHandler& handler = tile.Handler();
 
+    // The lamp shows the device's life, not the status flags: a device that has answered nothing
+    // on a link is red whatever the flags say, with or without the warning. (Yellow and green, for
+    // a device that answers, are shown through simulated devices.)
     struct Case {
         bool connected, online, warning;
-        QColor lamp;
     };
-    const Case cases[] = {
-        {false, false, false, {255, 0, 0}},  {false, true, true, {255, 0, 0}},  {true, true, false, {0, 255, 0}},
-        {true, false, false, {255, 255, 0}}, {true, true, true, {255, 255, 0}}, {true, false, true, {255, 0, 0}},
-    };
+    const Case cases[] = {{false, false, false}, {true, true, false}, {true, false, false}, {true, true, true}};
     for (const Case& c : cases) {
         handler.SetStatusFlag(StatusConnected, c.connected);
         handler.SetStatusFlag(StatusOnline, c.online);
         tile.SetWarning(c.warning);
-        EXPECT_EQ(tile.LampColor(), c.lamp) << c.connected << c.online << c.warning;
+        EXPECT_EQ(tile.LampColor(), QColor(255, 0, 0)) << c.connected << c.online << c.warning;
     }
 
     // A planned device's lamp is grey whatever else is set.

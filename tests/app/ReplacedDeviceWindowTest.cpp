@@ -61,15 +61,6 @@ protected:
     {
         return dynamic_cast<models::ModelHandler&>(*window_->Devices().FindDeviceHandler(devid));
     }
-    deviceui::DeviceCtrl& Tile(int devid)
-    {
-        return dynamic_cast<deviceui::DeviceCtrl&>(*window_->Devices().FindDeviceHandler(devid)->GetControl());
-    }
-    bool Online(int devid)
-    {
-        const uint32_t both = device::StatusConnected | device::StatusOnline;
-        return (window_->Devices().FindDeviceHandler(devid)->GetStatus() & both) == both;
-    }
     QString NetworkNote(int i) { return window_->NetworkView()->DeviceNote(kAddresses[i]); }
 };
 

@@ -9,14 +9,18 @@
 #include "device/CDeviceHandler.h"
 #include "device/DeviceConstants.h"
 #include "device/ui/DeviceCtrl.h"
+#include "guiobj/CBase.h"
+#include "guiobj/CFactory.h"
 #include "netscan/NetscanConstants.h"
 #include "netscan/ScanC.h"
 #include "netscan/Sleeper.h"
 #include "shell/DeviceSystem.h"
 #include "sim/DescriptionObjects.h"
 #include "sim/Simulator.h"
+#include "widgets/CBar.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
@@ -216,6 +220,41 @@ protected:
         window_->ExportImportSystem(false);
         EXPECT_TRUE(answers.AllAnswered());
         prompter_ = app::Prompter(true);
+    }
+
+    // What the window shows of a device: its tile, whether its handler is connected and online,
+    // the page's online lamp (the bar graph of (60001, 43)), and the note beside the device tabs
+    // that says what the page shown waits for.
+    deviceui::DeviceCtrl& Tile(int devid)
+    {
+        return dynamic_cast<deviceui::DeviceCtrl&>(*window_->Devices().FindDeviceHandler(devid)->GetControl());
+    }
+    bool Online(int devid)
+    {
+        const uint32_t both = device::StatusConnected | device::StatusOnline;
+        return (window_->Devices().FindDeviceHandler(devid)->GetStatus() & both) == both;
+    }
+    // The widget of the page's first object of (id, sid) and the kind's type name, or null.
+    template <typename Widget>
+    static Widget* PageWidget(guiobj::CFactory& page, int id, int sid, const char* typeName)
+    {
+        std::vector<guiobj::CBase*> objects;
+        page.CollectObjects(objects);
+        for (guiobj::CBase* object : objects)
+            if (object->init.id == id && object->init.sid == sid && object->GetTypeName() == std::string(typeName))
+                return dynamic_cast<Widget*>(&object->GetWidget());
+        return nullptr;
+    }
+    static CBar* OnlineLamp(guiobj::CFactory& page) { return PageWidget<CBar>(page, 60001, 43, "BARGRAPH"); }
+    QLabel* LoadingNote() { return window_->findChild<QLabel*>("LoadingNote"); }
+    // The load-all requests simulated device index received since its record was cleared.
+    int LoadsAsked(int index = 0)
+    {
+        int loads = 0;
+        for (const auto& frame : simulator_->Device(index).ReceivedFrames())
+            for (const sim::ReceivedPacket& packet : frame)
+                loads += packet.Kind() == 1 && packet.id == 1 && packet.sid == 100;
+        return loads;
     }
 
     sim::DescriptionObjects description_;

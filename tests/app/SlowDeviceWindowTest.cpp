@@ -5,9 +5,10 @@
 // keep-alive bound, come online with one load each. And at every load of a slow device (the first
 // connect, a reconnect, a Reload) its tile's lamp is yellow and its page says that it loads until
 // the values are in. And a page turned to whose readings, read seldom while nobody looked, are
-// older than the link's bound says that it waits for new ones until they are in. And a merge whose
-// output preset the device confirms too late ends with the device online. And a library imported
-// into a slow device ends on the link it had, and a loading device still gets a frame each second.
+// older than the link's bound shows no note while the new ones, read at the next tick, come in. And
+// a merge whose output preset the device confirms too late ends with the device not online, its
+// page naming the device and the preset. And a library imported into a slow device ends on the
+// link it had, and a loading device still gets a frame each second.
 
 #include "SimWindowFixture.h"
 #include "app/ReceiveConfigC.h"
@@ -35,9 +36,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,27 +56,6 @@ constexpr int kNvP44 = 120;
 class SlowDeviceWindowTest : public SimWindowTest {
 protected:
     using SimWindowTest::ChooseOnTile;
-    deviceui::DeviceCtrl& Tile(int devid)
-    {
-        return dynamic_cast<deviceui::DeviceCtrl&>(*window_->Devices().FindDeviceHandler(devid)->GetControl());
-    }
-    bool Online(int devid)
-    {
-        const uint32_t both = device::StatusConnected | device::StatusOnline;
-        return (window_->Devices().FindDeviceHandler(devid)->GetStatus() & both) == both;
-    }
-    // The page's online lamp: the bar graph of (60001, 43).
-    static CBar* OnlineLamp(guiobj::CFactory& page)
-    {
-        std::vector<guiobj::CBase*> objects;
-        page.CollectObjects(objects);
-        for (guiobj::CBase* object : objects)
-            if (object->init.id == 60001 && object->init.sid == 43 && object->GetTypeName() == std::string("BARGRAPH"))
-                return dynamic_cast<CBar*>(&object->GetWidget());
-        return nullptr;
-    }
-    // The note beside the device tabs that says the values of the device shown are being loaded.
-    QLabel* LoadingNote() { return window_->findChild<QLabel*>("LoadingNote"); }
     // The user chooses entry of the submenu titled menu in the menu of the device's tile: a right
     // click on the tile, the submenu and then the entry taken with the keyboard as each opens.
     void ChooseOnTile(int devid, const QString& submenu, const QString& entry)
@@ -112,15 +94,6 @@ protected:
         QTest::mouseRelease(&tile, Qt::RightButton, {}, at);
         ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000)) << "no menu opened";
         ASSERT_TRUE(chosen) << submenu.toStdString() << " > " << entry.toStdString();
-    }
-    // The load-all requests the device received since its record was cleared.
-    int LoadsAsked(int index = 0)
-    {
-        int loads = 0;
-        for (const auto& frame : simulator_->Device(index).ReceivedFrames())
-            for (const sim::ReceivedPacket& packet : frame)
-                loads += packet.Kind() == 1 && packet.id == 1 && packet.sid == 100;
-        return loads;
     }
 };
 
@@ -331,10 +304,10 @@ TEST_F(SlowDeviceWindowTest, ALoadingDeviceShowsYellowAndItsPageSaysItLoadsAtEve
 
 // Two devices, one page shown: the other device's live readings are read with its long batch
 // only, once every ten seconds. The user turns to its page when its readings are some eight and a
-// half seconds old, older than the link's bound, and the device answers 600 ms late: the page
-// says at once that it waits for the device's readings, and says so until the new readings are
-// in; its online lamp stays lit, as the device is.
-TEST_F(SlowDeviceWindowTest, APageTurnedToWhoseReadingsAreOlderThanTheBoundWaitsForNewOnes)
+// half seconds old, older than the link's bound: the next tick reads them, so they are on their
+// way, and the page shows no note at any look until they are in. Its online lamp stays lit, as the
+// device is.
+TEST_F(SlowDeviceWindowTest, APageTurnedToWhoseReadingsAreOlderThanTheBoundShowsNoNoteWhileNewOnesComeIn)
 {
     OpenWithDevices({{"127.0.0.65", kNvP12}, {"127.0.0.66", kWux2448}});
     const int shown = AddFound(0, "NV-P12", 7330);
@@ -374,42 +347,44 @@ TEST_F(SlowDeviceWindowTest, APageTurnedToWhoseReadingsAreOlderThanTheBoundWaits
     QTest::qWait(int(std::chrono::duration_cast<std::chrono::milliseconds>(bound).count()) + 500);
     ASSERT_EQ(readingsAsked(), before + 1) << "not read again yet";
 
-    constexpr int kLateMs = 600;
-    device.Faults().answerDelayMs = kLateMs;
-    const QString waiting = QStringLiteral("Waiting for the device's readings...");
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabOf(seldom)).center());
     const auto turned = Clock::now();
     ASSERT_EQ(views.CurrentDeviceTab(), seldom);
-    EXPECT_TRUE(LoadingNote()->isVisible() && LoadingNote()->text() == waiting)
-        << "readings of " << std::chrono::duration<double>(turned - read).count() << " s shown as live";
-    // Laid out anew for its longer text, the note shows the whole of it.
-    QCoreApplication::processEvents();
-    EXPECT_LE(LoadingNote()->fontMetrics().horizontalAdvance(waiting), LoadingNote()->contentsRect().width());
-    EXPECT_TRUE(window_->grab().save(QStringLiteral(SONVARD_BINARY_DIR "/test-output/app/waiting-readings-window.png")));
-    std::optional<Clock::duration> waited;
+    bool noted = LoadingNote()->isVisible();
     bool lampLit = true;
+    const auto look = [&] {
+        noted = noted || LoadingNote()->isVisible();
+        lampLit = lampLit && lamp->GetValue() > 0;
+    };
+    // The readings are asked again; they are in once the device has answered a probe sent after.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            lampLit = lampLit && lamp->GetValue() > 0;
-            if (!LoadingNote()->isVisible() && !waited)
-                waited = Clock::now() - turned;
-            return waited.has_value();
+            look();
+            return readingsAsked() > before + 1;
         },
         5000))
-        << "still waiting for the device's readings";
-    if (waited) {
-        EXPECT_GE(*waited, std::chrono::milliseconds(kLateMs)) << "the note went before the readings came";
-    }
+        << "the readings were not asked";
+    auto probe = std::make_shared<std::atomic<int>>(0);
+    window_->Devices().FindDeviceHandler(seldom)->WaitOnJobs(int(bound.count()), [probe](int result) { *probe = result; });
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            look();
+            return probe->load() != 0;
+        },
+        int(2 * bound.count())));
+    EXPECT_FALSE(noted) << "readings " << std::chrono::duration<double>(turned - read).count()
+                        << " s old, on their way, were noted as waited for";
     EXPECT_TRUE(lampLit);
-    EXPECT_GT(readingsAsked(), before + 1);
     EXPECT_TRUE(Online(seldom));
 }
 
 // A planned NV-P44 whose last preset is 3 merges into a real one whose answers come 3.5 s late,
 // longer than the merge waits for the device to confirm the output preset: the failure is logged
-// as an error on loading, the device shows as loading meanwhile, and within its late answers and
-// the link's bound after the merge it shows what it is, online: tile green, page lamp lit, no note.
-TEST_F(SlowDeviceWindowTest, AMergeWhoseOutputPresetIsConfirmedTooLateEndsWithTheDeviceOnline)
+// as an error on loading, and from then on, also once the device has answered everything it was
+// sent, it is shown not online: tile yellow (it answers), page lamp off, and the note beside the
+// tabs names the device and the preset it did not confirm; never loading, never green. A Repush
+// brings it online.
+TEST_F(SlowDeviceWindowTest, AMergeWhoseOutputPresetIsNotConfirmedShowsTheDeviceNotOnlineAndNamesIt)
 {
     constexpr int kNvP44 = 120;
     OpenWithDevices({{"127.0.0.67", kNvP44}});
@@ -439,12 +414,16 @@ TEST_F(SlowDeviceWindowTest, AMergeWhoseOutputPresetIsConfirmedTooLateEndsWithTh
     constexpr int kLateMs = 3500; // the NV-P44 waits 3 s for its output preset
     simulator_->Device(0).Faults().answerDelayMs = kLateMs;
     testsupport::LogCapture log(base::LogWarning);
-    bool seenLoading = false;
+    bool failed = false;
+    bool shownOnlineOrLoading = false;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        seenLoading = seenLoading || (Tile(real).LampColor() == yellow && LoadingNote()->isVisible());
+        failed = failed || log.Contains("CDS_LOADOUTPRESET: Error on loading");
+        if (failed)
+            shownOnlineOrLoading = shownOnlineOrLoading || Tile(real).LampColor() == green || lamp->GetValue() > 0
+                                   || LoadingNote()->text().contains("Loading");
     });
-    sampler.start(20);
+    sampler.start(5);
     app::ReceiveConfigC* merge = window_->MergeWindow();
     merge->SetPause(0);
     QSignalSpy finished(merge, &app::ReceiveConfigC::MergeFinished);
@@ -453,17 +432,34 @@ TEST_F(SlowDeviceWindowTest, AMergeWhoseOutputPresetIsConfirmedTooLateEndsWithTh
     EXPECT_EQ(merge->LastResult().Text(), "MERGE RESULT: merged=1 not merged=0");
     EXPECT_TRUE(log.Contains("CDS_LOADOUTPRESET: Error on loading"));
 
+    // Everything the device was sent has been answered once its answer to a probe sent now is in.
+    device::CDeviceHandler& handler = *window_->Devices().FindDeviceHandler(real);
     const auto bound = std::chrono::milliseconds(iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return Online(real) && Tile(real).LampColor() == green && lamp->GetValue() > 0
-                   && !LoadingNote()->isVisible();
-        },
-        int(kLateMs + bound.count())))
-        << "online " << Online(real) << ", note " << LoadingNote()->isVisible() << " \""
-        << LoadingNote()->text().toStdString() << "\"";
-    EXPECT_TRUE(seenLoading) << "the tile and the page showed the device loading while it was unconfirmed";
+    auto probe = std::make_shared<std::atomic<int>>(0);
+    handler.WaitOnJobs(int(kLateMs + bound.count()), [probe](int result) { *probe = result; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe->load() != 0; }, int(2 * (kLateMs + bound.count()))));
+    ASSERT_EQ(probe->load(), 1);
+    const QString name = QString::fromStdString(handler.GetUserName());
+    const QString said = QStringLiteral("%1 did not confirm output preset 3: not online.").arg(name);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LoadingNote()->isVisible() && LoadingNote()->text() == said; }))
+        << "the note: \"" << LoadingNote()->text().toStdString() << "\"";
+    QCoreApplication::processEvents(); // the note laid out for its text shows the whole of it
+    EXPECT_LE(LoadingNote()->fontMetrics().horizontalAdvance(said), LoadingNote()->contentsRect().width());
+    EXPECT_EQ(Tile(real).LampColor(), yellow);
+    EXPECT_FALSE(Online(real));
+    EXPECT_EQ(lamp->GetValue(), 0.0f);
+    EXPECT_FALSE(shownOnlineOrLoading) << "online or loading once the preset had failed";
     sampler.stop();
+    const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/app");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window_->grab().save(folder + "/unconfirmed-preset-window.png"));
+
+    // The merged device stands in the rack: Repush writes the program's values into it.
+    simulator_->Device(0).Faults().answerDelayMs = 0;
+    ChooseOnTile(real, "Repush");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Online(real) && Tile(real).LampColor() == green && lamp->GetValue() > 0 && !LoadingNote()->isVisible(); },
+        10000));
 }
 
 // A device of the window's list that pushes a live block every 2 ms while it sends its load a value

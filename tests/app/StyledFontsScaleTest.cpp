@@ -9,6 +9,7 @@
 #include "ModeAnswers.h"
 #include "ScreenScaleChoice.h"
 #include "comm/PingListEntry.h"
+#include "shell/UserModes.h"
 #include "support/CutTexts.h"
 #include "tools/UDPDeviceListC.h"
 

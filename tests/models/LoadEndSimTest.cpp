@@ -1,10 +1,11 @@
-// Every load a device is asked for ends with the device online, or lost with its link: never
-// connected and not online for good, which its tile shows yellow and its page as loading. Through
-// simulated devices: a merge whose output preset the device confirms too late, and a merge whose
-// planned values are still going in when the device answers the end of its load.
+// Every load a device is asked for ends: never shown loading for good. Through simulated devices:
+// a merge whose output preset the device confirms too late ends not online, saying which preset
+// failed, and a merge whose planned values are still going in when the device answers the end of
+// its load ends online.
 
 #include "ModelSimSupport.h"
 #include "device/DeviceConstants.h"
+#include "device/DeviceLife.h"
 #include "model/ObjectT.h"
 #include "support/LogCapture.h"
 
@@ -23,7 +24,8 @@ namespace {
 
 constexpr int kKelo44 = 120; // waits 3 s for its output preset, after the load command
 constexpr int kKelo3 = 107;  // waits 1 s for its output preset, before the load command
-constexpr int kRwb200 = 116; // the family with the most values
+constexpr int kVorq = 125;   // waits as KELO3
+constexpr int kRwb200 = 116; // the family with the most values; waits as VORQ
 
 // A planned device of the type, whose last preset is lastPreset.
 std::unique_ptr<models::ModelHandler> Planned(FamilyOnSim& on, int lastPreset)
@@ -55,26 +57,25 @@ private:
     std::thread thread_;
 };
 
-bool ConnectedNotOnline(const FamilyOnSim& on)
-{
-    return (on.handler->GetStatus() & (device::StatusConnected | device::StatusOnline)) == device::StatusConnected;
-}
-
 } // namespace
 
 // The device takes longer than the merge waits to confirm the planned device's last preset: the
-// merge logs the failure and goes on without it, and the device is connected but not online, its
-// page's lamp off. It is online again, lamp and all, once it has answered what it was sent, well
-// within the time its late answers take and the link's bound.
-TEST(LoadEndSimTest, AMergeWhoseOutputPresetIsConfirmedTooLateEndsOnline)
+// merge logs the failure and goes on without it, and the device is not online from then on, its
+// page's lamp off and its page saying which preset it did not confirm, also once it has answered
+// everything it was sent: never online, and never said to be loading. A Reload, which reads what
+// the device holds, brings it online.
+TEST(LoadEndSimTest, AMergeWhoseOutputPresetIsNotConfirmedEndsNotOnlineAndSaysWhichPreset)
 {
     struct Row {
         const char* name;
         int type;
         int waitMs; // how long the merge waits for the device to confirm the preset
+        int lateMs;
     };
-    const Row rows[] = {{"Kelo44, load command before the wait", kKelo44, 3000},
-                        {"KELO3, load command after the wait", kKelo3, 1000}};
+    const Row rows[] = {{"VORQ8.4, load command after the wait", kVorq, 1000, 1500},
+                        {"RWB200, load command after the wait", kRwb200, 1000, 1500},
+                        {"KELO3, load command after the wait", kKelo3, 1000, 1500},
+                        {"Kelo44, load command before the wait", kKelo44, 3000, 3500}};
     int host = 1;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -83,23 +84,40 @@ TEST(LoadEndSimTest, AMergeWhoseOutputPresetIsConfirmedTooLateEndsOnline)
         ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 5000));
         const auto planned = Planned(on, 3);
         ASSERT_NE(planned, nullptr);
-        const int lateMs = row.waitMs + 500;
-        on.device->Faults().answerDelayMs = lateMs;
+        on.device->Faults().answerDelayMs = row.lateMs;
 
-        FirstMoments notOnline({[&] { return ConnectedNotOnline(on); }});
         testsupport::LogCapture log(base::LogWarning);
         const auto start = std::chrono::steady_clock::now();
+        std::atomic<bool> failed{false};
+        const FirstMoments onlineOrLoading({[&] {
+            const device::LifeShown shown = device::ShowLife(on.handler->GetLife().state, device::ReadingsAge{0, 1, false});
+            return failed.load() && (on.Online() || shown.note == device::PageNote::Loading);
+        }});
         MergeOnWorker merge(*on.handler, *planned);
+        ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.handler->GetLife().state == device::LifeState::PresetFailed; },
+                                        row.waitMs + 5000));
+        failed = true;
         ASSERT_TRUE(on.app.gui.RunUntil([&] { return merge.Done(); }, 30000));
         EXPECT_EQ(merge.Result(), 0);
-        EXPECT_EQ(on.device->Store().Read(5, 9)->value.size(), 4u);
-        const int bound = int(AnswerBound(iocp::LinkTiming{}).count());
-        EXPECT_TRUE(on.app.gui.RunUntil([&] { return on.Online() && on.Value(60001, 43) == 1; }, lateMs + bound))
-            << "connected " << ((on.handler->GetStatus() & device::StatusConnected) != 0) << ", lamp "
-            << on.Value(60001, 43);
-        EXPECT_TRUE(notOnline.When(0).has_value()) << "not online while the preset was unconfirmed";
-        EXPECT_TRUE(log.Contains("CDS_LOADOUTPRESET: Error on loading")) << "the failure is logged";
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(row.waitMs));
+        EXPECT_TRUE(log.Contains("CDS_LOADOUTPRESET: Error on loading")) << "the failure is logged";
+        // Everything sent has been answered, the late answers too.
+        const int bound = int(AnswerBound(iocp::LinkTiming{}).count());
+        ASSERT_EQ(on.handler->Wait(row.lateMs + bound), 1);
+        on.app.gui.RunDue();
+        EXPECT_EQ(on.device->Store().Read(5, 9)->value.size(), 4u);
+        EXPECT_FALSE(onlineOrLoading.When(0)) << "online or loading after the preset failed";
+        const device::LifeSnapshot life = on.handler->GetLife();
+        EXPECT_EQ(life.state, device::LifeState::PresetFailed);
+        EXPECT_EQ(life.failedPreset, 3);
+        EXPECT_EQ(on.Value(60001, 43), 0) << "the page's online lamp is off";
+        const device::LifeShown shown = device::ShowLife(life.state, device::ReadingsAge{0, 1, false});
+        EXPECT_EQ(shown.lamp, device::Lamp::Yellow);
+        EXPECT_EQ(shown.note, device::PageNote::PresetUnconfirmed);
+
+        on.device->Faults().answerDelayMs = 0;
+        on.handler->ChangeDeviceState(device::CDS_RELOAD, 0);
+        EXPECT_TRUE(on.app.gui.RunUntil([&] { return on.Online() && on.Value(60001, 43) == 1; }, 10000));
     }
 }
 

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <cstring>
+#include <optional>
 #include <atomic>
 #include <thread>
 #include <utility>
@@ -398,12 +399,9 @@ TEST(ModelLiveDataTest, TheLiveCycleReadsEachFamilysLiveBlocksAndItsMetersFollow
         SCOPED_TRACE(std::string(models::ClassName(family)));
         sim::DeviceModel& model = *on.simulator.Model(0);
         // The programme stands at a loud moment: the first output limits.
-        double loud = 0.0;
-        while (!model.Live()->At(loud, on.device->Store()).limiting[0] && loud < 600.0)
-            loud += 0.1;
-        ASSERT_LT(loud, 600.0) << "the first output limits now and then";
-        model.HoldProgrammeAt(loud);
-        const sim::LiveStatus::Moment moment = model.Live()->At(loud, on.device->Store());
+        const std::optional<double> loud = model.HoldProgrammeWhereLimiting();
+        ASSERT_TRUE(loud) << "the first output limits now and then";
+        const sim::LiveStatus::Moment moment = model.Live()->At(*loud, on.device->Store());
 
         // Every call reads the live blocks, together in one frame; the answers reach the
         // meters at a following call.
@@ -571,15 +569,8 @@ TEST(ModelLiveDataTest, ALostDeviceShowsItsLiveValuesAsBeforeItsFirstAnswer)
         ASSERT_TRUE(on.ConnectAndLoad()) << type;
         SCOPED_TRACE(std::string(models::ClassName(on.handler->GetFamily())));
         ASSERT_TRUE(on.app.gui.RunUntil([&] { return (on.handler->GetStatus() & device::StatusOnline) != 0; }, 5000));
-        sim::DeviceModel& model = *on.simulator.Model(0);
-        double loud = 0.0;
-        while (!model.Live()->At(loud, on.device->Store()).limiting[0] && loud < 600.0)
-            loud += 0.1;
-        model.HoldProgrammeAt(loud);
-        for (int call = 0; call < 3; ++call) { // the answers reach the objects at the next call
-            on.handler->PopulateLiveData();
-            ASSERT_EQ(on.handler->Wait(3000), 1);
-        }
+        ASSERT_TRUE(on.simulator.Model(0)->HoldProgrammeWhereLimiting());
+        ASSERT_TRUE(on.TakeLiveValues());
         const model::ObjectList& described = *on.list;
         const auto described_ = [&](Obj key) {
             return dynamic_cast<const model::ObjectT<int>&>(*described.FindObject(key.Key())).def;

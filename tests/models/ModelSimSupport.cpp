@@ -172,6 +172,17 @@ bool FamilyOnSim::ConnectAndLoad()
            && handler->Wait(3000) == 1;
 }
 
+bool FamilyOnSim::TakeLiveValues()
+{
+    // A call reads them, the next announces what its answers stored: three calls, each answered.
+    for (int call = 0; call < 3; ++call) {
+        handler->PopulateLiveData();
+        if (handler->Wait(3000) != 1)
+            return false;
+    }
+    return true;
+}
+
 int FamilyOnSim::Value(int id, int sid) const
 {
     int value = -12345;

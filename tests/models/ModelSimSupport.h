@@ -106,6 +106,8 @@ struct FamilyOnSim {
     ~FamilyOnSim();
     // Connects and waits until the device answered its load.
     bool ConnectAndLoad();
+    // Runs the live cycle until the device's live values of now have reached the objects.
+    bool TakeLiveValues();
     int Value(int id, int sid) const;
     // Connected and online, as the tile shows it green.
     bool Online() const;

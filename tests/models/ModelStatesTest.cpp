@@ -109,9 +109,10 @@ TEST_F(StatesFixture, RequestsWithoutADevice)
     EXPECT_EQ(handler.ChangeDeviceState(device::CDS_LOADOUTPRESET, 2), -3);
     EXPECT_EQ(handler.GetStatus() & device::StatusOnline, 0u);
     EXPECT_EQ(Value(5, 9), 2);
-    // Dirty and online move the online flag and the indicator.
+    // The program's in-step mark brings no device online that has not answered a load on a link.
     EXPECT_EQ(handler.ChangeDeviceState(device::CDS_ONLINE, 0), 0);
-    EXPECT_EQ(Value(60001, 43), 1);
+    EXPECT_EQ(Value(60001, 43), 0);
+    EXPECT_EQ(handler.GetStatus() & device::StatusOnline, 0u);
     EXPECT_EQ(handler.ChangeDeviceState(device::CDS_PARAMDIRTY, 0), 0);
     EXPECT_EQ(Value(60001, 43), 0);
 }

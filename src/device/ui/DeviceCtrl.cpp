@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "device/CDeviceHandler.h"
 #include "device/DeviceConstants.h"
+#include "device/DeviceLife.h"
 #include "device/ui/DeviceMenu.h"
 #include "device/ui/DeviceUiServices.h"
 
@@ -154,22 +155,18 @@ QColor DeviceCtrl::TextColor() const
 
 QColor DeviceCtrl::LampColor() const
 {
-    const uint32_t status = handler_.GetStatus();
-    if (status & device::StatusVirtual)
+    const bool planned = (handler_.GetStatus() & device::StatusVirtual) != 0;
+    switch (device::ShowLife(handler_.GetLife().state, {}, planned, HasWarning()).lamp) {
+    case device::Lamp::Grey:
         return {128, 128, 128};
-    if (!(status & device::StatusConnected))
+    case device::Lamp::Red:
         return {255, 0, 0};
-    const bool online = status & device::StatusOnline;
-    if (HasWarning())
-        return online ? QColor(255, 255, 0) : QColor(255, 0, 0);
-    return online ? QColor(0, 255, 0) : QColor(255, 255, 0);
-}
-
-bool DeviceCtrl::ShowsLoading() const
-{
-    const uint32_t status = handler_.GetStatus();
-    return !(status & device::StatusVirtual) && (status & device::StatusConnected) && !(status & device::StatusOnline)
-           && replacingSerial_ == 0;
+    case device::Lamp::Yellow:
+        return {255, 255, 0};
+    case device::Lamp::Green:
+        return {0, 255, 0};
+    }
+    return {255, 0, 0};
 }
 
 QColor DeviceCtrl::LampOutlineColor() const

@@ -65,11 +65,8 @@ public:
     std::function<void()> WhenHeightChanged;
     // Called when the tile is selected.
     std::function<void()> WhenSelected;
-    // Called when the tile shows the device's state anew (its flags or its warning changed).
+    // Called when the tile shows the device's state anew (its life or its warning changed).
     std::function<void()> WhenRefreshed;
-    // Whether the tile shows a device that is connected and loading its values: not yet online,
-    // and not warning of another device at its address.
-    bool ShowsLoading() const;
 
     // Colours of the drawing, as RGB: the selection frame around the tile, then the tile's own.
     QColor SelectionFrameColor() const;
@@ -78,6 +75,9 @@ public:
     // The tile's texts: white or black, whichever stands out from the body; a planned device's
     // name is grey, as its lamp.
     QColor TextColor() const;
+    // The lamp of the device's life (device::ShowLife): red until the device has answered on its
+    // link, yellow while it is not online, green online; the warning turns green to yellow and
+    // yellow to red, and a planned device's lamp is grey.
     QColor LampColor() const;
     QColor LampOutlineColor() const;
     QString ToolTipText() const;

@@ -1,0 +1,141 @@
+#pragma once
+
+// A device's life as the program sees it: one named state at a time, moved by events through one
+// table of transitions, and one function that derives from the state (and the age of the readings)
+// what the device's tile lamp and its page's note show.
+//
+// A device is offline while no link to it is up, and linked while a link is up on which it has
+// answered nothing yet: both show a red lamp, for only a device that has answered on its link is
+// connected. A device found by a scan answered on the link it comes with and starts reloading at
+// once; one whose link came back answers its serial first: then it is either replaced (another
+// device answers at its address, and nothing is loaded from it) or loading. Once every load sent
+// has been answered and the readings asked behind it are in, the device is online when it took
+// anything of the load, and refused when it answered all of it with errors. An output preset the
+// device did not confirm leaves it not online until a Reload, a Repush or a new link. Losing the
+// link makes it offline from any state; its readings go then, and only then.
+//
+// Thread-safe: events come from the GUI thread, the link's workers and jobs. Each is applied whole
+// under one lock; the caller acts on the transition it is handed back.
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+namespace device {
+
+enum class LifeState : std::uint8_t {
+    Offline,      // no link: never connected, lost, closed, or a reconnect on its way
+    Linked,       // a link is up; the device has answered nothing on it yet
+    Replaced,     // another device answers at the address; nothing is loaded from it
+    Loading,      // the device answered on a new link; its first load on it comes in
+    Reloading,    // online on this link before (or found on it by a scan); its values come in again
+    Online,       // the mirror holds what the device holds
+    Refused,      // the device answered its load with errors only: nothing of it was taken
+    PresetFailed, // the device did not confirm an output preset it was told to load
+    OutOfSync,    // the program marked the mirror out of step with the device
+};
+inline constexpr int kLifeStates = 9;
+
+enum class LifeEvent : std::uint8_t {
+    LinkUp,            // a link came up again
+    LinkDown,          // the link was lost or closed, or a reconnect was asked for
+    Found,             // a scan handed over the link the device answered on; its load goes out
+    OwnIdentity,       // the device answered its serial: it is the entry's own
+    OtherIdentity,     // another device answered the serial
+    LoadStarted,       // a Reload reads the device's values again, or a Repush writes the program's
+    LoadsTaken,        // every load was answered, and the device took something of them
+    LoadsRefused,      // every load was answered, with errors only
+    PresetUnconfirmed, // an output preset was not confirmed in time
+    Synced,            // the program marks the mirror in step with the device
+    Dirtied,           // the program marks the mirror out of step
+};
+
+// The state an event leads to from a state; nothing when it leaves the state as it is.
+std::optional<LifeState> NextState(LifeState state, LifeEvent event);
+
+// The device has answered on its present link (it is connected, in the lamp's sense).
+bool HasAnswered(LifeState state);
+// The device has answered a load on its present link, or was found on it: losing the link is a
+// new outage.
+bool HasProven(LifeState state);
+// A load of the device's values is under way.
+bool IsLoading(LifeState state);
+// The device is its entry's own and answers on its link: its live values are read.
+bool ReadsLiveValues(LifeState state);
+
+struct LifeTransition {
+    LifeState from;
+    LifeState to;
+};
+
+// What a transition does besides moving the state. The readings shown go with the link they came
+// on, and only with it: a Reload, a refused load or an unconfirmed preset leaves them as the
+// device last sent them.
+bool DropsReadings(const LifeTransition& transition);
+// The device has answered the first load of a link that came back: the retry budget is whole again
+// for the next outage.
+bool RenewsRetries(const LifeTransition& transition);
+
+// What the device's life is now; failedPreset: the output preset it did not confirm.
+struct LifeSnapshot {
+    LifeState state = LifeState::Offline;
+    int failedPreset = 0;
+};
+
+class DeviceLife {
+public:
+    // Applies the event; the transition, or nothing when the state stays.
+    std::optional<LifeTransition> Apply(LifeEvent event);
+    // Every load sent was answered: the event the load's answers make (taken or refused), applied.
+    std::optional<LifeTransition> EndLoads();
+    // preset was not confirmed in time.
+    std::optional<LifeTransition> FailPreset(int preset);
+    // An answer the device sent while it loads: a value or an acknowledge takes, an error refuses.
+    // What a load brought is told by the answers since the last load was asked for.
+    void NoteLoadAnswer(bool error);
+
+    LifeState State() const;
+    LifeSnapshot Snapshot() const;
+
+private:
+    std::optional<LifeTransition> ApplyLocked(LifeEvent event);
+
+    mutable std::mutex lock_;
+    LifeState state_ = LifeState::Offline;
+    int failedPreset_ = 0;
+    // The answers of the load under way: values and acknowledges, and errors.
+    int loadTaken_ = 0;
+    int loadRefused_ = 0;
+};
+
+// What the device's tile and pages show ------------------------------------------------------------
+
+enum class Lamp : std::uint8_t { Grey, Red, Yellow, Green };
+
+enum class PageNote : std::uint8_t {
+    None,
+    Loading,            // the device's values are being loaded
+    WaitingForReadings, // the readings shown are older than the bound, and none are on their way
+    Refused,            // the device answered its load with errors only
+    PresetUnconfirmed,  // the device did not confirm an output preset
+};
+
+// How old the readings shown are, against the link's answer bound.
+struct ReadingsAge {
+    std::optional<std::int64_t> ageMs; // since the last readings came; nothing: none came yet
+    std::int64_t boundMs = 0;
+    bool onTheirWay = false; // a read of them has gone out unanswered, or goes out at the next tick
+};
+
+struct LifeShown {
+    Lamp lamp = Lamp::Red;
+    PageNote note = PageNote::None;
+    // The page's readings are not what the device shows now: they are drawn faded.
+    bool faded = false;
+};
+
+// planned: a device planned offline; warning: the tile's warning (a linked unit of an array in
+// trouble, another device at the address), which turns green to yellow and yellow to red.
+LifeShown ShowLife(LifeState state, const ReadingsAge& readings, bool planned = false, bool warning = false);
+
+} // namespace device

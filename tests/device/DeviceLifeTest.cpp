@@ -1,0 +1,175 @@
+// A device's life: what its tile lamp and its page's note show of each state, and the life as a
+// model, driven by seeded random steps of a device and its link with its promises checked after
+// every step.
+
+#include "LifeModel.h"
+#include "device/DeviceLife.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+#include <string>
+
+namespace {
+
+using device::Lamp;
+using device::LifeState;
+using device::PageNote;
+using S = device::LifeState;
+
+// The tile's lamp: red while the device is not connected (has not answered on its link), green
+// online and yellow connected otherwise; the warning turns green to yellow and yellow to red; a
+// planned device is grey whatever else holds.
+TEST(DeviceLifeTest, TheLampIsTheTilesColourRuleOverTheLife)
+{
+    struct Row {
+        LifeState state;
+        bool planned;
+        bool warning;
+        Lamp lamp;
+    };
+    const Row rows[] = {
+        {S::Offline, false, false, Lamp::Red},       {S::Offline, false, true, Lamp::Red},
+        {S::Linked, false, false, Lamp::Red},        {S::Linked, false, true, Lamp::Red},
+        {S::Replaced, false, false, Lamp::Yellow},   {S::Replaced, false, true, Lamp::Red},
+        {S::Loading, false, false, Lamp::Yellow},    {S::Reloading, false, false, Lamp::Yellow},
+        {S::Reloading, false, true, Lamp::Red},      {S::Online, false, false, Lamp::Green},
+        {S::Online, false, true, Lamp::Yellow},      {S::Refused, false, false, Lamp::Yellow},
+        {S::PresetFailed, false, false, Lamp::Yellow}, {S::OutOfSync, false, false, Lamp::Yellow},
+        {S::Online, true, false, Lamp::Grey},        {S::Offline, true, true, Lamp::Grey},
+    };
+    const device::ReadingsAge fresh{0, 8000, false};
+    for (const Row& row : rows)
+        EXPECT_EQ(device::ShowLife(row.state, fresh, row.planned, row.warning).lamp, row.lamp)
+            << int(row.state) << " planned " << row.planned << " warning " << row.warning;
+}
+
+// The page's note and whether its readings are drawn faded: loading while a load is under way,
+// why the device is not online after a refused load or an unconfirmed preset, and waiting only
+// for an online device's readings that are older than the bound with none on their way.
+TEST(DeviceLifeTest, ThePageNoteSaysWhatTheLifeWaitsFor)
+{
+    struct Row {
+        LifeState state;
+        device::ReadingsAge readings;
+        PageNote note;
+        bool faded;
+    };
+    const device::ReadingsAge fresh{8000, 8000, false};
+    const device::ReadingsAge old{8001, 8000, false};
+    const device::ReadingsAge oldAsked{8500, 8000, true};
+    const device::ReadingsAge none{std::nullopt, 8000, false};
+    const Row rows[] = {
+        {S::Offline, old, PageNote::None, false},
+        {S::Linked, old, PageNote::None, false},
+        {S::Replaced, old, PageNote::None, false},
+        {S::Loading, fresh, PageNote::Loading, true},
+        {S::Reloading, fresh, PageNote::Loading, true},
+        {S::Online, fresh, PageNote::None, false},
+        {S::Online, old, PageNote::WaitingForReadings, true},
+        {S::Online, none, PageNote::WaitingForReadings, true},
+        {S::Online, oldAsked, PageNote::None, false},
+        {S::Refused, fresh, PageNote::Refused, true},
+        {S::PresetFailed, old, PageNote::PresetUnconfirmed, false},
+        {S::OutOfSync, old, PageNote::None, false},
+    };
+    for (const Row& row : rows) {
+        const device::LifeShown shown = device::ShowLife(row.state, row.readings);
+        EXPECT_EQ(shown.note, row.note) << int(row.state);
+        EXPECT_EQ(shown.faded, row.faded) << int(row.state);
+    }
+    EXPECT_TRUE(device::ShowLife(S::Online, fresh, true).faded) << "a planned device's page is faded";
+}
+
+// The requests no part of the program issues but the state machine answers: the program may mark
+// the mirror out of step and in step again, but not bring online a device that has not answered
+// a load on its link.
+TEST(DeviceLifeTest, TheProgramsInStepAndOutOfStepMarksNeedAnAnsweredLoad)
+{
+    struct Row {
+        LifeState from;
+        device::LifeEvent event;
+        LifeState to;
+    };
+    using E = device::LifeEvent;
+    const Row rows[] = {
+        {S::Online, E::Dirtied, S::OutOfSync},     {S::OutOfSync, E::Synced, S::Online},
+        {S::Refused, E::Synced, S::Online},        {S::PresetFailed, E::Synced, S::Online},
+        {S::Offline, E::Synced, S::Offline},       {S::Linked, E::Synced, S::Linked},
+        {S::Loading, E::Synced, S::Loading},       {S::Replaced, E::Synced, S::Replaced},
+        {S::Reloading, E::Dirtied, S::Reloading},  {S::Offline, E::Dirtied, S::Offline},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(device::NextState(row.from, row.event).value_or(row.from), row.to)
+            << int(row.from) << " " << int(row.event);
+}
+
+// The life against the facts of a device and its link: every seed plays a few thousand random
+// steps (links coming and going, serials, loads answered with values or errors, Reloads and
+// Repushes, readings asked and answered, presets not confirmed, time passing), and after each the
+// lamp is red exactly while the device has not answered on its link and green exactly while it
+// has answered and taken its last load; the page says loading only while something is owed, says
+// why a load was refused or a preset failed, waits only for old readings none of which are asked
+// for, and the readings go only with the link.
+TEST(DeviceLifeTest, TheLifeKeepsItsPromisesWhateverTheDeviceAndTheUserDo)
+{
+    constexpr int kSeeds = 200;
+    constexpr int kStepsPerSeed = 3000;
+    int runsBroken = 0;
+    for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> steps(0, lifemodel::kSteps - 1);
+        std::uniform_int_distribution<int> seconds(1, 10);
+        lifemodel::LifeWorld world;
+        std::string played;
+        for (int i = 0; i < kStepsPerSeed; ++i) {
+            const auto step = static_cast<lifemodel::Step>(steps(random));
+            played += std::to_string(static_cast<int>(step)) + " ";
+            if (const auto broken = world.Run(step, seconds(random))) {
+                ADD_FAILURE() << "seed " << seed << ", step " << i << ": " << *broken << "\nsteps: " << played;
+                ++runsBroken;
+                break;
+            }
+        }
+        if (runsBroken > 2)
+            break;
+    }
+}
+
+// Short stories of a device's life, each ending in the state that shows it right: silent on its
+// new link, answering with errors only, a preset not confirmed, a Reload, readings asked behind a
+// load, another device taken over.
+TEST(DeviceLifeTest, ShortStoriesEndInTheStateThatShowsThem)
+{
+    using lifemodel::Step;
+    struct Row {
+        const char* story;
+        std::vector<Step> steps;
+        LifeState state;
+    };
+    const Row rows[] = {
+        {"a device silent on its new link", {Step::LinkUp, Step::TimePasses, Step::Reload}, S::Linked},
+        {"a device answering with errors only",
+         {Step::LinkUp, Step::OwnSerial, Step::AnswerError, Step::AnswerLoadEnds},
+         S::Refused},
+        {"a preset not confirmed after the load",
+         {Step::Found, Step::AnswerValue, Step::AnswerLoadEnds, Step::PresetNotConfirmed, Step::AnswerLoadEnds},
+         S::PresetFailed},
+        {"a Reload while the readings are shown",
+         {Step::Found, Step::AnswerValue, Step::AnswerLoadEnds, Step::AskReadings, Step::AnswerReadings, Step::Reload},
+         S::Reloading},
+        {"readings asked behind a load",
+         {Step::Found, Step::AskReadings, Step::AnswerValue, Step::AnswerLoadEnds}, S::Reloading},
+        {"another device at the address", {Step::LinkUp, Step::OtherSerial, Step::Reload, Step::AnswerLoadEnds},
+         S::Online},
+    };
+    for (const Row& row : rows) {
+        lifemodel::LifeWorld world;
+        for (const Step step : row.steps)
+            ASSERT_EQ(world.Run(step), std::nullopt) << row.story;
+        EXPECT_EQ(world.State(), row.state) << row.story;
+    }
+}
+
+} // namespace
