@@ -564,8 +564,9 @@ int CDeviceHandler::DumpLibraryToDevice(int number, const model::ObjectList& ent
     const int selectSid = speaker ? Lib::kSpeakerSelectSid : Lib::kPresetSelectSid;
     NotifyI32(Obj(DeviceObject::kPresetId, uint16_t(selectSid)), number, HandlerFlag::FromDevice, false);
     SendWriteI32(DeviceObject::kPresetId, selectSid, number);
-    SendWriteI32(Lib::kTransferMarker.id, Lib::kTransferMarker.sid, 0);
-    const comm::ComClass::Request store = com.LastRequest();
+    // The store: a write the link did not take (no link, or one lost meanwhile) is never answered.
+    const bool storeSent = IsConnected() && com.WriteI32s(Lib::kTransferMarker.id, Lib::kTransferMarker.sid, {0}, false) == 0;
+    const comm::ComClass::Request store = storeSent ? com.LastRequest() : 0;
     PublishFromHandler<int>(Lib::kTransferMarker, {0}, HandlerFlag::FromDevice, nullptr);
     // The store's answer is owed from when the device reaches the store: what it was sent before
     // (the entry's values) it works off first, watched by the link's own bound meanwhile. A link
