@@ -49,6 +49,7 @@ struct Options {
     int pushId = 0;
     int pushSid = 0;
     int pushMs = 0;
+    bool pushNewObjects = false;
     bool errors = false;
     int garbage = sim::GarbageNone;
     int dropAfter = 0;
@@ -119,6 +120,8 @@ const char* const kUsage =
     "                    (a device falling ever further behind; answers stay in order)\n"
     "  --push ID:SID:MS  send the value of object (ID, SID) unasked each MS milliseconds,\n"
     "                    ahead of the answers waiting to leave\n"
+    "  --push-new-objects  each push names the next object, SID, SID + 1 and on; one the\n"
+    "                    device does not hold goes as one 32-bit 0\n"
     "  --errors          answer every request with an error\n"
     "  --garbage         send bad bytes before every answer frame\n"
     "  --garbage-only    send bad bytes instead of every answer frame\n"
@@ -194,6 +197,8 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.wrongToken = true;
         } else if (arg == "--keepalive-only") {
             options.keepAliveOnly = true;
+        } else if (arg == "--push-new-objects") {
+            options.pushNewObjects = true;
         } else if (arg == "--discovery") {
             options.discovery = true;
         } else if (arg == "--netns-ok") {
@@ -281,6 +286,7 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     faults.pushId = static_cast<std::uint16_t>(options.pushId);
     faults.pushSid = static_cast<std::uint16_t>(options.pushSid);
     faults.pushPeriodMs = options.pushMs;
+    faults.pushNewObjects = options.pushNewObjects;
     faults.errorAnswers = options.errors;
     faults.garbage = options.garbage;
     faults.dropAfterFrames = options.dropAfter;

@@ -4,6 +4,7 @@
 #include "sim/DeviceBehaviour.h"
 #include "sim/ObjectSource.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sim {
@@ -177,15 +178,18 @@ SimDevice::Reply SimDevice::Respond(const std::uint8_t* frame)
     return {answers.Finish(), firmware.delayMs, firmware.drop};
 }
 
-std::vector<std::uint8_t> SimDevice::UnaskedValue(std::uint16_t id, std::uint16_t sid)
+std::vector<std::uint8_t> SimDevice::UnaskedValue(std::uint16_t id, std::uint16_t sid, bool unheldToo)
 {
     if (DeviceBehaviour* const behaviour = behaviour_)
         behaviour->BeforeRead(*this, id, sid);
     const auto object = store_.Read(id, sid);
-    if (!object)
+    if (!object && !unheldToo)
         return {};
     AnswerFrames frame;
-    frame.Add(TypeByte(iocp::AspKindData, object->elementType), id, sid, object->value);
+    if (object)
+        frame.Add(TypeByte(iocp::AspKindData, object->elementType), id, sid, object->value);
+    else
+        frame.Add(TypeByte(iocp::AspKindData, iocp::AspElementInt32), id, sid, CodeBytes(0));
     ++unaskedValues_;
     return frame.Finish();
 }
@@ -196,8 +200,12 @@ void SimDevice::Record(const std::uint8_t* frame)
     iocp::AspForEachPacket(frame, [&](const ASPPacket& packet) {
         packets.push_back({packet.Type(), packet.Id(), packet.Sid(), packet.PayloadLength()});
     });
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard guard(recordLock_);
     ++framesReceived_;
+    const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastFrameAt_).count();
+    longestQuietMs_ = std::max(longestQuietMs_, static_cast<int>(quiet));
+    lastFrameAt_ = now;
     frames_.push_back(std::move(packets));
     if (frames_.size() > kFrameRecordSize)
         frames_.pop_front();
@@ -235,10 +243,19 @@ void SimDevice::ClearAnswerWaits()
     longestAnswerWaitMs_ = 0;
 }
 
+int SimDevice::LongestQuietMs() const
+{
+    std::lock_guard guard(recordLock_);
+    const auto quiet = std::chrono::steady_clock::now() - lastFrameAt_;
+    return std::max(longestQuietMs_, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(quiet).count()));
+}
+
 void SimDevice::ClearReceived()
 {
     std::lock_guard guard(recordLock_);
     frames_.clear();
+    lastFrameAt_ = std::chrono::steady_clock::now();
+    longestQuietMs_ = 0;
 }
 
 } // namespace sim

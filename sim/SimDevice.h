@@ -5,6 +5,7 @@
 #include "sim/ObjectStore.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -27,7 +28,8 @@ struct DeviceFaults {
     std::atomic<bool> silent{false};        // reads and writes are taken, nothing is answered
     std::atomic<int> answerDelayMs{0};      // answers leave this much later (still in order)
     // A device slower than it is asked: one answer packet leaves at most every this many
-    // milliseconds, each in a frame of its own (still in order; 0: as fast as asked).
+    // milliseconds, each in a frame of its own (still in order; 0: as fast as asked). Changed, it
+    // holds from then on for the answers already waiting too.
     std::atomic<int> answerPaceMs{0};
     std::atomic<bool> errorAnswers{false};  // every request is answered with an error
     std::atomic<int> garbage{GarbageNone};
@@ -51,6 +53,9 @@ struct DeviceFaults {
     std::atomic<std::uint16_t> pushSid{0};
     // How many more times the value is sent (-1: as long as pushPeriodMs is set).
     std::atomic<int> pushesLeft{-1};
+    // Each push names the next object on: (pushId, pushSid), then (pushId, pushSid + 1) and on, on
+    // each link; one the device does not hold goes as one 32-bit 0 (a newer firmware's object).
+    std::atomic<bool> pushNewObjects{false};
     // A device that hangs in the middle of its work: so many more answer packets leave, then it
     // turns silent and the answers still waiting to leave are never sent (-1: never; the frame
     // that holds the last of them leaves whole).
@@ -108,8 +113,8 @@ public:
     Reply Respond(const std::uint8_t* frame);
     std::vector<std::uint8_t> Answer(const std::uint8_t* frame) { return Respond(frame).bytes; }
     // A frame with the value of (id, sid) as the device would send it unasked; empty when it has
-    // no such object.
-    std::vector<std::uint8_t> UnaskedValue(std::uint16_t id, std::uint16_t sid);
+    // no such object, unless told to send one it does not hold (as one 32-bit 0).
+    std::vector<std::uint8_t> UnaskedValue(std::uint16_t id, std::uint16_t sid, bool unheldToo = false);
     // How many values the device has queued to send unasked: a link took each ahead of the
     // answers waiting at that moment.
     int UnaskedValues() const { return unaskedValues_; }
@@ -128,6 +133,9 @@ public:
     void ClearAnswerWaits();
     // The packets of the last frames received (oldest first, at most kFrameRecordSize frames).
     std::vector<std::vector<ReceivedPacket>> ReceivedFrames() const;
+    // The longest the device went without receiving a frame, since the record was cleared (a
+    // link's quiet time: what a network that closes idle links sees).
+    int LongestQuietMs() const;
     void ClearReceived();
 
     static constexpr std::size_t kFrameRecordSize = 1000;
@@ -163,6 +171,8 @@ private:
     mutable std::mutex recordLock_;
     std::deque<std::vector<ReceivedPacket>> frames_;
     int framesReceived_ = 0;
+    std::chrono::steady_clock::time_point lastFrameAt_ = std::chrono::steady_clock::now();
+    int longestQuietMs_ = 0;
 };
 
 } // namespace sim

@@ -330,6 +330,8 @@ int Simulator::PollOnce(int timeoutMs)
         if (!client.closed)
             PushValueWhenDue(client);
         if (!client.closed)
+            FollowPaceChange(client);
+        if (!client.closed)
             WriteClient(client);
     }
     DropClosedClients();
@@ -433,6 +435,7 @@ void Simulator::QueuePaced(Client& client, std::vector<std::uint8_t> bytes, bool
     // `now` is the moment the answer was queued, the same one `earliest` was counted from, so a
     // packet's recorded wait is never short of its pace.
     const auto pace = std::chrono::milliseconds(paceMs);
+    client.pace = paceMs;
     const auto leaveAsIs = [&](std::vector<std::uint8_t> part, bool close) {
         client.output.push_back({std::max(earliest, client.pacedUntil), std::move(part), close, now, 0});
     };
@@ -452,6 +455,30 @@ void Simulator::QueuePaced(Client& client, std::vector<std::uint8_t> bytes, bool
     // Bytes that are no whole frame (garbage, a cut frame) and the end of the link follow.
     if (whole < bytes.size() || closeAfter)
         leaveAsIs(std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(whole), bytes.end()), closeAfter);
+}
+
+void Simulator::FollowPaceChange(Client& client)
+{
+    const int paceMs = std::max(client.device->Faults().answerPaceMs.load(), 0);
+    if (paceMs == client.pace)
+        return;
+    client.pace = paceMs;
+    const auto now = std::chrono::steady_clock::now();
+    const auto pace = std::chrono::milliseconds(paceMs);
+    // The next paced packet leaves as it was to; each after it a pace after the one before, and
+    // the rest in their order.
+    std::optional<std::chrono::steady_clock::time_point> at;
+    for (Outgoing& outgoing : client.output) {
+        if (outgoing.due <= now)
+            continue;
+        if (outgoing.packets == 1)
+            at = at ? *at + pace : outgoing.due;
+        else
+            at = std::max(at.value_or(now), outgoing.due);
+        outgoing.due = *at;
+    }
+    if (at)
+        client.pacedUntil = *at;
 }
 
 bool Simulator::HangsBefore(Client& client, const Outgoing& next)
@@ -520,7 +547,9 @@ void Simulator::PushValueWhenDue(Client& client)
     if (client.nextPush && now < *client.nextPush)
         return;
     if (client.nextPush) {
-        std::vector<std::uint8_t> value = client.device->UnaskedValue(faults.pushId, faults.pushSid);
+        const bool newObjects = faults.pushNewObjects;
+        const auto sid = static_cast<std::uint16_t>(faults.pushSid + (newObjects ? client.pushes++ : 0));
+        std::vector<std::uint8_t> value = client.device->UnaskedValue(faults.pushId, sid, newObjects);
         // Ahead of the answers waiting, behind one that has begun to leave.
         if (!value.empty()) {
             client.output.insert(client.output.begin() + (client.sent > 0 ? 1 : 0),

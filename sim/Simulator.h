@@ -86,8 +86,10 @@ private:
         bool closed = false;
         std::optional<std::chrono::steady_clock::time_point> nextEmptyFrame; // the empty-frame fault's
         std::optional<std::chrono::steady_clock::time_point> nextPush;       // the pushed value's
+        std::uint16_t pushes = 0; // values pushed on the link, for the new-objects fault
         std::optional<std::chrono::steady_clock::time_point> lagSince;       // the growing lag's start
         std::chrono::steady_clock::time_point pacedUntil{}; // the answer pace fault's last packet leaves then
+        int pace = 0; // the answer pace its waiting answers were given
     };
 
     struct Move {
@@ -106,6 +108,8 @@ private:
     void ReadClient(Client& client);
     void HandleFrame(Client& client, const std::uint8_t* frame);
     void Queue(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter, int extraDelayMs = 0);
+    // The answers waiting on the link leave at the device's pace as it is now.
+    void FollowPaceChange(Client& client);
     // The answer pace fault: each packet of bytes in a frame of its own, one per paceMs.
     void QueuePaced(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter,
                     std::chrono::steady_clock::time_point now,

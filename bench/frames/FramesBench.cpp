@@ -152,6 +152,53 @@ void BM_ReceiveAnswerFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ReceiveAnswerFrame)->Arg(0)->Arg(1);
 
+// What the link keeps of a long burst the peer works through: 10,000 writes, each with a read
+// behind it, sent, then answered in order (an acknowledge and a value each) in frames of 100
+// answers. Each answer costs the same however much the peer still owes.
+void BM_WriteReadPairs(benchmark::State& state)
+{
+    constexpr int kPairs = 10000;
+    constexpr int kAnswersAFrame = 100;
+    const std::uint8_t value[4] = {1, 0, 0, 0};
+    std::vector<std::vector<std::uint8_t>> answers;
+    iocp::AspFrameWriter writer;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        const auto sid = static_cast<std::uint16_t>(pair % 50000);
+        writer.AddPacket(0x1B, 26, sid, {});
+        writer.AddPacket(0x1A, 5, sid, value);
+        if ((pair + 1) % (kAnswersAFrame / 2) == 0)
+            answers.push_back(writer.Finish());
+    }
+    for (auto _ : state) {
+        iocp::IOCPPool pool(0);
+        NullConnector connector(pool);
+        SinkConnection connection(connector);
+        iocp::ASPPacketBuilder builder(connection);
+        for (int pair = 0; pair < kPairs; ++pair) {
+            const auto sid = static_cast<std::uint16_t>(pair % 50000);
+            builder.AddFilled(iocp::kAspPacketHeaderSize + 4, [&](std::uint8_t* at) {
+                iocp::AspWritePacketHeader(at, iocp::kAspTypeWriteInts, 4, 26, sid);
+                std::memcpy(at + iocp::kAspPacketHeaderSize, value, 4);
+            });
+            builder.Send(0);
+            builder.AddFilled(iocp::kAspPacketHeaderSize, [&](std::uint8_t* at) {
+                iocp::AspWritePacketHeader(at, iocp::kAspTypeRead, 0, 5, sid);
+            });
+            builder.Send(0);
+        }
+        builder.Send(iocp::kSendNowHint);
+        for (const auto& frame : answers) {
+            iocp::BufferStream in;
+            in.Put(frame.data(), frame.size());
+            in.SetSize(frame.size());
+            in.Seek(0);
+            builder.Receive(in);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPairs);
+}
+BENCHMARK(BM_WriteReadPairs)->Unit(benchmark::kMillisecond);
+
 // Anchor: the bytes of the same packet copied to the end of a buffer of the builder's size.
 void BM_CopyPacketBytes(benchmark::State& state)
 {

@@ -2,199 +2,213 @@
 
 #include "IOCP/AspFrame.h"
 #include "IOCP/DistinctKeys.h"
+#include "IOCP/LoadDescription.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace iocp {
 
-// Whether the peer of a link still answers its reads. A peer answers the requests of a link in
-// order, a read of (id, sid) with a data or error packet naming (id, sid); so the reads wait in
-// the order they left. Nothing else answers a read: acknowledges, frames without packets and
-// values nobody asked for leave the reads waiting.
-// The oldest waiting read must be answered within the limit, its time running from when it left,
-// or from when the peer showed it had reached it: a peer whose answers fall ever further behind
-// loses its link, however steadily they come.
-// Writes are not waited for (a peer may leave one unanswered), but the acknowledge or error that
-// answers one shows where the peer is: what was sent behind that write is timed from then on. So
-// a slow peer working off a long burst of writes keeps the reads behind them, and one that stops
-// answering in the middle of the burst is lost a limit after its last answer.
-// A question asked again while its earlier copy waits replaces that copy: the copy asked again
-// waits from when it left, and one answer pays it. The earlier copy stays in its place, answered by
-// nothing, until the peer answers anything sent after it: so a peer that answers is not dropped for
-// a copy it swallowed, and asking again does not put off the bound of a peer that answers nothing.
-// The keep-alive (0, 0) only asks whether the peer still answers: the answer to a read sent after
-// it answers it too.
-// A write may ask the peer for values nobody reads (a load of everything the peer holds): each
-// object of it, the first time it arrives and up to the number announced, is progress of the
-// reads sent behind the write, whose time runs from the last of them. A value pushed or sent
-// again pays nothing.
-// A data packet may come unasked, an error packet only answers a request: an error answer shows
-// where the peer is, and the reads before it that are still waiting were passed over and will
-// never be answered. Once the peer answers a read other than the keep-alive (0, 0) again, they
-// are forgotten; while it answers only keep-alives, they keep waiting and fall due.
-// An answer is looked for among the first kSearchWindow reads not passed over, the oldest match
-// first, and among the first kSearchWindow writes not answered; a copy to replace among the last
-// kSearchWindow reads.
-// Ticks are those of platform::TickCount, passed in by the caller.
-// Threading: ReadsSent and ExpectValuesAfterWrite from the senders and the timer thread,
-// AnswersReceived from the reader, MsLeft and KeepAliveWouldQueue from any thread; one lock
-// guards the waiting reads and is never held while calling out.
+// What the peer of a link owes, and whether it still works it off.
+//
+// Every request the link sends (read, keep-alive, write) is one entry of an ordered record,
+// numbered in the order it left. The peer answers in order, so the record has one position: the
+// peer has reached request N and dealt with everything before it. The position moves on proof:
+// - an answer matched in order: a data or error packet naming the read at the position, an
+//   acknowledge or error naming the write there;
+// - an acknowledge or an error naming a request further on: the peer passed what lay before it
+//   (nobody pushes acknowledges or errors);
+// - the error answering a keep-alive answers the oldest keep-alive owed (they are all alike); a
+//   hung peer's network side may still answer them. At the position it is a proof, unless a read
+//   before it was paid by a pushed value (below); further on it passes the writes before it, which
+//   a peer may leave unanswered, and proves nothing; behind a read or a load it is paid, and passed
+//   with the rest when the position gets there;
+// - a load-all write, once acknowledged, owes the values its description names: each described
+//   value arriving for the first time is progress, unless the peer pushes that object (below); the
+//   load is dealt with once every described value came.
+// A value of an object the peer pushes (one that came while no read of that object was owed, or
+// twice in a load) pays the read of that object at the position, but proves nothing.
+// Nothing else moves the position: a value that does not name the read at the position (pushed,
+// sent again, a late answer to an earlier copy of a question), a value outside the description.
+// One deadline: the entry at the position shows progress within the limit from the last proof of
+// where the peer is, or, when the peer was proven to owe nothing, from when the entry left.
+//
+// Each answer costs the same however much is owed: an answer in order looks at the entry at the
+// position, an acknowledge or error further on, or a read owed of a value's object, is looked for
+// among the first kSearchWindow entries.
+// Ticks are those of the link's clock, passed in by the caller.
+// Threading: RequestsSent and ExpectLoadAfterWrite from the senders and the timer thread,
+// AnswersReceived from one reader at a time, the rest from any thread; one lock guards the record
+// and is never held while calling out.
 class AnswerWatch {
 public:
-    // How far from the oldest read not passed over an answer is looked for.
-    static constexpr std::size_t kSearchWindow = 32;
+    static constexpr std::size_t kSearchWindow = 64;
+    // Objects remembered as pushed, at most (the rest count as answers and as a load's values).
+    static constexpr std::size_t kMaxPushedObjects = 4096;
 
-    explicit AnswerWatch(int limitMs) : limitMs_(limitMs) {}
+    // Requests are numbered from 1.
+    explicit AnswerWatch(int limitMs);
 
-    // The next write of (id, sid) to leave makes the peer send the values of up to `values`
-    // objects nobody asked for before it answers what follows the write.
-    void ExpectValuesAfterWrite(std::uint16_t id, std::uint16_t sid, int values);
-    // The reads and writes of a closed frame leave at tick now.
-    void ReadsSent(const std::uint8_t* frame, std::uint32_t now);
+    // The next write of (id, sid) to leave asks the peer for the values `load` describes.
+    void ExpectLoadAfterWrite(std::uint16_t id, std::uint16_t sid, std::shared_ptr<const LoadDescription> load);
+    // The requests of a closed frame leave at tick now.
+    void RequestsSent(const std::uint8_t* frame, std::uint32_t now);
     // The packets of a received frame arrive; forEachPacket(fn) calls fn with each packet in
-    // order, now() gives the tick (asked only while values a write asked for are awaited).
+    // order, now() gives the tick (asked only when something owed is left to time).
     template <typename ForEachPacket, typename Now>
     void AnswersReceived(ForEachPacket&& forEachPacket, Now&& now);
-    // Milliseconds until the oldest waiting read has waited the limit, 0 once it has; none while
-    // no read waits.
+
+    // Milliseconds until the entry at the position has waited the limit, 0 once it has; none
+    // while nothing is owed.
     std::optional<int> MsLeft(std::uint32_t now) const;
     bool IsOverdue(std::uint32_t now) const;
-    // Whether a keep-alive sent now would only queue behind what the peer already owes: a read or
-    // the values of a load wait, or a keep-alive waits behind writes not yet answered. The oldest
-    // of them already watches the peer.
-    bool KeepAliveWouldQueue() const;
-
-    // How many unanswered writes are remembered at most; the oldest are forgotten first.
-    static constexpr std::size_t kMaxWritesWatched = 1u << 16;
+    // The first request the peer has not dealt with, and the number the next request sent gets
+    // (equal while nothing is owed). Sequentially consistent, so that a thread that notes it
+    // waits before it looks here is seen by the thread that moves the position and then looks.
+    std::uint64_t Position() const { return positionSeen_.load(); }
+    std::uint64_t NextRequest() const { return nextSeen_.load(); }
 
 private:
-    // A read waiting for its answer, the values a write asked for (valuesLeft >= 0), or a copy of
-    // a read that was asked again (replaced), which only an answer to anything sent after it pays.
-    struct Waiting {
-        std::uint64_t order;
-        std::uint32_t since; // its time runs from here
-        std::uint16_t id;
-        std::uint16_t sid;
-        int valuesLeft = -1;
-        bool replaced = false;
-
-        bool IsValues() const { return valuesLeft >= 0; }
-        bool IsRead(std::uint16_t readId, std::uint16_t readSid) const
-        {
-            return !IsValues() && !replaced && id == readId && sid == readSid;
-        }
-        bool IsKeepAliveRead() const { return !IsValues() && !replaced && IsKeepAlive(id, sid); }
+    enum class Kind : std::uint8_t { Read, KeepAlive, Write, LoadAll };
+    enum class State : std::uint8_t {
+        Owed,          // its answer
+        Loading,       // a load-all write acknowledged: the values it asked for
+        AnsweredAhead, // a keep-alive answered while something before it is still owed
     };
-    // A write not yet answered.
-    struct SentWrite {
-        std::uint64_t order;
-        std::uint16_t id;
-        std::uint16_t sid;
+    struct Entry {
+        std::uint32_t key; // id | sid << 16
+        Kind kind;
+        State state;
     };
-    struct ExpectedValues {
-        std::uint16_t id;
-        std::uint16_t sid;
-        int values;
+    struct ExpectedLoad {
+        std::uint32_t writeKey;
+        std::shared_ptr<const LoadDescription> description;
+    };
+    struct PendingLoad {
+        std::uint64_t request;
+        std::shared_ptr<const LoadDescription> description;
     };
 
-    static bool IsValue(int kind) { return kind == AspKindWrite || kind == AspKindData; }
-    static bool IsError(int kind) { return kind == AspKindError || kind == AspKindError2; }
-    static bool IsKeepAlive(std::uint16_t id, std::uint16_t sid) { return id == 0 && sid == 0; }
-
-    void NoteSent(const ASPPacket& packet, std::uint32_t now);
-    void NoteWriteSent(const ASPPacket& packet);
-    // A read of (id, sid) leaves: its earlier copy still waiting, if any, is replaced by it.
-    void ReplaceCopy(std::uint16_t id, std::uint16_t sid);
-    // The answer of the oldest waiting read, as a peer that keeps up answers: nothing lies before
-    // it to pass over, forget or time anew. False, and nothing changed, for any other answer.
-    bool AnswersOldest(std::uint16_t id, std::uint16_t sid, bool byError)
+    static std::uint32_t KeyOf(const ASPPacket& packet)
     {
-        const Waiting& oldest = waiting_.front();
-        if (!oldest.IsRead(id, sid) || oldest.order < passedBefore_)
-            return false;
-        const std::uint64_t order = oldest.order;
-        if (byError)
-            passedBefore_ = order;
-        waiting_.pop_front();
-        if (!writes_.empty())
-            PassedBefore(order);
-        return true;
+        return static_cast<std::uint32_t>(packet.Id()) | static_cast<std::uint32_t>(packet.Sid()) << 16;
     }
-    void TakeValue(std::uint16_t id, std::uint16_t sid, std::uint32_t now);
-    void TakeError(std::uint16_t id, std::uint16_t sid, std::uint32_t now);
-    // An acknowledge or error of a write: true when it answers one.
-    bool TakeWriteAnswer(std::uint16_t id, std::uint16_t sid, std::uint32_t now);
-    // The oldest unanswered write of (id, sid) among the first kSearchWindow (end when none).
-    std::deque<SentWrite>::iterator FindWrite(std::uint16_t id, std::uint16_t sid);
-    // The peer has reached what was sent with `order`: the copies replaced before it are paid,
-    // the writes before it will not be answered any more, and what was sent after it runs from
-    // now at the earliest.
-    void Reached(std::uint64_t order, std::uint32_t now);
-    // The copies replaced and the writes sent before `order` are over.
-    void PassedBefore(std::uint64_t order);
-    // The first waiting entry the peer has not passed over (end when none).
-    std::deque<Waiting>::iterator FirstNotPassed();
-    // The oldest read of (id, sid) among the first kSearchWindow from first, before last (end of
-    // the waiting reads when none).
-    std::deque<Waiting>::iterator FindRead(std::deque<Waiting>::iterator first, std::deque<Waiting>::iterator last,
-                                           std::uint16_t id, std::uint16_t sid);
-    // The read at `read` is answered, and the keep-alives before it; an error answer shows that
-    // the peer passed over everything before it.
-    void Answered(std::deque<Waiting>::iterator read, bool byError, std::uint32_t now);
-    // Values that were asked for before `order` are over: what waited behind them runs from now.
-    void EndValuesBefore(std::uint64_t order, std::uint32_t now);
-    void ForgetPassedOver();
+
+    void Append(const ASPPacket& packet, std::uint32_t now);
+    template <typename Now>
+    void Take(const ASPPacket& packet, Now& now);
+    // A data packet: the answer of the read at the position, a load's value, or nothing owed.
+    template <typename Now>
+    void TakeValue(std::uint32_t key, Now& now);
+    void TakeLoadValue(std::uint32_t key, std::uint32_t now);
+    // An acknowledge (writesOnly) or an error naming key.
+    void TakeAnswer(std::uint32_t key, bool writesOnly, std::uint32_t now);
+    void TakeKeepAliveError(std::uint32_t now);
+    // The peer has dealt with the requests before `request`: proven, its time there runs from
+    // now; else it runs on from the last proof.
+    void MoveTo(std::uint64_t request, std::uint32_t now, bool proven = true);
+    void BeginLoad(std::uint32_t now);
+    void NotePushed(std::uint32_t key);
+    // Whether a read of key is owed among the first kSearchWindow entries.
+    bool ReadOwed(std::uint32_t key) const;
+    Entry& Front() { return owed_.front(); }
+    // What other threads see of the record: the position and whether anything is owed, and the
+    // number of the next request once requests left.
+    void PublishPosition();
+    void PublishSent();
 
     const int limitMs_;
     mutable std::mutex lock_;
-    std::deque<Waiting> waiting_;         // under lock_, in the order they left
-    std::deque<SentWrite> writes_;        // under lock_, in the order they left
-    std::deque<ExpectedValues> expected_; // under lock_
-    std::uint64_t nextOrder_ = 1;         // under lock_
-    std::uint64_t passedBefore_ = 0;      // under lock_: entries of a lower order were passed over
-    std::size_t loadsWaiting_ = 0;        // under lock_: entries of values asked for
-    DistinctKeys loadKeys_;               // under lock_: the objects the load loadKeysOf_ brought
-    std::uint64_t loadKeysOf_ = 0;        // under lock_
-    // Whether any read or write waits, or values are expected: a peer that sends what nobody
-    // asked for costs no lock while nothing waits.
-    std::atomic<bool> anyWaiting_{false};
-    std::atomic<bool> anyExpected_{false};
+    std::deque<Entry> owed_;                  // under lock_: entry i is request position_ + i
+    std::uint64_t position_;                  // under lock_
+    std::uint32_t reachedAt_ = 0;             // under lock_: the last proof of where the peer is
+    bool provenIdle_ = true;                  // under lock_: the peer was proven to owe nothing
+    bool paidUnproven_ = false;               // under lock_: a pushed value paid a read since the last proof
+    std::deque<std::uint64_t> mustAnswer_;    // under lock_: reads and load-all writes owed, in order
+    std::deque<std::uint64_t> keepAlives_;    // under lock_: keep-alives owed, in order
+    std::deque<PendingLoad> loads_;           // under lock_: the load-all writes owed, in order
+    std::deque<ExpectedLoad> expected_;       // under lock_
+    DistinctKeys arrived_;                    // under lock_: the values of the load at the position
+    std::size_t loadValues_ = 0;              // under lock_: how many of its described values came
+    DistinctKeys pushed_; // reader only: the objects the peer pushes
+    std::atomic<std::uint64_t> positionSeen_;
+    std::atomic<std::uint64_t> nextSeen_;
+    // Whether anything is owed: a frame from a peer owed nothing costs no lock.
+    std::atomic<bool> anyOwed_{false};
 };
 
 template <typename ForEachPacket, typename Now>
 void AnswerWatch::AnswersReceived(ForEachPacket&& forEachPacket, Now&& now)
 {
     // A request is noted before it leaves, so its answer never finds this unset.
-    if (!anyWaiting_.load(std::memory_order_acquire))
+    if (!anyOwed_.load(std::memory_order_acquire)) {
+        forEachPacket([&](const ASPPacket& packet) {
+            if (packet.Kind() == AspKindData || packet.Kind() == AspKindWrite)
+                NotePushed(KeyOf(packet));
+        });
         return;
+    }
     std::lock_guard guard(lock_);
-    // The tick is asked only when an answer moves a wait's start.
+    // The tick is asked at most once a frame, and only when an entry is left to time.
     std::optional<std::uint32_t> tick;
     const auto at = [&] { return tick ? *tick : *(tick = now()); };
-    forEachPacket([&](const ASPPacket& packet) {
-        if (waiting_.empty() && writes_.empty())
-            return;
-        const int kind = packet.Kind();
-        const bool value = IsValue(kind);
-        if (kind == AspKindAck) {
-            TakeWriteAnswer(packet.Id(), packet.Sid(), at());
-            return;
-        }
-        if (!value && !IsError(kind))
-            return;
-        if (!waiting_.empty() && AnswersOldest(packet.Id(), packet.Sid(), !value))
-            return;
-        if (value)
-            TakeValue(packet.Id(), packet.Sid(), loadsWaiting_ > 0 ? at() : 0);
+    forEachPacket([&](const ASPPacket& packet) { Take(packet, at); });
+    PublishPosition();
+}
+
+template <typename Now>
+void AnswerWatch::Take(const ASPPacket& packet, Now& now)
+{
+    const std::uint32_t key = KeyOf(packet);
+    switch (packet.Kind()) {
+    case AspKindData:
+    case AspKindWrite:
+        TakeValue(key, now);
+        break;
+    case AspKindAck:
+        if (!owed_.empty())
+            TakeAnswer(key, true, now());
+        break;
+    case AspKindError:
+    case AspKindError2:
+        if (owed_.empty())
+            break;
+        if (key == 0)
+            TakeKeepAliveError(now());
         else
-            TakeError(packet.Id(), packet.Sid(), at());
-    });
-    anyWaiting_.store(!waiting_.empty() || !writes_.empty(), std::memory_order_release);
+            TakeAnswer(key, false, now());
+        break;
+    default:
+        break;
+    }
+}
+
+template <typename Now>
+void AnswerWatch::TakeValue(std::uint32_t key, Now& now)
+{
+    if (owed_.empty()) {
+        NotePushed(key);
+        return;
+    }
+    const Entry& front = Front();
+    if (front.state == State::Loading) {
+        TakeLoadValue(key, now());
+        return;
+    }
+    if ((front.kind != Kind::Read && front.kind != Kind::KeepAlive) || front.key != key) {
+        // Owed further on, it may be that read's answer, behind something the peer swallowed.
+        if (!ReadOwed(key))
+            NotePushed(key);
+        return;
+    }
+    const bool proof = pushed_.Size() == 0 || !pushed_.Contains(key);
+    // The last owed entry needs no tick: nothing is left to time.
+    MoveTo(position_ + 1, proof && owed_.size() > 1 ? now() : reachedAt_, proof);
 }
 
 } // namespace iocp

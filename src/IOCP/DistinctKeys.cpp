@@ -29,6 +29,20 @@ bool DistinctKeys::Add(std::uint32_t key)
     }
 }
 
+bool DistinctKeys::Contains(std::uint32_t key) const
+{
+    if (slots_.empty())
+        return false;
+    const std::uint64_t stored = std::uint64_t(key) + 1;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = Slot(stored, mask);; slot = (slot + 1) & mask) {
+        if (slots_[slot] == stored)
+            return true;
+        if (slots_[slot] == kFree)
+            return false;
+    }
+}
+
 void DistinctKeys::Grow()
 {
     std::vector<std::uint64_t> old(slots_.empty() ? kFirstSlots : 2 * slots_.size(), kFree);

@@ -12,6 +12,7 @@ class DistinctKeys {
 public:
     // True when the key was not there yet (it is now).
     bool Add(std::uint32_t key);
+    bool Contains(std::uint32_t key) const;
     std::size_t Size() const { return size_; }
     // Forgets every key and gives the table's memory back.
     void Clear();

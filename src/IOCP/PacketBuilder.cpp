@@ -1,9 +1,7 @@
 #include "IOCP/PacketBuilder.h"
 
 #include "IOCP/Connection.h"
-#include "IOCP/Timer.h"
 #include "base/Log.h"
-#include "platform/TickCount.h"
 
 #include <algorithm>
 
@@ -65,12 +63,14 @@ std::uint8_t* PacketBuilder0::AddData(int n)
     }
     std::uint8_t* at = output_.Data() + output_.GetPos();
     output_.Seek(output_.GetPos() + need);
+    queued_.store(queued_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     return at;
 }
 
-PacketBuilder<ASPPacket>::PacketBuilder(Connection& output, LinkTiming timing)
+PacketBuilder<ASPPacket>::PacketBuilder(Connection& output, LinkTiming timing, LinkClock& clock)
     : PacketBuilder0(output)
     , timing_(timing)
+    , clock_(clock)
     , answers_(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives)
 {
     std::lock_guard guard(lock_);
@@ -80,7 +80,7 @@ PacketBuilder<ASPPacket>::PacketBuilder(Connection& output, LinkTiming timing)
 
 PacketBuilder<ASPPacket>::~PacketBuilder()
 {
-    Timer::Get().RemoveAndWait(this);
+    clock_.RemoveAndWait(this);
     busy_.WaitIdle([] { SV_LOG(base::LogWarning, "PacketBuilder::~PacketBuilder: timer jobs still running"); });
 }
 
@@ -121,7 +121,7 @@ void PacketBuilder<ASPPacket>::SetKeepAlive(bool on)
     if (on)
         SendKeepAlive();
     else
-        Timer::Get().Remove(this);
+        clock_.Remove(this);
 }
 
 int PacketBuilder<ASPPacket>::Send(int hint)
@@ -131,12 +131,12 @@ int PacketBuilder<ASPPacket>::Send(int hint)
     const int size = static_cast<int>(output_.GetPos());
     const int expected = hint <= kMaxExpectedHint ? hint : 0;
     if (size + expected > limit || hint == kSendNowHint) {
-        Timer::Get().Remove(this);
+        clock_.Remove(this);
         FinishFrame();
     } else if (!flushTimerArmed_) {
         flushTimerArmed_ = true;
-        Timer::Get().Remove(this);
-        Timer::Get().Add(timing_.flushDelayMs, [this] { OnFlushTimer(); }, this);
+        clock_.Remove(this);
+        clock_.Add(timing_.flushDelayMs, [this] { OnFlushTimer(); }, this);
     } else if (size > limit) {
         FinishFrame();
     }
@@ -151,7 +151,7 @@ void PacketBuilder<ASPPacket>::OnFlushTimer()
 
 void PacketBuilder<ASPPacket>::FinishFrame()
 {
-    Timer::Get().Remove(this);
+    clock_.Remove(this);
     {
         std::lock_guard guard(lock_);
         if (output_.GetPos() == 0)
@@ -162,50 +162,38 @@ void PacketBuilder<ASPPacket>::FinishFrame()
         AspCloseFrame(frame, output_.GetPos() - frameStart_);
         // Noted before the frame leaves, so that their answers always come after. Writes may go
         // unanswered and are not waited for; their answers time what was sent behind them.
-        answers_.ReadsSent(frame, platform::TickCount());
+        answers_.RequestsSent(frame, clock_.Now());
         PacketBuilder0::Send(0);
         frameStart_ = output_.GetPos();
         flushTimerArmed_ = false;
         WriteFrameHeader();
     }
     // Re-armed after every frame, whether or not keep-alive was switched on.
-    Timer::Get().Add(timing_.keepAliveIntervalMs, [this] { SendKeepAlive(); }, this);
+    clock_.Add(timing_.keepAliveIntervalMs, [this] { SendKeepAlive(); }, this);
     ArmAnswerCheck();
 }
 
 void PacketBuilder<ASPPacket>::ArmAnswerCheck()
 {
-    const std::optional<int> left = answers_.MsLeft(platform::TickCount());
+    const std::optional<int> left = answers_.MsLeft(clock_.Now());
     if (left && *left < timing_.keepAliveIntervalMs)
-        Timer::Get().Add(*left, [this] { OnAnswerCheck(); }, this);
+        clock_.Add(*left, [this] { OnAnswerCheck(); }, this);
 }
 
 void PacketBuilder<ASPPacket>::OnAnswerCheck()
 {
     base::ActivityScope busy(busy_);
-    if (answers_.IsOverdue(platform::TickCount()))
+    if (answers_.IsOverdue(clock_.Now()))
         SignalLost();
     else
         ArmAnswerCheck(); // the read it was armed for was answered; the next may fall due first
 }
 
-// While a read or a load waits, or a keep-alive waits behind writes the peer works off, its bound
-// watches the peer: a keep-alive would only queue behind it, and a peer answering in order would
-// owe one more answer for every interval of a long load or burst of writes. The next check follows
-// an interval later.
 void PacketBuilder<ASPPacket>::SendKeepAlive()
 {
     base::ActivityScope busy(busy_);
     {
         std::lock_guard guard(lock_);
-        if (answers_.KeepAliveWouldQueue()) {
-            if (!flushTimerArmed_) { // else the frame's flush arms the next keep-alive
-                Timer::Get().Remove(this);
-                Timer::Get().Add(timing_.keepAliveIntervalMs, [this] { SendKeepAlive(); }, this);
-                ArmAnswerCheck();
-            }
-            return;
-        }
         if (std::uint8_t* packet = AddData(kAspPacketHeaderSize))
             AspWritePacketHeader(packet, kAspTypeRead, 0, 0, 0);
         FinishFrame();
@@ -218,7 +206,7 @@ void PacketBuilder<ASPPacket>::SignalLost()
 {
     if (lostSignalled_.exchange(true))
         return;
-    Timer::Get().Remove(this);
+    clock_.Remove(this);
     if (const auto function = CurrentPacketFunction())
         (*function)(*this, ASPPacket(kLostSignal));
 }
@@ -229,7 +217,7 @@ void PacketBuilder<ASPPacket>::Receive(BufferStream& in)
     if (in.GetSize() <= start)
         return;
     const auto function = CurrentPacketFunction();
-    const auto now = [] { return platform::TickCount(); };
+    const auto now = [this] { return clock_.Now(); };
     const std::size_t consumed =
         scanner_.Scan(in.Data() + start, in.GetSize() - start,
                       [&](const std::uint8_t* frame, std::size_t) {

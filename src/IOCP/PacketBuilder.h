@@ -3,6 +3,8 @@
 #include "IOCP/AnswerWatch.h"
 #include "IOCP/AspFrame.h"
 #include "IOCP/IOCPConstants.h"
+#include "IOCP/LinkClock.h"
+#include "IOCP/LoadDescription.h"
 #include "base/LongWait.h"
 
 #include <atomic>
@@ -44,8 +46,9 @@ public:
     // byte consumed.
     virtual void Receive(BufferStream& in) = 0;
 
-    // The address of n reserved bytes at the end of the output stream, or null (logged) when
-    // they cannot be placed. The caller fills them while no frame can go out (AddFilled).
+    // The address of n reserved bytes at the end of the output stream for one packet, or null
+    // (logged) when they cannot be placed. The caller fills them while no frame can go out
+    // (AddFilled). Each packet placed is the link's next request.
     std::uint8_t* AddData(int n);
     // Reserves n bytes and fills them with fill(address) under the builder lock, so that a frame
     // that the timer sends meanwhile never carries them half written. False when they cannot be
@@ -64,6 +67,9 @@ public:
     bool IsKeepAliveOn() const { return keepAlive_; }
     int FramesReceived() const { return framesReceived_; }
     int FramesRejected() const { return framesRejected_; }
+    // The number of the last packet placed (0: none yet); packets are numbered from 1 in the
+    // order they are placed, which is the order they leave.
+    std::uint64_t LastQueued() const { return queued_.load(std::memory_order_acquire); }
 
 protected:
     // Called under the lock before n bytes are reserved: sends what is buffered when the stream
@@ -76,6 +82,7 @@ protected:
     AspFrameScanner scanner_;
     std::atomic<int> framesReceived_{0};
     std::atomic<int> framesRejected_{0};
+    std::atomic<std::uint64_t> queued_{0}; // written under lock_
 };
 
 template <typename Packet>
@@ -84,22 +91,20 @@ class PacketBuilder;
 // The builder of ASP frames. Frames go out at once when asked, when they pass kFrameSizeLimit
 // bytes, or flushDelayMs after their first packet; a packet that would take a frame past
 // kAspMaxFrameSize starts a new one. A keep-alive read of (0, 0) follows keepAliveIntervalMs after
-// the last frame sent unless a read or a load still waits for the peer, or a keep-alive waits
-// behind writes, and after maxUnansweredKeepAlives of them with no frame received the packet
+// the last frame sent, and after maxUnansweredKeepAlives of them with no frame received the packet
 // function gets the lost signal (12 zero bytes) once. Frames from the peer do not hide a peer that
-// answers no read: the lost signal also comes once the oldest read request waiting for its answer
-// (a keep-alive or any other) has waited maxUnansweredKeepAlives intervals since it left, or since
-// the last new value of a load or the last answered write it waits behind (AnswerWatch).
-// Threading: see PacketBuilder0; the timer jobs run on the Timer thread and call the packet
-// function there for the lost signal. The destructor waits for running timer jobs of this builder;
-// it must not run on the Timer thread from a job of this builder. A connection has one builder at
-// a time: the previous one is destroyed before a new one is made on the same connection.
+// no longer works off what it owes: the lost signal also comes once the request the peer has
+// reached has shown no progress for maxUnansweredKeepAlives intervals (AnswerWatch).
+// Threading: see PacketBuilder0; the timed jobs run on the clock's timer thread and call the
+// packet function there for the lost signal. The destructor waits for running timed jobs of this
+// builder; it must not run from one of them. A connection has one builder at a time: the previous
+// one is destroyed before a new one is made on the same connection.
 template <>
 class PacketBuilder<ASPPacket> final : public PacketBuilder0 {
 public:
     using PacketFunction = std::function<void(PacketBuilder<ASPPacket>&, const ASPPacket&)>;
 
-    explicit PacketBuilder(Connection& output, LinkTiming timing = {});
+    explicit PacketBuilder(Connection& output, LinkTiming timing = {}, LinkClock& clock = LinkClock::System());
     ~PacketBuilder() override;
 
     void SetPacketFunction(PacketFunction function);
@@ -112,15 +117,18 @@ public:
     void FinishFrame();
     void SendKeepAlive();
     void OnFlushTimer();
-    // Timer job: gives the lost signal when the oldest read request has waited too long.
+    // Timed job: gives the lost signal when the peer shows no progress in time.
     void OnAnswerCheck();
-    // The next write of (id, sid) to leave makes the peer send the values of up to `values` objects
-    // that no read asks for (AnswerWatch): while they come, what was sent behind the write is not
-    // overdue.
-    void ExpectValuesAfterWrite(std::uint16_t id, std::uint16_t sid, int values)
+    // The next write of (id, sid) to leave makes the peer send the values `load` describes, which
+    // no read asks for (AnswerWatch).
+    void ExpectLoadAfterWrite(std::uint16_t id, std::uint16_t sid, std::shared_ptr<const LoadDescription> load)
     {
-        answers_.ExpectValuesAfterWrite(id, sid, values);
+        answers_.ExpectLoadAfterWrite(id, sid, std::move(load));
     }
+    // The first request the peer has not dealt with yet, and the number the next request to leave
+    // gets (AnswerWatch).
+    std::uint64_t Position() const { return answers_.Position(); }
+    std::uint64_t NextToLeave() const { return answers_.NextRequest(); }
 
     int UnansweredKeepAlives() const { return unanswered_; }
 
@@ -130,7 +138,7 @@ protected:
 private:
     std::shared_ptr<const PacketFunction> CurrentPacketFunction();
     void WriteFrameHeader();
-    // Arms OnAnswerCheck when the oldest waiting read falls due before the next keep-alive.
+    // Arms OnAnswerCheck when the deadline falls before the next keep-alive.
     void ArmAnswerCheck();
     // The lost signal, once; on the timer thread only, where no sender's lock is held.
     void SignalLost();
@@ -144,6 +152,7 @@ private:
     std::atomic<bool> lostSignalled_{false};
     std::size_t frameStart_ = 0; // under lock_
     const LinkTiming timing_;
+    LinkClock& clock_;
     AnswerWatch answers_;
 };
 

@@ -444,6 +444,7 @@ int ComClass::PickConnection(ComClass& other)
     acknowledges_ = other.acknowledges_.load();
     errors_ = other.errors_.load();
     packetsEnabled_ = true;
+    ++linkNumber_; // requests numbered on the other object are not this one's
     BindLink();
     handedTo_ = nullptr;
     linkUp_ = other.linkUp_;
@@ -488,6 +489,7 @@ void ComClass::OnConnect(iocp::Connection& connection)
         connectionId_ = connection.GetId();
         connection.SetSize(0);
         builder_ = std::make_shared<ASPPacketBuilder>(connection, timing_);
+        ++linkNumber_;
         builder_->SetPacketFunction(
             Bound([](ComClass& self, ASPPacketBuilder& b, const ASPPacket& p) { self.OnBuilderPacket(b, p); }));
         builder = builder_;
@@ -753,11 +755,44 @@ int ComClass::WriteBytes(std::uint8_t type, int id, int sid, const void* payload
     return 0;
 }
 
-void ComClass::ExpectValuesAfterWrite(int id, int sid, int values)
+void ComClass::ExpectLoadAfterWrite(int id, int sid, std::shared_ptr<const iocp::LoadDescription> load)
 {
     std::lock_guard guard(lock_);
     if (builder_)
-        builder_->ExpectValuesAfterWrite(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid), values);
+        builder_->ExpectLoadAfterWrite(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid), std::move(load));
+}
+
+namespace {
+// A request's number: its link's number above its number on the link.
+constexpr int kLinkShift = 40;
+constexpr ComClass::Request kOnLink = (ComClass::Request{1} << kLinkShift) - 1;
+} // namespace
+
+ComClass::Request ComClass::LastRequest() const
+{
+    std::lock_guard guard(lock_);
+    if (!builder_ || builder_->LastQueued() == 0)
+        return 0;
+    return linkNumber_ << kLinkShift | builder_->LastQueued();
+}
+
+ComClass::RequestProgress ComClass::Progress(Request request) const
+{
+    std::shared_ptr<const ASPPacketBuilder> builder;
+    {
+        std::lock_guard guard(lock_);
+        // A link lost or closing answers nothing more, though its builder may still be there.
+        if (request == 0 || !builder_ || request >> kLinkShift != linkNumber_ || state_ != ComConnected)
+            return RequestProgress::Gone;
+        builder = builder_;
+    }
+    const Request onLink = request & kOnLink;
+    const Request position = builder->Position();
+    if (onLink < position)
+        return RequestProgress::Passed;
+    if (onLink == position && onLink < builder->NextToLeave())
+        return RequestProgress::Reached;
+    return RequestProgress::Ahead;
 }
 
 int ComClass::SendReadI32(int id, int sid, bool now)

@@ -93,9 +93,24 @@ public:
     int WriteI32s(int id, int sid, const std::vector<int>& values, bool now);
     int WriteFloats(int id, int sid, const std::vector<float>& values, bool now);
     int WriteString(int id, int sid, const std::vector<char>& characters, bool now);
-    // The next write of (id, sid) on the current link asks the device for up to `values` values
-    // nobody reads (a load of all it holds): while they arrive, the device counts as answering.
-    void ExpectValuesAfterWrite(int id, int sid, int values);
+    // The next write of (id, sid) on the current link asks the device for the values `load`
+    // describes, which nobody reads (a load of all it holds): while they arrive, the device counts
+    // as answering.
+    void ExpectLoadAfterWrite(int id, int sid, std::shared_ptr<const iocp::LoadDescription> load);
+
+    // The requests of this object, numbered in the order they are queued on each link and apart
+    // from those of its other links; 0 names none. Any thread.
+    using Request = std::uint64_t;
+    enum class RequestProgress {
+        Ahead,   // queued or sent; the device has not reached it yet
+        Reached, // the device has dealt with everything before it
+        Passed,  // the device has dealt with it
+        Gone,    // its link is lost, closing or gone (or no request): it will not be answered
+    };
+    // The last request queued on the current link (0: none). A sender's own request when no other
+    // thread sends meanwhile; otherwise a later one.
+    Request LastRequest() const;
+    RequestProgress Progress(Request request) const;
 
     int GetState() const { return state_; }
     // How long a read waits for its answer before the link counts as lost, with the timings of
@@ -179,6 +194,8 @@ private:
     std::string host_;
     std::size_t readPos_ = 0;
     iocp::LinkTiming timing_;
+    // Under lock_: which link of this object builder_ is; the high bits of its request numbers.
+    std::uint64_t linkNumber_ = 0;
 
     std::atomic<int> floatAnswers_{0};
     std::atomic<int> intAnswers_{0};

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 namespace device {
@@ -563,12 +564,23 @@ int CDeviceHandler::DumpLibraryToDevice(int number, const model::ObjectList& ent
     const int selectSid = speaker ? Lib::kSpeakerSelectSid : Lib::kPresetSelectSid;
     NotifyI32(Obj(DeviceObject::kPresetId, uint16_t(selectSid)), number, HandlerFlag::FromDevice, false);
     SendWriteI32(DeviceObject::kPresetId, selectSid, number);
-    SendWriteI32(Lib::kTransferMarker.id, Lib::kTransferMarker.sid, 0);
+    // The store: a write the link did not take (no link, or one lost meanwhile) is never answered.
+    const bool storeSent = IsConnected() && com.WriteI32s(Lib::kTransferMarker.id, Lib::kTransferMarker.sid, {0}, false) == 0;
+    const comm::ComClass::Request store = storeSent ? com.LastRequest() : 0;
     PublishFromHandler<int>(Lib::kTransferMarker, {0}, HandlerFlag::FromDevice, nullptr);
-    for (int waited = 0; GetLastError() == Lib::kBusy; waited += kWaitPollMs) {
+    // The store's answer is owed from when the device reaches the store: what it was sent before
+    // (the entry's values) it works off first, watched by the link's own bound meanwhile. A link
+    // lost meanwhile brings no answer.
+    using Progress = comm::ComClass::RequestProgress;
+    std::optional<std::chrono::steady_clock::time_point> reached;
+    while (GetLastError() == Lib::kBusy) {
         if (IsTransferCanceled())
             return kTransferCanceled;
-        if (waited >= Lib::kStoreTimeoutMs) {
+        const auto now = std::chrono::steady_clock::now();
+        const Progress progress = com.Progress(store);
+        if (!reached && progress != Progress::Ahead)
+            reached = now;
+        if (progress == Progress::Gone || (reached && now - *reached >= std::chrono::milliseconds(Lib::kStoreTimeoutMs))) {
             SetLastError(Lib::kTimedOut);
             break;
         }

@@ -1,33 +1,27 @@
 #include "models/LiveBatchWait.h"
 
-#include <utility>
-
 namespace models {
 
-void LiveBatchWait::Begin(std::vector<model::Obj> reads)
+using Progress = comm::ComClass::RequestProgress;
+
+bool LiveBatchWait::Waits(const comm::ComClass& link) const
 {
-    std::lock_guard guard(lock_);
-    reads_ = std::move(reads);
-    answered_ = 0;
-    next_.store(reads_.empty() ? 0 : reads_.front().Key(), std::memory_order_relaxed);
-    waits_.store(!reads_.empty());
+    const comm::ComClass::Request last = last_.load();
+    if (last == 0)
+        return false;
+    const Progress progress = link.Progress(last);
+    return progress == Progress::Ahead || progress == Progress::Reached;
 }
 
-void LiveBatchWait::Clear() { Begin({}); }
-
-bool LiveBatchWait::NoteAnswer(model::Obj read)
+bool LiveBatchWait::EndIfAnswered(const comm::ComClass& link)
 {
-    if (!Waits() || next_.load(std::memory_order_relaxed) != read.Key())
+    comm::ComClass::Request last = last_.load();
+    if (last == 0)
         return false;
-    std::lock_guard guard(lock_);
-    if (answered_ >= reads_.size() || reads_[answered_] != read)
+    const Progress progress = link.Progress(last);
+    if (progress != Progress::Passed && progress != Progress::Gone)
         return false;
-    if (++answered_ == reads_.size()) {
-        waits_.store(false);
-        return true;
-    }
-    next_.store(reads_[answered_].Key(), std::memory_order_relaxed);
-    return false;
+    return last_.compare_exchange_strong(last, 0) && progress == Progress::Passed;
 }
 
 } // namespace models

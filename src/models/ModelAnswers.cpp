@@ -71,7 +71,7 @@ bool ModelHandler::DropsError(int id, int sid) const
 
 void ModelHandler::OnError(int id, int sid, int code)
 {
-    NoteLiveAnswer(id, sid);
+    NoteLiveAnswer();
     NoteLoadAnswer(id, true);
     ++nErrorCount;
     NoteStoreAnswer(id, sid, code);
@@ -141,7 +141,7 @@ bool ModelHandler::IsProgramObject(int id, int sid) const
 
 void ModelHandler::OnReadBytes(int id, int sid, const std::vector<char>& chars)
 {
-    NoteLiveAnswer(id, sid);
+    NoteLiveAnswer();
     NoteLoadAnswer(id, false);
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
@@ -150,7 +150,7 @@ void ModelHandler::OnReadBytes(int id, int sid, const std::vector<char>& chars)
 
 void ModelHandler::OnReadFloat(int id, int sid, const std::vector<float>& values)
 {
-    NoteLiveAnswer(id, sid);
+    NoteLiveAnswer();
     NoteLoadAnswer(id, false);
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
@@ -182,7 +182,7 @@ void ModelHandler::TraceBeamAnswer(int id, int sid, const std::vector<int>& valu
 
 void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
 {
-    NoteLiveAnswer(id, sid);
+    NoteLiveAnswer();
     NoteLoadAnswer(id, false);
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;

@@ -139,9 +139,9 @@ public:
     // Live data ---------------------------------------------------------------------------------
     int PopulateLiveData() override;
     int RequestChannelData(int section, int channel) override;
-    // Whether the device has not yet sent every answer of the cycle's last batch of reads; no new
-    // batch goes out meanwhile. Any thread.
-    bool LiveBatchWaits() const { return liveBatch_.Waits(); }
+    // Whether the device has not yet dealt with the cycle's last batch of reads; no new batch goes
+    // out meanwhile. Any thread.
+    bool LiveBatchWaits() const { return liveBatch_.Waits(com); }
     device::LifeSnapshot GetLife() const override { return life_.Snapshot(); }
     device::ReadingsAge CheckReadings() override;
     // The device gets the whole retry budget, at the pace of a lost one.
@@ -261,15 +261,13 @@ private:
     void CountDownIdentify();
     void ReconnectIfLost();
     void AskAgainIfUnanswered();
-    // An answer of (id, sid) (data or error): it may be the next one the live batch waits for.
-    void NoteLiveAnswer(int id, int sid);
+    // An answer came: the device may have dealt with the live batch.
+    void NoteLiveAnswer();
     // An answer of object id while the device loads: a value or acknowledge takes, an error
     // refuses.
     void NoteLoadAnswer(int id, bool error);
     // The live batch's reads are all answered: its readings are the device's present ones.
     void LiveBatchAnswered();
-    // The objects of the device's description: a load of all it holds brings a value of each.
-    int DeviceObjectCount() const;
 
     LivePoller livePoller_{traits_.family}; // GUI thread only
     ReconnectPacing reconnectPacing_;        // GUI thread only
@@ -285,7 +283,7 @@ private:
     LoadGate loadGate_;
     std::atomic<int> steeringHolds_{0}; // what the array check derives waits for its end
     int identityWaitTicks_ = 0; // GUI thread: ticks since the serial of a reconnect was last asked
-    LiveBatchWait liveBatch_;   // the live batch whose answers the device has not all sent yet
+    LiveBatchWait liveBatch_;   // the live batch the device has not dealt with yet
     const LiveDataSettings* pLiveSettings = nullptr;
     std::unique_ptr<const LiveStatusDecoder> liveStatus;
     ChangedValues liveShown_; // the derived live values last published

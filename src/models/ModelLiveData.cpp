@@ -37,14 +37,17 @@ int ModelHandler::PopulateLiveData()
     // Nothing is read in of a device before it has told that it is the entry's own, nor while
     // another device answers in place of it.
     const bool ownDevice = IsConnected() && device::ReadsLiveValues(life_.State());
-    const LivePoller::Batch batch = livePoller_.Step(ownDevice, updating, watched, liveBatch_.Waits());
-    // Noted before the batch leaves, so that its answers always find it.
+    // A batch the device dealt with while no answer of it told (an acknowledge passed it).
+    if (liveBatch_.EndIfAnswered(com))
+        LiveBatchAnswered();
+    const LivePoller::Batch batch = livePoller_.Step(ownDevice, updating, watched, liveBatch_.Waits(com));
     if (!batch.reads.empty()) {
         liveBatchReadings_ = batch.readings;
-        liveBatch_.Begin(batch.reads);
+        for (const model::Obj key : batch.reads)
+            com.SendReadI32(key.id, key.sid, false);
+        // Noted while the reads still wait for their frame to leave.
+        liveBatch_.Begin(com.LastRequest());
     }
-    for (const model::Obj key : batch.reads)
-        com.SendReadI32(key.id, key.sid, false);
     if (batch.countdown)
         CountDownIdentify();
     AskAgainIfUnanswered();
@@ -70,9 +73,9 @@ void ModelHandler::AskAgainIfUnanswered()
     Read(1, 3);
 }
 
-void ModelHandler::NoteLiveAnswer(int id, int sid)
+void ModelHandler::NoteLiveAnswer()
 {
-    if (liveBatch_.NoteAnswer(model::Obj(uint16_t(id), uint16_t(sid))))
+    if (liveBatch_.EndIfAnswered(com))
         LiveBatchAnswered();
 }
 
@@ -113,7 +116,7 @@ bool ModelHandler::ReadingsOnTheirWay() const
 {
     if (!IsConnected() || !device::ReadsLiveValues(life_.State()))
         return false;
-    if (liveBatch_.Waits() && liveBatchReadings_.load())
+    if (liveBatch_.Waits(com) && liveBatchReadings_.load())
         return true;
     const bool updating = pLiveSettings && pLiveSettings->IsLibraryUpdateRunning();
     const bool watched = !pLiveSettings || pLiveSettings->IsWatched(GetDeviceKey());

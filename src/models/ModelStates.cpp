@@ -11,6 +11,7 @@
 #include "model/CDispatchBase.h"
 #include "model/DispatchFlags.h"
 #include "model/ObjectList.h"
+#include "models/DescribedValues.h"
 #include "model/StringHelpers.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ void ModelHandler::ShowLife(std::optional<device::LifeTransition> transition)
 void ModelHandler::EndLoadsWhenIn(bool readingsIn)
 {
     // readingsIn: a batch was answered just now, which a batch sent since does not undo.
-    if (!device::IsLoading(life_.State()) || !loadGate_.IsIdle() || (!readingsIn && liveBatch_.Waits()))
+    if (!device::IsLoading(life_.State()) || !loadGate_.IsIdle() || (!readingsIn && liveBatch_.Waits(com)))
         return;
     ShowLife(life_.EndLoads());
 }
@@ -171,25 +172,14 @@ int ModelHandler::OnConnected()
 
 // A load of every value the device holds: nothing is derived from the values until the answer to
 // the end marker sent after it (SendLoadEnd) has come back. The device sends the values before it
-// answers anything sent after the command: while they come, it is answering, however long the
-// load takes. A device may hold objects its description lacks (a newer firmware): as many again
-// as described count as its load.
+// answers anything sent after the command: while the objects of its description come, it is
+// answering, however long the load takes.
 int ModelHandler::LoadAll()
 {
     loadGate_.BeginLoad();
-    com.ExpectValuesAfterWrite(Dev::kControlId, Dev::kLoadAllSid, 2 * DeviceObjectCount());
+    if (const auto list = pDispatch ? pDispatch->FindObjectList(GetDeviceKey()) : nullptr)
+        com.ExpectLoadAfterWrite(Dev::kControlId, Dev::kLoadAllSid, std::make_shared<const DescribedValues>(*list));
     return CControl(device::CtlLoadAll);
-}
-
-int ModelHandler::DeviceObjectCount() const
-{
-    const auto list = pDispatch ? pDispatch->FindObjectList(GetDeviceKey()) : nullptr;
-    if (!list)
-        return 0;
-    int count = 0;
-    for (const model::ObjectO& object : *list)
-        count += object.id < Dev::kFirstProgramId;
-    return count;
 }
 
 void ModelHandler::SendLoadEnd(LoadGate::Marker marker)

@@ -1,14 +1,18 @@
-// The answer watch on a clock the test sets: which packets answer a read, and when the oldest
-// waiting read is overdue.
+// The record of what a peer owes, on a clock the test sets: what moves the peer's position, and
+// when the entry at the position is overdue. The limit is 800 ms throughout; requests are numbered
+// from 1 in the order they leave.
 #include "IOCP/AnswerWatch.h"
 
+#include "DescribedRange.h"
 #include "IOCP/AspFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -23,6 +27,15 @@ struct Packet {
     std::uint16_t sid;
 };
 
+Packet Read(std::uint16_t id, std::uint16_t sid) { return {iocp::kAspTypeRead, id, sid}; }
+Packet WriteInt(std::uint16_t id, std::uint16_t sid) { return {iocp::kAspTypeWriteInts, id, sid}; }
+Packet Data(std::uint16_t id, std::uint16_t sid) { return {0x1A, id, sid}; }
+Packet Error(std::uint16_t id, std::uint16_t sid) { return {0x1C, id, sid}; }
+Packet Ack(std::uint16_t id, std::uint16_t sid) { return {0x1B, id, sid}; }
+const Packet kKeepAlive = Read(0, 0);
+const Packet kKeepAliveAnswer = Error(0, 0);
+const Packet kLoadAll = WriteInt(1, 100);
+
 Bytes Frame(const std::vector<Packet>& packets)
 {
     iocp::AspFrameWriter writer;
@@ -31,29 +44,54 @@ Bytes Frame(const std::vector<Packet>& packets)
     return writer.Finish();
 }
 
-Packet Read(std::uint16_t id, std::uint16_t sid) { return {iocp::kAspTypeRead, id, sid}; }
-Packet Data(std::uint16_t id, std::uint16_t sid) { return {0x1A, id, sid}; }
-
-class AnswerWatchTest : public testing::Test {
-protected:
-    void Send(const std::vector<Packet>& packets, std::uint32_t now)
-    {
-        const Bytes frame = Frame(packets);
-        watch.ReadsSent(frame.data(), now);
-    }
-    void Receive(const std::vector<Packet>& packets, std::uint32_t now)
-    {
-        const Bytes frame = Frame(packets);
-        watch.AnswersReceived([&](const auto& take) { iocp::AspForEachPacket(frame.data(), take); },
-                              [now] { return now; });
-    }
-
-    iocp::AnswerWatch watch{kLimit};
+// What a link sends and receives, step by step, on the test's clock.
+struct Step {
+    std::uint32_t at;
+    bool sent; // else received
+    std::vector<Packet> packets;
 };
 
-// A read is answered by a data or error packet naming its (id, sid); nothing else answers it,
-// however many frames arrive.
-TEST_F(AnswerWatchTest, OnlyDataOrErrorOfTheReadsObjectAnswersIt)
+Step Sent(std::uint32_t at, std::vector<Packet> packets) { return {at, true, std::move(packets)}; }
+Step Received(std::uint32_t at, std::vector<Packet> packets) { return {at, false, std::move(packets)}; }
+
+void Play(iocp::AnswerWatch& watch, const Step& step)
+{
+    const Bytes frame = Frame(step.packets);
+    if (step.sent)
+        watch.RequestsSent(frame.data(), step.at);
+    else
+        watch.AnswersReceived([&](const auto& take) { iocp::AspForEachPacket(frame.data(), take); },
+                              [at = step.at] { return at; });
+}
+
+// A watch whose next load-all (1, 100) asks for (20, 1) to (20, loadValues).
+std::unique_ptr<iocp::AnswerWatch> Watch(std::uint16_t loadValues = 0)
+{
+    auto watch = std::make_unique<iocp::AnswerWatch>(kLimit);
+    if (loadValues > 0)
+        watch->ExpectLoadAfterWrite(1, 100, std::make_shared<iocp::test::DescribedRange>(20, loadValues));
+    return watch;
+}
+
+// The steps played in the order of their ticks (those of one tick in the order given) up to
+// `until`, the watch looked at after each tick: the first tick at which it finds the peer overdue.
+std::optional<std::uint32_t> OverdueAt(iocp::AnswerWatch& watch, std::vector<Step> steps, std::uint32_t until)
+{
+    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
+    std::optional<std::uint32_t> overdue;
+    std::size_t next = 0;
+    for (std::uint32_t tick = 0; tick <= until; ++tick) {
+        for (; next < steps.size() && steps[next].at == tick; ++next)
+            Play(watch, steps[next]);
+        if (!overdue && watch.IsOverdue(tick))
+            overdue = tick;
+    }
+    return overdue;
+}
+
+// A read is answered by a data or error packet naming it; nothing else answers it, however many
+// frames arrive.
+TEST(AnswerWatchTest, OnlyDataOrErrorOfTheReadsObjectAnswersIt)
 {
     struct Row {
         const char* name;
@@ -67,502 +105,309 @@ TEST_F(AnswerWatchTest, OnlyDataOrErrorOfTheReadsObjectAnswersIt)
         {"error (kind 4)", {{0x1C, 5, 1}}, true},
         {"error (kind 5)", {{0x0D, 5, 1}}, true},
         {"an empty frame", {}, false},
-        {"acknowledge", {{0x1B, 5, 1}}, false},
+        {"acknowledge", {Ack(5, 1)}, false},
         {"kinds 0, 6 and 7", {{0x18, 5, 1}, {0x1E, 5, 1}, {0x1F, 5, 1}}, false},
         {"data of another sub-id", {Data(5, 2)}, false},
         {"data of another object", {Data(6, 1)}, false},
-        {"the keep-alive's answer", {{0x1C, 0, 0}}, false},
+        {"the keep-alive's answer", {kKeepAliveAnswer}, false},
     };
     for (const Row& row : rows) {
-        iocp::AnswerWatch fresh(kLimit);
-        const Bytes sent = Frame({Read(5, 1)});
-        fresh.ReadsSent(sent.data(), 1000);
-        const Bytes received = Frame(row.received);
-        fresh.AnswersReceived([&](const auto& take) { iocp::AspForEachPacket(received.data(), take); },
-                              [] { return 1200u; });
-        EXPECT_EQ(fresh.MsLeft(1200), row.answered ? std::nullopt : std::optional<int>(kLimit - 200)) << row.name;
-        EXPECT_EQ(fresh.IsOverdue(1000 + kLimit), !row.answered) << row.name;
+        const auto watch = Watch();
+        Play(*watch, Sent(1000, {Read(5, 1)}));
+        Play(*watch, Received(1200, row.received));
+        EXPECT_EQ(watch->MsLeft(1200), row.answered ? std::nullopt : std::optional<int>(kLimit - 200)) << row.name;
+        EXPECT_EQ(watch->IsOverdue(1000 + kLimit), !row.answered) << row.name;
+        EXPECT_EQ(watch->Position(), row.answered ? 2u : 1u) << row.name;
     }
 }
 
-// A peer that answers only the keep-alives leaves the older read waiting: it is overdue at its own
-// time, however often the later reads are answered.
-TEST_F(AnswerWatchTest, AnswersOfLaterReadsLeaveTheOldestWaiting)
-{
-    Send({Read(5, 1)}, 0);
-    for (std::uint32_t tick = 100; tick < kLimit; tick += 100) {
-        Send({Read(0, 0)}, tick);
-        Receive({{0x1C, 0, 0}}, tick + 5);
-        EXPECT_FALSE(watch.IsOverdue(tick + 5)) << tick;
-    }
-    EXPECT_EQ(watch.MsLeft(kLimit - 1), 1);
-    EXPECT_TRUE(watch.IsOverdue(kLimit));
-}
-
-// Each read's time runs from when it left: a peer whose answers keep coming but fall ever
-// further behind is overdue once its oldest read has waited the limit; one that answers each read
-// a steady while late is not, however long it goes on.
-TEST_F(AnswerWatchTest, EachReadIsTimedFromWhenItLeft)
+// Only what proves where the peer is moves its position. The link sends, at 0, the writes
+// (26, 1) to (26, 3) and the read (48, 100) behind them (requests 1 to 4); the rows receive at 100.
+TEST(AnswerWatchTest, OnlyWhatProvesWhereThePeerIsMovesItsPosition)
 {
     struct Row {
         const char* name;
-        int lagGrowth;             // ms more for each read, one read each 100 ms
-        std::uint32_t overdueFrom; // 0: never
+        std::vector<Packet> received;
+        std::uint64_t position;
     };
     const Row rows[] = {
-        {"answers each read 600 ms late", 0, 0},
-        // Read n leaves at 100n and is answered at 100n + 600 + 50n: read 4 just in time at
-        // 1200, read 5 (left at 500, answered at 1350) has waited the limit at 1300.
-        {"answers 50 ms later each read", 50, 1300},
+        {"nothing", {}, 1},
+        {"the first write acknowledged", {Ack(26, 1)}, 2},
+        {"the first write refused", {Error(26, 1)}, 2},
+        {"every write acknowledged, in order", {Ack(26, 1), Ack(26, 2), Ack(26, 3)}, 4},
+        {"everything answered, in order", {Ack(26, 1), Ack(26, 2), Ack(26, 3), Data(48, 100)}, 5},
+        // Nobody pushes acknowledges or errors: the peer passed the writes before unanswered.
+        {"the third write acknowledged alone", {Ack(26, 3)}, 4},
+        {"the read refused alone", {Error(48, 100)}, 5},
+        // A value may come unasked: it proves nothing while writes before its read are owed.
+        {"the read's value alone", {Data(48, 100)}, 1},
+        {"the read's value first, then the acknowledges", {Data(48, 100), Ack(26, 1), Ack(26, 2), Ack(26, 3)}, 4},
+        {"a value of a write's object", {Data(26, 1)}, 1},
+        {"an acknowledge of an object not written", {Ack(27, 1)}, 1},
+        // A peer's network side may answer the keep-alive while the peer itself hangs.
+        {"the answer of a keep-alive never sent", {kKeepAliveAnswer}, 1},
     };
     for (const Row& row : rows) {
-        iocp::AnswerWatch fresh(kLimit);
-        std::optional<std::uint32_t> overdueAt;
-        std::vector<std::uint32_t> answerAt;
-        for (std::uint32_t tick = 0; tick <= 4000; tick += 10) {
-            if (tick % 100 == 0 && tick < 3000) {
-                const Bytes sent = Frame({Read(48, static_cast<std::uint16_t>(answerAt.size()))});
-                fresh.ReadsSent(sent.data(), tick);
-                answerAt.push_back(tick + 600 + row.lagGrowth * static_cast<std::uint32_t>(answerAt.size()));
-            }
-            for (std::size_t n = 0; n < answerAt.size(); ++n)
-                if (answerAt[n] == tick) {
-                    const Bytes received = Frame({Data(48, static_cast<std::uint16_t>(n))});
-                    fresh.AnswersReceived([&](const auto& take) { iocp::AspForEachPacket(received.data(), take); },
-                                          [tick] { return tick; });
-                }
-            if (!overdueAt && fresh.IsOverdue(tick))
-                overdueAt = tick;
-        }
-        EXPECT_EQ(overdueAt.value_or(0), row.overdueFrom) << row.name;
+        const auto watch = Watch();
+        Play(*watch, Sent(0, {WriteInt(26, 1), WriteInt(26, 2), WriteInt(26, 3), Read(48, 100)}));
+        Play(*watch, Received(100, row.received));
+        EXPECT_EQ(watch->Position(), row.position) << row.name;
+        EXPECT_EQ(watch->NextRequest(), 5u) << row.name;
     }
 }
 
-// What a link sends and receives, step by step, on the test's clock.
-struct Step {
-    std::uint32_t at;
-    bool sent; // else received
-    std::vector<Packet> packets;
-};
-
-Packet Error(std::uint16_t id, std::uint16_t sid) { return {0x1C, id, sid}; }
-Packet WriteInt(std::uint16_t id, std::uint16_t sid) { return {iocp::kAspTypeWriteInts, id, sid}; }
-const Packet kKeepAlive = Read(0, 0);
-
-void Play(iocp::AnswerWatch& watch, const Step& step)
-{
-    const Bytes frame = Frame(step.packets);
-    if (step.sent)
-        watch.ReadsSent(frame.data(), step.at);
-    else
-        watch.AnswersReceived([&](const auto& take) { iocp::AspForEachPacket(frame.data(), take); },
-                              [at = step.at] { return at; });
-}
-
-// The values a write asked for are progress of what was sent behind the write: a load far longer
-// than the limit keeps its end marker from falling due while its values come, up to the number
-// announced; the keep-alives sent during it wait from its end. The write of (1, 100) leaves at 0
-// with the marker (0, 999) behind it, a value arrives every 100 ms from 100 on, keep-alives leave
-// at 1000 and 2000; after the last value the marker is answered 50 ms later and the keep-alives
-// 750 ms later.
-TEST_F(AnswerWatchTest, AnnouncedValuesAreProgressOfWhatWasSentBehindTheirWrite)
+// The answer of a keep-alive shows the peer's network side is there, not that the peer itself
+// works: it passes the writes before the keep-alive, which a peer may leave unanswered, never a
+// read or a load. Behind a read it is paid, and passed with the read once that is answered.
+TEST(AnswerWatchTest, AKeepAlivesAnswerPassesOnlyTheWritesBeforeIt)
 {
     struct Row {
         const char* name;
-        int announced;
-        int values;
-        std::uint32_t overdueFrom; // 0: never
-    };
-    const Row rows[] = {
-        {"a load of 30 values, 30 announced", 30, 30, 0},
-        {"the same load, announced for another write", -1, 30, 800},
-        {"30 values where 10 were announced", 10, 30, 1800},
-    };
-    for (const Row& row : rows) {
-        iocp::AnswerWatch fresh(kLimit);
-        if (row.announced > 0)
-            fresh.ExpectValuesAfterWrite(1, 100, row.announced);
-        else
-            fresh.ExpectValuesAfterWrite(1, 101, 30);
-        std::vector<Step> steps = {{0, true, {WriteInt(1, 100), Read(0, 999)}},
-                                   {1000, true, {kKeepAlive}},
-                                   {2000, true, {kKeepAlive}}};
-        const std::uint32_t end = 100 * static_cast<std::uint32_t>(row.values);
-        for (int n = 1; n <= row.values; ++n)
-            steps.push_back({100 * static_cast<std::uint32_t>(n), false, {Data(20, static_cast<std::uint16_t>(n))}});
-        steps.push_back({end + 50, false, {Error(0, 999)}});
-        steps.push_back({end + 750, false, {Error(0, 0), Error(0, 0)}});
-        std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
-        std::optional<std::uint32_t> overdueAt;
-        std::size_t next = 0;
-        for (std::uint32_t tick = 0; tick <= end + 1000; ++tick) {
-            for (; next < steps.size() && steps[next].at == tick; ++next)
-                Play(fresh, steps[next]);
-            if (!overdueAt && fresh.IsOverdue(tick))
-                overdueAt = tick;
-        }
-        EXPECT_EQ(overdueAt.value_or(0), row.overdueFrom) << row.name;
-        if (row.overdueFrom == 0) {
-            EXPECT_EQ(fresh.MsLeft(end + 1000), std::nullopt) << row.name;
-        }
-    }
-}
-
-// An error answer only answers a request: the reads before it that still wait were passed over.
-// While the peer answers only keep-alives they keep waiting and fall due; once it answers another
-// read, they are forgotten, and an answer goes to the read it answers, not to an older read of
-// the same object that the peer passed over.
-TEST_F(AnswerWatchTest, ReadsThePeerPassedOverAreForgottenOnceItAnswersAnotherRead)
-{
-    struct Row {
-        const char* name;
-        std::vector<Step> steps;
-        std::optional<int> leftAtLastStep;
-    };
-    const Row rows[] = {
-        {"only keep-alives answered",
-         {{0, true, {Read(5, 1)}}, {100, true, {kKeepAlive}}, {105, false, {Error(0, 0)}}},
-         kLimit - 105},
-        {"a question asked again between answered keep-alives, the last one answered",
-         {{0, true, {Read(1, 3)}},
-          {100, true, {kKeepAlive}},
-          {105, false, {Error(0, 0)}},
-          {200, true, {Read(1, 3)}},
-          {300, true, {kKeepAlive}},
-          {305, false, {Error(0, 0)}},
-          {400, true, {Read(1, 3)}},
-          {450, false, {Data(1, 3)}}},
-         std::nullopt},
-        {"a question asked again while nothing was answered, then an end marker answered",
-         {{0, true, {Read(1, 3)}},
-          {100, true, {kKeepAlive}},
-          {200, true, {Read(1, 3)}},
-          {300, true, {kKeepAlive}},
-          {400, true, {Read(1, 3)}},
-          {450, false, {Data(1, 3)}},
-          {460, true, {Read(0, 999)}},
-          {470, false, {Error(0, 999)}}},
-         std::nullopt},
-        {"an error answer of a read behind one still waiting",
-         {{0, true, {Read(4, 1), Read(0, 999)}}, {10, false, {Error(0, 999)}}},
-         std::nullopt},
-        {"a data answer of a read behind one still waiting",
-         {{0, true, {Read(4, 1), Read(4, 2)}}, {10, false, {Data(4, 2)}}},
-         kLimit - 10},
-    };
-    for (const Row& row : rows) {
-        iocp::AnswerWatch fresh(kLimit);
-        for (const Step& step : row.steps)
-            Play(fresh, step);
-        EXPECT_EQ(fresh.MsLeft(row.steps.back().at), row.leftAtLastStep) << row.name;
-    }
-}
-
-// Values nobody asked for that name a waiting read answer it early; its own answer, coming later,
-// then answers the next read of that object or nothing. No read is left waiting once every read
-// has had its answer, in order.
-TEST_F(AnswerWatchTest, ValuesNobodyAskedForLeaveNoReadWaitingForEver)
-{
-    Send({Read(0, 999), Read(4, 1), Read(4, 1), Read(7, 2)}, 0);
-    Receive({Data(4, 1), Data(9, 9), Data(7, 2)}, 10); // a load-all flood
-    EXPECT_EQ(watch.MsLeft(10), kLimit - 10) << "the oldest read still waits from when it left";
-    Receive({{0x1C, 0, 999}, Data(4, 1)}, 20);
-    EXPECT_EQ(watch.MsLeft(20), std::nullopt);
-    Receive({Data(4, 1), Data(7, 2)}, 30); // the answers of the reads answered early
-    EXPECT_EQ(watch.MsLeft(30), std::nullopt);
-}
-
-// Two keep-alives are answered oldest first; an answer far behind the oldest read is not looked
-// for.
-TEST_F(AnswerWatchTest, AnswersTakeTheOldestMatchWithinTheWindow)
-{
-    Send({kKeepAlive, kKeepAlive}, 0);
-    Receive({Error(0, 0)}, 50);
-    EXPECT_EQ(watch.MsLeft(60), kLimit - 60) << "the second keep-alive's time runs from when it left";
-    Receive({Error(0, 0)}, 70);
-    EXPECT_EQ(watch.MsLeft(70), std::nullopt);
-
-    std::vector<Packet> reads;
-    std::vector<Packet> answers;
-    for (std::size_t i = 0; i < iocp::AnswerWatch::kSearchWindow; ++i) {
-        reads.push_back(Read(1, static_cast<std::uint16_t>(i)));
-        answers.push_back(Data(1, static_cast<std::uint16_t>(i)));
-    }
-    reads.push_back(Read(2, 0));
-    Send(reads, 100);
-    Receive({Data(2, 0)}, 110); // behind the window
-    Receive(answers, 120);
-    EXPECT_EQ(watch.MsLeft(120), kLimit - 20) << "(2, 0) still waits";
-    Receive({Data(2, 0)}, 130);
-    EXPECT_EQ(watch.MsLeft(130), std::nullopt);
-}
-
-// Only the first value of each object is progress of a load: a value the peer pushes between the
-// load's values, or one object sent again and again, pays nothing. The load's 30 objects come one
-// each 100 ms from 100 on, with the end marker 50 ms after the last; 30 were announced.
-TEST_F(AnswerWatchTest, APushedOrRepeatedValueIsNoProgressOfALoad)
-{
-    struct Row {
-        const char* name;
-        int pushEveryMs;           // (48, 100) between the load's values this often (0: never)
-        bool oneObject;            // the load sends (20, 1) every time
-        std::uint32_t overdueFrom; // 0: never
-    };
-    const Row rows[] = {
-        // 30 announced would be used up at 1500 by 15 values and 15 pushes.
-        {"30 objects amid a value pushed every 100 ms", 100, false, 0},
-        {"30 objects amid a value pushed every 20 ms", 20, false, 0},
-        // Progress at 100 only: the marker falls due 800 ms later.
-        {"one object 30 times", 0, true, 900},
-    };
-    for (const Row& row : rows) {
-        iocp::AnswerWatch fresh(kLimit);
-        fresh.ExpectValuesAfterWrite(1, 100, 30);
-        std::vector<Step> steps = {{0, true, {WriteInt(1, 100), Read(0, 999)}}};
-        for (std::uint16_t n = 1; n <= 30; ++n)
-            steps.push_back({100u * n, false, {Data(20, row.oneObject ? std::uint16_t(1) : n)}});
-        for (std::uint32_t at = 50; row.pushEveryMs > 0 && at < 3000; at += static_cast<std::uint32_t>(row.pushEveryMs))
-            steps.push_back({at, false, {Data(48, 100)}});
-        steps.push_back({3050, false, {Error(0, 999)}});
-        std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
-        std::optional<std::uint32_t> overdueAt;
-        std::size_t next = 0;
-        for (std::uint32_t tick = 0; tick <= 3100; ++tick) {
-            for (; next < steps.size() && steps[next].at == tick; ++next)
-                Play(fresh, steps[next]);
-            if (!overdueAt && fresh.IsOverdue(tick))
-                overdueAt = tick;
-        }
-        EXPECT_EQ(overdueAt.value_or(0), row.overdueFrom) << row.name;
-    }
-}
-
-// A question asked again replaces its copy still waiting, which the peer may have swallowed: the
-// answer to the copy asked again leaves nothing of it waiting, and the keep-alives sent before it
-// are answered with it. A peer that answers no copy is overdue when the first copy has waited the
-// limit, however often it is asked again.
-TEST_F(AnswerWatchTest, AQuestionAskedAgainReplacesItsUnansweredCopy)
-{
-    struct Row {
-        const char* name;
-        std::vector<Step> steps;
-        std::uint32_t at;
-        std::optional<int> left;
-    };
-    const Row rows[] = {
-        {"asked again, the copy asked again answered",
-         {{0, true, {Read(1, 3)}}, {300, true, {Read(1, 3)}}, {350, false, {Data(1, 3)}}},
-         350,
-         std::nullopt},
-        {"asked twice again behind a swallowed keep-alive, the last copy answered",
-         {{0, true, {kKeepAlive}},
-          {10, true, {Read(1, 3), WriteInt(10, 15)}},
-          {300, true, {Read(1, 3)}},
-          {600, true, {Read(1, 3)}},
-          {650, false, {Data(1, 3)}}},
-         650,
-         std::nullopt},
-        {"asked again, neither copy answered",
-         {{0, true, {Read(1, 3)}}, {300, true, {Read(1, 3)}}, {600, true, {Read(1, 3)}}},
-         700,
-         kLimit - 700},
-        {"asked again, a load behind it; the copy asked again answered, then the load's values",
-         {{0, true, {Read(1, 3)}},
-          {300, true, {Read(1, 3)}},
-          {350, false, {Data(1, 3)}},
-          {360, true, {WriteInt(1, 100), Read(0, 999)}},
-          {700, false, {Data(20, 1)}},
-          {1100, false, {Data(20, 2)}}},
-         1100,
-         kLimit},
-    };
-    for (const Row& row : rows) {
-        iocp::AnswerWatch fresh(kLimit);
-        fresh.ExpectValuesAfterWrite(1, 100, 10);
-        for (const Step& step : row.steps)
-            Play(fresh, step);
-        EXPECT_EQ(fresh.MsLeft(row.at), row.left) << row.name;
-    }
-}
-
-// The tick at which the watch first finds a read overdue while the steps play, up to `until` (none
-// when it never does).
-std::optional<std::uint32_t> OverdueAt(iocp::AnswerWatch& watch, std::vector<Step> steps, std::uint32_t until)
-{
-    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
-    std::size_t next = 0;
-    for (std::uint32_t tick = 0; tick <= until; ++tick) {
-        for (; next < steps.size() && steps[next].at == tick; ++next)
-            Play(watch, steps[next]);
-        if (watch.IsOverdue(tick))
-            return tick;
-    }
-    return std::nullopt;
-}
-
-Packet Ack(std::uint16_t id, std::uint16_t sid) { return {0x1B, id, sid}; }
-
-// Writes are not waited for, but what answers one, an acknowledge or an error, shows the peer has
-// reached what was sent behind it. Twenty writes leave at 0 with the end marker (0, 1000) behind
-// them; a slow peer answers write n at 100n and the marker 50 ms after the last write, far later
-// than the limit.
-TEST_F(AnswerWatchTest, TheAnswerOfAWriteIsProgressOfWhatWasSentBehindIt)
-{
-    constexpr std::uint16_t kWrites = 20;
-    struct Row {
-        const char* name;
-        bool readBefore;                         // (5, 1) leaves before the writes and is never answered
-        std::uint16_t unansweredFrom, unansweredTo; // writes left unanswered (0, 0: none)
-        Packet (*answer)(std::uint16_t, std::uint16_t);
-        std::uint16_t lastAnswered;              // the peer stops after this write
-        std::optional<std::uint32_t> overdueAt;
-    };
-    const Row rows[] = {
-        {"every write acknowledged", false, 0, 0, Ack, kWrites, std::nullopt},
-        {"every write refused with an error", false, 0, 0, Error, kWrites, std::nullopt},
-        // The answers pause from 400 to 1000, less than the limit.
-        {"writes 5 to 9 left unanswered", false, 5, 9, Ack, kWrites, std::nullopt},
-        // The last answer came at 1000: the marker has waited the limit at 1800.
-        {"the peer stops after the tenth acknowledge", false, 0, 0, Ack, 10, 1800},
-        {"a read sent before the writes never answered", true, 0, 0, Ack, kWrites, kLimit},
-    };
-    for (const Row& row : rows) {
-        iocp::AnswerWatch fresh(kLimit);
         std::vector<Packet> sent;
-        if (row.readBefore)
-            sent.push_back(Read(5, 1));
-        for (std::uint16_t n = 1; n <= kWrites; ++n)
-            sent.push_back(WriteInt(26, n));
-        sent.push_back(Read(0, 1000));
-        std::vector<Step> steps = {{0, true, sent}};
-        for (std::uint16_t n = 1; n <= row.lastAnswered; ++n)
-            if (n < row.unansweredFrom || n > row.unansweredTo)
-                steps.push_back({100u * n, false, {row.answer(26, n)}});
-        if (row.lastAnswered == kWrites)
-            steps.push_back({100u * kWrites + 50, false, {Error(0, 1000)}});
-        EXPECT_EQ(OverdueAt(fresh, steps, 3000), row.overdueAt) << row.name;
+        std::vector<Packet> received;
+        std::uint64_t position;
+    };
+    const Row rows[] = {
+        {"behind writes", {WriteInt(26, 1), WriteInt(26, 2), kKeepAlive}, {kKeepAliveAnswer}, 4},
+        {"behind a read", {Read(5, 1), kKeepAlive}, {kKeepAliveAnswer}, 1},
+        {"behind a read, then the read answered", {Read(5, 1), kKeepAlive}, {kKeepAliveAnswer, Data(5, 1)}, 3},
+        {"two behind a read, one answered, then the read", {Read(5, 1), kKeepAlive, kKeepAlive},
+         {kKeepAliveAnswer, Data(5, 1)}, 3},
+        {"behind a load-all", {kLoadAll, kKeepAlive}, {kKeepAliveAnswer}, 1},
+        {"behind a load under way", {kLoadAll, kKeepAlive}, {Ack(1, 100), kKeepAliveAnswer}, 1},
+        {"between writes and a read", {WriteInt(26, 1), kKeepAlive, Read(5, 1)}, {kKeepAliveAnswer}, 3},
+    };
+    for (const Row& row : rows) {
+        const auto watch = Watch(5);
+        Play(*watch, Sent(0, row.sent));
+        Play(*watch, Received(100, row.received));
+        EXPECT_EQ(watch->Position(), row.position) << row.name;
     }
 }
 
-// Writes alone are never overdue, answered or not: nothing waits for them.
-TEST_F(AnswerWatchTest, WritesAloneAreNeverOverdue)
-{
-    Send({WriteInt(4, 1), {iocp::kAspTypeWriteFloats, 3, 1}}, 0);
-    EXPECT_EQ(watch.MsLeft(10 * kLimit), std::nullopt);
-    Send({Read(4, 1)}, 10 * kLimit);
-    Receive({Data(4, 1)}, 10 * kLimit + 10);
-    EXPECT_EQ(watch.MsLeft(10 * kLimit + 10), std::nullopt);
-    Receive({Ack(4, 1), Ack(3, 1)}, 10 * kLimit + 20); // late answers of writes passed over
-    EXPECT_EQ(watch.MsLeft(20 * kLimit), std::nullopt);
-}
-
-// (1, 3) leaves at 0; at 100 ten writes leave with (1, 3) asked again behind them. The peer
-// acknowledges write n at 100 + 100n up to the `acks`th, and answers (1, 3) at 1200 when asked.
-std::vector<Step> AskedAgainBehindWrites(std::uint16_t acks, bool answered)
-{
-    std::vector<Step> steps = {{0, true, {Read(1, 3)}}};
-    std::vector<Packet> burst;
-    for (std::uint16_t n = 1; n <= 10; ++n)
-        burst.push_back(WriteInt(26, n));
-    burst.push_back(Read(1, 3));
-    steps.push_back({100, true, burst});
-    for (std::uint16_t n = 1; n <= acks; ++n)
-        steps.push_back({100u + 100u * n, false, {Ack(26, n)}});
-    if (answered)
-        steps.push_back({1200, false, {Data(1, 3)}});
-    return steps;
-}
-
-// A copy asked again waits from when it was asked again, or from when the peer shows it has
-// reached it; the copy it replaced holds the bound until the peer answers anything sent after it.
-// (1, 3) leaves at 0 and is swallowed; it is asked again later.
-TEST_F(AnswerWatchTest, ACopyAskedAgainIsTimedFromWhenThePeerCouldAnswerIt)
+// The entry at the position is timed from when the peer reached it: when the answer before it
+// came, or when it left, whichever is later. A peer working through a long queue, an answer each
+// 700 ms, keeps its link however long the queue; one that takes longer than the limit for one
+// answer is overdue a limit after the answer before; one answering each read a growing time after
+// it left, each read sent once the last is answered, is overdue once a read has waited the limit.
+TEST(AnswerWatchTest, TheEntryAtThePositionIsTimedFromWhenThePeerReachedIt)
 {
     struct Row {
         const char* name;
         std::vector<Step> steps;
         std::optional<std::uint32_t> overdueAt;
     };
+    std::vector<Step> queue = {Sent(0, {})};
+    for (std::uint16_t n = 1; n <= 20; ++n) {
+        queue.front().packets.push_back(Read(48, n));
+        queue.push_back(Received(700u * n, {Data(48, n)}));
+    }
+    std::vector<Step> stalls = queue;
+    stalls.erase(stalls.begin() + 11, stalls.end()); // the tenth answer at 7000, then none
+    // Read n (from 0) leaves when read n - 1 is answered and is answered 600 + 100 n later: read 3
+    // leaves at 2100 (600 + 700 + 800) and is not answered by 2900.
+    std::vector<Step> lagging;
+    std::uint32_t at = 0;
+    for (std::uint16_t n = 0; n < 5; ++n) {
+        lagging.push_back(Sent(at, {Read(48, n)}));
+        at += 600 + 100 * n;
+        lagging.push_back(Received(at, {Data(48, n)}));
+    }
     const Row rows[] = {
-        // Nothing answered since 0: asking again puts nothing off.
-        {"asked again behind a later read, the peer silent",
-         {{0, true, {Read(1, 3)}}, {300, true, {Read(5, 1)}}, {400, true, {Read(1, 3)}}},
-         kLimit},
-        // The answer at 500 shows a peer past the swallowed copy: the keep-alive sent at 300 is
-        // the oldest it owes.
-        {"asked again behind a later read and a keep-alive, the later read answered, then silent",
-         {{0, true, {Read(1, 3)}},
-          {300, true, {Read(5, 1), kKeepAlive}},
-          {400, true, {Read(1, 3)}},
-          {500, false, {Data(5, 1)}}},
-         300 + kLimit},
-        // Ten writes acknowledged one each 100 ms from 200; the copy asked again behind them is
-        // answered at 1200, 1200 ms after the swallowed copy left.
-        {"asked again behind a burst of writes the peer works off",
-         AskedAgainBehindWrites(10, true),
+        {"twenty reads at once, an answer each 700 ms", queue, std::nullopt},
+        {"the same peer stops after its tenth answer", stalls, 7000 + kLimit},
+        {"each read answered 100 ms later than the last", lagging, 2100 + kLimit},
+        {"a read left long after the last answer", {Sent(0, {Read(1, 1)}), Received(100, {Data(1, 1)}),
+                                                    Sent(5000, {Read(1, 2)})}, 5000 + kLimit},
+        {"writes acknowledged each 700 ms, a read behind them",
+         {Sent(0, {WriteInt(26, 1), WriteInt(26, 2), WriteInt(26, 3), Read(5, 1)}), Received(700, {Ack(26, 1)}),
+          Received(1400, {Ack(26, 2)}), Received(2100, {Ack(26, 3)}), Received(2800, {Data(5, 1)})},
          std::nullopt},
-        // The same peer stops after the fifth acknowledge (at 600).
-        {"asked again behind a burst of writes, the peer hangs in it",
-         AskedAgainBehindWrites(5, false),
-         600 + kLimit},
-        // Behind a load, what waits runs from the load's end.
-        {"asked again behind a load whose values come each 100 ms",
-         [] {
-             std::vector<Step> steps = {{0, true, {Read(1, 3)}},
-                                        {100, true, {WriteInt(1, 100), Read(0, 999)}},
-                                        {200, true, {Read(1, 3)}},
-                                        {250, false, {Ack(1, 100)}}};
-             for (std::uint16_t n = 1; n <= 20; ++n)
-                 steps.push_back({250u + 100u * n, false, {Data(20, n)}});
-             steps.push_back({2300, false, {Error(0, 999), Data(1, 3)}});
-             return steps;
-         }(),
-         std::nullopt},
+        {"the same writes, the read not answered",
+         {Sent(0, {WriteInt(26, 1), WriteInt(26, 2), WriteInt(26, 3), Read(5, 1)}), Received(700, {Ack(26, 1)}),
+          Received(1400, {Ack(26, 2)}), Received(2100, {Ack(26, 3)})},
+         2100 + kLimit},
+        // Writes are owed their answers too; the keep-alive that follows them a while later passes
+        // them when the peer leaves them unanswered.
+        {"a write never answered, nothing behind it", {Sent(0, {WriteInt(26, 1)})}, kLimit},
+        {"a write never answered, a keep-alive behind it answered",
+         {Sent(0, {WriteInt(26, 1)}), Sent(500, {kKeepAlive}), Received(510, {kKeepAliveAnswer})}, std::nullopt},
     };
     for (const Row& row : rows) {
-        iocp::AnswerWatch fresh(kLimit);
-        fresh.ExpectValuesAfterWrite(1, 100, 20);
-        EXPECT_EQ(OverdueAt(fresh, row.steps, 3000), row.overdueAt) << row.name;
+        const auto watch = Watch();
+        EXPECT_EQ(OverdueAt(*watch, row.steps, 20000), row.overdueAt) << row.name;
     }
 }
 
-// Whether a keep-alive would only queue behind what the peer already owes: a read or a load
-// waits, or a keep-alive waits behind writes not yet answered.
-TEST_F(AnswerWatchTest, KnowsWhetherAKeepAliveWouldOnlyQueue)
+// A load-all write, once acknowledged, owes the values its description names: each described
+// value that comes for the first time is progress, up to the last, after which the load is dealt
+// with. The write (1, 100) leaves at 0 with the end marker (0, 999) behind it and is acknowledged
+// at 50; the description holds (20, 1) to (20, 30), whose values come one each 100 ms from 100 on,
+// and the marker is answered 50 ms after the last value the row sends.
+TEST(AnswerWatchTest, ALoadsDescribedValuesAreItsProgress)
 {
-    EXPECT_FALSE(watch.KeepAliveWouldQueue());
-    Send({kKeepAlive, kKeepAlive}, 0);
-    EXPECT_FALSE(watch.KeepAliveWouldQueue());
-    Send({Read(5, 1)}, 10);
-    EXPECT_TRUE(watch.KeepAliveWouldQueue());
-    Receive({Data(5, 1)}, 20);
-    EXPECT_FALSE(watch.KeepAliveWouldQueue()) << "the keep-alives were answered with it";
-    watch.ExpectValuesAfterWrite(1, 100, 10);
-    Send({WriteInt(1, 100)}, 30);
-    EXPECT_TRUE(watch.KeepAliveWouldQueue()) << "the load's values";
-
-    iocp::AnswerWatch writes(kLimit);
-    const auto send = [&writes](const std::vector<Packet>& packets) {
-        const Bytes frame = Frame(packets);
-        writes.ReadsSent(frame.data(), 0);
+    struct Row {
+        const char* name;
+        std::uint16_t described;
+        std::vector<Packet> (*value)(std::uint16_t n); // what arrives at 100 n, n from 1 to 30
+        bool acknowledged;
+        std::optional<std::uint32_t> overdueAt;
+        std::uint64_t positionAt3000; // before the marker's answer
     };
-    send({WriteInt(26, 1), WriteInt(26, 2)});
-    EXPECT_FALSE(writes.KeepAliveWouldQueue()) << "nothing watches writes alone";
-    send({kKeepAlive});
-    EXPECT_TRUE(writes.KeepAliveWouldQueue()) << "a keep-alive waits behind the writes";
-    const Bytes acks = Frame({{0x1B, 26, 1}, {0x1B, 26, 2}});
-    writes.AnswersReceived([&](const auto& take) { iocp::AspForEachPacket(acks.data(), take); }, [] { return 10u; });
-    EXPECT_FALSE(writes.KeepAliveWouldQueue()) << "the writes were answered";
+    const Row rows[] = {
+        // The last value (at 3000) ends the load: the marker is the peer's position.
+        {"thirty described values", 30, [](std::uint16_t n) { return std::vector<Packet>{Data(20, n)}; }, true,
+         std::nullopt, 2},
+        {"thirty values, ten described", 10, [](std::uint16_t n) { return std::vector<Packet>{Data(20, n)}; }, true,
+         1000 + kLimit, 2},
+        {"a value pushed beside each", 30, [](std::uint16_t n) { return std::vector<Packet>{Data(48, 100), Data(20, n)}; },
+         true, std::nullopt, 2},
+        {"one described value again and again", 30, [](std::uint16_t) { return std::vector<Packet>{Data(20, 1)}; },
+         true, 100 + kLimit, 1},
+        {"values outside the description", 30,
+         [](std::uint16_t n) { return std::vector<Packet>{Data(3000, n)}; }, true, 50 + kLimit, 1},
+        {"described values, the load-all never acknowledged", 30,
+         [](std::uint16_t n) { return std::vector<Packet>{Data(20, n)}; }, false, kLimit, 1},
+    };
+    for (const Row& row : rows) {
+        const auto watch = Watch(row.described);
+        std::vector<Step> steps = {Sent(0, {kLoadAll, Read(0, 999)})};
+        if (row.acknowledged)
+            steps.push_back(Received(50, {Ack(1, 100)}));
+        for (std::uint16_t n = 1; n <= 30; ++n)
+            steps.push_back(Received(100u * n, row.value(n)));
+        EXPECT_EQ(OverdueAt(*watch, steps, 3000), row.overdueAt) << row.name;
+        EXPECT_EQ(watch->Position(), row.positionAt3000) << row.name;
+        Play(*watch, Received(3050, {Error(0, 999)}));
+        EXPECT_EQ(watch->Position(), 3u) << row.name << ": the marker's answer ends the load";
+        EXPECT_EQ(watch->MsLeft(3050), std::nullopt) << row.name;
+    }
 }
 
-TEST_F(AnswerWatchTest, TheClockMayWrap)
+// A value the peer pushed before a load may come again unasked during it: it is no progress of the
+// load; a value it answered before is. (20, 1) is read and answered, (20, 2) pushed, before the
+// load-all leaves at 1000 (acknowledged at once); the load's values (20, 1) to (20, 4) come at 1100,
+// 1200, 1300 and 1400, and nothing else: progress at 1100, 1300 and 1400, and the position stays
+// at the load, whose (20, 2) never counted.
+TEST(AnswerWatchTest, AValuePushedBeforeALoadIsNoProgressOfIt)
+{
+    const auto watch = Watch(4);
+    std::vector<Step> steps = {Sent(0, {Read(20, 1)}), Received(10, {Data(20, 1)}), Received(20, {Data(20, 2)}),
+                               Sent(1000, {kLoadAll}), Received(1000, {Ack(1, 100)})};
+    for (std::uint16_t n = 1; n <= 4; ++n)
+        steps.push_back(Received(1000u + 100u * n, {Data(20, n)}));
+    EXPECT_EQ(OverdueAt(*watch, steps, 3000), 1400 + kLimit);
+    EXPECT_EQ(watch->Position(), 2u);
+}
+
+// A value of an object the peer pushes (one that came while no read of it was owed) pays the read
+// of that object at the position, but proves nothing: the time runs on from the last proof. The
+// link sends (48, 100) and (5, 1) at 100 to a peer owing nothing, and (48, 100)'s value comes at
+// 200.
+TEST(AnswerWatchTest, AValueOfAnObjectThePeerPushesPaysItsReadButProvesNothing)
+{
+    const std::vector<Step> sent = {Sent(100, {Read(48, 100), Read(5, 1)}), Received(200, {Data(48, 100)})};
+    std::vector<Step> hung; // asked (48, 100) again each 200 ms, each paid by a push 50 ms later
+    for (std::uint32_t at = 100; at < 3000; at += 200) {
+        hung.push_back(Sent(at, {Read(48, 100)}));
+        hung.push_back(Received(at + 50, {Data(48, 100)}));
+    }
+    hung.push_back(Received(0, {Data(48, 100)}));
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        std::optional<std::uint32_t> overdueAt;
+        std::uint64_t position;
+    };
+    std::vector<Step> pushedBefore = sent;
+    pushedBefore.push_back(Received(0, {Data(48, 100)}));
+    std::vector<Step> followedByAnAnswer = pushedBefore;
+    followedByAnAnswer.push_back(Received(300, {Data(5, 1)}));
+    // The value comes while its read waits behind a keep-alive the peer swallowed: it may be that
+    // read's answer, and (48, 100) is no pushed object. The marker's error passes both at 300.
+    const std::vector<Step> behindSwallowed = {
+        Sent(100, {kKeepAlive, Read(48, 100), Read(0, 999)}), Received(200, {Data(48, 100)}),
+        Received(300, {Error(0, 999)}), Sent(400, {Read(48, 100), Read(5, 1)}), Received(500, {Data(48, 100)})};
+    const Row rows[] = {
+        {"an object never pushed", sent, 200 + kLimit, 2},
+        {"an object pushed before", pushedBefore, 100 + kLimit, 2},
+        {"an object pushed before, the next read answered", followedByAnAnswer, std::nullopt, 3},
+        {"a hung peer pushing the object of every read", hung, 100 + kLimit, 16},
+        {"a value whose read waits behind a swallowed request", behindSwallowed, 500 + kLimit, 5},
+    };
+    for (const Row& row : rows) {
+        const auto watch = Watch();
+        EXPECT_EQ(OverdueAt(*watch, row.steps, 3000), row.overdueAt) << row.name;
+        EXPECT_EQ(watch->Position(), row.position) << row.name;
+    }
+}
+
+// A question asked again while its earlier copy waits: the peer answers each copy in order, and
+// each answer pays the copy at the position, however late; nothing further on is paid by it. The
+// serial question (1, 3) leaves at 0 and again at 300 and 600, the load-all and its marker at 650;
+// a slow peer answers one request each 700 ms from 700 on.
+TEST(AnswerWatchTest, EachCopyOfAQuestionAskedAgainIsPaidInItsTurn)
+{
+    const auto watch = Watch(2);
+    const std::vector<Step> steps = {
+        Sent(0, {Read(1, 3)}),         Sent(300, {Read(1, 3)}),         Sent(600, {Read(1, 3)}),
+        Sent(650, {kLoadAll, Read(0, 999)}),
+        Received(700, {Data(1, 3)}),   Received(1400, {Data(1, 3)}),    Received(2100, {Data(1, 3)}),
+        Received(2800, {Ack(1, 100)}), Received(3500, {Data(20, 1)}),   Received(4200, {Data(20, 2)}),
+        Received(4900, {Error(0, 999)}),
+    };
+    EXPECT_EQ(OverdueAt(*watch, steps, 6000), std::nullopt);
+    EXPECT_EQ(watch->Position(), 6u);
+
+    // The late answer of the first copy comes while the load-all still waits for its acknowledge:
+    // it pays the first copy only.
+    const auto early = Watch(2);
+    Play(*early, Sent(0, {Read(1, 3), kLoadAll, Read(1, 3)}));
+    Play(*early, Received(100, {Data(1, 3)}));
+    EXPECT_EQ(early->Position(), 2u);
+    Play(*early, Received(200, {Data(1, 3)}));
+    EXPECT_EQ(early->Position(), 2u) << "the second copy is not the position";
+}
+
+// An acknowledge or error is looked for among the first kSearchWindow entries from the position.
+TEST(AnswerWatchTest, AnAnswerFurtherOnIsLookedForWithinTheWindow)
+{
+    std::vector<Packet> writes;
+    for (std::size_t i = 0; i < iocp::AnswerWatch::kSearchWindow; ++i)
+        writes.push_back(WriteInt(26, static_cast<std::uint16_t>(i)));
+    writes.push_back(WriteInt(27, 0));
+    const auto watch = Watch();
+    Play(*watch, Sent(0, writes));
+    Play(*watch, Received(10, {Ack(27, 0)}));
+    EXPECT_EQ(watch->Position(), 1u) << "behind the window";
+    Play(*watch, Received(20, {Ack(26, 1)}));
+    EXPECT_EQ(watch->Position(), 3u);
+    Play(*watch, Received(30, {Ack(27, 0)}));
+    EXPECT_EQ(watch->Position(), iocp::AnswerWatch::kSearchWindow + 2);
+    EXPECT_EQ(watch->MsLeft(30), std::nullopt);
+}
+
+TEST(AnswerWatchTest, RequestsAreNumberedFromOneInTheOrderTheyLeave)
+{
+    const auto watch = Watch();
+    EXPECT_EQ(watch->Position(), 1u);
+    EXPECT_EQ(watch->NextRequest(), 1u);
+    Play(*watch, Sent(0, {Read(5, 1), WriteInt(6, 1)}));
+    EXPECT_EQ(watch->Position(), 1u);
+    EXPECT_EQ(watch->NextRequest(), 3u);
+    Play(*watch, Received(10, {Data(5, 1), Ack(6, 1)}));
+    EXPECT_EQ(watch->Position(), 3u);
+}
+
+TEST(AnswerWatchTest, TheClockMayWrap)
 {
     const std::uint32_t start = 0xFFFFFF00u;
-    Send({Read(1, 1), Read(1, 2)}, start);
-    Receive({Data(1, 1)}, start + 0x80);
-    EXPECT_EQ(watch.MsLeft(start + 0x180), kLimit - 0x180);
-    EXPECT_FALSE(watch.IsOverdue(start + kLimit - 1));
-    EXPECT_TRUE(watch.IsOverdue(start + kLimit));
+    const auto watch = Watch();
+    Play(*watch, Sent(start, {Read(1, 1), Read(1, 2)}));
+    Play(*watch, Received(start + 0x80, {Data(1, 1)}));
+    EXPECT_EQ(watch->MsLeft(start + 0x180), kLimit - 0x100);
+    EXPECT_FALSE(watch->IsOverdue(start + 0x80 + kLimit - 1));
+    EXPECT_TRUE(watch->IsOverdue(start + 0x80 + kLimit));
 }
 
 } // namespace

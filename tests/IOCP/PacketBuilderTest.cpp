@@ -1,9 +1,11 @@
 #include "IOCP/PacketBuilder.h"
 
+#include "DescribedRange.h"
 #include "FakeConnection.h"
 #include "IOCP/AspFrame.h"
 #include "IOCP/BufferStream.h"
 #include "IOCP/Timer.h"
+#include "VirtualClock.h"
 #include "base/Log.h"
 
 #include "support/WaitUntil.h"
@@ -210,379 +212,317 @@ TEST_F(PacketBuilderTest, SilentPeerGivesOneLostSignalAndNoFurtherKeepAlive)
     EXPECT_EQ(connection.Writes().size(), keepAlives);
 }
 
-// The far end of a recording connection, driven by the test thread: it sees the reads in the
-// frames the builder wrote and hands frames of its own to the builder.
-class ScriptedPeer {
+// A link whose builder runs on a clock of the test's own, with the requests it sent, and a peer
+// the test scripts: what a peer does and when the link is lost, to the millisecond, on any machine.
+class VirtualLink {
 public:
-    struct SentRead {
+    struct Request {
         std::uint16_t id;
         std::uint16_t sid;
-        Clock::time_point at;
-        bool write = false; // a write, when the peer takes them too
+        bool read;
+        std::uint32_t at; // when it left
     };
+    using Packets = std::vector<std::tuple<std::uint8_t, std::uint16_t, std::uint16_t>>;
 
-    explicit ScriptedPeer(iocp::LinkTiming timing) : builder_(output_, timing)
+    explicit VirtualLink(iocp::LinkTiming timing = {}) : builder_(tap_, timing, clock_)
     {
         builder_.SetPacketFunction([this](ASPPacketBuilder&, const ASPPacket& p) {
-            if (IsLostSignal(p) && lost_++ == 0)
-                lostAt_ = Clock::now();
+            if (IsLostSignal(p) && losses_++ == 0)
+                lostAt_ = clock_.Now();
         });
     }
 
     ASPPacketBuilder& Builder() { return builder_; }
-    int Lost() const { return lost_; }
-    Clock::time_point LostAt() const { return lostAt_; }
+    std::uint32_t Now() const { return clock_.Now(); }
+    // The requests sent that the peer has not taken yet, oldest first.
+    std::deque<Request>& Owed() { return owed_; }
+    const std::vector<std::uint32_t>& FramesSentAt() const { return framesSentAt_; }
+    std::optional<std::uint32_t> LostAt() const { return lostAt_; }
+    int Losses() const { return losses_; }
 
-    // The reads written since the last call, and the writes when asked, are added to those
-    // waiting for the peer.
-    void TakeNewReads(bool andWrites = false)
-    {
-        const auto writes = output_.Writes();
-        const auto times = output_.WriteTimes();
-        for (; seen_ < writes.size(); ++seen_)
-            iocp::AspForEachPacket(writes[seen_].data(), [&](const ASPPacket& p) {
-                if (p.Kind() == iocp::AspKindRead || (andWrites && p.Kind() == iocp::AspKindWrite))
-                    waiting_.push_back({p.Id(), p.Sid(), times[seen_], p.Kind() == iocp::AspKindWrite});
-            });
-    }
-    std::deque<SentRead>& Waiting() { return waiting_; }
-
-    // One frame with the packets given (none: an empty frame).
-    void Send(const std::vector<std::tuple<std::uint8_t, std::uint16_t, std::uint16_t>>& packets)
+    // A frame from the peer now, with the packets given.
+    void Deliver(const Packets& packets)
     {
         iocp::AspFrameWriter writer;
         for (const auto& [type, id, sid] : packets)
             writer.AddPacket(type, id, sid, Bytes{1, 0, 0, 0});
-        Deliver(builder_, writer.Finish());
-        if (!packets.empty())
-            lastAnswer_ = Clock::now();
+        ::Deliver(builder_, writer.Finish());
     }
-    // Answers the waiting reads in order, as many as pass `take` (which stops at the first that
-    // does not), with data, or an error for the keep-alive, and the writes with an acknowledge.
-    template <typename Take>
-    void Answer(Take&& take)
+    // Answers the oldest `count` requests taken, in order: a read with its value (an error for
+    // objects of id 0, which no peer has), a write with an acknowledge.
+    void Answer(std::size_t count = 1)
     {
-        std::vector<std::tuple<std::uint8_t, std::uint16_t, std::uint16_t>> answers;
-        while (!waiting_.empty() && take(waiting_.front())) {
-            const SentRead& read = waiting_.front();
-            const bool keepAlive = read.id == 0 && read.sid == 0;
-            answers.emplace_back(read.write ? 0x1B : keepAlive ? 0x1C : 0x1A, read.id, read.sid);
-            waiting_.pop_front();
+        Packets answers;
+        for (; count > 0 && !owed_.empty(); --count) {
+            const Request request = owed_.front();
+            owed_.pop_front();
+            const std::uint8_t type = !request.read ? 0x1B : request.id == 0 ? 0x1C : 0x1A;
+            answers.emplace_back(type, request.id, request.sid);
         }
         if (!answers.empty())
-            Send(answers);
+            Deliver(answers);
     }
-    Clock::time_point LastAnswer() const { return lastAnswer_; }
+    // Every cycleMs from now until `until`, or until the link is lost: the builder's jobs due by
+    // then, then script(*this).
+    template <typename Script>
+    void Run(std::uint32_t until, std::uint32_t cycleMs, Script&& script)
+    {
+        for (std::uint32_t at = clock_.Now(); at <= until && !lostAt_; at += cycleMs) {
+            clock_.RunUntil(at);
+            if (!lostAt_)
+                script(*this);
+            clock_.RunDue();
+        }
+    }
 
 private:
+    class Tap final : public iocp::Connection {
+    public:
+        Tap(iocp::Connector0& connector, VirtualLink& link) : Connection(connector), link_(link) {}
+        void Flush() override
+        {
+            Bytes frame;
+            TakeBuffer(frame);
+            link_.framesSentAt_.push_back(link_.clock_.Now());
+            iocp::AspForEachPacket(frame.data(), [&](const ASPPacket& p) {
+                link_.owed_.push_back({p.Id(), p.Sid(), p.Kind() == iocp::AspKindRead, link_.clock_.Now()});
+            });
+        }
+
+    private:
+        VirtualLink& link_;
+    };
+
+    iocp::test::VirtualClock clock_;
     iocp::IOCPPool pool_{0};
     RecordingConnector connector_{pool_};
-    RecordingConnection output_{connector_};
-    std::size_t seen_ = 0;
-    std::deque<SentRead> waiting_;
-    std::atomic<int> lost_{0};
-    std::atomic<Clock::time_point> lostAt_{};
-    Clock::time_point lastAnswer_{};
-    ASPPacketBuilder builder_; // last: its timer jobs end before the rest goes
+    Tap tap_{connector_, *this};
+    std::deque<Request> owed_;
+    std::vector<std::uint32_t> framesSentAt_;
+    std::optional<std::uint32_t> lostAt_;
+    int losses_ = 0;
+    ASPPacketBuilder builder_; // last: its jobs end before the rest goes
 };
 
-// What a link sends while a peer behaves as a row says.
-enum class Traffic {
-    OneRead,        // a read at once, then nothing but keep-alives (no page shown)
-    ReadEachCycle,  // a read each cycle, coalesced (a page polls its values)
-    WriteEachCycle, // a write each cycle
-    LongQueue,      // a thousand reads at once
-    LongLoad,       // a write asking for a long load of values, then the load's end marker
-};
-
-struct PeerRow {
-    const char* name;
-    Traffic traffic;
-    std::function<void(ScriptedPeer&)> reply; // once each cycle
-};
-
-// The link's timings for the peer tables: the bound is many times a paused process's stop.
-iocp::LinkTiming PeerTiming()
+// A load-all (1, 100) of (20, 1) to (20, values), and its end marker (0, 999).
+void AddLoad(ASPPacketBuilder& builder, std::uint16_t values)
 {
-    iocp::LinkTiming timing;
-    timing.keepAliveIntervalMs = 100;
-    timing.maxUnansweredKeepAlives = 4;
-    return timing;
+    builder.ExpectLoadAfterWrite(1, 100, std::make_shared<iocp::test::DescribedRange>(20, values));
+    AddInts(builder, 1, 1, 0, 100);
+    AddRead(builder, 0, 0, 999);
 }
 
-std::chrono::milliseconds PeerBound(const iocp::LinkTiming& timing = PeerTiming())
+// At the program's own timing (a keep-alive each second, a bound of 8 s): a peer that shows no
+// progress is lost a bound after its last proof, whatever else it sends. The keep-alive leaves at
+// 0; the script runs each 100 ms from 0.
+TEST_F(PacketBuilderTest, APeerThatShowsNoProgressIsLostABoundAfterItsLastProof)
 {
-    return std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
-}
-
-// Runs every row's link (with timing) and peer side by side, a cycle every few milliseconds, for
-// `runFor` (and, while a link that should be lost is not, up to `grace` more); returns each row's
-// peer.
-std::vector<std::unique_ptr<ScriptedPeer>> RunPeers(const std::vector<PeerRow>& rows, Clock::time_point& start,
-                                                    Clock::duration runFor, Clock::duration grace,
-                                                    const std::function<bool(const ScriptedPeer&)>& done,
-                                                    const iocp::LinkTiming& timing = PeerTiming())
-{
-    std::vector<std::unique_ptr<ScriptedPeer>> peers;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        peers.push_back(std::make_unique<ScriptedPeer>(timing));
-    start = Clock::now();
-    for (auto& peer : peers)
-        peer->Builder().SetKeepAlive(true);
-    for (int cycle = 0;; ++cycle) {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            ScriptedPeer& peer = *peers[i];
-            if (peer.Lost())
-                continue;
-            switch (rows[i].traffic) {
-            case Traffic::OneRead:
-                if (cycle == 0)
-                    AddRead(peer.Builder(), 5, iocp::kSendNowHint);
-                break;
-            case Traffic::ReadEachCycle:
-                AddRead(peer.Builder(), 5);
-                break;
-            case Traffic::WriteEachCycle:
-                AddInts(peer.Builder(), 5, 1);
-                break;
-            case Traffic::LongQueue:
-                for (int read = 0; cycle == 0 && read < 1000; ++read)
-                    AddRead(peer.Builder(), static_cast<std::uint16_t>(1 + read % 50), 0,
-                            static_cast<std::uint16_t>(read / 50));
-                break;
-            case Traffic::LongLoad:
-                if (cycle == 0) {
-                    peer.Builder().ExpectValuesAfterWrite(1, 100, 100000);
-                    AddInts(peer.Builder(), 1, 1, 0, 100);
-                    AddRead(peer.Builder(), 0, 0, 999);
-                }
-                break;
-            }
-            peer.TakeNewReads();
-            rows[i].reply(peer);
-        }
-        const auto elapsed = Clock::now() - start;
-        const bool allDone = std::all_of(peers.begin(), peers.end(), [&](auto& peer) { return done(*peer); });
-        if (elapsed >= runFor && (allDone || elapsed >= runFor + grace))
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return peers;
-}
-
-void AnswerNothing(ScriptedPeer&) {}
-
-void AnswerAll(ScriptedPeer& peer)
-{
-    peer.Answer([](const ScriptedPeer::SentRead&) { return true; });
-}
-
-// Whatever a peer sends, a link whose reads it does not answer within the keep-alive bound is
-// lost: the lost signal comes once, and not before the oldest unanswered read waited the bound.
-TEST_F(PacketBuilderTest, APeerThatAnswersNoReadIsLostWithinTheBoundWhateverElseItSends)
-{
-    const auto keepAlivesOnly = [](ScriptedPeer& peer) {
-        std::erase_if(peer.Waiting(), [](const auto& read) { return read.id != 0 || read.sid != 0; });
-        AnswerAll(peer);
-    };
-    const auto answerEachAs = [](std::uint8_t type, std::uint16_t idOffset) {
-        return [type, idOffset](ScriptedPeer& peer) {
-            for (const auto& read : peer.Waiting())
-                peer.Send({{type, static_cast<std::uint16_t>(read.id + idOffset), read.sid}});
-            peer.Waiting().clear();
+    using Script = std::function<void(VirtualLink&)>;
+    const auto readEach = [](std::uint16_t id, std::uint16_t sid, Script then) -> Script {
+        return [=](VirtualLink& link) {
+            AddRead(link.Builder(), id, 0, sid);
+            then(link);
         };
     };
-    const std::vector<PeerRow> rows = {
-        {"silent while reads go out", Traffic::ReadEachCycle, AnswerNothing},
-        {"an empty frame each cycle", Traffic::OneRead, [](ScriptedPeer& peer) { peer.Send({}); }},
-        {"values nobody asked for", Traffic::ReadEachCycle, [](ScriptedPeer& peer) { peer.Send({{0x1A, 26, 10}}); }},
-        {"answers only the keep-alives", Traffic::OneRead, keepAlivesOnly},
-        {"acknowledges in place of answers", Traffic::ReadEachCycle, answerEachAs(0x1B, 0)},
-        {"answers naming another object", Traffic::ReadEachCycle, answerEachAs(0x1A, 1)},
-        {"sends one value again and again after a load-all", Traffic::LongLoad,
-         [](ScriptedPeer& peer) {
-             peer.Answer([](const ScriptedPeer::SentRead& read) { return read.id != 0 || read.sid != 999; });
-             peer.Send(std::vector<std::tuple<std::uint8_t, std::uint16_t, std::uint16_t>>(20, {0x1A, 20, 1}));
-         }},
-        {"works through a long queue a read at a time", Traffic::LongQueue,
-         [](ScriptedPeer& peer) {
-             int budget = 1;
-             peer.Answer([&budget](const ScriptedPeer::SentRead&) { return budget-- > 0; });
-         }},
+    const Script nothing = [](VirtualLink&) {};
+    const Script loadOnce = [](VirtualLink& link) {
+        if (link.Now() == 0)
+            AddLoad(link.Builder(), 100);
     };
-    const auto bound = PeerBound();
-    Clock::time_point start;
-    const auto peers = RunPeers(rows, start, bound, std::chrono::seconds(3),
-                                [](const ScriptedPeer& peer) { return peer.Lost() > 0; });
-    std::this_thread::sleep_for(bound / 2); // no second signal
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(peers[i]->Lost(), 1) << rows[i].name;
-        if (peers[i]->Lost() == 0)
-            continue;
-        const auto lostAfter = peers[i]->LostAt() - start;
-        EXPECT_GE(lostAfter, bound - std::chrono::milliseconds(2)) << rows[i].name; // millisecond ticks
-        EXPECT_LT(lostAfter, bound + std::chrono::milliseconds(800)) << rows[i].name;
-    }
-}
-
-// A peer that answers every read within the bound keeps the link, among floods of values, while
-// only writes go out, or while it sends a load far longer than the bound that a write asked for.
-// The test itself plays the peers, and a throttled sanitizer run on one core stops it for hundreds
-// of milliseconds now and then: the bound here leaves a second of slack to the peer that answers
-// half the bound late.
-TEST_F(PacketBuilderTest, APeerThatAnswersItsReadsKeepsTheLink)
-{
-    iocp::LinkTiming timing;
-    timing.keepAliveIntervalMs = 500;
-    timing.maxUnansweredKeepAlives = 4;
-    const auto bound = PeerBound(timing);
-    const auto late = bound / 2;
-    const std::vector<PeerRow> rows = {
-        {"answers at once", Traffic::ReadEachCycle, AnswerAll},
-        {"answers half the bound late", Traffic::ReadEachCycle,
-         [late](ScriptedPeer& peer) {
-             peer.Answer([late](const ScriptedPeer::SentRead& read) { return Clock::now() - read.at >= late; });
-         }},
-        {"sends a long load a value at a time", Traffic::LongLoad,
-         [sid = std::make_shared<std::uint16_t>(0)](ScriptedPeer& peer) {
-             // What was asked before the load (the first keep-alive) is answered first.
-             peer.Answer([](const ScriptedPeer::SentRead& read) { return read.id != 0 || read.sid != 999; });
-             peer.Send({{0x1A, 20, ++*sid}});
-         }},
-        {"answers amid a flood of values", Traffic::ReadEachCycle,
-         [](ScriptedPeer& peer) {
-             std::vector<std::tuple<std::uint8_t, std::uint16_t, std::uint16_t>> flood;
-             for (std::uint16_t sid = 0; sid < 40; ++sid)
-                 flood.emplace_back(0x1A, static_cast<std::uint16_t>(sid % 2 ? 5 : 26), static_cast<std::uint16_t>(sid % 3));
-             peer.Send(flood);
-             AnswerAll(peer);
-         }},
-        {"acknowledges writes and answers the keep-alive", Traffic::WriteEachCycle,
-         [](ScriptedPeer& peer) {
-             peer.Send({{0x1B, 5, 1}});
-             AnswerAll(peer);
-         }},
+    // At 100 the keep-alive sent at 0 is answered and the load-all acknowledged: its last proof.
+    const auto afterTheLoadAll = [](std::function<VirtualLink::Packets(std::uint32_t)> sends) -> Script {
+        return [sends](VirtualLink& link) {
+            if (link.Now() == 0)
+                AddLoad(link.Builder(), 100);
+            if (link.Now() == 100)
+                link.Deliver({{0x1C, 0, 0}, {0x1B, 1, 100}});
+            else if (link.Now() > 100)
+                link.Deliver(sends(link.Now()));
+        };
     };
-    Clock::time_point start;
-    const auto peers = RunPeers(
-        rows, start, 2 * bound, {}, [](const ScriptedPeer&) { return true; }, timing);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(peers[i]->Lost(), 0) << rows[i].name;
-    EXPECT_GT(peers[1]->LastAnswer() - start, bound + late) << "late answers went on past the bound";
-    // The load went on far longer than the bound, and its end marker still waits.
-    EXPECT_GT(peers[2]->LastAnswer() - start, bound + bound / 2);
-    EXPECT_FALSE(peers[2]->Waiting().empty()) << "still loading";
-}
-
-// A peer that answers everything in order, one packet each 40 ms, and sends a load ten bounds
-// long: no keep-alive queues behind the load, so once its values are in, the peer owes only what
-// the link sent behind the write, and keeps the link. A keep-alive each interval of the load would
-// leave a hundred answers owed after it, four seconds of the peer's answers.
-TEST_F(PacketBuilderTest, NoKeepAliveQueuesBehindALoadThePeerWorksThrough)
-{
-    const iocp::LinkTiming timing = PeerTiming();
-    const auto bound = PeerBound(timing);
-    const auto pace = std::chrono::milliseconds(40);
-    constexpr std::uint16_t kValues = 100;
-    ScriptedPeer peer(timing);
-    peer.Builder().SetKeepAlive(true);
-    peer.Builder().ExpectValuesAfterWrite(1, 100, kValues);
-    AddInts(peer.Builder(), 1, 1, 0, 100);
-    AddRead(peer.Builder(), 0, 0, 999);
-    const auto loadStart = Clock::now();
-    std::uint16_t valuesSent = 0;
-    auto nextPacket = loadStart;
-    std::size_t keepAlivesDuringLoad = 0;
-    bool markerAnswered = false;
-    Clock::time_point markerAnsweredAt{};
-    while (!peer.Lost() && (!markerAnswered || Clock::now() - markerAnsweredAt < 3 * bound)) {
-        peer.TakeNewReads();
-        if (Clock::now() >= nextPacket) {
-            nextPacket += pace;
-            auto& waiting = peer.Waiting();
-            const bool beforeLoad = !waiting.empty() && !(waiting.front().id == 0 && waiting.front().sid == 999);
-            if (valuesSent == 0 && beforeLoad) {
-                peer.Answer([answered = false](const ScriptedPeer::SentRead&) mutable { return !std::exchange(answered, true); });
-            } else if (valuesSent < kValues) {
-                peer.Send({{0x1A, 20, ++valuesSent}});
-            } else if (!waiting.empty()) {
-                if (!markerAnswered) {
-                    keepAlivesDuringLoad = static_cast<std::size_t>(
-                        std::count_if(waiting.begin(), waiting.end(), [](const auto& r) { return r.id == 0 && r.sid == 0; }));
-                    markerAnswered = true;
-                    markerAnsweredAt = Clock::now();
-                }
-                // The end marker, an object the peer does not hold, gets an error answer.
-                const ScriptedPeer::SentRead read = waiting.front();
-                waiting.pop_front();
-                peer.Send({{read.id == 0 ? std::uint8_t(0x1C) : std::uint8_t(0x1A), read.id, read.sid}});
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_EQ(peer.Lost(), 0) << "lost " << std::chrono::duration<double>(peer.LostAt() - loadStart).count()
-                              << " s after the load began, " << valuesSent << " values sent";
-    EXPECT_TRUE(markerAnswered);
-    EXPECT_EQ(keepAlivesDuringLoad, 0u) << "keep-alives queued behind the load";
-}
-
-// A peer that answers everything in order, one packet each 40 ms, while a burst of writes ten
-// bounds long goes out with a read behind it: the answer of each write shows the peer has reached
-// what follows it, so the read is not overdue while the burst is worked off, and no keep-alive
-// queues behind the burst. A peer that stops answering in the middle of the burst is lost a bound
-// after its last answer.
-TEST_F(PacketBuilderTest, WritesThePeerWorksThroughKeepTheLinkAndAHangAmongThemIsLost)
-{
-    const iocp::LinkTiming timing = PeerTiming();
-    const auto bound = PeerBound(timing);
-    const auto pace = std::chrono::milliseconds(40);
-    constexpr std::uint16_t kWrites = 100;
     struct Row {
         const char* name;
-        int answers; // the peer hangs after so many (-1: never)
+        Script script;
+        std::uint32_t lostAt;
     };
-    const Row rows[] = {{"answers every write", -1}, {"hangs after its thirtieth answer", 30}};
+    const Row rows[] = {
+        {"silent while a read goes out each cycle", readEach(5, 1, nothing), 8000},
+        {"an empty frame each cycle", [](VirtualLink& link) { link.Deliver({}); }, 8000},
+        {"a value nobody asked for each cycle", readEach(5, 1, [](VirtualLink& link) { link.Deliver({{0x1A, 26, 10}}); }),
+         8000},
+        {"acknowledges in place of answers",
+         readEach(5, 1, [](VirtualLink& link) { link.Deliver({{0x1B, 5, 1}}); }), 8000},
+        {"answers naming another object", readEach(5, 1, [](VirtualLink& link) { link.Deliver({{0x1A, 6, 1}}); }),
+         8000},
+        // The keep-alive sent at 0 is answered at once, the read behind it never; the keep-alives
+        // that follow it each second are answered by the peer's network side.
+        {"answers only the keep-alives",
+         [](VirtualLink& link) {
+             if (link.Now() == 0)
+                 AddRead(link.Builder(), 5, iocp::kSendNowHint);
+             std::erase_if(link.Owed(), [](const VirtualLink::Request& r) { return r.id != 0; });
+             link.Answer(link.Owed().size());
+         },
+         8000},
+        // (48, 100) is pushed before it is read: its later values pay its reads, and prove nothing.
+        {"pushes the object of each read",
+         [](VirtualLink& link) {
+             link.Deliver({{0x1A, 48, 100}});
+             if (link.Now() == 100)
+                 link.Answer();
+             AddRead(link.Builder(), 48, 0, 100);
+         },
+         8100},
+        {"one value of its load again and again",
+         afterTheLoadAll([](std::uint32_t) { return VirtualLink::Packets{{0x1A, 20, 1}}; }), 8200},
+        {"values outside its load's description",
+         afterTheLoadAll([](std::uint32_t at) { return VirtualLink::Packets{{0x1A, 3000, std::uint16_t(at / 100)}}; }),
+         8100},
+        // Nothing arrives: the eighth keep-alive in a row leaves at 7020 (the first at 0, the next a
+        // second after the load-all's frame at 20, and on).
+        {"nothing after its load-all", loadOnce, 7020},
+    };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        ScriptedPeer peer(timing);
-        peer.Builder().SetKeepAlive(true);
-        for (std::uint16_t n = 1; n <= kWrites; ++n)
-            AddInts(peer.Builder(), 26, 1, 0, n);
-        AddRead(peer.Builder(), 5, 0, 1);
-        const auto start = Clock::now();
-        auto nextPacket = start;
-        int answered = 0;
-        Clock::time_point lastAnswerAt = start;
-        std::size_t keepAlivesBehindWrites = 0;
-        while (!peer.Lost() && Clock::now() - start < kWrites * pace + 3 * bound) {
-            peer.TakeNewReads(true);
-            const auto& waiting = peer.Waiting();
-            const auto firstWrite = std::find_if(waiting.begin(), waiting.end(), [](const auto& r) { return r.write; });
-            keepAlivesBehindWrites = std::max<std::size_t>(
-                keepAlivesBehindWrites,
-                static_cast<std::size_t>(std::count_if(firstWrite, waiting.end(), [](const auto& r) {
-                    return !r.write && r.id == 0 && r.sid == 0;
-                })));
-            if (Clock::now() >= nextPacket && (row.answers < 0 || answered < row.answers) && !waiting.empty()) {
-                nextPacket += pace;
-                peer.Answer([budget = 1](const ScriptedPeer::SentRead&) mutable { return budget-- > 0; });
-                ++answered;
-                lastAnswerAt = Clock::now();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        EXPECT_EQ(keepAlivesBehindWrites, 0u) << "keep-alives queued behind the writes";
-        if (row.answers < 0) {
-            EXPECT_EQ(peer.Lost(), 0) << "lost " << std::chrono::duration<double>(peer.LostAt() - start).count()
-                                      << " s into the burst, " << answered << " answers sent";
-            EXPECT_GE(answered, kWrites + 1);
-            continue;
-        }
-        ASSERT_EQ(peer.Lost(), 1);
-        const auto lostAfter = peer.LostAt() - lastAnswerAt;
-        EXPECT_GE(lostAfter, bound - std::chrono::milliseconds(2)); // millisecond ticks
-        EXPECT_LT(lostAfter, bound + std::chrono::milliseconds(800));
+        VirtualLink link;
+        link.Builder().SetKeepAlive(true);
+        link.Run(20000, 100, row.script);
+        EXPECT_EQ(link.LostAt(), row.lostAt) << row.name;
+        EXPECT_EQ(link.Losses(), 1) << row.name;
     }
+}
+
+// A peer that proves its progress in order, never letting the bound pass between two proofs, keeps
+// the link however long it owes: a minute of each row, at the program's own timing.
+TEST_F(PacketBuilderTest, APeerThatProvesItsProgressKeepsTheLink)
+{
+    using Script = std::function<void(VirtualLink&)>;
+    // One answer each paceMs, on a schedule of its own (the script runs each 10 ms).
+    const auto paced = [](std::uint32_t paceMs, Script sends) -> Script {
+        return [paceMs, sends, next = std::make_shared<std::uint32_t>(paceMs)](VirtualLink& link) {
+            sends(link);
+            if (link.Now() >= *next && !link.Owed().empty()) {
+                link.Answer();
+                *next += paceMs;
+            }
+        };
+    };
+    const auto once = [](Script first) -> Script {
+        return [first](VirtualLink& link) {
+            if (link.Now() == 0)
+                first(link);
+        };
+    };
+    // Its values one each 40 ms after it acknowledged the load-all; what it was asked before and
+    // after, in order.
+    const Script loadsSlowly = [values = std::make_shared<std::uint16_t>(0)](VirtualLink& link) {
+        if (link.Now() == 0)
+            AddLoad(link.Builder(), 2000);
+        if (link.Now() % 40 != 0)
+            return;
+        if (*values == 0) {
+            if (link.Owed().size() >= 2) { // the keep-alive, the load-all
+                link.Answer(2);
+                ++*values;
+            }
+        } else if (*values <= 2000) {
+            link.Deliver({{0x1A, 20, (*values)++}});
+        } else {
+            link.Answer();
+        }
+    };
+    const Script flood = [](VirtualLink& link) {
+        VirtualLink::Packets values;
+        for (std::uint16_t sid = 0; sid < 40; ++sid)
+            values.emplace_back(0x1A, std::uint16_t(sid % 2 ? 27 : 26), std::uint16_t(sid % 3));
+        link.Deliver(values);
+        AddRead(link.Builder(), 5);
+        link.Answer(link.Owed().size());
+    };
+    struct Row {
+        const char* name;
+        Script script;
+    };
+    const Row rows[] = {
+        {"answers each read at once", [](VirtualLink& link) {
+             AddRead(link.Builder(), 5);
+             link.Answer(link.Owed().size());
+         }},
+        // Each request is answered 4 s after it left.
+        {"answers half the bound late", [](VirtualLink& link) {
+             if (link.Now() % 100 == 0)
+                 AddRead(link.Builder(), 5);
+             std::size_t due = 0;
+             while (due < link.Owed().size() && link.Now() - link.Owed()[due].at >= 4000)
+                 ++due;
+             link.Answer(due);
+         }},
+        {"works through a thousand reads, one each 40 ms", paced(40, once([](VirtualLink& link) {
+             for (int read = 0; read < 1000; ++read)
+                 AddRead(link.Builder(), std::uint16_t(1 + read % 50), 0, std::uint16_t(read / 50));
+         }))},
+        {"works through a thousand writes and a read behind them, one each 40 ms", paced(40, once([](VirtualLink& link) {
+             for (std::uint16_t n = 1; n <= 1000; ++n)
+                 AddInts(link.Builder(), 26, 1, 0, n);
+             AddRead(link.Builder(), 5, 0, 1);
+         }))},
+        {"sends a load of 2000 values, one each 40 ms", loadsSlowly},
+        {"answers amid a flood of values", flood},
+        // A keep-alive leaves each second and the peer answers one each 3 s: they queue up.
+        {"answers one packet each 3 s", paced(3000, once([](VirtualLink& link) { AddRead(link.Builder(), 5); }))},
+    };
+    for (const Row& row : rows) {
+        VirtualLink link;
+        link.Builder().SetKeepAlive(true);
+        link.Run(60000, 10, row.script);
+        EXPECT_EQ(link.LostAt(), std::nullopt) << row.name;
+        EXPECT_GT(link.FramesSentAt().size(), 1u) << row.name;
+    }
+}
+
+// A peer that works off a burst of writes, one each 40 ms, and hangs after its thirtieth answer (at
+// 1200): lost by 9200, a bound after it. The keep-alive leaves at 0, then a hundred writes and a
+// read (the last of them at 20), and a keep-alive each second after: the eighth in a row that no
+// frame answered leaves at 9020, and the link is lost then.
+TEST_F(PacketBuilderTest, AHangInTheMiddleOfABurstOfWritesIsLostABoundAfterTheLastAnswer)
+{
+    VirtualLink link;
+    link.Builder().SetKeepAlive(true);
+    for (std::uint16_t n = 1; n <= 100; ++n)
+        AddInts(link.Builder(), 26, 1, 0, n);
+    AddRead(link.Builder(), 5, 0, 1);
+    int answers = 0;
+    link.Run(20000, 40, [&](VirtualLink& l) {
+        if (l.Now() > 0 && answers < 30) {
+            l.Answer();
+            ++answers;
+        }
+    });
+    EXPECT_EQ(link.LostAt(), 9020u);
+}
+
+// While a peer works through a long load the link sends nothing else: a keep-alive still leaves
+// each second after the last frame, and the peer answers those in turn after the load.
+TEST_F(PacketBuilderTest, AKeepAliveLeavesEachIntervalWhileThePeerWorksThroughALoad)
+{
+    VirtualLink link;
+    link.Builder().SetKeepAlive(true);
+    AddLoad(link.Builder(), 500);
+    std::uint16_t values = 0;
+    link.Run(40000, 40, [&](VirtualLink& l) {
+        if (l.Now() == 40) {
+            l.Answer(2); // the keep-alive, the load-all
+        } else if (l.Now() > 40 && values < 500) {
+            l.Deliver({{0x1A, 20, ++values}});
+        } else if (l.Now() > 40) {
+            l.Answer();
+        }
+    });
+    EXPECT_EQ(link.LostAt(), std::nullopt);
+    const auto& sent = link.FramesSentAt();
+    ASSERT_GE(sent.size(), 20u) << "the load took 20 s";
+    for (std::size_t i = 1; i < sent.size(); ++i)
+        EXPECT_LE(sent[i] - sent[i - 1], 1020u) << "frame " << i; // a keep-alive and its flush delay
+    EXPECT_TRUE(link.Owed().empty()) << "every keep-alive answered";
 }
 
 // Any complete frame received resets the keep-alive count, even one whose packets are all

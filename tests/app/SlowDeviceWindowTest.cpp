@@ -7,7 +7,8 @@
 // the values are in. And a page turned to whose readings, read seldom while nobody looked, are
 // older than the link's bound shows no note while the new ones, read at the next tick, come in. And
 // a merge whose output preset the device confirms too late ends with the device not online, its
-// page naming the device and the preset.
+// page naming the device and the preset. And a library imported into a slow device ends on the
+// link it had, and a loading device still gets a frame each second.
 
 #include "SimWindowFixture.h"
 #include "app/ReceiveConfigC.h"
@@ -20,10 +21,12 @@
 #include "IOCP/IOCPConstants.h"
 #include "shell/LiveRefresh.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackBlock.h"
 #include "widgets/CBar.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -49,8 +52,51 @@ constexpr int kNvP24s = 99;
 constexpr int kNvP12 = 110;
 constexpr int kNvP24sl = 104;
 constexpr int kWux2448 = 115;
+constexpr int kNvP44 = 120;
 
-class SlowDeviceWindowTest : public SimWindowTest {};
+class SlowDeviceWindowTest : public SimWindowTest {
+protected:
+    using SimWindowTest::ChooseOnTile;
+    // The user chooses entry of the submenu titled menu in the menu of the device's tile: a right
+    // click on the tile, the submenu and then the entry taken with the keyboard as each opens.
+    void ChooseOnTile(int devid, const QString& submenu, const QString& entry)
+    {
+        const auto plain = [](const QAction* action) { return action->text().remove('&'); };
+        bool chosen = false;
+        bool closed = false;
+        QTimer chooser;
+        QMenu* opened = nullptr;
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || menu == opened)
+                return;
+            const QString wanted = opened ? entry : submenu;
+            opened = menu;
+            const QList<QAction*> actions = menu->actions();
+            const auto found = std::find_if(actions.begin(), actions.end(), [&](QAction* a) { return plain(a) == wanted; });
+            if (found == actions.end() || !(*found)->isEnabled()) {
+                menu->close();
+                closed = true;
+                chooser.stop();
+                return;
+            }
+            menu->setActiveAction(*found);
+            QTest::keyClick(menu, wanted == submenu ? Qt::Key_Right : Qt::Key_Return);
+            if (wanted == entry) {
+                chosen = true;
+                closed = true;
+                chooser.stop();
+            }
+        });
+        chooser.start(20);
+        deviceui::DeviceCtrl& tile = Tile(devid);
+        const QPoint at = tile.rect().center();
+        QTest::mousePress(&tile, Qt::RightButton, {}, at);
+        QTest::mouseRelease(&tile, Qt::RightButton, {}, at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000)) << "no menu opened";
+        ASSERT_TRUE(chosen) << submenu.toStdString() << " > " << entry.toStdString();
+    }
+};
 
 TEST_F(SlowDeviceWindowTest, ASlowDeviceComesBackOnlineWithOneLoadAndItsTileAndPageSayTheSame)
 {
@@ -500,6 +546,91 @@ TEST_F(SlowDeviceWindowTest, ASlowDeviceBackFromAHangThatSwallowedTheQuestionAsk
     EXPECT_TRUE(Online(devid));
     EXPECT_EQ(device.Connections(), restoredOn) << "the link it came back on was dropped";
     EXPECT_EQ(LoadsAsked(), 1);
+}
+
+// The shipped preset library of the NV-P44 (the device setting and twelve presets of 485 values)
+// imported through the tile's menu into an NV-P44 answering one packet each 20 ms, its page shown,
+// pushing a live block each 50 ms ahead of its answers or not: each entry's values are worked off
+// for some 10 s before its store command is answered, the device is then asked to load its values
+// again, some 20 s. The import ends without an error, the device holds the library's name, and it
+// is online on the link it was found on, asked for the one load of the import's end.
+class SlowLibraryImportTest : public SlowDeviceWindowTest {
+protected:
+    void ImportIntoASlowDevice(bool pushes)
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto& block = testsupport::LoopbackBlock::OfThisProcess();
+        OpenWithDevices({{block.Address(23, pushes ? 2 : 1), kNvP44}});
+        const int devid = AddFound(0, "NV-P44", 7340);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Online(devid); }, 10000));
+        window_->GetDeviceViews().ShowDeviceTab(devid); // its live values read each tick
+        sim::SimDevice& device = simulator_->Device(0);
+        device.Faults().answerPaceMs = 20;
+        if (pushes) {
+            device.Faults().pushId = 48;
+            device.Faults().pushSid = 100;
+            device.Faults().pushPeriodMs = 50;
+        }
+        device.ClearReceived();
+        const int links = device.Connections();
+        ModalAnswers answers;
+        answers.File(SONVARD_BINARY_DIR "/data/products/NV-P44/NV-P44.cdlb");
+        const auto start = Clock::now();
+        bool emptied = false;
+        bool named = false;
+        QMessageBox* error = nullptr;
+        // The device's library name goes "empty" as the import begins and takes the library's
+        // name once every entry is in.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const std::string name = SimText(0, 9, 9);
+            emptied = emptied || name == "empty";
+            named = named || (emptied && !name.empty() && name != "empty");
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                error = box;
+                box->reject();
+            }
+        });
+        watch.start(50);
+        ChooseOnTile(devid, "Preset Library", "Import from File to DSP");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return error || (named && Online(devid)); }, 300000))
+            << "the import did not end; " << device.Connections() - links << " links more, " << LoadsAsked()
+            << " loads asked";
+        watch.stop();
+        EXPECT_EQ(error, nullptr) << "an error was shown";
+        EXPECT_TRUE(answers.AllAnswered());
+        std::printf("the library imported at 20 ms a packet%s in %.1f s\n", pushes ? ", pushing each 50 ms" : "",
+                    std::chrono::duration<double>(Clock::now() - start).count());
+        EXPECT_EQ(device.Connections(), links);
+        EXPECT_EQ(LoadsAsked(), 1);
+    }
+};
+
+TEST_F(SlowLibraryImportTest, ALibraryImportedIntoASlowDeviceEndsOnItsLink)
+{
+    ImportIntoASlowDevice(false);
+}
+
+TEST_F(SlowLibraryImportTest, ALibraryImportedIntoASlowDevicePushingALiveBlockEndsOnItsLink)
+{
+    ImportIntoASlowDevice(true);
+}
+
+// A WUX2448 found while it sends its load a value each 5 ms (some 10 s): the link sends a frame at
+// least each second and a half meanwhile, as the link's keep-alive does after a second without
+// frames, so that a network that closes idle links keeps this one.
+TEST_F(SlowDeviceWindowTest, ALoadingDeviceGetsAFrameEachSecondAndAHalf)
+{
+    const auto& block = testsupport::LoopbackBlock::OfThisProcess();
+    OpenWithDevices({{block.Address(23, 3), kWux2448}});
+    sim::SimDevice& device = simulator_->Device(0);
+    device.Faults().answerPaceMs = 5;
+    device.ClearReceived();
+    const int devid = AddFound(0, "WUX2448", 7350, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Online(devid); }, 60000)) << LoadsAsked() << " loads asked";
+    EXPECT_LE(device.LongestQuietMs(), 1500);
+    EXPECT_EQ(LoadsAsked(), 1);
+    EXPECT_EQ(device.Connections(), 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "comm/ComClass.h"
 
 #include "IOCP/AspFrame.h"
+#include "IOCP/DescribedRange.h"
 #include "IOCP/IOCPPool.h"
 #include "comm/ThreadExecutor.h"
 #include "platform/TcpListener.h"
@@ -252,16 +253,22 @@ TEST_F(ComClassRawPeerTest, GarbageThenCloseMidFrameEndsInLossWithoutAnswers)
     EXPECT_EQ(intAnswers, 0);
 }
 
-// A hand-driven device at the far end of one link: it sees the reads that arrive and sends what
+// A hand-driven device at the far end of one link: it sees the requests that arrive and sends what
 // a test row makes it send.
 class RawDevice {
 public:
+    struct Request {
+        std::uint16_t id;
+        std::uint16_t sid;
+        bool read;
+    };
+
     explicit RawDevice(int fd) : fd_(fd) {}
     ~RawDevice() { close(fd_); }
     RawDevice(const RawDevice&) = delete;
     RawDevice& operator=(const RawDevice&) = delete;
 
-    // Takes what arrived; the reads in it join those waiting for an answer.
+    // Takes what arrived; the requests in it join those waiting for an answer.
     void Poll()
     {
         std::uint8_t chunk[4096];
@@ -272,22 +279,23 @@ public:
             closed_ = true;
         const std::size_t used = scanner_.Scan(input_.data(), input_.size(), [&](const std::uint8_t* frame, std::size_t) {
             iocp::AspForEachPacket(frame, [&](const iocp::ASPPacket& p) {
-                if (p.Kind() == iocp::AspKindRead)
-                    reads_.emplace_back(p.Id(), p.Sid());
+                requests_.push_back({p.Id(), p.Sid(), p.Kind() == iocp::AspKindRead});
             });
         });
         input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(used));
     }
     bool IsClosed() const { return closed_; }
-    std::deque<std::pair<std::uint16_t, std::uint16_t>>& Reads() { return reads_; }
-    // Answers up to `count` waiting reads in order: data, or an error for the keep-alive.
+    std::deque<Request>& Requests() { return requests_; }
+    // Answers up to `count` waiting requests in order: a read with data (an error for objects of
+    // id 0), a write with an acknowledge.
     void Answer(std::size_t count)
     {
         iocp::AspFrameWriter writer;
-        for (; count > 0 && !reads_.empty(); --count) {
-            const auto [id, sid] = reads_.front();
-            reads_.pop_front();
-            writer.AddPacket(id == 0 && sid == 0 ? 0x1C : 0x1A, id, sid, Bytes{1, 0, 0, 0});
+        for (; count > 0 && !requests_.empty(); --count) {
+            const Request request = requests_.front();
+            requests_.pop_front();
+            const std::uint8_t type = !request.read ? 0x1B : request.id == 0 ? 0x1C : 0x1A;
+            writer.AddPacket(type, request.id, request.sid, Bytes{1, 0, 0, 0});
         }
         if (!writer.IsEmpty())
             Send(writer.Finish());
@@ -298,14 +306,14 @@ private:
     int fd_;
     Bytes input_;
     iocp::AspFrameScanner scanner_;
-    std::deque<std::pair<std::uint16_t, std::uint16_t>> reads_;
+    std::deque<Request> requests_;
     bool closed_ = false;
 };
 
-// Over real links: devices that answer none of their reads, or answer them ever later, are lost
-// within the keep-alive bound, whatever else they send, and the link closes; one that sends the
-// values of a long load, which a write asked for, keeps its link however long the load takes.
-// All rows run side by side.
+// Over real links: devices that answer none of their reads are lost within the keep-alive bound,
+// whatever else they send, and the link closes; one that works through a long queue of reads, or
+// sends the values of a long load, which a write asked for, keeps its link however long that
+// takes. All rows run side by side.
 TEST_F(ComClassRawPeerTest, ALinkIsLostWithinTheBoundWhenItsReadsGoUnansweredWhateverElseArrives)
 {
     enum Traffic { Idle, OneRead, ReadEachCycle, LongQueue, LongLoad };
@@ -316,14 +324,14 @@ TEST_F(ComClassRawPeerTest, ALinkIsLostWithinTheBoundWhenItsReadsGoUnansweredWha
         bool lost;
     };
     const auto keepAlivesOnly = [](RawDevice& device) {
-        std::erase_if(device.Reads(), [](const auto& read) { return read.first != 0 || read.second != 0; });
-        device.Answer(device.Reads().size());
+        std::erase_if(device.Requests(), [](const RawDevice::Request& r) { return r.id != 0 || r.sid != 0; });
+        device.Answer(device.Requests().size());
     };
     const auto unasked = [this](RawDevice& device) { device.Send(DataFrame(expectedValue, 77)); };
-    // What came before the load (the first keep-alive) is answered first, then two values of the
-    // load's objects a cycle.
+    // What came before the load (the first keep-alive) and the load-all are answered first, then
+    // two values of the load's objects a cycle.
     const auto loadSlowly = [sid = std::make_shared<std::uint16_t>(0)](RawDevice& device) {
-        while (!device.Reads().empty() && device.Reads().front() != std::pair<std::uint16_t, std::uint16_t>{0, 999})
+        while (!device.Requests().empty() && device.Requests().front().sid != 999)
             device.Answer(1);
         iocp::AspFrameWriter writer;
         writer.AddPacket(0x1A, 20, ++*sid, Bytes{1, 0, 0, 0});
@@ -334,7 +342,7 @@ TEST_F(ComClassRawPeerTest, ALinkIsLostWithinTheBoundWhenItsReadsGoUnansweredWha
         {"an empty frame each cycle", Idle, [](RawDevice& device) { device.Send(iocp::AspFrameWriter().Finish()); }, true},
         {"answers only the keep-alives while a read waits", OneRead, keepAlivesOnly, true},
         {"values nobody asked for", ReadEachCycle, unasked, true},
-        {"works through a long queue of reads slowly", LongQueue, [](RawDevice& device) { device.Answer(2); }, true},
+        {"works through a long queue of reads slowly", LongQueue, [](RawDevice& device) { device.Answer(2); }, false},
         {"sends a long load slowly", LongLoad, loadSlowly, false},
     };
     iocp::LinkTiming timing;
@@ -374,7 +382,7 @@ TEST_F(ComClassRawPeerTest, ALinkIsLostWithinTheBoundWhenItsReadsGoUnansweredWha
             for (int read = 0; rows[i].traffic == LongQueue && cycle == 0 && read < 500; ++read)
                 links[i]->SendReadI32(1 + read % 40, read / 40, false);
             if (rows[i].traffic == LongLoad && cycle == 0) {
-                links[i]->ExpectValuesAfterWrite(1, 100, 100000);
+                links[i]->ExpectLoadAfterWrite(1, 100, std::make_shared<iocp::test::DescribedRange>(20, 60000));
                 links[i]->WriteI32s(1, 100, {1}, false);
                 links[i]->SendReadI32(0, 999, false);
             }
@@ -394,7 +402,7 @@ TEST_F(ComClassRawPeerTest, ALinkIsLostWithinTheBoundWhenItsReadsGoUnansweredWha
         if (!rows[i].lost) {
             EXPECT_FALSE(lostAfter[i]);
             EXPECT_EQ(links[i]->GetState(), comm::ComConnected);
-            EXPECT_FALSE(devices[i]->Reads().empty()) << "the load outlasted the bound";
+            EXPECT_FALSE(devices[i]->Requests().empty()) << "the work outlasted the bound";
             continue;
         }
         EXPECT_TRUE(lostAfter[i]);
@@ -465,12 +473,14 @@ long ResidentKiB()
 // second and never its end marker: when it is lost after the load-all, and this process's memory.
 void FloodAfterALoadAll(ComClass& com, int peer, std::atomic<int>& disconnects, bool newObjects)
 {
-    com.ExpectValuesAfterWrite(1, 100, 2 * 2446);
+    com.ExpectLoadAfterWrite(1, 100, std::make_shared<iocp::test::DescribedRange>(20, 2446));
     ASSERT_EQ(com.WriteI32s(1, 100, {1}, false), 0);
     ASSERT_EQ(com.SendReadI32(0, 999, false), 0);
-    // The keep-alive the link sent when it came up is answered, as a device answers in order.
+    // The keep-alive the link sent when it came up is answered and the load-all acknowledged, as a
+    // device answers in order.
     iocp::AspFrameWriter keepAlive;
     keepAlive.AddPacket(0x1C, 0, 0, Bytes{1, 0, 0, 0});
+    keepAlive.AddPacket(0x1B, 1, 100, Bytes{});
     const Bytes answer = keepAlive.Finish();
     send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
     const long before = ResidentKiB();

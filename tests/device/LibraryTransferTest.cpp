@@ -183,6 +183,8 @@ TEST_F(LibraryDeviceTest, DeviceLostDuringReadLeavesNoFile)
     EXPECT_EQ(files.progressEnds, 1);
 }
 
+// A silent device never reaches the store: the link's bound (8 s) loses it, and the entry fails
+// then, with no wait after a link that can bring no answer.
 TEST_F(LibraryDeviceTest, SilentDeviceFailsTheEntryAfterItsTimeOut)
 {
     model::ObjectList entry = LibraryTypeList(presets);
@@ -190,7 +192,10 @@ TEST_F(LibraryDeviceTest, SilentDeviceFailsTheEntryAfterItsTimeOut)
     a.device->Faults().silent = true;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(handler->DumpLibraryToDevice(-1, entry, false), -3);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5900));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(5900));
+    // The bound, a timer step and a moment of a busy machine.
+    EXPECT_LT(waited, std::chrono::milliseconds(8000 + 3000));
 }
 
 TEST_F(LibraryDeviceTest, BadLibraryFilesWriteNothing)

@@ -29,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kTickMs = 100; // the program's live-data period
 constexpr int kNvP24s = 99;
+constexpr int kNvP12 = 110;
 constexpr int kWux2448 = 115;
 constexpr int kRwb200 = 116; // the family with the most values
 
@@ -47,6 +48,23 @@ void Tick(Devices& devices, int periodMs = kTickMs)
 }
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// A preset of the device's own values: the first `values` integer objects a preset keeps, marked
+// to be written, as loading a preset file marks them.
+model::ObjectList PresetOf(FamilyOnSim& on, int values)
+{
+    model::ObjectList preset = *on.hub.FindObjectList(on.handler->GetDeviceKey());
+    preset.SetDirty(-1, 0);
+    int chosen = 0;
+    for (model::ObjectO& object : preset)
+        if (chosen < values && object.HasAny(model::ObjectFlag::preset) && object.IsWriteable() && object.id < 1000
+            && !object.HasAny(model::ObjectFlag::isvirtual) && dynamic_cast<model::ObjectT<int>*>(&object)) {
+            object.SetFlag(model::ObjectFlag::dirty, true);
+            ++chosen;
+        }
+    EXPECT_EQ(chosen, values);
+    return preset;
+}
 
 } // namespace
 
@@ -209,14 +227,14 @@ TEST(SlowDeviceSimTest, ADeviceSlowerThanTheLiveCycleKeepsAShortQueueAndShowsNoO
     }
 }
 
-// A device whose answers fall behind by half a second more every second (on a link whose bound is
-// two seconds): online while each read is answered within the bound, shown not answering once its
-// oldest read has waited the bound, and online again once it answers in time. A read that leaves
-// two bounds after the lag began waits more than the bound, so none falls due before three bounds.
-// A read leaves at the latest when the one before it is answered (no batch and no keep-alive goes
-// out while a read waits): the last read that leaves within two bounds is answered within three,
-// so the next one leaves by then and falls due by four bounds.
-TEST(SlowDeviceSimTest, ADeviceFallingEverFurtherBehindIsShownNotAnsweringOnceItsOldestReadWaitsPastTheBound)
+// A device that slows down, each answer taking 100 ms longer for every second since it began (on a
+// link that sends a keep-alive each 500 ms and whose bound is two seconds): online while it answers
+// in time, shown not answering once it does not, and online again once it answers in time. Its
+// answers come further apart than the three keep-alive intervals after which the fourth keep-alive
+// unanswered counts it lost 15 s in, and take longer than the bound 20 s in: it is shown not
+// answering no earlier than 15 s in, and, once a request it reached then waits the bound, within a
+// keep-alive interval and a moment of a busy machine.
+TEST(SlowDeviceSimTest, ADeviceThatSlowsDownIsShownNotAnsweringOnceAnAnswerTakesLongerThanTheBound)
 {
     std::vector<std::unique_ptr<FamilyOnSim>> devices;
     devices.push_back(std::make_unique<FamilyOnSim>(kWux2448, "127.0.19.30"));
@@ -227,21 +245,23 @@ TEST(SlowDeviceSimTest, ADeviceFallingEverFurtherBehindIsShownNotAnsweringOnceIt
     ASSERT_TRUE(on.ConnectAndLoad());
     ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 5000));
 
-    on.device->Faults().lagGrowthMsPerSecond = 500;
+    constexpr int kSlowerMsEachSecond = 100;
     const auto start = Clock::now();
     std::optional<Clock::duration> offlineAfter;
-    while (!offlineAfter && Clock::now() - start < 5 * bound) {
+    while (!offlineAfter && Clock::now() - start < std::chrono::seconds(40)) {
+        const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        on.device->Faults().answerPaceMs = std::max<int>(1, int(ran.count()) * kSlowerMsEachSecond / 1000);
         Tick(devices);
         if (!on.Online())
             offlineAfter = Clock::now() - start;
     }
     ASSERT_TRUE(offlineAfter) << "still shown online";
-    std::printf("shown not answering %.2f s after the lag began\n", Seconds(*offlineAfter));
-    EXPECT_GE(*offlineAfter, 3 * bound - std::chrono::milliseconds(50));
-    // And a second of a test loop that a busy machine holds up.
-    EXPECT_LT(*offlineAfter, 4 * bound + std::chrono::seconds(1));
+    std::printf("shown not answering %.2f s after it began to slow down\n", Seconds(*offlineAfter));
+    EXPECT_GE(*offlineAfter, std::chrono::seconds(15));
+    const auto keepAliveInterval = std::chrono::milliseconds(timing.keepAliveIntervalMs);
+    EXPECT_LT(*offlineAfter, std::chrono::seconds(20) + 2 * bound + keepAliveInterval + std::chrono::seconds(1));
 
-    on.device->Faults().lagGrowthMsPerSecond = 0;
+    on.device->Faults().answerPaceMs = 0;
     const auto back = Clock::now();
     while (!on.Online() && Clock::now() - back < 5 * bound)
         Tick(devices);
@@ -347,16 +367,7 @@ TEST(SlowDeviceSimTest, APresetWrittenIntoASlowDeviceKeepsItOnlineAndAHangInItIs
     // The preset holds the first values of the device a preset keeps, as the device holds them now:
     // three bounds of the device's answers.
     const int values = int(3 * bound / std::chrono::milliseconds(kPaceMs));
-    model::ObjectList preset = *devices.front()->hub.FindObjectList(devices.front()->handler->GetDeviceKey());
-    preset.SetDirty(-1, 0);
-    int chosen = 0;
-    for (model::ObjectO& object : preset)
-        if (chosen < values && object.HasAny(model::ObjectFlag::preset) && object.IsWriteable() && object.id < 1000
-            && !object.HasAny(model::ObjectFlag::isvirtual) && dynamic_cast<model::ObjectT<int>*>(&object)) {
-            object.SetFlag(model::ObjectFlag::dirty, true);
-            ++chosen;
-        }
-    ASSERT_EQ(chosen, values);
+    const model::ObjectList preset = PresetOf(*devices.front(), values);
 
     std::vector<std::function<bool()>> conditions;
     for (std::size_t i = 0; i < devices.size(); ++i) {
@@ -405,8 +416,186 @@ TEST(SlowDeviceSimTest, APresetWrittenIntoASlowDeviceKeepsItOnlineAndAHangInItIs
     ASSERT_TRUE(offlineAt) << rows[1].name << ": still shown online";
     std::printf("hung %.2f s into the preset, shown not answering %.2f s later\n", Seconds(*hungAt - start),
                 Seconds(*offlineAt - *hungAt));
-    // Its last answers left as it hung: not before the bound, and within a keep-alive interval and
-    // a moment of a busy machine after it.
-    EXPECT_GE(*offlineAt - *hungAt, bound - std::chrono::milliseconds(kPaceMs));
+    // Its last answers left as it hung: not before the last of the keep-alives that count a silent
+    // device lost could go out, and within a keep-alive interval and a moment of a busy machine
+    // after the bound.
+    const auto keepAlive = std::chrono::milliseconds(timing.keepAliveIntervalMs);
+    EXPECT_GE(*offlineAt - *hungAt, (timing.maxUnansweredKeepAlives - 1) * keepAlive - std::chrono::milliseconds(kPaceMs));
     EXPECT_LT(*offlineAt - *hungAt, bound + std::chrono::milliseconds(timing.keepAliveIntervalMs + 600));
+}
+
+// A preset of 240 values written into a WUX2448 at the program's own link timing, the device
+// answering one packet each 25 or 50 ms: while it pushes a live block each 200 ms, ahead of the
+// acknowledges it owes, it stays online throughout; with a Reload right after the preset (as the
+// device menu, a preset rename and a library run issue one) it works through the writes and the
+// Reload's load in order and is online again once they are in: 240 writes, the load-all, its
+// 1,965 values, the end marker and the live reads sent behind them, about 2,215 packets (110.75 s
+// at 50 ms, 55.4 s at 25 ms). Each on the link it had, with no load but the Reload's.
+TEST(SlowDeviceSimTest, APresetIntoAPushingDeviceOrFollowedByAReloadKeepsTheLink)
+{
+    struct Row {
+        const char* name;
+        int paceMs;
+        int pushPeriodMs;
+        bool reload;
+    };
+    const Row rows[] = {
+        {"50 ms a packet, pushing each 200 ms", 50, 200, false},
+        {"25 ms a packet, pushing each 200 ms", 25, 200, false},
+        {"50 ms a packet, a Reload right after", 50, 0, true},
+        {"25 ms a packet, a Reload right after", 25, 0, true},
+    };
+    constexpr int kPresetValues = 240;
+    constexpr int kPacketsToOnline = 2215; // with a Reload
+    const auto busyMachine = std::chrono::seconds(10);
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    int host = 60;
+    for (const Row& row : rows) {
+        devices.push_back(std::make_unique<FamilyOnSim>(kWux2448, "127.0.19." + std::to_string(host++)));
+        FamilyOnSim& on = *devices.back();
+        ASSERT_TRUE(on.ConnectAndLoad()) << row.name;
+        ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 5000)) << row.name;
+    }
+    const model::ObjectList preset = PresetOf(*devices.front(), kPresetValues);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        sim::DeviceFaults& faults = devices[i]->device->Faults();
+        faults.answerPaceMs = rows[i].paceMs;
+        faults.pushId = 48;
+        faults.pushSid = 100;
+        faults.pushPeriodMs = rows[i].pushPeriodMs;
+        devices[i]->device->ClearReceived();
+    }
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        ASSERT_EQ(devices[i]->handler->LoadOL(preset), 0) << rows[i].name;
+        if (rows[i].reload)
+            devices[i]->handler->ChangeDeviceState(device::CDS_RELOAD, 0);
+    }
+    std::vector<std::optional<Clock::duration>> onlineAgainAfter(devices.size());
+    std::vector<bool> wentOffline(devices.size());
+    const auto longest = std::chrono::milliseconds(kPacketsToOnline * 50) + busyMachine;
+    const auto pushesWatched = std::chrono::milliseconds(2 * kPresetValues * 50);
+    while (Clock::now() - start < longest) {
+        Tick(devices);
+        bool waiting = false;
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            const bool online = devices[i]->Online();
+            if (!rows[i].reload) {
+                if (!online)
+                    wentOffline[i] = true;
+                waiting = waiting || Clock::now() - start < pushesWatched;
+            } else if (!online) {
+                wentOffline[i] = true;
+                waiting = true;
+            } else if (wentOffline[i] && !onlineAgainAfter[i]) {
+                onlineAgainAfter[i] = Clock::now() - start;
+            } else if (!onlineAgainAfter[i]) {
+                waiting = true;
+            }
+        }
+        if (!waiting)
+            break;
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const sim::SimDevice& device = *devices[i]->device;
+        EXPECT_EQ(device.Connections(), 1);
+        EXPECT_EQ(LoadsAsked(device), rows[i].reload ? 1 : 0);
+        if (!rows[i].reload) {
+            EXPECT_FALSE(wentOffline[i]) << "shown not answering while it worked off the preset";
+            continue;
+        }
+        ASSERT_TRUE(onlineAgainAfter[i]) << "not online again";
+        std::printf("%s: online again after %.2f s\n", rows[i].name, Seconds(*onlineAgainAfter[i]));
+        EXPECT_LT(*onlineAgainAfter[i], std::chrono::milliseconds(kPacketsToOnline * rows[i].paceMs) + busyMachine);
+    }
+}
+
+// An NV-P12 answering one packet each 2.5 or 3 s from the moment it is connected: it gets through
+// the serial question of its connect, asked again each second while unanswered, and the
+// load-all's acknowledge (its eighth packet, 20 and 24 s in) and goes on sending its load on the
+// link it has, asked for the load once; after a minute it speeds up to 5 ms a packet and is online
+// within some 8 s (495 values, the keep-alives of the minute and the live reads).
+TEST(SlowDeviceSimTest, AVerySlowDeviceGetsPastItsConnectsQuestionAndLoadsOnceOnItsLink)
+{
+    const int paces[] = {2500, 3000};
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    int host = 70;
+    for (const int pace : paces) {
+        devices.push_back(std::make_unique<FamilyOnSim>(kNvP12, "127.0.19." + std::to_string(host++)));
+        devices.back()->device->Faults().answerPaceMs = pace;
+    }
+    const auto start = Clock::now();
+    for (auto& on : devices)
+        ASSERT_EQ(on->handler->Connection().Connect(0, on->device->Address(), on->device->Port()), 0);
+    while (Clock::now() - start < std::chrono::seconds(60))
+        Tick(devices);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        SCOPED_TRACE(paces[i]);
+        EXPECT_TRUE(devices[i]->handler->IsConnected());
+        EXPECT_EQ(devices[i]->device->Connections(), 1);
+        EXPECT_EQ(LoadsAsked(*devices[i]->device), 1);
+        devices[i]->device->Faults().answerPaceMs = 5;
+    }
+    const auto fast = Clock::now();
+    std::vector<std::optional<Clock::duration>> onlineAfter(devices.size());
+    while (Clock::now() - fast < std::chrono::seconds(30)
+           && !std::all_of(onlineAfter.begin(), onlineAfter.end(), [](const auto& after) { return after.has_value(); })) {
+        Tick(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            if (!onlineAfter[i] && devices[i]->Online())
+                onlineAfter[i] = Clock::now() - fast;
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        SCOPED_TRACE(paces[i]);
+        ASSERT_TRUE(onlineAfter[i]) << "not online";
+        std::printf("%d ms a packet for a minute, then 5 ms: online %.2f s after it sped up\n", paces[i],
+                    Seconds(*onlineAfter[i]));
+        EXPECT_LT(*onlineAfter[i], std::chrono::seconds(8 + 10));
+        EXPECT_EQ(devices[i]->device->Connections(), 1);
+        EXPECT_EQ(LoadsAsked(*devices[i]->device), 1);
+    }
+}
+
+// A hung NV-P12 whose network side still answers the keep-alive and which sends the value of an
+// object its description lacks, a new one each 7 s or each second (a newer firmware's), while its
+// load-all waits: it is lost the program's bound, 8 s, after the Reload that sent the load-all.
+TEST(SlowDeviceSimTest, AHungDeviceSendingValuesOutsideItsDescriptionIsLostAtTheBound)
+{
+    const int periods[] = {7000, 1000};
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    int host = 80;
+    for (std::size_t i = 0; i < std::size(periods); ++i) {
+        devices.push_back(std::make_unique<FamilyOnSim>(kNvP12, "127.0.19." + std::to_string(host++)));
+        FamilyOnSim& on = *devices.back();
+        ASSERT_TRUE(on.ConnectAndLoad());
+        ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 5000));
+    }
+    std::vector<std::function<bool()>> lost;
+    for (auto& on : devices)
+        lost.push_back([&on = *on] { return !on.handler->IsConnected(); });
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        sim::DeviceFaults& faults = devices[i]->device->Faults();
+        faults.keepAliveOnly = true;
+        faults.pushId = 3000;
+        faults.pushSid = 1;
+        faults.pushNewObjects = true;
+        faults.pushPeriodMs = periods[i];
+    }
+    const FirstMoments lostAt(std::move(lost));
+    const auto reloaded = Clock::now();
+    for (auto& on : devices)
+        on->handler->ChangeDeviceState(device::CDS_RELOAD, 0);
+    const auto bound = std::chrono::milliseconds(iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives);
+    while (!lostAt.AllHeld() && Clock::now() - reloaded < 3 * bound)
+        Tick(devices);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        SCOPED_TRACE(periods[i]);
+        ASSERT_TRUE(lostAt.When(i)) << "still connected";
+        const auto after = *lostAt.When(i) - reloaded;
+        std::printf("a new undescribed object each %d ms: lost %.2f s after the Reload\n", periods[i], Seconds(after));
+        EXPECT_GE(after, bound - std::chrono::milliseconds(50));
+        // A timer step and a moment of a busy machine.
+        EXPECT_LT(after, bound + std::chrono::milliseconds(1500));
+    }
 }
