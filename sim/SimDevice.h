@@ -125,8 +125,8 @@ public:
     // that came before it was handled.
     int OpenConnections() const { return openConnections_; }
     // Answer packets queued on the device's links that have not left yet; the most there were,
-    // and the longest one waited between its request's arrival and its leaving, since the
-    // record was last cleared.
+    // and the longest the device held one between its request's arrival and the moment its pace
+    // and delays let it leave, since the record was last cleared.
     int AnswersWaiting() const { return answersWaiting_; }
     int MostAnswersWaiting() const { return mostAnswersWaiting_; }
     int LongestAnswerWaitMs() const { return longestAnswerWaitMs_; }

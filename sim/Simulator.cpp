@@ -584,9 +584,11 @@ void Simulator::WriteClient(Client& client)
         }
         client.sent = 0;
         const bool closeAfter = next.closeAfter;
+        // The wait the device's own pace and delays set; a simulator thread that a busy machine
+        // holds up sends late, but the device did not keep the answer longer.
         client.device->NoteAnswersSent(
             next.packets,
-            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - next.queued).count()));
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next.due - next.queued).count()));
         client.output.pop_front();
         if (closeAfter) {
             client.closed = true;
