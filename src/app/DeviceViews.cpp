@@ -11,6 +11,7 @@
 #include "device/CDeviceHandler.h"
 #include "device/DeviceInfo.h"
 #include "device/ui/DeviceCtrl.h"
+#include "device/ui/DeviceUiServices.h"
 #include "guiobj/CFactory.h"
 #include "guiobj/DeviceControlMap.h"
 #include "model/CDispatchBase.h"
@@ -384,7 +385,12 @@ void DeviceViews::checkLife(int devid)
     const device::LifeShown shown = device::ShowLife(life.state, readings);
     device::LifeShown& kept = shown_[devid];
     const bool changed = kept.note != shown.note || kept.faded != shown.faded;
+    const bool failedNow = kept.note != shown.note
+                           && (shown.note == device::PageNote::Refused || shown.note == device::PageNote::PresetUnconfirmed);
     kept = shown;
+    // What failed is told in the status line too, for a user on another device's page.
+    if (failedNow)
+        parts_.tileServices.ShowStatus(noteText(devid, shown.note));
     // A failed preset's note names the preset, which another may follow.
     if (changed || shown.note == device::PageNote::PresetUnconfirmed)
         showState(devid);

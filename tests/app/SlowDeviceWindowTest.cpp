@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -434,6 +435,11 @@ TEST_F(SlowDeviceWindowTest, AMergeWhoseOutputPresetIsNotConfirmedShowsTheDevice
                                    || LoadingNote()->text().contains("Loading");
     });
     sampler.start(5);
+    // The status line tells it too, whichever page is shown; it shows a message for seconds only.
+    bool statusSaid = false;
+    QObject::connect(window_->statusBar(), &QStatusBar::messageChanged, [&](const QString& message) {
+        statusSaid = statusSaid || message.contains("did not confirm output preset 3: not online.");
+    });
     app::ReceiveConfigC* merge = window_->MergeWindow();
     merge->SetPause(0);
     QSignalSpy finished(merge, &app::ReceiveConfigC::MergeFinished);
@@ -453,6 +459,7 @@ TEST_F(SlowDeviceWindowTest, AMergeWhoseOutputPresetIsNotConfirmedShowsTheDevice
     const QString said = QStringLiteral("%1 did not confirm output preset 3: not online.").arg(name);
     EXPECT_TRUE(QTest::qWaitFor([&] { return LoadingNote()->isVisible() && LoadingNote()->text() == said; }))
         << "the note: \"" << LoadingNote()->text().toStdString() << "\"";
+    EXPECT_TRUE(statusSaid) << "the status line did not say it";
     QCoreApplication::processEvents(); // the note laid out for its text shows the whole of it
     EXPECT_LE(LoadingNote()->fontMetrics().horizontalAdvance(said), LoadingNote()->contentsRect().width());
     EXPECT_EQ(Tile(real).LampColor(), yellow);
@@ -593,7 +600,8 @@ protected:
         });
         watch.start(50);
         ChooseOnTile(devid, "Preset Library", "Import from File to DSP");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return error || (named && Online(devid)); }, 300000))
+        // The import ends with the device asked to load its values again, and online once they are in.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return error || (named && LoadsAsked() > 0 && Online(devid)); }, 300000))
             << "the import did not end; " << device.Connections() - links << " links more, " << LoadsAsked()
             << " loads asked";
         watch.stop();
