@@ -276,17 +276,24 @@ BENCHMARK(BM_Add100RacksBeside250Tiles)->Unit(benchmark::kMillisecond);
 void BM_Add100RacksWithoutTiles(benchmark::State& state) { AddStageRacks(state, false); }
 BENCHMARK(BM_Add100RacksWithoutTiles)->Unit(benchmark::kMillisecond);
 
+// The rack in the middle of the stage; null when there is none.
+designer::DCtrl* MiddleStageRack(designer::Sonvard3Test1& window)
+{
+    designer::DCtrl* rack = nullptr;
+    for (const auto& tile : window.Tiles())
+        if (tile && tile->GetTypeText() == "RackCtrl" && std::abs(tile->Rect().left - StageRackCorner(37).x()) < 0.01 &&
+            std::abs(tile->Rect().top - StageRackCorner(37).y()) < 0.01)
+            rack = tile;
+    return rack;
+}
+
 // One step of a rack in the middle of the stage dragged by its frame, to and fro by 4 pixels.
 void DragStageRack(benchmark::State& state, bool withTiles)
 {
     StageSheet sheet(withTiles);
     sheet.AddRacks();
     designer::Sonvard3Test1& window = sheet.Window();
-    designer::DCtrl* rack = nullptr;
-    for (const auto& tile : window.Tiles())
-        if (tile && tile->GetTypeText() == "RackCtrl" && std::abs(tile->Rect().left - StageRackCorner(37).x()) < 0.01 &&
-            std::abs(tile->Rect().top - StageRackCorner(37).y()) < 0.01)
-            rack = tile;
+    designer::DCtrl* rack = MiddleStageRack(window);
     if (!rack) {
         state.SkipWithError("no rack in the middle of the stage");
         return;
@@ -306,11 +313,7 @@ void PointerDragStageRack(benchmark::State& state, bool withTiles)
     StageSheet sheet(withTiles);
     sheet.AddRacks();
     designer::Sonvard3Test1& window = sheet.Window();
-    designer::DCtrl* rack = nullptr;
-    for (const auto& tile : window.Tiles())
-        if (tile && tile->GetTypeText() == "RackCtrl" && std::abs(tile->Rect().left - StageRackCorner(37).x()) < 0.01 &&
-            std::abs(tile->Rect().top - StageRackCorner(37).y()) < 0.01)
-            rack = tile;
+    designer::DCtrl* rack = MiddleStageRack(window);
     if (!rack) {
         state.SkipWithError("no rack in the middle of the stage");
         return;
