@@ -1,13 +1,11 @@
 #include "designer/PictureIntake.h"
 
+#include "designer/PictureDecoding.h"
 #include "platform/RegularFile.h"
-#include "rack/HeldPictureSize.h"
 #include "rack/LayoutBudget.h"
-#include "rack/PictureCoding.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QIODevice>
 
 #include <limits>
 
@@ -17,105 +15,7 @@ namespace {
 
 using Refusal = PictureIntake::Refusal;
 
-// Enough of a picture's head for its coding (a JPEG's frame header may follow its metadata).
-constexpr qsizetype kCodingHead = 256 * 1024;
-
 bool SideTooLong(QSize size) { return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide; }
-
-rack::PictureSize ToPictureSize(QSize size)
-{
-    return size.isValid() ? rack::PictureSize{size.width(), size.height()} : rack::PictureSize{};
-}
-
-// The bytes of a picture for its decoder, failing every read once the decode is no longer wanted:
-// the decoder ends at its next read.
-class StoppableBuffer : public QBuffer {
-public:
-    StoppableBuffer(const QByteArray& bytes, const Decoding& decoding) : decoding_(decoding)
-    {
-        setData(bytes);
-        open(QIODevice::ReadOnly);
-    }
-
-protected:
-    qint64 readData(char* data, qint64 size) override
-    {
-        return decoding_.IsStopped() ? -1 : QBuffer::readData(data, size);
-    }
-
-private:
-    const Decoding& decoding_;
-};
-
-// Held pictures take 4 bytes a pixel, in the form painting takes fastest.
-QImage Held(QImage image)
-{
-    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    return image.format() == format ? image : image.convertToFormat(format);
-}
-
-QImage ScaledTo(const QImage& image, QSize size)
-{
-    if (!size.isValid() || size == image.size())
-        return image;
-    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-// Whether the decode goes on: not when what it takes at any size passes the bound. Otherwise it
-// waits for its room beside the decodes under way, which pass holds while it decodes.
-bool Admit(const QByteArray& bytes, QSize held, const Decoding& decoding, PictureIntake& intake,
-           std::optional<rack::DecodeGate::Pass>& pass)
-{
-    const auto head = static_cast<std::size_t>(std::min(bytes.size(), kCodingHead));
-    const rack::PictureCoding coding = rack::CodingOf(std::string_view(bytes.constData(), head));
-    const rack::DecodeCost cost = rack::CostToDecode(coding, ToPictureSize(intake.size), ToPictureSize(held));
-    intake.decodeBytes = cost.picture;
-    if (cost.picture > rack::kMaxPictureDecodeBytes) {
-        intake.refusal = Refusal::DecodeTooLarge;
-        return false;
-    }
-    if (!decoding.gate)
-        return true;
-    std::optional<rack::DecodeGate::Pass> entered = decoding.gate->Enter(cost.total, decoding.stopped);
-    if (!entered) {
-        intake.refusal = Refusal::Stopped;
-        return false;
-    }
-    pass.emplace(std::move(*entered));
-    return true;
-}
-
-// Decodes the bytes at the size held for the picture's own, within the bounds.
-QImage Decode(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding, PictureIntake& intake)
-{
-    StoppableBuffer buffer(bytes, decoding);
-    QImageReader reader(&buffer);
-    intake.size = reader.size();
-    if (intake.size.isValid() && SideTooLong(intake.size)) {
-        intake.refusal = Refusal::SideTooLong;
-        return {};
-    }
-    const QSize held = intake.size.isValid() ? heldFor(intake.size) : QSize();
-    std::optional<rack::DecodeGate::Pass> pass;
-    if (!Admit(bytes, held, decoding, intake, pass))
-        return {};
-    if (held.isValid() && held != intake.size)
-        reader.setScaledSize(held);
-    QImage image;
-    if (!reader.read(&image)) {
-        intake.refusal = decoding.IsStopped() ? Refusal::Stopped : Refusal::NotAPicture;
-        return {};
-    }
-    if (intake.size.isValid())
-        return Held(std::move(image));
-    // A format that tells its size only once decoded is decoded whole.
-    intake.size = image.size();
-    if (SideTooLong(intake.size)) {
-        intake.refusal = Refusal::SideTooLong;
-        return {};
-    }
-    return Held(ScaledTo(image, heldFor(intake.size)));
-}
 
 // Keeps the bytes written to it up to a bound: a write past the bound fails, which ends the
 // encoding that writes them.
@@ -212,7 +112,7 @@ PictureIntake TakePictureBytes(const QByteArray& bytes, const HeldFor& heldFor, 
         intake.fileBytes = static_cast<std::uint64_t>(bytes.size());
         return intake;
     }
-    intake.image = Decode(bytes, heldFor, decoding, intake);
+    intake.image = DecodeHeld(bytes, heldFor, decoding, intake);
     if (intake.IsTaken())
         intake.kept = bytes;
     return intake;
@@ -241,7 +141,7 @@ PictureIntake TakePicture(const QImage& image, const HeldFor& heldFor)
         return intake;
     }
     intake.kept = *kept;
-    intake.image = Held(ScaledTo(image, heldFor(image.size())));
+    intake.image = ScaledToHeld(image, heldFor(image.size()));
     return intake;
 }
 
@@ -251,16 +151,8 @@ PictureIntake ReadKeptPicture(const QByteArray& bytes, const HeldFor& heldFor, c
     if (bytes.isEmpty() || static_cast<std::uint64_t>(bytes.size()) > rack::kMaxImageBytes)
         intake.refusal = Refusal::NotAPicture;
     else
-        intake.image = Decode(bytes, heldFor, decoding, intake);
+        intake.image = DecodeHeld(bytes, heldFor, decoding, intake);
     return intake;
-}
-
-QSize PictureSizeOf(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return QImageReader(&buffer).size();
 }
 
 void FitInRoom(PictureIntake& intake, std::uint64_t room)

@@ -6,4 +6,10 @@ namespace platform {
 
 void ReleaseFreedMemory() { malloc_trim(0); }
 
+void GiveLargeBlocksBackWhenFreed()
+{
+    constexpr int kLargeBlock = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+}
+
 } // namespace platform

@@ -7,4 +7,9 @@ namespace platform {
 
 void ReleaseFreedMemory();
 
+// From now on, on every thread, a block of a megabyte or more is mapped on its own and given back
+// to the system as soon as it is freed: the allocator would otherwise keep large blocks a worker
+// thread freed (a decoded picture) resident for that thread, beyond any bound on what is live.
+void GiveLargeBlocksBackWhenFreed();
+
 } // namespace platform
