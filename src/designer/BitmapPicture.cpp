@@ -213,6 +213,8 @@ void BitmapPicture::pictureRead(const Bytes& read, PictureIntake picture)
     if (!picture.IsTaken()) {
         damaged_ = true;
         DrawnSizeChanged(); // asks for nothing more
+        if (WhenShown)
+            WhenShown();
         if (WhenUnread)
             WhenUnread(picture);
         return;

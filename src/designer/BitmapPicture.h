@@ -62,7 +62,8 @@ public:
     // The size held for this picture now, which the image follows.
     QSize HeldTarget() const;
 
-    // A new image held: the bitmap repaints.
+    // What the bitmap shows changed: a new image held, or its picture refused (it shows none at
+    // once). The bitmap repaints.
     std::function<void()> WhenShown;
     // The picture was refused when it was first decoded (the user is told why).
     std::function<void(const PictureIntake&)> WhenUnread;

@@ -61,6 +61,45 @@ QString DecodeTooLargeText(const QString& subject, const PictureIntake& intake,
         .arg(Megabytes(intake.decodeBytes), Megabytes(rack::kMaxPictureDecodeBytes));
 }
 
+// Why the picture of subject was refused, and the bound it passed where there is one.
+QString RefusalOf(const QString& subject, const PictureIntake& intake,
+                  const std::function<QString(std::string_view)>& tr)
+{
+    const QString mostKept = Megabytes(rack::kMaxImageBytes);
+    switch (intake.refusal) {
+    case Refusal::None:
+    case Refusal::Stopped:
+        return {};
+    case Refusal::Unreadable:
+        return tr("%1 cannot be read.").arg(subject);
+    case Refusal::FileTooLarge:
+        return tr("%1 is a file of %2 MB: a picture file may have at most %3 MB.")
+            .arg(subject, Megabytes(intake.fileBytes), mostKept);
+    case Refusal::SideTooLong:
+        return tr("%1 is %2 x %3 pixels: a picture may have at most %4 pixels on a side.")
+            .arg(subject)
+            .arg(intake.size.width())
+            .arg(intake.size.height())
+            .arg(kMaxPictureSide);
+    case Refusal::NotAPicture:
+        return tr("%1 is no picture the rack layout can show.").arg(subject);
+    case Refusal::DecodeTooLarge:
+        return DecodeTooLargeText(subject, intake, tr);
+    case Refusal::BytesTooLarge:
+        return tr("%1 takes %2 MB: a picture may take at most %3 MB in the rack layout.")
+            .arg(subject, Megabytes(intake.fileBytes), mostKept);
+    case Refusal::KeptTooLarge:
+        return tr("%1 takes more than %2 MB in the rack layout, which keeps pictures as PNG: a picture may take at "
+                  "most %2 MB there.")
+            .arg(subject, mostKept);
+    case Refusal::NoRoom:
+        return tr("%1 takes %2 MB in the rack layout: its pictures may take %3 MB together and %4 MB are left.")
+            .arg(subject, Megabytes(static_cast<std::uint64_t>(intake.kept.size())),
+                 Megabytes(rack::kMaxLayoutPictureBytes), Megabytes(intake.room, rack::Rounding::Down));
+    }
+    return {};
+}
+
 } // namespace
 
 QByteArray KeptForm(const QImage& image)
@@ -166,50 +205,13 @@ void FitInRoom(PictureIntake& intake, std::uint64_t room)
 
 QString RefusalText(const PictureIntake& intake, const std::function<QString(std::string_view)>& tr)
 {
-    const bool file = !intake.fileName.isEmpty();
-    const QString subject = file ? intake.fileName : tr("The picture");
-    const QString mostKept = Megabytes(rack::kMaxImageBytes);
-    switch (intake.refusal) {
-    case Refusal::None:
-    case Refusal::Stopped:
-        return {};
-    case Refusal::Unreadable:
-        return tr("%1 cannot be read.").arg(subject);
-    case Refusal::FileTooLarge:
-        return tr("%1 is a file of %2 MB: a picture file may have at most %3 MB.")
-            .arg(subject, Megabytes(intake.fileBytes), mostKept);
-    case Refusal::SideTooLong:
-        return tr("%1 is %2 x %3 pixels: a picture may have at most %4 pixels on a side.")
-            .arg(subject)
-            .arg(intake.size.width())
-            .arg(intake.size.height())
-            .arg(kMaxPictureSide);
-    case Refusal::NotAPicture:
-        return tr("%1 is no picture the rack layout can show.").arg(subject);
-    case Refusal::DecodeTooLarge:
-        return DecodeTooLargeText(subject, intake, tr);
-    case Refusal::BytesTooLarge:
-        return tr("%1 takes %2 MB: a picture may take at most %3 MB in the rack layout.")
-            .arg(subject, Megabytes(intake.fileBytes), mostKept);
-    case Refusal::KeptTooLarge:
-        return tr("%1 takes more than %2 MB in the rack layout, which keeps pictures as PNG: a picture may take at "
-                  "most %2 MB there.")
-            .arg(subject, mostKept);
-    case Refusal::NoRoom:
-        return tr("%1 takes %2 MB in the rack layout: its pictures may take %3 MB together and %4 MB are left.")
-            .arg(subject, Megabytes(static_cast<std::uint64_t>(intake.kept.size())),
-                 Megabytes(rack::kMaxLayoutPictureBytes), Megabytes(intake.room, rack::Rounding::Down));
-    }
-    return {};
+    return RefusalOf(intake.fileName.isEmpty() ? tr("The picture") : intake.fileName, intake, tr);
 }
 
 QString UnreadText(const std::string& bitmapName, const PictureIntake& intake,
                    const std::function<QString(std::string_view)>& tr)
 {
-    const QString subject = tr("The picture of bitmap '%1'").arg(QString::fromStdString(bitmapName));
-    if (intake.refusal == Refusal::DecodeTooLarge)
-        return DecodeTooLargeText(subject, intake, tr);
-    return tr("The picture of bitmap '%1' could not be read.").arg(QString::fromStdString(bitmapName));
+    return RefusalOf(tr("The picture of bitmap '%1'").arg(QString::fromStdString(bitmapName)), intake, tr);
 }
 
 } // namespace designer

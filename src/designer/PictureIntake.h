@@ -79,9 +79,10 @@ PictureIntake TakePicture(const QImage& image, const HeldFor& heldFor);
 PictureIntake ReadKeptPicture(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding);
 // Refuses a taken picture when its kept form is larger than the room the layout's pictures have left.
 void FitInRoom(PictureIntake& intake, std::uint64_t room);
-// What the user is told of a refused picture, translated by tr.
+// What the user is told of a refused picture: its cause, and the bound it passed where there is
+// one, translated by tr.
 QString RefusalText(const PictureIntake& intake, const std::function<QString(std::string_view)>& tr);
-// What the user is told of a bitmap's picture that was not decoded: its cause, translated by tr.
+// The same of a bitmap's picture that was not decoded.
 QString UnreadText(const std::string& bitmapName, const PictureIntake& intake,
                    const std::function<QString(std::string_view)>& tr);
 

@@ -2,7 +2,8 @@
 // decodes at the size of its logical screen, whatever its frame; a PNG of 16 bits a channel, of a
 // palette or of greys is read at the size it is drawn like any other; an icon whose entry tells
 // 16 x 16 pixels may hold a far larger picture. A layout of 40 of any of these opens within the
-// budgets of pictures held and decoding. Pictures of the sheet go to the build tree.
+// budgets of pictures held and decoding; a refused picture says why and what the bound is, and its
+// bitmap shows it has none at once. Pictures of the sheet go to the build tree.
 
 #include "DesignerTestSupport.h"
 #include "PictureLayoutTest.h"
@@ -309,6 +310,111 @@ TEST_F(PicturesAsDecodedTest, APngOf16BitsIsReadAtTheSizeItIsDrawn)
         ExpectQuadrants(drawn, c.quadrants, 2, c.name);
         const auto index = std::to_string(&c - cases);
         EXPECT_TRUE(drawn.save(QString::fromStdString(PictureFolder() + "/deep_png_" + index + ".png")));
+    }
+}
+
+// What the window shows of a widget, not drawn afresh.
+QImage Shown(const QWidget& widget)
+{
+    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0));
+    return widget.screen()
+        ->grabWindow(widget.window()->winId(), at.x(), at.y(), widget.width(), widget.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// A refused picture's bitmap shows at once that it holds none, without a zoom to paint it again:
+// a progressive JPEG of 7000 x 7000 pixels, refused before it is decoded (its coefficients take
+// 140.6 MB), and bytes that are no picture. Each refusal says why, and the bound where there is one.
+TEST_F(PicturesAsDecodedTest, ARefusedPictureShowsAtOnceThatItsBitmapHasNone)
+{
+    const QByteArray refused = designer_test::ProgressiveJpegHead(7000, 7000);
+    std::string layout = "<GUI-Objects>";
+    const std::pair<const char*, QByteArray> pictures[] = {{"refused", refused}, {"damaged", "not a picture"}};
+    float top = 0.5f;
+    for (const auto& [name, bytes] : pictures) {
+        layout += std::string("<BitmapCtrl><Name>") + name + "</Name><Bild>" + rack::ToHex(bytes.toStdString()) +
+                  "</Bild><ScreenSizeV cx=\"2\" cy=\"1\"/><PosV x=\"0.5\" y=\"" + std::to_string(top) +
+                  "\"/></BitmapCtrl>";
+        top += 1.5f;
+    }
+    ASSERT_NO_FATAL_FAILURE(Read(layout + "</GUI-Objects>"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !told.empty(); }, 20000)) << "the refusals were not told";
+    for (BildCtrl* bitmap : Bitmaps()) {
+        EXPECT_TRUE(bitmap->IsDamaged()) << bitmap->GetName();
+        const QImage drawn = bitmap->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(*bitmap) == drawn; }, 3000))
+            << bitmap->GetName() << " still shows what it showed while its picture came in";
+        EXPECT_TRUE(Shown(*bitmap).save(
+            QString::fromStdString(PictureFolder() + "/refused_" + bitmap->GetName() + ".png")));
+    }
+    ASSERT_EQ(told.size(), 1u);
+    std::set<std::string> lines;
+    for (const QString& line : QString::fromStdString(told.front()).split('\n'))
+        lines.insert(line.toStdString());
+    EXPECT_EQ(lines, (std::set<std::string>{"The picture of bitmap 'damaged' is no picture the rack layout can show.",
+                                            "The picture of bitmap 'refused' is 7000 x 7000 pixels and takes 140.6 MB "
+                                            "to decode: a picture may take at most 128 MB to decode."}));
+}
+
+struct RefusedCase {
+    const char* name;
+    std::function<QByteArray()> bytes;
+    std::string why; // after its subject
+};
+
+// Every picture refused says why and what the bound is, the same whether it comes in as a file or
+// with a layout: a GIF whose screen takes 8192 x 8192 x 4 = 256 MiB to decode, whatever its frame;
+// a GIF whose screen is wider than a side may be; an interlaced PNG of 6000 x 6000, read whole at
+// 4 bytes a pixel (144,000,000) with its rows (2 x (6000 x 8 + 64) + 131,072 for libpng, 2 x 6000 x 4
+// for the rows read and premultiplied, 6000 x 8 for the row pointers): 144,323,200 bytes, 137.7 MB;
+// a PNG of 16 bits 9000 pixels wide; an icon whose entry tells 16 x 16 and whose PNG is 9000 wide;
+// bytes that are no picture.
+TEST_F(PicturesAsDecodedTest, EveryRefusedPictureSaysWhyAndWhatTheBoundIs)
+{
+    const RefusedCase cases[] = {
+        {"gif screen", [] { return Gif({8192, 8192, 0, 0, 1, 1}); },
+         "is 8192 x 8192 pixels and takes 256 MB to decode: a picture may take at most 128 MB to decode."},
+        {"wide gif", [] { return Gif({9000, 20, 0, 0, 1, 1}); },
+         "is 9000 x 20 pixels: a picture may have at most 8192 pixels on a side."},
+        {"interlaced png", [] { return Png(6000, 6000, 8, PNG_COLOR_TYPE_RGB, true); },
+         "is 6000 x 6000 pixels and takes 137.7 MB to decode: a picture may take at most 128 MB to decode."},
+        {"wide png", [] { return Png(9000, 10, 16, PNG_COLOR_TYPE_RGB); },
+         "is 9000 x 10 pixels: a picture may have at most 8192 pixels on a side."},
+        {"wide icon",
+         [] {
+             QImage wide(9000, 16, QImage::Format_RGB32);
+             wide.fill(kIconColour);
+             return Icon(designer::KeptForm(wide));
+         },
+         "is 9000 x 16 pixels: a picture may have at most 8192 pixels on a side."},
+        {"damaged", [] { return QByteArray("GIF89a, but then nothing"); }, "is no picture the rack layout can show."},
+    };
+    QTemporaryDir folder;
+    for (const RefusedCase& c : cases) {
+        const QByteArray bytes = c.bytes();
+        const QString file = folder.path() + "/" + c.name;
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        told.clear();
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(file)});
+        designer::DropClip clip(&files, true);
+        window->DragAndDrop(QPoint(10, 10), clip);
+        ASSERT_TRUE(WaitUntilTakenIn(window->Canvas())) << c.name;
+        EXPECT_EQ(told, std::vector<std::string>{std::string(c.name) + " " + c.why}) << "dropped";
+        EXPECT_TRUE(window->Tiles().empty()) << c.name;
+
+        told.clear();
+        ASSERT_NO_FATAL_FAILURE(Read("<GUI-Objects><BitmapCtrl><Name>" + std::string(c.name) + "</Name><Bild>" +
+                                     rack::ToHex(bytes.toStdString()) + "</Bild></BitmapCtrl></GUI-Objects>"));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !told.empty(); }, 20000)) << c.name;
+        EXPECT_EQ(told, std::vector<std::string>{"The picture of bitmap '" + std::string(c.name) + "' " + c.why})
+            << "with a layout";
+        window->PurgeCtrls();
     }
 }
 
