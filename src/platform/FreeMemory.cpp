@@ -8,8 +8,9 @@ void ReleaseFreedMemory() { malloc_trim(0); }
 
 void GiveLargeBlocksBackWhenFreed()
 {
-    constexpr int kLargeBlock = 1 << 20;
+    constexpr int kLargeBlock = 4 << 20;
     mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+    mallopt(M_TRIM_THRESHOLD, kLargeBlock);
 }
 
 } // namespace platform
