@@ -2,6 +2,7 @@
 
 #include "designer/DCtrl.h"
 #include "designer/DParentCtrl.h"
+#include "designer/PictureDecoding.h"
 #include "designer/PictureTake.h"
 #include "designer/Sonvard3Test1.h"
 #include "rack/HeldPictureSize.h"
@@ -65,7 +66,7 @@ void BitmapPicture::Keep(Bytes bytes, bool damaged)
     bytes_ = std::move(bytes);
     image_ = QImage();
     damaged_ = damaged;
-    whole_ = bytes_ && !damaged_ ? PictureSizeOf(View(*bytes_)) : QSize();
+    whole_ = bytes_ && !damaged_ ? MadeSizeOf(View(*bytes_)) : QSize();
     DrawnSizeChanged();
 }
 
@@ -155,7 +156,8 @@ void BitmapPicture::follow()
         rescale(held);
 }
 
-// A picture whose size its head does not tell is decoded whole, then held at its drawn size.
+// A picture whose size its head does not tell is decoded whole, then held at its drawn size; so is
+// one whose decoder makes another size than its head tells.
 void BitmapPicture::read(QSize held)
 {
     const Bytes read = bytes_;
@@ -211,12 +213,14 @@ void BitmapPicture::pictureRead(const Bytes& read, PictureIntake picture)
     if (!picture.IsTaken()) {
         damaged_ = true;
         DrawnSizeChanged(); // asks for nothing more
+        if (WhenShown)
+            WhenShown();
         if (WhenUnread)
             WhenUnread(picture);
         return;
     }
     image_ = std::move(picture.image);
-    if (!whole_.isValid()) {
+    if (picture.size != whole_) {
         whole_ = picture.size;
         DrawnSizeChanged();
     }

@@ -1,8 +1,9 @@
 #pragma once
 
 // A bitmap's picture: the bytes the layout keeps (shared with its copies and with the workers that
-// decode them, never changed: a new picture is a new one), the picture's own size, and the image
-// held for drawing at the size the bitmap is drawn, in device pixels (rack::HeldSize), at most
+// decode them, never changed: a new picture is a new one), the picture's own size (the size its
+// decoder makes: told by its head, or known once it is decoded), and the image held for drawing
+// at the size the bitmap is drawn, in device pixels (rack::HeldSize), at most
 // rack::kMaxOneHeldPictureBytes and within its share of the layout's room (HeldPictures). The held
 // image follows the drawn size in the next turn after it changed: it is decoded from the bytes
 // where it must grow and scaled down from the image held where it shrinks, off the GUI thread, and
@@ -37,7 +38,7 @@ public:
     explicit BitmapPicture(DCtrl& bitmap);
     ~BitmapPicture() override;
 
-    // A picture taken in: its bytes, its own size and an image of it at any size.
+    // A picture taken in: its bytes, the size its decoder makes and an image of it at any size.
     void Take(Bytes bytes, QSize whole, const QImage& image);
     // A picture of the document, decoded once the bitmap is on a sheet; damaged when its digits
     // were (its bytes, if any, are kept as they are, and it shows none).
@@ -61,7 +62,8 @@ public:
     // The size held for this picture now, which the image follows.
     QSize HeldTarget() const;
 
-    // A new image held: the bitmap repaints.
+    // What the bitmap shows changed: a new image held, or its picture refused (it shows none at
+    // once). The bitmap repaints.
     std::function<void()> WhenShown;
     // The picture was refused when it was first decoded (the user is told why).
     std::function<void(const PictureIntake&)> WhenUnread;

@@ -2,9 +2,10 @@
 
 // A picture coming into the rack layout, from a file, as the bytes of an image format or as an
 // image (dropped, or chosen in a bitmap's file field), and a bitmap's picture decoded again at
-// the size it is drawn. A picture is decoded at the size it is held at (never whole and then
-// scaled, where its coding allows: rack::PictureCoding), within the bounds: its sides, what its
-// decode takes (rack::kMaxPictureDecodeBytes), and beside the decodes under way (rack::DecodeGate).
+// the size it is drawn. A picture is costed and decoded by what its decoder makes, at the size it
+// is held at (never whole and then scaled, where its coding allows: PictureDecoding), within the
+// bounds: its sides, what its decode takes (rack::kMaxPictureDecodeBytes), and beside the decodes
+// under way (rack::DecodeGate).
 // The layout keeps a picture as the bytes it came in (an image is encoded as PNG), then measured
 // against the room left for the layout's pictures (rack::LayoutBudget) where it is placed. A
 // refused picture says why, with the size that counts: the file's, the picture's sides, what its
@@ -12,6 +13,7 @@
 // any thread may do it; a large one takes seconds (PictureTake runs it off the GUI thread).
 
 #include "rack/DecodeGate.h"
+#include "rack/LayoutBudget.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -26,7 +28,7 @@
 namespace designer {
 
 // The longest side of a picture the layout takes, in pixels.
-inline constexpr int kMaxPictureSide = 8192;
+inline constexpr int kMaxPictureSide = rack::kMaxPictureSide;
 
 // What a decode runs under: whether its picture is still wanted (a decode no longer wanted stops
 // at its next read), and the gate of the memory the decodes under way share (none: not bounded).
@@ -75,13 +77,12 @@ PictureIntake TakePicture(const QImage& image, const HeldFor& heldFor);
 // A picture the layout keeps (a bitmap's) decoded within the bounds at the size held for it;
 // kept stays empty.
 PictureIntake ReadKeptPicture(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding);
-// The own size a picture's bytes tell from their head; invalid when they tell none.
-QSize PictureSizeOf(const QByteArray& bytes);
 // Refuses a taken picture when its kept form is larger than the room the layout's pictures have left.
 void FitInRoom(PictureIntake& intake, std::uint64_t room);
-// What the user is told of a refused picture, translated by tr.
+// What the user is told of a refused picture: its cause, and the bound it passed where there is
+// one, translated by tr.
 QString RefusalText(const PictureIntake& intake, const std::function<QString(std::string_view)>& tr);
-// What the user is told of a bitmap's picture that was not decoded: its cause, translated by tr.
+// The same of a bitmap's picture that was not decoded.
 QString UnreadText(const std::string& bitmapName, const PictureIntake& intake,
                    const std::function<QString(std::string_view)>& tr);
 

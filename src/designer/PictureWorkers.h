@@ -3,9 +3,12 @@
 // The workers that take pictures in for a designer (PictureTake), apart from Qt's global pool:
 // the GUI thread's own drawing hands parts of its work to the global pool and waits for them, so
 // a layout's pictures decoded there would hold the window until the last one is in. One core is
-// left to the GUI thread. The decodes on them share the gate of rack::kMaxDecodingBytes. When they
-// go, the gate closes: the pictures not started are given up, and those being decoded stop at
-// their next read. Made and destroyed on the GUI thread; the gate is used on any thread.
+// left to the GUI thread. The decodes on them share the gate of rack::kMaxDecodingBytes, and Qt's
+// reader may make at most what one decode may take (rack::kMaxPictureDecodeBytes: its allocation
+// limit is brought within it, before any worker runs). What a decode frees goes back to the
+// system at once, so that the memory resident stays within the gate too. When they go, the gate
+// closes: the pictures not started are given up, and those being decoded stop at their next read.
+// Made and destroyed on the GUI thread; the gate is used on any thread.
 
 #include "rack/DecodeGate.h"
 

@@ -28,6 +28,8 @@ inline constexpr std::size_t kMaxImageBytes = std::size_t(16) << 20;
 // All pictures of the layout together, as stored, for a picture that comes in: eight of the
 // largest, or hundreds of logos and stage plans.
 inline constexpr std::uint64_t kMaxLayoutPictureBytes = std::uint64_t(128) << 20;
+// The longest side of a picture the layout takes, in pixels.
+inline constexpr int kMaxPictureSide = 8192;
 // The longest label text, name or file name an element keeps, in bytes.
 inline constexpr std::size_t kMaxElementTextBytes = 4096;
 
@@ -36,9 +38,10 @@ inline constexpr std::size_t kMaxElementTextBytes = 4096;
 // (4096 x 4096 pixels' worth, however far the sheet is zoomed in); together they hold at most
 // kMaxHeldPictureBytes, shared out so that the smallest are held whole (PictureShares). A decode
 // takes, besides the picture it makes, what its picture needs whatever size it is decoded at (a
-// picture decoded whole, the coefficients of a progressive JPEG: PictureCoding): a picture that
-// needs more than kMaxPictureDecodeBytes is not taken, and the user is told; the decodes under way
-// take at most kMaxDecodingBytes together (DecodeGate), or one of them alone.
+// picture decoded whole at the size its decoder makes, the coefficients of a progressive JPEG:
+// PictureCoding): a picture that needs more than kMaxPictureDecodeBytes is not taken, and the user
+// is told; the decodes under way take at most kMaxDecodingBytes together (DecodeGate), or one of
+// them alone.
 inline constexpr std::uint64_t kMaxHeldPictureBytes = std::uint64_t(256) << 20;
 inline constexpr std::uint64_t kMaxOneHeldPictureBytes = std::uint64_t(64) << 20;
 inline constexpr std::uint64_t kMaxPictureDecodeBytes = std::uint64_t(128) << 20;

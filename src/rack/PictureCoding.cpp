@@ -1,29 +1,54 @@
 #include "rack/PictureCoding.h"
 
+#include "rack/AreaScaler.h"
 #include "rack/LayoutBudget.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rack {
 
 namespace {
 
 constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
-constexpr std::size_t kPngInterlaceAt = 28; // in IHDR, after the signature, its length and its name
-constexpr std::size_t kPngDepthAt = 24;
+constexpr std::size_t kPngHeaderAt = 16; // after the signature, the header's length and its name
+constexpr std::size_t kPngHeaderBytes = 13;
 constexpr std::uint64_t kCoefficientBytesPerBlock = 64 * 2;
-constexpr std::uint64_t kRowBytesPerPixel = 8; // a row of 16-bit RGBA
+constexpr std::uint64_t kJpegRowBytesPerPixel = 8;
+constexpr std::uint64_t kDecodedBytesPerPixel = 4; // as Qt's readers make colour pictures
+constexpr std::uint64_t kGreyBytesPerPixel = 1;    // a grey JPEG, made grey, then made colour to be scaled
+constexpr std::uint64_t kPngRowBytesPerPixel = 8;  // libpng's rows at their deepest: 16-bit RGBA
+// libpng's own state: its structures, the inflater and its window, the palette, the bytes read.
+constexpr std::uint64_t kPngFixedBytes = 128 * 1024;
 
 unsigned Byte(std::string_view bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
 
+std::uint32_t BigEndian32(std::string_view bytes, std::size_t at)
+{
+    return std::uint32_t(Byte(bytes, at)) << 24 | std::uint32_t(Byte(bytes, at + 1)) << 16 |
+           std::uint32_t(Byte(bytes, at + 2)) << 8 | std::uint32_t(Byte(bytes, at + 3));
+}
+
+int LittleEndian16(std::string_view bytes, std::size_t at)
+{
+    return static_cast<int>(Byte(bytes, at) | Byte(bytes, at + 1) << 8);
+}
+
+// The header chunk comes first; a side of 0 or past 2^31 - 1 is no picture.
 PictureCoding PngCoding(std::string_view bytes)
 {
     PictureCoding coding;
-    if (bytes.size() <= kPngInterlaceAt || bytes.substr(12, 4) != "IHDR")
+    if (bytes.size() < kPngHeaderAt + kPngHeaderBytes || bytes.substr(12, 4) != "IHDR")
         return coding;
-    coding.bytesPerPixel = Byte(bytes, kPngDepthAt) == 16 ? 8 : 4;
-    coding.kind = Byte(bytes, kPngInterlaceAt) == 0 ? PictureCoding::Kind::Rows : PictureCoding::Kind::Interlaced;
+    const std::uint32_t width = BigEndian32(bytes, kPngHeaderAt);
+    const std::uint32_t height = BigEndian32(bytes, kPngHeaderAt + 4);
+    constexpr auto kLargest = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+    if (width == 0 || height == 0 || width > kLargest || height > kLargest)
+        return coding;
+    coding.size = {static_cast<int>(width), static_cast<int>(height)};
+    const unsigned interlace = Byte(bytes, kPngHeaderAt + 12);
+    coding.kind = interlace == 0 ? PictureCoding::Kind::PngRows : PictureCoding::Kind::PngInterlaced;
     return coding;
 }
 
@@ -34,14 +59,18 @@ bool IsFrameMarker(unsigned marker)
 
 bool IsProgressive(unsigned marker) { return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE; }
 
-// The frame header: its components and their sampling (1 to 4 each way).
+// The frame header: its size, its components and their sampling (1 to 4 each way). A height of 0
+// (told later, which the decoder does not read) is no picture.
 PictureCoding JpegFrame(std::string_view frame, unsigned marker)
 {
     PictureCoding coding;
     if (frame.size() < 6)
         return coding;
+    const int height = static_cast<int>(Byte(frame, 1) << 8 | Byte(frame, 2));
+    const int width = static_cast<int>(Byte(frame, 3) << 8 | Byte(frame, 4));
     const int components = static_cast<int>(Byte(frame, 5));
-    if (components < 1 || components > 4 || frame.size() < 6 + 3 * static_cast<std::size_t>(components))
+    if (width == 0 || height == 0 || components < 1 || components > 4 ||
+        frame.size() < 6 + 3 * static_cast<std::size_t>(components))
         return coding;
     for (int c = 0; c < components; ++c) {
         const unsigned factors = Byte(frame, 6 + 3 * static_cast<std::size_t>(c) + 1);
@@ -51,6 +80,7 @@ PictureCoding JpegFrame(std::string_view frame, unsigned marker)
         if (sampling.horizontal < 1 || sampling.horizontal > 4 || sampling.vertical < 1 || sampling.vertical > 4)
             return PictureCoding{};
     }
+    coding.size = {width, height};
     coding.components = components;
     coding.kind = IsProgressive(marker) ? PictureCoding::Kind::JpegProgressive : PictureCoding::Kind::JpegSequential;
     return coding;
@@ -84,20 +114,102 @@ PictureCoding JpegCoding(std::string_view bytes)
     return {};
 }
 
+// A GIF's head: the logical screen, its colour table, then blocks up to the first frame's
+// descriptor. An extension is a label and blocks of data, each led by its length, up to an empty
+// one; a graphic control extension tells how the frame after it is disposed of (3: what it covers
+// is restored, so the decoder copies it first).
+class GifHead {
+public:
+    explicit GifHead(std::string_view bytes) : bytes_(bytes) {}
+
+    PictureCoding Read()
+    {
+        constexpr std::size_t kScreenAt = 6;
+        constexpr std::size_t kFlagsAt = 10;
+        constexpr std::size_t kBlocksAt = 13;
+        if (bytes_.size() < kBlocksAt)
+            return {};
+        const int screenWidth = LittleEndian16(bytes_, kScreenAt);
+        const int screenHeight = LittleEndian16(bytes_, kScreenAt + 2);
+        const unsigned flags = Byte(bytes_, kFlagsAt);
+        at_ = kBlocksAt + ColourTableBytes(flags);
+        while (at_ < bytes_.size()) {
+            const unsigned introducer = Byte(bytes_, at_++);
+            if (introducer == ',')
+                return Frame(screenWidth, screenHeight);
+            if (introducer != '!' || !Extension())
+                return {};
+        }
+        return {};
+    }
+
+private:
+    static std::size_t ColourTableBytes(unsigned flags)
+    {
+        constexpr unsigned kHasTable = 0x80;
+        return (flags & kHasTable) != 0 ? 3 * (std::size_t(2) << (flags & 0x07)) : 0;
+    }
+
+    bool Extension()
+    {
+        constexpr unsigned kGraphicControl = 0xF9;
+        constexpr unsigned kRestoresCovered = 3;
+        if (at_ >= bytes_.size())
+            return false;
+        const unsigned label = Byte(bytes_, at_++);
+        bool first = true;
+        while (at_ < bytes_.size()) {
+            const std::size_t length = Byte(bytes_, at_++);
+            if (length == 0)
+                return true;
+            if (at_ + length > bytes_.size())
+                return false;
+            if (label == kGraphicControl && first)
+                restores_ = ((Byte(bytes_, at_) >> 2) & 0x07) == kRestoresCovered;
+            first = false;
+            at_ += length;
+        }
+        return false;
+    }
+
+    // A side of the screen that is 0 takes the frame's far edge.
+    PictureCoding Frame(int screenWidth, int screenHeight)
+    {
+        constexpr std::size_t kDescriptorBytes = 9;
+        if (at_ + kDescriptorBytes > bytes_.size())
+            return {};
+        const int left = LittleEndian16(bytes_, at_);
+        const int top = LittleEndian16(bytes_, at_ + 2);
+        const int width = LittleEndian16(bytes_, at_ + 4);
+        const int height = LittleEndian16(bytes_, at_ + 6);
+        PictureCoding coding;
+        coding.size = {screenWidth > 0 ? screenWidth : left + width, screenHeight > 0 ? screenHeight : top + height};
+        if (coding.size.IsEmpty())
+            return {};
+        coding.kind = PictureCoding::Kind::Gif;
+        coding.keepsCoveredArea = restores_;
+        return coding;
+    }
+
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+    bool restores_ = false;
+};
+
 std::uint64_t Pixels(PictureSize size) { return HeldBytes(size) / kHeldBytesPerPixel; }
 
 std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
 
 // The coefficients of every component: its blocks over the picture's MCUs at its sampling.
-std::uint64_t CoefficientBytes(const PictureCoding& coding, PictureSize whole)
+std::uint64_t CoefficientBytes(const PictureCoding& coding)
 {
     int widest = 1, tallest = 1;
     for (int c = 0; c < coding.components; ++c) {
         widest = std::max(widest, coding.sampling[static_cast<std::size_t>(c)].horizontal);
         tallest = std::max(tallest, coding.sampling[static_cast<std::size_t>(c)].vertical);
     }
-    const std::uint64_t mcusAcross = CeilDiv(static_cast<std::uint64_t>(whole.width), 8u * widest);
-    const std::uint64_t mcusDown = CeilDiv(static_cast<std::uint64_t>(whole.height), 8u * tallest);
+    const std::uint64_t mcusAcross = CeilDiv(static_cast<std::uint64_t>(coding.size.width), 8u * widest);
+    const std::uint64_t mcusDown = CeilDiv(static_cast<std::uint64_t>(coding.size.height), 8u * tallest);
     std::uint64_t blocks = 0;
     for (int c = 0; c < coding.components; ++c) {
         const PictureCoding::Sampling& sampling = coding.sampling[static_cast<std::size_t>(c)];
@@ -111,11 +223,57 @@ std::uint64_t CoefficientBytes(const PictureCoding& coding, PictureSize whole)
 // from there.
 PictureSize JpegDecodedSize(PictureSize whole, PictureSize held)
 {
+    if (held.IsEmpty())
+        return {};
     const double factor = std::min(static_cast<double>(whole.width) / held.width,
                                    static_cast<double>(whole.height) / held.height);
     const int eighths = std::clamp(static_cast<int>(std::ceil(8.0 / factor)), 1, 8);
     return {static_cast<int>(CeilDiv(static_cast<std::uint64_t>(whole.width) * eighths, 8)),
             static_cast<int>(CeilDiv(static_cast<std::uint64_t>(whole.height) * eighths, 8))};
+}
+
+// A picture decoded whole is scaled a strip at a time, each made 4 bytes a pixel first.
+std::uint64_t ScalingWhole(int width, PictureSize held)
+{
+    return static_cast<std::uint64_t>(width) * kScaledStripRows * kDecodedBytesPerPixel +
+           AreaScaler::BytesFor(held.width);
+}
+
+// Read a row at a time: a row of 4 bytes a pixel as read and one premultiplied for the scaler.
+DecodeCost PngCost(const PictureCoding& coding, PictureSize held)
+{
+    const auto width = static_cast<std::uint64_t>(coding.size.width);
+    std::uint64_t picture = PngDecoderBytes(coding.size.width) + 2 * width * kDecodedBytesPerPixel;
+    if (coding.kind == PictureCoding::Kind::PngInterlaced)
+        picture += Pixels(coding.size) * kDecodedBytesPerPixel +
+                   static_cast<std::uint64_t>(coding.size.height) * sizeof(void*);
+    return {picture, picture + AreaScaler::BytesFor(held.width) + HeldBytes(held)};
+}
+
+DecodeCost JpegCost(const PictureCoding& coding, PictureSize held)
+{
+    const std::uint64_t picture = coding.kind == PictureCoding::Kind::JpegProgressive
+                                      ? CoefficientBytes(coding)
+                                      : 2 * static_cast<std::uint64_t>(coding.size.width) * kJpegRowBytesPerPixel;
+    const std::uint64_t bytesPerPixel = coding.components == 1 ? kGreyBytesPerPixel + kDecodedBytesPerPixel
+                                                               : kDecodedBytesPerPixel;
+    const PictureSize decoded = JpegDecodedSize(coding.size, held);
+    return {picture, picture + Pixels(decoded) * bytesPerPixel + ScalingWhole(decoded.width, held) + HeldBytes(held)};
+}
+
+DecodeCost GifCost(const PictureCoding& coding, PictureSize held)
+{
+    const std::uint64_t copies = coding.keepsCoveredArea ? 2 : 1;
+    const std::uint64_t picture = Pixels(coding.size) * kDecodedBytesPerPixel * copies;
+    return {picture, picture + ScalingWhole(coding.size.width, held) + HeldBytes(held)};
+}
+
+// Its held size is not known before it is decoded: it holds at most what one picture may.
+DecodeCost UntoldCost(PictureSize held, std::uint64_t mostUntold)
+{
+    const std::uint64_t made = held.IsEmpty() ? kMaxOneHeldPictureBytes : HeldBytes(held);
+    const PictureSize widest{kMaxPictureSide, kMaxPictureSide};
+    return {mostUntold, mostUntold + ScalingWhole(kMaxPictureSide, held.IsEmpty() ? widest : held) + made};
 }
 
 } // namespace
@@ -126,33 +284,32 @@ PictureCoding CodingOf(std::string_view bytes)
         return PngCoding(bytes);
     if (bytes.size() >= 2 && Byte(bytes, 0) == 0xFF && Byte(bytes, 1) == 0xD8)
         return JpegCoding(bytes);
+    if (bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a")
+        return GifHead(bytes).Read();
     return {};
 }
 
-DecodeCost CostToDecode(const PictureCoding& coding, PictureSize whole, PictureSize held)
+DecodeCost CostToDecode(const PictureCoding& coding, PictureSize held, std::uint64_t mostUntold)
 {
-    if (whole.IsEmpty())
-        return {kMaxPictureDecodeBytes, kMaxPictureDecodeBytes + HeldBytes(held)};
-    const std::uint64_t made = HeldBytes(held);
-    const std::uint64_t wholeDecoded = Pixels(whole) * static_cast<std::uint64_t>(coding.bytesPerPixel);
     switch (coding.kind) {
-    case PictureCoding::Kind::Rows: {
-        const std::uint64_t rows = 2 * static_cast<std::uint64_t>(whole.width) * kRowBytesPerPixel;
-        return {rows, rows + 2 * made};
-    }
+    case PictureCoding::Kind::PngRows:
+    case PictureCoding::Kind::PngInterlaced:
+        return PngCost(coding, held);
     case PictureCoding::Kind::JpegSequential:
-    case PictureCoding::Kind::JpegProgressive: {
-        const std::uint64_t picture = coding.kind == PictureCoding::Kind::JpegProgressive
-                                          ? CoefficientBytes(coding, whole)
-                                          : 2 * static_cast<std::uint64_t>(whole.width) * kRowBytesPerPixel;
-        const std::uint64_t scaledFrom = held.IsEmpty() ? 0 : HeldBytes(JpegDecodedSize(whole, held));
-        return {picture, picture + scaledFrom + made};
-    }
-    case PictureCoding::Kind::Interlaced:
-    case PictureCoding::Kind::Whole:
+    case PictureCoding::Kind::JpegProgressive:
+        return JpegCost(coding, held);
+    case PictureCoding::Kind::Gif:
+        return GifCost(coding, held);
+    case PictureCoding::Kind::Untold:
         break;
     }
-    return {wholeDecoded, wholeDecoded + made};
+    return UntoldCost(held, mostUntold);
+}
+
+std::uint64_t PngDecoderBytes(int width)
+{
+    constexpr std::uint64_t kRowSlack = 64; // a filter byte and libpng's alignment of each row
+    return 2 * (static_cast<std::uint64_t>(width) * kPngRowBytesPerPixel + kRowSlack) + kPngFixedBytes;
 }
 
 } // namespace rack

@@ -1,13 +1,16 @@
 #pragma once
 
-// What decoding a picture takes in memory, told from the head of its encoded bytes. A PNG stored
-// in rows and a JPEG stored sequentially decode at any size a few rows at a time: besides the
-// picture they make, a JPEG decodes at the nearest eighth of its size above it first and is scaled
-// from there. An interlaced PNG, and a picture of any other format, is decoded whole before it is
-// scaled; a progressive JPEG keeps the coefficients of the whole picture (two bytes for each, 64
-// for each block of 8 x 8 of every component at its sampling) while its scans come in. A decode is
-// refused when the part that does not shrink with the size it decodes at passes what one decode
-// may take.
+// What decoding a picture makes and takes in memory, told from the head of its encoded bytes, by
+// the decoder that reads it. A PNG is read by PngReading: one stored in rows a row at a time into
+// the size it is held at, whatever its depth and colours; one stored in passes whole at 4 bytes a
+// pixel. A JPEG decodes at the nearest eighth of its size above the size it is held at (a
+// progressive one keeps the coefficients of the whole picture meanwhile: two bytes each, 64 for
+// each block of 8 x 8 of every component at its sampling) and is scaled from there. A GIF decodes
+// whole at the size of its logical screen, not of its frame (where the screen is 0, the frame's
+// right and bottom edges), and keeps a second copy of what its first frame covers when that frame
+// restores what lay under it. A picture of any other format tells its size only once decoded: it
+// takes what its decoder may make at most. A decode is refused when the part that does not shrink
+// with the size it decodes at passes what one decode may take.
 
 #include "rack/HeldPictureSize.h"
 
@@ -18,29 +21,36 @@
 namespace rack {
 
 struct PictureCoding {
-    enum class Kind { Rows, Interlaced, JpegSequential, JpegProgressive, Whole };
+    enum class Kind { PngRows, PngInterlaced, JpegSequential, JpegProgressive, Gif, Untold };
     struct Sampling {
         int horizontal = 1;
         int vertical = 1;
     };
 
-    Kind kind = Kind::Whole;
-    int bytesPerPixel = 4;               // as a picture decoded whole is made
-    int components = 0;                  // of a JPEG, with their sampling
+    Kind kind = Kind::Untold;
+    PictureSize size;                     // the picture its decoder makes; empty when untold
+    int components = 0;                   // of a JPEG, with their sampling
     std::array<Sampling, 4> sampling{};
+    bool keepsCoveredArea = false;        // of a GIF whose first frame restores what it covers
+
+    bool IsTold() const { return kind != Kind::Untold; }
 };
 
-// The coding of encoded bytes: PNG and JPEG from their headers, anything else (or a header that
-// does not read) decoded whole.
+// The coding of encoded bytes: PNG, JPEG and GIF from their heads; anything else, or a head that
+// does not read, untold.
 PictureCoding CodingOf(std::string_view bytes);
 
 struct DecodeCost {
-    std::uint64_t picture = 0; // what the picture needs whatever size it is decoded at
+    std::uint64_t picture = 0; // what the picture needs whatever size it is held at
     std::uint64_t total = 0;   // with the picture made at the held size and what it is scaled from
 };
 
-// What decoding a picture of whole pixels at held takes; a whole size not known (empty) counts as
-// the most one decode may take.
-DecodeCost CostToDecode(const PictureCoding& coding, PictureSize whole, PictureSize held);
+// What decoding the picture at held takes. An untold picture takes mostUntold (what its decoder
+// may make at most), and is held at most at kMaxOneHeldPictureBytes.
+DecodeCost CostToDecode(const PictureCoding& coding, PictureSize held, std::uint64_t mostUntold);
+
+// What PngReading's decoder (libpng) may take for a PNG of this width, besides the rows it is held
+// in: its rows at 8 bytes a pixel and its fixed state.
+std::uint64_t PngDecoderBytes(int width);
 
 } // namespace rack

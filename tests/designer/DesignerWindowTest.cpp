@@ -1013,8 +1013,8 @@ TEST_F(DesignerWindowTest, APictureWhoseTargetWentWhileItWasTakenInIsDroppedSile
 // its picture's bytes (a save writes them), the sheet is busy and its status bar counts the
 // pictures in; then each picture shows in its own bitmap, a copy pasted meanwhile too. Pictures
 // that do not decode, no picture at all, one too wide or one whose decode would take more than a
-// picture may (a progressive JPEG of 7000 x 7000 pixels: 140.6 MB, with its cause), are told
-// together once all are in, and their bitmaps keep the bytes they were given.
+// picture may (a progressive JPEG of 7000 x 7000 pixels: 140.6 MB), are told together once all are
+// in, each with its cause and bound, and their bitmaps keep the bytes they were given.
 TEST_F(DesignerWindowTest, ALayoutsPicturesComeInOffTheGuiThreadEachIntoItsOwnBitmap)
 {
     std::vector<std::string> told;
@@ -1077,8 +1077,9 @@ TEST_F(DesignerWindowTest, ALayoutsPicturesComeInOffTheGuiThreadEachIntoItsOwnBi
     ASSERT_EQ(told.size(), 1u);
     const QStringList lines = QString::fromStdString(told.front()).split('\n');
     EXPECT_EQ(std::set<QString>(lines.begin(), lines.end()),
-              (std::set<QString>{"The picture of bitmap 'damaged' could not be read.",
-                                 "The picture of bitmap 'wide' could not be read.",
+              (std::set<QString>{"The picture of bitmap 'damaged' is no picture the rack layout can show.",
+                                 "The picture of bitmap 'wide' is 9000 x 2 pixels: a picture may have at most 8192 "
+                                 "pixels on a side.",
                                  "The picture of bitmap 'progressive' is 7000 x 7000 pixels and takes 140.6 MB to "
                                  "decode: a picture may take at most 128 MB to decode."}));
     bytes["picture 1*"] = bytes.at("picture 1");

@@ -6,6 +6,7 @@
 // within its own time. Pictures of the sheet go to the build tree.
 
 #include "DesignerTestSupport.h"
+#include "PictureLayoutTest.h"
 #include "designer/BildCtrl.h"
 #include "designer/PictureIntake.h"
 #include "designer/PictureWorkers.h"
@@ -35,7 +36,6 @@
 namespace {
 
 using designer::BildCtrl;
-using designer::Sonvard3Test1;
 using designer_test::PictureFolder;
 using designer_test::WaitUntilTakenIn;
 
@@ -126,51 +126,18 @@ std::string Layout(const std::vector<Placed>& bitmaps)
     return text + "</GUI-Objects>";
 }
 
-class HeldPicturesTest : public ::testing::Test {
+class HeldPicturesTest : public designer_test::PictureLayoutTest {
 protected:
-    void SetUp() override
-    {
-        window = designer_test::ShownDesigner();
-        window->Inform = [this](const QString& text) { told.push_back(text.toStdString()); };
-    }
-    void TearDown() override
-    {
-        window.reset();
-        rack::SetPixelsPerMetre(100.0f);
-    }
-
-    void Read(const std::string& layout)
-    {
-        pugi::xml_document document;
-        ASSERT_TRUE(base::LoadXml(document, layout));
-        window->ParseXML(document.child("GUI-Objects"));
-    }
-
-    std::vector<BildCtrl*> Bitmaps() const
-    {
-        std::vector<BildCtrl*> bitmaps;
-        for (const auto& tile : window->Tiles())
-            if (auto* bitmap = dynamic_cast<BildCtrl*>(tile.data()))
-                bitmaps.push_back(bitmap);
-        return bitmaps;
-    }
-
     // Every bitmap holds its picture at the size it is drawn now.
     bool AllHeld() const
     {
         const std::vector<BildCtrl*> bitmaps = Bitmaps();
-        return std::all_of(bitmaps.begin(), bitmaps.end(), [](const BildCtrl* bitmap) {
-            return !bitmap->Image().isNull() && !bitmap->IsRescalingPicture() &&
-                   bitmap->Image().size() == bitmap->HeldPictureSize();
-        });
+        return std::all_of(bitmaps.begin(), bitmaps.end(), [](const BildCtrl* bitmap) { return IsHeld(*bitmap); });
     }
     bool WaitUntilAllHeld(int ms = 60000) const
     {
         return QTest::qWaitFor([this] { return AllHeld(); }, ms);
     }
-
-    std::unique_ptr<Sonvard3Test1> window;
-    std::vector<std::string> told;
 };
 
 struct ZoomCase {

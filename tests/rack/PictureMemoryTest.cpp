@@ -199,72 +199,136 @@ std::string Jpeg(unsigned marker, int width, int height, std::vector<unsigned> s
     return bytes;
 }
 
+// A GIF's head: a logical screen, a table of 2 colours, a graphic control extension with the
+// disposal when one is given, and the descriptor of a frame (its data does not matter here).
+std::string Gif(int screenWidth, int screenHeight, int left, int top, int width, int height, int disposal = -1)
+{
+    std::string bytes = "GIF89a";
+    const auto word = [&bytes](int value) {
+        bytes += static_cast<char>(value & 0xFF);
+        bytes += static_cast<char>((value >> 8) & 0xFF);
+    };
+    word(screenWidth);
+    word(screenHeight);
+    bytes += std::string("\x80\0\0", 3) + std::string(6, '\x40');
+    bytes += "!\xFF\x0BNETSCAPE2.0\x03\x01";
+    bytes += std::string("\0\0\0", 3); // a looping extension: blocks are skipped by their lengths
+    if (disposal >= 0)
+        bytes += std::string("!\xF9\x04", 3) + static_cast<char>(disposal << 2) + std::string(4, '\0');
+    bytes += ',';
+    for (int value : {left, top, width, height})
+        word(value);
+    return bytes + std::string("\0\x02\x02\x4C\x01\0;", 7);
+}
+
 struct CostCase {
     const char* what;
     std::string bytes;
-    PictureSize whole;
     PictureSize held;
     PictureCoding::Kind kind;
+    PictureSize size;
     std::uint64_t picture;
     std::uint64_t total;
 };
 
-TEST(PictureCoding, WhatADecodeTakesByTheCodingOfItsPicture)
+// The numbers: libpng holds two rows at 8 bytes a pixel (and 64 bytes each besides) and 128 KiB of
+// its own; a PNG's rows are read at 4 bytes a pixel and premultiplied at 4 more; the scaler takes
+// 36 bytes for each column it scales to; a picture decoded whole is scaled in strips of 16 rows
+// made 4 bytes a pixel; the picture made takes 4 bytes a pixel.
+TEST(PictureCoding, WhatADecodeTakesByWhatItsDecoderMakes)
 {
+    constexpr std::uint64_t kMost = rack::kMaxPictureDecodeBytes;
+    // Untold: 128 MiB; strips of 8192 (524,288), the scaler to 8192 (294,912), and a picture of
+    // the most one may hold (64 MiB).
+    constexpr std::uint64_t kUntold = kMost + 524288 + 294912 + 67108864;
     const CostCase cases[] = {
-        // Two rows of 5792 at 8 bytes; the picture made (640 x 640 x 4) and its scaling.
-        {"PNG in rows", Png(5792, 5792, 8, 0), {5792, 5792}, {640, 640}, PictureCoding::Kind::Rows, 92672,
-         92672 + 2 * 1638400},
-        {"interlaced PNG", Png(5792, 5792, 8, 1), {5792, 5792}, {640, 640}, PictureCoding::Kind::Interlaced,
-         134189056, 134189056 + 1638400},
-        {"interlaced PNG of 16 bits", Png(100, 100, 16, 1), {100, 100}, {56, 56}, PictureCoding::Kind::Interlaced,
-         80000, 80000 + 12544},
+        // libpng: 2 x (5792 x 8 + 64) + 131,072 = 223,872; rows: 2 x 5792 x 4 = 46,336. The scaler:
+        // 640 x 36 = 23,040; held: 640 x 640 x 4 = 1,638,400.
+        {"PNG in rows", Png(5792, 5792, 8, 0), {640, 640}, PictureCoding::Kind::PngRows, {5792, 5792}, 270208,
+         270208 + 23040 + 1638400},
+        // libpng: 2 x (6000 x 8 + 64) + 131,072 = 227,200, rows 48,000.
+        {"PNG of 16 bits in rows", Png(6000, 4000, 16, 0), {640, 416}, PictureCoding::Kind::PngRows, {6000, 4000},
+         275200, 275200 + 23040 + 1064960},
+        // The rows, the picture whole at 4 bytes a pixel (134,189,056) and a pointer to each row.
+        {"interlaced PNG", Png(5792, 5792, 8, 1), {640, 640}, PictureCoding::Kind::PngInterlaced, {5792, 5792},
+         270208 + 134189056 + 46336, 270208 + 134189056 + 46336 + 23040 + 1638400},
+        // libpng: 2 x (800 + 64) + 131,072 = 132,800; rows 800; whole 40,000; pointers 800.
+        {"interlaced PNG of 16 bits", Png(100, 100, 16, 1), {56, 56}, PictureCoding::Kind::PngInterlaced, {100, 100},
+         174400, 174400 + 2016 + 12544},
         // Blocks of 4:2:0 over 500 x 500 MCUs: 4 of Y and 1 each of Cb and Cr, 128 bytes each;
-        // decoded at 1/8 (1000 x 1000) for 800 x 800.
-        {"progressive JPEG", Jpeg(0xC2, 8000, 8000, {0x22, 0x11, 0x11}), {8000, 8000}, {800, 800},
-         PictureCoding::Kind::JpegProgressive, 192000000, 192000000 + 4000000 + 2560000},
-        // One component at 1 x 1: 1000 x 1000 blocks; decoded at 3/8 (3000 x 3000) for 2500 x 2500.
-        {"progressive grey JPEG", Jpeg(0xC2, 8000, 8000, {0x11}), {8000, 8000}, {2500, 2500},
-         PictureCoding::Kind::JpegProgressive, 128000000, 128000000 + 36000000 + 25000000},
-        // 7000 x 5000 drawn at 700 x 500, held 704 x 512: decoded at 1/8 (875 x 625).
-        {"sequential JPEG", Jpeg(0xC0, 7000, 5000, {0x22, 0x11, 0x11}), {7000, 5000}, {704, 512},
-         PictureCoding::Kind::JpegSequential, 112000, 112000 + 2187500 + 1441792},
-        {"JPEG with a sampling of 0", Jpeg(0xC0, 100, 100, {0x20}), {100, 100}, {8, 8}, PictureCoding::Kind::Whole,
-         40000, 40000 + 256},
-        {"JPEG cut in its frame", Jpeg(0xC2, 100, 100, {0x22, 0x11, 0x11}).substr(0, 20), {100, 100}, {8, 8},
-         PictureCoding::Kind::Whole, 40000, 40000 + 256},
-        {"JPEG whose data comes before a frame", "\xFF\xD8\xFF\xDA\x00\x02", {100, 100}, {8, 8},
-         PictureCoding::Kind::Whole, 40000, 40000 + 256},
-        {"GIF", "GIF89a", {5000, 5000}, {512, 512}, PictureCoding::Kind::Whole, 100000000, 100000000 + 1048576},
-        {"PNG without its header", std::string("\x89PNG\r\n\x1a\n", 8), {10, 10}, {8, 8}, PictureCoding::Kind::Whole,
-         400, 400 + 256},
-        {"a size not known", "", {}, {8, 8}, PictureCoding::Kind::Whole, rack::kMaxPictureDecodeBytes,
-         rack::kMaxPictureDecodeBytes + 256},
+        // decoded at 1/8 (1000 x 1000 x 4) for 800 x 800, scaled from there: strips 64,000, the
+        // scaler 28,800.
+        {"progressive JPEG", Jpeg(0xC2, 8000, 8000, {0x22, 0x11, 0x11}), {800, 800},
+         PictureCoding::Kind::JpegProgressive, {8000, 8000}, 192000000,
+         192000000 + 4000000 + 92800 + 2560000},
+        // One component at 1 x 1: 1000 x 1000 blocks; decoded grey at 3/8 (3000 x 3000) and made
+        // colour to be scaled (5 bytes a pixel) for 2500 x 2500: strips 192,000, scaler 90,000.
+        {"progressive grey JPEG", Jpeg(0xC2, 8000, 8000, {0x11}), {2500, 2500}, PictureCoding::Kind::JpegProgressive,
+         {8000, 8000}, 128000000, 128000000 + 45000000 + 282000 + 25000000},
+        // Four components at 1 x 1: 500 x 375 blocks each; decoded at 1/8 (500 x 375): strips 32,000,
+        // the scaler 3,744.
+        {"progressive CMYK JPEG", Jpeg(0xC2, 4000, 3000, {0x11, 0x11, 0x11, 0x11}), {104, 104},
+         PictureCoding::Kind::JpegProgressive, {4000, 3000}, 96000000, 96000000 + 750000 + 35744 + 43264},
+        // 7000 x 5000 drawn at 700 x 500, held 704 x 512: two rows of 8 bytes a pixel; decoded at 1/8
+        // (875 x 625): strips 56,000, the scaler 25,344.
+        {"sequential JPEG", Jpeg(0xC0, 7000, 5000, {0x22, 0x11, 0x11}), {704, 512}, PictureCoding::Kind::JpegSequential,
+         {7000, 5000}, 112000, 112000 + 2187500 + 81344 + 1441792},
+        // The screen of 5000 x 5000 at 4 bytes a pixel, whatever the frame; strips 320,000, the
+        // scaler 18,432.
+        {"GIF of a large screen and a small frame", Gif(5000, 5000, 0, 0, 1, 1), {512, 512}, PictureCoding::Kind::Gif,
+         {5000, 5000}, 100000000, 100000000 + 338432 + 1048576},
+        // What the first frame covers is copied before it is drawn: twice 640 x 480 x 4; strips
+        // 40,960, the scaler 2,304.
+        {"GIF whose frame restores what it covers", Gif(640, 480, 0, 0, 640, 480, 3), {64, 48},
+         PictureCoding::Kind::Gif, {640, 480}, 2457600, 2457600 + 43264 + 12288},
+        // A screen of 0 takes the frame's far edges: 40 x 60; strips 2,560, the scaler 288.
+        {"GIF of no screen", Gif(0, 0, 10, 20, 30, 40), {8, 8}, PictureCoding::Kind::Gif, {40, 60}, 9600,
+         9600 + 2848 + 256},
+        {"GIF cut before its frame", Gif(640, 480, 0, 0, 640, 480).substr(0, 40), {}, PictureCoding::Kind::Untold, {},
+         kMost, kUntold},
+        {"GIF of another version", "GIF88a" + Gif(640, 480, 0, 0, 1, 1).substr(6), {}, PictureCoding::Kind::Untold, {},
+         kMost, kUntold},
+        {"JPEG with a sampling of 0", Jpeg(0xC0, 100, 100, {0x20}), {}, PictureCoding::Kind::Untold, {}, kMost,
+         kUntold},
+        {"JPEG cut in its frame", Jpeg(0xC2, 100, 100, {0x22, 0x11, 0x11}).substr(0, 20), {},
+         PictureCoding::Kind::Untold, {}, kMost, kUntold},
+        {"JPEG whose data comes before a frame", "\xFF\xD8\xFF\xDA\x00\x02", {}, PictureCoding::Kind::Untold, {}, kMost,
+         kUntold},
+        {"JPEG of a height told later", Jpeg(0xC0, 100, 0, {0x11}), {}, PictureCoding::Kind::Untold, {}, kMost,
+         kUntold},
+        {"PNG without its header", std::string("\x89PNG\r\n\x1a\n", 8), {}, PictureCoding::Kind::Untold, {}, kMost,
+         kUntold},
+        {"PNG of no width", Png(0, 10, 8, 0), {}, PictureCoding::Kind::Untold, {}, kMost, kUntold},
+        {"a format not told", "BM6\0\0\0", {}, PictureCoding::Kind::Untold, {}, kMost, kUntold},
     };
     for (const CostCase& c : cases) {
         const PictureCoding coding = rack::CodingOf(c.bytes);
         EXPECT_EQ(coding.kind, c.kind) << c.what;
-        const rack::DecodeCost cost = rack::CostToDecode(coding, c.whole, c.held);
+        EXPECT_EQ(coding.size, c.size) << c.what;
+        const rack::DecodeCost cost = rack::CostToDecode(coding, c.held, kMost);
         EXPECT_EQ(cost.picture, c.picture) << c.what;
         EXPECT_EQ(cost.total, c.total) << c.what;
     }
 }
 
-// Any bytes read as a head: no crash, a kind, and a cost of a known size that grows with it.
+// Any bytes read as a head: no crash, a kind, a size exactly when it is told, and a cost that grows
+// with the size held.
 TEST(PictureCoding, AnyBytesHaveACoding)
 {
     std::mt19937 random(5);
-    const std::string heads[] = {Png(10, 10, 8, 0), Jpeg(0xC2, 64, 64, {0x22, 0x11, 0x11})};
-    for (int i = 0; i < 5000; ++i) {
-        std::string bytes = heads[i % 2].substr(0, random() % (heads[i % 2].size() + 1));
+    const std::string heads[] = {Png(10, 10, 8, 0), Jpeg(0xC2, 64, 64, {0x22, 0x11, 0x11}), Gif(64, 64, 0, 0, 8, 8, 3)};
+    for (int i = 0; i < 6000; ++i) {
+        const std::string& head = heads[i % 3];
+        std::string bytes = head.substr(0, random() % (head.size() + 1));
         for (char& byte : bytes)
             if (random() % 8 == 0)
                 byte = static_cast<char>(random());
         const PictureCoding coding = rack::CodingOf(bytes);
-        const rack::DecodeCost small = rack::CostToDecode(coding, {64, 64}, {8, 8});
-        const rack::DecodeCost large = rack::CostToDecode(coding, {6400, 6400}, {8, 8});
+        ASSERT_EQ(coding.IsTold(), !coding.size.IsEmpty()) << i;
+        const rack::DecodeCost small = rack::CostToDecode(coding, {1, 1}, rack::kMaxPictureDecodeBytes);
+        const rack::DecodeCost large = rack::CostToDecode(coding, {8, 8}, rack::kMaxPictureDecodeBytes);
         ASSERT_LE(small.picture, small.total);
-        ASSERT_LE(small.picture, large.picture) << i;
+        ASSERT_LE(small.total, large.total) << i;
     }
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+// A picture's bytes decoded at the size it is held at, by what its decoder makes, never by what
+// its header tells alone (rack::PictureCoding): a PNG is read by rack::ReadPng straight into the
+// size held; a JPEG by Qt's reader at the nearest eighth above it; a GIF by Qt's reader whole, at
+// the size of its logical screen; a picture of any other format by Qt's reader whole, at a size
+// known only once it is made (costed at the most Qt's reader lets a decoder make, its allocation
+// limit). What a decoder made is checked against what was asked: a picture decoded whole is held
+// at the size held for the size it came out at, and an image of another size than asked is
+// scaled to it. Whole pictures are scaled a strip of rows at a time (rack::AreaScaler), never
+// copied whole into another format. Images only, so any thread may decode.
+
+#include "designer/PictureIntake.h"
+
+#include <QImage>
+
+#include <cstdint>
+
+namespace designer {
+
+// An image as a picture is held for drawing: 4 bytes a pixel, premultiplied where it has alpha.
+QImage HeldForm(QImage image);
+// An image at held, scaled down a strip of rows at a time, as held for drawing.
+QImage ScaledToHeld(const QImage& image, QSize held);
+// The size of the picture the decoder of bytes makes, as their head tells it; invalid when the
+// head tells none.
+QSize MadeSizeOf(const QByteArray& bytes);
+// The most Qt's reader lets a decoder make: its allocation limit, within what one decode may take.
+std::uint64_t MostAWholeDecodeMakes();
+
+// Decodes bytes at the size heldFor gives for the picture their decoder makes, within the bounds:
+// its sides, what its decode takes and the room beside the decodes under way (decoding's gate).
+// intake takes the picture's size and, where it is refused, why.
+QImage DecodeHeld(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding, PictureIntake& intake);
+
+} // namespace designer
