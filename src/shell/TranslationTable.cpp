@@ -829,6 +829,7 @@ const std::vector<TranslationEntry>& TranslationTable()
     {"The page of each device shows here. Scan the network to find your devices.", "Hier erscheint die Seite jedes Geräts. Durchsuchen Sie das Netzwerk, um Ihre Geräte zu finden.", "Здесь появляется страница каждого устройства. Выполните поиск в сети, чтобы найти устройства.", "每个设备的页面显示在这里。请扫描网络以查找您的设备。"},
     {"The page of each group shows here. Groups are made in the rack designer.", "Hier erscheint die Seite jeder Gruppe. Gruppen entstehen im Rack-Designer.", "Здесь появляется страница каждой группы. Группы создаются в дизайнере стойки.", "每个组的页面显示在这里。组在机架设计中创建。"},
     {"The picture", "Das Bild", "Изображение", "该图片"},
+    {"The program folder %1 does not exist.", "Der Programmordner %1 existiert nicht.", "Папка программы %1 не существует.", "程序文件夹 %1 不存在。"},
     {"The picture of bitmap '%1'", "Das Bild der Bitmap '%1'", "Изображение растра '%1'", "位图“%1”的图片"},
     {"The picture of bitmap '%1' could not be read.", "Das Bild der Bitmap '%1' konnte nicht gelesen werden.", "Не удалось прочитать изображение растра '%1'.", "无法读取位图“%1”的图片。"},
     {"The product table could not be written: ", "Die Produkttabelle konnte nicht geschrieben werden: ", "Не удалось записать таблицу продуктов: ", "无法写入产品表："},
