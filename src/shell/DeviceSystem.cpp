@@ -9,6 +9,7 @@
 #include "device/NetworkTreeView.h"
 #include "device/NewBar_Group.h"
 #include "device/RackDesignerLink.h"
+#include "device/StoredDeviceType.h"
 #include "model/CDispatchBase.h"
 #include "model/DeviceObjectMap.h"
 #include "model/ObjectList.h"
@@ -250,11 +251,20 @@ void DeviceSystem::AddDeviceByMenu(device::NewBar_Group& entry)
     entry.UserName = info.UserName;
 }
 
-// The type a found device is added as: its product's, or 99 for a name the table does not know.
+// The type a found device is added as: its product's, or the unknown type for a name the table
+// does not know.
 int DeviceSystem::typeOfFound(const std::string& typeName) const
 {
     const PRODUCTNAME* product = products_.Find(TrimRight(typeName));
-    return product ? product->Type : 99;
+    return product ? product->Type : device::kUnknownDeviceType;
+}
+
+int DeviceSystem::TypeOfStoredDevice(int type, const std::string& typeName) const
+{
+    const PRODUCTNAME* product = products_.Find(TrimRight(typeName));
+    if (product && product->Type != type && device::IsStoredAsType(type, product->Type, hub_.GetTypeLists()))
+        return product->Type;
+    return type;
 }
 
 bool DeviceSystem::CanAddFound(const device::DeviceInfo& info) const

@@ -93,6 +93,9 @@ public:
     bool CanAddFound(const device::DeviceInfo& info) const override;
     // The same with the open link given (null: none found).
     netscan::AddOutcome AddPhysicalDevice(device::DeviceInfo info, comm::ComClass* openLink);
+    // The type a file's device of this type and type name is added as: its product's type when
+    // the file was stored under the unknown type of the same family, else the type as stored.
+    int TypeOfStoredDevice(int type, const std::string& typeName) const;
 
     // Removing, closing, selecting ---------------------------------------------------------------
     // Any thread: off the GUI thread the call runs there and the caller waits.
