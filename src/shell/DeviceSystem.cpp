@@ -16,10 +16,12 @@
 #include "model/StringHelpers.h"
 #include "models/ModelFactory.h"
 #include "netscan/ProbeMap.h"
+#include "platform/NetworkAdapters.h"
 #include "shell/DeviceSystemNames.h"
 #include "shell/DeviceWindowView.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -312,6 +314,39 @@ netscan::AddOutcome DeviceSystem::AddPhysicalDevice(device::DeviceInfo info, com
     model->Connection().PickConnection(*openLink);
     model->ChangeDeviceState(kStateConnected, 0);
     return AddOutcome::Added;
+}
+
+namespace {
+// Whether the hardware address is the one a discovery reply gives ("02B4E9000B20", any case).
+bool IsMac(const std::vector<uint8_t>& bytes, const std::string& text)
+{
+    std::string own = platform::MacText(bytes.data(), bytes.size());
+    std::erase(own, ':');
+    return own.size() == text.size() && std::equal(own.begin(), own.end(), text.begin(), [](char a, char b) {
+               return a == std::toupper(static_cast<unsigned char>(b));
+           });
+}
+} // namespace
+
+void DeviceSystem::FollowMovedDevice(const std::string& mac, const std::string& from, const std::string& to)
+{
+    device::CheckMainThread(services_.host.GetGuiExecutor(), "Sonvard3::FollowMovedDevice");
+    std::vector<device::CDeviceHandler*> moved;
+    {
+        std::shared_lock lock(mapLock_);
+        for (const Entry& entry : devices_) {
+            const device::DeviceInfo info = entry.handler->GetDeviceInfo();
+            // A device whose entry knows its hardware address follows only its own move.
+            const bool sameDevice = info.Con.Mac.empty() || IsMac(info.Con.Mac, mac);
+            if (entry.handler->IsPhysical() && info.Con.Kind == device::ConEthernet && info.Con.GetAddress() == from
+                && sameDevice)
+                moved.push_back(entry.handler.get());
+        }
+    }
+    for (device::CDeviceHandler* handler : moved) {
+        SV_LOG(base::LogInfo, "Sonvard3::FollowMovedDevice: ", handler->GetUserName(), " moved from ", from, " to ", to);
+        handler->FollowToAddress(to);
+    }
 }
 
 void DeviceSystem::ReportReplacedDevice(int devid, const std::string& address, int oldSerial, int newSerial)

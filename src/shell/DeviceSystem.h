@@ -97,6 +97,12 @@ public:
     // the file was stored under the unknown type of the same family, else the type as stored.
     int TypeOfStoredDevice(int type, const std::string& typeName) const;
 
+    // Moving -------------------------------------------------------------------------------------
+    // The network view moved a device from one address to another, and it answers there: the
+    // real device that stood at the old address (with that hardware address, where its entry
+    // knows one) follows it. GUI thread.
+    void FollowMovedDevice(const std::string& mac, const std::string& from, const std::string& to);
+
     // Removing, closing, selecting ---------------------------------------------------------------
     // Any thread: off the GUI thread the call runs there and the caller waits.
     void GUI_RemoveDevice(int devid, int detach) override;
