@@ -297,13 +297,13 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     faults.emptyFramePeriodMs = options.emptyFrameMs;
 }
 
-void PutIdentity(sim::SimDevice& device, int index, const Options& options, const std::string& softwareRevision)
+void PutIdentity(sim::SimDevice& device, int index, const Options& options, const sim::DescribedFirmware& firmware)
 {
     const std::string typeName = options.typeName.empty() ? "SIM-" + std::to_string(options.type) : options.typeName;
     const std::uint32_t address = platform::ParseIpv4(device.Address()).value_or(0);
     sim::ProbeIdentity identity = sim::DefaultProbeIdentity(index, address, typeName,
                                                             options.manufacturer != 0 ? options.manufacturer : 1,
-                                                            softwareRevision);
+                                                            firmware);
     if (options.firstSerial != identity.serial - index) {
         identity.serial = options.firstSerial + index;
         identity.userName = "SIM-" + std::to_string(identity.serial);
@@ -410,7 +410,8 @@ int main(int argc, char** argv)
         ApplyFaults(simulator.Device(i), options);
         if (options.identity)
             PutIdentity(simulator.Device(i), i, options,
-                        options.firmware.empty() ? source->ProfileOf(options.type).software : options.firmware);
+                        {source->ProfileOf(options.type).name,
+                         options.firmware.empty() ? source->ProfileOf(options.type).software : options.firmware});
         const sim::DeviceModel* model = simulator.Model(i);
         std::printf("device %d: type %d (%s) on %s:%d", i, options.type,
                     model && model->Family() ? std::string(model->Family()->label).c_str() : "no model family",

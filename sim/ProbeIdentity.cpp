@@ -30,14 +30,14 @@ std::int32_t Word(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d
 } // namespace
 
 ProbeIdentity DefaultProbeIdentity(int index, std::uint32_t address, const std::string& typeName,
-                                   std::int32_t manufacturerId, const std::string& softwareRevision)
+                                   std::int32_t manufacturerId, const DescribedFirmware& described)
 {
     ProbeIdentity identity;
     identity.serial = 1000 + index;
     identity.manufacturerId = manufacturerId;
     identity.typeName = typeName;
-    identity.makerName = typeName;
-    const model::FirmwareNumbers firmware = model::DescribedFirmware(softwareRevision);
+    identity.makerName = described.name.empty() ? typeName : described.name;
+    const model::FirmwareNumbers firmware = model::DescribedFirmware(described.revision);
     identity.hardwareVersion = static_cast<std::uint16_t>(firmware.version);
     identity.softwareVersion = static_cast<std::uint16_t>(firmware.revision);
     identity.userName = "SIM-" + std::to_string(index + 1);

@@ -31,12 +31,20 @@ struct ProbeIdentity {
     std::int32_t linkCount = 1;
 };
 
+// The firmware a device runs: the name of its type's description and the software revision it
+// was made for ("2.0.0": 2.0).
+struct DescribedFirmware {
+    std::string name;
+    std::string revision;
+};
+
 // A device's identity from its index and address: serial 1000 + index, user name
 // "SIM-<index + 1>", the hardware address 02 00 followed by the address bytes. It calls itself by
-// its type name and runs the firmware its type's description was made for (software revision
-// "2.0.0": 2.0), as a device delivered with that description does.
+// its type name (its product's) and runs the firmware its type's description was made for, as a
+// device delivered with that description does; products that share a description share its
+// firmware.
 ProbeIdentity DefaultProbeIdentity(int index, std::uint32_t address, const std::string& typeName,
-                                   std::int32_t manufacturerId, const std::string& softwareRevision);
+                                   std::int32_t manufacturerId, const DescribedFirmware& firmware);
 
 // Text as the device holds it: the bytes, zero-terminated and padded, as little-endian words.
 std::vector<std::int32_t> TextWords(const std::string& text);

@@ -72,7 +72,7 @@ struct Bench {
             if (!device)
                 return;
             sim::PutProbeIdentity(device->Store(),
-                                  sim::DefaultProbeIdentity(i, 0x7F000701u + i, "NV-P44", kManufacturer, "2.0.0"));
+                                  sim::DefaultProbeIdentity(i, 0x7F000701u + i, "NV-P44", kManufacturer, {"NV-P44", "2.0.0"}));
             device->Firmware().ExpectImage(image.binary);
             simulators.back()->Start();
         }

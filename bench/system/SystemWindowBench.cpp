@@ -51,7 +51,7 @@ constexpr int kBridgeDevices = 52;
 
 // One device type of every model family with its product in the program folder.
 const std::pair<int, const char*> kFamilies[] = {
-    {99, "NV-P24S"},  {102, "NV-Z6S"}, {106, "NV-J12"},  {107, "NV-K3-4S"}, {110, "NV-P12"},  {114, "NV-P24L"},
+    {104, "NV-P24S"},  {102, "NV-Z6S"}, {106, "NV-J12"},  {107, "NV-K3-4S"}, {110, "NV-P12"},  {114, "NV-P24L"},
     {115, "WUX2448"}, {116, "RWB200"}, {120, "NV-P44"}, {124, "NV-K8S"},   {125, "VORQ8.4"}};
 
 const std::pair<int, const char*>& FamilyOf(int index) { return kFamilies[size_t(index) % std::size(kFamilies)]; }

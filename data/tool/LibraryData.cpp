@@ -231,9 +231,13 @@ model::ObjectList MakeDeviceSetting(const model::ObjectList& type)
 bool WriteDefaultLibraries(const libraries::LibraryCatalog& catalog, const ShippedFiles& files, std::string& error)
 {
     for (const libraries::ProductEntry& product : catalog.Products()) {
-        const model::ObjectList* type = catalog.FindTypeList(product.Type);
-        if (product.Type == libraries::kNoLibraryType || !type || !libraries::IsPlainName(product.ProductName))
+        const model::ObjectList* description = catalog.FindTypeList(product.Type);
+        if (product.Type == libraries::kNoLibraryType || !description || !libraries::IsPlainName(product.ProductName))
             continue;
+        // The lists name the product, as a device's own do: products may share a description.
+        model::ObjectList productList = *description;
+        productList.name = product.ProductName;
+        const model::ObjectList* type = &productList;
         const std::string folder = files.folder + "/products/" + product.ProductName;
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);

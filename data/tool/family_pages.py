@@ -52,6 +52,10 @@ LIVE = {
     "VORQ": dict(ins=2, outs=18, lamps=8, temps=4),
 }
 
+# Products that run the description of another product's type, with the words their pages use
+# for them (the others take their type's).
+OWN_COMMENTS = {"NV-P24S": "2-in 4-out system processor"}
+
 CAPTION = {text: k + 1 for k, text in enumerate(mo.CAPTIONS)}
 LED_OFF = "0x404040"
 LED_GREEN = "0x00C000"
@@ -688,8 +692,9 @@ def products(table):
     return sorted(found)
 
 
-def build(type_, name, kind, uid, image="", service=False):
+def build(type_, name, kind, uid, image="", service=False, product=None):
     family, type_name, comment, speakers = mo.TYPES[type_]
+    comment = OWN_COMMENTS.get(product or name, comment)
     large = type_name == "RWB200"
     if kind == "dev":
         product = Product(type_, image, speakers, service)
@@ -727,7 +732,7 @@ def main():
     # with the most speakers, so that it holds everything the family has.
     for page_name, users in service_pages(found).items():
         type_, name, image = max(users, key=lambda u: (mo.TYPES[u[0]][3], -u[0]))
-        write_page(folder, page_name, build(type_, page_name, "dev", uid, image, service=True))
+        write_page(folder, page_name, build(type_, page_name, "dev", uid, image, service=True, product=name))
         uid += 1
     write_page(folder, GROUP_PAGE, group_page())
 

@@ -14,8 +14,8 @@ import sys
 # type: (type name, name shown in the product table, type whose product and pages are the model)
 TYPES = {
     101: ("NV-Z6", "Six-zone mixer, no speaker library", 102),
-    104: ("NV-P24SL", "Two-channel speaker processor, light", 99),
-    105: ("NV-P24SM", "Two-channel speaker processor, mobile", 99),
+    104: ("NV-P24SL", "Two-channel speaker processor, light", 111),
+    105: ("NV-P24SM", "Two-channel speaker processor, mobile", 111),
     108: ("NV-K3-4L", "Three-way amplifier, long throw", 107),
     109: ("NV-K3-4", "Three-way amplifier, no speaker library", 107),
     112: ("NV-P24", "24-channel processor, no speaker library", 114),

@@ -33,7 +33,8 @@ FAMILIES = {
 
 # type: (family, type name, comment, speakers)
 TYPES = {
-    99: ("Kelo2S", "NV-P24S", "2-in 4-out system processor", 0),
+    # The type of a device whose product the product table does not know (no product has it).
+    99: ("Kelo2S", "NV-UNKNOWN", "2-in 4-out processor of a product the program does not know", 0),
     101: ("Z6", "NV-Z6", "4-in 8-out zone processor", 0),
     102: ("Z6", "NV-Z6S", "4-in 8-out zone processor with speaker library", 72),
     104: ("Kelo2S", "NV-P24SL", "2-in 4-out system processor, light", 0),

@@ -98,6 +98,11 @@ int GuiMain(QApplication& application, const AppOptions& options)
     application.installTranslator(&translator);
     const Prompter prompter(options.IsAutomatic(), options.answers);
     const ProgramPaths paths = findPaths(options);
+    // Without its folder nothing of the program is there: named as such, not by a file missing in it.
+    if (const QString folder = QString::fromStdString(paths.programDir); !QFileInfo(folder).isDir()) {
+        prompter.Exclamation(nullptr, T("The program folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
+        return 1;
+    }
     const base::LogFile log(paths.userDir + "/" + kLogFile);
     // Without a settings file the built-in keys and access codes serve; one that is there but
     // too large or unreadable (a link to no file included) stops the start, so that no built-in

@@ -36,6 +36,7 @@ NetworkController::NetworkController(Parts parts) : parts_(std::move(parts))
     services.discovery = &discovery;
     services.isManufacturerDebugMode = [] { return shell::IsManufacturerDebugMode(); };
     services.progress = parts_.progress;
+    services.deviceMoved = parts_.followDevice;
     if (parts_.prompter.IsAutomatic()) {
         const Prompter* prompter = &parts_.prompter;
         services.prompts.message = [prompter](QWidget* parent, tools::IpChangePrompts::Icon, const QString&,

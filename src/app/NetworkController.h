@@ -65,6 +65,8 @@ public:
         device::ProgressView* progress = nullptr;
         // After a scan created its devices: the question whether to update them.
         std::function<void()> askForUpdates;
+        // The network view moved a device that answers at its new address (mac, from, to).
+        std::function<void(const std::string& mac, const std::string& from, const std::string& to)> followDevice;
     };
 
     // Starts the network view.

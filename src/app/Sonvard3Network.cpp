@@ -16,9 +16,14 @@ void Sonvard3::InitNetworkView()
     network_ = std::make_unique<NetworkController>(NetworkController::Parts{
         *this, *discovery_, *pool_, executor_, jobQueue_, env_.prompter, settings_, env_.identity.ManufacturerId,
         env_.options.loopbackOnly, LiteVersion, [this](bool on) { SetMouseLock(on); },
-        [this] { return deviceAdder(); }, &GetProgressView(), [this] {
+        [this] { return deviceAdder(); }, &GetProgressView(),
+        [this] {
             if (updater_)
                 updater_->AskForUpdatesCB(settings_.InformUpdateRequired);
+        },
+        [this](const std::string& mac, const std::string& from, const std::string& to) {
+            if (devices_)
+                devices_->FollowMovedDevice(mac, from, to);
         }});
 }
 

@@ -3,6 +3,7 @@
 #include "app/DesignerHost.h"
 #include "app/DeviceViews.h"
 #include "app/FileDialogFolder.h"
+#include "app/NoRackBox.h"
 #include "app/Prompter.h"
 #include "app/Sonvard3.h"
 #include "app/Tr.h"
@@ -199,12 +200,12 @@ void WindowSystemCommands::ReportHint(const std::string& text)
 
 void WindowSystemCommands::Inform(const std::string& text) { window_.Prompts().Information(&window_, T(text)); }
 
-void WindowSystemCommands::InformList(const std::string& text, const std::vector<std::string>& items)
+bool WindowSystemCommands::StoreLeavingOut(const std::vector<std::string>& devices)
 {
     QStringList lines;
-    for (const std::string& item : items)
-        lines << QString::fromStdString(item);
-    window_.Prompts().InformationLines(&window_, T(text).arg(items.size()), lines);
+    for (const std::string& device : devices)
+        lines << QString::fromStdString(device);
+    return StoreWithoutDevicesInNoRack(window_.Prompts(), &window_, lines);
 }
 
 void WindowSystemCommands::SetMouseLock(bool on) { window_.SetMouseLock(on); }

@@ -22,7 +22,7 @@ public:
     void ReportError(const std::string& text) override;
     void ReportHint(const std::string& text) override;
     void Inform(const std::string& text) override;
-    void InformList(const std::string& text, const std::vector<std::string>& items) override;
+    bool StoreLeavingOut(const std::vector<std::string>& devices) override;
     void SetMouseLock(bool on) override;
     void StoreAllDevices() override;
     std::string SaveSystemFile() override;

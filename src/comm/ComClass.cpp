@@ -162,6 +162,12 @@ void ComClass::ReportConChange(_CON_CHANGE change)
     }
 }
 
+bool ComClass::HasMoved() const
+{
+    std::lock_guard guard(lock_);
+    return moved_;
+}
+
 std::string ComClass::GetHost() const
 {
     std::lock_guard guard(lock_);
@@ -201,6 +207,7 @@ int ComClass::ConnectLocked(int guard, const std::string& host, int port)
         connectorId_ = connector->GetId();
         port_ = port;
         host_ = host;
+        moved_ = false;
     }
     if (guard != 0)
         return -2;
@@ -232,9 +239,21 @@ int ComClass::ConnectLocked(int guard, const std::string& host, int port)
     return 0;
 }
 
+void ComClass::MoveTo(const std::string& host)
+{
+    std::lock_guard control(controlLock_);
+    std::lock_guard guard(lock_);
+    moved_ = moved_ || host != host_;
+    host_ = host;
+}
+
 int ComClass::Reconnect()
 {
     std::lock_guard control(controlLock_);
+    if (state_ == ComLost && connector_ && HasMoved()) {
+        // The device answers elsewhere now: the lost link goes and a new one is made there.
+        FinishClose();
+    }
     const int state = state_;
     if (state == ComLost && connector_) {
         // The old socket's close events are handled before the new connection comes up, so that
@@ -437,6 +456,7 @@ int ComClass::PickConnection(ComClass& other)
     attempt_ = std::exchange(other.attempt_, false);
     port_ = other.port_;
     host_ = other.host_;
+    moved_ = std::exchange(other.moved_, false);
     readPos_ = other.readPos_;
     floatAnswers_ = other.floatAnswers_.load();
     intAnswers_ = other.intAnswers_.load();

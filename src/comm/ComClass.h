@@ -79,6 +79,9 @@ public:
     // -3 the connection could not start (malformed host or port), -4 busy.
     int Connect(int guard, const std::string& host, int port);
     int Reconnect();
+    // The device answers at host from now on (it was given that address): the next connect or
+    // reconnect goes there. A link that is up stays until it is lost.
+    void MoveTo(const std::string& host);
     // kill: Kill, 0. Else 1 close started, 0 already idle or closing, -1 no connector.
     int Disconnect(bool kill);
     // Closes at once and waits for the end of the connection; the owner hears nothing more.
@@ -133,6 +136,7 @@ private:
     struct LinkGate;
 
     int ConnectLocked(int guard, const std::string& host, int port);
+    bool HasMoved() const;
     void FinishClose();
     void DestroyLink();
     void RetireBuilder();
@@ -192,6 +196,7 @@ private:
     std::atomic<bool> packetsEnabled_{true};
     int port_ = 0;
     std::string host_;
+    bool moved_ = false; // under lock_: host_ is another address than the connector's
     std::size_t readPos_ = 0;
     iocp::LinkTiming timing_;
     // Under lock_: which link of this object builder_ is; the high bits of its request numbers.

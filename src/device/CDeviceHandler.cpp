@@ -10,6 +10,7 @@
 #include "device/NetworkTreeView.h"
 #include "device/RackDesignerLink.h"
 #include "model/CDispatchBase.h"
+#include "model/StringHelpers.h"
 
 #include <cassert>
 #include <utility>
@@ -253,6 +254,20 @@ void CDeviceHandler::SetConnectionAndSerial(const ConnString& con, int32_t seria
         info.Con = con;
         info.Serial = serial;
     });
+}
+
+bool CDeviceHandler::FollowToAddress(const std::string& address)
+{
+    std::vector<int> parts;
+    ConnString con = GetDeviceInfo().Con;
+    if (!model::ParseIPv4(address, parts) || con.Ethernet(parts) != 0)
+        return false;
+    UpdateDeviceInfo([&con](DeviceInfo& info) { info.Con = con; });
+    com.MoveTo(con.IpToString());
+    AwaitReturn();
+    if (pDeviceCtrl)
+        pDeviceCtrl->Refresh();
+    return true;
 }
 
 // Queries ---------------------------------------------------------------------------------------

@@ -125,6 +125,10 @@ public:
     void SetUnplaced(bool on = true);
     // The tile's edit dialog: the connection and serial number of the device record.
     void SetConnectionAndSerial(const ConnString& con, int32_t serial);
+    // The program gave the device another address and it answers there: the record and the link
+    // go there, and a link lost at the old address is taken up again at once (GUI thread). False,
+    // and nothing changed, for a text that is no address.
+    bool FollowToAddress(const std::string& address);
 
     // Readers of the parameter model: 0, or -1 (output unchanged).
     int GetObjValueI32(int devid, int id, int sid, int& out) const;

@@ -8,6 +8,7 @@
 #include "base/NumberText.h"
 #include "device/GuiExecutor.h"
 #include "device/HandlerHost.h"
+#include "device/StoredDeviceType.h"
 #include "device/UserFileWriter.h"
 #include "model/CDispatchBase.h"
 #include "model/CryptClass2.h"
@@ -369,7 +370,8 @@ int CDeviceHandler::CheckLibrary(const model::DeviceObjectMap& library, bool spe
 {
     for (int i = 0; i < library.GetCount(); ++i) {
         const model::ObjectList& entry = library[i];
-        if (entry.type != deviceInfo.Type) {
+        // A library stored while the product had the unknown type is the product's.
+        if (!pDispatch || !IsStoredAsType(entry.type, deviceInfo.Type, pDispatch->GetTypeLists())) {
             pFiles->Exclamation(pFiles->Translate("Incompatible library type"));
             return -1;
         }

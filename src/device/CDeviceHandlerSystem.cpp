@@ -113,8 +113,10 @@ int CDeviceHandler::ParseSystemEntry(pugi::xml_node device, const std::string& c
             auto list = pDispatch ? pDispatch->FindObjectList(GetDeviceKey()) : nullptr;
             if (!list)
                 continue;
-            // The live list's uid names this device; a stored one must not replace it.
+            // The live list's uid names this device, and its type is the device's own (a file
+            // may be of the unknown type its product had): stored ones must not replace them.
             const int32_t uid = list->uid;
+            const int32_t type = list->type;
             int parsed = 0;
             {
                 const auto lock = list->LockValues();
@@ -125,6 +127,7 @@ int CDeviceHandler::ParseSystemEntry(pugi::xml_node device, const std::string& c
                 return -1;
             }
             list->uid = uid;
+            list->type = type;
             // Publishing takes the value lock: copies of the objects read, in list order, and
             // the keys of every value the file gave, which the rules run by publishing must
             // leave as the file holds them.

@@ -1,5 +1,6 @@
 #include "libraries/LibraryCatalog.h"
 
+#include "device/StoredDeviceType.h"
 #include "model/ObjectT.h"
 
 namespace libraries {
@@ -23,6 +24,20 @@ const ProductEntry* LibraryCatalog::FindProduct(const std::string& productName, 
         if (product.ProductName == productName && product.Type == type)
             return &product;
     return nullptr;
+}
+
+int32_t LibraryCatalog::TypeOfStoredList(const std::string& productName, int32_t storedType) const
+{
+    for (const ProductEntry& product : products_)
+        if (product.ProductName == productName && device::IsStoredAsType(storedType, product.Type, typeLists_))
+            return product.Type;
+    return storedType;
+}
+
+void LibraryCatalog::TakeStoredTypes(model::DeviceObjectMap& lists) const
+{
+    for (int i = 0; i < lists.GetCount(); ++i)
+        lists[i].type = TypeOfStoredList(lists[i].name, lists[i].type);
 }
 
 const model::ObjectList* LibraryCatalog::FindTypeList(int32_t type) const

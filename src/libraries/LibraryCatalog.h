@@ -33,6 +33,12 @@ public:
     const ProductEntry* FindProduct(const std::string& productName) const;
     // The first product of that name and type, or null.
     const ProductEntry* FindProduct(const std::string& productName, int32_t type) const;
+    // The type a list of the product stored under storedType is read as: the type of the first
+    // product of that name that the stored type belongs to (device::IsStoredAsType), else the
+    // stored type.
+    int32_t TypeOfStoredList(const std::string& productName, int32_t storedType) const;
+    // Gives every list of a library file the type it is read as.
+    void TakeStoredTypes(model::DeviceObjectMap& lists) const;
 
     // The description list of a device type, or null.
     const model::ObjectList* FindTypeList(int32_t type) const;

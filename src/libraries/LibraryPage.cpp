@@ -276,6 +276,8 @@ bool LibraryPage::takeLibraryList(model::ObjectList& list, bool oldForm, int fir
 {
     const ProductEntry& type = *SelectedType();
     const bool speakers = kind_ == LibraryPageKind::Speaker;
+    if (owner_.Catalog())
+        list.type = owner_.Catalog()->TypeOfStoredList(list.name, list.type);
     if (list.GetType() != type.Type) {
         owner_.Messages().Exclamation(speakers ? "Incompatible Library type" : "Incompatible library type", true);
         return false;

@@ -117,6 +117,7 @@ int MixerLoader::ImportLibraryText(MixerKind kind, const std::string& text, bool
     model::DeviceObjectMap probe;
     if (!catalog || model::ParseXML(probe, text, -1, nullptr, true) < 0 || probe.IsEmpty())
         return fail(-1, "Error importing Preset Library");
+    catalog->TakeStoredTypes(probe);
     const ProductEntry library{probe[0].name, probe[0].GetType()};
     if (!catalog->FindProduct(library.ProductName, library.Type))
         return fail(-2, "Preset Library of unknown device Type");
@@ -126,6 +127,7 @@ int MixerLoader::ImportLibraryText(MixerKind kind, const std::string& text, bool
     model::DeviceObjectMap read;
     if (model::ParseXML(read, text, -1, typeList, true) < 0)
         return fail(-1, "Error importing Preset Library");
+    catalog->TakeStoredTypes(read);
     logForeignSlots(read, library);
 
     // The target is emptied first: what a stopped import moved stays, with the file's head.

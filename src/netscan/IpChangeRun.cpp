@@ -90,7 +90,7 @@ bool IpChangeRun::SendOne(const IpChangeOrder& order)
     {
         // Expected before it is sent: a quick answer is not missed.
         std::lock_guard guard(lock_);
-        expected_[order.mac] = Expected{order.address, false};
+        expected_[order.mac] = Expected{order.address, row->ip, false};
     }
     if (sender_.SendChangeIp(Octets(*address), order.mac, row->port))
         return true;
@@ -140,11 +140,12 @@ std::optional<IpChangeResult> IpChangeRun::OnReply(const std::string& mac, const
     if (found != expected_.end() && found->second.address == ip)
         found->second.confirmed = true;
     const auto late = late_.find(mac);
-    if (late == late_.end() || late->second != ip)
+    if (late == late_.end() || late->second.address != ip)
         return std::nullopt;
+    const std::string from = late->second.from;
     late_.erase(late);
     SV_LOG(base::LogInfo, "IpChangeRun: ", mac, " answered from its new address ", ip, " after the wait");
-    return IpChangeResult{mac, ip, IpChangeOutcome::ConfirmedLate};
+    return IpChangeResult{mac, ip, IpChangeOutcome::ConfirmedLate, from};
 }
 
 std::vector<IpChangeResult> IpChangeRun::Results(const std::vector<IpChangeOrder>& orders,
@@ -153,11 +154,13 @@ std::vector<IpChangeResult> IpChangeRun::Results(const std::vector<IpChangeOrder
     std::vector<IpChangeResult> results;
     results.reserve(orders.size());
     for (std::size_t i = 0; i < orders.size(); ++i) {
-        IpChangeResult result{orders[i].mac, orders[i].address, IpChangeOutcome::NoAddress};
+        IpChangeResult result{orders[i].mac, orders[i].address, IpChangeOutcome::NoAddress, {}};
         if (sent[i]) {
             const auto found = expected_.find(orders[i].mac);
             const bool confirmed = found != expected_.end() && found->second.confirmed;
             result.outcome = confirmed ? IpChangeOutcome::Confirmed : IpChangeOutcome::NotConfirmed;
+            if (found != expected_.end())
+                result.from = found->second.from;
         } else if (!orders[i].address.empty()) {
             result.outcome = IpChangeOutcome::NotSent;
         }
@@ -178,7 +181,7 @@ void IpChangeRun::AwaitLateAnswers(const std::vector<IpChangeResult>& results)
                    " is not awaited");
             continue;
         }
-        late_[result.mac] = result.address;
+        late_[result.mac] = Expected{result.address, result.from, false};
     }
 }
 

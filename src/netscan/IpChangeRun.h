@@ -54,6 +54,7 @@ struct IpChangeResult {
     std::string mac;
     std::string address;
     IpChangeOutcome outcome = IpChangeOutcome::NotSent;
+    std::string from; // the address the device had when it was sent the change; empty: not sent
 };
 
 struct IpChangeFeeds {
@@ -92,6 +93,7 @@ public:
 private:
     struct Expected {
         std::string address;
+        std::string from;
         bool confirmed = false;
     };
     bool SendOne(const IpChangeOrder& order);
@@ -108,8 +110,9 @@ private:
     const int waitMs_;
     mutable std::mutex lock_;
     std::unordered_map<std::string, Expected> expected_;
-    // Changes reported not confirmed, by MAC: the new address their device may still answer from.
-    std::unordered_map<std::string, std::string> late_;
+    // Changes reported not confirmed, by MAC: the new address their device may still answer
+    // from, and the one it had.
+    std::unordered_map<std::string, Expected> late_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stop_{false};
     std::jthread thread_;

@@ -9,16 +9,19 @@
 #include "device/NetworkTreeView.h"
 #include "device/NewBar_Group.h"
 #include "device/RackDesignerLink.h"
+#include "device/StoredDeviceType.h"
 #include "model/CDispatchBase.h"
 #include "model/DeviceObjectMap.h"
 #include "model/ObjectList.h"
 #include "model/StringHelpers.h"
 #include "models/ModelFactory.h"
 #include "netscan/ProbeMap.h"
+#include "platform/NetworkAdapters.h"
 #include "shell/DeviceSystemNames.h"
 #include "shell/DeviceWindowView.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -250,11 +253,20 @@ void DeviceSystem::AddDeviceByMenu(device::NewBar_Group& entry)
     entry.UserName = info.UserName;
 }
 
-// The type a found device is added as: its product's, or 99 for a name the table does not know.
+// The type a found device is added as: its product's, or the unknown type for a name the table
+// does not know.
 int DeviceSystem::typeOfFound(const std::string& typeName) const
 {
     const PRODUCTNAME* product = products_.Find(TrimRight(typeName));
-    return product ? product->Type : 99;
+    return product ? product->Type : device::kUnknownDeviceType;
+}
+
+int DeviceSystem::TypeOfStoredDevice(int type, const std::string& typeName) const
+{
+    const PRODUCTNAME* product = products_.Find(TrimRight(typeName));
+    if (product && product->Type != type && device::IsStoredAsType(type, product->Type, hub_.GetTypeLists()))
+        return product->Type;
+    return type;
 }
 
 bool DeviceSystem::CanAddFound(const device::DeviceInfo& info) const
@@ -302,6 +314,39 @@ netscan::AddOutcome DeviceSystem::AddPhysicalDevice(device::DeviceInfo info, com
     model->Connection().PickConnection(*openLink);
     model->ChangeDeviceState(kStateConnected, 0);
     return AddOutcome::Added;
+}
+
+namespace {
+// Whether the hardware address is the one a discovery reply gives ("02B4E9000B20", any case).
+bool IsMac(const std::vector<uint8_t>& bytes, const std::string& text)
+{
+    std::string own = platform::MacText(bytes.data(), bytes.size());
+    std::erase(own, ':');
+    return own.size() == text.size() && std::equal(own.begin(), own.end(), text.begin(), [](char a, char b) {
+               return a == std::toupper(static_cast<unsigned char>(b));
+           });
+}
+} // namespace
+
+void DeviceSystem::FollowMovedDevice(const std::string& mac, const std::string& from, const std::string& to)
+{
+    device::CheckMainThread(services_.host.GetGuiExecutor(), "Sonvard3::FollowMovedDevice");
+    std::vector<device::CDeviceHandler*> moved;
+    {
+        std::shared_lock lock(mapLock_);
+        for (const Entry& entry : devices_) {
+            const device::DeviceInfo info = entry.handler->GetDeviceInfo();
+            // A device whose entry knows its hardware address follows only its own move.
+            const bool sameDevice = info.Con.Mac.empty() || IsMac(info.Con.Mac, mac);
+            if (entry.handler->IsPhysical() && info.Con.Kind == device::ConEthernet && info.Con.GetAddress() == from
+                && sameDevice)
+                moved.push_back(entry.handler.get());
+        }
+    }
+    for (device::CDeviceHandler* handler : moved) {
+        SV_LOG(base::LogInfo, "Sonvard3::FollowMovedDevice: ", handler->GetUserName(), " moved from ", from, " to ", to);
+        handler->FollowToAddress(to);
+    }
 }
 
 void DeviceSystem::ReportReplacedDevice(int devid, const std::string& address, int oldSerial, int newSerial)

@@ -93,6 +93,15 @@ public:
     bool CanAddFound(const device::DeviceInfo& info) const override;
     // The same with the open link given (null: none found).
     netscan::AddOutcome AddPhysicalDevice(device::DeviceInfo info, comm::ComClass* openLink);
+    // The type a file's device of this type and type name is added as: its product's type when
+    // the file was stored under the unknown type of the same family, else the type as stored.
+    int TypeOfStoredDevice(int type, const std::string& typeName) const;
+
+    // Moving -------------------------------------------------------------------------------------
+    // The network view moved a device from one address to another, and it answers there: the
+    // real device that stood at the old address (with that hardware address, where its entry
+    // knows one) follows it. GUI thread.
+    void FollowMovedDevice(const std::string& mac, const std::string& from, const std::string& to);
 
     // Removing, closing, selecting ---------------------------------------------------------------
     // Any thread: off the GUI thread the call runs there and the caller waits.

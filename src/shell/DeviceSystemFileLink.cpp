@@ -15,8 +15,11 @@ std::vector<device::CDeviceHandler*> DeviceSystemFileLink::GetDeviceHandlers()
 
 device::CDeviceHandler* DeviceSystemFileLink::FindDeviceHandler(int devid) { return devices.FindDeviceHandler(devid); }
 
+// A planned device of a file stored while its product had the unknown type is that product's.
 int DeviceSystemFileLink::GUI_AddDevice(device::DeviceInfo& info, bool isVirtual)
 {
+    if (isVirtual)
+        info.Type = devices.TypeOfStoredDevice(info.Type, info.DevName);
     return devices.GUI_AddDevice(info, isVirtual);
 }
 

@@ -11,7 +11,6 @@ namespace {
 const char* const kLoadError = "Error on loading system file";
 const char* const kStoreError = "Error on storing system file";
 const char* const kSlotMissing = "System File Not Found";
-const char* const kLeftOut = "%1 devices stand in no rack and are not stored in the system file:";
 const char* const kTooLarge = "The system is too large for a system file and was not stored.";
 
 bool IsSameFile(const std::string& a, const std::string& b)
@@ -24,6 +23,9 @@ bool IsSameFile(const std::string& a, const std::string& b)
 ExportOutcome SystemCommands::ExportSystem()
 {
     host_.StoreAllDevices();
+    if (const std::vector<std::string> leftOut = host_.DevicesOutsideRack();
+        !leftOut.empty() && !host_.StoreLeavingOut(leftOut))
+        return ExportOutcome::WentBack;
     const auto path = ChooseFileToStore();
     if (!path)
         return ExportOutcome::Cancelled;
@@ -37,8 +39,6 @@ ExportOutcome SystemCommands::ExportSystem()
     }
     if (opened_ && IsSameFile(*path, opened_->path))
         opened_->losses = {};
-    if (const std::vector<std::string> leftOut = host_.DevicesOutsideRack(); !leftOut.empty())
-        host_.InformList(kLeftOut, leftOut);
     return ExportOutcome::Stored;
 }
 
@@ -147,7 +147,12 @@ bool SystemCommands::AskStoreSystem()
             const ClearAnswer answer = host_.AskYesNoCancel("Do you want to store the system?");
             if (answer == ClearAnswer::Cancel)
                 return false;
-            if (answer == ClearAnswer::No || ExportSystem() == ExportOutcome::Stored)
+            if (answer == ClearAnswer::No)
+                break;
+            const ExportOutcome outcome = ExportSystem();
+            if (outcome == ExportOutcome::WentBack)
+                return false;
+            if (outcome == ExportOutcome::Stored)
                 break;
         }
     }

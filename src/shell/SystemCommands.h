@@ -21,7 +21,7 @@ namespace shell {
 
 enum class ClearAnswer { Yes, No, Cancel };
 enum class QuestionButtons { YesNo, OkCancel };
-enum class ExportOutcome { Stored, Cancelled, Failed };
+enum class ExportOutcome { Stored, Cancelled, Failed, WentBack };
 
 // What the commands need of the main window.
 class SystemCommandHost {
@@ -41,9 +41,9 @@ public:
     // A hint: status text in green and an information box.
     virtual void ReportHint(const std::string& text) = 0;
     virtual void Inform(const std::string& text) = 0;
-    // An information box: the text (whose "%1" stands for the number of items), then the
-    // items, one a line.
-    virtual void InformList(const std::string& text, const std::vector<std::string>& items) = 0;
+    // Asked before a system file is written that leaves out the devices named (those in no rack):
+    // true stores the system without them, false goes back to the program to place them.
+    virtual bool StoreLeavingOut(const std::vector<std::string>& devices) = 0;
     virtual void SetMouseLock(bool on) = 0;
 
     // Every device stores its rack-designer values.
@@ -99,8 +99,9 @@ public:
     {
     }
 
-    // A stored system that leaves devices out (those in no rack) names them. A save over the file
-    // the system came from, when that holds more of the layout than the system, asks first.
+    // A system that would leave devices out (those in no rack) names them before anything is
+    // written, and goes on only when the user stores it without them. A save over the file the
+    // system came from, when that holds more of the layout than the system, asks first.
     ExportOutcome ExportSystem();
     // True when a system was loaded.
     bool ImportSystem();
@@ -115,7 +116,8 @@ public:
     bool ReceiveConfigFromNetwork();
     // The question at closing, asked while the window still shows. A cancelled file dialog or a
     // failed export asks again, so that a system is never lost silently. False when the user
-    // chose Cancel: the program goes on running.
+    // chose Cancel, or went back to place the devices a system file leaves out: the program goes
+    // on running.
     bool AskStoreSystem();
 
 private:

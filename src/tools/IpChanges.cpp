@@ -326,6 +326,7 @@ void IpChanges::FinishRun(const std::vector<netscan::IpChangeResult>& results, c
     busy_ = false;
     CloseProgress();
     netscan::ApplyChangeResults(services_.devices, results);
+    FollowMovedDevices(results);
     AwaitLateAnswers(results, group);
     if (services_.refresh)
         services_.refresh();
@@ -367,12 +368,25 @@ void IpChanges::OnLateAnswer(const netscan::IpChangeResult& result)
     if (awaited != awaitedLate_.end())
         awaitedLate_.erase(awaited);
     netscan::ApplyChangeResults(services_.devices, {result});
+    FollowMovedDevices({result});
     if (services_.refresh)
         services_.refresh();
     gatheredLate_.emplace_back(kind, result.address);
     if (std::exchange(lateReportPending_, true))
         return;
     QTimer::singleShot(services_.timings.lateReportGatherMs, this, [this] { ShowLateReports(); });
+}
+
+void IpChanges::FollowMovedDevices(const std::vector<netscan::IpChangeResult>& results)
+{
+    if (!services_.deviceMoved)
+        return;
+    for (const netscan::IpChangeResult& result : results) {
+        const bool answered = result.outcome == netscan::IpChangeOutcome::Confirmed
+                              || result.outcome == netscan::IpChangeOutcome::ConfirmedLate;
+        if (answered && !result.from.empty() && result.from != result.address)
+            services_.deviceMoved(result.mac, result.from, result.address);
+    }
 }
 
 void IpChanges::ShowLateReports()

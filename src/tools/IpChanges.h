@@ -80,6 +80,9 @@ struct IpChangeServices {
     std::function<void(bool blocked)> blockInput = {};
     IpChangePrompts prompts = IpChangePrompts::MessageBoxes();
     IpChangeTimings timings = {};
+    // A device answers from the address it was given (a confirmed change, also a late one): the
+    // program's own link to it follows it there (mac, the address it had, the new one).
+    std::function<void(const std::string& mac, const std::string& from, const std::string& to)> deviceMoved = {};
 };
 
 class IpChanges : public QObject {
@@ -130,6 +133,7 @@ private:
     void AwaitLateAnswers(const std::vector<netscan::IpChangeResult>& results, const std::optional<GroupRun>& group);
     void OnLateAnswer(const netscan::IpChangeResult& result);
     void ShowLateReports();
+    void FollowMovedDevices(const std::vector<netscan::IpChangeResult>& results);
     void ClearSelections();
     bool MayStart() const;
     void Message(IpChangePrompts::Icon icon, const char* title, const QString& text);

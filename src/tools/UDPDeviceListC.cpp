@@ -200,6 +200,7 @@ void UDPDeviceListC::BuildIpChanges()
     changes.blockInput = [this](bool blocked) { setEnabled(!blocked); };
     changes.prompts = services_.prompts;
     changes.timings = services_.ipChangeTimings;
+    changes.deviceMoved = services_.deviceMoved;
     ipChanges_ = std::make_unique<IpChanges>(std::move(changes), this);
     if (services_.changeSender)
         ipChanges_->SetSender(services_.changeSender);

@@ -67,6 +67,8 @@ struct NetworkViewServices {
     netscan::IpChangeSender* changeSender = nullptr;
     IpChangePrompts prompts = IpChangePrompts::MessageBoxes();
     IpChangeTimings ipChangeTimings = {};
+    // A device took the address a change gave it (IpChangeServices::deviceMoved).
+    std::function<void(const std::string& mac, const std::string& from, const std::string& to)> deviceMoved = {};
 };
 
 class UDPDeviceListC : public QDialog {

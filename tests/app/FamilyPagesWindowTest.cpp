@@ -54,7 +54,7 @@ struct FamilyDevice {
 };
 
 const FamilyDevice kFamilyDevices[] = {
-    {"Kelo12", 110, "NV-P12"},   {"Kelo44", 120, "NV-P44"},  {"Kelo24", 114, "NV-P24L"},  {"Kelo2S", 99, "NV-P24S"},
+    {"Kelo12", 110, "NV-P12"},   {"Kelo44", 120, "NV-P44"},  {"Kelo24", 114, "NV-P24L"},  {"Kelo2S", 104, "NV-P24S"},
     {"KELO3JUV", 106, "NV-J12"}, {"KELO3", 107, "NV-K3-4S"}, {"KELO88", 124, "NV-K8S"},  {"Z6", 102, "NV-Z6S"},
     {"Morra", 115, "WUX2448"},   {"VORQ", 125, "VORQ8.4"},   {"RWB", 116, "RWB200"},
 };

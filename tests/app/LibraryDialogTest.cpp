@@ -77,7 +77,7 @@ TEST_F(LibraryDialogTest, PagesOpenEditAndStoreTheShippedLibraries)
     EXPECT_EQ(dialog.windowTitle(), "Edit Library");
     QTableWidget* devices = dialog.DeviceList(0);
     ASSERT_GT(devices->rowCount(), 20);
-    EXPECT_EQ(RowOf(devices, "NV-P24S", 1), -1) << "type 99 is never listed";
+    EXPECT_NE(RowOf(devices, "NV-P24S", 1), -1) << "a product of its family's type, not of the unknown type";
     EXPECT_EQ(RowOf(devices, "NV-A404", 1), -1) << "only the types 100 to 126";
     EXPECT_EQ(RowOf(dialog.DeviceList(1), "NV-P12", 1), -1) << "a type without speakers";
     devices->setCurrentCell(RowOf(devices, "NV-P44", 1), 1);
@@ -177,7 +177,10 @@ TEST(LibraryOverviewWindowTest, GridShowsWhatTheScanFound)
     EXPECT_TRUE(grid->item(p44, 7)->text().startsWith("NV-P44 V"));
     const int p12 = RowOf(grid, "NV-P12", 1);
     EXPECT_EQ(grid->item(p12, 6)->text(), "---");
-    EXPECT_EQ(grid->item(RowOf(grid, "NV-P24S", 1), 4)->text(), "---");
+    // The NV-P24S runs the description of the NV-P24SL's type: its factory presets, their release.
+    const int p24s = RowOf(grid, "NV-P24S", 1);
+    EXPECT_EQ(grid->item(p24s, 3)->text(), "Factory");
+    EXPECT_TRUE(grid->item(p24s, 7)->text().startsWith("NV-P24SL V")) << grid->item(p24s, 7)->text().toStdString();
     Snapshot(window, "library_overview.png");
 }
 

@@ -19,6 +19,7 @@
 #include "comm/PingListEntry.h"
 #include "libraries/LibraryOverview.h"
 #include "shell/Translation.h"
+#include "shell/UserModes.h"
 #include "support/CutTexts.h"
 
 #include <QApplication>

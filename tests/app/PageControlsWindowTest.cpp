@@ -54,7 +54,7 @@ std::ostream& operator<<(std::ostream& out, const FamilyProduct& product) { retu
 
 const FamilyProduct kProducts[] = {
     {"Kelo12", 110, "NV-P12", "127.0.38.1"},    {"Kelo44", 120, "NV-P44", "127.0.38.2"},
-    {"Kelo24", 114, "NV-P24L", "127.0.38.3"},   {"Kelo2S", 99, "NV-P24S", "127.0.38.4"},
+    {"Kelo24", 114, "NV-P24L", "127.0.38.3"},   {"Kelo2S", 104, "NV-P24S", "127.0.38.4"},
     {"KELO3JUV", 106, "NV-J12", "127.0.38.5"},  {"KELO3", 107, "NV-K3-4S", "127.0.38.6"},
     {"KELO88", 124, "NV-K8S", "127.0.38.7"},    {"Z6", 102, "NV-Z6S", "127.0.38.8"},
     {"Morra", 115, "WUX2448", "127.0.38.9"},    {"VORQ", 125, "VORQ8.4", "127.0.38.10"},

@@ -217,6 +217,24 @@ TEST_F(ProgramRunTest, WithoutAUsableIdentityTheProgramEndsWithItsMessage)
     }
 }
 
+// A program folder that is not there, or a file in its place, is named as such: the start ends
+// saying that the folder is missing, not that a file in it is.
+TEST_F(ProgramRunTest, AProgramFolderThatIsNotThereIsNamedAndTheStartEnds)
+{
+    const QString missing = scratch_.path() + "/no such folder";
+    const QString file = scratch_.path() + "/a file";
+    QFile(file).open(QIODevice::WriteOnly);
+    for (const QString& folder : {missing, file}) {
+        SCOPED_TRACE(folder.toStdString());
+        const RunResult result = run({"--auto-close", "0", "--program-folder", folder});
+        EXPECT_EQ(result.exitCode, 1) << result.output.toStdString();
+        EXPECT_TRUE(result.output.contains("MESSAGE: The program folder " + folder + " does not exist."))
+            << result.output.toStdString();
+        EXPECT_FALSE(result.output.contains("idents.dat$")) << result.output.toStdString();
+        EXPECT_FALSE(QFile::exists(userFile("login.bin")));
+    }
+}
+
 // The user's own files, each larger than its kind can be: the start names each with its size,
 // keeps it whole beside it under a name it tells, and goes on with the defaults; at the end it
 // writes each anew, within its bound, so that the next start reads them without a word and the

@@ -4,8 +4,9 @@
 // English on a 1920 x 1080 screen and in Russian on the 1280 x 1024 one of the tests, and at
 // "normal" in English, each window and its frame lie on the screen, and no title, label, button,
 // header or cell, nor the text of a field or a list, is cut. The box that names the devices
-// standing in no rack fits the screen with its OK button, which a click through the window system
-// takes. Pictures go to the build tree.
+// standing in no rack asks before a system file is written, in every language, and fits the
+// screen with its buttons, which clicks through the window system take. Pictures go to the
+// build tree.
 
 #include "DialogScript.h"
 #include "ModalAnswers.h"
@@ -21,6 +22,7 @@
 #include "shell/Translation.h"
 #include "shell/UserModes.h"
 #include "sim/ProbeIdentity.h"
+#include "sysfile/SystemFileStore.h"
 #include "support/CutTexts.h"
 #include "support/LoopbackBlock.h"
 #include "tools/ScanDialog2C.h"
@@ -29,6 +31,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -433,10 +436,15 @@ TEST_P(ScaledWindowsTest, TheNetworkViewShowsItsDevicesAndAdaptorsWhole)
     view.CloseView();
 }
 
-// Fifty-two planned devices that stand in no rack, with long names: stored as a system, the box
-// that names them fits the screen, holds every name in its details, and its OK button closes it
-// when clicked through the window system.
-TEST_P(ScaledWindowsTest, TheBoxNamingDevicesInNoRackFitsTheScreenWithItsOkButton)
+// Fifty-two planned devices that stand in no rack, with long names, and one in the rack: Ctrl+S
+// names the devices a system file leaves out before any file is written, in a box that fits the
+// screen with its texts and buttons whole and every name in its details. "Go Back" writes
+// nothing and asks for no file; the next Ctrl+S asks again, and "Store Without Them" goes on to
+// the file dialog: the file holds the device in the rack alone. Clicks and keys go through the
+// window system.
+class NoRackBoxTest : public ScaledWindowsTest {};
+
+TEST_P(NoRackBoxTest, TheBoxNamingDevicesInNoRackAsksBeforeTheSystemFileIsWritten)
 {
     ASSERT_NO_FATAL_FAILURE(OpenAtScale(0));
     constexpr int kOutside = 52;
@@ -448,51 +456,95 @@ TEST_P(ScaledWindowsTest, TheBoxNamingDevicesInNoRackFitsTheScreenWithItsOkButto
         window_->Devices().AddDeviceByMenu(entry);
         ASSERT_NE(entry.devid, -1);
     }
+    AddPlanned(113, "NV-K3-4X", "Front Fill");
     prompter_ = app::Prompter(false);
-    ModalAnswers answers;
-    answers.File(userDir_.path().toStdString() + "/outside.dsy");
+    const QString path = userDir_.path() + "/outside.dsy";
 
-    bool clicked = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || clicked || !box->isVisible())
-            return;
-        QAbstractButton* ok = box->button(QMessageBox::Ok);
-        if (!ok)
-            return;
-        // Once the box has fitted itself to the screen.
-        if (!QTest::qWaitFor([&] { return box->screen()->availableGeometry().contains(box->frameGeometry()); }, 10000))
-            ADD_FAILURE() << SizeText(box->frameGeometry().size()) << " on "
-                          << SizeText(box->screen()->availableGeometry().size());
-        const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
-        EXPECT_TRUE(box->screen()->availableGeometry().contains(okOnScreen));
-        EXPECT_EQ(box->detailedText().split('\n').size(), kOutside);
-        QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
-        box->grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/no-rack-%1.png").arg(GetParam().name));
-        clicked = true;
+    // answer: the object name of the box's button to click.
+    const auto pressCtrlS = [&](const char* answer) {
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        int boxes = 0;
+        int filesAskedFirst = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                filesAskedFirst += boxes == 0;
+                if (auto* name = files->findChild<QLineEdit*>("fileNameEdit"))
+                    name->setText(path);
+                static_cast<QDialog*>(files)->done(QDialog::Accepted);
+                return;
+            }
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+                return;
+            auto* button = box->findChild<QPushButton*>(answer);
+            if (!button) { // a box that only tells: closed as it came
+                box->done(QMessageBox::Ok);
+                return;
+            }
+            // Once the box has fitted itself to the screen.
+            if (!QTest::qWaitFor([&] { return box->screen()->availableGeometry().contains(box->frameGeometry()); },
+                                 10000))
+                ADD_FAILURE() << SizeText(box->frameGeometry().size()) << " on "
+                              << SizeText(box->screen()->availableGeometry().size());
+            ++boxes;
+            EXPECT_FALSE(QFile::exists(path)) << "the file was written before the box asked";
+            const QRect buttonOnScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(box->screen()->availableGeometry().contains(buttonOnScreen));
+            EXPECT_EQ(box->detailedText().split('\n').size(), kOutside);
+            EXPECT_TRUE(box->text().contains(QString::number(kOutside))) << box->text().toStdString();
+            EXPECT_NE(box->findChild<QPushButton*>("back"), nullptr);
+            EXPECT_NE(box->findChild<QPushButton*>("store"), nullptr);
+            LookWhole(*box, std::string("no-rack ") + GetParam().name);
+            QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
+            box->grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/no-rack-%1.png").arg(GetParam().name));
+            QWindow* frame = box->windowHandle();
+            QTest::mouseClick(frame, Qt::LeftButton, {}, frame->mapFromGlobal(button->mapToGlobal(button->rect().center())));
+        });
+        watch.start(20);
+        QTest::keyClick(window_->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 10000));
         watch.stop();
-        QWindow* frame = box->windowHandle();
-        QTest::mouseClick(frame, Qt::LeftButton, {}, frame->mapFromGlobal(ok->mapToGlobal(ok->rect().center())));
-    });
-    watch.start(20);
-    QAction* entry = MenuEntry(*window_, "File", "Export System");
-    ASSERT_NE(entry, nullptr);
-    entry->trigger();
-    EXPECT_TRUE(clicked) << "no box named the devices";
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000))
-        << "the click on OK closed the box";
-    EXPECT_TRUE(answers.AllAnswered());
+        EXPECT_EQ(boxes, 1) << "one box names the devices left out";
+        EXPECT_EQ(filesAskedFirst, 0) << "the file dialog came before the box";
+        // The pointer moves on over the window the box left.
+        QTest::mouseMove(window_->windowHandle(), window_->rect().center());
+    };
+
+    ASSERT_NO_FATAL_FAILURE(pressCtrlS("back"));
+    EXPECT_FALSE(QFile::exists(path)) << "going back writes nothing";
+    EXPECT_EQ(window_->Devices().GetDeviceIds().size(), size_t(kOutside + 1));
+
+    ASSERT_NO_FATAL_FAILURE(pressCtrlS("store"));
+    std::string stored;
+    std::string error;
+    ASSERT_TRUE(sysfile::ReadSystemFile(path.toStdString(), {identity_.FileKey, false}, stored, error)) << error;
+    EXPECT_EQ(stored.find("Delay Tower"), std::string::npos) << "no device outside the rack is stored";
+    EXPECT_NE(stored.find("DeviceName=\"Front Fill\""), std::string::npos) << stored;
     prompter_ = app::Prompter(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScaledWindowsTest, testing::ValuesIn(kScreens),
-                         [](const testing::TestParamInfo<Screen>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (c == '-')
-                                     c = '_';
-                             return name;
-                         });
+// The box in each language of the program at "high", and at "normal".
+const Screen kBoxScreens[] = {{"high-en-1920x1080", shell::Language::English, "high", 2, true},
+                              {"high-de-1280x1024", shell::Language::German, "high", 2, false},
+                              {"high-ru-1280x1024", shell::Language::Russian, "high", 2, false},
+                              {"high-zh-1280x1024", shell::Language::Chinese, "high", 2, false},
+                              {"normal-en-1280x1024", shell::Language::English, "normal", 1, false}};
+
+// The screen's name as a test name.
+std::string TestName(const testing::TestParamInfo<Screen>& info)
+{
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NoRackBoxTest, testing::ValuesIn(kBoxScreens), TestName);
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScaledWindowsTest, testing::ValuesIn(kScreens), TestName);
 
 } // namespace scaled_windows

@@ -1,5 +1,6 @@
 // The firmware releases the program folder ships and the simulated devices of the product line
-// work together as a real product line's do: every product finds its release wherever the running
+// work together as a real product line's do: every product finds the release of its type's
+// description (products that share a description share it) wherever the running
 // program looks (the "Library Overview" grid, the updater's rows and its firmware run, the release
 // the device list and a tile's "Update Firmware" load), a device delivered with the firmware its
 // description was made for is rated "update available" and taken in every user mode, and User
@@ -38,8 +39,9 @@ using app::UpdaterC;
 constexpr int kOverviewFirmwareColumn = 7;
 
 struct Product {
-    std::string name; // product and description name
+    std::string name; // product name
     int32_t type = 0;
+    std::string firmware; // the name of its type's description, and of its release
     std::string binary;
     int devid = 0;
 };
@@ -81,17 +83,18 @@ protected:
         sim::ProbeIdentity identity =
             sim::DefaultProbeIdentity(simulator_->DeviceCount() - 1, platform::ParseIpv4(address).value_or(0),
                                       product.name, identity_.ManufacturerId,
-                                      description_.ProfileOf(product.type).software);
+                                      {product.firmware, description_.ProfileOf(product.type).software});
         identity.serial = serial;
         sim::PutProbeIdentity(device->Store(), identity);
         device->Firmware().ExpectImage(product.binary);
         return identity;
     }
 
+    // The simulator's description must be loaded.
     Product ShippedProduct(const std::string& name, int32_t type)
     {
-        Product product{name, type, {}, 0};
-        EXPECT_TRUE(model::ReadFileBytes(FirmwareFolder() + "/" + name + ".bin", product.binary)) << name;
+        Product product{name, type, description_.ProfileOf(type).name, {}, 0};
+        EXPECT_TRUE(model::ReadFileBytes(FirmwareFolder() + "/" + product.firmware + ".bin", product.binary)) << name;
         return product;
     }
 
@@ -147,10 +150,10 @@ protected:
 TEST_F(ShippedFirmwareTest, EveryShippedProductFindsItsReleaseWhereverTheProgramLooks)
 {
     std::vector<Product> products;
+    ASSERT_NO_FATAL_FAILURE(StartSimulator());
     for (const libraries::ProductEntry& entry : shippedlibraries::Products())
         products.push_back(ShippedProduct(entry.ProductName, entry.Type));
     ASSERT_GT(products.size(), 20u);
-    ASSERT_NO_FATAL_FAILURE(StartSimulator());
     for (size_t i = 0; i < products.size(); ++i)
         AddProductDevice(products[i], testsupport::LoopbackAddress(40, int(i) + 1), 7000 + int(i));
     simulator_->Start();
@@ -179,8 +182,8 @@ TEST_F(ShippedFirmwareTest, EveryShippedProductFindsItsReleaseWhereverTheProgram
     for (size_t i = 0; i < products.size(); ++i) {
         const Product& product = products[i];
         SCOPED_TRACE(product.name);
-        EXPECT_EQ(overviewFirmware[product.name], product.name + " V2.1");
-        EXPECT_EQ(Cell(product.devid, UpdaterC::ColFirmware), product.name + " V2.0") << "as delivered";
+        EXPECT_EQ(overviewFirmware[product.name], product.firmware + " V2.1");
+        EXPECT_EQ(Cell(product.devid, UpdaterC::ColFirmware), product.firmware + " V2.0") << "as delivered";
         EXPECT_EQ(Cell(product.devid, UpdaterC::ColFirmwareState), "UPDATE");
     }
     ASSERT_NO_FATAL_FAILURE(UpdateAllFromTheUpdater());
@@ -193,12 +196,12 @@ TEST_F(ShippedFirmwareTest, EveryShippedProductFindsItsReleaseWhereverTheProgram
         const sim::FirmwareReceiver& taken = simulator_->Device(int(i)).Firmware();
         EXPECT_EQ(taken.ImagesTaken(), 1);
         EXPECT_TRUE(taken.LastImage() == Padded(product.binary)) << "the release, byte for byte";
-        EXPECT_EQ(taken.LastHeader().name, product.name);
+        EXPECT_EQ(taken.LastHeader().name, product.firmware);
         EXPECT_EQ(std::make_pair(taken.LastHeader().version, taken.LastHeader().revision), std::make_pair(2, 1));
         // The device list and the tile load the configuration the user picks.
         firmware::FirmwareImage image;
-        ASSERT_EQ(chosen.LoadFirmwareConfig(image, FirmwareFolder() + "/" + product.name + ".cfg"), 0);
-        EXPECT_EQ(image.name, product.name);
+        ASSERT_EQ(chosen.LoadFirmwareConfig(image, FirmwareFolder() + "/" + product.firmware + ".cfg"), 0);
+        EXPECT_EQ(image.name, product.firmware);
         EXPECT_EQ(std::make_pair(image.FwVersion, image.FwRevision), std::make_pair(2, 1));
         EXPECT_TRUE(image.binary == product.binary);
     }
@@ -211,14 +214,14 @@ TEST_F(ShippedFirmwareTest, EveryShippedProductFindsItsReleaseWhereverTheProgram
                                      [](const Product& p) { return p.name.find('.') != std::string::npos; });
     ASSERT_NE(dotted, products.end());
     const sim::FirmwareReceiver& taken = simulator_->Device(int(dotted - products.begin())).Firmware();
-    chosen.SetChooser([&] { return FirmwareFolder() + "/" + dotted->name + ".cfg"; });
+    chosen.SetChooser([&] { return FirmwareFolder() + "/" + dotted->firmware + ".cfg"; });
     const qsizetype shown = prompter_.Shown().size();
     window_->UpdateSingleFirmwareCB(dotted->devid);
     ASSERT_TRUE(QTest::qWaitFor([&] { return prompter_.Shown().size() > shown; }, 30000));
     EXPECT_EQ(prompter_.Shown().back(), "Update Done");
     EXPECT_EQ(taken.ImagesTaken(), 2);
     EXPECT_TRUE(taken.LastImage() == Padded(dotted->binary));
-    EXPECT_EQ(taken.LastHeader().name, dotted->name);
+    EXPECT_EQ(taken.LastHeader().name, dotted->firmware);
 }
 
 // Two devices of a product: one as delivered, one that took the release already. User mode asks
@@ -226,8 +229,8 @@ TEST_F(ShippedFirmwareTest, EveryShippedProductFindsItsReleaseWhereverTheProgram
 // with the shipped release, the second is current and refused before anything is written to it.
 TEST_F(ShippedFirmwareTest, UserModeUpdatesAnOlderRevisionAndRefusesTheCurrentOne)
 {
-    const Product product = ShippedProduct("NV-P44", 120);
     ASSERT_NO_FATAL_FAILURE(StartSimulator());
+    const Product product = ShippedProduct("NV-P44", 120);
     const std::string olderIp = testsupport::LoopbackAddress(42, 1);
     const std::string currentIp = testsupport::LoopbackAddress(42, 2);
     const sim::ProbeIdentity delivered = AddProductDevice(product, olderIp, 7100);

@@ -55,49 +55,7 @@ constexpr int kNvP24sl = 104;
 constexpr int kWux2448 = 115;
 constexpr int kNvP44 = 120;
 
-class SlowDeviceWindowTest : public SimWindowTest {
-protected:
-    using SimWindowTest::ChooseOnTile;
-    // The user chooses entry of the submenu titled menu in the menu of the device's tile: a right
-    // click on the tile, the submenu and then the entry taken with the keyboard as each opens.
-    void ChooseOnTile(int devid, const QString& submenu, const QString& entry)
-    {
-        const auto plain = [](const QAction* action) { return action->text().remove('&'); };
-        bool chosen = false;
-        bool closed = false;
-        QTimer chooser;
-        QMenu* opened = nullptr;
-        QObject::connect(&chooser, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || menu == opened)
-                return;
-            const QString wanted = opened ? entry : submenu;
-            opened = menu;
-            const QList<QAction*> actions = menu->actions();
-            const auto found = std::find_if(actions.begin(), actions.end(), [&](QAction* a) { return plain(a) == wanted; });
-            if (found == actions.end() || !(*found)->isEnabled()) {
-                menu->close();
-                closed = true;
-                chooser.stop();
-                return;
-            }
-            menu->setActiveAction(*found);
-            QTest::keyClick(menu, wanted == submenu ? Qt::Key_Right : Qt::Key_Return);
-            if (wanted == entry) {
-                chosen = true;
-                closed = true;
-                chooser.stop();
-            }
-        });
-        chooser.start(20);
-        deviceui::DeviceCtrl& tile = Tile(devid);
-        const QPoint at = tile.rect().center();
-        QTest::mousePress(&tile, Qt::RightButton, {}, at);
-        QTest::mouseRelease(&tile, Qt::RightButton, {}, at);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000)) << "no menu opened";
-        ASSERT_TRUE(chosen) << submenu.toStdString() << " > " << entry.toStdString();
-    }
-};
+class SlowDeviceWindowTest : public SimWindowTest {};
 
 TEST_F(SlowDeviceWindowTest, ASlowDeviceComesBackOnlineWithOneLoadAndItsTileAndPageSayTheSame)
 {

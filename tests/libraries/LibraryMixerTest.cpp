@@ -193,6 +193,40 @@ TEST_F(LibraryMixerTest, LoadingsAsATable)
     EXPECT_EQ(Tab(kPresets).main.info.name, "Lib");
 }
 
+// The descriptions of the test types and, as the unknown type (99), a copy of the NV-P44's.
+const model::DeviceObjectMap& TypesWithTheUnknownType()
+{
+    static const model::DeviceObjectMap types = [] {
+        model::DeviceObjectMap all = TestTypes();
+        model::ObjectList unknown = *all.FindList(uint32_t(kSpeakerType));
+        unknown.type = 99;
+        all.Add(99, std::move(unknown));
+        return all;
+    }();
+    return types;
+}
+
+// A library stored while its product had the unknown type of the same objects opens as the
+// product's, its entries of the product's type; one stored under another type than its product's
+// stays of an unknown type.
+TEST_F(LibraryMixerTest, ALibraryOfTheUnknownTypeOpensAsItsProducts)
+{
+    constexpr int E = -12345; // an empty slot
+    mixer.SetCatalog(std::make_unique<libraries::LibraryCatalog>(TypesWithTheUnknownType(), TestProducts()));
+    mixer.FillLibMixerTypes({true, false, false, {}});
+    mixer.Loader().NewLibMixerLibs(kPresets);
+    ASSERT_EQ(mixer.Loader().ImportLibraryText(kPresets, Library({"0,a", "2,b"}, 99, kSpeakerProduct), true), 0);
+    const libraries::MixerTab& tab = Tab(kPresets);
+    EXPECT_EQ(tab.mainTypeName, kSpeakerProduct);
+    EXPECT_EQ(tab.mainType, kSpeakerType);
+    EXPECT_EQ(Gains(tab.main), (std::vector<int>{10, E, 12, E}));
+    EXPECT_EQ(tab.main.entries[0].GetType(), kSpeakerType);
+    EXPECT_TRUE(dialogs.exclamations.empty());
+
+    EXPECT_EQ(mixer.Loader().ImportLibraryText(kPresets, Library({"1,a"}, 98, kSpeakerProduct), true), -2);
+    EXPECT_EQ(dialogs.exclamations, std::vector<std::string>{"Preset Library of unknown device Type"});
+}
+
 TEST_F(LibraryMixerTest, TypeChangeAsksOnlyWhenALibraryHoldsSomething)
 {
     libraries::MixerTab& tab = Tab(kPresets);

@@ -389,7 +389,11 @@ TEST(LibraryOverviewProgramFolderTest, TheShippedFolderHoldsEveryTypesDefaultsAn
                 EXPECT_TRUE(object && object->IsDirty()) << id << "," << sid;
             }
         }
-        EXPECT_EQ(row.firmware.find(row.productName + " V"), 0u) << row.firmware;
+        // The release of the product's type: named after the type's description, which products
+        // of one type share.
+        const model::ObjectList* description = types.FindList(uint32_t(row.type));
+        ASSERT_NE(description, nullptr);
+        EXPECT_EQ(row.firmware.find(description->name + " V"), 0u) << row.firmware;
     }
     const auto p44 = overview.FindPresetLibrary("NV-P44");
     ASSERT_NE(p44, nullptr);

@@ -44,6 +44,7 @@ TEST_F(IpChangeTest, AnAnswerFromTheNewAddressConfirmsTheChange)
     const auto results = run.Run({{"02B4E9000002", "192.168.10.7"}}, 0);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].outcome, IpChangeOutcome::Confirmed);
+    EXPECT_EQ(results[0].from, "10.0.0.6") << "where the device stood when it was sent the change";
     const auto sent = devices.SentChanges();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].address, "192.168.10.7");
@@ -115,6 +116,7 @@ TEST_F(IpChangeTest, ALateAnswerFromTheNewAddressConfirmsTheChangeOnce)
             continue;
         EXPECT_EQ(late->outcome, IpChangeOutcome::ConfirmedLate);
         EXPECT_EQ(late->address, reply.ip);
+        EXPECT_EQ(late->from, "10.0.0.5");
         netscan::ApplyChangeResults(table, {*late});
     }
     EXPECT_EQ(table.RowByMac("02B4E9000001")->changeStatus, netscan::kIpChanged);

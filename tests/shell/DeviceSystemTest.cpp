@@ -413,6 +413,43 @@ TEST_F(DeviceSystemTest, QueriesReadTheMapInOrder)
     EXPECT_EQ(system.MergeDevice(planned, 4242), -1);
 }
 
+// A device the network view moved is followed by the real device that stood at its old address:
+// one whose entry knows another hardware address stays, as do planned devices and others.
+TEST_F(DeviceSystemTest, AMovedDeviceIsFollowedByTheRealDeviceAtItsOldAddress)
+{
+    DeviceInfo known = Found("192.168.1.40");
+    known.Con.Mac = {0x02, 0xb4, 0xe9, 0x00, 0x0b, 0x28};
+    system.AddPhysicalDevice(known, nullptr);
+    system.AddPhysicalDevice(Found("192.168.1.41"), nullptr);
+    system.AddPhysicalDevice(Found("192.168.1.42"), nullptr);
+    AddPlanned(110, "Planned");
+    const std::vector<int> ids = system.GetDeviceIds();
+    const auto address = [&](int devid) {
+        DeviceInfo info;
+        system.GetDeviceInfo(devid, info);
+        return info.Con.GetAddress() + (info.Con.Kind == device::ConEthernet ? "" : " (no connection)");
+    };
+    const struct {
+        const char* mac;
+        const char* from;
+        const char* to;
+        std::vector<std::string> addresses; // of the devices afterwards, in map order
+    } moves[] = {
+        {"02B4E9000B99", "192.168.1.40", "192.168.1.90", {"192.168.1.40", "192.168.1.41", "192.168.1.42"}},
+        {"02b4e9000b28", "192.168.1.40", "192.168.1.90", {"192.168.1.90", "192.168.1.41", "192.168.1.42"}},
+        {"02B4E9000B41", "192.168.1.41", "192.168.1.91", {"192.168.1.90", "192.168.1.91", "192.168.1.42"}},
+        {"02B4E9000B43", "192.168.1.43", "192.168.1.92", {"192.168.1.90", "192.168.1.91", "192.168.1.42"}},
+        {"02B4E9000B42", "192.168.1.42", "no address", {"192.168.1.90", "192.168.1.91", "192.168.1.42"}},
+    };
+    for (const auto& move : moves) {
+        system.FollowMovedDevice(move.mac, move.from, move.to);
+        EXPECT_EQ((std::vector<std::string>{address(ids[0]), address(ids[1]), address(ids[2])}), move.addresses)
+            << move.mac << " from " << move.from;
+    }
+    EXPECT_EQ(address(ids[3]), "Con not set (no connection)") << "a planned device has no address to follow";
+    EXPECT_EQ(system.GetDeviceIds(), ids);
+}
+
 // The model handlers reach these through their services interface: a beam master finds its
 // linked units by connection, a merge reads the manufacturer option.
 TEST_F(DeviceSystemTest, ModelServicesFindConnectionsAndTheMergeOption)

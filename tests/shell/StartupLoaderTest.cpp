@@ -134,13 +134,14 @@ TEST_F(StartupLoaderTest, LoadsEveryStepInOrder)
         EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
     EXPECT_EQ(catalog_.GetNameById(110), "NV-P12");
     EXPECT_EQ(catalog_.Products().products.size(), 26u);
-    // Every type is a product of its own, so that a device found on the network gets its own type
-    // and pages instead of the stand-in type of unknown names.
+    // Every type is a product's, so that a device found on the network gets its own type and
+    // pages, but the stand-in type of unknown names (99): a product of that type would have its
+    // menu and nothing of a product's.
     const auto& products = catalog_.Products().products;
     for (int32_t type : types) {
         const bool isProduct =
             std::any_of(products.begin(), products.end(), [&](const auto& p) { return p.Type == type; });
-        EXPECT_TRUE(isProduct) << type;
+        EXPECT_EQ(isProduct, type != 99) << type;
     }
     EXPECT_NE(catalog_.StyleText().find("<style>"), std::string::npos);
     // Every type's list holds the virtual objects, flagged virtual.

@@ -52,10 +52,15 @@ public:
     void ReportError(const std::string& text) override { errors.push_back(text); }
     void ReportHint(const std::string& text) override { hints.push_back(text); }
     void Inform(const std::string& text) override { infos.push_back(text); }
-    void InformList(const std::string& text, const std::vector<std::string>& items) override
+    bool StoreLeavingOut(const std::vector<std::string>& devices) override
     {
-        infos.push_back(text);
-        listed = items;
+        leftOutAsked.push_back(devices);
+        fileWhenAsked.push_back(file && std::filesystem::exists(*file));
+        if (storeLeaving.empty())
+            return true;
+        const bool store = storeLeaving.front();
+        storeLeaving.erase(storeLeaving.begin());
+        return store;
     }
     void SetMouseLock(bool on) override { mouseLock = on; }
     void StoreAllDevices() override { ++stores; }
@@ -119,7 +124,9 @@ public:
     std::vector<int> shownSpeakerChanges;
     std::vector<std::string> infos;
     std::vector<std::string> outsideRack;
-    std::vector<std::string> listed;
+    std::vector<std::vector<std::string>> leftOutAsked; // the devices each question named
+    std::vector<bool> fileWhenAsked;                   // whether the chosen file was there then
+    std::vector<bool> storeLeaving;                    // answers in turn (true stores), then true
     bool mouseLock = false;
     int stores = 0;
     int loads = 0;
@@ -218,7 +225,7 @@ TEST_F(SystemCommandsTest, ExportStoresDeviceValuesFirstAndReportsAFailedWrite)
     // The old file stays when a write fails.
     host.file = Path("kept.dsy");
     ASSERT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
-    EXPECT_TRUE(host.infos.empty()) << "every device stands in the rack";
+    EXPECT_TRUE(host.leftOutAsked.empty()) << "every device stands in the rack";
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     host.system = "<system/>";
     const ExportOutcome second = commands.ExportSystem();
@@ -299,18 +306,27 @@ TEST_F(SystemCommandsTest, ASaveOverTheFileALayoutWasCutFromAsksFirst)
     EXPECT_EQ(host.losing.back(), (std::pair<std::string, Losses>{source, {0, 1}}));
 }
 
-TEST_F(SystemCommandsTest, ExportThatLeavesDevicesOutNamesThem)
+// The devices a system file leaves out are named before a file is chosen or written: going back
+// writes nothing; storing anyway writes the system as the host gives it.
+TEST_F(SystemCommandsTest, ExportThatLeavesDevicesOutAsksBeforeAnythingIsWritten)
 {
     shell::SystemCommands commands(host, keys);
     host.outsideRack = {"stage left (NV-P12)", "fill (NV-P44)"};
     host.file = Path("part.dsy");
-    ASSERT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
-    ASSERT_EQ(host.infos.size(), 1u);
-    EXPECT_NE(host.infos[0].find("%1 devices stand in no rack"), std::string::npos);
-    EXPECT_EQ(host.listed, host.outsideRack);
-    host.file.reset();
-    EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Cancelled);
-    EXPECT_EQ(host.infos.size(), 1u) << "nothing stored, nothing to tell";
+    host.storeLeaving = {false, true};
+    EXPECT_EQ(commands.ExportSystem(), ExportOutcome::WentBack);
+    EXPECT_EQ(host.stores, 1) << "the devices store their values first all the same";
+    EXPECT_TRUE(host.chooserAskedOver.empty()) << "no file dialog after going back";
+    EXPECT_FALSE(std::filesystem::exists(*host.file));
+
+    EXPECT_EQ(commands.ExportSystem(), ExportOutcome::Stored);
+    EXPECT_EQ(host.leftOutAsked, (std::vector<std::vector<std::string>>{host.outsideRack, host.outsideRack}));
+    EXPECT_EQ(host.fileWhenAsked, (std::vector<bool>{false, false})) << "asked before the file was written";
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(sysfile::ReadSystemFile(*host.file, keys, text, error)) << error;
+    EXPECT_EQ(text, kSystem);
+    EXPECT_TRUE(host.infos.empty()) << "nothing more to tell once stored";
 }
 
 TEST_F(SystemCommandsTest, ShortcutSlotsLoadWithoutQuestionAndMergeWithAutoUpdate)
@@ -381,6 +397,8 @@ TEST_F(SystemCommandsTest, StoreQuestionAtClosing)
         size_t questionsAsked;
         bool stored;
         bool closes;
+        // Devices stand outside the rack and the user goes back to place them.
+        bool goesBackToPlace = false;
     } cases[] = {
         {"empty rack asks nothing", false, {yes}, {Path("a.dsy")}, 0, false, true},
         {"no", true, {no}, {Path("b.dsy")}, 1, false, true},
@@ -391,6 +409,7 @@ TEST_F(SystemCommandsTest, StoreQuestionAtClosing)
         {"cancelled file dialog then cancel", true, {yes, cancel}, {std::nullopt}, 2, false, false},
         {"failed write asked again", true, {yes, yes}, {Path("missing/d.dsy"), Path("d.dsy")}, 2, true, true},
         {"failed write then no", true, {yes, no}, {Path("missing/e.dsy")}, 2, false, true},
+        {"back to place the devices left out", true, {yes}, {Path("g.dsy")}, 1, false, false, true},
     };
     for (const Case& c : cases) {
         FakeSystemHost h;
@@ -398,6 +417,10 @@ TEST_F(SystemCommandsTest, StoreQuestionAtClosing)
         h.storeAnswers = c.answers;
         h.files = c.files;
         h.speakerChanged = {7, 9};
+        if (c.goesBackToPlace) {
+            h.outsideRack = {"monitor (NV-P12)"};
+            h.storeLeaving = {false};
+        }
         EXPECT_EQ(shell::SystemCommands(h, keys).AskStoreSystem(), c.closes) << c.name;
         EXPECT_EQ(h.questions, std::vector<std::string>(c.questionsAsked, question)) << c.name;
         bool stored = false;
