@@ -17,6 +17,7 @@
 #include "rack/PropertiesC.h"
 
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QCursor>
 #include <QMenu>
 #include <QMimeData>
@@ -288,8 +289,8 @@ TEST_F(DesignerMetresTest, ALockedElementIsNeitherResizedNorDrawnResized)
 }
 
 // The property editor keeps every element on the sheet: the place rows of a text 3 x 0.8 m at
-// (1, 1) on a sheet of 10 m take no width past 9 m and no height past 9.2 m (a digit past that is not
-// taken, and the row says why); the sheet's rows take no size smaller than the elements reach
+// (1, 1) on a sheet of 10 m take no width past 9 m and no height past 9.2 m (9.5 is refused, and the
+// row says why); the sheet's rows take no size smaller than the elements reach
 // (racks and a text to 4.6 m: 2 is not taken, 5 is). Saved and opened again, the layout lies where
 // it was, on a sheet of the same size. The text is drawn on the sheet at every zoom: 9 x 9 m from
 // pixel s to 10 s.
@@ -298,12 +299,13 @@ TEST_F(DesignerMetresTest, ThePropertyEditorKeepsEveryElementOnTheSheet)
     for (const float scale : {87.0f, 100.0f, 200.0f, 400.0f}) {
         SCOPED_TRACE(scale);
         BeschriftungCtrl* text = SelectedText(scale, 1.0f, 1.0f, 3.0f, 0.8f);
-        Type(rack::Prop::Width, "1000");
-        Type(rack::Prop::Height, "1000");
-        EXPECT_EQ(text->Rect(), (MetreRect{1.0f, 2.0f, 1.0f, 2.0f})) << "1000 is 1 and then digits the row refuses";
+        const MetreRect start = text->Rect();
         Type(rack::Prop::Width, "9.5");
         Type(rack::Prop::Height, "9.5");
-        EXPECT_EQ(text->Rect(), (MetreRect{1.0f, 10.0f, 1.0f, 10.0f})) << "9.5 is 9. and then a digit the row refuses";
+        EXPECT_EQ(text->Rect(), start) << "9.5 m reaches past the sheet";
+        Type(rack::Prop::Width, "9");
+        Type(rack::Prop::Height, "9");
+        EXPECT_EQ(text->Rect(), (MetreRect{1.0f, 10.0f, 1.0f, 10.0f}));
         const int s = static_cast<int>(scale);
         EXPECT_EQ(text->geometry(), QRect(s, s, 9 * s, 9 * s));
         EXPECT_EQ(window->Canvas().size(), QSize(10 * s, 10 * s));
@@ -348,6 +350,75 @@ TEST_F(DesignerMetresTest, ThePropertyEditorKeepsEveryElementOnTheSheet)
     EXPECT_EQ(OpenedElsewhere(&width, &height), before);
     EXPECT_EQ(width, 10.0) << "opened onto a sheet of 10 m, which holds them";
     EXPECT_EQ(height, 10.0);
+}
+
+// A number typed into a row of the property editor is taken as typed or refused, never turned into
+// another: a text of 1.5 x 0.4 m at (1, 1) on a sheet of 10 m, at several zooms. Width and Height
+// take 0.01 to 9 m (the text stays on the sheet), Left 0 to 8.5 m, Frame Size 0 to 10: what lies
+// outside, or is no number, leaves the text as it was and the editor says what it takes; what lies
+// within is the text's new size to every digit typed; a field visited without typing changes nothing.
+TEST_F(DesignerMetresTest, ATypedValueIsTakenAsTypedOrRefusedWithTheRowsRange)
+{
+    using rack::Prop::FrameSize;
+    using rack::Prop::Height;
+    using rack::Prop::Left;
+    using rack::Prop::Width;
+    const struct {
+        int row;
+        const char* typed;
+        std::optional<MetreRect> taken; // none: refused
+        const char* note;               // when refused
+    } rows[] = {
+        {Width, "-5", std::nullopt, "Width takes a number from 0.0100 to 9.0000 m: \"-5\" was not taken."},
+        {Width, "1000", std::nullopt, "Width takes a number from 0.0100 to 9.0000 m: \"1000\" was not taken."},
+        {Width, "1e9", std::nullopt, "Width takes a number from 0.0100 to 9.0000 m: \"1e9\" was not taken."},
+        {Width, "9.5", std::nullopt, "Width takes a number from 0.0100 to 9.0000 m: \"9.5\" was not taken."},
+        {Width, "1e", std::nullopt, "Width takes a number from 0.0100 to 9.0000 m: \"1e\" was not taken."},
+        {Height, "1000", std::nullopt, "Height takes a number from 0.0100 to 9.0000 m: \"1000\" was not taken."},
+        {Left, "1000", std::nullopt, "Left takes a number from 0.0000 to 8.5000 m: \"1000\" was not taken."},
+        {Left, "-0.5", std::nullopt, "Left takes a number from 0.0000 to 8.5000 m: \"-0.5\" was not taken."},
+        {FrameSize, "15", std::nullopt, "Frame Size takes a number from 0 to 10: \"15\" was not taken."},
+        {Width, "2.25", MetreRect{1.0f, 3.25f, 1.0f, 1.4f}, ""},
+        {Width, "1,75", MetreRect{1.0f, 2.75f, 1.0f, 1.4f}, ""},
+        {Height, "0.6", MetreRect{1.0f, 2.5f, 1.0f, 1.6f}, ""},
+        {Left, "8.5", MetreRect{8.5f, 10.0f, 1.0f, 1.4f}, ""},
+        {Width, "1.23456", MetreRect{1.0f, 1.0f + 1.23456f, 1.0f, 1.4f}, ""},
+    };
+    for (const float scale : {87.0f, 100.0f, 400.0f}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << scale << ": " << row.typed << " into row " << row.row);
+            BeschriftungCtrl* text = SelectedText(scale, 1.0f, 1.0f, 1.5f, 0.4f);
+            const MetreRect start = text->Rect();
+            const int frameSize = text->GetFrameSize();
+            Type(row.row, row.typed);
+            const QLabel& note = window->Properties().Note();
+            if (row.taken) {
+                ExpectMetres(text->Rect(), *row.taken);
+                EXPECT_FALSE(note.isVisible());
+            } else {
+                EXPECT_EQ(text->Rect(), start);
+                EXPECT_EQ(text->GetFrameSize(), frameSize);
+                EXPECT_TRUE(note.isVisible());
+                EXPECT_EQ(note.text().toStdString(), row.note);
+                ASSERT_NE(RealRow(Width), nullptr);
+                EXPECT_EQ(RealRow(Width)->value(), 1.5) << "the field shows again what it showed";
+            }
+            EXPECT_EQ(text->geometry(), Drawn(text->Rect(), scale));
+        }
+    }
+    // A width typed to more digits than the field shows is kept to every digit while the fields are
+    // only visited: a click into Width and then into Height, typing nothing.
+    BeschriftungCtrl* text = SelectedText(100.0f, 1.0f, 1.0f, 1.5f, 0.4f);
+    Type(Width, "1.23456");
+    const MetreRect typed = text->Rect();
+    EXPECT_NEAR(typed.Width(), 1.23456f, 1e-6f);
+    for (const int visited : {Width, Height, Left}) {
+        QDoubleSpinBox* field = RealRow(visited);
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(Handle(), Qt::LeftButton, {}, field->mapTo(window.get(), QPoint(field->width() / 3, 8)));
+        ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 2000));
+    }
+    EXPECT_EQ(text->Rect(), typed) << "a visit applied what the field shows, not what was typed";
 }
 
 // The pixels of the frame's size text in what the window shows (not drawn afresh): the text box is

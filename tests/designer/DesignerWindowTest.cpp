@@ -692,7 +692,7 @@ TEST_F(DesignerWindowTest, AWidthTypedInKeepsItsMetresThroughZoomsAndResizes)
 
 // What a user types into the place rows keeps the element on the sheet (a top of at most 9.2 m for a
 // text 0.8 m high on a sheet of 10 m) and within what the layout reads back (a width of at least
-// 1 cm): a digit past the bound is not taken, the element takes what the row shows, and the layout
+// 1 cm): a number past the bound is refused, the element takes what the row shows, and the layout
 // saved and opened again puts it back there.
 TEST_F(DesignerWindowTest, ThePlaceRowsTakeOnlyWhatTheLayoutReadsBack)
 {
@@ -702,6 +702,9 @@ TEST_F(DesignerWindowTest, ThePlaceRowsTakeOnlyWhatTheLayoutReadsBack)
     ASSERT_TRUE(label->IsSelected());
     const auto type = [this](int id, const char* text) { TypeIntoRow(window->Properties(), id, text); };
     type(rack::Prop::Top, "5000");
+    EXPECT_EQ(RealRow(rack::Prop::Top)->value(), 1.0);
+    EXPECT_EQ(label->Rect().top, 1.0f);
+    type(rack::Prop::Top, "5");
     EXPECT_EQ(RealRow(rack::Prop::Top)->value(), 5.0);
     EXPECT_EQ(label->Rect().top, 5.0f);
     type(rack::Prop::Width, "0");
