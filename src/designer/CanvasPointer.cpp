@@ -55,8 +55,6 @@ CanvasPointer::CanvasPointer(DParentCtrl& canvas) : canvas_(canvas)
 
 CanvasPointer::~CanvasPointer() = default;
 
-bool CanvasPointer::IsRubberBanding() const { return !rubberBand_->isHidden(); }
-
 CanvasPointer::Hit CanvasPointer::HitAt(QPoint at) const
 {
     const std::vector<QWidget*> stack = canvas_.StackTopFirst();
@@ -132,18 +130,17 @@ void CanvasPointer::leftPress(QPoint at, Qt::KeyboardModifiers keys)
             canvas_.Select({});
             return;
         }
-        rubberOrigin_ = at;
-        rubberBand_->setGeometry(QRect(at, QSize()));
-        rubberBand_->raise();
-        rubberBand_->show();
+        startRubberBand(at);
         return;
     }
 }
 
 void CanvasPointer::rightPress(QPoint at, Qt::KeyboardModifiers keys)
 {
-    rubberBand_->hide();
     reselect_ = nullptr;
+    // A rubber band under way ends without selecting.
+    if (IsRubberBanding())
+        endGesture();
     // A drag under way is cancelled, and the menu is that of what it dragged.
     if (gesture_) {
         const QPointer<DCtrl> dragged = dragged_;
@@ -189,18 +186,15 @@ void CanvasPointer::openMenu(QPoint at, bool selectionMenu)
 void CanvasPointer::Move(QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, QWidget* over)
 {
     const bool left = buttons.testFlag(Qt::LeftButton);
-    if (IsRubberBanding()) {
-        if (left)
-            rubberBand_->setGeometry(QRect(rubberOrigin_, at).normalized());
-        else
-            rubberBand_->hide();
-    }
+    lastAt_ = at;
     if (left)
         reselect_ = nullptr;
     if (gesture_) {
         // The release went elsewhere (a drag out of the sheet took it): the gesture is over.
         if (!left)
             endGesture();
+        else if (gesture_->IsBand())
+            showRubberBand(at);
         else
             step(at, keys);
         return;
@@ -293,6 +287,7 @@ void CanvasPointer::endGesture()
 {
     if (!gesture_)
         return;
+    rubberBand_->hide();
     setFramesDragging(false);
     gesture_.reset();
     moving_.clear();
@@ -311,11 +306,32 @@ void CanvasPointer::setFramesDragging(bool on)
             element->HandleFrame()->SetDragging(on && element->HandleFrame()->isVisible());
 }
 
+// The band's corner at the press is kept in metres, as every gesture keeps its press.
+void CanvasPointer::startRubberBand(QPoint at)
+{
+    gesture_ = rack::Gesture::Band(metresAt(at));
+    showRubberBand(at);
+    rubberBand_->raise();
+    rubberBand_->show();
+}
+
+void CanvasPointer::showRubberBand(QPoint at)
+{
+    lastAt_ = at;
+    const rack::PixelRect band = gesture_->BandAt({at.x(), at.y()}, rack::PixelsPerMetre());
+    rubberBand_->setGeometry(QRect(QPoint(band.left, band.top), QPoint(band.right, band.bottom)));
+}
+
+void CanvasPointer::ZoomChanged()
+{
+    if (IsRubberBanding())
+        showRubberBand(lastAt_);
+}
+
 void CanvasPointer::finishRubberBand(QPoint at)
 {
-    rubberBand_->hide();
-    const QRect band = QRect(rubberOrigin_, at).normalized();
-    const rack::PixelRect area{band.left(), band.top(), band.left() + band.width() - 1, band.top() + band.height() - 1};
+    const rack::PixelRect area = gesture_->BandAt({at.x(), at.y()}, rack::PixelsPerMetre());
+    endGesture();
     if (area.Width() > 0 && area.Height() > 0)
         canvas_.Select(canvas_.ElementsInRect(area));
     else

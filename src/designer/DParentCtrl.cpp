@@ -57,6 +57,7 @@ void DParentCtrl::SetZoom(float zoom)
             element->SetZoom(zoom);
     UpdateSelectionFrame();
     rackNames_->ZoomChanged();
+    pointer_->ZoomChanged();
 }
 
 void DParentCtrl::SetMode(int mode, DCtrl* element)

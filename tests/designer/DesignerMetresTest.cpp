@@ -21,6 +21,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMimeData>
+#include <QRubberBand>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -253,6 +254,63 @@ TEST_F(DesignerMetresTest, AZoomDuringADragKeepsWhatTheDragMeans)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], text->Rect());
     EXPECT_NE(window->GetXML().find("<ScreenSizeV cx=\"1\" "), std::string::npos) << window->GetXML();
+}
+
+// A rubber band drawn from the bare sheet at 0.1 m / 0.1 m keeps that corner on its metres when the
+// zoom changes with the button held: dragged on to 3 m / 2.2 m at the new zoom, it takes both texts
+// it encloses from 0.1 m, one at (0.3, 0.3) m of 0.5 x 0.2 m and one at (1.5, 1.2) m of 1 x 0.4 m.
+// At a zoom known by hand the band is drawn from the corner's pixel at once, the nearest: 0.1 m at
+// 100 pixels a metre is pixel 10, at 150 pixel 15, at 199.8 pixel 20 (19.98); pressed at 87 pixels
+// a metre, the corner is pixel 8, 0.091954 m, at 200 pixel 18 (18.39).
+TEST_F(DesignerMetresTest, AZoomDuringARubberBandKeepsWhereTheBandStarted)
+{
+    enum Way { HotKey, WheelUp, WheelDown };
+    const struct {
+        const char* what;
+        float scale;
+        Way zoom;
+        int key;
+        std::optional<int> corner; // the band's corner at the new zoom, pixels
+    } rows[] = {
+        {"800 to the fit by Ctrl+F1", 800.0f, HotKey, Qt::Key_F1, std::nullopt},
+        {"400 to 100 by Ctrl+F3", 400.0f, HotKey, Qt::Key_F3, 10},
+        {"87 to 200 by Ctrl+F4", 87.0f, HotKey, Qt::Key_F4, 18},
+        {"100 to 150 by the wheel", 100.0f, WheelUp, 0, 15},
+        {"300 to 199.8 by the wheel", 300.0f, WheelDown, 0, 20},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        window->PurgeCtrls();
+        Zoom(row.scale);
+        BeschriftungCtrl* small = Text(0.3f, 0.3f, 0.5f, 0.2f);
+        BeschriftungCtrl* large = Text(1.5f, 1.2f, 1.0f, 0.4f);
+        window->Canvas().Select({});
+        ASSERT_TRUE(NotScrolled());
+        const QPoint corner(static_cast<int>(0.1f * row.scale), static_cast<int>(0.1f * row.scale));
+        Press(corner);
+        MoveTo(corner + QPoint(40, 30));
+        if (row.zoom == HotKey)
+            Key(row.key, Qt::ControlModifier);
+        else
+            Wheel(row.zoom == WheelUp ? 120 : -120);
+        const float scale = rack::PixelsPerMetre();
+        ASSERT_NE(scale, row.scale) << "no zoom";
+        ASSERT_TRUE(NotScrolled());
+        const auto* band = window->Canvas().findChild<QRubberBand*>();
+        ASSERT_NE(band, nullptr);
+        if (row.corner) {
+            EXPECT_EQ(band->geometry().topLeft(), QPoint(*row.corner, *row.corner)) << "the band starts elsewhere";
+        }
+        const QPoint end(static_cast<int>(3.0f * scale), static_cast<int>(2.2f * scale));
+        MoveTo(end);
+        Release(end);
+        std::vector<DCtrl*> selection = window->Canvas().Selection();
+        std::sort(selection.begin(), selection.end());
+        std::vector<DCtrl*> both{small, large};
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(selection, both) << "at " << scale << " pixels a metre";
+        EXPECT_FALSE(band->isVisible());
+    }
 }
 
 // A locked text keeps its metres and is drawn from them when its handles or its body are dragged, at
