@@ -2,6 +2,7 @@
 
 #include "designer/CanvasPointer.h"
 #include "designer/DCtrl.h"
+#include "designer/FreshClicksOnly.h"
 #include "designer/RackNamePlacer.h"
 #include "rack/SheetPlace.h"
 
@@ -300,8 +301,7 @@ void DParentCtrl::ElementMenu(QPoint, DCtrl* element)
     if (element)
         connect(element, &QObject::destroyed, &menu, &QMenu::close);
     BuildElementMenu(menu, element);
-    if (!menu.isEmpty())
-        RunMenu(menu);
+    runMenu(menu);
 }
 
 void DParentCtrl::SelectionMenu(QPoint)
@@ -309,8 +309,16 @@ void DParentCtrl::SelectionMenu(QPoint)
     QMenu menu(this);
     if (WhenMenu)
         WhenMenu(menu, nullptr);
-    if (!menu.isEmpty())
-        RunMenu(menu);
+    runMenu(menu);
+}
+
+// The buttons held as the menu opens (the drag's, the right press's) choose nothing from it.
+void DParentCtrl::runMenu(QMenu& menu)
+{
+    if (menu.isEmpty())
+        return;
+    const FreshClicksOnly fresh;
+    RunMenu(menu);
 }
 
 rack::MetrePoint DParentCtrl::ElementsReach() const

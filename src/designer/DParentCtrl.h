@@ -125,6 +125,7 @@ protected:
 
 private:
     void showSelectionFrame(const std::vector<DCtrl*>& elements);
+    void runMenu(QMenu& menu);
     std::vector<DCtrl*> childElements() const;
     bool offerDrop(QDropEvent* event, bool isDrop);
 

@@ -557,6 +557,129 @@ TEST_F(DesignerMetresTest, ARightPressDuringADragPutsBackWhatItChanged)
     }
 }
 
+// The elements on the sheet, topmost first.
+std::vector<DCtrl*> Elements(const designer::DParentCtrl& canvas)
+{
+    std::vector<DCtrl*> elements;
+    for (QWidget* widget : canvas.StackTopFirst())
+        if (auto* element = dynamic_cast<DCtrl*>(widget))
+            elements.push_back(element);
+    return elements;
+}
+
+// The hand over the next menu that opens, inside the menu's loop: it goes over an entry and lets
+// the buttons go that it held when the menu opened (left from a drag, right from the press that
+// opened it); what the releases left is noted by a look; then a fresh click chooses the entry, or
+// Escape closes the menu.
+class HandOverMenu {
+public:
+    HandOverMenu(QString entry, bool clickAfresh, std::function<std::string()> look)
+        : entry_(std::move(entry)), clickAfresh_(clickAfresh), look_(std::move(look))
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { step(); });
+        timer_.start();
+    }
+    bool done = false;
+    bool openAfterReleases = false;
+    std::string afterReleases; // what the look saw wrong after the releases
+    std::string failure;
+
+private:
+    void step()
+    {
+        const QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (done || !menu || !menu->isVisible() || !menu->windowHandle())
+            return;
+        timer_.stop();
+        done = true;
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == entry_)
+                entry = action;
+        if (!entry || !entry->isEnabled()) {
+            failure = "no enabled entry " + entry_.toStdString();
+            menu->close();
+            return;
+        }
+        QWindow* window = menu->windowHandle();
+        const QPoint at = menu->actionGeometry(entry).center();
+        QTest::mouseMove(window, at);
+        QTest::mouseRelease(window, Qt::RightButton, {}, at);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        openAfterReleases = menu && menu->isVisible();
+        afterReleases = look_();
+        if (!menu || !menu->isVisible())
+            return;
+        if (clickAfresh_)
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        else
+            QTest::keyClick(window, Qt::Key_Escape);
+    }
+
+    QString entry_;
+    bool clickAfresh_;
+    std::function<std::string()> look_;
+    QTimer timer_;
+};
+
+// A right press during a drag of a text opens its menu under the pointer, and the hand, still
+// moving, lets the buttons go over an entry: "remove", "Move first" or "select none". The release
+// of the drag's button ends the drag and nothing else: the text is there, where it was, in its place
+// among the others and selected, and the menu stays open; a click that begins after it opened
+// chooses from it ("remove" then removes the text). At every zoom, by the body and by a handle.
+TEST_F(DesignerMetresTest, TheReleaseOfADragChoosesNothingInAMenuOpenedDuringIt)
+{
+    window->Canvas().RunMenu = [](QMenu& menu) { menu.exec(QCursor::pos()); };
+    const struct {
+        const char* entry;
+        bool body;
+        bool clickAfresh;
+    } rows[] = {{"remove", true, true}, {"Move first", false, false}, {"select none", true, false}};
+    for (float scale : {87.0f, 100.0f, 200.0f, 400.0f}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << scale << " " << row.entry << (row.body ? " by the body" : " by a handle"));
+            BeschriftungCtrl* target = SelectedText(scale, 0.25f, 0.5f, 1.0f, 0.4f);
+            const QPointer<DCtrl> text = target;
+            Text(0.5f, 0.7f, 1.0f, 0.4f); // over the text, unselected
+            Click(target->geometry().topLeft() + QPoint(15, 8));
+            ASSERT_TRUE(target->IsSelected());
+            const MetreRect start = target->Rect();
+            const std::vector<DCtrl*> stack = Elements(window->Canvas());
+            const QRect drawn = target->geometry();
+            const QPoint grip = row.body ? drawn.topLeft() + QPoint(15, 8) : QPoint(drawn.right() + 1, drawn.center().y());
+            Press(grip);
+            MoveTo(grip + QPoint(60, 40));
+            ASSERT_NE(target->Rect(), start) << "the drag did nothing";
+            const auto look = [&]() -> std::string {
+                if (!text)
+                    return "the text was removed";
+                if (text->Rect() != start)
+                    return "the text moved";
+                if (Elements(window->Canvas()) != stack)
+                    return "the text changed its place among the others";
+                if (window->Canvas().Selection() != std::vector<DCtrl*>{text.data()})
+                    return "the selection changed";
+                return {};
+            };
+            HandOverMenu hand(row.entry, row.clickAfresh, look);
+            Press(grip + QPoint(60, 40), {}, Qt::RightButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return hand.done && !QApplication::activePopupWidget(); }, 3000))
+                << "no menu";
+            EXPECT_EQ(hand.failure, "");
+            EXPECT_EQ(hand.afterReleases, "") << "chosen by a release that began before the menu opened";
+            EXPECT_TRUE(hand.openAfterReleases) << "the menu went with the releases";
+            if (row.clickAfresh) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return text.isNull(); }, 2000)) << "a fresh click chose nothing";
+                continue;
+            }
+            MoveTo(grip + QPoint(100, 60));
+            EXPECT_EQ(look(), "") << "after the menu closed";
+        }
+    }
+}
+
 // The arrow keys move a text of 3 x 0.8 m from (0.25, 0.25) or (1, 1) against the sheet's right and
 // bottom edges: it stops on them in metres, keeps its size and is drawn from its metres at every
 // zoom: from 7 m to 10 m wide and from 9.2 m to 10 m high, at 87 pixels a metre pixels 609 to 870
