@@ -4,6 +4,8 @@
 #include "designer/DParentCtrl.h"
 #include "designer/RackNamePlacer.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QRubberBand>
 
 #include <algorithm>
@@ -37,6 +39,12 @@ Qt::CursorShape ShapeOf(rack::FrameCursor cursor)
         break;
     }
     return Qt::ArrowCursor;
+}
+
+// A press with these keys on the element's body carries it off by drag and drop.
+bool IsCarriedOffAt(const DCtrl& element, QPoint at, Qt::KeyboardModifiers keys)
+{
+    return element.IsCarriedOffWith(keys) && element.ControlRect().Contains(rack::PixelPoint{at.x(), at.y()});
 }
 
 bool HasFrameShown(const DCtrl& element)
@@ -98,11 +106,15 @@ void CanvasPointer::leftPress(QPoint at, Qt::KeyboardModifiers keys)
 {
     endGesture();
     reselect_ = nullptr;
+    carried_ = nullptr;
     const Hit hit = HitAt(at);
     switch (hit.kind) {
     case Hit::FramePart:
         hit.element->setFocus();
-        if (hit.handle == rack::Handle::Inside)
+        // A frame without handles lies over its element's body, which a press there takes.
+        if (hit.handle == rack::Handle::Inside && IsCarriedOffAt(*hit.element, at, keys))
+            startCarry(*hit.element, at);
+        else if (hit.handle == rack::Handle::Inside)
             startMove(at, hit.element);
         else if (hit.element->IsResizable() && !hit.element->IsLocked() && hit.element->isEnabled())
             startResize(*hit.element, hit.handle, at);
@@ -117,7 +129,10 @@ void CanvasPointer::leftPress(QPoint at, Qt::KeyboardModifiers keys)
             element->Select(keys);
         else if (element->IsSelected())
             reselect_ = element;
-        startMove(at, element);
+        if (IsCarriedOffAt(*element, at, keys))
+            startCarry(*element, at);
+        else
+            startMove(at, element);
         return;
     }
     case Hit::FrameInside:
@@ -138,6 +153,7 @@ void CanvasPointer::leftPress(QPoint at, Qt::KeyboardModifiers keys)
 void CanvasPointer::rightPress(QPoint at, Qt::KeyboardModifiers keys)
 {
     reselect_ = nullptr;
+    carried_ = nullptr;
     // A rubber band under way ends without selecting.
     if (IsRubberBanding())
         endGesture();
@@ -189,6 +205,13 @@ void CanvasPointer::Move(QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifi
     lastAt_ = at;
     if (left)
         reselect_ = nullptr;
+    if (carried_) {
+        if (left)
+            carry(at);
+        else
+            carried_ = nullptr;
+        return;
+    }
     if (gesture_) {
         // The release went elsewhere (a drag out of the sheet took it): the gesture is over.
         if (!left)
@@ -207,6 +230,7 @@ void CanvasPointer::Release(QPoint at, Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
+    carried_ = nullptr;
     if (IsRubberBanding())
         finishRubberBand(at);
     endGesture();
@@ -237,6 +261,24 @@ void CanvasPointer::startResize(DCtrl& element, int handle, QPoint at)
     moving_ = {QPointer<DCtrl>(&element)};
     gesture_ = rack::Gesture::Resize(element.Rect(), handle, metresAt(at), canvas_.SheetRect());
     setFramesDragging(true);
+}
+
+void CanvasPointer::startCarry(DCtrl& element, QPoint at)
+{
+    carried_ = &element;
+    carriedFrom_ = at;
+}
+
+// The drag and drop runs in a loop of its own, which takes the pointer until the drop.
+void CanvasPointer::carry(QPoint at)
+{
+    if ((at - carriedFrom_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    const QPointer<DCtrl> element = std::exchange(carried_, nullptr);
+    reselect_ = nullptr;
+    QDrag* drag = element->NewCarryDrag();
+    if (drag && canvas_.RunDrag && canvas_.RunDrag(*drag) == Qt::MoveAction && element)
+        element->update();
 }
 
 void CanvasPointer::step(QPoint at, Qt::KeyboardModifiers keys)

@@ -4,8 +4,10 @@
 // or an element's own control where a drag starts, comes here with its point on the sheet; here
 // alone it is decided what lies under the pointer (a handle of a selected element's frame, else
 // the topmost element, else the inside of a frame, else the bare sheet) and what a press starts: a
-// selection, a rubber band, or one gesture (rack::Gesture) whose kind, a move of the selection or
-// a resize of the grabbed edges of one element, is fixed at the press. Each step of a gesture sets
+// selection, a rubber band, one gesture (rack::Gesture) whose kind, a move of the selection or a
+// resize of the grabbed edges of one element, is fixed at the press, or, on the body of an element
+// that the keys held carry off (a device tile with Ctrl or Alt), a drag and drop of it, likewise
+// decided at the press and by nothing later. Each step of a gesture sets
 // the elements' metres from the pointer at the zoom of the moment, and the elements are placed
 // from their metres: a zoom during the drag changes nothing of it; a rubber band keeps its corner
 // at the press on its metres the same way. A right press during a drag cancels it, the places at
@@ -67,6 +69,10 @@ private:
     // frame of several (null).
     void startMove(QPoint at, DCtrl* pressed);
     void startResize(DCtrl& element, int handle, QPoint at);
+    // A press on the body of an element that the keys held carry off by drag and drop: the drag
+    // starts once the pointer moved the platform's drag distance.
+    void startCarry(DCtrl& element, QPoint at);
+    void carry(QPoint at);
     void step(QPoint at, Qt::KeyboardModifiers keys);
     // Puts back the places at the press.
     void cancel();
@@ -88,6 +94,9 @@ private:
                                           // of several)
     // A press on an element selected already: released without a move, it is selected alone.
     QPointer<DCtrl> reselect_;
+    // The element a press carries off, and where the press was.
+    QPointer<DCtrl> carried_;
+    QPoint carriedFrom_;
     QRubberBand* rubberBand_ = nullptr; // a child of the canvas
     QPoint lastAt_;                     // where the pointer was last seen on the sheet
     QPointer<QWidget> cursorOn_; // the widget whose cursor shows a part of a frame

@@ -7,6 +7,7 @@
 #include "rack/SheetPlace.h"
 
 #include <QCursor>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -45,6 +46,7 @@ DParentCtrl::DParentCtrl(QWidget* parent)
     selectionFrame_->hide();
     pointer_ = std::make_unique<CanvasPointer>(*this);
     RunMenu = [](QMenu& menu) { menu.exec(QCursor::pos()); };
+    RunDrag = [](QDrag& drag) { return drag.exec(Qt::CopyAction | Qt::MoveAction); };
 }
 
 DParentCtrl::~DParentCtrl() = default;

@@ -8,6 +8,7 @@
 #include "base/XmlReading.h"
 #include "designer/BeschriftungCtrl.h"
 #include "designer/DesignerScroller.h"
+#include "designer/DeviceTile.h"
 #include "designer/DropClip.h"
 #include "designer/PropertiesWindow.h"
 #include "designer/RackCtrl.h"
@@ -19,6 +20,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QCursor>
+#include <QDrag>
 #include <QMenu>
 #include <QMimeData>
 #include <QRubberBand>
@@ -676,6 +678,85 @@ TEST_F(DesignerMetresTest, TheReleaseOfADragChoosesNothingInAMenuOpenedDuringIt)
             }
             MoveTo(grip + QPoint(100, 60));
             EXPECT_EQ(look(), "") << "after the menu closed";
+        }
+    }
+}
+
+// Ctrl or Alt held at the press decide what the press began, over a device tile too: on a corner
+// handle of a text's frame that lies over an amplifier's tile they keep the text's proportions (Ctrl)
+// or its way unsnapped (Alt), and the tile is not carried off; on the tile's body they carry the tile
+// off by drag and drop, and it stays where it is; held only once the tile moves, they leave the move
+// a move. The tile selected, its frame lies over all its body at low zooms (it is 8 pixels high at
+// 87 pixels a metre): a press there is on its body still. A text of 1 x 0.54 m at (0.25, 0.5) m has
+// its bottom-right corner at (1.25, 1.04) m, over
+// a tile of two units at (1, 1) m (0.4826 x 0.0889 m). Worked by hand at s pixels a metre: Ctrl and
+// 80 pixels right make the text 80 / s m wider and 0.54 times that higher; Alt and (43, 21) pixels
+// move the corner by 43 / s and 21 / s m; the tile pressed plainly and moved (60, 30) pixels with
+// Ctrl held moves (60, 28) / s m, the way snapped to 4 pixels.
+TEST_F(DesignerMetresTest, CtrlOrAltOverADeviceTileKeepTheGestureThePressBegan)
+{
+    const struct {
+        float scale;
+        MetreRect ctrl, alt; // the text after the drag by its corner
+        MetreRect moved;     // the tile after the plain press
+    } zooms[] = {
+        {87.0f, {0.25f, 2.169540f, 0.5f, 1.536552f}, {0.25f, 1.744253f, 0.5f, 1.281379f},
+         {1.689655f, 2.172255f, 1.321839f, 1.410739f}},
+        {100.0f, {0.25f, 2.05f, 0.5f, 1.472f}, {0.25f, 1.68f, 0.5f, 1.25f}, {1.6f, 2.0826f, 1.28f, 1.3689f}},
+        {200.0f, {0.25f, 1.65f, 0.5f, 1.256f}, {0.25f, 1.465f, 0.5f, 1.145f}, {1.3f, 1.7826f, 1.14f, 1.2289f}},
+        {400.0f, {0.25f, 1.45f, 0.5f, 1.148f}, {0.25f, 1.3575f, 0.5f, 1.0925f}, {1.15f, 1.6326f, 1.07f, 1.1589f}},
+    };
+    enum Part { CtrlCorner, AltCorner, CtrlBody, AltBodySelected, MovedThenCtrl };
+    for (const auto& zoom : zooms) {
+        for (const Part part : {CtrlCorner, AltCorner, CtrlBody, AltBodySelected, MovedThenCtrl}) {
+            SCOPED_TRACE(testing::Message() << zoom.scale << " part " << part);
+            BeschriftungCtrl* text = SelectedText(zoom.scale, 0.25f, 0.5f, 1.0f, 0.54f);
+            DCtrl* tile = window->AddAmpCtrl(1.0, 1.0, QImage(), 2);
+            const MetreRect tileStart = tile->Rect();
+            const MetreRect textStart = text->Rect();
+            QApplication::processEvents();
+            int drags = 0;
+            window->Canvas().RunDrag = [&drags](QDrag& drag) {
+                drags += drag.mimeData()->hasFormat(designer::kAmpInternalFormat);
+                return Qt::IgnoreAction;
+            };
+            if (part == CtrlCorner || part == AltCorner) {
+                Click(text->geometry().topLeft() + QPoint(15, 8));
+                ASSERT_TRUE(text->IsSelected());
+                const QPoint corner = text->geometry().adjusted(-1, -1, 1, 1).bottomRight();
+                ASSERT_EQ(window->Canvas().childAt(corner), tile) << "the corner is not over the tile";
+                const Qt::KeyboardModifiers keys = part == CtrlCorner ? Qt::ControlModifier : Qt::AltModifier;
+                const QPoint way = part == CtrlCorner ? QPoint(80, 0) : QPoint(43, 21);
+                Press(corner, keys);
+                MoveTo(corner + way / 2, keys);
+                MoveTo(corner + way, keys);
+                QApplication::processEvents();
+                Release(corner + way);
+                ExpectMetres(text->Rect(), part == CtrlCorner ? zoom.ctrl : zoom.alt);
+                EXPECT_EQ(tile->Rect(), tileStart);
+            } else {
+                // Right of the text's corner, clear of its frame.
+                const QPoint body = tile->geometry().center() + QPoint(tile->width() / 4, 0);
+                window->Canvas().Select({});
+                if (part == AltBodySelected) {
+                    Click(body);
+                    ASSERT_TRUE(tile->IsSelected());
+                }
+                const Qt::KeyboardModifiers keys[] = {{}, {}, Qt::ControlModifier, Qt::AltModifier, {}};
+                Press(body, keys[part]);
+                MoveTo(body + QPoint(30, 15), Qt::ControlModifier);
+                MoveTo(body + QPoint(60, 30), Qt::ControlModifier);
+                QApplication::processEvents();
+                Release(body + QPoint(60, 30));
+                if (part != MovedThenCtrl) {
+                    EXPECT_EQ(tile->Rect(), tileStart) << "carried off, not moved";
+                } else {
+                    ExpectMetres(tile->Rect(), zoom.moved);
+                }
+                EXPECT_EQ(text->Rect(), textStart);
+            }
+            EXPECT_EQ(drags, part == CtrlBody || part == AltBodySelected ? 1 : 0) << "drags and drops of the tile";
+            EXPECT_EQ(tile->geometry(), Drawn(tile->Rect(), zoom.scale));
         }
     }
 }
