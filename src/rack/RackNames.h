@@ -60,9 +60,11 @@ MetreRect RackNamesReach(const MetreRect& rack);
 // text and kCaptionHeight high, lower where the room there is short; where it would no longer read
 // there, beside the element level with it (right, else left) or below it, where it is largest, or
 // of its full height below what stands beside the element and reaches lower (a rack of few units
-// between taller ones); not shown without any room. Obstacles are as for PlaceRackNames. A caption that reads above at
-// kReadableNameHeight but is lower there than readable (the height that reads at the zoom) goes
-// where its line is highest of the places where it is that high, and stays above where none is.
+// between taller ones) or above what stands beside its top and reaches higher (the names above
+// racks close beside it); not shown without any room. Obstacles are as for PlaceRackNames. A
+// caption that reads above at kReadableNameHeight but is lower there than readable (the height that
+// reads at the zoom) goes where its line is highest of the places where it is that high, and stays
+// above where none is.
 RackNames PlaceCaption(const NamedDevice& owner, const std::vector<MetreRect>& obstacles, const MetreRect& sheet,
                        float readable = kReadableNameHeight);
 

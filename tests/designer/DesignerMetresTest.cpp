@@ -895,6 +895,53 @@ TEST_F(DesignerMetresTest, ASqueezedRackNameGoesWhereItReads)
     EXPECT_TRUE(window->grab().save(QString::fromStdString(designer_test::PictureFolder() + "/squeezed-rack-name.png")));
 }
 
+// Three racks of eight units 4 cm apart, named as users name them ("Front of House Processing Rack
+// A" to "C"): each name reads at its full height of 10 cm, the middle one too, whose room above its
+// rack the next rack's name keeps short, at 100 pixels a metre and at the zoom that fits the sheet;
+// none covers a rack or another name, and each starts at its rack's left edge.
+TEST_F(DesignerMetresTest, SqueezedRackNamesOfUsersReadAtEveryZoom)
+{
+    const char* names[] = {"Front of House Processing Rack A", "Front of House Processing Rack B",
+                           "Front of House Processing Rack C"};
+    for (const bool fit : {false, true}) {
+        SCOPED_TRACE(fit ? "the fit zoom" : "100 pixels a metre");
+        window->PurgeCtrls();
+        if (fit)
+            Key(Qt::Key_F1, Qt::ControlModifier);
+        else
+            Zoom(100.0f);
+        std::vector<designer::RackCtrl*> racks;
+        for (int i = 0; i < 3; ++i) {
+            window->AddRackCtrl(0.5 + i * (rack::kRackWidth + 0.06 + 0.04), 2.0, 8);
+            racks.push_back(dynamic_cast<designer::RackCtrl*>(window->Tiles().back().data()));
+            racks.back()->SetName(names[i]);
+        }
+        QApplication::processEvents();
+        const float scale = rack::PixelsPerMetre();
+        for (const designer::RackCtrl* owner : racks) {
+            SCOPED_TRACE(owner->GetName());
+            const BeschriftungCtrl* name = owner->CaptionLabel();
+            ASSERT_TRUE(name->isVisible());
+            EXPECT_NEAR(name->Rect().Height(), 0.1f, 1e-4f) << "squeezed";
+            EXPECT_GE(name->height(), static_cast<int>(0.1f * scale)) << "too small to read";
+            EXPECT_NEAR(name->Rect().left, owner->Rect().left, 1e-5f);
+            for (const designer::RackCtrl* other : racks) {
+                EXPECT_FALSE(rack::Overlaps(name->DrawnArea(), other->Rect())) << other->GetName();
+                if (other != owner) {
+                    EXPECT_FALSE(rack::Overlaps(name->DrawnArea(), other->CaptionLabel()->DrawnArea()))
+                        << other->GetName();
+                }
+            }
+        }
+        // The racks and their names, from (0.3, 1.5) m to (2.5, 2.7) m.
+        const QRect around(QPoint(static_cast<int>(0.3f * scale), static_cast<int>(1.5f * scale)),
+                           QPoint(static_cast<int>(2.5f * scale), static_cast<int>(2.7f * scale)));
+        const std::string picture = fit ? "/squeezed-rack-names-fit.png" : "/squeezed-rack-names-100.png";
+        EXPECT_TRUE(window->Canvas().grab(around).scaled(around.size() * 3).save(
+            QString::fromStdString(designer_test::PictureFolder() + picture)));
+    }
+}
+
 // A model of a user's hand: random presses on handles, bodies and the bare sheet, moves with random
 // keys, zooms by hot key and wheel at any moment, right presses, locks and releases, on texts at
 // random places, through the window system (fixed seeds). After every step: each element lies on

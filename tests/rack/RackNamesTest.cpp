@@ -240,28 +240,37 @@ TEST(RackNames, ACaptionTooLowToReadAtTheZoomGoesWhereItReads)
 // A rack of two units between racks of eight, 5 cm apart: its caption (16 times as wide as high)
 // has 3.6 cm above it and as much below it, where the taller racks beside it stand; at 100 pixels
 // per metre it goes below them, from its rack's left edge, 2 cm under their bottom (2.5156 m) and
-// its full 10 cm high. A caption with something right under its rack stays where it was.
+// its full 10 cm high. A caption with something right under its rack goes above the next rack's
+// name room instead, 2 cm over it (from 1.78 to 1.88 m), its full 10 cm high; with something right
+// over its rack too, it stays squeezed where it was (3.6 cm).
 TEST(RackNames, ACaptionSqueezedBetweenTallerRacksGoesBelowThem)
 {
     const MetreRect shortRack{5.0f, 5.0f + kRackWidth, 2.0f, 2.0f + 2 * kUnit + 0.16f};
     const MetreRect left = RackAt(5.0f - 0.05f - kRackWidth, 2.0f);
-    const std::vector<MetreRect> row{left, {left.left, left.right, 1.9f, 2.0f}, kNextRack, kNextRoom};
-    const rack::RackNames at100 = rack::PlaceCaption({shortRack, 16.0f}, row, kSheet, rack::ReadableNameHeight(100.0f));
-    EXPECT_EQ(at100.side, NameSide::Below);
-    const MetreRect& line = at100.places.front().rect;
-    EXPECT_NEAR(line.left, 5.0f, 1e-4f);
-    EXPECT_NEAR(line.right, 6.6f, 1e-4f);
-    EXPECT_NEAR(line.top, 2.5356f, 1e-4f);
-    EXPECT_NEAR(line.bottom, 2.6356f, 1e-4f);
     const MetreRect reach = rack::CaptionReach({shortRack, 16.0f});
-    EXPECT_TRUE(line.left >= reach.left && line.right <= reach.right && line.top >= reach.top &&
-                line.bottom <= reach.bottom);
+    // The caption among the obstacles: on its side, on its line (by hand), within its reach.
+    const auto expectCaption = [&](const std::vector<MetreRect>& obstacles, NameSide side, const MetreRect& expected) {
+        const rack::RackNames names =
+            rack::PlaceCaption({shortRack, 16.0f}, obstacles, kSheet, rack::ReadableNameHeight(100.0f));
+        EXPECT_EQ(names.side, side);
+        const MetreRect& line = names.places.front().rect;
+        EXPECT_NEAR(line.left, expected.left, 1e-4f);
+        EXPECT_NEAR(line.right, expected.right, 1e-4f);
+        EXPECT_NEAR(line.top, expected.top, 1e-4f);
+        EXPECT_NEAR(line.bottom, expected.bottom, 1e-4f);
+        EXPECT_TRUE(line.left >= reach.left && line.right <= reach.right && line.top >= reach.top &&
+                    line.bottom <= reach.bottom);
+    };
+    const std::vector<MetreRect> row{left, {left.left, left.right, 1.9f, 2.0f}, kNextRack, kNextRoom};
+    expectCaption(row, NameSide::Below, {5.0f, 6.6f, 2.5356f, 2.6356f});
 
     std::vector<MetreRect> under = row;
     under.push_back({5.0f, 5.5f, shortRack.bottom + 0.1f, shortRack.bottom + 0.5f});
-    const rack::RackNames blocked = rack::PlaceCaption({shortRack, 16.0f}, under, kSheet, rack::ReadableNameHeight(100.0f));
-    EXPECT_EQ(blocked.side, NameSide::Above);
-    EXPECT_NEAR(blocked.places.front().rect.Height(), 0.0357875f, 1e-4f);
+    expectCaption(under, NameSide::Above, {5.0f, 6.6f, 1.78f, 1.88f});
+
+    std::vector<MetreRect> over = under;
+    over.push_back({5.1f, 5.3f, 1.7f, 1.95f});
+    expectCaption(over, NameSide::Above, {5.0f, 5.0f + 16 * 0.0357875f, 2.0f - 0.0357875f, 2.0f});
 }
 
 TEST(RackNames, ADeviceStandsInTheFirstRackThatHoldsItsCentre)
