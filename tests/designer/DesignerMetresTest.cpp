@@ -569,14 +569,20 @@ std::vector<DCtrl*> Elements(const designer::DParentCtrl& canvas)
     return elements;
 }
 
-// The hand over the next menu that opens, inside the menu's loop: it goes over an entry and lets
-// the buttons go that it held when the menu opened (left from a drag, right from the press that
-// opened it); what the releases left is noted by a look; then a fresh click chooses the entry, or
-// Escape closes the menu.
+// The hand over the next menu that opens, inside the menu's loop: once the menu shows it notes what
+// it sees, goes over an entry and lets the buttons go that it held when the menu opened (left from
+// a drag, right from the press that opened it); what the releases changed is noted by a look; then
+// a fresh click chooses the entry, or Escape closes the menu.
 class HandOverMenu {
 public:
-    HandOverMenu(QString entry, bool clickAfresh, std::function<std::string()> look)
-        : entry_(std::move(entry)), clickAfresh_(clickAfresh), look_(std::move(look))
+    struct Hand {
+        std::function<QAction*(const QMenu&)> entry; // where the hand goes
+        Qt::MouseButtons held;                       // the buttons it lets go there
+        bool clickAfresh = false;
+        std::function<void()> seen;          // the menu is open, before the releases
+        std::function<std::string()> look;   // after the releases: what they changed
+    };
+    explicit HandOverMenu(Hand hand) : hand_(std::move(hand))
     {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] { step(); });
@@ -584,8 +590,19 @@ public:
     }
     bool done = false;
     bool openAfterReleases = false;
-    std::string afterReleases; // what the look saw wrong after the releases
+    std::string afterReleases; // what the look saw changed after the releases
     std::string failure;
+
+    // The enabled entry of the text in a menu.
+    static std::function<QAction*(const QMenu&)> Entry(const QString& text)
+    {
+        return [text](const QMenu& menu) -> QAction* {
+            for (QAction* action : menu.actions())
+                if (action->text() == text && action->isEnabled())
+                    return action;
+            return nullptr;
+        };
+    }
 
 private:
     void step()
@@ -595,34 +612,32 @@ private:
             return;
         timer_.stop();
         done = true;
-        QAction* entry = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == entry_)
-                entry = action;
-        if (!entry || !entry->isEnabled()) {
-            failure = "no enabled entry " + entry_.toStdString();
+        QAction* entry = hand_.entry(*menu);
+        if (!entry) {
+            failure = "no entry to go over";
             menu->close();
             return;
         }
+        if (hand_.seen)
+            hand_.seen();
         QWindow* window = menu->windowHandle();
         const QPoint at = menu->actionGeometry(entry).center();
         QTest::mouseMove(window, at);
-        QTest::mouseRelease(window, Qt::RightButton, {}, at);
-        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        for (const Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton})
+            if (hand_.held.testFlag(button))
+                QTest::mouseRelease(window, button, {}, at);
         QApplication::processEvents();
         openAfterReleases = menu && menu->isVisible();
-        afterReleases = look_();
+        afterReleases = hand_.look();
         if (!menu || !menu->isVisible())
             return;
-        if (clickAfresh_)
+        if (hand_.clickAfresh)
             QTest::mouseClick(window, Qt::LeftButton, {}, at);
         else
             QTest::keyClick(window, Qt::Key_Escape);
     }
 
-    QString entry_;
-    bool clickAfresh_;
-    std::function<std::string()> look_;
+    Hand hand_;
     QTimer timer_;
 };
 
@@ -665,7 +680,8 @@ TEST_F(DesignerMetresTest, TheReleaseOfADragChoosesNothingInAMenuOpenedDuringIt)
                     return "the selection changed";
                 return {};
             };
-            HandOverMenu hand(row.entry, row.clickAfresh, look);
+            HandOverMenu hand({HandOverMenu::Entry(row.entry), Qt::LeftButton | Qt::RightButton, row.clickAfresh, {},
+                               look});
             Press(grip + QPoint(60, 40), {}, Qt::RightButton);
             ASSERT_TRUE(QTest::qWaitFor([&] { return hand.done && !QApplication::activePopupWidget(); }, 3000))
                 << "no menu";
@@ -942,16 +958,23 @@ TEST_F(DesignerMetresTest, SqueezedRackNamesOfUsersReadAtEveryZoom)
     }
 }
 
-// A model of a user's hand: random presses on handles, bodies and the bare sheet, moves with random
-// keys, zooms by hot key and wheel at any moment, right presses, locks and releases, on texts at
-// random places, through the window system (fixed seeds). After every step: each element lies on
-// the sheet in metres and is drawn where its metres are at the zoom of the moment, with its frame
-// around it; a locked element's metres do not change; and a right press during a drag has put back
-// every element that is not locked where it was at the press, exactly.
+// A model of a user's hand: random presses on handles, bodies and the bare sheet, rubber bands,
+// moves with random keys, zooms by hot key and wheel at any moment, right presses with or without a
+// drag or a band under way and the menus they open, locks and releases, on texts at random places,
+// through the window system (fixed seeds). After every step: each element lies on the sheet in
+// metres and is drawn where its metres are at the zoom of the moment, with its frame around it; a
+// locked element's metres do not change; a right press during a drag has put back every element
+// that is not locked where it was at the press, exactly; the hand letting the buttons it held go
+// over the menu that opened, over any entry, removes, moves, resizes, reorders and selects nothing
+// (a release that began no gesture of its own); and a rubber band pressed on the bare sheet takes,
+// at its release, the texts that lie within it from the press's metres to the pointer at the zoom
+// of the moment (what lies within 2 pixels of its edge either way).
 TEST_F(DesignerMetresTest, RandomGesturesKeepEveryElementOnTheSheetAndDrawnAtItsMetres)
 {
+    window->Canvas().RunMenu = [](QMenu& menu) { menu.exec(QCursor::pos()); };
+    window->RunMenu = [](QMenu& menu) { menu.exec(QCursor::pos()); };
     const int zoomKeys[] = {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5};
-    for (unsigned seed : {1u, 2u, 3u}) {
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
         const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
@@ -960,12 +983,13 @@ TEST_F(DesignerMetresTest, RandomGesturesKeepEveryElementOnTheSheetAndDrawnAtIts
         };
         window->PurgeCtrls();
         Zoom(100.0f);
-        std::vector<BeschriftungCtrl*> texts;
+        std::vector<QPointer<BeschriftungCtrl>> texts;
         for (int i = 0; i < 4; ++i)
-            texts.push_back(Text(uniform(0.1f, 2.0f), uniform(0.1f, 2.0f), uniform(0.3f, 1.2f), uniform(0.2f, 0.6f)));
+            texts.emplace_back(Text(uniform(0.1f, 2.0f), uniform(0.1f, 2.0f), uniform(0.3f, 1.2f), uniform(0.2f, 0.6f)));
         std::vector<std::optional<MetreRect>> lockedAt(texts.size());
         std::vector<MetreRect> atPress;
         bool held = false;
+        std::optional<QPointF> bandFrom; // the band's corner at the press, metres
         QPoint pointer(500, 500);
         const auto viewRect = [this] {
             const QWidget* view = window->Scroller().viewport();
@@ -977,8 +1001,38 @@ TEST_F(DesignerMetresTest, RandomGesturesKeepEveryElementOnTheSheetAndDrawnAtIts
                 return viewRect().center();
             return QPoint(r.left() + pick(std::max(1, r.width())), r.top() + pick(std::max(1, r.height())));
         };
+        // A point of the bare sheet: 8 pixels clear of every text and of the frame of several; most
+        // often up and left of a text, where a band that takes it starts.
+        const auto bareSheet = [&]() -> std::optional<QPoint> {
+            std::vector<QRect> taken;
+            for (const auto& text : texts)
+                taken.push_back(text->geometry());
+            if (const auto frame = window->Canvas().SelectionFrame().GetData();
+                frame && window->Canvas().SelectionFrame().isVisible())
+                taken.push_back(QRect(QPoint(frame->left, frame->top), QPoint(frame->right, frame->bottom)));
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                const QPoint before = texts[size_t(pick(4))]->geometry().topLeft() - QPoint(9 + pick(60), 9 + pick(60));
+                const QPoint at = pick(4) == 0 ? somewhere(window->Canvas().rect()) : somewhere(QRect(before, QSize(1, 1)));
+                if (std::none_of(taken.begin(), taken.end(),
+                                 [at](const QRect& r) { return r.adjusted(-8, -8, 8, 8).contains(at); }))
+                    return at;
+            }
+            return std::nullopt;
+        };
+        // What the hand sees of the texts while a menu is open: it is to stay so.
+        struct Seen {
+            std::vector<MetreRect> rects;
+            std::vector<DCtrl*> stack;
+            std::vector<DCtrl*> selection;
+        };
+        const auto see = [&] {
+            Seen seen{{}, Elements(window->Canvas()), window->Canvas().Selection()};
+            for (const auto& text : texts)
+                seen.rects.push_back(text ? text->Rect() : MetreRect{});
+            return seen;
+        };
         for (int step = 0; step < 150; ++step) {
-            const int action = pick(10);
+            const int action = pick(12);
             std::string what;
             if (action <= 1) {
                 what = "zoom";
@@ -997,30 +1051,104 @@ TEST_F(DesignerMetresTest, RandomGesturesKeepEveryElementOnTheSheetAndDrawnAtIts
                           : pick(2)    ? somewhere(QRect(parts[pick(8)], QSize(1, 1)))
                                        : somewhere(target->geometry());
                 atPress.clear();
-                for (const BeschriftungCtrl* text : texts)
+                for (const auto& text : texts)
                     atPress.push_back(text->Rect());
                 Press(pointer, pick(4) == 0 ? Qt::ControlModifier : Qt::KeyboardModifiers());
                 held = true;
-            } else if (action <= 6) {
+            } else if (action == 4 && !held) {
+                what = "band press";
+                const std::optional<QPoint> bare = bareSheet();
+                if (bare) {
+                    pointer = *bare;
+                    const float scale = rack::PixelsPerMetre();
+                    bandFrom = QPointF(pointer.x() / double(scale), pointer.y() / double(scale));
+                    Press(pointer);
+                    held = true;
+                }
+            } else if (action <= 7) {
                 what = "move";
-                pointer += QPoint(pick(161) - 80, pick(161) - 80);
+                // A band is often drawn past the bottom-right of a text.
+                if (bandFrom && pick(2))
+                    pointer = texts[size_t(pick(4))]->geometry().bottomRight() + QPoint(pick(60), pick(60));
+                else
+                    pointer += QPoint(pick(161) - 80, pick(161) - 80);
                 pointer = QPoint(std::clamp(pointer.x(), -50, 1500), std::clamp(pointer.y(), -50, 1200));
                 const Qt::KeyboardModifiers keys[] = {{}, Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier};
                 MoveTo(pointer, keys[pick(4)]);
-            } else if (action == 7 && held) {
-                what = "right press";
+            } else if (action == 8) {
+                what = held ? (bandFrom ? "right press during a band" : "right press during a drag") : "right press";
+                const bool dragging = held && !bandFrom;
+                // Without a button held the press goes to what lies under the pointer: the sheet's.
+                if (!held && !viewRect().contains(pointer)) {
+                    pointer = somewhere(window->Canvas().rect());
+                    MoveTo(pointer);
+                }
+                Seen seen;
+                HandOverMenu hand({[&](const QMenu& menu) -> QAction* {
+                                       std::vector<QAction*> entries;
+                                       for (QAction* a : menu.actions())
+                                           if (!a->isSeparator() && a->isVisible())
+                                               entries.push_back(a);
+                                       return entries.empty() ? nullptr : entries[size_t(pick(int(entries.size())))];
+                                   },
+                                   held ? Qt::LeftButton | Qt::RightButton : Qt::RightButton, false,
+                                   [&] { seen = see(); },
+                                   [&]() -> std::string {
+                                       const Seen now = see();
+                                       for (size_t i = 0; i < texts.size(); ++i)
+                                           if (!texts[i])
+                                               return "text " + std::to_string(i) + " was removed";
+                                       if (now.rects != seen.rects)
+                                           return "a text moved or changed its size";
+                                       if (now.stack != seen.stack)
+                                           return "a text changed its place among the others";
+                                       if (now.selection != seen.selection)
+                                           return "the selection changed";
+                                       return {};
+                                   }});
                 Press(pointer, {}, Qt::RightButton);
-                QTest::mouseRelease(Handle(), Qt::RightButton, {}, InWindow(pointer));
-                // A text locked meanwhile (its device may lock it) stays where it was locked.
-                for (size_t i = 0; i < texts.size(); ++i)
-                    ASSERT_EQ(texts[i]->Rect(), lockedAt[i].value_or(atPress[i]))
-                        << "step " << step << ": not put back, text " << i;
-                Release(pointer);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return hand.done && !QApplication::activePopupWidget(); }, 3000))
+                    << "step " << step << ": no menu";
+                ASSERT_EQ(hand.failure, "") << "step " << step;
+                ASSERT_EQ(hand.afterReleases, "") << "step " << step << ": by a release that began no gesture of its own";
+                if (dragging) {
+                    // A text locked meanwhile (its device may lock it) stays where it was locked.
+                    for (size_t i = 0; i < texts.size(); ++i)
+                        ASSERT_EQ(texts[i]->Rect(), lockedAt[i].value_or(atPress[i]))
+                            << "step " << step << ": not put back, text " << i;
+                }
                 held = false;
-            } else if (action == 8 && held) {
+                bandFrom.reset();
+            } else if (action == 9 && held) {
                 what = "release";
                 Release(pointer);
                 held = false;
+                if (bandFrom) {
+                    // The band from the corner's pixel at this zoom to the pointer, both taken in.
+                    const double scale = rack::PixelsPerMetre();
+                    const QPointF corner = *bandFrom * scale;
+                    const double left = std::min(corner.x(), double(pointer.x()));
+                    const double right = std::max(corner.x(), double(pointer.x()));
+                    const double top = std::min(corner.y(), double(pointer.y()));
+                    const double bottom = std::max(corner.y(), double(pointer.y()));
+                    const std::vector<DCtrl*> selection = window->Canvas().Selection();
+                    for (size_t i = 0; i < texts.size(); ++i) {
+                        const QRect drawn = texts[i]->geometry();
+                        const bool selected =
+                            std::find(selection.begin(), selection.end(), texts[i].data()) != selection.end();
+                        const bool within = drawn.left() >= left + 2 && drawn.left() + drawn.width() <= right - 2 &&
+                                            drawn.top() >= top + 2 && drawn.top() + drawn.height() <= bottom - 2;
+                        const bool beyond = drawn.left() < left - 2 || drawn.left() + drawn.width() > right + 2 ||
+                                            drawn.top() < top - 2 || drawn.top() + drawn.height() > bottom + 2;
+                        if (within) {
+                            ASSERT_TRUE(selected) << "step " << step << ": the band left out text " << i;
+                        }
+                        if (beyond) {
+                            ASSERT_FALSE(selected) << "step " << step << ": the band took text " << i;
+                        }
+                    }
+                    bandFrom.reset();
+                }
             } else {
                 what = "lock";
                 const size_t i = static_cast<size_t>(pick(4));
@@ -1030,9 +1158,10 @@ TEST_F(DesignerMetresTest, RandomGesturesKeepEveryElementOnTheSheetAndDrawnAtIts
             QApplication::processEvents();
             const float scale = rack::PixelsPerMetre();
             for (size_t i = 0; i < texts.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << "step " << step << " (" << what << ") text " << i << " at " << scale);
+                ASSERT_FALSE(texts[i].isNull()) << "removed";
                 const BeschriftungCtrl* text = texts[i];
                 const MetreRect& r = text->Rect();
-                SCOPED_TRACE(testing::Message() << "step " << step << " (" << what << ") text " << i << " at " << scale);
                 ASSERT_GE(r.left, 0.0f);
                 ASSERT_GE(r.top, 0.0f);
                 ASSERT_LE(r.right, 10.0f);
