@@ -690,6 +690,11 @@ TEST_F(DesignerMetresTest, TheReleaseOfADragChoosesNothingInAMenuOpenedDuringIt)
             EXPECT_TRUE(hand.openAfterReleases) << "the menu went with the releases";
             if (row.clickAfresh) {
                 EXPECT_TRUE(QTest::qWaitFor([&] { return text.isNull(); }, 2000)) << "a fresh click chose nothing";
+                // The hand goes on over the sheet where the text was, and clicks there.
+                MoveTo(grip + QPoint(30, 20));
+                MoveTo(grip);
+                Click(grip);
+                EXPECT_TRUE(window->Canvas().Selection().empty());
                 continue;
             }
             MoveTo(grip + QPoint(100, 60));
