@@ -276,6 +276,8 @@ void CanvasPointer::carry(QPoint at)
         return;
     const QPointer<DCtrl> element = std::exchange(carried_, nullptr);
     reselect_ = nullptr;
+    if (!element)
+        return;
     QDrag* drag = element->NewCarryDrag();
     if (drag && canvas_.RunDrag && canvas_.RunDrag(*drag) == Qt::MoveAction && element)
         element->update();

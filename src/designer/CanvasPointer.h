@@ -7,12 +7,12 @@
 // selection, a rubber band, one gesture (rack::Gesture) whose kind, a move of the selection or a
 // resize of the grabbed edges of one element, is fixed at the press, or, on the body of an element
 // that the keys held carry off (a device tile with Ctrl or Alt), a drag and drop of it, likewise
-// decided at the press and by nothing later. Each step of a gesture sets
-// the elements' metres from the pointer at the zoom of the moment, and the elements are placed
-// from their metres: a zoom during the drag changes nothing of it; a rubber band keeps its corner
-// at the press on its metres the same way. A right press during a drag cancels it, the places at
-// the press come back, and opens the menu of what it dragged. While no button is held the pointer
-// shows what a press would take. GUI thread only.
+// decided at the press and by nothing later. Each step of a gesture sets the elements' metres from
+// the pointer at the zoom of the moment, and the elements are placed from their metres: a zoom
+// during the drag changes nothing of it; a rubber band keeps its corner at the press on its metres
+// the same way. A right press during a drag cancels it, the places at the press come back, and
+// opens the menu of what it dragged. While no button is held the pointer shows what a press would
+// take. GUI thread only.
 
 #include "rack/Gesture.h"
 

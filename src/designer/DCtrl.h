@@ -17,8 +17,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QDrag;
-
 #include <pugixml.hpp>
 
 #include <functional>
@@ -27,6 +25,8 @@ class QDrag;
 #include <string>
 #include <utility>
 #include <vector>
+
+class QDrag;
 
 namespace designer {
 
