@@ -778,6 +778,11 @@ void Sonvard3Test1::RefreshItemList()
     }
     selectingFromItems_ = true;
     items_->setUpdatesEnabled(false);
+    // The columns that fit their contents are fitted once, after the rows are filled, not on each
+    // cell.
+    QHeaderView& header = *items_->horizontalHeader();
+    for (const int column : {kIndexColumn, kTypeColumn})
+        header.setSectionResizeMode(column, QHeaderView::Fixed);
     items_->clearContents();
     itemRows_.clear();
     int row = 0;
@@ -796,6 +801,8 @@ void Sonvard3Test1::RefreshItemList()
         ++row;
     }
     items_->setRowCount(row);
+    for (const int column : {kIndexColumn, kTypeColumn})
+        header.setSectionResizeMode(column, QHeaderView::ResizeToContents);
     items_->setUpdatesEnabled(true);
     selectingFromItems_ = false;
     showItemSelection();
