@@ -96,9 +96,10 @@ Candidate Beside(bool right, const MetreRect& rack, const std::vector<NamedDevic
 }
 
 // One name a line, in the order the devices stand, in a column as wide as the rack below it or
-// above its caption; the lines get lower where the room is narrow or short.
+// above its caption (captionTop: where the caption's room or the caption above it begins); the
+// lines get lower where the room is narrow or short.
 Candidate Column(bool below, const MetreRect& rack, const std::vector<NamedDevice>& devices,
-                 const std::vector<MetreRect>& obstacles, const MetreRect& sheet)
+                 const std::vector<MetreRect>& obstacles, const MetreRect& sheet, float captionTop)
 {
     Candidate candidate{below ? NameSide::Below : NameSide::Above, std::vector<NamePlace>(devices.size())};
     const float width = rack.Width();
@@ -110,7 +111,7 @@ Candidate Column(bool below, const MetreRect& rack, const std::vector<NamedDevic
             heights[i] = std::min(FullHeight(devices[i]), width / devices[i].nameAspect);
             total += heights[i];
         }
-    const float edge = below ? rack.bottom + kNameGap : rack.top - kCaptionHeight - kNameGap;
+    const float edge = below ? rack.bottom + kNameGap : captionTop - kNameGap;
     float room = below ? sheet.bottom - edge : edge - sheet.top;
     for (const MetreRect& o : obstacles) {
         if (o.left >= rack.right || o.right <= rack.left)
@@ -230,12 +231,16 @@ RackNames Chosen(const Candidate* chosen, size_t count)
 } // namespace
 
 RackNames PlaceRackNames(const MetreRect& rack, const std::vector<NamedDevice>& devices,
-                         const std::vector<MetreRect>& obstacles, const MetreRect& sheet)
+                         const std::vector<MetreRect>& obstacles, const MetreRect& sheet,
+                         const std::optional<MetreRect>& caption)
 {
+    float captionTop = rack.top - kCaptionHeight;
+    if (caption && caption->bottom <= rack.top && caption->right > rack.left && caption->left < rack.right)
+        captionTop = std::min(captionTop, caption->top);
     const std::vector<Candidate> candidates{Beside(true, rack, devices, obstacles, sheet),
                                             Beside(false, rack, devices, obstacles, sheet),
-                                            Column(true, rack, devices, obstacles, sheet),
-                                            Column(false, rack, devices, obstacles, sheet)};
+                                            Column(true, rack, devices, obstacles, sheet, captionTop),
+                                            Column(false, rack, devices, obstacles, sheet, captionTop)};
     const auto full = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.fraction >= kFull; });
     const Candidate* chosen = full != candidates.end() ? &*full : Best(candidates, true);
     if (!chosen)
@@ -297,8 +302,9 @@ MetreRect CaptionRoom(const MetreRect& owner) { return {owner.left, owner.right,
 MetreRect RackNamesReach(const MetreRect& rack)
 {
     const float beside = kNameGap + kNameBandWidth;
-    return {rack.left - beside, rack.right + beside, rack.top - kCaptionHeight - kNameGap - rack.Height(),
-            rack.bottom + kNameGap + rack.Height()};
+    // Above: the caption may stand up to the band above its room, and the column above it.
+    return {rack.left - beside, rack.right + beside,
+            rack.top - kNameBandWidth - kCaptionHeight - kNameGap - rack.Height(), rack.bottom + kNameGap + rack.Height()};
 }
 
 bool HoldsCentre(const MetreRect& area, const MetreRect& element)

@@ -11,6 +11,7 @@
 
 #include "rack/Geometry.h"
 
+#include <optional>
 #include <vector>
 
 namespace rack {
@@ -49,8 +50,11 @@ struct RackNames {
 
 // The names of devices standing in rack. Obstacles are what is drawn on the sheet besides them
 // (elements, other names); nothing is placed outside sheet. A name without any room is not shown.
+// The column above the rack stands above the room of the rack's own caption, and above the
+// caption where it is shown higher than its room (lifted past the names of racks beside).
 RackNames PlaceRackNames(const MetreRect& rack, const std::vector<NamedDevice>& devices,
-                         const std::vector<MetreRect>& obstacles, const MetreRect& sheet);
+                         const std::vector<MetreRect>& obstacles, const MetreRect& sheet,
+                         const std::optional<MetreRect>& caption = std::nullopt);
 
 // Everything PlaceRackNames looks at for a rack: a change outside leaves its names as they are.
 MetreRect RackNamesReach(const MetreRect& rack);

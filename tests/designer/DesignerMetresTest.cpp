@@ -7,6 +7,7 @@
 #include "DesignerTestSupport.h"
 #include "base/XmlReading.h"
 #include "designer/BeschriftungCtrl.h"
+#include "designer/CaptionedCtrl.h"
 #include "designer/DesignerScroller.h"
 #include "designer/DeviceTile.h"
 #include "designer/DropClip.h"
@@ -919,47 +920,65 @@ TEST_F(DesignerMetresTest, ASqueezedRackNameGoesWhereItReads)
 // Three racks of eight units 4 cm apart, named as users name them ("Front of House Processing Rack
 // A" to "C"): each name reads at its full height of 10 cm, the middle one too, whose room above its
 // rack the next rack's name keeps short, at 100 pixels a metre and at the zoom that fits the sheet;
-// none covers a rack or another name, and each starts at its rack's left edge.
+// each starts at its rack's left edge. With an amplifier of two units standing at the top of each
+// rack, the amplifiers' names read too (3 cm high at least). No name covers a rack, a device or
+// another name.
 TEST_F(DesignerMetresTest, SqueezedRackNamesOfUsersReadAtEveryZoom)
 {
     const char* names[] = {"Front of House Processing Rack A", "Front of House Processing Rack B",
                            "Front of House Processing Rack C"};
-    for (const bool fit : {false, true}) {
-        SCOPED_TRACE(fit ? "the fit zoom" : "100 pixels a metre");
-        window->PurgeCtrls();
-        if (fit)
-            Key(Qt::Key_F1, Qt::ControlModifier);
-        else
-            Zoom(100.0f);
-        std::vector<designer::RackCtrl*> racks;
-        for (int i = 0; i < 3; ++i) {
-            window->AddRackCtrl(0.5 + i * (rack::kRackWidth + 0.06 + 0.04), 2.0, 8);
-            racks.push_back(dynamic_cast<designer::RackCtrl*>(window->Tiles().back().data()));
-            racks.back()->SetName(names[i]);
-        }
-        QApplication::processEvents();
-        const float scale = rack::PixelsPerMetre();
-        for (const designer::RackCtrl* owner : racks) {
-            SCOPED_TRACE(owner->GetName());
-            const BeschriftungCtrl* name = owner->CaptionLabel();
-            ASSERT_TRUE(name->isVisible());
-            EXPECT_NEAR(name->Rect().Height(), 0.1f, 1e-4f) << "squeezed";
-            EXPECT_GE(name->height(), static_cast<int>(0.1f * scale)) << "too small to read";
-            EXPECT_NEAR(name->Rect().left, owner->Rect().left, 1e-5f);
-            for (const designer::RackCtrl* other : racks) {
-                EXPECT_FALSE(rack::Overlaps(name->DrawnArea(), other->Rect())) << other->GetName();
-                if (other != owner) {
-                    EXPECT_FALSE(rack::Overlaps(name->DrawnArea(), other->CaptionLabel()->DrawnArea()))
-                        << other->GetName();
+    for (const bool stocked : {false, true}) {
+        for (const bool fit : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (fit ? "the fit zoom" : "100 pixels a metre")
+                                            << (stocked ? ", an amplifier in each rack" : ""));
+            window->PurgeCtrls();
+            if (fit)
+                Key(Qt::Key_F1, Qt::ControlModifier);
+            else
+                Zoom(100.0f);
+            std::vector<designer::CaptionedCtrl*> racks;
+            std::vector<designer::CaptionedCtrl*> devices;
+            for (int i = 0; i < 3; ++i) {
+                const double left = 0.5 + i * (rack::kRackWidth + 0.06 + 0.04);
+                window->AddRackCtrl(left, 2.0, 8);
+                racks.push_back(dynamic_cast<designer::CaptionedCtrl*>(window->Tiles().back().data()));
+                racks.back()->SetName(names[i]);
+                if (stocked) {
+                    devices.push_back(window->AddAmpCtrl(left + 0.03, 2.03, QImage(), 2));
+                    devices.back()->SetName(std::string("Processing Amp ") + char('A' + i));
                 }
             }
+            QApplication::processEvents();
+            const float scale = rack::PixelsPerMetre();
+            std::vector<designer::CaptionedCtrl*> all = racks;
+            all.insert(all.end(), devices.begin(), devices.end());
+            for (const designer::CaptionedCtrl* owner : all) {
+                SCOPED_TRACE(owner->GetName());
+                const BeschriftungCtrl* name = owner->CaptionLabel();
+                ASSERT_TRUE(name->isVisible());
+                if (std::find(racks.begin(), racks.end(), owner) != racks.end()) {
+                    EXPECT_NEAR(name->Rect().Height(), 0.1f, 1e-4f) << "squeezed";
+                    EXPECT_GE(name->height(), static_cast<int>(0.1f * scale)) << "too small to read";
+                    EXPECT_NEAR(name->Rect().left, owner->Rect().left, 1e-5f);
+                } else {
+                    EXPECT_GE(name->Rect().Height(), rack::kReadableNameHeight * 0.999f) << "too small to read";
+                }
+                for (const designer::CaptionedCtrl* other : all) {
+                    EXPECT_FALSE(rack::Overlaps(name->DrawnArea(), other->Rect())) << other->GetName();
+                    if (other != owner) {
+                        EXPECT_FALSE(rack::Overlaps(name->DrawnArea(), other->CaptionLabel()->DrawnArea()))
+                            << other->GetName();
+                    }
+                }
+            }
+            // The racks and their names, from (0.3, 1.4) m to (2.5, 2.7) m.
+            const QRect around(QPoint(static_cast<int>(0.3f * scale), static_cast<int>(1.4f * scale)),
+                               QPoint(static_cast<int>(2.5f * scale), static_cast<int>(2.7f * scale)));
+            const std::string picture = std::string("/squeezed-rack-names-") + (stocked ? "stocked-" : "") +
+                                        (fit ? "fit.png" : "100.png");
+            EXPECT_TRUE(window->Canvas().grab(around).scaled(around.size() * 3).save(
+                QString::fromStdString(designer_test::PictureFolder() + picture)));
         }
-        // The racks and their names, from (0.3, 1.5) m to (2.5, 2.7) m.
-        const QRect around(QPoint(static_cast<int>(0.3f * scale), static_cast<int>(1.5f * scale)),
-                           QPoint(static_cast<int>(2.5f * scale), static_cast<int>(2.7f * scale)));
-        const std::string picture = fit ? "/squeezed-rack-names-fit.png" : "/squeezed-rack-names-100.png";
-        EXPECT_TRUE(window->Canvas().grab(around).scaled(around.size() * 3).save(
-            QString::fromStdString(designer_test::PictureFolder() + picture)));
     }
 }
 

@@ -147,6 +147,48 @@ INSTANTIATE_TEST_SUITE_P(
              NameSide::None, false}),
     [](const ::testing::TestParamInfo<Case>& info) { return TestName(info.param.what); });
 
+// The names of a rack's devices standing above it (the next row 10 cm below, racks 10 cm apart
+// beside it) stand above the room of its caption, 2 cm over it (1.88 m down), when the caption is
+// there or not given, and 2 cm over the caption where it stands higher, lifted past the name of the
+// rack beside (to 1.76 m down); each of its full height of one unit, in the order they stand.
+TEST(RackNames, NamesAboveARackStandAboveItsCaptionWhereverItStands)
+{
+    const StandingRack middle = Stocked(5.0f, 2.0f);
+    std::vector<MetreRect> everything{kBelowAt10cm, middle.rack};
+    everything.insert(everything.end(), middle.devices.begin(), middle.devices.end());
+    for (const StandingRack& beside : {Stocked(5.0f - 0.1f - kRackWidth, 2.0f), Stocked(middle.rack.right + 0.1f, 2.0f)}) {
+        everything.push_back(beside.rack);
+        everything.insert(everything.end(), beside.devices.begin(), beside.devices.end());
+    }
+    std::vector<rack::NamedDevice> devices;
+    for (const MetreRect& device : middle.devices)
+        devices.push_back({device, 6.0f});
+    const struct {
+        const char* what;
+        std::optional<MetreRect> caption;
+        float lowest; // the bottom of the lowest name, by hand
+    } cases[] = {
+        {"no caption given", std::nullopt, 1.88f},
+        {"the caption in its room", MetreRect{5.0f, 6.5f, 1.9f, 2.0f}, 1.88f},
+        {"the caption lifted", MetreRect{5.0f, 6.5f, 1.78f, 1.88f}, 1.76f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<MetreRect> obstacles = everything;
+        if (c.caption)
+            obstacles.push_back(*c.caption);
+        const rack::RackNames names = rack::PlaceRackNames(middle.rack, devices, obstacles, kSheet, c.caption);
+        ASSERT_EQ(names.side, NameSide::Above);
+        EXPECT_NEAR(names.places.back().rect.bottom, c.lowest, 1e-5f);
+        for (size_t i = 0; i < names.places.size(); ++i) {
+            EXPECT_NEAR(names.places[i].rect.Height(), kUnit, 1e-5f) << i;
+            if (i > 0) {
+                EXPECT_NEAR(names.places[i].rect.top, names.places[i - 1].rect.bottom, 1e-5f) << i;
+            }
+        }
+    }
+}
+
 struct CaptionCase {
     std::string what;
     MetreRect owner;
