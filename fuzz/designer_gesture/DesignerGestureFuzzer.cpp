@@ -1,7 +1,9 @@
 // Drags on the designer's sheet from any bytes: a sheet, elements held on it, a part pressed at any
-// scale and pointer steps at any scales with any keys. Every place a step answers lies on the sheet,
-// no smaller than the least size, in the form the document reads back; a move keeps each element's
-// size and moves all by the same way; and the places at the press are never lost.
+// scale (or the bare sheet, for a rubber band) and pointer steps at any scales with any keys. Every
+// place a step answers lies on the sheet, no smaller than the least size, in the form the document
+// reads back; a move keeps each element's size and moves all by the same way; the places at the
+// press are never lost; and a band reaches from its press to the pointer, the press's own pixel at
+// the press's scale, and changes no place.
 
 #include "rack/ElementData.h"
 #include "rack/Gesture.h"
@@ -33,7 +35,7 @@ private:
 };
 
 constexpr float kScales[] = {50.0f, 66.6f, 75.0f, 87.0f, 99.9f, 100.0f, 150.0f, 200.0f, 266.4f, 400.0f, 800.0f};
-constexpr int kParts[] = {15, 1, 2, 4, 8, 5, 6, 9, 10, 90};
+constexpr int kParts[] = {15, 1, 2, 4, 8, 5, 6, 9, 10, 90, 0}; // 0: the bare sheet, a band
 
 void Check(bool holds)
 {
@@ -48,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Bytes in(data, size);
     const rack::MetreRect sheet{0, in.Between(1, 100), 0, in.Between(1, 100)};
     const int count = 1 + in.Byte() % 4;
-    const int part = kParts[in.Byte() % 10];
+    const int part = kParts[in.Byte() % 11];
     std::vector<rack::MetreRect> starts;
     for (int i = 0; i < (part == 15 ? count : 1); ++i) {
         const float left = in.Between(-1, sheet.right + 1);
@@ -60,14 +62,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const rack::PixelPoint pressed{rack::MetresToPixels(in.Between(-2, sheet.right + 2), pressScale),
                                    rack::MetresToPixels(in.Between(-2, sheet.bottom + 2), pressScale)};
     const rack::MetrePoint press = rack::PixelsToMetres(pressed, pressScale);
-    const rack::Gesture drag =
-        part == 15 ? rack::Gesture::Move(starts, press, sheet) : rack::Gesture::Resize(starts[0], part, press, sheet);
+    const rack::Gesture drag = part == 15  ? rack::Gesture::Move(starts, press, sheet)
+                               : part == 0 ? rack::Gesture::Band(press)
+                                           : rack::Gesture::Resize(starts[0], part, press, sheet);
+    if (part == 0) {
+        const rack::PixelRect atPress = drag.BandAt(pressed, pressScale);
+        Check(atPress.left == pressed.x && atPress.right == pressed.x && atPress.top == pressed.y &&
+              atPress.bottom == pressed.y);
+    }
     while (in.Left()) {
         const float scale = kScales[in.Byte() % 11];
         const uint8_t keys = in.Byte();
         const rack::PixelPoint at{rack::MetresToPixels(in.Between(-50, sheet.right + 50), scale),
                                   rack::MetresToPixels(in.Between(-50, sheet.bottom + 50), scale)};
         const std::vector<rack::MetreRect> places = drag.At(at, scale, {bool(keys & 1), bool(keys & 2), bool(keys & 4)});
+        if (part == 0) {
+            const rack::PixelRect band = drag.BandAt(at, scale);
+            const rack::PixelPoint corner = rack::MetresToPixels(press, scale);
+            Check(places.empty());
+            Check(band.left <= band.right && band.top <= band.bottom);
+            for (const rack::PixelPoint p : {at, corner})
+                Check(p.x >= band.left && p.x <= band.right && p.y >= band.top && p.y <= band.bottom);
+            continue;
+        }
         Check(places.size() == starts.size());
         for (size_t i = 0; i < places.size(); ++i) {
             const rack::MetreRect& r = places[i];
@@ -84,6 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
-    Check(drag.Starts() == starts);
+    Check(drag.Starts() == (part == 0 ? std::vector<rack::MetreRect>{} : starts));
     return 0;
 }

@@ -56,18 +56,24 @@ void AmpCtrl::PaintPlain(QPainter& painter)
     DrawFrame(painter, rect().adjusted(1, 1, -2, -2), Qt::black, 3);
 }
 
+// On the sheet the pointer decides at the press what a drag is; inside a slot every drag carries
+// the tile off.
 void AmpCtrl::mouseMoveEvent(QMouseEvent* event)
 {
-    const bool held = event->buttons().testFlag(Qt::LeftButton);
-    const bool inSlot = GetParentTypeText() == rack::kSlotType;
-    if (held && (inSlot || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        startDrag();
+    if (event->buttons().testFlag(Qt::LeftButton) && GetParentTypeText() == rack::kSlotType) {
+        if (NewCarryDrag()->exec(Qt::CopyAction | Qt::MoveAction) == Qt::MoveAction)
+            update();
         return;
     }
     DeviceTile::mouseMoveEvent(event);
 }
 
-void AmpCtrl::startDrag()
+bool AmpCtrl::IsCarriedOffWith(Qt::KeyboardModifiers keys) const
+{
+    return keys & (Qt::ControlModifier | Qt::AltModifier);
+}
+
+QDrag* AmpCtrl::NewCarryDrag()
 {
     auto* data = new QMimeData;
     data->setData(kAmpInternalFormat, QByteArray::number(GetDevice()));
@@ -80,11 +86,11 @@ void AmpCtrl::startDrag()
     p.setPen(Qt::black);
     p.drawText(QRect(0, 0, 128, 20), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("MyAppData"));
     p.end();
+    // On the heap, owned by the tile: the window system may end a drag with deleteLater().
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     drag->setPixmap(QPixmap::fromImage(picture));
-    if (drag->exec(Qt::CopyAction | Qt::MoveAction) == Qt::MoveAction)
-        update();
+    return drag;
 }
 
 } // namespace designer

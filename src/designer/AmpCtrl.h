@@ -1,8 +1,9 @@
 #pragma once
 
 // The tile of an amplifier ("T_Amp") or controller ("T_Controller"): a 19-inch unit drawn with
-// its product's picture, a coloured box in the 3D view. With Ctrl or Alt held (or inside a
-// slot) a drag carries the tile's device key out of the canvas. GUI thread only.
+// its product's picture, a coloured box in the 3D view. Pressed on its body with Ctrl or Alt held
+// (or anywhere inside a slot), a drag carries the tile's device key out of the canvas by drag and
+// drop. GUI thread only.
 
 #include "designer/DeviceTile.h"
 
@@ -19,6 +20,8 @@ public:
     int LoadClassXML(pugi::xml_node child) override;
     void SetGUIParameter(const std::vector<int>& words) override;
     void Draw3D(Scene3D& scene) override;
+    bool IsCarriedOffWith(Qt::KeyboardModifiers keys) const override;
+    QDrag* NewCarryDrag() override;
 
 protected:
     bool IsAmplifier() const override { return true; }
@@ -26,7 +29,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    void startDrag();
 
     model::CDispatchBase* hub_;
     int kind_;

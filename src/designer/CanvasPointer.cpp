@@ -4,6 +4,8 @@
 #include "designer/DParentCtrl.h"
 #include "designer/RackNamePlacer.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QRubberBand>
 
 #include <algorithm>
@@ -39,6 +41,12 @@ Qt::CursorShape ShapeOf(rack::FrameCursor cursor)
     return Qt::ArrowCursor;
 }
 
+// A press with these keys on the element's body carries it off by drag and drop.
+bool IsCarriedOffAt(const DCtrl& element, QPoint at, Qt::KeyboardModifiers keys)
+{
+    return element.IsCarriedOffWith(keys) && element.ControlRect().Contains(rack::PixelPoint{at.x(), at.y()});
+}
+
 bool HasFrameShown(const DCtrl& element)
 {
     const DRectCtrl* frame = element.HandleFrame();
@@ -54,8 +62,6 @@ CanvasPointer::CanvasPointer(DParentCtrl& canvas) : canvas_(canvas)
 }
 
 CanvasPointer::~CanvasPointer() = default;
-
-bool CanvasPointer::IsRubberBanding() const { return !rubberBand_->isHidden(); }
 
 CanvasPointer::Hit CanvasPointer::HitAt(QPoint at) const
 {
@@ -100,11 +106,15 @@ void CanvasPointer::leftPress(QPoint at, Qt::KeyboardModifiers keys)
 {
     endGesture();
     reselect_ = nullptr;
+    carried_ = nullptr;
     const Hit hit = HitAt(at);
     switch (hit.kind) {
     case Hit::FramePart:
         hit.element->setFocus();
-        if (hit.handle == rack::Handle::Inside)
+        // A frame without handles lies over its element's body, which a press there takes.
+        if (hit.handle == rack::Handle::Inside && IsCarriedOffAt(*hit.element, at, keys))
+            startCarry(*hit.element, at);
+        else if (hit.handle == rack::Handle::Inside)
             startMove(at, hit.element);
         else if (hit.element->IsResizable() && !hit.element->IsLocked() && hit.element->isEnabled())
             startResize(*hit.element, hit.handle, at);
@@ -119,7 +129,10 @@ void CanvasPointer::leftPress(QPoint at, Qt::KeyboardModifiers keys)
             element->Select(keys);
         else if (element->IsSelected())
             reselect_ = element;
-        startMove(at, element);
+        if (IsCarriedOffAt(*element, at, keys))
+            startCarry(*element, at);
+        else
+            startMove(at, element);
         return;
     }
     case Hit::FrameInside:
@@ -132,18 +145,18 @@ void CanvasPointer::leftPress(QPoint at, Qt::KeyboardModifiers keys)
             canvas_.Select({});
             return;
         }
-        rubberOrigin_ = at;
-        rubberBand_->setGeometry(QRect(at, QSize()));
-        rubberBand_->raise();
-        rubberBand_->show();
+        startRubberBand(at);
         return;
     }
 }
 
 void CanvasPointer::rightPress(QPoint at, Qt::KeyboardModifiers keys)
 {
-    rubberBand_->hide();
     reselect_ = nullptr;
+    carried_ = nullptr;
+    // A rubber band under way ends without selecting.
+    if (IsRubberBanding())
+        endGesture();
     // A drag under way is cancelled, and the menu is that of what it dragged.
     if (gesture_) {
         const QPointer<DCtrl> dragged = dragged_;
@@ -189,18 +202,22 @@ void CanvasPointer::openMenu(QPoint at, bool selectionMenu)
 void CanvasPointer::Move(QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, QWidget* over)
 {
     const bool left = buttons.testFlag(Qt::LeftButton);
-    if (IsRubberBanding()) {
-        if (left)
-            rubberBand_->setGeometry(QRect(rubberOrigin_, at).normalized());
-        else
-            rubberBand_->hide();
-    }
+    lastAt_ = at;
     if (left)
         reselect_ = nullptr;
+    if (carried_) {
+        if (left)
+            carry(at);
+        else
+            carried_ = nullptr;
+        return;
+    }
     if (gesture_) {
         // The release went elsewhere (a drag out of the sheet took it): the gesture is over.
         if (!left)
             endGesture();
+        else if (gesture_->IsBand())
+            showRubberBand(at);
         else
             step(at, keys);
         return;
@@ -213,6 +230,7 @@ void CanvasPointer::Release(QPoint at, Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
+    carried_ = nullptr;
     if (IsRubberBanding())
         finishRubberBand(at);
     endGesture();
@@ -243,6 +261,26 @@ void CanvasPointer::startResize(DCtrl& element, int handle, QPoint at)
     moving_ = {QPointer<DCtrl>(&element)};
     gesture_ = rack::Gesture::Resize(element.Rect(), handle, metresAt(at), canvas_.SheetRect());
     setFramesDragging(true);
+}
+
+void CanvasPointer::startCarry(DCtrl& element, QPoint at)
+{
+    carried_ = &element;
+    carriedFrom_ = at;
+}
+
+// The drag and drop runs in a loop of its own, which takes the pointer until the drop.
+void CanvasPointer::carry(QPoint at)
+{
+    if ((at - carriedFrom_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    const QPointer<DCtrl> element = std::exchange(carried_, nullptr);
+    reselect_ = nullptr;
+    if (!element)
+        return;
+    QDrag* drag = element->NewCarryDrag();
+    if (drag && canvas_.RunDrag && canvas_.RunDrag(*drag) == Qt::MoveAction && element)
+        element->update();
 }
 
 void CanvasPointer::step(QPoint at, Qt::KeyboardModifiers keys)
@@ -293,6 +331,7 @@ void CanvasPointer::endGesture()
 {
     if (!gesture_)
         return;
+    rubberBand_->hide();
     setFramesDragging(false);
     gesture_.reset();
     moving_.clear();
@@ -311,11 +350,32 @@ void CanvasPointer::setFramesDragging(bool on)
             element->HandleFrame()->SetDragging(on && element->HandleFrame()->isVisible());
 }
 
+// The band's corner at the press is kept in metres, as every gesture keeps its press.
+void CanvasPointer::startRubberBand(QPoint at)
+{
+    gesture_ = rack::Gesture::Band(metresAt(at));
+    showRubberBand(at);
+    rubberBand_->raise();
+    rubberBand_->show();
+}
+
+void CanvasPointer::showRubberBand(QPoint at)
+{
+    lastAt_ = at;
+    const rack::PixelRect band = gesture_->BandAt({at.x(), at.y()}, rack::PixelsPerMetre());
+    rubberBand_->setGeometry(QRect(QPoint(band.left, band.top), QPoint(band.right, band.bottom)));
+}
+
+void CanvasPointer::ZoomChanged()
+{
+    if (IsRubberBanding())
+        showRubberBand(lastAt_);
+}
+
 void CanvasPointer::finishRubberBand(QPoint at)
 {
-    rubberBand_->hide();
-    const QRect band = QRect(rubberOrigin_, at).normalized();
-    const rack::PixelRect area{band.left(), band.top(), band.left() + band.width() - 1, band.top() + band.height() - 1};
+    const rack::PixelRect area = gesture_->BandAt({at.x(), at.y()}, rack::PixelsPerMetre());
+    endGesture();
     if (area.Width() > 0 && area.Height() > 0)
         canvas_.Select(canvas_.ElementsInRect(area));
     else

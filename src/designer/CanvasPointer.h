@@ -4,12 +4,15 @@
 // or an element's own control where a drag starts, comes here with its point on the sheet; here
 // alone it is decided what lies under the pointer (a handle of a selected element's frame, else
 // the topmost element, else the inside of a frame, else the bare sheet) and what a press starts: a
-// selection, a rubber band, or one gesture (rack::Gesture) whose kind, a move of the selection or
-// a resize of the grabbed edges of one element, is fixed at the press. Each step of a gesture sets
-// the elements' metres from the pointer at the zoom of the moment, and the elements are placed
-// from their metres: a zoom during the drag changes nothing of it. A right press during a drag
-// cancels it, the places at the press come back, and opens the menu of what it dragged. While no
-// button is held the pointer shows what a press would take. GUI thread only.
+// selection, a rubber band, one gesture (rack::Gesture) whose kind, a move of the selection or a
+// resize of the grabbed edges of one element, is fixed at the press, or, on the body of an element
+// that the keys held carry off (a device tile with Ctrl or Alt), a drag and drop of it, likewise
+// decided at the press and by nothing later. Each step of a gesture sets the elements' metres from
+// the pointer at the zoom of the moment, and the elements are placed from their metres: a zoom
+// during the drag changes nothing of it; a rubber band keeps its corner at the press on its metres
+// the same way. A right press during a drag cancels it, the places at the press come back, and
+// opens the menu of what it dragged. While no button is held the pointer shows what a press would
+// take. GUI thread only.
 
 #include "rack/Gesture.h"
 
@@ -40,8 +43,10 @@ public:
     void Move(QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, QWidget* over);
     void Release(QPoint at, Qt::MouseButton button);
     // Whether a drag of elements is under way.
-    bool IsDragging() const { return gesture_.has_value(); }
-    bool IsRubberBanding() const;
+    bool IsDragging() const { return gesture_ && !gesture_->IsBand(); }
+    bool IsRubberBanding() const { return gesture_ && gesture_->IsBand(); }
+    // The zoom changed: a rubber band under way is drawn from its corner's metres at the new zoom.
+    void ZoomChanged();
 
     // What lies under a point of the sheet: the border or a handle of a selected element's frame
     // (drawn over what lies below), else the topmost element, else the inside of the frame of
@@ -64,10 +69,17 @@ private:
     // frame of several (null).
     void startMove(QPoint at, DCtrl* pressed);
     void startResize(DCtrl& element, int handle, QPoint at);
+    // A press on the body of an element that the keys held carry off by drag and drop: the drag
+    // starts once the pointer moved the platform's drag distance.
+    void startCarry(DCtrl& element, QPoint at);
+    void carry(QPoint at);
     void step(QPoint at, Qt::KeyboardModifiers keys);
     // Puts back the places at the press.
     void cancel();
     void endGesture();
+    void startRubberBand(QPoint at);
+    // The band drawn from the press to the pointer at the zoom of the moment.
+    void showRubberBand(QPoint at);
     void finishRubberBand(QPoint at);
     void showCursorFor(const Hit& hit, QWidget* over);
     // The menu of the selection or of the bare sheet.
@@ -82,8 +94,11 @@ private:
                                           // of several)
     // A press on an element selected already: released without a move, it is selected alone.
     QPointer<DCtrl> reselect_;
+    // The element a press carries off, and where the press was.
+    QPointer<DCtrl> carried_;
+    QPoint carriedFrom_;
     QRubberBand* rubberBand_ = nullptr; // a child of the canvas
-    QPoint rubberOrigin_;
+    QPoint lastAt_;                     // where the pointer was last seen on the sheet
     QPointer<QWidget> cursorOn_; // the widget whose cursor shows a part of a frame
 };
 

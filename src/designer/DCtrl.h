@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+class QDrag;
+
 namespace designer {
 
 class DParentCtrl;
@@ -73,6 +75,11 @@ public:
     virtual int LoadClassXML(pugi::xml_node) { return -1; }
     virtual std::vector<int> GetGUIParameter() const { return {}; }
     virtual void SetGUIParameter(const std::vector<int>&) {}
+    // Whether a press on the element's body with these keys held carries it off by drag and drop
+    // (instead of moving it on the sheet), and the drag that carries it (owned by the element;
+    // null for kinds that are not carried).
+    virtual bool IsCarriedOffWith(Qt::KeyboardModifiers) const { return false; }
+    virtual QDrag* NewCarryDrag() { return nullptr; }
 
     // Reads the children of a stored element; the number handled.
     int LoadXML(pugi::xml_node element);

@@ -2,10 +2,12 @@
 
 #include "designer/CanvasPointer.h"
 #include "designer/DCtrl.h"
+#include "designer/FreshClicksOnly.h"
 #include "designer/RackNamePlacer.h"
 #include "rack/SheetPlace.h"
 
 #include <QCursor>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -44,6 +46,7 @@ DParentCtrl::DParentCtrl(QWidget* parent)
     selectionFrame_->hide();
     pointer_ = std::make_unique<CanvasPointer>(*this);
     RunMenu = [](QMenu& menu) { menu.exec(QCursor::pos()); };
+    RunDrag = [](QDrag& drag) { return drag.exec(Qt::CopyAction | Qt::MoveAction); };
 }
 
 DParentCtrl::~DParentCtrl() = default;
@@ -57,6 +60,7 @@ void DParentCtrl::SetZoom(float zoom)
             element->SetZoom(zoom);
     UpdateSelectionFrame();
     rackNames_->ZoomChanged();
+    pointer_->ZoomChanged();
 }
 
 void DParentCtrl::SetMode(int mode, DCtrl* element)
@@ -299,8 +303,7 @@ void DParentCtrl::ElementMenu(QPoint, DCtrl* element)
     if (element)
         connect(element, &QObject::destroyed, &menu, &QMenu::close);
     BuildElementMenu(menu, element);
-    if (!menu.isEmpty())
-        RunMenu(menu);
+    runMenu(menu);
 }
 
 void DParentCtrl::SelectionMenu(QPoint)
@@ -308,8 +311,16 @@ void DParentCtrl::SelectionMenu(QPoint)
     QMenu menu(this);
     if (WhenMenu)
         WhenMenu(menu, nullptr);
-    if (!menu.isEmpty())
-        RunMenu(menu);
+    runMenu(menu);
+}
+
+// The buttons held as the menu opens (the drag's, the right press's) choose nothing from it.
+void DParentCtrl::runMenu(QMenu& menu)
+{
+    if (menu.isEmpty())
+        return;
+    const FreshClicksOnly fresh;
+    RunMenu(menu);
 }
 
 rack::MetrePoint DParentCtrl::ElementsReach() const

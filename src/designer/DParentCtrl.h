@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class QDrag;
 class QMenu;
 
 namespace designer {
@@ -53,6 +54,9 @@ public:
     std::function<void(int mode, DCtrl* element)> WhenModeTemplate;
     // Runs a context menu (the default opens it at the mouse); tests replace it.
     std::function<void(QMenu&)> RunMenu;
+    // Runs the drag and drop that carries an element off (the default lets the window system carry
+    // it); what the drop did. Tests replace it.
+    std::function<Qt::DropAction(QDrag&)> RunDrag;
 
     // Adds a control as the topmost child; an element gets the canvas's event and menu handlers
     // and is attached.
@@ -125,6 +129,7 @@ protected:
 
 private:
     void showSelectionFrame(const std::vector<DCtrl*>& elements);
+    void runMenu(QMenu& menu);
     std::vector<DCtrl*> childElements() const;
     bool offerDrop(QDropEvent* event, bool isDrop);
 

@@ -13,7 +13,7 @@ DesignerScroller::DesignerScroller(QWidget* parent) : QScrollArea(parent)
 void DesignerScroller::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
-    const QSize view = viewport()->size();
+    const QSize view = View();
     if (WhenResize && view.width() > 0 && view.height() > 0)
         WhenResize(view);
 }

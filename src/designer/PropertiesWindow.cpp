@@ -6,6 +6,7 @@
 #include "designer/DParentCtrl.h"
 #include "designer/DesignerCommands.h"
 #include "designer/DeviceTile.h"
+#include "designer/TypedField.h"
 #include "rack/ElementXml.h"
 #include "rack/LayoutBudget.h"
 #include "shell/Translation.h"
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -45,13 +47,13 @@ constexpr double kMostSheet = 100.0;
 enum Column { kLabel, kValue, kTypeId, kCtrl, kDeleteCtrl, kCustom, kColumns };
 const char* const kColourProperty = "colour";
 
-QDoubleSpinBox* RealEditor(double value, double minimum, double maximum)
+RealField* RealEditor(double value, double minimum, double maximum)
 {
-    auto* spin = new QDoubleSpinBox;
+    auto* spin = new RealField;
     spin->setDecimals(4);
     spin->setRange(minimum, maximum);
     spin->setSingleStep(0.1);
-    spin->setValue(value);
+    spin->Show(value);
     return spin;
 }
 
@@ -100,11 +102,11 @@ double AtLeastShown(double metres)
     return shown < metres ? shown + 1e-4 : shown;
 }
 
-QSpinBox* IntEditor(int value, int minimum, int maximum)
+WholeField* IntEditor(int value, int minimum, int maximum)
 {
-    auto* spin = new QSpinBox;
+    auto* spin = new WholeField;
     spin->setRange(minimum, maximum);
-    spin->setValue(value);
+    spin->Show(value);
     return spin;
 }
 
@@ -154,9 +156,14 @@ PropertiesWindow::PropertiesWindow(QWidget* parent, std::function<QString(std::s
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     fitRowHeight();
+    note_ = new QLabel(this);
+    note_->setObjectName("PropertyNote");
+    note_->setWordWrap(true);
+    note_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
+    layout->addWidget(note_);
     addSheetRows();
 }
 
@@ -219,6 +226,7 @@ void PropertiesWindow::clearRows()
 
 void PropertiesWindow::SetElements(const std::vector<DCtrl*>& elements)
 {
+    note_->hide();
     elements_.clear();
     clearRows();
     candidates_.clear();
@@ -253,17 +261,17 @@ void PropertiesWindow::ShowPlaces()
         const double value = PlaceValue(rows_[row].id, element->Rect());
         const int at = static_cast<int>(row);
         grid_->item(at, kValue)->setData(Qt::UserRole, value);
-        if (auto* spin = qobject_cast<QDoubleSpinBox*>(grid_->cellWidget(at, kValue)))
+        if (auto* spin = dynamic_cast<RealField*>(grid_->cellWidget(at, kValue)))
             showRoom(*spin, room->low, room->high, value);
     }
     filling_ = false;
 }
 
 // The room a place row has, and why it ends where it does: the element stays on the sheet.
-void PropertiesWindow::showRoom(QDoubleSpinBox& spin, double low, double high, double value) const
+void PropertiesWindow::showRoom(RealField& spin, double low, double high, double value) const
 {
     spin.setRange(low, high);
-    spin.setValue(value);
+    spin.Show(value);
     spin.setToolTip(tr("%1 to %2 m: the element stays on the sheet.")
                         .arg(spin.textFromValue(spin.minimum()), spin.textFromValue(spin.maximum())));
 }
@@ -318,8 +326,10 @@ void PropertiesWindow::addRow(int id, const QString& label, const QVariant& show
         if (!filling_)
             ApplyRow(row);
     };
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
-        connect(spin, &QAbstractSpinBox::editingFinished, this, apply);
+    if (auto* real = dynamic_cast<RealField*>(editor))
+        takeTyped(*real, row, apply, QStringLiteral(" m"));
+    else if (auto* whole = dynamic_cast<WholeField*>(editor))
+        takeTyped(*whole, row, apply, QString());
     else if (auto* edit = qobject_cast<QLineEdit*>(editor))
         connect(edit, &QLineEdit::editingFinished, this, apply);
     else if (auto* check = qobject_cast<QCheckBox*>(editor))
@@ -338,6 +348,25 @@ void PropertiesWindow::addRow(int id, const QString& label, const QVariant& show
         connect(button, &QPushButton::clicked, this, apply);
     else if (auto* file = editor->findChild<QLineEdit*>("file"))
         connect(file, &QLineEdit::editingFinished, this, apply);
+}
+
+// A number field takes what is typed when the edit ends, or refuses it and the row tells why.
+template <typename Field>
+void PropertiesWindow::takeTyped(Field& field, int row, const std::function<void()>& apply, const QString& unit)
+{
+    field.WhenTaken = [apply](auto) { apply(); };
+    field.WhenRefused = [this, &field, row, unit](const QString& typed) {
+        if (!filling_)
+            tellRefused(row, field.TextOf(field.minimum()), field.TextOf(field.maximum()) + unit, typed);
+    };
+}
+
+void PropertiesWindow::tellRefused(int row, const QString& least, const QString& most, const QString& typed)
+{
+    const QTableWidgetItem* label = grid_->item(row, kLabel);
+    note_->setText(tr("%1 takes a number from %2 to %3: \"%4\" was not taken.")
+                       .arg(label ? label->text() : QString(), least, most, typed));
+    note_->show();
 }
 
 void PropertiesWindow::addPropertyRow(int id, DCtrl* e)
@@ -536,12 +565,12 @@ void PropertiesWindow::showSheetSize(int row, int code)
 {
     double size = 0;
     request(code, 0, 0, &size);
-    auto* spin = qobject_cast<QDoubleSpinBox*>(grid_->cellWidget(row, kValue));
+    auto* spin = dynamic_cast<RealField*>(grid_->cellWidget(row, kValue));
     if (!spin || size <= 0)
         return;
     filling_ = true;
     grid_->item(row, kValue)->setData(Qt::UserRole, size);
-    spin->setValue(size);
+    spin->Show(size);
     filling_ = false;
 }
 
@@ -560,8 +589,8 @@ void PropertiesWindow::forEach(const std::function<void(DCtrl&)>& apply) const
 
 double PropertiesWindow::realOf(int row) const
 {
-    auto* spin = qobject_cast<QDoubleSpinBox*>(grid_->cellWidget(row, kValue));
-    return spin ? spin->value() : 0.0;
+    auto* spin = dynamic_cast<RealField*>(grid_->cellWidget(row, kValue));
+    return spin ? spin->Typed() : 0.0;
 }
 
 int PropertiesWindow::intOf(int row) const
@@ -586,6 +615,7 @@ void PropertiesWindow::ApplyRow(int row)
 {
     if (row < 0 || row >= static_cast<int>(rows_.size()))
         return;
+    note_->hide();
     const Row& at = rows_[static_cast<size_t>(row)];
     DCtrl* rowElement = at.element;
     const auto colour = [this, row] { return static_cast<rack::Colour>(intOf(row)); };

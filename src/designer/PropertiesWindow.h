@@ -18,11 +18,14 @@
 
 class QCheckBox;
 class QDoubleSpinBox;
+class QLabel;
 class QTableWidget;
 
 namespace designer {
 
 class DCtrl;
+template <typename SpinBox>
+class TypedField;
 
 class PropertiesWindow : public QWidget {
 public:
@@ -53,6 +56,8 @@ public:
     int RowOf(int id) const;
     // Applies the row's editor as if it had reported its change.
     void ApplyRow(int row);
+    // What the editor tells of the last edit it refused (hidden when it took the last one).
+    const QLabel& Note() const { return *note_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -70,7 +75,11 @@ private:
     void addRow(int id, const QString& label, const QVariant& shown, QWidget* editor, DCtrl* element, bool own,
                 int channel = -1);
     void addSheetRows();
-    void showRoom(QDoubleSpinBox& spin, double low, double high, double value) const;
+    void showRoom(TypedField<QDoubleSpinBox>& spin, double low, double high, double value) const;
+    template <typename Field>
+    void takeTyped(Field& field, int row, const std::function<void()>& apply, const QString& unit);
+    // The row refused what was typed: it takes least to most.
+    void tellRefused(int row, const QString& least, const QString& most, const QString& typed);
     // The editor of a sheet size (SheetWidth, SheetHeight): no smaller than the elements reach.
     QWidget* sheetSizeEditor(double size, float reach) const;
     void showSheetSize(int row, int code);
@@ -87,6 +96,7 @@ private:
 
     std::function<QString(std::string_view)> translate_;
     QTableWidget* grid_ = nullptr;
+    QLabel* note_ = nullptr;
     std::vector<QPointer<DCtrl>> elements_;
     std::vector<rack::PropertyEntry> candidates_;
     std::vector<Row> rows_;

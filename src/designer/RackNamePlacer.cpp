@@ -33,8 +33,10 @@ public:
                 continue;
             }
             Set(element, element->Rect(), true);
-            if (dynamic_cast<RackCtrl*>(element))
+            if (auto* rackElement = dynamic_cast<RackCtrl*>(element)) {
                 rackRects.push_back(element->Rect());
+                racks.push_back(rackElement);
+            }
             if (auto* owner = dynamic_cast<CaptionedCtrl*>(element); owner && owner->CaptionLabel() &&
                                                                       owner->CaptionLabel()->parentWidget() == &canvas)
                 owners.push_back({owner, owner->Rect(), std::nullopt});
@@ -85,6 +87,7 @@ public:
     };
 
     std::vector<rack::MetreRect> rackRects;
+    std::vector<const RackCtrl*> racks; // parallel to rackRects
     std::vector<Owner> owners;
 
 private:
@@ -105,6 +108,13 @@ void Track(SheetContent& sheet, const CaptionedCtrl& owner)
 {
     if (const BeschriftungCtrl* label = owner.CaptionLabel())
         sheet.Set(label, label->isHidden() ? std::nullopt : std::optional(label->DrawnArea()));
+}
+
+// The line of an element's caption where it is shown.
+std::optional<rack::MetreRect> CaptionOf(const CaptionedCtrl& owner)
+{
+    const BeschriftungCtrl* label = owner.CaptionLabel();
+    return label && !label->isHidden() ? std::optional(label->Rect()) : std::nullopt;
 }
 
 rack::NamedDevice Named(const SheetContent::Owner& owner)
@@ -170,8 +180,8 @@ public:
             std::vector<rack::NamedDevice> devices;
             for (const CaptionedCtrl* tile : members_[k])
                 devices.push_back({tile->Rect(), tile->CaptionLabel()->NameAspect()});
-            const rack::RackNames names =
-                rack::PlaceRackNames(rackRect, devices, sheet_.Within(rack::RackNamesReach(rackRect)).drawn, bounds_);
+            const rack::RackNames names = rack::PlaceRackNames(
+                rackRect, devices, sheet_.Within(rack::RackNamesReach(rackRect)).drawn, bounds_, CaptionOf(*sheet_.racks[touched_[k]]));
             for (size_t i = 0; i < members_[k].size(); ++i) {
                 members_[k][i]->PlaceCaption(names.places[i], names.side);
                 Track(sheet_, *members_[k][i]);

@@ -190,9 +190,7 @@ void Sonvard3Test1::buildCanvas()
     canvas_->resize(kCanvasLayoutSize);
     scroller_->setWidget(canvas_);
     setCentralWidget(scroller_);
-    scroller_->WhenResize = [this](QSize view) {
-        minimumZoom_ = rack::MinimumZoom(view.width(), view.height(), canvas_->SheetWidth(), canvas_->SheetHeight());
-    };
+    scroller_->WhenResize = [this](QSize view) { fitMinimumZoom(view); };
     canvas_->WhenSelect = [this](const std::vector<DCtrl*>& selection) { onSelection(selection); };
     canvas_->WhenElementEvent = [this](DCtrl* element, int code, int, QPoint) { onElementEvent(element, code); };
     canvas_->WhenSelectionMoved = [this] { properties_->ShowPlaces(); };
@@ -320,8 +318,14 @@ void Sonvard3Test1::SetSheetSize(double width, double height)
 {
     canvas_->SetSheetSize(width, height);
     resizeCanvasToSheet();
-    const QSize view = scroller_->viewport()->size();
-    if (view.width() > 0 && view.height() > 0 && scroller_->isVisible())
+    if (scroller_->isVisible())
+        fitMinimumZoom(scroller_->View());
+}
+
+// The least zoom shows the whole sheet as it is now in the room the view has.
+void Sonvard3Test1::fitMinimumZoom(QSize view)
+{
+    if (view.width() > 0 && view.height() > 0)
         minimumZoom_ = rack::MinimumZoom(view.width(), view.height(), canvas_->SheetWidth(), canvas_->SheetHeight());
 }
 
@@ -774,6 +778,11 @@ void Sonvard3Test1::RefreshItemList()
     }
     selectingFromItems_ = true;
     items_->setUpdatesEnabled(false);
+    // The columns that fit their contents are fitted once, after the rows are filled, not on each
+    // cell.
+    QHeaderView& header = *items_->horizontalHeader();
+    for (const int column : {kIndexColumn, kTypeColumn})
+        header.setSectionResizeMode(column, QHeaderView::Fixed);
     items_->clearContents();
     itemRows_.clear();
     int row = 0;
@@ -792,6 +801,8 @@ void Sonvard3Test1::RefreshItemList()
         ++row;
     }
     items_->setRowCount(row);
+    for (const int column : {kIndexColumn, kTypeColumn})
+        header.setSectionResizeMode(column, QHeaderView::ResizeToContents);
     items_->setUpdatesEnabled(true);
     selectingFromItems_ = false;
     showItemSelection();

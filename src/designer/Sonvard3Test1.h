@@ -274,6 +274,7 @@ private:
     // The canvas as large as the sheet at the current scale, its edges where an element's edges on
     // the sheet's edges lie.
     void resizeCanvasToSheet();
+    void fitMinimumZoom(QSize view);
     QPointF ToMetres(QPoint at) const;
 
     model::CDispatchBase* hub_;

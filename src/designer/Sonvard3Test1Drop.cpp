@@ -167,21 +167,20 @@ void Sonvard3Test1::placeDroppedPicture(QPointF at, PictureIntake picture)
 
 void Sonvard3Test1::SheetCommand(int command, int value, double number, void* out)
 {
-    const auto resize = [this] {
-        resizeCanvasToSheet();
+    // Each row sets the sheet's size through the one way that fits the least zoom to it.
+    const auto resize = [this](double width, double height) {
+        SetSheetSize(width, height);
         scroller_->updateGeometry();
     };
     switch (command) {
     case 1:
-        canvas_->SetSheetSize(number, canvas_->SheetHeight());
-        resize();
+        resize(number, canvas_->SheetHeight());
         break;
     case 2:
         *static_cast<double*>(out) = canvas_->SheetWidth();
         break;
     case 3:
-        canvas_->SetSheetSize(canvas_->SheetWidth(), number);
-        resize();
+        resize(canvas_->SheetWidth(), number);
         break;
     case 4:
         *static_cast<double*>(out) = canvas_->SheetHeight();

@@ -4,6 +4,7 @@
 #include "designer/DCtrl.h"
 #include "designer/DParentCtrl.h"
 #include "designer/DesignerImages.h"
+#include "designer/FreshClicksOnly.h"
 #include "designer/Sonvard3Test1.h"
 
 #include <QMenu>
@@ -67,10 +68,12 @@ void Sonvard3Test1::refillProducts()
     held_.products = refreshHeld();
 }
 
+// The buttons held as a menu opens (the right press that opened it) choose nothing from it.
 void Sonvard3Test1::openAddMenu(QPoint at)
 {
     QMenu menu(this);
     BuildAddMenu(menu, at);
+    const FreshClicksOnly fresh;
     RunMenu(menu);
 }
 
@@ -78,6 +81,7 @@ void Sonvard3Test1::openWindowsMenu()
 {
     QMenu menu(this);
     BuildWindowsMenu(menu);
+    const FreshClicksOnly fresh;
     RunMenu(menu);
 }
 

@@ -109,19 +109,27 @@ void LimitAxis(float startLow, float startHigh, float& low, float& high, bool lo
 
 } // namespace
 
-Gesture::Gesture(std::vector<MetreRect> starts, int handle, MetrePoint press, const MetreRect& area)
-    : starts_(std::move(starts)), handle_(handle), press_(press), area_(area)
+Gesture::Gesture(Kind kind, std::vector<MetreRect> starts, int handle, MetrePoint press, const MetreRect& area)
+    : kind_(kind), starts_(std::move(starts)), handle_(handle), press_(press), area_(area)
 {
 }
 
 Gesture Gesture::Move(std::vector<MetreRect> starts, MetrePoint press, const MetreRect& area)
 {
-    return Gesture(std::move(starts), Handle::Inside, press, area);
+    return Gesture(Kind::Move, std::move(starts), Handle::Inside, press, area);
 }
 
 Gesture Gesture::Resize(const MetreRect& start, int handle, MetrePoint press, const MetreRect& area)
 {
-    return Gesture({start}, handle, press, area);
+    return Gesture(Kind::Resize, {start}, handle, press, area);
+}
+
+Gesture Gesture::Band(MetrePoint press) { return Gesture(Kind::Band, {}, Handle::Outside, press, {}); }
+
+PixelRect Gesture::BandAt(PixelPoint at, float scale) const
+{
+    const PixelPoint from = MetresToPixels(press_, scale);
+    return {std::min(from.x, at.x), std::min(from.y, at.y), std::max(from.x, at.x), std::max(from.y, at.y)};
 }
 
 MetrePoint Gesture::Way(PixelPoint at, float scale, bool alt) const
@@ -138,6 +146,8 @@ MetrePoint Gesture::Way(PixelPoint at, float scale, bool alt) const
 
 std::vector<MetreRect> Gesture::At(PixelPoint at, float scale, DragKeys keys) const
 {
+    if (IsBand())
+        return {};
     const MetrePoint way = Way(at, scale, keys.alt);
     if (!IsMove())
         return {Resized(way, keys)};

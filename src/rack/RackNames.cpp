@@ -3,6 +3,7 @@
 #include "rack/ElementData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -95,9 +96,10 @@ Candidate Beside(bool right, const MetreRect& rack, const std::vector<NamedDevic
 }
 
 // One name a line, in the order the devices stand, in a column as wide as the rack below it or
-// above its caption; the lines get lower where the room is narrow or short.
+// above its caption (captionTop: where the caption's room or the caption above it begins); the
+// lines get lower where the room is narrow or short.
 Candidate Column(bool below, const MetreRect& rack, const std::vector<NamedDevice>& devices,
-                 const std::vector<MetreRect>& obstacles, const MetreRect& sheet)
+                 const std::vector<MetreRect>& obstacles, const MetreRect& sheet, float captionTop)
 {
     Candidate candidate{below ? NameSide::Below : NameSide::Above, std::vector<NamePlace>(devices.size())};
     const float width = rack.Width();
@@ -109,7 +111,7 @@ Candidate Column(bool below, const MetreRect& rack, const std::vector<NamedDevic
             heights[i] = std::min(FullHeight(devices[i]), width / devices[i].nameAspect);
             total += heights[i];
         }
-    const float edge = below ? rack.bottom + kNameGap : rack.top - kCaptionHeight - kNameGap;
+    const float edge = below ? rack.bottom + kNameGap : captionTop - kNameGap;
     float room = below ? sheet.bottom - edge : edge - sheet.top;
     for (const MetreRect& o : obstacles) {
         if (o.left >= rack.right || o.right <= rack.left)
@@ -164,36 +166,45 @@ Candidate Anchored(bool below, const NamedDevice& owner, const std::vector<Metre
 }
 
 // A caption of its full height below its owner, lowered past what stands beside the owner and
-// reaches lower (racks of more units beside a rack of few): the line starts at the owner's left edge
-// under the lowest of them, with nothing between it and the owner, within kNameBandWidth of the
-// owner's bottom. The owner has a name.
-Candidate BelowBeside(const NamedDevice& owner, const std::vector<MetreRect>& obstacles, const MetreRect& sheet)
+// reaches lower (racks of more units beside a rack of few), or above it, lifted past what stands
+// beside the owner's top and reaches higher (the names above racks close beside it): the line starts
+// at the owner's left edge past the farthest of them, with nothing between it and the owner, within
+// kNameBandWidth of the owner's edge. The owner has a name.
+Candidate PastNeighbours(bool below, const NamedDevice& owner, const std::vector<MetreRect>& obstacles,
+                         const MetreRect& sheet)
 {
-    Candidate candidate{NameSide::Below, std::vector<NamePlace>(1)};
+    Candidate candidate{below ? NameSide::Below : NameSide::Above, std::vector<NamePlace>(1)};
     const MetreRect& r = owner.rect;
     const float width = owner.nameAspect * kCaptionHeight;
-    float top = r.bottom;
+    const float edge = below ? r.bottom : r.top;
+    // The line's rows with its side next to the owner at near.
+    const auto line = [below](float near) {
+        return below ? std::pair{near, near + kCaptionHeight} : std::pair{near - kCaptionHeight, near};
+    };
+    float near = edge;
     for (size_t round = 0; round <= obstacles.size(); ++round) {
-        float lower = top;
+        float farther = near;
+        const auto [top, bottom] = line(near);
         for (const MetreRect& o : obstacles) {
             const bool across = o.left < r.left + width + kNameGap && o.right > r.left;
-            if (!across || o.bottom <= top || o.top >= top + kCaptionHeight)
+            if (!across || o.bottom <= top || o.top >= bottom)
                 continue;
-            // Something under the owner itself: the line would no longer name it.
-            if (o.left < r.right && o.right > r.left && o.top >= r.bottom) {
+            // Something beyond the owner itself: the line would no longer name it.
+            if (o.left < r.right && o.right > r.left && (below ? o.top >= r.bottom : o.bottom <= r.top)) {
                 candidate.fraction = 0;
                 return candidate;
             }
-            lower = std::max(lower, o.bottom + kNameGap);
+            farther = below ? std::max(farther, o.bottom + kNameGap) : std::min(farther, o.top - kNameGap);
         }
-        if (lower == top)
+        if (farther == near)
             break;
-        top = lower;
+        near = farther;
     }
-    const bool fits = r.left >= sheet.left && r.left + width <= sheet.right && top + kCaptionHeight <= sheet.bottom &&
-                      top <= r.bottom + kNameBandWidth;
+    const auto [top, bottom] = line(near);
+    const bool fits = r.left >= sheet.left && r.left + width <= sheet.right && top >= sheet.top &&
+                      bottom <= sheet.bottom && std::abs(near - edge) <= kNameBandWidth;
     if (fits)
-        Record(candidate, 0, {r.left, r.left + width, top, top + kCaptionHeight}, kCaptionHeight, kCaptionHeight);
+        Record(candidate, 0, {r.left, r.left + width, top, bottom}, kCaptionHeight, kCaptionHeight);
     else
         candidate.fraction = 0;
     return candidate;
@@ -220,12 +231,16 @@ RackNames Chosen(const Candidate* chosen, size_t count)
 } // namespace
 
 RackNames PlaceRackNames(const MetreRect& rack, const std::vector<NamedDevice>& devices,
-                         const std::vector<MetreRect>& obstacles, const MetreRect& sheet)
+                         const std::vector<MetreRect>& obstacles, const MetreRect& sheet,
+                         const std::optional<MetreRect>& caption)
 {
+    float captionTop = rack.top - kCaptionHeight;
+    if (caption && caption->bottom <= rack.top && caption->right > rack.left && caption->left < rack.right)
+        captionTop = std::min(captionTop, caption->top);
     const std::vector<Candidate> candidates{Beside(true, rack, devices, obstacles, sheet),
                                             Beside(false, rack, devices, obstacles, sheet),
-                                            Column(true, rack, devices, obstacles, sheet),
-                                            Column(false, rack, devices, obstacles, sheet)};
+                                            Column(true, rack, devices, obstacles, sheet, captionTop),
+                                            Column(false, rack, devices, obstacles, sheet, captionTop)};
     const auto full = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.fraction >= kFull; });
     const Candidate* chosen = full != candidates.end() ? &*full : Best(candidates, true);
     if (!chosen)
@@ -254,7 +269,8 @@ RackNames PlaceCaption(const NamedDevice& owner, const std::vector<MetreRect>& o
     const std::vector<Candidate> others{Beside(true, owner.rect, {owner}, obstacles, sheet),
                                         Beside(false, owner.rect, {owner}, obstacles, sheet),
                                         Anchored(true, owner, obstacles, sheet), above,
-                                        BelowBeside(owner, obstacles, sheet)};
+                                        PastNeighbours(true, owner, obstacles, sheet),
+                                        PastNeighbours(false, owner, obstacles, sheet)};
     if (above.readable && above.fraction > 0) {
         if (above.height >= std::min(readable, kCaptionHeight) * kFull)
             return Chosen(&above, 1);
@@ -278,7 +294,7 @@ MetreRect CaptionReach(const NamedDevice& owner)
     const MetreRect& r = owner.rect;
     const float beside = kNameGap + kNameBandWidth;
     return {r.left - beside, std::max(r.right + beside, r.left + owner.nameAspect * kCaptionHeight + kNameGap),
-            r.top - kCaptionHeight, r.bottom + kNameBandWidth + kCaptionHeight};
+            r.top - kNameBandWidth - kCaptionHeight, r.bottom + kNameBandWidth + kCaptionHeight};
 }
 
 MetreRect CaptionRoom(const MetreRect& owner) { return {owner.left, owner.right, owner.top - kCaptionHeight, owner.top}; }
@@ -286,8 +302,9 @@ MetreRect CaptionRoom(const MetreRect& owner) { return {owner.left, owner.right,
 MetreRect RackNamesReach(const MetreRect& rack)
 {
     const float beside = kNameGap + kNameBandWidth;
-    return {rack.left - beside, rack.right + beside, rack.top - kCaptionHeight - kNameGap - rack.Height(),
-            rack.bottom + kNameGap + rack.Height()};
+    // Above: the caption may stand up to the band above its room, and the column above it.
+    return {rack.left - beside, rack.right + beside,
+            rack.top - kNameBandWidth - kCaptionHeight - kNameGap - rack.Height(), rack.bottom + kNameGap + rack.Height()};
 }
 
 bool HoldsCentre(const MetreRect& area, const MetreRect& element)

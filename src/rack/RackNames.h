@@ -11,6 +11,7 @@
 
 #include "rack/Geometry.h"
 
+#include <optional>
 #include <vector>
 
 namespace rack {
@@ -49,8 +50,11 @@ struct RackNames {
 
 // The names of devices standing in rack. Obstacles are what is drawn on the sheet besides them
 // (elements, other names); nothing is placed outside sheet. A name without any room is not shown.
+// The column above the rack stands above the room of the rack's own caption, and above the
+// caption where it is shown higher than its room (lifted past the names of racks beside).
 RackNames PlaceRackNames(const MetreRect& rack, const std::vector<NamedDevice>& devices,
-                         const std::vector<MetreRect>& obstacles, const MetreRect& sheet);
+                         const std::vector<MetreRect>& obstacles, const MetreRect& sheet,
+                         const std::optional<MetreRect>& caption = std::nullopt);
 
 // Everything PlaceRackNames looks at for a rack: a change outside leaves its names as they are.
 MetreRect RackNamesReach(const MetreRect& rack);
@@ -60,9 +64,11 @@ MetreRect RackNamesReach(const MetreRect& rack);
 // text and kCaptionHeight high, lower where the room there is short; where it would no longer read
 // there, beside the element level with it (right, else left) or below it, where it is largest, or
 // of its full height below what stands beside the element and reaches lower (a rack of few units
-// between taller ones); not shown without any room. Obstacles are as for PlaceRackNames. A caption that reads above at
-// kReadableNameHeight but is lower there than readable (the height that reads at the zoom) goes
-// where its line is highest of the places where it is that high, and stays above where none is.
+// between taller ones) or above what stands beside its top and reaches higher (the names above
+// racks close beside it); not shown without any room. Obstacles are as for PlaceRackNames. A
+// caption that reads above at kReadableNameHeight but is lower there than readable (the height that
+// reads at the zoom) goes where its line is highest of the places where it is that high, and stays
+// above where none is.
 RackNames PlaceCaption(const NamedDevice& owner, const std::vector<MetreRect>& obstacles, const MetreRect& sheet,
                        float readable = kReadableNameHeight);
 

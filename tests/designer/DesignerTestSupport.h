@@ -261,15 +261,24 @@ inline QDoubleSpinBox* RealRow(const designer::PropertiesWindow& properties, int
     return row < 0 ? nullptr : qobject_cast<QDoubleSpinBox*>(properties.Grid().cellWidget(row, 1));
 }
 
-// Types text into the spin box of a row of the property editor and ends the edit with Return.
+// Types text into the spin box of a row of the property editor as a user does, through the window
+// system: a click into the field, Ctrl+A, the keys, Return.
 inline void TypeIntoRow(const designer::PropertiesWindow& properties, int id, const char* text)
 {
-    QDoubleSpinBox* spin = RealRow(properties, id);
+    const int row = properties.RowOf(id);
+    auto* spin = row < 0 ? nullptr : qobject_cast<QAbstractSpinBox*>(properties.Grid().cellWidget(row, 1));
     ASSERT_NE(spin, nullptr) << id;
-    spin->setFocus();
-    spin->selectAll();
-    QTest::keyClicks(spin, text);
-    QTest::keyClick(spin, Qt::Key_Return);
+    QWidget* top = spin->window();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    QWindow* window = top->windowHandle();
+    QTest::mouseClick(window, Qt::LeftButton, {}, spin->mapTo(top, QPoint(spin->width() / 3, spin->height() / 2)));
+    ASSERT_TRUE(QTest::qWaitFor([spin] { return spin->hasFocus(); }, 2000)) << "the field took no focus";
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(window, *c);
+    QTest::keyClick(window, Qt::Key_Return);
+    QApplication::processEvents();
 }
 
 inline std::string PictureFolder()

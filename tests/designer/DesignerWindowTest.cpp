@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -156,6 +157,42 @@ TEST_F(DesignerWindowTest, ZoomsInSixStepsButNeverBelowTheWholeSheet)
     window->SetZoom(1.0f);
     EXPECT_GT(rack::PixelsPerMetre(), 100.0f);
     EXPECT_FLOAT_EQ(rack::PixelsPerMetre(), 100.0f * window->MinimumZoom());
+}
+
+// The sheet typed up to 100 x 100 m and back down to 10 x 10 m, a row at a time, as a user does, in
+// a window whose view holds the sheet at more than 50 pixels a metre: "Tiny" (Ctrl+F1) then shows
+// the whole sheet of 10 x 10 m at the scale that fits it, with no scroll bar, the sheet filling the
+// view across or down (to the pixel the scale truncates), each time it is tried.
+TEST_F(DesignerWindowTest, TinyFitsTheSheetAfterItWasLargerAndSmallerAgain)
+{
+    window->resize(1280, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        window->Canvas().Select({});
+        for (const char* size : {"100", "10"}) {
+            TypeIntoRow(window->Properties(), rack::Prop::SheetWidth, size);
+            QApplication::processEvents();
+            TypeIntoRow(window->Properties(), rack::Prop::SheetHeight, size);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(window->Canvas().SheetWidth(), 10.0);
+        ASSERT_EQ(window->Canvas().SheetHeight(), 10.0);
+        QTest::keyClick(window->windowHandle(), Qt::Key_F1, Qt::ControlModifier);
+        QApplication::processEvents();
+        const QSize view = window->Scroller().viewport()->size();
+        const QSize sheet = window->Canvas().size();
+        EXPECT_GT(rack::PixelsPerMetre(), 50.0f) << "the view holds the sheet at more than 50 pixels a metre";
+        EXPECT_LT(rack::PixelsPerMetre(), 100.0f) << "the view is smaller than the sheet at 100 pixels a metre";
+        EXPECT_FALSE(window->Scroller().horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(window->Scroller().verticalScrollBar()->isVisible());
+        EXPECT_LE(sheet.width(), view.width());
+        EXPECT_LE(sheet.height(), view.height());
+        EXPECT_GE(std::max(sheet.width() - view.width(), sheet.height() - view.height()), -1)
+            << "a larger scale shows the whole sheet too: " << rack::PixelsPerMetre() << " pixels a metre";
+        window->SetZoom(1.0f);
+    }
 }
 
 TEST_F(DesignerWindowTest, HotKeysAndTheWheelZoomFromAnyWindow)
@@ -655,7 +692,7 @@ TEST_F(DesignerWindowTest, AWidthTypedInKeepsItsMetresThroughZoomsAndResizes)
 
 // What a user types into the place rows keeps the element on the sheet (a top of at most 9.2 m for a
 // text 0.8 m high on a sheet of 10 m) and within what the layout reads back (a width of at least
-// 1 cm): a digit past the bound is not taken, the element takes what the row shows, and the layout
+// 1 cm): a number past the bound is refused, the element takes what the row shows, and the layout
 // saved and opened again puts it back there.
 TEST_F(DesignerWindowTest, ThePlaceRowsTakeOnlyWhatTheLayoutReadsBack)
 {
@@ -665,6 +702,9 @@ TEST_F(DesignerWindowTest, ThePlaceRowsTakeOnlyWhatTheLayoutReadsBack)
     ASSERT_TRUE(label->IsSelected());
     const auto type = [this](int id, const char* text) { TypeIntoRow(window->Properties(), id, text); };
     type(rack::Prop::Top, "5000");
+    EXPECT_EQ(RealRow(rack::Prop::Top)->value(), 1.0);
+    EXPECT_EQ(label->Rect().top, 1.0f);
+    type(rack::Prop::Top, "5");
     EXPECT_EQ(RealRow(rack::Prop::Top)->value(), 5.0);
     EXPECT_EQ(label->Rect().top, 5.0f);
     type(rack::Prop::Width, "0");

@@ -189,6 +189,22 @@ TEST(GestureTest, AZoomDuringTheDragKeepsThePressInMetres)
     EXPECT_FLOAT_EQ(moved.Height(), 0.8f);
 }
 
+// A rubber band pressed at pixel 40 of 400 pixels per metre (0.1 m) starts at 0.1 m at every zoom:
+// pixel 10 at 100, 15 at 150, 20 at 199.8 (19.98); the pointer left of and above the corner makes
+// the band from the pointer to the corner. A band moves and resizes nothing.
+TEST(GestureTest, ARubberBandKeepsItsCornerInMetres)
+{
+    const Gesture band = Gesture::Band(rack::PixelsToMetres(PixelPoint{40, 40}, 400.0f));
+    EXPECT_TRUE(band.IsBand());
+    EXPECT_FALSE(band.IsMove());
+    EXPECT_EQ(band.BandAt({300, 220}, 100.0f), (rack::PixelRect{10, 10, 300, 220}));
+    EXPECT_EQ(band.BandAt({300, 220}, 150.0f), (rack::PixelRect{15, 15, 300, 220}));
+    EXPECT_EQ(band.BandAt({300, 220}, 199.8f), (rack::PixelRect{20, 20, 300, 220}));
+    EXPECT_EQ(band.BandAt({5, 2}, 100.0f), (rack::PixelRect{5, 2, 10, 10}));
+    EXPECT_TRUE(band.At({300, 220}, 100.0f, {}).empty());
+    EXPECT_TRUE(band.Starts().empty());
+}
+
 // Elements moved together stop where the first of them meets the sheet's edge, all by the same way.
 TEST(GestureTest, AMoveOfSeveralStopsWhereTheirUnionMeetsTheEdge)
 {

@@ -147,6 +147,48 @@ INSTANTIATE_TEST_SUITE_P(
              NameSide::None, false}),
     [](const ::testing::TestParamInfo<Case>& info) { return TestName(info.param.what); });
 
+// The names of a rack's devices standing above it (the next row 10 cm below, racks 10 cm apart
+// beside it) stand above the room of its caption, 2 cm over it (1.88 m down), when the caption is
+// there or not given, and 2 cm over the caption where it stands higher, lifted past the name of the
+// rack beside (to 1.76 m down); each of its full height of one unit, in the order they stand.
+TEST(RackNames, NamesAboveARackStandAboveItsCaptionWhereverItStands)
+{
+    const StandingRack middle = Stocked(5.0f, 2.0f);
+    std::vector<MetreRect> everything{kBelowAt10cm, middle.rack};
+    everything.insert(everything.end(), middle.devices.begin(), middle.devices.end());
+    for (const StandingRack& beside : {Stocked(5.0f - 0.1f - kRackWidth, 2.0f), Stocked(middle.rack.right + 0.1f, 2.0f)}) {
+        everything.push_back(beside.rack);
+        everything.insert(everything.end(), beside.devices.begin(), beside.devices.end());
+    }
+    std::vector<rack::NamedDevice> devices;
+    for (const MetreRect& device : middle.devices)
+        devices.push_back({device, 6.0f});
+    const struct {
+        const char* what;
+        std::optional<MetreRect> caption;
+        float lowest; // the bottom of the lowest name, by hand
+    } cases[] = {
+        {"no caption given", std::nullopt, 1.88f},
+        {"the caption in its room", MetreRect{5.0f, 6.5f, 1.9f, 2.0f}, 1.88f},
+        {"the caption lifted", MetreRect{5.0f, 6.5f, 1.78f, 1.88f}, 1.76f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<MetreRect> obstacles = everything;
+        if (c.caption)
+            obstacles.push_back(*c.caption);
+        const rack::RackNames names = rack::PlaceRackNames(middle.rack, devices, obstacles, kSheet, c.caption);
+        ASSERT_EQ(names.side, NameSide::Above);
+        EXPECT_NEAR(names.places.back().rect.bottom, c.lowest, 1e-5f);
+        for (size_t i = 0; i < names.places.size(); ++i) {
+            EXPECT_NEAR(names.places[i].rect.Height(), kUnit, 1e-5f) << i;
+            if (i > 0) {
+                EXPECT_NEAR(names.places[i].rect.top, names.places[i - 1].rect.bottom, 1e-5f) << i;
+            }
+        }
+    }
+}
+
 struct CaptionCase {
     std::string what;
     MetreRect owner;
@@ -240,28 +282,37 @@ TEST(RackNames, ACaptionTooLowToReadAtTheZoomGoesWhereItReads)
 // A rack of two units between racks of eight, 5 cm apart: its caption (16 times as wide as high)
 // has 3.6 cm above it and as much below it, where the taller racks beside it stand; at 100 pixels
 // per metre it goes below them, from its rack's left edge, 2 cm under their bottom (2.5156 m) and
-// its full 10 cm high. A caption with something right under its rack stays where it was.
+// its full 10 cm high. A caption with something right under its rack goes above the next rack's
+// name room instead, 2 cm over it (from 1.78 to 1.88 m), its full 10 cm high; with something right
+// over its rack too, it stays squeezed where it was (3.6 cm).
 TEST(RackNames, ACaptionSqueezedBetweenTallerRacksGoesBelowThem)
 {
     const MetreRect shortRack{5.0f, 5.0f + kRackWidth, 2.0f, 2.0f + 2 * kUnit + 0.16f};
     const MetreRect left = RackAt(5.0f - 0.05f - kRackWidth, 2.0f);
-    const std::vector<MetreRect> row{left, {left.left, left.right, 1.9f, 2.0f}, kNextRack, kNextRoom};
-    const rack::RackNames at100 = rack::PlaceCaption({shortRack, 16.0f}, row, kSheet, rack::ReadableNameHeight(100.0f));
-    EXPECT_EQ(at100.side, NameSide::Below);
-    const MetreRect& line = at100.places.front().rect;
-    EXPECT_NEAR(line.left, 5.0f, 1e-4f);
-    EXPECT_NEAR(line.right, 6.6f, 1e-4f);
-    EXPECT_NEAR(line.top, 2.5356f, 1e-4f);
-    EXPECT_NEAR(line.bottom, 2.6356f, 1e-4f);
     const MetreRect reach = rack::CaptionReach({shortRack, 16.0f});
-    EXPECT_TRUE(line.left >= reach.left && line.right <= reach.right && line.top >= reach.top &&
-                line.bottom <= reach.bottom);
+    // The caption among the obstacles: on its side, on its line (by hand), within its reach.
+    const auto expectCaption = [&](const std::vector<MetreRect>& obstacles, NameSide side, const MetreRect& expected) {
+        const rack::RackNames names =
+            rack::PlaceCaption({shortRack, 16.0f}, obstacles, kSheet, rack::ReadableNameHeight(100.0f));
+        EXPECT_EQ(names.side, side);
+        const MetreRect& line = names.places.front().rect;
+        EXPECT_NEAR(line.left, expected.left, 1e-4f);
+        EXPECT_NEAR(line.right, expected.right, 1e-4f);
+        EXPECT_NEAR(line.top, expected.top, 1e-4f);
+        EXPECT_NEAR(line.bottom, expected.bottom, 1e-4f);
+        EXPECT_TRUE(line.left >= reach.left && line.right <= reach.right && line.top >= reach.top &&
+                    line.bottom <= reach.bottom);
+    };
+    const std::vector<MetreRect> row{left, {left.left, left.right, 1.9f, 2.0f}, kNextRack, kNextRoom};
+    expectCaption(row, NameSide::Below, {5.0f, 6.6f, 2.5356f, 2.6356f});
 
     std::vector<MetreRect> under = row;
     under.push_back({5.0f, 5.5f, shortRack.bottom + 0.1f, shortRack.bottom + 0.5f});
-    const rack::RackNames blocked = rack::PlaceCaption({shortRack, 16.0f}, under, kSheet, rack::ReadableNameHeight(100.0f));
-    EXPECT_EQ(blocked.side, NameSide::Above);
-    EXPECT_NEAR(blocked.places.front().rect.Height(), 0.0357875f, 1e-4f);
+    expectCaption(under, NameSide::Above, {5.0f, 6.6f, 1.78f, 1.88f});
+
+    std::vector<MetreRect> over = under;
+    over.push_back({5.1f, 5.3f, 1.7f, 1.95f});
+    expectCaption(over, NameSide::Above, {5.0f, 5.0f + 16 * 0.0357875f, 2.0f - 0.0357875f, 2.0f});
 }
 
 TEST(RackNames, ADeviceStandsInTheFirstRackThatHoldsItsCentre)
