@@ -477,9 +477,10 @@ PeerSetup ChoosePeer(Choices& choices, Time end)
         peer.growthMsPerSecond = LogUniform(choices, 20, 2000);
     }
     if (peer.kind == PeerKind::Lagging) {
-        // It answers at once; its loads are short, for inside a run of answers that come back to
-        // back (one frame's, one load's) a path's growing delay cannot be told from the peer's pace.
-        peer.paceMs = std::min<std::uint32_t>(peer.paceMs, 20);
+        // It answers at once and its loads are short: inside a run of answers that come back to
+        // back (one frame's, one load's) a path's growing delay cannot be told from the peer's pace,
+        // so a run must take the path's delay less than the slack further.
+        peer.paceMs = std::min<std::uint32_t>(peer.paceMs, 5);
         peer.growthMsPerSecond = LogUniform(choices, 20, 2000);
         peer.loaded = std::min<std::uint16_t>(peer.loaded, 20);
         peer.extras = std::min<std::uint16_t>(peer.extras, 5);
