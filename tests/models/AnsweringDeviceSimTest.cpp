@@ -286,8 +286,8 @@ TEST(AnsweringDeviceSimTest, ADeviceSlowerThanItIsAskedShowsItsReadingsAsOld)
 
 // An NV-P12 whose answers fall 0.5 s further behind each second from a moment on, its page shown
 // or not: the answer to a request sent 4 s after that moment is the bound (2 s) late, and would
-// arrive 6 s after it. The device is lost by 1.5 s later, and not before the lag of its answers
-// neared the bound.
+// arrive 6 s after it. The device is lost by a quarter of 1.5 s later, and not before the lag of
+// its answers neared the bound.
 TEST(AnsweringDeviceSimTest, ADeviceWhoseAnswersFallEverFurtherBehindIsLostOnceOneIsABoundLate)
 {
     const bool watched[] = {true, false};
@@ -317,7 +317,7 @@ TEST(AnsweringDeviceSimTest, ADeviceWhoseAnswersFallEverFurtherBehindIsLostOnceO
         std::printf("%s: lost %.2f s after its answers began to fall behind (a bound late from %.2f s)\n",
                     watched[i] ? "page shown" : "page not shown", std::chrono::duration<double>(after).count(),
                     std::chrono::duration<double>(lagAtBound + bound).count());
-        EXPECT_LT(after, lagAtBound + bound + std::chrono::milliseconds(1500));
+        EXPECT_LT(after, lagAtBound + bound + Quarter(std::chrono::milliseconds(1500)));
         EXPECT_GT(after, lagAtBound + bound / 2);
     }
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -126,6 +127,9 @@ TEST(HungLinkSimTest, ADeviceThatAnswersNoReadIsShownOfflineWithinTheBoundWhatev
             continue;
         const Clock::duration firstRead = hung.row.watched ? Clock::duration{} : shortPeriodTicked.value_or(Clock::duration{});
         EXPECT_LT(*offlineAt - start, firstRead + bound + slack);
+        std::printf("%s: shown offline %.2f s after its first unanswered read, the bound %.2f s\n", hung.row.name,
+                    std::chrono::duration<double>(*offlineAt - start - firstRead).count(),
+                    std::chrono::duration<double>(bound).count());
     }
 
     // While hung, a reconnect reaches the device, its link drops again within the bound, and the
