@@ -184,6 +184,7 @@ TEST_F(PacketBuilderTest, KeepAliveGoesOutAtOnceAndAfterTheRealIdleInterval)
 // A peer that sends nothing: the lost signal comes once, when the last keep-alive of the bound
 // goes out or, should the timer run late, when the first has waited the bound by the clock;
 // either way never before the bound's keep-alives could have gone out, and no keep-alive follows.
+// Half the bound in, the link asks once more, with a probe of its own.
 TEST_F(PacketBuilderTest, SilentPeerGivesOneLostSignalAndNoFurtherKeepAlive)
 {
     iocp::LinkTiming timing;
@@ -203,12 +204,16 @@ TEST_F(PacketBuilderTest, SilentPeerGivesOneLostSignalAndNoFurtherKeepAlive)
     const auto lostAfter = lostAt.load() - start;
     EXPECT_GE(lostAfter, interval * (timing.maxUnansweredKeepAlives - 1) - std::chrono::milliseconds(2));
     EXPECT_LT(lostAfter, bound + std::chrono::milliseconds(800));
-    const std::size_t keepAlives = connection.Writes().size();
-    EXPECT_GE(keepAlives, 2u);
-    EXPECT_LE(keepAlives, static_cast<std::size_t>(timing.maxUnansweredKeepAlives));
+    const auto writes = connection.Writes();
+    const std::size_t frames = writes.size();
+    const std::size_t probes = static_cast<std::size_t>(
+        std::count_if(writes.begin(), writes.end(), [](const Bytes& frame) { return frame != kKeepAliveFrame; }));
+    EXPECT_LE(probes, 1u);
+    EXPECT_GE(frames - probes, 2u);
+    EXPECT_LE(frames - probes, static_cast<std::size_t>(timing.maxUnansweredKeepAlives));
     std::this_thread::sleep_for(4 * interval); // nothing more
     EXPECT_EQ(lost, 1);
-    EXPECT_EQ(connection.Writes().size(), keepAlives);
+    EXPECT_EQ(connection.Writes().size(), frames);
 }
 
 // A link whose builder runs on a clock of the test's own, with the requests it sent, and a peer
