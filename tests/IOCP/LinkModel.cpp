@@ -385,14 +385,20 @@ public:
     }
     // Since when the request the program waits for has been the peer's to answer; none: nothing owed.
     // The answer of a read of an object the peer pushes cannot be told from its pushes: the link
-    // may wait for what follows it, a pace more.
+    // may wait for what follows it, a pace more, and a pace more for each such read right behind.
     std::optional<Time> OwedSince() const
     {
         if (head_ >= requests_.size())
             return std::nullopt;
         const SentRequest& head = requests_[head_].sent;
         const Time since = std::max(headReach_, head.at);
-        return PushedToo(head) ? since + PaceAt(since) : since;
+        if (!PushedToo(head))
+            return since;
+        std::size_t untold = 1;
+        for (std::size_t i = head_ + 1; i < requests_.size() && requests_[i].sent.read && PushedToo(requests_[i].sent);
+             ++i)
+            ++untold;
+        return since + static_cast<Time>(untold * PaceAt(since));
     }
     std::optional<Time> LastAnswer() const { return lastAnswer_; }
     std::size_t OldestKeepAliveOwed() const
