@@ -39,6 +39,9 @@ struct Options {
     std::string objects;
     std::string description = SONVARD_DATA_DIR "/dspobj.xml$";
     bool refuseStores = false;
+    bool refuseLoad = false;
+    int extraId = -1; // objects (extraId, 0) to (extraId, extraCount - 1) beyond the description
+    int extraCount = 0;
     bool wrongToken = false;
     bool silent = false;
     bool keepAliveOnly = false;
@@ -105,6 +108,9 @@ const char* const kUsage =
     "                    than its description's)\n"
     "  --seed N          seed of the programme the devices play (default 1; each device\n"
     "                    mixes it with its address)\n"
+    "  --extra-objects ID:N  also hold objects (ID, 0) to (ID, N - 1), one integer each,\n"
+    "                    that the description does not name (a newer firmware's); a load of\n"
+    "                    all values sends them in their place\n"
     "\n"
     "Test harness switches:\n"
     "  --netns-ok        allow addresses outside 127.0.0.0/8; only inside a network\n"
@@ -128,6 +134,7 @@ const char* const kUsage =
     "  --drop-after N    drop the link after N received frames\n"
     "  --drop-mid-frame  when dropping, send half an answer frame first\n"
     "  --refuse-stores   answer the preset and speaker store commands with an error\n"
+    "  --refuse-load     answer the load command (1 to (1, 100)) with an error, send nothing\n"
     "  --wrong-token     report another daisy-chain token than the one received\n"
     "  --keepalive-only  answer the link's keep-alive only, no other request\n"
     "  --empty-frames MS send an empty frame on every link each MS milliseconds, also\n"
@@ -172,6 +179,20 @@ bool ParsePush(const std::string& text, Options& options)
     return true;
 }
 
+// "id:count", an object id of 16 bits and how many sub-ids from 0 (at most 65536).
+bool ParseExtraObjects(const std::string& text, Options& options)
+{
+    const size_t colon = text.find(':');
+    int id = -1;
+    int count = -1;
+    if (colon == std::string::npos || !ParseInt(text.substr(0, colon).c_str(), id)
+        || !ParseInt(text.substr(colon + 1).c_str(), count) || id < 0 || id > 0xFFFF || count < 0 || count > 0x10000)
+        return false;
+    options.extraId = id;
+    options.extraCount = count;
+    return true;
+}
+
 // 0 run, 1 help shown, -1 bad arguments.
 int ParseOptions(int argc, char** argv, Options& options)
 {
@@ -193,6 +214,13 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.dropMidFrame = true;
         } else if (arg == "--refuse-stores") {
             options.refuseStores = true;
+        } else if (arg == "--refuse-load") {
+            options.refuseLoad = true;
+        } else if (arg == "--extra-objects" && hasValue) {
+            if (!ParseExtraObjects(argv[++i], options)) {
+                std::fprintf(stderr, "devsim: bad value for --extra-objects (id:count)\n");
+                return -1;
+            }
         } else if (arg == "--wrong-token") {
             options.wrongToken = true;
         } else if (arg == "--keepalive-only") {
@@ -292,6 +320,7 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     faults.dropAfterFrames = options.dropAfter;
     faults.dropMidFrame = options.dropMidFrame;
     faults.refuseStores = options.refuseStores;
+    faults.refuseLoadAll = options.refuseLoad;
     faults.wrongChainToken = options.wrongToken;
     faults.keepAliveOnly = options.keepAliveOnly;
     faults.emptyFramePeriodMs = options.emptyFrameMs;
@@ -408,6 +437,9 @@ int main(int argc, char** argv)
     }
     for (int i = 0; i < simulator.DeviceCount(); ++i) {
         ApplyFaults(simulator.Device(i), options);
+        for (int sid = 0; sid < options.extraCount; ++sid)
+            simulator.Device(i).Store().Put(sim::SimObject::Ints(static_cast<std::uint16_t>(options.extraId),
+                                                                 static_cast<std::uint16_t>(sid), {sid}));
         if (options.identity)
             PutIdentity(simulator.Device(i), i, options,
                         {source->ProfileOf(options.type).name,

@@ -147,7 +147,8 @@ SimDevice::Reply SimDevice::Respond(const std::uint8_t* frame)
             return;
         }
         DeviceBehaviour* const behaviour = behaviour_;
-        if (behaviour && behaviour->Refuses(*this, packet.Id(), packet.Sid(), packet.Payload(), packet.PayloadLength()))
+        if ((faults_.refuseLoadAll && IsLoadAll(packet))
+            || (behaviour && behaviour->Refuses(*this, packet.Id(), packet.Sid(), packet.Payload(), packet.PayloadLength())))
             return error(kSimErrorRefused);
         switch (store_.Write(packet.Id(), packet.Sid(), packet.ElementType(), packet.Payload(),
                              packet.PayloadLength())) {

@@ -36,6 +36,8 @@ struct DeviceFaults {
     std::atomic<int> dropAfterFrames{0};    // close the link after this many frames (0: never)
     std::atomic<bool> dropMidFrame{false};  // when dropping, send half an answer frame first
     std::atomic<bool> refuseStores{false};  // preset and speaker store commands get an error answer
+    // The load command, 1 written to (1, 100), gets an error answer, and no value follows it.
+    std::atomic<bool> refuseLoadAll{false};
     std::atomic<bool> wrongChainToken{false}; // the daisy chain reports another token than it got
     // Hung behind a live network side: only the link's keep-alive read (0, 0) is answered, every
     // other request is taken and left unanswered.

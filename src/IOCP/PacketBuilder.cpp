@@ -61,7 +61,8 @@ std::uint8_t* PacketBuilder0::AddData(int n)
         SV_LOG(base::LogNone, "PacketBuilder0::AddData: STREAM ERROR");
         return nullptr;
     }
-    std::uint8_t* at = output_.Data() + output_.GetPos();
+    lastPacketAt_ = output_.GetPos();
+    std::uint8_t* at = output_.Data() + lastPacketAt_;
     output_.Seek(output_.GetPos() + need);
     queued_.store(queued_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     return at;
@@ -156,6 +157,7 @@ void PacketBuilder<ASPPacket>::FinishFrame()
         std::lock_guard guard(lock_);
         if (output_.GetPos() == 0)
             return;
+        AddProbeToFrame();
         const std::uint8_t trailer[kAspFrameTrailerSize] = {};
         output_.Put(trailer, sizeof trailer);
         std::uint8_t* frame = output_.Data() + frameStart_;
@@ -173,20 +175,53 @@ void PacketBuilder<ASPPacket>::FinishFrame()
     ArmAnswerCheck();
 }
 
+void PacketBuilder<ASPPacket>::AddProbeToFrame()
+{
+    const std::size_t end = output_.GetPos();
+    const std::size_t firstPacket = frameStart_ + kAspFrameHeaderSize;
+    if (end <= firstPacket || lastPacketAt_ < firstPacket || lastPacketAt_ >= end
+        || end - frameStart_ + kAspPacketHeaderSize + kAspFrameTrailerSize > static_cast<std::size_t>(MaxFrameSize()))
+        return;
+    const std::optional<std::uint32_t> probe = answers_.ProbeAfterFrame(ASPPacket(output_.Data() + lastPacketAt_));
+    if (!probe)
+        return;
+    std::uint8_t packet[kAspPacketHeaderSize];
+    AspWritePacketHeader(packet, kAspTypeRead, 0, static_cast<std::uint16_t>(*probe),
+                         static_cast<std::uint16_t>(*probe >> 16));
+    lastPacketAt_ = output_.GetPos();
+    output_.Put(packet, sizeof packet);
+    queued_.store(queued_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
 void PacketBuilder<ASPPacket>::ArmAnswerCheck()
 {
-    const std::optional<int> left = answers_.MsLeft(clock_.Now());
-    if (left && *left < timing_.keepAliveIntervalMs)
-        clock_.Add(*left, [this] { OnAnswerCheck(); }, this);
+    const std::uint32_t now = clock_.Now();
+    std::optional<int> due = answers_.MsLeft(now);
+    if (const std::optional<int> probe = answers_.MsToProbe(now))
+        due = std::min(due.value_or(*probe), *probe);
+    if (due && *due < timing_.keepAliveIntervalMs)
+        clock_.Add(*due, [this] { OnAnswerCheck(); }, this);
 }
 
 void PacketBuilder<ASPPacket>::OnAnswerCheck()
 {
     base::ActivityScope busy(busy_);
-    if (answers_.IsOverdue(clock_.Now()))
+    const std::uint32_t now = clock_.Now();
+    if (answers_.IsOverdue(now))
         SignalLost();
+    else if (const std::optional<std::uint32_t> probe = answers_.ProbeDue(now))
+        SendProbe(*probe); // re-arms the check when its frame leaves
     else
-        ArmAnswerCheck(); // the read it was armed for was answered; the next may fall due first
+        ArmAnswerCheck(); // what it was armed for was answered; the next may fall due first
+}
+
+void PacketBuilder<ASPPacket>::SendProbe(std::uint32_t key)
+{
+    std::lock_guard guard(lock_);
+    if (std::uint8_t* packet = AddData(kAspPacketHeaderSize))
+        AspWritePacketHeader(packet, kAspTypeRead, 0, static_cast<std::uint16_t>(key),
+                             static_cast<std::uint16_t>(key >> 16));
+    FinishFrame();
 }
 
 void PacketBuilder<ASPPacket>::SendKeepAlive()

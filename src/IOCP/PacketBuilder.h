@@ -4,7 +4,6 @@
 #include "IOCP/AspFrame.h"
 #include "IOCP/IOCPConstants.h"
 #include "IOCP/LinkClock.h"
-#include "IOCP/LoadDescription.h"
 #include "base/LongWait.h"
 
 #include <atomic>
@@ -72,6 +71,9 @@ public:
     std::uint64_t LastQueued() const { return queued_.load(std::memory_order_acquire); }
 
 protected:
+    // Where the last packet placed begins in the output stream (under lock_).
+    std::size_t LastPacketAt() const { return lastPacketAt_; }
+
     // Called under the lock before n bytes are reserved: sends what is buffered when the stream
     // has no room for them.
     virtual void MakeRoomFor(std::size_t n);
@@ -83,6 +85,7 @@ protected:
     std::atomic<int> framesReceived_{0};
     std::atomic<int> framesRejected_{0};
     std::atomic<std::uint64_t> queued_{0}; // written under lock_
+    std::size_t lastPacketAt_ = 0;         // under lock_
 };
 
 template <typename Packet>
@@ -93,8 +96,9 @@ class PacketBuilder;
 // kAspMaxFrameSize starts a new one. A keep-alive read of (0, 0) follows keepAliveIntervalMs after
 // the last frame sent, and after maxUnansweredKeepAlives of them with no frame received the packet
 // function gets the lost signal (12 zero bytes) once. Frames from the peer do not hide a peer that
-// no longer works off what it owes: the lost signal also comes once the request the peer has
-// reached has shown no progress for maxUnansweredKeepAlives intervals (AnswerWatch).
+// no longer works off what it owes: the lost signal also comes once the request at the peer's
+// position is overdue, the bound being maxUnansweredKeepAlives intervals; where the answers cannot
+// tell where the peer is, the builder sends the probes the record asks for (AnswerWatch).
 // Threading: see PacketBuilder0; the timed jobs run on the clock's timer thread and call the
 // packet function there for the lost signal. The destructor waits for running timed jobs of this
 // builder; it must not run from one of them. A connection has one builder at a time: the previous
@@ -117,18 +121,22 @@ public:
     void FinishFrame();
     void SendKeepAlive();
     void OnFlushTimer();
-    // Timed job: gives the lost signal when the peer shows no progress in time.
+    // Timed job: gives the lost signal when the peer shows no progress in time, or sends the
+    // probe the record asks for.
     void OnAnswerCheck();
-    // The next write of (id, sid) to leave makes the peer send the values `load` describes, which
-    // no read asks for (AnswerWatch).
-    void ExpectLoadAfterWrite(std::uint16_t id, std::uint16_t sid, std::shared_ptr<const LoadDescription> load)
+    // The next write of (id, sid) to leave is a load command: the peer sends its values, which no
+    // read asks for. Returns the load's number (AnswerWatch).
+    std::uint32_t ExpectLoadAfterWrite(std::uint16_t id, std::uint16_t sid)
     {
-        answers_.ExpectLoadAfterWrite(id, sid, std::move(load));
+        return answers_.ExpectLoadAfterWrite(id, sid);
     }
+    AnswerWatch::LoadOutcome LoadOutcomeOf(std::uint32_t load) const { return answers_.LoadOutcomeOf(load); }
     // The first request the peer has not dealt with yet, and the number the next request to leave
     // gets (AnswerWatch).
     std::uint64_t Position() const { return answers_.Position(); }
     std::uint64_t NextToLeave() const { return answers_.NextRequest(); }
+    // The last request the peer answered, a keep-alive answered ahead too (AnswerWatch).
+    std::uint64_t LastAnswered() const { return answers_.LastAnswered(); }
 
     int UnansweredKeepAlives() const { return unanswered_; }
 
@@ -138,8 +146,11 @@ protected:
 private:
     std::shared_ptr<const PacketFunction> CurrentPacketFunction();
     void WriteFrameHeader();
-    // Arms OnAnswerCheck when the deadline falls before the next keep-alive.
+    // Arms OnAnswerCheck when the deadline or a probe falls before the next keep-alive.
     void ArmAnswerCheck();
+    void SendProbe(std::uint32_t key);
+    // Under lock_: a probe after the last packet of the open frame, when the record asks for one.
+    void AddProbeToFrame();
     // The lost signal, once; on the timer thread only, where no sender's lock is held.
     void SignalLost();
 

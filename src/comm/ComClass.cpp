@@ -775,11 +775,20 @@ int ComClass::WriteBytes(std::uint8_t type, int id, int sid, const void* payload
     return 0;
 }
 
-void ComClass::ExpectLoadAfterWrite(int id, int sid, std::shared_ptr<const iocp::LoadDescription> load)
+ComClass::LoadTicket ComClass::ExpectLoadAfterWrite(int id, int sid)
 {
     std::lock_guard guard(lock_);
-    if (builder_)
-        builder_->ExpectLoadAfterWrite(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid), std::move(load));
+    if (!builder_)
+        return {};
+    return {linkNumber_, builder_->ExpectLoadAfterWrite(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid))};
+}
+
+ComClass::LoadOutcome ComClass::LoadOutcomeOf(const LoadTicket& load) const
+{
+    std::lock_guard guard(lock_);
+    if (load.number == 0 || !builder_ || load.link != linkNumber_)
+        return LoadOutcome::Unknown;
+    return builder_->LoadOutcomeOf(load.number);
 }
 
 namespace {
@@ -813,6 +822,18 @@ ComClass::RequestProgress ComClass::Progress(Request request) const
     if (onLink == position && onLink < builder->NextToLeave())
         return RequestProgress::Reached;
     return RequestProgress::Ahead;
+}
+
+bool ComClass::AnsweredAfter(Request request) const
+{
+    std::shared_ptr<const ASPPacketBuilder> builder;
+    {
+        std::lock_guard guard(lock_);
+        if (request == 0 || !builder_ || request >> kLinkShift != linkNumber_ || state_ != ComConnected)
+            return false;
+        builder = builder_;
+    }
+    return builder->LastAnswered() > (request & kOnLink);
 }
 
 int ComClass::SendReadI32(int id, int sid, bool now)

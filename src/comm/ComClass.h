@@ -96,10 +96,17 @@ public:
     int WriteI32s(int id, int sid, const std::vector<int>& values, bool now);
     int WriteFloats(int id, int sid, const std::vector<float>& values, bool now);
     int WriteString(int id, int sid, const std::vector<char>& characters, bool now);
-    // The next write of (id, sid) on the current link asks the device for the values `load`
-    // describes, which nobody reads (a load of all it holds): while they arrive, the device counts
-    // as answering.
-    void ExpectLoadAfterWrite(int id, int sid, std::shared_ptr<const iocp::LoadDescription> load);
+    // A load on one link: which link, and its number there (0: none).
+    struct LoadTicket {
+        std::uint64_t link = 0;
+        std::uint32_t number = 0;
+    };
+    using LoadOutcome = iocp::AnswerWatch::LoadOutcome;
+    // The next write of (id, sid) on the current link is a load command: the device sends the
+    // values it holds, which nobody reads; while they arrive, it counts as answering.
+    LoadTicket ExpectLoadAfterWrite(int id, int sid);
+    // What the device answered to that load: Unknown once its link is gone (or for no load).
+    LoadOutcome LoadOutcomeOf(const LoadTicket& load) const;
 
     // The requests of this object, numbered in the order they are queued on each link and apart
     // from those of its other links; 0 names none. Any thread.
@@ -114,6 +121,9 @@ public:
     // thread sends meanwhile; otherwise a later one.
     Request LastRequest() const;
     RequestProgress Progress(Request request) const;
+    // Whether the device answered a request queued after this one on its link, a keep-alive too
+    // (which a device that dropped this one may still answer).
+    bool AnsweredAfter(Request request) const;
 
     int GetState() const { return state_; }
     // How long a read waits for its answer before the link counts as lost, with the timings of

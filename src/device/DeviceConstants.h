@@ -60,6 +60,7 @@ inline constexpr int Renotify = 0x300000;
 namespace DeviceObject {
 inline constexpr int kControlId = 1;         // (1, 100..103): device control commands
 inline constexpr int kIdentityId = 1;        // (1, 3) serial, (1, 12) firmware version
+inline constexpr int kSerialSid = 3;
 inline constexpr int kFirmwareVersionSid = 12; // version in bits 16-31, revision in bits 0-15
 inline constexpr int kLoadAllSid = 100;
 inline constexpr int kWaitMarkerSid = 1000;  // a read of (0, 1000) is answered with an error

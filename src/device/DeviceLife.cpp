@@ -81,9 +81,6 @@ bool RenewsRetries(const LifeTransition& transition)
 
 std::optional<LifeTransition> DeviceLife::ApplyLocked(LifeEvent event)
 {
-    // What a load brought is told by the answers since it was asked for.
-    if (event == LifeEvent::Found || event == LifeEvent::OwnIdentity || event == LifeEvent::LoadStarted)
-        loadTaken_ = loadRefused_ = 0;
     const std::optional<LifeState> next = NextState(state_, event);
     if (!next)
         return std::nullopt;
@@ -100,12 +97,9 @@ std::optional<LifeTransition> DeviceLife::Apply(LifeEvent event)
     return ApplyLocked(event);
 }
 
-std::optional<LifeTransition> DeviceLife::EndLoads()
+std::optional<LifeTransition> DeviceLife::EndLoads(bool refused)
 {
     std::lock_guard guard(lock_);
-    // Nothing answered but errors is a load nothing of which was taken. A device that answers
-    // nothing to a push (it need not acknowledge writes) refused nothing.
-    const bool refused = loadTaken_ == 0 && loadRefused_ > 0;
     return ApplyLocked(refused ? LifeEvent::LoadsRefused : LifeEvent::LoadsTaken);
 }
 
@@ -116,17 +110,6 @@ std::optional<LifeTransition> DeviceLife::FailPreset(int preset)
     if (state_ == LifeState::PresetFailed)
         failedPreset_ = preset;
     return transition;
-}
-
-void DeviceLife::NoteLoadAnswer(bool error)
-{
-    std::lock_guard guard(lock_);
-    if (!IsLoading(state_))
-        return;
-    if (error)
-        ++loadRefused_;
-    else
-        ++loadTaken_;
 }
 
 LifeState DeviceLife::State() const
@@ -152,11 +135,7 @@ Lamp LampOf(LifeState state, bool warning)
     return warning ? Lamp::Red : Lamp::Yellow;
 }
 
-bool ReadingsWait(const ReadingsAge& readings)
-{
-    const bool old = !readings.ageMs || *readings.ageMs > readings.boundMs;
-    return old && !readings.onTheirWay;
-}
+bool ReadingsWait(const ReadingsAge& readings) { return !readings.ageMs || *readings.ageMs > readings.boundMs; }
 
 PageNote NoteOf(LifeState state, const ReadingsAge& readings)
 {

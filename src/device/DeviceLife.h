@@ -9,10 +9,10 @@
 // connected. A device found by a scan answered on the link it comes with and starts reloading at
 // once; one whose link came back answers its serial first: then it is either replaced (another
 // device answers at its address, and nothing is loaded from it) or loading. Once every load sent
-// has been answered and the readings asked behind it are in, the device is online when it took
-// anything of the load, and refused when it answered all of it with errors. An output preset the
-// device did not confirm leaves it not online until a Reload, a Repush or a new link. Losing the
-// link makes it offline from any state; its readings go then, and only then.
+// has been answered and the readings asked behind it are in, the device is online, unless it
+// refused the last load command: answered it with an error and sent none of its values. An output
+// preset the device did not confirm leaves it not online until a Reload, a Repush or a new link.
+// Losing the link makes it offline from any state; its readings go then, and only then.
 //
 // Thread-safe: events come from the GUI thread, the link's workers and jobs. Each is applied whole
 // under one lock; the caller acts on the transition it is handed back.
@@ -30,7 +30,7 @@ enum class LifeState : std::uint8_t {
     Loading,      // the device answered on a new link; its first load on it comes in
     Reloading,    // online on this link before (or found on it by a scan); its values come in again
     Online,       // the mirror holds what the device holds
-    Refused,      // the device answered its load with errors only: nothing of it was taken
+    Refused,      // the device refused its load command: nothing was loaded
     PresetFailed, // the device did not confirm an output preset it was told to load
     OutOfSync,    // the program marked the mirror out of step with the device
 };
@@ -43,8 +43,8 @@ enum class LifeEvent : std::uint8_t {
     OwnIdentity,       // the device answered its serial: it is the entry's own
     OtherIdentity,     // another device answered the serial
     LoadStarted,       // a Reload reads the device's values again, or a Repush writes the program's
-    LoadsTaken,        // every load was answered, and the device took something of them
-    LoadsRefused,      // every load was answered, with errors only
+    LoadsTaken,        // every load was answered, the last load command taken
+    LoadsRefused,      // every load was answered, the last load command refused
     PresetUnconfirmed, // an output preset was not confirmed in time
     Synced,            // the program marks the mirror in step with the device
     Dirtied,           // the program marks the mirror out of step
@@ -86,13 +86,10 @@ class DeviceLife {
 public:
     // Applies the event; the transition, or nothing when the state stays.
     std::optional<LifeTransition> Apply(LifeEvent event);
-    // Every load sent was answered: the event the load's answers make (taken or refused), applied.
-    std::optional<LifeTransition> EndLoads();
+    // Every load sent was answered; refused: the device refused the last load command.
+    std::optional<LifeTransition> EndLoads(bool refused);
     // preset was not confirmed in time.
     std::optional<LifeTransition> FailPreset(int preset);
-    // An answer the device sent while it loads: a value or an acknowledge takes, an error refuses.
-    // What a load brought is told by the answers since the last load was asked for.
-    void NoteLoadAnswer(bool error);
 
     LifeState State() const;
     LifeSnapshot Snapshot() const;
@@ -103,9 +100,6 @@ private:
     mutable std::mutex lock_;
     LifeState state_ = LifeState::Offline;
     int failedPreset_ = 0;
-    // The answers of the load under way: values and acknowledges, and errors.
-    int loadTaken_ = 0;
-    int loadRefused_ = 0;
 };
 
 // What the device's tile and pages show ------------------------------------------------------------
@@ -115,16 +109,16 @@ enum class Lamp : std::uint8_t { Grey, Red, Yellow, Green };
 enum class PageNote : std::uint8_t {
     None,
     Loading,            // the device's values are being loaded
-    WaitingForReadings, // the readings shown are older than the bound, and none are on their way
-    Refused,            // the device answered its load with errors only
+    WaitingForReadings, // the readings shown are older than the bound
+    Refused,            // the device refused its load command
     PresetUnconfirmed,  // the device did not confirm an output preset
 };
 
-// How old the readings shown are, against the link's answer bound.
+// How old the readings shown are, against the link's answer bound. Readings older than the bound
+// are told as such, whatever is on its way: a read asked long ago may still be unanswered.
 struct ReadingsAge {
     std::optional<std::int64_t> ageMs; // since the last readings came; nothing: none came yet
     std::int64_t boundMs = 0;
-    bool onTheirWay = false; // a read of them has gone out unanswered, or goes out at the next tick
 };
 
 struct LifeShown {

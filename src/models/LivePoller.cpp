@@ -62,7 +62,8 @@ void LivePoller::AddShortReads(std::vector<Obj>& reads) const
 
 bool LivePoller::HasCountdown() const { return TraitsOf(family_).beam == nullptr; }
 
-LivePoller::Batch LivePoller::Step(bool connected, bool libraryUpdating, bool watched, bool lastBatchWaits)
+LivePoller::Batch LivePoller::Step(bool connected, bool libraryUpdating, bool watched, bool lastBatchWaits,
+                                   bool readingsDue)
 {
     Batch batch;
     if (libraryUpdating || (TraitsOf(family_).beam && !connected))
@@ -81,7 +82,7 @@ LivePoller::Batch LivePoller::Step(bool connected, bool libraryUpdating, bool wa
     }
     const bool withLong = longDue || std::exchange(longOwed_, false);
     const bool withShort = shortDue || std::exchange(shortOwed_, false);
-    batch.readings = watched || withLong;
+    batch.readings = watched || withLong || readingsDue;
     if (batch.readings)
         batch.reads = liveBlocks_;
     if (withLong)

@@ -2,8 +2,9 @@
 
 // The reads of one handler's live-data cycle: on every call the family's live blocks (levels,
 // status words and readings of object 48, which the meters show) while the user watches the
-// device, else with the long batch (every hundredth call), so that the values stay fresh enough
-// for the moment the user turns to the device; and at fixed intervals the
+// device, else with the long batch (every hundredth call) or once the readings shown are due
+// again, so that they stay within the link's bound for the moment the user turns to the device;
+// and at fixed intervals the
 // slowly changing status objects; and when the identify display counts down. A device whose
 // call would read nothing at a short-batch call is asked its status word then, so that a device
 // that stopped answering is noticed within the link's bound whether or not the user watches it.
@@ -49,8 +50,10 @@ public:
 
     explicit LivePoller(ModelFamily family);
 
-    // One call of the cycle; lastBatchWaits: the device has not yet answered the last batch.
-    Batch Step(bool connected, bool libraryUpdating, bool watched = true, bool lastBatchWaits = false);
+    // One call of the cycle; lastBatchWaits: the device has not yet answered the last batch;
+    // readingsDue: the live blocks are to be read whether or not the user watches the device.
+    Batch Step(bool connected, bool libraryUpdating, bool watched = true, bool lastBatchWaits = false,
+               bool readingsDue = false);
     // Counts one call for the reconnect check: true on every tenth call.
     bool CountReconnectCall();
 

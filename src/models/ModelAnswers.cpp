@@ -18,8 +18,6 @@ namespace Dev = device::DeviceObject;
 
 namespace {
 
-// The device's serial number, read first when a link comes back.
-constexpr int kSerialSid = 3;
 
 constexpr int kLibraryPending = 1;
 constexpr int kLibraryAccepted = 0;
@@ -36,18 +34,10 @@ bool IsLibraryStore(int id, int sid) { return id == Dev::kPresetId && (sid == 12
 
 } // namespace
 
-// What a load brought: the link's own probes and the program's markers (id 0) are no part of it.
-void ModelHandler::NoteLoadAnswer(int id, bool error)
-{
-    if (id != 0)
-        life_.NoteLoadAnswer(error);
-}
-
 // Acknowledgements and errors -------------------------------------------------------------------
 
 void ModelHandler::OnAck(int id, int sid)
 {
-    NoteLoadAnswer(id, false);
     ++nAckCount;
     NoteStoreAnswer(id, sid, 0);
     // Only the answer to a pending store counts: a late one after a time-out changes nothing.
@@ -72,7 +62,6 @@ bool ModelHandler::DropsError(int id, int sid) const
 void ModelHandler::OnError(int id, int sid, int code)
 {
     NoteLiveAnswer();
-    NoteLoadAnswer(id, true);
     ++nErrorCount;
     NoteStoreAnswer(id, sid, code);
     if (id == 0) {
@@ -87,7 +76,7 @@ void ModelHandler::OnError(int id, int sid, int code)
                 SV_LOG(base::LogNote, traits_.className, "::OnError: ?");
             return;
         }
-    } else if (id == Dev::kIdentityId && sid == kSerialSid && life_.State() == device::LifeState::Linked) {
+    } else if (id == Dev::kIdentityId && sid == Dev::kSerialSid && life_.State() == device::LifeState::Linked) {
         TakeIdentity(0);
     } else if (IsLibraryStore(id, sid)) {
         int pending = kLibraryPending;
@@ -142,7 +131,6 @@ bool ModelHandler::IsProgramObject(int id, int sid) const
 void ModelHandler::OnReadBytes(int id, int sid, const std::vector<char>& chars)
 {
     NoteLiveAnswer();
-    NoteLoadAnswer(id, false);
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     DeviceData_Change(Key(id, sid), chars, 1);
@@ -151,7 +139,6 @@ void ModelHandler::OnReadBytes(int id, int sid, const std::vector<char>& chars)
 void ModelHandler::OnReadFloat(int id, int sid, const std::vector<float>& values)
 {
     NoteLiveAnswer();
-    NoteLoadAnswer(id, false);
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     if (id == 48 && sid == 104)
@@ -183,14 +170,13 @@ void ModelHandler::TraceBeamAnswer(int id, int sid, const std::vector<int>& valu
 void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
 {
     NoteLiveAnswer();
-    NoteLoadAnswer(id, false);
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     if (traits_.tracesAnswers)
         TraceBeamAnswer(id, sid, values);
     if (id == 0)
         return;
-    if (id == Dev::kIdentityId && sid == kSerialSid && life_.State() == device::LifeState::Linked)
+    if (id == Dev::kIdentityId && sid == Dev::kSerialSid && life_.State() == device::LifeState::Linked)
         TakeIdentity(First(values));
     if ((id == Dev::kIdentityId && sid == Dev::kFirmwareVersionSid) || (id == Dev::kNameId && sid == Dev::kFirmwareNameSid))
         TakeFirmwareAnswer(id, values);

@@ -261,11 +261,10 @@ private:
     void CountDownIdentify();
     void ReconnectIfLost();
     void AskAgainIfUnanswered();
+    // Reads the device's serial, the question a link that came back begins with.
+    void AskIdentity();
     // An answer came: the device may have dealt with the live batch.
     void NoteLiveAnswer();
-    // An answer of object id while the device loads: a value or acknowledge takes, an error
-    // refuses.
-    void NoteLoadAnswer(int id, bool error);
     // The live batch's reads are all answered: its readings are the device's present ones.
     void LiveBatchAnswered();
 
@@ -281,8 +280,11 @@ private:
     std::atomic<bool> readingsWatched_{false};
     // A load (load-all or push) is running: the array check runs the steering at its end.
     LoadGate loadGate_;
+    // The last load command sent for the life's load under way (none for a push).
+    mutable std::mutex lifeLoadLock_;
+    comm::ComClass::LoadTicket lifeLoad_; // under lifeLoadLock_
     std::atomic<int> steeringHolds_{0}; // what the array check derives waits for its end
-    int identityWaitTicks_ = 0; // GUI thread: ticks since the serial of a reconnect was last asked
+    comm::ComClass::Request identityQuestion_ = 0; // GUI thread: the serial question last asked
     LiveBatchWait liveBatch_;   // the live batch the device has not dealt with yet
     const LiveDataSettings* pLiveSettings = nullptr;
     std::unique_ptr<const LiveStatusDecoder> liveStatus;
@@ -301,15 +303,19 @@ private:
     // answered a load on a new link, or after an outage of a link it had answered on.
     void ShowLife(std::optional<device::LifeTransition> transition);
     // Every load sent has been answered and the readings read behind it are in (readingsIn: they
-    // came just now): the life takes the loads' outcome (GUI thread, where the link's events are
-    // handled too).
+    // came just now): the life takes the outcome of the last load command, as the link recorded
+    // the device's answer to it (GUI thread, where the link's events are handled too).
     void EndLoadsWhenIn(bool readingsIn = false);
+    // A load of the device's life begins with event: none of its load commands is sent yet.
+    void BeginLifeLoad(device::LifeEvent event);
+    // Whether the device answered the life's last load command with an error and none of its values.
+    bool LifeLoadRefused() const;
     // The same from any thread, posted to the GUI thread in order with the link's events; with
     // connected, the device counts as connected first while its link is up.
     void EndLoadsOnGui(bool connected = false);
-    // Whether the live readings are on their way: read and not answered yet, or read at the next
-    // tick. GUI thread.
-    bool ReadingsOnTheirWay() const;
+    // Whether the live readings are half the link's bound old (or none came yet): they are read
+    // again, whether or not the user watches the device.
+    bool ReadingsDue() const;
     void PublishAddress();
     void Choices();
     // The preset and speaker tables: each entry's number and the name the device gave it.

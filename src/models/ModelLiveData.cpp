@@ -24,9 +24,6 @@ std::int64_t SteadyMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-// A reconnect whose serial question has had no answer for this many ticks asks it again: a device
-// that hung for a moment may have dropped the question while its link stayed up.
-constexpr int kAskAgainTicks = 10;
 } // namespace
 
 int ModelHandler::PopulateLiveData()
@@ -40,7 +37,8 @@ int ModelHandler::PopulateLiveData()
     // A batch the device dealt with while no answer of it told (an acknowledge passed it).
     if (liveBatch_.EndIfAnswered(com))
         LiveBatchAnswered();
-    const LivePoller::Batch batch = livePoller_.Step(ownDevice, updating, watched, liveBatch_.Waits(com));
+    const LivePoller::Batch batch =
+        livePoller_.Step(ownDevice, updating, watched, liveBatch_.Waits(com), ReadingsDue());
     if (!batch.reads.empty()) {
         liveBatchReadings_ = batch.readings;
         for (const model::Obj key : batch.reads)
@@ -56,21 +54,22 @@ int ModelHandler::PopulateLiveData()
     return 0;
 }
 
-// Only the serial is asked again, whenever its own answer has not come within a while, whatever
-// else the device answers meanwhile (a hung device may still answer the keep-alive): once the
-// device has been asked for its load, a device that answers finishes it however slowly, and one
-// that stops answering loses its link to the answer watch; a second load is never sent behind
-// the first.
+// The serial is asked again once the device has answered something sent after the question but
+// not the question (a device that hung for a moment may have dropped it while its link stayed
+// up): a device still working towards it is not asked faster than it answers, and one that stops
+// answering loses its link to the answer watch.
 void ModelHandler::AskAgainIfUnanswered()
 {
-    if (!IsConnected() || life_.State() != device::LifeState::Linked) {
-        identityWaitTicks_ = 0;
+    if (!IsConnected() || life_.State() != device::LifeState::Linked || !com.AnsweredAfter(identityQuestion_))
         return;
-    }
-    if (++identityWaitTicks_ < kAskAgainTicks)
-        return;
-    identityWaitTicks_ = 0;
-    Read(1, 3);
+    AskIdentity();
+}
+
+void ModelHandler::AskIdentity()
+{
+    Read(Dev::kIdentityId, Dev::kSerialSid);
+    // Noted after the read was queued: a later request of the link passed means this one passed.
+    identityQuestion_ = com.LastRequest();
 }
 
 void ModelHandler::NoteLiveAnswer()
@@ -93,9 +92,8 @@ void ModelHandler::LiveBatchAnswered()
         RunOnGuiThread([this] { EndLoadsWhenIn(true); });
 }
 
-// The readings age from when their batch was answered. A device the user did not look at is read
-// only every long batch, so its readings may be older than the link's bound; once its page is
-// shown the next tick reads them.
+// The readings age from when their batch was answered, whatever is on its way: a device slower
+// than it is asked shows its readings as old once they are older than the link's bound.
 device::ReadingsAge ModelHandler::CheckReadings()
 {
     device::ReadingsAge readings;
@@ -104,23 +102,17 @@ device::ReadingsAge ModelHandler::CheckReadings()
     readingsWatched_ = true;
     if (const std::int64_t at = readingsAtMs_.load(); at != 0)
         readings.ageMs = SteadyMs() - at;
-    readings.onTheirWay = ReadingsOnTheirWay();
     if (readings.ageMs && *readings.ageMs <= readings.boundMs)
         readingsWatched_ = false;
     return readings;
 }
 
-// Asked and not answered yet, or asked at the next tick: a device watched is read on every tick
-// its last batch is answered by, while no library update holds the reads.
-bool ModelHandler::ReadingsOnTheirWay() const
+// A device nobody watches has its readings read again once they are half the link's bound old, so
+// that a page turned to it shows readings within the bound.
+bool ModelHandler::ReadingsDue() const
 {
-    if (!IsConnected() || !device::ReadsLiveValues(life_.State()))
-        return false;
-    if (liveBatch_.Waits(com) && liveBatchReadings_.load())
-        return true;
-    const bool updating = pLiveSettings && pLiveSettings->IsLibraryUpdateRunning();
-    const bool watched = !pLiveSettings || pLiveSettings->IsWatched(GetDeviceKey());
-    return watched && !updating;
+    const std::int64_t at = readingsAtMs_.load();
+    return at == 0 || SteadyMs() - at >= com.AnswerLimitMs() / 2;
 }
 
 // The identify display stays on for about two seconds after a broadcast notify; while none

@@ -11,7 +11,6 @@
 #include "model/CDispatchBase.h"
 #include "model/DispatchFlags.h"
 #include "model/ObjectList.h"
-#include "models/DescribedValues.h"
 #include "model/StringHelpers.h"
 
 #include <algorithm>
@@ -65,7 +64,26 @@ void ModelHandler::EndLoadsWhenIn(bool readingsIn)
     // readingsIn: a batch was answered just now, which a batch sent since does not undo.
     if (!device::IsLoading(life_.State()) || !loadGate_.IsIdle() || (!readingsIn && liveBatch_.Waits(com)))
         return;
-    ShowLife(life_.EndLoads());
+    ShowLife(life_.EndLoads(LifeLoadRefused()));
+}
+
+void ModelHandler::BeginLifeLoad(device::LifeEvent event)
+{
+    {
+        std::lock_guard guard(lifeLoadLock_);
+        lifeLoad_ = {};
+    }
+    Live(event);
+}
+
+bool ModelHandler::LifeLoadRefused() const
+{
+    comm::ComClass::LoadTicket load;
+    {
+        std::lock_guard guard(lifeLoadLock_);
+        load = lifeLoad_;
+    }
+    return com.LoadOutcomeOf(load) == comm::ComClass::LoadOutcome::Refused;
 }
 
 void ModelHandler::EndLoadsOnGui(bool connected)
@@ -152,13 +170,13 @@ int ModelHandler::OnConnected()
                    GetDeviceKey());
         // The link came over open from the scan, which the device answered; online once it has
         // taken the values.
-        Live(device::LifeEvent::Found);
+        BeginLifeLoad(device::LifeEvent::Found);
         UploadData(0x100);
     } else {
         if (v1)
             SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CONNECTED:->LOADALL: devid=",
                    GetDeviceKey());
-        Live(device::LifeEvent::Found);
+        BeginLifeLoad(device::LifeEvent::Found);
         result = LoadAll();
         if (v1)
             Read(5, 11);
@@ -172,13 +190,16 @@ int ModelHandler::OnConnected()
 
 // A load of every value the device holds: nothing is derived from the values until the answer to
 // the end marker sent after it (SendLoadEnd) has come back. The device sends the values before it
-// answers anything sent after the command: while the objects of its description come, it is
-// answering, however long the load takes.
+// answers anything sent after the command: while they come, whatever their objects, it is
+// answering, however long the load takes. The link records what the device answered to it.
 int ModelHandler::LoadAll()
 {
     loadGate_.BeginLoad();
-    if (const auto list = pDispatch ? pDispatch->FindObjectList(GetDeviceKey()) : nullptr)
-        com.ExpectLoadAfterWrite(Dev::kControlId, Dev::kLoadAllSid, std::make_shared<const DescribedValues>(*list));
+    const comm::ComClass::LoadTicket load = com.ExpectLoadAfterWrite(Dev::kControlId, Dev::kLoadAllSid);
+    {
+        std::lock_guard guard(lifeLoadLock_);
+        lifeLoad_ = load;
+    }
     return CControl(device::CtlLoadAll);
 }
 
@@ -251,8 +272,7 @@ int ModelHandler::OnReconnected()
 {
     liveBatch_.Clear(); // a new link: no batch of the cycle waits on it
     Live(device::LifeEvent::LinkUp);
-    identityWaitTicks_ = 0;
-    Read(1, 3);
+    AskIdentity();
     Write(10, 15, 1);
     if (traits_.variant1)
         SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CDS_RECONNECTED: devid=", GetDeviceKey());
@@ -272,6 +292,10 @@ void ModelHandler::TakeIdentity(int serial)
     const auto transition = life_.Apply(other ? device::LifeEvent::OtherIdentity : device::LifeEvent::OwnIdentity);
     if (!transition)
         return;
+    {
+        std::lock_guard guard(lifeLoadLock_); // the link's load is still to be sent
+        lifeLoad_ = {};
+    }
     ShowLife(transition);
     RunOnGuiThread([this, other, serial] {
         if (!IsConnected())
@@ -408,7 +432,7 @@ int ModelHandler::OnReload()
         UpdatePresetDropList(1);
         UpdateSpeakerDropList(1);
     }
-    Live(device::LifeEvent::LoadStarted);
+    BeginLifeLoad(device::LifeEvent::LoadStarted);
     const int result = LoadAll();
     SendLoadEnd(LoadGate::Marker::Reload);
     return result;
@@ -423,7 +447,7 @@ int ModelHandler::OnPush()
     if (!device::HasAnswered(life_.State()))
         return 0;
     AcceptReplacingDevice();
-    Live(device::LifeEvent::LoadStarted);
+    BeginLifeLoad(device::LifeEvent::LoadStarted);
     UploadData();
     SendLoadEnd(LoadGate::Marker::Push);
     return 0;

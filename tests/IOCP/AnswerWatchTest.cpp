@@ -3,7 +3,6 @@
 // from 1 in the order they leave.
 #include "IOCP/AnswerWatch.h"
 
-#include "DescribedRange.h"
 #include "IOCP/AspFrame.h"
 
 #include <gtest/gtest.h>
@@ -64,12 +63,12 @@ void Play(iocp::AnswerWatch& watch, const Step& step)
                               [at = step.at] { return at; });
 }
 
-// A watch whose next load-all (1, 100) asks for (20, 1) to (20, loadValues).
-std::unique_ptr<iocp::AnswerWatch> Watch(std::uint16_t loadValues = 0)
+// A watch; with load, its next write of (1, 100) is a load-all.
+std::unique_ptr<iocp::AnswerWatch> Watch(bool load = false)
 {
     auto watch = std::make_unique<iocp::AnswerWatch>(kLimit);
-    if (loadValues > 0)
-        watch->ExpectLoadAfterWrite(1, 100, std::make_shared<iocp::test::DescribedRange>(20, loadValues));
+    if (load)
+        watch->ExpectLoadAfterWrite(1, 100);
     return watch;
 }
 
@@ -157,9 +156,10 @@ TEST(AnswerWatchTest, OnlyWhatProvesWhereThePeerIsMovesItsPosition)
 }
 
 // The answer of a keep-alive shows the peer's network side is there, not that the peer itself
-// works: it passes the writes before the keep-alive, which a peer may leave unanswered, never a
-// read or a load. Behind a read it is paid, and passed with the read once that is answered.
-TEST(AnswerWatchTest, AKeepAlivesAnswerPassesOnlyTheWritesBeforeIt)
+// works: it proves only when a keep-alive is the request at the position. Behind writes, which the
+// peer may have left unanswered, or behind a read or a load, it is taken as answered ahead, and
+// passed with what lies before it once that is answered.
+TEST(AnswerWatchTest, AKeepAlivesAnswerProvesOnlyAtThePosition)
 {
     struct Row {
         const char* name;
@@ -168,29 +168,34 @@ TEST(AnswerWatchTest, AKeepAlivesAnswerPassesOnlyTheWritesBeforeIt)
         std::uint64_t position;
     };
     const Row rows[] = {
-        {"behind writes", {WriteInt(26, 1), WriteInt(26, 2), kKeepAlive}, {kKeepAliveAnswer}, 4},
+        {"at the position", {kKeepAlive, Read(5, 1)}, {kKeepAliveAnswer}, 2},
+        {"behind writes", {WriteInt(26, 1), WriteInt(26, 2), kKeepAlive}, {kKeepAliveAnswer}, 1},
+        {"behind writes, then the writes acknowledged", {WriteInt(26, 1), WriteInt(26, 2), kKeepAlive},
+         {kKeepAliveAnswer, Ack(26, 1), Ack(26, 2)}, 4},
         {"behind a read", {Read(5, 1), kKeepAlive}, {kKeepAliveAnswer}, 1},
         {"behind a read, then the read answered", {Read(5, 1), kKeepAlive}, {kKeepAliveAnswer, Data(5, 1)}, 3},
         {"two behind a read, one answered, then the read", {Read(5, 1), kKeepAlive, kKeepAlive},
          {kKeepAliveAnswer, Data(5, 1)}, 3},
         {"behind a load-all", {kLoadAll, kKeepAlive}, {kKeepAliveAnswer}, 1},
         {"behind a load under way", {kLoadAll, kKeepAlive}, {Ack(1, 100), kKeepAliveAnswer}, 1},
-        {"between writes and a read", {WriteInt(26, 1), kKeepAlive, Read(5, 1)}, {kKeepAliveAnswer}, 3},
+        {"between writes and a read", {WriteInt(26, 1), kKeepAlive, Read(5, 1)}, {kKeepAliveAnswer}, 1},
     };
     for (const Row& row : rows) {
-        const auto watch = Watch(5);
+        const auto watch = Watch(true);
         Play(*watch, Sent(0, row.sent));
         Play(*watch, Received(100, row.received));
         EXPECT_EQ(watch->Position(), row.position) << row.name;
     }
 }
 
-// The entry at the position is timed from when the peer reached it: when the answer before it
-// came, or when it left, whichever is later. A peer working through a long queue, an answer each
-// 700 ms, keeps its link however long the queue; one that takes longer than the limit for one
-// answer is overdue a limit after the answer before; one answering each read a growing time after
-// it left, each read sent once the last is answered, is overdue once a read has waited the limit.
-TEST(AnswerWatchTest, TheEntryAtThePositionIsTimedFromWhenThePeerReachedIt)
+// The request at the position is due a limit after the peer turned to it: when it left, or later
+// by the work the peer showed before it: the time between the answers to one frame's requests (which
+// tells the peer's pace), and each other answer's time up to twice that pace. A peer working through a
+// long queue, an answer each 700 ms, keeps its link however long the queue; one that takes longer
+// than the limit for one answer is overdue a limit after the answer before; answers that arrive ever
+// later after their reads left are overdue once one of them is the limit late, whether each read
+// left once the last was answered or while answers still came.
+TEST(AnswerWatchTest, TheRequestAtThePositionIsDueALimitAfterThePeerTurnedToIt)
 {
     struct Row {
         const char* name;
@@ -205,7 +210,7 @@ TEST(AnswerWatchTest, TheEntryAtThePositionIsTimedFromWhenThePeerReachedIt)
     std::vector<Step> stalls = queue;
     stalls.erase(stalls.begin() + 11, stalls.end()); // the tenth answer at 7000, then none
     // Read n (from 0) leaves when read n - 1 is answered and is answered 600 + 100 n later: read 3
-    // leaves at 2100 (600 + 700 + 800) and is not answered by 2900.
+    // leaves at 2100 and is not answered by 2900.
     std::vector<Step> lagging;
     std::uint32_t at = 0;
     for (std::uint16_t n = 0; n < 5; ++n) {
@@ -213,10 +218,25 @@ TEST(AnswerWatchTest, TheEntryAtThePositionIsTimedFromWhenThePeerReachedIt)
         at += 600 + 100 * n;
         lagging.push_back(Received(at, {Data(48, n)}));
     }
+    // Read k leaves at 200 k, each in a frame of its own, and its answer arrives 100 + 100 k after it:
+    // a path that delays each answer more. The first answer (100 ms) tells the peer's pace; the
+    // eighth read (k = 8) leaves at 1600 and its answer would come at 2500.
+    std::vector<Step> onAPath;
+    // The same reads leave together, in one frame, and their answers arrive at the same moments:
+    // a peer working through them one each 300 ms.
+    std::vector<Step> together = {Sent(0, {})};
+    for (std::uint16_t k = 0; k <= 10; ++k) {
+        onAPath.push_back(Sent(200u * k, {Read(48, k)}));
+        onAPath.push_back(Received(200u * k + 100u + 100u * k, {Data(48, k)}));
+        together.front().packets.push_back(Read(48, k));
+        together.push_back(Received(100u + 300u * k, {Data(48, k)}));
+    }
     const Row rows[] = {
         {"twenty reads at once, an answer each 700 ms", queue, std::nullopt},
         {"the same peer stops after its tenth answer", stalls, 7000 + kLimit},
         {"each read answered 100 ms later than the last", lagging, 2100 + kLimit},
+        {"each answer 100 ms later on its path than the last", onAPath, 1600 + kLimit},
+        {"the same answers to reads sent together", together, std::nullopt},
         {"a read left long after the last answer", {Sent(0, {Read(1, 1)}), Received(100, {Data(1, 1)}),
                                                     Sent(5000, {Read(1, 2)})}, 5000 + kLimit},
         {"writes acknowledged each 700 ms, a read behind them",
@@ -227,11 +247,13 @@ TEST(AnswerWatchTest, TheEntryAtThePositionIsTimedFromWhenThePeerReachedIt)
          {Sent(0, {WriteInt(26, 1), WriteInt(26, 2), WriteInt(26, 3), Read(5, 1)}), Received(700, {Ack(26, 1)}),
           Received(1400, {Ack(26, 2)}), Received(2100, {Ack(26, 3)})},
          2100 + kLimit},
-        // Writes are owed their answers too; the keep-alive that follows them a while later passes
-        // them when the peer leaves them unanswered.
+        // Writes are owed their answers too; a peer may leave them unanswered: what it answers
+        // behind them passes them, a keep-alive's error aside (a hung peer's network side).
         {"a write never answered, nothing behind it", {Sent(0, {WriteInt(26, 1)})}, kLimit},
         {"a write never answered, a keep-alive behind it answered",
-         {Sent(0, {WriteInt(26, 1)}), Sent(500, {kKeepAlive}), Received(510, {kKeepAliveAnswer})}, std::nullopt},
+         {Sent(0, {WriteInt(26, 1)}), Sent(500, {kKeepAlive}), Received(510, {kKeepAliveAnswer})}, kLimit},
+        {"a write never answered, a probe behind it answered",
+         {Sent(0, {WriteInt(26, 1)}), Sent(400, {Read(0, 1)}), Received(410, {Error(0, 1)})}, std::nullopt},
     };
     for (const Row& row : rows) {
         const auto watch = Watch();
@@ -239,45 +261,41 @@ TEST(AnswerWatchTest, TheEntryAtThePositionIsTimedFromWhenThePeerReachedIt)
     }
 }
 
-// A load-all write, once acknowledged, owes the values its description names: each described
-// value that comes for the first time is progress, up to the last, after which the load is dealt
-// with. The write (1, 100) leaves at 0 with the end marker (0, 999) behind it and is acknowledged
-// at 50; the description holds (20, 1) to (20, 30), whose values come one each 100 ms from 100 on,
-// and the marker is answered 50 ms after the last value the row sends.
-TEST(AnswerWatchTest, ALoadsDescribedValuesAreItsProgress)
+// Once the peer has reached a load-all write (its acknowledge, or its first value), each value of
+// an object the load has not brought yet is the load's progress, whatever the object; the load is
+// dealt with once an answer names what follows it. The write (1, 100) leaves at 0 with the end
+// marker (0, 999) behind it; values come one each 100 ms from 100 to 3000, and the marker is
+// answered at 3050.
+TEST(AnswerWatchTest, ALoadsValuesAreItsProgressWhateverTheirObject)
 {
     struct Row {
         const char* name;
-        std::uint16_t described;
         std::vector<Packet> (*value)(std::uint16_t n); // what arrives at 100 n, n from 1 to 30
-        bool acknowledged;
+        bool acknowledged;                             // at 50, the first answer: it tells the pace
         std::optional<std::uint32_t> overdueAt;
-        std::uint64_t positionAt3000; // before the marker's answer
     };
     const Row rows[] = {
-        // The last value (at 3000) ends the load: the marker is the peer's position.
-        {"thirty described values", 30, [](std::uint16_t n) { return std::vector<Packet>{Data(20, n)}; }, true,
-         std::nullopt, 2},
-        {"thirty values, ten described", 10, [](std::uint16_t n) { return std::vector<Packet>{Data(20, n)}; }, true,
-         1000 + kLimit, 2},
-        {"a value pushed beside each", 30, [](std::uint16_t n) { return std::vector<Packet>{Data(48, 100), Data(20, n)}; },
-         true, std::nullopt, 2},
-        {"one described value again and again", 30, [](std::uint16_t) { return std::vector<Packet>{Data(20, 1)}; },
-         true, 100 + kLimit, 1},
-        {"values outside the description", 30,
-         [](std::uint16_t n) { return std::vector<Packet>{Data(3000, n)}; }, true, 50 + kLimit, 1},
-        {"described values, the load-all never acknowledged", 30,
-         [](std::uint16_t n) { return std::vector<Packet>{Data(20, n)}; }, false, kLimit, 1},
+        {"thirty values", [](std::uint16_t n) { return std::vector<Packet>{Data(20, n)}; }, true, std::nullopt},
+        {"values of objects nobody described",
+         [](std::uint16_t n) { return std::vector<Packet>{Data(3000, n)}; }, true, std::nullopt},
+        {"a value pushed beside each", [](std::uint16_t n) { return std::vector<Packet>{Data(48, 100), Data(20, n)}; },
+         true, std::nullopt},
+        {"values, the load-all never acknowledged", [](std::uint16_t n) { return std::vector<Packet>{Data(20, n)}; },
+         false, std::nullopt},
+        // (20, 1) again at 200 is pushed; from 300 on it may be the load's next value: the load may
+        // go on a pace (50 ms) after the last value that counted (100).
+        {"one value again and again", [](std::uint16_t) { return std::vector<Packet>{Data(20, 1)}; }, true,
+         150 + kLimit},
     };
     for (const Row& row : rows) {
-        const auto watch = Watch(row.described);
+        const auto watch = Watch(true);
         std::vector<Step> steps = {Sent(0, {kLoadAll, Read(0, 999)})};
         if (row.acknowledged)
             steps.push_back(Received(50, {Ack(1, 100)}));
         for (std::uint16_t n = 1; n <= 30; ++n)
             steps.push_back(Received(100u * n, row.value(n)));
         EXPECT_EQ(OverdueAt(*watch, steps, 3000), row.overdueAt) << row.name;
-        EXPECT_EQ(watch->Position(), row.positionAt3000) << row.name;
+        EXPECT_EQ(watch->Position(), 1u) << row.name << ": the load waits for an answer of what follows it";
         Play(*watch, Received(3050, {Error(0, 999)}));
         EXPECT_EQ(watch->Position(), 3u) << row.name << ": the marker's answer ends the load";
         EXPECT_EQ(watch->MsLeft(3050), std::nullopt) << row.name;
@@ -291,7 +309,7 @@ TEST(AnswerWatchTest, ALoadsDescribedValuesAreItsProgress)
 // at the load, whose (20, 2) never counted.
 TEST(AnswerWatchTest, AValuePushedBeforeALoadIsNoProgressOfIt)
 {
-    const auto watch = Watch(4);
+    const auto watch = Watch(true);
     std::vector<Step> steps = {Sent(0, {Read(20, 1)}), Received(10, {Data(20, 1)}), Received(20, {Data(20, 2)}),
                                Sent(1000, {kLoadAll}), Received(1000, {Ack(1, 100)})};
     for (std::uint16_t n = 1; n <= 4; ++n)
@@ -300,14 +318,15 @@ TEST(AnswerWatchTest, AValuePushedBeforeALoadIsNoProgressOfIt)
     EXPECT_EQ(watch->Position(), 2u);
 }
 
-// A value of an object the peer pushes (one that came while no read of it was owed) pays the read
-// of that object at the position, but proves nothing: the time runs on from the last proof. The
-// link sends (48, 100) and (5, 1) at 100 to a peer owing nothing, and (48, 100)'s value comes at
-// 200.
-TEST(AnswerWatchTest, AValueOfAnObjectThePeerPushesPaysItsReadButProvesNothing)
+// A value of an object the peer pushes (one that came while no read of it was owed) cannot be told
+// from the answer of a read of that object: it moves nothing; the read's time may start at most
+// the peer's pace later (the first answer's time tells it; with none yet, not at all), and the
+// answer of a read behind it passes both. The link sends (48, 100) and (5, 1) at 100 to a peer
+// owing nothing, and (48, 100)'s value comes at 200.
+TEST(AnswerWatchTest, AValueOfAnObjectThePeerPushesMovesNothing)
 {
     const std::vector<Step> sent = {Sent(100, {Read(48, 100), Read(5, 1)}), Received(200, {Data(48, 100)})};
-    std::vector<Step> hung; // asked (48, 100) again each 200 ms, each paid by a push 50 ms later
+    std::vector<Step> hung; // asked (48, 100) again each 200 ms, pushed 50 ms later each time
     for (std::uint32_t at = 100; at < 3000; at += 200) {
         hung.push_back(Sent(at, {Read(48, 100)}));
         hung.push_back(Received(at + 50, {Data(48, 100)}));
@@ -323,17 +342,26 @@ TEST(AnswerWatchTest, AValueOfAnObjectThePeerPushesPaysItsReadButProvesNothing)
     pushedBefore.push_back(Received(0, {Data(48, 100)}));
     std::vector<Step> followedByAnAnswer = pushedBefore;
     followedByAnAnswer.push_back(Received(300, {Data(5, 1)}));
+    // (1, 1) answered in 40 ms before: the peer's pace. The push at 200 is the first value after the
+    // read of (48, 100) left at 150: its time starts at 190, 40 ms after it came to the position.
+    const std::vector<Step> paceKnown = {
+        Received(0, {Data(48, 100)}), Sent(100, {Read(1, 1)}), Received(140, {Data(1, 1)}),
+        Sent(150, {Read(48, 100), Read(5, 1)}), Received(200, {Data(48, 100)}), Received(250, {Data(48, 100)})};
     // The value comes while its read waits behind a keep-alive the peer swallowed: it may be that
-    // read's answer, and (48, 100) is no pushed object. The marker's error passes both at 300.
+    // read's answer, and (48, 100) is no pushed object. The marker's error passes the three at 300:
+    // the first answer, 200 ms for three requests tells a pace of 66 ms. (48, 100), asked again at
+    // 400, is answered at 600: twice 66 ms of that may be the peer's work (it may have slowed), and
+    // (5, 1) behind it is due from 532.
     const std::vector<Step> behindSwallowed = {
         Sent(100, {kKeepAlive, Read(48, 100), Read(0, 999)}), Received(200, {Data(48, 100)}),
-        Received(300, {Error(0, 999)}), Sent(400, {Read(48, 100), Read(5, 1)}), Received(500, {Data(48, 100)})};
+        Received(300, {Error(0, 999)}), Sent(400, {Read(48, 100), Read(5, 1)}), Received(600, {Data(48, 100)})};
     const Row rows[] = {
         {"an object never pushed", sent, 200 + kLimit, 2},
-        {"an object pushed before", pushedBefore, 100 + kLimit, 2},
+        {"an object pushed before", pushedBefore, 100 + kLimit, 1},
         {"an object pushed before, the next read answered", followedByAnAnswer, std::nullopt, 3},
-        {"a hung peer pushing the object of every read", hung, 100 + kLimit, 16},
-        {"a value whose read waits behind a swallowed request", behindSwallowed, 500 + kLimit, 5},
+        {"an object pushed before, the peer's pace known", paceKnown, 190 + kLimit, 2},
+        {"a hung peer pushing the object of every read", hung, 100 + kLimit, 1},
+        {"a value whose read waits behind a swallowed request", behindSwallowed, 532 + kLimit, 5},
     };
     for (const Row& row : rows) {
         const auto watch = Watch();
@@ -342,13 +370,89 @@ TEST(AnswerWatchTest, AValueOfAnObjectThePeerPushesPaysItsReadButProvesNothing)
     }
 }
 
+// Where the record cannot tell, it asks: a frame whose last request reads an object the peer
+// pushes carries a probe behind it, a read of an object the peer never pushed (no device holds
+// object 0: each is answered with an error); and half the limit after the request at the
+// position came there without proof, one probe goes out unless one is owed.
+TEST(AnswerWatchTest, WhereTheRecordCannotTellItAsks)
+{
+    const auto watch = Watch();
+    Play(*watch, Received(0, {Data(48, 100)})); // pushed
+    const auto lastOf = [](const std::vector<Packet>& packets) { return Frame(packets); };
+    struct Row {
+        const char* name;
+        std::vector<Packet> frame;
+        std::optional<std::uint32_t> probe;
+    };
+    const Row rows[] = {
+        {"ending with a read of a pushed object", {Read(5, 1), Read(48, 100)}, 1u << 16},
+        {"ending with a read of another", {Read(48, 100), Read(5, 1)}, std::nullopt},
+        {"ending with a write", {Read(48, 100), WriteInt(48, 100)}, std::nullopt},
+        {"ending with a keep-alive", {kKeepAlive}, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        const Bytes frame = lastOf(row.frame);
+        std::optional<iocp::ASPPacket> last;
+        iocp::AspForEachPacket(frame.data(), [&](const iocp::ASPPacket& packet) { last.emplace(packet.Bytes()); });
+        EXPECT_EQ(watch->ProbeAfterFrame(*last), row.probe) << row.name;
+    }
+    Play(*watch, Received(0, {Data(0, 1)})); // a peer that pushed even (0, 1) is asked (0, 2)
+    const Bytes frame = Frame({Read(48, 100)});
+    EXPECT_EQ(watch->ProbeAfterFrame(iocp::ASPPacket(frame.data() + iocp::kAspFrameHeaderSize)), 2u << 16);
+
+    Play(*watch, Sent(1000, {Read(5, 1)}));
+    EXPECT_EQ(watch->MsToProbe(1000), kLimit / 2);
+    EXPECT_EQ(watch->ProbeDue(1000 + kLimit / 2 - 1), std::nullopt);
+    EXPECT_EQ(watch->ProbeDue(1000 + kLimit / 2), 2u << 16);
+    Play(*watch, Sent(1000 + kLimit / 2, {Read(0, 2)}));
+    EXPECT_EQ(watch->MsToProbe(1000 + kLimit / 2), std::nullopt) << "a probe is owed";
+    Play(*watch, Received(1000 + kLimit / 2 + 10, {Error(0, 2)}));
+    EXPECT_EQ(watch->Position(), watch->NextRequest()) << "its answer passes what lay before it";
+}
+
+// What the peer answered to a load: its command's acknowledge or error, its values, or its being
+// passed by an answer of what follows it; a load whose command is refused and none of whose values
+// came is refused.
+TEST(AnswerWatchTest, ALoadsOutcomeIsWhatThePeerAnsweredToIt)
+{
+    using Outcome = iocp::AnswerWatch::LoadOutcome;
+    struct Row {
+        const char* name;
+        std::vector<Packet> received;
+        Outcome outcome;
+    };
+    const Row rows[] = {
+        {"nothing yet", {}, Outcome::Pending},
+        {"acknowledged", {Ack(1, 100)}, Outcome::Answered},
+        {"its values without an acknowledge", {Data(20, 1), Data(3000, 7)}, Outcome::Answered},
+        {"refused", {Error(1, 100)}, Outcome::Refused},
+        {"refused, then the marker", {Error(1, 100), Error(0, 999)}, Outcome::Refused},
+        {"values, then an error of its command", {Data(20, 1), Error(1, 100)}, Outcome::Answered},
+        {"passed by the marker's answer", {Error(0, 999)}, Outcome::Answered},
+    };
+    for (const Row& row : rows) {
+        iocp::AnswerWatch watch(kLimit);
+        const std::uint32_t load = watch.ExpectLoadAfterWrite(1, 100);
+        Play(watch, Sent(0, {kLoadAll, Read(0, 999)}));
+        Play(watch, Received(10, row.received));
+        EXPECT_EQ(watch.LoadOutcomeOf(load), row.outcome) << row.name;
+    }
+    iocp::AnswerWatch watch(kLimit);
+    EXPECT_EQ(watch.LoadOutcomeOf(watch.ExpectLoadAfterWrite(1, 100)), Outcome::Pending) << "not sent yet";
+    EXPECT_EQ(watch.LoadOutcomeOf(12345), Outcome::Unknown);
+    const std::uint32_t first = watch.ExpectLoadAfterWrite(1, 100);
+    for (std::size_t more = 0; more < iocp::AnswerWatch::kLoadsKept; ++more)
+        watch.ExpectLoadAfterWrite(1, 100);
+    EXPECT_EQ(watch.LoadOutcomeOf(first), Outcome::Unknown) << "forgotten behind the later ones";
+}
+
 // A question asked again while its earlier copy waits: the peer answers each copy in order, and
 // each answer pays the copy at the position, however late; nothing further on is paid by it. The
 // serial question (1, 3) leaves at 0 and again at 300 and 600, the load-all and its marker at 650;
 // a slow peer answers one request each 700 ms from 700 on.
 TEST(AnswerWatchTest, EachCopyOfAQuestionAskedAgainIsPaidInItsTurn)
 {
-    const auto watch = Watch(2);
+    const auto watch = Watch(true);
     const std::vector<Step> steps = {
         Sent(0, {Read(1, 3)}),         Sent(300, {Read(1, 3)}),         Sent(600, {Read(1, 3)}),
         Sent(650, {kLoadAll, Read(0, 999)}),
@@ -361,7 +465,7 @@ TEST(AnswerWatchTest, EachCopyOfAQuestionAskedAgainIsPaidInItsTurn)
 
     // The late answer of the first copy comes while the load-all still waits for its acknowledge:
     // it pays the first copy only.
-    const auto early = Watch(2);
+    const auto early = Watch(true);
     Play(*early, Sent(0, {Read(1, 3), kLoadAll, Read(1, 3)}));
     Play(*early, Received(100, {Data(1, 3)}));
     EXPECT_EQ(early->Position(), 2u);

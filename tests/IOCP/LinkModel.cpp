@@ -1,6 +1,5 @@
 #include "LinkModel.h"
 
-#include "DescribedRange.h"
 #include "FakeConnection.h"
 #include "VirtualClock.h"
 
@@ -16,7 +15,6 @@
 #include <cmath>
 #include <deque>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -42,7 +40,7 @@ using Time = std::uint32_t; // milliseconds of the run's own clock
 constexpr Time kStart = 1000;
 constexpr int kTickMs = 100;         // the live cycle's period
 constexpr int kSlackMs = 1500;       // (b), (c): lost within the bound and this
-constexpr int kMarginMs = 5;         // (a): the bound less this between proofs
+constexpr int kMarginMs = 5;
 constexpr std::uint8_t kData = 0x1A; // 32-bit integers
 constexpr std::uint8_t kAck = 0x1B;
 constexpr std::uint8_t kError = 0x1C;
@@ -55,9 +53,11 @@ const std::uint32_t kKeepAlive = KeyOf(0, 0);
 const std::uint32_t kLoadAll = KeyOf(1, 100);
 const std::uint32_t kLoadEnd = KeyOf(0, 999);
 const std::uint32_t kQuestion = KeyOf(1, 3);
+const std::uint32_t kFirmwareVersion = KeyOf(1, 12);
+const std::uint32_t kConnectWrite = KeyOf(10, 15);
 const std::uint32_t kLiveReads[] = {KeyOf(48, 100), KeyOf(48, 101), KeyOf(48, 102)};
-constexpr std::uint16_t kDescribedId = 20; // (20, 1) to (20, d)
-constexpr std::uint16_t kExtraId = 21;     // what the peer holds beyond its description
+constexpr std::uint16_t kLoadedId = 20; // (20, 1) to (20, n): what a load is expected to bring
+constexpr std::uint16_t kExtraId = 19;  // what the peer holds beyond it (a newer firmware's)
 constexpr std::uint16_t kWrittenId = 26;
 constexpr std::uint16_t kUndescribedId = 3000;
 
@@ -96,41 +96,17 @@ struct SentRequest {
     std::uint32_t key;
 };
 
-// The peer's account of what it proved, and since when the request it is at waits for proof:
-// from its last proof, or from when a request reached it while it was proven to owe nothing.
-class Reckoning {
-public:
-    void Sent(std::size_t request, Time at)
-    {
-        if (proven_ == request && idle_)
-            lastProof_ = at;
-    }
-    // A proof at `at` that the peer dealt with every request before `through`.
-    void Proof(Time at, std::size_t through, std::size_t sent)
-    {
-        lastProof_ = at;
-        proven_ = std::max(proven_, through);
-        idle_ = proven_ == sent;
-    }
-    bool Owed(std::size_t sent) const { return proven_ < sent; }
-    Time LastProof() const { return lastProof_; }
-
-private:
-    std::size_t proven_ = 0;
-    bool idle_ = true;
-    Time lastProof_ = kStart;
-};
-
 enum class HangMode { Silent, KeepAliveOnly };
 
 struct PeerSetup {
     PeerKind kind = PeerKind::Answering;
     std::uint32_t paceMs = 1;
-    std::uint32_t growthMsPerSecond = 0; // Slowing: its pace grows this much a second
-    Time changesAt = 0;                  // Hanging, Slowing: from then on
+    std::uint32_t growthMsPerSecond = 0; // Slowing: its pace, Lagging: the path's delay, grows this much a second
+    Time changesAt = 0;                  // Hanging, Slowing, Lagging: from then on
     HangMode hang = HangMode::Silent;
-    std::uint16_t described = 0;         // its description: (20, 1) to (20, described)
-    std::uint16_t extras = 0;            // objects it holds beyond it
+    std::uint16_t loaded = 0;            // its loads bring (20, 1) to (20, loaded)
+    std::uint16_t extras = 0;            // and (19, 1) to (19, extras)
+    std::uint32_t errorPercent = 0;      // reads answered with an error
     struct Push {
         std::uint32_t key; // (3000, 0): a new undescribed object each time
         std::uint32_t periodMs;
@@ -139,15 +115,21 @@ struct PeerSetup {
     std::vector<Push> pushes;
 };
 
-// A packet the peer sends, and what it proves.
+// A packet the peer sends: what it answers, when the peer sent it and when it had turned to that
+// answer, and when it reaches the program.
 struct Emission {
     std::uint8_t type;
     std::uint32_t key;
-    std::optional<std::size_t> answers; // the request it answers
-    bool loadValue = false;
+    std::optional<std::size_t> answers; // the request it answers; none: pushed
+    bool last = true;                   // the request's last answer (a load's values follow its ack)
+    bool network = false;               // sent by a hung peer's network side
+    Time reached = 0;
+    Time sent = 0;
+    Time arrives = 0;
 };
 
-// The far end: answers every request in order, one packet each pace, until it hangs.
+// The far end: answers every request in order, one packet each pace, until it hangs; its answers
+// reach the program at once, or later by the path's delay.
 class Peer {
 public:
     Peer(const PeerSetup& setup, Choices& choices) : setup_(setup), choices_(choices) {}
@@ -155,54 +137,72 @@ public:
     // A request leaves the link: it reaches the peer at once.
     void Take(std::size_t request, const SentRequest& sent)
     {
-        const bool hung = setup_.kind == PeerKind::Hanging && sent.at >= setup_.changesAt;
-        if (hung) {
+        if (Hung(sent.at)) {
             if (setup_.hang == HangMode::KeepAliveOnly && sent.key == kKeepAlive)
-                ahead_.push_back({kError, sent.key, request});
+                ahead_.push_back({kError, sent.key, request, true, true, sent.at, sent.at, sent.at});
             return;
         }
         if (!sent.read) {
-            work_.push_back({sent.at, {kAck, sent.key, request}});
+            const bool values = sent.key == kLoadAll && setup_.loaded + setup_.extras > 0;
+            work_.push_back({sent.at, {kAck, sent.key, request, !values}});
             if (sent.key == kLoadAll)
                 QueueLoad(sent.at, request);
             return;
         }
-        work_.push_back({sent.at, {IdOf(sent.key) == 0 ? kError : kData, sent.key, request}});
+        const bool error = IdOf(sent.key) == 0 || choices_.Below(100) < setup_.errorPercent;
+        work_.push_back({sent.at, {error ? kError : kData, sent.key, request}});
     }
 
-    // When the next packet leaves (none: nothing to send).
-    std::optional<Time> Next() const
+    // When the next packet reaches the program (none: nothing to send).
+    std::optional<Time> Next()
     {
         std::optional<Time> next;
         if (!ahead_.empty())
-            return 0;
-        if (!work_.empty() && !Hung(EmitAt()))
-            next = EmitAt();
+            return ahead_.front().arrives;
+        if (const auto emission = NextWork())
+            next = Arrival(*emission);
         for (const PeerSetup::Push& push : setup_.pushes)
             if (Pushing(push.next))
-                next = next ? std::min(*next, push.next) : push.next;
+                next = std::min(next.value_or(Arrival(push.next)), Arrival(push.next));
         return next;
     }
 
-    // The packets due by now, in the order they leave.
+    // The packets that reached the program by now, in the order they were sent.
     std::vector<Emission> Emit(Time now)
     {
-        std::vector<Emission> out(ahead_.begin(), ahead_.end());
-        ahead_.clear();
-        for (PeerSetup::Push& push : setup_.pushes)
-            if (Pushing(push.next) && push.next <= now) {
-                const std::uint32_t key = push.key == KeyOf(kUndescribedId, 0) ? KeyOf(kUndescribedId, ++undescribed_)
-                                                                               : push.key;
-                out.push_back({kData, key, std::nullopt});
-                push.next += push.periodMs;
-            }
-        while (!work_.empty() && EmitAt() <= now && !Hung(EmitAt())) {
-            lastEmit_ = EmitAt();
-            out.push_back(work_.front().emission);
-            work_.pop_front();
+        std::vector<Emission> out;
+        while (!ahead_.empty() && ahead_.front().arrives <= now) {
+            out.push_back(ahead_.front());
+            ahead_.pop_front();
         }
-        if (!work_.empty() && Hung(EmitAt()))
-            work_.clear(); // it stops in the middle: what it had not sent never leaves
+        for (;;) {
+            std::optional<Time> pushAt;
+            PeerSetup::Push* push = nullptr;
+            for (PeerSetup::Push& candidate : setup_.pushes)
+                if (Pushing(candidate.next) && (!pushAt || candidate.next < *pushAt)) {
+                    pushAt = candidate.next;
+                    push = &candidate;
+                }
+            const std::optional<Time> workAt = NextWork();
+            if (pushAt && Arrival(*pushAt) <= now && (!workAt || *pushAt <= *workAt)) {
+                const std::uint32_t key = push->key == KeyOf(kUndescribedId, 0) ? KeyOf(kUndescribedId, ++undescribed_)
+                                                                                 : push->key;
+                out.push_back({kData, key, std::nullopt, true, false, *pushAt, *pushAt, Arrival(*pushAt)});
+                push->next += push->periodMs;
+                continue;
+            }
+            if (workAt && Arrival(*workAt) <= now) {
+                Emission emission = work_.front().emission;
+                emission.reached = std::max(work_.front().arrived, lastEmit_);
+                emission.sent = *workAt;
+                emission.arrives = Arrival(*workAt);
+                lastEmit_ = *workAt;
+                work_.pop_front();
+                out.push_back(emission);
+                continue;
+            }
+            break;
+        }
         return out;
     }
 
@@ -221,29 +221,44 @@ private:
             return setup_.paceMs;
         return setup_.paceMs + static_cast<std::uint32_t>(std::uint64_t(at - setup_.changesAt) * setup_.growthMsPerSecond / 1000);
     }
-    Time EmitAt() const
+    // When the path delivers what the peer sends at `at`.
+    Time Arrival(Time at) const
     {
-        const Time start = std::max(work_.front().arrived, lastEmit_);
-        return start + PaceAt(start);
+        if (setup_.kind != PeerKind::Lagging || at < setup_.changesAt)
+            return at;
+        return at + static_cast<Time>(std::uint64_t(at - setup_.changesAt) * setup_.growthMsPerSecond / 1000);
     }
-    // Its values, described and not, in an order of its own.
+    // When the next answer leaves the peer; a hung peer drops what it had not sent.
+    std::optional<Time> NextWork()
+    {
+        if (work_.empty())
+            return std::nullopt;
+        const Time start = std::max(work_.front().arrived, lastEmit_);
+        const Time at = start + PaceAt(start);
+        if (Hung(at)) {
+            work_.clear();
+            return std::nullopt;
+        }
+        return at;
+    }
+    // Its values, expected and not, in an order of its own.
     void QueueLoad(Time at, std::size_t request)
     {
         std::vector<std::uint32_t> keys;
-        for (std::uint16_t sid = 1; sid <= setup_.described; ++sid)
-            keys.push_back(KeyOf(kDescribedId, sid));
+        for (std::uint16_t sid = 1; sid <= setup_.loaded; ++sid)
+            keys.push_back(KeyOf(kLoadedId, sid));
         for (std::uint16_t sid = 1; sid <= setup_.extras; ++sid)
             keys.push_back(KeyOf(kExtraId, sid));
         for (std::size_t i = keys.size(); i > 1; --i)
             std::swap(keys[i - 1], keys[choices_.Below(static_cast<std::uint32_t>(i))]);
-        for (const std::uint32_t key : keys)
-            work_.push_back({at, {kData, key, request, true}});
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            work_.push_back({at, {kData, keys[i], request, i + 1 == keys.size()}});
     }
 
     PeerSetup setup_;
     Choices& choices_;
     std::deque<Work> work_;
-    std::vector<Emission> ahead_; // the network side's answers, sent at once
+    std::deque<Emission> ahead_; // the network side's answers, sent at once
     Time lastEmit_ = 0;
     std::uint16_t undescribed_ = 0;
 };
@@ -260,54 +275,50 @@ struct ProgramSetup {
 
 class Program {
 public:
-    Program(const ProgramSetup& setup, Choices& choices, iocp::ASPPacketBuilder& builder,
-            std::shared_ptr<const iocp::LoadDescription> description)
-        : setup_(setup), choices_(choices), builder_(builder), description_(std::move(description))
+    Program(const ProgramSetup& setup, Choices& choices, iocp::ASPPacketBuilder& builder)
+        : setup_(setup), choices_(choices), builder_(builder)
     {
     }
 
-    void Tick(Time now)
+    void Tick()
     {
+        if (!connected_) {
+            // A link begins with the device's serial question, its firmware version and a write,
+            // in one frame.
+            Add(true, kQuestion, false);
+            Add(true, kFirmwareVersion, false);
+            Add(false, kConnectWrite);
+            question_ = builder_.LastQueued();
+            connected_ = true;
+        }
         if (setup_.liveCycle && Dealt(liveBatch_)) {
             const std::uint32_t reads = 1 + choices_.Below(3);
             for (std::uint32_t i = 0; i < reads; ++i)
-                Add(true, kLiveReads[i]);
+                Add(true, kLiveReads[i], i + 1 == reads);
             liveBatch_ = builder_.LastQueued();
         }
-        AskAgainIfUnanswered(now);
         if (Happens(setup_.burstsPerMinute)) {
             const std::uint32_t writes = 1 + choices_.Below(setup_.largestBurst);
             for (std::uint32_t i = 0; i < writes; ++i)
-                Add(false, KeyOf(kWrittenId, static_cast<std::uint16_t>(choices_.Below(200))));
+                Add(false, KeyOf(kWrittenId, static_cast<std::uint16_t>(choices_.Below(200))), i + 1 == writes);
         }
         if (Happens(setup_.loadsPerMinute) && Dealt(load_)) {
-            builder_.ExpectLoadAfterWrite(1, 100, description_);
-            Add(false, kLoadAll);
+            builder_.ExpectLoadAfterWrite(1, 100);
+            Add(false, kLoadAll, false);
             Add(true, kLoadEnd);
             load_ = builder_.LastQueued();
         }
+        // A question is asked again only once its last copy was dealt with.
         if (Happens(setup_.questionsPerMinute) && Dealt(question_)) {
             Add(true, kQuestion);
             question_ = builder_.LastQueued();
-            askedAt_ = now;
-            copies_ = 1;
         }
     }
 
 private:
     bool Dealt(std::uint64_t request) const { return request == 0 || builder_.Position() > request; }
     bool Happens(std::uint32_t perMinute) { return perMinute > 0 && choices_.Below(600) < perMinute; }
-    // A question whose answer has not come within a second is asked again, a few times.
-    void AskAgainIfUnanswered(Time now)
-    {
-        if (Dealt(question_) || now - askedAt_ < 1000 || copies_ >= 5)
-            return;
-        Add(true, kQuestion);
-        question_ = builder_.LastQueued();
-        askedAt_ = now;
-        ++copies_;
-    }
-    void Add(bool read, std::uint32_t key)
+    void Add(bool read, std::uint32_t key, bool send = true)
     {
         const std::uint32_t payload = read ? 0 : 4;
         builder_.AddFilled(static_cast<int>(iocp::kAspPacketHeaderSize + payload), [&](std::uint8_t* at) {
@@ -315,135 +326,138 @@ private:
                                        SidOf(key));
             std::fill(at + iocp::kAspPacketHeaderSize, at + iocp::kAspPacketHeaderSize + payload, 1);
         });
-        builder_.Send(setup_.sendNow ? iocp::kSendNowHint : 0);
+        if (send)
+            builder_.Send(setup_.sendNow ? iocp::kSendNowHint : 0);
     }
 
     ProgramSetup setup_;
     Choices& choices_;
     iocp::ASPPacketBuilder& builder_;
-    std::shared_ptr<const iocp::LoadDescription> description_;
+    bool connected_ = false;
     std::uint64_t liveBatch_ = 0;
     std::uint64_t load_ = 0;
     std::uint64_t question_ = 0;
-    Time askedAt_ = 0;
-    int copies_ = 0;
 };
 
-// What the peer's emissions prove: to (a) only what the link can tell from a push; to (b) and
-// (c) all the link might take.
-class Accounts {
+// The peer's own account: which request it owes the program an answer to first, since when it
+// has been working on that (or on the next value of a load), and when it last sent an answer that
+// could not be taken for one of its pushes.
+class Account {
 public:
-    explicit Accounts(std::size_t described) : described_(described) {}
-
-    void Sent(const SentRequest& request)
+    explicit Account(const PeerSetup& peer) : peer_(peer)
     {
-        requests_.push_back(request);
-        strict_.Sent(requests_.size() - 1, request.at);
-        lenient_.Sent(requests_.size() - 1, request.at);
+        for (const PeerSetup::Push& push : peer.pushes)
+            pushed_.push_back(push.key);
     }
-    void Emitted(const Emission& emission, Time at)
+    void Sent(const SentRequest& request) { requests_.push_back({request, false}); }
+    void Arrived(const Emission& emission)
     {
+        const bool newObject = emission.type == kData && seen_.insert(emission.key).second;
         if (!emission.answers) {
-            pushed_.insert(emission.key);
+            // A value of an object not seen before, while the peer owes a load or until it answers
+            // what follows its last value, may be one of its values: the link must take it so.
+            const bool loading = loadOpen_ || (head_ < requests_.size() && requests_[head_].sent.key == kLoadAll);
+            if (newObject && loading)
+                headReach_ = std::max(headReach_, emission.sent);
             return;
         }
-        const std::size_t request = *emission.answers;
-        const std::size_t sent = requests_.size();
-        if (emission.loadValue) {
-            LoadValue(emission.key, request, at, sent);
+        loadOpen_ = emission.last && requests_[*emission.answers].sent.key == kLoadAll;
+        const bool pushedToo = emission.type == kData
+                               && std::find(pushed_.begin(), pushed_.end(), emission.key) != pushed_.end();
+        if (!emission.network && !pushedToo)
+            lastAnswer_ = emission.arrives;
+        if (!emission.last) {
+            if (*emission.answers == head_)
+                headReach_ = emission.sent; // it turns to the next value at once
             return;
         }
-        if (requests_[request].key == kLoadAll && emission.type == kAck) {
-            MarkAnswered(request);
-            counted_.clear();
-            loadSeen_.clear();
-            strict_.Proof(at, request, sent);
-            lenient_.Proof(at, request, sent);
-            return;
+        // The keep-alives' answers are all alike: a hung peer's network side answers the newest, and
+        // the link must take it for the oldest.
+        const std::size_t answered = emission.network ? OldestKeepAliveOwed() : *emission.answers;
+        requests_[answered].answered = true;
+        if (answered == head_)
+            lastSent_ = emission.sent;
+        while (head_ < requests_.size() && requests_[head_].answered) {
+            ++head_;
+            if (head_ < requests_.size())
+                headReach_ = std::max(requests_[head_].sent.at, lastSent_);
         }
-        if (emission.type == kError && emission.key == kKeepAlive) {
-            KeepAliveAnswered(at, sent);
-            return;
-        }
-        MarkAnswered(request);
-        lenient_.Proof(at, request + 1, sent);
-        // A value of a pushed object tells nothing.
-        const bool ambiguous = emission.type == kData && pushed_.count(emission.key);
-        if (ambiguous) {
-            ambiguousSinceProof_ = true;
-            return;
-        }
-        ambiguousSinceProof_ = false;
-        strict_.Proof(at, request + 1, sent);
     }
-
-    const Reckoning& Strict() const { return strict_; }
-    const Reckoning& Lenient() const { return lenient_; }
+    // Since when the request the program waits for has been the peer's to answer; none: nothing owed.
+    // The answer of a read of an object the peer pushes cannot be told from its pushes: the link
+    // may wait for what follows it, a pace more, and a pace more for each such read right behind.
+    std::optional<Time> OwedSince() const
+    {
+        if (head_ >= requests_.size())
+            return std::nullopt;
+        const SentRequest& head = requests_[head_].sent;
+        const Time since = std::max(headReach_, head.at);
+        if (!PushedToo(head))
+            return since;
+        std::size_t untold = 1;
+        for (std::size_t i = head_ + 1; i < requests_.size() && requests_[i].sent.read && PushedToo(requests_[i].sent);
+             ++i)
+            ++untold;
+        return since + static_cast<Time>(untold * PaceAt(since));
+    }
+    std::optional<Time> LastAnswer() const { return lastAnswer_; }
+    std::size_t OldestKeepAliveOwed() const
+    {
+        std::size_t at = head_;
+        while (requests_[at].answered || requests_[at].sent.key != kKeepAlive)
+            ++at;
+        return at;
+    }
     std::size_t SentCount() const { return requests_.size(); }
 
 private:
-    // The answer of a keep-alive answers the oldest unanswered one, as the link must take it (a
-    // hung peer's network side answers the newest): it proves where the peer is only when nothing
-    // before that one is unanswered, and nothing after a value of a pushed object.
-    void KeepAliveAnswered(Time at, std::size_t sent)
+    struct Request {
+        SentRequest sent;
+        bool answered;
+    };
+    // Whether what answers the request may be taken for a push: a read of an object the peer
+    // pushes, or a load while it pushes anything (a load brings every object the peer holds).
+    bool PushedToo(const SentRequest& request) const
     {
-        std::size_t keepAlive = nextUnanswered_;
-        while (keepAlive < requests_.size() && (answered_.count(keepAlive) || requests_[keepAlive].key != kKeepAlive))
-            ++keepAlive;
-        if (keepAlive == requests_.size())
-            return;
-        const bool inOrder = keepAlive == nextUnanswered_;
-        MarkAnswered(keepAlive);
-        if (!inOrder)
-            return;
-        lenient_.Proof(at, keepAlive + 1, sent);
-        if (!ambiguousSinceProof_)
-            strict_.Proof(at, keepAlive + 1, sent);
+        // Until the peer answers what follows a load, a value may be the load's.
+        const bool loading = request.key == kLoadAll || loadOpen_;
+        return std::any_of(pushed_.begin(), pushed_.end(), [&](std::uint32_t key) {
+            return (request.read && key == request.key) || (loading && IdOf(key) != kUndescribedId);
+        });
     }
-    void MarkAnswered(std::size_t request)
+    std::uint32_t PaceAt(Time at) const
     {
-        answered_.insert(request);
-        while (answered_.erase(nextUnanswered_))
-            ++nextUnanswered_;
-    }
-    void LoadValue(std::uint32_t key, std::size_t request, Time at, std::size_t sent)
-    {
-        if (IdOf(key) != kDescribedId)
-            return;
-        if (!loadSeen_.insert(key).second) {
-            pushed_.insert(key);
-            return;
-        }
-        lenient_.Proof(at, loadSeen_.size() == described_ ? request + 1 : request, sent);
-        if (pushed_.count(key))
-            return;
-        counted_.insert(key);
-        strict_.Proof(at, counted_.size() == described_ ? request + 1 : request, sent);
+        if (peer_.kind != PeerKind::Slowing || at < peer_.changesAt)
+            return peer_.paceMs;
+        return peer_.paceMs + static_cast<std::uint32_t>(std::uint64_t(at - peer_.changesAt) * peer_.growthMsPerSecond / 1000);
     }
 
-    const std::size_t described_;
-    std::vector<SentRequest> requests_;
-    Reckoning strict_;
-    Reckoning lenient_;
-    std::set<std::uint32_t> pushed_;
-    std::set<std::uint32_t> counted_;
-    std::set<std::uint32_t> loadSeen_;
-    std::set<std::size_t> answered_;
-    std::size_t nextUnanswered_ = 0;
-    bool ambiguousSinceProof_ = false;
+    const PeerSetup& peer_;
+    std::vector<Request> requests_;
+    std::vector<std::uint32_t> pushed_;
+    std::set<std::uint32_t> seen_; // the objects whose values came
+    std::size_t head_ = 0;
+    bool loadOpen_ = false; // a load's last value came, and nothing answered since
+    Time headReach_ = 0;
+    Time lastSent_ = 0;
+    std::optional<Time> lastAnswer_;
 };
 
 std::string Describe(const PeerSetup& peer, const ProgramSetup& program, Time end)
 {
     std::ostringstream text;
-    const char* kinds[] = {"answering", "hanging", "slowing"};
+    const char* kinds[] = {"answering", "hanging", "slowing", "lagging"};
     text << kinds[int(peer.kind)] << " peer, " << peer.paceMs << " ms a packet";
     if (peer.kind == PeerKind::Hanging)
         text << ", hangs at " << peer.changesAt - kStart << " ms"
              << (peer.hang == HangMode::KeepAliveOnly ? " answering keep-alives" : "");
     if (peer.kind == PeerKind::Slowing)
         text << ", " << peer.growthMsPerSecond << " ms slower each second from " << peer.changesAt - kStart << " ms";
-    text << ", " << peer.described << " described + " << peer.extras << " more objects, pushes";
+    if (peer.kind == PeerKind::Lagging)
+        text << ", its path " << peer.growthMsPerSecond << " ms slower each second from " << peer.changesAt - kStart
+             << " ms";
+    text << ", loads " << peer.loaded << " + " << peer.extras << " more values, " << peer.errorPercent
+         << "% of reads refused, pushes";
     for (const PeerSetup::Push& push : peer.pushes)
         text << " (" << IdOf(push.key) << "," << SidOf(push.key) << ")/" << push.periodMs << "ms";
     text << "; program: live " << program.liveCycle << ", bursts " << program.burstsPerMinute << "/min of up to "
@@ -456,10 +470,11 @@ std::string Describe(const PeerSetup& peer, const ProgramSetup& program, Time en
 PeerSetup ChoosePeer(Choices& choices, Time end)
 {
     PeerSetup peer;
-    peer.kind = static_cast<PeerKind>(choices.Below(3));
-    peer.paceMs = LogUniform(choices, 1, 3000);
-    peer.described = static_cast<std::uint16_t>(1 + choices.Below(std::clamp<std::uint32_t>(60000 / peer.paceMs, 1, 300)));
-    peer.extras = static_cast<std::uint16_t>(choices.Below(1 + peer.described / 4));
+    peer.kind = static_cast<PeerKind>(choices.Below(kPeerKinds));
+    peer.paceMs = LogUniform(choices, 1, 5000);
+    peer.loaded = static_cast<std::uint16_t>(1 + choices.Below(std::clamp<std::uint32_t>(60000 / peer.paceMs, 1, 300)));
+    peer.extras = static_cast<std::uint16_t>(choices.Below(1 + peer.loaded / 2));
+    peer.errorPercent = choices.Below(3) == 0 ? 0 : choices.Below(21);
     peer.changesAt = kStart + 3000 + choices.Below((end - kStart) / 2);
     if (peer.kind == PeerKind::Hanging)
         peer.hang = choices.Below(4) == 0 ? HangMode::KeepAliveOnly : HangMode::Silent;
@@ -467,10 +482,21 @@ PeerSetup ChoosePeer(Choices& choices, Time end)
         peer.paceMs = std::min<std::uint32_t>(peer.paceMs, 300);
         peer.growthMsPerSecond = LogUniform(choices, 20, 2000);
     }
-    const std::uint32_t candidates[] = {kLiveReads[0], kLiveReads[1], kLiveReads[2], kQuestion, KeyOf(kDescribedId, 1),
-                                        KeyOf(kDescribedId, 2),        KeyOf(kUndescribedId, 0)};
+    if (peer.kind == PeerKind::Lagging) {
+        // It answers at once and its loads are short: inside a run of answers that come back to
+        // back (one frame's, one load's) a path's growing delay cannot be told from the peer's pace,
+        // so a run must take the path's delay less than the slack further.
+        peer.paceMs = std::min<std::uint32_t>(peer.paceMs, 5);
+        peer.growthMsPerSecond = LogUniform(choices, 20, 2000);
+        peer.loaded = std::min<std::uint16_t>(peer.loaded, 20);
+        peer.extras = std::min<std::uint16_t>(peer.extras, 5);
+    }
+    const std::uint32_t candidates[] = {kLiveReads[0], kLiveReads[1], kLiveReads[2], kQuestion, KeyOf(kLoadedId, 1),
+                                        KeyOf(kLoadedId, 2), KeyOf(kExtraId, 1), KeyOf(kUndescribedId, 0)};
+    // Before a path that lags, a stream of new objects would be one long run too.
+    const std::size_t kinds = std::size(candidates) - (peer.kind == PeerKind::Lagging ? 1 : 0);
     for (std::uint32_t pushes = choices.Below(4); pushes > 0; --pushes)
-        peer.pushes.push_back({candidates[choices.Below(std::size(candidates))], LogUniform(choices, 5, 10000),
+        peer.pushes.push_back({candidates[choices.Below(static_cast<std::uint32_t>(kinds))], LogUniform(choices, 5, 10000),
                                kStart + choices.Below(50)});
     return peer;
 }
@@ -482,10 +508,20 @@ ProgramSetup ChooseProgram(Choices& choices, const PeerSetup& peer)
     program.burstsPerMinute = choices.Below(3) == 0 ? 0 : 1 + choices.Below(6);
     program.loadsPerMinute = choices.Below(3) == 0 ? 0 : 1 + choices.Below(2);
     program.questionsPerMinute = choices.Below(2) == 0 ? 0 : 1 + choices.Below(6);
-    // A burst the peer works off within half a minute.
-    program.largestBurst = std::clamp<std::uint32_t>(30000 / peer.paceMs, 1, 500);
+    // A burst the peer works off within half a minute; a short one before a path that lags.
+    program.largestBurst = std::clamp<std::uint32_t>(30000 / peer.paceMs, 1, peer.kind == PeerKind::Lagging ? 20 : 500);
     program.sendNow = choices.Below(4) == 0;
     return program;
+}
+
+// Until a peer that slows down or lags has gone well past the bound.
+Time EndOf(const PeerSetup& peer, Time end, int bound)
+{
+    if (peer.kind == PeerKind::Slowing)
+        return std::max(end, peer.changesAt + 1000 * (2 * bound / peer.growthMsPerSecond + 30));
+    if (peer.kind == PeerKind::Lagging)
+        return std::max(end, peer.changesAt + 1000 * (bound / peer.growthMsPerSecond + 30));
+    return end;
 }
 
 } // namespace
@@ -495,25 +531,23 @@ Result RunOnce(Choices& choices, int maxSeconds)
     const iocp::LinkTiming timing; // the program's own
     const int bound = timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives;
     Time end = kStart + 1000 * (30 + choices.Below(static_cast<std::uint32_t>(std::max(maxSeconds - 30, 1))));
-    PeerSetup peerSetup = ChoosePeer(choices, end);
-    if (peerSetup.kind == PeerKind::Slowing)
-        // Until its pace has passed the bound, and a while after.
-        end = std::max(end, peerSetup.changesAt + 1000 * (2 * bound / peerSetup.growthMsPerSecond + 30));
+    const PeerSetup peerSetup = ChoosePeer(choices, end);
+    end = EndOf(peerSetup, end, bound);
     const ProgramSetup programSetup = ChooseProgram(choices, peerSetup);
     Result result;
     result.peer = peerSetup.kind;
     result.run = Describe(peerSetup, programSetup, end);
 
     VirtualClock clock(kStart);
-    Accounts accounts(peerSetup.described);
+    Account account(peerSetup);
     Peer peer(peerSetup, choices);
     iocp::IOCPPool pool(0);
     iocp::test::RecordingConnector connector(pool);
     Wire wire(connector, [&](const Bytes& frame) {
         iocp::AspForEachPacket(frame.data(), [&](const iocp::ASPPacket& packet) {
             const SentRequest request{clock.Now(), packet.Kind() == iocp::AspKindRead, KeyOf(packet.Id(), packet.Sid())};
-            accounts.Sent(request);
-            peer.Take(accounts.SentCount() - 1, request);
+            account.Sent(request);
+            peer.Take(account.SentCount() - 1, request);
         });
     });
     iocp::ASPPacketBuilder builder(wire, timing, clock);
@@ -522,32 +556,31 @@ Result RunOnce(Choices& choices, int maxSeconds)
         if (packet.Type() == 0 && packet.Id() == 0 && packet.Sid() == 0 && packet.PayloadLength() == 0 && !lostAt)
             lostAt = clock.Now();
     });
-    Program program(programSetup, choices, builder, std::make_shared<iocp::test::DescribedRange>(kDescribedId, peerSetup.described));
+    Program program(programSetup, choices, builder);
 
     const auto deliver = [&](const Emission& emission) {
         iocp::AspFrameWriter writer;
         writer.AddPacket(emission.type, IdOf(emission.key), SidOf(emission.key), Bytes{1, 0, 0, 0});
         const Bytes frame = writer.Finish();
-        accounts.Emitted(emission, clock.Now());
+        account.Arrived(emission);
         iocp::BufferStream in;
         in.Put(frame.data(), frame.size());
         in.SetSize(frame.size());
         in.Seek(0);
         builder.Receive(in);
     };
-    std::optional<Time> longestStrictGap;
+    const auto violate = [&](const std::string& text) {
+        if (result.violation.empty())
+            result.violation = text;
+    };
+    // (b), (c): a request the peer has been owing the bound and the slack, and the link still up.
     const auto look = [&](Time now) {
-        const std::size_t sent = accounts.SentCount();
-        if (accounts.Strict().Owed(sent)) {
-            const Time gap = now - accounts.Strict().LastProof();
-            longestStrictGap = std::max(longestStrictGap.value_or(0), gap);
-        }
-        if (accounts.Lenient().Owed(sent) && now > accounts.Lenient().LastProof() + bound + kSlackMs && !lostAt
-            && result.violation.empty()) {
+        const std::optional<Time> since = account.OwedSince();
+        if (since && now > *since + bound + kSlackMs && !lostAt) {
             std::ostringstream text;
-            text << "not lost " << now - accounts.Lenient().LastProof() << " ms after the peer's last proof at "
-                 << accounts.Lenient().LastProof() - kStart << " ms";
-            result.violation = text.str();
+            text << "not lost " << now - *since << " ms after the peer owed its answer from " << *since - kStart
+                 << " ms on";
+            violate(text.str());
         }
     };
 
@@ -561,31 +594,34 @@ Result RunOnce(Choices& choices, int maxSeconds)
             now = std::min(now, std::max(*emission, clock.Now()));
         if (now > end)
             break;
-        look(now); // the gaps before anything happens at now
+        look(now); // what was owed before anything happens at now
         clock.SetNow(now);
         for (const Emission& emission : peer.Emit(now))
             if (!lostAt)
                 deliver(emission);
         if (now == nextTick && !lostAt) {
-            program.Tick(now);
+            program.Tick();
             nextTick += kTickMs;
         }
         clock.RunDue();
         look(now);
     }
     result.lost = lostAt.has_value();
-    if (!lostAt)
+    if (!lostAt) {
         look(end);
-    result.premiseHeld = peerSetup.kind == PeerKind::Answering
-                         && longestStrictGap.value_or(0) < static_cast<Time>(bound - kMarginMs);
-    // Any peer, a hung one too, is lost no sooner than the bound after its last proof, but for the
-    // keep-alives' own count: the last of them unanswered may leave up to an interval before.
-    const Time earliest = static_cast<Time>(bound - (result.premiseHeld ? 0 : timing.keepAliveIntervalMs) - kMarginMs);
-    if (lostAt && result.violation.empty() && longestStrictGap.value_or(0) < earliest) {
-        std::ostringstream text;
-        text << "lost at " << *lostAt - kStart << " ms though it never let " << earliest
-             << " ms pass between proofs (longest " << longestStrictGap.value_or(0) << " ms)";
-        result.violation = text.str();
+        return result;
+    }
+    // (a): lost though it answered every request in time, or before it changed; (b): sooner than a
+    // bound after its last answer, less the keep-alives' own count.
+    std::ostringstream text;
+    text << "lost at " << *lostAt - kStart << " ms";
+    if (peerSetup.kind == PeerKind::Answering || *lostAt < peerSetup.changesAt) {
+        text << " though it answered every request in order, each a pace after it reached it";
+        violate(text.str());
+    } else if (peerSetup.kind == PeerKind::Hanging && account.LastAnswer()
+               && *lostAt + timing.keepAliveIntervalMs + kMarginMs < *account.LastAnswer() + bound) {
+        text << ", its last answer at " << *account.LastAnswer() - kStart << " ms";
+        violate(text.str());
     }
     return result;
 }

@@ -1,23 +1,25 @@
 #pragma once
 
 // A model of a link and its peer, run in a time of its own through the real packet builder and
-// its record of what the peer owes: a program that sends what the device handlers send (live
-// batches, bursts of writes, loads of all the peer holds with their end marker, questions asked
-// again while unanswered, the keep-alive), and a peer that answers every request in order at a
-// pace of 1 ms to 3 s a packet, holds objects its description lacks, pushes values of any object
-// at any rate, and hangs or slows down. Every run checks, against the peer's own account of what
-// it did:
-// (a) a peer that proves its progress in order, never letting the bound pass between two proofs,
-//     is never lost;
-// (b) a peer that stops answering is lost within the bound and 1.5 s of its last proof, even while
-//     it goes on pushing the values it pushed before;
-// (c) a peer that slows down is lost within 1.5 s of a request's answer falling later than the
-//     bound after the peer reached it;
-// (d) no peer, a hung one too, is lost before the bound has passed since its last proof (less a
-//     keep-alive interval for one that is not (a)'s: the keep-alives' own count may end it).
-// A proof is what the peer sends that shows where it is: an answer to the request it is at, an
-// acknowledge, an error, a value of its load. What the link cannot tell from a push, an answer
-// of an object the peer pushes, is no proof to (a) and a proof to (b) and (c).
+// its record of what the peer owes: a program that sends what the device handlers send (the
+// connect's question, live batches, bursts of writes, loads of all the peer holds with their end
+// marker, questions, the keep-alive), and a peer that answers every request in order at a pace
+// of 1 ms to 5 s a packet, answers some reads with errors, holds objects beyond what its loads
+// are expected to bring, pushes values of any object at any rate (those the live cycle reads
+// too), and hangs, slows down, or answers at once over a path that delays its answers ever more.
+// Every run checks, against the peer's own account of what it did:
+// (a) a peer that answers every request in order, each a packet's pace after it reached it, is
+//     never lost, whatever it pushes, holds or answers with errors; a peer that will hang, slow
+//     down or lag is not lost before it does;
+// (b) a peer that stops answering is lost within the bound and 1.5 s of the last answer it sent,
+//     even while it goes on pushing, but not before the bound less a keep-alive interval (the
+//     keep-alives' own count);
+// (c) a peer is lost within 1.5 s of a request it reached going a bound without its answer
+//     reaching the program, whether the peer slowed down or the path delays its answers (the runs
+//     of answers a lagging peer sends back to back, one frame's or one load's, are short: inside
+//     one, a path's growing delay cannot be told from the peer's own pace).
+// Where an answer cannot be told from a push (the peer pushes the read's object, or anything while
+// a load may still be sending), the link may wait a pace more for what follows it.
 // Used by the model test (fixed seeds) and the fuzz target (choices from the fuzzer's input).
 
 #include <cstddef>
@@ -56,14 +58,13 @@ private:
     std::size_t at_ = 0;
 };
 
-enum class PeerKind { Answering, Hanging, Slowing };
+enum class PeerKind { Answering, Hanging, Slowing, Lagging };
+inline constexpr int kPeerKinds = 4;
 
 struct Result {
     PeerKind peer = PeerKind::Answering;
     std::string run;       // what the run was
     std::string violation; // empty when every property held
-    // An answering peer never let the bound pass between two proofs: (a) was checked.
-    bool premiseHeld = false;
     bool lost = false;
 };
 

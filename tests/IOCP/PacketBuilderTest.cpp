@@ -1,6 +1,5 @@
 #include "IOCP/PacketBuilder.h"
 
-#include "DescribedRange.h"
 #include "FakeConnection.h"
 #include "IOCP/AspFrame.h"
 #include "IOCP/BufferStream.h"
@@ -185,6 +184,7 @@ TEST_F(PacketBuilderTest, KeepAliveGoesOutAtOnceAndAfterTheRealIdleInterval)
 // A peer that sends nothing: the lost signal comes once, when the last keep-alive of the bound
 // goes out or, should the timer run late, when the first has waited the bound by the clock;
 // either way never before the bound's keep-alives could have gone out, and no keep-alive follows.
+// Half the bound in, the link asks once more, with a probe of its own.
 TEST_F(PacketBuilderTest, SilentPeerGivesOneLostSignalAndNoFurtherKeepAlive)
 {
     iocp::LinkTiming timing;
@@ -204,12 +204,16 @@ TEST_F(PacketBuilderTest, SilentPeerGivesOneLostSignalAndNoFurtherKeepAlive)
     const auto lostAfter = lostAt.load() - start;
     EXPECT_GE(lostAfter, interval * (timing.maxUnansweredKeepAlives - 1) - std::chrono::milliseconds(2));
     EXPECT_LT(lostAfter, bound + std::chrono::milliseconds(800));
-    const std::size_t keepAlives = connection.Writes().size();
-    EXPECT_GE(keepAlives, 2u);
-    EXPECT_LE(keepAlives, static_cast<std::size_t>(timing.maxUnansweredKeepAlives));
+    const auto writes = connection.Writes();
+    const std::size_t frames = writes.size();
+    const std::size_t probes = static_cast<std::size_t>(
+        std::count_if(writes.begin(), writes.end(), [](const Bytes& frame) { return frame != kKeepAliveFrame; }));
+    EXPECT_LE(probes, 1u);
+    EXPECT_GE(frames - probes, 2u);
+    EXPECT_LE(frames - probes, static_cast<std::size_t>(timing.maxUnansweredKeepAlives));
     std::this_thread::sleep_for(4 * interval); // nothing more
     EXPECT_EQ(lost, 1);
-    EXPECT_EQ(connection.Writes().size(), keepAlives);
+    EXPECT_EQ(connection.Writes().size(), frames);
 }
 
 // A link whose builder runs on a clock of the test's own, with the requests it sent, and a peer
@@ -304,10 +308,10 @@ private:
     ASPPacketBuilder builder_; // last: its jobs end before the rest goes
 };
 
-// A load-all (1, 100) of (20, 1) to (20, values), and its end marker (0, 999).
-void AddLoad(ASPPacketBuilder& builder, std::uint16_t values)
+// A load-all (1, 100), and its end marker (0, 999).
+void AddLoad(ASPPacketBuilder& builder)
 {
-    builder.ExpectLoadAfterWrite(1, 100, std::make_shared<iocp::test::DescribedRange>(20, values));
+    builder.ExpectLoadAfterWrite(1, 100);
     AddInts(builder, 1, 1, 0, 100);
     AddRead(builder, 0, 0, 999);
 }
@@ -327,13 +331,13 @@ TEST_F(PacketBuilderTest, APeerThatShowsNoProgressIsLostABoundAfterItsLastProof)
     const Script nothing = [](VirtualLink&) {};
     const Script loadOnce = [](VirtualLink& link) {
         if (link.Now() == 0)
-            AddLoad(link.Builder(), 100);
+            AddLoad(link.Builder());
     };
     // At 100 the keep-alive sent at 0 is answered and the load-all acknowledged: its last proof.
     const auto afterTheLoadAll = [](std::function<VirtualLink::Packets(std::uint32_t)> sends) -> Script {
         return [sends](VirtualLink& link) {
             if (link.Now() == 0)
-                AddLoad(link.Builder(), 100);
+                AddLoad(link.Builder());
             if (link.Now() == 100)
                 link.Deliver({{0x1C, 0, 0}, {0x1B, 1, 100}});
             else if (link.Now() > 100)
@@ -360,11 +364,13 @@ TEST_F(PacketBuilderTest, APeerThatShowsNoProgressIsLostABoundAfterItsLastProof)
          [](VirtualLink& link) {
              if (link.Now() == 0)
                  AddRead(link.Builder(), 5, iocp::kSendNowHint);
-             std::erase_if(link.Owed(), [](const VirtualLink::Request& r) { return r.id != 0; });
+             std::erase_if(link.Owed(), [](const VirtualLink::Request& r) { return r.id != 0 || r.sid != 0; });
              link.Answer(link.Owed().size());
          },
          8000},
-        // (48, 100) is pushed before it is read: its later values pay its reads, and prove nothing.
+        // (48, 100) is pushed before it is read: its values may be its reads' answers and prove
+        // nothing; the first read's time may start at most the peer's pace later, the 100 ms the
+        // keep-alive's answer took. The probes behind the reads go unanswered.
         {"pushes the object of each read",
          [](VirtualLink& link) {
              link.Deliver({{0x1A, 48, 100}});
@@ -372,15 +378,14 @@ TEST_F(PacketBuilderTest, APeerThatShowsNoProgressIsLostABoundAfterItsLastProof)
                  link.Answer();
              AddRead(link.Builder(), 48, 0, 100);
          },
-         8100},
+         8200},
+        // (20, 1) counts once, at 200; sent again it is pushed, and from then on it may be the
+        // load's next value: the load may go on a pace (100 ms) after it.
         {"one value of its load again and again",
-         afterTheLoadAll([](std::uint32_t) { return VirtualLink::Packets{{0x1A, 20, 1}}; }), 8200},
-        {"values outside its load's description",
-         afterTheLoadAll([](std::uint32_t at) { return VirtualLink::Packets{{0x1A, 3000, std::uint16_t(at / 100)}}; }),
-         8100},
-        // Nothing arrives: the eighth keep-alive in a row leaves at 7020 (the first at 0, the next a
-        // second after the load-all's frame at 20, and on).
-        {"nothing after its load-all", loadOnce, 7020},
+         afterTheLoadAll([](std::uint32_t) { return VirtualLink::Packets{{0x1A, 20, 1}}; }), 8300},
+        // Nothing arrives: the keep-alive sent at 0 is owed since, and the probe that went out at
+        // 4000 is a frame, so the eighth keep-alive in a row leaves at 8000 too.
+        {"nothing after its load-all", loadOnce, 8000},
     };
     for (const Row& row : rows) {
         VirtualLink link;
@@ -412,23 +417,25 @@ TEST_F(PacketBuilderTest, APeerThatProvesItsProgressKeepsTheLink)
                 first(link);
         };
     };
-    // Its values one each 40 ms after it acknowledged the load-all; what it was asked before and
-    // after, in order.
-    const Script loadsSlowly = [values = std::make_shared<std::uint16_t>(0)](VirtualLink& link) {
-        if (link.Now() == 0)
-            AddLoad(link.Builder(), 2000);
-        if (link.Now() % 40 != 0)
-            return;
-        if (*values == 0) {
-            if (link.Owed().size() >= 2) { // the keep-alive, the load-all
-                link.Answer(2);
-                ++*values;
+    // Its values of object `id` one each 40 ms after it acknowledged the load-all; what it was
+    // asked before and after, in order.
+    const auto loadsSlowly = [](std::uint16_t id) -> Script {
+        return [id, values = std::make_shared<std::uint16_t>(0)](VirtualLink& link) {
+            if (link.Now() == 0)
+                AddLoad(link.Builder());
+            if (link.Now() % 40 != 0)
+                return;
+            if (*values == 0) {
+                if (link.Owed().size() >= 2) { // the keep-alive, the load-all
+                    link.Answer(2);
+                    ++*values;
+                }
+            } else if (*values <= 2000) {
+                link.Deliver({{0x1A, id, (*values)++}});
+            } else {
+                link.Answer();
             }
-        } else if (*values <= 2000) {
-            link.Deliver({{0x1A, 20, (*values)++}});
-        } else {
-            link.Answer();
-        }
+        };
     };
     const Script flood = [](VirtualLink& link) {
         VirtualLink::Packets values;
@@ -465,7 +472,17 @@ TEST_F(PacketBuilderTest, APeerThatProvesItsProgressKeepsTheLink)
                  AddInts(link.Builder(), 26, 1, 0, n);
              AddRead(link.Builder(), 5, 0, 1);
          }))},
-        {"sends a load of 2000 values, one each 40 ms", loadsSlowly},
+        {"sends a load of 2000 values, one each 40 ms", loadsSlowly(20)},
+        {"sends a load of 2000 values of objects nobody described", loadsSlowly(3000)},
+        // It pushes (48, 102) each 500 ms and answers at once: the program's read of it each
+        // second, and the probes that follow them.
+        {"pushes the object it is read for, answering at once", [](VirtualLink& link) {
+             if (link.Now() % 500 == 0)
+                 link.Deliver({{0x1A, 48, 102}});
+             if (link.Now() % 1000 == 0)
+                 AddRead(link.Builder(), 48, 0, 102);
+             link.Answer(link.Owed().size());
+         }},
         {"answers amid a flood of values", flood},
         // A keep-alive leaves each second and the peer answers one each 3 s: they queue up.
         {"answers one packet each 3 s", paced(3000, once([](VirtualLink& link) { AddRead(link.Builder(), 5); }))},
@@ -480,9 +497,9 @@ TEST_F(PacketBuilderTest, APeerThatProvesItsProgressKeepsTheLink)
 }
 
 // A peer that works off a burst of writes, one each 40 ms, and hangs after its thirtieth answer (at
-// 1200): lost by 9200, a bound after it. The keep-alive leaves at 0, then a hundred writes and a
-// read (the last of them at 20), and a keep-alive each second after: the eighth in a row that no
-// frame answered leaves at 9020, and the link is lost then.
+// 1200): lost at 9200, a bound after it. The keep-alive leaves at 0, then a hundred writes and a
+// read (the last of them at 20), and a keep-alive each second after; the probe at 5200 is a frame,
+// so the eighth keep-alive in a row that no frame answered leaves at 9200 too.
 TEST_F(PacketBuilderTest, AHangInTheMiddleOfABurstOfWritesIsLostABoundAfterTheLastAnswer)
 {
     VirtualLink link;
@@ -497,7 +514,7 @@ TEST_F(PacketBuilderTest, AHangInTheMiddleOfABurstOfWritesIsLostABoundAfterTheLa
             ++answers;
         }
     });
-    EXPECT_EQ(link.LostAt(), 9020u);
+    EXPECT_EQ(link.LostAt(), 9200u);
 }
 
 // While a peer works through a long load the link sends nothing else: a keep-alive still leaves
@@ -506,7 +523,7 @@ TEST_F(PacketBuilderTest, AKeepAliveLeavesEachIntervalWhileThePeerWorksThroughAL
 {
     VirtualLink link;
     link.Builder().SetKeepAlive(true);
-    AddLoad(link.Builder(), 500);
+    AddLoad(link.Builder());
     std::uint16_t values = 0;
     link.Run(40000, 40, [&](VirtualLink& l) {
         if (l.Now() == 40) {

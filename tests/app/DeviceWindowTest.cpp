@@ -312,6 +312,9 @@ TEST_F(DeviceWindowTest, AFoundDeviceGoesOnlineAndItsPageTalksToTheDevice)
     std::string error;
     sim::SimDevice* simulated = simulator.AddDevice("127.0.32.1", 0, 110, error);
     ASSERT_NE(simulated, nullptr) << error;
+    // Like every device, it holds its control objects and takes its load command.
+    sim::ControlObjects control(source.Keys());
+    control.Attach(*simulated);
     simulator.Start();
 
     comm::ComClass probe(window_->GetHandlerHost().GetIOCPPool(), window_->GetGuiExecutor());

@@ -4,8 +4,8 @@
 // both go to the build tree. And devices slow from the start, whose loads take longer than the
 // keep-alive bound, come online with one load each. And at every load of a slow device (the first
 // connect, a reconnect, a Reload) its tile's lamp is yellow and its page says that it loads until
-// the values are in. And a page turned to whose readings, read seldom while nobody looked, are
-// older than the link's bound shows no note while the new ones, read at the next tick, come in. And
+// the values are in. And a page nobody looked at, turned to when its readings are oldest, shows
+// no note: they are read again before they are as old as the link's bound. And
 // a merge whose output preset the device confirms too late ends with the device not online, its
 // page naming the device and the preset. And a library imported into a slow device ends on the
 // link it had, and a loading device still gets a frame each second.
@@ -17,7 +17,6 @@
 #include "guiobj/CBase.h"
 #include "guiobj/CFactory.h"
 #include "model/ObjectT.h"
-#include "models/LivePoller.h"
 #include "IOCP/IOCPConstants.h"
 #include "shell/LiveRefresh.h"
 #include "support/LogCapture.h"
@@ -262,12 +261,12 @@ TEST_F(SlowDeviceWindowTest, ALoadingDeviceShowsYellowAndItsPageSaysItLoadsAtEve
     EXPECT_EQ(LoadsAsked(), 2); // the reconnect's and the Reload's
 }
 
-// Two devices, one page shown: the other device's live readings are read with its long batch
-// only, once every ten seconds. The user turns to its page when its readings are some eight and a
-// half seconds old, older than the link's bound: the next tick reads them, so they are on their
-// way, and the page shows no note at any look until they are in. Its online lamp stays lit, as the
-// device is.
-TEST_F(SlowDeviceWindowTest, APageTurnedToWhoseReadingsAreOlderThanTheBoundShowsNoNoteWhileNewOnesComeIn)
+// Two devices, one page shown: the other device's live readings are read seldom, but again before
+// they are as old as the link's bound, so that a page turned to at any moment shows readings within
+// the bound. The user turns to its page just before it is read again, when its readings are
+// oldest: the page shows no note at any look for a bound after, and its online lamp stays lit, as
+// the device is.
+TEST_F(SlowDeviceWindowTest, APageTurnedToAtItsOldestReadingsShowsNoNote)
 {
     OpenWithDevices({{"127.0.0.65", kNvP12}, {"127.0.0.66", kWux2448}});
     const int shown = AddFound(0, "NV-P12", 7330);
@@ -290,7 +289,7 @@ TEST_F(SlowDeviceWindowTest, APageTurnedToWhoseReadingsAreOlderThanTheBoundShows
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabOf(shown)).center());
     ASSERT_EQ(views.CurrentDeviceTab(), shown);
 
-    // The moment the device was last asked for its readings: with its long batch.
+    // The moments the device not shown is asked for its readings.
     using Clock = std::chrono::steady_clock;
     sim::SimDevice& device = simulator_->Device(1);
     const auto readingsAsked = [&] {
@@ -300,49 +299,36 @@ TEST_F(SlowDeviceWindowTest, APageTurnedToWhoseReadingsAreOlderThanTheBoundShows
                 reads += packet.Kind() == 0 && packet.id == 48 && packet.sid == 100;
         return reads;
     };
-    // The long batch leaves once every so many passes of the live refresh, each armed 100 ms after
-    // the last one ended: ten seconds and what the passes take, which a busy machine stretches.
-    // The wait counts the passes, not the time; twice the period holds a pass that found the
-    // device's last batch still waiting.
-    const shell::LiveRefresh& refresh = window_->GetLiveRefresh();
-    const int before = readingsAsked();
-    const int passesBefore = refresh.Passes();
-    (void)QTest::qWaitFor(
-        [&] { return readingsAsked() > before || refresh.Passes() > passesBefore + 2 * models::LivePoller::kLongPeriod; },
-        120000); // only ends the wait for a read that never comes
-    ASSERT_GT(readingsAsked(), before) << "read seldom, but read: " << refresh.Passes() - passesBefore << " passes";
-    const auto read = Clock::now();
     const auto bound = std::chrono::milliseconds(iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives);
-    QTest::qWait(int(std::chrono::duration_cast<std::chrono::milliseconds>(bound).count()) + 500);
-    ASSERT_EQ(readingsAsked(), before + 1) << "not read again yet";
+    const auto nextRead = [&] {
+        const int before = readingsAsked();
+        const bool read = QTest::qWaitFor([&] { return readingsAsked() > before; }, int(2 * bound.count()));
+        return read ? std::optional<Clock::time_point>(Clock::now()) : std::nullopt;
+    };
+    // Two reads in a row tell how long the device goes unread; the user turns to its page a
+    // moment before the third.
+    const auto first = nextRead();
+    ASSERT_TRUE(first) << "not read within twice the bound";
+    const auto second = nextRead();
+    ASSERT_TRUE(second) << "not read within twice the bound";
+    const auto unread = *second - *first;
+    std::printf("read again after %.1f s, the bound %.1f s\n", std::chrono::duration<double>(unread).count(),
+                std::chrono::duration<double>(bound).count());
+    EXPECT_LT(unread, bound);
+    QTest::qWait(int(std::chrono::duration_cast<std::chrono::milliseconds>(unread).count()) - 300);
 
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabOf(seldom)).center());
-    const auto turned = Clock::now();
     ASSERT_EQ(views.CurrentDeviceTab(), seldom);
-    bool noted = LoadingNote()->isVisible();
+    bool noted = false;
     bool lampLit = true;
-    const auto look = [&] {
-        noted = noted || LoadingNote()->isVisible();
-        lampLit = lampLit && lamp->GetValue() > 0;
-    };
-    // The readings are asked again; they are in once the device has answered a probe sent after.
-    EXPECT_TRUE(QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
-            look();
-            return readingsAsked() > before + 1;
+            noted = noted || LoadingNote()->isVisible();
+            lampLit = lampLit && lamp->GetValue() > 0;
+            return false;
         },
-        5000))
-        << "the readings were not asked";
-    auto probe = std::make_shared<std::atomic<int>>(0);
-    window_->Devices().FindDeviceHandler(seldom)->WaitOnJobs(int(bound.count()), [probe](int result) { *probe = result; });
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            look();
-            return probe->load() != 0;
-        },
-        int(2 * bound.count())));
-    EXPECT_FALSE(noted) << "readings " << std::chrono::duration<double>(turned - read).count()
-                        << " s old, on their way, were noted as waited for";
+        int(bound.count()));
+    EXPECT_FALSE(noted) << "a note on a page turned to";
     EXPECT_TRUE(lampLit);
     EXPECT_TRUE(Online(seldom));
 }

@@ -2,7 +2,6 @@
 #include "comm/ComClass.h"
 
 #include "IOCP/AspFrame.h"
-#include "IOCP/DescribedRange.h"
 #include "IOCP/IOCPPool.h"
 #include "comm/ThreadExecutor.h"
 #include "platform/TcpListener.h"
@@ -382,7 +381,7 @@ TEST_F(ComClassRawPeerTest, ALinkIsLostWithinTheBoundWhenItsReadsGoUnansweredWha
             for (int read = 0; rows[i].traffic == LongQueue && cycle == 0 && read < 500; ++read)
                 links[i]->SendReadI32(1 + read % 40, read / 40, false);
             if (rows[i].traffic == LongLoad && cycle == 0) {
-                links[i]->ExpectLoadAfterWrite(1, 100, std::make_shared<iocp::test::DescribedRange>(20, 60000));
+                links[i]->ExpectLoadAfterWrite(1, 100);
                 links[i]->WriteI32s(1, 100, {1}, false);
                 links[i]->SendReadI32(0, 999, false);
             }
@@ -473,7 +472,7 @@ long ResidentKiB()
 // second and never its end marker: when it is lost after the load-all, and this process's memory.
 void FloodAfterALoadAll(ComClass& com, int peer, std::atomic<int>& disconnects, bool newObjects)
 {
-    com.ExpectLoadAfterWrite(1, 100, std::make_shared<iocp::test::DescribedRange>(20, 2446));
+    com.ExpectLoadAfterWrite(1, 100);
     ASSERT_EQ(com.WriteI32s(1, 100, {1}, false), 0);
     ASSERT_EQ(com.SendReadI32(0, 999, false), 0);
     // The keep-alive the link sent when it came up is answered and the load-all acknowledged, as a

@@ -39,15 +39,15 @@ TEST(DeviceLifeTest, TheLampIsTheTilesColourRuleOverTheLife)
         {S::PresetFailed, false, false, Lamp::Yellow}, {S::OutOfSync, false, false, Lamp::Yellow},
         {S::Online, true, false, Lamp::Grey},        {S::Offline, true, true, Lamp::Grey},
     };
-    const device::ReadingsAge fresh{0, 8000, false};
+    const device::ReadingsAge fresh{0, 8000};
     for (const Row& row : rows)
         EXPECT_EQ(device::ShowLife(row.state, fresh, row.planned, row.warning).lamp, row.lamp)
             << int(row.state) << " planned " << row.planned << " warning " << row.warning;
 }
 
 // The page's note and whether its readings are drawn faded: loading while a load is under way,
-// why the device is not online after a refused load or an unconfirmed preset, and waiting only
-// for an online device's readings that are older than the bound with none on their way.
+// why the device is not online after a refused load or an unconfirmed preset, and waiting for an
+// online device's readings that are older than the bound, whatever is on its way.
 TEST(DeviceLifeTest, ThePageNoteSaysWhatTheLifeWaitsFor)
 {
     struct Row {
@@ -56,10 +56,9 @@ TEST(DeviceLifeTest, ThePageNoteSaysWhatTheLifeWaitsFor)
         PageNote note;
         bool faded;
     };
-    const device::ReadingsAge fresh{8000, 8000, false};
-    const device::ReadingsAge old{8001, 8000, false};
-    const device::ReadingsAge oldAsked{8500, 8000, true};
-    const device::ReadingsAge none{std::nullopt, 8000, false};
+    const device::ReadingsAge fresh{8000, 8000};
+    const device::ReadingsAge old{8001, 8000};
+    const device::ReadingsAge none{std::nullopt, 8000};
     const Row rows[] = {
         {S::Offline, old, PageNote::None, false},
         {S::Linked, old, PageNote::None, false},
@@ -69,7 +68,6 @@ TEST(DeviceLifeTest, ThePageNoteSaysWhatTheLifeWaitsFor)
         {S::Online, fresh, PageNote::None, false},
         {S::Online, old, PageNote::WaitingForReadings, true},
         {S::Online, none, PageNote::WaitingForReadings, true},
-        {S::Online, oldAsked, PageNote::None, false},
         {S::Refused, fresh, PageNote::Refused, true},
         {S::PresetFailed, old, PageNote::PresetUnconfirmed, false},
         {S::OutOfSync, old, PageNote::None, false},
@@ -109,9 +107,9 @@ TEST(DeviceLifeTest, TheProgramsInStepAndOutOfStepMarksNeedAnAnsweredLoad)
 // steps (links coming and going, serials, loads answered with values or errors, Reloads and
 // Repushes, readings asked and answered, presets not confirmed, time passing), and after each the
 // lamp is red exactly while the device has not answered on its link and green exactly while it
-// has answered and taken its last load; the page says loading only while something is owed, says
-// why a load was refused or a preset failed, waits only for old readings none of which are asked
-// for, and the readings go only with the link.
+// has answered its last load and did not refuse its command; the page says loading only while
+// something is owed, says why a load was refused or a preset failed, tells readings older than
+// the bound however many are asked, and the readings go only with the link.
 TEST(DeviceLifeTest, TheLifeKeepsItsPromisesWhateverTheDeviceAndTheUserDo)
 {
     constexpr int kSeeds = 200;
@@ -138,8 +136,8 @@ TEST(DeviceLifeTest, TheLifeKeepsItsPromisesWhateverTheDeviceAndTheUserDo)
 }
 
 // Short stories of a device's life, each ending in the state that shows it right: silent on its
-// new link, answering with errors only, a preset not confirmed, a Reload, readings asked behind a
-// load, another device taken over.
+// new link, refusing its load command, a preset not confirmed, a Reload, readings asked behind a
+// load (they are no answer to it), another device taken over.
 TEST(DeviceLifeTest, ShortStoriesEndInTheStateThatShowsThem)
 {
     using lifemodel::Step;
@@ -150,8 +148,11 @@ TEST(DeviceLifeTest, ShortStoriesEndInTheStateThatShowsThem)
     };
     const Row rows[] = {
         {"a device silent on its new link", {Step::LinkUp, Step::TimePasses, Step::Reload}, S::Linked},
-        {"a device answering with errors only",
+        {"a device refusing its load command",
          {Step::LinkUp, Step::OwnSerial, Step::AnswerError, Step::AnswerLoadEnds},
+         S::Refused},
+        {"a device refusing its load command, its readings answered",
+         {Step::Found, Step::AskReadings, Step::AnswerError, Step::AnswerReadings, Step::AnswerLoadEnds},
          S::Refused},
         {"a preset not confirmed after the load",
          {Step::Found, Step::AnswerValue, Step::AnswerLoadEnds, Step::PresetNotConfirmed, Step::AnswerLoadEnds},

@@ -13,9 +13,9 @@ void LifeWorld::Apply(std::optional<device::LifeTransition> transition)
         droppedReadings_ = true;
 }
 
-void LifeWorld::SendLoad()
+void LifeWorld::SendLoad(bool command)
 {
-    loadTook_ = loadErred_ = false;
+    lastCommand_ = command ? Command::Pending : Command::None;
     ++loadsOwed_;
 }
 
@@ -24,15 +24,16 @@ void LifeWorld::EndLoadsWhenIn()
     if (loadsOwed_ > 0 || readingsOwed_ || !endsOwed_)
         return;
     endsOwed_ = false;
-    // What the loads brought, as the facts have it: a load the device answered with errors only
-    // was not taken. A load asked for before a preset failed does not undo the failure.
-    const bool taken = loadTook_ || !loadErred_;
+    // What the loads brought, as the facts have it: the last load command refused (an error, and
+    // none of its values) was not taken. A load asked for before a preset failed does not undo the
+    // failure.
+    const bool refused = lastCommand_ == Command::Refused;
     if (!presetFailed_) {
-        earned_ = taken;
-        refusedLast_ = !taken;
+        earned_ = !refused;
+        refusedLast_ = refused;
     }
     if (device::IsLoading(life_.State()))
-        Apply(life_.EndLoads());
+        Apply(life_.EndLoads(refused));
 }
 
 void LifeWorld::LoseLink()
@@ -84,16 +85,19 @@ std::optional<std::string> LifeWorld::Run(Step step, int seconds)
         if (link_ && answered_) {
             replaced_ = false; // the user takes the device that answers over
             earned_ = refusedLast_ = presetFailed_ = false;
-            SendLoad();
+            SendLoad(step == Step::Reload);
         }
         Apply(life_.Apply(LifeEvent::LoadStarted));
         break;
     case Step::AnswerValue:
     case Step::AnswerError:
-        if (!link_ || serialOwed_ || loadsOwed_ == 0)
+        if (!link_ || serialOwed_ || loadsOwed_ == 0 || lastCommand_ == Command::None)
             return std::nullopt;
-        (step == Step::AnswerValue ? loadTook_ : loadErred_) = true;
-        life_.NoteLoadAnswer(step == Step::AnswerError);
+        // Values that came make the command taken, whatever error follows.
+        if (step == Step::AnswerValue)
+            lastCommand_ = Command::Taken;
+        else if (lastCommand_ == Command::Pending)
+            lastCommand_ = Command::Refused;
         break;
     case Step::AnswerLoadEnds:
         if (!link_ || serialOwed_ || loadsOwed_ == 0)
@@ -112,10 +116,7 @@ std::optional<std::string> LifeWorld::Run(Step step, int seconds)
             return std::nullopt;
         readingsOwed_ = false;
         readingsAtMs_ = nowMs_;
-        // Anything the device answers with a value before its loads end counts for them.
-        if (loadsOwed_ > 0 || endsOwed_)
-            loadTook_ = true;
-        life_.NoteLoadAnswer(false);
+        // The readings are no answer to a load: what a load brought is its command's.
         EndLoadsWhenIn();
         break;
     case Step::PresetNotConfirmed:
@@ -140,7 +141,6 @@ device::ReadingsAge LifeWorld::Readings() const
     readings.boundMs = kBoundMs;
     if (readingsAtMs_)
         readings.ageMs = nowMs_ - *readingsAtMs_;
-    readings.onTheirWay = readingsOwed_;
     return readings;
 }
 
@@ -184,9 +184,9 @@ std::optional<std::string> LifeWorld::Check(Step step) const
         return broken("the readings are dropped only when the link goes");
     const device::ReadingsAge readings = Readings();
     const bool stale = !readings.ageMs || *readings.ageMs > kBoundMs;
-    const bool waits = shown.lamp == Lamp::Green && stale && !readingsOwed_;
+    const bool waits = shown.lamp == Lamp::Green && stale;
     if ((shown.note == PageNote::WaitingForReadings) != waits)
-        return broken("the page waits for readings exactly while an online device's are old and none are asked");
+        return broken("the page waits for readings exactly while an online device's are older than the bound");
     return std::nullopt;
 }
 

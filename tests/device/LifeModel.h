@@ -21,8 +21,8 @@ enum class Step : std::uint8_t {
     OtherSerial,     // another device answers the serial read
     Reload,          // the user's Reload: a load goes out on the link, if it is up
     Push,            // the user's Repush: the program's values go out, with a load's end marker
-    AnswerValue,     // the device answers something of a load with a value or an acknowledge
-    AnswerError,     // the device answers something of a load with an error
+    AnswerValue,     // the device takes the last load command: acknowledges it or sends its values
+    AnswerError,     // the device refuses the last load command: an error, and none of its values
     AnswerLoadEnds,  // the device answers the end markers of every load sent
     AskReadings,     // the live cycle asks for the readings
     AnswerReadings,  // the device answers them
@@ -43,7 +43,8 @@ public:
 private:
     void Apply(std::optional<device::LifeTransition> transition);
     void LoseLink();
-    void SendLoad();
+    // A load goes out on the link; with a load command (a push of the program's values has none).
+    void SendLoad(bool command = true);
     // The end markers and the readings asked behind the loads are all answered: the handler hands
     // the life the loads' outcome.
     void EndLoadsWhenIn();
@@ -58,8 +59,9 @@ private:
     bool replaced_ = false;     // another device answered the serial
     int loadsOwed_ = 0;         // loads sent on this link whose end markers are not answered
     bool endsOwed_ = false;     // the end markers are in; the loads end once the readings are too
-    bool loadTook_ = false;     // since the last load was asked for: values or acknowledges came
-    bool loadErred_ = false;    //   errors came
+    // What the device answered to the last load command sent (none for a push).
+    enum class Command : std::uint8_t { None, Pending, Taken, Refused };
+    Command lastCommand_ = Command::None;
     bool readingsOwed_ = false; // a read of the readings is unanswered
     // The device answered a load on this link and took something of it (or refused nothing), and
     // no preset failed since, nor did the user ask for another load.

@@ -45,7 +45,7 @@ struct Unit {
 };
 
 struct BeamArrayFixture : ::testing::Test {
-    BeamArrayFixture() : source(*DescribedType(106)), simulator(source) {}
+    BeamArrayFixture() : source(*DescribedType(106)), simulator(source), control(source.Keys()) {}
     ~BeamArrayFixture() override
     {
         units.clear();
@@ -62,6 +62,7 @@ struct BeamArrayFixture : ::testing::Test {
             const std::string address = "127.0.0." + std::to_string(20 + i);
             unit.device = simulator.AddDevice(address, 0, 106, error);
             ASSERT_NE(unit.device, nullptr) << error;
+            control.Attach(*unit.device); // it takes its load command
             device::DeviceInfo info;
             info.Type = 106;
             info.DevName = i == 0 ? type.name : "QEM8";
@@ -113,6 +114,7 @@ struct BeamArrayFixture : ::testing::Test {
     model::CDispatchBase hub;
     DeviceSideSource source;
     sim::Simulator simulator;
+    sim::ControlObjects control;
     ArrayShell shell;
     std::vector<Unit> units;
 };

@@ -1,9 +1,9 @@
 // A device's life through its handler and a simulated device of its family: what its tile lamp
 // and its page's note would show (device::ShowLife over the handler's life). A device that takes
 // every reconnect link and answers nothing is never shown connected or loading; one that answers
-// every request with an error is not shown online, and its page says why; a Reload leaves the
-// readings as the device last sent them, shown waiting behind the load; a page turned to whose
-// readings are older than the bound shows no note while newer ones are on their way.
+// every request with an error, or its load command only, is not shown online, and its page says
+// why; a Reload leaves the readings as the device last sent them, shown waiting behind the load;
+// readings nobody watches stay within the bound, and older ones are noted on the page.
 
 #include "ModelSimSupport.h"
 #include "device/DeviceConstants.h"
@@ -43,7 +43,7 @@ device::LifeShown Shown(models::ModelHandler& handler)
 // The lamp and whether the page says it loads, from any thread (readings aside).
 device::LifeShown LampAndLoading(const models::ModelHandler& handler)
 {
-    return device::ShowLife(handler.GetLife().state, device::ReadingsAge{0, 1, false});
+    return device::ShowLife(handler.GetLife().state, device::ReadingsAge{0, 1});
 }
 
 // One tick of the live cycle at the program's period.
@@ -163,12 +163,66 @@ TEST(DeviceLifeSimTest, AReloadKeepsTheReadingsAndShowsThemWaitingBehindTheLoad)
     EXPECT_EQ(on.Value(61004, 300), 1);
 }
 
-// A healthy NV-P12 whose page nobody looked at: its readings, read with the long batch only, are
-// older than the link's bound when the user turns to its page. The next tick reads them, so they
-// are on their way: the page shows no note and nothing faded while they come, and they are new
-// at once. While the library updater holds the cycle's reads, readings older than the bound are
-// on no way: the page says it waits for them, until the reads go out again and they are in.
-TEST(DeviceLifeSimTest, APageTurnedToOldReadingsShowsNoNoteWhileNewOnesAreOnTheirWay)
+// NV-P12s that answer everything but their load command, which they answer with an error (and
+// send no values): after a Reload, and after a Disconnect and a Reconnect, each with its page shown
+// and not shown. What the live cycle, the reconnect's questions and the end marker answer meanwhile
+// is not the load's: each ends Refused, shown so on its page with its online lamp off, and stays
+// so under the live cycle; once it takes its load command again a Reload brings it online.
+TEST(DeviceLifeSimTest, ADeviceThatRefusesItsLoadCommandEndsRefusedWhateverItsPageAndHowTheLoadCame)
+{
+    struct Row {
+        const char* name;
+        bool watched;
+        bool reconnect;
+    };
+    const Row rows[] = {
+        {"Reload, page shown", true, false},
+        {"Reload, page not shown", false, false},
+        {"Reconnect, page shown", true, true},
+        {"Reconnect, page not shown", false, true},
+    };
+    int host = 10;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FamilyOnSim on(kNvP12, testsupport::LoopbackAddress(60, host++));
+        on.settings.watched = row.watched;
+        ASSERT_TRUE(on.ConnectAndLoad());
+        ASSERT_TRUE(TickUntil(on, [&] { return on.Online(); }, std::chrono::seconds(5)));
+
+        on.device->Faults().refuseLoadAll = true;
+        if (row.reconnect) {
+            on.handler->ChangeDeviceState(device::CDS_DISCONNECT, 0);
+            ASSERT_TRUE(on.app.gui.RunUntil(
+                [&] { return on.handler->GetConState() == comm::ComIdle || on.handler->GetConState() == comm::ComLost; },
+                5000));
+            on.handler->ChangeDeviceState(device::CDS_RECONNECT, 0);
+        } else {
+            on.handler->ChangeDeviceState(device::CDS_RELOAD, 0);
+        }
+        const auto ended = [&] {
+            const LifeState state = on.handler->GetLife().state;
+            return state == LifeState::Refused || state == LifeState::Online;
+        };
+        ASSERT_TRUE(TickUntil(on, ended, std::chrono::seconds(5)));
+        for (int tick = 0; tick < 2 * models::LivePoller::kShortPeriod; ++tick)
+            Tick(on);
+        EXPECT_EQ(on.handler->GetLife().state, LifeState::Refused);
+        EXPECT_EQ(on.handler->GetStatus() & device::StatusOnline, 0u);
+        EXPECT_EQ(on.Value(60001, 43), 0) << "the page's online lamp is off";
+        EXPECT_EQ(Shown(*on.handler).note, PageNote::Refused);
+        EXPECT_EQ(LoadsAsked(*on.device), 2) << "the first connect's and this one";
+
+        on.device->Faults().refuseLoadAll = false;
+        on.handler->ChangeDeviceState(device::CDS_RELOAD, 0);
+        EXPECT_TRUE(TickUntil(on, [&] { return on.Online(); }, std::chrono::seconds(5)));
+    }
+}
+
+// A healthy NV-P12 whose page nobody looks at: its live blocks are read seldom, but again before
+// its readings are as old as the link's bound, so a page turned to at any moment shows no note and
+// nothing faded. While the library updater holds the cycle's reads, the readings grow older than
+// the bound: the page says it waits for them, until the reads go out again and they are in.
+TEST(DeviceLifeSimTest, ReadingsOfAPageNobodyWatchesStayWithinTheBoundAndOldOnesAreNoted)
 {
     FamilyOnSim on(kNvP12, testsupport::LoopbackAddress(60, 4));
     const iocp::LinkTiming timing = HangTestTiming();
@@ -181,23 +235,23 @@ TEST(DeviceLifeSimTest, APageTurnedToOldReadingsShowsNoNoteWhileNewOnesAreOnThei
         return readings.ageMs && *readings.ageMs > readings.boundMs;
     };
 
-    // Nobody looks; no batch falls due meanwhile (the long one comes every hundred ticks).
+    // Nobody looks for three bounds; the user may turn to the page at any tick.
     on.settings.watched = false;
-    ASSERT_TRUE(on.app.gui.RunUntil(readingsOlderThanTheBound, int(3 * AnswerBound(timing).count())));
-    on.settings.watched = true; // the user turns to the device's page
-    EXPECT_EQ(Shown(*on.handler).note, PageNote::None) << "the next tick reads the readings";
-    EXPECT_FALSE(Shown(*on.handler).faded);
     bool noted = false;
-    EXPECT_TRUE(TickUntil(
+    bool old = false;
+    (void)TickUntil(
         on,
         [&] {
-            noted = noted || Shown(*on.handler).note != PageNote::None;
-            return !readingsOlderThanTheBound();
+            noted = noted || Shown(*on.handler).note != PageNote::None || Shown(*on.handler).faded;
+            old = old || readingsOlderThanTheBound();
+            return false;
         },
-        std::chrono::seconds(2)));
-    EXPECT_FALSE(noted) << "a note while the readings came";
+        3 * AnswerBound(timing));
+    EXPECT_FALSE(old) << "readings older than the bound";
+    EXPECT_FALSE(noted) << "a note while nobody looked";
 
     // The library updater holds the reads.
+    on.settings.watched = true;
     on.settings.updating = true;
     ASSERT_TRUE(TickUntil(on, readingsOlderThanTheBound, 3 * AnswerBound(timing)));
     const device::LifeShown waiting = Shown(*on.handler);

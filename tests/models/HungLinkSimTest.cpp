@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -126,6 +127,9 @@ TEST(HungLinkSimTest, ADeviceThatAnswersNoReadIsShownOfflineWithinTheBoundWhatev
             continue;
         const Clock::duration firstRead = hung.row.watched ? Clock::duration{} : shortPeriodTicked.value_or(Clock::duration{});
         EXPECT_LT(*offlineAt - start, firstRead + bound + slack);
+        std::printf("%s: shown offline %.2f s after its first unanswered read, the bound %.2f s\n", hung.row.name,
+                    std::chrono::duration<double>(*offlineAt - start - firstRead).count(),
+                    std::chrono::duration<double>(bound).count());
     }
 
     // While hung, a reconnect reaches the device, its link drops again within the bound, and the
@@ -259,10 +263,10 @@ TEST(HungLinkSimTest, ADeviceBackFromAHangThatSwallowedTheReconnectsQuestionIsOn
 
 // A slow device (a value each 12 ms, a load of some 9 s) hangs, its network side still sending an
 // empty frame each interval, and is lost; the program reconnects while it still hangs, and the hang
-// swallows the reconnect's serial question and the question asked again. Restored then, the device
-// answers the question asked next and loads: it is online within its load time and three seconds,
-// with one load, on the link it came back on, and stays online.
-TEST(HungLinkSimTest, ASlowDeviceBackFromAHangThatSwallowedTheQuestionAskedAgainLoadsOnceOnItsLink)
+// swallows the reconnect's serial question. Restored then, the device answers what follows it; the
+// question is asked again, the device answers it and loads: it is online within its load time and
+// three seconds, with one load, on the link it came back on, and stays online.
+TEST(HungLinkSimTest, ASlowDeviceBackFromAHangThatSwallowedItsQuestionIsAskedAgainAndLoadsOnceOnItsLink)
 {
     constexpr int kNvP24s = 99;
     // A bound of 4 s: restored, the device answers only the question asked after the restore, and
@@ -287,8 +291,7 @@ TEST(HungLinkSimTest, ASlowDeviceBackFromAHangThatSwallowedTheQuestionAskedAgain
             found += (type & 7) == kind && packetId == id && packetSid == sid;
         return found;
     };
-    // The live cycle twice the program's pace: the question is asked again half a second after the
-    // reconnect, well within the bound.
+    // The live cycle twice the program's pace.
     const auto tick = [&] {
         on.Handler().PopulateLiveData();
         on.app.gui.RunDue();
@@ -300,18 +303,18 @@ TEST(HungLinkSimTest, ASlowDeviceBackFromAHangThatSwallowedTheQuestionAskedAgain
     faults.emptyFramePeriodMs = timing.keepAliveIntervalMs;
     int connections = on.Device().Connections();
     on.ClearReceived();
-    // Lost, reconnected while hung, and the serial question asked twice on the new link.
+    // Lost, reconnected while hung, and the serial question asked on the new link.
     const auto start = Clock::now();
-    bool swallowedTwice = false;
-    while (!swallowedTwice && Clock::now() - start < 10 * bound) {
+    bool swallowed = false;
+    while (!swallowed && Clock::now() - start < 10 * bound) {
         tick();
         if (on.Device().Connections() > connections) {
             connections = on.Device().Connections();
             on.ClearReceived();
         }
-        swallowedTwice = connections > 1 && on.Handler().IsConnected() && count(0, 1, 3) >= 2;
+        swallowed = connections > 1 && on.Handler().IsConnected() && count(0, 1, 3) >= 1;
     }
-    ASSERT_TRUE(swallowedTwice) << "no reconnect asked its question twice while the device hung";
+    ASSERT_TRUE(swallowed) << "no reconnect asked its question while the device hung";
     faults.silent = false;
     faults.emptyFramePeriodMs = 0;
     const auto restoredAt = Clock::now();

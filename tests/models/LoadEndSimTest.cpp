@@ -90,7 +90,7 @@ TEST(LoadEndSimTest, AMergeWhoseOutputPresetIsNotConfirmedEndsNotOnlineAndSaysWh
         const auto start = std::chrono::steady_clock::now();
         std::atomic<bool> failed{false};
         const FirstMoments onlineOrLoading({[&] {
-            const device::LifeShown shown = device::ShowLife(on.handler->GetLife().state, device::ReadingsAge{0, 1, false});
+            const device::LifeShown shown = device::ShowLife(on.handler->GetLife().state, device::ReadingsAge{0, 1});
             return failed.load() && (on.Online() || shown.note == device::PageNote::Loading);
         }});
         MergeOnWorker merge(*on.handler, *planned);
@@ -111,7 +111,7 @@ TEST(LoadEndSimTest, AMergeWhoseOutputPresetIsNotConfirmedEndsNotOnlineAndSaysWh
         EXPECT_EQ(life.state, device::LifeState::PresetFailed);
         EXPECT_EQ(life.failedPreset, 3);
         EXPECT_EQ(on.Value(60001, 43), 0) << "the page's online lamp is off";
-        const device::LifeShown shown = device::ShowLife(life.state, device::ReadingsAge{0, 1, false});
+        const device::LifeShown shown = device::ShowLife(life.state, device::ReadingsAge{0, 1});
         EXPECT_EQ(shown.lamp, device::Lamp::Yellow);
         EXPECT_EQ(shown.note, device::PageNote::PresetUnconfirmed);
 

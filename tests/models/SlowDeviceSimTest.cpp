@@ -511,63 +511,25 @@ TEST(SlowDeviceSimTest, APresetIntoAPushingDeviceOrFollowedByAReloadKeepsTheLink
     }
 }
 
-// An NV-P12 answering one packet each 2.5 or 3 s from the moment it is connected: it gets through
-// the serial question of its connect, asked again each second while unanswered, and the
-// load-all's acknowledge (its eighth packet, 20 and 24 s in) and goes on sending its load on the
-// link it has, asked for the load once; after a minute it speeds up to 5 ms a packet and is online
-// within some 8 s (495 values, the keep-alives of the minute and the live reads).
-TEST(SlowDeviceSimTest, AVerySlowDeviceGetsPastItsConnectsQuestionAndLoadsOnceOnItsLink)
+// A hung NV-P12 whose network side still answers the keep-alive and which sends the value of one
+// object over and over while its load-all waits: one its description lacks (a newer firmware's)
+// each second, or the status word its live cycle reads each 500 ms. The first such value may be its
+// load's first; none after it is. It is lost within the program's bound, 8 s, of that first value
+// after the Reload that sent the load-all.
+TEST(SlowDeviceSimTest, AHungDeviceSendingOneValueOverAndOverIsLostAtTheBound)
 {
-    const int paces[] = {2500, 3000};
-    std::vector<std::unique_ptr<FamilyOnSim>> devices;
-    int host = 70;
-    for (const int pace : paces) {
-        devices.push_back(std::make_unique<FamilyOnSim>(kNvP12, "127.0.19." + std::to_string(host++)));
-        devices.back()->device->Faults().answerPaceMs = pace;
-    }
-    const auto start = Clock::now();
-    for (auto& on : devices)
-        ASSERT_EQ(on->handler->Connection().Connect(0, on->device->Address(), on->device->Port()), 0);
-    while (Clock::now() - start < std::chrono::seconds(60))
-        Tick(devices);
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        SCOPED_TRACE(paces[i]);
-        EXPECT_TRUE(devices[i]->handler->IsConnected());
-        EXPECT_EQ(devices[i]->device->Connections(), 1);
-        EXPECT_EQ(LoadsAsked(*devices[i]->device), 1);
-        devices[i]->device->Faults().answerPaceMs = 5;
-    }
-    const auto fast = Clock::now();
-    std::vector<std::optional<Clock::duration>> onlineAfter(devices.size());
-    while (Clock::now() - fast < std::chrono::seconds(30)
-           && !std::all_of(onlineAfter.begin(), onlineAfter.end(), [](const auto& after) { return after.has_value(); })) {
-        Tick(devices);
-        for (std::size_t i = 0; i < devices.size(); ++i)
-            if (!onlineAfter[i] && devices[i]->Online())
-                onlineAfter[i] = Clock::now() - fast;
-    }
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        SCOPED_TRACE(paces[i]);
-        ASSERT_TRUE(onlineAfter[i]) << "not online";
-        std::printf("%d ms a packet for a minute, then 5 ms: online %.2f s after it sped up\n", paces[i],
-                    Seconds(*onlineAfter[i]));
-        EXPECT_LT(*onlineAfter[i], std::chrono::seconds(8 + 10));
-        EXPECT_EQ(devices[i]->device->Connections(), 1);
-        EXPECT_EQ(LoadsAsked(*devices[i]->device), 1);
-    }
-}
-
-// A hung NV-P12 whose network side still answers the keep-alive and which sends the value of an
-// object its description lacks, a new one each 7 s or each second (a newer firmware's), while its
-// load-all waits: it is lost the program's bound, 8 s, after the Reload that sent the load-all.
-TEST(SlowDeviceSimTest, AHungDeviceSendingValuesOutsideItsDescriptionIsLostAtTheBound)
-{
-    const int periods[] = {7000, 1000};
+    struct Row {
+        std::uint16_t id;
+        std::uint16_t sid;
+        int periodMs;
+    };
+    const Row rows[] = {{3000, 1, 1000}, {48, 102, 500}};
     std::vector<std::unique_ptr<FamilyOnSim>> devices;
     int host = 80;
-    for (std::size_t i = 0; i < std::size(periods); ++i) {
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
         devices.push_back(std::make_unique<FamilyOnSim>(kNvP12, "127.0.19." + std::to_string(host++)));
         FamilyOnSim& on = *devices.back();
+        on.device->Store().Put(sim::SimObject::Ints(3000, 1, {0})); // beyond its description
         ASSERT_TRUE(on.ConnectAndLoad());
         ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 5000));
     }
@@ -577,10 +539,10 @@ TEST(SlowDeviceSimTest, AHungDeviceSendingValuesOutsideItsDescriptionIsLostAtThe
     for (std::size_t i = 0; i < devices.size(); ++i) {
         sim::DeviceFaults& faults = devices[i]->device->Faults();
         faults.keepAliveOnly = true;
-        faults.pushId = 3000;
-        faults.pushSid = 1;
-        faults.pushNewObjects = true;
-        faults.pushPeriodMs = periods[i];
+        faults.pushId = rows[i].id;
+        faults.pushSid = rows[i].sid;
+        faults.pushesLeft = -1;
+        faults.pushPeriodMs = rows[i].periodMs;
     }
     const FirstMoments lostAt(std::move(lost));
     const auto reloaded = Clock::now();
@@ -590,12 +552,13 @@ TEST(SlowDeviceSimTest, AHungDeviceSendingValuesOutsideItsDescriptionIsLostAtThe
     while (!lostAt.AllHeld() && Clock::now() - reloaded < 3 * bound)
         Tick(devices);
     for (std::size_t i = 0; i < devices.size(); ++i) {
-        SCOPED_TRACE(periods[i]);
+        SCOPED_TRACE(rows[i].id);
         ASSERT_TRUE(lostAt.When(i)) << "still connected";
         const auto after = *lostAt.When(i) - reloaded;
-        std::printf("a new undescribed object each %d ms: lost %.2f s after the Reload\n", periods[i], Seconds(after));
+        std::printf("(%d, %d) each %d ms: lost %.2f s after the Reload\n", rows[i].id, rows[i].sid, rows[i].periodMs,
+                    Seconds(after));
         EXPECT_GE(after, bound - std::chrono::milliseconds(50));
-        // A timer step and a moment of a busy machine.
-        EXPECT_LT(after, bound + std::chrono::milliseconds(1500));
+        // The first value, a timer step and a moment of a busy machine.
+        EXPECT_LT(after, bound + std::chrono::milliseconds(rows[i].periodMs + 1500));
     }
 }

@@ -582,6 +582,9 @@ TEST_F(DeviceSystemTest, ANetworkDeviceTakesOverTheLinkGoesOnlineAndLeavesInTwoP
     std::string error;
     sim::SimDevice* device = simulator.AddDevice("127.0.31.1", 0, 110, error);
     ASSERT_NE(device, nullptr) << error;
+    // Like every device, it holds its control objects and takes its load command.
+    sim::ControlObjects control(source.Keys());
+    control.Attach(*device);
     simulator.Start();
 
     comm::ComClass probe(app.pool, app.gui);

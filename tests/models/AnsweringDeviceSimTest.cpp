@@ -1,0 +1,323 @@
+// Devices that answer every request in order, through their handler and a simulated device of
+// their family, at a quarter of the program's time (a keep-alive each 250 ms, a bound of 2 s, a
+// live-data tick each 25 ms, paces and periods a quarter of those named): a device that pushes its
+// status word, one that holds objects its description lacks, one that answers a packet each 2.5 s,
+// one that answers a packet each second. Each keeps the one link it was found on with its one
+// load; the last shows its readings as old once they are older than the bound. A device whose
+// answers fall ever further behind is lost within 1.5 s of its lag passing the bound.
+#include "ModelSimSupport.h"
+#include "device/DeviceConstants.h"
+#include "device/DeviceLife.h"
+#include "sim/ProbeIdentity.h"
+#include "platform/Ipv4Address.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace modeltests;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using device::LifeState;
+
+constexpr int kQuarter = 4;
+constexpr int kTickMs = 100 / kQuarter;
+constexpr int kNvP24s = 99;
+constexpr int kNvP12 = 110;
+constexpr int kWux2448 = 115;
+
+// The program's link timing, a quarter as long: its bound is 2 s.
+iocp::LinkTiming QuarterTiming()
+{
+    iocp::LinkTiming timing;
+    timing.flushDelayMs = iocp::kFlushDelayMs / kQuarter;
+    timing.keepAliveIntervalMs = iocp::kKeepAliveIntervalMs / kQuarter;
+    timing.maxUnansweredKeepAlives = iocp::kMaxUnansweredKeepAlives;
+    return timing;
+}
+
+std::chrono::milliseconds Quarter(std::chrono::milliseconds programTime) { return programTime / kQuarter; }
+
+// One tick of the live cycle for every device.
+template <typename Devices>
+void Tick(Devices& devices)
+{
+    const auto next = Clock::now() + std::chrono::milliseconds(kTickMs);
+    for (auto& on : devices) {
+        on->handler->PopulateLiveData();
+        on->app.gui.RunDue();
+    }
+    while (Clock::now() < next)
+        for (auto& on : devices)
+            on->app.gui.RunUntil([] { return false; }, 2);
+}
+
+// A device of a family on a link of the quarter timing, connected.
+std::unique_ptr<FamilyOnSim> Connected(int type, const std::string& address, bool watched = true)
+{
+    auto on = std::make_unique<FamilyOnSim>(type, address);
+    on->settings.watched = watched;
+    on->handler->Connection().SetLinkTiming(QuarterTiming());
+    EXPECT_EQ(on->handler->Connection().Connect(0, on->device->Address(), on->device->Port()), 0);
+    return on;
+}
+
+// What the device's page shows now (GUI thread, the test's).
+device::LifeShown Shown(models::ModelHandler& handler)
+{
+    const device::LifeSnapshot life = handler.GetLife();
+    const device::ReadingsAge readings =
+        life.state == LifeState::Online ? handler.CheckReadings() : device::ReadingsAge{};
+    return device::ShowLife(life.state, readings);
+}
+
+// The frames holding a live read (of object 48) a device received since its record was cleared:
+// the live cycle's batches.
+int LiveBatchesReceived(const sim::SimDevice& device)
+{
+    int batches = 0;
+    for (const auto& frame : device.ReceivedFrames())
+        batches += std::any_of(frame.begin(), frame.end(),
+                               [](const sim::ReceivedPacket& p) { return p.Kind() == 0 && p.id == 48; });
+    return batches;
+}
+
+} // namespace
+
+// An NV-P24S and a WUX2448 that answer at once and push their status word (48, 102) each 500 ms,
+// their pages not shown: the cycle reads (48, 102) each second and the live blocks now and then,
+// and a pushed value of (48, 102) cannot be told from its answer. Each keeps the one link it was
+// found on, with its one load, for 40 s.
+TEST(AnsweringDeviceSimTest, ADeviceThatPushesItsStatusWordKeepsItsLinkWhileItAnswers)
+{
+    const int types[] = {kNvP24s, kWux2448};
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    int host = 1;
+    for (const int type : types) {
+        devices.push_back(std::make_unique<FamilyOnSim>(type, "127.0.23." + std::to_string(host++)));
+        FamilyOnSim& on = *devices.back();
+        on.settings.watched = false;
+        on.handler->Connection().SetLinkTiming(QuarterTiming());
+        sim::DeviceFaults& faults = on.device->Faults();
+        faults.pushId = 48;
+        faults.pushSid = 102;
+        faults.pushPeriodMs = int(Quarter(std::chrono::milliseconds(500)).count());
+        ASSERT_EQ(on.handler->Connection().Connect(0, on.device->Address(), on.device->Port()), 0);
+    }
+    const auto start = Clock::now();
+    std::vector<std::optional<Clock::duration>> onlineAfter(devices.size());
+    std::vector<std::optional<Clock::duration>> droppedAfter(devices.size());
+    while (Clock::now() - start < Quarter(std::chrono::seconds(40))) {
+        Tick(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            const bool online = devices[i]->Online();
+            if (!onlineAfter[i] && online)
+                onlineAfter[i] = Clock::now() - start;
+            if (onlineAfter[i] && !online && !droppedAfter[i])
+                droppedAfter[i] = Clock::now() - start;
+        }
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        SCOPED_TRACE(devices[i]->list->name);
+        const sim::SimDevice& device = *devices[i]->device;
+        EXPECT_TRUE(onlineAfter[i]) << "never online";
+        EXPECT_FALSE(droppedAfter[i]) << "dropped " << std::chrono::duration<double>(*droppedAfter[i]).count()
+                                      << " s in (a quarter of the program's time)";
+        EXPECT_EQ(device.Connections(), 1);
+        EXPECT_EQ(LoadsAsked(device), 1);
+        EXPECT_GT(device.UnaskedValues(), 40) << "it pushed all along";
+    }
+}
+
+// An NV-P12 whose firmware holds 120 objects its description lacks, (19, 0) to (19, 119), between
+// the described ones, answering one packet each 100 ms: its load sends them in their place, 12 s of
+// values nobody described, and they are its load's progress. Online on the link it was found on,
+// with its one load.
+TEST(AnsweringDeviceSimTest, ADeviceHoldingObjectsItsDescriptionLacksLoadsOnItsLink)
+{
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    devices.push_back(std::make_unique<FamilyOnSim>(kNvP12, "127.0.23.10"));
+    FamilyOnSim& on = *devices.front();
+    for (std::uint16_t sid = 0; sid < 120; ++sid)
+        on.device->Store().Put(sim::SimObject::Ints(19, sid, {sid}));
+    on.device->Faults().answerPaceMs = int(Quarter(std::chrono::milliseconds(100)).count());
+    on.handler->Connection().SetLinkTiming(QuarterTiming());
+    ASSERT_EQ(on.handler->Connection().Connect(0, on.device->Address(), on.device->Port()), 0);
+    // Its whole load: the store's values one each 25 ms, and the connect's requests before them.
+    const auto load = std::chrono::milliseconds((on.device->Store().Size() + 30) * 25);
+    const auto start = Clock::now();
+    while (!on.Online() && Clock::now() - start < load + std::chrono::seconds(10))
+        Tick(devices);
+    ASSERT_TRUE(on.Online()) << "not online " << std::chrono::duration<double>(Clock::now() - start).count()
+                             << " s in, " << on.device->Connections() << " links";
+    std::printf("online after %.2f s, its load %.2f s of packets\n",
+                std::chrono::duration<double>(Clock::now() - start).count(),
+                std::chrono::duration<double>(load).count());
+    EXPECT_EQ(on.device->Connections(), 1);
+    EXPECT_EQ(LoadsAsked(*on.device), 1);
+}
+
+// NV-P12s answering one packet each 2.5 or 3 s from the moment they are connected, as devices
+// found by a scan, holding their identity objects: each gets through the serial question of its
+// connect, asked again while unanswered, and the load command's acknowledge, and its load begins
+// with the values of its identity objects, which its description does not name (some 15 s of
+// them). Each keeps the link it was found on, asked for its load once, for the first two minutes
+// of that load; then it speeds up to 5 ms a packet and is online on that link within some 4 s
+// (some 480 values, the keep-alives queued behind the load and the live reads).
+TEST(AnsweringDeviceSimTest, AVerySlowDeviceKeepsItsLinkThroughItsLoadAndComesOnline)
+{
+    const std::chrono::milliseconds paces[] = {std::chrono::milliseconds(2500), std::chrono::milliseconds(3000)};
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    int host = 20;
+    for (const auto pace : paces) {
+        devices.push_back(std::make_unique<FamilyOnSim>(kNvP12, "127.0.23." + std::to_string(host++)));
+        FamilyOnSim& on = *devices.back();
+        const std::uint32_t address = platform::ParseIpv4(on.device->Address()).value_or(0);
+        sim::PutProbeIdentity(on.device->Store(),
+                              sim::DefaultProbeIdentity(host, address, on.list->name, 1, "2.0.0"));
+        on.device->Faults().answerPaceMs = int(Quarter(pace).count());
+        on.handler->Connection().SetLinkTiming(QuarterTiming());
+        ASSERT_EQ(on.handler->Connection().Connect(0, on.device->Address(), on.device->Port()), 0);
+    }
+    const auto start = Clock::now();
+    std::vector<std::optional<Clock::time_point>> loadAsked(devices.size());
+    const auto kept = Quarter(std::chrono::minutes(2));
+    const auto allKept = [&] {
+        return std::all_of(loadAsked.begin(), loadAsked.end(),
+                           [&](const auto& at) { return at && Clock::now() - *at >= kept; });
+    };
+    while (!allKept() && Clock::now() - start < Quarter(std::chrono::minutes(3))) {
+        Tick(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            if (!loadAsked[i] && LoadsAsked(*devices[i]->device) > 0)
+                loadAsked[i] = Clock::now();
+            ASSERT_TRUE(devices[i]->handler->IsConnected())
+                << paces[i].count() << " ms a packet: lost "
+                << (loadAsked[i] ? std::chrono::duration<double>(Clock::now() - *loadAsked[i]).count() : 0.0)
+                << " s into its load";
+        }
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        SCOPED_TRACE(paces[i].count());
+        ASSERT_TRUE(loadAsked[i]) << "no load asked";
+        EXPECT_EQ(devices[i]->handler->GetLife().state, LifeState::Loading);
+        EXPECT_EQ(devices[i]->device->Connections(), 1);
+        EXPECT_EQ(LoadsAsked(*devices[i]->device), 1);
+        devices[i]->device->Faults().answerPaceMs = int(Quarter(std::chrono::milliseconds(5)).count());
+    }
+    const auto fast = Clock::now();
+    std::vector<std::optional<Clock::duration>> onlineAfter(devices.size());
+    const auto allOnline = [&] {
+        return std::all_of(onlineAfter.begin(), onlineAfter.end(), [](const auto& after) { return after.has_value(); });
+    };
+    while (!allOnline() && Clock::now() - fast < Quarter(std::chrono::seconds(30))) {
+        Tick(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            if (!onlineAfter[i] && devices[i]->Online())
+                onlineAfter[i] = Clock::now() - fast;
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        SCOPED_TRACE(paces[i].count());
+        ASSERT_TRUE(onlineAfter[i]) << "not online";
+        std::printf("%lld ms a packet for two minutes of its load, then 5 ms: online %.2f s after it sped up "
+                    "(a quarter of the program's time)\n",
+                    static_cast<long long>(paces[i].count()), std::chrono::duration<double>(*onlineAfter[i]).count());
+        EXPECT_LT(*onlineAfter[i], Quarter(std::chrono::seconds(16)));
+        EXPECT_EQ(devices[i]->device->Connections(), 1);
+        EXPECT_EQ(LoadsAsked(*devices[i]->device), 1);
+    }
+}
+
+// An NV-P12 answering one packet each second, its page shown. While it loads, the live cycle sends
+// at most one batch, which waits behind the load. Once it is online (it sped up to finish the load
+// and worked off what was queued) and back at a packet a second, each batch takes it longer than
+// the bound to answer, with the keep-alives sent meanwhile: whenever the readings its page shows
+// are older than the bound, the page says so, whatever read is on its way; the device itself stays
+// online on its link, asked for its load once.
+TEST(AnsweringDeviceSimTest, ADeviceSlowerThanItIsAskedShowsItsReadingsAsOld)
+{
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    devices.push_back(Connected(kNvP12, "127.0.23.30"));
+    FamilyOnSim& on = *devices.front();
+    const int second = int(Quarter(std::chrono::seconds(1)).count());
+    on.device->Faults().answerPaceMs = second;
+    const auto start = Clock::now();
+    while (LoadsAsked(*on.device) == 0 && Clock::now() - start < Quarter(std::chrono::seconds(40)))
+        Tick(devices);
+    ASSERT_EQ(LoadsAsked(*on.device), 1);
+    on.device->ClearReceived();
+    const auto loadAsked = Clock::now();
+    while (Clock::now() - loadAsked < Quarter(std::chrono::seconds(30)))
+        Tick(devices);
+    EXPECT_LE(LiveBatchesReceived(*on.device), 1) << "batches behind the load";
+    EXPECT_EQ(on.handler->GetLife().state, LifeState::Loading);
+
+    on.device->Faults().answerPaceMs = 1;
+    ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online() && on.device->AnswersWaiting() == 0; }, 20000))
+        << "not online";
+    on.device->Faults().answerPaceMs = second;
+    const auto slowAgain = Clock::now();
+    const std::int64_t bound = on.handler->Connection().AnswerLimitMs();
+    int oldShown = 0;
+    while (Clock::now() - slowAgain < Quarter(std::chrono::seconds(60))) {
+        Tick(devices);
+        ASSERT_TRUE(on.Online()) << "dropped "
+                                 << std::chrono::duration<double>(Clock::now() - slowAgain).count() << " s in";
+        const device::ReadingsAge readings = on.handler->CheckReadings();
+        if (readings.ageMs && *readings.ageMs > bound + kTickMs) {
+            ++oldShown;
+            EXPECT_EQ(Shown(*on.handler).note, device::PageNote::WaitingForReadings)
+                << "readings " << *readings.ageMs << " ms old, no note";
+        }
+    }
+    EXPECT_GT(oldShown, 0) << "the readings never went older than the bound";
+    EXPECT_EQ(on.device->Connections(), 1);
+    EXPECT_EQ(LoadsAsked(*on.device), 0) << "another load asked";
+}
+
+// An NV-P12 whose answers fall 0.5 s further behind each second from a moment on, its page shown
+// or not: the answer to a request sent 4 s after that moment is the bound (2 s) late, and would
+// arrive 6 s after it. The device is lost by a quarter of 1.5 s later, and not before the lag of
+// its answers neared the bound.
+TEST(AnsweringDeviceSimTest, ADeviceWhoseAnswersFallEverFurtherBehindIsLostOnceOneIsABoundLate)
+{
+    const bool watched[] = {true, false};
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    int host = 40;
+    for (const bool page : watched) {
+        devices.push_back(Connected(kNvP12, "127.0.23." + std::to_string(host++), page));
+        FamilyOnSim& on = *devices.back();
+        ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 10000));
+    }
+    std::vector<std::function<bool()>> lost;
+    for (auto& on : devices)
+        lost.push_back([&on = *on] { return !on.handler->IsConnected(); });
+    constexpr int kMsEachSecond = 500;
+    for (auto& on : devices)
+        on->device->Faults().lagGrowthMsPerSecond = kMsEachSecond;
+    const auto start = Clock::now();
+    const FirstMoments lostAt(std::move(lost));
+    const std::chrono::milliseconds bound(devices.front()->handler->Connection().AnswerLimitMs());
+    const auto lagAtBound = bound * 1000 / kMsEachSecond; // requests sent then are a bound late
+    while (!lostAt.AllHeld() && Clock::now() - start < lagAtBound + bound + std::chrono::seconds(5))
+        Tick(devices);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        SCOPED_TRACE(watched[i] ? "page shown" : "page not shown");
+        ASSERT_TRUE(lostAt.When(i)) << "still connected";
+        const auto after = *lostAt.When(i) - start;
+        std::printf("%s: lost %.2f s after its answers began to fall behind (a bound late from %.2f s)\n",
+                    watched[i] ? "page shown" : "page not shown", std::chrono::duration<double>(after).count(),
+                    std::chrono::duration<double>(lagAtBound + bound).count());
+        EXPECT_LT(after, lagAtBound + bound + Quarter(std::chrono::milliseconds(1500)));
+        EXPECT_GT(after, lagAtBound + bound / 2);
+    }
+}
