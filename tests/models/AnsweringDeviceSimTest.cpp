@@ -183,7 +183,7 @@ TEST(AnsweringDeviceSimTest, AVerySlowDeviceKeepsItsLinkThroughItsLoadAndComesOn
         FamilyOnSim& on = *devices.back();
         const std::uint32_t address = platform::ParseIpv4(on.device->Address()).value_or(0);
         sim::PutProbeIdentity(on.device->Store(),
-                              sim::DefaultProbeIdentity(host, address, on.list->name, 1, "2.0.0"));
+                              sim::DefaultProbeIdentity(host, address, on.list->name, 1, {on.list->name, "2.0.0"}));
         on.device->Faults().answerPaceMs = int(Quarter(pace).count());
         on.handler->Connection().SetLinkTiming(QuarterTiming());
         ASSERT_EQ(on.handler->Connection().Connect(0, on.device->Address(), on.device->Port()), 0);
