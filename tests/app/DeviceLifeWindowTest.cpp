@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -231,9 +232,9 @@ TEST_F(DeviceLifeWindowTest, ADeviceThatHasAnsweredNothingOnItsLinkIsNotConnecte
 
 // An NV-P12 that answers every request with an error, at once, is found by a scan: its load command
 // and its end marker are answered with errors, and nothing of its load is taken. Its tile is
-// yellow (it answers), the page's online lamp is off, and the note names the device and says that
-// it answered its load with errors, in German for a German user. Answering again, a Reload brings
-// it online.
+// yellow (it answers), the page's online lamp is off, and the note names the device, says that it
+// answered its load with errors and that Reload in its menu loads it again, in German for a German
+// user. Answering again, a Reload brings it online.
 TEST_F(DeviceLifeWindowTest, ADeviceThatAnswersEveryRequestWithAnErrorIsShownNotOnlineAndItsPageSaysWhy)
 {
     struct English {
@@ -249,7 +250,9 @@ TEST_F(DeviceLifeWindowTest, ADeviceThatAnswersEveryRequestWithAnErrorIsShownNot
     bool shownOnline = false;
     const Looks looks([&] { shownOnline = shownOnline || Online(devid) || lamp->GetValue() > 0; });
     const QString name = QString::fromStdString(window_->Devices().FindDeviceHandler(devid)->GetUserName());
-    const QString said = QStringLiteral("%1 hat sein Laden mit Fehlern beantwortet: nicht online.").arg(name);
+    const QString said =
+        QStringLiteral("%1 hat sein Laden mit Fehlern beantwortet: nicht online. Wählen Sie „Neu laden“ in seinem Menü.")
+            .arg(name);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Note() == said; }, 5000)) << "the note: \"" << Note().toStdString() << "\"";
     QCoreApplication::processEvents(); // the note laid out for its text shows the whole of it
     EXPECT_LE(LoadingNote()->fontMetrics().horizontalAdvance(said), LoadingNote()->contentsRect().width());
@@ -263,6 +266,46 @@ TEST_F(DeviceLifeWindowTest, ADeviceThatAnswersEveryRequestWithAnErrorIsShownNot
     ChooseOnTile(devid, "Reload");
     EXPECT_TRUE(QTest::qWaitFor([&] { return Tile(devid).LampColor() == kGreen && lamp->GetValue() > 0 && Note().isEmpty(); },
                                 5000));
+}
+
+// An NV-P12 placed in the system answers its Repush with errors only: it is not online, and the note
+// beside the tabs and the status line say to choose Repush in its menu, the entry its menu offers
+// in place of Reload. Answering again, the Repush they name brings it online.
+TEST_F(DeviceLifeWindowTest, ADevicePlacedInTheSystemThatRefusesItsPushIsToldToBeRepushed)
+{
+    OpenWithDevices({{testsupport::LoopbackAddress(60, 15), kNvP12}});
+    NameSimDevice(0, "Stage left");
+    const int devid = AddFound(0, "NV-P12", 7404);
+    device::DeviceInfo info;
+    ASSERT_EQ(window_->Devices().GetDeviceInfo(devid, info), 0);
+    window_->Designer().PlaceDeviceCtrl(info, {});
+    device::CDeviceHandler& handler = *window_->Devices().FindDeviceHandler(devid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.IsPlacedInRack(); }, 2000));
+    ShowPage(devid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.GetUserName() == "Stage left"; }, 3000));
+    const QString said = "Stage left answered its load with errors: not online. Choose Repush in its menu.";
+    bool statusSaid = false;
+    QObject::connect(window_->statusBar(), &QStatusBar::messageChanged,
+                     [&](const QString& message) { statusSaid = statusSaid || message == said; });
+
+    simulator_->Device(0).Faults().errorAnswers = true;
+    ChooseOnTile(devid, "Repush");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Note() == said; }, 10000)) << "the note: \"" << Note().toStdString() << "\"";
+    EXPECT_TRUE(statusSaid);
+    EXPECT_EQ(handler.GetLife().state, device::LifeState::Refused);
+    EXPECT_EQ(Tile(devid).LampColor(), kYellow);
+    QCoreApplication::processEvents(); // the note laid out for its text shows the whole of it
+    EXPECT_LE(LoadingNote()->fontMetrics().horizontalAdvance(said), LoadingNote()->contentsRect().width());
+    const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/app");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window_->grab().save(folder + "/refused-push-window.png"));
+    const QStringList entries = TileMenuEntries(devid);
+    EXPECT_TRUE(entries.contains("Repush") && !entries.contains("Reload")) << entries.join(", ").toStdString();
+
+    simulator_->Device(0).Faults().errorAnswers = false;
+    ChooseOnTile(devid, "Repush");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Online(devid) && Tile(devid).LampColor() == kGreen && Note().isEmpty(); },
+                                10000));
 }
 
 } // namespace
