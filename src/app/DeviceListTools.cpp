@@ -146,8 +146,10 @@ void DeviceListTools::UpdateSingleFirmwareCB(int devid)
         handler->ChangeDeviceState(device::CDS_DISCONNECT, 0);
     const std::string ip = handler->GetConnection().GetAddress();
     context_.jobs.PostWork([this, ip, devid, image = std::move(image)] {
-        run_->UpdateSingleFirmwareGuiThread(ip, image);
         // The device restarts with its new firmware, or was let go for nothing: it is taken up again.
+        // One left partly written waits for the user.
+        if (!run_->UpdateSingleFirmwareGuiThread(ip, image).TakenUpAgain())
+            return;
         onGui([devices = context_.devices, devid] {
             if (shell::DeviceSystem* map = devices())
                 map->AwaitReturn(devid);

@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "device/CDeviceHandler.h"
 #include "device/DeviceInfo.h"
+#include "device/DeviceMenuModel.h"
 #include "device/ui/DeviceCtrl.h"
 #include "device/ui/DeviceUiServices.h"
 #include "guiobj/CFactory.h"
@@ -312,6 +313,7 @@ void DeviceViews::RemoveMonitor(int devid)
 {
     planned_.erase(devid);
     shown_.erase(devid);
+    toldFailures_.erase(devid);
     offline_.erase(devid);
     std::erase_if(unbuiltMonitors_, [devid](const device::DeviceInfo& unbuilt) { return unbuilt.devid == devid; });
     monitorPages_.erase(devid); // in its column, see RemovePerDeviceEntries
@@ -385,15 +387,28 @@ void DeviceViews::checkLife(int devid)
     const device::LifeShown shown = device::ShowLife(life.state, readings);
     device::LifeShown& kept = shown_[devid];
     const bool changed = kept.note != shown.note || kept.faded != shown.faded;
-    const bool failedNow = kept.note != shown.note
-                           && (shown.note == device::PageNote::Refused || shown.note == device::PageNote::PresetUnconfirmed);
     kept = shown;
-    // What failed is told in the status line too, for a user on another device's page.
-    if (failedNow)
-        parts_.tileServices.ShowStatus(noteText(devid, shown.note));
-    // A failed preset's note names the preset, which another may follow.
-    if (changed || shown.note == device::PageNote::PresetUnconfirmed)
+    const bool failed = shown.note == device::PageNote::Refused || shown.note == device::PageNote::PresetUnconfirmed;
+    tellFailure(devid, failed ? noteText(devid, shown.note) : QString());
+    // A failed preset's note names the preset, which another may follow; a failed load's note the
+    // menu entry that loads the device again, which placing it in the system changes.
+    if (changed || failed)
         showState(devid);
+}
+
+// What failed is told in the status line too, for a user on another device's page: once, and again
+// when what it says changes (another preset failed, or the device was placed in the system).
+void DeviceViews::tellFailure(int devid, const QString& text)
+{
+    if (text.isEmpty()) {
+        toldFailures_.erase(devid);
+        return;
+    }
+    QString& told = toldFailures_[devid];
+    if (told == text)
+        return;
+    told = text;
+    parts_.tileServices.ShowStatus(text);
 }
 
 void DeviceViews::showState(int devid)
@@ -409,6 +424,8 @@ QString DeviceViews::noteText(int devid, device::PageNote note) const
     const auto tile = tiles_.find(devid);
     const device::CDeviceHandler* handler = tile != tiles_.end() && tile->second ? &tile->second->Handler() : nullptr;
     const QString name = handler ? QString::fromStdString(handler->GetUserName()) : QString();
+    // A failed load says which entry of the device's menu loads it again.
+    const bool repush = handler && device::LoadAgainAction(handler->IsPlacedInRack()) == device::DeviceMenuAction::Repush;
     switch (note) {
     case device::PageNote::None:
         return {};
@@ -417,9 +434,12 @@ QString DeviceViews::noteText(int devid, device::PageNote note) const
     case device::PageNote::WaitingForReadings:
         return T("Waiting for the device's readings...");
     case device::PageNote::Refused:
-        return T("%1 answered its load with errors: not online.").arg(name);
+        return (repush ? T("%1 answered its load with errors: not online. Choose Repush in its menu.")
+                       : T("%1 answered its load with errors: not online. Choose Reload in its menu."))
+            .arg(name);
     case device::PageNote::PresetUnconfirmed:
-        return T("%1 did not confirm output preset %2: not online.")
+        return (repush ? T("%1 did not confirm output preset %2: not online. Choose Repush in its menu.")
+                       : T("%1 did not confirm output preset %2: not online. Choose Reload in its menu."))
             .arg(name)
             .arg(handler ? handler->GetLife().failedPreset : 0);
     }
@@ -470,6 +490,7 @@ void DeviceViews::RemovePerDeviceEntries(int devid)
 {
     planned_.erase(devid);
     shown_.erase(devid);
+    toldFailures_.erase(devid);
     offline_.erase(devid);
     tiles_.erase(devid);
     unbuiltPages_.erase(devid);

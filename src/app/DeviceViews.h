@@ -174,6 +174,8 @@ private:
     // The note beside the tabs when devid's page is shown, and the fading of its monitor page,
     // as they are now.
     void showState(int devid);
+    // Says a failure's text in the status line unless it was said last; an empty text forgets it.
+    void tellFailure(int devid, const QString& text);
     void showNote();
     QString noteText(int devid, device::PageNote note) const;
 
@@ -200,6 +202,7 @@ private:
     std::vector<device::DeviceInfo> unbuiltMonitors_; // in the order their devices came
     std::set<int> planned_; // devices added without a device on the network
     std::map<int, device::LifeShown> shown_; // what the pages of the devices on the network show
+    std::map<int, QString> toldFailures_;    // the failure last said in the status line, by device
     std::set<int> offline_; // devices on the network that are not connected
     std::map<int, QPointer<deviceui::DeviceCtrl>> tiles_; // the devices on the network
     std::unique_ptr<QObject> monitoringShown_;

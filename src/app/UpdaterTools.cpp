@@ -109,7 +109,7 @@ public:
         return firmware::CheckMaskForMode(context_.isDebugMode(), context_.isManufacturerMode());
     }
     int32_t Today() override { return firmware::TodayUtcDate(); }
-    void DeviceDone(int devid) override
+    void TakeUpAgain(int devid) override
     {
         context_.gui.RunOnGuiThread([devices = context_.devices, devid] {
             if (shell::DeviceSystem* map = devices())
@@ -271,8 +271,11 @@ void UpdaterTools::UpdateFirmware()
                            T("For updating firmware the connections will be closed. Please keep devive ON while updating!"),
                            T("Ok"), T("Cancel")))
         return;
+    // A connected device is let go for its flash, and so is one on its way back after a loss: no
+    // link of the program's meets the flash, and none follows a flash that stops part way.
     for (int devid : devids)
-        if (device::CDeviceHandler* handler = devices->FindDeviceHandler(devid); handler && handler->IsConnected())
+        if (device::CDeviceHandler* handler = devices->FindDeviceHandler(devid);
+            handler && handler->GetConState() != comm::ComIdle)
             handler->ChangeDeviceState(device::CDS_DISCONNECT, 0);
     SetMouseLock(true);
     context_.jobs.Do([this, devids = std::move(devids)] {
@@ -406,7 +409,12 @@ QStringList UpdaterTools::failedLines(const std::vector<firmware::FailedDevice>&
             serial = QString::number(info.Serial);
             address = QString::fromStdString(info.Con.IpToString());
         }
-        lines << T("%1, serial %2, %3: %4").arg(name, serial, address, T(device.what));
+        // A device left partly written waits for the user, who is told how to take it up again.
+        const QString line = device.leftDisconnected
+                                 ? T("%1, serial %2, %3: %4. It stays disconnected: restart it, then choose "
+                                     "Reconnect in its menu.")
+                                 : T("%1, serial %2, %3: %4");
+        lines << line.arg(name, serial, address, T(device.what));
     }
     return lines;
 }

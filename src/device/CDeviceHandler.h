@@ -96,7 +96,10 @@ public:
     DeviceInfo GetDeviceInfo() const;
     std::string GetUserName() const;
     ConnString GetConnection() const;
-    uint32_t GetStatus() const { return nStatus.load(); }
+    // The status word (any thread). Its connected and online bits are the device's life
+    // (GetLife): connected once the device has answered on its link, online while its mirror is
+    // in step with it; the other bits as set.
+    uint32_t GetStatus() const;
     bool IsConnected() const { return com.GetState() == comm::ComConnected; }
     int GetConState() const { return com.GetState(); }
     bool IsPhysical() const { return !(nStatus.load() & StatusVirtual); }
@@ -142,6 +145,8 @@ public:
     // ChangeDeviceState from any thread: at once on the GUI thread, else posted there (in
     // order; dropped when the handler is gone by then). Does not wait for the request to run.
     void RequestDeviceState(int request, int argument);
+    // Sets the connected or online flag, which the base's life is made of (a handler with a life of
+    // its own shows that instead), and refreshes the tile.
     virtual void SetStatusFlag(uint32_t flag, bool on);
     virtual void SetMute(bool on) = 0;
     virtual int SetUpdateMute(bool on);

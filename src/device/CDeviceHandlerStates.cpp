@@ -37,6 +37,17 @@ void CDeviceHandler::SetStatusFlag(uint32_t flag, bool on)
     RefreshTile();
 }
 
+uint32_t CDeviceHandler::GetStatus() const
+{
+    const LifeState state = GetLife().state;
+    uint32_t status = nStatus.load() & ~uint32_t(StatusConnected | StatusOnline);
+    if (HasAnswered(state))
+        status |= StatusConnected;
+    if (state == LifeState::Online)
+        status |= StatusOnline;
+    return status;
+}
+
 LifeSnapshot CDeviceHandler::GetLife() const
 {
     const uint32_t status = nStatus.load();

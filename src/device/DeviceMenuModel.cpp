@@ -36,7 +36,7 @@ void AddConnectionEntries(const DeviceMenuState& s, MenuList& menu)
 {
     if (s.connected) {
         menu.Separator();
-        if (s.inSystem)
+        if (LoadAgainAction(s.inSystem) == DeviceMenuAction::Repush)
             menu.Add(DeviceMenuAction::Repush, "Repush", -1);
         else
             menu.Add(DeviceMenuAction::Reload, "Reload", 16);
@@ -53,6 +53,8 @@ void AddConnectionEntries(const DeviceMenuState& s, MenuList& menu)
 }
 
 } // namespace
+
+DeviceMenuAction LoadAgainAction(bool inSystem) { return inSystem ? DeviceMenuAction::Repush : DeviceMenuAction::Reload; }
 
 std::vector<DeviceMenuEntry> BuildDeviceMenu(const DeviceMenuState& s)
 {

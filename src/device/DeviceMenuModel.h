@@ -70,4 +70,8 @@ struct ModelMenuEntry {
 
 std::vector<DeviceMenuEntry> BuildDeviceMenu(const DeviceMenuState& state);
 
+// The entry of a connected device's menu that loads the device again: Repush writes the program's
+// values into a device placed in the system, Reload reads the values of any other.
+DeviceMenuAction LoadAgainAction(bool inSystem);
+
 } // namespace device

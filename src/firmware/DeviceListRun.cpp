@@ -48,16 +48,20 @@ int DeviceListRun::UpdateFirmwareThread(const std::string& ip, const FirmwareIma
     return result;
 }
 
-int DeviceListRun::UpdateSingleFirmwareGuiThread(const std::string& ip, const FirmwareImage& image)
+DeviceListRun::SingleOutcome DeviceListRun::UpdateSingleFirmwareGuiThread(const std::string& ip,
+                                                                         const FirmwareImage& image)
 {
     view_.SetMouseLock(true);
     view_.StartProgress(100, "StartFirmwareUpdate");
-    // The update's own outcome: another update running meanwhile has its own.
+    // The update's own outcome: another update running meanwhile has its own. The updating thread
+    // writes it before it ends, and the join below makes it visible here.
     std::atomic<bool> running{true};
-    std::atomic<int> result{-1};
+    SingleOutcome outcome;
     std::jthread update([&] {
         SV_LOG(base::LogDebug, "Sonvard3::UpdateFirmwareSingleThread: START IP=", ip);
-        result = host_.MakeEngine()->UpdateFirmware(ip, image, kCheckMask);
+        const std::unique_ptr<FwUpdateBase> engine = host_.MakeEngine();
+        outcome.result = engine->UpdateFirmware(ip, image, kCheckMask);
+        outcome.beganWriting = engine->BeganWriting();
         SV_LOG(base::LogDebug, "Sonvard3::UpdateFirmwareSingleThread: DONE IP=", ip);
         running = false;
     });
@@ -70,8 +74,13 @@ int DeviceListRun::UpdateSingleFirmwareGuiThread(const std::string& ip, const Fi
     SV_LOG(base::LogDebug, "Sonvard3::UpdateSingleFirmwareGuiThread: COWORK DONE ");
     view_.EndProgress();
     view_.SetMouseLock(false);
-    view_.Message(result == 0 ? "Update Done" : "Error on Update");
-    return result;
+    if (outcome.result == 0)
+        view_.Message("Update Done");
+    else if (outcome.TakenUpAgain())
+        view_.Message("Error on Update");
+    else
+        view_.Message("Error on Update. The device stays disconnected: restart it, then choose Reconnect in its menu.");
+    return outcome;
 }
 
 std::optional<std::vector<std::array<int, 4>>> AutoIpAddresses(const std::array<int, 4>& start, int count)

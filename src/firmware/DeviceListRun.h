@@ -58,9 +58,18 @@ public:
     std::vector<std::pair<int, int>> UpdateFirmwareGuiThread(bool loaded, const FirmwareImage& image,
                                                              const std::vector<MarkedRow>& rows);
     int UpdateFirmwareThread(const std::string& ip, const FirmwareImage& image, int row);
+    // How the update of one device ended: result 0 when it took the release; beganWriting when the
+    // update had begun writing it, so that a failure may have left it without a whole firmware.
+    struct SingleOutcome {
+        int result = -1;
+        bool beganWriting = false;
+        // The device goes back to the program, which takes it up again once it answers.
+        bool TakenUpAgain() const { return result == 0 || !beganWriting; }
+    };
     // One device from its tile: the progress steps until the update ends, then its own outcome is
-    // shown. The result of the update.
-    int UpdateSingleFirmwareGuiThread(const std::string& ip, const FirmwareImage& image);
+    // shown; a device left partly written is left to the user, and the box tells how to take it up
+    // again.
+    SingleOutcome UpdateSingleFirmwareGuiThread(const std::string& ip, const FirmwareImage& image);
 
 private:
     DeviceListHost& host_;

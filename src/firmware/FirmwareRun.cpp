@@ -42,7 +42,10 @@ FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
 {
     FirmwareRunSummary summary;
     // Each device's outcome in its own place: empty when flashed or left out.
-    std::vector<std::optional<base::UserText>> outcomes(devids.size());
+    std::vector<std::optional<FailedDevice>> outcomes(devids.size());
+    const auto notFlashed = [&outcomes, &devids](size_t at, const char* what) {
+        outcomes[at] = FailedDevice{devids[at], base::UserText(what)};
+    };
     std::atomic<int> flashed{0};
     std::atomic<int> failed{0};
     std::atomic<int> failedWhileWriting{0};
@@ -58,33 +61,34 @@ FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
             FirmwareImage image;
             if (!host_.FindDevice(devid, device)) {
                 ++summary.skipped;
-                outcomes[at] = base::UserText("the device is gone");
+                notFlashed(at, "the device is gone");
                 continue;
             }
             const Release release = loadRelease(devid, device, image, told);
             if (release != Release::Loaded || !device.ethernet)
-                host_.DeviceDone(devid); // nothing is written to it
+                host_.TakeUpAgain(devid); // nothing is written to it
             if (release == Release::None) {
                 ++summary.withoutRelease;
-                outcomes[at] = base::UserText("no firmware release for its type");
+                notFlashed(at, "no firmware release for its type");
                 continue;
             }
             if (release != Release::Loaded) {
                 ++summary.skipped;
-                outcomes[at] = base::UserText(release == Release::TooLarge ? "the firmware release is too large"
-                                                                           : kNoFirmware);
+                notFlashed(at, release == Release::TooLarge ? "the firmware release is too large" : kNoFirmware);
                 continue;
             }
             if (!device.ethernet) {
                 base::WriteLogLine("UpdaterC::UpdateFirmwareWQ: ERROR Interface");
                 ++summary.skipped;
-                outcomes[at] = base::UserText("no Ethernet connection");
+                notFlashed(at, "no Ethernet connection");
                 continue;
             }
             pool.Do([this, ip = device.ip, image = std::move(image), devid, &outcome = outcomes[at], &flashed, &failed,
                      &failedWhileWriting] {
                 FlashOutcome flash = UpdateFirmwareThread(ip, image, devid);
-                host_.DeviceDone(devid);
+                // A device left partly written stays with the user.
+                if (flash.failure.Empty() || !flash.beganWriting)
+                    host_.TakeUpAgain(devid);
                 if (flash.failure.Empty()) {
                     ++flashed;
                     return;
@@ -92,7 +96,7 @@ FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
                 ++failed;
                 if (flash.beganWriting)
                     ++failedWhileWriting;
-                outcome = std::move(flash.failure);
+                outcome = FailedDevice{devid, std::move(flash.failure), flash.beganWriting};
             });
         }
         pool.Finish();
@@ -100,9 +104,9 @@ FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
     summary.flashed = flashed;
     summary.failed = failed;
     summary.failedWhileWriting = failedWhileWriting;
-    for (size_t at = 0; at < devids.size(); ++at)
-        if (outcomes[at])
-            summary.notFlashed.push_back({devids[at], std::move(*outcomes[at])});
+    for (std::optional<FailedDevice>& outcome : outcomes)
+        if (outcome)
+            summary.notFlashed.push_back(std::move(*outcome));
     SV_LOG(base::LogDebug, "UpdaterC::UpdateFirmwareThread: COWORK DONE ");
     view_.EndProgress();
     SV_LOG(base::LogDebug, "UpdaterC::UpdateFirmwareThread: COWORK STOPPED ");

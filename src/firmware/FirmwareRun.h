@@ -8,7 +8,10 @@
 // failed flash does. A failed run's summary names every device that was not flashed and why,
 // and asks to restart the devices only when a failed flash had begun writing one: a release that
 // cannot be read, or a device that refuses the release before it is written, is left as it was.
-// A release's message is shown once per run.
+// A release's message is shown once per run. The devices that took the release or were never
+// written go back to the program, which takes them up again once they answer; a device whose
+// flash stopped part way may hold no whole firmware, so the program neither links it nor writes
+// to it until the user has restarted it and reconnects it, and the summary says so.
 // Threading: UpdateFirmwareWQ runs on the main window's job queue worker; its device jobs on the
 // run's own pool. The view's and host's calls come from both and must be safe from there.
 
@@ -44,9 +47,9 @@ public:
     // By the user mode (CheckMaskForMode).
     virtual int CheckMask() = 0;
     virtual int32_t Today() = 0;
-    // The run is done with the device (flashed, failed or left out): the program takes it up
-    // again once it answers. Called from the run's threads.
-    virtual void DeviceDone(int devid) = 0;
+    // The run is done with a device that took the release or was never written: the program takes
+    // it up again once it answers. Called from the run's threads.
+    virtual void TakeUpAgain(int devid) = 0;
 };
 
 struct FirmwareRunSummary {

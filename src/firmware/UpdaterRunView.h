@@ -16,10 +16,12 @@ namespace firmware {
 
 enum class RowColour { Default, Blue, Red, Green };
 
-// A device a run did not update, and what failed.
+// A device a run did not update, and what failed. leftDisconnected: its flash stopped once writing
+// had begun, so the program leaves it alone until the user has restarted it and reconnects it.
 struct FailedDevice {
     int devid = -1;
     base::UserText what;
+    bool leftDisconnected = false;
     bool operator==(const FailedDevice&) const = default;
 };
 

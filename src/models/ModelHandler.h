@@ -298,9 +298,9 @@ private:
     void Indicator(int value);
     // Applies a life event, and shows what its transition changed.
     void Live(device::LifeEvent event);
-    // What a transition of the life shows: the online flag and the page's online lamp follow the
-    // state; the readings go with the link; the retry budget is whole again once the device has
-    // answered a load on a new link, or after an outage of a link it had answered on.
+    // What a transition of the life shows: the tile and the page's online lamp follow the state;
+    // the readings go with the link; the retry budget is whole again once the device has answered
+    // a load on a new link, or after an outage of a link it had answered on.
     void ShowLife(std::optional<device::LifeTransition> transition);
     // Every load sent has been answered and the readings read behind it are in (readingsIn: they
     // came just now): the life takes the outcome of the last load command, as the link recorded
@@ -310,9 +310,8 @@ private:
     void BeginLifeLoad(device::LifeEvent event);
     // Whether the device answered the life's last load command with an error and none of its values.
     bool LifeLoadRefused() const;
-    // The same from any thread, posted to the GUI thread in order with the link's events; with
-    // connected, the device counts as connected first while its link is up.
-    void EndLoadsOnGui(bool connected = false);
+    // The same from any thread, posted to the GUI thread in order with the link's events.
+    void EndLoadsOnGui();
     // Whether the live readings are half the link's bound old (or none came yet): they are read
     // again, whether or not the user watches the device.
     bool ReadingsDue() const;

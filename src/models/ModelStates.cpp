@@ -46,9 +46,8 @@ void ModelHandler::Live(device::LifeEvent event) { ShowLife(life_.Apply(event));
 void ModelHandler::ShowLife(std::optional<device::LifeTransition> transition)
 {
     using device::LifeState;
-    // The online flag follows the life whether or not it moved, also where another caller set it.
-    const bool online = life_.State() == LifeState::Online;
-    CDeviceHandler::SetStatusFlag(device::StatusOnline, online);
+    // The tile shows the life (and the status word's connected and online bits follow it).
+    RefreshTile();
     if (!transition)
         return;
     if ((transition->from == LifeState::Online) != (transition->to == LifeState::Online))
@@ -86,13 +85,9 @@ bool ModelHandler::LifeLoadRefused() const
     return com.LoadOutcomeOf(load) == comm::ComClass::LoadOutcome::Refused;
 }
 
-void ModelHandler::EndLoadsOnGui(bool connected)
+void ModelHandler::EndLoadsOnGui()
 {
-    RunOnGuiThread([this, connected] {
-        if (connected && IsConnected())
-            SetStatusFlag(device::StatusConnected, true);
-        EndLoadsWhenIn();
-    });
+    RunOnGuiThread([this] { EndLoadsWhenIn(); });
 }
 
 void ModelHandler::PublishAddress()
@@ -235,7 +230,7 @@ int ModelHandler::OnLoaded()
     if (traits_.loadedShowsPresetsOnly)
         UpdatePresetDropList(1);
     Read(5, 11);
-    EndLoadsOnGui(true);
+    EndLoadsOnGui();
     if (traits_.loadedShowsPresetsOnly)
         return -1;
     WriteOutputSums();
@@ -349,7 +344,6 @@ void ModelHandler::ContinueReconnect()
         Write(6, 1, 1);
         Write(18, 1, 0);
     }
-    SetStatusFlag(device::StatusConnected, true);
     Choices();
     if (traits_.reconnectWrites)
         PublishAddress();
@@ -379,7 +373,6 @@ int ModelHandler::OnConnectionLost()
     readingsWatched_ = false;
     loadGate_.Reset();
     liveBatch_.Clear();
-    SetStatusFlag(device::StatusConnected, false);
     Live(device::LifeEvent::LinkDown);
     if (hadProven) {
         nRetriesLeft = mainWindow.host.GetMaxRetries();
@@ -402,7 +395,6 @@ int ModelHandler::OnReconnect()
     if (state == comm::ComIdle || state == comm::ComLost) {
         LogState(6, 7, "::ChangeDeviceState: CDS_RECONNECT: Try to recconect Dev=",
                  "::ChangeDeviceState: CDS_RECONNECT: Try to recconect Dev=");
-        SetStatusFlag(device::StatusConnected, false);
         Live(device::LifeEvent::LinkDown);
         CControl(device::CtlReconnect);
     } else {
@@ -426,8 +418,6 @@ int ModelHandler::OnReload()
         return -1;
     // The entry takes the values of a device that replaced its own.
     AcceptReplacingDevice();
-    if (IsConnected())
-        SetStatusFlag(device::StatusConnected, true);
     if (traits_.choicesOnReload) {
         UpdatePresetDropList(1);
         UpdateSpeakerDropList(1);
@@ -457,7 +447,6 @@ int ModelHandler::OnDisconnect()
 {
     nRetriesLeft = 0;
     LogState(6, 7, "::ChangeDeviceState:CDS_DISCONNECT: devid=", "::ChangeDeviceState:CDS_DISCONNECT:");
-    SetStatusFlag(device::StatusConnected, false);
     Live(device::LifeEvent::LinkDown);
     CControl(device::CtlDisconnect);
     ForwardStateToSlaves(0);

@@ -12,7 +12,12 @@
 #include "support/LoopbackBlock.h"
 #include "widgets/CMeter.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -40,6 +45,58 @@ protected:
         return *page;
     }
     QString Note() { return LoadingNote()->isVisible() ? LoadingNote()->text() : QString(); }
+
+    // The entries of the device's tile menu, by name, as a right click on the tile opens it; the
+    // menu is closed again without a choice.
+    QStringList TileMenuEntries(int devid)
+    {
+        deviceui::DeviceCtrl& tile = Tile(devid);
+        QStringList entries;
+        bool closed = false;
+        QTimer looker;
+        QObject::connect(&looker, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            looker.stop();
+            for (const QAction* action : menu->actions())
+                if (!action->isSeparator() && action->isVisible())
+                    entries << action->objectName();
+            QTest::keyClick(menu, Qt::Key_Escape);
+            closed = true;
+        });
+        looker.start(20);
+        const QPoint at = tile.rect().center();
+        QTest::mousePress(&tile, Qt::RightButton, {}, at);
+        QTest::mouseRelease(&tile, Qt::RightButton, {}, at);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000)) << "no menu opened";
+        return entries;
+    }
+
+    // Whether the device's record dialog, opened by a double click on its tile, lets its type name
+    // change, as it does for a device that is not connected; the dialog is cancelled.
+    bool TypeNameEditable(int devid)
+    {
+        deviceui::DeviceCtrl& tile = Tile(devid);
+        bool editable = false;
+        bool seen = false;
+        QTimer looker;
+        QObject::connect(&looker, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != "VirtualDevice")
+                return;
+            looker.stop();
+            const auto* typeName = dialog->findChild<QLineEdit*>("devtypename");
+            editable = typeName && typeName->isEnabled();
+            seen = true;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        looker.start(20);
+        QTest::mouseDClick(&tile, Qt::LeftButton, {}, tile.rect().center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 5000)) << "no record dialog opened";
+        QTest::mouseMove(&tile);
+        return editable;
+    }
 };
 
 // Looks at the window each time the event loop comes round, while a test waits for its event.
@@ -132,11 +189,52 @@ TEST_F(DeviceLifeWindowTest, ADeviceThatTakesItsReconnectLinkButAnswersNothingIs
     EXPECT_TRUE(QTest::qWaitFor([&] { return Tile(devid).LampColor() == kGreen && Online(devid); }, int(3 * bound.count())));
 }
 
+// An NV-P12 whose link comes back while it answers nothing on it yet (its answers come 6 s late,
+// within the link's bound) is linked but not connected everywhere the window shows it: its tile is
+// red, its status word says so, its menu offers Reconnect and neither Reload nor Disconnect, its
+// record dialog lets its type name change, and the device tree marks it offline. Once it has
+// answered it is connected in all of them.
+TEST_F(DeviceLifeWindowTest, ADeviceThatHasAnsweredNothingOnItsLinkIsNotConnectedAnywhere)
+{
+    OpenWithDevices({{testsupport::LoopbackAddress(60, 14), kNvP12}});
+    const int devid = AddFound(0, "NV-P12", 7403);
+    device::CDeviceHandler& handler = *window_->Devices().FindDeviceHandler(devid);
+    app::DeviceViews& views = window_->GetDeviceViews();
+    ChooseOnTile(devid, "Disconnect");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.GetConState() == comm::ComIdle; }, 5000));
+    sim::SimDevice& device = simulator_->Device(0);
+    device.Faults().answerDelayMs = 6000;
+    ChooseOnTile(devid, "Reconnect");
+    const auto linked = [&] { return handler.IsConnected() && handler.GetLife().state == device::LifeState::Linked; };
+    ASSERT_TRUE(QTest::qWaitFor(linked, 5000));
+
+    EXPECT_EQ(handler.GetStatus() & (device::StatusConnected | device::StatusOnline), 0u);
+    EXPECT_EQ(Tile(devid).LampColor(), kRed);
+    EXPECT_TRUE(views.IsOffline(devid)) << "the device tree shows it connected";
+    EXPECT_EQ(views.MonitorCaption(devid), "Offline");
+    const QStringList entries = TileMenuEntries(devid);
+    EXPECT_TRUE(entries.contains("Reconnect")) << entries.join(", ").toStdString();
+    EXPECT_FALSE(entries.contains("Reload")) << entries.join(", ").toStdString();
+    EXPECT_FALSE(entries.contains("Disconnect")) << entries.join(", ").toStdString();
+    EXPECT_TRUE(TypeNameEditable(devid)) << "the record dialog treats it as connected";
+    ASSERT_TRUE(linked()) << "the device answered before the window was looked at";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Online(devid); }, 30000));
+    device.Faults().answerDelayMs = 0;
+    EXPECT_EQ(handler.GetStatus() & (device::StatusConnected | device::StatusOnline),
+              uint32_t(device::StatusConnected | device::StatusOnline));
+    EXPECT_FALSE(views.IsOffline(devid));
+    const QStringList online = TileMenuEntries(devid);
+    EXPECT_TRUE(online.contains("Reload") && online.contains("Disconnect")) << online.join(", ").toStdString();
+    EXPECT_FALSE(online.contains("Reconnect"));
+    EXPECT_FALSE(TypeNameEditable(devid));
+}
+
 // An NV-P12 that answers every request with an error, at once, is found by a scan: its load command
 // and its end marker are answered with errors, and nothing of its load is taken. Its tile is
-// yellow (it answers), the page's online lamp is off, and the note names the device and says that
-// it answered its load with errors, in German for a German user. Answering again, a Reload brings
-// it online.
+// yellow (it answers), the page's online lamp is off, and the note names the device, says that it
+// answered its load with errors and that Reload in its menu loads it again, in German for a German
+// user. Answering again, a Reload brings it online.
 TEST_F(DeviceLifeWindowTest, ADeviceThatAnswersEveryRequestWithAnErrorIsShownNotOnlineAndItsPageSaysWhy)
 {
     struct English {
@@ -152,7 +250,9 @@ TEST_F(DeviceLifeWindowTest, ADeviceThatAnswersEveryRequestWithAnErrorIsShownNot
     bool shownOnline = false;
     const Looks looks([&] { shownOnline = shownOnline || Online(devid) || lamp->GetValue() > 0; });
     const QString name = QString::fromStdString(window_->Devices().FindDeviceHandler(devid)->GetUserName());
-    const QString said = QStringLiteral("%1 hat sein Laden mit Fehlern beantwortet: nicht online.").arg(name);
+    const QString said =
+        QStringLiteral("%1 hat sein Laden mit Fehlern beantwortet: nicht online. Wählen Sie „Neu laden“ in seinem Menü.")
+            .arg(name);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Note() == said; }, 5000)) << "the note: \"" << Note().toStdString() << "\"";
     QCoreApplication::processEvents(); // the note laid out for its text shows the whole of it
     EXPECT_LE(LoadingNote()->fontMetrics().horizontalAdvance(said), LoadingNote()->contentsRect().width());
@@ -166,6 +266,46 @@ TEST_F(DeviceLifeWindowTest, ADeviceThatAnswersEveryRequestWithAnErrorIsShownNot
     ChooseOnTile(devid, "Reload");
     EXPECT_TRUE(QTest::qWaitFor([&] { return Tile(devid).LampColor() == kGreen && lamp->GetValue() > 0 && Note().isEmpty(); },
                                 5000));
+}
+
+// An NV-P12 placed in the system answers its Repush with errors only: it is not online, and the note
+// beside the tabs and the status line say to choose Repush in its menu, the entry its menu offers
+// in place of Reload. Answering again, the Repush they name brings it online.
+TEST_F(DeviceLifeWindowTest, ADevicePlacedInTheSystemThatRefusesItsPushIsToldToBeRepushed)
+{
+    OpenWithDevices({{testsupport::LoopbackAddress(60, 15), kNvP12}});
+    NameSimDevice(0, "Stage left");
+    const int devid = AddFound(0, "NV-P12", 7404);
+    device::DeviceInfo info;
+    ASSERT_EQ(window_->Devices().GetDeviceInfo(devid, info), 0);
+    window_->Designer().PlaceDeviceCtrl(info, {});
+    device::CDeviceHandler& handler = *window_->Devices().FindDeviceHandler(devid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.IsPlacedInRack(); }, 2000));
+    ShowPage(devid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.GetUserName() == "Stage left"; }, 3000));
+    const QString said = "Stage left answered its load with errors: not online. Choose Repush in its menu.";
+    bool statusSaid = false;
+    QObject::connect(window_->statusBar(), &QStatusBar::messageChanged,
+                     [&](const QString& message) { statusSaid = statusSaid || message == said; });
+
+    simulator_->Device(0).Faults().errorAnswers = true;
+    ChooseOnTile(devid, "Repush");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Note() == said; }, 10000)) << "the note: \"" << Note().toStdString() << "\"";
+    EXPECT_TRUE(statusSaid);
+    EXPECT_EQ(handler.GetLife().state, device::LifeState::Refused);
+    EXPECT_EQ(Tile(devid).LampColor(), kYellow);
+    QCoreApplication::processEvents(); // the note laid out for its text shows the whole of it
+    EXPECT_LE(LoadingNote()->fontMetrics().horizontalAdvance(said), LoadingNote()->contentsRect().width());
+    const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/app");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window_->grab().save(folder + "/refused-push-window.png"));
+    const QStringList entries = TileMenuEntries(devid);
+    EXPECT_TRUE(entries.contains("Repush") && !entries.contains("Reload")) << entries.join(", ").toStdString();
+
+    simulator_->Device(0).Faults().errorAnswers = false;
+    ChooseOnTile(devid, "Repush");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Online(devid) && Tile(devid).LampColor() == kGreen && Note().isEmpty(); },
+                                10000));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "app/QtGuiExecutor.h"
 #include "comm/DiscoveryProtocol.h"
 #include "comm/JobQueue.h"
+#include "models/ModelHandler.h"
 #include "sim/BuiltinObjects.h"
 #include "support/LogCapture.h"
 #include "widgets/CProgressCtrl.h"
@@ -244,8 +245,20 @@ TEST_F(SingleFirmwareUpdateTest, OneDeviceIsDisconnectedUpdatedAndItsOwnOutcomeS
         EXPECT_EQ(device.Firmware().ImagesTaken(), images);
         return ended ? prompter_.Shown().back() : QString();
     };
-    EXPECT_EQ(update(bad, simulator_->Device(1), 0), "Error on Update");
+    const int badLinks = simulator_->Device(1).Connections();
+    // The refused end leaves the device partly written: the box says how to take it up again.
+    EXPECT_EQ(update(bad, simulator_->Device(1), 0),
+              "Error on Update. The device stays disconnected: restart it, then choose Reconnect in its menu.");
     EXPECT_EQ(update(good, simulator_->Device(0), 1), "Update Done") << "the earlier failure is not this update's";
+    // The updated device is taken up again; by then the partly written one has had no link but its
+    // update's, and none will come until the user reconnects it.
+    const auto& updated = dynamic_cast<const models::ModelHandler&>(*window_->Devices().FindDeviceHandler(good));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return updated.GetLife().state == device::LifeState::Online; }, 10000));
+    const auto& partly = dynamic_cast<const models::ModelHandler&>(*window_->Devices().FindDeviceHandler(bad));
+    EXPECT_FALSE(partly.IsConnected());
+    EXPECT_EQ(partly.RetriesLeft(), 0);
+    EXPECT_FALSE(partly.IsReconnecting());
+    EXPECT_EQ(simulator_->Device(1).Connections(), badLinks + 1);
 }
 
 } // namespace

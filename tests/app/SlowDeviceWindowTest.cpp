@@ -337,8 +337,8 @@ TEST_F(SlowDeviceWindowTest, APageTurnedToAtItsOldestReadingsShowsNoNote)
 // longer than the merge waits for the device to confirm the output preset: the failure is logged
 // as an error on loading, and from then on, also once the device has answered everything it was
 // sent, it is shown not online: tile yellow (it answers), page lamp off, and the note beside the
-// tabs names the device and the preset it did not confirm; never loading, never green. A Repush
-// brings it online.
+// tabs names the device and the preset it did not confirm, and the entry of its menu that brings
+// it back (it stands in the rack: Repush); never loading, never green. A Repush brings it online.
 TEST_F(SlowDeviceWindowTest, AMergeWhoseOutputPresetIsNotConfirmedShowsTheDeviceNotOnlineAndNamesIt)
 {
     constexpr int kNvP44 = 120;
@@ -382,7 +382,8 @@ TEST_F(SlowDeviceWindowTest, AMergeWhoseOutputPresetIsNotConfirmedShowsTheDevice
     // The status line tells it too, whichever page is shown; it shows a message for seconds only.
     bool statusSaid = false;
     QObject::connect(window_->statusBar(), &QStatusBar::messageChanged, [&](const QString& message) {
-        statusSaid = statusSaid || message.contains("did not confirm output preset 3: not online.");
+        statusSaid = statusSaid
+                     || message.contains("did not confirm output preset 3: not online. Choose Repush in its menu.");
     });
     app::ReceiveConfigC* merge = window_->MergeWindow();
     merge->SetPause(0);
@@ -400,7 +401,8 @@ TEST_F(SlowDeviceWindowTest, AMergeWhoseOutputPresetIsNotConfirmedShowsTheDevice
     ASSERT_TRUE(QTest::qWaitFor([&] { return probe->load() != 0; }, int(2 * (kLateMs + bound.count()))));
     ASSERT_EQ(probe->load(), 1);
     const QString name = QString::fromStdString(handler.GetUserName());
-    const QString said = QStringLiteral("%1 did not confirm output preset 3: not online.").arg(name);
+    const QString said =
+        QStringLiteral("%1 did not confirm output preset 3: not online. Choose Repush in its menu.").arg(name);
     EXPECT_TRUE(QTest::qWaitFor([&] { return LoadingNote()->isVisible() && LoadingNote()->text() == said; }))
         << "the note: \"" << LoadingNote()->text().toStdString() << "\"";
     EXPECT_TRUE(statusSaid) << "the status line did not say it";

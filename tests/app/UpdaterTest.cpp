@@ -7,6 +7,7 @@
 #include "app/UpdaterC.h"
 #include "app/UpdaterTools.h"
 #include "base/LongWait.h"
+#include "models/ModelHandler.h"
 #include "shell/Translation.h"
 #include "sim/DeviceModel.h"
 #include "sim/SimObject.h"
@@ -160,6 +161,7 @@ TEST_F(UpdaterRunWindowTest, ParallelUpdatesEndEachInItsRowAndOnlyWholeImagesCou
         const char* what;
         std::function<void(sim::FirmwareFaults&)> set;
         const char* row;
+        bool partlyWritten = false; // failed once the header, erase or pages had begun
     };
     const Fault faults[] = {
         {"none", [](sim::FirmwareFaults&) {}, "OK"},
@@ -167,20 +169,20 @@ TEST_F(UpdaterRunWindowTest, ParallelUpdatesEndEachInItsRowAndOnlyWholeImagesCou
         {"identity object missing", [](sim::FirmwareFaults& f) { f.missingIdentitySid = 12; }, "ERROR"},
         {"another manufacturer", [](sim::FirmwareFaults& f) { f.wrongKennung = true; }, "ERROR"},
         {"another version", [](sim::FirmwareFaults& f) { f.wrongVersion = true; }, "ERROR"},
-        {"no header answer", [](sim::FirmwareFaults& f) { f.header.Set(sim::AnswerFault::Silent); }, "ERROR"},
-        {"erase refused", [](sim::FirmwareFaults& f) { f.erase.Set(sim::AnswerFault::Error); }, "ERROR"},
+        {"no header answer", [](sim::FirmwareFaults& f) { f.header.Set(sim::AnswerFault::Silent); }, "ERROR", true},
+        {"erase refused", [](sim::FirmwareFaults& f) { f.erase.Set(sim::AnswerFault::Error); }, "ERROR", true},
         {"no answer for page 2", [](sim::FirmwareFaults& f) {
              f.page.Set(sim::AnswerFault::Silent);
              f.faultPage = 2;
-         }, "ERROR"},
+         }, "ERROR", true},
         {"page 1 on the second try", [](sim::FirmwareFaults& f) {
              f.page.Set(sim::AnswerFault::SecondTry);
              f.faultPage = 1;
          }, "OK"},
-        {"link dropped after page 1", [](sim::FirmwareFaults& f) { f.dropAfterPage = 1; }, "ERROR"},
+        {"link dropped after page 1", [](sim::FirmwareFaults& f) { f.dropAfterPage = 1; }, "ERROR", true},
         {"no answer to the end command", [](sim::FirmwareFaults& f) { f.end.Set(sim::AnswerFault::Silent); }, "OK"},
         {"a restart after the first end", [](sim::FirmwareFaults& f) { f.restartAfterEnd = true; }, "OK"},
-        {"end command refused", [](sim::FirmwareFaults& f) { f.end.Set(sim::AnswerFault::Error); }, "ERROR"},
+        {"end command refused", [](sim::FirmwareFaults& f) { f.end.Set(sim::AnswerFault::Error); }, "ERROR", true},
         {"update start refused", [](sim::FirmwareFaults& f) { f.start.Set(sim::AnswerFault::Error); }, "OK"},
         {"page 0 late: the late answer counts", [](sim::FirmwareFaults& f) {
              f.page.Set(sim::AnswerFault::Late, 300);
@@ -218,10 +220,13 @@ TEST_F(UpdaterRunWindowTest, ParallelUpdatesEndEachInItsRowAndOnlyWholeImagesCou
             EXPECT_EQ(device.Firmware().LastImage(), Padded()) << faults[i].what;
         }
     }
-    // Each device was let go for its update and is taken up again once it answers, whatever the
-    // update's outcome; one that refuses connections stays disconnected.
+    // Each device was let go for its update. One that took the release, or that nothing was
+    // written to, is taken up again once it answers (one that refuses connections stays
+    // disconnected).
     for (int i = 0; i < count; ++i) {
         const device::CDeviceHandler& handler = *window_->Devices().FindDeviceHandler(devids[size_t(i)]);
+        if (faults[i].partlyWritten)
+            continue;
         if (std::string(faults[i].what) == "connection refused") {
             EXPECT_FALSE(handler.IsConnected());
             continue;
@@ -232,6 +237,18 @@ TEST_F(UpdaterRunWindowTest, ParallelUpdatesEndEachInItsRowAndOnlyWholeImagesCou
         const sim::SimDevice& device = simulator_->Device(i);
         EXPECT_TRUE(QTest::qWaitFor([&] { return device.Connections() >= linksBefore[size_t(i)] + 2; }, 10000))
             << "let go: " << faults[i].what << ": " << device.Connections() << " links";
+    }
+    // One whose flash stopped part way may hold no whole firmware: by then it has had no link but
+    // the update's own, and none will come, for it has no retry left, until the user reconnects it.
+    for (int i = 0; i < count; ++i) {
+        if (!faults[i].partlyWritten)
+            continue;
+        const auto& handler =
+            dynamic_cast<const models::ModelHandler&>(*window_->Devices().FindDeviceHandler(devids[size_t(i)]));
+        EXPECT_FALSE(handler.IsConnected()) << faults[i].what;
+        EXPECT_EQ(handler.RetriesLeft(), 0) << faults[i].what;
+        EXPECT_FALSE(handler.IsReconnecting()) << faults[i].what;
+        EXPECT_EQ(simulator_->Device(i).Connections(), linksBefore[size_t(i)] + 1) << faults[i].what;
     }
     std::filesystem::create_directories(SONVARD_BINARY_DIR "/test-output/app");
     updater.Window().grab().save(SONVARD_BINARY_DIR "/test-output/app/updater.png");
@@ -383,9 +400,12 @@ public:
         QString title;
         QString text;
     };
-    // answers: box title -> the text of the button to click.
-    explicit UpdaterBoxAnswers(std::map<QString, QString> answers, std::string picturePrefix)
-        : answers_(std::move(answers)), picturePrefix_(std::move(picturePrefix))
+    // answers: box title -> the text of the button to click; whileShown: box title -> what the
+    // test does while that box stands (it may wait), before the button is clicked.
+    using WhileShown = std::map<QString, std::function<void()>>;
+    explicit UpdaterBoxAnswers(std::map<QString, QString> answers, std::string picturePrefix,
+                               WhileShown whileShown = {})
+        : answers_(std::move(answers)), picturePrefix_(std::move(picturePrefix)), whileShown_(std::move(whileShown))
     {
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
@@ -416,6 +436,14 @@ private:
         else
             box->grab().save(QString::fromStdString(picture));
         const QString wanted = answers_.count(box->windowTitle()) ? answers_[box->windowTitle()] : QString("OK");
+        if (const auto during = whileShown_.find(box->windowTitle()); during != whileShown_.end()) {
+            const QString title = box->windowTitle();
+            during->second();
+            if (!answered_) {
+                ADD_FAILURE() << title.toStdString() << " was closed while the test looked on";
+                return;
+            }
+        }
         for (QAbstractButton* button : box->buttons())
             if (button->text().remove('&') == wanted) {
                 QTest::mouseClick(button, Qt::LeftButton);
@@ -428,6 +456,7 @@ private:
     std::map<QString, QString> answers_;
     std::string picturePrefix_;
     QTimer timer_;
+    WhileShown whileShown_;
     QPointer<QMessageBox> answered_;
     std::vector<Box> shown_;
 };
@@ -467,6 +496,16 @@ protected:
             device::CDeviceHandler* handler = window_->Devices().FindDeviceHandler(AddFound(int(i), kProduct, 5000 + int(i)));
             ASSERT_TRUE(QTest::qWaitFor([&] { return handler->GetUserName() == names[i]; }, 3000)) << names[i];
         }
+    }
+
+    // The "Firmware" cell of the device's row in the updater.
+    QTableWidgetItem* FirmwareCell(int devid)
+    {
+        QTableWidget& grid = *window_->Updater().Window().Grid();
+        for (int r = 0; r < grid.rowCount(); ++r)
+            if (grid.item(r, UpdaterC::ColDevId)->text().toInt() == devid)
+                return grid.item(r, UpdaterC::ColFirmware);
+        return nullptr;
     }
 
     static QString Line(const std::string& name, int serial, const std::string& address, const char* what)
@@ -547,21 +586,14 @@ TEST_F(UpdaterSummaryWindowTest, UpdatedDevicesComeBackWithTheirNewRelease)
     const std::vector<int> devids = AddScanned({0, 1, 2});
     ASSERT_EQ(devids.size(), 3u);
     UpdaterC& updater = window_->Updater().Window();
-    const auto firmwareCell = [&updater](int devid) -> QTableWidgetItem* {
-        QTableWidget& grid = *updater.Grid();
-        for (int r = 0; r < grid.rowCount(); ++r)
-            if (grid.item(r, UpdaterC::ColDevId)->text().toInt() == devid)
-                return grid.item(r, UpdaterC::ColFirmware);
-        return nullptr;
-    };
     const QColor red(255, 0, 0);
     const QColor green(0, 255, 0);
 
     window_->Updater().ShowUpdateDlg();
     for (int devid : devids) {
-        ASSERT_NE(firmwareCell(devid), nullptr);
-        EXPECT_EQ(firmwareCell(devid)->text(), "Sonvard V2.3");
-        EXPECT_EQ(firmwareCell(devid)->background().color(), red);
+        ASSERT_NE(FirmwareCell(devid), nullptr);
+        EXPECT_EQ(FirmwareCell(devid)->text(), "Sonvard V2.3");
+        EXPECT_EQ(FirmwareCell(devid)->background().color(), red);
     }
     const auto boxes = RunFirmwareOfAllRows("updater-comeback");
     ASSERT_EQ(boxes.size(), 3u);
@@ -570,9 +602,9 @@ TEST_F(UpdaterSummaryWindowTest, UpdatedDevicesComeBackWithTheirNewRelease)
     // Release 2.5 of "NV-P44" in place of the 2.3 the devices ran under their own name.
     for (int devid : devids) {
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            const QTableWidgetItem* cell = firmwareCell(devid);
+            const QTableWidgetItem* cell = FirmwareCell(devid);
             return cell && cell->text() == "NV-P44 V2.5" && cell->background().color() == green;
-        }, 30000)) << "device " << devid << ": " << (firmwareCell(devid) ? firmwareCell(devid)->text().toStdString() : "");
+        }, 30000)) << "device " << devid << ": " << (FirmwareCell(devid) ? FirmwareCell(devid)->text().toStdString() : "");
         device::CDeviceHandler* handler = window_->Devices().FindDeviceHandler(devid);
         ASSERT_TRUE(QTest::qWaitFor([&] { return (handler->GetStatus() & device::StatusOnline) != 0; }, 10000));
         const auto& tile = dynamic_cast<deviceui::DeviceCtrl&>(*handler->GetControl());
@@ -582,9 +614,9 @@ TEST_F(UpdaterSummaryWindowTest, UpdatedDevicesComeBackWithTheirNewRelease)
     updater.reject();
     window_->Updater().ShowUpdateDlg();
     for (int devid : devids) {
-        ASSERT_NE(firmwareCell(devid), nullptr);
-        EXPECT_EQ(firmwareCell(devid)->text(), "NV-P44 V2.5");
-        EXPECT_NE(firmwareCell(devid)->background().color(), red);
+        ASSERT_NE(FirmwareCell(devid), nullptr);
+        EXPECT_EQ(FirmwareCell(devid)->text(), "NV-P44 V2.5");
+        EXPECT_NE(FirmwareCell(devid)->background().color(), red);
     }
     EXPECT_EQ(window_->Devices().GetCount(), 3);
 
@@ -593,6 +625,138 @@ TEST_F(UpdaterSummaryWindowTest, UpdatedDevicesComeBackWithTheirNewRelease)
     window_->StoreAllDevices();
     EXPECT_TRUE(QTest::qWaitFor([&] { return status->currentMessage() == "Parameter stored on devices"; }, 10000))
         << status->currentMessage().toStdString();
+}
+
+// One device's flash stops at page 2, leaving it partly programmed; the other takes the release.
+// While the summary stands, and after the user has closed it, the program neither links the
+// failed device nor writes to it, and the summary tells the user how to take it up again; the
+// other device is back meanwhile with its new release. Once the user has restarted the failed
+// device and chooses "Reconnect" in its menu, it is back too.
+TEST_F(UpdaterSummaryWindowTest, APartlyWrittenDeviceIsLeftAloneUntilTheUserReconnectsIt)
+{
+    prompter_ = app::Prompter(false);
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(2, 53));
+    ASSERT_NO_FATAL_FAILURE(AddNamed({"Stage left", "Stage right"}));
+    shell::DeviceSystem& devices = window_->Devices();
+    const auto named = [&devices](const std::string& name) -> models::ModelHandler* {
+        for (int devid : devices.GetDeviceIds())
+            if (devices.FindDeviceHandler(devid)->GetUserName() == name)
+                return dynamic_cast<models::ModelHandler*>(devices.FindDeviceHandler(devid));
+        return nullptr;
+    };
+    ASSERT_NE(named("Stage left"), nullptr);
+    ASSERT_NE(named("Stage right"), nullptr);
+    models::ModelHandler& flashed = *named("Stage left");
+    models::ModelHandler& failed = *named("Stage right");
+    const auto lamp = [](device::CDeviceHandler& handler) {
+        return dynamic_cast<deviceui::DeviceCtrl&>(*handler.GetControl()).LampColor();
+    };
+    sim::SimDevice& failing = simulator_->Device(1);
+    failing.Firmware().Faults().page.Set(sim::AnswerFault::Silent);
+    failing.Firmware().Faults().faultPage = 2;
+    const int linksBefore = failing.Connections();
+
+    app::UpdaterTools& tools = window_->Updater();
+    tools.ShowUpdateDlg();
+    UpdaterC& updater = tools.Window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&updater));
+    const QColor red(255, 0, 0);
+    const QColor green(0, 255, 0);
+    // The failed device has had no link but the update's own, and none will come: it has no retry
+    // left and no reconnect under way.
+    const auto leftAlone = [&](const char* when) {
+        EXPECT_FALSE(failed.IsConnected()) << when;
+        EXPECT_EQ(failed.GetLife().state, device::LifeState::Offline) << when;
+        EXPECT_EQ(lamp(failed), red) << when;
+        EXPECT_EQ(failed.RetriesLeft(), 0) << when;
+        EXPECT_FALSE(failed.IsReconnecting()) << when;
+        EXPECT_EQ(failing.Connections(), linksBefore + 1) << when;
+        EXPECT_EQ(failing.OpenConnections(), 0) << when;
+    };
+    // While the summary stands, the flashed device comes back running the release.
+    const auto whileTheSummaryStands = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QTableWidgetItem* cell = FirmwareCell(flashed.GetDeviceKey());
+            return cell && cell->text() == "NV-P44 V2.5" && cell->background().color() == green
+                   && flashed.GetLife().state == device::LifeState::Online;
+        }, 30000));
+        EXPECT_EQ(lamp(flashed), green);
+        leftAlone("while the summary stands");
+    };
+    QTest::mouseClick(updater.findChild<QPushButton*>("all"), Qt::LeftButton);
+    UpdaterBoxAnswers boxes({{"Firmware Update", "Ok"}, {"Exit Updater", "No"}}, "updater-left-alone",
+                            {{"Error Firmware Update", whileTheSummaryStands}});
+    QTest::mouseClick(updater.findChild<QPushButton*>("upfirm"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Saw("Exit Updater"); }, 90000));
+    ASSERT_EQ(boxes.Shown().size(), 3u);
+    EXPECT_EQ(boxes.Shown()[1].title, "Error Firmware Update");
+    EXPECT_EQ(boxes.Shown()[1].text.toStdString(),
+              "Firmware update does not Completed successfuly for one or more devices. Restart device and try again!\n\n"
+                  + Line("Stage right", 5001, testsupport::LoopbackAddress(53, 2), "the device did not confirm page 2")
+                        .toStdString()
+                  + ". It stays disconnected: restart it, then choose Reconnect in its menu.");
+
+    // The user stays in the updater, whose grid is filled again.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const CProgressCtrl* bar = updater.ProgressOf(failed.GetDeviceKey());
+        return bar && bar->ShownText().isEmpty();
+    }, 10000)) << "filled again";
+    QTest::mouseMove(updater.Grid()->viewport());
+    ASSERT_TRUE(updater.isVisible());
+    // The flashed device is sent its next requests meanwhile; the failed one nothing.
+    failing.ClearReceived();
+    simulator_->Device(0).ClearReceived();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !simulator_->Device(0).ReceivedFrames().empty(); }, 10000));
+    leftAlone("after the summary");
+    EXPECT_TRUE(failing.ReceivedFrames().empty());
+
+    // Restarted, the device takes the pages again; the user chooses "Reconnect" in its menu.
+    failing.Firmware().Faults().page.Set(sim::AnswerFault::None);
+    ASSERT_NO_FATAL_FAILURE(ChooseOnTile(failed.GetDeviceKey(), "Reconnect"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failed.GetLife().state == device::LifeState::Online; }, 10000));
+    EXPECT_EQ(lamp(failed), green);
+}
+
+// A device that lost its link a moment before the user starts the update (moved away, and back
+// as the run begins) is let go like a connected one: no link of the program's meets its flash, and
+// none follows when the flash stops part way.
+TEST_F(UpdaterSummaryWindowTest, ADeviceOnItsWayBackIsLetGoForItsFlash)
+{
+    prompter_ = app::Prompter(false);
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(1, 54));
+    ASSERT_NO_FATAL_FAILURE(AddNamed({"Balcony"}));
+    auto& handler = dynamic_cast<models::ModelHandler&>(
+        *window_->Devices().FindDeviceHandler(window_->Devices().GetDeviceIds().front()));
+    sim::SimDevice& device = simulator_->Device(0);
+    device.Firmware().Faults().dropAfterPage = 1;
+    std::string error;
+    ASSERT_TRUE(simulator_->MoveDevice(0, testsupport::LoopbackAddress(54, 9), error)) << error;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handler.IsConnected(); }, 10000));
+    ASSERT_GT(handler.RetriesLeft(), 0) << "on its way back";
+    const int links = device.Connections();
+
+    app::UpdaterTools& tools = window_->Updater();
+    tools.ShowUpdateDlg();
+    UpdaterC& updater = tools.Window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&updater));
+    QTest::mouseClick(updater.findChild<QPushButton*>("all"), Qt::LeftButton);
+    UpdaterBoxAnswers boxes({{"Firmware Update", "Ok"}, {"Exit Updater", "No"}}, "updater-way-back");
+    QTest::mouseClick(updater.findChild<QPushButton*>("upfirm"), Qt::LeftButton);
+    ASSERT_TRUE(boxes.Saw("Firmware Update"));
+    // Back at its address while the run waits for the links to close.
+    ASSERT_TRUE(simulator_->MoveDevice(0, testsupport::LoopbackAddress(54, 1), error)) << error;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Saw("Exit Updater"); }, 60000));
+    ASSERT_EQ(boxes.Shown().size(), 3u);
+    EXPECT_EQ(boxes.Shown()[1].text.toStdString(),
+              "Firmware update does not Completed successfuly for one or more devices. Restart device and try again!\n\n"
+                  + Line("Balcony", 5000, testsupport::LoopbackAddress(54, 1), "the connection was lost at page 2")
+                        .toStdString()
+                  + ". It stays disconnected: restart it, then choose Reconnect in its menu.");
+    EXPECT_EQ(device.Firmware().Erases(), 1);
+    EXPECT_EQ(handler.RetriesLeft(), 0);
+    EXPECT_FALSE(handler.IsReconnecting());
+    EXPECT_FALSE(handler.IsConnected());
+    EXPECT_EQ(device.Connections(), links + 1) << "the update's own link alone";
 }
 
 // A release whose binary is larger than a device's pages: its box names the file, its size and the

@@ -146,7 +146,7 @@ protected:
     int32_t ManufacturerId() override { return kManufacturer; }
     int CheckMask() override { return firmware::CheckMaskForMode(false, false); }
     int32_t Today() override { return firmware::PackFirmwareDate(2024, 6, 1); }
-    void DeviceDone(int devid) override
+    void TakeUpAgain(int devid) override
     {
         std::lock_guard guard(doneLock_);
         done_.insert(devid);
@@ -164,7 +164,7 @@ protected:
     std::map<int, firmware::RunDevice> records_;
     RecordingView view_;
     std::mutex doneLock_;
-    std::set<int> done_; // the devices the run gave back
+    std::set<int> done_; // the devices the run gave back to the program
 };
 
 // A device whose type ships no release is left out with its log line alone; every other marked
@@ -201,12 +201,14 @@ TEST_F(FirmwareRunTest, EveryMarkedDeviceThatIsNotFlashedMakesTheRunFail)
                                                           "more devices. Restart device and try again!"}}));
     // The summary names each device that was not flashed, in the run's order, with what failed.
     EXPECT_EQ(view_.failed, (std::vector<firmware::FailedDevice>{
-                                {2, base::UserText("the device did not confirm the erase")},
+                                {2, base::UserText("the device did not confirm the erase"), true},
                                 {3, base::UserText("no firmware release for its type")},
                                 {4, base::UserText("No Firmware")},
                                 {5, base::UserText("no Ethernet connection")},
                                 {6, base::UserText("the device is gone")}}));
-    EXPECT_EQ(done_, (std::set<int>{1, 2, 3, 4, 5})) << "every device the run had, flashed or not, is given back";
+    // The flashed device and those never written go back to the program; the one whose flash
+    // stopped after its header was written is left to the user, and so is the device that is gone.
+    EXPECT_EQ(done_, (std::set<int>{1, 3, 4, 5}));
     EXPECT_EQ(view_.questions, std::vector<std::string>{"Exit Updater"});
     EXPECT_EQ(view_.closes, 0);
     EXPECT_EQ(view_.refills, 1);
@@ -250,8 +252,9 @@ TEST_F(FirmwareRunTest, ARunSucceedsWhenEveryMarkedDeviceWithAReleaseWasFlashed)
 
 // The summary asks to restart the devices only where a failed flash had begun writing one: a
 // release that cannot be read, and a device that refuses the release before anything is written
-// (already current, of another manufacturer), leave the devices as they were. A release's box is
-// shown once for the run, however many devices it kept.
+// (already current, of another manufacturer), leave the devices as they were, and the program takes
+// them up again; a device whose flash stopped after writing began is left to the user. A release's
+// box is shown once for the run, however many devices it kept.
 TEST_F(FirmwareRunTest, ARestartIsAskedForOnlyWhereAFailedFlashBeganWriting)
 {
     const auto current = [this](int devid) {
@@ -270,36 +273,39 @@ TEST_F(FirmwareRunTest, ARestartIsAskedForOnlyWhereAFailedFlashBeganWriting)
         Failed failed;
         bool restart;
         size_t boxes; // the summary and the boxes before it
+        std::set<int> back; // the devices the program takes up again
     };
     const Case cases[] = {
         {"releases that cannot be read", [this] {
              AddDevice(1, kBroken);
              AddDevice(2, kBroken);
          }, 1,
-         Failed{{1, base::UserText("No Firmware")}, {2, base::UserText("No Firmware")}}, false, 2},
+         Failed{{1, base::UserText("No Firmware")}, {2, base::UserText("No Firmware")}}, false, 2, {1, 2}},
         {"both devices already current", [&] {
              current(3);
              current(4);
-         }, 3, Failed{{3, notOlder}, {4, notOlder}}, false, 1},
+         }, 3, Failed{{3, notOlder}, {4, notOlder}}, false, 1, {3, 4}},
         {"another manufacturer", [&] {
              AddDevice(5, kShipped).Firmware().Faults().wrongKennung = true;
              current(6);
-         }, 5, Failed{{5, base::UserText("the device is of another manufacturer")}, {6, notOlder}}, false, 1},
+         }, 5, Failed{{5, base::UserText("the device is of another manufacturer")}, {6, notOlder}}, false, 1, {5, 6}},
         {"an erase refused after the header", [&] {
              AddDevice(7, kShipped).Firmware().Faults().erase.Set(sim::AnswerFault::Error);
              current(8);
-         }, 7, Failed{{7, base::UserText("the device did not confirm the erase")}, {8, notOlder}}, true, 1},
+         }, 7, Failed{{7, base::UserText("the device did not confirm the erase"), true}, {8, notOlder}}, true, 1, {8}},
     };
     const std::string failed = "Firmware update does not Completed successfuly for one or more devices.";
     for (const Case& row : cases) {
         SCOPED_TRACE(row.what);
         row.add();
         view_.messages.clear();
+        done_.clear();
         EXPECT_FALSE(Run({row.first, row.first + 1}).Succeeded());
         ASSERT_EQ(view_.messages.size(), row.boxes);
         EXPECT_EQ(view_.messages.back(), std::make_pair(std::string("Error Firmware Update"),
                                                         row.restart ? failed + " Restart device and try again!" : failed));
         EXPECT_EQ(view_.failed, row.failed);
+        EXPECT_EQ(done_, row.back);
     }
 }
 

@@ -2,6 +2,7 @@
 // the frames of the connection state machine and the load that mirrors the device's objects.
 
 #include "ModelSimSupport.h"
+#include "comm/ComClass.h"
 #include "device/DeviceFakes.h"
 #include "model/CDispatchBase.h"
 #include "model/DescriptionFiles.h"
@@ -51,6 +52,9 @@ std::vector<Request> Requests(sim::SimDevice& device, Family family)
     for (const auto& frame : device.ReceivedFrames())
         for (const sim::ReceivedPacket& packet : frame) {
             if (packet.type == kWriteInts && ArrayWrite(family, packet.id, packet.sid))
+                continue;
+            // The link's own keep-alive, which a link just opened may send at any moment.
+            if (packet.type == kReadCommand && packet.id == 0 && packet.sid == 0)
                 continue;
             if (packet.type == kReadCommand || packet.type == kWriteInts)
                 requests.emplace_back(packet.type == kReadCommand ? 'R' : 'W', packet.id, packet.sid);
@@ -136,21 +140,18 @@ struct ModelSimFixture : ::testing::TestWithParam<int> {
         handler.GetObjValueI32(handler.GetDeviceKey(), id, sid, value);
         return value;
     }
-    // Connects the handler as the main window does with a found device: the link comes up (the
-    // reconnect path loads it once), then CONNECTED starts the initial load.
+    // Connects the handler as the main window does with a found device: the scan's open link is
+    // handed over without a connection event, then CONNECTED starts the initial load.
     bool ConnectAndLoad(ModelOnSim& on)
     {
         models::ModelHandler& handler = *on.model;
-        if (handler.Connection().Connect(0, on.device->Address(), on.device->Port()) != 0)
+        comm::ComClass scanLink(app.pool, app.gui);
+        if (scanLink.Connect(0, on.device->Address(), on.device->Port()) != 0
+            || !app.gui.RunUntil([&] { return scanLink.GetState() == comm::ComConnected; }, 5000))
             return false;
-        if (!app.gui.RunUntil([&] { return (handler.GetStatus() & StatusOnline) != 0; }, 5000))
-            return false;
-        if (handler.Wait(3000) != 1)
-            return false;
-        // A found device's link is handed over without a connection event.
-        handler.ChangeDeviceState(device::CDS_PARAMDIRTY, 0);
-        handler.SetStatusFlag(StatusConnected, false);
         on.device->ClearReceived();
+        if (handler.Connection().PickConnection(scanLink) != 0)
+            return false;
         handler.ChangeDeviceState(device::CONNECTED, 0);
         return app.gui.RunUntil([&] { return Value(handler, 60001, 43) == 1; }, 5000) && handler.Wait(3000) == 1;
     }
