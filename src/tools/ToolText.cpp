@@ -9,6 +9,12 @@ namespace tools {
 
 QString Tr(std::string_view key) { return QString::fromStdString(shell::Translate(key)); }
 
+const widgets::Translate& ToolWords()
+{
+    static const widgets::Translate words = [](std::string_view key) { return Tr(key); };
+    return words;
+}
+
 Prompts Prompts::MessageBoxes()
 {
     Prompts prompts;

@@ -11,6 +11,7 @@
 #include "guiobj/CFactory.h"
 #include "shell/LoginState.h"
 #include "shell/ProductTable.h"
+#include "shell/UserModes.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,11 @@
 #pragma once
 
-// The texts a user sees in a window, gathered while the program runs in Russian: every window
-// title, label, button, group box, tab, table or tree header, action text and status tip. A text
-// in Latin letters without a Cyrillic one has reached the user untranslated, unless it is a name
-// or token that stays the same in every language (IP, device names, units), the table itself
-// gives it unchanged, or it names the columns of a table that keeps them in English.
+// The texts a user sees in a window: every window and pane title, label, button, group box, tab,
+// table or tree header, action text and status tip, each looked at by a check. The check of a run in
+// Russian: a text in Latin letters without a Cyrillic one has reached the user untranslated,
+// unless it is a name or token that stays the same in every language (IP, device names, units),
+// the table itself gives it unchanged, or it names the columns of a table that keeps them in
+// English.
 
 #include "app/Tr.h"
 #include "guiobj/CObjectBase.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDockWidget>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,12 +25,19 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 
 class ShownTexts {
 public:
+    // Whether a text is shown wrong.
+    using Check = std::function<bool(const QString& text)>;
+
+    // pages: whether the texts of device pages are looked at too.
+    explicit ShownTexts(Check check = UntranslatedInRussian, bool pages = false) : check_(std::move(check)), pages_(pages) {}
+
     // Every text of the window and its children, with the window's name for the report.
     void Collect(const QWidget& window)
     {
@@ -37,8 +46,8 @@ public:
             take(window.windowTitle(), where);
         collectWidget(window, where);
         for (const QWidget* child : window.findChildren<QWidget*>())
-            if ((!child->isWindow() || qobject_cast<const QMenu*>(child)) && !onDevicePage(*child))
-                collectWidget(*child, where);
+            if ((!child->isWindow() || qobject_cast<const QMenu*>(child)) && (pages_ || !onDevicePage(*child)))
+                collectWidget(*child, where + placeOf(*child, window));
     }
 
     void CollectAction(const QAction& action, const QString& where)
@@ -50,9 +59,30 @@ public:
         take(action.toolTip() == QString(action.text()).remove('&') ? QString() : action.toolTip(), where);
     }
 
-    // The texts shown in Latin letters only, each with the first window it was seen in.
-    std::map<std::string, std::string> Untranslated() const { return untranslated_; }
+    // The texts the check found wrong, each with the first window it was seen in.
+    std::map<std::string, std::string> Flagged() const { return flagged_; }
     std::size_t Count() const { return seen_.size(); }
+
+    static bool UntranslatedInRussian(const QString& text)
+    {
+        static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+        static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
+        if (text.contains(cyrillic))
+            return false;
+        // Names, units and tokens that read the same in every language.
+        static const std::set<QString> kept{"IP", "DSP", "UDP", "TCP", "MAC", "USB", "COM", "NVA", "dB", "ms", "Hz",
+                                             "kHz", "ID", "FIR", "IIR", "GUI", "PC", "CH", "XML", "NV", "P24L", "P44"};
+        bool latin = false;
+        auto words = latinWord.globalMatch(text);
+        while (words.hasNext())
+            if (!kept.count(words.next().captured()))
+                latin = true;
+        if (!latin)
+            return false;
+        // A row that keeps the English text as it is.
+        return shell::Translate(text.toStdString(), shell::Language::Russian) != text.toStdString()
+               || !shell::HasTranslation(text.toStdString(), shell::Language::Russian);
+    }
 
 private:
     void collectWidget(const QWidget& widget, const QString& where)
@@ -63,6 +93,8 @@ private:
             take(button->text(), where);
         if (const auto* box = qobject_cast<const QGroupBox*>(&widget))
             take(box->title(), where);
+        if (const auto* pane = qobject_cast<const QDockWidget*>(&widget))
+            take(pane->windowTitle(), where);
         if (const auto* tabs = qobject_cast<const QTabBar*>(&widget))
             for (int i = 0; i < tabs->count(); ++i)
                 take(tabs->tabText(i), where);
@@ -77,6 +109,16 @@ private:
         if (widget.isVisible() || widget.isWindow())
             for (const QAction* action : widget.actions())
                 CollectAction(*action, where);
+    }
+
+    // Where a child lies in its window: the names of the named widgets on the way to it.
+    static QString placeOf(const QWidget& child, const QWidget& window)
+    {
+        QStringList names;
+        for (const QWidget* at = &child; at && at != &window; at = at->parentWidget())
+            if (!at->objectName().isEmpty() && !at->objectName().startsWith("qt_"))
+                names.prepend(at->objectName());
+        return names.isEmpty() ? QString() : " > " + names.join('/');
     }
 
     // A device page shows the texts its description file gives, in no language of the table.
@@ -100,42 +142,23 @@ private:
         text.remove('&');
         if (text.trimmed().isEmpty() || isKeptInEnglish(text) || !seen_.insert(text.toStdString()).second)
             return;
-        if (isUntranslated(text))
-            untranslated_.emplace(text.toStdString(), where.toStdString());
+        if (check_(text))
+            flagged_.emplace(text.toStdString(), where.toStdString());
     }
 
     // Texts shown as they stand in every language: the tile menu's "Remove Device", the window
-    // title (program name and mode), the version lines, the receive-config dialog's title and
-    // merge report, and the names and connection texts of devices.
+    // title (program name and mode), the version lines, and the names and connection texts of
+    // devices.
     static bool isKeptInEnglish(const QString& text)
     {
         static const QRegularExpression kept(QStringLiteral(
-            "^(Remove Device|ReceiveConfigC|sonvard( - MANUF)?( - DEBUG)?( - LITE)?|[0-9.]+\\(Beta\\) Version build [0-9]+"
-            "|Manufacturer=[0-9]+ .*|MERGE RESULT: .*|ETHER:[0-9.]+|Con not set|DEVICE[0-9]+)$"));
+            "^(Remove Device|sonvard( - MANUF)?( - DEBUG)?( - LITE)?|[0-9.]+\\(Beta\\) Version build [0-9]+"
+            "|Manufacturer=[0-9]+ .*|ETHER:[0-9.]+|Con not set|DEVICE[0-9]+)$"));
         return kept.match(text).hasMatch();
     }
 
-    static bool isUntranslated(const QString& text)
-    {
-        static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
-        static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
-        if (text.contains(cyrillic))
-            return false;
-        // Names, units and tokens that read the same in every language.
-        static const std::set<QString> kept{"IP", "DSP", "UDP", "TCP", "MAC", "USB", "COM", "NVA", "dB", "ms", "Hz",
-                                             "kHz", "ID", "FIR", "IIR", "GUI", "PC", "CH", "XML", "NV", "P24L", "P44"};
-        bool latin = false;
-        auto words = latinWord.globalMatch(text);
-        while (words.hasNext())
-            if (!kept.count(words.next().captured()))
-                latin = true;
-        if (!latin)
-            return false;
-        // A row that keeps the English text as it is.
-        return shell::Translate(text.toStdString(), shell::Language::Russian) != text.toStdString()
-               || !shell::HasTranslation(text.toStdString(), shell::Language::Russian);
-    }
-
+    Check check_;
+    bool pages_;
     std::set<std::string> seen_;
-    std::map<std::string, std::string> untranslated_;
+    std::map<std::string, std::string> flagged_;
 };
