@@ -536,7 +536,7 @@ const std::vector<TranslationEntry>& TranslationTable()
     {"Move first", "In den Vordergrund", "На передний план", "置于顶层"},
     {"Move front", "Nach vorne", "Переместить вперёд", "前移一层"},
     {"Move last", "In den Hintergrund", "На задний план", "置于底层"},
-    {"Mute", "Stumm", "Выключить звук", "静音"},
+    {"Mute", "Stumm", "Без звука", "静音"},
     {"Name", "Name", "Имя", "名称"},
     {"Name already used or empty. Please choose another name", "Name schon vergeben oder leer. Bitte anderen Namen wählen", "Имя уже занято или пустое. Выберите другое имя", "名称已被使用或为空。请选择其他名称"},
     {"Name of Manufacturer or Brand", "Name des Herstellers oder der Marke", "Название производителя или марки", "制造商或品牌名称"},

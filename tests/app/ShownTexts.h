@@ -121,7 +121,7 @@ private:
         return names.isEmpty() ? QString() : " > " + names.join('/');
     }
 
-    // A device page shows the texts its description file gives, in no language of the table.
+    // A device page shows the texts its description file gives; the table has words for a few.
     static bool onDevicePage(const QWidget& widget)
     {
         for (const QWidget* at = &widget; at; at = at->parentWidget())
