@@ -25,6 +25,19 @@ QColor InkOf(const LookInks* inks, int index, const QWidget& widget)
     return widget.palette().color(QPalette::ButtonText);
 }
 
+// A button's face without its label: its look, else the platform's button as option describes it.
+void PaintFace(QPainter& painter, const QPushButton& button, QStyleOptionButton option, const StyleLooks* looks,
+               int index)
+{
+    if (HasLook(looks, index)) {
+        PaintLook(painter, button.rect(), (*looks)[static_cast<size_t>(index)]);
+        return;
+    }
+    option.text.clear();
+    option.icon = QIcon();
+    button.style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, &button);
+}
+
 // The label of a button over its look: the image left of the text, both centred, the text in a
 // font that holds it in what the image leaves.
 void PaintLabel(QPainter& painter, const QRect& area, const QImage& image, const QString& text, const QColor& ink)
@@ -120,15 +133,9 @@ void FocusableButton::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
-    if (HasLook(looks, index)) {
-        PaintLook(painter, rect(), (*looks)[static_cast<size_t>(index)]);
-    } else {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        option.icon = QIcon();
-        style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
-    }
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    PaintFace(painter, *this, option, looks, index);
     painter.setFont(font());
     PaintLabel(painter, rect().adjusted(kLabelInset, kLabelInset, -kLabelInset, -kLabelInset), icon().pixmap(iconSize()).toImage(),
                text(), InkOf(inks, index, *this));
@@ -164,15 +171,9 @@ void FocusableButtonOption::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int index = LookIndexOf(*this);
-    if (HasLook(looks, index)) {
-        PaintLook(painter, rect(), (*looks)[static_cast<size_t>(index)]);
-    } else {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        option.icon = QIcon();
-        style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
-    }
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    PaintFace(painter, *this, option, looks, index);
     painter.setFont(labelFont);
     const QImage& image = isChecked() && !onImage.isNull() ? onImage : offImage;
     const QRect inner = rect().adjusted(kLabelInset, kLabelInset, -kLabelInset, -kLabelInset);
