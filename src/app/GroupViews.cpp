@@ -9,6 +9,7 @@
 #include "guiobj/DeviceControlMap.h"
 #include "guiobj/IIRDiagramObj.h"
 #include "model/CDispatchBase.h"
+#include "widgets/BoxTitle.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -127,7 +128,7 @@ void GroupViews::ShowGroupMessage(const std::string& text)
         &window_,
         [window, text] {
             if (window)
-                QMessageBox::information(window, QString(), QString::fromStdString(text));
+                QMessageBox::information(window, widgets::BoxTitle(window), QString::fromStdString(text));
         },
         Qt::QueuedConnection);
 }

@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "widgets/ColumnWidths.h"
 #include "widgets/LayoutSize.h"
+#include "widgets/ScaledFileDialog.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -388,8 +389,8 @@ std::string LibraryDialogC::openPatterns(LibraryFileKind kind) const
 std::string LibraryDialogC::chooseFile(const QString& title, const QString& typeName, const std::string& patterns,
                                        bool save, const QString& folder, const QString& fileName)
 {
-    QFileDialog dialog(this, title, folder.isEmpty() ? lastFolder_ : folder,
-                       typeName + " (" + Path(patterns) + ")");
+    ::widgets::ScaledFileDialog dialog(this, title, folder.isEmpty() ? lastFolder_ : folder,
+                                       typeName + " (" + Path(patterns) + ")");
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(Path(patterns.substr(patterns.find('.') + 1)));

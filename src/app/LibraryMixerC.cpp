@@ -12,6 +12,7 @@
 #include "libraries/MixerLoader.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/LayoutSize.h"
+#include "widgets/ScaledFileDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -572,7 +573,7 @@ std::string LibraryMixerC::choose(const QString& title, const QString& filter, c
 {
     if (chooseFile)
         return chooseFile(title, filter, folder, save);
-    QFileDialog dialog(this, title, folder, filter);
+    widgets::ScaledFileDialog dialog(this, title, folder, filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

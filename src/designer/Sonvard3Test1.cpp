@@ -22,6 +22,7 @@
 #include "rack/TileLayout.h"
 #include "rack/UniqueIdGenerator.h"
 #include "shell/Translation.h"
+#include "widgets/BoxTitle.h"
 #include "widgets/DockLayoutFile.h"
 #include "widgets/LayoutSize.h"
 #include "widgets/Retranslation.h"
@@ -96,9 +97,10 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
     setObjectName("RackDesigner");
     RunMenu = [](QMenu& menu) { menu.exec(QCursor::pos()); };
     Ask = [this](const QString& text) {
-        return QMessageBox::question(this, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::question(this, widgets::BoxTitle(this), text, QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::Yes;
     };
-    Inform = [this](const QString& text) { QMessageBox::information(this, QString(), text); };
+    Inform = [this](const QString& text) { QMessageBox::information(this, widgets::BoxTitle(this), text); };
     groupTemplate_ = DefaultGroupTemplate();
     buildCanvas();
     buildToolbar();

@@ -1,9 +1,9 @@
 // The windows a user opens in the running program, with devices found on the network and planned
 // in the rack: the scan dialog with its results, the Product Manager, the merger, the library
-// mixer, the file dialog of "Export System" and the network view. At the "high" screen scale in
-// English on a 1920 x 1080 screen and in Russian on the 1280 x 1024 one of the tests, and at
-// "normal" in English, each window and its frame lie on the screen, and no title, label, button,
-// header or cell, nor the text of a field or a list, is cut. The box that names the devices
+// mixer, the file dialogs of "Export System" and of a device's menu and the network view. At the
+// "high" screen scale in English on a 1920 x 1080 screen and in German, Russian and Chinese on the
+// 1280 x 1024 one of the tests, and at "normal" in English, each window and its frame lie on the
+// screen, and no title, label, button, header or cell, nor the text of a field or a list, is cut. The box that names the devices
 // standing in no rack fits the screen with its OK button, which a click through the window system
 // takes. Pictures go to the build tree.
 
@@ -80,7 +80,9 @@ struct Screen {
 void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
 const Screen kScreens[] = {{"high-en-1920x1080", shell::Language::English, "high", 2, true},
+                           {"high-de-1280x1024", shell::Language::German, "high", 2, false},
                            {"high-ru-1280x1024", shell::Language::Russian, "high", 2, false},
+                           {"high-zh-1280x1024", shell::Language::Chinese, "high", 2, false},
                            {"normal-en-1280x1024", shell::Language::English, "normal", 1, false}};
 
 // The fields and lists of a window that show their text cut: a field narrower than its text and
@@ -406,6 +408,33 @@ TEST_P(ScaledWindowsTest, TheExportSystemDialogShowsItsFolderAndFileTypesWhole)
             dialog.reject();
         },
         [entry] { entry->trigger(); });
+}
+
+// The file dialogs of a found device's menu, for its presets and its settings: as large as
+// "Export System"'s, so that the folder and the file type show whole.
+TEST_P(ScaledWindowsTest, TheDeviceMenusFileDialogsShowTheirFolderAndFileTypesWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAtScale(1));
+    const int devid = AddScanned({0}).front();
+    ASSERT_NE(devid, -1);
+    window_->FileFolder().Remember(userDir_.path() + "/Presets/Main Stage.cprs");
+    ASSERT_TRUE(QDir().mkpath(userDir_.path() + "/Presets"));
+    for (const char* entry :
+         {"Export Preset to File", "Import Preset from File", "Export Device Setting", "Import Device Setting"}) {
+        SCOPED_TRACE(entry);
+        WhileModal<QFileDialog>(
+            [&](QFileDialog& dialog) {
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+                const int zoom = GetParam().zoom;
+                EXPECT_GE(dialog.width(), std::min(684 * zoom, Room(dialog).width()));
+                EXPECT_GE(dialog.height(), std::min(448 * zoom, Room(dialog).height()));
+                std::string picture = std::string("device-file-") + entry;
+                std::replace(picture.begin(), picture.end(), ' ', '-');
+                ExpectWhole(dialog, {684, 448}, picture);
+                dialog.reject();
+            },
+            [&] { ChooseOnTile(devid, entry); });
+    }
 }
 
 // Twelve devices discovered in the background before the user chooses the scale, then the view
