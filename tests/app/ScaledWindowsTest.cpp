@@ -45,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -70,8 +71,8 @@ struct Screen {
     shell::Language language;
     const char* scale;
     // The zoom of layout sizes at the scale: its standard font's height over the 12 pixels of
-    // "normal" (24 at "high").
-    int zoom;
+    // "normal" (18 at "mid", 24 at "high").
+    double zoom;
     // Whether the window is looked at as a 1920 x 1080 screen shows it, beside the 1280 x 1024 of
     // the tests.
     bool fullHd;
@@ -83,6 +84,7 @@ const Screen kScreens[] = {{"high-en-1920x1080", shell::Language::English, "high
                            {"high-de-1280x1024", shell::Language::German, "high", 2, false},
                            {"high-ru-1280x1024", shell::Language::Russian, "high", 2, false},
                            {"high-zh-1280x1024", shell::Language::Chinese, "high", 2, false},
+                           {"mid-en-1280x1024", shell::Language::English, "mid", 1.5, false},
                            {"normal-en-1280x1024", shell::Language::English, "normal", 1, false}};
 
 // The fields and lists of a window that show their text cut: a field narrower than its text and
@@ -261,7 +263,7 @@ protected:
 
     // A side held back by the screen of the tests (as large as it holds, less a frame at most)
     // grows to the layout size at the scale.
-    static QSize SizeOnFullHd(const QWidget& window, QSize layoutSize, int zoom)
+    static QSize SizeOnFullHd(const QWidget& window, QSize layoutSize, double zoom)
     {
         const QSize room = Room(window);
         const QSize full = layoutSize.isEmpty() ? kFullHd : layoutSize * zoom;
@@ -401,9 +403,9 @@ TEST_P(ScaledWindowsTest, TheExportSystemDialogShowsItsFolderAndFileTypesWhole)
             ASSERT_NE(types, nullptr);
             EXPECT_TRUE(types->currentText().endsWith("(*.dsy)")) << types->currentText().toStdString();
             // 684 x 448 at "normal", twice that at "high", as far as the screen holds it.
-            const int zoom = GetParam().zoom;
-            EXPECT_GE(dialog.width(), std::min(684 * zoom, Room(dialog).width()));
-            EXPECT_GE(dialog.height(), std::min(448 * zoom, Room(dialog).height()));
+            const double zoom = GetParam().zoom;
+            EXPECT_GE(dialog.width(), std::min(int(std::lround(684 * zoom)), Room(dialog).width()));
+            EXPECT_GE(dialog.height(), std::min(int(std::lround(448 * zoom)), Room(dialog).height()));
             ExpectWhole(dialog, {684, 448}, "export-system");
             dialog.reject();
         },
@@ -425,9 +427,9 @@ TEST_P(ScaledWindowsTest, TheDeviceMenusFileDialogsShowTheirFolderAndFileTypesWh
         WhileModal<QFileDialog>(
             [&](QFileDialog& dialog) {
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-                const int zoom = GetParam().zoom;
-                EXPECT_GE(dialog.width(), std::min(684 * zoom, Room(dialog).width()));
-                EXPECT_GE(dialog.height(), std::min(448 * zoom, Room(dialog).height()));
+                const double zoom = GetParam().zoom;
+                EXPECT_GE(dialog.width(), std::min(int(std::lround(684 * zoom)), Room(dialog).width()));
+                EXPECT_GE(dialog.height(), std::min(int(std::lround(448 * zoom)), Room(dialog).height()));
                 std::string picture = std::string("device-file-") + entry;
                 std::replace(picture.begin(), picture.end(), ' ', '-');
                 ExpectWhole(dialog, {684, 448}, picture);
@@ -445,7 +447,7 @@ TEST_P(ScaledWindowsTest, TheNetworkViewShowsItsDevicesAndAdaptorsWhole)
     tools::UDPDeviceListC& view = *window_->NetworkView();
     for (int k = 0; k < 12; ++k) {
         comm::PingListEntry device;
-        device.ip = "192.168.100." + std::to_string(200 + k);
+        device.ip = testsupport::LoopbackAddress(51, 200 + k);
         device.mac = "02B4E9A1B2" + std::to_string(10 + k);
         device.name = "Delay Tower " + std::to_string(k + 11);
         device.port = 3001;
