@@ -42,7 +42,10 @@ int CodeOf(shell::Language language)
 
 class LanguageSwitchWindowTest : public MenuWalkFixture, public ::testing::WithParamInterface<Switch> {
 protected:
-    LanguageSwitchWindowTest() : MenuWalkFixture(ShownTexts(LeftInLanguage(GetParam().from, GetParam().to), true)) {}
+    LanguageSwitchWindowTest()
+        : MenuWalkFixture(ShownTexts(LeftInLanguage(GetParam().from, GetParam().to), true, true))
+    {
+    }
 
     // The windows a user keeps open beside the main window, opened from their menu entries.
     void openWindowsThatStay()

@@ -1,11 +1,11 @@
 #pragma once
 
 // The texts a user sees in a window: every window and pane title, label, button, group box, tab,
-// table or tree header, action text and status tip, each looked at by a check. The check of a run in
-// Russian: a text in Latin letters without a Cyrillic one has reached the user untranslated,
-// unless it is a name or token that stays the same in every language (IP, device names, units),
-// the table itself gives it unchanged, or it names the columns of a table that keeps them in
-// English.
+// table or tree header (and, when asked, table cell), action text and status tip, each looked at
+// by a check. The check of a run in Russian: a text in Latin letters without a Cyrillic one has
+// reached the user untranslated, unless it is a name or token that stays the same in every
+// language (IP, device names, units), the table itself gives it unchanged, or it names the
+// columns of a table that keeps them in English.
 
 #include "app/Tr.h"
 #include "guiobj/CObjectBase.h"
@@ -29,14 +29,18 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 class ShownTexts {
 public:
     // Whether a text is shown wrong.
     using Check = std::function<bool(const QString& text)>;
 
-    // pages: whether the texts of device pages are looked at too.
-    explicit ShownTexts(Check check = UntranslatedInRussian, bool pages = false) : check_(std::move(check)), pages_(pages) {}
+    // pages: whether the texts of device pages are looked at too; cells: those of table cells.
+    explicit ShownTexts(Check check = UntranslatedInRussian, bool pages = false, bool cells = false)
+        : check_(std::move(check)), pages_(pages), cells_(cells)
+    {
+    }
 
     // Every text of the window and its children, with the window's name for the report.
     void Collect(const QWidget& window)
@@ -103,6 +107,11 @@ private:
             for (int column = 0; column < table->columnCount(); ++column)
                 if (const QTableWidgetItem* item = table->horizontalHeaderItem(column); item && !table->isColumnHidden(column))
                     take(item->text(), where);
+        if (const auto* table = qobject_cast<const QTableWidget*>(&widget); table && cells_ && !showsGivenNames(*table))
+            for (int row = 0; row < table->rowCount(); ++row)
+                for (int column = 0; column < table->columnCount(); ++column)
+                    if (const QTableWidgetItem* item = table->item(row, column))
+                        take(item->text(), where);
         if (const auto* tree = qobject_cast<const QTreeWidget*>(&widget); tree && !tree->isHeaderHidden())
             for (int column = 0; column < tree->columnCount(); ++column)
                 take(tree->headerItem()->text(column), where);
@@ -128,6 +137,14 @@ private:
             if (dynamic_cast<const guiobj::CObjectBase0*>(at))
                 return true;
         return false;
+    }
+
+    // Cells that show names as a device or a library file gives them: the object list editor's
+    // objects and the library overview's library titles.
+    static bool showsGivenNames(const QTableWidget& table)
+    {
+        static const std::set<std::pair<QString, QString>> given{{"EditObjectlist", "table"}, {"LibraryInfo", "tab"}};
+        return given.count({table.window()->objectName(), table.objectName()}) > 0;
     }
 
     static QString plain(const QString& rich)
@@ -159,6 +176,7 @@ private:
 
     Check check_;
     bool pages_;
+    bool cells_;
     std::set<std::string> seen_;
     std::map<std::string, std::string> flagged_;
 };
