@@ -440,8 +440,9 @@ void UDPDeviceListC::RenderDeviceTable()
 void UDPDeviceListC::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    // The screen scale changed the font: the open view's columns grow with their texts.
-    if (event->type() == QEvent::FontChange && open_) {
+    // The screen scale changed the font or the language the words: the open view's columns grow
+    // with their texts.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange) && open_) {
         widgets::FitColumnsToContents(*deviceGrid_);
         widgets::FitColumnsToContents(*adapterGrid_);
     }

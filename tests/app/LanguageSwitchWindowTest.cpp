@@ -2,11 +2,14 @@
 // planned and found: the windows open at the switch (the network view, the updater, the merger,
 // the library dialog, the encryption dialog and the merge window beside the main window with its
 // panes, tabs and rack designer) and every window opened after it, each menu and toolbar entry
-// walked, show no text in the language the run had before.
+// walked, show no text in the language the run had before. At "high", the windows open beside
+// the main window at the switch show their texts whole in the language chosen.
 
 #include "LeftInLanguage.h"
 #include "MenuWalk.h"
+#include "ScreenScaleChoice.h"
 #include "app/ReceiveConfigC.h"
+#include "support/CutTexts.h"
 #include "tools/UDPDeviceListC.h"
 
 #include <QPushButton>
@@ -14,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +111,32 @@ TEST_P(LanguageSwitchWindowTest, EveryWindowOpenOrOpenedAfterShowsTheLanguageCho
     window_->EarlyClose();
     window_.reset();
     EXPECT_GT(texts_.Count(), 300u);
+    for (const auto& [text, where] : texts_.Flagged())
+        ADD_FAILURE() << "left in the language before in " << where << ": \"" << text << "\"";
+}
+
+TEST_P(LanguageSwitchWindowTest, AtHighTheWindowsOpenAtTheSwitchShowTheirTextsWhole)
+{
+    openIn({"ManufacturerAndDebug", shell::LevelManufacturer, true}, GetParam().from);
+    ASSERT_NE(window_, nullptr);
+    ChooseScreenScale(*window_, "high");
+    window_->MergeWindow()->SetPause(0);
+    ensureDevices();
+    ASSERT_NO_FATAL_FAILURE(openWindowsThatStay());
+
+    language_ = GetParam().to;
+    window_->SetLanguageCB(CodeOf(GetParam().to));
+    dropReplacedMenus();
+    QCoreApplication::processEvents();
+    collectShownWindows();
+    // The main window's panes and device pages are measured by their own screen-scale tests.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == window_.get() || !top->isVisible() || qobject_cast<QMenu*>(top))
+            continue;
+        EXPECT_EQ(CutTexts(*top), std::vector<std::string>{}) << top->objectName().toStdString();
+    }
+    closeWindowsThatStay();
+    EXPECT_GT(texts_.Count(), 100u);
     for (const auto& [text, where] : texts_.Flagged())
         ADD_FAILURE() << "left in the language before in " << where << ": \"" << text << "\"";
 }
