@@ -479,8 +479,9 @@ def matrix_page(page, family, large, product):
 
 
 def monitor_page(page, family, large):
-    """A 160 x 160 tile: the name, the output levels with their lamps, the heat-sink reading and
-    the first output's level on a dial."""
+    """A 160 x 160 tile, of which the meter bridge shows 152 x 152 inside its margins: the name,
+    the output levels with their lamps, the heat-sink reading and the first output's level on a
+    dial."""
     page.add(Control("LABEL", *DEVICE_NAME, "Device Name", *fill(4, 2, 4, 18)))
     if family == "RWB":
         outs, lamps = (12 if large else 6), 8
@@ -495,9 +496,9 @@ def monitor_page(page, family, large):
         meter(page, f"Out {k + 1}", 61004, 100 + k, x, 42, width, 54)
         x += width + 2
     if family != "RWB":
-        reading(page, "Heat sink", 48, 104, 4, 134, 88, "°C", elem=2)
+        reading(page, "Heat sink", 48, 104, 4, 130, 88, "°C", elem=2)
     # The first output's level on a dial, as on a console's meter bridge.
-    page.add(Control("ANALOGMETER", 61004, 100, "Out 1", *at(92, 98, 64, 58),
+    page.add(Control("ANALOGMETER", 61004, 100, "Out 1", *at(92, 98, 60, 54),
                      [("Steps", 10), ("Peak", -6), ("Angle_begin", 150), ("Angle_end", 30)]))
     # The whole tile chooses its device (in the meter bridge and the device window).
     page.add(Control("TRANSBUTTON", 60000, 0, "Choose", ("hfill", (0, 0)), ("vfill", (0, 0)),

@@ -7,6 +7,7 @@
 #include "device/ProgressView.h"
 #include "libraries/LibraryOverview.h"
 #include "shell/Translation.h"
+#include "widgets/ScaledFileDialog.h"
 
 #include <QFileDialog>
 #include <QPointer>
@@ -50,15 +51,19 @@ void AppFileServices::remember(const std::string& chosen)
 
 std::string AppFileServices::ChooseOpenFile(const device::FileSelector& selector)
 {
-    const std::string chosen =
-        QFileDialog::getOpenFileName(owner_, T(selector.title), startPath(selector), filterOf(selector)).toStdString();
+    widgets::ScaledFileDialog dialog(owner_, T(selector.title), startPath(selector), filterOf(selector));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const std::string chosen = dialog.selectedFiles().front().toStdString();
     remember(chosen);
     return chosen;
 }
 
 std::string AppFileServices::ChooseSaveFile(const device::FileSelector& selector)
 {
-    QFileDialog dialog(owner_, T(selector.title), startPath(selector), filterOf(selector));
+    widgets::ScaledFileDialog dialog(owner_, T(selector.title), startPath(selector), filterOf(selector));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     const std::string extension = selector.defaultExtension.substr(selector.defaultExtension.find_last_of('.') + 1);
     dialog.setDefaultSuffix(QString::fromStdString(extension));

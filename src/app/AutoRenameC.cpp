@@ -23,10 +23,10 @@ constexpr int kHeight = 284;
 
 QCheckBox* Option(QWidget* parent, const char* name, const char* text, const char* tip, bool on)
 {
-    auto* option = new QCheckBox(T(text), parent);
+    auto* option = Kept(new QCheckBox(parent), text);
     option->setObjectName(name);
     if (tip)
-        option->setToolTip(T(tip));
+        widgets::KeepTranslatedTip(*option, tip, TableWords());
     option->setChecked(on);
     return option;
 }
@@ -43,19 +43,19 @@ AutoRenameC::AutoRenameC(QWidget* parent, shell::AutoRenamer& renamer, TitledPro
 void AutoRenameC::build()
 {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(BoldLabel(T("Auto Renamer"), this));
-    layout->addWidget(new QLabel(T("Renames devices with the same name"), this));
+    layout->addWidget(BoldLabel("Auto Renamer", this));
+    layout->addWidget(Kept(new QLabel(this), "Renames devices with the same name"));
 
-    auto* settings = new QGroupBox(T("Settings"), this);
+    auto* settings = Kept(new QGroupBox(this), "Settings");
     auto* settingsLayout = new QVBoxLayout(settings);
     advance_ = Option(settings, "advance", "advanced mode", "virtual and real devices can have same name", false);
     settingsLayout->addWidget(advance_);
-    auto* kinds = new QGroupBox(T("Devicetypes to rename"), settings);
+    auto* kinds = Kept(new QGroupBox(settings), "Devicetypes to rename");
     auto* kindsLayout = new QHBoxLayout(kinds);
     mode_ = new QButtonGroup(this);
     const char* const modes[] = {"virtual only", "real only", "virtual and real"};
     for (int value = 0; value < 3; ++value) {
-        auto* button = new QRadioButton(T(modes[value]), kinds);
+        auto* button = Kept(new QRadioButton(kinds), modes[value]);
         button->setObjectName(QStringLiteral("mode%1").arg(value));
         mode_->addButton(button, value);
         kindsLayout->addWidget(button);
@@ -71,10 +71,10 @@ void AutoRenameC::build()
     layout->addWidget(settings);
 
     auto* buttons = new QHBoxLayout();
-    auto* ok = new QPushButton(T("Rename"), this);
+    auto* ok = Kept(new QPushButton(this), "Rename");
     ok->setObjectName("ok");
     ok->setDefault(true);
-    auto* cancel = new QPushButton(T("CANCEL"), this);
+    auto* cancel = Kept(new QPushButton(this), "CANCEL");
     cancel->setObjectName("cancel");
     buttons->addStretch();
     buttons->addWidget(ok);

@@ -24,7 +24,7 @@ namespace {
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption)
 {
-    auto* item = new QPushButton(T(caption), parent);
+    auto* item = Kept(new QPushButton(parent), caption);
     item->setObjectName(name);
     return item;
 }
@@ -36,31 +36,31 @@ DeEncrypter::DeEncrypter(QWidget* parent, std::string programDir, const shell::M
     : QDialog(parent), programDir_(std::move(programDir)), identity_(identity), prompter_(prompter)
 {
     setObjectName("CryptDlg");
-    setWindowTitle(T("Encryption Dialog"));
+    Kept(this, "Encryption Dialog");
     auto* grid = new QGridLayout(this);
-    auto* heading = new QLabel(T("En-/ Decrypt Files"), this);
+    auto* heading = Kept(new QLabel(this), "En-/ Decrypt Files");
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
     grid->addWidget(heading, 0, 0, 1, 3);
-    grid->addWidget(new QLabel(T("Encrypt files for user mode or decrypt files to edit."), this), 1, 0, 1, 3);
-    grid->addWidget(new QLabel(T("OEM"), this), 2, 0);
-    grid->addWidget(new QLabel(T("Settings"), this), 2, 2);
+    grid->addWidget(Kept(new QLabel(this), "Encrypt files for user mode or decrypt files to edit."), 1, 0, 1, 3);
+    grid->addWidget(Kept(new QLabel(this), "OEM"), 2, 0);
+    grid->addWidget(Kept(new QLabel(this), "Settings"), 2, 2);
     auto* encrypt = button(this, "encrypt", "Encrypt File(s)");
     auto* decrypt = button(this, "decrypt", "Decrypt File(s)");
-    keepfname_ = new QCheckBox(T("Keep Filename"), this);
+    keepfname_ = Kept(new QCheckBox(this), "Keep Filename");
     keepfname_->setObjectName("keepfname");
     grid->addWidget(encrypt, 3, 0);
     grid->addWidget(decrypt, 3, 1);
     grid->addWidget(keepfname_, 3, 2);
-    grid->addWidget(new QLabel(T("Progress"), this), 4, 0);
+    grid->addWidget(Kept(new QLabel(this), "Progress"), 4, 0);
     info_ = new QPlainTextEdit(this);
     info_->setObjectName("info");
     info_->setReadOnly(true);
     grid->addWidget(info_, 5, 0, 1, 3);
     auto* clear = button(this, "clear", "Clear");
     grid->addWidget(clear, 6, 2);
-    auto* nva = new QLabel(T("NVA"), this);
+    auto* nva = Kept(new QLabel(this), "NVA");
     auto* nvaencrypt = button(this, "nvaencrypt", "Encrypt File(s)");
     auto* nvadecrypt = button(this, "nvadecrypt", "Decrypt File(s)");
     auto* exit = button(this, "exit", "Close");

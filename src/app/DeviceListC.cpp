@@ -28,12 +28,12 @@ constexpr int kRowLayoutHeight = 22;
 DeviceListC::DeviceListC(QWidget* parent) : QDialog(parent)
 {
     setObjectName("DeviceList");
-    setWindowTitle(T("DeviceList"));
+    Kept(this, "DeviceList");
     auto* layout = new QVBoxLayout(this);
     grid_ = new QTableWidget(0, ColCount, this);
     grid_->setObjectName("table");
-    grid_->setHorizontalHeaderLabels({"#", T("State"), T("Device Type"), T("Mac"), T("IP"), T("Port"), T("Select"),
-                                      T("Progress")});
+    widgets::KeepTranslatedHeaders(*grid_, {"#", "State", "Device Type", "Mac", "IP", "Port", "Select", "Progress"},
+                                   TableWords());
     grid_->verticalHeader()->hide();
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -167,9 +167,9 @@ bool DeviceListC::GuiFwProgress(int state, int total, int row)
 IpChangeC::IpChangeC(QWidget* parent) : QDialog(parent)
 {
     setObjectName("IpChange");
-    setWindowTitle(T("Changing Device IP"));
+    Kept(this, "Changing Device IP");
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(T("Changes the ip-address of the selected devices.\n\nPress refresh after 5 seconds."), this);
+    auto* text = Kept(new QLabel(this), "Changes the ip-address of the selected devices.\n\nPress refresh after 5 seconds.");
     text->setWordWrap(true);
     layout->addWidget(text);
     address_ = new QLineEdit(this);
@@ -177,10 +177,10 @@ IpChangeC::IpChangeC(QWidget* parent) : QDialog(parent)
     layout->addWidget(address_);
     layout->addStretch(1);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(T("OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = Kept(buttons->addButton(QString(), QDialogButtonBox::AcceptRole), "OK");
     ok->setObjectName("OK");
     ok->setDefault(true);
-    buttons->addButton(T("CANCEL"), QDialogButtonBox::RejectRole)->setObjectName("CANCEL");
+    Kept(buttons->addButton(QString(), QDialogButtonBox::RejectRole), "CANCEL")->setObjectName("CANCEL");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -41,18 +41,22 @@ DeviceSpeakerChangedC::DeviceSpeakerChangedC(QWidget* parent, device::GuiExecuto
 void DeviceSpeakerChangedC::build()
 {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(BoldLabel(T("Speaker Changed on Device:"), this));
-    layout->addWidget(new QLabel(T("Speaker parameters are Changed on one or more Devices. ") + "\n" +
-                                     T("Click \"Open\" to check Spk Manager for Device and store changes.") + "\n" +
-                                     T("Click \"Close\" to continue and discard changes.") + "\n",
-                                 this));
+    layout->addWidget(BoldLabel("Speaker Changed on Device:", this));
+    // One line each.
+    auto* help = new QVBoxLayout();
+    help->setSpacing(0);
+    for (const char* line : {"Speaker parameters are Changed on one or more Devices. ",
+                             "Click \"Open\" to check Spk Manager for Device and store changes.",
+                             "Click \"Close\" to continue and discard changes."})
+        help->addWidget(Kept(new QLabel(this), line));
+    layout->addLayout(help);
     grid_ = new QTableWidget(this);
     grid_->setObjectName("DeviceGrid");
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(grid_, 1);
     auto* buttons = new QHBoxLayout();
-    auto* close = new QPushButton(T("Close"), this);
+    auto* close = Kept(new QPushButton(this), "Close");
     close->setObjectName("close");
     buttons->addStretch();
     buttons->addWidget(close);
@@ -76,7 +80,7 @@ void DeviceSpeakerChangedC::SpeakerChangedBuild()
 {
     grid_->clear();
     grid_->setColumnCount(int(std::size(kWidths)));
-    grid_->setHorizontalHeaderLabels({"#", T("Device"), T("Name"), T("IP"), T("Spk Manager")});
+    grid_->setHorizontalHeaderLabels({T("#"), T("Device"), T("Name"), T("IP"), T("Spk Manager")});
     for (int column = 0; column < int(std::size(kWidths)); ++column)
         grid_->setColumnWidth(column, kWidths[column]);
     grid_->setRowCount(int(devids_.size()));

@@ -14,6 +14,7 @@
 #include "device/ui/DeviceCtrl.h"
 #include "device/ui/DeviceUiServices.h"
 #include "guiobj/CFactory.h"
+#include "guiobj/LogPosLayout.h"
 #include "guiobj/DeviceControlMap.h"
 #include "model/CDispatchBase.h"
 #include "widgets/ColumnList.h"
@@ -280,6 +281,8 @@ void DeviceViews::buildMonitor(const device::DeviceInfo& info)
 {
     guiobj::CFactory& monitor =
         fillPage(monitorPages_, info, app::MonitorPage, "Sonvard3::SetMon: Could not find the DeviceView for device type ");
+    // Its objects come from the template at scale 1.
+    scaleMonitor(monitor, 1.0f, zoom_);
     ShowWithoutReadings(monitor, !ShowsReadings(info.devid), MonitorCaption(info.devid));
     if (monitoring_->Find(info.devid) < 0)
         monitoring_->Insert(monitorPlace(info.devid), info.devid, &monitor, true);
@@ -459,7 +462,35 @@ void DeviceViews::ZoomPages(float factor)
             page->Zoom(factor);
             tabs_.FitPage(devid);
         }
+    for (const auto& [devid, page] : monitorPages_)
+        scaleMonitor(*page, zoom_, factor);
     zoom_ *= factor;
+    SetMonitorTileSize(monitorTile_);
+}
+
+void DeviceViews::scaleMonitor(guiobj::CFactory& page, float zoom, float factor) const
+{
+    if (factor == 1.0f)
+        return;
+    // A page off the screen hears of its size only once shown: its controls are placed now.
+    page.resize(monitorRoom(zoom));
+    for (int i = 0; i < page.GetObjectCount(); ++i)
+        guiobj::LogPosLayout::Place(page.GetObject(i).GetWidget());
+    page.Zoom(factor);
+}
+
+QSize DeviceViews::monitorRoom(float zoom) const
+{
+    const int margins = 2 * monitoring_->GetCellMargin();
+    return {static_cast<int>(std::lround(monitorTile_.width() * zoom)) - margins,
+            static_cast<int>(std::lround(monitorTile_.height() * zoom)) - margins};
+}
+
+void DeviceViews::SetMonitorTileSize(QSize size)
+{
+    monitorTile_ = size;
+    monitoring_->SetCellWidth(static_cast<int>(std::lround(size.width() * zoom_)));
+    monitoring_->SetCellHeight(static_cast<int>(std::lround(size.height() * zoom_)));
 }
 
 int DeviceViews::CurrentDeviceTab() const { return tabs_.Current(); }

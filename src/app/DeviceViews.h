@@ -71,8 +71,11 @@ public:
     // Set once loading has ended.
     void SetProducts(shell::PRODUCTNAMES products, const std::map<std::string, ProductPictures>* pictures);
     void SetUserModes(std::function<bool()> debug, std::function<bool()> manufacturer);
-    // Scales the pages in tabs by factor once; pages added later get the whole scale.
+    // Scales the pages in tabs and the monitor pages with their tiles by factor once; pages
+    // added later get the whole scale.
     void ZoomPages(float factor);
+    // The monitor list's tile size at scale 1.
+    void SetMonitorTileSize(QSize size);
     // A tile press selects its device.
     void SetSelectAction(std::function<void(int devid)> select) { select_ = std::move(select); }
     // The user chose the tab of devid (0: the placeholder); the tab is already shown.
@@ -164,6 +167,11 @@ private:
     void buildPage(int devid);
     void buildShownPage();
     void buildMonitor(const device::DeviceInfo& info);
+    // Scales a monitor page by factor from the room a tile gives it at the scale zoom: its
+    // controls that fill the tile take their places in that room first.
+    void scaleMonitor(guiobj::CFactory& page, float zoom, float factor) const;
+    // The room a tile leaves its page inside its margins at the scale zoom.
+    QSize monitorRoom(float zoom) const;
     int monitorPlace(int devid) const;
     void buildMonitors();
     bool buildsHeld() const { return heldByLock_ || buildPauses_ > 0; }
@@ -194,6 +202,7 @@ private:
     QObject* dragFilter_ = nullptr;
     QMetaObject::Connection tabChoice_;
     float zoom_ = 1.0f;
+    QSize monitorTile_;
     std::unique_ptr<CtrlColumnList::ColumnList> monitoring_;
     LoadingNote* loadingNote_; // the tab widget's
     std::map<int, std::unique_ptr<guiobj::CFactory>> devicePages_;

@@ -11,13 +11,13 @@ namespace app {
 void SetUpDialog(QDialog& dialog, const char* name, const char* title, int width, int height)
 {
     dialog.setObjectName(name);
-    dialog.setWindowTitle(T(title));
+    widgets::KeepTranslated(dialog, title, TableWords());
     widgets::SetLayoutSize(dialog, QSize(width, height));
 }
 
-QLabel* BoldLabel(const QString& text, QWidget* parent)
+QLabel* BoldLabel(std::string_view key, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = Kept(new QLabel(parent), key);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);

@@ -18,7 +18,7 @@ constexpr int kHeadingHeight = 12;
 
 QLabel* boldLabel(QWidget* parent, std::string_view key, int pixelSize)
 {
-    auto* label = new QLabel(T(key), parent);
+    auto* label = CaptionLabel(parent, key);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -33,7 +33,12 @@ QLabel* DialogHeading(QWidget* parent, std::string_view key) { return boldLabel(
 
 QLabel* SectionLabel(QWidget* parent, std::string_view key) { return boldLabel(parent, key, 0); }
 
-QLabel* CaptionLabel(QWidget* parent, std::string_view key) { return new QLabel(T(key), parent); }
+QLabel* CaptionLabel(QWidget* parent, std::string_view key)
+{
+    auto* label = new QLabel(parent);
+    widgets::KeepTranslated(*label, key, TableWords());
+    return label;
+}
 
 QLabel* FramedText(QWidget* parent, const char* name)
 {
@@ -47,7 +52,8 @@ QLabel* FramedText(QWidget* parent, const char* name)
 
 QPushButton* NamedButton(QWidget* parent, const char* name, std::string_view caption)
 {
-    auto* button = new QPushButton(T(caption), parent);
+    auto* button = new QPushButton(parent);
+    widgets::KeepTranslated(*button, caption, TableWords());
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
@@ -55,7 +61,8 @@ QPushButton* NamedButton(QWidget* parent, const char* name, std::string_view cap
 
 QCheckBox* NamedCheckBox(QWidget* parent, const char* name, std::string_view caption)
 {
-    auto* box = new QCheckBox(T(caption), parent);
+    auto* box = new QCheckBox(parent);
+    widgets::KeepTranslated(*box, caption, TableWords());
     box->setObjectName(name);
     return box;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small builders shared by the main window's settings and device dialogs: named controls with
-// translated captions, the bold heading, framed value texts, sections, and the dialog's size as
+// captions in the language chosen (also when it changes while they show), the bold heading, framed value texts, sections, and the dialog's size as
 // its minimum and initial size. GUI thread only.
 
 #include <QString>

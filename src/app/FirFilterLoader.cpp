@@ -3,6 +3,7 @@
 #include "app/Prompter.h"
 #include "app/Tr.h"
 #include "libraries/FirFilterLoad.h"
+#include "widgets/ScaledFileDialog.h"
 
 #include <QFileDialog>
 
@@ -18,7 +19,7 @@ std::pair<QString, int> FirFilterLoader::choose(const QStringList& filters)
 {
     if (chooser_)
         return chooser_(filters, folder_);
-    QFileDialog dialog(owner_, T("Load FIR-Filter"), folder_);
+    widgets::ScaledFileDialog dialog(owner_, T("Load FIR-Filter"), folder_);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters[lastFilter_]);

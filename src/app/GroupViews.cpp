@@ -9,7 +9,9 @@
 #include "guiobj/DeviceControlMap.h"
 #include "guiobj/IIRDiagramObj.h"
 #include "model/CDispatchBase.h"
+#include "widgets/BoxTitle.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabWidget>
@@ -41,9 +43,11 @@ private:
 GroupViews::GroupViews(QTabWidget& tabs, const guiobj::DeviceControlMap& templates, QWidget& window)
     : tabs_(tabs), templates_(templates), window_(window)
 {
-    tabs_.AddPlaceholder(KeyedTabs::PlaceholderPage("DummyGroup", 416, 216,
-                                                    T("The page of each group shows here. Groups are made in the rack designer.")),
-                         T("Groups"));
+    QWidget* placeholder = KeyedTabs::PlaceholderPage("DummyGroup", 416, 216);
+    if (auto* hint = placeholder->findChild<QLabel*>("hint"))
+        Kept(hint, "The page of each group shows here. Groups are made in the rack designer.");
+    tabs_.AddPlaceholder(placeholder);
+    widgets::KeepTranslatedTab(tabs, tabs_.IndexOf(0), "Groups", TableWords());
 }
 
 GroupViews::~GroupViews()
@@ -124,7 +128,7 @@ void GroupViews::ShowGroupMessage(const std::string& text)
         &window_,
         [window, text] {
             if (window)
-                QMessageBox::information(window, QString(), QString::fromStdString(text));
+                QMessageBox::information(window, widgets::BoxTitle(window), QString::fromStdString(text));
         },
         Qt::QueuedConnection);
 }

@@ -8,9 +8,11 @@
 #include "base/Log.h"
 #include "widgets/ColumnWidths.h"
 #include "widgets/LayoutSize.h"
+#include "widgets/ScaledFileDialog.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFont>
 #include <QGridLayout>
@@ -106,6 +108,15 @@ private:
 
 QString Path(const std::string& text) { return QString::fromStdString(text); }
 
+// The name a new library is offered: its words in the language chosen where the title field
+// holds them whole, so that a library stored unchanged bears the name shown; else the key.
+QString OfferedTitle()
+{
+    constexpr const char* kOffered = "libname";
+    const QString words = T(kOffered);
+    return words.size() <= libraries::kTitleLength ? words : QString::fromLatin1(kOffered);
+}
+
 } // namespace
 
 struct LibraryDialogC::Page {
@@ -127,7 +138,8 @@ LibraryDialogC::LibraryDialogC(QWidget* parent, const Prompter& prompter, std::s
     , model_(std::make_unique<libraries::LibraryDialogModel>(*prompts_, hooks_.form, programFolder_))
 {
     setObjectName("LibraryDlg");
-    setWindowTitle(T("Edit Library"));
+    offeredTitle_ = OfferedTitle();
+    Kept(this, "Edit Library");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     tabs_ = new QTabWidget(this);
@@ -142,6 +154,18 @@ LibraryDialogC::LibraryDialogC(QWidget* parent, const Prompter& prompter, std::s
 
 LibraryDialogC::~LibraryDialogC() = default;
 
+void LibraryDialogC::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    const QString offered = OfferedTitle();
+    for (const std::unique_ptr<Page>& widgets : pages_)
+        if (widgets->title->text() == offeredTitle_)
+            widgets->title->setText(offered);
+    offeredTitle_ = offered;
+}
+
 QTableWidget* LibraryDialogC::SlotList(int kind) const { return pages_[size_t(kind)]->slotList; }
 QTableWidget* LibraryDialogC::DeviceList(int kind) const { return pages_[size_t(kind)]->devices; }
 
@@ -151,23 +175,25 @@ void LibraryDialogC::buildPage(int kind)
     auto widgets = std::make_unique<Page>();
     widgets->widget = new QWidget(tabs_);
     widgets->widget->setObjectName(presets ? "PresetDlg" : "SpeakerDlg");
-    tabs_->addTab(widgets->widget, T(presets ? "Preset" : "Speaker"));
+    widgets::KeepTranslatedTab(*tabs_, tabs_->addTab(widgets->widget, QString()), presets ? "Preset" : "Speaker",
+                               TableWords());
     auto* layout = new QVBoxLayout(widgets->widget);
     layout->addWidget(LibraryHeading(widgets->widget, presets ? "Create Preset Library" : "Create Speaker Library", 12));
-    layout->addWidget(new QLabel(T(presets ? "\"LOAD\"/\"STORE\" Loads and Stores a Preset Library."
-                                           : "\"LOAD\"/\"STORE\" Loads and Stores a Speaker Library.") +
-                                     "\n" +
-                                     T(presets ? "\"REBUILD\"reloads all selected presets."
-                                               : "\"REBUILD\"reloads all selected speakers."),
-                                 widgets->widget));
+    auto* help = new QVBoxLayout();
+    help->setSpacing(0);
+    help->addWidget(Kept(new QLabel(widgets->widget), presets ? "\"LOAD\"/\"STORE\" Loads and Stores a Preset Library."
+                                                             : "\"LOAD\"/\"STORE\" Loads and Stores a Speaker Library."));
+    help->addWidget(Kept(new QLabel(widgets->widget),
+                         presets ? "\"REBUILD\"reloads all selected presets." : "\"REBUILD\"reloads all selected speakers."));
+    layout->addLayout(help);
 
     auto* head = new QGridLayout();
-    head->addWidget(new QLabel(T("Device"), widgets->widget), 0, 0);
-    head->addWidget(new QLabel(T("Library Name"), widgets->widget), 0, 1);
-    head->addWidget(new QLabel(T("Version"), widgets->widget), 0, 2);
+    head->addWidget(Kept(new QLabel(widgets->widget), "Device"), 0, 0);
+    head->addWidget(Kept(new QLabel(widgets->widget), "Library Name"), 0, 1);
+    head->addWidget(Kept(new QLabel(widgets->widget), "Version"), 0, 2);
     widgets->devices = new QTableWidget(0, 2, widgets->widget);
     widgets->devices->setObjectName("model");
-    widgets->devices->setHorizontalHeaderLabels({T("key"), T("model")});
+    widgets::KeepTranslatedHeaders(*widgets->devices, {"key", "model"}, TableWords());
     widgets->devices->setColumnHidden(0, true);
     widgets->devices->horizontalHeader()->setStretchLastSection(true);
     widgets->devices->verticalHeader()->hide();
@@ -176,10 +202,10 @@ void LibraryDialogC::buildPage(int kind)
     widgets->devices->setEditTriggers(QAbstractItemView::NoEditTriggers);
     widgets::FitWithFont(*widgets->devices, [list = widgets->devices] { SizeDeviceList(*list); });
     head->addWidget(widgets->devices, 1, 0, 4, 1);
-    widgets->title = new QLineEdit(T("libname"), widgets->widget);
+    widgets->title = new QLineEdit(OfferedTitle(), widgets->widget);
     widgets->title->setObjectName("title");
     widgets->title->setMaxLength(libraries::kTitleLength);
-    widgets->title->setToolTip(T("maximum 14 charactes"));
+    widgets::KeepTranslatedTip(*widgets->title, "maximum 14 charactes", TableWords());
     head->addWidget(widgets->title, 1, 1);
     auto* versions = new QHBoxLayout();
     widgets->version = new QSpinBox(widgets->widget);
@@ -190,7 +216,7 @@ void LibraryDialogC::buildPage(int kind)
     versions->addWidget(widgets->version);
     versions->addWidget(widgets->actversion);
     head->addLayout(versions, 1, 2);
-    head->addWidget(new QLabel(T("Comment"), widgets->widget), 2, 1);
+    head->addWidget(Kept(new QLabel(widgets->widget), "Comment"), 2, 1);
     widgets->comment = new QPlainTextEdit(widgets->widget);
     widgets->comment->setObjectName("comment");
     widgets::FitWithFont(*widgets->comment,
@@ -200,17 +226,16 @@ void LibraryDialogC::buildPage(int kind)
     head->setRowStretch(4, 1); // the fields stay together at the top beside the taller device list
     layout->addLayout(head);
 
-    layout->addWidget(new QLabel(T("Presets"), widgets->widget));
+    layout->addWidget(Kept(new QLabel(widgets->widget), "Presets"));
     auto* slotTable = new SlotTable(widgets->widget, [this, kind](int row, const std::vector<std::string>& paths) {
         DropFiles(kind, row, paths);
     });
     widgets->slotList = slotTable;
     widgets->slotList->setObjectName("ac");
-    const QStringList columns = presets ? QStringList{"#", T("Name"), T("Path"), "", T("Comment"), T("Clear")}
-                                        : QStringList{"#", T("Name"), T("Path"), "", T("Comment"), T("Clear"), T("Store")};
+    const std::vector<std::string_view> columns{"#", "Name", "Path", "", "Comment", "Clear", "Store"};
     const std::vector<int> widths = presets ? std::vector<int>{2, 4, 8, 2, 8, 2} : std::vector<int>{1, 4, 8, 2, 8, 2, 2};
-    widgets->slotList->setColumnCount(int(columns.size()));
-    widgets->slotList->setHorizontalHeaderLabels(columns);
+    widgets->slotList->setColumnCount(int(widths.size()));
+    widgets::KeepTranslatedHeaders(*widgets->slotList, columns, TableWords());
     slotTable->SetRelativeWidths(widths);
     slotTable->SetKeepContentVisible(true);
     widgets->slotList->verticalHeader()->hide();
@@ -226,7 +251,7 @@ void LibraryDialogC::buildPage(int kind)
     connect(store, &QPushButton::clicked, this, [this, kind] { ExportLib(kind, true); });
     if (presets) {
         QPushButton* storedef = LibraryButton(widgets->widget, "storedef", "StoreAsDefault");
-        storedef->setToolTip(T("stores library as default library"));
+        widgets::KeepTranslatedTip(*storedef, "stores library as default library", TableWords());
         QPushButton* rebuild = LibraryButton(widgets->widget, "rebuild", "Rebuild");
         buttons->addWidget(storedef);
         buttons->addWidget(rebuild);
@@ -364,8 +389,8 @@ std::string LibraryDialogC::openPatterns(LibraryFileKind kind) const
 std::string LibraryDialogC::chooseFile(const QString& title, const QString& typeName, const std::string& patterns,
                                        bool save, const QString& folder, const QString& fileName)
 {
-    QFileDialog dialog(this, title, folder.isEmpty() ? lastFolder_ : folder,
-                       typeName + " (" + Path(patterns) + ")");
+    ::widgets::ScaledFileDialog dialog(this, title, folder.isEmpty() ? lastFolder_ : folder,
+                                       typeName + " (" + Path(patterns) + ")");
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(Path(patterns.substr(patterns.find('.') + 1)));

@@ -60,6 +60,10 @@ public:
     QTableWidget* SlotList(int kind) const;
     QTableWidget* DeviceList(int kind) const;
 
+protected:
+    // A library name the user left as offered follows a language chosen meanwhile.
+    void changeEvent(QEvent* event) override;
+
 private:
     struct Page;
 
@@ -83,6 +87,8 @@ private:
     QTabWidget* tabs_ = nullptr;
     std::array<std::unique_ptr<Page>, 2> pages_;
     bool filling_ = false;
+    // The name a new library is offered, in the language it was offered in.
+    QString offeredTitle_;
 };
 
 } // namespace app

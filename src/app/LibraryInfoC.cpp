@@ -40,7 +40,7 @@ LibraryInfoC::LibraryInfoC(QWidget* parent) : QDialog(parent)
     grid_->SetRelativeWidths({kWidths.begin(), kWidths.end()});
     grid_->SetKeepContentVisible(true);
     grid_->setObjectName("tab");
-    grid_->setHorizontalHeaderLabels({"#", T("Device Type"), T("Type"), T("Preset Library"), T("Vers."),
+    grid_->setHorizontalHeaderLabels({T("#"), T("Device Type"), T("Type"), T("Preset Library"), T("Vers."),
                                       T("Speaker Library"), T("Vers."), T("FirmwareVersion")});
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -12,6 +12,7 @@
 #include "libraries/MixerLoader.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/LayoutSize.h"
+#include "widgets/ScaledFileDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -194,7 +195,7 @@ private:
 void AddInfoRow(QFormLayout& form, const char* label, QWidget* field, int layoutWidth)
 {
     widgets::SetLayoutMinimumSize(*field, QSize(layoutWidth, 0));
-    form.addRow(new QLabel(T(label), form.parentWidget()), field);
+    form.addRow(Kept(new QLabel(form.parentWidget()), label), field);
 }
 
 QLabel* Heading(QWidget* parent, const char* text)
@@ -286,7 +287,7 @@ LibraryMixerC::LibraryMixerC(QWidget* parent, const Prompter& prompter, std::str
           libraries::LibraryMixer::Context{*dialogs_, hooks_.form, programFolder_}))
 {
     setObjectName("LibraryMixer");
-    setWindowTitle(T("Library Mixer"));
+    Kept(this, "Library Mixer");
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName("libMixerTab");
@@ -319,7 +320,8 @@ void LibraryMixerC::buildPage(MixerKind kind)
     auto widgets = std::make_unique<Page>();
     auto* pageWidget = new QWidget(tabs_);
     pageWidget->setObjectName(presets ? "PresetMixer" : "SpeakerMixer");
-    tabs_->addTab(pageWidget, T(presets ? "Preset" : "Speaker"));
+    widgets::KeepTranslatedTab(*tabs_, tabs_->addTab(pageWidget, QString()), presets ? "Preset" : "Speaker",
+                               TableWords());
     auto* grid = new QGridLayout(pageWidget);
 
     // The information pages.
@@ -343,10 +345,12 @@ void LibraryMixerC::buildPage(MixerKind kind)
     };
     auto* leftTabs = new QTabWidget(pageWidget);
     leftTabs->setObjectName(presets ? "TabPresetLeft" : "TabSpeakerLeft");
-    leftTabs->addTab(infoPage(leftTabs, widgets->mainInfo, true), T(presets ? "Preset Lib" : "Speaker Lib"));
+    widgets::KeepTranslatedTab(*leftTabs, leftTabs->addTab(infoPage(leftTabs, widgets->mainInfo, true), QString()),
+                               presets ? "Preset Lib" : "Speaker Lib", TableWords());
     auto* rightTabs = new QTabWidget(pageWidget);
     rightTabs->setObjectName(presets ? "TabPresetRight" : "TabSpeakerRight");
-    rightTabs->addTab(infoPage(rightTabs, widgets->auxInfo, false), T(presets ? "Preset Lib" : "Speaker Lib"));
+    widgets::KeepTranslatedTab(*rightTabs, rightTabs->addTab(infoPage(rightTabs, widgets->auxInfo, false), QString()),
+                               presets ? "Preset Lib" : "Speaker Lib", TableWords());
     auto* devicePage = new QWidget(rightTabs);
     auto* deviceForm = new InfoForm(devicePage);
     widgets->devices = new QComboBox(devicePage);
@@ -358,7 +362,8 @@ void LibraryMixerC::buildPage(MixerKind kind)
         widgets->device[size_t(i)] = Field(devicePage, deviceIds[i], true);
         AddInfoRow(*deviceForm, deviceLabels[i], widgets->device[size_t(i)], kFieldWidth);
     }
-    rightTabs->addTab(devicePage, T(presets ? "Device Preset" : "Device Speaker"));
+    widgets::KeepTranslatedTab(*rightTabs, rightTabs->addTab(devicePage, QString()),
+                               presets ? "Device Preset" : "Device Speaker", TableWords());
     grid->addWidget(leftTabs, 0, 0);
     grid->addWidget(rightTabs, 0, 1);
     grid->addWidget(Heading(pageWidget, presets ? "Main Preset Library" : "Main Speaker Library"), 1, 0);
@@ -373,8 +378,9 @@ void LibraryMixerC::buildPage(MixerKind kind)
             [this, kind, main](const std::vector<std::string>& paths, int before) {
                 DropFiles(kind, main, paths, before);
             });
-        list->setHorizontalHeaderLabels(
-            {T(presets ? "Preset No." : "Speaker No."), T(presets ? "Preset Name" : "Speaker Name")});
+        list->setColumnCount(2);
+        widgets::KeepTranslatedHeaders(*list, {presets ? "Preset No." : "Speaker No.", presets ? "Preset Name" : "Speaker Name"},
+                                       TableWords());
         list->setColumnWidth(0, kNumberColumnWidth);
         list->SetRelativeWidths({4, 12});
         list->SetKeepContentVisible(true);
@@ -567,7 +573,7 @@ std::string LibraryMixerC::choose(const QString& title, const QString& filter, c
 {
     if (chooseFile)
         return chooseFile(title, filter, folder, save);
-    QFileDialog dialog(this, title, folder, filter);
+    widgets::ScaledFileDialog dialog(this, title, folder, filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

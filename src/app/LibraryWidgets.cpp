@@ -12,7 +12,7 @@ namespace app {
 
 QPushButton* LibraryButton(QWidget* parent, const char* id, const char* text)
 {
-    auto* button = new QPushButton(T(text), parent);
+    auto* button = Kept(new QPushButton(parent), text);
     button->setObjectName(id);
     return button;
 }

@@ -22,7 +22,7 @@ constexpr const char* kUserPasswordPlaceholder = "unchanged";
 ManufacturerSettingsDialog::ManufacturerSettingsDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("ManuSettings");
-    setWindowTitle(T("Manufacturer Settings"));
+    Kept(this, "Manufacturer Settings");
     auto* grid = new QGridLayout(this);
     grid->addWidget(DialogHeading(this, "Manufacturer Settings"), 0, 0, 1, 2);
 
@@ -30,8 +30,10 @@ ManufacturerSettingsDialog::ManufacturerSettingsDialog(QWidget* parent) : QDialo
     debug->addWidget(CaptionLabel(this, "Debug Level"), 0, 0);
     debugLevel_ = new QComboBox(this);
     debugLevel_->setObjectName("debuglevel");
-    for (const shell::LogLevelEntry& level : shell::LogLevels())
-        debugLevel_->addItem(T(level.text), level.value);
+    for (const shell::LogLevelEntry& level : shell::LogLevels()) {
+        debugLevel_->addItem(QString(), level.value);
+        widgets::KeepTranslatedItem(*debugLevel_, debugLevel_->count() - 1, level.text, TableWords());
+    }
     debug->addWidget(debugLevel_, 0, 1);
     debug->addWidget(CaptionLabel(this, "Max Retries"), 1, 0);
     auto* retries = new QLineEdit(this);
@@ -47,7 +49,7 @@ ManufacturerSettingsDialog::ManufacturerSettingsDialog(QWidget* parent) : QDialo
     QGridLayout* system = FramedGrid(this, *grid, 2, 0);
     system->addWidget(SectionLabel(this, "System"), 0, 0);
     QCheckBox* editable = NamedCheckBox(this, "SYSTEMEDITABLE", "&User can edit settings");
-    editable->setToolTip(T("Normal user can edit and modify snapshots"));
+    widgets::KeepTranslatedTip(*editable, "Normal user can edit and modify snapshots", TableWords());
     system->addWidget(editable, 1, 0);
     system->addWidget(NamedCheckBox(this, "HideToolbar", "Hide Toolbar"), 2, 0);
 
@@ -68,7 +70,7 @@ ManufacturerSettingsDialog::ManufacturerSettingsDialog(QWidget* parent) : QDialo
     password_->setObjectName("SupeUserPWD");
     password_->setEchoMode(QLineEdit::Password);
     password_->setMaxLength(static_cast<int>(shell::kSuperUserPasswordFieldLength));
-    password_->setPlaceholderText(T(kUserPasswordPlaceholder));
+    widgets::KeepTranslatedPlaceholder(*password_, kUserPasswordPlaceholder, TableWords());
     password->addWidget(password_, 1, 0);
 
     auto* close = NamedButton(this, "close", "Close");

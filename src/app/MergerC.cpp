@@ -80,8 +80,8 @@ MergerC::MergerC(QWidget* parent, shell::DeviceSystem& devices, MergeLists merge
 void MergerC::build()
 {
     auto* layout = new QVBoxLayout(this);
-    QLabel* help = BoldLabel(T("Select the virtual device on the left side. On the right side you can manually merge the "
-                               "virtual device to a real device. Alterna\n\n"),
+    QLabel* help = BoldLabel("Select the virtual device on the left side. On the right side you can manually merge the "
+                             "virtual device to a real device. Alterna\n\n",
                              this);
     help->setWordWrap(true);
     layout->addWidget(help);
@@ -93,11 +93,11 @@ void MergerC::build()
     physicalTab_->setObjectName("physicaltab");
     setUpGrid(*virtualTab_, false);
     setUpGrid(*physicalTab_, true);
-    auto* autolink = new QPushButton(T("Auto =>"), this);
+    auto* autolink = Kept(new QPushButton(this), "Auto =>");
     autolink->setObjectName("autolink");
-    autolink->setToolTip(T("links automatically virtual and real device"));
-    grids->addWidget(new QLabel(T("Virtual devices"), this), 0, 0);
-    grids->addWidget(new QLabel(T("Physical devices"), this), 0, 2);
+    widgets::KeepTranslatedTip(*autolink, "links automatically virtual and real device", TableWords());
+    grids->addWidget(Kept(new QLabel(this), "Virtual devices"), 0, 0);
+    grids->addWidget(Kept(new QLabel(this), "Physical devices"), 0, 2);
     grids->addWidget(virtualTab_, 1, 0);
     grids->addWidget(autolink, 1, 1, Qt::AlignVCenter);
     grids->addWidget(physicalTab_, 1, 2);
@@ -110,7 +110,7 @@ void MergerC::build()
     const char* const names[] = {"username", "typname", "serial", "adress", "hidemerged"};
     const char* const texts[] = {"Show Username", "Show Typename", "Show Serial", "Show Address", "Hide merged devices"};
     for (int option : {HideMerged, ShowUsername, ShowTypename, ShowSerial, ShowAddress}) {
-        options_[option] = new QCheckBox(T(texts[option]), this);
+        options_[option] = Kept(new QCheckBox(this), texts[option]);
         options_[option]->setObjectName(names[option]);
         options_[option]->setChecked(option != HideMerged);
         optionsRow->addWidget(options_[option]);
@@ -118,11 +118,11 @@ void MergerC::build()
     }
     layout->addLayout(optionsRow);
     auto* buttonsRow = new QHBoxLayout();
-    auto* mergeButton = new QPushButton(T("Merge selected devices"), this);
+    auto* mergeButton = Kept(new QPushButton(this), "Merge selected devices");
     mergeButton->setObjectName("merge");
-    auto* automerge = new QPushButton(T("Auto-Select + mege"), this);
+    auto* automerge = Kept(new QPushButton(this), "Auto-Select + mege");
     automerge->setObjectName("automerge");
-    auto* cancel = new QPushButton(T("Close"), this);
+    auto* cancel = Kept(new QPushButton(this), "Close");
     cancel->setObjectName("cancel");
     buttonsRow->addWidget(mergeButton);
     buttonsRow->addWidget(automerge);
@@ -140,11 +140,13 @@ void MergerC::build()
 
 void MergerC::setUpGrid(ProportionalTable& grid, bool physical)
 {
-    QStringList headers{T("Index"), T("Type"), T("Name"), T("Serial"), T("Address"), "devid", "internal mode"};
+    grid.setColumnCount(physical ? AddRemoveButton + 1 : InternalMode + 1);
+    widgets::KeepTranslatedHeaders(grid, {"Index", "Type", "Name", "Serial", "Address"}, TableWords());
+    // The hidden columns carry the program's data under its own names.
+    grid.setHorizontalHeaderItem(Devid, new QTableWidgetItem(QStringLiteral("devid")));
+    grid.setHorizontalHeaderItem(InternalMode, new QTableWidgetItem(QStringLiteral("internal mode")));
     if (physical)
-        headers << T("Add/Remove");
-    grid.setColumnCount(int(headers.size()));
-    grid.setHorizontalHeaderLabels(headers);
+        widgets::KeepTranslatedHeader(grid, AddRemoveButton, "Add/Remove", TableWords());
     grid.setColumnHidden(Devid, true);
     grid.setColumnHidden(InternalMode, true);
     grid.setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -222,7 +224,7 @@ void MergerC::fillRow(QTableWidget& grid, int row, const shell::MergerRow& cells
 
 void MergerC::addButton(int physicalRow)
 {
-    auto* button = new QPushButton(T("Add"), physicalTab_);
+    auto* button = Kept(new QPushButton(physicalTab_), "Add");
     button->setObjectName(QStringLiteral("addremove%1").arg(physicalRow));
     connect(button, &QPushButton::clicked, this, [this, physicalRow] { AddRemove(physicalRow); });
     physicalTab_->setCellWidget(physicalRow, AddRemoveButton, button);
@@ -260,7 +262,7 @@ void MergerC::Fill(bool rebuild)
     for (int j = 0; j < int(real.size()); ++j) {
         refreshRow(*physicalTab_, j, real[size_t(j)], links_.IsPhysicalShown(j, hideMerged));
         if (auto* button = qobject_cast<QPushButton*>(physicalTab_->cellWidget(j, AddRemoveButton)))
-            button->setText(real[size_t(j)].IsLinked() ? T("Remove") : T("Add"));
+            Kept(button, real[size_t(j)].IsLinked() ? "Remove" : "Add");
     }
     virtualTab_->RefitColumns();
     physicalTab_->RefitColumns();

@@ -47,7 +47,7 @@ private:
 ObjectListEditorDialog::ObjectListEditorDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("EditObjectlist");
-    setWindowTitle(T("EditObjectlistLayout"));
+    Kept(this, "EditObjectlistLayout");
     auto* grid = new QGridLayout(this);
     grid->addWidget(DialogHeading(this, "Edit Objectlist"), 0, 0);
     devices_ = new QComboBox(this);
@@ -59,13 +59,13 @@ ObjectListEditorDialog::ObjectListEditorDialog(QWidget* parent) : QDialog(parent
     table_->setObjectName("table");
     const auto& columns = shell::ObjectTableColumns();
     table_->setColumnCount(shell::kObjectTableColumns);
-    QStringList titles;
+    std::vector<std::string_view> titles;
     std::vector<int> widths;
     for (const shell::ObjectTableColumn& column : columns) {
-        titles << T(column.title);
+        titles.push_back(column.title);
         widths.push_back(column.relativeWidth);
     }
-    table_->setHorizontalHeaderLabels(titles);
+    widgets::KeepTranslatedHeaders(*table_, titles, TableWords());
     table_->SetRelativeWidths(std::move(widths));
     table_->SetKeepContentVisible(true);
     table_->verticalHeader()->hide();

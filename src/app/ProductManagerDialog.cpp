@@ -77,7 +77,7 @@ ProductManagerDialog::ProductManagerDialog(QWidget* parent, shell::ProductManage
                              "ManMonitor", "DebGUI", "DebMon",      "Enable",    "SuperUser PWD", "Settings"};
     QStringList labels;
     for (int c = 0; c < ColumnCount; ++c)
-        labels << (c == Number ? QString(headers[c]) : T(headers[c]));
+        labels << T(headers[c]);
     grid_->setHorizontalHeaderLabels(labels);
     grid_->setColumnHidden(TypeIndex, true);
     // Widths in layout units, wider where a title, a name or a list needs it.

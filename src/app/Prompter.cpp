@@ -1,6 +1,7 @@
 #include "app/Prompter.h"
 
 #include "app/LinesWithinScreen.h"
+#include "widgets/BoxTitle.h"
 
 #include <QMessageBox>
 
@@ -19,7 +20,7 @@ void Prompter::Information(QWidget* parent, const QString& text) const
 {
     if (automatic_)
         return show(text);
-    QMessageBox::information(parent, QString(), text);
+    QMessageBox::information(parent, widgets::BoxTitle(parent), text);
 }
 
 void Prompter::InformationLines(QWidget* parent, const QString& text, const QStringList& lines) const
@@ -27,7 +28,7 @@ void Prompter::InformationLines(QWidget* parent, const QString& text, const QStr
     constexpr int kMostNamed = 20;
     if (automatic_)
         return show(lines.isEmpty() ? text : text + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
-    QMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Information, widgets::BoxTitle(parent), QString(), QMessageBox::Ok, parent);
     NameLinesWithinScreen(box, text, lines, kMostNamed);
     box.exec();
 }
@@ -44,7 +45,7 @@ void Prompter::Exclamation(QWidget* parent, const QString& text) const
 {
     if (automatic_)
         return show(text);
-    QMessageBox::warning(parent, QString(), text);
+    QMessageBox::warning(parent, widgets::BoxTitle(parent), text);
 }
 
 } // namespace app

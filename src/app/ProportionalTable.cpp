@@ -26,7 +26,8 @@ void ProportionalTable::resizeEvent(QResizeEvent* event)
 void ProportionalTable::changeEvent(QEvent* event)
 {
     QTableWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    // New words in the headers and the cells' controls want other widths, as a new font does.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange)
         RefitColumns();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 // The small window of a merge run: it shows which real device is being paired, the progress
-// and at the end the result with every device that was not merged. The merge runs on the
+// and at the end the result with every device that was not merged, in the language chosen, a
+// line each; it grows to show them as far as the screen holds it, and scrolls the rest. The merge runs on the
 // window's own worker thread (a device's merge waits for the device and for calls on the GUI
 // thread); the steps reach the window as posted calls. The window cannot be closed while a run
 // goes; CancelAndWait ends a run early (the closing of the program).
 // Threading: GUI thread, except the MergeProgress operations, which the worker calls.
 
+#include "base/UserText.h"
 #include "comm/JobQueue.h"
 #include "device/DeviceInfo.h"
 #include "sysfile/DeviceMerger.h"
@@ -24,6 +26,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 
 namespace sysfile {
 class SystemDevices;
@@ -58,7 +61,7 @@ public:
 
     // MergeProgress, on the worker.
     void StartMerge(int total) override;
-    void ShowMergeStep(const std::string& text) override;
+    void ShowMergeStep(const base::UserText& text) override;
 
 signals:
     void MergeFinished();
@@ -66,11 +69,18 @@ signals:
 protected:
     // The window's close box: like Close, and refused while a merge runs.
     void reject() override;
+    // The lines follow a language chosen while they show.
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Ended {
         sysfile::MergeResult result;
         bool toFront = false;
+    };
+    // A line of the window: a device's name before its text, or the text alone.
+    struct Line {
+        std::string name;
+        base::UserText text;
     };
 
     // Sleeps ms unless the run is cancelled meanwhile.
@@ -82,9 +92,15 @@ private:
              std::vector<device::DeviceInfo> real, bool toFront);
     void Finish(const sysfile::MergeResult& result, bool toFront);
     void OnClose();
+    void ShowLines(std::vector<Line> lines);
+    void RenderLines();
+    // As high as the lines need, as far as the screen holds the window.
+    void GrowToLines();
 
     QLabel* title_ = nullptr;
     QLabel* info_ = nullptr;
+    QScrollArea* lines_ = nullptr;
+    std::vector<Line> shown_;
     QProgressBar* progress_ = nullptr;
     QPushButton* ok_ = nullptr;
     int totalSteps_ = 1;

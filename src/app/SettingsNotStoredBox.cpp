@@ -2,6 +2,7 @@
 
 #include "app/Prompter.h"
 #include "app/Tr.h"
+#include "widgets/BoxTitle.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -35,7 +36,7 @@ bool QuitWithoutStoringSettings(const Prompter& prompter, QWidget* parent,
         prompter.Exclamation(parent, text + QStringLiteral("\n\n") + choice);
         return !prompter.TakeAnswer(kBack);
     }
-    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Warning, widgets::BoxTitle(parent), text, QMessageBox::NoButton, parent);
     box.setObjectName("SettingsNotStored");
     box.setInformativeText(choice);
     QPushButton* back = box.addButton(T(kBack), QMessageBox::RejectRole);

@@ -303,8 +303,7 @@ void Sonvard3::buildToolbar()
                              shell::TB_MUTE, shell::TB_UNMUTE, shell::TB_SEPARATOR, shell::TB_EXIT};
         for (int command : fixed) {
             const auto* info = shell::FindToolbarCommand(command);
-            addToolbarCommand(command, QString::fromUtf8(info->title.data(), static_cast<int>(info->title.size())),
-                              Sonvard2Img::Get(info->defaultImage));
+            addToolbarCommand(command, info->title, false, Sonvard2Img::Get(info->defaultImage));
         }
         return;
     }
@@ -320,7 +319,7 @@ void Sonvard3::fillToolbar(const std::vector<shell::ToolbarItem>& items)
         QImage image = item.image.empty() ? QImage() : LoadImageFile(QString::fromStdString(item.image));
         if (image.isNull())
             image = Sonvard2Img::Get(info->defaultImage);
-        addToolbarCommand(item.command, T(item.label), image);
+        addToolbarCommand(item.command, item.label, true, image);
     }
 }
 

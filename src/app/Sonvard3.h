@@ -351,7 +351,8 @@ private:
     void buildMenus();
     void buildToolbar();
     void fillToolbar(const std::vector<shell::ToolbarItem>& items);
-    void addToolbarCommand(int command, const QString& label, const QImage& image);
+    // label: an English key when translated, else the words shown in every language.
+    void addToolbarCommand(int command, std::string_view label, bool translated, const QImage& image);
     void DefaultToolBar();
     void fillOtherMenu(shell::MenuCommand command, QMenu& menu);
     void showDeviceListMenu(const QPoint& at);

@@ -13,6 +13,7 @@
 #include "shell/DeviceSystem.h"
 #include "shell/DeviceTypeChoice.h"
 #include "shell/HandlerMapDaisyChain.h"
+#include "widgets/BoxTitle.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -88,7 +89,8 @@ bool Sonvard3::askYesNo(const QString& text)
         env_.prompter.Information(this, text);
         return false;
     }
-    return QMessageBox::question(this, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(this, widgets::BoxTitle(this), text, QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 void Sonvard3::ReconnectAllCB(bool reconnect)

@@ -16,6 +16,7 @@
 #include "shell/SettingsRecords.h"
 #include "shell/UserModes.h"
 #include "widgets/StandardFont.h"
+#include "widgets/ScaledFileDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -88,9 +89,8 @@ std::optional<std::string> Sonvard3::ChooseShortcutFile()
     QString folder = QString::fromStdString(settings_.systemFileSelector.folder);
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QFileDialog dialog(this, T("Load System"), folder);
+    widgets::ScaledFileDialog dialog(this, T("Load System"), folder);
     dialog.setObjectName("SystemFileDialog");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters({T("KELO System files") + " (*.dsy)", T("All files") + " (*)"});
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -254,13 +254,17 @@ void Sonvard3::OpenProductManagerCB()
 
 void Sonvard3::SetLanguageCB(int code)
 {
-    if (code == shell::kLanguageEnglishUS)
-        shell::SetLanguage(shell::Language::English);
+    if (shell::Language language; shell::LanguageFromCode(code, language))
+        shell::SetLanguage(language);
     buildMenus();
-    // The words of the panes, their tabs and the windows that stay built follow at once.
+    // Every window follows at once, those built once at the start and those open now: the words
+    // that keep their keys, then what each window composes itself (and Qt's own dialogs).
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (!window->parentWidget())
+        if (!window->parentWidget()) {
             widgets::RetranslateWidgets(*window, TableWords());
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(window, &change);
+        }
 }
 
 void Sonvard3::OpenManual()
@@ -325,13 +329,17 @@ void Sonvard3::addToolbarCommands()
         c.AddToolbar(command, [this, slot = command - shell::TB_IMPORTSYS1 + 1] { LoadSystemSlot(slot); });
 }
 
-void Sonvard3::addToolbarCommand(int command, const QString& label, const QImage& image)
+void Sonvard3::addToolbarCommand(int command, std::string_view label, bool translated, const QImage& image)
 {
     if (command == shell::TB_SEPARATOR) {
         toolbar_->addSeparator();
         return;
     }
-    QAction* action = toolbar_->addAction(QIcon(QPixmap::fromImage(image)), label);
+    QAction* action = toolbar_->addAction(QIcon(QPixmap::fromImage(image)), QString());
+    if (translated)
+        widgets::KeepTranslated(*action, label, TableWords());
+    else
+        action->setText(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
     action->setObjectName(QString::fromUtf8(shell::FindToolbarCommand(command)->tag.data()));
     if (auto run = commands_.ToolbarAction(command)) {
         connect(action, &QAction::triggered, this, std::move(run));
@@ -339,7 +347,7 @@ void Sonvard3::addToolbarCommand(int command, const QString& label, const QImage
     }
     action->setEnabled(false);
     action->setStatusTip(NotAvailableText());
-    action->setToolTip(label + " - " + NotAvailableText());
+    action->setToolTip(action->text() + " - " + NotAvailableText());
 }
 
 void Sonvard3::DefaultToolBar()
@@ -347,9 +355,7 @@ void Sonvard3::DefaultToolBar()
     const shell::DefaultToolbarPlan plan = shell::DefaultToolBar(GetMenuState());
     for (int command : plan.commands) {
         const auto* info = shell::FindToolbarCommand(command);
-        const QString title = plan.translated ? T(info->title)
-                                              : QString::fromUtf8(info->title.data(), int(info->title.size()));
-        addToolbarCommand(command, title, Sonvard2Img::Get(info->defaultImage));
+        addToolbarCommand(command, info->title, plan.translated, Sonvard2Img::Get(info->defaultImage));
     }
 }
 

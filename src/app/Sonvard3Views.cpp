@@ -53,8 +53,7 @@ void Sonvard3::initMonitoringList()
 {
     CtrlColumnList::ColumnList& monitoring = deviceViews_->MonitoringList();
     monitoring.SetColumns(TileColumns);
-    monitoring.SetCellHeight(TileHeight);
-    monitoring.SetCellWidth(TileWidth);
+    deviceViews_->SetMonitorTileSize(QSize(TileWidth, TileHeight));
     monitoring.Mode(CtrlColumnList::ColumnList::kRows);
 }
 

@@ -91,9 +91,9 @@ void SpeakerManagerC::build()
     infoType_ = InfoField(this, "Info_Type");
     infoName_ = InfoField(this, "Info_Name");
     infoIp_ = InfoField(this, "Info_IP");
-    info->addRow(T("Device Type:"), infoType_);
-    info->addRow(T("Device Name:"), infoName_);
-    info->addRow(T("Device IP:"), infoIp_);
+    info->addRow(Kept(new QLabel(this), "Device Type:"), infoType_);
+    info->addRow(Kept(new QLabel(this), "Device Name:"), infoName_);
+    info->addRow(Kept(new QLabel(this), "Device IP:"), infoIp_);
     layout->addLayout(info);
 
     auto* grids = new QHBoxLayout();
@@ -106,9 +106,9 @@ void SpeakerManagerC::build()
     layout->addLayout(grids, 1);
 
     auto* buttons = new QHBoxLayout();
-    auto* helpButton = new QPushButton(T("Help"), this);
+    auto* helpButton = Kept(new QPushButton(this), "Help");
     helpButton->setObjectName("help");
-    auto* close = new QPushButton(T("Close"), this);
+    auto* close = Kept(new QPushButton(this), "Close");
     close->setObjectName("close");
     buttons->addWidget(helpButton);
     buttons->addStretch();
@@ -128,8 +128,8 @@ void SpeakerManagerC::buildHelp()
     help_ = new QDialog(this);
     SetUpDialog(*help_, "SpeakerManagerHelp", "Speaker Manager Help", kHelpWidth, kHelpHeight);
     auto* layout = new QGridLayout(help_);
-    layout->addWidget(BoldLabel(T("Tips"), help_), 0, 0, 1, 2);
-    layout->addWidget(new QLabel(T("Channel Color Info:"), help_), 1, 0, 1, 2);
+    layout->addWidget(BoldLabel("Tips", help_), 0, 0, 1, 2);
+    layout->addWidget(Kept(new QLabel(help_), "Channel Color Info:"), 1, 0, 1, 2);
     const std::pair<QColor, const char*> swatches[] = {{QColor(128, 0, 0), ":Speaker assigned to this channel is changed"},
                                                        {QColor(0, 0, 128), ":Parameters on Output Channel are different from Speaker"}};
     int row = 2;
@@ -138,15 +138,20 @@ void SpeakerManagerC::buildHelp()
         swatch->setFixedSize(16, 16);
         swatch->setStyleSheet(QStringLiteral("background: %1;").arg(colour.name()));
         layout->addWidget(swatch, row, 0);
-        layout->addWidget(new QLabel(T(text), help_), row++, 1);
+        layout->addWidget(Kept(new QLabel(help_), text), row++, 1);
     }
     const std::pair<const char*, const char*> texts[] = {
         {"Export Speaker:", "Saves parameters of Channel to Speaker file."},
         {"Store Speaker:", "Select a speaker from \"Set Speaker\", Set a Name and press \"Store\"."},
         {"Act. Spk:", "Shows the current speakers assigned on the Output Channels."}};
-    for (const auto& [heading, text] : texts)
-        layout->addWidget(new QLabel(T(heading) + "\n" + T(text), help_), row++, 0, 1, 2);
-    auto* close = new QPushButton(T("Close"), help_);
+    for (const auto& [heading, text] : texts) {
+        auto* lines = new QVBoxLayout();
+        lines->setSpacing(0);
+        lines->addWidget(Kept(new QLabel(help_), heading));
+        lines->addWidget(Kept(new QLabel(help_), text));
+        layout->addLayout(lines, row++, 0, 1, 2);
+    }
+    auto* close = Kept(new QPushButton(help_), "Close");
     close->setObjectName("closeHelp");
     layout->addWidget(close, row, 1, Qt::AlignRight);
     connect(close, &QPushButton::clicked, help_, &QDialog::accept);
@@ -222,10 +227,10 @@ bool SpeakerManagerC::Fill(int devid, int channel)
 void SpeakerManagerC::setUpGrids()
 {
     outputGrid_->setColumnCount(int(std::size(kOutputColumns)));
-    QStringList titles;
+    std::vector<std::string_view> titles;
     for (const ColumnInfo& column : kOutputColumns)
-        titles << T(column.title);
-    outputGrid_->setHorizontalHeaderLabels(titles);
+        titles.push_back(column.title);
+    widgets::KeepTranslatedHeaders(*outputGrid_, titles, TableWords());
     for (int column = 0; column < int(std::size(kOutputColumns)); ++column) {
         outputGrid_->setColumnWidth(column, kOutputColumns[column].width);
         outputGrid_->setColumnHidden(column, kOutputColumns[column].hidden);
@@ -234,7 +239,7 @@ void SpeakerManagerC::setUpGrids()
     outputGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     outputGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
     speakerGrid_->setColumnCount(2);
-    speakerGrid_->setHorizontalHeaderLabels({"#", T("Speakers")});
+    widgets::KeepTranslatedHeaders(*speakerGrid_, {"#", "Speakers"}, TableWords());
     speakerGrid_->setColumnWidth(0, 45);
     speakerGrid_->setColumnWidth(1, 150);
     speakerGrid_->verticalHeader()->hide();

@@ -15,7 +15,7 @@ namespace app {
 SystemShortcutsDialog::SystemShortcutsDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("SystemSettings");
-    setWindowTitle(T("System Shortcuts"));
+    Kept(this, "System Shortcuts");
     auto* grid = new QGridLayout(this);
     grid->addWidget(DialogHeading(this, "System Settings"), 0, 0);
     auto* hint = CaptionLabel(this, "Set filenames for system snapshots");

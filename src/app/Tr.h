@@ -18,6 +18,13 @@ QString T(const base::UserText& text);
 QString NotAvailableText();
 // T as the widgets whose words follow a change of language look their keys up.
 const widgets::Translate& TableWords();
+// The widget (a label, button, group box or window), showing the words of key in the language
+// chosen, also when it changes.
+template <typename W>
+W* Kept(W* widget, std::string_view key)
+{
+    return widgets::Keeping(widget, key, TableWords());
+}
 // The property (bool) of a table whose column names are shown untranslated in every language.
 inline constexpr const char* kHeadersKeptInEnglish = "headersKeptInEnglish";
 

@@ -32,7 +32,7 @@ constexpr ScaleEntry kScales[] = {
 UserSettingsDialog::UserSettingsDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("UserSettings");
-    setWindowTitle(T("User Settings"));
+    Kept(this, "User Settings");
     auto* grid = new QGridLayout(this);
     grid->addWidget(DialogHeading(this, "User Settings"), 0, 0, 1, 2);
 
@@ -64,7 +64,7 @@ UserSettingsDialog::UserSettingsDialog(QWidget* parent) : QDialog(parent)
     choices->setContentsMargins(0, 0, 0, 0);
     scaleChoices_ = new QButtonGroup(this);
     for (const ScaleEntry& entry : kScales) {
-        auto* button = new QRadioButton(T(entry.name), scaleSwitch_);
+        auto* button = Kept(new QRadioButton(scaleSwitch_), entry.name);
         button->setObjectName(entry.name);
         choices->addWidget(button);
         scaleChoices_->addButton(button, static_cast<int>(entry.choice));

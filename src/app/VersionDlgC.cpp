@@ -56,7 +56,7 @@ VersionDlgC::VersionDlgC(const QString& title, QWidget* parent) : QDialog(parent
     meter_->setRange(0, kMeterMax);
     meter_->setValue(0);
     meter_->setFormat(QStringLiteral("progress"));
-    ok_ = new QPushButton(T("OK"), this);
+    ok_ = Kept(new QPushButton(this), "OK");
     ok_->setObjectName("ok");
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
@@ -101,6 +101,8 @@ void VersionDlgC::ShowLoading(bool on)
     }
     meter_->hide();
     progress_->hide();
+    // The last step's words tell nothing once the loading has ended.
+    info_->clear();
     ok_->show();
     closable_ = true;
     close();

@@ -12,18 +12,13 @@
 #include "device/CDeviceHandler.h"
 #include "rack/LayoutBudget.h"
 #include "shell/DeviceSystem.h"
-#include "widgets/LayoutSize.h"
+#include "widgets/ScaledFileDialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QSplitter>
 #include <QThreadPool>
-#include <QTreeView>
 
 #include <algorithm>
 
@@ -33,8 +28,6 @@ namespace {
 constexpr int kStatusMs = 5000;
 constexpr int kRed = 255;
 constexpr int kGreen = 0x00FF00;
-// The file dialog's size in layout units.
-constexpr QSize kFileDialogSize{684, 448};
 
 bool IsSameFile(const QString& a, const QString& b)
 {
@@ -44,20 +37,14 @@ bool IsSameFile(const QString& a, const QString& b)
 
 // The file chooser of the system files. A save's chooser asks before it replaces a file, except
 // the one the commands ask about themselves, so that a save over it asks one question.
-class SystemFileDialog : public QFileDialog {
+class SystemFileDialog : public widgets::ScaledFileDialog {
 public:
     SystemFileDialog(QWidget* parent, const QString& caption, const QString& folder, QString askedOver)
-        : QFileDialog(parent, caption, folder), askedOver_(std::move(askedOver))
+        : widgets::ScaledFileDialog(parent, caption, folder), askedOver_(std::move(askedOver))
     {
     }
 
 protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QFileDialog::showEvent(event);
-        ShowListsWhole();
-    }
-
     void accept() override
     {
         const QStringList chosen = selectedFiles();
@@ -67,26 +54,6 @@ protected:
     }
 
 private:
-    // The folder's column titles and the places beside it whole at the dialog's font: the dialog
-    // takes their widths from its last use, which may have been at another screen scale.
-    void ShowListsWhole()
-    {
-        if (auto* files = findChild<QTreeView*>(QStringLiteral("treeView"))) {
-            QHeaderView& header = *files->header();
-            for (int section = 0; section < header.count(); ++section)
-                header.resizeSection(section, std::max(header.sectionSize(section), header.sectionSizeHint(section)));
-        }
-        auto* places = findChild<QListView*>(QStringLiteral("sidebar"));
-        auto* splitter = findChild<QSplitter*>(QStringLiteral("splitter"));
-        if (!places || !splitter || splitter->count() != 2 || splitter->widget(0) != places)
-            return;
-        const int need = places->sizeHintForColumn(0) + 2 * places->frameWidth()
-                         + places->verticalScrollBar()->sizeHint().width();
-        const QList<int> sizes = splitter->sizes();
-        if (sizes[0] < need)
-            splitter->setSizes({need, std::max(0, sizes[0] + sizes[1] - need)});
-    }
-
     const QString askedOver_;
 };
 
@@ -167,7 +134,6 @@ std::optional<std::string> WindowSystemCommands::ChooseSystemFile(bool save, con
     SystemFileDialog dialog(&window_, save ? T("Export System") : T("Import System"), window_.FileFolder().Current(),
                             QString::fromStdString(askedOver));
     dialog.setObjectName("SystemFileDialog");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters({T("KELO System files") + " (*.dsy)", T("All files") + " (*)"});
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -175,8 +141,6 @@ std::optional<std::string> WindowSystemCommands::ChooseSystemFile(bool save, con
     // about before it is replaced.
     if (save)
         dialog.setDefaultSuffix(QStringLiteral("dsy"));
-    // It grows with the screen scale, so that its folder and file types show whole.
-    widgets::SetLayoutSize(dialog, kFileDialogSize);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString name = dialog.selectedFiles().front();

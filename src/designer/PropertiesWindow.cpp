@@ -186,6 +186,14 @@ void PropertiesWindow::changeEvent(QEvent* event)
         fitRowHeight();
         fitWidth();
     }
+    // The rows' names follow a language chosen while they show.
+    if (event->type() == QEvent::LanguageChange) {
+        std::vector<DCtrl*> shown;
+        for (const QPointer<DCtrl>& element : elements_)
+            if (element)
+                shown.push_back(element);
+        SetElements(shown);
+    }
 }
 
 // At least as wide as the labels and the widest value with its editor need, so that no value

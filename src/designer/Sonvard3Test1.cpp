@@ -22,8 +22,10 @@
 #include "rack/TileLayout.h"
 #include "rack/UniqueIdGenerator.h"
 #include "shell/Translation.h"
+#include "widgets/BoxTitle.h"
 #include "widgets/DockLayoutFile.h"
 #include "widgets/LayoutSize.h"
+#include "widgets/Retranslation.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -95,9 +97,10 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
     setObjectName("RackDesigner");
     RunMenu = [](QMenu& menu) { menu.exec(QCursor::pos()); };
     Ask = [this](const QString& text) {
-        return QMessageBox::question(this, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::question(this, widgets::BoxTitle(this), text, QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::Yes;
     };
-    Inform = [this](const QString& text) { QMessageBox::information(this, QString(), text); };
+    Inform = [this](const QString& text) { QMessageBox::information(this, widgets::BoxTitle(this), text); };
     groupTemplate_ = DefaultGroupTemplate();
     buildCanvas();
     buildToolbar();
@@ -115,8 +118,8 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
     SetSheetSize(rack::kDefaultSheetSize, rack::kDefaultSheetSize);
     items_ = new QTableWidget(0, kItemColumns, this);
     items_->setObjectName("Items");
-    items_->setHorizontalHeaderLabels({Tr("Index"), Tr("ctrl"), Tr("Type"),
-                                       Tr("Name")});
+    widgets::KeepTranslatedHeaders(*items_, {"Index", "ctrl", "Type", "Name"},
+                                   [this](std::string_view key) { return Tr(key); });
     items_->setColumnHidden(kCtrlColumn, true);
     items_->verticalHeader()->hide();
     items_->horizontalHeader()->setStretchLastSection(true);
@@ -225,7 +228,7 @@ void Sonvard3Test1::DockInit()
         return;
     dockInitDone_ = true;
     const auto addPane = [this](const char* title, QWidget* content, Qt::DockWidgetArea area) {
-        auto* pane = new QDockWidget(Tr(title), this);
+        auto* pane = widgets::Keeping(new QDockWidget(this), title, [this](std::string_view key) { return Tr(key); });
         pane->setObjectName(title);
         // The panes grow with the standard font, so that their rows keep their texts.
         widgets::SetLayoutMinimumSize(*content, kPaneMinimum);
@@ -413,7 +416,7 @@ void Sonvard3Test1::onElementEvent(DCtrl* element, int code)
 void Sonvard3Test1::onModeChanged()
 {
     const bool grouping = canvas_->GetMode() == 1;
-    modeField_->setText(Tr(grouping ? "grouping" : "normal"));
+    widgets::KeepTranslated(*modeField_, grouping ? "grouping" : "normal", [this](std::string_view key) { return Tr(key); });
     if (properties_) {
         properties_->SetGrouping(grouping);
         properties_->SetElements(canvas_->Selection());

@@ -6,6 +6,7 @@
 #include "designer/DesignerImages.h"
 #include "designer/FreshClicksOnly.h"
 #include "designer/Sonvard3Test1.h"
+#include "widgets/Retranslation.h"
 
 #include <QMenu>
 #include <QToolBar>
@@ -41,18 +42,24 @@ std::vector<std::string> Distinct(const std::vector<shell::CustomDeviceData>& pr
 
 void Sonvard3Test1::buildToolbar()
 {
-    toolbar_ = addToolBar(Tr("Designer"));
+    // The tips follow a language chosen while the program runs.
+    const widgets::Translate words = [this](std::string_view key) { return Tr(key); };
+    toolbar_ = widgets::Keeping(addToolBar(QString()), "Designer", words);
     toolbar_->setObjectName("DesignerToolbar");
     for (size_t i = 0; i < std::size(kToolbarZoom); ++i) {
         const float factor = kToolbarZoom[i];
-        toolbar_->addAction(Icon(kZoomImages[i]), Tr(kZoomTips[i]), this, [this, factor] { SetZoom(factor); });
+        widgets::Keeping(toolbar_->addAction(Icon(kZoomImages[i]), QString(), this, [this, factor] { SetZoom(factor); }),
+                         kZoomTips[i], words);
     }
-    toolbar_->addAction(Icon("import_system"), Tr("Import from System"), this, [this] {
-        if (hooks.WhenPopulate)
-            hooks.WhenPopulate();
-    });
-    toolbar_->addAction(Icon("ADD"), Tr("Add"), this, [this] { openAddMenu(QPoint(0, 0)); });
-    toolbar_->addAction(Icon("windows"), Tr("Windows"), this, [this] { openWindowsMenu(); });
+    widgets::Keeping(toolbar_->addAction(Icon("import_system"), QString(), this,
+                                         [this] {
+                                             if (hooks.WhenPopulate)
+                                                 hooks.WhenPopulate();
+                                         }),
+                     "Import from System", words);
+    widgets::Keeping(toolbar_->addAction(Icon("ADD"), QString(), this, [this] { openAddMenu(QPoint(0, 0)); }), "Add", words);
+    widgets::Keeping(toolbar_->addAction(Icon("windows"), QString(), this, [this] { openWindowsMenu(); }), "Windows",
+                     words);
 }
 
 // While refreshes are held the products are asked for once; the pause's end asks again.

@@ -49,6 +49,9 @@ public:
 
     void ShowRaw(Raw raw) { this->SetData(QVariant(RawToWidget<T>(raw))); }
 
+protected:
+    bool ShowsText(const std::string& text) const override { return this->GetCaption() == QString::fromUtf8(text); }
+
 private:
     int minimum = 0;
     int maximum = 100;

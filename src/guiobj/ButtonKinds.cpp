@@ -161,7 +161,7 @@ bool CButtonObj<T, U>::Init(int device, const CInit& descriptor)
             this->setIconSize(image->size());
             this->setText(QString());
         } else {
-            this->SetLabel(descriptor.name.c_str());
+            this->ShowCaption(descriptor.name);
         }
     }
     ReadColorLooks(descriptor, looks);
@@ -239,7 +239,7 @@ bool CButtonOptionObj<T, U>::Init(int device, const CInit& descriptor)
         if (const QImage* image = NonEmptyImage(*name))
             this->SetOffImage(*image);
         else
-            this->SetLabel(descriptor.name.c_str());
+            this->ShowCaption(descriptor.name);
     }
     if (const std::string* text = descriptor.FindParam("Stylepath"))
         if (const auto path = ParseStylePath(*text))

@@ -47,6 +47,8 @@ public:
     void ShowRaw(Raw raw) { value = raw; }
 
 protected:
+    bool ShowsText(const std::string& text) const override { return this->text() == QString::fromUtf8(text); }
+
     Raw value{};
     Raw minimum{};
     Raw maximum = RawOne<T>();

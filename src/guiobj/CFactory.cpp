@@ -1,12 +1,15 @@
 #include "guiobj/CFactory.h"
 
 #include "base/Log.h"
+#include "guiobj/CObjectBase.h"
 #include "guiobj/GuiDescription.h"
 #include "guiobj/GuiDescriptionWriter.h"
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiReaderCodes.h"
 #include "guiobj/IIRDiagramObj.h"
 #include "model/CDispatchBase.h"
+
+#include <QEvent>
 
 #include <cmath>
 
@@ -193,6 +196,16 @@ bool CFactory::GetCtrls(std::vector<QWidget*>& out) const
 }
 
 bool CFactory::GetIIRDiagramObjs(std::vector<CIIRDiagramObj*>& out) const { return CollectObjects(out); }
+
+void CFactory::changeEvent(QEvent* event)
+{
+    CBaseT<QWidget>::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    for (const auto& object : objects_)
+        if (auto* values = dynamic_cast<CObjectBase0*>(object.get()))
+            values->FollowLanguage();
+}
 
 void CFactory::Zoom(float factor)
 {

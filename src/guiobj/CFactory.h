@@ -95,6 +95,10 @@ public:
     bool designMode = false; // objects created for the page get the design flag
     bool enciphered = false; // read from an enciphered description file
 
+protected:
+    // The objects' captions follow a language chosen while the page exists.
+    void changeEvent(QEvent* event) override;
+
 private:
     // Creates one control and its children below parent (the page when null). 0, or the
     // reader's code; a failing child is left out.

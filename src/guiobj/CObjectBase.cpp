@@ -4,12 +4,28 @@
 #include "guiobj/KindAttributes.h"
 #include "model/CDispatchBase.h"
 #include "guiobj/StrTo.h"
+#include "shell/Translation.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace guiobj {
 
+void CObjectBase0::ShowCaption(const std::string& name)
+{
+    caption_ = name;
+    shownCaption_ = shell::Translate(name);
+    SetLabel(shownCaption_.c_str());
+}
+
+void CObjectBase0::FollowLanguage()
+{
+    const std::string words = shell::Translate(caption_);
+    if (caption_.empty() || words == shownCaption_ || !ShowsText(shownCaption_))
+        return;
+    shownCaption_ = words;
+    SetLabel(shownCaption_.c_str());
+}
 
 template <typename T>
 typename CObjectBase<T>::Raw CObjectBase<T>::Step(bool up)
@@ -77,7 +93,7 @@ bool CObjectBase<T>::InitRange(const CInit& descriptor, CObjectBase<T>& object)
         object.SetReadOnly(true);
     if (const std::string* text = descriptor.FindParam("elem"))
         object.elem = base::ScanInt(*text);
-    object.SetLabel(descriptor.name.c_str());
+    object.ShowCaption(descriptor.name);
     return true;
 }
 
@@ -90,7 +106,7 @@ bool CObjectBase<T>::InitAddVal(const CInit& descriptor, CObjectBase<T>& object)
         for (const auto& [valueText, text] : SplitValueList(entry)) {
             Raw value{};
             StrTo<T>(valueText, value);
-            object.AddVal(value, std::string(text).c_str());
+            object.AddVal(value, shell::Translate(text).c_str());
         }
     }
     return true;

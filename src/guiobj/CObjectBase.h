@@ -12,6 +12,7 @@
 #include "model/SubscriberViews.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace guiobj {
@@ -33,13 +34,26 @@ public:
 
     CBase& Owner() const { return *owner_; }
 
+    // The control's name as caption: its words in the language chosen, the name itself where
+    // the translation table has none.
+    void ShowCaption(const std::string& name);
+    // A language chosen meanwhile: the caption in its words, while it still shows (a text kind
+    // shows its values in its place, a button with a picture none).
+    void FollowLanguage();
+
     float step = 0.0f;     // increment of Increment/Decrement, in shown units
     bool IsFactor = false; // the step multiplies and divides
     bool hasStep = false;  // a step was given
     int elem = 0;          // which element of the parameter's values the object shows and writes
 
+protected:
+    // Whether the object shows text now; kinds that show a caption say.
+    virtual bool ShowsText(const std::string& /*text*/) const { return false; }
+
 private:
     CBase* owner_;
+    std::string caption_;      // the control's name given as caption
+    std::string shownCaption_; // its words as shown
 };
 
 // The plain int and float value interfaces are what the hub hands the device handlers when

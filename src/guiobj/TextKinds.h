@@ -60,6 +60,9 @@ public:
         this->setText(TextBeforeZero(ParameterText<T>(parameter)));
         return 0;
     }
+
+protected:
+    bool ShowsText(const std::string& shown) const override { return this->text() == TextBeforeZero(shown); }
 };
 
 template <typename T, typename U>
@@ -122,6 +125,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool ShowsText(const std::string& shown) const override { return text == shown; }
 
 private:
     void store(std::string newText);

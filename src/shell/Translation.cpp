@@ -74,6 +74,21 @@ bool LanguageFromText(std::string_view text, Language& language)
     return false;
 }
 
+bool LanguageFromCode(std::int32_t code, Language& language)
+{
+    const std::pair<std::int32_t, Language> codes[] = {{kLanguageEnglishUS, Language::English},
+                                                       {kLanguageGerman, Language::German},
+                                                       {kLanguageRussian, Language::Russian},
+                                                       {kLanguageChinese, Language::Chinese}};
+    for (const auto& [known, value] : codes) {
+        if (known == code) {
+            language = value;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string Translate(std::string_view key, Language language)
 {
     if (language == Language::English)

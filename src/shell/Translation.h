@@ -25,6 +25,8 @@ void SetLanguage(Language language);
 Language GetLanguage();
 // "de", "ru", "zh" or "en"; false for another text.
 bool LanguageFromText(std::string_view text, Language& language);
+// One of the four language codes above; false for another code.
+bool LanguageFromCode(std::int32_t code, Language& language);
 
 // The text of the language; a key without its own row whose beginning is a row's key (up to a
 // blank, colon or quote) gets that row's text followed by the rest of the key.

@@ -35,9 +35,11 @@ const char* PassText(int pass)
 
 } // namespace
 
-std::string MergeResult::Text() const
+std::string MergeResult::Text() const { return base::EnglishText(Message()); }
+
+base::UserText MergeResult::Message() const
 {
-    return "MERGE RESULT: merged=" + std::to_string(merged) + " not merged=" + std::to_string(notMerged);
+    return base::UserText("MERGE RESULT: merged=%1 not merged=%2", {std::to_string(merged), std::to_string(notMerged)});
 }
 
 std::vector<device::DeviceInfo> CollectDevices(SystemDevices& devices, bool physical)
@@ -65,7 +67,7 @@ MergeResult DeviceMerger::MergeDeviceLists(std::vector<device::DeviceInfo> plann
     SV_LOG(base::LogInfo, "MERGING Devices. Count=", n);
     for (const device::DeviceInfo& device : real) {
         if (cancel && cancel->load()) {
-            Fail(device, "the merge was cancelled", result);
+            Fail(device, base::UserText("the merge was cancelled"), result);
             continue;
         }
         const int index = FindDeviceAndMerge(device, planned, result);
@@ -74,7 +76,7 @@ MergeResult DeviceMerger::MergeDeviceLists(std::vector<device::DeviceInfo> plann
     }
     result.notMerged = n - result.merged;
     SV_LOG(base::LogInfo, result.Text());
-    Step(result.Text());
+    Step(result.Message());
     realInRun.clear();
     return result;
 }
@@ -82,13 +84,13 @@ MergeResult DeviceMerger::MergeDeviceLists(std::vector<device::DeviceInfo> plann
 int DeviceMerger::FindDeviceAndMerge(const device::DeviceInfo& real, const std::vector<device::DeviceInfo>& planned,
                                      MergeResult& result)
 {
-    const std::string step = "Merging DeviceName=" + real.UserName + " DevId=" + std::to_string(real.devid);
-    SV_LOG(base::LogDebug, step);
+    const base::UserText step("Merging DeviceName=%1 DevId=%2", {real.UserName, std::to_string(real.devid)});
+    SV_LOG(base::LogDebug, base::EnglishText(step));
     Step(step);
     if (real.Serial == -1) {
         SV_LOG(base::LogWarning,
                "Sonvard3::FindDeviceAndMerge: ERROR physical Device with no serail number not allowed. ", real.devid);
-        Fail(real, "the device has no serial number", result);
+        Fail(real, base::UserText("the device has no serial number"), result);
         return -1;
     }
     for (Pass pass : {Pass::Serial, Pass::Address, Pass::Name}) {
@@ -96,13 +98,13 @@ int DeviceMerger::FindDeviceAndMerge(const device::DeviceInfo& real, const std::
         if (index < 0)
             continue;
         if (pass == Pass::Name && !IsNameUnique(real, planned)) {
-            Fail(real, "its name is not unique, so the planned device cannot be told by name", result);
+            Fail(real, base::UserText("its name is not unique, so the planned device cannot be told by name"), result);
             return -1;
         }
         SV_LOG(base::LogInfo, PassText(int(pass)), real.devid, " and virtual=", planned[index].Serial);
         return Merge(real, planned[index], result) == 0 ? index : -1;
     }
-    Fail(real, "no planned device of its type has its serial number, address or name", result);
+    Fail(real, base::UserText("no planned device of its type has its serial number, address or name"), result);
     return -1;
 }
 
@@ -141,7 +143,7 @@ int DeviceMerger::Merge(const device::DeviceInfo& real, const device::DeviceInfo
 {
     const int code = devices.MergeDevice(plan.devid, real.devid);
     if (code != 0) {
-        Fail(real, "the device refused the merge (" + std::to_string(code) + ")", result);
+        Fail(real, base::UserText("the device refused the merge (%1)", {std::to_string(code)}), result);
         return code;
     }
     ++result.merged;
@@ -149,13 +151,13 @@ int DeviceMerger::Merge(const device::DeviceInfo& real, const device::DeviceInfo
     return 0;
 }
 
-void DeviceMerger::Fail(const device::DeviceInfo& real, const std::string& reason, MergeResult& result) const
+void DeviceMerger::Fail(const device::DeviceInfo& real, base::UserText reason, MergeResult& result) const
 {
-    SV_LOG(base::LogNote, "Sonvard3::FindDeviceAndMerge: not merged DevId=", real.devid, ": ", reason);
-    result.failures.push_back({real.devid, real.UserName, reason});
+    SV_LOG(base::LogNote, "Sonvard3::FindDeviceAndMerge: not merged DevId=", real.devid, ": ", base::EnglishText(reason));
+    result.failures.push_back({real.devid, real.UserName, std::move(reason)});
 }
 
-void DeviceMerger::Step(const std::string& text) const
+void DeviceMerger::Step(const base::UserText& text) const
 {
     if (progress)
         progress->ShowMergeStep(text);

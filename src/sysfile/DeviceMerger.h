@@ -8,6 +8,7 @@
 // Threading: the caller's thread, which must be allowed to call the handlers' merge (it blocks
 // while a device loads its preset).
 
+#include "base/UserText.h"
 #include "device/DeviceInfo.h"
 
 #include <atomic>
@@ -22,7 +23,7 @@ class SystemDevices;
 struct MergeFailure {
     int devid = -1;        // the real device
     std::string name;      // its user name
-    std::string reason;
+    base::UserText reason;
 };
 
 struct MergeResult {
@@ -31,8 +32,10 @@ struct MergeResult {
     std::vector<std::pair<int, int>> pairs; // (planned devid, real devid) of every merge
     std::vector<MergeFailure> failures;
 
-    // "MERGE RESULT: merged=M not merged=N".
+    // "MERGE RESULT: merged=M not merged=N" (the log's words).
     std::string Text() const;
+    // The same for the user.
+    base::UserText Message() const;
 };
 
 // What a merge run shows while it goes.
@@ -41,7 +44,7 @@ public:
     virtual ~MergeProgress() = default;
     // The run starts with total real devices.
     virtual void StartMerge(int total) = 0;
-    virtual void ShowMergeStep(const std::string& text) = 0;
+    virtual void ShowMergeStep(const base::UserText& text) = 0;
 };
 
 // The physical devices without a rack tile (physical true), or the virtual devices with one.
@@ -74,8 +77,8 @@ private:
     int FindCandidate(const device::DeviceInfo& real, const std::vector<device::DeviceInfo>& planned, Pass pass) const;
     bool IsNameUnique(const device::DeviceInfo& real, const std::vector<device::DeviceInfo>& planned) const;
     int Merge(const device::DeviceInfo& real, const device::DeviceInfo& plan, MergeResult& result);
-    void Fail(const device::DeviceInfo& real, const std::string& reason, MergeResult& result) const;
-    void Step(const std::string& text) const;
+    void Fail(const device::DeviceInfo& real, base::UserText reason, MergeResult& result) const;
+    void Step(const base::UserText& text) const;
 
     SystemDevices& devices;
     MergeProgress* progress;

@@ -25,11 +25,8 @@ QTableWidgetItem* ReadOnlyItem(const std::string& text)
 void SetUpAdapterGrid(QTableWidget& grid, const char* rangeTitle)
 {
     grid.setColumnCount(AdapterColumns);
-    const char* titles[] = {"#", "Index", "Adaptor IP", "NetMask", "Type", " ", "Set", "Range", " ", rangeTitle, "Select"};
-    QStringList headers;
-    for (const char* title : titles)
-        headers << Tr(title);
-    grid.setHorizontalHeaderLabels(headers);
+    widgets::KeepTranslatedHeaders(
+        grid, {"#", "Index", "Adaptor IP", "NetMask", "Type", " ", "Set", "Range", " ", rangeTitle, "Select"}, ToolWords());
     grid.verticalHeader()->hide();
 }
 

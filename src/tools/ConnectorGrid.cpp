@@ -20,10 +20,8 @@ QTableWidget* MakeConnectorGrid(QWidget* parent, bool withSelect)
 {
     auto* grid = new QTableWidget(0, withSelect ? 6 : 5, parent);
     grid->setObjectName("connectors");
-    QStringList headers{Tr("#"), Tr("Index"), Tr("IP"), Tr("NetMask"), Tr("Type")};
-    if (withSelect)
-        headers << Tr("Select");
-    grid->setHorizontalHeaderLabels(headers);
+    // Without the choice the grid has no sixth column to title.
+    widgets::KeepTranslatedHeaders(*grid, {"#", "Index", "IP", "NetMask", "Type", "Select"}, ToolWords());
     grid->verticalHeader()->hide();
     widgets::SetLayoutColumnWidths(*grid, {50, 50, 100, 100, 200, 50});
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -24,7 +24,7 @@ constexpr int kCloseDelayMs = 500;
 CreateRealDevicesDialogC::CreateRealDevicesDialogC(std::function<void(bool)> blockMainInput, QWidget* parent)
     : QDialog(parent), blockMainInput_(std::move(blockMainInput))
 {
-    setWindowTitle(Tr("Scan Network"));
+    Kept(this, "Scan Network");
     widgets::SetLayoutSize(*this, QSize(kWidth, kHeight));
     auto* counts = new QGridLayout;
     const std::pair<const char*, QLabel**> rows[] = {{"Scanned Devices", &scanned_}, {"Found Devices", &found_},
@@ -32,12 +32,12 @@ CreateRealDevicesDialogC::CreateRealDevicesDialogC(std::function<void(bool)> blo
     const char* ids[] = {"scanned", "found", "invalid", "nodevices"};
     int row = 0;
     for (const auto& [text, label] : rows) {
-        counts->addWidget(new QLabel(Tr(text), this), row, 0);
+        counts->addWidget(Kept(new QLabel(this), text), row, 0);
         *label = new QLabel("0", this);
         (*label)->setObjectName(ids[row]);
         counts->addWidget(*label, row++, 1);
     }
-    auto* adding = new QGroupBox(Tr("Adding devices"), this);
+    auto* adding = Kept(new QGroupBox(this), "Adding devices");
     auto* addingLayout = new QVBoxLayout(adding);
     progress_ = new QProgressBar(adding);
     progress_->setObjectName("progress");
@@ -56,7 +56,7 @@ void CreateRealDevicesDialogC::Open(int scanned, int found)
     found_->setText(QString::number(found));
     invalid_->setText(QString::number(scanned - found));
     unreachable_->setText("0");
-    info_->clear();
+    Kept(info_, "");
     progress_->setRange(0, 1);
     progress_->setValue(0);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
@@ -71,7 +71,7 @@ void CreateRealDevicesDialogC::SetTotal(int total)
 
 void CreateRealDevicesDialogC::Step(const std::string& text)
 {
-    info_->setText(Tr(text));
+    Kept(info_, text);
     progress_->setValue(progress_->value() + 1);
 }
 
@@ -79,7 +79,7 @@ void CreateRealDevicesDialogC::Done(bool close)
 {
     progress_->setRange(0, kDoneSteps);
     progress_->setValue(kDoneSteps);
-    info_->setText(Tr("done"));
+    Kept(info_, "done");
     if (close)
         QTimer::singleShot(kCloseDelayMs, this, &QDialog::close);
 }

@@ -38,17 +38,17 @@ EasyScanC::~EasyScanC() { run_.reset(); }
 
 void EasyScanC::BuildLayout()
 {
-    setWindowTitle(Tr("Scan Network"));
+    Kept(this, "Scan Network");
     setSizeGripEnabled(true);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
     log_ = new QPlainTextEdit(this);
     log_->setObjectName("log");
     log_->setReadOnly(true);
-    auto* devices = new QGroupBox(Tr("Devices"), this);
+    auto* devices = Kept(new QGroupBox(this), "Devices");
     (new QVBoxLayout(devices))->addWidget(log_);
     connectors_ = MakeConnectorGrid(this, true);
-    auto* connectors = new QGroupBox(Tr("Connectors"), this);
+    auto* connectors = Kept(new QGroupBox(this), "Connectors");
     (new QVBoxLayout(connectors))->addWidget(connectors_);
 
     auto* progress = new QProgressBar(this);
@@ -56,16 +56,16 @@ void EasyScanC::BuildLayout()
     auto* controls = new QWidget(this);
     SetScanWidgets(controls, progress);
     auto* buttons = new QHBoxLayout(controls);
-    fastscan_ = new QCheckBox(Tr("use only fastscan when possible"), controls);
+    fastscan_ = Kept(new QCheckBox(controls), "use only fastscan when possible");
     fastscan_->setObjectName("Fastscan");
     fastscan_->setChecked(true);
-    autoscan_ = new QPushButton(Tr("Autoscan"), controls);
+    autoscan_ = Kept(new QPushButton(controls), "Autoscan");
     autoscan_->setObjectName("AUTOSCAN");
-    auto* cancel = new QPushButton(Tr("Cancel"), controls);
+    auto* cancel = Kept(new QPushButton(controls), "Cancel");
     cancel->setEnabled(false);
-    auto* close = new QPushButton(Tr("Close"), controls);
+    auto* close = Kept(new QPushButton(controls), "Close");
     close->setObjectName("close");
-    auto* ok = new QPushButton(Tr("ok"), controls);
+    auto* ok = Kept(new QPushButton(controls), "ok");
     ok->setObjectName("ok");
     buttons->addWidget(fastscan_);
     buttons->addStretch(1);

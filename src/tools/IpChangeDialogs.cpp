@@ -30,7 +30,7 @@ constexpr const char* kNoAdaptor = "No Adaptor";
 // The dialog's size and title; OK accepts, CANCEL rejects, and there is no close box.
 void SetUpDialog(QDialog& dialog, const char* title, QSize size)
 {
-    dialog.setWindowTitle(Tr(title));
+    Kept(&dialog, title);
     widgets::SetLayoutSize(dialog, size);
     dialog.setWindowFlag(Qt::WindowCloseButtonHint, false);
     dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -39,10 +39,10 @@ void SetUpDialog(QDialog& dialog, const char* title, QSize size)
 QWidget* OkCancel(QDialog& dialog)
 {
     auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* ok = buttons->addButton(Tr("OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = Kept(buttons->addButton(QString(), QDialogButtonBox::AcceptRole), "OK");
     ok->setObjectName("ok");
     ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(Tr("CANCEL"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = Kept(buttons->addButton(QString(), QDialogButtonBox::RejectRole), "CANCEL");
     cancel->setObjectName("cancel");
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -51,7 +51,7 @@ QWidget* OkCancel(QDialog& dialog)
 
 QLabel* Explanation(const char* text, QWidget* parent)
 {
-    auto* label = new QLabel(Tr(text), parent);
+    auto* label = Kept(new QLabel(parent), text);
     label->setWordWrap(true);
     return label;
 }
@@ -67,8 +67,8 @@ IpChangeDialog::IpChangeDialog(QWidget* parent) : QDialog(parent)
     newIp_->setObjectName("newIP");
     auto* form = new QFormLayout;
     form->setRowWrapPolicy(QFormLayout::WrapAllRows);
-    form->addRow(Tr("Current IP"), currentIp_);
-    form->addRow(Tr("Enter The New IP"), newIp_);
+    form->addRow(Kept(new QLabel(this), "Current IP"), currentIp_);
+    form->addRow(Kept(new QLabel(this), "Enter The New IP"), newIp_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch(1);
@@ -89,7 +89,7 @@ std::string IpChangeDialog::NewIp() const { return newIp_->text().toStdString();
 AutoIpChangeDialog::AutoIpChangeDialog(QWidget* parent) : QDialog(parent)
 {
     SetUpDialog(*this, "Change Auto-IP", kAutoSize);
-    auto* frame = new QGroupBox(Tr("Auto IP Change"), this);
+    auto* frame = Kept(new QGroupBox(this), "Auto IP Change");
     ipRange_ = new QLabel(frame);
     ipRange_->setObjectName("ipRange");
     auto* frameLayout = new QVBoxLayout(frame);
@@ -108,9 +108,9 @@ QString AutoIpChangeDialog::Range() const { return ipRange_->text(); }
 ExpertIpChangeDialog::ExpertIpChangeDialog(QWidget* parent) : QDialog(parent)
 {
     SetUpDialog(*this, "Expert Change Auto-IP", kExpertSize);
-    auto* frame = new QGroupBox(Tr("Change Auto-IP"), this);
+    auto* frame = Kept(new QGroupBox(this), "Change Auto-IP");
 
-    auto* adapters = new QGroupBox(Tr("Select Network adaptor and range"), frame);
+    auto* adapters = Kept(new QGroupBox(frame), "Select Network adaptor and range");
     grid_ = new QTableWidget(0, AdapterColumns, adapters);
     grid_->setObjectName("autoConnectors");
     SetUpAdapterGrid(*grid_, "IP Range");
@@ -122,7 +122,7 @@ ExpertIpChangeDialog::ExpertIpChangeDialog(QWidget* parent) : QDialog(parent)
     auto* adaptersLayout = new QVBoxLayout(adapters);
     adaptersLayout->addWidget(grid_);
 
-    auto* start = new QGroupBox(Tr("Set the start IP address"), frame);
+    auto* start = Kept(new QGroupBox(frame), "Set the start IP address");
     startIpFirst_ = new QLabel(start);
     startIpFirst_->setObjectName("startIPFirst");
     startIp_ = new QSpinBox(start);

@@ -43,15 +43,15 @@ void MarkField(QLineEdit& edit, bool refused)
 
 QPushButton* Button(QWidget* parent, const char* id, const char* text, const char* tip = nullptr)
 {
-    auto* button = new QPushButton(Tr(text), parent);
+    auto* button = Kept(new QPushButton(parent), text);
     button->setObjectName(id);
     if (tip)
-        button->setToolTip(Tr(tip));
+        widgets::KeepTranslatedTip(*button, tip, ToolWords());
     return button;
 }
 
-// The result columns' widths in layout units: "#", "Connection", "Name", "Type", "Serial", "Mac"
-// and, in manufacturer mode, "ID".
+// The result columns' titles and their widths in layout units; "ID" only in manufacturer mode.
+std::vector<std::string_view> ScanListTitles() { return {"#", "Connection", "Name", "Type", "Serial", "Mac", "ID"}; }
 std::vector<int> ScanListWidths() { return {20, 120, 100, 100, 70, 95, 25}; }
 
 } // namespace
@@ -70,18 +70,18 @@ ScanDialog2C::~ScanDialog2C() { run_.reset(); }
 
 void ScanDialog2C::BuildLayout()
 {
-    setWindowTitle(Tr("Scan Network"));
+    Kept(this, "Scan Network");
     widgets::SetLayoutSize(*this, QSize(kWidth, kHeight));
     setSizeGripEnabled(true);
 
-    auto* controls = new QGroupBox(Tr("Scan System"), this);
+    auto* controls = Kept(new QGroupBox(this), "Scan System");
     auto* grid = new QGridLayout(controls);
     fromEdit_ = new QLineEdit(controls);
     fromEdit_->setObjectName("IP");
-    fromEdit_->setToolTip(Tr("Insert Start IP"));
+    widgets::KeepTranslatedTip(*fromEdit_, "Insert Start IP", ToolWords());
     toEdit_ = new QLineEdit(controls);
     toEdit_->setObjectName("IPTO");
-    toEdit_->setToolTip(Tr("Insert End IP"));
+    widgets::KeepTranslatedTip(*toEdit_, "Insert End IP", ToolWords());
     addressNote_ = new QLabel(controls);
     addressNote_->setObjectName("addressNote");
     addressNote_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
@@ -97,28 +97,28 @@ void ScanDialog2C::BuildLayout()
     networkView_ = Button(controls, "udp", "Network View");
     udpCount_ = new QLabel("0", controls);
     udpCount_->setObjectName("newupdevice");
-    grid->addWidget(new QLabel(Tr("IP Range"), controls), 0, 0);
-    grid->addWidget(new QLabel(Tr("from IP"), controls), 0, 1);
+    grid->addWidget(Kept(new QLabel(controls), "IP Range"), 0, 0);
+    grid->addWidget(Kept(new QLabel(controls), "from IP"), 0, 1);
     grid->addWidget(fromEdit_, 0, 2);
-    grid->addWidget(new QLabel(Tr("to IP"), controls), 0, 3);
+    grid->addWidget(Kept(new QLabel(controls), "to IP"), 0, 3);
     grid->addWidget(toEdit_, 0, 4);
     grid->addWidget(copy, 0, 5);
-    grid->addWidget(new QLabel(Tr("Scan"), controls), 1, 0);
+    grid->addWidget(Kept(new QLabel(controls), "Scan"), 1, 0);
     grid->addWidget(scan, 1, 2);
     grid->addWidget(addressNote_, 1, 3, 1, 4);
-    grid->addWidget(new QLabel(Tr("UDP Menu"), controls), 2, 0);
+    grid->addWidget(Kept(new QLabel(controls), "UDP Menu"), 2, 0);
     grid->addWidget(udpScan, 2, 2);
     grid->addWidget(networkView_, 2, 4);
-    grid->addWidget(new QLabel(Tr("new udp devices"), controls), 2, 5);
+    grid->addWidget(Kept(new QLabel(controls), "new udp devices"), 2, 5);
     grid->addWidget(udpCount_, 2, 6);
-    grid->addWidget(new QLabel(Tr("Here you can scan for new devices.\nCurrently used devcies were not affected.\n"
-                                  "At maximum 255 devices were scanned."), controls),
+    grid->addWidget(Kept(new QLabel(controls), "Here you can scan for new devices.\nCurrently used devices were not "
+                                               "affected.\nAt maximum 255 devices were scanned."),
                     3, 0, 1, 7);
 
     connectors_ = MakeConnectorGrid(this, false);
     scanList_ = new QTableWidget(0, 6, this);
     scanList_->setObjectName("scanlist");
-    scanList_->setHorizontalHeaderLabels({Tr("#"), Tr("Connection"), Tr("Name"), Tr("Type"), Tr("Serial"), Tr("Mac")});
+    widgets::KeepTranslatedHeaders(*scanList_, ScanListTitles(), ToolWords());
     scanList_->verticalHeader()->hide();
     scanList_->setSelectionBehavior(QAbstractItemView::SelectRows);
     scanList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -135,21 +135,21 @@ void ScanDialog2C::BuildLayout()
     addSelected_ = Button(this, "addSelectedBt", "Add Selected");
     auto* close = Button(this, "close", "Close");
 
-    auto* results = new QGroupBox(Tr("Scan results"), this);
+    auto* results = Kept(new QGroupBox(this), "Scan results");
     auto* resultLayout = new QGridLayout(results);
     resultLayout->addWidget(scanList_, 0, 0, 1, 5);
-    resultLayout->addWidget(new QLabel(Tr("Scanned devices"), results), 1, 0);
+    resultLayout->addWidget(Kept(new QLabel(results), "Scanned devices"), 1, 0);
     resultLayout->addWidget(scannedCount_, 1, 1);
     resultLayout->addWidget(addAll_, 1, 2);
     resultLayout->addWidget(addSelected_, 1, 3);
     resultLayout->addWidget(close, 1, 4);
-    auto* connectors = new QGroupBox(Tr("Connectors"), this);
+    auto* connectors = Kept(new QGroupBox(this), "Connectors");
     (new QVBoxLayout(connectors))->addWidget(connectors_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(controls);
     layout->addWidget(connectors, 1);
-    layout->addWidget(new QLabel(Tr("Scanned"), this));
+    layout->addWidget(Kept(new QLabel(this), "Scanned"));
     layout->addWidget(progress);
     layout->addWidget(results, 2);
 
@@ -176,7 +176,7 @@ void ScanDialog2C::Prepare(bool withIdColumn)
     if (withIdColumn && services_.isManufacturerMode && services_.isManufacturerMode()
         && scanList_->columnCount() < kIdColumns) {
         scanList_->setColumnCount(kIdColumns);
-        scanList_->setHorizontalHeaderItem(kIdColumns - 1, new QTableWidgetItem(Tr("ID")));
+        widgets::KeepTranslatedHeaders(*scanList_, ScanListTitles(), ToolWords());
         widgets::SetLayoutColumnWidths(*scanList_, ScanListWidths());
     }
     SetRange(fromIp_, toIp_);

@@ -1,6 +1,7 @@
 #include "tools/ToolText.h"
 
 #include "shell/Translation.h"
+#include "widgets/BoxTitle.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,10 +10,18 @@ namespace tools {
 
 QString Tr(std::string_view key) { return QString::fromStdString(shell::Translate(key)); }
 
+const widgets::Translate& ToolWords()
+{
+    static const widgets::Translate words = [](std::string_view key) { return Tr(key); };
+    return words;
+}
+
 Prompts Prompts::MessageBoxes()
 {
     Prompts prompts;
-    prompts.message = [](QWidget* parent, const QString& text) { QMessageBox::information(parent, QString(), text); };
+    prompts.message = [](QWidget* parent, const QString& text) {
+        QMessageBox::information(parent, widgets::BoxTitle(parent), text);
+    };
     prompts.okCancel = [](QWidget* parent, const QString& title, const QString& text) {
         QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
         QPushButton* ok = box.addButton(Tr("Ok"), QMessageBox::AcceptRole);

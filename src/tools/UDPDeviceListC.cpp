@@ -96,19 +96,17 @@ UDPDeviceListC::~UDPDeviceListC()
 
 void UDPDeviceListC::BuildLayout()
 {
-    setWindowTitle(Tr("Network View"));
+    Kept(this, "Network View");
     widgets::SetLayoutSize(*this, QSize(kViewWidth, kViewHeight));
     setSizeGripEnabled(true);
 
     deviceGrid_ = new QTableWidget(0, DeviceColumns, this);
     deviceGrid_->setObjectName("networkdevices");
-    const char* titles[] = {"#", "IP", "IP Validity", "Name", "Device", "Mac", "Port", "Time", "Max Time",
-                            "Min Time", "Timeout", "Select", "Signal", "Recv", "IP Change Status", "Module",
-                            "SlaveID"};
-    QStringList headers;
-    for (const char* title : titles)
-        headers << Tr(title);
-    deviceGrid_->setHorizontalHeaderLabels(headers);
+    widgets::KeepTranslatedHeaders(*deviceGrid_,
+                                   {"#", "IP", "IP Validity", "Name", "Device", "Mac", "Port", "Time", "Max Time",
+                                    "Min Time", "Timeout", "Select", "Signal", "Recv", "IP Change Status", "Module",
+                                    "SlaveID"},
+                                   ToolWords());
     deviceGrid_->verticalHeader()->hide();
     const int widths[][2] = {{ColNumber, 30}, {ColIp, 100}, {ColValidity, 70}, {ColName, 120}, {ColTime, 70},
                              {ColMaxTime, 70}, {ColMinTime, 70}, {ColSelect, 50}, {ColSignal, 60}, {ColRecv, 50},
@@ -127,7 +125,7 @@ void UDPDeviceListC::BuildLayout()
         if (column != AdIndex)
             adapterGrid_->setColumnWidth(column, adapterWidths[column]);
 
-    auto* adapters = new QGroupBox(Tr("Network Adaptors"), this);
+    auto* adapters = Kept(new QGroupBox(this), "Network Adaptors");
     auto* adapterLayout = new QVBoxLayout(adapters);
     adapterLayout->addWidget(adapterGrid_);
 
@@ -142,14 +140,14 @@ QWidget* UDPDeviceListC::BuildButtonBar()
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
 
-    auto* select = new QGroupBox(Tr("Select Device"), bar);
+    auto* select = Kept(new QGroupBox(bar), "Select Device");
     // Its controls take a second row where the window's width does not hold their texts.
     auto* selectLayout = new widgets::FlowLayout(select);
-    auto* none = new QPushButton(Tr("None"), select);
+    auto* none = Kept(new QPushButton(select), "None");
     none->setObjectName("none");
-    auto* all = new QPushButton(Tr("All"), select);
+    auto* all = Kept(new QPushButton(select), "All");
     all->setObjectName("all");
-    includeNonNva_ = new QCheckBox(Tr("Include Non-NVA Devices"), select);
+    includeNonNva_ = Kept(new QCheckBox(select), "Include Non-NVA Devices");
     includeNonNva_->setObjectName("includeNonNVA");
     includeNonNva_->setChecked(true);
     selectLayout->addWidget(none);
@@ -162,21 +160,21 @@ QWidget* UDPDeviceListC::BuildButtonBar()
         RenderDeviceTable();
     });
 
-    auto* group = new QGroupBox(Tr("Group IP Change"), bar);
+    auto* group = Kept(new QGroupBox(bar), "Group IP Change");
     auto* groupLayout = new QHBoxLayout(group);
-    autoButton_ = new QPushButton(Tr("Auto "), group);
+    autoButton_ = Kept(new QPushButton(group), "Auto ");
     autoButton_->setObjectName("autoIP");
-    autoButton_->setToolTip(Tr("Click to change Invalid IP automatically"));
-    expertButton_ = new QPushButton(Tr("Expert "), group);
+    widgets::KeepTranslatedTip(*autoButton_, "Click to change Invalid IP automatically", ToolWords());
+    expertButton_ = Kept(new QPushButton(group), "Expert ");
     expertButton_->setObjectName("expertIP");
     groupLayout->addWidget(autoButton_);
     groupLayout->addWidget(expertButton_);
     connect(autoButton_, &QPushButton::clicked, this, &UDPDeviceListC::OnAutoButton);
     connect(expertButton_, &QPushButton::clicked, this, &UDPDeviceListC::OnExpertButton);
 
-    auto* closeBox = new QGroupBox(Tr("Close Window"), bar);
+    auto* closeBox = Kept(new QGroupBox(bar), "Close Window");
     auto* closeLayout = new QHBoxLayout(closeBox);
-    auto* close = new QPushButton(Tr("Close"), closeBox);
+    auto* close = Kept(new QPushButton(closeBox), "Close");
     close->setObjectName("close");
     closeLayout->addWidget(close);
     connect(close, &QPushButton::clicked, this, &UDPDeviceListC::CloseView);
@@ -443,11 +441,15 @@ void UDPDeviceListC::RenderDeviceTable()
 void UDPDeviceListC::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    // The screen scale changed the font: the open view's columns grow with their texts.
-    if (event->type() == QEvent::FontChange && open_) {
+    // The screen scale changed the font or the language the words: the open view's columns grow
+    // with their texts.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange) && open_) {
         widgets::FitColumnsToContents(*deviceGrid_);
         widgets::FitColumnsToContents(*adapterGrid_);
     }
+    // The cells the rows compose (validity, IP change status, tips) in the language chosen.
+    if (event->type() == QEvent::LanguageChange && open_)
+        RenderDeviceTable();
 }
 
 // The cell's item, made when the cell has none; items are kept from one drawing to the next
@@ -535,7 +537,7 @@ void UDPDeviceListC::RenderMakerCells(int row, const netscan::DeviceRow& device)
     const Qt::CheckState state = device.selected ? Qt::Checked : Qt::Unchecked;
     if (select.data(Qt::CheckStateRole).isNull() || select.checkState() != state)
         select.setCheckState(state);
-    if (select.toolTip().isEmpty()) {
+    if (select.toolTip() != Tr("Select for Expert IP change")) {
         select.setToolTip(Tr("Select for Expert IP change"));
         recv.setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
         recv.setToolTip(Tr("Rotate Encoder on Device"));
@@ -544,7 +546,7 @@ void UDPDeviceListC::RenderMakerCells(int row, const netscan::DeviceRow& device)
     auto* signal = qobject_cast<QPushButton*>(deviceGrid_->cellWidget(row, ColSignal));
     if (!signal) {
         signal = new QPushButton(style()->standardIcon(QStyle::SP_MessageBoxInformation), QString());
-        signal->setToolTip(Tr("Click to Notify on Device"));
+        widgets::KeepTranslatedTip(*signal, "Click to Notify on Device", ToolWords());
         connect(signal, &QPushButton::clicked, this,
                 [this, signal] { NotifyDevice(signal->property(kMacProperty).toString().toStdString()); });
         deviceGrid_->setCellWidget(row, ColSignal, signal);

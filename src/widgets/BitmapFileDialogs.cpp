@@ -1,5 +1,8 @@
 #include "widgets/BitmapFileDialogs.h"
 
+#include "widgets/BoxTitle.h"
+#include "widgets/ScaledFileDialog.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -12,19 +15,24 @@ QString Filter(const BitmapFileDialogs::Request& request)
     return QObject::tr(request.type.toUtf8().constData()) + QStringLiteral(" (") + patterns.simplified() + QLatin1Char(')');
 }
 
+// The chosen file, or empty when the user cancelled.
+QString Choose(QWidget* parent, const BitmapFileDialogs::Request& request, bool save)
+{
+    widgets::ScaledFileDialog dialog(parent, QObject::tr(request.title.toUtf8().constData()), QString(), Filter(request));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
 } // namespace
 
-QString QtBitmapFileDialogs::OpenFile(const Request& request)
-{
-    return QFileDialog::getOpenFileName(parent, QObject::tr(request.title.toUtf8().constData()), QString(), Filter(request));
-}
+QString QtBitmapFileDialogs::OpenFile(const Request& request) { return Choose(parent, request, false); }
 
-QString QtBitmapFileDialogs::SaveFile(const Request& request)
-{
-    return QFileDialog::getSaveFileName(parent, QObject::tr(request.title.toUtf8().constData()), QString(), Filter(request));
-}
+QString QtBitmapFileDialogs::SaveFile(const Request& request) { return Choose(parent, request, true); }
 
 void QtBitmapFileDialogs::ShowError(const QString& text)
 {
-    QMessageBox::warning(parent, QString(), text);
+    QMessageBox::warning(parent, widgets::BoxTitle(parent), text);
 }

@@ -1,10 +1,16 @@
 #include "widgets/ButtonWidgets.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -19,11 +25,26 @@ QColor InkOf(const LookInks* inks, int index, const QWidget& widget)
     return widget.palette().color(QPalette::ButtonText);
 }
 
-// The label of a button over its look: the image left of the text, both centred.
+// A button's face without its label: its look, else the platform's button as option describes it.
+void PaintFace(QPainter& painter, const QPushButton& button, QStyleOptionButton option, const StyleLooks* looks,
+               int index)
+{
+    if (HasLook(looks, index)) {
+        PaintLook(painter, button.rect(), (*looks)[static_cast<size_t>(index)]);
+        return;
+    }
+    option.text.clear();
+    option.icon = QIcon();
+    button.style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, &button);
+}
+
+// The label of a button over its look: the image left of the text, both centred, the text in a
+// font that holds it in what the image leaves.
 void PaintLabel(QPainter& painter, const QRect& area, const QImage& image, const QString& text, const QColor& ink)
 {
-    int textWidth = text.isEmpty() ? 0 : painter.fontMetrics().horizontalAdvance(text);
     const int gap = image.isNull() || text.isEmpty() ? 0 : 4;
+    painter.setFont(FittedLabelFont(painter.font(), text, area.width() - image.width() - gap));
+    int textWidth = text.isEmpty() ? 0 : painter.fontMetrics().horizontalAdvance(text);
     const int total = image.width() + gap + textWidth;
     int x = area.left() + (area.width() - total) / 2;
     if (!image.isNull()) {
@@ -35,6 +56,23 @@ void PaintLabel(QPainter& painter, const QRect& area, const QImage& image, const
 }
 
 } // namespace
+
+QFont FittedLabelFont(const QFont& font, const QString& text, int width)
+{
+    constexpr double kLeastShare = 0.75;
+    const int advance = QFontMetrics(font).horizontalAdvance(text);
+    if (text.isEmpty() || advance <= width || width <= 0)
+        return font;
+    const int pixels = QFontInfo(font).pixelSize();
+    QFont fitted = font;
+    fitted.setPixelSize(std::max(static_cast<int>(std::ceil(pixels * kLeastShare)), pixels * width / advance));
+    // Glyphs do not shrink quite in proportion: one pixel less until the text fits.
+    while (fitted.pixelSize() > std::ceil(pixels * kLeastShare) && QFontMetrics(fitted).horizontalAdvance(text) > width)
+        fitted.setPixelSize(fitted.pixelSize() - 1);
+    return fitted;
+}
+
+int LabelWidthOf(const QAbstractButton& button) { return button.width() - 2 * kLabelInset; }
 
 int LookIndexOf(const QAbstractButton& button)
 {
@@ -89,12 +127,15 @@ void FocusableButton::keyPressEvent(QKeyEvent* event)
 void FocusableButton::paintEvent(QPaintEvent* event)
 {
     const int index = LookIndexOf(*this);
-    if (!HasLook(looks, index)) {
+    const bool fits = QFontMetrics(font()).horizontalAdvance(text()) <= LabelWidthOf(*this);
+    if (!HasLook(looks, index) && fits) {
         QPushButton::paintEvent(event);
         return;
     }
     QPainter painter(this);
-    PaintLook(painter, rect(), (*looks)[static_cast<size_t>(index)]);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    PaintFace(painter, *this, option, looks, index);
     painter.setFont(font());
     PaintLabel(painter, rect().adjusted(kLabelInset, kLabelInset, -kLabelInset, -kLabelInset), icon().pixmap(iconSize()).toImage(),
                text(), InkOf(inks, index, *this));
@@ -130,15 +171,9 @@ void FocusableButtonOption::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int index = LookIndexOf(*this);
-    if (HasLook(looks, index)) {
-        PaintLook(painter, rect(), (*looks)[static_cast<size_t>(index)]);
-    } else {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        option.icon = QIcon();
-        style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
-    }
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    PaintFace(painter, *this, option, looks, index);
     painter.setFont(labelFont);
     const QImage& image = isChecked() && !onImage.isNull() ? onImage : offImage;
     const QRect inner = rect().adjusted(kLabelInset, kLabelInset, -kLabelInset, -kLabelInset);

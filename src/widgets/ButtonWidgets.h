@@ -1,8 +1,9 @@
 #pragma once
 
 // The buttons of device pages. Each paints with the looks it is given (normal, hot, pressed,
-// disabled; a look that is not set falls back to the platform's button) and takes the
-// keyboard focus on a left click. GUI thread only.
+// disabled; a look that is not set falls back to the platform's button), its label whole in its
+// width (a caption longer in another language in a smaller font), and takes the keyboard focus
+// on a left click. GUI thread only.
 
 #include "widgets/StyleLook.h"
 
@@ -18,6 +19,12 @@ using LookInks = std::array<QColor, 4>;
 
 // Which look a button shows: disabled, pressed (or on), hot (mouse over or focus), normal.
 int LookIndexOf(const QAbstractButton& button);
+
+// The font a label of width pixels is painted in: font, or where text does not fit it a smaller
+// one that holds it, down to three quarters of font's height.
+QFont FittedLabelFont(const QFont& font, const QString& text, int width);
+// The width a button gives its label: all but a small inset on either side.
+int LabelWidthOf(const QAbstractButton& button);
 
 // A push button; while not editable it ignores the mouse and the keys.
 class FocusableButton : public QPushButton {

@@ -85,6 +85,8 @@ public:
     int GetColumns() const { return columns; }
     int GetCellWidth() const { return cellWidth; }
     int GetCellHeight() const { return cellHeight; }
+    // The room a cell leaves its content on every side.
+    int GetCellMargin() const { return cellMargin; }
     int GetMode() const { return mode; }
     int GetSelectedCount() const { return selectedCount; }
     int GetDropItem() const { return dropItem; }

@@ -99,6 +99,12 @@ void DialMeter::SetColorType(int type) { showChanged(colorType, type); }
 
 void DialMeter::SetCaption(const QString& text) { showChanged(caption, text); }
 
+QRectF DialMeter::CaptionArea() const
+{
+    constexpr double kCaptionShare = 0.3;
+    return QRectF(0, height() * (1 - kCaptionShare), width(), height() * kCaptionShare);
+}
+
 void DialMeter::SetMoveSteps(int steps) { showChanged(moveSteps, steps); }
 
 double DialMeter::angleOf(double v) const
@@ -132,7 +138,7 @@ void DialMeter::paintEvent(QPaintEvent*)
     if (step > 0 && (max - min) / step < kMaxScaleMarks)
         for (double mark = min; mark <= max + 1e-9; mark += step)
             painter.drawLine(pointAt(angleOf(mark), radius * 0.85), pointAt(angleOf(mark), radius));
-    painter.drawText(QRectF(0, height() * 0.7, width(), height() * 0.3), Qt::AlignCenter, caption);
+    painter.drawText(CaptionArea(), Qt::AlignCenter, caption);
     painter.setPen(QPen(colours.needle, 2));
     painter.drawLine(centre, pointAt(angleOf(needle), radius * 0.95));
 }

@@ -5,6 +5,7 @@
 // up, and a caption. A new value moves the needle in a number of animation steps driven by a
 // timer, so setting a value never waits for the movement. Display only. GUI thread only.
 
+#include <QRectF>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -44,6 +45,8 @@ public:
     double GetAngleEnd() const { return angleEnd; }
     int GetColorType() const { return colorType; }
     const QString& GetCaption() const { return caption; }
+    // Where the caption is drawn: the lowest three tenths of the dial, centred.
+    QRectF CaptionArea() const;
     int GetMoveSteps() const { return moveSteps; }
     bool IsMoving() const { return animation.isActive(); }
 

@@ -119,7 +119,8 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == &widget_ && event->type() == QEvent::FontChange)
+        // New words need other sizes as a new font does.
+        if (watched == &widget_ && (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange))
             fit_();
         return false;
     }
@@ -151,6 +152,9 @@ public:
         // The children have taken the new font before the window hears of it.
         if (watched == &window_ && event->type() == QEvent::FontChange)
             apply(false);
+        // The window hears of new words before its children fit them: it is measured once they have.
+        else if (watched == &window_ && event->type() == QEvent::LanguageChange)
+            QTimer::singleShot(0, this, [this] { apply(false); });
         else if (watched == &window_ && event->type() == QEvent::Show) {
             KeepOnScreen(window_);
             // Once the window system has framed it.

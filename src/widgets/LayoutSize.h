@@ -3,9 +3,10 @@
 // The size of a window given in layout units: pixels at the standard font's height at screen
 // scale 1. The window takes it zoomed by its font's height over that height (never below 1), and
 // never smaller than its laid-out content needs, as its least or fixed size and as its first
-// size, as far as the screen holds it. When the font changes (the user's screen scale) the window
-// follows: it grows to the new least size, a larger size the user gave it stays. Whatever its
-// content asks, the window and its frame stay within the screen's available area. GUI thread.
+// size, as far as the screen holds it. When the font (the user's screen scale) or the language
+// changes the window follows: it grows to the new least size, a larger size the user gave it
+// stays. Whatever its content asks, the window and its frame stay within the screen's available
+// area. GUI thread.
 
 #include <QRect>
 #include <QSize>
@@ -30,9 +31,10 @@ void SetLayoutMinimumSize(QWidget& widget, QSize layoutSize);
 // zoomed by the standard font, now and whenever the standard font changes.
 void SetLayoutFontHeight(QWidget& widget, int layoutPixels);
 
-// Runs fit now and again whenever the widget's font changes (the user's screen scale): for sizes
-// that follow the font but are no layout size, such as a table's rows or a fixed field. A widget
-// hears of a new font before its window, so the window measures the fitted widget.
+// Runs fit now and again whenever the widget's font (the user's screen scale) or the language of
+// its words changes: for sizes that follow the font but are no layout size, such as a table's
+// rows or a fixed field. A widget hears of a new font before its window, so the window measures
+// the fitted widget.
 void FitWithFont(QWidget& widget, std::function<void()> fit);
 
 // The zoom of layout units for a window's font.

@@ -47,18 +47,32 @@ MyDrawControl::~MyDrawControl() = default;
 
 void MyDrawControl::BuildButtons()
 {
-    const char* const labels[kButtonCount] = {"Load", "Export", "Import", "copy", "paste", "clear", "invert", "send"};
     const std::function<void()> actions[kButtonCount] = {
         [this] { OnLoad(); },        [this] { OnExport(); },     [this] { OnImport(); },
         [this] { CopyBitmap(); },    [this] { PasteBitmap(); },  [this] { ClearBitmap(); },
         [this] { InvertBitmap(); },  [this] { if (WhenChange) WhenChange(1); },
     };
     for (int i = 0; i < kButtonCount; ++i) {
-        auto* button = new QPushButton(tr(labels[i]), this);
+        auto* button = new QPushButton(this);
         button->setGeometry(i * kBitmapButtonWidth, 0, kBitmapButtonWidth, kBitmapButtonHeight);
         QObject::connect(button, &QPushButton::clicked, this, actions[i]);
         buttons[static_cast<size_t>(i)] = button;
     }
+    NameButtons();
+}
+
+void MyDrawControl::NameButtons()
+{
+    const char* const labels[kButtonCount] = {"Load", "Export", "Import", "copy", "paste", "clear", "invert", "send"};
+    for (int i = 0; i < kButtonCount; ++i)
+        buttons[static_cast<size_t>(i)]->setText(tr(labels[i]));
+}
+
+void MyDrawControl::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        NameButtons();
 }
 
 void MyDrawControl::SetFileDialogs(std::unique_ptr<BitmapFileDialogs> newDialogs)

@@ -55,12 +55,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The buttons' words follow a language chosen while they show.
+    void changeEvent(QEvent* event) override;
 
 private:
     int Pitch() const { return unit == 1 ? 1 : unit + 1; }
     QPoint CellAt(QPoint p) const;
     void Changed();
     void BuildButtons();
+    void NameButtons();
     void OnLoad();
     void OnExport();
     void OnImport();

@@ -15,9 +15,11 @@
 #include "model/DescriptionFiles.h"
 #include "model/ObjectT.h"
 #include "shell/LibraryStartup.h"
+#include "shell/Translation.h"
 
 #include <QDir>
 #include <QDropEvent>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -218,3 +220,40 @@ TEST(FirFilterLoaderTest, TheChosenFormatReadsTheFileForTheChannel)
 }
 
 } // namespace
+
+// A library stored with the name the dialog offers bears that name whole, in every language: the
+// offered name fits the field ("Bibliotheksname" was cut to "Bibliotheksnam"), and it follows a
+// language chosen while the user has not changed it.
+TEST(LibraryDialogLanguageTest, ALibraryStoredUnchangedBearsTheOfferedNameWhole)
+{
+    QTemporaryDir temp;
+    const app::Prompter prompter(true);
+    for (const auto language :
+         {shell::Language::English, shell::Language::German, shell::Language::Russian, shell::Language::Chinese}) {
+        shell::SetLanguage(language);
+        const QString offered = QString::fromStdString(shell::Translate("libname"));
+        SCOPED_TRACE(offered.toStdString());
+        app::LibraryDialogC dialog(nullptr, prompter, temp.path().toStdString(),
+                                   {[] { return libraries::FileForm{kFileKey, false}; }, [] { return true; },
+                                    [](const QString&, int, int) {}});
+        const auto products = Products();
+        dialog.InitLibrary(std::make_unique<libraries::LibraryCatalog>(Types(), products),
+                           libraries::SelectLibraryDeviceTypes(products, {true, false, false, {}}));
+        auto* title = dialog.Tabs()->widget(0)->findChild<QLineEdit*>("title");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), offered);
+        dialog.DeviceList(0)->setCurrentCell(RowOf(dialog.DeviceList(0), "NV-P44", 1), 1);
+        ModalAnswers save;
+        const QString file = temp.filePath("offered.cdlb");
+        save.File(file.toStdString());
+        dialog.ExportLib(0, true);
+        ASSERT_TRUE(save.AllAnswered());
+        ASSERT_TRUE(dialog.Model().Presets().LoadLibrary(file.toStdString()));
+        EXPECT_EQ(QString::fromStdString(dialog.Model().Presets().title), offered);
+
+        shell::SetLanguage(shell::Language::English);
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(&dialog, &change);
+        EXPECT_EQ(title->text(), "libname");
+    }
+}

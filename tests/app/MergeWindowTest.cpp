@@ -107,10 +107,10 @@ TEST_F(MergeWindowTest, PlannedSystemMergesIntoRealDevicesBySerialAddressAndName
     EXPECT_EQ(result.pairs, (std::vector<std::pair<int, int>>{{bySerial, real[0]}, {byAddress, real[1]}, {byName, real[2]}}));
     std::string failures;
     for (const sysfile::MergeFailure& failure : result.failures)
-        failures += failure.name + ": " + failure.reason + "; ";
+        failures += failure.name + ": " + base::EnglishText(failure.reason) + "; ";
     ASSERT_EQ(result.failures.size(), 1u) << failures;
     EXPECT_EQ(result.failures[0].devid, real[3]);
-    EXPECT_EQ(result.failures[0].reason, "the device has no serial number");
+    EXPECT_EQ(result.failures[0].reason.key, "the device has no serial number");
 
     shell::DeviceSystem& devices = window_->Devices();
     EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -162,7 +162,7 @@ TEST_F(MergeWindowTest, ClosingDuringAMergeEndsItWithinABound)
         if (pauseMs > 0) {
             const auto& failures = merge->LastResult().failures;
             ASSERT_EQ(failures.size(), 1u);
-            EXPECT_EQ(failures.front().reason, "the merge was cancelled");
+            EXPECT_EQ(failures.front().reason.key, "the merge was cancelled");
         }
         window_.reset();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12)) << pauseMs;

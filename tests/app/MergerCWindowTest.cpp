@@ -183,7 +183,7 @@ TEST_F(MergerCTest, AfterAMergeTheListsFollowTheSystem)
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_EQ(mergeWindow->LastResult().Text(), "MERGE RESULT: merged=0 not merged=1");
     ASSERT_EQ(mergeWindow->LastResult().failures.size(), 1u);
-    EXPECT_EQ(mergeWindow->LastResult().failures[0].reason,
+    EXPECT_EQ(mergeWindow->LastResult().failures[0].reason.key,
               "no planned device of its type has its serial number, address or name");
     mergeWindow->findChild<QPushButton*>("ok")->click();
 }

@@ -1,12 +1,12 @@
 // The windows a user opens in the running program, with devices found on the network and planned
 // in the rack: the scan dialog with its results, the Product Manager, the merger, the library
-// mixer, the file dialog of "Export System" and the network view. At the "high" screen scale in
-// English on a 1920 x 1080 screen and in Russian on the 1280 x 1024 one of the tests, and at
-// "normal" in English, each window and its frame lie on the screen, and no title, label, button,
-// header or cell, nor the text of a field or a list, is cut. The box that names the devices
-// standing in no rack asks before a system file is written, in every language, and fits the
-// screen with its buttons, which clicks through the window system take. Pictures go to the
-// build tree.
+// mixer, the file dialogs of "Export System" and of a device's menu and the network view. At the
+// "high" screen scale in English on a 1920 x 1080 screen and in German, Russian and Chinese on the
+// 1280 x 1024 one of the tests, and at "normal" in English, each window and its frame lie on the
+// screen, and no title, label, button, header or cell, nor the text of a field or a list, is cut.
+// The box that names the devices standing in no rack asks before a system file is written, in
+// every language, and fits the screen with its buttons, which clicks through the window system
+// take. Pictures go to the build tree.
 
 #include "DialogScript.h"
 #include "ModalAnswers.h"
@@ -48,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -73,8 +74,8 @@ struct Screen {
     shell::Language language;
     const char* scale;
     // The zoom of layout sizes at the scale: its standard font's height over the 12 pixels of
-    // "normal" (24 at "high").
-    int zoom;
+    // "normal" (18 at "mid", 24 at "high").
+    double zoom;
     // Whether the window is looked at as a 1920 x 1080 screen shows it, beside the 1280 x 1024 of
     // the tests.
     bool fullHd;
@@ -83,7 +84,10 @@ struct Screen {
 void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
 const Screen kScreens[] = {{"high-en-1920x1080", shell::Language::English, "high", 2, true},
+                           {"high-de-1280x1024", shell::Language::German, "high", 2, false},
                            {"high-ru-1280x1024", shell::Language::Russian, "high", 2, false},
+                           {"high-zh-1280x1024", shell::Language::Chinese, "high", 2, false},
+                           {"mid-en-1280x1024", shell::Language::English, "mid", 1.5, false},
                            {"normal-en-1280x1024", shell::Language::English, "normal", 1, false}};
 
 // The fields and lists of a window that show their text cut: a field narrower than its text and
@@ -262,7 +266,7 @@ protected:
 
     // A side held back by the screen of the tests (as large as it holds, less a frame at most)
     // grows to the layout size at the scale.
-    static QSize SizeOnFullHd(const QWidget& window, QSize layoutSize, int zoom)
+    static QSize SizeOnFullHd(const QWidget& window, QSize layoutSize, double zoom)
     {
         const QSize room = Room(window);
         const QSize full = layoutSize.isEmpty() ? kFullHd : layoutSize * zoom;
@@ -402,13 +406,40 @@ TEST_P(ScaledWindowsTest, TheExportSystemDialogShowsItsFolderAndFileTypesWhole)
             ASSERT_NE(types, nullptr);
             EXPECT_TRUE(types->currentText().endsWith("(*.dsy)")) << types->currentText().toStdString();
             // 684 x 448 at "normal", twice that at "high", as far as the screen holds it.
-            const int zoom = GetParam().zoom;
-            EXPECT_GE(dialog.width(), std::min(684 * zoom, Room(dialog).width()));
-            EXPECT_GE(dialog.height(), std::min(448 * zoom, Room(dialog).height()));
+            const double zoom = GetParam().zoom;
+            EXPECT_GE(dialog.width(), std::min(int(std::lround(684 * zoom)), Room(dialog).width()));
+            EXPECT_GE(dialog.height(), std::min(int(std::lround(448 * zoom)), Room(dialog).height()));
             ExpectWhole(dialog, {684, 448}, "export-system");
             dialog.reject();
         },
         [entry] { entry->trigger(); });
+}
+
+// The file dialogs of a found device's menu, for its presets and its settings: as large as
+// "Export System"'s, so that the folder and the file type show whole.
+TEST_P(ScaledWindowsTest, TheDeviceMenusFileDialogsShowTheirFolderAndFileTypesWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAtScale(1));
+    const int devid = AddScanned({0}).front();
+    ASSERT_NE(devid, -1);
+    window_->FileFolder().Remember(userDir_.path() + "/Presets/Main Stage.cprs");
+    ASSERT_TRUE(QDir().mkpath(userDir_.path() + "/Presets"));
+    for (const char* entry :
+         {"Export Preset to File", "Import Preset from File", "Export Device Setting", "Import Device Setting"}) {
+        SCOPED_TRACE(entry);
+        WhileModal<QFileDialog>(
+            [&](QFileDialog& dialog) {
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+                const double zoom = GetParam().zoom;
+                EXPECT_GE(dialog.width(), std::min(int(std::lround(684 * zoom)), Room(dialog).width()));
+                EXPECT_GE(dialog.height(), std::min(int(std::lround(448 * zoom)), Room(dialog).height()));
+                std::string picture = std::string("device-file-") + entry;
+                std::replace(picture.begin(), picture.end(), ' ', '-');
+                ExpectWhole(dialog, {684, 448}, picture);
+                dialog.reject();
+            },
+            [&] { ChooseOnTile(devid, entry); });
+    }
 }
 
 // Twelve devices discovered in the background before the user chooses the scale, then the view
@@ -419,7 +450,7 @@ TEST_P(ScaledWindowsTest, TheNetworkViewShowsItsDevicesAndAdaptorsWhole)
     tools::UDPDeviceListC& view = *window_->NetworkView();
     for (int k = 0; k < 12; ++k) {
         comm::PingListEntry device;
-        device.ip = "192.168.100." + std::to_string(200 + k);
+        device.ip = testsupport::LoopbackAddress(51, 200 + k);
         device.mac = "02B4E9A1B2" + std::to_string(10 + k);
         device.name = "Delay Tower " + std::to_string(k + 11);
         device.port = 3001;

@@ -41,9 +41,27 @@ std::string ReadLiteral(std::string_view source, std::size_t& at)
     return text;
 }
 
+// The character before `at` that is no blank, or 0.
+char PreviousMark(std::string_view source, std::size_t at)
+{
+    while (at > 0 && std::isspace(static_cast<unsigned char>(source[at - 1])))
+        --at;
+    return at > 0 ? source[at - 1] : 0;
+}
+
+// The first character from `at` that is no blank, or 0.
+char NextMark(std::string_view source, std::size_t at)
+{
+    while (at < source.size() && std::isspace(static_cast<unsigned char>(source[at])))
+        ++at;
+    return at < source.size() ? source[at] : 0;
+}
+
 // The keys of the call whose arguments start at `at`: every literal in its parentheses, adjacent
-// literals joined ("a" "b" is one key).
-std::vector<std::string> CallKeys(std::string_view source, std::size_t at)
+// literals joined ("a" "b" is one key). With ownOnly, only the call's own arguments count, not
+// those of calls inside it (an icon's name), and no literal joined to a value by "+" (a key
+// made while the program runs).
+std::vector<std::string> CallKeys(std::string_view source, std::size_t at, bool ownOnly = false)
 {
     std::vector<std::string> keys;
     int depth = 1;
@@ -51,7 +69,13 @@ std::vector<std::string> CallKeys(std::string_view source, std::size_t at)
     while (at < source.size() && depth > 0) {
         const char c = source[at];
         if (c == '"') {
+            const char before = PreviousMark(source, at);
             std::string literal = ReadLiteral(source, at);
+            const bool composed = before == '+' || NextMark(source, at) == '+';
+            if (ownOnly && (depth > 1 || composed)) {
+                joining = false;
+                continue;
+            }
             if (joining)
                 keys.back() += literal;
             else
@@ -72,19 +96,31 @@ std::vector<std::string> CallKeys(std::string_view source, std::size_t at)
     return keys;
 }
 
-// The literal keys of every translation call (T, Tr, tr, Translate) in one source file.
+// The literal keys of every translation call (T, Tr, tr, Translate), of every text kept to follow
+// the language (Kept, Keeping, KeepTranslated...) and of every text for the user (UserText and
+// the dialogs' headings and captions) in one source file.
 void CollectKeys(const std::filesystem::path& file, std::vector<Key>& keys)
 {
     std::ifstream in(file, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string source = buffer.str();
-    for (const std::string_view call : {"T(", "Tr(", "tr(", "Translate("}) {
+    const std::string_view translating[] = {"T(", "Tr(", "tr(", "Translate("};
+    const std::string_view keeping[] = {"Kept(",  "Keeping(", "KeepTranslated(", "KeepTranslatedTip(", "KeepTranslatedTab(",
+                                        "KeepTranslatedHeader(", "KeepTranslatedHeaders(", "KeepTranslatedItem(",
+                                        "KeepTranslatedPlaceholder(", "UserText(", "DialogHeading(", "SectionLabel(",
+                                        "CaptionLabel(", "BoldLabel("};
+    std::vector<std::pair<std::string_view, bool>> calls;
+    for (const std::string_view call : translating)
+        calls.emplace_back(call, false);
+    for (const std::string_view call : keeping)
+        calls.emplace_back(call, true);
+    for (const auto& [call, ownOnly] : calls) {
         for (std::size_t at = source.find(call); at != std::string::npos; at = source.find(call, at + 1)) {
             if (at > 0 && (IsNameChar(source[at - 1]) || source[at - 1] == '"'))
                 continue;
             const auto line = std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
-            for (std::string& key : CallKeys(source, at + call.size()))
+            for (std::string& key : CallKeys(source, at + call.size(), ownOnly))
                 keys.push_back({std::move(key), file.filename().string() + ":" + std::to_string(line)});
         }
     }
@@ -121,6 +157,11 @@ TEST(TranslationKeysTest, KeysAreReadAsTheCompilerJoinsThem)
 {
     std::vector<std::string> expected{"a b", "x\"y\n", "c"};
     EXPECT_EQ(CallKeys(R"src("a" " b", f('"'), "x\"y\n", g("c")), "after")src", 0), expected);
+    // A call's own keys: no icon name of a call inside it, no key made of pieces.
+    const std::vector<std::string> own{"Add"};
+    EXPECT_EQ(CallKeys(R"src(bar->addAction(Icon("ADD")), "Add", "LoadSystem" + number, name + "' not found"), after)src", 0,
+                       true),
+              own);
 }
 
 } // namespace

@@ -53,8 +53,9 @@ inline std::vector<std::string> CutTexts(const QWidget& window)
 }
 
 // The cells of a table cut at the widths of its shown columns: a text wider than its cell's text
-// room at the table's font, or a control put in a cell that needs more than the column gives. A
-// cut "192." reads "19", a cut "1:255" wraps to "1:" over "255".
+// room at the table's font (its glyphs' fractions of a pixel counted, as the table elides them),
+// or a control put in a cell that needs more than the column gives. A cut "192." reads "19" or
+// "1…", a cut "1:255" wraps to "1:" over "255".
 inline std::vector<std::string> CutCells(const QTableWidget& table)
 {
     std::vector<std::string> cut;
@@ -72,6 +73,8 @@ inline std::vector<std::string> CutCells(const QTableWidget& table)
                 what = control->metaObject()->className();
             } else if (const QTableWidgetItem* item = table.item(row, column); item && !item->text().isEmpty()) {
                 need = table.fontMetrics().horizontalAdvance(item->text()) + 2 * margin;
+                if (table.fontMetrics().elidedText(item->text(), Qt::ElideRight, have - 2 * margin) != item->text())
+                    need = std::max(need, have + 1);
                 what = item->text().toStdString();
             }
             if (need > have)

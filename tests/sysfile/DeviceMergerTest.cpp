@@ -126,14 +126,15 @@ TEST_F(DeviceMergerTest, PairsBySerialAddressOrNameAndReportsEveryDeviceLeft)
                                      " not merged=" + std::to_string(result.notMerged));
         ASSERT_EQ(result.failures.size(), c.failures.size());
         for (size_t i = 0; i < c.failures.size(); ++i)
-            EXPECT_NE(result.failures[i].reason.find(c.failures[i]), std::string::npos) << result.failures[i].reason;
+            EXPECT_NE(base::EnglishText(result.failures[i].reason).find(c.failures[i]), std::string::npos)
+                << base::EnglishText(result.failures[i].reason);
     }
 }
 
 class RecordingProgress : public sysfile::MergeProgress {
 public:
     void StartMerge(int count) override { total = count; }
-    void ShowMergeStep(const std::string& text) override { steps.push_back(text); }
+    void ShowMergeStep(const base::UserText& text) override { steps.push_back(base::EnglishText(text)); }
     int total = -1;
     std::vector<std::string> steps;
 };

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -264,7 +265,7 @@ TEST_F(ScanDialogsTest, ScanningDialogIgnoresTheMouseAndEscapeEndsItAtOnce)
 namespace {
 
 // Both scan windows show their buttons, labels and column names whole in every language, at the
-// size they open with ("Seriennummer", not "eriennumm").
+// size they open with ("Seriennummer", not "eriennumm"), and the help spells "devices".
 TEST_F(ScanDialogsTest, EveryTextShowsWholeInEveryLanguage)
 {
     addresses.Add(2, "192.168.10.5", "255.255.255.0", netscan::AddressDynamicPrimary);
@@ -276,6 +277,14 @@ TEST_F(ScanDialogsTest, EveryTextShowsWholeInEveryLanguage)
         range.Prepare(true);
         range.show();
         EXPECT_EQ(CutTexts(range), std::vector<std::string>{});
+        if (language == shell::Language::English) {
+            const auto labels = range.findChildren<QLabel*>();
+            const auto help = std::find_if(labels.begin(), labels.end(), [](const QLabel* label) {
+                return label->text().startsWith("Here you can scan for new devices.");
+            });
+            ASSERT_NE(help, labels.end());
+            EXPECT_TRUE((*help)->text().contains("\nCurrently used devices were not affected.\n")) << "spelt right";
+        }
         tools::EasyScanC easy(Services(), [](const std::string&) { return false; });
         easy.Prepare();
         easy.show();
