@@ -281,7 +281,8 @@ void DeviceViews::buildMonitor(const device::DeviceInfo& info)
 {
     guiobj::CFactory& monitor =
         fillPage(monitorPages_, info, app::MonitorPage, "Sonvard3::SetMon: Could not find the DeviceView for device type ");
-    // Its objects come from the template at scale 1.
+    // Its objects come from the template at scale 1, within the tile.
+    monitor.SetWidthBounds(true);
     scaleMonitor(monitor, 1.0f, zoom_);
     ShowWithoutReadings(monitor, !ShowsReadings(info.devid), MonitorCaption(info.devid));
     if (monitoring_->Find(info.devid) < 0)

@@ -7,10 +7,15 @@
 #include "guiobj/GuiObjectRegistry.h"
 #include "guiobj/GuiReaderCodes.h"
 #include "guiobj/IIRDiagramObj.h"
+#include "guiobj/LogPos.h"
+#include "guiobj/LogPosLayout.h"
 #include "model/CDispatchBase.h"
+#include "widgets/ButtonWidgets.h"
 
 #include <QEvent>
+#include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace guiobj {
@@ -36,6 +41,7 @@ void CFactory::Clear()
         }
         objects_.pop_back();
     }
+    widened_.clear();
 }
 
 bool CFactory::Refresh()
@@ -205,14 +211,19 @@ void CFactory::changeEvent(QEvent* event)
     for (const auto& object : objects_)
         if (auto* values = dynamic_cast<CObjectBase0*>(object.get()))
             values->FollowLanguage();
+    fitButtonsToText();
 }
 
 void CFactory::Zoom(float factor)
 {
     // All rectangles are taken before any changes: a parent's new size places its children.
     std::vector<QRect> rectangles;
-    for (const auto& object : objects_)
-        rectangles.push_back(object->GetWidget().geometry());
+    // A widened button is scaled from its laid width and fitted anew.
+    for (const auto& object : objects_) {
+        const auto widened = widened_.find(&object->GetWidget());
+        rectangles.push_back(widened == widened_.end() ? object->GetWidget().geometry() : widened->second);
+    }
+    widened_.clear();
     const auto scaled = [factor](int v) { return static_cast<int>(std::trunc(v * factor)); };
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         const QRect& r = rectangles[i];
@@ -222,6 +233,56 @@ void CFactory::Zoom(float factor)
         objects_[i]->GetWidget().setGeometry(zoomed);
         objects_[i]->SetZoom(factor);
     }
+    fitButtonsToText();
+}
+
+void CFactory::fitButtonsToText()
+{
+    // A page in the designer keeps the sizes its user gives.
+    if (designMode)
+        return;
+    for (const auto& object : objects_) {
+        auto* button = qobject_cast<QPushButton*>(&object->GetWidget());
+        uint32_t hpos = 0;
+        uint32_t vpos = 0;
+        if (!button || !LogPosLayout::GetLogPos(*button, hpos, vpos) || LogPosAlign(hpos) != LogAlign::Begin)
+            continue;
+        const auto widened = widened_.find(button);
+        const QRect laid = widened == widened_.end() ? button->geometry() : widened->second;
+        const auto* option = dynamic_cast<const FocusableButtonOption*>(button);
+        const int more = LabelNeedOf(*button, option ? option->LabelFont() : button->font()) - laid.width();
+        const Room room = roomBeside(*button, laid);
+        const int right = std::clamp(more, 0, room.right);
+        const int left = std::clamp(more - right, 0, room.left);
+        const QRect fitted = laid.adjusted(-left, 0, right, 0);
+        if (fitted == button->geometry())
+            continue;
+        widened_[button] = laid;
+        LogPosLayout::SetLogPos(*button, PackLogPos(LogAlign::Begin, fitted.x(), fitted.width()), vpos);
+        button->setGeometry(fitted);
+    }
+}
+
+CFactory::Room CFactory::roomBeside(const QWidget& button, const QRect& laid) const
+{
+    // A gap of a pixel or two keeps a widened button's frame off its neighbour's.
+    constexpr int kGap = 2;
+    const QWidget* parent = button.parentWidget();
+    // A group holds its buttons; a page reaches as far as its objects unless it is bounded.
+    const bool bounded = parent && (parent != this || widthBounds_);
+    Room room{std::max(0, laid.left() - kGap), bounded ? std::max(0, parent->width() - 1 - laid.right()) : QWIDGETSIZE_MAX};
+    for (const auto& object : objects_) {
+        const QWidget& other = object->GetWidget();
+        const QRect place = other.geometry();
+        if (&other == &button || other.parentWidget() != parent || place.bottom() < laid.top()
+            || place.top() > laid.bottom())
+            continue;
+        if (place.left() > laid.right())
+            room.right = std::min(room.right, std::max(0, place.left() - kGap - laid.right() - 1));
+        else if (place.right() < laid.left())
+            room.left = std::min(room.left, std::max(0, laid.left() - kGap - place.right() - 1));
+    }
+    return room;
 }
 
 } // namespace guiobj

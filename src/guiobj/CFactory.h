@@ -10,9 +10,11 @@
 #include "guiobj/ElementType.h"
 #include "model/ObjectList.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,8 +88,12 @@ public:
         return !out.empty();
     }
     // Scales every object's rectangle by factor (it stays there when its parent is resized)
-    // and passes the factor to each object.
+    // and passes the factor to each object. Captioned buttons then take the width their
+    // captions need, as far as the room to their right holds it.
     void Zoom(float factor);
+    // Whether the page's own width bounds a widened button (a tile's page) rather than following
+    // its objects (a device page).
+    void SetWidthBounds(bool bounds) { widthBounds_ = bounds; }
 
     int GetObjectCount() const { return static_cast<int>(objects_.size()); }
     CBase& GetObject(int position) const { return *objects_[position]; }
@@ -107,7 +113,22 @@ private:
     static int CheckControl(const GuiControlDesc& control, int32_t deviceType, const model::CDispatchBase* hub,
                             ElementChoice& choice);
 
+    // Widens each captioned button to what its caption needs at its font, into the free room to
+    // its right, then to its left; one widened before starts again from where it was laid. A
+    // caption longer in another language or at a larger screen scale so shows whole.
+    void fitButtonsToText();
+    // The pixels a button laid at laid may grow by on either side without reaching the next
+    // object on its row (or its group's edge).
+    struct Room {
+        int left;
+        int right;
+    };
+    Room roomBeside(const QWidget& button, const QRect& laid) const;
+
     std::vector<std::unique_ptr<CBase>> objects_;
+    // Where each widened button was laid before it was widened.
+    std::map<const QWidget*, QRect> widened_;
+    bool widthBounds_ = false;
 };
 
 } // namespace guiobj

@@ -30,6 +30,11 @@ void LogPosLayout::SetLogPos(QWidget& child, uint32_t hpos, uint32_t vpos)
     Place(child);
 }
 
+bool LogPosLayout::GetLogPos(const QWidget& child, uint32_t& hpos, uint32_t& vpos)
+{
+    return ReadLogPos(child, hpos, vpos);
+}
+
 void LogPosLayout::Attach(QWidget& parent)
 {
     if (parent.property(kAttachedProperty).isValid())

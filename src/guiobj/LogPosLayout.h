@@ -15,6 +15,8 @@ class LogPosLayout : public QObject {
 public:
     // Stores the position on child and places it when it has a parent.
     static void SetLogPos(QWidget& child, uint32_t hpos, uint32_t vpos);
+    // The position stored on child; false when it has none.
+    static bool GetLogPos(const QWidget& child, uint32_t& hpos, uint32_t& vpos);
     // Makes parent place its positioned children on every resize (installed once).
     static void Attach(QWidget& parent);
     // Places child in its parent's current area; children without a position stay put.

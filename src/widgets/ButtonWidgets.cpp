@@ -74,6 +74,25 @@ QFont FittedLabelFont(const QFont& font, const QString& text, int width)
 
 int LabelWidthOf(const QAbstractButton& button) { return button.width() - 2 * kLabelInset; }
 
+int LabelNeedOf(const QPushButton& button, const QFont& labelFont)
+{
+    if (button.text().isEmpty())
+        return 0;
+    // Content wider than any least width a style gives a button: what it adds is its frame.
+    constexpr int kWideContent = 400;
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    option.fontMetrics = QFontMetrics(labelFont);
+    const QSize content(kWideContent, option.fontMetrics.height());
+    const int frame =
+        button.style()->sizeFromContents(QStyle::CT_PushButton, &option, content, &button).width() - kWideContent;
+    int need = QFontMetrics(labelFont).horizontalAdvance(button.text()) + frame;
+    if (!button.icon().isNull())
+        need += button.iconSize().width() + 4;
+    return need;
+}
+
 int LookIndexOf(const QAbstractButton& button)
 {
     if (!button.isEnabled())

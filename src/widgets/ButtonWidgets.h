@@ -25,6 +25,9 @@ int LookIndexOf(const QAbstractButton& button);
 QFont FittedLabelFont(const QFont& font, const QString& text, int width);
 // The width a button gives its label: all but a small inset on either side.
 int LabelWidthOf(const QAbstractButton& button);
+// The width a button needs for its label whole at labelFont, framed as its style frames a
+// button's text (without the least width a style gives buttons of short captions).
+int LabelNeedOf(const QPushButton& button, const QFont& labelFont);
 
 // A push button; while not editable it ignores the mouse and the keys.
 class FocusableButton : public QPushButton {

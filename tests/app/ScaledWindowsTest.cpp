@@ -1,6 +1,7 @@
 // The windows a user opens in the running program, with devices found on the network and planned
 // in the rack: the scan dialog with its results, the Product Manager, the merger, the library
-// mixer, the file dialogs of "Export System" and of a device's menu and the network view. At the
+// mixer, the file dialogs of "Export System" and of a device's menu, the network view and the
+// captioned buttons of device pages ("Load", "Store" beside the preset fields). At the
 // "high" screen scale in English on a 1920 x 1080 screen and in German, Russian and Chinese on the
 // 1280 x 1024 one of the tests, and at "normal" in English, each window and its frame lie on the
 // screen, and no title, label, button, header or cell, nor the text of a field or a list, is cut.
@@ -18,7 +19,9 @@
 #include "app/LibraryTools.h"
 #include "app/MaintenanceDialogs.h"
 #include "app/MergerC.h"
+#include "app/DeviceViews.h"
 #include "app/ProductManagerDialog.h"
+#include "guiobj/CFactory.h"
 #include "shell/Translation.h"
 #include "shell/UserModes.h"
 #include "sim/ProbeIdentity.h"
@@ -27,6 +30,7 @@
 #include "support/LoopbackBlock.h"
 #include "tools/ScanDialog2C.h"
 #include "tools/UDPDeviceListC.h"
+#include "widgets/ButtonWidgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -172,6 +176,72 @@ std::vector<std::string> LowShownRows(const QTableWidget& table)
                           + std::to_string(need) + " > " + std::to_string(table.rowHeight(row) - gridLine) + ")");
     }
     return low;
+}
+
+// The width a button needs for its caption whole at the font it paints it in, framed as the
+// style frames a button's text: what a button of a long caption adds to its text, besides the
+// caption's own width (a style's least width for short captions does not count).
+int CaptionNeed(const QPushButton& button)
+{
+    const auto* option = dynamic_cast<const FocusableButtonOption*>(&button);
+    const QFont font = option ? option->LabelFont() : button.font();
+    const QString wide(40, QChar('W'));
+    QPushButton framed(wide);
+    framed.setFont(font);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(button.text()) + framed.sizeHint().width() - metrics.horizontalAdvance(wide);
+}
+
+// Whether other controls of its row or its group's edges stand close on both sides of a button
+// (a strip of buttons).
+bool WalledIn(const guiobj::CFactory& page, const QWidget& button)
+{
+    constexpr int kClose = 4;
+    const QRect place = button.geometry();
+    const QWidget* group = button.parentWidget();
+    bool left = group != &page && place.left() <= kClose;
+    bool right = group != &page && group->width() - 1 - place.right() <= kClose;
+    for (int j = 0; j < page.GetObjectCount(); ++j) {
+        const QWidget& other = page.GetObject(j).GetWidget();
+        const QRect there = other.geometry();
+        if (&other == &button || other.parentWidget() != button.parentWidget() || there.bottom() < place.top()
+            || there.top() > place.bottom())
+            continue;
+        left = left || (there.right() < place.left() && place.left() - there.right() <= kClose);
+        right = right || (there.left() > place.right() && there.left() - place.right() <= kClose);
+    }
+    return left && right;
+}
+
+// The captioned buttons of a page narrower than their captions need, and those that reach into a
+// control beginning to their right on their row.
+std::vector<std::string> CutButtons(const guiobj::CFactory& page)
+{
+    std::vector<std::string> cut;
+    for (int i = 0; i < page.GetObjectCount(); ++i) {
+        const auto* button = qobject_cast<const QPushButton*>(&page.GetObject(i).GetWidget());
+        if (!button || button->text().isEmpty() || !button->isVisibleTo(&page))
+            continue;
+        const std::string what = "\"" + button->text().toStdString() + "\"";
+        // One its neighbours wall in may show its caption in a font at most a quarter smaller.
+        const auto* option = dynamic_cast<const FocusableButtonOption*>(button);
+        const QFont font = option ? option->LabelFont() : button->font();
+        const QFont walledIn = FittedLabelFont(font, button->text(), LabelWidthOf(*button));
+        const bool wholeSmaller = QFontMetrics(walledIn).horizontalAdvance(button->text()) <= LabelWidthOf(*button)
+                                  && WalledIn(page, *button);
+        if (const int need = CaptionNeed(*button); need > button->width() && !wholeSmaller)
+            cut.push_back(what + " (" + std::to_string(need) + " > " + std::to_string(button->width()) + ")");
+        const QRect place = button->geometry();
+        for (int j = 0; j < page.GetObjectCount(); ++j) {
+            const QWidget& other = page.GetObject(j).GetWidget();
+            const QRect there = other.geometry();
+            if (&other != button && other.parentWidget() == button->parentWidget() && other.isVisibleTo(&page)
+                && there.left() > place.left() && there.left() <= place.right() && there.top() <= place.bottom()
+                && there.bottom() >= place.top() && !qobject_cast<const QPushButton*>(&other))
+                cut.push_back(what + " over " + other.metaObject()->className());
+        }
+    }
+    return cut;
 }
 
 // Acts on the dialog of the name once a command has shown it (the act must close it), then lets
@@ -465,6 +535,32 @@ TEST_P(ScaledWindowsTest, TheNetworkViewShowsItsDevicesAndAdaptorsWhole)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ExpectWhole(view, {936, 560}, "network-view");
     view.CloseView();
+}
+
+// A planned device of a product of every family, its page shown in the device pane: its
+// captioned buttons show their captions whole ("Speichern", "Загрузить" beside the preset
+// fields) and reach into no control to their right.
+TEST_P(ScaledWindowsTest, TheDevicePagesShowTheirButtonCaptionsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAtScale(0));
+    const std::pair<int, const char*> products[] = {{110, "NV-P12"},   {120, "NV-P44"},  {114, "NV-P24L"},
+                                                    {106, "NV-J12"},   {107, "NV-K3-4S"}, {124, "NV-K8S"},
+                                                    {102, "NV-Z6S"},   {115, "WUX2448"}, {125, "VORQ8.4"},
+                                                    {116, "RWB200"}};
+    for (const auto& [type, product] : products) {
+        SCOPED_TRACE(product);
+        const int devid = AddPlanned(type, product, "Delay Tower 11");
+        constexpr int kDevicePane = 1;
+        window_->ShowDevicePane(devid, kDevicePane);
+        guiobj::CFactory* page = window_->GetDeviceViews().DevicePage(devid);
+        ASSERT_NE(page, nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(CutButtons(*page), std::vector<std::string>{});
+        QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
+        EXPECT_TRUE(page->grab().save(QString::fromStdString(SONVARD_BINARY_DIR "/test-output/app/device-page-"
+                                                             + std::string(product) + "-" + GetParam().name
+                                                             + ".png")));
+    }
 }
 
 // Fifty-two planned devices that stand in no rack, with long names, and one in the rack: Ctrl+S
