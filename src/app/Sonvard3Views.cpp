@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "shell/DeviceSystem.h"
 #include "widgets/ColumnList.h"
+#include "widgets/LayoutSize.h"
 
 #include <QDialog>
 #include <QDockWidget>
@@ -64,12 +65,14 @@ void Sonvard3::ShowMeterBridge()
     QDialog window(this);
     window.setObjectName("MeterBridge");
     window.setWindowTitle(T("Monitoring..."));
-    window.resize(kMeterBridgeSize);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     CtrlColumnList::ColumnList& monitoring = deviceViews_->MonitoringList();
     layout->addWidget(&monitoring);
     monitoring.show();
+    // Where the window system maximises no window it opens at its size zoomed as its tiles are:
+    // as many tiles to a row as at "normal", as far as the screen holds them.
+    widgets::SetLayoutSize(window, kMeterBridgeSize);
     // The main window steps back for the bridge and comes back as it was, maximised or not.
     const bool wasMaximized = isMaximized();
     if (wasMaximized)

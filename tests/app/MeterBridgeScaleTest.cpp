@@ -1,8 +1,10 @@
 // The "Meter Bridge" with a planned device of every product the Add Device menu offers, at the
 // screen scales "normal" and "high" and in every language: each device's tile grows with the
 // scale, and everything on it shows whole inside it: the device's name in its label, the
-// captions of the gauges, the values of the fields (temperatures) and every other control.
-// Pictures go to the build tree.
+// captions of the gauges, the values of the fields (temperatures) and every other control. The
+// window opens at its size zoomed as its tiles are, on the screen, where the window system does
+// not maximise it: as many tiles to a row show whole at "high" as at "normal", as far as the
+// screen holds them. Pictures go to the build tree.
 
 #include "MainWindowFixture.h"
 #include "ScreenScaleChoice.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +47,9 @@ void PrintTo(const Scale& scale, std::ostream* out) { *out << scale.name; }
 
 // A tile's size in layout units.
 constexpr int kTileSize = 160;
+// The window's size in layout units.
+constexpr int kBridgeWidth = 772;
+constexpr int kBridgeHeight = 456;
 
 std::string Where(const guiobj::CBase& object, const std::string& product)
 {
@@ -77,6 +83,24 @@ std::vector<std::string> CutOn(guiobj::CBase& object, const QWidget& page, const
             cut.push_back(Where(object, product) + " caption past its band");
     }
     return cut;
+}
+
+// The tiles of the bridge's first row (its columns) that show whole, left of its scroll bar.
+int WholeTilesInFirstRow(app::DeviceViews& views, const std::vector<std::pair<int, std::string>>& devices,
+                         CtrlColumnList::ColumnList& bridge)
+{
+    const int clientRight =
+        bridge.ScrollBar().isVisible() ? bridge.ScrollBar().mapTo(&bridge, QPoint(0, 0)).x() : bridge.width();
+    std::set<int> whole;
+    for (const auto& [devid, product] : devices) {
+        const guiobj::CFactory* page = views.MonitorPage(devid);
+        if (!page || !page->isVisible())
+            continue;
+        const QRect place(page->mapTo(&bridge, QPoint(0, 0)), page->size());
+        if (place.top() >= 0 && place.top() < bridge.GetCellHeight() && place.left() >= 0 && place.right() < clientRight)
+            whole.insert(place.left() / bridge.GetCellWidth());
+    }
+    return static_cast<int>(whole.size());
 }
 
 class MeterBridgeScaleTest : public MainWindowTest, public testing::WithParamInterface<Scale> {
@@ -117,6 +141,22 @@ TEST_P(MeterBridgeScaleTest, EveryTileGrowsWithTheScaleAndShowsItsControlsWhole)
         seen = true;
         watch.stop();
         EXPECT_EQ(QSize(bridge.GetCellWidth(), bridge.GetCellHeight()), tile);
+        QApplication::processEvents();
+        const QRect screen = shown->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(shown->frameGeometry()))
+            << shown->frameGeometry().width() << "x" << shown->frameGeometry().height() << " on " << screen.width()
+            << "x" << screen.height();
+        // Where the window system maximises no window (and once the user restores it) the window
+        // has its size at the scale, as far as the screen holds it.
+        const QSize frame = shown->frameGeometry().size() - shown->size();
+        const QSize least = (QSize(kBridgeWidth, kBridgeHeight) * GetParam().zoom).boundedTo(screen.size() - frame);
+        const QSize normal = shown->normalGeometry().size();
+        EXPECT_TRUE(normal.width() >= least.width() && normal.height() >= least.height())
+            << normal.width() << "x" << normal.height() << " for " << least.width() << "x" << least.height();
+        const int scrollWidth = bridge.ScrollBar().isVisible() ? bridge.ScrollBar().width() : 0;
+        EXPECT_EQ(WholeTilesInFirstRow(views, devices, bridge),
+                  std::min(int(devices.size()), (shown->width() - scrollWidth) / tile.width()))
+            << shown->width() << " px wide";
         QDir().mkpath(SONVARD_BINARY_DIR "/test-output/app");
         shown->grab().save(QString(SONVARD_BINARY_DIR "/test-output/app/meter-bridge-%1.png").arg(GetParam().name));
         // Each tile as the user scrolls to it.
