@@ -72,7 +72,8 @@ void Sonvard3::ShowMeterBridge()
     monitoring.show();
     // Where the window system maximises no window it opens at its size zoomed as its tiles are:
     // as many tiles to a row as at "normal", as far as the screen holds them.
-    widgets::SetLayoutSize(window, kMeterBridgeSize);
+    const double zoom = widgets::LayoutZoom(window.font());
+    window.resize((QSizeF(kMeterBridgeSize) * zoom).toSize().boundedTo(widgets::ClientRoom(window).size()));
     // The main window steps back for the bridge and comes back as it was, maximised or not.
     const bool wasMaximized = isMaximized();
     if (wasMaximized)
