@@ -3,6 +3,7 @@
 #include "platform/TickCount.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace iocp {
 
@@ -45,21 +46,57 @@ std::uint32_t AnswerWatch::ExpectLoadAfterWrite(std::uint16_t id, std::uint16_t 
     return number;
 }
 
+std::uint32_t AnswerWatch::ExpectWritesAnswered(std::uint64_t first)
+{
+    std::lock_guard guard(lock_);
+    const std::uint32_t number = ++loadsExpected_;
+    loads_.push_back({number, first, 0, LoadOutcome::Pending, true, std::numeric_limits<std::uint64_t>::max()});
+    if (loads_.size() > kLoadsKept)
+        loads_.pop_front();
+    return number;
+}
+
+void AnswerWatch::WritesEnd(std::uint32_t load, std::uint64_t last)
+{
+    std::lock_guard guard(lock_);
+    for (Load& entry : loads_)
+        if (entry.number == load && entry.push) {
+            entry.lastRequest = last;
+            if (last < entry.request) // nothing written
+                entry.outcome = LoadOutcome::Answered;
+        }
+}
+
 AnswerWatch::LoadOutcome AnswerWatch::LoadOutcomeOf(std::uint32_t load) const
 {
     std::lock_guard guard(lock_);
     for (const Load& entry : loads_)
         if (entry.number == load)
-            return entry.outcome;
+            return OutcomeOf(entry);
     return LoadOutcome::Unknown;
+}
+
+// A push is dealt with once the peer passed its last request.
+AnswerWatch::LoadOutcome AnswerWatch::OutcomeOf(const Load& load) const
+{
+    if (!load.push || load.outcome != LoadOutcome::Pending || position_ <= load.lastRequest)
+        return load.outcome;
+    return load.writes > 0 && load.refused == load.writes ? LoadOutcome::Refused : LoadOutcome::Answered;
 }
 
 AnswerWatch::Load* AnswerWatch::LoadAt(std::uint64_t request)
 {
     for (Load& load : loads_)
-        if (load.request == request)
+        if (!load.push && load.request == request)
             return &load;
     return nullptr;
+}
+
+void AnswerWatch::NoteWrite(std::uint64_t request, std::uint32_t Load::*count)
+{
+    for (Load& load : loads_)
+        if (load.push && load.request <= request && request <= load.lastRequest)
+            ++(load.*count);
 }
 
 std::optional<std::uint32_t> AnswerWatch::ProbeAfterFrame(const ASPPacket& last) const
@@ -97,12 +134,14 @@ void AnswerWatch::Append(const ASPPacket& packet, std::uint32_t now, std::uint32
         probesOwed_ += IsProbeKey(key);
     } else {
         for (Load& load : loads_)
-            if (load.request == 0 && load.writeKey == key) {
+            if (!load.push && load.request == 0 && load.writeKey == key) {
                 kind = Kind::LoadAll;
                 load.request = request;
                 break;
             }
     }
+    if (kind == Kind::Write)
+        NoteWrite(request, &Load::writes);
     // The peer owed nothing: it turns to this request when it gets it.
     if (owed_.empty())
         start_ = reached_ = now;
@@ -232,6 +271,8 @@ void AnswerWatch::TakeError(std::uint32_t key, std::uint32_t now)
         if (entry.kind == Kind::LoadAll)
             if (Load* record = LoadAt(position_ + i); record && record->outcome != LoadOutcome::Answered)
                 record->outcome = LoadOutcome::Refused;
+        if (entry.kind == Kind::Write)
+            NoteWrite(position_ + i, &Load::refused);
         Answered(i, now);
         return;
     }

@@ -57,7 +57,8 @@ public:
         Unknown,  // not sent, forgotten, or never expected
         Pending,  // the peer has not dealt with it yet
         Answered, // acknowledged, its values came, or passed without an error
-        Refused,  // its command was answered with an error, and none of its values came
+        Refused,  // its command was answered with an error, and none of its values came; or
+                  // each of its writes was answered with an error
     };
 
     // Requests are numbered from 1.
@@ -67,6 +68,11 @@ public:
     // values. Returns the load's number for LoadOutcomeOf.
     std::uint32_t ExpectLoadAfterWrite(std::uint16_t id, std::uint16_t sid);
     LoadOutcome LoadOutcomeOf(std::uint32_t load) const;
+    // The writes from request first on make one load (the program's values pushed into the
+    // peer), until WritesEnd names its last request: refused when the peer answered each of them
+    // with an error. Returns the load's number for LoadOutcomeOf.
+    std::uint32_t ExpectWritesAnswered(std::uint64_t first);
+    void WritesEnd(std::uint32_t load, std::uint64_t last);
 
     // The key of a probe to add to a frame still open whose last packet is `last`, if that is a
     // read of an object the peer pushes.
@@ -114,9 +120,13 @@ private:
     };
     struct Load {
         std::uint32_t number;
-        std::uint64_t request; // 0 until its command leaves
+        std::uint64_t request; // 0 until its command leaves; a push's first request
         std::uint32_t writeKey;
         LoadOutcome outcome;
+        bool push = false; // the program's writes, not a load command's values
+        std::uint64_t lastRequest = 0; // a push's last request, the largest while it goes on
+        std::uint32_t writes = 0; // a push's writes sent, and those answered with an error
+        std::uint32_t refused = 0;
     };
 
     static std::uint32_t KeyOf(const ASPPacket& packet)
@@ -147,6 +157,9 @@ private:
     bool IsPushed(std::uint32_t key) const;
     bool ReadOwed(std::uint32_t key) const;
     Load* LoadAt(std::uint64_t request);
+    // A write of the pushes holding request left, or was refused.
+    void NoteWrite(std::uint64_t request, std::uint32_t Load::*count);
+    LoadOutcome OutcomeOf(const Load& load) const;
     std::optional<std::uint32_t> ProbeKey() const;
     // What other threads see of the record.
     void PublishPosition();

@@ -131,6 +131,8 @@ public:
         return answers_.ExpectLoadAfterWrite(id, sid);
     }
     AnswerWatch::LoadOutcome LoadOutcomeOf(std::uint32_t load) const { return answers_.LoadOutcomeOf(load); }
+    std::uint32_t ExpectWritesAnswered(std::uint64_t first) { return answers_.ExpectWritesAnswered(first); }
+    void WritesEnd(std::uint32_t load, std::uint64_t last) { answers_.WritesEnd(load, last); }
     // The first request the peer has not dealt with yet, and the number the next request to leave
     // gets (AnswerWatch).
     std::uint64_t Position() const { return answers_.Position(); }

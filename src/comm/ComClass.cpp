@@ -824,6 +824,21 @@ ComClass::RequestProgress ComClass::Progress(Request request) const
     return RequestProgress::Ahead;
 }
 
+ComClass::LoadTicket ComClass::ExpectWritesAnswered()
+{
+    std::lock_guard guard(lock_);
+    if (!builder_)
+        return {};
+    return {linkNumber_, builder_->ExpectWritesAnswered(builder_->LastQueued() + 1)};
+}
+
+void ComClass::WritesEnd(const LoadTicket& push)
+{
+    std::lock_guard guard(lock_);
+    if (push.number != 0 && builder_ && push.link == linkNumber_)
+        builder_->WritesEnd(push.number, builder_->LastQueued());
+}
+
 bool ComClass::AnsweredAfter(Request request) const
 {
     std::shared_ptr<const ASPPacketBuilder> builder;

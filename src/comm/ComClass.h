@@ -124,6 +124,10 @@ public:
     // Whether the device answered a request queued after this one on its link, a keep-alive too
     // (which a device that dropped this one may still answer).
     bool AnsweredAfter(Request request) const;
+    // The writes queued from now on push the program's values into the device, as a load, until
+    // WritesEnd: refused when it answers them with errors and acknowledges none.
+    LoadTicket ExpectWritesAnswered();
+    void WritesEnd(const LoadTicket& push);
 
     int GetState() const { return state_; }
     // How long a read waits for its answer before the link counts as lost, with the timings of

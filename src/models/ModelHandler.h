@@ -196,6 +196,9 @@ private:
     // Writes the preset number, the speakers and the system parameters the program holds into
     // the device (a device placed in the rack connects, or the push request).
     int UploadData(int flags);
+    // The program's values go into the device as the life's load: its outcome is what the device
+    // answered to their writes.
+    void PushAsLifeLoad(int flags);
     void UploadData() { UploadData(0); }
     // Passes CDS_RECONNECT (1) or CDS_DISCONNECT (0) on to the linked units of a beam master.
     void ForwardStateToSlaves(int reconnect);

@@ -85,6 +85,17 @@ bool ModelHandler::LifeLoadRefused() const
     return com.LoadOutcomeOf(load) == comm::ComClass::LoadOutcome::Refused;
 }
 
+void ModelHandler::PushAsLifeLoad(int flags)
+{
+    const comm::ComClass::LoadTicket push = com.ExpectWritesAnswered();
+    {
+        std::lock_guard guard(lifeLoadLock_);
+        lifeLoad_ = push;
+    }
+    UploadData(flags);
+    com.WritesEnd(push);
+}
+
 void ModelHandler::EndLoadsOnGui()
 {
     RunOnGuiThread([this] { EndLoadsWhenIn(); });
@@ -166,7 +177,7 @@ int ModelHandler::OnConnected()
         // The link came over open from the scan, which the device answered; online once it has
         // taken the values.
         BeginLifeLoad(device::LifeEvent::Found);
-        UploadData(0x100);
+        PushAsLifeLoad(0x100);
     } else {
         if (v1)
             SV_LOG(base::LogInfo, traits_.className, "::ChangeDeviceState:CONNECTED:->LOADALL: devid=",
@@ -334,7 +345,7 @@ void ModelHandler::ContinueReconnect()
     if (IsPlacedInRack()) {
         LogState(7, 7, "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData: devid=",
                  "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData:");
-        UploadData(0x100);
+        PushAsLifeLoad(0x100);
     } else {
         LogState(7, 7, "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL: devid=",
                  "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL:");
@@ -438,7 +449,7 @@ int ModelHandler::OnPush()
         return 0;
     AcceptReplacingDevice();
     BeginLifeLoad(device::LifeEvent::LoadStarted);
-    UploadData();
+    PushAsLifeLoad(0);
     SendLoadEnd(LoadGate::Marker::Push);
     return 0;
 }

@@ -446,6 +446,43 @@ TEST(AnswerWatchTest, ALoadsOutcomeIsWhatThePeerAnsweredToIt)
     EXPECT_EQ(watch.LoadOutcomeOf(first), Outcome::Unknown) << "forgotten behind the later ones";
 }
 
+// The program's values pushed as a load: the peer refused them when it answered each of their
+// writes with an error; the outcome is known once the peer passed the last of them. A read
+// among them (1, 3) and a write before them (7, 1) do not count; requests 2 to 4 are the push.
+TEST(AnswerWatchTest, APushsOutcomeIsWhatThePeerAnsweredToItsWrites)
+{
+    using Outcome = iocp::AnswerWatch::LoadOutcome;
+    struct Row {
+        const char* name;
+        std::vector<Packet> received;
+        Outcome outcome;
+    };
+    const Row rows[] = {
+        {"nothing yet", {}, Outcome::Pending},
+        {"only the write before it refused", {Error(7, 1)}, Outcome::Pending},
+        {"not passed yet", {Ack(7, 1), Error(5, 1)}, Outcome::Pending},
+        {"every write refused", {Ack(7, 1), Error(5, 1), Error(1, 3), Error(5, 2), Error(0, 999)}, Outcome::Refused},
+        {"one write taken", {Error(7, 1), Error(5, 1), Data(1, 3), Ack(5, 2), Error(0, 999)}, Outcome::Answered},
+        {"one write refused, one unanswered", {Ack(7, 1), Data(1, 3), Error(5, 2), Error(0, 999)}, Outcome::Answered},
+        {"writes left unanswered", {Ack(7, 1), Data(1, 3), Error(0, 999)}, Outcome::Answered},
+    };
+    for (const Row& row : rows) {
+        iocp::AnswerWatch watch(kLimit);
+        Play(watch, Sent(0, {WriteInt(7, 1)}));
+        const std::uint32_t push = watch.ExpectWritesAnswered(2);
+        Play(watch, Sent(5, {WriteInt(5, 1), Read(1, 3)}));
+        Play(watch, Sent(6, {WriteInt(5, 2)}));
+        watch.WritesEnd(push, 4);
+        Play(watch, Sent(7, {Read(0, 999)}));
+        Play(watch, Received(10, row.received));
+        EXPECT_EQ(watch.LoadOutcomeOf(push), row.outcome) << row.name;
+    }
+    iocp::AnswerWatch watch(kLimit);
+    const std::uint32_t empty = watch.ExpectWritesAnswered(1);
+    watch.WritesEnd(empty, 0);
+    EXPECT_EQ(watch.LoadOutcomeOf(empty), Outcome::Answered) << "nothing written";
+}
+
 // A question asked again while its earlier copy waits: the peer answers each copy in order, and
 // each answer pays the copy at the position, however late; nothing further on is paid by it. The
 // serial question (1, 3) leaves at 0 and again at 300 and 600, the load-all and its marker at 650;
