@@ -315,11 +315,12 @@ TEST_F(ComClassTest, SilentOrGarbageSendingDeviceIsLostWithinTheKeepAliveBound)
         EXPECT_LT(lostAfter, bound + std::chrono::milliseconds(1000));
         EXPECT_TRUE(WaitUntil([&] { return probe.GetState() == comm::ComIdle; }));
         // The device counts what it received once it has read the link to its end; the last
-        // keep-alive may be cut off by the reset that closes the link.
+        // keep-alive may be cut off by the reset that closes the link. The one probe sent half the
+        // bound in may leave in a frame of its own.
         ASSERT_TRUE(WaitUntil([&] { return device->OpenConnections() == 0; }));
         const std::size_t frames = device->ReceivedFrames().size();
         EXPECT_GE(frames, 1u);
-        EXPECT_LE(frames, static_cast<std::size_t>(timing.maxUnansweredKeepAlives));
+        EXPECT_LE(frames, static_cast<std::size_t>(timing.maxUnansweredKeepAlives) + 1);
         EXPECT_TRUE(heard.Answers().empty());
         EXPECT_EQ(probe.SendReadI32(1, 1, true), -1);
     }

@@ -9,6 +9,7 @@
 #include "device/DeviceConstants.h"
 #include "device/DeviceLife.h"
 #include "sim/ProbeIdentity.h"
+#include "support/LoopbackBlock.h"
 #include "platform/Ipv4Address.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ TEST(AnsweringDeviceSimTest, ADeviceThatPushesItsStatusWordKeepsItsLinkWhileItAn
     std::vector<std::unique_ptr<FamilyOnSim>> devices;
     int host = 1;
     for (const int type : types) {
-        devices.push_back(std::make_unique<FamilyOnSim>(type, "127.0.23." + std::to_string(host++)));
+        devices.push_back(std::make_unique<FamilyOnSim>(type, testsupport::LoopbackAddress(23, host++)));
         FamilyOnSim& on = *devices.back();
         on.settings.watched = false;
         on.handler->Connection().SetLinkTiming(QuarterTiming());
@@ -145,7 +146,7 @@ TEST(AnsweringDeviceSimTest, ADeviceThatPushesItsStatusWordKeepsItsLinkWhileItAn
 TEST(AnsweringDeviceSimTest, ADeviceHoldingObjectsItsDescriptionLacksLoadsOnItsLink)
 {
     std::vector<std::unique_ptr<FamilyOnSim>> devices;
-    devices.push_back(std::make_unique<FamilyOnSim>(kNvP12, "127.0.23.10"));
+    devices.push_back(std::make_unique<FamilyOnSim>(kNvP12, testsupport::LoopbackAddress(23, 10)));
     FamilyOnSim& on = *devices.front();
     for (std::uint16_t sid = 0; sid < 120; ++sid)
         on.device->Store().Put(sim::SimObject::Ints(19, sid, {sid}));
@@ -179,7 +180,7 @@ TEST(AnsweringDeviceSimTest, AVerySlowDeviceKeepsItsLinkThroughItsLoadAndComesOn
     std::vector<std::unique_ptr<FamilyOnSim>> devices;
     int host = 20;
     for (const auto pace : paces) {
-        devices.push_back(std::make_unique<FamilyOnSim>(kNvP12, "127.0.23." + std::to_string(host++)));
+        devices.push_back(std::make_unique<FamilyOnSim>(kNvP12, testsupport::LoopbackAddress(23, host++)));
         FamilyOnSim& on = *devices.back();
         const std::uint32_t address = platform::ParseIpv4(on.device->Address()).value_or(0);
         sim::PutProbeIdentity(on.device->Store(),
@@ -246,7 +247,7 @@ TEST(AnsweringDeviceSimTest, AVerySlowDeviceKeepsItsLinkThroughItsLoadAndComesOn
 TEST(AnsweringDeviceSimTest, ADeviceSlowerThanItIsAskedShowsItsReadingsAsOld)
 {
     std::vector<std::unique_ptr<FamilyOnSim>> devices;
-    devices.push_back(Connected(kNvP12, "127.0.23.30"));
+    devices.push_back(Connected(kNvP12, testsupport::LoopbackAddress(23, 30)));
     FamilyOnSim& on = *devices.front();
     const int second = int(Quarter(std::chrono::seconds(1)).count());
     on.device->Faults().answerPaceMs = second;
@@ -294,7 +295,7 @@ TEST(AnsweringDeviceSimTest, ADeviceWhoseAnswersFallEverFurtherBehindIsLostOnceO
     std::vector<std::unique_ptr<FamilyOnSim>> devices;
     int host = 40;
     for (const bool page : watched) {
-        devices.push_back(Connected(kNvP12, "127.0.23." + std::to_string(host++), page));
+        devices.push_back(Connected(kNvP12, testsupport::LoopbackAddress(23, host++), page));
         FamilyOnSim& on = *devices.back();
         ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 10000));
     }
