@@ -128,7 +128,7 @@ inline void WritePalette(png_structp png, png_infop info, const Spec& spec)
 
 } // namespace detail
 
-// Empty when libpng refuses the spec.
+// Empty when libpng refuses to write such a picture.
 inline std::string Write(const Spec& spec)
 {
     std::string bytes;
