@@ -410,18 +410,21 @@ TEST(AnswerWatchTest, WhereTheRecordCannotTellItAsks)
     EXPECT_EQ(watch->Position(), watch->NextRequest()) << "its answer passes what lay before it";
 }
 
+using Outcome = iocp::AnswerWatch::LoadOutcome;
+
+// What a peer answers, and the outcome of a load that makes.
+struct OutcomeRow {
+    const char* name;
+    std::vector<Packet> received;
+    Outcome outcome;
+};
+
 // What the peer answered to a load: its command's acknowledge or error, its values, or its being
 // passed by an answer of what follows it; a load whose command is refused and none of whose values
 // came is refused.
 TEST(AnswerWatchTest, ALoadsOutcomeIsWhatThePeerAnsweredToIt)
 {
-    using Outcome = iocp::AnswerWatch::LoadOutcome;
-    struct Row {
-        const char* name;
-        std::vector<Packet> received;
-        Outcome outcome;
-    };
-    const Row rows[] = {
+    const OutcomeRow rows[] = {
         {"nothing yet", {}, Outcome::Pending},
         {"acknowledged", {Ack(1, 100)}, Outcome::Answered},
         {"its values without an acknowledge", {Data(20, 1), Data(3000, 7)}, Outcome::Answered},
@@ -430,7 +433,7 @@ TEST(AnswerWatchTest, ALoadsOutcomeIsWhatThePeerAnsweredToIt)
         {"values, then an error of its command", {Data(20, 1), Error(1, 100)}, Outcome::Answered},
         {"passed by the marker's answer", {Error(0, 999)}, Outcome::Answered},
     };
-    for (const Row& row : rows) {
+    for (const OutcomeRow& row : rows) {
         iocp::AnswerWatch watch(kLimit);
         const std::uint32_t load = watch.ExpectLoadAfterWrite(1, 100);
         Play(watch, Sent(0, {kLoadAll, Read(0, 999)}));
@@ -451,13 +454,7 @@ TEST(AnswerWatchTest, ALoadsOutcomeIsWhatThePeerAnsweredToIt)
 // among them (1, 3) and a write before them (7, 1) do not count; requests 2 to 4 are the push.
 TEST(AnswerWatchTest, APushsOutcomeIsWhatThePeerAnsweredToItsWrites)
 {
-    using Outcome = iocp::AnswerWatch::LoadOutcome;
-    struct Row {
-        const char* name;
-        std::vector<Packet> received;
-        Outcome outcome;
-    };
-    const Row rows[] = {
+    const OutcomeRow rows[] = {
         {"nothing yet", {}, Outcome::Pending},
         {"only the write before it refused", {Error(7, 1)}, Outcome::Pending},
         {"not passed yet", {Ack(7, 1), Error(5, 1)}, Outcome::Pending},
@@ -466,7 +463,7 @@ TEST(AnswerWatchTest, APushsOutcomeIsWhatThePeerAnsweredToItsWrites)
         {"one write refused, one unanswered", {Ack(7, 1), Data(1, 3), Error(5, 2), Error(0, 999)}, Outcome::Answered},
         {"writes left unanswered", {Ack(7, 1), Data(1, 3), Error(0, 999)}, Outcome::Answered},
     };
-    for (const Row& row : rows) {
+    for (const OutcomeRow& row : rows) {
         iocp::AnswerWatch watch(kLimit);
         Play(watch, Sent(0, {WriteInt(7, 1)}));
         const std::uint32_t push = watch.ExpectWritesAnswered(2);
