@@ -129,6 +129,23 @@ void SetColour(QToolButton& button, rack::Colour colour)
     button.setIcon(QIcon(swatch));
 }
 
+// What was typed as a note quotes it: a long entry by its first and last characters, so that the
+// note reads within the pane.
+QString QuotedShort(const QString& typed)
+{
+    constexpr qsizetype kLongest = 32;
+    constexpr qsizetype kEnd = 12;
+    if (typed.size() <= kLongest)
+        return typed;
+    qsizetype head = kEnd;
+    if (typed[head - 1].isHighSurrogate())
+        --head;
+    qsizetype tail = typed.size() - kEnd;
+    if (typed[tail].isLowSurrogate())
+        ++tail;
+    return typed.left(head) + QChar(0x2026) + typed.mid(tail);
+}
+
 QComboBox* ChoiceEditor(const std::vector<std::pair<int, QString>>& choices, int value)
 {
     auto* combo = new QComboBox;
@@ -159,6 +176,10 @@ PropertiesWindow::PropertiesWindow(QWidget* parent, std::function<QString(std::s
     note_ = new QLabel(this);
     note_->setObjectName("PropertyNote");
     note_->setWordWrap(true);
+    // The note wraps within the pane and never widens it.
+    QSizePolicy notePolicy = note_->sizePolicy();
+    notePolicy.setHorizontalPolicy(QSizePolicy::Ignored);
+    note_->setSizePolicy(notePolicy);
     note_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -365,15 +386,16 @@ void PropertiesWindow::takeTyped(Field& field, int row, const std::function<void
     field.WhenTaken = [apply](auto) { apply(); };
     field.WhenRefused = [this, &field, row, unit](const QString& typed) {
         if (!filling_)
-            tellRefused(row, field.TextOf(field.minimum()), field.TextOf(field.maximum()) + unit, typed);
+            tellRefused(row, Field::kWhole, field.TextOf(field.minimum()), field.TextOf(field.maximum()) + unit, typed);
     };
 }
 
-void PropertiesWindow::tellRefused(int row, const QString& least, const QString& most, const QString& typed)
+void PropertiesWindow::tellRefused(int row, bool whole, const QString& least, const QString& most, const QString& typed)
 {
     const QTableWidgetItem* label = grid_->item(row, kLabel);
-    note_->setText(tr("%1 takes a number from %2 to %3: \"%4\" was not taken.")
-                       .arg(label ? label->text() : QString(), least, most, typed));
+    const QString note = whole ? tr("%1 takes a whole number from %2 to %3: \"%4\" was not taken.")
+                               : tr("%1 takes a number from %2 to %3: \"%4\" was not taken.");
+    note_->setText(note.arg(label ? label->text() : QString(), least, most, QuotedShort(typed)));
     note_->show();
 }
 

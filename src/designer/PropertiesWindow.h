@@ -78,8 +78,8 @@ private:
     void showRoom(TypedField<QDoubleSpinBox>& spin, double low, double high, double value) const;
     template <typename Field>
     void takeTyped(Field& field, int row, const std::function<void()>& apply, const QString& unit);
-    // The row refused what was typed: it takes least to most.
-    void tellRefused(int row, const QString& least, const QString& most, const QString& typed);
+    // The row refused what was typed: it takes least to most (whole: whole numbers only).
+    void tellRefused(int row, bool whole, const QString& least, const QString& most, const QString& typed);
     // The editor of a sheet size (SheetWidth, SheetHeight): no smaller than the elements reach.
     QWidget* sheetSizeEditor(double size, float reach) const;
     void showSheetSize(int row, int code);

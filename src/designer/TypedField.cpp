@@ -3,6 +3,7 @@
 #include "rack/TypedNumber.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace designer {
 
@@ -19,6 +20,7 @@ void TypedField<SpinBox>::Show(Number value)
     this->setValue(value);
     before_ = this->value();
     typed_.reset();
+    this->lineEdit()->setModified(false);
 }
 
 template <typename SpinBox>
@@ -29,14 +31,12 @@ typename TypedField<SpinBox>::Number TypedField<SpinBox>::Typed() const
     return this->value();
 }
 
-// Any number may be typed, within the range or not: it is judged when the edit ends.
+// No key is dropped: a field that dropped some would take a number the user did not type ("1e9"
+// read as 19). What is typed is judged when the edit ends.
 template <typename SpinBox>
 QValidator::State TypedField<SpinBox>::validate(QString& text, int&) const
 {
-    const std::string typed = text.toStdString();
-    if (!rack::MayBecomeNumber(typed, kWhole))
-        return QValidator::Invalid;
-    const rack::TypedNumber number = rack::JudgeTyped(typed, this->minimum(), this->maximum(), kWhole);
+    const rack::TypedNumber number = rack::JudgeTyped(text.toStdString(), this->minimum(), this->maximum(), kWhole);
     return number.verdict == rack::TypedNumber::Verdict::Taken ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
@@ -66,7 +66,10 @@ template <typename SpinBox>
 void TypedField<SpinBox>::endEdit()
 {
     const QString text = this->text();
-    if (text == this->textFromValue(before_))
+    // A visit without typing takes nothing: the field may show fewer digits than the value has.
+    const bool typed = this->lineEdit()->isModified();
+    this->lineEdit()->setModified(false);
+    if (!typed && text == this->textFromValue(before_))
         return;
     const rack::TypedNumber number = rack::JudgeTyped(text.toStdString(), this->minimum(), this->maximum(), kWhole);
     if (number.verdict != rack::TypedNumber::Verdict::Taken) {

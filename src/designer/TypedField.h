@@ -1,11 +1,12 @@
 #pragma once
 
-// A number field of the property editor that takes what is typed into it or refuses it. A number
-// within the field's range is taken as typed, to every digit, when the edit ends (Return, Enter or
-// the focus leaving); a number outside the range, or text that is no number, is refused: the field
-// shows again what it showed before, and the row is told what was typed. Nothing is taken when the
-// edit ends as it began. The arrows and the wheel step within the range and are taken the same way.
-// RealField and WholeField are its two kinds. GUI thread only.
+// A number field of the property editor that takes what is typed into it or refuses it. Every key
+// is let in; a number within the field's range is taken as typed, to every digit, when the edit
+// ends (Return, Enter or the focus leaving); a number outside the range, a fraction in a whole
+// field, or text that is no number, is refused: the field shows again what it showed before, and
+// the row is told what was typed. A visit without typing takes nothing. The arrows and the wheel
+// step within the range and are taken the same way. RealField and WholeField are its two kinds.
+// GUI thread only.
 
 #include <QDoubleSpinBox>
 #include <QSpinBox>
@@ -33,6 +34,8 @@ public:
     Number Typed() const;
     // A value as the field shows it.
     QString TextOf(Number value) const { return this->textFromValue(value); }
+    // Whether the field takes whole numbers only.
+    static constexpr bool kWhole = std::is_same_v<Number, int>;
 
     QValidator::State validate(QString& text, int& pos) const override;
     Number valueFromText(const QString& text) const override;
@@ -42,7 +45,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    static constexpr bool kWhole = std::is_same_v<Number, int>;
     // Takes or refuses what the edit left in the field.
     void endEdit();
 

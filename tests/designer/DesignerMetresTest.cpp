@@ -438,7 +438,7 @@ TEST_F(DesignerMetresTest, ATypedValueIsTakenAsTypedOrRefusedWithTheRowsRange)
         {Height, "1000", std::nullopt, "Height takes a number from 0.0100 to 9.0000 m: \"1000\" was not taken."},
         {Left, "1000", std::nullopt, "Left takes a number from 0.0000 to 8.5000 m: \"1000\" was not taken."},
         {Left, "-0.5", std::nullopt, "Left takes a number from 0.0000 to 8.5000 m: \"-0.5\" was not taken."},
-        {FrameSize, "15", std::nullopt, "Frame Size takes a number from 0 to 10: \"15\" was not taken."},
+        {FrameSize, "15", std::nullopt, "Frame Size takes a whole number from 0 to 10: \"15\" was not taken."},
         {Width, "2.25", MetreRect{1.0f, 3.25f, 1.0f, 1.4f}, ""},
         {Width, "1,75", MetreRect{1.0f, 2.75f, 1.0f, 1.4f}, ""},
         {Height, "0.6", MetreRect{1.0f, 2.5f, 1.0f, 1.6f}, ""},

@@ -1,0 +1,193 @@
+// The property editor's whole-number rows (Text Size 1 to 100 and Frame Size 0 to 10 of a text,
+// Number of biquads 0 to 6 of a group without members) take a typed entry as typed or refuse it,
+// in English and in German, through the window system as a user types: a click into the field,
+// Ctrl+A, the keys, Return. No key is dropped, so no number the user did not type is taken, and a
+// refusal note quotes what was typed, a long entry shortened, within the pane: the Properties pane
+// keeps its width and the sheet its size.
+
+#include "DesignerTestSupport.h"
+#include "FakeMainWindow.h"
+#include "designer/BeschriftungCtrl.h"
+#include "designer/DGroup.h"
+#include "designer/DesignerScroller.h"
+#include "designer/PropertiesWindow.h"
+#include "rack/PropertiesC.h"
+#include "shell/Translation.h"
+
+#include <QAbstractSpinBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using shell::Language;
+
+struct Wording {
+    Language language;
+    const char* name;
+    const char* textSize;
+    const char* frameSize;
+    const char* biquads;
+    const char* note; // label, least, most, typed
+};
+
+const Wording kWordings[] = {
+    {Language::English, "English", "Text Size", "Frame Size", "Number of biquads",
+     "%1 takes a whole number from %2 to %3: \"%4\" was not taken."},
+    {Language::German, "German", "Textgröße", "Rahmenbreite", "Anzahl der Biquads",
+     "%1 nimmt eine ganze Zahl von %2 bis %3: „%4“ wurde nicht übernommen."},
+};
+
+class WholeNumberRowsTest : public designer_test::DesignerWithMainTest,
+                            public ::testing::WithParamInterface<Wording> {
+protected:
+    void SetUp() override
+    {
+        shell::SetLanguage(GetParam().language);
+        DesignerWithMainTest::SetUp();
+    }
+    void TearDown() override
+    {
+        DesignerWithMainTest::TearDown();
+        shell::SetLanguage(Language::English);
+    }
+
+    designer::PropertiesWindow& Editor() const { return designer->Properties(); }
+    // Selects the element by a click through the window system on its own body, below the
+    // controls a group tile shows.
+    void Select(designer::DCtrl& element)
+    {
+        const QPoint body(element.width() / 4, element.height() * 7 / 8);
+        designer_test::ClickAt(designer->Canvas(), element.geometry().topLeft() + body);
+        ASSERT_TRUE(element.IsSelected());
+    }
+    QString Shown(int id) const
+    {
+        const int row = Editor().RowOf(id);
+        auto* field = row < 0 ? nullptr : qobject_cast<QAbstractSpinBox*>(Editor().Grid().cellWidget(row, 1));
+        return field ? field->text() : QString("<no field>");
+    }
+    QString Label(int id) const
+    {
+        const int row = Editor().RowOf(id);
+        return row < 0 ? QString() : Editor().Grid().item(row, 0)->text();
+    }
+};
+
+const std::string k303(std::string("0.") + std::string(300, '0') + "1");
+const std::string k400 = [] {
+    std::string digits;
+    for (int i = 0; i < 40; ++i)
+        digits += "1234567890";
+    return digits;
+}();
+
+struct Entry {
+    std::string typed;
+    std::string quoted; // as the note quotes it
+};
+
+const std::vector<Entry> kEntries = {
+    {"1e9", "1e9"},      {"1e-9", "1e-9"}, {"0,5", "0,5"}, {".5", ".5"},   {"2,5", "2,5"},
+    {"15", "15"},        {" 7 ", "7"},     {"0", "0"},     {"6", "6"},     {k303, "0.0000000000…000000000001"},
+    {k400, "123456789012…901234567890"},   {"nan", "nan"}, {"inf", "inf"},
+};
+
+struct WholeRow {
+    int id;
+    const char* Wording::*label;
+    int least, most;
+    std::function<int()> held;                  // what the element holds
+    std::vector<std::optional<int>> expected;   // per entry: the value taken, none when refused
+};
+
+// Each entry in turn into each whole-number row: the value taken is held by the element and shown
+// by the field; an entry refused leaves both as they were and the note says what the row takes and
+// what was typed, the note of the entry before never standing. A text with Text Size 20 and Frame
+// Size 1, a group with 2 biquads.
+TEST_P(WholeNumberRowsTest, AnEntryIsTakenAsTypedOrRefusedWithWhatWasTyped)
+{
+    designer->AddTextCtrl(1.0, 1.0);
+    auto* text = dynamic_cast<designer::BeschriftungCtrl*>(designer->Tiles().back().data());
+    ASSERT_NE(text, nullptr);
+    text->SetTextSize(20);
+    text->SetFrameSize(1);
+    designer::DGroup* group = designer->AddDefaultGroupCtrl(1.0, 2.5, -1);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->SetEqBandCount(2), 0);
+
+    const std::nullopt_t no = std::nullopt;
+    const WholeRow rows[] = {
+        {rack::Prop::TextSize, &Wording::textSize, 1, 100, [text] { return text->GetTextSize(); },
+         {no, no, no, no, no, 15, 7, no, 6, no, no, no, no}},
+        {rack::Prop::FrameSize, &Wording::frameSize, 0, 10, [text] { return text->GetFrameSize(); },
+         {no, no, no, no, no, no, 7, 0, 6, no, no, no, no}},
+        {rack::Prop::Biquads, &Wording::biquads, 0, 6, [group] { return group->GetEqBandCount(); },
+         {no, no, no, no, no, no, no, 0, 6, no, no, no, no}},
+    };
+    const Wording& wording = GetParam();
+    const QLabel& note = Editor().Note();
+    for (const WholeRow& row : rows) {
+        designer::DCtrl& element = row.id == rack::Prop::Biquads ? static_cast<designer::DCtrl&>(*group) : *text;
+        Select(element);
+        ASSERT_EQ(Label(row.id).toStdString(), wording.*row.label);
+        ASSERT_EQ(row.expected.size(), kEntries.size());
+        int held = row.held();
+        for (size_t i = 0; i < kEntries.size(); ++i) {
+            const Entry& entry = kEntries[i];
+            SCOPED_TRACE(testing::Message() << wording.*row.label << ": \"" << entry.typed.substr(0, 20) << "\"");
+            designer_test::TypeIntoRow(Editor(), row.id, entry.typed.c_str());
+            if (const std::optional<int> taken = row.expected[i]) {
+                held = *taken;
+                EXPECT_FALSE(note.isVisible()) << note.text().toStdString();
+            } else {
+                EXPECT_TRUE(note.isVisible());
+                const QString expected = QString::fromUtf8(wording.note)
+                                             .arg(QString::fromUtf8(wording.*row.label), QString::number(row.least),
+                                                  QString::number(row.most), QString::fromStdString(entry.quoted));
+                EXPECT_EQ(note.text().toStdString(), expected.toStdString());
+            }
+            EXPECT_EQ(row.held(), held);
+            EXPECT_EQ(Shown(row.id).toStdString(), std::to_string(held));
+        }
+    }
+}
+
+// A refused entry of 400 digits leaves the Properties pane as wide as it was and the sheet as large
+// as it was; the note shows within the pane.
+TEST_P(WholeNumberRowsTest, ARefusedLongEntryKeepsThePaneAndTheSheet)
+{
+    designer->AddTextCtrl(1.0, 1.0);
+    designer::DCtrl& text = *designer->Tiles().back();
+    Select(text);
+    auto* pane = designer->findChild<QDockWidget*>("Properties");
+    ASSERT_NE(pane, nullptr);
+    const int paneWidth = pane->width();
+    const QSize sheet = designer->Scroller().viewport()->size();
+    for (const int id : {rack::Prop::TextSize, rack::Prop::FrameSize, rack::Prop::Width}) {
+        SCOPED_TRACE(id);
+        designer_test::TypeIntoRow(Editor(), id, k400.c_str());
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+        const QLabel& note = Editor().Note();
+        ASSERT_TRUE(note.isVisible());
+        EXPECT_TRUE(note.text().contains("123456789012…901234567890")) << note.text().toStdString();
+        EXPECT_EQ(pane->width(), paneWidth);
+        EXPECT_EQ(designer->Scroller().viewport()->width(), sheet.width());
+        EXPECT_EQ(designer->Scroller().viewport()->height(), sheet.height());
+        EXPECT_LE(note.mapTo(pane, QPoint(note.width(), 0)).x(), pane->width());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WholeNumberRowsTest, ::testing::ValuesIn(kWordings),
+                         [](const ::testing::TestParamInfo<Wording>& info) { return std::string(info.param.name); });
+
+} // namespace
