@@ -98,7 +98,7 @@ struct Entry {
 const std::vector<Entry> kEntries = {
     {"1e9", "1e9"},      {"1e-9", "1e-9"}, {"0,5", "0,5"}, {".5", ".5"},   {"2,5", "2,5"},
     {"15", "15"},        {" 7 ", "7"},     {"0", "0"},     {"6", "6"},     {k303, "0.0000000000…000000000001"},
-    {k400, "123456789012…901234567890"},   {"nan", "nan"}, {"inf", "inf"},
+    {k400, "123456789012…901234567890"},   {"nan", "nan"}, {"inf", "inf"}, {"6", "6"},
 };
 
 struct WholeRow {
@@ -111,8 +111,8 @@ struct WholeRow {
 
 // Each entry in turn into each whole-number row: the value taken is held by the element and shown
 // by the field; an entry refused leaves both as they were and the note says what the row takes and
-// what was typed, the note of the entry before never standing. A text with Text Size 20 and Frame
-// Size 1, a group with 2 biquads.
+// what was typed, the note of the entry before never standing, also when the last entry is the
+// number the field shows. A text with Text Size 20 and Frame Size 1, a group with 2 biquads.
 TEST_P(WholeNumberRowsTest, AnEntryIsTakenAsTypedOrRefusedWithWhatWasTyped)
 {
     designer->AddTextCtrl(1.0, 1.0);
@@ -127,11 +127,11 @@ TEST_P(WholeNumberRowsTest, AnEntryIsTakenAsTypedOrRefusedWithWhatWasTyped)
     const std::nullopt_t no = std::nullopt;
     const WholeRow rows[] = {
         {rack::Prop::TextSize, &Wording::textSize, 1, 100, [text] { return text->GetTextSize(); },
-         {no, no, no, no, no, 15, 7, no, 6, no, no, no, no}},
+         {no, no, no, no, no, 15, 7, no, 6, no, no, no, no, 6}},
         {rack::Prop::FrameSize, &Wording::frameSize, 0, 10, [text] { return text->GetFrameSize(); },
-         {no, no, no, no, no, no, 7, 0, 6, no, no, no, no}},
+         {no, no, no, no, no, no, 7, 0, 6, no, no, no, no, 6}},
         {rack::Prop::Biquads, &Wording::biquads, 0, 6, [group] { return group->GetEqBandCount(); },
-         {no, no, no, no, no, no, no, 0, 6, no, no, no, no}},
+         {no, no, no, no, no, no, no, 0, 6, no, no, no, no, 6}},
     };
     const Wording& wording = GetParam();
     const QLabel& note = Editor().Note();
