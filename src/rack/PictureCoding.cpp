@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace rack {
@@ -86,30 +87,102 @@ PictureCoding JpegFrame(std::string_view frame, unsigned marker)
     return coding;
 }
 
-// The segments after the start of image, up to the frame header.
+constexpr unsigned kEndOfImage = 0xD9;
+constexpr unsigned kStartOfScan = 0xDA;
+
+bool HasNoLength(unsigned marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
+
+// The JPEG's segments from at, one marker after another, each with its length where it has one;
+// the entropy-coded data after a scan's header runs to the next marker that is neither a stuffed
+// zero nor a restart.
+class JpegSegments {
+public:
+    JpegSegments(std::string_view bytes, std::size_t at) : bytes_(bytes), at_(at) {}
+
+    // The next marker and what its length holds (empty without one); false at the end of the
+    // bytes or where they do not read.
+    bool Next(unsigned& marker, std::string_view& segment)
+    {
+        while (at_ + 2 <= bytes_.size()) {
+            if (Byte(bytes_, at_) != 0xFF)
+                return false;
+            marker = Byte(bytes_, at_ + 1);
+            if (marker == 0xFF) { // fill byte
+                ++at_;
+                continue;
+            }
+            at_ += 2;
+            segment = {};
+            if (HasNoLength(marker) || marker == 0xD8 || marker == kEndOfImage)
+                return true;
+            if (at_ + 2 > bytes_.size())
+                return false;
+            const std::size_t length = (Byte(bytes_, at_) << 8) | Byte(bytes_, at_ + 1);
+            if (length < 2 || at_ + length > bytes_.size())
+                return false;
+            segment = bytes_.substr(at_ + 2, length - 2);
+            at_ += length;
+            if (marker == kStartOfScan)
+                SkipEntropyCodedData();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void SkipEntropyCodedData()
+    {
+        while (at_ < bytes_.size()) {
+            const void* found = std::memchr(bytes_.data() + at_, 0xFF, bytes_.size() - at_);
+            if (!found) {
+                at_ = bytes_.size();
+                return;
+            }
+            at_ = static_cast<std::size_t>(static_cast<const char*>(found) - bytes_.data());
+            if (at_ + 1 >= bytes_.size())
+                return;
+            const unsigned next = Byte(bytes_, at_ + 1);
+            if (next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7))
+                return;
+            at_ += next == 0xFF ? 1 : 2;
+        }
+    }
+
+    std::string_view bytes_;
+    std::size_t at_;
+};
+
+// The scans after the frame header, to the end of the image; a sequential picture whose first scan
+// holds fewer than all its components is read in several passes.
+void CountScans(JpegSegments& segments, PictureCoding& coding)
+{
+    unsigned marker = 0;
+    std::string_view segment;
+    while (segments.Next(marker, segment) && marker != kEndOfImage) {
+        if (marker != kStartOfScan)
+            continue;
+        if (coding.scans == 0 && !segment.empty() && static_cast<int>(Byte(segment, 0)) < coding.components)
+            coding.keepsCoefficients = true;
+        ++coding.scans;
+    }
+}
+
+// The segments after the start of image, up to the frame header, and the scans after it.
 PictureCoding JpegCoding(std::string_view bytes)
 {
-    std::size_t at = 2;
-    while (at + 4 <= bytes.size()) {
-        if (Byte(bytes, at) != 0xFF)
+    JpegSegments segments(bytes, 2);
+    unsigned marker = 0;
+    std::string_view segment;
+    while (segments.Next(marker, segment)) {
+        if (marker == 0xD8 || marker == kEndOfImage || marker == kStartOfScan) // data before any frame
             return {};
-        const unsigned marker = Byte(bytes, at + 1);
-        if (marker == 0xFF) { // fill byte
-            ++at;
+        if (!IsFrameMarker(marker))
             continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length follows
-            at += 2;
-            continue;
-        }
-        if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) // a start, the end, or data before any frame
-            return {};
-        const std::size_t length = (Byte(bytes, at + 2) << 8) | Byte(bytes, at + 3);
-        if (length < 2 || at + 2 + length > bytes.size())
-            return {};
-        if (IsFrameMarker(marker))
-            return JpegFrame(bytes.substr(at + 4, length - 2), marker);
-        at += 2 + length;
+        PictureCoding coding = JpegFrame(segment, marker);
+        coding.keepsCoefficients = coding.kind == PictureCoding::Kind::JpegProgressive;
+        if (coding.IsTold())
+            CountScans(segments, coding);
+        return coding;
     }
     return {};
 }
@@ -252,7 +325,7 @@ DecodeCost PngCost(const PictureCoding& coding, PictureSize held)
 
 DecodeCost JpegCost(const PictureCoding& coding, PictureSize held)
 {
-    const std::uint64_t picture = coding.kind == PictureCoding::Kind::JpegProgressive
+    const std::uint64_t picture = coding.keepsCoefficients
                                       ? CoefficientBytes(coding)
                                       : 2 * static_cast<std::uint64_t>(coding.size.width) * kJpegRowBytesPerPixel;
     const std::uint64_t bytesPerPixel = coding.components == 1 ? kGreyBytesPerPixel + kDecodedBytesPerPixel
@@ -304,6 +377,14 @@ DecodeCost CostToDecode(const PictureCoding& coding, PictureSize held, std::uint
         break;
     }
     return UntoldCost(held, mostUntold);
+}
+
+int MostScansNeeded(const PictureCoding& coding)
+{
+    constexpr int kCoefficients = 64;
+    constexpr int kBits = 14;
+    return coding.kind == PictureCoding::Kind::JpegProgressive ? coding.components * kCoefficients * kBits
+                                                               : coding.components;
 }
 
 std::uint64_t PngDecoderBytes(int width)
