@@ -188,6 +188,7 @@ QImage ReadHeld(const QByteArray& bytes, const rack::PictureCoding& coding, QSiz
         return ReadJpegHeld(bytes, held, decoding, intake);
     case rack::PictureCoding::Kind::Gif:
         return ReadWholeHeld(bytes, "gif", heldFor, decoding, intake);
+    case rack::PictureCoding::Kind::Whole:
     case rack::PictureCoding::Kind::Untold:
         break;
     }

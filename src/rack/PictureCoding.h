@@ -9,20 +9,23 @@
 // every component at its sampling) and is scaled from there. A GIF decodes
 // whole at the size of its logical screen, not of its frame (where the screen is 0, the frame's
 // right and bottom edges), and keeps a second copy of what its first frame covers when that frame
-// restores what lay under it. A picture of any other format tells its size only once decoded: it
-// takes what its decoder may make at most. A decode is refused when the part that does not shrink
+// restores what lay under it. A BMP, a PBM, PGM or PPM, an XBM or an XPM, and the bitmap of an
+// icon or a cursor, decode whole by a reader that takes room for 4 bytes a pixel, whatever depth it
+// makes (Qt's); the PNG in an icon or a cursor is read as a PNG. A picture of any other format tells
+// its size only once decoded: it takes what its decoder may make at most. A decode is refused when the part that does not shrink
 // with the size it decodes at passes what one decode may take.
 
 #include "rack/HeldPictureSize.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace rack {
 
 struct PictureCoding {
-    enum class Kind { PngRows, PngInterlaced, JpegSequential, JpegProgressive, Gif, Untold };
+    enum class Kind { PngRows, PngInterlaced, JpegSequential, JpegProgressive, Gif, Whole, Untold };
     struct Sampling {
         int horizontal = 1;
         int vertical = 1;
@@ -33,6 +36,8 @@ struct PictureCoding {
     int components = 0;                   // of a JPEG, with their sampling
     std::array<Sampling, 4> sampling{};
     bool keepsCoveredArea = false;        // of a GIF whose first frame restores what it covers
+    std::size_t from = 0;                 // where the picture its decoder reads begins: after an
+    std::size_t length = std::string_view::npos; // icon's directory; and its length
     int scans = 0;                        // of a JPEG, up to the end of its image
     bool keepsCoefficients = false;       // of a JPEG read in several passes: progressive, or
                                           // sequential with a first scan of fewer than all components
@@ -40,7 +45,8 @@ struct PictureCoding {
     bool IsTold() const { return kind != Kind::Untold; }
 };
 
-// The coding of encoded bytes: PNG, JPEG and GIF from their heads; anything else, or a head that
+// The coding of encoded bytes from their heads: PNG, JPEG, GIF, BMP, PBM, PGM, PPM, XBM, XPM and
+// the first picture of an icon or a cursor (which its reader shows); anything else, or a head that
 // does not read, untold. A JPEG's scans are counted to the end of its image.
 PictureCoding CodingOf(std::string_view bytes);
 

@@ -265,8 +265,9 @@ PngRead ReadPng(std::string_view bytes, const PictureCoding& coding, PixelRows t
     if (interlaced && !whole.Make(coding.size))
         return Damaged("not enough memory");
     Reading reading;
-    reading.at = reinterpret_cast<const unsigned char*>(bytes.data());
-    reading.left = bytes.size();
+    const std::string_view encoded = bytes.substr(std::min(coding.from, bytes.size()), coding.length);
+    reading.at = reinterpret_cast<const unsigned char*>(encoded.data());
+    reading.left = encoded.size();
     reading.stopped = &stopped;
     reading.bound = PngDecoderBytes(coding.size.width);
     reading.rowsToCome = RowsWithPixels(coding.size, interlaced);

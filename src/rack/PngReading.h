@@ -30,8 +30,8 @@ struct PngRead {
     std::uint64_t bytesRead = 0;     // of the PNG, by libpng
 };
 
-// Reads the PNG of bytes, whose coding is a PNG's, into target, at most as large as the picture
-// on each side. stopped is asked before every read of bytes: once it answers true the read ends
+// Reads the PNG of bytes (the part of them its coding tells: an icon holds one), whose coding is a
+// PNG's, into target, at most as large as the picture on each side. stopped is asked before every read of bytes: once it answers true the read ends
 // (Stopped).
 PngRead ReadPng(std::string_view bytes, const PictureCoding& coding, PixelRows target,
                 const std::function<bool()>& stopped);
