@@ -7,6 +7,7 @@
 #include "support/TestJpeg.h"
 #include "support/TestPng.h"
 #include "designer/PictureIntake.h"
+#include "rack/DecodeGate.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -16,6 +17,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -24,6 +29,8 @@
 #include <string_view>
 
 namespace intake_bounds_test {
+
+using designer::Decoding;
 
 constexpr std::array<test_png::Colour, 4> kQuadrants = {test_png::Colour{0xC8C8, 0x1E1E, 0x1E1E},
                                                         test_png::Colour{0x1E1E, 0xA0A0, 0x3C3C},
@@ -130,7 +137,7 @@ class PictureIntakeBounds : public ::testing::TestWithParam<IntakeCase> {};
 TEST_P(PictureIntakeBounds, APictureIsTakenOrRefusedWithItsCauseAndBound)
 {
     const IntakeCase& c = GetParam();
-    const designer::PictureIntake intake = designer::TakePictureBytes(c.bytes(), HeldFor, designer::Decoding{});
+    const designer::PictureIntake intake = designer::TakePictureBytes(c.bytes(), HeldFor, Decoding{});
     if (c.refused.empty()) {
         ASSERT_TRUE(intake.IsTaken()) << designer::RefusalText(intake, Untranslated).toStdString();
         EXPECT_EQ(intake.size, c.taken);
@@ -162,6 +169,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "is a JPEG of 20006 scans, more than it can need: a JPEG of its colour channels needs at most 896 "
                    "scans."}),
     [](const ::testing::TestParamInfo<IntakeCase>& info) { return std::string(info.param.name); });
+
+// A picture refused for its head is refused before it waits for room beside the decodes under way:
+// while the gate is full, a JPEG of too many scans is told at once, where it had waited for the
+// room its coefficients take and then held it while every scan was decoded.
+TEST(PictureIntakeGate, APictureRefusedForItsHeadNeverWaitsAtTheGate)
+{
+    constexpr std::uint64_t kRoom = std::uint64_t(64) << 20;
+    Decoding decoding;
+    decoding.gate = std::make_shared<rack::DecodeGate>(kRoom);
+    std::optional<rack::DecodeGate::Pass> full = decoding.gate->Enter(kRoom, {});
+    ASSERT_TRUE(full);
+    const QByteArray bytes = Bytes(test_jpeg::WithLastScanRepeated(test_jpeg::WriteGrey(64, 48, 90), 20000));
+    auto taken = std::async(std::launch::async, [&] { return designer::TakePictureBytes(bytes, HeldFor, decoding); });
+    const bool told = taken.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    full.reset();
+    ASSERT_TRUE(told) << "it waited at the full gate";
+    EXPECT_EQ(taken.get().refusal, designer::PictureIntake::Refusal::TooManyScans);
+    EXPECT_EQ(decoding.gate->Waiting(), 0);
+}
 
 const std::string kNoPicture = "is no picture the rack layout can show.";
 
