@@ -1,6 +1,7 @@
-// Reads arbitrary bytes as a picture. Its coding is one the decoders know, with the size its
-// decoder makes, or untold, without one; what a decode takes is never less for the picture than
-// for nothing. A PNG (of a size read quickly) is read into a small target: it is read, damaged or
+// Reads arbitrary bytes as a picture (the corpus starts from every format the layout takes and a
+// PNG with data past its rows). Its coding is one the decoders know, with the size its decoder
+// makes, or untold, without one; what a decode takes is never less for the picture than for
+// nothing. A PNG (of a size read quickly) is read into a small target: it is read, damaged or
 // stopped, never written outside the target, and libpng never holds more than its coding says.
 #include "rack/AreaScaler.h"
 #include "rack/LayoutBudget.h"
@@ -30,7 +31,7 @@ void CheckCoding(const PictureCoding& coding)
         if (sampling.horizontal < 1 || sampling.horizontal > 4 || sampling.vertical < 1 || sampling.vertical > 4)
             std::abort();
     }
-    if (coding.IsTold() == coding.size.IsEmpty())
+    if (coding.IsTold() == coding.size.IsEmpty() || coding.scans < 0)
         std::abort();
 }
 
@@ -55,7 +56,7 @@ void CheckPngRead(std::string_view bytes, const PictureCoding& coding, unsigned 
     unsigned reads = 0;
     const std::function<bool()> stopped = [&reads, stopAfter] { return stopAfter != 0 && ++reads > stopAfter; };
     const rack::PngRead read = rack::ReadPng(bytes, coding, rows, stopped);
-    if (read.decoderBytes > rack::PngDecoderBytes(coding.size.width))
+    if (read.decoderBytes > rack::PngDecoderBytes(coding.size.width) || read.bytesRead > bytes.size())
         std::abort();
     if (read.outcome == rack::PngRead::Outcome::Stopped && stopAfter == 0)
         std::abort();

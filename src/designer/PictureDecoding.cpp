@@ -17,10 +17,6 @@ namespace {
 
 using Refusal = PictureIntake::Refusal;
 
-// Enough of a picture's head for its coding (a JPEG's frame header may follow its metadata, a
-// GIF's first frame its extensions).
-constexpr qsizetype kCodingHead = 256 * 1024;
-
 bool SideTooLong(QSize size) { return size.width() > rack::kMaxPictureSide || size.height() > rack::kMaxPictureSide; }
 
 rack::PictureSize ToPictureSize(QSize size)
@@ -32,8 +28,7 @@ QSize ToQSize(rack::PictureSize size) { return size.IsEmpty() ? QSize() : QSize(
 
 rack::PictureCoding CodingOf(const QByteArray& bytes)
 {
-    const auto head = static_cast<std::size_t>(std::min(bytes.size(), kCodingHead));
-    return rack::CodingOf(std::string_view(bytes.constData(), head));
+    return rack::CodingOf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 // The bytes of a picture for its decoder, failing every read once the decode is no longer wanted:
@@ -65,6 +60,11 @@ bool Admit(const rack::PictureCoding& coding, QSize held, const Decoding& decodi
     intake.decodeBytes = cost.picture;
     if (cost.picture > rack::kMaxPictureDecodeBytes) {
         intake.refusal = Refusal::DecodeTooLarge;
+        return false;
+    }
+    if (coding.scans > rack::MostScansNeeded(coding)) {
+        intake.refusal = Refusal::TooManyScans;
+        intake.scans = {coding.scans, rack::MostScansNeeded(coding)};
         return false;
     }
     if (!decoding.gate)
@@ -188,6 +188,7 @@ QImage ReadHeld(const QByteArray& bytes, const rack::PictureCoding& coding, QSiz
         return ReadJpegHeld(bytes, held, decoding, intake);
     case rack::PictureCoding::Kind::Gif:
         return ReadWholeHeld(bytes, "gif", heldFor, decoding, intake);
+    case rack::PictureCoding::Kind::Whole:
     case rack::PictureCoding::Kind::Untold:
         break;
     }

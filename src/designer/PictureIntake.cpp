@@ -85,6 +85,12 @@ QString RefusalOf(const QString& subject, const PictureIntake& intake,
         return tr("%1 is no picture the rack layout can show.").arg(subject);
     case Refusal::DecodeTooLarge:
         return DecodeTooLargeText(subject, intake, tr);
+    case Refusal::TooManyScans:
+        return tr("%1 is a JPEG of %2 scans, more than it can need: a JPEG of its colour channels needs at most %3 "
+                  "scans.")
+            .arg(subject)
+            .arg(intake.scans.count)
+            .arg(intake.scans.most);
     case Refusal::BytesTooLarge:
         return tr("%1 takes %2 MB: a picture may take at most %3 MB in the rack layout.")
             .arg(subject, Megabytes(intake.fileBytes), mostKept);

@@ -51,6 +51,7 @@ struct PictureIntake {
         SideTooLong,
         NotAPicture,
         DecodeTooLarge,
+        TooManyScans,
         KeptTooLarge,
         NoRoom,
         Stopped, // no longer wanted: dropped without a word
@@ -64,6 +65,10 @@ struct PictureIntake {
     QByteArray kept;  // the picture as the layout keeps it, once made within its bound
     std::uint64_t room = 0;        // what the layout's pictures had left when it was measured (FitInRoom)
     std::uint64_t decodeBytes = 0; // what its decode takes whatever size it decodes at, once known
+    struct Scans {
+        int count = 0; // in the file
+        int most = 0;  // that a picture of its colour channels needs
+    } scans;           // of a JPEG refused for them
 
     bool IsTaken() const { return refusal == Refusal::None; }
 };

@@ -27,7 +27,7 @@ void BoundWholeDecodes()
 PictureWorkers::PictureWorkers() : gate_(std::make_shared<rack::DecodeGate>(rack::kMaxDecodingBytes))
 {
     BoundWholeDecodes();
-    platform::GiveLargeBlocksBackWhenFreed();
+    platform::ReuseFreedBlocksAcrossThreads();
     pool_.setObjectName("PictureWorkers");
     pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }

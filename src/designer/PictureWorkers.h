@@ -5,8 +5,9 @@
 // a layout's pictures decoded there would hold the window until the last one is in. One core is
 // left to the GUI thread. The decodes on them share the gate of rack::kMaxDecodingBytes, and Qt's
 // reader may make at most what one decode may take (rack::kMaxPictureDecodeBytes: its allocation
-// limit is brought within it, before any worker runs). What a decode frees goes back to the
-// system at once, so that the memory resident stays within the gate too. When they go, the gate
+// limit is brought within it, before any worker runs). What a decode frees is taken again by the
+// next, on whichever worker, so that the memory resident stays near what the gate lets in, and
+// no decode waits for the system to map and zero its blocks afresh. When they go, the gate
 // closes: the pictures not started are given up, and those being decoded stop at their next read.
 // Made and destroyed on the GUI thread; the gate is used on any thread.
 

@@ -6,11 +6,13 @@ namespace platform {
 
 void ReleaseFreedMemory() { malloc_trim(0); }
 
-void GiveLargeBlocksBackWhenFreed()
+void ReuseFreedBlocksAcrossThreads()
 {
-    constexpr int kLargeBlock = 4 << 20;
-    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
-    mallopt(M_TRIM_THRESHOLD, kLargeBlock);
+    constexpr int kMappedBlock = 32 << 20;
+    constexpr int kKeptTop = 128 << 20;
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, kMappedBlock);
+    mallopt(M_TRIM_THRESHOLD, kKeptTop);
 }
 
 } // namespace platform

@@ -7,10 +7,11 @@ namespace platform {
 
 void ReleaseFreedMemory();
 
-// From now on, on every thread, a block of 4 MiB or more is mapped on its own and given back to
-// the system as soon as it is freed, and a thread's heap gives back what it has free at its end
-// past 4 MiB: the allocator would otherwise keep large blocks a worker thread freed (a decoded
-// picture) resident for that thread, beyond any bound on what is live.
-void GiveLargeBlocksBackWhenFreed();
+// From now on every thread allocates from one heap, so that a block one worker thread freed (what
+// a decoded picture took) is taken again by the next decode on any thread, without the system
+// mapping and zeroing it afresh; the allocator would otherwise keep a heap for each thread, each
+// holding what its thread freed, beyond any bound on what is live. Blocks of 32 MiB or more are
+// mapped on their own and given back when freed; the heap gives back its free end past 128 MiB.
+void ReuseFreedBlocksAcrossThreads();
 
 } // namespace platform

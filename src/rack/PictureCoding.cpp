@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace rack {
@@ -33,6 +34,137 @@ std::uint32_t BigEndian32(std::string_view bytes, std::size_t at)
 int LittleEndian16(std::string_view bytes, std::size_t at)
 {
     return static_cast<int>(Byte(bytes, at) | Byte(bytes, at + 1) << 8);
+}
+
+std::int32_t LittleEndian32(std::string_view bytes, std::size_t at)
+{
+    return static_cast<std::int32_t>(std::uint32_t(Byte(bytes, at)) | std::uint32_t(Byte(bytes, at + 1)) << 8 |
+                                     std::uint32_t(Byte(bytes, at + 2)) << 16 | std::uint32_t(Byte(bytes, at + 3)) << 24);
+}
+
+// A picture decoded whole, of sides above 0.
+PictureCoding Whole(std::int64_t width, std::int64_t height)
+{
+    PictureCoding coding;
+    constexpr std::int64_t kLargest = std::numeric_limits<int>::max();
+    if (width <= 0 || height <= 0 || width > kLargest || height > kLargest)
+        return coding;
+    coding.kind = PictureCoding::Kind::Whole;
+    coding.size = {static_cast<int>(width), static_cast<int>(height)};
+    return coding;
+}
+
+// A bitmap's information header: of 40, 64, 108 or 124 bytes with sides of 32 bits (a negative
+// height counts from the top), of any other length an old one with sides of 16 bits.
+PictureCoding BitmapInfo(std::string_view info)
+{
+    constexpr std::size_t kOldBytes = 8;
+    constexpr std::size_t kNewBytes = 12;
+    if (info.size() < kOldBytes)
+        return {};
+    const std::int32_t length = LittleEndian32(info, 0);
+    if (length != 40 && length != 64 && length != 108 && length != 124)
+        return Whole(static_cast<std::int16_t>(LittleEndian16(info, 4)),
+                     std::abs(static_cast<std::int16_t>(LittleEndian16(info, 6))));
+    if (info.size() < kNewBytes)
+        return {};
+    return Whole(LittleEndian32(info, 4), std::abs(static_cast<std::int64_t>(LittleEndian32(info, 8))));
+}
+
+// "BM", the file header of 14 bytes, then the information header.
+PictureCoding BmpCoding(std::string_view bytes)
+{
+    constexpr std::size_t kFileHeaderBytes = 14;
+    return bytes.size() < kFileHeaderBytes ? PictureCoding{} : BitmapInfo(bytes.substr(kFileHeaderBytes));
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A whole number of at most 9 digits at `at`, moving past it; -1 where none stands.
+std::int64_t Number(std::string_view text, std::size_t& at)
+{
+    constexpr std::size_t kMostDigits = 9;
+    std::int64_t value = 0;
+    std::size_t digits = 0;
+    for (; at < text.size() && IsDigit(text[at]); ++at, ++digits) {
+        if (digits == kMostDigits)
+            return -1;
+        value = value * 10 + (text[at] - '0');
+    }
+    return digits == 0 ? -1 : value;
+}
+
+// "P1" to "P6", then the width and the height, each after blanks and comments from "#" to the end
+// of their line.
+PictureCoding PnmCoding(std::string_view bytes)
+{
+    std::size_t at = 2;
+    std::int64_t sides[2] = {};
+    for (std::int64_t& side : sides) {
+        while (at < bytes.size() && (IsBlank(bytes[at]) || bytes[at] == '#')) {
+            if (bytes[at] == '#')
+                at = std::min(bytes.size(), bytes.find('\n', at));
+            else
+                ++at;
+        }
+        side = Number(bytes, at);
+    }
+    return Whole(sides[0], sides[1]);
+}
+
+// A line "#define <name> <number>": the number, or -1.
+std::int64_t DefinedNumber(std::string_view line)
+{
+    constexpr std::string_view kDefine = "#define";
+    if (line.substr(0, kDefine.size()) != kDefine)
+        return -1;
+    std::size_t at = kDefine.size();
+    const auto skip = [&](auto kind) {
+        while (at < line.size() && kind(line[at]))
+            ++at;
+    };
+    skip(IsBlank);
+    skip([](char c) { return IsDigit(c) || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+    skip(IsBlank);
+    const std::int64_t number = Number(line, at);
+    skip(IsBlank);
+    return at == line.size() ? number : -1;
+}
+
+// Lines up to the first that begins with "#" (within the first 4 KiB): it defines the width, the
+// line after it the height.
+PictureCoding XbmCoding(std::string_view bytes)
+{
+    constexpr std::size_t kHeadBytes = 4096;
+    const std::string_view head = bytes.substr(0, kHeadBytes);
+    std::size_t at = 0;
+    while (at < head.size() && head[at] != '#')
+        at = std::min(head.size(), head.find('\n', at)) + 1;
+    if (at >= head.size())
+        return {};
+    const std::size_t widthEnd = std::min(bytes.size(), bytes.find('\n', at));
+    const std::size_t heightEnd = std::min(bytes.size(), bytes.find('\n', std::min(bytes.size(), widthEnd + 1)));
+    if (widthEnd >= bytes.size())
+        return {};
+    return Whole(DefinedNumber(bytes.substr(at, widthEnd - at)),
+                 DefinedNumber(bytes.substr(widthEnd + 1, heightEnd - widthEnd - 1)));
+}
+
+// The first string of the file: its width and height lead, between blanks.
+PictureCoding XpmCoding(std::string_view bytes)
+{
+    std::size_t at = bytes.find('"');
+    if (at == std::string_view::npos)
+        return {};
+    std::int64_t sides[2] = {};
+    ++at;
+    for (std::int64_t& side : sides) {
+        while (at < bytes.size() && IsBlank(bytes[at]))
+            ++at;
+        side = Number(bytes, at);
+    }
+    return Whole(sides[0], sides[1]);
 }
 
 // The header chunk comes first; a side of 0 or past 2^31 - 1 is no picture.
@@ -86,30 +218,102 @@ PictureCoding JpegFrame(std::string_view frame, unsigned marker)
     return coding;
 }
 
-// The segments after the start of image, up to the frame header.
+constexpr unsigned kEndOfImage = 0xD9;
+constexpr unsigned kStartOfScan = 0xDA;
+
+bool HasNoLength(unsigned marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
+
+// The JPEG's segments from at, one marker after another, each with its length where it has one;
+// the entropy-coded data after a scan's header runs to the next marker that is neither a stuffed
+// zero nor a restart.
+class JpegSegments {
+public:
+    JpegSegments(std::string_view bytes, std::size_t at) : bytes_(bytes), at_(at) {}
+
+    // The next marker and what its length holds (empty without one); false at the end of the
+    // bytes or where they do not read.
+    bool Next(unsigned& marker, std::string_view& segment)
+    {
+        while (at_ + 2 <= bytes_.size()) {
+            if (Byte(bytes_, at_) != 0xFF)
+                return false;
+            marker = Byte(bytes_, at_ + 1);
+            if (marker == 0xFF) { // fill byte
+                ++at_;
+                continue;
+            }
+            at_ += 2;
+            segment = {};
+            if (HasNoLength(marker) || marker == 0xD8 || marker == kEndOfImage)
+                return true;
+            if (at_ + 2 > bytes_.size())
+                return false;
+            const std::size_t length = (Byte(bytes_, at_) << 8) | Byte(bytes_, at_ + 1);
+            if (length < 2 || at_ + length > bytes_.size())
+                return false;
+            segment = bytes_.substr(at_ + 2, length - 2);
+            at_ += length;
+            if (marker == kStartOfScan)
+                SkipEntropyCodedData();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void SkipEntropyCodedData()
+    {
+        while (at_ < bytes_.size()) {
+            const void* found = std::memchr(bytes_.data() + at_, 0xFF, bytes_.size() - at_);
+            if (!found) {
+                at_ = bytes_.size();
+                return;
+            }
+            at_ = static_cast<std::size_t>(static_cast<const char*>(found) - bytes_.data());
+            if (at_ + 1 >= bytes_.size())
+                return;
+            const unsigned next = Byte(bytes_, at_ + 1);
+            if (next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7))
+                return;
+            at_ += next == 0xFF ? 1 : 2;
+        }
+    }
+
+    std::string_view bytes_;
+    std::size_t at_;
+};
+
+// The scans after the frame header, to the end of the image; a sequential picture whose first scan
+// holds fewer than all its components is read in several passes.
+void CountScans(JpegSegments& segments, PictureCoding& coding)
+{
+    unsigned marker = 0;
+    std::string_view segment;
+    while (segments.Next(marker, segment) && marker != kEndOfImage) {
+        if (marker != kStartOfScan)
+            continue;
+        if (coding.scans == 0 && !segment.empty() && static_cast<int>(Byte(segment, 0)) < coding.components)
+            coding.keepsCoefficients = true;
+        ++coding.scans;
+    }
+}
+
+// The segments after the start of image, up to the frame header, and the scans after it.
 PictureCoding JpegCoding(std::string_view bytes)
 {
-    std::size_t at = 2;
-    while (at + 4 <= bytes.size()) {
-        if (Byte(bytes, at) != 0xFF)
+    JpegSegments segments(bytes, 2);
+    unsigned marker = 0;
+    std::string_view segment;
+    while (segments.Next(marker, segment)) {
+        if (marker == 0xD8 || marker == kEndOfImage || marker == kStartOfScan) // data before any frame
             return {};
-        const unsigned marker = Byte(bytes, at + 1);
-        if (marker == 0xFF) { // fill byte
-            ++at;
+        if (!IsFrameMarker(marker))
             continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length follows
-            at += 2;
-            continue;
-        }
-        if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) // a start, the end, or data before any frame
-            return {};
-        const std::size_t length = (Byte(bytes, at + 2) << 8) | Byte(bytes, at + 3);
-        if (length < 2 || at + 2 + length > bytes.size())
-            return {};
-        if (IsFrameMarker(marker))
-            return JpegFrame(bytes.substr(at + 4, length - 2), marker);
-        at += 2 + length;
+        PictureCoding coding = JpegFrame(segment, marker);
+        coding.keepsCoefficients = coding.kind == PictureCoding::Kind::JpegProgressive;
+        if (coding.IsTold())
+            CountScans(segments, coding);
+        return coding;
     }
     return {};
 }
@@ -196,6 +400,34 @@ private:
     bool restores_ = false;
 };
 
+// An icon's or a cursor's directory: its first entry (the one its reader shows) tells where its
+// picture lies, a PNG or a bitmap without its file header. A bitmap's side of 0 in the entry is
+// its header's (of the height, half: the picture and its mask).
+PictureCoding IconCoding(std::string_view bytes)
+{
+    constexpr std::size_t kEntryAt = 6;
+    constexpr std::size_t kEntryBytes = 16;
+    if (bytes.size() < kEntryAt + kEntryBytes || LittleEndian16(bytes, 4) == 0)
+        return {};
+    const auto length = static_cast<std::uint32_t>(LittleEndian32(bytes, kEntryAt + 8));
+    const auto from = static_cast<std::uint32_t>(LittleEndian32(bytes, kEntryAt + 12));
+    if (from >= bytes.size())
+        return {};
+    const std::string_view picture = bytes.substr(from, length);
+    if (picture.substr(0, kPngSignature.size()) == kPngSignature) {
+        PictureCoding coding = PngCoding(picture);
+        coding.from = from;
+        coding.length = picture.size();
+        return coding;
+    }
+    const PictureCoding info = BitmapInfo(picture);
+    if (!info.IsTold())
+        return info;
+    const int width = Byte(bytes, kEntryAt);
+    const int height = Byte(bytes, kEntryAt + 1);
+    return Whole(width != 0 ? width : info.size.width, height != 0 ? height : info.size.height / 2);
+}
+
 std::uint64_t Pixels(PictureSize size) { return HeldBytes(size) / kHeldBytesPerPixel; }
 
 std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
@@ -252,13 +484,20 @@ DecodeCost PngCost(const PictureCoding& coding, PictureSize held)
 
 DecodeCost JpegCost(const PictureCoding& coding, PictureSize held)
 {
-    const std::uint64_t picture = coding.kind == PictureCoding::Kind::JpegProgressive
+    const std::uint64_t picture = coding.keepsCoefficients
                                       ? CoefficientBytes(coding)
                                       : 2 * static_cast<std::uint64_t>(coding.size.width) * kJpegRowBytesPerPixel;
     const std::uint64_t bytesPerPixel = coding.components == 1 ? kGreyBytesPerPixel + kDecodedBytesPerPixel
                                                                : kDecodedBytesPerPixel;
     const PictureSize decoded = JpegDecodedSize(coding.size, held);
     return {picture, picture + Pixels(decoded) * bytesPerPixel + ScalingWhole(decoded.width, held) + HeldBytes(held)};
+}
+
+// Its reader takes room for 4 bytes a pixel, whatever it makes.
+DecodeCost WholeCost(const PictureCoding& coding, PictureSize held)
+{
+    const std::uint64_t picture = Pixels(coding.size) * kDecodedBytesPerPixel;
+    return {picture, picture + ScalingWhole(coding.size.width, held) + HeldBytes(held)};
 }
 
 DecodeCost GifCost(const PictureCoding& coding, PictureSize held)
@@ -286,7 +525,16 @@ PictureCoding CodingOf(std::string_view bytes)
         return JpegCoding(bytes);
     if (bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a")
         return GifHead(bytes).Read();
-    return {};
+    if (bytes.substr(0, 2) == "BM")
+        return BmpCoding(bytes);
+    if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6')
+        return PnmCoding(bytes);
+    if (bytes.substr(0, 9) == "/* XPM */")
+        return XpmCoding(bytes);
+    constexpr std::string_view kIcon("\0\0\1\0", 4), kCursor("\0\0\2\0", 4);
+    if (bytes.substr(0, 4) == kIcon || bytes.substr(0, 4) == kCursor)
+        return IconCoding(bytes);
+    return XbmCoding(bytes);
 }
 
 DecodeCost CostToDecode(const PictureCoding& coding, PictureSize held, std::uint64_t mostUntold)
@@ -300,10 +548,20 @@ DecodeCost CostToDecode(const PictureCoding& coding, PictureSize held, std::uint
         return JpegCost(coding, held);
     case PictureCoding::Kind::Gif:
         return GifCost(coding, held);
+    case PictureCoding::Kind::Whole:
+        return WholeCost(coding, held);
     case PictureCoding::Kind::Untold:
         break;
     }
     return UntoldCost(held, mostUntold);
+}
+
+int MostScansNeeded(const PictureCoding& coding)
+{
+    constexpr int kCoefficients = 64;
+    constexpr int kBits = 14;
+    return coding.kind == PictureCoding::Kind::JpegProgressive ? coding.components * kCoefficients * kBits
+                                                               : coding.components;
 }
 
 std::uint64_t PngDecoderBytes(int width)

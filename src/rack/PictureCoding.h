@@ -4,24 +4,28 @@
 // the decoder that reads it. A PNG is read by PngReading: one stored in rows a row at a time into
 // the size it is held at, whatever its depth and colours; one stored in passes whole at 4 bytes a
 // pixel. A JPEG decodes at the nearest eighth of its size above the size it is held at (a
-// progressive one keeps the coefficients of the whole picture meanwhile: two bytes each, 64 for
-// each block of 8 x 8 of every component at its sampling) and is scaled from there. A GIF decodes
+// progressive one, or a sequential one whose first scan holds fewer than all its components, keeps
+// the coefficients of the whole picture meanwhile: two bytes each, 64 for each block of 8 x 8 of
+// every component at its sampling) and is scaled from there. A GIF decodes
 // whole at the size of its logical screen, not of its frame (where the screen is 0, the frame's
 // right and bottom edges), and keeps a second copy of what its first frame covers when that frame
-// restores what lay under it. A picture of any other format tells its size only once decoded: it
-// takes what its decoder may make at most. A decode is refused when the part that does not shrink
+// restores what lay under it. A BMP, a PBM, PGM or PPM, an XBM or an XPM, and the bitmap of an
+// icon or a cursor, decode whole by a reader that takes room for 4 bytes a pixel, whatever depth it
+// makes (Qt's); the PNG in an icon or a cursor is read as a PNG. A picture of any other format tells
+// its size only once decoded: it takes what its decoder may make at most. A decode is refused when the part that does not shrink
 // with the size it decodes at passes what one decode may take.
 
 #include "rack/HeldPictureSize.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace rack {
 
 struct PictureCoding {
-    enum class Kind { PngRows, PngInterlaced, JpegSequential, JpegProgressive, Gif, Untold };
+    enum class Kind { PngRows, PngInterlaced, JpegSequential, JpegProgressive, Gif, Whole, Untold };
     struct Sampling {
         int horizontal = 1;
         int vertical = 1;
@@ -32,13 +36,25 @@ struct PictureCoding {
     int components = 0;                   // of a JPEG, with their sampling
     std::array<Sampling, 4> sampling{};
     bool keepsCoveredArea = false;        // of a GIF whose first frame restores what it covers
+    std::size_t from = 0;                 // where the picture its decoder reads begins: after an
+    std::size_t length = std::string_view::npos; // icon's directory; and its length
+    int scans = 0;                        // of a JPEG, up to the end of its image
+    bool keepsCoefficients = false;       // of a JPEG read in several passes: progressive, or
+                                          // sequential with a first scan of fewer than all components
 
     bool IsTold() const { return kind != Kind::Untold; }
 };
 
-// The coding of encoded bytes: PNG, JPEG and GIF from their heads; anything else, or a head that
-// does not read, untold.
+// The coding of encoded bytes from their heads: PNG, JPEG, GIF, BMP, PBM, PGM, PPM, XBM, XPM and
+// the first picture of an icon or a cursor (which its reader shows); anything else, or a head that
+// does not read, untold. A JPEG's scans are counted to the end of its image.
 PictureCoding CodingOf(std::string_view bytes);
+
+// The most scans a JPEG of the coding can need: a progressive one sends each of the 64
+// coefficients of each component in a scan of its own at most, and each of its bits at most once
+// (a point transform of 0 to 13: 14 bits); a sequential one sends each component once. The decoder
+// works through every scan a file holds, each over the whole picture: one with more is refused.
+int MostScansNeeded(const PictureCoding& coding);
 
 struct DecodeCost {
     std::uint64_t picture = 0; // what the picture needs whatever size it is held at

@@ -24,6 +24,10 @@ struct Reading {
     std::size_t left = 0;
     const std::function<bool()>* stopped = nullptr;
     bool wasStopped = false;
+    std::uint64_t bytesRead = 0;
+    // Rows with pixels of their own still to come, over every pass; once none is left, the
+    // picture is whole and what follows its rows is not read.
+    std::uint64_t rowsToCome = 0;
     // What libpng holds: counted, and bounded.
     std::uint64_t used = 0;
     std::uint64_t peak = 0;
@@ -71,6 +75,8 @@ void Free(png_structp png, png_voidp pointer)
 
 void Warn(png_structp, png_const_charp) {}
 
+constexpr char kRowsAllIn[] = "its rows are all in";
+
 void ReadBytes(png_structp png, png_bytep data, std::size_t length)
 {
     Reading& reading = ReadingOf(png_get_io_ptr(png));
@@ -78,11 +84,36 @@ void ReadBytes(png_structp png, png_bytep data, std::size_t length)
         reading.wasStopped = true;
         png_error(png, "stopped");
     }
+    // libpng would inflate the rest of the image data after the last row, however long.
+    if (reading.rowsToCome == 0)
+        png_error(png, kRowsAllIn);
     if (length > reading.left)
         png_error(png, "the picture ends early");
     std::memcpy(data, reading.at, length);
     reading.at += length;
     reading.left -= length;
+    reading.bytesRead += length;
+}
+
+// Called for each row libpng makes from the image data, after the reads that brought it.
+void CountRow(png_structp png, png_row_infop, png_bytep)
+{
+    Reading& reading = ReadingOf(png_get_io_ptr(png));
+    if (reading.rowsToCome > 0)
+        --reading.rowsToCome;
+}
+
+// The rows that carry pixels of their own, over the seven passes of an interlaced picture: a pass
+// of no columns brings none.
+std::uint64_t RowsWithPixels(PictureSize size, bool interlaced)
+{
+    if (!interlaced)
+        return static_cast<std::uint64_t>(size.height);
+    std::uint64_t rows = 0;
+    for (int pass = 0; pass < 7; ++pass)
+        if (PNG_PASS_COLS(static_cast<png_uint_32>(size.width), pass) > 0)
+            rows += PNG_PASS_ROWS(static_cast<png_uint_32>(size.height), pass);
+    return rows;
 }
 
 // Chunks of what a picture tells besides its pixels: skipped unread.
@@ -98,6 +129,7 @@ void AskForRgba(png_structp png)
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_read_user_transform_fn(png, CountRow);
 }
 
 // The rows read, premultiplied and scaled into the target. Lives outside the frames libpng may
@@ -157,22 +189,30 @@ void ReadRows(png_structp png, png_infop info, PictureSize size, const Rows& row
         png_error(png, "its interlacing is not the one its head tells");
     if (rows.whole) {
         png_read_image(png, rows.whole);
-        for (int y = 0; y < size.height; ++y)
-            sink.Take(rows.whole[y]);
         return;
     }
-    for (int y = 0; y < size.height; ++y) {
+    for (int y = 0; y + 1 < size.height; ++y) {
         png_read_row(png, rows.row, nullptr);
         sink.Take(rows.row);
     }
+    png_read_row(png, rows.row, nullptr);
 }
 
-// Comes back here when libpng fails; only unchanged arguments live across the jump.
-bool ReadUnderJump(png_structp png, png_infop info, PictureSize size, const Rows& rows, RowSink& sink)
+// Comes back here when libpng fails, or ends the read once the last row is in; only unchanged
+// arguments live across the jump. The last row (every row of an interlaced picture) is taken here.
+bool ReadUnderJump(png_structp png, png_infop info, PictureSize size, const Rows& rows, RowSink& sink,
+                   const Reading& reading)
 {
-    if (setjmp(png_jmpbuf(png)))
+    if (setjmp(png_jmpbuf(png)) && (reading.rowsToCome > 0 || reading.wasStopped))
         return false;
-    ReadRows(png, info, size, rows, sink);
+    if (reading.rowsToCome > 0)
+        ReadRows(png, info, size, rows, sink);
+    if (rows.whole) {
+        for (int y = 0; y < size.height; ++y)
+            sink.Take(rows.whole[y]);
+    } else {
+        sink.Take(rows.row);
+    }
     return true;
 }
 
@@ -225,10 +265,12 @@ PngRead ReadPng(std::string_view bytes, const PictureCoding& coding, PixelRows t
     if (interlaced && !whole.Make(coding.size))
         return Damaged("not enough memory");
     Reading reading;
-    reading.at = reinterpret_cast<const unsigned char*>(bytes.data());
-    reading.left = bytes.size();
+    const std::string_view encoded = bytes.substr(std::min(coding.from, bytes.size()), coding.length);
+    reading.at = reinterpret_cast<const unsigned char*>(encoded.data());
+    reading.left = encoded.size();
     reading.stopped = &stopped;
     reading.bound = PngDecoderBytes(coding.size.width);
+    reading.rowsToCome = RowsWithPixels(coding.size, interlaced);
     png_structp png = CreateReader(reading);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -237,11 +279,12 @@ PngRead ReadPng(std::string_view bytes, const PictureCoding& coding, PixelRows t
     }
     png_set_user_limits(png, static_cast<png_uint_32>(coding.size.width), static_cast<png_uint_32>(coding.size.height));
     RowSink sink(coding.size, target);
-    const bool read = ReadUnderJump(png, info, coding.size, Rows{row.data(), whole.rows.get()}, sink);
+    const bool read = ReadUnderJump(png, info, coding.size, Rows{row.data(), whole.rows.get()}, sink, reading);
     png_destroy_read_struct(&png, &info, nullptr);
 
     PngRead outcome;
     outcome.decoderBytes = reading.peak;
+    outcome.bytesRead = reading.bytesRead;
     if (read && sink.Scaler().IsDone()) {
         outcome.outcome = PngRead::Outcome::Read;
         outcome.opaque = sink.Scaler().IsOpaque();

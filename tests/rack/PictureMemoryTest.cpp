@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -201,6 +202,40 @@ std::string Jpeg(unsigned marker, int width, int height, std::vector<unsigned> s
 
 // A GIF's head: a logical screen, a table of 2 colours, a graphic control extension with the
 // disposal when one is given, and the descriptor of a frame (its data does not matter here).
+void AppendLittleEndian(std::string& bytes, std::uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A BMP's file header and an information header of infoBytes (12: the old one, of 16-bit sides).
+std::string Bmp(std::uint32_t infoBytes, int width, int height)
+{
+    std::string bytes = "BM";
+    AppendLittleEndian(bytes, 0, 4);
+    AppendLittleEndian(bytes, 0, 4);
+    AppendLittleEndian(bytes, 14 + infoBytes, 4);
+    AppendLittleEndian(bytes, infoBytes, 4);
+    const int sideBytes = infoBytes == 12 ? 2 : 4;
+    AppendLittleEndian(bytes, static_cast<std::uint32_t>(width), sideBytes);
+    AppendLittleEndian(bytes, static_cast<std::uint32_t>(height), sideBytes);
+    AppendLittleEndian(bytes, 1, 2);  // planes
+    AppendLittleEndian(bytes, 24, 2); // bits a pixel
+    bytes.resize(14 + infoBytes, '\0');
+    return bytes;
+}
+
+// An icon of one entry of 0 x 0, holding picture.
+std::string Icon(const std::string& picture)
+{
+    std::string bytes;
+    for (const auto& [value, count] : {std::pair{0u, 2}, std::pair{1u, 2}, std::pair{1u, 2}, std::pair{0u, 4},
+                                       std::pair{1u, 2}, std::pair{32u, 2},
+                                       std::pair{static_cast<unsigned>(picture.size()), 4}, std::pair{22u, 4}})
+        AppendLittleEndian(bytes, value, count);
+    return bytes + picture;
+}
+
 std::string Gif(int screenWidth, int screenHeight, int left, int top, int width, int height, int disposal = -1)
 {
     std::string bytes = "GIF89a";
@@ -300,6 +335,26 @@ TEST(PictureCoding, WhatADecodeTakesByWhatItsDecoderMakes)
          kUntold},
         {"PNG of no width", Png(0, 10, 8, 0), {}, PictureCoding::Kind::Untold, {}, kMost, kUntold},
         {"a format not told", "BM6\0\0\0", {}, PictureCoding::Kind::Untold, {}, kMost, kUntold},
+        // Decoded whole by a reader that takes room for 4 bytes a pixel: 8000 x 6000 x 4 =
+        // 192,000,000; strips of 8000 (512,000), the scaler to 800 (28,800), held 800 x 600 x 4.
+        {"BMP", Bmp(40, 8000, -6000), {800, 600}, PictureCoding::Kind::Whole, {8000, 6000}, 192000000,
+         192000000 + 540800 + 1920000},
+        // An old header: sides of 16 bits. 300 x 200 x 4 = 240,000; strips 19,200, scaler 1,152 (to 32).
+        {"BMP of an old header", Bmp(12, 300, 200), {32, 32}, PictureCoding::Kind::Whole, {300, 200}, 240000,
+         240000 + 20352 + 4096},
+        {"PGM", "P5 # grey\n640\t480\n255\n", {64, 48}, PictureCoding::Kind::Whole, {640, 480}, 1228800,
+         1228800 + 40960 + 2304 + 12288},
+        {"XPM", "/* XPM */\nstatic char *x[] = {\n\"64 32 2 1\",", {64, 32}, PictureCoding::Kind::Whole, {64, 32},
+         8192, 8192 + 4096 + 2304 + 8192},
+        {"XBM", "/* a mark */\n#define mark_width 16\n#define mark_height 8\n", {16, 8}, PictureCoding::Kind::Whole,
+         {16, 8}, 512, 512 + 1024 + 576 + 512},
+        // An icon's bitmap entry of 0 x 0 takes its header's sides, of the height half: 256 x 128.
+        {"icon of a bitmap", Icon(Bmp(40, 256, 256).substr(14)), {16, 8}, PictureCoding::Kind::Whole, {256, 128},
+         131072, 131072 + 16384 + 576 + 512},
+        // The PNG in an icon is costed as any PNG: 2 x (5792 x 8 + 64) + 131,072 + 2 x 5792 x 4.
+        {"icon of a PNG", Icon(Png(5792, 5792, 8, 0)), {640, 640}, PictureCoding::Kind::PngRows, {5792, 5792}, 270208,
+         270208 + 23040 + 1638400},
+        {"icon of nothing", Icon(""), {}, PictureCoding::Kind::Untold, {}, kMost, kUntold},
     };
     for (const CostCase& c : cases) {
         const PictureCoding coding = rack::CodingOf(c.bytes);

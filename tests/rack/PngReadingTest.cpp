@@ -132,6 +132,41 @@ TEST(PngReading, WhatAPictureTellsBesidesItsPixelsIsSkippedUnread)
     EXPECT_EQ(target.At(19, 11), kColours[3]);
 }
 
+// Image data that goes on past the last row is left unread: a zlib stream of 200 MB of zeros more
+// (some 200 KB in the file) after the rows of pictures in rows and interlaced, also of passes
+// without columns (1 and 4 pixels wide) or rows (1 high). libpng reads the file in steps of 8 KiB
+// (its image data buffer), so it reads the signature, the header and the rows' chunk and at most
+// one step past the rows: well under 32 KiB, where it had read the whole file.
+TEST(PngReading, DataPastTheLastRowIsNotRead)
+{
+    struct TailCase {
+        const char* what;
+        int width;
+        int height;
+        int colourType;
+        bool interlaced;
+    };
+    const TailCase cases[] = {
+        {"RGB in rows, 64 x 64", 64, 64, PNG_COLOR_TYPE_RGB, false},
+        {"RGBA interlaced, 63 x 61", 63, 61, PNG_COLOR_TYPE_RGB_ALPHA, true},
+        {"RGB interlaced, 4 x 1", 4, 1, PNG_COLOR_TYPE_RGB, true},
+        {"RGB interlaced, 1 x 1", 1, 1, PNG_COLOR_TYPE_RGB, true},
+        {"palette interlaced, 1 x 9", 1, 9, PNG_COLOR_TYPE_PALETTE, true},
+    };
+    for (const TailCase& c : cases) {
+        const std::string bytes = test_png::WithZerosPastRows(Png(c.width, c.height, 8, c.colourType, c.interlaced), 200);
+        ASSERT_GT(bytes.size(), 200000u) << c.what;
+        Target target({c.width, c.height});
+        const rack::PngRead read = Read(bytes, target);
+        ASSERT_EQ(read.outcome, rack::PngRead::Outcome::Read) << c.what << ": " << read.fault;
+        EXPECT_LT(read.bytesRead, 32768u) << c.what;
+        EXPECT_EQ(target.At(c.width - 1, c.height - 1), kColours[3]) << c.what;
+        if (c.width > 1 && c.height > 1) {
+            EXPECT_EQ(target.At(0, 0), kColours[0]) << c.what;
+        }
+    }
+}
+
 // A picture cut short, one whose header is damaged, one whose head tells another size than the
 // target can take, and one no longer wanted end the read; the target holds nothing of them.
 TEST(PngReading, ADamagedOrUnwantedPictureEndsTheRead)

@@ -5,10 +5,12 @@
 // interlaced PNGs nor greys or palettes below 8 bits).
 
 #include <png.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace test_png {
@@ -163,6 +165,106 @@ inline std::string Write(const Spec& spec)
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return bytes;
+}
+
+namespace detail {
+
+inline std::uint32_t BigEndian32(std::string_view bytes, std::size_t at)
+{
+    return std::uint32_t(static_cast<unsigned char>(bytes[at])) << 24 |
+           std::uint32_t(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+           std::uint32_t(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+           std::uint32_t(static_cast<unsigned char>(bytes[at + 3]));
+}
+
+inline void AppendBigEndian32(std::string& bytes, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes += static_cast<char>((value >> shift) & 0xFF);
+}
+
+inline void AppendChunk(std::string& png, std::string_view name, std::string_view data)
+{
+    AppendBigEndian32(png, static_cast<std::uint32_t>(data.size()));
+    std::string named(name);
+    named += data;
+    png += named;
+    AppendBigEndian32(png, static_cast<std::uint32_t>(
+                               crc32(0, reinterpret_cast<const Bytef*>(named.data()), static_cast<uInt>(named.size()))));
+}
+
+// Raw deflate of bytes ending on a byte boundary with the window forgotten, so that the blocks
+// made may follow any others in a stream.
+inline std::string Deflated(std::string_view bytes)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FULL_FLUSH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+inline std::string Inflated(std::string_view zlib)
+{
+    std::string out;
+    z_stream stream{};
+    inflateInit(&stream);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zlib.data()));
+    stream.avail_in = static_cast<uInt>(zlib.size());
+    char buffer[65536];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    return out;
+}
+
+} // namespace detail
+
+// The PNG of png with its image data going on past its last row: a valid zlib stream that
+// inflates to megabytes more zeros (each of `megabytes` takes about a kilobyte in the file).
+// Chunks before the image data are kept; the image data comes in chunks of 64 KiB.
+inline std::string WithZerosPastRows(const std::string& png, int megabytes)
+{
+    std::string before, idat;
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const std::uint32_t length = detail::BigEndian32(png, at);
+        const std::string_view name(png.data() + at + 4, 4);
+        if (name == "IDAT")
+            idat.append(png, at + 8, length);
+        else if (name != "IEND" && idat.empty())
+            before.append(png, at, 12 + length);
+        at += 12 + length;
+    }
+    const std::string rows = detail::Inflated(idat);
+    const std::string zeros(std::size_t(1) << 20, '\0');
+    const std::string zeroBlocks = detail::Deflated(zeros);
+    std::string stream = "\x78\x9C" + detail::Deflated(rows);
+    uLong adler = adler32(1, reinterpret_cast<const Bytef*>(rows.data()), static_cast<uInt>(rows.size()));
+    const uLong zerosAdler = adler32(1, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(zeros.size()));
+    for (int i = 0; i < megabytes; ++i) {
+        stream += zeroBlocks;
+        adler = adler32_combine(adler, zerosAdler, static_cast<z_off_t>(zeros.size()));
+    }
+    stream.append("\x01\x00\x00\xFF\xFF", 5); // the last block: stored, empty
+    detail::AppendBigEndian32(stream, static_cast<std::uint32_t>(adler));
+    std::string out = png.substr(0, 8) + before;
+    constexpr std::size_t kChunk = 64 * 1024;
+    for (std::size_t from = 0; from < stream.size(); from += kChunk)
+        detail::AppendChunk(out, "IDAT", std::string_view(stream).substr(from, kChunk));
+    detail::AppendChunk(out, "IEND", {});
+    return out;
 }
 
 } // namespace test_png
