@@ -11,6 +11,7 @@
 #include "guiobj/CFactory.h"
 #include "guiobj/CObjectBase.h"
 #include "shell/Translation.h"
+#include "shell/UserModes.h"
 #include "widgets/ButtonWidgets.h"
 
 #include <QAbstractButton>
