@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 constexpr int kManufacturer = 2;
@@ -27,9 +29,9 @@ constexpr int kManufacturer = 2;
 constexpr int kDiscoveryBoundMs = 20000;
 
 struct Proposal {
-    QString from;
-    QString to;
-    QString newDevices; // the dialog's count of devices discovery found
+    std::string from;
+    std::string to;
+    std::string newDevices; // the dialog's count of devices discovery found
 };
 
 // A press and release of the left button on the widget's middle, through the window system.
@@ -94,9 +96,9 @@ protected:
             auto* dialog = qobject_cast<tools::ScanDialog2C*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible())
                 return false;
-            shown.from = dialog->findChild<QLineEdit*>("IP")->text();
-            shown.to = dialog->findChild<QLineEdit*>("IPTO")->text();
-            shown.newDevices = dialog->findChild<QLabel*>("newupdevice")->text();
+            shown.from = dialog->findChild<QLineEdit*>("IP")->text().toStdString();
+            shown.to = dialog->findChild<QLineEdit*>("IPTO")->text().toStdString();
+            shown.newDevices = dialog->findChild<QLabel*>("newupdevice")->text().toStdString();
             ClickOnMiddle(*dialog->findChild<QPushButton*>("close"));
             return true;
         }});
@@ -115,7 +117,7 @@ protected:
                 return shown.newDevices == "3";
             },
             kDiscoveryBoundMs))
-            << "the dialog counts " << shown.newDevices.toStdString() << " devices";
+            << "the dialog counts " << shown.newDevices << " devices";
         return shown;
     }
 
@@ -142,8 +144,8 @@ TEST_F(ScanRangeWindowTest, TheScanProposesTheRangeOfTheDevicesDiscoveryFound)
 
     // A later run that finds the fallback kept, as an earlier one may have left it.
     shell::MainSettings settings;
-    settings.scanFrom = fallback.from.toStdString();
-    settings.scanTo = fallback.to.toStdString();
+    settings.scanFrom = fallback.from;
+    settings.scanTo = fallback.to;
     storeSettings(settings);
     window_ = open();
     const Proposal restarted = OpenScanOnceDevicesAnswered();
