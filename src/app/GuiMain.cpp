@@ -7,6 +7,7 @@
 #include "app/Sonvard3.h"
 #include "app/TableTranslator.h"
 #include "app/Tr.h"
+#include "app/UserFolderFiles.h"
 #include "base/IniSettings.h"
 #include "base/Log.h"
 #include "base/LogFile.h"
@@ -104,6 +105,7 @@ int GuiMain(QApplication& application, const AppOptions& options)
         return 1;
     }
     const base::LogFile log(paths.userDir + "/" + kLogFile);
+    RemoveStaleSaves(paths.userDir);
     // Without a settings file the built-in keys and access codes serve; one that is there but
     // too large or unreadable (a link to no file included) stops the start, so that no built-in
     // code takes the place of its own.

@@ -29,6 +29,7 @@
 #include "app/SettingsDialogs.h"
 #include "app/SystemController.h"
 #include "app/Tr.h"
+#include "app/UserFolderFiles.h"
 #include "app/VersionDlgC.h"
 #include "base/Log.h"
 #include "comm/UdpDiscovery.h"
@@ -70,8 +71,6 @@ constexpr int kFirstTimerMs = 50;
 constexpr int kTimerMs = 100;
 constexpr int kInterfaceImage = 97;
 constexpr int kToolbarOnlyManufacturer = 29;
-const char* const kDockLayoutFile = "docklayout.dat";
-const char* const kDesignerLayoutFile = "docklayout2.dat";
 
 // The splash and the message boxes as the loading job sees them: every call is posted to the
 // GUI thread, so the job never waits for the GUI.

@@ -10,6 +10,7 @@
 #include "device/NetworkTreeView.h"
 #include "device/RackDesignerLink.h"
 #include "model/CDispatchBase.h"
+#include "model/DispatchFlags.h"
 #include "model/StringHelpers.h"
 
 #include <cassert>
@@ -18,6 +19,10 @@
 namespace device {
 
 using model::ObjectT;
+
+namespace {
+constexpr int kAddressSid = 45; // (60001, 45): the address text the device's pages show
+} // namespace
 
 CDeviceHandler::CDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatch, const HandlerServices& mainWindow_)
     : model::CDispatchObject<int>(this)
@@ -264,6 +269,9 @@ bool CDeviceHandler::FollowToAddress(const std::string& address)
         return false;
     UpdateDeviceInfo([&con](DeviceInfo& info) { info.Con = con; });
     com.MoveTo(con.IpToString());
+    // The pages show the new address at once, whatever the model publishes when it is back.
+    NotifyString(Obj(DeviceObject::kHandlerControl, kAddressSid), con.GetAddress(),
+                 HandlerFlag::FromDevice | model::DispatchFlag::Fit, false);
     AwaitReturn();
     if (pDeviceCtrl)
         pDeviceCtrl->Refresh();

@@ -1,6 +1,7 @@
 #pragma once
 
-// Fixed numbers of the GUI object framework's value converters and unit frames.
+// Fixed numbers of the GUI object framework's value converters and unit frames, and the id of
+// the pages' caption objects.
 
 namespace guiobj {
 
@@ -17,5 +18,9 @@ inline constexpr int kDbPatternDecimals = 1;
 inline constexpr int kUnitPatternDecimals = 2;
 
 inline constexpr int kEditHexUnitWidth = 40;
+
+// Objects (60009, n) hold the captions of the device pages: program objects whose texts the
+// description gives in English.
+inline constexpr int kCaptionObjectId = 60009;
 
 } // namespace guiobj

@@ -2,6 +2,7 @@
 
 #include "base/NumberText.h"
 #include "guiobj/CommaList.h"
+#include "guiobj/GuiObjConstants.h"
 #include "guiobj/ImageCache.h"
 #include "widgets/FitText.h"
 #include "widgets/LayoutSize.h"
@@ -27,6 +28,10 @@ QString TextBeforeZero(const std::string& text)
 {
     return QString::fromUtf8(text.c_str(), static_cast<qsizetype>(std::strlen(text.c_str())));
 }
+
+bool ShowsCaptionObject(const CBase& object) { return object.init.id == kCaptionObjectId; }
+
+std::string CaptionOf(const std::string& text) { return text.substr(0, text.find('\0')); }
 
 void ReadFontSize(const std::string* text, int& keptHeight)
 {

@@ -28,6 +28,11 @@ std::string ParameterText(const model::ObjectT<DispatchOf<T>>& parameter)
 
 // Text up to its first zero character, as a widget text.
 QString TextBeforeZero(const std::string& text);
+// Whether the object shows one of the pages' caption objects, whose texts are English words of
+// the description that the page shows in the user's language.
+bool ShowsCaptionObject(const CBase& object);
+// The caption a caption object's text gives: its words up to the first zero character.
+std::string CaptionOf(const std::string& text);
 // The font height of a "Fontsize" text: 1 to 199 replaces the kept height.
 void ReadFontSize(const std::string* text, int& keptHeight);
 // Switches on the styles of a "Fontmode" list ("Bold", "Italic", "Underline"); true when it
@@ -57,7 +62,10 @@ public:
     void ShowRaw(Raw raw) { this->setText(TextBeforeZero(KindValueText<T>(raw))); }
     int ShowParameter(const model::ObjectT<DispatchOf<T>>& parameter)
     {
-        this->setText(TextBeforeZero(ParameterText<T>(parameter)));
+        if (ShowsCaptionObject(*this))
+            this->ShowCaption(CaptionOf(ParameterText<T>(parameter)));
+        else
+            this->setText(TextBeforeZero(ParameterText<T>(parameter)));
         return 0;
     }
 
@@ -112,7 +120,10 @@ public:
     void ShowRaw(Raw raw) { store(KindValueText<T>(raw)); }
     int ShowParameter(const model::ObjectT<U>& parameter)
     {
-        store(ParameterText<T>(parameter));
+        if (ShowsCaptionObject(*this))
+            this->ShowCaption(CaptionOf(ParameterText<T>(parameter)));
+        else
+            store(ParameterText<T>(parameter));
         return 0;
     }
 

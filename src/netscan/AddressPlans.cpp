@@ -27,6 +27,9 @@ std::string Dotted(std::uint32_t address)
 }
 
 constexpr int kAddressParts = 4;
+// The range proposed under the loopback switch when discovery has found no device.
+constexpr std::uint32_t kLoopbackFallbackFrom = 0x7F000001; // 127.0.0.1
+constexpr std::uint32_t kLoopbackFallbackTo = 0x7F0000FE;   // 127.0.0.254
 constexpr int kMostDigits = 3;
 constexpr int kLargestPart = 255;
 
@@ -101,16 +104,21 @@ RangePlan EnumerateRange(const std::string& from, const std::string& to)
 
 ScanRange ProposedScanRange(const ScanRange& kept, bool loopbackOnly, const std::vector<std::string>& discovered)
 {
+    if (!loopbackOnly)
+        return kept;
     const auto from = platform::ParseIpv4(kept.from);
     const auto to = platform::ParseIpv4(kept.to);
-    if (!loopbackOnly || (from && to && platform::IsLoopback(*from) && platform::IsLoopback(*to)))
+    const bool keptOnLoopback = from && to && platform::IsLoopback(*from) && platform::IsLoopback(*to);
+    // The fallback was proposed for want of devices, not chosen: kept, it gives way to them.
+    const bool keptFallback = from == kLoopbackFallbackFrom && to == kLoopbackFallbackTo;
+    if (keptOnLoopback && !keptFallback)
         return kept;
     std::vector<std::uint32_t> found;
     for (const std::string& text : discovered)
         if (const auto address = platform::ParseIpv4(text); address && platform::IsLoopback(*address))
             found.push_back(*address);
     if (found.empty())
-        return {"127.0.0.1", "127.0.0.254"};
+        return {Dotted(kLoopbackFallbackFrom), Dotted(kLoopbackFallbackTo)};
     const std::uint32_t lowest = *std::min_element(found.begin(), found.end());
     std::uint32_t highest = lowest;
     for (const std::uint32_t address : found)

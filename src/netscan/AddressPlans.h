@@ -36,9 +36,9 @@ struct ScanRange {
 };
 
 // The range the scan dialog proposes: the kept one, except under the loopback switch when it
-// does not lie on loopback (nothing outside loopback may be probed then): there, the range of
-// the devices discovery found on loopback, as far as one range scan reaches from the lowest of
-// them; without any, 127.0.0.1 to 127.0.0.254.
+// does not lie on loopback (nothing outside loopback may be probed then) or is the fallback
+// 127.0.0.1 to 127.0.0.254: there, the range of the devices discovery found on loopback, as far
+// as one range scan reaches from the lowest of them; without any, the fallback.
 ScanRange ProposedScanRange(const ScanRange& kept, bool loopbackOnly, const std::vector<std::string>& discovered);
 
 // A connector's address and mask as the connector table shows them.

@@ -1,11 +1,13 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,21 @@ namespace {
 constexpr int kLinkHops = 40;
 // Temporary names tried beside a file before giving up.
 constexpr int kTemporaryNames = 100;
+// A temporary file is named after its file: the file's name, this tag and eight hex digits.
+constexpr char kTemporaryTag[] = ".tmp";
+constexpr std::size_t kTemporaryDigits = 8;
+
+// Whether name is one this writer gives a temporary file of the file named base.
+bool IsTemporaryName(std::string_view name, std::string_view base)
+{
+    const std::string_view tag(kTemporaryTag);
+    if (name.size() != base.size() + tag.size() + kTemporaryDigits || !name.starts_with(base)
+        || name.substr(base.size(), tag.size()) != tag)
+        return false;
+    const std::string_view digits = name.substr(base.size() + tag.size());
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 bool WriteAll(int fd, std::string_view bytes)
 {
@@ -65,14 +82,33 @@ int CreateBeside(const std::string& target, mode_t mode, std::string& name)
         if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
             random = static_cast<unsigned int>(::getpid()) * 7919u + static_cast<unsigned int>(attempt);
         char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".tmp%08x", random);
+        std::snprintf(suffix, sizeof suffix, "%s%08x", kTemporaryTag, random);
         name = target + suffix;
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0) {
+            // Held while it is written: no start of the program takes it for one left behind.
+            ::flock(fd, LOCK_EX);
+            return fd;
+        }
+        if (errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+// Removes a temporary file that no write holds: only a plain file of this user's, never a
+// link, a folder or another user's file.
+bool RemoveUnheld(const std::string& name)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat found {};
+    const bool removed = ::fstat(fd, &found) == 0 && S_ISREG(found.st_mode) && found.st_uid == ::geteuid()
+                         && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(name.c_str()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 // The new file takes the old one's mode, and its owner where the program may give a file away:
@@ -156,6 +192,24 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteF
     if (target != path)
         failure.target = target;
     return false;
+}
+
+int RemoveStaleTemporaries(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::string target;
+    WriteFailure failure;
+    if (path.empty() || !LinkTarget(path, target, failure))
+        return 0;
+    const fs::path file(target);
+    const std::string base = file.filename().string();
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    int removed = 0;
+    std::error_code code;
+    for (fs::directory_iterator entry(folder, code), end; !code && entry != end; entry.increment(code))
+        if (IsTemporaryName(entry->path().filename().string(), base) && RemoveUnheld(entry->path().string()))
+            ++removed;
+    return removed;
 }
 
 namespace {

@@ -31,6 +31,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteF
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
                          FileAccess access = FileAccess::Usual);
 
+// Removes the temporary files that writes of path left beside it when they never ended (the
+// program killed part way): files named as this writer names them after path (or after the
+// file its link leads to) that no write holds. A write holds its temporary file locked until it
+// has its name, and a process's locks end with it, so a write still running elsewhere keeps
+// its own. Nothing else is touched. The number removed.
+int RemoveStaleTemporaries(const std::string& path);
+
 // What the error number of a failed step of a write means to the user, in words.
 std::string WriteFailureText(int errorNumber);
 

@@ -2,10 +2,12 @@
 // click, "Auto " and "Expert "), as a user does it in the running program: the simulated device
 // takes its new address on loopback in a network namespace of the test's own and answers there,
 // and its Device List entry follows it: green again at the new address, without a scan, and still
-// one entry. Each change runs at a screen scale and in a language of the program.
+// one entry, and its page reads the new address, whether or not its model publishes its address
+// when it is back. Each change runs at a screen scale and in a language of the program.
 
 #include "ScreenScaleChoice.h"
 #include "SimWindowFixture.h"
+#include "app/DeviceViews.h"
 #include "comm/DiscoveryProtocol.h"
 #include "comm/TestNetwork.h"
 #include "discovery/DiscoveryResponder.h"
@@ -17,6 +19,7 @@
 #include "ModalSteps.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,18 +33,28 @@ namespace {
 
 enum class ChangePath { Single, Auto, Expert };
 
+struct Model {
+    const char* product;
+    int type;
+};
+// Back at a new address, the first publishes its address again, the second does not.
+constexpr Model kNvP24sx{"NV-P24SX", 111};
+constexpr Model kNvK34s{"NV-K3-4S", 107};
+
 struct FollowCase {
     const char* name;
     ChangePath path;
     shell::Language language;
     const char* scale;
+    Model model;
 };
 
 const FollowCase kCases[] = {
-    {"single_en_high", ChangePath::Single, shell::Language::English, "high"},
-    {"auto_de_high", ChangePath::Auto, shell::Language::German, "high"},
-    {"expert_ru_high", ChangePath::Expert, shell::Language::Russian, "high"},
-    {"expert_zh_normal", ChangePath::Expert, shell::Language::Chinese, "normal"},
+    {"single_en_high", ChangePath::Single, shell::Language::English, "high", kNvP24sx},
+    {"single_en_k3", ChangePath::Single, shell::Language::English, "normal", kNvK34s},
+    {"auto_de_high", ChangePath::Auto, shell::Language::German, "high", kNvP24sx},
+    {"expert_ru_high", ChangePath::Expert, shell::Language::Russian, "high", kNvK34s},
+    {"expert_zh_normal", ChangePath::Expert, shell::Language::Chinese, "normal", kNvP24sx},
 };
 
 constexpr int kManufacturer = 2;
@@ -105,9 +118,10 @@ protected:
         const comm::DiscoveryPorts ports = comm::DiscoveryPortsFor(kManufacturer);
         responder_ = std::make_unique<sim::DiscoveryResponder>(ports.first, ports.second);
         const uint32_t first = platform::ParseIpv4(kFirst).value_or(0);
-        responder_->AddDevice({"NV-P24SX", kMac, first, std::nullopt, std::nullopt});
+        const char* const product = GetParam().model.product;
+        responder_->AddDevice({product, kMac, first, std::nullopt, std::nullopt});
         if (twin)
-            responder_->AddDevice({"NV-P24SX", kTwinMac, first, std::nullopt, std::nullopt});
+            responder_->AddDevice({product, kTwinMac, first, std::nullopt, std::nullopt});
         sim::Simulator* simulator = simulator_.get();
         responder_->SetWhenChangeIp([simulator](std::size_t device, std::uint32_t address) {
             std::string refused;
@@ -203,13 +217,22 @@ protected:
 TEST_P(IpChangeFollowWindowTest, TheDeviceListEntryFollowsTheDeviceToItsNewAddress)
 {
     const bool autoChange = GetParam().path == ChangePath::Auto;
-    ASSERT_NO_FATAL_FAILURE(OpenWithDevices({{kFirst, 111}}, netscan::kDevicePort));
+    const Model model = GetParam().model;
+    ASSERT_NO_FATAL_FAILURE(OpenWithDevices({{kFirst, model.type}}, netscan::kDevicePort));
     ASSERT_NO_FATAL_FAILURE(StartDiscovery(autoChange));
     ChooseScreenScale(*window_, GetParam().scale);
     NameSimDevice(0, "Delay Tower 32");
-    const int devid = AddFound(0, "NV-P24SX", 5321);
+    const int devid = AddFound(0, model.product, 5321);
     ASSERT_TRUE(Online(devid));
     const QColor green(0, 255, 0);
+    // The user looks at the device's page, which reads its address.
+    app::DeviceViews& views = window_->GetDeviceViews();
+    views.ShowDeviceTab(devid);
+    guiobj::CFactory* page = views.DevicePage(devid);
+    ASSERT_NE(page, nullptr);
+    QLabel* address = PageWidget<QLabel>(*page, device::DeviceObject::kHandlerControl, 45, "LABEL");
+    ASSERT_NE(address, nullptr) << "the page has no address";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return address->text() == kFirst; }, 5000)) << address->text().toStdString();
 
     QAction* entry = MenuEntry(*window_, "Tools", "Network View");
     ASSERT_NE(entry, nullptr);
@@ -239,6 +262,8 @@ TEST_P(IpChangeFollowWindowTest, TheDeviceListEntryFollowsTheDeviceToItsNewAddre
     EXPECT_TRUE(followed) << "the entry at " << handler.GetDeviceInfo().Con.GetAddress() << ", "
                           << (Online(devid) ? "online" : "not online") << ", the device at " << moved;
     EXPECT_EQ(window_->Devices().GetDeviceIds(), std::vector<int>{devid}) << "one entry for the device";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return address->text() == QString::fromStdString(moved); }, kFollowBoundMs))
+        << "the page reads " << address->text().toStdString();
     // The pointer rests on the entry, which tells the new address.
     deviceui::DeviceCtrl& tile = Tile(devid);
     QTest::mouseMove(tile.windowHandle() ? tile.windowHandle() : tile.window()->windowHandle(),

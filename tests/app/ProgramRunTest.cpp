@@ -21,7 +21,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -613,6 +615,58 @@ TEST_F(ProgramRunTest, AProgramFolderFileLargerThanItsKindIsNamedAndTheProgramRu
     EXPECT_FALSE(result.output.contains("XML error")) << result.output.toStdString();
     EXPECT_FALSE(result.output.contains("not found")) << result.output.toStdString();
     QDir(folder).removeRecursively();
+}
+
+// Saves of the user's files killed part way left their temporary files beside them: the next
+// start removes them and reads the files whole. A temporary file that a save of another run still
+// holds, and files that are not the program's own temporaries, stay as they are.
+TEST_F(ProgramRunTest, AStartRemovesWhatSavesKilledPartWayLeftAndNothingElse)
+{
+    shell::MainSettings settings;
+    settings.DefaultDeviceName = "STAGE";
+    const std::string config = shell::EncodeMainSettings(settings);
+    base::BinaryWriter login;
+    login.BeginEnvelope();
+    login.Int32(shell::DebugRemembered);
+    login.String("");
+    login.EndEnvelope();
+    const std::string loginRecord = login.Take();
+    ASSERT_TRUE(QDir().mkpath(userHome_.path() + "/sonvard"));
+    std::ofstream(userFile("config.bin").toStdString(), std::ios::binary) << config;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool removed;
+    } files[] = {
+        {"config.bin.tmp0badc0de", config.substr(0, config.size() / 2), true},
+        {"docklayout.dat.tmp12345678", "dock", true},
+        {"docklayout2.dat.tmpabcdef01", "designer", true},
+        {"login.bin.tmpdeadbeef", loginRecord, true},
+        {"config.bin.tmp3333cccc", "a save of another run", false}, // held below
+        {"show.dsy.tmp0badc0de", "a system file's", false},
+        {"config.bin.tmp0badc0de.kept", "the user's", false},
+        {"config.bin.bak", "the user's", false},
+    };
+    for (const auto& file : files)
+        std::ofstream(userFile(file.name).toStdString(), std::ios::binary) << file.bytes;
+    const int held = ::open(userFile("config.bin.tmp3333cccc").toLocal8Bit().constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const RunResult result = run({"--auto-close", "0", "--loopback-only"});
+    ::close(held);
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    EXPECT_FALSE(result.output.contains("MESSAGE:")) << result.output.toStdString();
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = userFile(file.name).toStdString();
+        EXPECT_EQ(std::filesystem::exists(path), !file.removed);
+        if (!file.removed) {
+            EXPECT_EQ(FileBytes(path), file.bytes);
+        }
+    }
+    shell::MainSettings stored;
+    ASSERT_TRUE(shell::DecodeMainSettings(FileBytes(userFile("config.bin").toStdString()), stored));
+    EXPECT_EQ(stored.DefaultDeviceName, "STAGE");
 }
 
 } // namespace

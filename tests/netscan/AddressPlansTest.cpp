@@ -137,6 +137,10 @@ TEST(AddressPlans, ProposedRangeKeepsToLoopbackUnderTheSwitch)
         {"the found devices' range", office, true, simulated, {"127.0.11.12", "127.0.11.71"}},
         {"a broken kept range", {"x", "127.0.0.9"}, true, simulated, {"127.0.11.12", "127.0.11.71"}},
         {"nothing found", office, true, {"192.168.10.4"}, {"127.0.0.1", "127.0.0.254"}},
+        // The fallback, proposed before discovery had answered and kept, is no choice of the user's.
+        {"a kept fallback", {"127.0.0.1", "127.0.0.254"}, true, simulated, {"127.0.11.12", "127.0.11.71"}},
+        {"a kept fallback, nothing found", {"127.0.0.1", "127.0.0.254"}, true, {}, {"127.0.0.1", "127.0.0.254"}},
+        {"a kept range ending elsewhere", {"127.0.0.1", "127.0.0.253"}, true, simulated, {"127.0.0.1", "127.0.0.253"}},
         // One range scan reaches 256 addresses: devices beyond them are left to the next scan.
         {"as far as one scan reaches", office, true, {"127.0.11.1", "127.0.11.200", "127.0.13.5"},
          {"127.0.11.1", "127.0.11.200"}},

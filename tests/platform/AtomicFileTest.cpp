@@ -2,7 +2,8 @@
 // (and its owner, where the writer may give it), a new one gets what the umask allows, and a
 // symbolic link stays a link, the bytes going where it points; a link that leads nowhere the
 // writer can go is refused with the reason and the target named; a write that fails is told in
-// words and keeps the old file.
+// words and keeps the old file. What a write killed part way left beside the file is removed at
+// the next start, and nothing else.
 
 #include "platform/AtomicFile.h"
 
@@ -15,6 +16,8 @@
 #include <vector>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,6 +218,77 @@ TEST_F(AtomicFileTest, AFailedWriteIsToldInWordsAndKeepsTheOldFile)
     EXPECT_TRUE(failure.target.empty());
     EXPECT_EQ(Contents(path), "old");
     EXPECT_EQ(FileCount(), 2u) << "no temporary file left";
+}
+
+// The temporary files of writes of config.bin killed part way are removed; the file, the names
+// the writer never gives, other files' temporaries, links, folders, another user's file and the
+// temporary file a write still holds stay as they are.
+TEST_F(AtomicFileTest, WhatAKilledWriteLeftBesideTheFileIsRemovedAndNothingElse)
+{
+    enum class Kind { File, Folder, Link, Held, OtherUsers };
+    struct Row {
+        const char* name;
+        Kind kind;
+        bool removed;
+    };
+    std::vector<Row> rows = {
+        {"config.bin", Kind::File, false},
+        {"config.bin.tmp0badc0de", Kind::File, true},
+        {"config.bin.tmpffffffff", Kind::File, true},
+        {"config.bin.tmp0BADC0DE", Kind::File, false},
+        {"config.bin.tmp1234567", Kind::File, false},
+        {"config.bin.tmp123456789", Kind::File, false},
+        {"config.bin.tmp0badc0de.bak", Kind::File, false},
+        {"config.bin.old0badc0de", Kind::File, false},
+        {"myconfig.bin.tmp0badc0de", Kind::File, false},
+        {"login.bin.tmp0badc0de", Kind::File, false},
+        {"config.bin.tmp1111aaaa", Kind::Folder, false},
+        {"config.bin.tmp2222bbbb", Kind::Link, false},
+        {"config.bin.tmp3333cccc", Kind::Held, false},
+    };
+    if (::geteuid() == 0) // only root may make another user's file
+        rows.push_back({"config.bin.tmp4444dddd", Kind::OtherUsers, false});
+    const std::string precious = At("elsewhere/precious");
+    std::ofstream(precious, std::ios::binary) << "precious";
+    int held = -1;
+    for (const Row& row : rows) {
+        const std::string path = At(row.name);
+        switch (row.kind) {
+        case Kind::Folder: fs::create_directory(path); break;
+        case Kind::Link: fs::create_symlink(precious, path); break;
+        case Kind::File:
+        case Kind::Held:
+        case Kind::OtherUsers: std::ofstream(path, std::ios::binary) << row.name; break;
+        }
+        if (row.kind == Kind::Held) {
+            held = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        }
+        if (row.kind == Kind::OtherUsers) {
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        }
+    }
+
+    EXPECT_EQ(platform::RemoveStaleTemporaries(At("config.bin")), 2);
+    ::close(held);
+    for (const Row& row : rows) {
+        const bool there = fs::exists(fs::symlink_status(At(row.name)));
+        EXPECT_EQ(there, !row.removed) << row.name;
+        if (there && row.kind == Kind::File) {
+            EXPECT_EQ(Contents(At(row.name)), row.name) << row.name << " untouched";
+        }
+    }
+    EXPECT_EQ(Contents(precious), "precious");
+
+    // A file kept elsewhere through a link: its writes' temporary files lie beside the target.
+    fs::remove(At("config.bin"));
+    fs::create_symlink("elsewhere/config.bin", At("config.bin"));
+    std::ofstream(At("elsewhere/config.bin"), std::ios::binary) << "whole";
+    std::ofstream(At("elsewhere/config.bin.tmp5555eeee"), std::ios::binary) << "part";
+    EXPECT_EQ(platform::RemoveStaleTemporaries(At("config.bin")), 1);
+    EXPECT_FALSE(fs::exists(At("elsewhere/config.bin.tmp5555eeee")));
+    EXPECT_EQ(Contents(At("elsewhere/config.bin")), "whole");
+    EXPECT_TRUE(fs::is_symlink(At("config.bin")));
 }
 
 } // namespace

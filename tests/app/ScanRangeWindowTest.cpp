@@ -1,0 +1,156 @@
+// The range the scan dialog proposes in a program run under the loopback switch, with simulated
+// devices that answer discovery on loopback in a network namespace of the test's own: opened
+// before they answered, it proposes 127.0.0.1 - 127.0.0.254; opened again once they answered, and
+// in a later run that starts with that range kept, it proposes the range from the lowest to the
+// highest of them.
+
+#include "MainWindowFixture.h"
+#include "ModalSteps.h"
+#include "comm/DiscoveryProtocol.h"
+#include "comm/TestNetwork.h"
+#include "discovery/DiscoveryResponder.h"
+#include "platform/Ipv4Address.h"
+#include "tools/ScanDialog2C.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kManufacturer = 2;
+// Discovery asks every 3 s; the bound only keeps a machine run two tests per core from failing.
+constexpr int kDiscoveryBoundMs = 20000;
+
+struct Proposal {
+    std::string from;
+    std::string to;
+    std::string newDevices; // the dialog's count of devices discovery found
+};
+
+// A press and release of the left button on the widget's middle, through the window system.
+void ClickOnMiddle(QWidget& widget)
+{
+    QWindow* frame = widget.window()->windowHandle();
+    ASSERT_NE(frame, nullptr);
+    QTest::mouseClick(frame, Qt::LeftButton, {}, frame->mapFromGlobal(widget.mapToGlobal(widget.rect().center())));
+}
+
+class ScanRangeWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        const std::string why = TestNetwork::Unavailable();
+        if (!why.empty())
+            GTEST_SKIP() << "skipped: " << why;
+        ASSERT_TRUE(net_.Create(1)) << "could not build the test network";
+        ASSERT_TRUE(net_.EnterPc());
+        entered_ = true;
+        ASSERT_TRUE(net_.PcIp({"link", "set", "lo", "up"}));
+    }
+    void TearDown() override
+    {
+        CloseWindow();
+        if (responder_)
+            responder_->Stop();
+        responder_.reset();
+        if (entered_)
+            net_.Leave();
+    }
+
+    void CloseWindow()
+    {
+        if (!window_)
+            return;
+        window_->EarlyClose();
+        EXPECT_TRUE(window_->StoreSettingsFiles());
+        window_.reset();
+    }
+
+    // Three devices answer discovery, none of them in the system.
+    void StartDevices()
+    {
+        const comm::DiscoveryPorts ports = comm::DiscoveryPortsFor(kManufacturer);
+        responder_ = std::make_unique<sim::DiscoveryResponder>(ports.first, ports.second);
+        const char* const macs[] = {"02B4E9000C14", "02B4E9000C12", "02B4E9000C71"};
+        const char* const addresses[] = {"127.0.11.14", "127.0.11.12", "127.0.11.71"};
+        for (int i = 0; i < 3; ++i)
+            responder_->AddDevice(
+                {"NV-P24SX", macs[i], platform::ParseIpv4(addresses[i]).value_or(0), std::nullopt, std::nullopt});
+        ASSERT_TRUE(responder_->Start());
+    }
+
+    // The main window's scan command as the user runs it: what the dialog shows, read once it is
+    // up, then its Close button.
+    Proposal OpenScan()
+    {
+        Proposal shown;
+        ModalSteps steps({[&shown] {
+            auto* dialog = qobject_cast<tools::ScanDialog2C*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return false;
+            shown.from = dialog->findChild<QLineEdit*>("IP")->text().toStdString();
+            shown.to = dialog->findChild<QLineEdit*>("IPTO")->text().toStdString();
+            shown.newDevices = dialog->findChild<QLabel*>("newupdevice")->text().toStdString();
+            ClickOnMiddle(*dialog->findChild<QPushButton*>("close"));
+            return true;
+        }});
+        window_->ScanNetworkCB();
+        EXPECT_TRUE(steps.AllRan()) << "the scan dialog did not open";
+        return shown;
+    }
+
+    // The dialog opened until it counts the three devices; what it showed then.
+    Proposal OpenScanOnceDevicesAnswered()
+    {
+        Proposal shown;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                shown = OpenScan();
+                return shown.newDevices == "3";
+            },
+            kDiscoveryBoundMs))
+            << "the dialog counts " << shown.newDevices << " devices";
+        return shown;
+    }
+
+    TestNetwork net_;
+    bool entered_ = false;
+    std::unique_ptr<sim::DiscoveryResponder> responder_;
+    std::unique_ptr<app::Sonvard3> window_;
+};
+
+TEST_F(ScanRangeWindowTest, TheScanProposesTheRangeOfTheDevicesDiscoveryFound)
+{
+    const Proposal fallback{"127.0.0.1", "127.0.0.254", "0"};
+    window_ = open();
+    const Proposal early = OpenScan();
+    EXPECT_EQ(early.from, fallback.from);
+    EXPECT_EQ(early.to, fallback.to);
+    EXPECT_EQ(early.newDevices, fallback.newDevices);
+
+    ASSERT_NO_FATAL_FAILURE(StartDevices());
+    const Proposal answered = OpenScanOnceDevicesAnswered();
+    EXPECT_EQ(answered.from, "127.0.11.12");
+    EXPECT_EQ(answered.to, "127.0.11.71");
+    CloseWindow();
+
+    // A later run that finds the fallback kept, as an earlier one may have left it.
+    shell::MainSettings settings;
+    settings.scanFrom = fallback.from;
+    settings.scanTo = fallback.to;
+    storeSettings(settings);
+    window_ = open();
+    const Proposal restarted = OpenScanOnceDevicesAnswered();
+    EXPECT_EQ(restarted.from, "127.0.11.12");
+    EXPECT_EQ(restarted.to, "127.0.11.71");
+}
+
+} // namespace
