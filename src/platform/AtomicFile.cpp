@@ -86,9 +86,14 @@ int CreateBeside(const std::string& target, mode_t mode, std::string& name)
         name = target + suffix;
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
-            // Held while it is written: no start of the program takes it for one left behind.
+            // Held while it is written: no start of the program takes it for one left behind. A
+            // start that removed it before the lock was taken leaves it without a name: make another.
             ::flock(fd, LOCK_EX);
-            return fd;
+            struct stat made {};
+            if (::fstat(fd, &made) == 0 && made.st_nlink > 0)
+                return fd;
+            ::close(fd);
+            continue;
         }
         if (errno != EEXIST)
             return fd;
