@@ -32,7 +32,7 @@ using device::LifeState;
 
 constexpr int kQuarter = 4;
 constexpr int kTickMs = 100 / kQuarter;
-constexpr int kNvP24s = 99;
+constexpr int kNvP24s = 104;
 constexpr int kNvP12 = 110;
 constexpr int kWux2448 = 115;
 
@@ -283,6 +283,131 @@ TEST(AnsweringDeviceSimTest, ADeviceSlowerThanItIsAskedShowsItsReadingsAsOld)
     EXPECT_GT(oldShown, 0) << "the readings never went older than the bound";
     EXPECT_EQ(on.device->Connections(), 1);
     EXPECT_EQ(LoadsAsked(*on.device), 0) << "another load asked";
+}
+
+// An NV-P12 with its page shown and an NV-P24S with its page not shown, online, then answering one
+// packet each 1.5 s: the keep-alives sent while each works on a batch queue before the next one,
+// which waits ever longer, and their readings grow older than the bound. The tile is refreshed
+// then by itself, and what the pages derive at that refresh shows the readings as old (the note,
+// faded), the device online on its one link: nobody has to turn to its page first.
+TEST(AnsweringDeviceSimTest, ReadingsGrowingOlderThanTheBoundAreShownAsOldWithoutTurningToThePage)
+{
+    struct Case {
+        int type;
+        bool watched;
+    };
+    const Case cases[] = {{kNvP12, true}, {kNvP24s, false}};
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    std::vector<fakes::FakeTile*> tiles;
+    int host = 50;
+    for (const Case& c : cases) {
+        devices.push_back(std::make_unique<FamilyOnSim>(c.type, testsupport::LoopbackAddress(23, host++)));
+        FamilyOnSim& on = *devices.back();
+        on.handler->AddControl("tile");
+        tiles.push_back(on.app.lastTile);
+        on.settings.watched = c.watched;
+        on.handler->Connection().SetLinkTiming(QuarterTiming());
+        ASSERT_EQ(on.handler->Connection().Connect(0, on.device->Address(), on.device->Port()), 0);
+    }
+    const auto allOnline = [&] {
+        return std::all_of(devices.begin(), devices.end(), [](const auto& on) { return on->Online(); });
+    };
+    const auto connecting = Clock::now();
+    while (!allOnline() && Clock::now() - connecting < Quarter(std::chrono::seconds(60)))
+        Tick(devices);
+    ASSERT_TRUE(allOnline());
+    for (auto& on : devices)
+        on->device->Faults().answerPaceMs = int(Quarter(std::chrono::milliseconds(1500)).count());
+    // What each page shows, derived at each refresh of its tile as the window derives it.
+    std::vector<device::LifeShown> shown(devices.size());
+    std::vector<int> refreshesSeen(devices.size(), -1);
+    const auto allShownOld = [&] {
+        return std::all_of(shown.begin(), shown.end(),
+                           [](const auto& page) { return page.note == device::PageNote::WaitingForReadings; });
+    };
+    const auto slowed = Clock::now();
+    while (!allShownOld() && Clock::now() - slowed < Quarter(std::chrono::seconds(60))) {
+        Tick(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            if (tiles[i]->refreshes != refreshesSeen[i]) {
+                refreshesSeen[i] = tiles[i]->refreshes;
+                shown[i] = Shown(*devices[i]->handler);
+            }
+            ASSERT_TRUE(devices[i]->handler->IsConnected()) << devices[i]->list->name << " lost";
+        }
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        SCOPED_TRACE(devices[i]->list->name);
+        FamilyOnSim& on = *devices[i];
+        EXPECT_EQ(shown[i].note, device::PageNote::WaitingForReadings) << "the pages show the readings as new";
+        EXPECT_TRUE(shown[i].faded);
+        const device::ReadingsAge readings = on.handler->CheckReadings();
+        ASSERT_TRUE(readings.ageMs);
+        EXPECT_GT(*readings.ageMs, Quarter(std::chrono::seconds(8)).count());
+        EXPECT_EQ(on.handler->GetLife().state, LifeState::Online);
+        EXPECT_EQ(on.device->Connections(), 1);
+    }
+}
+
+// An NV-P12 with its page shown and an NV-P24S with its page not shown, online, then answering
+// every request with an error: no error renews their readings, which only age from then on, and
+// once their live reads have brought nothing but errors for the bound each is shown as a device
+// that answers its load with errors: not online, its note saying so, on the link it was on, and
+// not loaded again.
+TEST(AnsweringDeviceSimTest, AnOnlineDeviceAnsweringOnlyErrorsIsShownRefusedWithItsReadingsAgeing)
+{
+    const bool watched[] = {true, false};
+    const int types[] = {kNvP12, kNvP24s};
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    for (std::size_t i = 0; i < 2; ++i)
+        devices.push_back(Connected(types[i], testsupport::LoopbackAddress(23, int(60 + i)), watched[i]));
+    const auto allOnline = [&] {
+        return std::all_of(devices.begin(), devices.end(), [](const auto& on) { return on->Online(); });
+    };
+    const auto connecting = Clock::now();
+    const auto allRead = [&] {
+        return std::all_of(devices.begin(), devices.end(),
+                           [](const auto& on) { return on->handler->CheckReadings().ageMs.has_value(); });
+    };
+    while (!(allOnline() && allRead()) && Clock::now() - connecting < Quarter(std::chrono::seconds(60)))
+        Tick(devices);
+    ASSERT_TRUE(allOnline() && allRead());
+    for (auto& on : devices) {
+        on->device->ClearReceived();
+        on->device->Faults().errorAnswers = true;
+    }
+    const std::int64_t bound = devices.front()->handler->Connection().AnswerLimitMs();
+    const auto refused = [](const FamilyOnSim& on) { return on.handler->GetLife().state == LifeState::Refused; };
+    const auto allRefused = [&] {
+        return std::all_of(devices.begin(), devices.end(), [&](const auto& on) { return refused(*on); });
+    };
+    // Once older than the bound, the readings only grow older: an error renews nothing.
+    std::vector<std::int64_t> oldest(devices.size(), 0);
+    const auto errors = Clock::now();
+    while (!allRefused() && Clock::now() - errors < Quarter(std::chrono::seconds(60))) {
+        Tick(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            ASSERT_TRUE(devices[i]->handler->IsConnected()) << devices[i]->list->name << " lost";
+            const std::optional<std::int64_t> age = devices[i]->handler->CheckReadings().ageMs;
+            ASSERT_TRUE(age);
+            EXPECT_FALSE(oldest[i] > bound && *age < oldest[i])
+                << devices[i]->list->name << ": readings " << oldest[i] << " ms old renewed to " << *age << " ms";
+            oldest[i] = std::max(oldest[i], *age);
+        }
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        FamilyOnSim& on = *devices[i];
+        SCOPED_TRACE(on.list->name);
+        ASSERT_TRUE(refused(on)) << "still " << int(on.handler->GetLife().state) << ", readings " << oldest[i]
+                                 << " ms old";
+        EXPECT_FALSE(on.Online());
+        EXPECT_GE(oldest[i], Quarter(std::chrono::seconds(8)).count());
+        const device::LifeShown page = Shown(*on.handler);
+        EXPECT_EQ(page.note, device::PageNote::Refused);
+        EXPECT_EQ(page.lamp, device::Lamp::Yellow);
+        EXPECT_EQ(on.device->Connections(), 1);
+        EXPECT_EQ(LoadsAsked(*on.device), 0);
+    }
 }
 
 // An NV-P12 whose answers fall 0.5 s further behind each second from a moment on, its page shown

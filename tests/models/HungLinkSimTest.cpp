@@ -268,7 +268,7 @@ TEST(HungLinkSimTest, ADeviceBackFromAHangThatSwallowedTheReconnectsQuestionIsOn
 // three seconds, with one load, on the link it came back on, and stays online.
 TEST(HungLinkSimTest, ASlowDeviceBackFromAHangThatSwallowedItsQuestionIsAskedAgainAndLoadsOnceOnItsLink)
 {
-    constexpr int kNvP24s = 99;
+    constexpr int kNvP24s = 104;
     // A bound of 4 s: restored, the device answers only the question asked after the restore, and
     // on a busy machine that may come later than 2 s after the link's first keep-alive, which the
     // hang swallowed too; the device had then truly answered nothing for the bound.
