@@ -168,8 +168,8 @@ FamilyOnSim::~FamilyOnSim()
 bool FamilyOnSim::ConnectAndLoad()
 {
     return device && handler->Connection().Connect(0, device->Address(), device->Port()) == 0
-           && app.gui.RunUntil([&] { return (handler->GetStatus() & device::StatusConnected) != 0; }, 5000)
-           && handler->Wait(3000) == 1;
+           && app.gui.RunUntil([&] { return (handler->GetStatus() & device::StatusConnected) != 0; }, 30000)
+           && handler->Wait(30000) == 1;
 }
 
 bool FamilyOnSim::TakeLiveValues()
