@@ -411,8 +411,8 @@ TEST(AnsweringDeviceSimTest, AnOnlineDeviceAnsweringOnlyErrorsIsShownRefusedWith
 
 // An NV-P12 whose answers fall 0.5 s further behind each second from a moment on, its page shown
 // or not: the answer to a request sent 4 s after that moment is the bound (2 s) late, and would
-// arrive 6 s after it. The device is lost by a quarter of 1.5 s later, and not before the lag of
-// its answers neared the bound.
+// arrive 6 s after it. The device is lost by a quarter of 1.5 s later, counted in the time the
+// process could run, and not before the lag of its answers neared the bound.
 TEST(AnsweringDeviceSimTest, ADeviceWhoseAnswersFallEverFurtherBehindIsLostOnceOneIsABoundLate)
 {
     const bool watched[] = {true, false};
@@ -429,6 +429,7 @@ TEST(AnsweringDeviceSimTest, ADeviceWhoseAnswersFallEverFurtherBehindIsLostOnceO
     constexpr int kMsEachSecond = 500;
     for (auto& on : devices)
         on->device->Faults().lagGrowthMsPerSecond = kMsEachSecond;
+    const StallMeter stalls;
     const auto start = Clock::now();
     const FirstMoments lostAt(std::move(lost));
     const std::chrono::milliseconds bound(devices.front()->handler->Connection().AnswerLimitMs());
@@ -439,10 +440,14 @@ TEST(AnsweringDeviceSimTest, ADeviceWhoseAnswersFallEverFurtherBehindIsLostOnceO
         SCOPED_TRACE(watched[i] ? "page shown" : "page not shown");
         ASSERT_TRUE(lostAt.When(i)) << "still connected";
         const auto after = *lostAt.When(i) - start;
-        std::printf("%s: lost %.2f s after its answers began to fall behind (a bound late from %.2f s)\n",
+        // How late the program decided is counted in the time it could run.
+        const auto stalled = stalls.StalledBetween(start, *lostAt.When(i));
+        std::printf("%s: lost %.2f s after its answers began to fall behind (a bound late from %.2f s), the "
+                    "process stalled %.2f s of it\n",
                     watched[i] ? "page shown" : "page not shown", std::chrono::duration<double>(after).count(),
-                    std::chrono::duration<double>(lagAtBound + bound).count());
-        EXPECT_LT(after, lagAtBound + bound + Quarter(std::chrono::milliseconds(1500)));
+                    std::chrono::duration<double>(lagAtBound + bound).count(),
+                    std::chrono::duration<double>(stalled).count());
+        EXPECT_LT(after - stalled, lagAtBound + bound + Quarter(std::chrono::milliseconds(1500)));
         EXPECT_GT(after, lagAtBound + bound / 2);
     }
 }
