@@ -311,29 +311,33 @@ TEST(AnsweringDeviceSimTest, ReadingsGrowingOlderThanTheBoundAreShownAsOldWithou
     const auto allOnline = [&] {
         return std::all_of(devices.begin(), devices.end(), [](const auto& on) { return on->Online(); });
     };
-    const auto connecting = Clock::now();
-    while (!allOnline() && Clock::now() - connecting < Quarter(std::chrono::seconds(60)))
-        Tick(devices);
-    ASSERT_TRUE(allOnline());
-    for (auto& on : devices)
-        on->device->Faults().answerPaceMs = int(Quarter(std::chrono::milliseconds(1500)).count());
     // What each page shows, derived at each refresh of its tile as the window derives it.
     std::vector<device::LifeShown> shown(devices.size());
     std::vector<int> refreshesSeen(devices.size(), -1);
-    const auto allShownOld = [&] {
-        return std::all_of(shown.begin(), shown.end(),
-                           [](const auto& page) { return page.note == device::PageNote::WaitingForReadings; });
-    };
-    const auto slowed = Clock::now();
-    while (!allShownOld() && Clock::now() - slowed < Quarter(std::chrono::seconds(60))) {
+    const auto tickAndLook = [&] {
         Tick(devices);
-        for (std::size_t i = 0; i < devices.size(); ++i) {
+        for (std::size_t i = 0; i < devices.size(); ++i)
             if (tiles[i]->refreshes != refreshesSeen[i]) {
                 refreshesSeen[i] = tiles[i]->refreshes;
                 shown[i] = Shown(*devices[i]->handler);
             }
-            ASSERT_TRUE(devices[i]->handler->IsConnected()) << devices[i]->list->name << " lost";
-        }
+    };
+    const auto allShown = [&](device::PageNote note) {
+        return std::all_of(shown.begin(), shown.end(), [note](const auto& page) { return page.note == note; });
+    };
+    // Online, with their first readings shown as new.
+    const auto connecting = Clock::now();
+    while (!(allOnline() && allShown(device::PageNote::None))
+           && Clock::now() - connecting < Quarter(std::chrono::seconds(60)))
+        tickAndLook();
+    ASSERT_TRUE(allOnline() && allShown(device::PageNote::None));
+    for (auto& on : devices)
+        on->device->Faults().answerPaceMs = int(Quarter(std::chrono::milliseconds(1500)).count());
+    const auto slowed = Clock::now();
+    while (!allShown(device::PageNote::WaitingForReadings) && Clock::now() - slowed < Quarter(std::chrono::seconds(60))) {
+        tickAndLook();
+        for (auto& on : devices)
+            ASSERT_TRUE(on->handler->IsConnected()) << on->list->name << " lost";
     }
     for (std::size_t i = 0; i < devices.size(); ++i) {
         SCOPED_TRACE(devices[i]->list->name);
