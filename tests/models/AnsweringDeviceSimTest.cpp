@@ -228,7 +228,11 @@ TEST(AnsweringDeviceSimTest, AVerySlowDeviceKeepsItsLinkThroughItsLoadAndComesOn
     }
     for (std::size_t i = 0; i < devices.size(); ++i) {
         SCOPED_TRACE(paces[i].count());
-        ASSERT_TRUE(onlineAfter[i]) << "not online";
+        ASSERT_TRUE(onlineAfter[i]) << "not online: life " << int(devices[i]->handler->GetLife().state) << ", "
+                                    << (devices[i]->handler->IsConnected() ? "linked" : "not linked") << ", "
+                                    << devices[i]->device->Connections() << " links, "
+                                    << LoadsAsked(*devices[i]->device) << " loads, "
+                                    << devices[i]->device->AnswersWaiting() << " answers waiting";
         std::printf("%lld ms a packet for two minutes of its load, then 5 ms: online %.2f s after it sped up "
                     "(a quarter of the program's time)\n",
                     static_cast<long long>(paces[i].count()), std::chrono::duration<double>(*onlineAfter[i]).count());
