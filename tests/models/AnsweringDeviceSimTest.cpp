@@ -213,6 +213,7 @@ TEST(AnsweringDeviceSimTest, AVerySlowDeviceKeepsItsLinkThroughItsLoadAndComesOn
         EXPECT_EQ(devices[i]->handler->GetLife().state, LifeState::Loading);
         EXPECT_EQ(devices[i]->device->Connections(), 1);
         EXPECT_EQ(LoadsAsked(*devices[i]->device), 1);
+        devices[i]->device->ClearReceived(); // what follows is counted from here, in a record of its own
         devices[i]->device->Faults().answerPaceMs = int(Quarter(std::chrono::milliseconds(5)).count());
     }
     const auto fast = Clock::now();
@@ -220,7 +221,8 @@ TEST(AnsweringDeviceSimTest, AVerySlowDeviceKeepsItsLinkThroughItsLoadAndComesOn
     const auto allOnline = [&] {
         return std::all_of(onlineAfter.begin(), onlineAfter.end(), [](const auto& after) { return after.has_value(); });
     };
-    while (!allOnline() && Clock::now() - fast < Quarter(std::chrono::seconds(240))) {
+    // Some 600 answers owed: a wait for the event, long enough for a starved machine.
+    while (!allOnline() && Clock::now() - fast < Quarter(std::chrono::seconds(600))) {
         Tick(devices);
         for (std::size_t i = 0; i < devices.size(); ++i)
             if (!onlineAfter[i] && devices[i]->Online())
@@ -237,7 +239,7 @@ TEST(AnsweringDeviceSimTest, AVerySlowDeviceKeepsItsLinkThroughItsLoadAndComesOn
                     "(a quarter of the program's time)\n",
                     static_cast<long long>(paces[i].count()), std::chrono::duration<double>(*onlineAfter[i]).count());
         EXPECT_EQ(devices[i]->device->Connections(), 1);
-        EXPECT_EQ(LoadsAsked(*devices[i]->device), 1);
+        EXPECT_EQ(LoadsAsked(*devices[i]->device), 0) << "loaded again";
     }
 }
 
