@@ -1,6 +1,7 @@
 // Live-data polling of the model handlers: every tick announces the values stored off the GUI
-// thread, sends the family's status reads when their batch is due, counts the identify display
-// down and starts a reconnect of a lost device; and the resets of the clipboard's commands.
+// thread, sends the family's status reads when their batch is due, tells the tile when the readings
+// grow old, counts the identify display down and starts a reconnect of a lost device; and the
+// resets of the clipboard's commands.
 
 #include "models/ModelHandler.h"
 
