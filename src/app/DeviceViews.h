@@ -11,9 +11,11 @@
 // no tile in the device tree, which lists the devices on the network; its tab caption is grey and
 // its monitor page shows faded: it has no readings. While a device loads its values (its tile
 // shows it connected, not yet online), a note beside the device tabs says so when its page is
-// shown, and its monitor page shows faded: the readings wait behind the load. So too when a page
-// is turned to, or the meter bridge opened, while the device's readings are older than its
-// link's answer bound (a device nobody looks at is read seldom): until newer ones are in.
+// shown, and its monitor page shows faded: the readings wait behind the load. So too while the
+// device's readings are older than its link's answer bound (a device nobody looks at is read
+// seldom, a slow one may owe many requests): until newer ones are in. The device refreshes its
+// tile when its readings grow older than the bound, and the pages derive this anew then, as they
+// do when a page is turned to or the meter bridge opened.
 // GUI thread only.
 
 #include "app/KeyedTabs.h"

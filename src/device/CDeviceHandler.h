@@ -288,8 +288,8 @@ public:
     // knows its status flags only: connected and online is online, connected alone reloading.
     virtual LifeSnapshot GetLife() const;
     // How old the live readings the device's pages show are, and whether newer ones are on their
-    // way. While they are older than the link's answer bound, the tile is refreshed
-    // (DeviceTileView::Refresh) once newer ones are in. The base reads none. GUI thread.
+    // way. The tile is refreshed (DeviceTileView::Refresh) when they grow older than the link's
+    // answer bound and, while they are, once newer ones are in. The base reads none. GUI thread.
     virtual ReadingsAge CheckReadings() { return ReadingsAge{0, 0}; }
     virtual int SendWriteFloat(int devid, ObjectO* object, int flags) = 0;
     virtual int SendWrite(int devid, ObjectO* object, int flags) = 0;

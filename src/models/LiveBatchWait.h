@@ -17,6 +17,9 @@ public:
     void Begin(comm::ComClass::Request last) { last_.store(last); }
     // No batch waits (a new link).
     void Clear() { last_.store(0); }
+    // Whether a batch was sent that the cycle has not yet found dealt with (answers to it still
+    // count as its own).
+    bool Open() const { return last_.load() != 0; }
     // Whether the batch still waits: the device has neither dealt with it nor lost its link.
     bool Waits(const comm::ComClass& link) const;
     // True once, for the first call that finds the device has dealt with the batch.

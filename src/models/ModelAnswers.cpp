@@ -138,7 +138,7 @@ void ModelHandler::OnReadBytes(int id, int sid, const std::vector<char>& chars)
 
 void ModelHandler::OnReadFloat(int id, int sid, const std::vector<float>& values)
 {
-    NoteLiveAnswer();
+    NoteLiveValue(id, sid);
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     if (id == 48 && sid == 104)
@@ -169,7 +169,7 @@ void ModelHandler::TraceBeamAnswer(int id, int sid, const std::vector<int>& valu
 
 void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
 {
-    NoteLiveAnswer();
+    NoteLiveValue(id, sid);
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     if (traits_.tracesAnswers)

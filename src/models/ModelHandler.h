@@ -9,7 +9,8 @@
 // the tile's lamp and the page's note all follow from its state. A link that comes up leaves the
 // device linked until it answers its serial; a load ends once its end markers and the readings
 // asked behind it are in, online when the device took anything of it, refused when it answered
-// all with errors; an unconfirmed output preset stays until a Reload, a Repush or a new link; the
+// all with errors, as is an online device whose live reads bring only errors for the link's bound;
+// an unconfirmed output preset stays until a Reload, a Repush or a new link; the
 // readings go only with the link.
 //
 // Threading: as CDeviceHandler. The answer operations run on connection workers, the object
@@ -20,6 +21,7 @@
 #include "models/BeamValueCheck.h"
 #include "models/ChangedValues.h"
 #include "models/LiveBatchWait.h"
+#include "models/ReadingsAgeing.h"
 #include "models/LivePoller.h"
 #include "models/FamilyTraits.h"
 #include "models/LoadGate.h"
@@ -268,19 +270,26 @@ private:
     void AskIdentity();
     // An answer came: the device may have dealt with the live batch.
     void NoteLiveAnswer();
-    // The live batch's reads are all answered: its readings are the device's present ones.
+    // A value of (id, sid) came: one of the live blocks renews the readings, then as any answer.
+    void NoteLiveValue(int id, int sid);
+    // The device dealt with the live batch's reads, with values or errors.
     void LiveBatchAnswered();
+    // The tile is told at once when the readings grow older than the bound, so that the pages
+    // show them as old; an online device whose live reads bring only errors for the bound is
+    // shown as one that refused its load (GUI thread).
+    void ShowReadingsAsTheyAge();
+    void RefuseForErrors();
 
     LivePoller livePoller_{traits_.family}; // GUI thread only
     ReconnectPacing reconnectPacing_;        // GUI thread only
     // The device's life: every state the tile and the pages show comes from here.
     device::DeviceLife life_;
     std::atomic<int> replacedBySerial_{0};
-    // The live batch that waits reads the live blocks; when its last answer came (steady clock,
-    // milliseconds; 0: never); whether a page showing old readings waits to hear of newer ones.
-    std::atomic<bool> liveBatchReadings_{false};
-    std::atomic<std::int64_t> readingsAtMs_{0};
+    // How old the readings are; whether a page showing old readings waits to hear of newer ones;
+    // whether the tile was last told of them as older than the bound (GUI thread).
+    ReadingsAgeing liveReadings_;
     std::atomic<bool> readingsWatched_{false};
+    bool readingsToldOld_ = false;
     // A load (load-all or push) is running: the array check runs the steering at its end.
     LoadGate loadGate_;
     // The last load command sent for the life's load under way (none for a push).

@@ -1,6 +1,7 @@
 // Live-data polling of the model handlers: every tick announces the values stored off the GUI
-// thread, sends the family's status reads when their batch is due, counts the identify display
-// down and starts a reconnect of a lost device; and the resets of the clipboard's commands.
+// thread, sends the family's status reads when their batch is due, tells the tile when the readings
+// grow old, counts the identify display down and starts a reconnect of a lost device; and the
+// resets of the clipboard's commands.
 
 #include "models/ModelHandler.h"
 
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace models {
 
@@ -18,6 +20,9 @@ namespace Dev = device::DeviceObject;
 
 namespace {
 constexpr int kCountdownStepMs = 1000;
+
+// The live blocks (48, 100) to (48, 104): levels, status words and readings.
+bool IsLiveBlock(int id, int sid) { return id == 48 && sid >= 100 && sid <= 104; }
 
 std::int64_t SteadyMs()
 {
@@ -40,7 +45,7 @@ int ModelHandler::PopulateLiveData()
     const LivePoller::Batch batch =
         livePoller_.Step(ownDevice, updating, watched, liveBatch_.Waits(com), ReadingsDue());
     if (!batch.reads.empty()) {
-        liveBatchReadings_ = batch.readings;
+        liveReadings_.BatchSent(batch.readings);
         for (const model::Obj key : batch.reads)
             com.SendReadI32(key.id, key.sid, false);
         // Noted while the reads still wait for their frame to leave.
@@ -49,6 +54,7 @@ int ModelHandler::PopulateLiveData()
     if (batch.countdown)
         CountDownIdentify();
     AskAgainIfUnanswered();
+    ShowReadingsAsTheyAge();
     if (livePoller_.CountReconnectCall())
         ReconnectIfLost();
     return 0;
@@ -78,21 +84,27 @@ void ModelHandler::NoteLiveAnswer()
         LiveBatchAnswered();
 }
 
-void ModelHandler::LiveBatchAnswered()
+void ModelHandler::NoteLiveValue(int id, int sid)
 {
-    if (liveBatchReadings_.load()) {
-        readingsAtMs_ = SteadyMs();
-        // Stamped before looking, so that a page looking at the readings meanwhile either sees
+    // Before the batch is found dealt with: its last value is one of its own.
+    if (IsLiveBlock(id, sid) && liveBatch_.Open() && liveReadings_.Renew(SteadyMs())) {
+        // Renewed before looking, so that a page looking at the readings meanwhile either sees
         // the new ones or is told of them.
         if (readingsWatched_.exchange(false))
             RefreshTile();
     }
+    NoteLiveAnswer();
+}
+
+void ModelHandler::LiveBatchAnswered()
+{
+    liveReadings_.BatchDealtWith(SteadyMs());
     // A load's end waits for the readings asked behind it.
     if (device::IsLoading(life_.State()))
         RunOnGuiThread([this] { EndLoadsWhenIn(true); });
 }
 
-// The readings age from when their batch was answered, whatever is on its way: a device slower
+// The readings age from the last value that renewed them, whatever is on its way: a device slower
 // than it is asked shows its readings as old once they are older than the link's bound.
 device::ReadingsAge ModelHandler::CheckReadings()
 {
@@ -100,8 +112,7 @@ device::ReadingsAge ModelHandler::CheckReadings()
     readings.boundMs = com.AnswerLimitMs();
     // Noted before looking, so that readings coming in meanwhile either are seen or refresh the tile.
     readingsWatched_ = true;
-    if (const std::int64_t at = readingsAtMs_.load(); at != 0)
-        readings.ageMs = SteadyMs() - at;
+    readings.ageMs = liveReadings_.AgeMs(SteadyMs());
     if (readings.ageMs && *readings.ageMs <= readings.boundMs)
         readingsWatched_ = false;
     return readings;
@@ -111,8 +122,38 @@ device::ReadingsAge ModelHandler::CheckReadings()
 // that a page turned to it shows readings within the bound.
 bool ModelHandler::ReadingsDue() const
 {
-    const std::int64_t at = readingsAtMs_.load();
-    return at == 0 || SteadyMs() - at >= com.AnswerLimitMs() / 2;
+    const std::optional<std::int64_t> age = liveReadings_.AgeMs(SteadyMs());
+    return !age || *age >= com.AnswerLimitMs() / 2;
+}
+
+// The pages derive the note from the readings' age whenever the tile is refreshed: readings that
+// grow old while nothing else changes refresh it themselves.
+void ModelHandler::ShowReadingsAsTheyAge()
+{
+    const std::int64_t now = SteadyMs();
+    const std::int64_t bound = com.AnswerLimitMs();
+    const std::optional<std::int64_t> age = liveReadings_.AgeMs(now);
+    const bool old = !age || *age > bound;
+    if (old && !readingsToldOld_)
+        RefreshTile();
+    readingsToldOld_ = old;
+    if (life_.State() != device::LifeState::Online)
+        liveReadings_.ForgetErrors(); // only an online device's errors count against it
+    else if (liveReadings_.OnlyErrorsFor(bound, now))
+        RefuseForErrors();
+}
+
+// Shown as a device that answers its load with errors: its life goes the way of a load refused,
+// kept until the user loads it again or a new link comes.
+void ModelHandler::RefuseForErrors()
+{
+    SV_LOG(base::LogNote, traits_.className, "::PopulateLiveData: live reads answered only with errors, devid=",
+           GetDeviceKey());
+    const std::optional<device::LifeTransition> reload = life_.Apply(device::LifeEvent::LoadStarted);
+    if (!reload)
+        return;
+    const std::optional<device::LifeTransition> refused = life_.EndLoads(true);
+    ShowLife(device::LifeTransition{reload->from, refused ? refused->to : reload->to});
 }
 
 // The identify display stays on for about two seconds after a broadcast notify; while none

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <string>
@@ -151,12 +153,26 @@ TEST(IOCPPoolTest, ThrowingHandlerLeavesTheWorkerRunning)
         << lines[0];
 }
 
+// The threads of this process now, as the system lists them.
+int ProcessThreads()
+{
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                          std::filesystem::directory_iterator()));
+}
+
+// Each worker is a thread of the process while the pool lives, and none is left once it is gone.
+// A joined thread leaves the system's list a moment after its join returns: that is waited for.
 TEST(IOCPPoolTest, DestructionEndsEveryWorker)
 {
     for (int threads : {0, 1, 4}) {
-        const auto start = std::chrono::steady_clock::now();
-        { IOCPPool pool(threads); }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << threads;
+        SCOPED_TRACE(threads);
+        const int before = ProcessThreads();
+        {
+            IOCPPool pool(threads);
+            EXPECT_EQ(ProcessThreads(), before + threads);
+        }
+        EXPECT_TRUE(WaitUntil([&] { return ProcessThreads() == before; }, 30000))
+            << ProcessThreads() - before << " threads left";
     }
 }
 

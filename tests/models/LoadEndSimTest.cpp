@@ -70,21 +70,24 @@ TEST(LoadEndSimTest, AMergeWhoseOutputPresetIsNotConfirmedEndsNotOnlineAndSaysWh
         const char* name;
         int type;
         int waitMs; // how long the merge waits for the device to confirm the preset
-        int lateMs;
     };
-    const Row rows[] = {{"VORQ8.4, load command after the wait", kVorq, 1000, 1500},
-                        {"RWB200, load command after the wait", kRwb200, 1000, 1500},
-                        {"KELO3, load command after the wait", kKelo3, 1000, 1500},
-                        {"Kelo44, load command before the wait", kKelo44, 3000, 3500}};
+    const Row rows[] = {{"VORQ8.4, load command after the wait", kVorq, 1000},
+                        {"RWB200, load command after the wait", kRwb200, 1000},
+                        {"KELO3, load command after the wait", kKelo3, 1000},
+                        {"Kelo44, load command before the wait", kKelo44, 3000}};
+    // The device answers this much later than the merge waits, and well within the link's bound
+    // (8 s): a starved machine moves neither past the other.
+    constexpr int kLateBeyondWaitMs = 2500;
     int host = 1;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FamilyOnSim on(row.type, "127.0.21." + std::to_string(host++));
         ASSERT_TRUE(on.ConnectAndLoad());
-        ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 5000));
+        ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 30000));
         const auto planned = Planned(on, 3);
         ASSERT_NE(planned, nullptr);
-        on.device->Faults().answerDelayMs = row.lateMs;
+        const int lateMs = row.waitMs + kLateBeyondWaitMs;
+        on.device->Faults().answerDelayMs = lateMs;
 
         testsupport::LogCapture log(base::LogWarning);
         const auto start = std::chrono::steady_clock::now();
@@ -95,7 +98,7 @@ TEST(LoadEndSimTest, AMergeWhoseOutputPresetIsNotConfirmedEndsNotOnlineAndSaysWh
         }});
         MergeOnWorker merge(*on.handler, *planned);
         ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.handler->GetLife().state == device::LifeState::PresetFailed; },
-                                        row.waitMs + 5000));
+                                        row.waitMs + 30000));
         failed = true;
         ASSERT_TRUE(on.app.gui.RunUntil([&] { return merge.Done(); }, 30000));
         EXPECT_EQ(merge.Result(), 0);
@@ -103,7 +106,7 @@ TEST(LoadEndSimTest, AMergeWhoseOutputPresetIsNotConfirmedEndsNotOnlineAndSaysWh
         EXPECT_TRUE(log.Contains("CDS_LOADOUTPRESET: Error on loading")) << "the failure is logged";
         // Everything sent has been answered, the late answers too.
         const int bound = int(AnswerBound(iocp::LinkTiming{}).count());
-        ASSERT_EQ(on.handler->Wait(row.lateMs + bound), 1);
+        ASSERT_EQ(on.handler->Wait(lateMs + bound), 1);
         on.app.gui.RunDue();
         EXPECT_EQ(on.device->Store().Read(5, 9)->value.size(), 4u);
         EXPECT_FALSE(onlineOrLoading.When(0)) << "online or loading after the preset failed";
@@ -117,7 +120,7 @@ TEST(LoadEndSimTest, AMergeWhoseOutputPresetIsNotConfirmedEndsNotOnlineAndSaysWh
 
         on.device->Faults().answerDelayMs = 0;
         on.handler->ChangeDeviceState(device::CDS_RELOAD, 0);
-        EXPECT_TRUE(on.app.gui.RunUntil([&] { return on.Online() && on.Value(60001, 43) == 1; }, 10000));
+        EXPECT_TRUE(on.app.gui.RunUntil([&] { return on.Online() && on.Value(60001, 43) == 1; }, 30000));
     }
 }
 

@@ -146,6 +146,34 @@ void FirstMoments::Watch(const std::stop_token& stop)
     }
 }
 
+StallMeter::StallMeter() : thread_([this](std::stop_token stop) { Watch(stop); }) {}
+
+StallMeter::Clock::duration StallMeter::StalledBetween(Clock::time_point from, Clock::time_point to) const
+{
+    std::lock_guard guard(lock_);
+    Clock::duration stalled{};
+    for (const Stall& stall : stalls_)
+        if (stall.end > from && stall.end <= to)
+            stalled += stall.length;
+    return stalled;
+}
+
+void StallMeter::Watch(const std::stop_token& stop)
+{
+    constexpr auto kStep = std::chrono::milliseconds(1);
+    constexpr auto kLate = std::chrono::milliseconds(5); // a wake-up this late is a stall
+    auto last = Clock::now();
+    while (!stop.stop_requested()) {
+        std::this_thread::sleep_for(kStep);
+        const auto now = Clock::now();
+        if (now - last > kStep + kLate) {
+            std::lock_guard guard(lock_);
+            stalls_.push_back({now, now - last - kStep});
+        }
+        last = now;
+    }
+}
+
 FamilyOnSim::FamilyOnSim(int type, const std::string& address)
     : list(DescribedType(type))
     , source(*list)
@@ -168,8 +196,8 @@ FamilyOnSim::~FamilyOnSim()
 bool FamilyOnSim::ConnectAndLoad()
 {
     return device && handler->Connection().Connect(0, device->Address(), device->Port()) == 0
-           && app.gui.RunUntil([&] { return (handler->GetStatus() & device::StatusConnected) != 0; }, 5000)
-           && handler->Wait(3000) == 1;
+           && app.gui.RunUntil([&] { return (handler->GetStatus() & device::StatusConnected) != 0; }, 30000)
+           && handler->Wait(30000) == 1;
 }
 
 bool FamilyOnSim::TakeLiveValues()

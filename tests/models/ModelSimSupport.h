@@ -88,6 +88,30 @@ private:
     std::jthread thread_; // last: stopped and joined before the rest goes
 };
 
+// How long this process was kept from running: a thread of its own wakes each millisecond, and
+// each wake-up later than a few milliseconds counts as time the process could not run (a machine
+// starved of CPU, a sanitizer's pauses). A bound on how late the program decides is counted in the
+// time it could run: the wall clock less these stalls.
+class StallMeter {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    StallMeter();
+    // The stalls that ended between from and to.
+    Clock::duration StalledBetween(Clock::time_point from, Clock::time_point to) const;
+
+private:
+    void Watch(const std::stop_token& stop);
+
+    struct Stall {
+        Clock::time_point end;
+        Clock::duration length;
+    };
+    mutable std::mutex lock_;
+    std::vector<Stall> stalls_; // under lock_
+    std::jthread thread_;       // last: stopped and joined before the rest goes
+};
+
 // The user settings the live-data cycle asks: automatic reconnect on, no library update, the
 // device watched, unless a test says otherwise.
 struct LiveSettings final : models::LiveDataSettings {

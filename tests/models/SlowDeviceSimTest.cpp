@@ -28,7 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTickMs = 100; // the program's live-data period
-constexpr int kNvP24s = 99;
+constexpr int kNvP24s = 104;
 constexpr int kNvP12 = 110;
 constexpr int kWux2448 = 115;
 constexpr int kRwb200 = 116; // the family with the most values
