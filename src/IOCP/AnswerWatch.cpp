@@ -309,6 +309,7 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
     Pace& pace = PaceOf(entry.kind);
     std::int64_t work = took;
     if (backToBack) {
+        workPace_.Note(took / dealtWith);
         if (!loadValue && !lastWasLoadValue_)
             pace.Note(took / dealtWith);
     } else if (!pace.Ms()) {
@@ -344,8 +345,15 @@ std::int64_t AnswerWatch::Allowance(std::size_t at) const
 {
     std::int64_t allowance = 0;
     for (std::size_t i = 0; i <= at; ++i)
-        allowance += kPaceGrowth * PaceOf(owed_[i].kind).Ms().value_or(0);
+        allowance += kPaceGrowth * PaceMsOf(owed_[i].kind);
     return allowance;
+}
+
+// A keep-alive is a read, and queues behind the peer's slowest work.
+std::int64_t AnswerWatch::PaceMsOf(Kind kind) const
+{
+    const std::int64_t pace = PaceOf(kind).Ms().value_or(0);
+    return kind == Kind::NetworkRead ? std::max(pace, readPace_.Ms().value_or(0)) : pace;
 }
 
 void AnswerWatch::NoteAnswered(std::uint64_t request)
@@ -430,7 +438,10 @@ std::optional<int> AnswerWatch::MsLeft(std::uint32_t now) const
     std::lock_guard guard(lock_);
     if (owed_.empty())
         return std::nullopt;
-    const std::int64_t unseen = static_cast<std::int64_t>(UnseenReadsAhead()) * readPace_.Ms().value_or(0);
+    // Until the peer's answers tell its read pace, the bound once more.
+    const std::size_t reads = UnseenReadsAhead();
+    const std::int64_t unseen =
+        readPace_.Ms() ? static_cast<std::int64_t>(reads) * *readPace_.Ms() : (reads > 0 ? limitMs_ : 0);
     const std::int64_t waited = platform::TickDiff(now, start_);
     return static_cast<int>(std::clamp<std::int64_t>(limitMs_ + unseen - waited, 0, limitMs_ + unseen));
 }

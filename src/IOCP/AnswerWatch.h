@@ -30,16 +30,21 @@ namespace iocp {
 //
 // Time: each answer is timed from when the peer could turn to it, the later of its leaving and the
 // answer before it. Answers back to back to one frame's requests tell the pace of reads and of
-// writes apart; so does a write alone in its frame. Any other answer counts up to twice its
-// kind's pace for each request it deals with; the rest is lag, carried to the next request. The
-// link is lost when the request at the position is the limit past when the peer turned to it, and
-// a pace later for each read of a pushed object before the witness that tells.
+// writes apart; so does a write alone in its frame. A keep-alive (any read of object 0) is paced
+// as a read, or as the slowest work the peer's answers back to back showed (its load's values
+// too), whichever is slower. Any other
+// answer counts up to twice its kind's pace for each request it deals with; the rest is lag,
+// carried to the next request. The link is lost when the request at the position is the limit past
+// when the peer turned to it, and a read pace later for each read of a pushed object before the
+// request that tells.
 //
 // Where the protocol leaves a doubt, the record decides: a keep-alive's answer at the position is
-// the peer's. So a peer slower than a keep-alive a second keeps its link while it works off the
-// keep-alives sent during its loads; the price is that a peer that hangs owing N keep-alives, whose
-// network side still answers each new keep-alive, is found about N seconds late. A path whose delay
-// grows counts as lag on every request once it passes twice the learnt pace. Limits no link can
+// the peer's, and its time up to twice the peer's slowest work is its work. So a peer slower than a
+// keep-alive a second keeps its link while it works off the keep-alives sent during its loads, as
+// long as its pace grows less than twofold; the price is that a peer that hangs owing N
+// keep-alives, whose network side still answers each new keep-alive, is found about N seconds
+// late. A path whose delay grows is no work (answers back to back do not show it): each answer's
+// time beyond the pace is lag, and the link is lost once the lag passes the limit. Limits no link can
 // lift: a peer hung in its load that sends a value of a new object every so often looks like one
 // newer than its description loading at that pace; a hang at a read of a pushed object is found a
 // read pace later.
@@ -165,8 +170,13 @@ private:
     void Answered(std::size_t at, std::uint32_t now, bool continues = false);
     // Twice each kind's pace, for the entries up to `at`.
     std::int64_t Allowance(std::size_t at) const;
-    Pace& PaceOf(Kind kind) { return kind == Kind::Read || kind == Kind::NetworkRead ? readPace_ : writePace_; }
-    const Pace& PaceOf(Kind kind) const { return kind == Kind::Read || kind == Kind::NetworkRead ? readPace_ : writePace_; }
+    Pace& PaceOf(Kind kind) { return kind == Kind::Read ? readPace_ : kind == Kind::NetworkRead ? workPace_ : writePace_; }
+    const Pace& PaceOf(Kind kind) const
+    {
+        return kind == Kind::Read ? readPace_ : kind == Kind::NetworkRead ? workPace_ : writePace_;
+    }
+    // The pace a request of that kind may take (0: none known).
+    std::int64_t PaceMsOf(Kind kind) const;
     void NoteAnswered(std::uint64_t request);
     void Pop();
     void NotePushed(std::uint32_t key);
@@ -197,6 +207,9 @@ private:
     bool lastWasLoadValue_ = false;
     Pace readPace_;  // under lock_
     Pace writePace_; // under lock_
+    // Under lock_: the peer's time for any request its answers back to back show, a load's values
+    // too; the pace of the keep-alives and the other reads of object 0, which queue behind its work.
+    Pace workPace_;
     std::uint32_t frames_ = 0;    // under lock_: frames that left
     DistinctKeys pushed_;         // under lock_: the objects the peer pushes
     DistinctKeys loadValues_;     // under lock_: the values of the load at the position

@@ -336,7 +336,7 @@ TEST(AnswerWatchTest, AValuePushedBeforeALoadIsNoProgressOfIt)
 // A value of an object the peer pushes (one that came while no read of it was owed) cannot be told
 // from the answer of a read of that object: it moves nothing and gives no time; the answer of a
 // read behind it passes both, and may come a read pace later (the first answer's time tells it;
-// with none yet, not at all). The link sends (48, 100) and (5, 1) at 100 to a peer
+// with none yet, a bound later). The link sends (48, 100) and (5, 1) at 100 to a peer
 // owing nothing, and (48, 100)'s value comes at 200.
 TEST(AnswerWatchTest, AValueOfAnObjectThePeerPushesMovesNothing)
 {
@@ -370,7 +370,8 @@ TEST(AnswerWatchTest, AValueOfAnObjectThePeerPushesMovesNothing)
         Received(300, {Error(0, 999)}), Sent(400, {Read(48, 100), Read(5, 1)}), Received(600, {Data(48, 100)})};
     const Row rows[] = {
         {"an object never pushed", sent, 200 + kLimit, 2},
-        {"an object pushed before", pushedBefore, 100 + kLimit, 1},
+        // With no pace known, the read behind it may come the bound later.
+        {"an object pushed before", pushedBefore, 100 + 2 * kLimit, 1},
         {"an object pushed before, the next read answered", followedByAnAnswer, std::nullopt, 3},
         {"an object pushed before, the peer's pace known", paceKnown, 190 + kLimit, 2},
         {"a hung peer pushing the object of every read", hung, 100 + kLimit, 1},
