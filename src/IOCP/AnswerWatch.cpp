@@ -300,8 +300,8 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
     const std::int64_t took = std::max(platform::TickDiff(now, from), 0);
     // Answers to one frame's requests, or a load's values, come back to back: their time is the
     // peer's work, and tells its pace for that kind of request (a load's values may be mixed with
-    // pushes of new objects, and tell none). A write alone in its frame tells the write's own
-    // time. Another answer is work up to twice the pace of each request it dealt with; the rest
+    // pushes of new objects, and tell none). A write alone in its frame, or the first of a frame
+    // the peer turned to as it left, tells the write's own time. Another answer is work up to twice the pace of each request it dealt with; the rest
     // is lag.
     const bool loadValue = continues && entry.state == State::Loading;
     const bool backToBack = lastAnswerAt_ && entry.frame == lastAnswerFrame_;
@@ -316,7 +316,7 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
         pace.Note(took / dealtWith);
     } else {
         work = std::min(took, Allowance(at));
-        if (entry.kind == Kind::Write && entry.alone && at == 0)
+        if (entry.kind == Kind::Write && at == 0 && (entry.alone || from == entry.left))
             pace.Note(took);
     }
     lastAnswerAt_ = now;

@@ -24,9 +24,9 @@ namespace iocp {
 // load Refused; values before its answer are pushes. Any other value is a push: it moves nothing,
 // and its object is remembered as pushed. A read of object 0 (the keep-alive, the load's end
 // marker) may be answered by the peer's network side alone: its answer proves only that request,
-// and only at the position. A frame whose last request reads a pushed object gets a read of
-// another object the peer never pushed (a witness) behind it, in the same frame: its value or
-// error tells.
+// and only at the position. A frame whose last request reads a pushed object gets two reads of
+// another object the peer never pushed (a witness) behind it, in the same frame: their values or
+// errors tell, the second a pace after the first.
 //
 // Time: each answer is timed from when the peer could turn to it, the later of its leaving and the
 // answer before it. Answers back to back to one frame's requests tell the pace of reads and of

@@ -10,6 +10,8 @@ namespace iocp {
 namespace {
 // The lost signal handed to the packet function: a packet of 12 zero bytes.
 constexpr std::uint8_t kLostSignal[kAspPacketHeaderSize] = {};
+// The reads of a witness added to a frame that ends in a read of a pushed object.
+constexpr std::size_t kWitnessReads = 2;
 } // namespace
 
 PacketBuilder0::PacketBuilder0(Connection& output)
@@ -180,17 +182,21 @@ void PacketBuilder<ASPPacket>::AddWitnessToFrame()
     const std::size_t end = output_.GetPos();
     const std::size_t firstPacket = frameStart_ + kAspFrameHeaderSize;
     if (end <= firstPacket || lastPacketAt_ < firstPacket || lastPacketAt_ >= end
-        || end - frameStart_ + kAspPacketHeaderSize + kAspFrameTrailerSize > static_cast<std::size_t>(MaxFrameSize()))
+        || end - frameStart_ + kWitnessReads * kAspPacketHeaderSize + kAspFrameTrailerSize
+               > static_cast<std::size_t>(MaxFrameSize()))
         return;
     const std::optional<std::uint32_t> witness = answers_.WitnessAfterFrame(output_.Data() + firstPacket, lastPacketAt_ - firstPacket);
     if (!witness)
         return;
+    // Twice: the second answer comes back to back with the first, and tells the peer's pace.
     std::uint8_t packet[kAspPacketHeaderSize];
     AspWritePacketHeader(packet, kAspTypeRead, 0, static_cast<std::uint16_t>(*witness),
                          static_cast<std::uint16_t>(*witness >> 16));
-    lastPacketAt_ = output_.GetPos();
-    output_.Put(packet, sizeof packet);
-    queued_.store(queued_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    for (std::size_t read = 0; read < kWitnessReads; ++read) {
+        lastPacketAt_ = output_.GetPos();
+        output_.Put(packet, sizeof packet);
+        queued_.store(queued_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
 }
 
 void PacketBuilder<ASPPacket>::ArmAnswerCheck()
