@@ -66,12 +66,13 @@ bool TickUntil(FamilyOnSim& on, const std::function<bool()>& done, Clock::durati
     return true;
 }
 
-// A device of a family on a link of the quarter timing, loaded and online.
-std::unique_ptr<FamilyOnSim> OnlineDevice(int type, int host, bool watched)
+// A device of a family on a link of the quarter timing (or the program's own), loaded and online.
+std::unique_ptr<FamilyOnSim> OnlineDevice(int type, int host, bool watched, bool quarter = true)
 {
     auto on = std::make_unique<FamilyOnSim>(type, testsupport::LoopbackAddress(kSubnet, host));
     on->settings.watched = watched;
-    on->handler->Connection().SetLinkTiming(QuarterTiming());
+    if (quarter)
+        on->handler->Connection().SetLinkTiming(QuarterTiming());
     EXPECT_TRUE(on->ConnectAndLoad());
     EXPECT_TRUE(TickUntil(*on, [&] { return on->Online(); }, std::chrono::seconds(10)));
     return on;
@@ -128,31 +129,31 @@ TEST(LinkEvidenceSimTest, AHungDeviceWhoseNetworkSideAnswersReadsOfObjectZeroIsL
 }
 
 // An NV-P12 that refuses its load command and pushes a value of an object it has not sent before
-// each 250 ms, answering one packet each 200 or 300 ms: Reload with its page shown. It answered the
-// command with an error and sent none of its values: the load is Refused, the pushes notwithstanding,
-// and the device is not shown online.
+// each 60 ms, answering one packet each 200 or 300 ms, at the program's own timing: Reload with its
+// page shown. It answered the command with an error and sent none of its values: the load is
+// Refused, the pushes notwithstanding, and the device is not shown online.
 TEST(LinkEvidenceSimTest, ARefusedLoadIsRefusedWhateverTheDevicePushedBeforeItsAnswer)
 {
     const int paces[] = {200, 300};
     int host = 20;
     for (const int pace : paces) {
         SCOPED_TRACE(std::to_string(pace) + " ms a packet");
-        const auto on = le::OnlineDevice(le::kNvP12, host++, true);
+        const auto on = le::OnlineDevice(le::kNvP12, host++, true, false);
         sim::DeviceFaults& faults = on->device->Faults();
         faults.refuseLoadAll = true;
         faults.pushNewObjects = true;
         faults.pushId = 3000;
         faults.pushSid = 1;
-        faults.pushPeriodMs = le::QuarterMs(250);
-        faults.answerPaceMs = le::QuarterMs(pace);
+        faults.pushPeriodMs = 60;
+        faults.answerPaceMs = pace;
         on->handler->ChangeDeviceState(device::CDS_RELOAD, 0);
         const auto ended = [&] {
             const LifeState state = on->handler->GetLife().state;
             return state == le::LifeState::Refused || state == le::LifeState::Online;
         };
         // The Reload leaves the device online until its load is dealt with.
-        ASSERT_TRUE(le::TickUntil(*on, [&] { return !on->Online(); }, std::chrono::seconds(5)));
-        ASSERT_TRUE(le::TickUntil(*on, ended, std::chrono::seconds(10)));
+        ASSERT_TRUE(le::TickUntil(*on, [&] { return !on->Online(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(le::TickUntil(*on, ended, std::chrono::seconds(20)));
         for (int tick = 0; tick < 40; ++tick)
             le::Tick(*on);
         EXPECT_EQ(on->handler->GetLife().state, le::LifeState::Refused);
