@@ -22,32 +22,31 @@ namespace iocp {
 // writes, reads of pushed objects and keep-alives answered ahead before it. A load command's
 // acknowledge opens its values (each object once, the load's progress); an error for it makes the
 // load Refused; values before its answer are pushes. Any other value is a push: it moves nothing,
-// and its object is remembered as pushed. A read of object 0 (the keep-alive, the load's end
-// marker) may be answered by the peer's network side alone: its answer proves only that request,
-// and only at the position. A frame whose last request reads a pushed object gets two reads of
-// another object the peer never pushed (a witness) behind it, in the same frame: their values or
-// errors tell, the second a pace after the first.
+// gives no time, and its object is remembered as pushed. A read of object 0 (the keep-alive, the
+// load's end marker) may be answered by the peer's network side alone: its answer proves only that
+// request, and only at the position (the marker also right behind a load under way, which it
+// ends). A frame whose last request reads a pushed object gets two reads of another object the
+// peer never pushed (a witness) behind it, in the same frame: their values or errors tell, the
+// second a pace after the first. The link sends nothing of its own later.
 //
 // Time: each answer is timed from when the peer could turn to it, the later of its leaving and the
 // answer before it. Answers back to back to one frame's requests tell the pace of reads and of
-// writes apart; so does a write alone in its frame. A keep-alive (any read of object 0) is paced
-// as a read, or as the slowest work the peer's answers back to back showed (its load's values
-// too), whichever is slower. Any other
-// answer counts up to twice its kind's pace for each request it deals with; the rest is lag,
-// carried to the next request. The link is lost when the request at the position is the limit past
-// when the peer turned to it, and a read pace later for each read of a pushed object before the
-// request that tells.
+// writes apart; so does a write alone in its frame, or the first of a frame the peer turned to as
+// it left. A keep-alive is paced as a read, or as the slowest work answers back to back showed (a
+// load's values too), whichever is slower. Any other answer counts up to twice its kind's pace for
+// each request it deals with; the rest is lag, carried to the next request. The link is lost when
+// the request at the position is the limit past when the peer turned to it, and a read pace later
+// for each read of a pushed object before the request that tells (the limit once more while no
+// read has told the pace yet).
 //
-// Where the protocol leaves a doubt, the record decides: a keep-alive's answer at the position is
-// the peer's, and its time up to twice the peer's slowest work is its work. So a peer slower than a
-// keep-alive a second keeps its link while it works off the keep-alives sent during its loads, as
-// long as its pace grows less than twofold; the price is that a peer that hangs owing N
-// keep-alives, whose network side still answers each new keep-alive, is found about N seconds
-// late. A path whose delay grows is no work (answers back to back do not show it): each answer's
-// time beyond the pace is lag, and the link is lost once the lag passes the limit. Limits no link can
-// lift: a peer hung in its load that sends a value of a new object every so often looks like one
-// newer than its description loading at that pace; a hang at a read of a pushed object is found a
-// read pace later.
+// The doubt the keep-alive leaves is decided for the slow peer: a keep-alive's answer at the
+// position is the peer's, and its time up to twice the peer's slowest work is work, because the
+// keep-alive is sent whatever the peer owes and a slow peer must keep its link through its loads.
+// The price: a peer that hangs owing N keep-alives, whose network side still answers each new one,
+// is found about N seconds late. A path whose delay grows shows in no answers back to back: each
+// answer's time beyond the pace is lag. Limits no link can lift: a peer hung in its load that sends
+// a value of a new object every so often looks like one newer than its description loading at that
+// pace; a hang at a read of a pushed object is found a read pace (or a limit) later.
 //
 // Each answer costs the same however much is owed: it looks at most kSearchWindow entries ahead.
 // Ticks are those of the link's clock, passed in by the caller.
