@@ -301,7 +301,8 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
     // Answers to one frame's requests, or a load's values, come back to back: their time is the
     // peer's work, and tells its pace for that kind of request (a load's values may be mixed with
     // pushes of new objects, and tell none). A write alone in its frame, or the first of a frame
-    // the peer turned to as it left, tells the write's own time. Another answer is work up to twice the pace of each request it dealt with; the rest
+    // the peer turned to as it left, tells the write's own time, less the path's round trip that
+    // such a read showed last. Another answer is work up to twice the pace of each request it dealt with; the rest
     // is lag.
     const bool loadValue = continues && entry.state == State::Loading;
     const bool backToBack = lastAnswerAt_ && entry.frame == lastAnswerFrame_;
@@ -317,8 +318,12 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
     } else {
         work = std::min(took, Allowance(at));
         if (entry.kind == Kind::Write && at == 0 && (entry.alone || from == entry.left))
-            pace.Note(took);
+            pace.Note(std::max<std::int64_t>(took - roundTripMs_, 0));
     }
+    // A read the peer turned to as it left, answered first: the path's round trip, which a write's
+    // own time is told apart from.
+    if (entry.kind == Kind::Read && !backToBack && at == 0 && from == entry.left)
+        roundTripMs_ = took;
     lastAnswerAt_ = now;
     lastAnswerFrame_ = entry.frame;
     lastWasLoadValue_ = loadValue;

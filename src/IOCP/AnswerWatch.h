@@ -32,7 +32,7 @@ namespace iocp {
 // Time: each answer is timed from when the peer could turn to it, the later of its leaving and the
 // answer before it. Answers back to back to one frame's requests tell the pace of reads and of
 // writes apart; so does a write alone in its frame, or the first of a frame the peer turned to as
-// it left. A keep-alive is paced as a read, or as the slowest work answers back to back showed (a
+// it left, less the round trip such a read showed last. A keep-alive is paced as a read, or as the slowest work answers back to back showed (a
 // load's values too), whichever is slower. Any other answer counts up to twice its kind's pace for
 // each request it deals with; the rest is lag, carried to the next request. The link is lost when
 // the request at the position is the limit past when the peer turned to it, and a read pace later
@@ -209,6 +209,7 @@ private:
     // Under lock_: the peer's time for any request its answers back to back show, a load's values
     // too; the pace of the keep-alives and the other reads of object 0, which queue behind its work.
     Pace workPace_;
+    std::int64_t roundTripMs_ = 0; // under lock_: the last read's time the peer turned to as it left
     std::uint32_t frames_ = 0;    // under lock_: frames that left
     DistinctKeys pushed_;         // under lock_: the objects the peer pushes
     DistinctKeys loadValues_;     // under lock_: the values of the load at the position
