@@ -110,9 +110,9 @@ private:
 
 class LinkEntriesWindowTest : public FirmwareWindowTest {
 protected:
-    // The connection entries of the device's tile menu that can be chosen, by name, as a right
-    // click on the tile opens it; the menu is closed again without a choice.
-    QStringList TileMenuEntries(int devid)
+    // The connection entries of the device's tile menu that can be chosen, by name, in their
+    // order, as a right click on the tile opens it; the menu is closed again without a choice.
+    std::string TileMenuEntries(int devid)
     {
         static const QStringList kConnection{"Repush", "Reload", "Disconnect", "Update Firmware", "Reconnect"};
         QStringList entries;
@@ -126,7 +126,7 @@ protected:
         ClickThroughWindow(Tile(devid), Qt::RightButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return look.Done() && !QApplication::activePopupWidget(); }, 5000))
             << "no menu opened";
-        return entries;
+        return entries.join(", ").toStdString();
     }
 
     // The user chooses the entry of the device's tile menu with the mouse.
@@ -221,7 +221,7 @@ TEST_F(LinkEntriesWindowTest, ALinkedDeviceThatHasNotAnsweredIsOfferedTheEntries
     EXPECT_EQ(handler.GetStatus() & (device::StatusConnected | device::StatusOnline), uint32_t(device::StatusConnected));
     EXPECT_EQ(Tile(devid).LampColor(), kRed);
     EXPECT_TRUE(views.IsOffline(devid)) << "the device tree shows it answering";
-    EXPECT_EQ(TileMenuEntries(devid), (QStringList{"Reload", "Disconnect", "Update Firmware"}));
+    EXPECT_EQ(TileMenuEntries(devid), "Reload, Disconnect, Update Firmware");
     EXPECT_FALSE(TypeNameEditable(devid)) << "the record dialog treats it as not connected";
     ASSERT_TRUE(linked()) << "the device answered before the window was looked at";
 
@@ -229,7 +229,7 @@ TEST_F(LinkEntriesWindowTest, ALinkedDeviceThatHasNotAnsweredIsOfferedTheEntries
     ASSERT_NO_FATAL_FAILURE(Choose(devid, "Disconnect"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return handler.GetConState() == comm::ComIdle; }, 5000));
     EXPECT_FALSE(QTest::qWaitFor([&] { return device.Connections() > links || handler.IsConnected(); }, kPacingMs));
-    EXPECT_EQ(TileMenuEntries(devid), QStringList{"Reconnect"});
+    EXPECT_EQ(TileMenuEntries(devid), "Reconnect");
 
     device.Faults().answerDelayMs = 0;
     ASSERT_NO_FATAL_FAILURE(Choose(devid, "Reconnect"));
@@ -252,7 +252,7 @@ TEST_F(LinkEntriesWindowTest, ARefusedDevicesNoteNamesOnlyWhatItsMenuOffersAlsoO
                             + " answered its load with errors: not online. Choose Reload in its menu.";
     ASSERT_TRUE(QTest::qWaitFor([&] { return NoteOfPage(devid) == refused; }, 10000))
         << "the note: \"" << NoteOfPage(devid).toStdString() << "\"";
-    EXPECT_EQ(TileMenuEntries(devid), (QStringList{"Reload", "Disconnect", "Update Firmware"}));
+    EXPECT_EQ(TileMenuEntries(devid), "Reload, Disconnect, Update Firmware");
 
     const int links = device.Connections();
     ASSERT_NO_FATAL_FAILURE(Choose(devid, "Disconnect"));
@@ -274,7 +274,7 @@ TEST_F(LinkEntriesWindowTest, ARefusedDevicesNoteNamesOnlyWhatItsMenuOffersAlsoO
     EXPECT_FALSE(QTest::qWaitFor([&] { return device.Connections() > links || named; }, kPacingMs))
         << "linked again, or said \"" << said.toStdString() << "\"";
     looker.stop();
-    EXPECT_EQ(TileMenuEntries(devid), QStringList{"Reconnect"});
+    EXPECT_EQ(TileMenuEntries(devid), "Reconnect");
     EXPECT_EQ(Tile(devid).LampColor(), kRed);
 }
 
@@ -326,10 +326,10 @@ TEST_F(LinkEntriesWindowTest, DevicesWhoseFlashStoppedStayDisconnectedAndTheirPa
         SCOPED_TRACE(names[size_t(i)]);
         EXPECT_EQ(dynamic_cast<models::ModelHandler&>(Handler(devid)).RetriesLeft(), 0);
         EXPECT_EQ(Tile(devid).LampColor(), kRed);
-        EXPECT_EQ(NoteOfPage(devid), QString::fromStdString(names[size_t(i)])
-                                         + ": its firmware update stopped part way. It stays disconnected: restart "
-                                           "it, then choose Reconnect in its menu.");
-        EXPECT_EQ(TileMenuEntries(devid), QStringList{"Reconnect"});
+        EXPECT_EQ(NoteOfPage(devid).toStdString(), names[size_t(i)]
+                                                       + ": its firmware update stopped part way. It stays "
+                                                         "disconnected: restart it, then choose Reconnect in its menu.");
+        EXPECT_EQ(TileMenuEntries(devid), "Reconnect");
     }
 
     // Restarted, each takes its link again when the user chooses Reconnect, and its note goes.
