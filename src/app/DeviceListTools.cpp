@@ -142,17 +142,20 @@ void DeviceListTools::UpdateSingleFirmwareCB(int devid)
     device::CDeviceHandler* handler = devices ? devices->FindDeviceHandler(devid) : nullptr;
     if (!handler)
         return;
-    if (handler->IsConnected())
-        handler->ChangeDeviceState(device::CDS_DISCONNECT, 0);
+    // Let go for its flash, connected or on its way back after a loss, it loses its retries.
+    handler->ChangeDeviceState(device::CDS_DISCONNECT, 0);
     const std::string ip = handler->GetConnection().GetAddress();
     context_.jobs.PostWork([this, ip, devid, image = std::move(image)] {
         // The device restarts with its new firmware, or was let go for nothing: it is taken up again.
         // One left partly written waits for the user.
-        if (!run_->UpdateSingleFirmwareGuiThread(ip, image).TakenUpAgain())
-            return;
-        onGui([devices = context_.devices, devid] {
-            if (shell::DeviceSystem* map = devices())
+        const bool takenUp = run_->UpdateSingleFirmwareGuiThread(ip, image).TakenUpAgain();
+        onGui([devices = context_.devices, devid, takenUp] {
+            shell::DeviceSystem* map = devices();
+            device::CDeviceHandler* handler = map ? map->FindDeviceHandler(devid) : nullptr;
+            if (handler && takenUp)
                 map->AwaitReturn(devid);
+            else if (handler)
+                handler->StayDisconnected();
         });
     });
 }

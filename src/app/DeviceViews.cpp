@@ -392,7 +392,8 @@ void DeviceViews::checkLife(int devid)
     device::LifeShown& kept = shown_[devid];
     const bool changed = kept.note != shown.note || kept.faded != shown.faded;
     kept = shown;
-    const bool failed = shown.note == device::PageNote::Refused || shown.note == device::PageNote::PresetUnconfirmed;
+    const bool failed = shown.note == device::PageNote::Refused || shown.note == device::PageNote::PresetUnconfirmed
+                        || shown.note == device::PageNote::FlashFailed;
     tellFailure(devid, failed ? noteText(devid, shown.note) : QString());
     // A failed preset's note names the preset, which another may follow; a failed load's note the
     // menu entry that loads the device again, which placing it in the system changes.
@@ -446,6 +447,10 @@ QString DeviceViews::noteText(int devid, device::PageNote note) const
                        : T("%1 did not confirm output preset %2: not online. Choose Reload in its menu."))
             .arg(name)
             .arg(handler ? handler->GetLife().failedPreset : 0);
+    case device::PageNote::FlashFailed:
+        return T("%1: its firmware update stopped part way. It stays disconnected: restart it, then choose Reconnect "
+                 "in its menu.")
+            .arg(name);
     }
     return {};
 }
@@ -596,8 +601,9 @@ void DeviceViews::AddDeviceNode(int devid, device::DeviceTileView& tileView)
         if (!guard)
             return;
         checkLife(devid);
-        const uint32_t status = guard->Handler().GetStatus();
-        setOffline(devid, !(status & device::StatusVirtual) && !(status & device::StatusConnected));
+        // Offline, as the lamp: a device that has not answered on a link, whether one is up or not.
+        const device::CDeviceHandler& handler = guard->Handler();
+        setOffline(devid, handler.IsPhysical() && !device::HasAnswered(handler.GetLife().state));
     };
     tile->WhenRefreshed();
     tile->WhenAction = [this, guard, devid] {

@@ -116,6 +116,14 @@ public:
                 map->AwaitReturn(devid);
         });
     }
+    void LeaveDisconnected(int devid) override
+    {
+        context_.gui.RunOnGuiThread([devices = context_.devices, devid] {
+            shell::DeviceSystem* map = devices();
+            if (device::CDeviceHandler* handler = map ? map->FindDeviceHandler(devid) : nullptr)
+                handler->StayDisconnected();
+        });
+    }
 
 private:
     const Context& context_;
@@ -271,11 +279,11 @@ void UpdaterTools::UpdateFirmware()
                            T("For updating firmware the connections will be closed. Please keep devive ON while updating!"),
                            T("Ok"), T("Cancel")))
         return;
-    // A connected device is let go for its flash, and so is one on its way back after a loss: no
-    // link of the program's meets the flash, and none follows a flash that stops part way.
+    // Every device is let go for its flash, connected or on its way back after a loss, and loses
+    // its retries: no link of the program's meets the flash, and none follows a flash that stops
+    // part way.
     for (int devid : devids)
-        if (device::CDeviceHandler* handler = devices->FindDeviceHandler(devid);
-            handler && handler->GetConState() != comm::ComIdle)
+        if (device::CDeviceHandler* handler = devices->FindDeviceHandler(devid))
             handler->ChangeDeviceState(device::CDS_DISCONNECT, 0);
     SetMouseLock(true);
     context_.jobs.Do([this, devids = std::move(devids)] {

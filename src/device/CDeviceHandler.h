@@ -96,9 +96,9 @@ public:
     DeviceInfo GetDeviceInfo() const;
     std::string GetUserName() const;
     ConnString GetConnection() const;
-    // The status word (any thread). Its connected and online bits are the device's life
-    // (GetLife): connected once the device has answered on its link, online while its mirror is
-    // in step with it; the other bits as set.
+    // The status word (any thread). Its connected bit is the link's (HasLink), which the
+    // connection entries of the menus act on; its online bit is the device's life (GetLife):
+    // online while its mirror is in step with it; the other bits as set.
     uint32_t GetStatus() const;
     bool IsConnected() const { return com.GetState() == comm::ComConnected; }
     int GetConState() const { return com.GetState(); }
@@ -161,6 +161,10 @@ public:
     // the handler takes it up again once it answers, as it does a device it lost (GUI thread).
     // The base has no reconnect of its own.
     virtual void AwaitReturn() {}
+    // A firmware update of the device, let go for it, stopped part way: it may hold no whole
+    // firmware, so it stays disconnected, with no retry left, until the user reconnects it (GUI
+    // thread).
+    virtual void StayDisconnected();
     bool IsReconnecting() const { return bReconnecting.load(); }
     // Asks the device for the answer to (0, 1000) and waits up to ms: 1 answered, -2 time-out,
     // -3 not connected. Blocks; on the GUI thread use WaitOnJobs.
@@ -287,6 +291,9 @@ public:
     // The device's life now, from which its tile and pages show its state (any thread). The base
     // knows its status flags only: connected and online is online, connected alone reloading.
     virtual LifeSnapshot GetLife() const;
+    // Whether a link to the device is up, answered on or not (any thread). The base knows its
+    // connected flag only, which its link's events and its state requests set.
+    virtual bool HasLink() const { return (nStatus.load() & StatusConnected) != 0; }
     // How old the live readings the device's pages show are, and whether newer ones are on their
     // way. The tile is refreshed (DeviceTileView::Refresh) when they grow older than the link's
     // answer bound and, while they are, once newer ones are in. The base reads none. GUI thread.

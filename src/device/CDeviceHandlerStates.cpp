@@ -39,11 +39,10 @@ void CDeviceHandler::SetStatusFlag(uint32_t flag, bool on)
 
 uint32_t CDeviceHandler::GetStatus() const
 {
-    const LifeState state = GetLife().state;
     uint32_t status = nStatus.load() & ~uint32_t(StatusConnected | StatusOnline);
-    if (HasAnswered(state))
+    if (HasLink())
         status |= StatusConnected;
-    if (state == LifeState::Online)
+    if (GetLife().state == LifeState::Online)
         status |= StatusOnline;
     return status;
 }
@@ -194,6 +193,8 @@ void CDeviceHandler::ReconnectThread()
                GetConnection().Text);
     });
 }
+
+void CDeviceHandler::StayDisconnected() { nRetriesLeft = 0; }
 
 bool CDeviceHandler::TakeRetry()
 {

@@ -24,7 +24,10 @@ private:
 };
 
 constexpr States kEvery{S::Offline, S::Linked, S::Replaced, S::Loading, S::Reloading, S::Online, S::Refused,
-                        S::PresetFailed, S::OutOfSync};
+                        S::PresetFailed, S::OutOfSync, S::FlashFailed};
+// Every state a link's loss or close changes: a device left after a failed flash stays so.
+constexpr States kLosable{S::Offline, S::Linked, S::Replaced, S::Loading, S::Reloading, S::Online, S::Refused,
+                          S::PresetFailed, S::OutOfSync};
 
 struct Rule {
     LifeEvent event;
@@ -36,7 +39,7 @@ struct Rule {
 // from any other state it changes nothing.
 constexpr Rule kRules[] = {
     {E::LinkUp, kEvery, S::Linked},
-    {E::LinkDown, kEvery, S::Offline},
+    {E::LinkDown, kLosable, S::Offline},
     {E::Found, kEvery, S::Reloading},
     {E::OwnIdentity, {S::Linked}, S::Loading},
     {E::OtherIdentity, {S::Linked}, S::Replaced},
@@ -47,6 +50,7 @@ constexpr Rule kRules[] = {
     {E::PresetUnconfirmed, {S::Loading, S::Reloading, S::Online, S::Refused, S::OutOfSync}, S::PresetFailed},
     {E::Synced, {S::Refused, S::PresetFailed, S::OutOfSync}, S::Online},
     {E::Dirtied, {S::Online}, S::OutOfSync},
+    {E::FlashStopped, {S::Offline}, S::FlashFailed},
 };
 
 constexpr States kAnswered{S::Replaced, S::Loading, S::Reloading, S::Online, S::Refused, S::PresetFailed, S::OutOfSync};
@@ -147,6 +151,8 @@ PageNote NoteOf(LifeState state, const ReadingsAge& readings)
         return PageNote::Refused;
     case LifeState::PresetFailed:
         return PageNote::PresetUnconfirmed;
+    case LifeState::FlashFailed:
+        return PageNote::FlashFailed;
     case LifeState::Online:
         return ReadingsWait(readings) ? PageNote::WaitingForReadings : PageNote::None;
     case LifeState::Offline:

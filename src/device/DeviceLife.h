@@ -12,7 +12,9 @@
 // has been answered and the readings asked behind it are in, the device is online, unless it
 // refused the last load command: answered it with an error and sent none of its values. An output
 // preset the device did not confirm leaves it not online until a Reload, a Repush or a new link.
-// Losing the link makes it offline from any state; its readings go then, and only then.
+// Losing the link makes it offline from any state; its readings go then, and only then. A device
+// whose firmware update stopped part way may hold no whole firmware: it stays disconnected, and
+// says so, until a link to it comes up again, which only the user asks for.
 //
 // Thread-safe: events come from the GUI thread, the link's workers and jobs. Each is applied whole
 // under one lock; the caller acts on the transition it is handed back.
@@ -33,8 +35,9 @@ enum class LifeState : std::uint8_t {
     Refused,      // the device refused its load command: nothing was loaded
     PresetFailed, // the device did not confirm an output preset it was told to load
     OutOfSync,    // the program marked the mirror out of step with the device
+    FlashFailed,  // no link: its firmware update stopped part way; the user restarts and reconnects it
 };
-inline constexpr int kLifeStates = 9;
+inline constexpr int kLifeStates = 10;
 
 enum class LifeEvent : std::uint8_t {
     LinkUp,            // a link came up again
@@ -48,6 +51,7 @@ enum class LifeEvent : std::uint8_t {
     PresetUnconfirmed, // an output preset was not confirmed in time
     Synced,            // the program marks the mirror in step with the device
     Dirtied,           // the program marks the mirror out of step
+    FlashStopped,      // a firmware update of the device, let go for it, stopped part way
 };
 
 // The state an event leads to from a state; nothing when it leaves the state as it is.
@@ -112,6 +116,7 @@ enum class PageNote : std::uint8_t {
     WaitingForReadings, // the readings shown are older than the bound
     Refused,            // the device refused its load command
     PresetUnconfirmed,  // the device did not confirm an output preset
+    FlashFailed,        // the device's firmware update stopped part way: it stays disconnected
 };
 
 // How old the readings shown are, against the link's answer bound. Readings older than the bound

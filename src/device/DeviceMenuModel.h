@@ -39,7 +39,7 @@ struct DeviceMenuState {
     bool tileMenu = true; // false: the main window's "Device" submenu
     int type = 0;
     bool inSystem = false;
-    bool connected = false;
+    bool connected = false; // a link to the device is up, answered on or not: the link's entries act on it
     bool isVirtual = false;
     bool debugMode = false;
     bool manufacturerMode = false;

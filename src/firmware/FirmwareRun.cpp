@@ -89,6 +89,8 @@ FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
                 // A device left partly written stays with the user.
                 if (flash.failure.Empty() || !flash.beganWriting)
                     host_.TakeUpAgain(devid);
+                else
+                    host_.LeaveDisconnected(devid);
                 if (flash.failure.Empty()) {
                     ++flashed;
                     return;

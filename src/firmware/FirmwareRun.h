@@ -50,6 +50,9 @@ public:
     // The run is done with a device that took the release or was never written: the program takes
     // it up again once it answers. Called from the run's threads.
     virtual void TakeUpAgain(int devid) = 0;
+    // The run leaves a device whose flash stopped part way with the user: it stays disconnected
+    // until the user has restarted it and reconnects it. Called from the run's threads.
+    virtual void LeaveDisconnected(int devid) = 0;
 };
 
 struct FirmwareRunSummary {

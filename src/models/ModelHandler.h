@@ -145,9 +145,12 @@ public:
     // out meanwhile. Any thread.
     bool LiveBatchWaits() const { return liveBatch_.Waits(com); }
     device::LifeSnapshot GetLife() const override { return life_.Snapshot(); }
+    bool HasLink() const override { return IsConnected(); }
     device::ReadingsAge CheckReadings() override;
     // The device gets the whole retry budget, at the pace of a lost one.
     void AwaitReturn() override;
+    // Its page and tile say why it stays disconnected and how to take it up again.
+    void StayDisconnected() override;
     // The user's reconnect option and the library updater's flag; without them automatic
     // reconnect is on and no update runs.
     void SetLiveDataSettings(const LiveDataSettings* settings) { pLiveSettings = settings; }

@@ -178,7 +178,7 @@ void ModelHandler::ReconnectIfLost()
     const bool automatic = !pLiveSettings || pLiveSettings->IsAutomaticReconnect();
     if (!automatic || IsConnected() || IsReconnecting())
         return;
-    if (!reconnectPacing_.AttemptDue([this] { return TakeRetry(); }))
+    if (!reconnectPacing_.AttemptDue(nRetriesLeft))
         return;
     SV_LOG(base::LogInfo, traits_.className, "::PopulateLiveData: Try to reconnect ", nRetriesLeft.load());
     ++nReconnectCount;

@@ -168,7 +168,7 @@ int ModelHandler::OnConnected()
     liveBatch_.Clear(); // a link handed over: no batch of the cycle waits on it
     SendPreamble();
     int result = 0;
-    if (GetStatus() & device::StatusConnected) {
+    if (device::HasAnswered(life_.State())) {
         SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState: ERR allready online:", GetDeviceKey());
     } else if (IsPlacedInRack()) {
         if (v1)
@@ -462,6 +462,12 @@ int ModelHandler::OnDisconnect()
     CControl(device::CtlDisconnect);
     ForwardStateToSlaves(0);
     return 0;
+}
+
+void ModelHandler::StayDisconnected()
+{
+    nRetriesLeft = 0;
+    Live(device::LifeEvent::FlashStopped);
 }
 
 int ModelHandler::OnLoadPreset(int preset)

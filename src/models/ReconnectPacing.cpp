@@ -2,9 +2,26 @@
 
 namespace models {
 
+namespace {
+
+// Takes one retry, unless none is left.
+void SpendRetry(std::atomic<int>& retriesLeft)
+{
+    int left = retriesLeft.load();
+    while (left > 0 && !retriesLeft.compare_exchange_weak(left, left - 1)) {
+    }
+}
+
+} // namespace
+
 void ReconnectPacing::Restart()
 {
     checksSinceAttempt_ = 0;
+    EndRound();
+}
+
+void ReconnectPacing::EndRound()
+{
     checksInRound_ = 0;
     attemptsInRound_ = 0;
     roundOpen_ = false;
@@ -17,21 +34,20 @@ int ReconnectPacing::GapBefore(int attempt) const
     return attempt < 3 ? kGaps[attempt] : kLongestGap;
 }
 
-bool ReconnectPacing::AttemptDue(const std::function<bool()>& takeRetry)
+bool ReconnectPacing::AttemptDue(std::atomic<int>& retriesLeft)
 {
     ++checksSinceAttempt_;
     if (roundOpen_ && ++checksInRound_ >= kRoundChecks) {
-        roundOpen_ = false;
-        attemptsInRound_ = 0;
+        SpendRetry(retriesLeft);
+        EndRound();
+    }
+    if (retriesLeft.load() <= 0) {
+        EndRound();
+        return false;
     }
     if (checksSinceAttempt_ < GapBefore(attemptsInRound_))
         return false;
-    if (!roundOpen_) {
-        if (!takeRetry())
-            return false;
-        roundOpen_ = true;
-        checksInRound_ = 0;
-    }
+    roundOpen_ = true;
     checksSinceAttempt_ = 0;
     ++attemptsInRound_;
     return true;

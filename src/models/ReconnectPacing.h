@@ -3,12 +3,13 @@
 // When a lost device is tried again. The live-data cycle checks once a second; attempts follow
 // each other at growing gaps (1, 2 and 4 s, then every 5 s), so a device that comes back is
 // online again within about 5 s of its return. Each retry of the device's budget buys a round of
-// kRoundChecks seconds of such attempts: with the default three retries an amplifier that
-// reboots within two minutes comes back without a click; after that the device stays lost until
-// the user reconnects it.
-// Threading: the GUI thread's, like the cycle.
+// kRoundChecks seconds of such attempts, spent when the round is over: with the default three
+// retries an amplifier that reboots within two minutes comes back without a click; after that the
+// device stays lost until the user reconnects it. The budget rules every attempt: an empty one (a
+// Disconnect empties it) ends the round, and nothing is tried until it is filled again.
+// Threading: the GUI thread's, like the cycle; the budget is written by other threads too.
 
-#include <functional>
+#include <atomic>
 
 namespace models {
 
@@ -19,14 +20,15 @@ public:
 
     // A new outage: the next check attempts at once and opens a round.
     void Restart();
-    // One check of a lost device for which no attempt is under way. True when an attempt is due;
-    // an attempt that opens a round first takes a retry (takeRetry), and without one none is due.
-    bool AttemptDue(const std::function<bool()>& takeRetry);
+    // One check of a lost device for which no attempt is under way, against its retry budget.
+    // True when an attempt is due; a round that is over takes its retry from the budget.
+    bool AttemptDue(std::atomic<int>& retriesLeft);
 
     int AttemptsInRound() const { return attemptsInRound_; }
 
 private:
     int GapBefore(int attempt) const;
+    void EndRound();
 
     int checksSinceAttempt_ = 0;
     int checksInRound_ = 0;

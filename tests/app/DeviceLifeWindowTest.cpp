@@ -13,9 +13,7 @@
 #include "widgets/CMeter.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QDir>
-#include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
@@ -71,31 +69,6 @@ protected:
         QTest::mouseRelease(&tile, Qt::RightButton, {}, at);
         EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000)) << "no menu opened";
         return entries;
-    }
-
-    // Whether the device's record dialog, opened by a double click on its tile, lets its type name
-    // change, as it does for a device that is not connected; the dialog is cancelled.
-    bool TypeNameEditable(int devid)
-    {
-        deviceui::DeviceCtrl& tile = Tile(devid);
-        bool editable = false;
-        bool seen = false;
-        QTimer looker;
-        QObject::connect(&looker, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->objectName() != "VirtualDevice")
-                return;
-            looker.stop();
-            const auto* typeName = dialog->findChild<QLineEdit*>("devtypename");
-            editable = typeName && typeName->isEnabled();
-            seen = true;
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        });
-        looker.start(20);
-        QTest::mouseDClick(&tile, Qt::LeftButton, {}, tile.rect().center());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 5000)) << "no record dialog opened";
-        QTest::mouseMove(&tile);
-        return editable;
     }
 };
 
@@ -187,47 +160,6 @@ TEST_F(DeviceLifeWindowTest, ADeviceThatTakesItsReconnectLinkButAnswersNothingIs
 
     device.Faults().silent = false;
     EXPECT_TRUE(QTest::qWaitFor([&] { return Tile(devid).LampColor() == kGreen && Online(devid); }, int(3 * bound.count())));
-}
-
-// An NV-P12 whose link comes back while it answers nothing on it yet (its answers come 6 s late,
-// within the link's bound) is linked but not connected everywhere the window shows it: its tile is
-// red, its status word says so, its menu offers Reconnect and neither Reload nor Disconnect, its
-// record dialog lets its type name change, and the device tree marks it offline. Once it has
-// answered it is connected in all of them.
-TEST_F(DeviceLifeWindowTest, ADeviceThatHasAnsweredNothingOnItsLinkIsNotConnectedAnywhere)
-{
-    OpenWithDevices({{testsupport::LoopbackAddress(60, 14), kNvP12}});
-    const int devid = AddFound(0, "NV-P12", 7403);
-    device::CDeviceHandler& handler = *window_->Devices().FindDeviceHandler(devid);
-    app::DeviceViews& views = window_->GetDeviceViews();
-    ChooseOnTile(devid, "Disconnect");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.GetConState() == comm::ComIdle; }, 5000));
-    sim::SimDevice& device = simulator_->Device(0);
-    device.Faults().answerDelayMs = 6000;
-    ChooseOnTile(devid, "Reconnect");
-    const auto linked = [&] { return handler.IsConnected() && handler.GetLife().state == device::LifeState::Linked; };
-    ASSERT_TRUE(QTest::qWaitFor(linked, 5000));
-
-    EXPECT_EQ(handler.GetStatus() & (device::StatusConnected | device::StatusOnline), 0u);
-    EXPECT_EQ(Tile(devid).LampColor(), kRed);
-    EXPECT_TRUE(views.IsOffline(devid)) << "the device tree shows it connected";
-    EXPECT_EQ(views.MonitorCaption(devid), "Offline");
-    const QStringList entries = TileMenuEntries(devid);
-    EXPECT_TRUE(entries.contains("Reconnect")) << entries.join(", ").toStdString();
-    EXPECT_FALSE(entries.contains("Reload")) << entries.join(", ").toStdString();
-    EXPECT_FALSE(entries.contains("Disconnect")) << entries.join(", ").toStdString();
-    EXPECT_TRUE(TypeNameEditable(devid)) << "the record dialog treats it as connected";
-    ASSERT_TRUE(linked()) << "the device answered before the window was looked at";
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Online(devid); }, 30000));
-    device.Faults().answerDelayMs = 0;
-    EXPECT_EQ(handler.GetStatus() & (device::StatusConnected | device::StatusOnline),
-              uint32_t(device::StatusConnected | device::StatusOnline));
-    EXPECT_FALSE(views.IsOffline(devid));
-    const QStringList online = TileMenuEntries(devid);
-    EXPECT_TRUE(online.contains("Reload") && online.contains("Disconnect")) << online.join(", ").toStdString();
-    EXPECT_FALSE(online.contains("Reconnect"));
-    EXPECT_FALSE(TypeNameEditable(devid));
 }
 
 // An NV-P12 that answers every request with an error, at once, is found by a scan: its load command

@@ -256,6 +256,7 @@ TEST_F(SingleFirmwareUpdateTest, OneDeviceIsDisconnectedUpdatedAndItsOwnOutcomeS
     EXPECT_TRUE(QTest::qWaitFor([&] { return updated.GetLife().state == device::LifeState::Online; }, 10000));
     const auto& partly = dynamic_cast<const models::ModelHandler&>(*window_->Devices().FindDeviceHandler(bad));
     EXPECT_FALSE(partly.IsConnected());
+    EXPECT_EQ(partly.GetLife().state, device::LifeState::FlashFailed) << "its page says so";
     EXPECT_EQ(partly.RetriesLeft(), 0);
     EXPECT_FALSE(partly.IsReconnecting());
     EXPECT_EQ(simulator_->Device(1).Connections(), badLinks + 1);

@@ -666,7 +666,7 @@ TEST_F(UpdaterSummaryWindowTest, APartlyWrittenDeviceIsLeftAloneUntilTheUserReco
     // left and no reconnect under way.
     const auto leftAlone = [&](const char* when) {
         EXPECT_FALSE(failed.IsConnected()) << when;
-        EXPECT_EQ(failed.GetLife().state, device::LifeState::Offline) << when;
+        EXPECT_EQ(failed.GetLife().state, device::LifeState::FlashFailed) << when;
         EXPECT_EQ(lamp(failed), red) << when;
         EXPECT_EQ(failed.RetriesLeft(), 0) << when;
         EXPECT_FALSE(failed.IsReconnecting()) << when;

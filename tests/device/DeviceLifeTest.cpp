@@ -38,6 +38,7 @@ TEST(DeviceLifeTest, TheLampIsTheTilesColourRuleOverTheLife)
         {S::Online, false, true, Lamp::Yellow},      {S::Refused, false, false, Lamp::Yellow},
         {S::PresetFailed, false, false, Lamp::Yellow}, {S::OutOfSync, false, false, Lamp::Yellow},
         {S::Online, true, false, Lamp::Grey},        {S::Offline, true, true, Lamp::Grey},
+        {S::FlashFailed, false, false, Lamp::Red},
     };
     const device::ReadingsAge fresh{0, 8000};
     for (const Row& row : rows)
@@ -71,6 +72,7 @@ TEST(DeviceLifeTest, ThePageNoteSaysWhatTheLifeWaitsFor)
         {S::Refused, fresh, PageNote::Refused, true},
         {S::PresetFailed, old, PageNote::PresetUnconfirmed, false},
         {S::OutOfSync, old, PageNote::None, false},
+        {S::FlashFailed, none, PageNote::FlashFailed, true},
     };
     for (const Row& row : rows) {
         const device::LifeShown shown = device::ShowLife(row.state, row.readings);
@@ -97,6 +99,28 @@ TEST(DeviceLifeTest, TheProgramsInStepAndOutOfStepMarksNeedAnAnsweredLoad)
         {S::Offline, E::Synced, S::Offline},       {S::Linked, E::Synced, S::Linked},
         {S::Loading, E::Synced, S::Loading},       {S::Replaced, E::Synced, S::Replaced},
         {S::Reloading, E::Dirtied, S::Reloading},  {S::Offline, E::Dirtied, S::Offline},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(device::NextState(row.from, row.event).value_or(row.from), row.to)
+            << int(row.from) << " " << int(row.event);
+}
+
+// A device whose firmware update stopped part way stays so, and its note says so, until a link to it
+// comes up again (the user's Reconnect, or a scan's link): closing or losing a link changes nothing.
+// Only a device let go (offline) is left so by a flash.
+TEST(DeviceLifeTest, AFailedFlashHoldsUntilALinkComesUp)
+{
+    struct Row {
+        LifeState from;
+        device::LifeEvent event;
+        LifeState to;
+    };
+    using E = device::LifeEvent;
+    const Row rows[] = {
+        {S::Offline, E::FlashStopped, S::FlashFailed},  {S::FlashFailed, E::LinkDown, S::FlashFailed},
+        {S::FlashFailed, E::LinkUp, S::Linked},         {S::FlashFailed, E::Found, S::Reloading},
+        {S::FlashFailed, E::Synced, S::FlashFailed},    {S::FlashFailed, E::LoadStarted, S::FlashFailed},
+        {S::Online, E::FlashStopped, S::Online},        {S::Linked, E::FlashStopped, S::Linked},
     };
     for (const Row& row : rows)
         EXPECT_EQ(device::NextState(row.from, row.event).value_or(row.from), row.to)

@@ -151,6 +151,11 @@ protected:
         std::lock_guard guard(doneLock_);
         done_.insert(devid);
     }
+    void LeaveDisconnected(int devid) override
+    {
+        std::lock_guard guard(doneLock_);
+        left_.insert(devid);
+    }
 
     firmware::FirmwareRunSummary Run(const std::vector<int>& devids)
     {
@@ -165,6 +170,7 @@ protected:
     RecordingView view_;
     std::mutex doneLock_;
     std::set<int> done_; // the devices the run gave back to the program
+    std::set<int> left_; // the devices the run left disconnected with the user
 };
 
 // A device whose type ships no release is left out with its log line alone; every other marked
@@ -209,6 +215,7 @@ TEST_F(FirmwareRunTest, EveryMarkedDeviceThatIsNotFlashedMakesTheRunFail)
     // The flashed device and those never written go back to the program; the one whose flash
     // stopped after its header was written is left to the user, and so is the device that is gone.
     EXPECT_EQ(done_, (std::set<int>{1, 3, 4, 5}));
+    EXPECT_EQ(left_, (std::set<int>{2}));
     EXPECT_EQ(view_.questions, std::vector<std::string>{"Exit Updater"});
     EXPECT_EQ(view_.closes, 0);
     EXPECT_EQ(view_.refills, 1);
@@ -300,12 +307,14 @@ TEST_F(FirmwareRunTest, ARestartIsAskedForOnlyWhereAFailedFlashBeganWriting)
         row.add();
         view_.messages.clear();
         done_.clear();
+        left_.clear();
         EXPECT_FALSE(Run({row.first, row.first + 1}).Succeeded());
         ASSERT_EQ(view_.messages.size(), row.boxes);
         EXPECT_EQ(view_.messages.back(), std::make_pair(std::string("Error Firmware Update"),
                                                         row.restart ? failed + " Restart device and try again!" : failed));
         EXPECT_EQ(view_.failed, row.failed);
         EXPECT_EQ(done_, row.back);
+        EXPECT_EQ(left_.size(), 2 - row.back.size()) << "the device whose flash began writing is left to the user";
     }
 }
 

@@ -163,7 +163,7 @@ TEST(ModelLiveDataTest, ADeviceAwayForHalfAMinuteIsOnlineAgainSecondsAfterItsRet
     ASSERT_TRUE(on.RunUntil([&] { return !handler.IsConnected(); }, 5000));
     Ticks(on, 300);
     EXPECT_FALSE(handler.IsConnected());
-    EXPECT_EQ(handler.RetriesLeft(), budget - 1) << "half a minute is within the first round";
+    EXPECT_EQ(handler.RetriesLeft(), budget) << "half a minute is within the first round, spent once over";
 
     // Back at its address, it is online again within the longest gap between attempts.
     ASSERT_TRUE(on.Simulator().MoveDevice(0, "127.0.15.4", error)) << error;

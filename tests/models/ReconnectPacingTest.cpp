@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 using models::ReconnectPacing;
@@ -9,11 +10,11 @@ using models::ReconnectPacing;
 namespace {
 
 // The checks (one a second) at which attempts were due, over a number of checks.
-std::vector<int> AttemptsOver(ReconnectPacing& pacing, int checks, int& retries)
+std::vector<int> AttemptsOver(ReconnectPacing& pacing, int checks, std::atomic<int>& retries)
 {
     std::vector<int> due;
     for (int check = 1; check <= checks; ++check)
-        if (pacing.AttemptDue([&] { return retries > 0 && retries-- > 0; }))
+        if (pacing.AttemptDue(retries))
             due.push_back(check);
     return due;
 }
@@ -23,11 +24,11 @@ std::vector<int> AttemptsOver(ReconnectPacing& pacing, int checks, int& retries)
 TEST(ReconnectPacingTest, AttemptsSpreadAtGrowingGapsAndEachRoundTakesARetry)
 {
     ReconnectPacing pacing;
-    int retries = 3;
+    std::atomic<int> retries = 3;
     // The first round: at once, then 2, 4 and 5 s apart until its 40 s are over.
     const std::vector<int> first = AttemptsOver(pacing, 40, retries);
     EXPECT_EQ(first, (std::vector<int>{1, 3, 7, 12, 17, 22, 27, 32, 37}));
-    EXPECT_EQ(retries, 2);
+    EXPECT_EQ(retries, 3) << "a round spends its retry when it is over";
     // Every further round starts over with the short gaps, until the budget is spent.
     const std::vector<int> rest = AttemptsOver(pacing, 200, retries);
     EXPECT_EQ(retries, 0);
@@ -41,4 +42,27 @@ TEST(ReconnectPacingTest, AttemptsSpreadAtGrowingGapsAndEachRoundTakesARetry)
     pacing.Restart();
     retries = 1;
     EXPECT_EQ(AttemptsOver(pacing, 4, retries), (std::vector<int>{1, 3}));
+}
+
+// A budget emptied inside a round (the user disconnected the device) rules the round's remaining
+// attempts too: none is due, for as long as the budget stays empty, and it spends nothing more.
+// Filled again, the device is tried at once, in a round of its own.
+TEST(ReconnectPacingTest, AnEmptiedBudgetEndsTheRoundItWasEmptiedIn)
+{
+    struct Case {
+        int checksBefore; // checks of the round before the budget is emptied
+        int budget;       // the budget the round was opened with
+    };
+    for (const Case& c : {Case{1, 3}, Case{5, 3}, Case{20, 1}, Case{39, 2}}) {
+        ReconnectPacing pacing;
+        std::atomic<int> retries = c.budget;
+        ASSERT_FALSE(AttemptsOver(pacing, c.checksBefore, retries).empty());
+        retries = 0;
+        EXPECT_TRUE(AttemptsOver(pacing, 4 * ReconnectPacing::kRoundChecks, retries).empty())
+            << "emptied after " << c.checksBefore << " checks";
+        EXPECT_EQ(retries, 0);
+        retries = 2;
+        EXPECT_EQ(AttemptsOver(pacing, 8, retries), (std::vector<int>{1, 3, 7})) << c.checksBefore;
+        EXPECT_EQ(retries, 2);
+    }
 }

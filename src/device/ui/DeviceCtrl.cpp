@@ -190,6 +190,10 @@ QString DeviceCtrl::ToolTipText() const
                           "to take the new one over.")
                       .arg(replacingSerial_)
                       .arg(ownSerial_);
+    if (handler_.GetLife().state == device::LifeState::FlashFailed)
+        text += "\n"
+                + services_.Tr("Its firmware update stopped part way. It stays disconnected: restart it, then choose "
+                               "Reconnect in its menu.");
     return text;
 }
 

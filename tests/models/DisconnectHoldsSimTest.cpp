@@ -1,0 +1,84 @@
+// A device the user disconnected stays disconnected, through the handler and a simulated NV-P12:
+// also after it once came back by itself, within the round of attempts its loss opened, which is
+// still open when the user disconnects it.
+
+#include "ConnectedModel.h"
+#include "device/DeviceConstants.h"
+#include "models/ReconnectPacing.h"
+#include "sim/Simulator.h"
+#include "support/LoopbackBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace modeltests;
+
+namespace disconnect_holds {
+
+constexpr int kNvP12 = 110;
+// The live-data cycle's calls to a reconnect check (the cycle's own second).
+constexpr int kTicksPerCheck = 10;
+
+// Ticks of the live-data cycle, each waiting until an attempt it started has ended; stops early
+// when done holds. Whether done came to hold.
+bool TickUntil(ConnectedModel& on, int ticks, const std::function<bool()>& done)
+{
+    models::ModelHandler& handler = on.Handler();
+    for (int tick = 1; tick <= ticks; ++tick) {
+        handler.PopulateLiveData();
+        on.RunUntil([&] { return !handler.IsReconnecting(); }, 3000);
+        on.RunUntil([] { return false; }, 1);
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+bool Online(models::ModelHandler& handler)
+{
+    return (handler.GetStatus() & device::StatusOnline) != 0;
+}
+
+
+// An NV-P12 goes away and comes back; the cycle links it again by itself. The user then chooses
+// Disconnect: its budget is 0, and no link and no request reach the device for a whole round of
+// attempts and its longest gap, which the earlier loss's round would have spent on attempts
+// within 5 s. The user's Reconnect then links it again.
+TEST(DisconnectHoldsSimTest, ADeviceThatCameBackByItselfStaysDisconnectedOnceTheUserDisconnectsIt)
+{
+    const std::string home = testsupport::LoopbackAddress(71, 1);
+    ConnectedModel on(kNvP12, home);
+    ASSERT_TRUE(on.ConnectAndLoad());
+    models::ModelHandler& handler = on.Handler();
+    LiveSettings settings;
+    handler.SetLiveDataSettings(&settings);
+    sim::SimDevice& device = on.Device();
+
+    std::string error;
+    ASSERT_TRUE(on.Simulator().MoveDevice(0, testsupport::LoopbackAddress(71, 99), error)) << error;
+    ASSERT_TRUE(on.RunUntil([&] { return !handler.IsConnected(); }, 5000));
+    ASSERT_FALSE(TickUntil(on, 3 * kTicksPerCheck, [&] { return handler.IsConnected(); }));
+    ASSERT_TRUE(on.Simulator().MoveDevice(0, home, error)) << error;
+    ASSERT_TRUE(TickUntil(on, 10 * (models::ReconnectPacing::kLongestGap + 1), [&] { return Online(handler); }))
+        << "came back by itself";
+    ASSERT_TRUE(on.Settle());
+
+    handler.ChangeDeviceState(device::CDS_DISCONNECT, 0);
+    ASSERT_TRUE(on.RunUntil([&] { return handler.GetConState() == comm::ComIdle; }, 5000));
+    EXPECT_EQ(handler.RetriesLeft(), 0);
+    const int links = device.Connections();
+    on.ClearReceived();
+    const int pacing = kTicksPerCheck * (models::ReconnectPacing::kRoundChecks + models::ReconnectPacing::kLongestGap);
+    EXPECT_FALSE(TickUntil(on, pacing, [&] { return device.Connections() > links || handler.IsConnected(); }))
+        << "linked again " << device.Connections() - links << " times";
+    EXPECT_TRUE(on.Received().empty()) << on.Received().size() << " requests reached the device";
+    EXPECT_EQ(handler.RetriesLeft(), 0);
+
+    handler.ChangeDeviceState(device::CDS_RECONNECT, 0);
+    EXPECT_TRUE(on.RunUntil([&] { return Online(handler); }, 5000));
+    EXPECT_EQ(device.Connections(), links + 1);
+}
+
+} // namespace disconnect_holds
