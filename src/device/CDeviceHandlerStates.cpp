@@ -184,6 +184,12 @@ void CDeviceHandler::ReconnectThread()
     // The link's connection calls belong to its owner, the GUI thread: the job thread only asks.
     // The flag is cleared when the link reports the outcome (OnConChange) or the call fails.
     RunOnGuiThread([this] {
+        // A Disconnect or a failed flash that came while this waited empties the budget: no link.
+        if (nRetriesLeft.load() <= 0) {
+            bReconnecting = false;
+            SV_LOG(base::LogInfo, "CDeviceHandler::ReconnectThread: no retry left ", GetConnection().Text);
+            return;
+        }
         // 0 means the attempt started; "Reconnected" is logged when the link reports it is up.
         const int result = CControl(CtlReconnect);
         if (result == 0)

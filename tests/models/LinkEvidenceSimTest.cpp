@@ -148,7 +148,7 @@ TEST(LinkEvidenceSimTest, ARefusedLoadIsRefusedWhateverTheDevicePushedBeforeItsA
         faults.answerPaceMs = pace;
         on->handler->ChangeDeviceState(device::CDS_RELOAD, 0);
         const auto ended = [&] {
-            const LifeState state = on->handler->GetLife().state;
+            const le::LifeState state = on->handler->GetLife().state;
             return state == le::LifeState::Refused || state == le::LifeState::Online;
         };
         // The Reload leaves the device online until its load is dealt with.
