@@ -510,8 +510,10 @@ TEST(ModelLiveDataTest, AHungDeviceOfEveryFamilyIsShownOfflineWithinTheKeepAlive
          !reconnectedAndDropped() && (ticks < reconnectTicks || std::chrono::steady_clock::now() - start < dropTime);
          ++ticks) {
         tick();
+        // Shown online is linked and online: the link's bit drops at once, the life's once the
+        // GUI thread hears of it.
         for (auto& on : families)
-            EXPECT_FALSE(on->handler->GetStatus() & device::StatusOnline) << name(*on);
+            EXPECT_FALSE(online(*on)) << name(*on);
     }
     reconnectedAndDropped();
     for (std::size_t i = 0; i < families.size(); ++i)
