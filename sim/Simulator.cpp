@@ -419,7 +419,10 @@ void Simulator::Queue(Client& client, std::vector<std::uint8_t> bytes, bool clos
     const auto now = std::chrono::steady_clock::now();
     const int delayMs = faults.answerDelayMs.load() + extraDelayMs + GrowingLagMs(client, now);
     const auto due = now + std::chrono::milliseconds(delayMs);
-    if (const int pace = faults.answerPaceMs; pace > 0) {
+    // The answers already waiting follow a pace that changed since the last poll before this one
+    // joins them, so that a frame read in the same poll cannot hide the change.
+    FollowPaceChange(client);
+    if (const int pace = client.pace; pace > 0) {
         QueuePaced(client, std::move(bytes), closeAfter, now, due, pace);
         return;
     }
@@ -435,7 +438,6 @@ void Simulator::QueuePaced(Client& client, std::vector<std::uint8_t> bytes, bool
     // `now` is the moment the answer was queued, the same one `earliest` was counted from, so a
     // packet's recorded wait is never short of its pace.
     const auto pace = std::chrono::milliseconds(paceMs);
-    client.pace = paceMs;
     const auto leaveAsIs = [&](std::vector<std::uint8_t> part, bool close) {
         client.output.push_back({std::max(earliest, client.pacedUntil), std::move(part), close, now, 0});
     };

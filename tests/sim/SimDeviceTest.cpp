@@ -359,6 +359,44 @@ TEST_F(SimulatorTest, ThePaceFaultSendsOneAnswerPacketEachPaceInOrder)
     EXPECT_EQ(device->LongestAnswerWaitMs(), 0);
 }
 
+// A device that speeds up while answers wait sends them at its new pace, also when a frame of
+// requests arrives right after the change, before the simulator looked at the pace again.
+TEST_F(SimulatorTest, AnswersWaitingLeaveAtTheNewPaceWhenARequestFollowsTheChange)
+{
+    sim::SimDevice* device = AddDevice("127.0.62.5");
+    ASSERT_NE(device, nullptr);
+    constexpr int kSlowMs = 5000;
+    device->Faults().answerPaceMs = kSlowMs;
+    simulator.Start();
+    auto [peer, connected] = Connect("127.0.62.5", device->Port());
+    ASSERT_EQ(connected, 0);
+    const auto sendRead = [&peer = peer](std::uint16_t sid) {
+        iocp::AspFrameWriter read;
+        read.AddPacket(iocp::kAspTypeRead, 2, sid);
+        const Bytes frame = read.Finish();
+        return send(peer.Handle(), frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size());
+    };
+    for (std::uint16_t sid = 1; sid <= 4; ++sid)
+        ASSERT_TRUE(sendRead(sid));
+    // The first answer leaves at once, the rest a slow pace apart.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return device->AnswersWaiting() == 3; }));
+    device->Faults().answerPaceMs = 1;
+    const auto changed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(sendRead(5));
+    Bytes received;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            std::uint8_t chunk[256];
+            const ssize_t n = recv(peer.Handle(), chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0)
+                received.insert(received.end(), chunk, chunk + n);
+            return PacketsOf(received).size() == 5;
+        },
+        6 * kSlowMs));
+    // The next answer may keep its time; the others follow it at once, not a slow pace apart.
+    EXPECT_LT(std::chrono::steady_clock::now() - changed, std::chrono::milliseconds(2 * kSlowMs));
+}
+
 // The growing-lag fault: an answer leaves later the longer the fault has been on, here a second
 // more for every second since its first answer.
 TEST_F(SimulatorTest, TheLagGrowthFaultAnswersEverLater)
