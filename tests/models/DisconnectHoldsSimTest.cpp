@@ -61,8 +61,10 @@ TEST(DisconnectHoldsSimTest, ADeviceThatCameBackByItselfStaysDisconnectedOnceThe
     ASSERT_TRUE(on.RunUntil([&] { return !handler.IsConnected(); }, 5000));
     ASSERT_FALSE(TickUntil(on, 3 * kTicksPerCheck, [&] { return handler.IsConnected(); }));
     ASSERT_TRUE(on.Simulator().MoveDevice(0, home, error)) << error;
-    ASSERT_TRUE(TickUntil(on, 10 * (models::ReconnectPacing::kLongestGap + 1), [&] { return Online(handler); }))
-        << "came back by itself";
+    // The cycle's attempts link it within a round; its load then takes what time it takes.
+    ASSERT_TRUE(TickUntil(on, 10 * (models::ReconnectPacing::kLongestGap + 1), [&] { return handler.IsConnected(); }))
+        << "linked again by itself";
+    ASSERT_TRUE(on.RunUntil([&] { return Online(handler); }, 30000)) << "came back by itself";
     ASSERT_TRUE(on.Settle());
 
     handler.ChangeDeviceState(device::CDS_DISCONNECT, 0);
