@@ -178,8 +178,43 @@ protected:
 
     // Drags files from another window onto a point of the sheet and drops them there: the
     // window system carries the drag (the pointer's moves and its release go through it, as a
-    // user's do). The action the sheet took.
+    // user's do). The action the sheet took. A drag whose drop never reached the sheet's window
+    // (the X server placed the pointer elsewhere while the machine was starved) is made again:
+    // what is tested is what the sheet does with a drop.
     Qt::DropAction DragFilesOnto(const QStringList& files, QPoint onCanvas)
+    {
+        DropsInto drops(*pane_->window());
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            const Qt::DropAction action = DragFilesOnceOnto(files, onCanvas);
+            if (drops.Seen() > 0)
+                return action;
+            std::printf("the drag's drop did not reach the window (attempt %d)\n", attempt);
+        }
+        return Qt::IgnoreAction;
+    }
+
+    // Counts the drops delivered to the widgets of one window.
+    class DropsInto : public QObject {
+    public:
+        explicit DropsInto(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+        ~DropsInto() override { qApp->removeEventFilter(this); }
+        int Seen() const { return seen_; }
+
+    protected:
+        bool eventFilter(QObject* receiver, QEvent* event) override
+        {
+            auto* widget = qobject_cast<QWidget*>(receiver);
+            if (event->type() == QEvent::Drop && widget && widget->window() == &window_)
+                ++seen_;
+            return false;
+        }
+
+    private:
+        QWidget& window_;
+        int seen_ = 0;
+    };
+
+    Qt::DropAction DragFilesOnceOnto(const QStringList& files, QPoint onCanvas)
     {
         QWidget source;
         source.setWindowTitle("files");
