@@ -117,19 +117,15 @@ std::optional<std::uint32_t> AnswerWatch::WitnessAfterFrame(const std::uint8_t* 
 void AnswerWatch::RequestsSent(const std::uint8_t* frame, std::uint32_t now)
 {
     std::unique_lock<std::mutex> guard;
-    std::size_t requests = 0;
     AspForEachPacket(frame, [&](const ASPPacket& packet) {
         if (!guard.owns_lock()) {
             guard = std::unique_lock(lock_);
             ++frames_;
         }
         Append(packet, now, frames_);
-        ++requests;
     });
-    if (!guard.owns_lock())
-        return;
-    owed_.back().alone = requests == 1;
-    PublishSent();
+    if (guard.owns_lock())
+        PublishSent();
 }
 
 void AnswerWatch::Append(const ASPPacket& packet, std::uint32_t now, std::uint32_t frame)
@@ -154,7 +150,7 @@ void AnswerWatch::Append(const ASPPacket& packet, std::uint32_t now, std::uint32
     // The peer owed nothing: it turns to this request when it gets it.
     if (owed_.empty())
         start_ = now;
-    owed_.push_back({key, now, frame, kind, State::Owed, false});
+    owed_.push_back({key, now, frame, kind, State::Owed});
 }
 
 void AnswerWatch::Take(const ASPPacket& packet, std::uint32_t now)
@@ -300,13 +296,21 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
     const std::int64_t took = std::max(platform::TickDiff(now, from), 0);
     // Answers to one frame's requests, or a load's values, come back to back: their time is the
     // peer's work, and tells its pace for that kind of request (a load's values may be mixed with
-    // pushes of new objects, and tell none). A write alone in its frame, or the first of a frame
-    // the peer turned to as it left, tells the write's own time, less the path's round trip that
-    // such a read showed last. Another answer is work up to twice the pace of each request it dealt with; the rest
-    // is lag.
+    // pushes of new objects, and tell none). Another answer is work up to twice the pace of each
+    // request it dealt with; the rest is the path's delay, which a growing delay shows in.
     const bool loadValue = continues && entry.state == State::Loading;
     const bool backToBack = lastAnswerAt_ && entry.frame == lastAnswerFrame_;
     const std::int64_t dealtWith = static_cast<std::int64_t>(at + 1);
+    // The first request of a frame the peer turned to as it left: a read shows the path's round
+    // trip, and a write of the next frame its own time beyond it.
+    const bool fresh = at == 0 && !backToBack && start == entry.left;
+    const std::int64_t roundTrip = platform::TickDiff(now, entry.left);
+    if (fresh && entry.kind == Kind::Write && lastRoundTripMs_)
+        writeOwnMs_ = std::max<std::int64_t>(roundTrip - *lastRoundTripMs_, 0);
+    if (!backToBack)
+        lastRoundTripMs_.reset();
+    if (fresh && entry.kind == Kind::Read)
+        lastRoundTripMs_ = roundTrip;
     Pace& pace = PaceOf(entry.kind);
     std::int64_t work = took;
     if (backToBack) {
@@ -317,19 +321,14 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
         pace.Note(took / dealtWith);
     } else {
         work = std::min(took, Allowance(at));
-        if (entry.kind == Kind::Write && at == 0 && (entry.alone || from == entry.left))
-            pace.Note(std::max<std::int64_t>(took - roundTripMs_, 0));
     }
-    // A read the peer turned to as it left, answered first: the path's round trip, which a write's
-    // own time is told apart from.
-    if (entry.kind == Kind::Read && !backToBack && at == 0 && from == entry.left)
-        roundTripMs_ = took;
     lastAnswerAt_ = now;
     lastAnswerFrame_ = entry.frame;
     lastWasLoadValue_ = loadValue;
     NoteAnswered(position_ + at);
-    // The peer is through with it that much after it turned to it.
+    // The peer is through with it that much after it turned to it; the rest is the path's.
     std::uint32_t through = start + static_cast<std::uint32_t>(work);
+    lagMs_ = std::max(platform::TickDiff(now, through), 0);
     if (continues) {
         for (std::size_t i = 0; i < at; ++i)
             Pop();
@@ -350,15 +349,19 @@ std::int64_t AnswerWatch::Allowance(std::size_t at) const
 {
     std::int64_t allowance = 0;
     for (std::size_t i = 0; i <= at; ++i)
-        allowance += kPaceGrowth * PaceMsOf(owed_[i].kind);
+        allowance += PaceMsOf(owed_[i].kind);
     return allowance;
 }
 
 // A keep-alive is a read, and queues behind the peer's slowest work.
 std::int64_t AnswerWatch::PaceMsOf(Kind kind) const
 {
-    const std::int64_t pace = PaceOf(kind).Ms().value_or(0);
-    return kind == Kind::NetworkRead ? std::max(pace, readPace_.Ms().value_or(0)) : pace;
+    const std::int64_t pace = kPaceGrowth * PaceOf(kind).Ms().value_or(0);
+    if (kind == Kind::NetworkRead)
+        return std::max(pace, kPaceGrowth * readPace_.Ms().value_or(0));
+    // A write's own time holds while the path shows no delay beside it.
+    const bool ownHolds = kind != Kind::Read && writeOwnMs_ && 2 * lagMs_ < *writeOwnMs_;
+    return ownHolds ? std::max(pace, *writeOwnMs_) : pace;
 }
 
 void AnswerWatch::NoteAnswered(std::uint64_t request)

@@ -124,7 +124,6 @@ private:
         std::uint32_t frame; // which frame it left in
         Kind kind;
         State state;
-        bool alone; // the only request of its frame
     };
     struct Load {
         std::uint32_t number;
@@ -209,7 +208,9 @@ private:
     // Under lock_: the peer's time for any request its answers back to back show, a load's values
     // too; the pace of the keep-alives and the other reads of object 0, which queue behind its work.
     Pace workPace_;
-    std::int64_t roundTripMs_ = 0; // under lock_: the last read's time the peer turned to as it left
+    std::optional<std::int64_t> writeOwnMs_;      // under lock_
+    std::optional<std::int64_t> lastRoundTripMs_; // under lock_
+    std::int64_t lagMs_ = 0; // under lock_: the path's delay of the last answer, beyond the peer's work
     std::uint32_t frames_ = 0;    // under lock_: frames that left
     DistinctKeys pushed_;         // under lock_: the objects the peer pushes
     DistinctKeys loadValues_;     // under lock_: the values of the load at the position
