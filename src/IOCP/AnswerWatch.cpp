@@ -178,8 +178,11 @@ void AnswerWatch::Take(const ASPPacket& packet, std::uint32_t now)
 // before it; a value the load at the position has not brought yet is the load's.
 void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
 {
-    if (IsPushed(key))
+    if (IsPushed(key)) {
+        if (LoadingAtHead() && !loadValues_.Contains(key))
+            loadPushes_.Add(key); // perhaps the load's value of it
         return;
+    }
     const std::size_t window = std::min(owed_.size(), kSearchWindow);
     for (std::size_t i = 0; i < window; ++i) {
         const Entry& entry = owed_[i];
@@ -190,6 +193,7 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
                 continue; // sent again: the answer of a read behind the load, or a push
             if (loadValues_.Size() < kMaxLoadValues)
                 loadValues_.Add(key);
+            loadPushes_.Clear();
             Answered(i, now, true);
             return;
         }
@@ -220,6 +224,8 @@ void AnswerWatch::TakeAcknowledge(std::uint32_t key, std::uint32_t now)
         // From now on the peer owes the load's values.
         entry.state = State::Loading;
         loadValues_.Clear();
+        loadPushes_.Clear();
+        loadPaceMs_.reset();
         if (Load* record = LoadAt(position_ + i))
             record->outcome = LoadOutcome::Answered;
         Answered(i, now, true);
@@ -311,6 +317,8 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
         lastRoundTripMs_.reset();
     if (fresh && entry.kind == Kind::Read)
         lastRoundTripMs_ = roundTrip;
+    if (loadValue && lastWasLoadValue_)
+        loadPaceMs_ = std::min(loadPaceMs_.value_or(took), took);
     Pace& pace = PaceOf(entry.kind);
     std::int64_t work = took;
     if (backToBack) {
@@ -454,10 +462,20 @@ std::optional<int> AnswerWatch::MsLeft(std::uint32_t now) const
         return std::nullopt;
     // Until the peer's answers tell its read pace, the bound once more.
     const std::size_t reads = UnseenReadsAhead();
-    const std::int64_t unseen =
+    std::int64_t unseen =
         readPace_.Ms() ? static_cast<std::int64_t>(reads) * *readPace_.Ms() : (reads > 0 ? limitMs_ : 0);
+    // A load's value of an object the peer pushes cannot be told from its push: a value's pace
+    // more for each such object since the load's last value.
+    if (LoadingAtHead() && loadPushes_.Size() > 0)
+        unseen += static_cast<std::int64_t>(loadPushes_.Size()) * loadPaceMs_.value_or(readPace_.Ms().value_or(limitMs_));
     const std::int64_t waited = platform::TickDiff(now, start_);
     return static_cast<int>(std::clamp<std::int64_t>(limitMs_ + unseen - waited, 0, limitMs_ + unseen));
+}
+
+bool AnswerWatch::LoadingAtHead() const
+{
+    const std::optional<std::size_t> head = FirstOwed();
+    return head && owed_[*head].state == State::Loading;
 }
 
 bool AnswerWatch::IsOverdue(std::uint32_t now) const

@@ -184,6 +184,8 @@ private:
     // The reads of pushed objects at the position, whose answers cannot be seen, when a request
     // whose answer can follows them.
     std::size_t UnseenReadsAhead() const;
+    // Whether the first request that must be answered is a load under way.
+    bool LoadingAtHead() const;
     Load* LoadAt(std::uint64_t request);
     Load* AddLoad(const Load& load);
     // A write of the pushes holding request left, or was refused.
@@ -209,6 +211,10 @@ private:
     // too; the pace of the keep-alives and the other reads of object 0, which queue behind its work.
     Pace workPace_;
     std::optional<std::int64_t> writeOwnMs_;      // under lock_
+    // Under lock_: the objects the peer pushed since the last value of the load at the position,
+    // and the least time between two of its values.
+    DistinctKeys loadPushes_;
+    std::optional<std::int64_t> loadPaceMs_;
     std::optional<std::int64_t> lastRoundTripMs_; // under lock_
     std::int64_t lagMs_ = 0; // under lock_: the path's delay of the last answer, beyond the peer's work
     std::uint32_t frames_ = 0;    // under lock_: frames that left

@@ -383,7 +383,8 @@ public:
                 headReach_ = std::max(headReach_, emission.sent);
             return;
         }
-        loadOpen_ = emission.last && requests_[*emission.answers].sent.key == kLoadAll;
+        if (!emission.network)
+            loadOpen_ = emission.last && requests_[*emission.answers].sent.key == kLoadAll;
         const bool pushedToo = emission.type == kData
                                && std::find(pushed_.begin(), pushed_.end(), emission.key) != pushed_.end();
         if (!emission.network && !pushedToo)
@@ -391,43 +392,55 @@ public:
         if (!emission.last) {
             if (!requests_[*emission.answers].answerType)
                 requests_[*emission.answers].answerType = emission.type;
-            if (*emission.answers == head_)
+            if (*emission.answers == head_) {
                 headReach_ = emission.sent; // it turns to the next value at once
+                headBegun_ = true;
+            }
             return;
         }
         // The answers of reads of one object 0 are all alike: a hung peer's network side answers the
         // newest, and the link must take it for the oldest.
         const std::size_t answered = emission.network ? OldestOwedOf(emission.key) : *emission.answers;
         requests_[answered].answered = true;
+        requests_[answered].reached = emission.reached;
         if (!emission.network && !requests_[answered].answerType)
             requests_[answered].answerType = emission.type;
-        readsAnswered_ += !emission.network && requests_[answered].sent.read && IdOf(emission.key) != 0;
+        readsTold_ += !emission.network && !pushedToo && requests_[answered].sent.read && IdOf(emission.key) != 0;
         if (answered == head_)
             lastSent_ = emission.sent;
         while (head_ < requests_.size() && requests_[head_].answered) {
             ++head_;
+            headBegun_ = false;
             if (head_ < requests_.size())
                 headReach_ = std::max(requests_[head_].sent.at, lastSent_);
         }
     }
     // Since when the request the program waits for has been the peer's to answer; none: nothing owed.
-    // The answer of a read of an object the peer pushes cannot be told from its pushes: the link
-    // may wait for what follows it, a pace more, and a pace more for each such read right behind.
+    // A value answering a read of an object the peer pushes cannot be told from its pushes: the link
+    // may count from the first such read right before the request, and wait a pace more for each of
+    // them, for the request if it is one, for each one right behind it, and for each object the
+    // peer pushes while it owes a load (its value in the load is one more of them).
     std::optional<Time> OwedSince() const
     {
         if (head_ >= requests_.size())
             return std::nullopt;
         const SentRequest& head = requests_[head_].sent;
-        const Time since = std::max(headReach_, head.at);
-        if (!PushedToo(head))
-            return since;
-        std::size_t untold = 1;
-        for (std::size_t i = head_ + 1; i < requests_.size() && requests_[i].sent.read && PushedToo(requests_[i].sent);
-             ++i)
+        Time since = std::max(headReach_, head.at);
+        std::size_t first = head_;
+        while (!headBegun_ && first > 0 && AnsweredUnseen(requests_[first - 1]))
+            --first;
+        std::size_t untold = head_ - first;
+        if (untold > 0)
+            since = requests_[first].reached;
+        if (head.key == kLoadAll || loadOpen_)
+            untold += PushedObjects();
+        for (std::size_t i = head_; i < requests_.size() && PushedRead(requests_[i].sent); ++i)
             ++untold;
+        if (untold == 0)
+            return since;
         // Until a read's answer told the link the peer's pace, it may wait the bound.
         const Time more = static_cast<Time>(untold * PaceAt(since));
-        return since + (readsAnswered_ == 0 ? std::max<Time>(more, static_cast<Time>(bound_)) : more);
+        return since + (readsTold_ == 0 ? std::max<Time>(more, static_cast<Time>(bound_)) : more);
     }
     std::optional<Time> LastAnswer() const { return lastAnswer_; }
     std::size_t OldestOwedOf(std::uint32_t key) const
@@ -449,16 +462,24 @@ private:
         SentRequest sent;
         bool answered;
         std::optional<std::uint8_t> answerType = {}; // the peer's own answer, not its network side's
+        Time reached = 0;                            // when the peer turned to it
     };
-    // Whether what answers the request may be taken for a push: a read of an object the peer
-    // pushes, or a load while it pushes anything (a load brings every object the peer holds).
-    bool PushedToo(const SentRequest& request) const
+    bool PushedRead(const SentRequest& request) const
     {
-        // Until the peer answers what follows a load, a value may be the load's.
-        const bool loading = request.key == kLoadAll || loadOpen_;
-        return std::any_of(pushed_.begin(), pushed_.end(), [&](std::uint32_t key) {
-            return (request.read && key == request.key) || (loading && IdOf(key) != kUndescribedId);
-        });
+        return request.read && std::find(pushed_.begin(), pushed_.end(), request.key) != pushed_.end();
+    }
+    bool AnsweredUnseen(const Request& request) const
+    {
+        return request.answered && request.answerType == kData && PushedRead(request.sent);
+    }
+    // The objects the peer pushes that a load of all it holds may bring.
+    std::size_t PushedObjects() const
+    {
+        std::set<std::uint32_t> objects;
+        for (const std::uint32_t key : pushed_)
+            if (IdOf(key) != kUndescribedId)
+                objects.insert(key);
+        return objects.size();
     }
     std::uint32_t PaceAt(Time at) const
     {
@@ -469,12 +490,13 @@ private:
 
     const PeerSetup& peer_;
     const int bound_;
-    int readsAnswered_ = 0; // by the peer itself, not object 0
+    int readsTold_ = 0; // answered by the peer itself, not object 0, and not by a value it also pushes
     std::vector<Request> requests_;
     std::vector<std::uint32_t> pushed_;
     std::set<std::uint32_t> seen_; // the objects whose values came
     std::size_t head_ = 0;
-    bool loadOpen_ = false; // a load's last value came, and nothing answered since
+    bool loadOpen_ = false;
+    bool headBegun_ = false; // the request owed first has sent part of its answer (a load) // a load's last value came, and nothing answered since
     Time headReach_ = 0;
     Time lastSent_ = 0;
     std::optional<Time> lastAnswer_;
