@@ -193,6 +193,10 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
                 continue; // sent again: the answer of a read behind the load, or a push
             if (loadValues_.Size() < kMaxLoadValues)
                 loadValues_.Add(key);
+            // The time since the load's value before tells its pace when nothing pushed came between.
+            if (lastWasLoadValue_ && lastAnswerAt_ && loadPushes_.Size() == 0)
+                loadPaceMs_ = std::min<std::int64_t>(loadPaceMs_.value_or(limitMs_),
+                                                     std::max(platform::TickDiff(now, *lastAnswerAt_), 0));
             loadPushes_.Clear();
             Answered(i, now, true);
             return;
@@ -317,8 +321,6 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
         lastRoundTripMs_.reset();
     if (fresh && entry.kind == Kind::Read)
         lastRoundTripMs_ = roundTrip;
-    if (loadValue && lastWasLoadValue_)
-        loadPaceMs_ = std::min(loadPaceMs_.value_or(took), took);
     Pace& pace = PaceOf(entry.kind);
     std::int64_t work = took;
     if (backToBack) {

@@ -371,10 +371,16 @@ public:
         for (const PeerSetup::Push& push : peer.pushes)
             pushed_.push_back(push.key);
     }
-    void Sent(const SentRequest& request) { requests_.push_back({request, false, std::nullopt}); }
+    void Sent(const SentRequest& request)
+    {
+        requests_.push_back({request, false, std::nullopt});
+        if (request.key == kLoadAll)
+            loadSeen_.clear();
+    }
     void Arrived(const Emission& emission)
     {
-        const bool newObject = emission.type == kData && seen_.insert(emission.key).second;
+        // The objects a load brings once each: a value of one not seen since the load was asked.
+        const bool newObject = emission.type == kData && loadSeen_.insert(emission.key).second;
         if (!emission.answers) {
             // A value of an object not seen before, while the peer owes a load or until it answers
             // what follows its last value, may be one of its values: the link must take it so.
@@ -493,7 +499,7 @@ private:
     int readsTold_ = 0; // answered by the peer itself, not object 0, and not by a value it also pushes
     std::vector<Request> requests_;
     std::vector<std::uint32_t> pushed_;
-    std::set<std::uint32_t> seen_; // the objects whose values came
+    std::set<std::uint32_t> loadSeen_; // the objects whose values came since the last load was asked
     std::size_t head_ = 0;
     bool loadOpen_ = false;
     bool headBegun_ = false; // the request owed first has sent part of its answer (a load) // a load's last value came, and nothing answered since
