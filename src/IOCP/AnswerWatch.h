@@ -15,41 +15,32 @@ namespace iocp {
 
 // What the peer of a link owes, and whether it works it off in time.
 //
-// Every request the link sends is one entry of an ordered record; the peer answers in order, so
-// the record has one position: the first request the peer has not dealt with. Only an answer that
-// cannot come unasked moves it: an acknowledge or error naming a request (passing what lies before
-// it), or a value of an object the peer never pushed, for the first read of it owed with only
-// writes, reads of pushed objects and keep-alives answered ahead before it. A load command's
-// acknowledge opens its values (each object once, the load's progress); an error for it makes the
-// load Refused; values before its answer are pushes. Any other value is a push: it moves nothing,
-// gives no time, and its object is remembered as pushed. A read of object 0 (the keep-alive, the
-// load's end marker) may be answered by the peer's network side alone: its answer proves only that
-// request, and only at the position (the marker also right behind a load under way, which it
-// ends). A frame whose last request reads a pushed object gets two reads of another object the
-// peer never pushed (a witness) behind it, in the same frame: their values or errors tell, the
-// second a pace after the first. The link sends nothing of its own later.
+// Every request sent is one entry of an ordered record; the peer answers in order, so the record
+// has one position, moved only by an answer that cannot come unasked: an acknowledge or error
+// naming a request, a value of an object the peer never pushed for the first read of it owed, a
+// load's values once its command was acknowledged (an error for the command makes the load Refused;
+// values before its answer are pushes). A value of a pushed object moves nothing; a frame whose last
+// request reads one gets two reads of an object the peer never pushed behind it. A read of object
+// 0, which the peer's network side may answer alone, proves only itself, at the position.
 //
-// Time: each answer is timed from when the peer could turn to it, the later of its leaving and the
-// answer before it. Answers back to back to one frame's requests tell the pace of reads and of
-// writes apart; so does a write alone in its frame, or the first of a frame the peer turned to as
-// it left, less the round trip such a read showed last. A keep-alive is paced as a read, or as the slowest work answers back to back showed (a
-// load's values too), whichever is slower. Any other answer counts up to twice its kind's pace for
-// each request it deals with; the rest is lag, carried to the next request. The link is lost when
-// the request at the position is the limit past when the peer turned to it, and a read pace later
-// for each read of a pushed object before the request that tells (the limit once more while no
-// read has told the pace yet).
+// Time: each answer is timed from when the peer could turn to it. Answers back to back in one frame
+// tell the pace of reads and of writes; a write first in its frame, after a frame whose first read
+// showed the path's round trip, tells the write's own time; any other answer counts up to twice its
+// kind's pace, the rest is the path's delay, carried to what the peer turned to next. The link is
+// lost when the request at the position is the limit past when the peer turned to it.
 //
-// The doubt the keep-alive leaves is decided for the slow peer: a keep-alive's answer at the
-// position is the peer's, and its time up to twice the peer's slowest work is work, because the
-// keep-alive is sent whatever the peer owes and a slow peer must keep its link through its loads.
-// The price: a peer that hangs owing N keep-alives, whose network side still answers each new one,
-// is found about N seconds late. A path whose delay grows shows in no answers back to back: each
-// answer's time beyond the pace is lag. Limits no link can lift: a peer hung in its load that sends
-// a value of a new object every so often looks like one newer than its description loading at that
-// pace; a hang at a read of a pushed object is found a read pace (or a limit) later.
+// Limits. A keep-alive's answer is taken as the peer's, its time as work, so that a peer slower than
+// a keep-alive a second keeps its link through its loads: a peer that hangs owing N keep-alives
+// whose network side answers each new one is found about N seconds late. Inside a run of answers
+// back to back (one frame's, one load's) a path's growing delay looks like the peer's pace; a path
+// whose delay starts
+// to grow between a read and the write after it adds the growth to the write's own time. What
+// cannot be told from a push waits a pace more each: a read of a pushed object, and in a load each
+// pushed object since the load's last value (the limit once more while no read told the pace). A
+// peer hung in its load that sends values of new objects looks like one newer than its
+// description, loading.
 //
-// Each answer costs the same however much is owed: it looks at most kSearchWindow entries ahead.
-// Ticks are those of the link's clock, passed in by the caller.
+// Each answer looks at most kSearchWindow entries ahead. Ticks are the link's clock's, passed in.
 // Threading: RequestsSent, ExpectLoadAfterWrite and WitnessAfterFrame from the senders and the
 // timer thread, AnswersReceived from one reader at a time, the rest from any thread; one lock
 // guards the record and is never held while calling out.
