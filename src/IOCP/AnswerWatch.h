@@ -32,9 +32,8 @@ namespace iocp {
 // Limits. A keep-alive's answer is taken as the peer's, its time as work, so that a peer slower than
 // a keep-alive a second keeps its link through its loads: a peer that hangs owing N keep-alives
 // whose network side answers each new one is found about N seconds late. Inside a run of answers
-// back to back (one frame's, one load's) a path's growing delay looks like the peer's pace; a path
-// whose delay starts
-// to grow between a read and the write after it adds the growth to the write's own time. What
+// back to back (one frame's, one load's) a path's growing delay looks like the peer's pace; a
+// growth that starts between a read and the write after it adds to the write's own time. What
 // cannot be told from a push waits a pace more each: a read of a pushed object, and in a load each
 // pushed object since the load's last value (the limit once more while no read told the pace). A
 // peer hung in its load that sends values of new objects looks like one newer than its
