@@ -384,15 +384,8 @@ void AnswerWatch::NoteAnswered(std::uint64_t request)
 // of the last gaps.
 void AnswerWatch::Pace::Note(std::int64_t gapMs)
 {
-    std::int64_t& slot = gaps_[noted_++ % gaps_.size()];
-    const bool maxLeaves = ms_ && slot == *ms_ && gapMs < slot;
-    slot = gapMs;
-    if (!ms_ || gapMs >= *ms_) {
-        ms_ = gapMs;
-    } else if (maxLeaves) {
-        const auto noted = gaps_.begin() + static_cast<std::ptrdiff_t>(std::min(noted_, gaps_.size()));
-        ms_ = *std::max_element(gaps_.begin(), noted);
-    }
+    gaps_[noted_++ % gaps_.size()] = gapMs;
+    ms_ = *std::max_element(gaps_.begin(), gaps_.begin() + static_cast<std::ptrdiff_t>(std::min(noted_, gaps_.size())));
 }
 
 void AnswerWatch::Pop()
