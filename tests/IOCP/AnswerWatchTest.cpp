@@ -282,6 +282,38 @@ TEST(AnswerWatchTest, TheRequestAtThePositionIsDueALimitAfterThePeerTurnedToIt)
     }
 }
 
+// The peer pushes (48, 100) and (48, 101) before its load; its load brings (20, 1), (20, 2) and
+// (20, 3) one each 500 ms after the acknowledge at 50 (500 ms between two values with nothing
+// pushed between: the load's pace), and a value of each pushed object among them, which cannot be
+// told from a push. Each pushed object whose value comes after the load's last value adds the
+// load's pace: due at 1050 + 800, and 500 more for each.
+TEST(AnswerWatchTest, ALoadWaitsItsPaceMoreForEachPushedObjectItMayBring)
+{
+    struct Row {
+        const char* name;
+        std::vector<Step> after; // what arrives after (20, 2) at 1050
+        std::optional<std::uint32_t> overdueAt;
+    };
+    const Row rows[] = {
+        // (20, 3) at 2050 is in time; the next value is due a bound after it.
+        {"its value of (48, 100) between (20, 2) and (20, 3)",
+         {Received(1100, {Data(48, 100)}), Received(1550, {Data(48, 100)}), Received(2050, {Data(20, 3)})},
+         2050 + kLimit},
+        {"hung after a push of (48, 100)", {Received(1100, {Data(48, 100)})}, 1050 + kLimit + 500},
+        {"hung after pushes of both", {Received(1100, {Data(48, 100)}), Received(1200, {Data(48, 101), Data(48, 100)})},
+         1050 + kLimit + 2 * 500},
+        {"hung, nothing pushed", {}, 1050 + kLimit},
+    };
+    for (const Row& row : rows) {
+        const auto watch = Watch(true);
+        std::vector<Step> steps = {Received(0, {Data(48, 100), Data(48, 101)}), Sent(0, {kLoadAll, Read(0, 999)}),
+                                   Received(50, {Ack(1, 100)}), Received(550, {Data(20, 1)}),
+                                   Received(1050, {Data(20, 2)})};
+        steps.insert(steps.end(), row.after.begin(), row.after.end());
+        EXPECT_EQ(OverdueAt(*watch, steps, 4000), row.overdueAt) << row.name;
+    }
+}
+
 // Once the peer has acknowledged a load-all write, each value of
 // an object the load has not brought yet is the load's progress, whatever the object; the load is
 // dealt with once an answer names what follows it. The write (1, 100) leaves at 0 with the end
