@@ -45,6 +45,8 @@ struct Options {
     bool wrongToken = false;
     bool silent = false;
     bool keepAliveOnly = false;
+    bool objectZeroOnly = false;
+    int writeTimeMs = 0;
     int emptyFrameMs = 0;
     int lateMs = 0;
     int paceMs = 0;
@@ -137,6 +139,8 @@ const char* const kUsage =
     "  --refuse-load     answer the load command (1 to (1, 100)) with an error, send nothing\n"
     "  --wrong-token     report another daisy-chain token than the one received\n"
     "  --keepalive-only  answer the link's keep-alive only, no other request\n"
+    "  --object-zero-only  answer reads of object 0 only (with an error), no other request\n"
+    "  --write-time MS   answer each write MS milliseconds after the device could turn to it\n"
     "  --empty-frames MS send an empty frame on every link each MS milliseconds, also\n"
     "                    with --silent\n";
 
@@ -225,6 +229,8 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.wrongToken = true;
         } else if (arg == "--keepalive-only") {
             options.keepAliveOnly = true;
+        } else if (arg == "--object-zero-only") {
+            options.objectZeroOnly = true;
         } else if (arg == "--push-new-objects") {
             options.pushNewObjects = true;
         } else if (arg == "--discovery") {
@@ -264,7 +270,7 @@ int ParseOptions(int argc, char** argv, Options& options)
                                 || arg == "--late" || arg == "--pace" || arg == "--lag-growth" || arg == "--drop-after"
                                 || arg == "--manufacturer" || arg == "--module" || arg == "--serial"
                                 || arg == "--rebind-delay" || arg == "--empty-frames"
-                                || arg == "--seed")) {
+                                || arg == "--seed" || arg == "--write-time")) {
             int value = 0;
             if (!ParseInt(argv[++i], value) || value < 0) {
                 std::fprintf(stderr, "devsim: bad value for %s\n", argv[i - 1]);
@@ -292,6 +298,8 @@ int ParseOptions(int argc, char** argv, Options& options)
                 options.firstSerial = value;
             else if (arg == "--seed")
                 options.seed = value;
+            else if (arg == "--write-time")
+                options.writeTimeMs = value;
             else if (arg == "--empty-frames")
                 options.emptyFrameMs = value;
             else
@@ -323,6 +331,8 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     faults.refuseLoadAll = options.refuseLoad;
     faults.wrongChainToken = options.wrongToken;
     faults.keepAliveOnly = options.keepAliveOnly;
+    faults.objectZeroOnly = options.objectZeroOnly;
+    faults.writeTimeMs = options.writeTimeMs;
     faults.emptyFramePeriodMs = options.emptyFrameMs;
 }
 

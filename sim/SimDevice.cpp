@@ -118,6 +118,7 @@ SimDevice::Reply SimDevice::Respond(const std::uint8_t* frame)
         return {};
     const bool forceErrors = faults_.errorAnswers;
     const bool keepAliveOnly = faults_.keepAliveOnly;
+    const bool objectZeroOnly = faults_.objectZeroOnly;
     AnswerFrames answers;
     FirmwareReceiver::Taken firmware;
     const auto add = [&answers](std::uint8_t type, std::uint16_t id, std::uint16_t sid,
@@ -127,6 +128,8 @@ SimDevice::Reply SimDevice::Respond(const std::uint8_t* frame)
         if (kind != iocp::AspKindRead && kind != iocp::AspKindWrite)
             return;
         if (keepAliveOnly && !(kind == iocp::AspKindRead && packet.Id() == 0 && packet.Sid() == 0))
+            return;
+        if (objectZeroOnly && !(kind == iocp::AspKindRead && packet.Id() == 0))
             return;
         const auto error = [&](std::int32_t code) {
             answers.Add(TypeByte(iocp::AspKindError, iocp::AspElementInt32), packet.Id(),

@@ -42,6 +42,12 @@ struct DeviceFaults {
     // Hung behind a live network side: only the link's keep-alive read (0, 0) is answered, every
     // other request is taken and left unanswered.
     std::atomic<bool> keepAliveOnly{false};
+    // Hung behind a network side that answers every read of object 0 (none is held: an error),
+    // and leaves every other request unanswered.
+    std::atomic<bool> objectZeroOnly{false};
+    // Writes are slow: each write's answer leaves this many milliseconds after the device could
+    // turn to it (its frame arrived and the answers before it left); reads stay as fast (0: off).
+    std::atomic<int> writeTimeMs{0};
     // An empty frame (no packets) on every link this often, whatever else the device does, silent
     // or not (0: never).
     std::atomic<int> emptyFramePeriodMs{0};

@@ -49,6 +49,16 @@ int CountPackets(const std::vector<std::uint8_t>& bytes)
     return packets;
 }
 
+// The acknowledges among the answers of whole frames: the writes they answer.
+int CountAcknowledges(const std::vector<std::uint8_t>& bytes)
+{
+    int acknowledges = 0;
+    ForEachWholeFrame(bytes, [&](const std::uint8_t* frame, std::size_t) {
+        iocp::AspForEachPacket(frame, [&](const iocp::ASPPacket& packet) { acknowledges += packet.Kind() == iocp::AspKindAck; });
+    });
+    return acknowledges;
+}
+
 bool IsLoopback(unsigned address)
 {
     return (address >> 24) == 127;
@@ -418,10 +428,15 @@ void Simulator::Queue(Client& client, std::vector<std::uint8_t> bytes, bool clos
     const DeviceFaults& faults = client.device->Faults();
     const auto now = std::chrono::steady_clock::now();
     const int delayMs = faults.answerDelayMs.load() + extraDelayMs + GrowingLagMs(client, now);
-    const auto due = now + std::chrono::milliseconds(delayMs);
+    auto due = now + std::chrono::milliseconds(delayMs);
     // The answers already waiting follow a pace that changed since the last poll before this one
     // joins them, so that a frame read in the same poll cannot hide the change.
     FollowPaceChange(client);
+    if (const int writeMs = faults.writeTimeMs; writeMs > 0 && !bytes.empty()) {
+        // The device turns to these writes once the answers before them have left.
+        const auto turnedTo = client.output.empty() ? now : std::max(now, client.output.back().due);
+        due = std::max(due, turnedTo + std::chrono::milliseconds(writeMs * CountAcknowledges(bytes)));
+    }
     if (const int pace = client.pace; pace > 0) {
         QueuePaced(client, std::move(bytes), closeAfter, now, due, pace);
         return;

@@ -15,30 +15,32 @@ namespace iocp {
 
 // What the peer of a link owes, and whether it works it off in time.
 //
-// Every request the link sends is one entry of an ordered record; the peer answers in order, so
-// the record has one position: the first request the peer has not dealt with. Only what can be
-// the answer to the request there moves it (a proof): an acknowledge or error of a write or load
-// command, an error of a read, a value of a read whose object the peer never pushed, a
-// keep-alive's error when a keep-alive is at the position, and, once the peer has reached a load
-// command, that load's values, each object once whatever the object, until an answer names what
-// follows. Nobody pushes acknowledges or errors: one naming a request further on shows the peer
-// passed what lay before it; so does the value of a read with only reads of pushed objects before
-// it. Any other value is pushed: it moves nothing, makes the link forget nothing, and its object
-// is remembered. Where the record cannot tell (a value of a pushed object for the read at the
-// position, a keep-alive's error behind it, which a hung peer's network side may still send), it
-// asks: a read of an object the peer never pushed (a probe) follows a frame's last read of a
-// pushed object, and goes out once half the bound passes without proof.
+// Every request sent is one entry of an ordered record; the peer answers in order, so the record
+// has one position, moved only by an answer that cannot come unasked: an acknowledge or error
+// naming a request, a value of an object the peer never pushed for the first read of it owed, a
+// load's values once its command was acknowledged (an error for the command makes the load Refused;
+// values before its answer are pushes). A value of a pushed object moves nothing; a frame whose last
+// request reads one gets two reads of an object the peer never pushed behind it. A read of object
+// 0, which the peer's network side may answer alone, proves only itself, at the position.
 //
-// Time: the request at the position must be dealt with a bound after the peer turned to it: when
-// it left, or later by as long as the peer had work before it. Its answers show its work: the
-// time between the answers to one frame's requests (which tells its pace) or to one load, and
-// each other answer's time up to twice that pace. So a peer working through a long queue keeps its link,
-// and one whose answers arrive ever later, in the peer or on the path, is lost once one of them is
-// a bound late. A value of a pushed object that may be the answer lets the time start a pace later.
+// Time: each answer is timed from when the peer could turn to it. Answers back to back in one frame
+// tell the pace of reads and of writes; a write first in its frame, after a frame whose first read
+// showed the path's round trip, tells the write's own time; any other answer counts up to twice its
+// kind's pace, the rest is the path's delay, carried to what the peer turned to next. The link is
+// lost when the request at the position is the limit past when the peer turned to it.
 //
-// Each answer costs the same however much is owed: it looks at most kSearchWindow entries ahead.
-// Ticks are those of the link's clock, passed in by the caller.
-// Threading: RequestsSent, ExpectLoadAfterWrite and ProbeAfterFrame from the senders and the
+// Limits. A keep-alive's answer is taken as the peer's, its time as work, so that a peer slower than
+// a keep-alive a second keeps its link through its loads: a peer that hangs owing N keep-alives
+// whose network side answers each new one is found about N seconds late. Inside a run of answers
+// back to back (one frame's, one load's) a path's growing delay looks like the peer's pace; a
+// growth that starts between a read and the write after it adds to the write's own time. What
+// cannot be told from a push waits a pace more each: a read of a pushed object, and in a load each
+// pushed object since the load's last value (the limit once more while no read told the pace). A
+// peer hung in its load that sends values of new objects looks like one newer than its
+// description, loading.
+//
+// Each answer looks at most kSearchWindow entries ahead. Ticks are the link's clock's, passed in.
+// Threading: RequestsSent, ExpectLoadAfterWrite and WitnessAfterFrame from the senders and the
 // timer thread, AnswersReceived from one reader at a time, the rest from any thread; one lock
 // guards the record and is never held while calling out.
 class AnswerWatch {
@@ -48,17 +50,18 @@ public:
     static constexpr std::size_t kMaxPushedObjects = 4096;
     // Distinct values a load counts as its progress, at most.
     static constexpr std::size_t kMaxLoadValues = 65536;
-    // Gaps between answers back to back that tell the peer's pace.
+    // Gaps between answers back to back that tell a kind's pace.
     static constexpr std::size_t kPaceGaps = 16;
     // Loads whose outcome is kept for their owner.
     static constexpr std::size_t kLoadsKept = 16;
+    // Objects last read, from which a witness is taken.
+    static constexpr std::size_t kWitnesses = 8;
 
     enum class LoadOutcome {
         Unknown,  // not sent, forgotten, or never expected
         Pending,  // the peer has not dealt with it yet
-        Answered, // acknowledged, its values came, or passed without an error
-        Refused,  // its command was answered with an error, and none of its values came; or
-                  // each of its writes was answered with an error
+        Answered, // acknowledged, or passed without an error
+        Refused,  // its command was answered with an error; or each of its writes was
     };
 
     // Requests are numbered from 1.
@@ -74,9 +77,9 @@ public:
     std::uint32_t ExpectWritesAnswered(std::uint64_t first);
     void WritesEnd(std::uint32_t load, std::uint64_t last);
 
-    // The key of a probe to add to a frame still open whose last packet is `last`, if that is a
-    // read of an object the peer pushes.
-    std::optional<std::uint32_t> ProbeAfterFrame(const ASPPacket& last) const;
+    // The key of the witness to add to a frame still open, whose packets begin at `packets`, the
+    // last of them `lastAt` bytes on, when that is a read of an object the peer pushes.
+    std::optional<std::uint32_t> WitnessAfterFrame(const std::uint8_t* packets, std::size_t lastAt) const;
     // The requests of a closed frame leave at tick now.
     void RequestsSent(const std::uint8_t* frame, std::uint32_t now);
     // The packets of a received frame arrive; forEachPacket(fn) calls fn with each packet in
@@ -84,14 +87,10 @@ public:
     template <typename ForEachPacket, typename Now>
     void AnswersReceived(ForEachPacket&& forEachPacket, Now&& now);
 
-    // Milliseconds until the request at the position has waited the limit, 0 once it has; none
-    // while nothing is owed.
+    // Milliseconds until the request at the position is overdue, 0 once it is; none while nothing
+    // is owed.
     std::optional<int> MsLeft(std::uint32_t now) const;
     bool IsOverdue(std::uint32_t now) const;
-    // Milliseconds until a probe is due (0: now); none while nothing is owed or a probe is.
-    std::optional<int> MsToProbe(std::uint32_t now) const;
-    // The key of the probe to send now, when one is due.
-    std::optional<std::uint32_t> ProbeDue(std::uint32_t now) const;
 
     // The first request the peer has not dealt with, and the number the next request sent gets
     // (equal while nothing is owed). Sequentially consistent, so that a thread that notes it
@@ -102,18 +101,16 @@ public:
     // dropped what lies before it may still answer what follows.
     std::uint64_t LastAnswered() const { return answeredSeen_.load(); }
 
-    static bool IsProbeKey(std::uint32_t key);
-
 private:
-    enum class Kind : std::uint8_t { Read, KeepAlive, Write, LoadAll };
+    enum class Kind : std::uint8_t { Read, NetworkRead, Write, LoadAll };
     enum class State : std::uint8_t {
         Owed,          // its answer
-        Loading,       // a load command the peer reached: the load's values
-        AnsweredAhead, // a keep-alive answered while something before it is still owed
+        Loading,       // a load command the peer acknowledged: the load's values
+        AnsweredAhead, // a read of object 0 answered while something before it is still owed
     };
     struct Entry {
-        std::uint32_t key; // id | sid << 16
-        std::uint32_t left; // tick it left
+        std::uint32_t key;   // id | sid << 16
+        std::uint32_t left;  // tick it left
         std::uint32_t frame; // which frame it left in
         Kind kind;
         State state;
@@ -128,6 +125,17 @@ private:
         std::uint32_t writes = 0; // a push's writes sent, and those answered with an error
         std::uint32_t refused = 0;
     };
+    // The longest of the last gaps between answers back to back.
+    class Pace {
+    public:
+        void Note(std::int64_t gapMs);
+        std::optional<std::int64_t> Ms() const { return ms_; }
+
+    private:
+        std::array<std::int64_t, kPaceGaps> gaps_{};
+        std::size_t noted_ = 0;
+        std::optional<std::int64_t> ms_;
+    };
 
     static std::uint32_t KeyOf(const ASPPacket& packet)
     {
@@ -137,54 +145,74 @@ private:
     void Append(const ASPPacket& packet, std::uint32_t now, std::uint32_t frame);
     void Take(const ASPPacket& packet, std::uint32_t now);
     void TakeValue(std::uint32_t key, std::uint32_t now);
-    void TakeLoadValue(std::size_t load, std::uint32_t key, std::uint32_t now);
-    void MayHaveAnswered(std::size_t at, std::uint32_t now);
     void TakeAcknowledge(std::uint32_t key, std::uint32_t now);
     void TakeError(std::uint32_t key, std::uint32_t now);
-    void TakeKeepAliveError(std::uint32_t now);
-    // The entry that must be answered first: the first from `from` on that is not a write (which
-    // a peer may leave unanswered) or a keep-alive answered ahead; none within the window.
+    // An answer naming object 0, which the peer's network side may send alone.
+    void TakeNetworkAnswer(std::uint32_t key, std::uint32_t now);
+    // The first entry from `from` on that must be answered: not a write (which a peer may leave
+    // unanswered) nor answered ahead; none within the window.
     std::optional<std::size_t> FirstOwed(std::size_t from = 0) const;
-    // The peer answered entry `at` (its load goes on when `continues`), passing those before it.
+    // The first entry from `from` on not answered ahead (the end when none is).
+    std::size_t FirstNotAhead(std::size_t from) const;
+    // The peer answered entry `at`, passing those before it; a load goes on when `continues`.
     void Answered(std::size_t at, std::uint32_t now, bool continues = false);
-    // When the peer turned to entry, through with what came before at `through`, as far as now
-    // shows.
-    static std::uint32_t TurnedTo(const Entry& entry, std::uint32_t through, std::uint32_t now);
-    void NotePace(std::int64_t gapMs);
+    // Twice each kind's pace, for the entries up to `at`.
+    std::int64_t Allowance(std::size_t at) const;
+    Pace& PaceOf(Kind kind) { return kind == Kind::Read ? readPace_ : kind == Kind::NetworkRead ? workPace_ : writePace_; }
+    const Pace& PaceOf(Kind kind) const
+    {
+        return kind == Kind::Read ? readPace_ : kind == Kind::NetworkRead ? workPace_ : writePace_;
+    }
+    // The pace a request of that kind may take (0: none known).
+    std::int64_t PaceMsOf(Kind kind) const;
     void NoteAnswered(std::uint64_t request);
     void Pop();
     void NotePushed(std::uint32_t key);
     bool IsPushed(std::uint32_t key) const;
     bool ReadOwed(std::uint32_t key) const;
+    void NoteWitness(std::uint32_t key);
+    // The reads of pushed objects at the position, whose answers cannot be seen, when a request
+    // whose answer can follows them.
+    std::size_t UnseenReadsAhead() const;
+    // Whether the first request that must be answered is a load under way.
+    bool LoadingAtHead() const;
     Load* LoadAt(std::uint64_t request);
+    Load* AddLoad(const Load& load);
     // A write of the pushes holding request left, or was refused.
     void NoteWrite(std::uint64_t request, std::uint32_t Load::*count);
     LoadOutcome OutcomeOf(const Load& load) const;
-    std::optional<std::uint32_t> ProbeKey() const;
     // What other threads see of the record.
     void PublishPosition();
     void PublishSent();
 
     const int limitMs_;
     mutable std::mutex lock_;
-    std::deque<Entry> owed_;       // under lock_: entry i is request position_ + i
-    std::uint64_t position_;       // under lock_
+    std::deque<Entry> owed_; // under lock_: entry i is request position_ + i
+    std::uint64_t position_; // under lock_
     // Under lock_: when the peer turned to the entry at the position, as far as its answers show
-    // (the entry's time runs from then); the last answer, the frame of what it answered, and the
-    // peer's pace.
+    // (its time runs from then, lag included); the last answer, and the frame of what it answered.
     std::uint32_t start_ = 0;
-    std::uint32_t reached_ = 0; // under lock_: start_ as it was when the entry came to the position
     std::optional<std::uint32_t> lastAnswerAt_;
     std::uint32_t lastAnswerFrame_ = 0;
     bool lastWasLoadValue_ = false;
-    std::optional<std::int64_t> paceMs_;
-    std::array<std::int64_t, kPaceGaps> paceGaps_{}; // the last gaps between answers back to back
-    std::size_t gapsNoted_ = 0;
-    std::uint32_t frames_ = 0;     // under lock_: frames that left
-    int probesOwed_ = 0;           // under lock_
-    DistinctKeys pushed_;          // under lock_: the objects the peer pushes
-    DistinctKeys loadValues_;      // under lock_: the values of the load at the position
-    std::deque<Load> loads_;       // under lock_: the latest loads, oldest first
+    Pace readPace_;  // under lock_
+    Pace writePace_; // under lock_
+    // Under lock_: the peer's time for any request its answers back to back show, a load's values
+    // too; the pace of the keep-alives and the other reads of object 0, which queue behind its work.
+    Pace workPace_;
+    std::optional<std::int64_t> writeOwnMs_;      // under lock_
+    // Under lock_: the objects the peer pushed since the last value of the load at the position,
+    // and the least time between two of its values.
+    DistinctKeys loadPushes_;
+    std::optional<std::int64_t> loadPaceMs_;
+    std::optional<std::int64_t> lastRoundTripMs_; // under lock_
+    std::int64_t lagMs_ = 0; // under lock_: the path's delay of the last answer, beyond the peer's work
+    std::uint32_t frames_ = 0;    // under lock_: frames that left
+    DistinctKeys pushed_;         // under lock_: the objects the peer pushes
+    DistinctKeys loadValues_;     // under lock_: the values of the load at the position
+    std::array<std::uint32_t, kWitnesses> witnesses_{}; // under lock_: objects last read
+    std::size_t witnessesNoted_ = 0;
+    std::deque<Load> loads_;          // under lock_: the latest loads, oldest first
     std::uint32_t loadsExpected_ = 0; // under lock_
     std::atomic<std::uint64_t> positionSeen_;
     std::atomic<std::uint64_t> nextSeen_;

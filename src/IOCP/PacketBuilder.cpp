@@ -10,6 +10,8 @@ namespace iocp {
 namespace {
 // The lost signal handed to the packet function: a packet of 12 zero bytes.
 constexpr std::uint8_t kLostSignal[kAspPacketHeaderSize] = {};
+// The reads of a witness added to a frame that ends in a read of a pushed object.
+constexpr std::size_t kWitnessReads = 2;
 } // namespace
 
 PacketBuilder0::PacketBuilder0(Connection& output)
@@ -157,7 +159,7 @@ void PacketBuilder<ASPPacket>::FinishFrame()
         std::lock_guard guard(lock_);
         if (output_.GetPos() == 0)
             return;
-        AddProbeToFrame();
+        AddWitnessToFrame();
         const std::uint8_t trailer[kAspFrameTrailerSize] = {};
         output_.Put(trailer, sizeof trailer);
         std::uint8_t* frame = output_.Data() + frameStart_;
@@ -175,30 +177,31 @@ void PacketBuilder<ASPPacket>::FinishFrame()
     ArmAnswerCheck();
 }
 
-void PacketBuilder<ASPPacket>::AddProbeToFrame()
+void PacketBuilder<ASPPacket>::AddWitnessToFrame()
 {
     const std::size_t end = output_.GetPos();
     const std::size_t firstPacket = frameStart_ + kAspFrameHeaderSize;
     if (end <= firstPacket || lastPacketAt_ < firstPacket || lastPacketAt_ >= end
-        || end - frameStart_ + kAspPacketHeaderSize + kAspFrameTrailerSize > static_cast<std::size_t>(MaxFrameSize()))
+        || end - frameStart_ + kWitnessReads * kAspPacketHeaderSize + kAspFrameTrailerSize
+               > static_cast<std::size_t>(MaxFrameSize()))
         return;
-    const std::optional<std::uint32_t> probe = answers_.ProbeAfterFrame(ASPPacket(output_.Data() + lastPacketAt_));
-    if (!probe)
+    const std::optional<std::uint32_t> witness = answers_.WitnessAfterFrame(output_.Data() + firstPacket, lastPacketAt_ - firstPacket);
+    if (!witness)
         return;
+    // Twice: the second answer comes back to back with the first, and tells the peer's pace.
     std::uint8_t packet[kAspPacketHeaderSize];
-    AspWritePacketHeader(packet, kAspTypeRead, 0, static_cast<std::uint16_t>(*probe),
-                         static_cast<std::uint16_t>(*probe >> 16));
-    lastPacketAt_ = output_.GetPos();
-    output_.Put(packet, sizeof packet);
-    queued_.store(queued_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    AspWritePacketHeader(packet, kAspTypeRead, 0, static_cast<std::uint16_t>(*witness),
+                         static_cast<std::uint16_t>(*witness >> 16));
+    for (std::size_t read = 0; read < kWitnessReads; ++read) {
+        lastPacketAt_ = output_.GetPos();
+        output_.Put(packet, sizeof packet);
+        queued_.store(queued_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
 }
 
 void PacketBuilder<ASPPacket>::ArmAnswerCheck()
 {
-    const std::uint32_t now = clock_.Now();
-    std::optional<int> due = answers_.MsLeft(now);
-    if (const std::optional<int> probe = answers_.MsToProbe(now))
-        due = std::min(due.value_or(*probe), *probe);
+    const std::optional<int> due = answers_.MsLeft(clock_.Now());
     if (due && *due < timing_.keepAliveIntervalMs)
         clock_.Add(*due, [this] { OnAnswerCheck(); }, this);
 }
@@ -206,22 +209,10 @@ void PacketBuilder<ASPPacket>::ArmAnswerCheck()
 void PacketBuilder<ASPPacket>::OnAnswerCheck()
 {
     base::ActivityScope busy(busy_);
-    const std::uint32_t now = clock_.Now();
-    if (answers_.IsOverdue(now))
+    if (answers_.IsOverdue(clock_.Now()))
         SignalLost();
-    else if (const std::optional<std::uint32_t> probe = answers_.ProbeDue(now))
-        SendProbe(*probe); // re-arms the check when its frame leaves
     else
         ArmAnswerCheck(); // what it was armed for was answered; the next may fall due first
-}
-
-void PacketBuilder<ASPPacket>::SendProbe(std::uint32_t key)
-{
-    std::lock_guard guard(lock_);
-    if (std::uint8_t* packet = AddData(kAspPacketHeaderSize))
-        AspWritePacketHeader(packet, kAspTypeRead, 0, static_cast<std::uint16_t>(key),
-                             static_cast<std::uint16_t>(key >> 16));
-    FinishFrame();
 }
 
 void PacketBuilder<ASPPacket>::SendKeepAlive()

@@ -98,7 +98,8 @@ class PacketBuilder;
 // function gets the lost signal (12 zero bytes) once. Frames from the peer do not hide a peer that
 // no longer works off what it owes: the lost signal also comes once the request at the peer's
 // position is overdue, the bound being maxUnansweredKeepAlives intervals; where the answers cannot
-// tell where the peer is, the builder sends the probes the record asks for (AnswerWatch).
+// tell whether the peer answered a read, the frame carries the witness the record asks for
+// (AnswerWatch).
 // Threading: see PacketBuilder0; the timed jobs run on the clock's timer thread and call the
 // packet function there for the lost signal. The destructor waits for running timed jobs of this
 // builder; it must not run from one of them. A connection has one builder at a time: the previous
@@ -121,8 +122,7 @@ public:
     void FinishFrame();
     void SendKeepAlive();
     void OnFlushTimer();
-    // Timed job: gives the lost signal when the peer shows no progress in time, or sends the
-    // probe the record asks for.
+    // Timed job: gives the lost signal when the peer shows no progress in time.
     void OnAnswerCheck();
     // The next write of (id, sid) to leave is a load command: the peer sends its values, which no
     // read asks for. Returns the load's number (AnswerWatch).
@@ -148,11 +148,10 @@ protected:
 private:
     std::shared_ptr<const PacketFunction> CurrentPacketFunction();
     void WriteFrameHeader();
-    // Arms OnAnswerCheck when the deadline or a probe falls before the next keep-alive.
+    // Arms OnAnswerCheck when the deadline falls before the next keep-alive.
     void ArmAnswerCheck();
-    void SendProbe(std::uint32_t key);
-    // Under lock_: a probe after the last packet of the open frame, when the record asks for one.
-    void AddProbeToFrame();
+    // Under lock_: a witness after the last packet of the open frame, when the record asks for one.
+    void AddWitnessToFrame();
     // The lost signal, once; on the timer thread only, where no sender's lock is held.
     void SignalLost();
 

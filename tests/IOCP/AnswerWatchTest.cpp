@@ -138,9 +138,9 @@ TEST(AnswerWatchTest, OnlyWhatProvesWhereThePeerIsMovesItsPosition)
         // Nobody pushes acknowledges or errors: the peer passed the writes before unanswered.
         {"the third write acknowledged alone", {Ack(26, 3)}, 4},
         {"the read refused alone", {Error(48, 100)}, 5},
-        // A value may come unasked: it proves nothing while writes before its read are owed.
-        {"the read's value alone", {Data(48, 100)}, 1},
-        {"the read's value first, then the acknowledges", {Data(48, 100), Ack(26, 1), Ack(26, 2), Ack(26, 3)}, 4},
+        // A value of an object never pushed answers its read: the peer may leave writes unanswered.
+        {"the read's value alone", {Data(48, 100)}, 5},
+        {"the read's value first, then the acknowledges", {Data(48, 100), Ack(26, 1), Ack(26, 2), Ack(26, 3)}, 5},
         {"a value of a write's object", {Data(26, 1)}, 1},
         {"an acknowledge of an object not written", {Ack(27, 1)}, 1},
         // A peer's network side may answer the keep-alive while the peer itself hangs.
@@ -156,9 +156,10 @@ TEST(AnswerWatchTest, OnlyWhatProvesWhereThePeerIsMovesItsPosition)
 }
 
 // The answer of a keep-alive shows the peer's network side is there, not that the peer itself
-// works: it proves only when a keep-alive is the request at the position. Behind writes, which the
-// peer may have left unanswered, or behind a read or a load, it is taken as answered ahead, and
-// passed with what lies before it once that is answered.
+// works: it proves only when a keep-alive is the request at the position. Behind writes (which a
+// hung peer may have swallowed), a read or a load it is taken as answered ahead, and passed with
+// what lies before it once that is answered. So is the answer of any read of object 0, but the load's end
+// marker right behind a load under way.
 TEST(AnswerWatchTest, AKeepAlivesAnswerProvesOnlyAtThePosition)
 {
     struct Row {
@@ -179,6 +180,11 @@ TEST(AnswerWatchTest, AKeepAlivesAnswerProvesOnlyAtThePosition)
         {"behind a load-all", {kLoadAll, kKeepAlive}, {kKeepAliveAnswer}, 1},
         {"behind a load under way", {kLoadAll, kKeepAlive}, {Ack(1, 100), kKeepAliveAnswer}, 1},
         {"between writes and a read", {WriteInt(26, 1), kKeepAlive, Read(5, 1)}, {kKeepAliveAnswer}, 1},
+        {"the marker behind a read", {Read(5, 1), Read(0, 999)}, {Error(0, 999)}, 1},
+        {"the marker behind a load-all", {kLoadAll, Read(0, 999)}, {Error(0, 999)}, 1},
+        {"the marker behind a load under way", {kLoadAll, Read(0, 999)}, {Ack(1, 100), Error(0, 999)}, 3},
+        {"a keep-alive behind the marker of a load under way", {kLoadAll, Read(0, 999), kKeepAlive},
+         {Ack(1, 100), kKeepAliveAnswer}, 1},
     };
     for (const Row& row : rows) {
         const auto watch = Watch(true);
@@ -195,6 +201,18 @@ TEST(AnswerWatchTest, AKeepAlivesAnswerProvesOnlyAtThePosition)
 // than the limit for one answer is overdue a limit after the answer before; answers that arrive ever
 // later after their reads left are overdue once one of them is the limit late, whether each read
 // left once the last was answered or while answers still came.
+// Reads (5, 1) and (5, 2) together at 0, answered at 5 and 10; then ten writes, one a frame each
+// 100 ms from 100, each acknowledged 700 ms after the peer could turn to it.
+std::vector<Step> SlowWrites()
+{
+    std::vector<Step> steps = {Sent(0, {Read(5, 1), Read(5, 2)}), Received(5, {Data(5, 1)}), Received(10, {Data(5, 2)})};
+    for (std::uint16_t n = 1; n <= 10; ++n) {
+        steps.push_back(Sent(100u * n, {WriteInt(26, n)}));
+        steps.push_back(Received(100u + 700u * n, {Ack(26, n)}));
+    }
+    return steps;
+}
+
 TEST(AnswerWatchTest, TheRequestAtThePositionIsDueALimitAfterThePeerTurnedToIt)
 {
     struct Row {
@@ -252,8 +270,11 @@ TEST(AnswerWatchTest, TheRequestAtThePositionIsDueALimitAfterThePeerTurnedToIt)
         {"a write never answered, nothing behind it", {Sent(0, {WriteInt(26, 1)})}, kLimit},
         {"a write never answered, a keep-alive behind it answered",
          {Sent(0, {WriteInt(26, 1)}), Sent(500, {kKeepAlive}), Received(510, {kKeepAliveAnswer})}, kLimit},
-        {"a write never answered, a probe behind it answered",
-         {Sent(0, {WriteInt(26, 1)}), Sent(400, {Read(0, 1)}), Received(410, {Error(0, 1)})}, std::nullopt},
+        {"a write never answered, a read behind it answered",
+         {Sent(0, {WriteInt(26, 1)}), Sent(500, {Read(5, 1)}), Received(510, {Data(5, 1)})}, std::nullopt},
+        // Each kind of request has its pace: reads answered in 5 ms, writes alone in their frames in
+        // 700 ms; ten of them sent 100 ms apart are worked off one each 700 ms, none a limit late.
+        {"slow writes behind fast reads", SlowWrites(), std::nullopt},
     };
     for (const Row& row : rows) {
         const auto watch = Watch();
@@ -261,7 +282,39 @@ TEST(AnswerWatchTest, TheRequestAtThePositionIsDueALimitAfterThePeerTurnedToIt)
     }
 }
 
-// Once the peer has reached a load-all write (its acknowledge, or its first value), each value of
+// The peer pushes (48, 100) and (48, 101) before its load; its load brings (20, 1), (20, 2) and
+// (20, 3) one each 500 ms after the acknowledge at 50 (500 ms between two values with nothing
+// pushed between: the load's pace), and a value of each pushed object among them, which cannot be
+// told from a push. Each pushed object whose value comes after the load's last value adds the
+// load's pace: due at 1050 + 800, and 500 more for each.
+TEST(AnswerWatchTest, ALoadWaitsItsPaceMoreForEachPushedObjectItMayBring)
+{
+    struct Row {
+        const char* name;
+        std::vector<Step> after; // what arrives after (20, 2) at 1050
+        std::optional<std::uint32_t> overdueAt;
+    };
+    const Row rows[] = {
+        // (20, 3) at 2050 is in time; the next value is due a bound after it.
+        {"its value of (48, 100) between (20, 2) and (20, 3)",
+         {Received(1100, {Data(48, 100)}), Received(1550, {Data(48, 100)}), Received(2050, {Data(20, 3)})},
+         2050 + kLimit},
+        {"hung after a push of (48, 100)", {Received(1100, {Data(48, 100)})}, 1050 + kLimit + 500},
+        {"hung after pushes of both", {Received(1100, {Data(48, 100)}), Received(1200, {Data(48, 101), Data(48, 100)})},
+         1050 + kLimit + 2 * 500},
+        {"hung, nothing pushed", {}, 1050 + kLimit},
+    };
+    for (const Row& row : rows) {
+        const auto watch = Watch(true);
+        std::vector<Step> steps = {Received(0, {Data(48, 100), Data(48, 101)}), Sent(0, {kLoadAll, Read(0, 999)}),
+                                   Received(50, {Ack(1, 100)}), Received(550, {Data(20, 1)}),
+                                   Received(1050, {Data(20, 2)})};
+        steps.insert(steps.end(), row.after.begin(), row.after.end());
+        EXPECT_EQ(OverdueAt(*watch, steps, 4000), row.overdueAt) << row.name;
+    }
+}
+
+// Once the peer has acknowledged a load-all write, each value of
 // an object the load has not brought yet is the load's progress, whatever the object; the load is
 // dealt with once an answer names what follows it. The write (1, 100) leaves at 0 with the end
 // marker (0, 999) behind it; values come one each 100 ms from 100 to 3000, and the marker is
@@ -271,27 +324,21 @@ TEST(AnswerWatchTest, ALoadsValuesAreItsProgressWhateverTheirObject)
     struct Row {
         const char* name;
         std::vector<Packet> (*value)(std::uint16_t n); // what arrives at 100 n, n from 1 to 30
-        bool acknowledged;                             // at 50, the first answer: it tells the pace
         std::optional<std::uint32_t> overdueAt;
     };
     const Row rows[] = {
-        {"thirty values", [](std::uint16_t n) { return std::vector<Packet>{Data(20, n)}; }, true, std::nullopt},
+        {"thirty values", [](std::uint16_t n) { return std::vector<Packet>{Data(20, n)}; }, std::nullopt},
         {"values of objects nobody described",
-         [](std::uint16_t n) { return std::vector<Packet>{Data(3000, n)}; }, true, std::nullopt},
+         [](std::uint16_t n) { return std::vector<Packet>{Data(3000, n)}; }, std::nullopt},
         {"a value pushed beside each", [](std::uint16_t n) { return std::vector<Packet>{Data(48, 100), Data(20, n)}; },
-         true, std::nullopt},
-        {"values, the load-all never acknowledged", [](std::uint16_t n) { return std::vector<Packet>{Data(20, n)}; },
-         false, std::nullopt},
-        // (20, 1) again at 200 is pushed; from 300 on it may be the load's next value: the load may
-        // go on a pace (50 ms) after the last value that counted (100).
-        {"one value again and again", [](std::uint16_t) { return std::vector<Packet>{Data(20, 1)}; }, true,
-         150 + kLimit},
+         std::nullopt},
+        // (20, 1) again at 200 is pushed, and moves nothing from then on.
+        {"one value again and again", [](std::uint16_t) { return std::vector<Packet>{Data(20, 1)}; },
+         100 + kLimit},
     };
     for (const Row& row : rows) {
         const auto watch = Watch(true);
-        std::vector<Step> steps = {Sent(0, {kLoadAll, Read(0, 999)})};
-        if (row.acknowledged)
-            steps.push_back(Received(50, {Ack(1, 100)}));
+        std::vector<Step> steps = {Sent(0, {kLoadAll, Read(0, 999)}), Received(50, {Ack(1, 100)})};
         for (std::uint16_t n = 1; n <= 30; ++n)
             steps.push_back(Received(100u * n, row.value(n)));
         EXPECT_EQ(OverdueAt(*watch, steps, 3000), row.overdueAt) << row.name;
@@ -319,9 +366,9 @@ TEST(AnswerWatchTest, AValuePushedBeforeALoadIsNoProgressOfIt)
 }
 
 // A value of an object the peer pushes (one that came while no read of it was owed) cannot be told
-// from the answer of a read of that object: it moves nothing; the read's time may start at most
-// the peer's pace later (the first answer's time tells it; with none yet, not at all), and the
-// answer of a read behind it passes both. The link sends (48, 100) and (5, 1) at 100 to a peer
+// from the answer of a read of that object: it moves nothing and gives no time; the answer of a
+// read behind it passes both, and may come a read pace later (the first answer's time tells it;
+// with none yet, a bound later). The link sends (48, 100) and (5, 1) at 100 to a peer
 // owing nothing, and (48, 100)'s value comes at 200.
 TEST(AnswerWatchTest, AValueOfAnObjectThePeerPushesMovesNothing)
 {
@@ -342,26 +389,25 @@ TEST(AnswerWatchTest, AValueOfAnObjectThePeerPushesMovesNothing)
     pushedBefore.push_back(Received(0, {Data(48, 100)}));
     std::vector<Step> followedByAnAnswer = pushedBefore;
     followedByAnAnswer.push_back(Received(300, {Data(5, 1)}));
-    // (1, 1) answered in 40 ms before: the peer's pace. The push at 200 is the first value after the
-    // read of (48, 100) left at 150: its time starts at 190, 40 ms after it came to the position.
+    // (1, 1) answered in 40 ms before: the peer's read pace. The read of (48, 100) left at 150; what
+    // tells its answer may come 40 ms later.
     const std::vector<Step> paceKnown = {
         Received(0, {Data(48, 100)}), Sent(100, {Read(1, 1)}), Received(140, {Data(1, 1)}),
         Sent(150, {Read(48, 100), Read(5, 1)}), Received(200, {Data(48, 100)}), Received(250, {Data(48, 100)})};
     // The value comes while its read waits behind a keep-alive the peer swallowed: it may be that
-    // read's answer, and (48, 100) is no pushed object. The marker's error passes the three at 300:
-    // the first answer, 200 ms for three requests tells a pace of 66 ms. (48, 100), asked again at
-    // 400, is answered at 600: twice 66 ms of that may be the peer's work (it may have slowed), and
-    // (5, 1) behind it is due from 532.
+    // read's answer, and (48, 100) is no pushed object. The marker's error, which a network side may
+    // send alone, passes nothing: the keep-alive is due from 100.
     const std::vector<Step> behindSwallowed = {
         Sent(100, {kKeepAlive, Read(48, 100), Read(0, 999)}), Received(200, {Data(48, 100)}),
         Received(300, {Error(0, 999)}), Sent(400, {Read(48, 100), Read(5, 1)}), Received(600, {Data(48, 100)})};
     const Row rows[] = {
         {"an object never pushed", sent, 200 + kLimit, 2},
-        {"an object pushed before", pushedBefore, 100 + kLimit, 1},
+        // With no pace known, the read behind it may come the bound later.
+        {"an object pushed before", pushedBefore, 100 + 2 * kLimit, 1},
         {"an object pushed before, the next read answered", followedByAnAnswer, std::nullopt, 3},
         {"an object pushed before, the peer's pace known", paceKnown, 190 + kLimit, 2},
         {"a hung peer pushing the object of every read", hung, 100 + kLimit, 1},
-        {"a value whose read waits behind a swallowed request", behindSwallowed, 532 + kLimit, 5},
+        {"a value whose read waits behind a swallowed keep-alive", behindSwallowed, 100 + kLimit, 1},
     };
     for (const Row& row : rows) {
         const auto watch = Watch();
@@ -370,44 +416,45 @@ TEST(AnswerWatchTest, AValueOfAnObjectThePeerPushesMovesNothing)
     }
 }
 
-// Where the record cannot tell, it asks: a frame whose last request reads an object the peer
-// pushes carries a probe behind it, a read of an object the peer never pushed (no device holds
-// object 0: each is answered with an error); and half the limit after the request at the
-// position came there without proof, one probe goes out unless one is owed.
-TEST(AnswerWatchTest, WhereTheRecordCannotTellItAsks)
+// A frame whose last request reads an object the peer pushes carries a witness behind it: a read
+// of the object read last that the peer never pushed, whose answer tells that the peer passed
+// the read. (48, 100) is pushed, (5, 1) and (5, 2) read, then (5, 2) pushed.
+TEST(AnswerWatchTest, AReadOfAPushedObjectIsFollowedByAWitness)
 {
     const auto watch = Watch();
-    Play(*watch, Received(0, {Data(48, 100)})); // pushed
-    const auto lastOf = [](const std::vector<Packet>& packets) { return Frame(packets); };
+    Play(*watch, Received(0, {Data(48, 100)}));
+    Play(*watch, Sent(10, {Read(5, 1), Read(5, 2)}));
+    Play(*watch, Received(20, {Data(5, 1), Data(5, 2)}));
+    const auto witnessAfter = [&](const std::vector<Packet>& packets) {
+        const Bytes frame = Frame(packets);
+        const std::uint8_t* first = frame.data() + iocp::kAspFrameHeaderSize;
+        const std::uint8_t* last = first;
+        iocp::AspForEachPacket(frame.data(), [&](const iocp::ASPPacket& packet) { last = packet.Bytes(); });
+        return watch->WitnessAfterFrame(first, static_cast<std::size_t>(last - first));
+    };
     struct Row {
         const char* name;
         std::vector<Packet> frame;
-        std::optional<std::uint32_t> probe;
+        std::optional<std::uint32_t> witness;
     };
     const Row rows[] = {
-        {"ending with a read of a pushed object", {Read(5, 1), Read(48, 100)}, 1u << 16},
+        {"ending with a read of a pushed object", {Read(5, 3), Read(48, 100)}, 5u | 3u << 16},
+        {"only a read of a pushed object", {Read(48, 100)}, 5u | 2u << 16},
         {"ending with a read of another", {Read(48, 100), Read(5, 1)}, std::nullopt},
         {"ending with a write", {Read(48, 100), WriteInt(48, 100)}, std::nullopt},
         {"ending with a keep-alive", {kKeepAlive}, std::nullopt},
     };
-    for (const Row& row : rows) {
-        const Bytes frame = lastOf(row.frame);
-        std::optional<iocp::ASPPacket> last;
-        iocp::AspForEachPacket(frame.data(), [&](const iocp::ASPPacket& packet) { last.emplace(packet.Bytes()); });
-        EXPECT_EQ(watch->ProbeAfterFrame(*last), row.probe) << row.name;
-    }
-    Play(*watch, Received(0, {Data(0, 1)})); // a peer that pushed even (0, 1) is asked (0, 2)
-    const Bytes frame = Frame({Read(48, 100)});
-    EXPECT_EQ(watch->ProbeAfterFrame(iocp::ASPPacket(frame.data() + iocp::kAspFrameHeaderSize)), 2u << 16);
+    for (const Row& row : rows)
+        EXPECT_EQ(witnessAfter(row.frame), row.witness) << row.name;
+    Play(*watch, Received(30, {Data(5, 2)}));
+    EXPECT_EQ(witnessAfter({Read(48, 100)}), 5u | 1u << 16) << "one the peer pushed is no witness";
 
-    Play(*watch, Sent(1000, {Read(5, 1)}));
-    EXPECT_EQ(watch->MsToProbe(1000), kLimit / 2);
-    EXPECT_EQ(watch->ProbeDue(1000 + kLimit / 2 - 1), std::nullopt);
-    EXPECT_EQ(watch->ProbeDue(1000 + kLimit / 2), 2u << 16);
-    Play(*watch, Sent(1000 + kLimit / 2, {Read(0, 2)}));
-    EXPECT_EQ(watch->MsToProbe(1000 + kLimit / 2), std::nullopt) << "a probe is owed";
-    Play(*watch, Received(1000 + kLimit / 2 + 10, {Error(0, 2)}));
-    EXPECT_EQ(watch->Position(), watch->NextRequest()) << "its answer passes what lay before it";
+    // The pushed value moves nothing; the witness's answer passes the read before it.
+    Play(*watch, Sent(100, {Read(48, 100), Read(5, 1)}));
+    Play(*watch, Received(110, {Data(48, 100)}));
+    EXPECT_EQ(watch->Position(), 3u);
+    Play(*watch, Received(120, {Data(5, 1)}));
+    EXPECT_EQ(watch->Position(), 5u);
 }
 
 using Outcome = iocp::AnswerWatch::LoadOutcome;
@@ -419,19 +466,19 @@ struct OutcomeRow {
     Outcome outcome;
 };
 
-// What the peer answered to a load: its command's acknowledge or error, its values, or its being
-// passed by an answer of what follows it; a load whose command is refused and none of whose values
-// came is refused.
+// What the peer answered to a load: its command's acknowledge or error; values before that are
+// pushes.
 TEST(AnswerWatchTest, ALoadsOutcomeIsWhatThePeerAnsweredToIt)
 {
     const OutcomeRow rows[] = {
         {"nothing yet", {}, Outcome::Pending},
         {"acknowledged", {Ack(1, 100)}, Outcome::Answered},
-        {"its values without an acknowledge", {Data(20, 1), Data(3000, 7)}, Outcome::Answered},
+        {"values without an acknowledge: pushes", {Data(20, 1), Data(3000, 7)}, Outcome::Pending},
         {"refused", {Error(1, 100)}, Outcome::Refused},
         {"refused, then the marker", {Error(1, 100), Error(0, 999)}, Outcome::Refused},
-        {"values, then an error of its command", {Data(20, 1), Error(1, 100)}, Outcome::Answered},
-        {"passed by the marker's answer", {Error(0, 999)}, Outcome::Answered},
+        {"values, then an error of its command", {Data(20, 1), Error(1, 100)}, Outcome::Refused},
+        {"acknowledged, then values", {Ack(1, 100), Data(20, 1), Error(0, 999)}, Outcome::Answered},
+        {"the marker's answer alone, which a network side may send", {Error(0, 999)}, Outcome::Pending},
     };
     for (const OutcomeRow& row : rows) {
         iocp::AnswerWatch watch(kLimit);
@@ -461,7 +508,7 @@ TEST(AnswerWatchTest, APushsOutcomeIsWhatThePeerAnsweredToItsWrites)
         {"every write refused", {Ack(7, 1), Error(5, 1), Error(1, 3), Error(5, 2), Error(0, 999)}, Outcome::Refused},
         {"one write taken", {Error(7, 1), Error(5, 1), Data(1, 3), Ack(5, 2), Error(0, 999)}, Outcome::Answered},
         {"one write refused, one unanswered", {Ack(7, 1), Data(1, 3), Error(5, 2), Error(0, 999)}, Outcome::Answered},
-        {"writes left unanswered", {Ack(7, 1), Data(1, 3), Error(0, 999)}, Outcome::Answered},
+        {"writes left unanswered", {Ack(7, 1), Data(1, 3), Error(0, 999)}, Outcome::Pending},
     };
     for (const OutcomeRow& row : rows) {
         iocp::AnswerWatch watch(kLimit);

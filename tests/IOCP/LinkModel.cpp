@@ -96,11 +96,15 @@ struct SentRequest {
     std::uint32_t key;
 };
 
-enum class HangMode { Silent, KeepAliveOnly };
+// How a hung peer's network side goes on: silent, answering the keep-alive (0, 0), or answering
+// every read of object 0.
+enum class HangMode { Silent, KeepAliveOnly, ObjectZeroOnly };
 
 struct PeerSetup {
     PeerKind kind = PeerKind::Answering;
     std::uint32_t paceMs = 1;
+    std::uint32_t writePaceMs = 1;       // its time for each write and load command
+    bool refusesLoads = false;           // answers its load commands with an error, sends no values
     std::uint32_t growthMsPerSecond = 0; // Slowing: its pace, Lagging: the path's delay, grows this much a second
     Time changesAt = 0;                  // Hanging, Slowing, Lagging: from then on
     HangMode hang = HangMode::Silent;
@@ -137,14 +141,20 @@ public:
     // A request leaves the link: it reaches the peer at once.
     void Take(std::size_t request, const SentRequest& sent)
     {
-        if (Hung(sent.at)) {
-            if (setup_.hang == HangMode::KeepAliveOnly && sent.key == kKeepAlive)
+        if (dropped_ || Hung(sent.at)) {
+            const bool networkAnswers = (setup_.hang == HangMode::KeepAliveOnly && sent.key == kKeepAlive)
+                                        || (setup_.hang == HangMode::ObjectZeroOnly && sent.read && IdOf(sent.key) == 0);
+            if (networkAnswers)
                 ahead_.push_back({kError, sent.key, request, true, true, sent.at, sent.at, sent.at});
             return;
         }
         if (!sent.read) {
+            if (sent.key == kLoadAll && setup_.refusesLoads) {
+                work_.push_back({sent.at, {kError, sent.key, request}, true});
+                return;
+            }
             const bool values = sent.key == kLoadAll && setup_.loaded + setup_.extras > 0;
-            work_.push_back({sent.at, {kAck, sent.key, request, !values}});
+            work_.push_back({sent.at, {kAck, sent.key, request, !values}, true});
             if (sent.key == kLoadAll)
                 QueueLoad(sent.at, request);
             return;
@@ -210,6 +220,7 @@ private:
     struct Work {
         Time arrived;
         Emission emission;
+        bool write = false; // the answer of a write or load command
     };
 
     bool Hung(Time at) const { return setup_.kind == PeerKind::Hanging && at >= setup_.changesAt; }
@@ -234,9 +245,11 @@ private:
         if (work_.empty())
             return std::nullopt;
         const Time start = std::max(work_.front().arrived, lastEmit_);
-        const Time at = start + PaceAt(start);
+        const bool write = work_.front().emission.type != kData && work_.front().write;
+        const Time at = start + (write ? setup_.writePaceMs : PaceAt(start));
         if (Hung(at)) {
             work_.clear();
+            dropped_ = true; // hung in the middle of it: it answers nothing more
             return std::nullopt;
         }
         return at;
@@ -261,6 +274,7 @@ private:
     std::deque<Emission> ahead_; // the network side's answers, sent at once
     Time lastEmit_ = 0;
     std::uint16_t undescribed_ = 0;
+    bool dropped_ = false;
 };
 
 // What the program sends, as the device handlers send it.
@@ -303,8 +317,9 @@ public:
                 Add(false, KeyOf(kWrittenId, static_cast<std::uint16_t>(choices_.Below(200))), i + 1 == writes);
         }
         if (Happens(setup_.loadsPerMinute) && Dealt(load_)) {
-            builder_.ExpectLoadAfterWrite(1, 100);
+            const std::uint32_t number = builder_.ExpectLoadAfterWrite(1, 100);
             Add(false, kLoadAll, false);
+            loads_.push_back({number, builder_.LastQueued()});
             Add(true, kLoadEnd);
             load_ = builder_.LastQueued();
         }
@@ -314,6 +329,12 @@ public:
             question_ = builder_.LastQueued();
         }
     }
+
+    struct Load {
+        std::uint32_t number;   // the record's
+        std::uint64_t request;  // its command's number on the link
+    };
+    const std::vector<Load>& Loads() const { return loads_; }
 
 private:
     bool Dealt(std::uint64_t request) const { return request == 0 || builder_.Position() > request; }
@@ -337,6 +358,7 @@ private:
     std::uint64_t liveBatch_ = 0;
     std::uint64_t load_ = 0;
     std::uint64_t question_ = 0;
+    std::vector<Load> loads_;
 };
 
 // The peer's own account: which request it owes the program an answer to first, since when it
@@ -344,15 +366,21 @@ private:
 // could not be taken for one of its pushes.
 class Account {
 public:
-    explicit Account(const PeerSetup& peer) : peer_(peer)
+    Account(const PeerSetup& peer, int bound) : peer_(peer), bound_(bound)
     {
         for (const PeerSetup::Push& push : peer.pushes)
             pushed_.push_back(push.key);
     }
-    void Sent(const SentRequest& request) { requests_.push_back({request, false}); }
+    void Sent(const SentRequest& request)
+    {
+        requests_.push_back({request, false, std::nullopt});
+        if (request.key == kLoadAll)
+            loadSeen_.clear();
+    }
     void Arrived(const Emission& emission)
     {
-        const bool newObject = emission.type == kData && seen_.insert(emission.key).second;
+        // The objects a load brings once each: a value of one not seen since the load was asked.
+        const bool newObject = emission.type == kData && loadSeen_.insert(emission.key).second;
         if (!emission.answers) {
             // A value of an object not seen before, while the peer owes a load or until it answers
             // what follows its last value, may be one of its values: the link must take it so.
@@ -361,52 +389,77 @@ public:
                 headReach_ = std::max(headReach_, emission.sent);
             return;
         }
-        loadOpen_ = emission.last && requests_[*emission.answers].sent.key == kLoadAll;
+        if (!emission.network)
+            loadOpen_ = emission.last && requests_[*emission.answers].sent.key == kLoadAll;
         const bool pushedToo = emission.type == kData
                                && std::find(pushed_.begin(), pushed_.end(), emission.key) != pushed_.end();
         if (!emission.network && !pushedToo)
             lastAnswer_ = emission.arrives;
         if (!emission.last) {
-            if (*emission.answers == head_)
+            if (!requests_[*emission.answers].answerType)
+                requests_[*emission.answers].answerType = emission.type;
+            if (*emission.answers == head_) {
                 headReach_ = emission.sent; // it turns to the next value at once
+                headBegun_ = true;
+            }
             return;
         }
-        // The keep-alives' answers are all alike: a hung peer's network side answers the newest, and
-        // the link must take it for the oldest.
-        const std::size_t answered = emission.network ? OldestKeepAliveOwed() : *emission.answers;
+        // The answers of reads of one object 0 are all alike: a hung peer's network side answers the
+        // newest, and the link must take it for the oldest.
+        const std::size_t answered = emission.network ? OldestOwedOf(emission.key) : *emission.answers;
         requests_[answered].answered = true;
+        requests_[answered].reached = emission.reached;
+        if (!emission.network && !requests_[answered].answerType)
+            requests_[answered].answerType = emission.type;
+        readsTold_ += !emission.network && !pushedToo && requests_[answered].sent.read && IdOf(emission.key) != 0;
         if (answered == head_)
             lastSent_ = emission.sent;
         while (head_ < requests_.size() && requests_[head_].answered) {
             ++head_;
+            headBegun_ = false;
             if (head_ < requests_.size())
                 headReach_ = std::max(requests_[head_].sent.at, lastSent_);
         }
     }
     // Since when the request the program waits for has been the peer's to answer; none: nothing owed.
-    // The answer of a read of an object the peer pushes cannot be told from its pushes: the link
-    // may wait for what follows it, a pace more, and a pace more for each such read right behind.
+    // A value answering a read of an object the peer pushes cannot be told from its pushes: the link
+    // may count from the first such read right before the request, and wait a pace more for each of
+    // them, for the request if it is one, for each one right behind it, and for each object the
+    // peer pushes while it owes a load (its value in the load is one more of them).
     std::optional<Time> OwedSince() const
     {
         if (head_ >= requests_.size())
             return std::nullopt;
         const SentRequest& head = requests_[head_].sent;
-        const Time since = std::max(headReach_, head.at);
-        if (!PushedToo(head))
-            return since;
-        std::size_t untold = 1;
-        for (std::size_t i = head_ + 1; i < requests_.size() && requests_[i].sent.read && PushedToo(requests_[i].sent);
-             ++i)
+        Time since = std::max(headReach_, head.at);
+        std::size_t first = head_;
+        while (!headBegun_ && first > 0 && AnsweredUnseen(requests_[first - 1]))
+            --first;
+        std::size_t untold = head_ - first;
+        if (untold > 0)
+            since = requests_[first].reached;
+        if (head.key == kLoadAll || loadOpen_)
+            untold += PushedObjects();
+        for (std::size_t i = head_; i < requests_.size() && PushedRead(requests_[i].sent); ++i)
             ++untold;
-        return since + static_cast<Time>(untold * PaceAt(since));
+        if (untold == 0)
+            return since;
+        // Until a read's answer told the link the peer's pace, it may wait the bound.
+        const Time more = static_cast<Time>(untold * PaceAt(since));
+        return since + (readsTold_ == 0 ? std::max<Time>(more, static_cast<Time>(bound_)) : more);
     }
     std::optional<Time> LastAnswer() const { return lastAnswer_; }
-    std::size_t OldestKeepAliveOwed() const
+    std::size_t OldestOwedOf(std::uint32_t key) const
     {
         std::size_t at = head_;
-        while (requests_[at].answered || requests_[at].sent.key != kKeepAlive)
+        while (requests_[at].answered || requests_[at].sent.key != key)
             ++at;
         return at;
+    }
+    // What the peer answered to request n (numbered from 1): acknowledge, error, value; 0: nothing.
+    std::uint8_t AnswerTo(std::uint64_t n) const
+    {
+        return n >= 1 && n <= requests_.size() ? requests_[n - 1].answerType.value_or(0) : 0;
     }
     std::size_t SentCount() const { return requests_.size(); }
 
@@ -414,16 +467,25 @@ private:
     struct Request {
         SentRequest sent;
         bool answered;
+        std::optional<std::uint8_t> answerType = {}; // the peer's own answer, not its network side's
+        Time reached = 0;                            // when the peer turned to it
     };
-    // Whether what answers the request may be taken for a push: a read of an object the peer
-    // pushes, or a load while it pushes anything (a load brings every object the peer holds).
-    bool PushedToo(const SentRequest& request) const
+    bool PushedRead(const SentRequest& request) const
     {
-        // Until the peer answers what follows a load, a value may be the load's.
-        const bool loading = request.key == kLoadAll || loadOpen_;
-        return std::any_of(pushed_.begin(), pushed_.end(), [&](std::uint32_t key) {
-            return (request.read && key == request.key) || (loading && IdOf(key) != kUndescribedId);
-        });
+        return request.read && std::find(pushed_.begin(), pushed_.end(), request.key) != pushed_.end();
+    }
+    bool AnsweredUnseen(const Request& request) const
+    {
+        return request.answered && request.answerType == kData && PushedRead(request.sent);
+    }
+    // The objects the peer pushes that a load of all it holds may bring.
+    std::size_t PushedObjects() const
+    {
+        std::set<std::uint32_t> objects;
+        for (const std::uint32_t key : pushed_)
+            if (IdOf(key) != kUndescribedId)
+                objects.insert(key);
+        return objects.size();
     }
     std::uint32_t PaceAt(Time at) const
     {
@@ -433,11 +495,14 @@ private:
     }
 
     const PeerSetup& peer_;
+    const int bound_;
+    int readsTold_ = 0; // answered by the peer itself, not object 0, and not by a value it also pushes
     std::vector<Request> requests_;
     std::vector<std::uint32_t> pushed_;
-    std::set<std::uint32_t> seen_; // the objects whose values came
+    std::set<std::uint32_t> loadSeen_; // the objects whose values came since the last load was asked
     std::size_t head_ = 0;
-    bool loadOpen_ = false; // a load's last value came, and nothing answered since
+    bool loadOpen_ = false;
+    bool headBegun_ = false; // the request owed first has sent part of its answer (a load) // a load's last value came, and nothing answered since
     Time headReach_ = 0;
     Time lastSent_ = 0;
     std::optional<Time> lastAnswer_;
@@ -447,10 +512,13 @@ std::string Describe(const PeerSetup& peer, const ProgramSetup& program, Time en
 {
     std::ostringstream text;
     const char* kinds[] = {"answering", "hanging", "slowing", "lagging"};
-    text << kinds[int(peer.kind)] << " peer, " << peer.paceMs << " ms a packet";
+    text << kinds[int(peer.kind)] << " peer, " << peer.paceMs << " ms a packet, " << peer.writePaceMs
+         << " ms a write" << (peer.refusesLoads ? ", refusing loads" : "");
     if (peer.kind == PeerKind::Hanging)
         text << ", hangs at " << peer.changesAt - kStart << " ms"
-             << (peer.hang == HangMode::KeepAliveOnly ? " answering keep-alives" : "");
+             << (peer.hang == HangMode::KeepAliveOnly    ? " answering keep-alives"
+                 : peer.hang == HangMode::ObjectZeroOnly ? " answering reads of object 0"
+                                                         : "");
     if (peer.kind == PeerKind::Slowing)
         text << ", " << peer.growthMsPerSecond << " ms slower each second from " << peer.changesAt - kStart << " ms";
     if (peer.kind == PeerKind::Lagging)
@@ -467,19 +535,29 @@ std::string Describe(const PeerSetup& peer, const ProgramSetup& program, Time en
     return text.str();
 }
 
+// The extreme paces: at once, about a live cycle, a keep-alive interval and more.
+constexpr std::uint32_t kExtremePaces[] = {1, 200, 1000, 1500, 2500, 5000};
+
 PeerSetup ChoosePeer(Choices& choices, Time end)
 {
     PeerSetup peer;
     peer.kind = static_cast<PeerKind>(choices.Below(kPeerKinds));
-    peer.paceMs = LogUniform(choices, 1, 5000);
+    // A quarter of the runs take extreme choices: a slow pace, a pushed read of the live cycle.
+    const bool extreme = choices.Below(4) == 0;
+    peer.paceMs = extreme ? kExtremePaces[choices.Below(std::size(kExtremePaces))] : LogUniform(choices, 1, 5000);
+    peer.writePaceMs = choices.Below(2) == 0 ? peer.paceMs : LogUniform(choices, 1, 5000);
+    peer.refusesLoads = choices.Below(5) == 0;
     peer.loaded = static_cast<std::uint16_t>(1 + choices.Below(std::clamp<std::uint32_t>(60000 / peer.paceMs, 1, 300)));
     peer.extras = static_cast<std::uint16_t>(choices.Below(1 + peer.loaded / 2));
     peer.errorPercent = choices.Below(3) == 0 ? 0 : choices.Below(21);
     peer.changesAt = kStart + 3000 + choices.Below((end - kStart) / 2);
-    if (peer.kind == PeerKind::Hanging)
-        peer.hang = choices.Below(4) == 0 ? HangMode::KeepAliveOnly : HangMode::Silent;
+    if (peer.kind == PeerKind::Hanging) {
+        const HangMode modes[] = {HangMode::Silent, HangMode::Silent, HangMode::KeepAliveOnly, HangMode::ObjectZeroOnly};
+        peer.hang = modes[choices.Below(4)];
+    }
     if (peer.kind == PeerKind::Slowing) {
         peer.paceMs = std::min<std::uint32_t>(peer.paceMs, 300);
+        peer.writePaceMs = std::min<std::uint32_t>(peer.writePaceMs, 300);
         peer.growthMsPerSecond = LogUniform(choices, 20, 2000);
     }
     if (peer.kind == PeerKind::Lagging) {
@@ -487,6 +565,7 @@ PeerSetup ChoosePeer(Choices& choices, Time end)
         // back (one frame's, one load's) a path's growing delay cannot be told from the peer's pace,
         // so a run must take the path's delay less than the slack further.
         peer.paceMs = std::min<std::uint32_t>(peer.paceMs, 5);
+        peer.writePaceMs = std::min<std::uint32_t>(peer.writePaceMs, 5);
         peer.growthMsPerSecond = LogUniform(choices, 20, 2000);
         peer.loaded = std::min<std::uint16_t>(peer.loaded, 20);
         peer.extras = std::min<std::uint16_t>(peer.extras, 5);
@@ -498,6 +577,8 @@ PeerSetup ChoosePeer(Choices& choices, Time end)
     for (std::uint32_t pushes = choices.Below(4); pushes > 0; --pushes)
         peer.pushes.push_back({candidates[choices.Below(static_cast<std::uint32_t>(kinds))], LogUniform(choices, 5, 10000),
                                kStart + choices.Below(50)});
+    if (extreme)
+        peer.pushes.push_back({kLiveReads[2], 500, kStart + choices.Below(50)});
     return peer;
 }
 
@@ -509,7 +590,7 @@ ProgramSetup ChooseProgram(Choices& choices, const PeerSetup& peer)
     program.loadsPerMinute = choices.Below(3) == 0 ? 0 : 1 + choices.Below(2);
     program.questionsPerMinute = choices.Below(2) == 0 ? 0 : 1 + choices.Below(6);
     // A burst the peer works off within half a minute; a short one before a path that lags.
-    program.largestBurst = std::clamp<std::uint32_t>(30000 / peer.paceMs, 1, peer.kind == PeerKind::Lagging ? 20 : 500);
+    program.largestBurst = std::clamp<std::uint32_t>(30000 / peer.writePaceMs, 1, peer.kind == PeerKind::Lagging ? 20 : 500);
     program.sendNow = choices.Below(4) == 0;
     return program;
 }
@@ -539,7 +620,7 @@ Result RunOnce(Choices& choices, int maxSeconds)
     result.run = Describe(peerSetup, programSetup, end);
 
     VirtualClock clock(kStart);
-    Account account(peerSetup);
+    Account account(peerSetup, bound);
     Peer peer(peerSetup, choices);
     iocp::IOCPPool pool(0);
     iocp::test::RecordingConnector connector(pool);
@@ -607,6 +688,20 @@ Result RunOnce(Choices& choices, int maxSeconds)
         look(now);
     }
     result.lost = lostAt.has_value();
+    // (d): a load's outcome is what the peer answered to its command.
+    for (const Program::Load& load : program.Loads()) {
+        const std::uint8_t answer = account.AnswerTo(load.request);
+        const iocp::AnswerWatch::LoadOutcome outcome = builder.LoadOutcomeOf(load.number);
+        const bool refused = outcome == iocp::AnswerWatch::LoadOutcome::Refused;
+        const bool answered = outcome == iocp::AnswerWatch::LoadOutcome::Answered;
+        if (outcome != iocp::AnswerWatch::LoadOutcome::Unknown
+            && ((answer == kError && !refused) || (answer == kAck && !answered))) {
+            std::ostringstream text;
+            text << "the load at request " << load.request << " answered with " << (answer == kError ? "an error" : "an acknowledge")
+                 << " has the outcome " << int(outcome);
+            violate(text.str());
+        }
+    }
     if (!lostAt) {
         look(end);
         return result;

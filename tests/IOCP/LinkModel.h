@@ -3,23 +3,33 @@
 // A model of a link and its peer, run in a time of its own through the real packet builder and
 // its record of what the peer owes: a program that sends what the device handlers send (the
 // connect's question, live batches, bursts of writes, loads of all the peer holds with their end
-// marker, questions, the keep-alive), and a peer that answers every request in order at a pace
-// of 1 ms to 5 s a packet, answers some reads with errors, holds objects beyond what its loads
-// are expected to bring, pushes values of any object at any rate (those the live cycle reads
-// too), and hangs, slows down, or answers at once over a path that delays its answers ever more.
-// Every run checks, against the peer's own account of what it did:
-// (a) a peer that answers every request in order, each a packet's pace after it reached it, is
-//     never lost, whatever it pushes, holds or answers with errors; a peer that will hang, slow
-//     down or lag is not lost before it does;
-// (b) a peer that stops answering is lost within the bound and 1.5 s of the last answer it sent,
-//     even while it goes on pushing, but not before the bound less a keep-alive interval (the
-//     keep-alives' own count);
+// marker, questions, the keep-alive), and a peer that answers every request in order, reads and
+// writes each at a pace of its own (1 ms to 5 s a packet; a quarter of the runs take extreme paces
+// and push a live read each 500 ms), answers some reads with errors, refuses some loads, holds
+// objects beyond what its loads are expected to bring, pushes values of any object at any rate
+// (those the live cycle reads too, new ones, during its loads), and hangs (silent, or with a
+// network side that answers the keep-alive or every read of object 0), slows down, or answers at
+// once over a path that delays its answers ever more. Every run checks, against the peer's own
+// account of what it did (when it turned to each request, when each answer reached the program):
+// (a) a peer that answers every request in order, each a pace after it reached it, is never lost,
+//     whatever it pushes, holds, refuses or answers with errors; a peer that will hang, slow down
+//     or lag is not lost before it does;
+// (b) a peer that stops answering is lost within the bound and 1.5 s of the request it owes, even
+//     while it goes on pushing or its network side answers, but not before the bound less a
+//     keep-alive interval after its last answer (the keep-alives' own count);
 // (c) a peer is lost within 1.5 s of a request it reached going a bound without its answer
 //     reaching the program, whether the peer slowed down or the path delays its answers (the runs
 //     of answers a lagging peer sends back to back, one frame's or one load's, are short: inside
-//     one, a path's growing delay cannot be told from the peer's own pace).
-// Where an answer cannot be told from a push (the peer pushes the read's object, or anything while
-// a load may still be sending), the link may wait a pace more for what follows it.
+//     one, a path's growing delay cannot be told from the peer's pace);
+// (d) a load's outcome is what the peer answered to its command: Refused for an error, Answered
+//     for an acknowledge.
+// Premises, the record's stated limits (AnswerWatch.h): a value answering a read of an object the
+// peer pushes, or a load's value of such an object, cannot be told from a push, so the link may
+// count from the first such read right before the request it waits for and wait a pace more for
+// each of them, for each such read right behind it, and, while the peer owes a load, for each
+// object it pushes (the bound more while no read answer has told the pace); a value of an object
+// the load has not brought yet may be the load's; the keep-alives' answers are all alike, so a
+// network side's answer is taken for the oldest keep-alive owed.
 // Used by the model test (fixed seeds) and the fuzz target (choices from the fuzzer's input).
 
 #include <cstddef>

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -25,6 +31,37 @@ TEST(LinkModelTest, AnsweringPeersKeepTheLinkAndHungSlowOrLaggingOnesLoseItWithi
     }
     // The runs check something: peers that hang, slow down or lag within their run's time are lost.
     EXPECT_GE(lostOthers, others / 2);
+}
+
+// Seeds beyond those above whose runs once broke a property: slow peers whose loads bring objects
+// they push, hangs right behind reads whose values the peer also pushes, hangs in a load.
+TEST(LinkModelTest, SeedsThatOnceBrokeAPropertyKeepThem)
+{
+    for (const std::uint32_t seed : {288u, 1514u, 1776u, 2052u, 2192u, 2504u, 2513u, 2555u, 3542u, 4006u, 4306u, 4966u}) {
+        linkmodel::SeededChoices choices(seed);
+        const linkmodel::Result result = linkmodel::RunOnce(choices);
+        EXPECT_TRUE(result.violation.empty()) << "seed " << seed << ", " << result.run << ": " << result.violation;
+    }
+}
+
+// The fuzz target's seeds, extreme runs chosen by hand (a slow peer whose live read is pushed, hangs
+// behind a network side, a path that lags, refused loads with slow writes) and inputs the fuzz
+// target found (paths whose delay grows under lone writes, loads bringing pushed objects, a hang
+// in a load): each keeps the properties, as the fuzz target runs them.
+TEST(LinkModelTest, TheFuzzTargetsSeedsKeepTheProperties)
+{
+    const std::filesystem::path corpus = std::filesystem::path(SONVARD_SOURCE_DIR) / "fuzz/corpus/fuzz_link_model";
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        linkmodel::ByteChoices choices(bytes.data(), bytes.size());
+        const linkmodel::Result result = linkmodel::RunOnce(choices, 45);
+        EXPECT_TRUE(result.violation.empty()) << entry.path().filename() << ", " << result.run << ": " << result.violation;
+        std::printf("%s: %s%s\n", entry.path().filename().c_str(), result.run.c_str(), result.lost ? ", lost" : "");
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 12);
 }
 
 } // namespace

@@ -369,8 +369,8 @@ TEST_F(PacketBuilderTest, APeerThatShowsNoProgressIsLostABoundAfterItsLastProof)
          },
          8000},
         // (48, 100) is pushed before it is read: its values may be its reads' answers and prove
-        // nothing; the first read's time may start at most the peer's pace later, the 100 ms the
-        // keep-alive's answer took. The probes behind the reads go unanswered.
+        // nothing, nor give time. The peer never answered a read, so no witness follows them: the
+        // first read, sent at 100, is due a bound later.
         {"pushes the object of each read",
          [](VirtualLink& link) {
              link.Deliver({{0x1A, 48, 100}});
@@ -378,14 +378,13 @@ TEST_F(PacketBuilderTest, APeerThatShowsNoProgressIsLostABoundAfterItsLastProof)
                  link.Answer();
              AddRead(link.Builder(), 48, 0, 100);
          },
-         8200},
-        // (20, 1) counts once, at 200; sent again it is pushed, and from then on it may be the
-        // load's next value: the load may go on a pace (100 ms) after it.
+         8100},
+        // (20, 1) counts once, at 200; sent again it is pushed, and moves nothing.
         {"one value of its load again and again",
-         afterTheLoadAll([](std::uint32_t) { return VirtualLink::Packets{{0x1A, 20, 1}}; }), 8300},
-        // Nothing arrives: the keep-alive sent at 0 is owed since, and the probe that went out at
-        // 4000 is a frame, so the eighth keep-alive in a row leaves at 8000 too.
-        {"nothing after its load-all", loadOnce, 8000},
+         afterTheLoadAll([](std::uint32_t) { return VirtualLink::Packets{{0x1A, 20, 1}}; }), 8200},
+        // Nothing arrives: the load-all leaves at 20, and the eighth keep-alive in a row that no
+        // frame answered a second after each frame, at 7020.
+        {"nothing after its load-all", loadOnce, 7020},
     };
     for (const Row& row : rows) {
         VirtualLink link;
@@ -474,9 +473,11 @@ TEST_F(PacketBuilderTest, APeerThatProvesItsProgressKeepsTheLink)
          }))},
         {"sends a load of 2000 values, one each 40 ms", loadsSlowly(20)},
         {"sends a load of 2000 values of objects nobody described", loadsSlowly(3000)},
-        // It pushes (48, 102) each 500 ms and answers at once: the program's read of it each
-        // second, and the probes that follow them.
+        // It pushes (48, 102) each 500 ms and answers at once: the program's read of (5, 1) at
+        // first, then of (48, 102) each second, and the witness (5, 1) that follows each.
         {"pushes the object it is read for, answering at once", [](VirtualLink& link) {
+             if (link.Now() == 0)
+                 AddRead(link.Builder(), 5);
              if (link.Now() % 500 == 0)
                  link.Deliver({{0x1A, 48, 102}});
              if (link.Now() % 1000 == 0)
@@ -497,9 +498,9 @@ TEST_F(PacketBuilderTest, APeerThatProvesItsProgressKeepsTheLink)
 }
 
 // A peer that works off a burst of writes, one each 40 ms, and hangs after its thirtieth answer (at
-// 1200): lost at 9200, a bound after it. The keep-alive leaves at 0, then a hundred writes and a
-// read (the last of them at 20), and a keep-alive each second after; the probe at 5200 is a frame,
-// so the eighth keep-alive in a row that no frame answered leaves at 9200 too.
+// 1200): lost before 9200, a bound after it. The keep-alive leaves at 0, then a hundred writes and a
+// read (the last of them at 20), and a keep-alive each second after: the eighth in a row that no
+// frame answered leaves at 9020.
 TEST_F(PacketBuilderTest, AHangInTheMiddleOfABurstOfWritesIsLostABoundAfterTheLastAnswer)
 {
     VirtualLink link;
@@ -514,7 +515,7 @@ TEST_F(PacketBuilderTest, AHangInTheMiddleOfABurstOfWritesIsLostABoundAfterTheLa
             ++answers;
         }
     });
-    EXPECT_EQ(link.LostAt(), 9200u);
+    EXPECT_EQ(link.LostAt(), 9020u);
 }
 
 // While a peer works through a long load the link sends nothing else: a keep-alive still leaves

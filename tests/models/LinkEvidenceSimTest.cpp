@@ -1,0 +1,201 @@
+// What a device's answers prove to its link, through the handler and a simulated device of the
+// product's family, at a quarter of the program's time (a keep-alive each 250 ms, a bound of 2 s,
+// a live-data tick each 25 ms, paces and periods a quarter of those named): a slow device that
+// pushes what the live cycle reads keeps its link; one whose network side alone still answers
+// reads of object 0 is lost; a refused load command ends the load Refused whatever the device
+// pushed meanwhile; a device with slow writes keeps its link while the user selects presets.
+#include "ModelSimSupport.h"
+#include "device/DeviceConstants.h"
+#include "device/DeviceLife.h"
+#include "support/LoopbackBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+using namespace modeltests;
+
+// Named, so that nothing here meets the helpers of the other tests built with it in one unit.
+namespace linkevidence {
+
+using Clock = std::chrono::steady_clock;
+using device::LifeState;
+
+constexpr int kQuarter = 4;
+constexpr int kTickMs = 100 / kQuarter;
+constexpr int kNvP24s = 104;
+constexpr int kNvP12 = 110;
+constexpr int kWux2448 = 115;
+constexpr int kRwb200 = 116;
+constexpr int kSubnet = 72;
+
+iocp::LinkTiming QuarterTiming()
+{
+    iocp::LinkTiming timing;
+    timing.flushDelayMs = iocp::kFlushDelayMs / kQuarter;
+    timing.keepAliveIntervalMs = iocp::kKeepAliveIntervalMs / kQuarter;
+    timing.maxUnansweredKeepAlives = iocp::kMaxUnansweredKeepAlives;
+    return timing;
+}
+
+int QuarterMs(int programMs) { return programMs / kQuarter; }
+
+// One tick of the live cycle.
+void Tick(FamilyOnSim& on)
+{
+    const auto next = Clock::now() + std::chrono::milliseconds(kTickMs);
+    on.handler->PopulateLiveData();
+    on.app.gui.RunDue();
+    while (Clock::now() < next)
+        on.app.gui.RunUntil([] { return false; }, 2);
+}
+
+// Ticks until `done` holds or `limit` passes; whether it held.
+bool TickUntil(FamilyOnSim& on, const std::function<bool()>& done, Clock::duration limit)
+{
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        Tick(on);
+    }
+    return true;
+}
+
+// A device of a family on a link of the quarter timing (or the program's own), loaded and online.
+std::unique_ptr<FamilyOnSim> OnlineDevice(int type, int host, bool watched, bool quarter = true)
+{
+    auto on = std::make_unique<FamilyOnSim>(type, testsupport::LoopbackAddress(kSubnet, host));
+    on->settings.watched = watched;
+    if (quarter)
+        on->handler->Connection().SetLinkTiming(QuarterTiming());
+    EXPECT_TRUE(on->ConnectAndLoad());
+    EXPECT_TRUE(TickUntil(*on, [&] { return on->Online(); }, std::chrono::seconds(10)));
+    return on;
+}
+
+} // namespace linkevidence
+
+namespace le = linkevidence;
+
+// Online devices that then answer one packet each 1.5 s and push their status word (48, 102) each
+// 500 ms, their pages not shown: the live cycle reads (48, 102), whose pushed values cannot be
+// told from its answers, and the device owes ever more keep-alives. Each keeps the one link it was
+// found on, with its one load, for 40 s after it slowed.
+TEST(LinkEvidenceSimTest, ASlowDevicePushingWhatTheLiveCycleReadsKeepsItsLink)
+{
+    const int types[] = {le::kNvP24s, le::kWux2448, le::kRwb200};
+    int host = 1;
+    for (const int type : types) {
+        const auto on = le::OnlineDevice(type, host++, false);
+        SCOPED_TRACE(on->list->name);
+        sim::DeviceFaults& faults = on->device->Faults();
+        faults.pushId = 48;
+        faults.pushSid = 102;
+        faults.pushPeriodMs = le::QuarterMs(500);
+        faults.answerPaceMs = le::QuarterMs(1500);
+        const auto slowed = le::Clock::now();
+        const bool dropped = le::TickUntil(*on, [&] { return on->handler->GetConState() != comm::ComConnected; },
+                                       std::chrono::milliseconds(le::QuarterMs(40000)));
+        EXPECT_FALSE(dropped) << "link lost " << std::chrono::duration<double>(le::Clock::now() - slowed).count()
+                              << " s after it slowed (a quarter of the program's time)";
+        EXPECT_EQ(on->device->Connections(), 1);
+        EXPECT_EQ(LoadsAsked(*on->device), 1);
+    }
+}
+
+// An online NV-P12 that hangs while its network side still answers every read of object 0 with an
+// error, as it answers the keep-alive (0, 0): nothing it sends proves that it works, and it is lost
+// within the bound (2 s) and a keep-alive interval of the hang, page shown or not.
+TEST(LinkEvidenceSimTest, AHungDeviceWhoseNetworkSideAnswersReadsOfObjectZeroIsLostWithinTheBound)
+{
+    const iocp::LinkTiming timing = le::QuarterTiming();
+    const auto bound = std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+    const bool pages[] = {true, false};
+    int host = 10;
+    for (const bool watched : pages) {
+        SCOPED_TRACE(watched ? "page shown" : "page not shown");
+        const auto on = le::OnlineDevice(le::kNvP12, host++, watched);
+        on->device->Faults().objectZeroOnly = true;
+        const auto hung = le::Clock::now();
+        const bool lost = le::TickUntil(*on, [&] { return !on->Online(); }, 4 * bound);
+        ASSERT_TRUE(lost) << "still online " << std::chrono::duration<double>(4 * bound).count() << " s after the hang";
+        EXPECT_LT(le::Clock::now() - hung, bound + std::chrono::milliseconds(timing.keepAliveIntervalMs + 600));
+    }
+}
+
+// An NV-P12 that refuses its load command and pushes a value of an object it has not sent before
+// each 60 ms, answering one packet each 200 or 300 ms, at the program's own timing: Reload with its
+// page shown. It answered the command with an error and sent none of its values: the load is
+// Refused, the pushes notwithstanding, and the device is not shown online.
+TEST(LinkEvidenceSimTest, ARefusedLoadIsRefusedWhateverTheDevicePushedBeforeItsAnswer)
+{
+    const int paces[] = {200, 300};
+    int host = 20;
+    for (const int pace : paces) {
+        SCOPED_TRACE(std::to_string(pace) + " ms a packet");
+        const auto on = le::OnlineDevice(le::kNvP12, host++, true, false);
+        sim::DeviceFaults& faults = on->device->Faults();
+        faults.refuseLoadAll = true;
+        faults.pushNewObjects = true;
+        faults.pushId = 3000;
+        faults.pushSid = 1;
+        faults.pushPeriodMs = 60;
+        faults.answerPaceMs = pace;
+        on->handler->ChangeDeviceState(device::CDS_RELOAD, 0);
+        const auto ended = [&] {
+            const le::LifeState state = on->handler->GetLife().state;
+            return state == le::LifeState::Refused || state == le::LifeState::Online;
+        };
+        // The Reload leaves the device online until its load is dealt with.
+        ASSERT_TRUE(le::TickUntil(*on, [&] { return !on->Online(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(le::TickUntil(*on, ended, std::chrono::seconds(20)));
+        for (int tick = 0; tick < 40; ++tick)
+            le::Tick(*on);
+        EXPECT_EQ(on->handler->GetLife().state, le::LifeState::Refused);
+        EXPECT_FALSE(on->Online());
+        EXPECT_EQ(LoadsAsked(*on->device), 2) << "the connect's and the Reload's";
+    }
+}
+
+// Online devices that answer reads at once and each write 1 s after they could turn to it: the user
+// selects ten presets in a row, page shown or not. The link learns the pace of writes apart from
+// that of the live reads: each keeps its link and is online once the writes are worked off.
+TEST(LinkEvidenceSimTest, ADeviceWithSlowWritesKeepsItsLinkWhileTheUserSelectsPresets)
+{
+    struct Row {
+        const char* name;
+        int type;
+        bool watched;
+    };
+    const Row rows[] = {
+        {"NV-P24S, page shown", le::kNvP24s, true},
+        {"NV-P12, page not shown", le::kNvP12, false},
+    };
+    int host = 30;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto on = le::OnlineDevice(row.type, host++, row.watched);
+        on->device->Faults().writeTimeMs = le::QuarterMs(1000);
+        const auto start = le::Clock::now();
+        bool dropped = false;
+        for (int preset = 1; preset <= 10 && !dropped; ++preset) {
+            on->handler->LoadPreset(1 + preset % 3);
+            dropped = le::TickUntil(*on, [&] { return on->handler->GetConState() != comm::ComConnected; },
+                                std::chrono::milliseconds(le::QuarterMs(300)));
+        }
+        // Ten seconds of writes queued (2.5 s here), then the bound: a device lost meanwhile is
+        // lost by then.
+        if (!dropped)
+            dropped = le::TickUntil(*on, [&] { return on->handler->GetConState() != comm::ComConnected; },
+                                std::chrono::milliseconds(le::QuarterMs(20000)));
+        EXPECT_FALSE(dropped) << "link lost " << std::chrono::duration<double>(le::Clock::now() - start).count()
+                              << " s after the first preset (a quarter of the program's time)";
+        EXPECT_TRUE(le::TickUntil(*on, [&] { return on->Online(); }, std::chrono::seconds(5)));
+        EXPECT_EQ(on->device->Connections(), 1);
+    }
+}
