@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
 #include <vector>
 #include <string>
@@ -17,6 +18,21 @@ using device::Lamp;
 using device::LifeState;
 using device::PageNote;
 using S = device::LifeState;
+
+// A state, an event and the state it leads to (the same state when the event leaves it as it is).
+struct Transition {
+    LifeState from;
+    device::LifeEvent event;
+    LifeState to;
+};
+
+template <std::size_t N>
+void ExpectTransitions(const Transition (&rows)[N])
+{
+    for (const Transition& row : rows)
+        EXPECT_EQ(device::NextState(row.from, row.event).value_or(row.from), row.to)
+            << int(row.from) << " " << int(row.event);
+}
 
 // The tile's lamp: red while the device is not connected (has not answered on its link), green
 // online and yellow connected otherwise; the warning turns green to yellow and yellow to red; a
@@ -87,22 +103,15 @@ TEST(DeviceLifeTest, ThePageNoteSaysWhatTheLifeWaitsFor)
 // a load on its link.
 TEST(DeviceLifeTest, TheProgramsInStepAndOutOfStepMarksNeedAnAnsweredLoad)
 {
-    struct Row {
-        LifeState from;
-        device::LifeEvent event;
-        LifeState to;
-    };
     using E = device::LifeEvent;
-    const Row rows[] = {
+    const Transition rows[] = {
         {S::Online, E::Dirtied, S::OutOfSync},     {S::OutOfSync, E::Synced, S::Online},
         {S::Refused, E::Synced, S::Online},        {S::PresetFailed, E::Synced, S::Online},
         {S::Offline, E::Synced, S::Offline},       {S::Linked, E::Synced, S::Linked},
         {S::Loading, E::Synced, S::Loading},       {S::Replaced, E::Synced, S::Replaced},
         {S::Reloading, E::Dirtied, S::Reloading},  {S::Offline, E::Dirtied, S::Offline},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(device::NextState(row.from, row.event).value_or(row.from), row.to)
-            << int(row.from) << " " << int(row.event);
+    ExpectTransitions(rows);
 }
 
 // A device whose firmware update stopped part way stays so, and its note says so, until a link to it
@@ -110,21 +119,14 @@ TEST(DeviceLifeTest, TheProgramsInStepAndOutOfStepMarksNeedAnAnsweredLoad)
 // Only a device let go (offline) is left so by a flash.
 TEST(DeviceLifeTest, AFailedFlashHoldsUntilALinkComesUp)
 {
-    struct Row {
-        LifeState from;
-        device::LifeEvent event;
-        LifeState to;
-    };
     using E = device::LifeEvent;
-    const Row rows[] = {
+    const Transition rows[] = {
         {S::Offline, E::FlashStopped, S::FlashFailed},  {S::FlashFailed, E::LinkDown, S::FlashFailed},
         {S::FlashFailed, E::LinkUp, S::Linked},         {S::FlashFailed, E::Found, S::Reloading},
         {S::FlashFailed, E::Synced, S::FlashFailed},    {S::FlashFailed, E::LoadStarted, S::FlashFailed},
         {S::Online, E::FlashStopped, S::Online},        {S::Linked, E::FlashStopped, S::Linked},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(device::NextState(row.from, row.event).value_or(row.from), row.to)
-            << int(row.from) << " " << int(row.event);
+    ExpectTransitions(rows);
 }
 
 // The life against the facts of a device and its link: every seed plays a few thousand random
