@@ -5,6 +5,7 @@
 #include "ConnectedModel.h"
 #include "ModelSimSupport.h"
 #include "device/DeviceConstants.h"
+#include "device/DeviceLife.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,19 @@ struct Row {
     int pushPeriodMs; // (48, 100) unasked this often (0: never)
 };
 
+// One tick of every device's live cycle, then the rest of 100 ms.
+void TickAll(std::vector<std::unique_ptr<FamilyOnSim>>& devices)
+{
+    const auto next = Clock::now() + std::chrono::milliseconds(100);
+    for (auto& on : devices) {
+        on->handler->PopulateLiveData();
+        on->app.gui.RunDue();
+    }
+    while (Clock::now() < next)
+        for (auto& on : devices)
+            on->app.gui.RunUntil([] { return false; }, 5);
+}
+
 // Every row's device connected at once, the live cycle at the program's pace, until all are
 // online and a minute after.
 void RunRows(const std::vector<Row>& rows, int host)
@@ -53,14 +67,7 @@ void RunRows(const std::vector<Row>& rows, int host)
     std::vector<int> drops(devices.size());
     std::optional<Clock::time_point> allOnlineAt;
     while (!allOnlineAt || Clock::now() - *allOnlineAt < std::chrono::seconds(60)) {
-        const auto next = Clock::now() + std::chrono::milliseconds(100);
-        for (auto& on : devices) {
-            on->handler->PopulateLiveData();
-            on->app.gui.RunDue();
-        }
-        while (Clock::now() < next)
-            for (auto& on : devices)
-                on->app.gui.RunUntil([] { return false; }, 5);
+        TickAll(devices);
         for (std::size_t i = 0; i < devices.size(); ++i) {
             const bool online = devices[i]->Online();
             if (!onlineAfter[i] && online)
@@ -203,5 +210,162 @@ TEST(SlowLinkFiguresSimTest, DISABLED_ASlowDeviceHungAndRestoredAfterTheReconnec
                     online(on) ? "online" : "offline");
         EXPECT_EQ(runs[i].phase, Phase::Online);
         EXPECT_EQ(on.Device().Connections(), runs[i].connections);
+    }
+}
+
+namespace slowlinkfigures {
+
+// What one device's page shows now (GUI thread).
+device::LifeShown ShownNow(models::ModelHandler& handler)
+{
+    const device::LifeSnapshot life = handler.GetLife();
+    const device::ReadingsAge readings =
+        life.state == device::LifeState::Online ? handler.CheckReadings() : device::ReadingsAge{};
+    return device::ShowLife(life.state, readings);
+}
+
+} // namespace slowlinkfigures
+
+// NV-P12s slower than a keep-alive a second (1, 1.5 and 2.5 s a packet), pages shown, side by side
+// at the program's own timing: until each is online and two minutes after, the most requests the
+// device owed at once, the oldest readings its page showed while online, and whether the page said
+// so each time they were older than the bound.
+TEST(SlowLinkFiguresSimTest, DISABLED_NvP12sSlowerThanAKeepAliveASecond)
+{
+    const int paces[] = {1000, 1500, 2500};
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    for (const int pace : paces) {
+        devices.push_back(std::make_unique<FamilyOnSim>(110, "127.0.21." + std::to_string(80 + devices.size())));
+        devices.back()->device->Faults().answerPaceMs = pace;
+    }
+    struct Seen {
+        std::optional<fig::Clock::duration> online, dropped;
+        std::int64_t oldestMs = 0;
+        int oldSamples = 0, oldWithoutNote = 0;
+    };
+    std::vector<Seen> seen(devices.size());
+    const auto start = fig::Clock::now();
+    for (auto& on : devices)
+        ASSERT_EQ(on->handler->Connection().Connect(0, on->device->Address(), on->device->Port()), 0);
+    std::optional<fig::Clock::time_point> allOnlineAt;
+    while ((!allOnlineAt || fig::Clock::now() - *allOnlineAt < std::chrono::minutes(2))
+           && fig::Clock::now() - start < std::chrono::minutes(30)) {
+        fig::TickAll(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            FamilyOnSim& on = *devices[i];
+            const bool online = on.Online();
+            if (!seen[i].online && online)
+                seen[i].online = fig::Clock::now() - start;
+            if (seen[i].online && !online && !seen[i].dropped)
+                seen[i].dropped = fig::Clock::now() - start;
+            if (!online)
+                continue;
+            const device::ReadingsAge readings = on.handler->CheckReadings();
+            const std::int64_t age = readings.ageMs.value_or(0);
+            seen[i].oldestMs = std::max(seen[i].oldestMs, age);
+            if (age > readings.boundMs + 100) {
+                ++seen[i].oldSamples;
+                seen[i].oldWithoutNote += fig::ShownNow(*on.handler).note != device::PageNote::WaitingForReadings;
+            }
+        }
+        if (!allOnlineAt && std::all_of(seen.begin(), seen.end(), [](const Seen& s) { return s.online.has_value(); }))
+            allOnlineAt = fig::Clock::now();
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        sim::SimDevice& device = *devices[i]->device;
+        const double load = double(device.Store().Size()) * paces[i] / 1000.0;
+        std::printf("NV-P12 at %d ms a packet, %zu objects, %.0f s of packets: online after %.1f s (%.2f x), most "
+                    "requests owed %d, oldest readings shown %.1f s, %d of %d samples older than the bound "
+                    "without the note, %d loads on %d links, %s\n",
+                    paces[i], device.Store().Size(), load, seen[i].online ? fig::Seconds(*seen[i].online) : -1.0,
+                    seen[i].online ? fig::Seconds(*seen[i].online) / load : 0.0, device.MostAnswersWaiting(),
+                    seen[i].oldestMs / 1000.0, seen[i].oldWithoutNote, seen[i].oldSamples,
+                    modeltests::LoadsAsked(device), device.Connections(), seen[i].dropped ? "dropped" : "kept");
+        EXPECT_TRUE(seen[i].online);
+        EXPECT_FALSE(seen[i].dropped);
+        EXPECT_EQ(seen[i].oldWithoutNote, 0);
+        EXPECT_EQ(device.Connections(), 1);
+    }
+}
+
+// Online NV-P12s, side by side at the program's own timing, then each changes: hangs (fast, or
+// slow at 200 ms a packet; page shown or not), or its answers fall ever further behind (0.5 or
+// 0.1 s more each second; page shown or not); and NV-P12s at 1 s a packet hang a minute into their
+// load (silent, or their network side answering the keep-alive). The time from the change until
+// each is lost, and for a growing lag the time from when its answers were first a bound late.
+TEST(SlowLinkFiguresSimTest, DISABLED_HangsAndGrowingLagsToLost)
+{
+    struct Row {
+        std::string name;
+        int paceMs;
+        bool watched;
+        int lagGrowth;     // ms each second (0: it hangs)
+        bool inLoad;       // it hangs a minute into its load
+        bool keepAliveOnly;
+    };
+    const std::vector<Row> rows = {
+        {"fast, hangs, page shown", 0, true, 0, false, false},
+        {"fast, hangs, page not shown", 0, false, 0, false, false},
+        {"200 ms a packet, hangs, page shown", 200, true, 0, false, false},
+        {"200 ms a packet, hangs, page not shown", 200, false, 0, false, false},
+        {"lag grows 0.5 s a second, page shown", 0, true, 500, false, false},
+        {"lag grows 0.5 s a second, page not shown", 0, false, 500, false, false},
+        {"lag grows 0.1 s a second, page shown", 0, true, 100, false, false},
+        {"lag grows 0.1 s a second, page not shown", 0, false, 100, false, false},
+        {"1 s a packet, hangs a minute into its load", 1000, true, 0, true, false},
+        {"1 s a packet, hangs a minute into its load, keep-alives answered", 1000, true, 0, true, true},
+    };
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    for (const Row& row : rows) {
+        devices.push_back(std::make_unique<FamilyOnSim>(110, "127.0.21." + std::to_string(100 + devices.size())));
+        devices.back()->settings.watched = row.watched;
+        devices.back()->device->Faults().answerPaceMs = row.inLoad ? row.paceMs : 0;
+        ASSERT_EQ(devices.back()->handler->Connection().Connect(0, devices.back()->device->Address(),
+                                                                devices.back()->device->Port()),
+                  0);
+    }
+    const std::chrono::milliseconds bound(devices.front()->handler->Connection().AnswerLimitMs());
+    std::vector<std::optional<fig::Clock::time_point>> changedAt(rows.size()), lostAt(rows.size());
+    const auto start = fig::Clock::now();
+    while (fig::Clock::now() - start < std::chrono::minutes(6)
+           && std::any_of(lostAt.begin(), lostAt.end(), [](auto& at) { return !at.has_value(); })) {
+        fig::TickAll(devices);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            FamilyOnSim& on = *devices[i];
+            sim::DeviceFaults& faults = on.device->Faults();
+            if (!changedAt[i]) {
+                const bool due = rows[i].inLoad ? fig::Clock::now() - start > std::chrono::minutes(1) : on.Online();
+                if (!due)
+                    continue;
+                faults.answerPaceMs = rows[i].paceMs;
+                if (rows[i].lagGrowth > 0)
+                    faults.lagGrowthMsPerSecond = rows[i].lagGrowth;
+                else if (rows[i].inLoad)
+                    faults.answersBeforeHang = 0; // what waits to leave is never sent
+                else
+                    faults.silent = true;
+                changedAt[i] = fig::Clock::now();
+            } else if (rows[i].keepAliveOnly && faults.silent) {
+                // Hung: from now on its network side answers the keep-alive.
+                faults.answersBeforeHang = -1;
+                faults.keepAliveOnly = true;
+                faults.silent = false;
+            } else if (!lostAt[i] && !on.handler->IsConnected()) {
+                lostAt[i] = fig::Clock::now();
+            }
+        }
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_TRUE(changedAt[i]) << rows[i].name;
+        ASSERT_TRUE(lostAt[i]) << rows[i].name << ": not lost";
+        const double after = fig::Seconds(*lostAt[i] - *changedAt[i]);
+        if (rows[i].lagGrowth > 0) {
+            // A request sent once the delay has grown to the bound is a bound late a bound later.
+            const double lateFrom = fig::Seconds(bound) * 1000.0 / rows[i].lagGrowth + fig::Seconds(bound);
+            std::printf("%-64s lost %.2f s after the change, %.2f s after its first request went a bound unanswered\n",
+                        rows[i].name.c_str(), after, after - lateFrom);
+        } else {
+            std::printf("%-64s lost %.2f s after the change\n", rows[i].name.c_str(), after);
+        }
     }
 }
