@@ -28,10 +28,11 @@ namespace iocp {
 //
 // Limits. A keep-alive's answer is taken as the peer's work, so that a peer slower than a keep-alive
 // a second keeps its link through its loads; one that hangs owing N keep-alives, its network side
-// answering each new one, is found about N seconds late. Inside a run of answers back to back a
-// path's growing delay looks like the peer's pace. What cannot be told from a push waits a pace
-// more: a read of a pushed object, and in a load each pushed object since its last value. A peer
-// hung in its load that sends values of objects its load has not brought looks like one loading.
+// answering each new one, is found about N seconds late. A path's growing delay looks like the
+// peer's pace while answers come back to back, and like slower work within twice a request's pace.
+// What cannot be told from a push waits a pace more (the bound, until a read told it): a read of a
+// pushed object, and in a load each pushed object since its last value. A peer hung in its load
+// that sends values of objects its load has not brought looks like one loading.
 //
 // Threading: RequestsSent, the Expect calls and WitnessAfterFrame from the senders and the timer
 // thread, AnswersReceived from one reader at a time, the rest from any thread; one lock guards the

@@ -291,8 +291,10 @@ TEST(SlowLinkFiguresSimTest, DISABLED_NvP12sSlowerThanAKeepAliveASecond)
 // Online NV-P12s, side by side at the program's own timing, then each changes: hangs (fast, or
 // slow at 200 ms a packet; page shown or not), or its answers fall ever further behind (0.5 or
 // 0.1 s more each second; page shown or not); and NV-P12s at 1 s a packet hang a minute into their
-// load (silent, or their network side answering the keep-alive). The time from the change until
-// each is lost, and for a growing lag the time from when its answers were first a bound late.
+// load (silent, or their network side answering the keep-alive), and at 200 and 500 ms a packet as
+// their load was answered, owing the keep-alives sent during it, their network side answering each
+// new one. The time from the change until each is lost, and for a growing lag the time from when
+// its first request went a bound unanswered.
 TEST(SlowLinkFiguresSimTest, DISABLED_HangsAndGrowingLagsToLost)
 {
     struct Row {
@@ -302,6 +304,7 @@ TEST(SlowLinkFiguresSimTest, DISABLED_HangsAndGrowingLagsToLost)
         int lagGrowth;     // ms each second (0: it hangs)
         bool inLoad;       // it hangs a minute into its load
         bool keepAliveOnly;
+        bool atLoadEnd = false; // it hangs once its load was answered, owing the keep-alives sent meanwhile
     };
     const std::vector<Row> rows = {
         {"fast, hangs, page shown", 0, true, 0, false, false},
@@ -314,6 +317,8 @@ TEST(SlowLinkFiguresSimTest, DISABLED_HangsAndGrowingLagsToLost)
         {"lag grows 0.1 s a second, page not shown", 0, false, 100, false, false},
         {"1 s a packet, hangs a minute into its load", 1000, true, 0, true, false},
         {"1 s a packet, hangs a minute into its load, keep-alives answered", 1000, true, 0, true, true},
+        {"200 ms a packet, hangs as its load ends, keep-alives answered", 200, true, 0, true, true, true},
+        {"500 ms a packet, hangs as its load ends, keep-alives answered", 500, true, 0, true, true, true},
     };
     std::vector<std::unique_ptr<FamilyOnSim>> devices;
     for (const Row& row : rows) {
@@ -326,18 +331,22 @@ TEST(SlowLinkFiguresSimTest, DISABLED_HangsAndGrowingLagsToLost)
     }
     const std::chrono::milliseconds bound(devices.front()->handler->Connection().AnswerLimitMs());
     std::vector<std::optional<fig::Clock::time_point>> changedAt(rows.size()), lostAt(rows.size());
+    std::vector<int> owedAtChange(rows.size());
     const auto start = fig::Clock::now();
-    while (fig::Clock::now() - start < std::chrono::minutes(6)
+    while (fig::Clock::now() - start < std::chrono::minutes(12)
            && std::any_of(lostAt.begin(), lostAt.end(), [](auto& at) { return !at.has_value(); })) {
         fig::TickAll(devices);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             FamilyOnSim& on = *devices[i];
             sim::DeviceFaults& faults = on.device->Faults();
             if (!changedAt[i]) {
-                const bool due = rows[i].inLoad ? fig::Clock::now() - start > std::chrono::minutes(1) : on.Online();
+                const bool due = rows[i].atLoadEnd ? LoadsAsked(*on.device) == 1 && on.handler->GetLife().state != device::LifeState::Loading
+                                 : rows[i].inLoad  ? fig::Clock::now() - start > std::chrono::minutes(1)
+                                                   : on.Online();
                 if (!due)
                     continue;
                 faults.answerPaceMs = rows[i].paceMs;
+                owedAtChange[i] = on.device->AnswersWaiting();
                 if (rows[i].lagGrowth > 0)
                     faults.lagGrowthMsPerSecond = rows[i].lagGrowth;
                 else if (rows[i].inLoad)
@@ -365,7 +374,8 @@ TEST(SlowLinkFiguresSimTest, DISABLED_HangsAndGrowingLagsToLost)
             std::printf("%-64s lost %.2f s after the change, %.2f s after its first request went a bound unanswered\n",
                         rows[i].name.c_str(), after, after - lateFrom);
         } else {
-            std::printf("%-64s lost %.2f s after the change\n", rows[i].name.c_str(), after);
+            std::printf("%-64s lost %.2f s after the change, owing %d answers then\n", rows[i].name.c_str(), after,
+                        owedAtChange[i]);
         }
     }
 }
