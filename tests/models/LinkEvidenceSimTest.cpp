@@ -162,6 +162,46 @@ TEST(LinkEvidenceSimTest, ARefusedLoadIsRefusedWhateverTheDevicePushedBeforeItsA
     }
 }
 
+// An NV-P12 that refuses its load command and, from the moment its link opens, pushes a value of an
+// object it has not sent before each 100 ms while it answers one packet each 200 or 300 ms, at
+// the program's own timing, its page shown: the reads of its live values wait at the device, so
+// the load command of a Reload reaches its turn behind them, and pushes arrive while the device
+// works on it. It answered each load command with an error and sent none of its values: the
+// connect's load and the Reload's are Refused, and the device is never shown online.
+TEST(LinkEvidenceSimTest, ARefusedLoadBehindTheLiveReadsIsRefusedWhateverTheDevicePushedMeanwhile)
+{
+    const int paces[] = {200, 300};
+    int host = 40;
+    for (const int pace : paces) {
+        SCOPED_TRACE(std::to_string(pace) + " ms a packet");
+        auto on = std::make_unique<FamilyOnSim>(le::kNvP12, testsupport::LoopbackAddress(le::kSubnet, host++));
+        sim::DeviceFaults& faults = on->device->Faults();
+        faults.refuseLoadAll = true;
+        faults.pushNewObjects = true;
+        faults.pushId = 3000;
+        faults.pushSid = 1;
+        faults.pushPeriodMs = 100;
+        faults.answerPaceMs = pace;
+        const auto ended = [&] {
+            const le::LifeState state = on->handler->GetLife().state;
+            return state == le::LifeState::Refused || state == le::LifeState::Online;
+        };
+        ASSERT_TRUE(on->ConnectAndLoad());
+        ASSERT_TRUE(le::TickUntil(*on, ended, std::chrono::seconds(20)));
+        EXPECT_EQ(on->handler->GetLife().state, le::LifeState::Refused) << "the connect's load";
+        // The Reload goes out while the device still owes answers to the live reads.
+        ASSERT_TRUE(le::TickUntil(*on, [&] { return on->device->AnswersWaiting() >= 2; }, std::chrono::seconds(10)));
+        on->handler->ChangeDeviceState(device::CDS_RELOAD, 0);
+        ASSERT_EQ(on->handler->GetLife().state, le::LifeState::Reloading);
+        ASSERT_TRUE(le::TickUntil(*on, ended, std::chrono::seconds(20)));
+        for (int tick = 0; tick < 40; ++tick)
+            le::Tick(*on);
+        EXPECT_EQ(on->handler->GetLife().state, le::LifeState::Refused) << "the Reload's load";
+        EXPECT_FALSE(on->Online());
+        EXPECT_EQ(LoadsAsked(*on->device), 2) << "the connect's and the Reload's";
+    }
+}
+
 // Online devices that answer reads at once and each write 1 s after they could turn to it: the user
 // selects ten presets in a row, page shown or not. The link learns the pace of writes apart from
 // that of the live reads: each keeps its link and is online once the writes are worked off.
