@@ -522,6 +522,8 @@ void Simulator::DropOutput(Client& client)
     for (const Outgoing& outgoing : client.output)
         client.device->NoteAnswersSent(outgoing.packets, 0);
     client.output.clear();
+    // Nothing waits now: a later answer leaves at the pace from when it is queued.
+    client.pacedUntil = {};
 }
 
 void Simulator::SendEmptyFrameWhenDue(Client& client)

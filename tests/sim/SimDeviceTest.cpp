@@ -397,6 +397,46 @@ TEST_F(SimulatorTest, AnswersWaitingLeaveAtTheNewPaceWhenARequestFollowsTheChang
     EXPECT_LT(std::chrono::steady_clock::now() - changed, std::chrono::milliseconds(2 * kSlowMs));
 }
 
+// A slow device that hangs drops the answers it had waiting; answering again, it sends its next
+// answer a pace after the request, not after the dropped ones' turns.
+TEST_F(SimulatorTest, ADeviceAnsweringAgainAfterAHangDoesNotWaitForTheAnswersItDropped)
+{
+    sim::SimDevice* device = AddDevice("127.0.62.6");
+    ASSERT_NE(device, nullptr);
+    constexpr int kPaceMs = 1000;
+    device->Faults().answerPaceMs = kPaceMs;
+    simulator.Start();
+    auto [peer, connected] = Connect("127.0.62.6", device->Port());
+    ASSERT_EQ(connected, 0);
+    const auto sendRead = [&peer = peer](std::uint16_t sid) {
+        iocp::AspFrameWriter read;
+        read.AddPacket(iocp::kAspTypeRead, 2, sid);
+        const Bytes frame = read.Finish();
+        return send(peer.Handle(), frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size());
+    };
+    for (std::uint16_t sid = 1; sid <= 10; ++sid)
+        ASSERT_TRUE(sendRead(sid));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return device->AnswersWaiting() == 9; }));
+    // It hangs before its next answer leaves, nine seconds of answers still to go.
+    device->Faults().answersBeforeHang = 0;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return device->AnswersWaiting() == 0 && device->Faults().silent; }));
+    device->Faults().answersBeforeHang = -1;
+    device->Faults().silent = false;
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_TRUE(sendRead(11));
+    Bytes received;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            std::uint8_t chunk[256];
+            const ssize_t n = recv(peer.Handle(), chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0)
+                received.insert(received.end(), chunk, chunk + n);
+            return PacketsOf(received).size() == 2;
+        },
+        20 * kPaceMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - back, std::chrono::milliseconds(3 * kPaceMs));
+}
+
 // The growing-lag fault: an answer leaves later the longer the fault has been on, here a second
 // more for every second since its first answer.
 TEST_F(SimulatorTest, TheLagGrowthFaultAnswersEverLater)
