@@ -276,11 +276,11 @@ TEST(SlowLinkFiguresSimTest, DISABLED_NvP12sSlowerThanAKeepAliveASecond)
         const double load = double(device.Store().Size()) * paces[i] / 1000.0;
         std::printf("NV-P12 at %d ms a packet, %zu objects, %.0f s of packets: online after %.1f s (%.2f x), most "
                     "requests owed %d, oldest readings shown %.1f s, %d of %d samples older than the bound "
-                    "without the note, %d loads on %d links, %s\n",
+                    "without the note, %d links, %s\n",
                     paces[i], device.Store().Size(), load, seen[i].online ? fig::Seconds(*seen[i].online) : -1.0,
                     seen[i].online ? fig::Seconds(*seen[i].online) / load : 0.0, device.MostAnswersWaiting(),
-                    seen[i].oldestMs / 1000.0, seen[i].oldWithoutNote, seen[i].oldSamples,
-                    modeltests::LoadsAsked(device), device.Connections(), seen[i].dropped ? "dropped" : "kept");
+                    seen[i].oldestMs / 1000.0, seen[i].oldWithoutNote, seen[i].oldSamples, device.Connections(),
+                    seen[i].dropped ? "dropped" : "kept");
         EXPECT_TRUE(seen[i].online);
         EXPECT_FALSE(seen[i].dropped);
         EXPECT_EQ(seen[i].oldWithoutNote, 0);
