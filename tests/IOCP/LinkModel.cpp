@@ -374,17 +374,21 @@ public:
     void Sent(const SentRequest& request)
     {
         requests_.push_back({request, false, std::nullopt});
-        if (request.key == kLoadAll)
-            loadSeen_.clear();
     }
     void Arrived(const Emission& emission)
     {
-        // The objects a load brings once each: a value of one not seen since the load was asked.
+        // A load brings each object once, after the peer answered its command: what came before is
+        // pushed.
+        if (emission.answers && !emission.network && emission.type != kData
+            && requests_[*emission.answers].sent.key == kLoadAll)
+            loadSeen_.clear();
         const bool newObject = emission.type == kData && loadSeen_.insert(emission.key).second;
         if (!emission.answers) {
-            // A value of an object not seen before, while the peer owes a load or until it answers
-            // what follows its last value, may be one of its values: the link must take it so.
-            const bool loading = loadOpen_ || (head_ < requests_.size() && requests_[head_].sent.key == kLoadAll);
+            // A value of an object the load has not brought, once the peer answered its command and
+            // until it answers what follows the load's last value, may be one of its values: the link
+            // must take it so.
+            const bool loading =
+                loadOpen_ || (head_ < requests_.size() && requests_[head_].sent.key == kLoadAll && headBegun_);
             if (newObject && loading)
                 headReach_ = std::max(headReach_, emission.sent);
             return;
@@ -499,7 +503,7 @@ private:
     int readsTold_ = 0; // answered by the peer itself, not object 0, and not by a value it also pushes
     std::vector<Request> requests_;
     std::vector<std::uint32_t> pushed_;
-    std::set<std::uint32_t> loadSeen_; // the objects whose values came since the last load was asked
+    std::set<std::uint32_t> loadSeen_; // the objects whose values came since the peer answered the last load command
     std::size_t head_ = 0;
     bool loadOpen_ = false;
     bool headBegun_ = false; // the request owed first has sent part of its answer (a load) // a load's last value came, and nothing answered since

@@ -47,7 +47,8 @@ TEST(LinkModelTest, SeedsThatOnceBrokeAPropertyKeepThem)
 // The fuzz target's seeds, extreme runs chosen by hand (a slow peer whose live read is pushed, hangs
 // behind a network side, a path that lags, refused loads with slow writes) and inputs the fuzz
 // target found (paths whose delay grows under lone writes, loads bringing pushed objects, a hang
-// in a load): each keeps the properties, as the fuzz target runs them.
+// in a load, a load answered long after it was asked while new objects stream in): each keeps
+// the properties, as the fuzz target runs them.
 TEST(LinkModelTest, TheFuzzTargetsSeedsKeepTheProperties)
 {
     const std::filesystem::path corpus = std::filesystem::path(SONVARD_SOURCE_DIR) / "fuzz/corpus/fuzz_link_model";
@@ -61,7 +62,7 @@ TEST(LinkModelTest, TheFuzzTargetsSeedsKeepTheProperties)
         std::printf("%s: %s%s\n", entry.path().filename().c_str(), result.run.c_str(), result.lost ? ", lost" : "");
         ++seeds;
     }
-    EXPECT_GE(seeds, 12);
+    EXPECT_GE(seeds, 13);
 }
 
 } // namespace
