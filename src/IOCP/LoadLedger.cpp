@@ -38,7 +38,8 @@ bool LoadLedger::WriteLeaves(std::uint32_t key, std::uint64_t request)
             return true;
         }
     for (Load& load : loads_)
-        load.written += load.writes && load.first <= request && request <= load.last;
+        if (load.Covers(request))
+            ++load.written;
     return false;
 }
 
@@ -52,7 +53,8 @@ void LoadLedger::CommandAnswered(std::uint64_t request, bool error)
 void LoadLedger::WriteRefused(std::uint64_t request)
 {
     for (Load& load : loads_)
-        load.refused += load.writes && load.first <= request && request <= load.last;
+        if (load.Covers(request))
+            ++load.refused;
 }
 
 LoadLedger::Outcome LoadLedger::OutcomeOf(std::uint32_t number, std::uint64_t position) const

@@ -46,6 +46,9 @@ private:
         std::uint32_t written = 0;  // writes that left, and those answered with an error
         std::uint32_t refused = 0;
         Outcome outcome = Outcome::Pending;
+
+        // A write of these writes.
+        bool Covers(std::uint64_t request) const { return writes && first <= request && request <= last; }
     };
 
     std::uint32_t Add(const Load& load);
