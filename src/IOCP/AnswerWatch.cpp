@@ -213,7 +213,7 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
         lastRoundTripMs_.reset();
     if (fresh && entry.kind == Kind::Read)
         lastRoundTripMs_ = roundTrip;
-    const std::int64_t work = WorkOf(at, took, backToBack, loadValue);
+    const std::int64_t work = WorkOf(at, now, took, backToBack, loadValue);
     lastAnswerAt_ = now;
     lastAnswerFrame_ = entry.frame;
     lastWasLoadValue_ = loadValue;
@@ -235,13 +235,16 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
 // work, and tells its pace for that kind of request (a load's values may be mixed with pushes of new
 // objects, and tell none). Another answer is work up to twice the pace of each request it dealt
 // with; the rest is the path's delay, which a growing delay shows in.
-std::int64_t AnswerWatch::WorkOf(std::size_t at, std::int64_t took, bool backToBack, bool loadValue)
+std::int64_t AnswerWatch::WorkOf(std::size_t at, std::uint32_t now, std::int64_t took, bool backToBack, bool loadValue)
 {
     const std::int64_t perRequest = took / static_cast<std::int64_t>(at + 1);
     Pace& pace = PaceOf(owed_[at].kind);
+    // Answers that reached the program together tell no gap: a starved reader takes many at once.
+    const bool together = lastAnswerAt_ && *lastAnswerAt_ == now;
     if (backToBack) {
-        workPace_.Note(perRequest);
-        if (!loadValue && !lastWasLoadValue_)
+        if (!together)
+            workPace_.Note(perRequest);
+        if (!together && !loadValue && !lastWasLoadValue_)
             pace.Note(perRequest);
         return took;
     }

@@ -137,8 +137,8 @@ private:
     std::size_t FirstNotAhead(std::size_t from) const;
     // The peer answered entry `at`, passing those before it; a load goes on when `continues`.
     void Answered(std::size_t at, std::uint32_t now, bool continues = false);
-    // How much of an answer that took `took` was the peer's work.
-    std::int64_t WorkOf(std::size_t at, std::int64_t took, bool backToBack, bool loadValue);
+    // How much of an answer that reached the program at now and took `took` was the peer's work.
+    std::int64_t WorkOf(std::size_t at, std::uint32_t now, std::int64_t took, bool backToBack, bool loadValue);
     void Pop();
     Pace& PaceOf(Kind kind) { return kind == Kind::Read ? readPace_ : kind == Kind::NetworkRead ? workPace_ : writePace_; }
     // The time a request of that kind may take.

@@ -282,6 +282,25 @@ TEST(AnswerWatchTest, TheRequestAtThePositionIsDueALimitAfterThePeerTurnedToIt)
     }
 }
 
+// Answers that reach the program together tell no pace. The connect's read and write are answered
+// at once, in one frame, and a live read sent behind them right after; then the peer takes 100 ms a
+// write, and the user's ten frames of two writes each (sent 30 ms apart from 100 on) are worked off
+// by 2100, each frame's answers reaching the program together as a starved reader takes them. The
+// peer is never overdue; had the connect's answers taught a pace of 0 ms a write, the fifth frame
+// would have been overdue at 1020.
+TEST(AnswerWatchTest, AnswersThatArriveTogetherTeachNoPace)
+{
+    const auto watch = Watch();
+    std::vector<Step> steps = {Sent(0, {Read(1, 3), WriteInt(26, 1)}), Sent(2, {Read(48, 100)}),
+                               Received(5, {Data(1, 3), Ack(26, 1)}), Received(6, {Data(48, 100)})};
+    for (std::uint32_t frame = 0; frame < 10; ++frame) {
+        steps.push_back(Sent(100 + 30 * frame, {WriteInt(5, 10), WriteInt(1, 101)}));
+        steps.push_back(Received(300 + 200 * frame, {Ack(5, 10), Ack(1, 101)}));
+    }
+    EXPECT_EQ(OverdueAt(*watch, steps, 2100), std::nullopt);
+    EXPECT_EQ(watch->Position(), 24u);
+}
+
 // The peer pushes (48, 100) and (48, 101) before its load; its load brings (20, 1), (20, 2) and
 // (20, 3) one each 500 ms after the acknowledge at 50 (500 ms between two values with nothing
 // pushed between: the load's pace), and a value of each pushed object among them, which cannot be

@@ -203,8 +203,10 @@ TEST(LinkEvidenceSimTest, ARefusedLoadBehindTheLiveReadsIsRefusedWhateverTheDevi
 }
 
 // Online devices that answer reads at once and each write 1 s after they could turn to it: the user
-// selects ten presets in a row, page shown or not. The link learns the pace of writes apart from
-// that of the live reads: each keeps its link and is online once the writes are worked off.
+// selects ten presets in a row, page shown or not, at the program's own timing (a starved machine
+// that delays what the program reads by a second or two is still within its bound). The link
+// learns the pace of writes apart from that of the live reads: each keeps its link and is online
+// once the writes are worked off.
 TEST(LinkEvidenceSimTest, ADeviceWithSlowWritesKeepsItsLinkWhileTheUserSelectsPresets)
 {
     struct Row {
@@ -219,22 +221,22 @@ TEST(LinkEvidenceSimTest, ADeviceWithSlowWritesKeepsItsLinkWhileTheUserSelectsPr
     int host = 30;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto on = le::OnlineDevice(row.type, host++, row.watched);
-        on->device->Faults().writeTimeMs = le::QuarterMs(1000);
+        const auto on = le::OnlineDevice(row.type, host++, row.watched, false);
+        on->device->Faults().writeTimeMs = 1000;
         const auto start = le::Clock::now();
+        const auto lost = [&] { return on->handler->GetConState() != comm::ComConnected; };
         bool dropped = false;
         for (int preset = 1; preset <= 10 && !dropped; ++preset) {
             on->handler->LoadPreset(1 + preset % 3);
-            dropped = le::TickUntil(*on, [&] { return on->handler->GetConState() != comm::ComConnected; },
-                                std::chrono::milliseconds(le::QuarterMs(300)));
+            dropped = le::TickUntil(*on, lost, std::chrono::milliseconds(300));
         }
-        // Ten seconds of writes queued (2.5 s here), then the bound: a device lost meanwhile is
-        // lost by then.
+        // Once the writes are worked off, the device answers the live reads queued behind them.
         if (!dropped)
-            dropped = le::TickUntil(*on, [&] { return on->handler->GetConState() != comm::ComConnected; },
-                                std::chrono::milliseconds(le::QuarterMs(20000)));
+            dropped = le::TickUntil(*on, [&] { return lost() || on->device->AnswersWaiting() == 0; },
+                                    std::chrono::seconds(60))
+                      && lost();
         EXPECT_FALSE(dropped) << "link lost " << std::chrono::duration<double>(le::Clock::now() - start).count()
-                              << " s after the first preset (a quarter of the program's time)";
+                              << " s after the first preset";
         EXPECT_TRUE(le::TickUntil(*on, [&] { return on->Online(); }, std::chrono::seconds(5)));
         EXPECT_EQ(on->device->Connections(), 1);
     }
