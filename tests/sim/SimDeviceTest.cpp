@@ -143,15 +143,20 @@ protected:
         const Bytes frame = read.Finish();
         EXPECT_EQ(send(peer.Handle(), frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
     }
-    // Whether one of the packets received so far is of (id, sid), after taking what arrived. Values
-    // pushed after it may have come with it.
-    static bool ReceivedOneOf(platform::TcpSocket& peer, Bytes& received, std::uint16_t id, std::uint16_t sid)
+    // The packets received so far, after taking what arrived.
+    static std::vector<Answer> TakeReceived(platform::TcpSocket& peer, Bytes& received)
     {
         std::uint8_t chunk[256];
         const ssize_t n = recv(peer.Handle(), chunk, sizeof chunk, MSG_DONTWAIT);
         if (n > 0)
             received.insert(received.end(), chunk, chunk + n);
-        const std::vector<Answer> answers = PacketsOf(received);
+        return PacketsOf(received);
+    }
+    // Whether one of the packets received so far is of (id, sid), after taking what arrived. Values
+    // pushed after it may have come with it.
+    static bool ReceivedOneOf(platform::TcpSocket& peer, Bytes& received, std::uint16_t id, std::uint16_t sid)
+    {
+        const std::vector<Answer> answers = TakeReceived(peer, received);
         return std::any_of(answers.begin(), answers.end(),
                            [&](const Answer& answer) { return answer.id == id && answer.sid == sid; });
     }
@@ -370,28 +375,16 @@ TEST_F(SimulatorTest, AnswersWaitingLeaveAtTheNewPaceWhenARequestFollowsTheChang
     simulator.Start();
     auto [peer, connected] = Connect("127.0.62.5", device->Port());
     ASSERT_EQ(connected, 0);
-    const auto sendRead = [&peer = peer](std::uint16_t sid) {
-        iocp::AspFrameWriter read;
-        read.AddPacket(iocp::kAspTypeRead, 2, sid);
-        const Bytes frame = read.Finish();
-        return send(peer.Handle(), frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size());
-    };
     for (std::uint16_t sid = 1; sid <= 4; ++sid)
-        ASSERT_TRUE(sendRead(sid));
+        SendRead(peer, 2, sid);
     // The first answer leaves at once, the rest a slow pace apart.
     ASSERT_TRUE(testsupport::WaitUntil([&] { return device->AnswersWaiting() == 3; }));
     device->Faults().answerPaceMs = 1;
     const auto changed = std::chrono::steady_clock::now();
-    ASSERT_TRUE(sendRead(5));
+    SendRead(peer, 2, 5);
     Bytes received;
     ASSERT_TRUE(testsupport::WaitUntil(
-        [&] {
-            std::uint8_t chunk[256];
-            const ssize_t n = recv(peer.Handle(), chunk, sizeof chunk, MSG_DONTWAIT);
-            if (n > 0)
-                received.insert(received.end(), chunk, chunk + n);
-            return PacketsOf(received).size() == 5;
-        },
+        [&] { return TakeReceived(peer, received).size() == 5; },
         6 * kSlowMs));
     // The next answer may keep its time; the others follow it at once, not a slow pace apart.
     EXPECT_LT(std::chrono::steady_clock::now() - changed, std::chrono::milliseconds(2 * kSlowMs));
@@ -408,14 +401,8 @@ TEST_F(SimulatorTest, ADeviceAnsweringAgainAfterAHangDoesNotWaitForTheAnswersItD
     simulator.Start();
     auto [peer, connected] = Connect("127.0.62.6", device->Port());
     ASSERT_EQ(connected, 0);
-    const auto sendRead = [&peer = peer](std::uint16_t sid) {
-        iocp::AspFrameWriter read;
-        read.AddPacket(iocp::kAspTypeRead, 2, sid);
-        const Bytes frame = read.Finish();
-        return send(peer.Handle(), frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size());
-    };
     for (std::uint16_t sid = 1; sid <= 10; ++sid)
-        ASSERT_TRUE(sendRead(sid));
+        SendRead(peer, 2, sid);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return device->AnswersWaiting() == 9; }));
     // It hangs before its next answer leaves, nine seconds of answers still to go.
     device->Faults().answersBeforeHang = 0;
@@ -423,16 +410,10 @@ TEST_F(SimulatorTest, ADeviceAnsweringAgainAfterAHangDoesNotWaitForTheAnswersItD
     device->Faults().answersBeforeHang = -1;
     device->Faults().silent = false;
     const auto back = std::chrono::steady_clock::now();
-    ASSERT_TRUE(sendRead(11));
+    SendRead(peer, 2, 11);
     Bytes received;
     ASSERT_TRUE(testsupport::WaitUntil(
-        [&] {
-            std::uint8_t chunk[256];
-            const ssize_t n = recv(peer.Handle(), chunk, sizeof chunk, MSG_DONTWAIT);
-            if (n > 0)
-                received.insert(received.end(), chunk, chunk + n);
-            return PacketsOf(received).size() == 2;
-        },
+        [&] { return TakeReceived(peer, received).size() == 2; },
         20 * kPaceMs));
     EXPECT_LT(std::chrono::steady_clock::now() - back, std::chrono::milliseconds(3 * kPaceMs));
 }
