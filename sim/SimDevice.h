@@ -64,6 +64,8 @@ struct DeviceFaults {
     // Each push names the next object on: (pushId, pushSid), then (pushId, pushSid + 1) and on, on
     // each link; one the device does not hold goes as one 32-bit 0 (a newer firmware's object).
     std::atomic<bool> pushNewObjects{false};
+    // Otherwise each push names the next of this many objects from (pushId, pushSid), in turn.
+    std::atomic<int> pushObjects{1};
     // A device that hangs in the middle of its work: so many more answer packets leave, then it
     // turns silent and the answers still waiting to leave are never sent (-1: never; the frame
     // that holds the last of them leaves whole).

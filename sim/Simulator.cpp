@@ -567,7 +567,8 @@ void Simulator::PushValueWhenDue(Client& client)
         return;
     if (client.nextPush) {
         const bool newObjects = faults.pushNewObjects;
-        const auto sid = static_cast<std::uint16_t>(faults.pushSid + (newObjects ? client.pushes++ : 0));
+        const std::uint16_t push = client.pushes++;
+        const auto sid = static_cast<std::uint16_t>(faults.pushSid + (newObjects ? push : push % std::max(1, faults.pushObjects.load())));
         std::vector<std::uint8_t> value = client.device->UnaskedValue(faults.pushId, sid, newObjects);
         // Ahead of the answers waiting, behind one that has begun to leave.
         if (!value.empty()) {

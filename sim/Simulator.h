@@ -86,7 +86,7 @@ private:
         bool closed = false;
         std::optional<std::chrono::steady_clock::time_point> nextEmptyFrame; // the empty-frame fault's
         std::optional<std::chrono::steady_clock::time_point> nextPush;       // the pushed value's
-        std::uint16_t pushes = 0; // values pushed on the link, for the new-objects fault
+        std::uint16_t pushes = 0; // values pushed on the link, for the object each push names
         std::optional<std::chrono::steady_clock::time_point> lagSince;       // the growing lag's start
         std::chrono::steady_clock::time_point pacedUntil{}; // the answer pace fault's last packet leaves then
         int pace = 0; // the answer pace its waiting answers were given

@@ -43,10 +43,22 @@ AnswerWatch::LoadOutcome AnswerWatch::LoadOutcomeOf(std::uint32_t load) const
     return loads_.OutcomeOf(load, position_);
 }
 
-std::optional<std::uint32_t> AnswerWatch::WitnessAfterFrame(const std::uint8_t* packets, std::size_t lastAt) const
+std::optional<std::uint32_t> AnswerWatch::ReadInPlaceOf(std::uint32_t key)
 {
     std::lock_guard guard(lock_);
-    return pushed_.WitnessAfter(packets, lastAt);
+    return pushed_.ReadInPlaceOf(key);
+}
+
+void AnswerWatch::ReadNotPlaced(std::uint32_t key)
+{
+    std::lock_guard guard(lock_);
+    pushed_.Done(key);
+}
+
+bool AnswerWatch::Pushes(std::uint32_t key) const
+{
+    std::lock_guard guard(lock_);
+    return pushed_.Contains(key);
 }
 
 void AnswerWatch::RequestsSent(const std::uint8_t* frame, std::uint32_t now)
@@ -66,7 +78,7 @@ void AnswerWatch::Append(const ASPPacket& packet, std::uint32_t now, std::uint32
     else if (loads_.WriteLeaves(key, position_ + owed_.size()))
         kind = Kind::LoadAll;
     if (kind == Kind::Read)
-        pushed_.Read(key);
+        pushed_.Left(key);
     // The peer owed nothing: it turns to this request when it gets it.
     if (owed_.empty())
         start_ = now;
@@ -102,8 +114,8 @@ std::optional<std::size_t> AnswerWatch::Find(Match&& match) const
 }
 
 // A value answers the first read owed of its object, when the peer never pushed that object and
-// only writes, reads of pushed objects (answered unseen, perhaps) or reads answered ahead lie
-// before it; a value the load at the position has not brought yet is the load's.
+// only writes or reads answered ahead lie before it; a value the load at the position has not
+// brought yet is the load's, unless the peer pushes its object.
 void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
 {
     if (pushed_.Contains(key)) {
@@ -111,10 +123,8 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
             load_.pushes.Add(key); // perhaps the load's value of it
         return;
     }
-    // What the peer may have passed without an answer to be seen.
     const auto passable = [&](const Entry& entry) {
         return entry.state == State::AnsweredAhead || entry.kind == Kind::Write
-               || (entry.kind == Kind::Read && entry.key != key && pushed_.Contains(entry.key))
                || (entry.state == State::Loading && load_.values.Contains(key));
     };
     const std::optional<std::size_t> at = Find([&](const Entry& entry) { return !passable(entry); });
@@ -122,8 +132,7 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
         TakeLoadValue(*at, key, now);
     else if (at && owed_[*at].kind == Kind::Read && owed_[*at].key == key)
         Answered(*at, now);
-    // Owed further on, it may be that read's answer, behind something the peer swallowed.
-    else if (!Find([&](const Entry& entry) { return entry.kind == Kind::Read && entry.key == key; }))
+    else
         pushed_.Note(key);
 }
 
@@ -291,6 +300,8 @@ void AnswerWatch::Pace::Note(std::int64_t gapMs)
 
 void AnswerWatch::Pop()
 {
+    if (owed_.front().kind == Kind::Read)
+        pushed_.Done(owed_.front().key);
     if (owed_.front().kind == Kind::LoadAll)
         loads_.CommandAnswered(position_, false); // passed without an error
     owed_.pop_front();
@@ -309,22 +320,21 @@ void AnswerWatch::PublishSent()
     PublishPosition();
 }
 
-// Reads of pushed objects at the position, when a request whose answer can be seen follows them,
-// wait a read's pace each (the bound, until a read told it); a load's value of an object the peer
-// pushes, a load value's pace for each such object since the load's last value.
+// A load's value of an object the peer pushes cannot be seen: each such object since the load's last
+// value waits the load's pace (a read's, until the load told it; the bound, until a read did).
 std::int64_t AnswerWatch::UnseenMs() const
 {
-    std::int64_t reads = 0;
-    const std::optional<std::size_t> told = Find([&](const Entry& entry) {
-        reads += entry.kind == Kind::Read && pushed_.Contains(entry.key);
-        return entry.state != State::AnsweredAhead && (entry.kind != Kind::Read || !pushed_.Contains(entry.key));
-    });
-    if (!told || owed_[*told].kind == Kind::NetworkRead)
-        reads = 0;
-    std::int64_t unseen = readPace_.Ms() ? reads * *readPace_.Ms() : (reads > 0 ? limitMs_ : 0);
-    if (LoadingAtHead())
-        unseen += static_cast<std::int64_t>(load_.pushes.Size()) * load_.paceMs.value_or(readPace_.Ms().value_or(limitMs_));
-    return unseen;
+    if (!LoadingAtHead())
+        return 0;
+    const std::int64_t pace = load_.paceMs.value_or(readPace_.Ms().value_or(limitMs_));
+    return static_cast<std::int64_t>(load_.pushes.Size()) * pace;
+}
+
+bool AnswerWatch::LoadingAtHead() const
+{
+    const std::optional<std::size_t> head =
+        Find([](const Entry& entry) { return entry.kind != Kind::Write && entry.state != State::AnsweredAhead; });
+    return head && owed_[*head].state == State::Loading;
 }
 
 std::optional<int> AnswerWatch::MsLeft(std::uint32_t now) const
@@ -336,13 +346,6 @@ std::optional<int> AnswerWatch::MsLeft(std::uint32_t now) const
         return std::nullopt;
     const std::int64_t bound = limitMs_ + UnseenMs();
     return static_cast<int>(std::clamp<std::int64_t>(bound - platform::TickDiff(now, start_), 0, bound));
-}
-
-bool AnswerWatch::LoadingAtHead() const
-{
-    const std::optional<std::size_t> head =
-        Find([](const Entry& entry) { return entry.kind != Kind::Write && entry.state != State::AnsweredAhead; });
-    return head && owed_[*head].state == State::Loading;
 }
 
 bool AnswerWatch::IsOverdue(std::uint32_t now) const

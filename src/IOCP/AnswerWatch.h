@@ -19,10 +19,10 @@ namespace iocp {
 //
 // The peer answers in order, so the record has one position, moved only by what the peer cannot
 // send unasked: an acknowledge or error naming a request, a value of an object it never pushed for
-// the first read owed of it, a load's values once its command was acknowledged. A read of a pushed
-// object is followed in its frame by reads of a witness (PushedObjects); a read of object 0, which
-// a hung peer's network side may answer, proves only itself, at the position. Each answer is timed
-// from when the peer could turn to it: answers back to back tell the pace of their kind, any other
+// the first read owed of it, a load's values once its command was acknowledged.
+// The link never reads what the peer pushes (PushedObjects), and a read of object 0, which a hung
+// peer's network side may answer, proves only itself, at the position. Each answer is timed from
+// when the peer could turn to it: answers back to back tell the pace of their kind, any other
 // counts up to twice its pace and the rest is the path's delay. The link is lost when the request
 // at the position is the bound past when the peer turned to it.
 //
@@ -30,11 +30,12 @@ namespace iocp {
 // a second keeps its link through its loads; one that hangs owing N keep-alives, its network side
 // answering each new one, is found about N seconds late. A path's growing delay looks like the
 // peer's pace while answers come back to back, and like slower work within twice a request's pace.
-// What cannot be told from a push waits a pace more (the bound, until a read told it): a read of a
-// pushed object, and in a load each pushed object since its last value. A peer hung in its load
-// that sends values of objects its load has not brought looks like one loading.
+// A load's value of an object the peer pushes cannot be told from a push: each pushed object since
+// the load's last value waits the load's pace more (the bound, until a read told a pace), and a
+// peer hung in its load is found that much later. A peer hung in its load that sends values of
+// objects its load has not brought looks like one loading.
 //
-// Threading: RequestsSent, the Expect calls and WitnessAfterFrame from the senders and the timer
+// Threading: RequestsSent, the Expect calls and ReadInPlaceOf from the senders and the timer
 // thread, AnswersReceived from one reader at a time, the rest from any thread; one lock guards the
 // record and is never held while calling out. Ticks are the link's clock's, passed in.
 class AnswerWatch {
@@ -61,8 +62,11 @@ public:
     std::uint32_t ExpectWritesAnswered(std::uint64_t first);
     void WritesEnd(std::uint32_t load, std::uint64_t last);
 
-    // The key of the witness to add to a frame still open (PushedObjects::WitnessAfter).
-    std::optional<std::uint32_t> WitnessAfterFrame(const std::uint8_t* packets, std::size_t lastAt) const;
+    // The object to read when key is asked for, none: nothing (PushedObjects::ReadInPlaceOf);
+    // ReadNotPlaced when its packet found no room.
+    std::optional<std::uint32_t> ReadInPlaceOf(std::uint32_t key);
+    void ReadNotPlaced(std::uint32_t key);
+    bool Pushes(std::uint32_t key) const;
     // The requests of a closed frame leave at tick now.
     void RequestsSent(const std::uint8_t* frame, std::uint32_t now);
     // The packets of a received frame arrive; forEachPacket(fn) calls fn with each packet in
@@ -98,6 +102,13 @@ private:
         Kind kind;
         State state;
     };
+    // The load at the position: the objects it brought, those pushed since its last value, and the
+    // least time between two of its values with no push between.
+    struct LoadUnderWay {
+        DistinctKeys values;
+        DistinctKeys pushes;
+        std::optional<std::int64_t> paceMs;
+    };
     // The longest of the last gaps between answers back to back.
     class Pace {
     public:
@@ -108,13 +119,6 @@ private:
         std::array<std::int64_t, kPaceGaps> gaps_{};
         std::size_t noted_ = 0;
         std::optional<std::int64_t> ms_;
-    };
-    // The load at the position: the objects it brought, those pushed since its last value, and the
-    // least time between two of its values with no push between.
-    struct LoadUnderWay {
-        DistinctKeys values;
-        DistinctKeys pushes;
-        std::optional<std::int64_t> paceMs;
     };
 
     static std::uint32_t KeyOf(const ASPPacket& packet)
@@ -140,12 +144,12 @@ private:
     // How much of an answer that reached the program at now and took `took` was the peer's work.
     std::int64_t WorkOf(std::size_t at, std::uint32_t now, std::int64_t took, bool backToBack, bool loadValue);
     void Pop();
+    // What a load may have brought unseen: its values of objects the peer pushes.
+    std::int64_t UnseenMs() const;
+    bool LoadingAtHead() const;
     Pace& PaceOf(Kind kind) { return kind == Kind::Read ? readPace_ : kind == Kind::NetworkRead ? workPace_ : writePace_; }
     // The time a request of that kind may take.
     std::int64_t PaceMsOf(Kind kind) const;
-    // What waits unseen at the position: reads of pushed objects, pushes a load may have brought.
-    std::int64_t UnseenMs() const;
-    bool LoadingAtHead() const;
     void NoteAnswered(std::uint64_t request);
     // What other threads see of the record.
     void PublishPosition();
@@ -193,17 +197,14 @@ void AnswerWatch::AnswersReceived(ForEachPacket&& forEachPacket, Now&& now)
         const bool value = packet.Kind() == AspKindData || packet.Kind() == AspKindWrite;
         if (!owed && !value)
             return;
+        // Under the lock, the record itself tells what is owed: a request may have left since.
         if (!guard.owns_lock())
             guard = std::unique_lock(lock_);
-        if (!owed) {
-            pushed_.Note(KeyOf(packet));
-            return;
-        }
         if (!tick)
             tick = now();
         Take(packet, *tick);
     });
-    if (guard.owns_lock() && owed)
+    if (guard.owns_lock())
         PublishPosition();
 }
 

@@ -10,8 +10,10 @@ namespace iocp {
 namespace {
 // The lost signal handed to the packet function: a packet of 12 zero bytes.
 constexpr std::uint8_t kLostSignal[kAspPacketHeaderSize] = {};
-// The reads of a witness added to a frame that ends in a read of a pushed object.
-constexpr std::size_t kWitnessReads = 2;
+// An object's key in the record: id | sid << 16.
+std::uint32_t KeyOf(std::uint16_t id, std::uint16_t sid) { return id | static_cast<std::uint32_t>(sid) << 16; }
+std::uint16_t IdOf(std::uint32_t key) { return static_cast<std::uint16_t>(key); }
+std::uint16_t SidOf(std::uint32_t key) { return static_cast<std::uint16_t>(key >> 16); }
 } // namespace
 
 PacketBuilder0::PacketBuilder0(Connection& output)
@@ -159,7 +161,6 @@ void PacketBuilder<ASPPacket>::FinishFrame()
         std::lock_guard guard(lock_);
         if (output_.GetPos() == 0)
             return;
-        AddWitnessToFrame();
         const std::uint8_t trailer[kAspFrameTrailerSize] = {};
         output_.Put(trailer, sizeof trailer);
         std::uint8_t* frame = output_.Data() + frameStart_;
@@ -177,26 +178,48 @@ void PacketBuilder<ASPPacket>::FinishFrame()
     ArmAnswerCheck();
 }
 
-void PacketBuilder<ASPPacket>::AddWitnessToFrame()
+bool PacketBuilder<ASPPacket>::AddRead(std::uint16_t id, std::uint16_t sid)
 {
-    const std::size_t end = output_.GetPos();
-    const std::size_t firstPacket = frameStart_ + kAspFrameHeaderSize;
-    if (end <= firstPacket || lastPacketAt_ < firstPacket || lastPacketAt_ >= end
-        || end - frameStart_ + kWitnessReads * kAspPacketHeaderSize + kAspFrameTrailerSize
-               > static_cast<std::size_t>(MaxFrameSize()))
-        return;
-    const std::optional<std::uint32_t> witness = answers_.WitnessAfterFrame(output_.Data() + firstPacket, lastPacketAt_ - firstPacket);
-    if (!witness)
-        return;
-    // Twice: the second answer comes back to back with the first, and tells the peer's pace.
-    std::uint8_t packet[kAspPacketHeaderSize];
-    AspWritePacketHeader(packet, kAspTypeRead, 0, static_cast<std::uint16_t>(*witness),
-                         static_cast<std::uint16_t>(*witness >> 16));
-    for (std::size_t read = 0; read < kWitnessReads; ++read) {
-        lastPacketAt_ = output_.GetPos();
-        output_.Put(packet, sizeof packet);
-        queued_.store(queued_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    std::lock_guard guard(lock_);
+    const std::uint32_t asked = KeyOf(id, sid);
+    const std::optional<std::uint32_t> key = answers_.ReadInPlaceOf(asked);
+    if (!key)
+        return true;
+    // A witness goes twice, so that its second answer, back to back with the first, tells the
+    // peer's pace; right behind a read of the same object it tells nothing more.
+    const bool witness = *key != asked;
+    if (witness && FrameEndsInReadOf(*key)) {
+        answers_.ReadNotPlaced(*key);
+        return true;
     }
+    const auto place = [&] {
+        return AddFilled(kAspPacketHeaderSize, [&](std::uint8_t* at) {
+            AspWritePacketHeader(at, kAspTypeRead, 0, IdOf(*key), SidOf(*key));
+        });
+    };
+    if (!place()) {
+        answers_.ReadNotPlaced(*key);
+        return false;
+    }
+    if (!witness)
+        return true;
+    const std::optional<std::uint32_t> again = answers_.ReadInPlaceOf(*key);
+    if (again && (*again != *key || !place()))
+        answers_.ReadNotPlaced(*again);
+    return true;
+}
+
+bool PacketBuilder<ASPPacket>::Pushes(std::uint16_t id, std::uint16_t sid) const
+{
+    return answers_.Pushes(KeyOf(id, sid));
+}
+
+bool PacketBuilder<ASPPacket>::FrameEndsInReadOf(std::uint32_t key) const
+{
+    if (lastPacketAt_ < frameStart_ + kAspFrameHeaderSize || lastPacketAt_ >= output_.GetPos())
+        return false;
+    const ASPPacket last(output_.Data() + lastPacketAt_);
+    return last.Kind() == AspKindRead && last.Id() == (key & 0xFFFF) && last.Sid() == key >> 16;
 }
 
 void PacketBuilder<ASPPacket>::ArmAnswerCheck()

@@ -97,9 +97,7 @@ class PacketBuilder;
 // the last frame sent, and after maxUnansweredKeepAlives of them with no frame received the packet
 // function gets the lost signal (12 zero bytes) once. Frames from the peer do not hide a peer that
 // no longer works off what it owes: the lost signal also comes once the request at the peer's
-// position is overdue, the bound being maxUnansweredKeepAlives intervals; where the answers cannot
-// tell whether the peer answered a read, the frame carries the witness the record asks for
-// (AnswerWatch).
+// position is overdue, the bound being maxUnansweredKeepAlives intervals (AnswerWatch).
 // Threading: see PacketBuilder0; the timed jobs run on the clock's timer thread and call the
 // packet function there for the lost signal. The destructor waits for running timed jobs of this
 // builder; it must not run from one of them. A connection has one builder at a time: the previous
@@ -120,6 +118,12 @@ public:
     void Receive(BufferStream& in) override;
 
     void FinishFrame();
+    // Places a read of (id, sid), or of a witness in its place when the peer pushes that object
+    // (PushedObjects); false when it found no room. Reads go through here, so that the record
+    // knows what is on its way.
+    bool AddRead(std::uint16_t id, std::uint16_t sid);
+    // Whether the peer pushes (id, sid), which is never read (AnswerWatch).
+    bool Pushes(std::uint16_t id, std::uint16_t sid) const;
     void SendKeepAlive();
     void OnFlushTimer();
     // Timed job: gives the lost signal when the peer shows no progress in time.
@@ -150,8 +154,8 @@ private:
     void WriteFrameHeader();
     // Arms OnAnswerCheck when the deadline falls before the next keep-alive.
     void ArmAnswerCheck();
-    // Under lock_: a witness after the last packet of the open frame, when the record asks for one.
-    void AddWitnessToFrame();
+    // Under lock_: whether the open frame's last packet reads key.
+    bool FrameEndsInReadOf(std::uint32_t key) const;
     // The lost signal, once; on the timer thread only, where no sender's lock is held.
     void SignalLost();
 

@@ -147,6 +147,12 @@ void ComClass::SetLinkTiming(const iocp::LinkTiming& timing)
     timing_ = timing;
 }
 
+bool ComClass::Pushes(int id, int sid) const
+{
+    std::lock_guard guard(lock_);
+    return builder_ && builder_->Pushes(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid));
+}
+
 int ComClass::AnswerLimitMs() const
 {
     std::lock_guard guard(lock_);
@@ -753,23 +759,27 @@ void ComClass::Dispatch(const ASPPacket& packet)
 int ComClass::WriteBytes(std::uint8_t type, int id, int sid, const void* payload,
                           std::size_t bytes, bool now)
 {
-    if (state_ != ComConnected)
-        return -1;
     if (bytes > static_cast<std::size_t>(iocp::kAspMaxPayloadSize)) {
         SV_LOG(base::LogWarning, "ComClass::WriteBytes: packet too large for a frame, id=", id,
                " sid=", sid, " bytes=", bytes);
         return -1;
     }
-    std::lock_guard guard(lock_);
-    if (!builder_ || state_ != ComConnected)
-        return -1;
-    const bool added = builder_->AddFilled(static_cast<int>(iocp::kAspPacketHeaderSize + bytes), [&](std::uint8_t* at) {
-        iocp::AspWritePacketHeader(at, type, static_cast<std::uint32_t>(bytes), static_cast<std::uint16_t>(id),
-                                   static_cast<std::uint16_t>(sid));
-        if (bytes)
-            std::memcpy(at + iocp::kAspPacketHeaderSize, payload, bytes);
+    return Place(now, [&](iocp::ASPPacketBuilder& builder) {
+        return builder.AddFilled(static_cast<int>(iocp::kAspPacketHeaderSize + bytes), [&](std::uint8_t* at) {
+            iocp::AspWritePacketHeader(at, type, static_cast<std::uint32_t>(bytes), static_cast<std::uint16_t>(id),
+                                       static_cast<std::uint16_t>(sid));
+            if (bytes)
+                std::memcpy(at + iocp::kAspPacketHeaderSize, payload, bytes);
+        });
     });
-    if (!added)
+}
+
+int ComClass::Place(bool now, const std::function<bool(iocp::ASPPacketBuilder&)>& place)
+{
+    if (state_ != ComConnected)
+        return -1;
+    std::lock_guard guard(lock_);
+    if (!builder_ || state_ != ComConnected || !place(*builder_))
         return -1;
     builder_->Send(now ? iocp::kSendNowHint : 0);
     return 0;
@@ -851,9 +861,12 @@ bool ComClass::AnsweredAfter(Request request) const
     return builder->LastAnswered() > (request & kOnLink);
 }
 
+// An object the device pushes is not read: its pushes bring its value (PacketBuilder::AddRead).
 int ComClass::SendReadI32(int id, int sid, bool now)
 {
-    return WriteBytes(iocp::kAspTypeRead, id, sid, nullptr, 0, now);
+    return Place(now, [&](iocp::ASPPacketBuilder& builder) {
+        return builder.AddRead(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid));
+    });
 }
 
 int ComClass::WriteI32s(int id, int sid, const std::vector<int>& values, bool now)

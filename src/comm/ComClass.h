@@ -129,6 +129,10 @@ public:
     LoadTicket ExpectWritesAnswered();
     void WritesEnd(const LoadTicket& push);
 
+    // Whether the device pushes the object on the current link: its reads are not sent, and its
+    // values come unasked.
+    bool Pushes(int id, int sid) const;
+
     int GetState() const { return state_; }
     // How long a read waits for its answer before the link counts as lost, with the timings of
     // the next connect.
@@ -177,6 +181,8 @@ private:
     void Dispatch(const iocp::ASPPacket& packet);
     int WriteBytes(std::uint8_t type, int id, int sid, const void* payload, std::size_t bytes,
                     bool now);
+    // Places a request with place (false: no room) and sends; -1 while not connected.
+    int Place(bool now, const std::function<bool(iocp::ASPPacketBuilder&)>& place);
 
     iocp::IOCPPool& pool_;
     Executor& executor_;

@@ -275,6 +275,7 @@ private:
     void NoteLiveAnswer();
     // A value of (id, sid) came: one of the live blocks renews the readings, then as any answer.
     void NoteLiveValue(int id, int sid);
+    bool ReadsABlock(const std::vector<model::Obj>& reads) const;
     // The device dealt with the live batch's reads, with values or errors.
     void LiveBatchAnswered();
     // The tile is told at once when the readings grow older than the bound, so that the pages

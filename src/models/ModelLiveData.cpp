@@ -10,6 +10,7 @@
 #include "device/HandlerHost.h"
 #include "models/OutputResetHelpers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -45,7 +46,7 @@ int ModelHandler::PopulateLiveData()
     const LivePoller::Batch batch =
         livePoller_.Step(ownDevice, updating, watched, liveBatch_.Waits(com), ReadingsDue());
     if (!batch.reads.empty()) {
-        liveReadings_.BatchSent(batch.readings);
+        liveReadings_.BatchSent(batch.readings && ReadsABlock(batch.reads));
         for (const model::Obj key : batch.reads)
             com.SendReadI32(key.id, key.sid, false);
         // Noted while the reads still wait for their frame to leave.
@@ -84,10 +85,20 @@ void ModelHandler::NoteLiveAnswer()
         LiveBatchAnswered();
 }
 
+// Whether the reads read a live block the device does not push (the link reads none it pushes).
+bool ModelHandler::ReadsABlock(const std::vector<model::Obj>& reads) const
+{
+    return std::any_of(reads.begin(), reads.end(),
+                       [&](const model::Obj key) { return IsLiveBlock(key.id, key.sid) && !com.Pushes(key.id, key.sid); });
+}
+
 void ModelHandler::NoteLiveValue(int id, int sid)
 {
+    const bool pushed = IsLiveBlock(id, sid) && com.Pushes(id, sid);
+    if (pushed)
+        liveReadings_.Pushed(SteadyMs());
     // Before the batch is found dealt with: its last value is one of its own.
-    if (IsLiveBlock(id, sid) && liveBatch_.Open() && liveReadings_.Renew(SteadyMs())) {
+    if (pushed || (IsLiveBlock(id, sid) && liveBatch_.Open() && liveReadings_.Renew(SteadyMs()))) {
         // Renewed before looking, so that a page looking at the readings meanwhile either sees
         // the new ones or is told of them.
         if (readingsWatched_.exchange(false))

@@ -1,9 +1,10 @@
 #pragma once
 
 // How old the live readings a device's pages show are: as old as the last value of the live
-// blocks that came in answer to a batch reading them. An error renews nothing, nor does a batch
-// being dealt with: a device that answers the live reads only with errors keeps its readings
-// ageing, and is told apart from a slow one by the batches it deals with meanwhile.
+// blocks that came in answer to a batch reading them, or that the device pushed. An error renews
+// nothing, nor does a batch being dealt with: a device that answers the live reads only with
+// errors keeps its readings ageing, and is told apart from a slow one by the batches it deals
+// with meanwhile.
 // Thread-safe: values and errors come on a connection worker, the cycle looks on the GUI thread.
 
 #include <atomic>
@@ -21,6 +22,9 @@ public:
     // A value of a live block came while the batch waits: the readings are the device's of now.
     // False when the batch does not read the live blocks (nothing is renewed).
     bool Renew(Ms now);
+    // A value of a live block the device pushes (which is never read): the readings are of now,
+    // and no answer of a batch.
+    void Pushed(Ms now) { renewedAt_.store(now); }
     // The device dealt with the batch: one that read the live blocks and brought none of their
     // values was answered with errors.
     void BatchDealtWith(Ms now);

@@ -56,6 +56,11 @@ Step Received(std::uint32_t at, std::vector<Packet> packets) { return {at, false
 void Play(iocp::AnswerWatch& watch, const Step& step)
 {
     const Bytes frame = Frame(step.packets);
+    // Reads are placed as the packet builder places them: on their way until answered.
+    for (const Packet& packet : step.packets)
+        if (const std::uint32_t key = packet.id | std::uint32_t(packet.sid) << 16; step.sent && packet.type == iocp::kAspTypeRead)
+            if (const auto read = watch.ReadInPlaceOf(key); read && *read != key)
+                watch.ReadNotPlaced(*read);
     if (step.sent)
         watch.RequestsSent(frame.data(), step.at);
     else
@@ -385,10 +390,8 @@ TEST(AnswerWatchTest, AValuePushedBeforeALoadIsNoProgressOfIt)
 }
 
 // A value of an object the peer pushes (one that came while no read of it was owed) cannot be told
-// from the answer of a read of that object: it moves nothing and gives no time; the answer of a
-// read behind it passes both, and may come a read pace later (the first answer's time tells it;
-// with none yet, a bound later). The link sends (48, 100) and (5, 1) at 100 to a peer
-// owing nothing, and (48, 100)'s value comes at 200.
+// from the answer of a read of that object: it moves nothing. The link sends (48, 100) and (5, 1)
+// at 100 to a peer owing nothing, and (48, 100)'s value comes at 200.
 TEST(AnswerWatchTest, AValueOfAnObjectThePeerPushesMovesNothing)
 {
     const std::vector<Step> sent = {Sent(100, {Read(48, 100), Read(5, 1)}), Received(200, {Data(48, 100)})};
@@ -406,13 +409,6 @@ TEST(AnswerWatchTest, AValueOfAnObjectThePeerPushesMovesNothing)
     };
     std::vector<Step> pushedBefore = sent;
     pushedBefore.push_back(Received(0, {Data(48, 100)}));
-    std::vector<Step> followedByAnAnswer = pushedBefore;
-    followedByAnAnswer.push_back(Received(300, {Data(5, 1)}));
-    // (1, 1) answered in 40 ms before: the peer's read pace. The read of (48, 100) left at 150; what
-    // tells its answer may come 40 ms later.
-    const std::vector<Step> paceKnown = {
-        Received(0, {Data(48, 100)}), Sent(100, {Read(1, 1)}), Received(140, {Data(1, 1)}),
-        Sent(150, {Read(48, 100), Read(5, 1)}), Received(200, {Data(48, 100)}), Received(250, {Data(48, 100)})};
     // The value comes while its read waits behind a keep-alive the peer swallowed: it may be that
     // read's answer, and (48, 100) is no pushed object. The marker's error, which a network side may
     // send alone, passes nothing: the keep-alive is due from 100.
@@ -421,10 +417,7 @@ TEST(AnswerWatchTest, AValueOfAnObjectThePeerPushesMovesNothing)
         Received(300, {Error(0, 999)}), Sent(400, {Read(48, 100), Read(5, 1)}), Received(600, {Data(48, 100)})};
     const Row rows[] = {
         {"an object never pushed", sent, 200 + kLimit, 2},
-        // With no pace known, the read behind it may come the bound later.
-        {"an object pushed before", pushedBefore, 100 + 2 * kLimit, 1},
-        {"an object pushed before, the next read answered", followedByAnAnswer, std::nullopt, 3},
-        {"an object pushed before, the peer's pace known", paceKnown, 190 + kLimit, 2},
+        {"an object pushed before", pushedBefore, 100 + kLimit, 1},
         {"a hung peer pushing the object of every read", hung, 100 + kLimit, 1},
         {"a value whose read waits behind a swallowed keep-alive", behindSwallowed, 100 + kLimit, 1},
     };
@@ -435,45 +428,52 @@ TEST(AnswerWatchTest, AValueOfAnObjectThePeerPushesMovesNothing)
     }
 }
 
-// A frame whose last request reads an object the peer pushes carries a witness behind it: a read
-// of the object read last that the peer never pushed, whose answer tells that the peer passed
-// the read. (48, 100) is pushed, (5, 1) and (5, 2) read, then (5, 2) pushed.
-TEST(AnswerWatchTest, AReadOfAPushedObjectIsFollowedByAWitness)
+// An object the peer pushes is never read: a witness is read in its place, the newest object read
+// that the peer never pushed, whose answer shows the peer works. (48, 100) is pushed,
+// (5, 1) and (5, 2) read and answered.
+TEST(AnswerWatchTest, AReadOfAPushedObjectIsAReadOfAWitness)
 {
     const auto watch = Watch();
-    Play(*watch, Received(0, {Data(48, 100)}));
+    // What would be read, the read not placed after all.
+    const auto readInPlaceOf = [&](std::uint32_t key) {
+        const std::optional<std::uint32_t> read = watch->ReadInPlaceOf(key);
+        if (read)
+            watch->ReadNotPlaced(*read);
+        return read;
+    };
+    Play(*watch, Received(0, {Data(48, 100), Data(0, 7)}));
+    const std::uint32_t pushed = 48u | 100u << 16;
+    EXPECT_EQ(readInPlaceOf(pushed), std::nullopt) << "nothing read yet: nothing to read";
     Play(*watch, Sent(10, {Read(5, 1), Read(5, 2)}));
     Play(*watch, Received(20, {Data(5, 1), Data(5, 2)}));
-    const auto witnessAfter = [&](const std::vector<Packet>& packets) {
-        const Bytes frame = Frame(packets);
-        const std::uint8_t* first = frame.data() + iocp::kAspFrameHeaderSize;
-        const std::uint8_t* last = first;
-        iocp::AspForEachPacket(frame.data(), [&](const iocp::ASPPacket& packet) { last = packet.Bytes(); });
-        return watch->WitnessAfterFrame(first, static_cast<std::size_t>(last - first));
-    };
-    struct Row {
-        const char* name;
-        std::vector<Packet> frame;
-        std::optional<std::uint32_t> witness;
-    };
-    const Row rows[] = {
-        {"ending with a read of a pushed object", {Read(5, 3), Read(48, 100)}, 5u | 3u << 16},
-        {"only a read of a pushed object", {Read(48, 100)}, 5u | 2u << 16},
-        {"ending with a read of another", {Read(48, 100), Read(5, 1)}, std::nullopt},
-        {"ending with a write", {Read(48, 100), WriteInt(48, 100)}, std::nullopt},
-        {"ending with a keep-alive", {kKeepAlive}, std::nullopt},
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(witnessAfter(row.frame), row.witness) << row.name;
+    EXPECT_EQ(readInPlaceOf(pushed), 5u | 2u << 16);
     Play(*watch, Received(30, {Data(5, 2)}));
-    EXPECT_EQ(witnessAfter({Read(48, 100)}), 5u | 1u << 16) << "one the peer pushed is no witness";
+    EXPECT_EQ(readInPlaceOf(pushed), 5u | 1u << 16) << "one the peer pushed is no witness";
+    EXPECT_EQ(readInPlaceOf(7u << 16), 7u << 16) << "object 0 is read, whatever came of it";
+    // A value of (7, 1) while its read is on its way may be its answer: (7, 1) is no pushed object.
+    EXPECT_EQ(watch->ReadInPlaceOf(7u | 1u << 16), 7u | 1u << 16);
+    Play(*watch, Received(40, {Data(7, 1)}));
+    EXPECT_EQ(readInPlaceOf(7u | 1u << 16), 7u | 1u << 16);
+}
 
-    // The pushed value moves nothing; the witness's answer passes the read before it.
-    Play(*watch, Sent(100, {Read(48, 100), Read(5, 1)}));
-    Play(*watch, Received(110, {Data(48, 100)}));
-    EXPECT_EQ(watch->Position(), 3u);
-    Play(*watch, Received(120, {Data(5, 1)}));
-    EXPECT_EQ(watch->Position(), 5u);
+// The reader looks whether anything is owed before it takes a frame's packets; a read of (5, 1)
+// that leaves in between is owed by the time its value is taken, and is answered by it: the value
+// is no push.
+TEST(AnswerWatchTest, AValueArrivingAsItsReadLeavesAnswersIt)
+{
+    iocp::AnswerWatch watch(kLimit);
+    const Bytes read = Frame({Read(5, 1)});
+    const Bytes value = Frame({Data(5, 1)});
+    ASSERT_EQ(watch.ReadInPlaceOf(5u | 1u << 16), 5u | 1u << 16);
+    watch.AnswersReceived(
+        [&](const auto& take) {
+            watch.RequestsSent(read.data(), 100);
+            iocp::AspForEachPacket(value.data(), take);
+        },
+        [] { return 110u; });
+    EXPECT_EQ(watch.Position(), 2u);
+    EXPECT_EQ(watch.MsLeft(2000), std::nullopt);
+    EXPECT_EQ(watch.ReadInPlaceOf(5u | 1u << 16), 5u | 1u << 16) << "(5, 1) is no pushed object";
 }
 
 using Outcome = iocp::AnswerWatch::LoadOutcome;

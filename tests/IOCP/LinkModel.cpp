@@ -341,12 +341,13 @@ private:
     bool Happens(std::uint32_t perMinute) { return perMinute > 0 && choices_.Below(600) < perMinute; }
     void Add(bool read, std::uint32_t key, bool send = true)
     {
-        const std::uint32_t payload = read ? 0 : 4;
-        builder_.AddFilled(static_cast<int>(iocp::kAspPacketHeaderSize + payload), [&](std::uint8_t* at) {
-            iocp::AspWritePacketHeader(at, read ? iocp::kAspTypeRead : iocp::kAspTypeWriteInts, payload, IdOf(key),
-                                       SidOf(key));
-            std::fill(at + iocp::kAspPacketHeaderSize, at + iocp::kAspPacketHeaderSize + payload, 1);
-        });
+        if (read)
+            builder_.AddRead(IdOf(key), SidOf(key));
+        else
+            builder_.AddFilled(static_cast<int>(iocp::kAspPacketHeaderSize + 4), [&](std::uint8_t* at) {
+                iocp::AspWritePacketHeader(at, iocp::kAspTypeWriteInts, 4, IdOf(key), SidOf(key));
+                std::fill(at + iocp::kAspPacketHeaderSize, at + iocp::kAspPacketHeaderSize + 4, 1);
+            });
         if (send)
             builder_.Send(setup_.sendNow ? iocp::kSendNowHint : 0);
     }
@@ -426,29 +427,18 @@ public:
         }
     }
     // Since when the request the program waits for has been the peer's to answer; none: nothing owed.
-    // A value answering a read of an object the peer pushes cannot be told from its pushes: the link
-    // may count from the first such read right before the request, and wait a pace more for each of
-    // them, for the request if it is one, for each one right behind it, and for each object the
-    // peer pushes while it owes a load (its value in the load is one more of them).
+    // A load's value of an object the peer pushes cannot be told from its pushes: while the peer
+    // owes a load, the link may wait a pace more for each object it pushes (the bound more while no
+    // read's answer has told the pace).
     std::optional<Time> OwedSince() const
     {
         if (head_ >= requests_.size())
             return std::nullopt;
         const SentRequest& head = requests_[head_].sent;
-        Time since = std::max(headReach_, head.at);
-        std::size_t first = head_;
-        while (!headBegun_ && first > 0 && AnsweredUnseen(requests_[first - 1]))
-            --first;
-        std::size_t untold = head_ - first;
-        if (untold > 0)
-            since = requests_[first].reached;
-        if (head.key == kLoadAll || loadOpen_)
-            untold += PushedObjects();
-        for (std::size_t i = head_; i < requests_.size() && PushedRead(requests_[i].sent); ++i)
-            ++untold;
+        const Time since = std::max(headReach_, head.at);
+        const std::size_t untold = head.key == kLoadAll || loadOpen_ ? PushedObjects() : 0;
         if (untold == 0)
             return since;
-        // Until a read's answer told the link the peer's pace, it may wait the bound.
         const Time more = static_cast<Time>(untold * PaceAt(since));
         return since + (readsTold_ == 0 ? std::max<Time>(more, static_cast<Time>(bound_)) : more);
     }
@@ -474,14 +464,6 @@ private:
         std::optional<std::uint8_t> answerType = {}; // the peer's own answer, not its network side's
         Time reached = 0;                            // when the peer turned to it
     };
-    bool PushedRead(const SentRequest& request) const
-    {
-        return request.read && std::find(pushed_.begin(), pushed_.end(), request.key) != pushed_.end();
-    }
-    bool AnsweredUnseen(const Request& request) const
-    {
-        return request.answered && request.answerType == kData && PushedRead(request.sent);
-    }
     // The objects the peer pushes that a load of all it holds may bring.
     std::size_t PushedObjects() const
     {
@@ -506,7 +488,7 @@ private:
     std::set<std::uint32_t> loadSeen_; // the objects whose values came since the peer answered the last load command
     std::size_t head_ = 0;
     bool loadOpen_ = false;
-    bool headBegun_ = false; // the request owed first has sent part of its answer (a load) // a load's last value came, and nothing answered since
+    bool headBegun_ = false; // the request owed first has sent part of its answer (a load)
     Time headReach_ = 0;
     Time lastSent_ = 0;
     std::optional<Time> lastAnswer_;

@@ -23,13 +23,11 @@
 //     one, a path's growing delay cannot be told from the peer's pace);
 // (d) a load's outcome is what the peer answered to its command: Refused for an error, Answered
 //     for an acknowledge.
-// Premises, the record's stated limits (AnswerWatch.h): a value answering a read of an object the
-// peer pushes, or a load's value of such an object, cannot be told from a push, so the link may
-// count from the first such read right before the request it waits for and wait a pace more for
-// each of them, for each such read right behind it, and, while the peer owes a load, for each
-// object it pushes (the bound more while no read answer has told the pace); a value of an object
-// the load has not brought yet may be the load's; the keep-alives' answers are all alike, so a
-// network side's answer is taken for the oldest keep-alive owed.
+// Premises, the record's stated limits (AnswerWatch.h): a load's value of an object the peer
+// pushes cannot be told from a push, so while the peer owes a load the link may wait a pace more
+// for each object it pushes (the bound more while no read answer has told the pace); a value of an
+// object the load has not brought yet may be the load's; the keep-alives' answers are all alike, so
+// a network side's answer is taken for the oldest keep-alive owed.
 // Used by the model test (fixed seeds) and the fuzz target (choices from the fuzzer's input).
 
 #include <cstddef>

@@ -41,9 +41,7 @@ const Bytes kKeepAliveFrame = {0xDA, 0xFE, 0x18, 0x00, 0x00, 0x00, 0xE8, 0xFF,
 // thread may close the open frame at any moment.
 void AddRead(ASPPacketBuilder& builder, std::uint16_t id, int hint = 0, std::uint16_t sid = 1)
 {
-    ASSERT_TRUE(builder.AddFilled(iocp::kAspPacketHeaderSize, [&](std::uint8_t* at) {
-        iocp::AspWritePacketHeader(at, iocp::kAspTypeRead, 0, id, sid);
-    }));
+    ASSERT_TRUE(builder.AddRead(id, sid));
     builder.Send(hint);
 }
 
@@ -368,15 +366,18 @@ TEST_F(PacketBuilderTest, APeerThatShowsNoProgressIsLostABoundAfterItsLastProof)
              link.Answer(link.Owed().size());
          },
          8000},
-        // (48, 100) is pushed before it is read: its values may be its reads' answers and prove
-        // nothing, nor give time. The peer never answered a read, so no witness follows them: the
-        // first read, sent at 100, is due a bound later.
+        // (48, 100) is pushed from the start: it is never read, and a read of (5, 1), the object
+        // read before, goes in its place. The peer answers (5, 1) at 100 and nothing after: the
+        // witness that leaves at 100 is due a bound later.
         {"pushes the object of each read",
          [](VirtualLink& link) {
              link.Deliver({{0x1A, 48, 100}});
+             if (link.Now() == 0)
+                 AddRead(link.Builder(), 5);
              if (link.Now() == 100)
                  link.Answer();
-             AddRead(link.Builder(), 48, 0, 100);
+             if (link.Now() >= 100)
+                 AddRead(link.Builder(), 48, 0, 100);
          },
          8100},
         // (20, 1) counts once, at 200; sent again it is pushed, and moves nothing.
@@ -474,7 +475,7 @@ TEST_F(PacketBuilderTest, APeerThatProvesItsProgressKeepsTheLink)
         {"sends a load of 2000 values, one each 40 ms", loadsSlowly(20)},
         {"sends a load of 2000 values of objects nobody described", loadsSlowly(3000)},
         // It pushes (48, 102) each 500 ms and answers at once: the program's read of (5, 1) at
-        // first, then of (48, 102) each second, and the witness (5, 1) that follows each.
+        // first, then of (48, 102) each second, for which the witness (5, 1) is read.
         {"pushes the object it is read for, answering at once", [](VirtualLink& link) {
              if (link.Now() == 0)
                  AddRead(link.Builder(), 5);

@@ -1,7 +1,8 @@
 // What a device's answers prove to its link, through the handler and a simulated device of the
 // product's family, at a quarter of the program's time (a keep-alive each 250 ms, a bound of 2 s,
 // a live-data tick each 25 ms, paces and periods a quarter of those named): a slow device that
-// pushes what the live cycle reads keeps its link; one whose network side alone still answers
+// pushes what the live cycle reads keeps its link; one that pushes every live block is asked for
+// none of them and shows its pushed readings; one whose network side alone still answers
 // reads of object 0 is lost; a refused load command ends the load Refused whatever the device
 // pushed meanwhile; a device with slow writes keeps its link while the user selects presets.
 #include "ModelSimSupport.h"
@@ -83,8 +84,8 @@ std::unique_ptr<FamilyOnSim> OnlineDevice(int type, int host, bool watched, bool
 namespace le = linkevidence;
 
 // Online devices that then answer one packet each 1.5 s and push their status word (48, 102) each
-// 500 ms, their pages not shown: the live cycle reads (48, 102), whose pushed values cannot be
-// told from its answers, and the device owes ever more keep-alives. Each keeps the one link it was
+// 500 ms, their pages not shown: the live cycle no longer reads (48, 102), whose answers could not
+// be told from its pushes, and the device owes ever more keep-alives. Each keeps the one link it was
 // found on, with its one load, for 40 s after it slowed.
 TEST(LinkEvidenceSimTest, ASlowDevicePushingWhatTheLiveCycleReadsKeepsItsLink)
 {
@@ -105,6 +106,45 @@ TEST(LinkEvidenceSimTest, ASlowDevicePushingWhatTheLiveCycleReadsKeepsItsLink)
                               << " s after it slowed (a quarter of the program's time)";
         EXPECT_EQ(on->device->Connections(), 1);
         EXPECT_EQ(LoadsAsked(*on->device), 1);
+    }
+}
+
+// Online devices, pages shown, that then push every live block (48, 100) to (48, 104), one each
+// 40 ms in turn: the live cycle reads none of them, a witness takes their place, and the pushes keep
+// the readings fresh; the device stays online on its one link, never taken for one answering only
+// errors.
+TEST(LinkEvidenceSimTest, ADevicePushingEveryLiveBlockIsNotAskedForThemAndShowsItsPushedReadings)
+{
+    const iocp::LinkTiming timing = le::QuarterTiming();
+    const auto bound = std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+    const int types[] = {le::kNvP12, le::kWux2448};
+    int host = 40;
+    for (const int type : types) {
+        const auto on = le::OnlineDevice(type, host++, true);
+        SCOPED_TRACE(on->list->name);
+        sim::DeviceFaults& faults = on->device->Faults();
+        faults.pushId = 48;
+        faults.pushSid = 100;
+        faults.pushObjects = 5;
+        faults.pushPeriodMs = le::QuarterMs(160);
+        // Each block pushed once, and the reads sent before that answered.
+        le::TickUntil(*on, [] { return false; }, bound / 2);
+        on->device->ClearReceived();
+        const bool offline = le::TickUntil(*on, [&] { return !on->Online(); }, 4 * bound);
+        EXPECT_FALSE(offline) << "shown offline while it pushed its readings";
+        int reads = 0;
+        for (const auto& frame : on->device->ReceivedFrames())
+            for (const sim::ReceivedPacket& packet : frame) {
+                const bool read = packet.Kind() == iocp::AspKindRead && packet.id != 0;
+                EXPECT_FALSE(read && packet.id == 48 && packet.sid >= 100 && packet.sid <= 104)
+                    << "asked for (48, " << packet.sid << "), which it pushes";
+                reads += read;
+            }
+        EXPECT_GT(reads, 0) << "a witness is read in their place";
+        const device::ReadingsAge readings = on->handler->CheckReadings();
+        ASSERT_TRUE(readings.ageMs);
+        EXPECT_LE(*readings.ageMs, readings.boundMs);
+        EXPECT_EQ(on->device->Connections(), 1);
     }
 }
 
