@@ -55,6 +55,7 @@ struct Options {
     int pushSid = 0;
     int pushMs = 0;
     bool pushNewObjects = false;
+    int pushObjects = 1;
     bool errors = false;
     int garbage = sim::GarbageNone;
     int dropAfter = 0;
@@ -130,6 +131,8 @@ const char* const kUsage =
     "                    ahead of the answers waiting to leave\n"
     "  --push-new-objects  each push names the next object, SID, SID + 1 and on; one the\n"
     "                    device does not hold goes as one 32-bit 0\n"
+    "  --push-objects N  otherwise each push names the next of N objects, SID to\n"
+    "                    SID + N - 1, in turn\n"
     "  --errors          answer every request with an error\n"
     "  --garbage         send bad bytes before every answer frame\n"
     "  --garbage-only    send bad bytes instead of every answer frame\n"
@@ -270,7 +273,7 @@ int ParseOptions(int argc, char** argv, Options& options)
                                 || arg == "--late" || arg == "--pace" || arg == "--lag-growth" || arg == "--drop-after"
                                 || arg == "--manufacturer" || arg == "--module" || arg == "--serial"
                                 || arg == "--rebind-delay" || arg == "--empty-frames"
-                                || arg == "--seed" || arg == "--write-time")) {
+                                || arg == "--seed" || arg == "--write-time" || arg == "--push-objects")) {
             int value = 0;
             if (!ParseInt(argv[++i], value) || value < 0) {
                 std::fprintf(stderr, "devsim: bad value for %s\n", argv[i - 1]);
@@ -302,6 +305,8 @@ int ParseOptions(int argc, char** argv, Options& options)
                 options.writeTimeMs = value;
             else if (arg == "--empty-frames")
                 options.emptyFrameMs = value;
+            else if (arg == "--push-objects")
+                options.pushObjects = value;
             else
                 options.dropAfter = value;
         } else {
@@ -323,6 +328,7 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     faults.pushSid = static_cast<std::uint16_t>(options.pushSid);
     faults.pushPeriodMs = options.pushMs;
     faults.pushNewObjects = options.pushNewObjects;
+    faults.pushObjects = options.pushObjects;
     faults.errorAnswers = options.errors;
     faults.garbage = options.garbage;
     faults.dropAfterFrames = options.dropAfter;
