@@ -82,7 +82,9 @@ TEST(WeakPtrTest, PinsBeyondTheRecordSlotsStillHoldTheTarget)
     auto target = std::make_unique<Target>();
     base::WeakPtr<Target> pointer(target.get());
     std::atomic<bool> pinned{false};
-    std::atomic<bool> released{false};
+    // The pins still held once the one being released is gone: noted before each release, so
+    // that it is 0 by the time the last release lets Retire return.
+    std::atomic<int> held{kDepth};
     std::thread user([&] {
         std::vector<std::unique_ptr<base::WeakPin<Target>>> pins;
         for (int i = 0; i < kDepth; ++i)
@@ -91,14 +93,14 @@ TEST(WeakPtrTest, PinsBeyondTheRecordSlotsStillHoldTheTarget)
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         while (!pins.empty()) {
             pins.back()->Get()->value = 7;
+            held = static_cast<int>(pins.size()) - 1;
             pins.pop_back();
         }
-        released = true;
     });
     while (!pinned)
         std::this_thread::yield();
     target->Retire();
-    EXPECT_TRUE(released);
+    EXPECT_EQ(held, 0) << "Retire returned while pins still held the target";
     EXPECT_EQ(target->value, 7);
     user.join();
 
