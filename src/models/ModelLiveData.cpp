@@ -46,7 +46,11 @@ int ModelHandler::PopulateLiveData()
     const LivePoller::Batch batch =
         livePoller_.Step(ownDevice, updating, watched, liveBatch_.Waits(com), ReadingsDue());
     if (!batch.reads.empty()) {
-        liveReadings_.BatchSent(batch.readings && ReadsABlock(batch.reads));
+        const bool readsBlocks = batch.readings && ReadsABlock(batch.reads);
+        // The device pushes every live block: no read of them is sent, so no error of one counts.
+        if (batch.readings && !readsBlocks)
+            liveReadings_.ForgetErrors();
+        liveReadings_.BatchSent(readsBlocks);
         for (const model::Obj key : batch.reads)
             com.SendReadI32(key.id, key.sid, false);
         // Noted while the reads still wait for their frame to leave.

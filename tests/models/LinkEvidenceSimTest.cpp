@@ -110,9 +110,9 @@ TEST(LinkEvidenceSimTest, ASlowDevicePushingWhatTheLiveCycleReadsKeepsItsLink)
 }
 
 // Online devices, pages shown, that then push every live block (48, 100) to (48, 104), one each
-// 40 ms in turn: the live cycle reads none of them, a witness takes their place, and the pushes keep
-// the readings fresh; the device stays online on its one link, never taken for one answering only
-// errors.
+// 40 ms in turn: once the link has told their pushes from answers, the live cycle reads none of
+// them, a witness takes their place, and the pushes keep the readings fresh; the device stays
+// online on its one link, never taken for one answering only errors.
 TEST(LinkEvidenceSimTest, ADevicePushingEveryLiveBlockIsNotAskedForThemAndShowsItsPushedReadings)
 {
     const iocp::LinkTiming timing = le::QuarterTiming();
@@ -127,11 +127,21 @@ TEST(LinkEvidenceSimTest, ADevicePushingEveryLiveBlockIsNotAskedForThemAndShowsI
         faults.pushSid = 100;
         faults.pushObjects = 5;
         faults.pushPeriodMs = le::QuarterMs(160);
-        // Each block pushed once, and the reads sent before that answered.
-        le::TickUntil(*on, [] { return false; }, bound / 2);
+        // A value is taken as pushed when it comes while no read of its object is owed: with the
+        // page shown that takes a few pushes of each.
+        const auto allPushed = [&] {
+            for (int sid = 100; sid <= 104; ++sid)
+                if (!on->handler->Connection().Pushes(48, sid))
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(le::TickUntil(*on, allPushed, 4 * bound)) << "its pushes not told from answers";
+        // The reads sent before that are answered within the bound.
+        le::TickUntil(*on, [] { return false; }, bound);
         on->device->ClearReceived();
         const bool offline = le::TickUntil(*on, [&] { return !on->Online(); }, 4 * bound);
-        EXPECT_FALSE(offline) << "shown offline while it pushed its readings";
+        EXPECT_FALSE(offline) << "shown offline while it pushed its readings: link state "
+                              << on->handler->GetConState() << ", status " << on->handler->GetStatus();
         int reads = 0;
         for (const auto& frame : on->device->ReceivedFrames())
             for (const sim::ReceivedPacket& packet : frame) {
