@@ -26,14 +26,16 @@ namespace iocp {
 // counts up to twice its pace and the rest is the path's delay. The link is lost when the request
 // at the position is the bound past when the peer turned to it.
 //
-// Limits. A keep-alive's answer is taken as the peer's work, so that a peer slower than a keep-alive
-// a second keeps its link through its loads; one that hangs owing N keep-alives, its network side
-// answering each new one, is found about N seconds late. A path's growing delay looks like the
-// peer's pace while answers come back to back, and like slower work within twice a request's pace.
-// A load's value of an object the peer pushes cannot be told from a push: each pushed object since
-// the load's last value waits the load's pace more (the bound, until a read told a pace), and a
-// peer hung in its load is found that much later. A peer hung in its load that sends values of
-// objects its load has not brought looks like one loading.
+// What the protocol leaves ambiguous, and how it is decided. A peer slower than a keep-alive a
+// second owes the keep-alives sent during its loads, and a peer behind a path whose delay grows
+// looks the same while it works without a pause: both are taken for slow, so that the slow peer
+// keeps its link. The delay shows once a request goes the bound past when it left and when the
+// answer before it came, or sooner beyond twice the pace answers back to back told. A peer that
+// hangs owing N keep-alives, its network side answering each new one, is found about N seconds
+// late. A load's value of an object the peer pushes cannot be told from a push: each pushed object
+// since the load's last value waits the load's pace more (the bound, until a read told a pace), and
+// a peer hung in its load that goes on pushing is found that much later. A peer hung in its load
+// that sends values of objects its load has not brought looks like one loading.
 //
 // Threading: RequestsSent, the Expect calls and ReadInPlaceOf from the senders and the timer
 // thread, AnswersReceived from one reader at a time, the rest from any thread; one lock guards the

@@ -107,6 +107,9 @@ struct PeerSetup {
     bool refusesLoads = false;           // answers its load commands with an error, sends no values
     std::uint32_t growthMsPerSecond = 0; // Slowing: its pace, Lagging: the path's delay, grows this much a second
     Time changesAt = 0;                  // Hanging, Slowing, Lagging: from then on
+    // Lagging: it answers at once, and its runs of answers sent back to back (one frame's, one
+    // load's) are short, so that the path's delay shows in each answer.
+    bool quick = false;
     HangMode hang = HangMode::Silent;
     std::uint16_t loaded = 0;            // its loads bring (20, 1) to (20, loaded)
     std::uint16_t extras = 0;            // and (19, 1) to (19, extras)
@@ -362,12 +365,16 @@ private:
     std::vector<Load> loads_;
 };
 
-// The peer's own account: which request it owes the program an answer to first, since when it
-// has been working on that (or on the next value of a load), and when it last sent an answer that
-// could not be taken for one of its pushes.
+// The peer's own account: which request it owes the program an answer to first, since when it has
+// been working on that (or on the next value of a load), and when its last answer that could not be
+// taken for one of its pushes reached the program. A path whose delay grows while the peer works
+// without a pause makes its answers reach the program as a slower peer's would: behind such a path,
+// unless the peer is quick, it works on a request from when the program could see it turn to it
+// (as the request left, or as the answer before it reached the program).
 class Account {
 public:
-    Account(const PeerSetup& peer, int bound) : peer_(peer), bound_(bound)
+    Account(const PeerSetup& peer, int bound)
+        : peer_(peer), bound_(bound), pathHidden_(peer.kind == PeerKind::Lagging && !peer.quick)
     {
         for (const PeerSetup::Push& push : peer.pushes)
             pushed_.push_back(push.key);
@@ -391,7 +398,7 @@ public:
             const bool loading =
                 loadOpen_ || (head_ < requests_.size() && requests_[head_].sent.key == kLoadAll && headBegun_);
             if (newObject && loading)
-                headReach_ = std::max(headReach_, emission.sent);
+                headReach_ = std::max(headReach_, Turned(emission));
             return;
         }
         if (!emission.network)
@@ -404,7 +411,7 @@ public:
             if (!requests_[*emission.answers].answerType)
                 requests_[*emission.answers].answerType = emission.type;
             if (*emission.answers == head_) {
-                headReach_ = emission.sent; // it turns to the next value at once
+                headReach_ = Turned(emission); // it turns to the next value at once
                 headBegun_ = true;
             }
             return;
@@ -418,12 +425,12 @@ public:
             requests_[answered].answerType = emission.type;
         readsTold_ += !emission.network && !pushedToo && requests_[answered].sent.read && IdOf(emission.key) != 0;
         if (answered == head_)
-            lastSent_ = emission.sent;
+            lastTurn_ = Turned(emission);
         while (head_ < requests_.size() && requests_[head_].answered) {
             ++head_;
             headBegun_ = false;
             if (head_ < requests_.size())
-                headReach_ = std::max(requests_[head_].sent.at, lastSent_);
+                headReach_ = std::max(requests_[head_].sent.at, lastTurn_);
         }
     }
     // Since when the request the program waits for has been the peer's to answer; none: nothing owed.
@@ -464,6 +471,8 @@ private:
         std::optional<std::uint8_t> answerType = {}; // the peer's own answer, not its network side's
         Time reached = 0;                            // when the peer turned to it
     };
+    // When the peer, done with what it sent, turned to its next request.
+    Time Turned(const Emission& emission) const { return pathHidden_ ? emission.arrives : emission.sent; }
     // The objects the peer pushes that a load of all it holds may bring.
     std::size_t PushedObjects() const
     {
@@ -482,6 +491,7 @@ private:
 
     const PeerSetup& peer_;
     const int bound_;
+    const bool pathHidden_;
     int readsTold_ = 0; // answered by the peer itself, not object 0, and not by a value it also pushes
     std::vector<Request> requests_;
     std::vector<std::uint32_t> pushed_;
@@ -490,7 +500,7 @@ private:
     bool loadOpen_ = false;
     bool headBegun_ = false; // the request owed first has sent part of its answer (a load)
     Time headReach_ = 0;
-    Time lastSent_ = 0;
+    Time lastTurn_ = 0;
     std::optional<Time> lastAnswer_;
 };
 
@@ -508,7 +518,7 @@ std::string Describe(const PeerSetup& peer, const ProgramSetup& program, Time en
     if (peer.kind == PeerKind::Slowing)
         text << ", " << peer.growthMsPerSecond << " ms slower each second from " << peer.changesAt - kStart << " ms";
     if (peer.kind == PeerKind::Lagging)
-        text << ", its path " << peer.growthMsPerSecond << " ms slower each second from " << peer.changesAt - kStart
+        text << (peer.quick ? ", quick" : "") << ", its path " << peer.growthMsPerSecond << " ms slower each second from " << peer.changesAt - kStart
              << " ms";
     text << ", loads " << peer.loaded << " + " << peer.extras << " more values, " << peer.errorPercent
          << "% of reads refused, pushes";
@@ -547,19 +557,19 @@ PeerSetup ChoosePeer(Choices& choices, Time end)
         peer.growthMsPerSecond = LogUniform(choices, 20, 2000);
     }
     if (peer.kind == PeerKind::Lagging) {
-        // It answers at once and its loads are short: inside a run of answers that come back to
-        // back (one frame's, one load's) a path's growing delay cannot be told from the peer's pace,
-        // so a run must take the path's delay less than the slack further.
+        peer.growthMsPerSecond = LogUniform(choices, 20, 2000);
+        peer.quick = choices.Below(2) == 0;
+    }
+    if (peer.quick) {
         peer.paceMs = std::min<std::uint32_t>(peer.paceMs, 5);
         peer.writePaceMs = std::min<std::uint32_t>(peer.writePaceMs, 5);
-        peer.growthMsPerSecond = LogUniform(choices, 20, 2000);
         peer.loaded = std::min<std::uint16_t>(peer.loaded, 20);
         peer.extras = std::min<std::uint16_t>(peer.extras, 5);
     }
     const std::uint32_t candidates[] = {kLiveReads[0], kLiveReads[1], kLiveReads[2], kQuestion, KeyOf(kLoadedId, 1),
                                         KeyOf(kLoadedId, 2), KeyOf(kExtraId, 1), KeyOf(kUndescribedId, 0)};
-    // Before a path that lags, a stream of new objects would be one long run too.
-    const std::size_t kinds = std::size(candidates) - (peer.kind == PeerKind::Lagging ? 1 : 0);
+    // A stream of new objects would make a long run.
+    const std::size_t kinds = std::size(candidates) - (peer.quick ? 1 : 0);
     for (std::uint32_t pushes = choices.Below(4); pushes > 0; --pushes)
         peer.pushes.push_back({candidates[choices.Below(static_cast<std::uint32_t>(kinds))], LogUniform(choices, 5, 10000),
                                kStart + choices.Below(50)});
@@ -575,8 +585,8 @@ ProgramSetup ChooseProgram(Choices& choices, const PeerSetup& peer)
     program.burstsPerMinute = choices.Below(3) == 0 ? 0 : 1 + choices.Below(6);
     program.loadsPerMinute = choices.Below(3) == 0 ? 0 : 1 + choices.Below(2);
     program.questionsPerMinute = choices.Below(2) == 0 ? 0 : 1 + choices.Below(6);
-    // A burst the peer works off within half a minute; a short one before a path that lags.
-    program.largestBurst = std::clamp<std::uint32_t>(30000 / peer.writePaceMs, 1, peer.kind == PeerKind::Lagging ? 20 : 500);
+    // A burst the peer works off within half a minute; a short one before a quick peer's path.
+    program.largestBurst = std::clamp<std::uint32_t>(30000 / peer.writePaceMs, 1, peer.quick ? 20 : 500);
     program.sendNow = choices.Below(4) == 0;
     return program;
 }

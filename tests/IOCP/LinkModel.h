@@ -8,9 +8,10 @@
 // and push a live read each 500 ms), answers some reads with errors, refuses some loads, holds
 // objects beyond what its loads are expected to bring, pushes values of any object at any rate
 // (those the live cycle reads too, new ones, during its loads), and hangs (silent, or with a
-// network side that answers the keep-alive or every read of object 0), slows down, or answers at
-// once over a path that delays its answers ever more. Every run checks, against the peer's own
-// account of what it did (when it turned to each request, when each answer reached the program):
+// network side that answers the keep-alive or every read of object 0), slows down, or answers over
+// a path that delays its answers ever more (at any pace, or at once in short runs). Every run
+// checks, against the peer's own account of what it did (when it turned to each request, when each
+// answer reached the program):
 // (a) a peer that answers every request in order, each a pace after it reached it, is never lost,
 //     whatever it pushes, holds, refuses or answers with errors; a peer that will hang, slow down
 //     or lag is not lost before it does;
@@ -18,16 +19,17 @@
 //     while it goes on pushing or its network side answers, but not before the bound less a
 //     keep-alive interval after its last answer (the keep-alives' own count);
 // (c) a peer is lost within 1.5 s of a request it reached going a bound without its answer
-//     reaching the program, whether the peer slowed down or the path delays its answers (the runs
-//     of answers a lagging peer sends back to back, one frame's or one load's, are short: inside
-//     one, a path's growing delay cannot be told from the peer's pace);
+//     reaching the program, whether the peer slowed down or the path delays its answers; behind a
+//     path whose delay grows, a peer working without a pause cannot be told from a slower one and
+//     is taken for one (AnswerWatch.h): unless it answers at once in short runs, a request counts
+//     as reached when the program could see it reached, as it left or as the answer before came;
 // (d) a load's outcome is what the peer answered to its command: Refused for an error, Answered
 //     for an acknowledge.
-// Premises, the record's stated limits (AnswerWatch.h): a load's value of an object the peer
-// pushes cannot be told from a push, so while the peer owes a load the link may wait a pace more
-// for each object it pushes (the bound more while no read answer has told the pace); a value of an
-// object the load has not brought yet may be the load's; the keep-alives' answers are all alike, so
-// a network side's answer is taken for the oldest keep-alive owed.
+// What the protocol leaves ambiguous, as the record decides it (AnswerWatch.h): a load's value of
+// an object the peer pushes cannot be told from a push, so while the peer owes a load the link may
+// wait a pace more for each object it pushes (the bound more while no read answer has told the
+// pace); a value of an object the load has not brought yet may be the load's; the keep-alives'
+// answers are all alike, so a network side's answer is taken for the oldest keep-alive owed.
 // Used by the model test (fixed seeds) and the fuzz target (choices from the fuzzer's input).
 
 #include <cstddef>
