@@ -13,7 +13,6 @@ constexpr std::int64_t kPaceGrowth = 2;
 
 std::uint32_t Later(std::uint32_t a, std::uint32_t b) { return platform::TickDiff(a, b) >= 0 ? a : b; }
 std::uint32_t Earlier(std::uint32_t a, std::uint32_t b) { return platform::TickDiff(a, b) <= 0 ? a : b; }
-bool OfObjectZero(std::uint32_t key) { return (key & 0xFFFF) == 0; }
 
 } // namespace
 
@@ -22,7 +21,7 @@ AnswerWatch::AnswerWatch(int limitMs) : limitMs_(limitMs) {}
 std::uint32_t AnswerWatch::ExpectLoadAfterWrite(std::uint16_t id, std::uint16_t sid)
 {
     std::lock_guard guard(lock_);
-    return loads_.ExpectCommand(static_cast<std::uint32_t>(id) | static_cast<std::uint32_t>(sid) << 16);
+    return loads_.ExpectCommand(ObjectKey(id, sid));
 }
 
 std::uint32_t AnswerWatch::ExpectWritesAnswered(std::uint64_t first)

@@ -3,6 +3,7 @@
 #include "IOCP/AspFrame.h"
 #include "IOCP/DistinctKeys.h"
 #include "IOCP/LoadLedger.h"
+#include "IOCP/ObjectKey.h"
 #include "IOCP/PushedObjects.h"
 
 #include <array>
@@ -125,7 +126,7 @@ private:
 
     static std::uint32_t KeyOf(const ASPPacket& packet)
     {
-        return static_cast<std::uint32_t>(packet.Id()) | static_cast<std::uint32_t>(packet.Sid()) << 16;
+        return ObjectKey(packet.Id(), packet.Sid());
     }
 
     void Append(const ASPPacket& packet, std::uint32_t now, std::uint32_t frame);

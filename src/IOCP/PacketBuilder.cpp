@@ -1,6 +1,7 @@
 #include "IOCP/PacketBuilder.h"
 
 #include "IOCP/Connection.h"
+#include "IOCP/ObjectKey.h"
 #include "base/Log.h"
 
 #include <algorithm>
@@ -10,10 +11,6 @@ namespace iocp {
 namespace {
 // The lost signal handed to the packet function: a packet of 12 zero bytes.
 constexpr std::uint8_t kLostSignal[kAspPacketHeaderSize] = {};
-// An object's key in the record: id | sid << 16.
-std::uint32_t KeyOf(std::uint16_t id, std::uint16_t sid) { return id | static_cast<std::uint32_t>(sid) << 16; }
-std::uint16_t IdOf(std::uint32_t key) { return static_cast<std::uint16_t>(key); }
-std::uint16_t SidOf(std::uint32_t key) { return static_cast<std::uint16_t>(key >> 16); }
 } // namespace
 
 PacketBuilder0::PacketBuilder0(Connection& output)
@@ -181,7 +178,7 @@ void PacketBuilder<ASPPacket>::FinishFrame()
 bool PacketBuilder<ASPPacket>::AddRead(std::uint16_t id, std::uint16_t sid)
 {
     std::lock_guard guard(lock_);
-    const std::uint32_t asked = KeyOf(id, sid);
+    const std::uint32_t asked = ObjectKey(id, sid);
     const std::optional<std::uint32_t> key = answers_.ReadInPlaceOf(asked);
     if (!key)
         return true;
@@ -194,7 +191,7 @@ bool PacketBuilder<ASPPacket>::AddRead(std::uint16_t id, std::uint16_t sid)
     }
     const auto place = [&] {
         return AddFilled(kAspPacketHeaderSize, [&](std::uint8_t* at) {
-            AspWritePacketHeader(at, kAspTypeRead, 0, IdOf(*key), SidOf(*key));
+            AspWritePacketHeader(at, kAspTypeRead, 0, IdOfKey(*key), SidOfKey(*key));
         });
     };
     if (!place()) {
@@ -211,7 +208,7 @@ bool PacketBuilder<ASPPacket>::AddRead(std::uint16_t id, std::uint16_t sid)
 
 bool PacketBuilder<ASPPacket>::Pushes(std::uint16_t id, std::uint16_t sid) const
 {
-    return answers_.Pushes(KeyOf(id, sid));
+    return answers_.Pushes(ObjectKey(id, sid));
 }
 
 bool PacketBuilder<ASPPacket>::FrameEndsInReadOf(std::uint32_t key) const
@@ -219,7 +216,7 @@ bool PacketBuilder<ASPPacket>::FrameEndsInReadOf(std::uint32_t key) const
     if (lastPacketAt_ < frameStart_ + kAspFrameHeaderSize || lastPacketAt_ >= output_.GetPos())
         return false;
     const ASPPacket last(output_.Data() + lastPacketAt_);
-    return last.Kind() == AspKindRead && last.Id() == (key & 0xFFFF) && last.Sid() == key >> 16;
+    return last.Kind() == AspKindRead && ObjectKey(last.Id(), last.Sid()) == key;
 }
 
 void PacketBuilder<ASPPacket>::ArmAnswerCheck()

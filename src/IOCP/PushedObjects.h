@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IOCP/DistinctKeys.h"
+#include "IOCP/ObjectKey.h"
 
 #include <array>
 #include <cstddef>
@@ -33,7 +34,6 @@ public:
     void Done(std::uint32_t key);
 
 private:
-    static bool OfObjectZero(std::uint32_t key) { return (key & 0xFFFF) == 0; }
     std::optional<std::uint32_t> Witness() const;
 
     DistinctKeys keys_;

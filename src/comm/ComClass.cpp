@@ -756,6 +756,18 @@ void ComClass::Dispatch(const ASPPacket& packet)
 
 // Senders (any thread) -----------------------------------------------------------------------
 
+template <typename PlaceFn>
+int ComClass::Place(bool now, PlaceFn&& place)
+{
+    if (state_ != ComConnected)
+        return -1;
+    std::lock_guard guard(lock_);
+    if (!builder_ || state_ != ComConnected || !place(*builder_))
+        return -1;
+    builder_->Send(now ? iocp::kSendNowHint : 0);
+    return 0;
+}
+
 int ComClass::WriteBytes(std::uint8_t type, int id, int sid, const void* payload,
                           std::size_t bytes, bool now)
 {
@@ -772,17 +784,6 @@ int ComClass::WriteBytes(std::uint8_t type, int id, int sid, const void* payload
                 std::memcpy(at + iocp::kAspPacketHeaderSize, payload, bytes);
         });
     });
-}
-
-int ComClass::Place(bool now, const std::function<bool(iocp::ASPPacketBuilder&)>& place)
-{
-    if (state_ != ComConnected)
-        return -1;
-    std::lock_guard guard(lock_);
-    if (!builder_ || state_ != ComConnected || !place(*builder_))
-        return -1;
-    builder_->Send(now ? iocp::kSendNowHint : 0);
-    return 0;
 }
 
 ComClass::LoadTicket ComClass::ExpectLoadAfterWrite(int id, int sid)

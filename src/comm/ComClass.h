@@ -182,7 +182,8 @@ private:
     int WriteBytes(std::uint8_t type, int id, int sid, const void* payload, std::size_t bytes,
                     bool now);
     // Places a request with place (false: no room) and sends; -1 while not connected.
-    int Place(bool now, const std::function<bool(iocp::ASPPacketBuilder&)>& place);
+    template <typename PlaceFn>
+    int Place(bool now, PlaceFn&& place);
 
     iocp::IOCPPool& pool_;
     Executor& executor_;
