@@ -140,7 +140,7 @@ void AnswerWatch::TakeLoadValue(std::size_t at, std::uint32_t key, std::uint32_t
     if (load_.values.Size() < kMaxLoadValues)
         load_.values.Add(key);
     // The time since the load's value before tells its pace when nothing pushed came between.
-    if (lastWasLoadValue_ && lastAnswerAt_ && load_.pushes.Size() == 0)
+    if (lastWasLoadValue_ && load_.pushes.Size() == 0)
         load_.paceMs = std::min<std::int64_t>(load_.paceMs.value_or(limitMs_),
                                               std::max(platform::TickDiff(now, *lastAnswerAt_), 0));
     load_.pushes.Clear();
@@ -210,7 +210,7 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
     const std::int64_t took =
         std::max(platform::TickDiff(now, lastAnswerAt_ ? Later(*lastAnswerAt_, entry.left) : entry.left), 0);
     const bool loadValue = continues && entry.state == State::Loading;
-    const bool backToBack = lastAnswerAt_ && entry.frame == lastAnswerFrame_;
+    const bool backToBack = entry.frame == lastAnswerFrame_; // frames count from 1
     // The first request of a frame the peer turned to as it left: a read shows the path's round
     // trip, and a write of the next frame its own time beyond it.
     const bool fresh = at == 0 && !backToBack && start == entry.left;
@@ -250,10 +250,11 @@ std::int64_t AnswerWatch::WorkOf(std::size_t at, std::uint32_t now, std::int64_t
     // Answers that reached the program together tell no gap: a starved reader takes many at once.
     const bool together = lastAnswerAt_ && *lastAnswerAt_ == now;
     if (backToBack) {
-        if (!together)
+        if (!together) {
             workPace_.Note(perRequest);
-        if (!together && !loadValue && !lastWasLoadValue_)
-            pace.Note(perRequest);
+            if (!loadValue && !lastWasLoadValue_)
+                pace.Note(perRequest);
+        }
         return took;
     }
     if (!pace.Ms()) {
