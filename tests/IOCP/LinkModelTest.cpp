@@ -45,7 +45,7 @@ TEST(LinkModelTest, SeedsThatOnceBrokeAPropertyKeepThem)
 }
 
 // The fuzz target's seeds, extreme runs chosen by hand (a slow peer whose live read is pushed, hangs
-// behind a network side, a path that lags, refused loads with slow writes) and inputs the fuzz
+// behind a network side, paths that lag behind quick and slow peers, refused loads with slow writes) and inputs the fuzz
 // target found (paths whose delay grows under lone writes, loads bringing pushed objects, a hang
 // in a load, a load answered long after it was asked while new objects stream in): each keeps
 // the properties, as the fuzz target runs them.
@@ -62,7 +62,7 @@ TEST(LinkModelTest, TheFuzzTargetsSeedsKeepTheProperties)
         std::printf("%s: %s%s\n", entry.path().filename().c_str(), result.run.c_str(), result.lost ? ", lost" : "");
         ++seeds;
     }
-    EXPECT_GE(seeds, 13);
+    EXPECT_GE(seeds, 15);
 }
 
 } // namespace
