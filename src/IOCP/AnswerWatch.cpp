@@ -210,7 +210,7 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
     const std::int64_t took =
         std::max(platform::TickDiff(now, lastAnswerAt_ ? Later(*lastAnswerAt_, entry.left) : entry.left), 0);
     const bool loadValue = continues && entry.state == State::Loading;
-    const bool backToBack = entry.frame == lastAnswerFrame_; // frames count from 1
+    const bool backToBack = lastAnswerAt_ && entry.frame == lastAnswerFrame_;
     // The first request of a frame the peer turned to as it left: a read shows the path's round
     // trip, and a write of the next frame its own time beyond it.
     const bool fresh = at == 0 && !backToBack && start == entry.left;
