@@ -9,6 +9,7 @@
 #include "sim/ProbeIdentity.h"
 #include "sim/Simulator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <poll.h>
@@ -21,6 +22,7 @@
 #include <string_view>
 #include <thread>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,11 @@ struct Options {
     int pushMs = 0;
     bool pushNewObjects = false;
     int pushObjects = 1;
+    std::vector<sim::ObjectList::Object> pushAlso;
+    int pushForMs = 0;
+    int pushCount = -1;
+    int pushReadObjectsMs = 0;
+    bool ackLoadLast = false;
     bool errors = false;
     int garbage = sim::GarbageNone;
     int dropAfter = 0;
@@ -133,6 +140,14 @@ const char* const kUsage =
     "                    device does not hold goes as one 32-bit 0\n"
     "  --push-objects N  otherwise each push names the next of N objects, SID to\n"
     "                    SID + N - 1, in turn\n"
+    "  --push-also ID:SID[,ID:SID...]  each push also sends these objects, in the same\n"
+    "                    frame (--push 9:2:500 --push-also 48:100,48:101,48:102,48:103,\n"
+    "                    48:104: every object the live cycle reads, every 500 ms)\n"
+    "  --push-for MS     the pushes on a link stop MS milliseconds after they began on it\n"
+    "  --push-count N    push N times in all, then no more (1: once, a period after the\n"
+    "                    first link came up)\n"
+    "  --push-read-objects MS  send the value of each object read once more, unasked,\n"
+    "                    MS milliseconds after its answer left\n"
     "  --errors          answer every request with an error\n"
     "  --garbage         send bad bytes before every answer frame\n"
     "  --garbage-only    send bad bytes instead of every answer frame\n"
@@ -143,7 +158,10 @@ const char* const kUsage =
     "  --wrong-token     report another daisy-chain token than the one received\n"
     "  --keepalive-only  answer the link's keep-alive only, no other request\n"
     "  --object-zero-only  answer reads of object 0 only (with an error), no other request\n"
-    "  --write-time MS   answer each write MS milliseconds after the device could turn to it\n"
+    "  --write-time MS   work MS milliseconds on each write, one after the other; each\n"
+    "                    write is answered when it is done, the requests behind it then\n"
+    "  --ack-load-last   acknowledge the load command (1 to (1, 100)) after its values,\n"
+    "                    not before them\n"
     "  --empty-frames MS send an empty frame on every link each MS milliseconds, also\n"
     "                    with --silent\n";
 
@@ -184,6 +202,27 @@ bool ParsePush(const std::string& text, Options& options)
     options.pushSid = sid;
     options.pushMs = ms;
     return true;
+}
+
+// "id:sid[,id:sid...]", ids and sub-ids of 16 bits.
+bool ParseObjectList(const std::string& text, std::vector<sim::ObjectList::Object>& objects)
+{
+    objects.clear();
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find(',', begin), text.size());
+        const std::string item = text.substr(begin, end - begin);
+        const std::size_t colon = item.find(':');
+        int id = -1;
+        int sid = -1;
+        if (colon == std::string::npos || !ParseInt(item.substr(0, colon).c_str(), id)
+            || !ParseInt(item.substr(colon + 1).c_str(), sid) || id < 0 || id > 0xFFFF || sid < 0 || sid > 0xFFFF)
+            return false;
+        objects.emplace_back(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid));
+        if (end == text.size())
+            return true;
+        begin = end + 1;
+    }
 }
 
 // "id:count", an object id of 16 bits and how many sub-ids from 0 (at most 65536).
@@ -236,6 +275,13 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.objectZeroOnly = true;
         } else if (arg == "--push-new-objects") {
             options.pushNewObjects = true;
+        } else if (arg == "--ack-load-last") {
+            options.ackLoadLast = true;
+        } else if (arg == "--push-also" && hasValue) {
+            if (!ParseObjectList(argv[++i], options.pushAlso)) {
+                std::fprintf(stderr, "devsim: bad value for --push-also (id:sid[,id:sid...])\n");
+                return -1;
+            }
         } else if (arg == "--discovery") {
             options.discovery = true;
         } else if (arg == "--netns-ok") {
@@ -273,7 +319,8 @@ int ParseOptions(int argc, char** argv, Options& options)
                                 || arg == "--late" || arg == "--pace" || arg == "--lag-growth" || arg == "--drop-after"
                                 || arg == "--manufacturer" || arg == "--module" || arg == "--serial"
                                 || arg == "--rebind-delay" || arg == "--empty-frames"
-                                || arg == "--seed" || arg == "--write-time" || arg == "--push-objects")) {
+                                || arg == "--seed" || arg == "--write-time" || arg == "--push-objects"
+                                || arg == "--push-for" || arg == "--push-count" || arg == "--push-read-objects")) {
             int value = 0;
             if (!ParseInt(argv[++i], value) || value < 0) {
                 std::fprintf(stderr, "devsim: bad value for %s\n", argv[i - 1]);
@@ -307,6 +354,12 @@ int ParseOptions(int argc, char** argv, Options& options)
                 options.emptyFrameMs = value;
             else if (arg == "--push-objects")
                 options.pushObjects = value;
+            else if (arg == "--push-for")
+                options.pushForMs = value;
+            else if (arg == "--push-count")
+                options.pushCount = value;
+            else if (arg == "--push-read-objects")
+                options.pushReadObjectsMs = value;
             else
                 options.dropAfter = value;
         } else {
@@ -329,6 +382,11 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     faults.pushPeriodMs = options.pushMs;
     faults.pushNewObjects = options.pushNewObjects;
     faults.pushObjects = options.pushObjects;
+    faults.pushAlso.Set(options.pushAlso);
+    faults.pushForMs = options.pushForMs;
+    faults.pushesLeft = options.pushCount;
+    faults.pushReadObjectsMs = options.pushReadObjectsMs;
+    faults.ackLoadAfterValues = options.ackLoadLast;
     faults.errorAnswers = options.errors;
     faults.garbage = options.garbage;
     faults.dropAfterFrames = options.dropAfter;

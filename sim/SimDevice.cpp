@@ -65,6 +65,73 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+// The answers to one frame, in parts that leave as the device finishes its writes.
+class ReplyParts {
+public:
+    void Add(std::uint8_t type, std::uint16_t id, std::uint16_t sid, const std::vector<std::uint8_t>& payload)
+    {
+        frames_.Add(type, id, sid, payload);
+    }
+    void AddReadValue(std::uint8_t type, std::uint16_t id, std::uint16_t sid, const std::vector<std::uint8_t>& payload)
+    {
+        Add(type, id, sid, payload);
+        readValues_.push_back(SimObjectKey(id, sid));
+    }
+    // The device works on a write for workMs: the answers so far leave before it is done.
+    void BeginWrite(int workMs)
+    {
+        if (workMs <= 0)
+            return;
+        EndPart();
+        workMs_ += workMs;
+    }
+    SimDevice::Reply Finish()
+    {
+        EndPart();
+        return {std::move(bytes_), std::move(parts_)};
+    }
+
+private:
+    void EndPart()
+    {
+        const std::vector<std::uint8_t> frames = frames_.Finish();
+        frames_ = AnswerFrames();
+        if (frames.empty())
+            return;
+        bytes_.insert(bytes_.end(), frames.begin(), frames.end());
+        parts_.push_back({bytes_.size(), workMs_, std::move(readValues_)});
+        readValues_.clear();
+    }
+
+    AnswerFrames frames_;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<SimDevice::ReplyPart> parts_;
+    std::vector<std::uint32_t> readValues_;
+    int workMs_ = 0;
+};
+
+// A stored write's acknowledge and what follows it: an attached behaviour owns the control
+// objects; otherwise the device answers a load command with every object it stores.
+void AnswerStoredWrite(SimDevice& device, const ASPPacket& packet, ReplyParts& answers)
+{
+    const bool loadAll = IsLoadAll(packet);
+    const bool acknowledgeLast = loadAll && device.Faults().ackLoadAfterValues;
+    const auto acknowledge = [&] {
+        answers.Add(TypeByte(iocp::AspKindAck, packet.ElementType()), packet.Id(), packet.Sid(), {});
+    };
+    if (!acknowledgeLast)
+        acknowledge();
+    if (DeviceBehaviour* const behaviour = device.Behaviour())
+        behaviour->AfterWrite(device, packet.Id(), packet.Sid(),
+                              [&](std::uint8_t type, std::uint16_t id, std::uint16_t sid,
+                                  const std::vector<std::uint8_t>& payload) { answers.Add(type, id, sid, payload); });
+    else if (loadAll)
+        for (const SimObject& object : device.Store().All())
+            answers.Add(TypeByte(iocp::AspKindData, object.elementType), object.id, object.sid, object.value);
+    if (acknowledgeLast)
+        acknowledge();
+}
+
 } // namespace
 
 SimDevice::SimDevice(std::string address, int type, const ObjectSource& source)
@@ -119,7 +186,8 @@ SimDevice::Reply SimDevice::Respond(const std::uint8_t* frame)
     const bool forceErrors = faults_.errorAnswers;
     const bool keepAliveOnly = faults_.keepAliveOnly;
     const bool objectZeroOnly = faults_.objectZeroOnly;
-    AnswerFrames answers;
+    const int writeTimeMs = faults_.writeTimeMs;
+    ReplyParts answers;
     FirmwareReceiver::Taken firmware;
     const auto add = [&answers](std::uint8_t type, std::uint16_t id, std::uint16_t sid,
                                 const std::vector<std::uint8_t>& payload) { answers.Add(type, id, sid, payload); };
@@ -137,6 +205,8 @@ SimDevice::Reply SimDevice::Respond(const std::uint8_t* frame)
         };
         if (forceErrors)
             return error(kSimErrorForced);
+        if (kind == iocp::AspKindWrite)
+            answers.BeginWrite(writeTimeMs);
         if (firmware_.Take(packet, add, firmware))
             return;
         if (kind == iocp::AspKindRead) {
@@ -145,8 +215,8 @@ SimDevice::Reply SimDevice::Respond(const std::uint8_t* frame)
             const auto object = store_.Read(packet.Id(), packet.Sid());
             if (!object)
                 return error(kSimErrorNoObject);
-            answers.Add(TypeByte(iocp::AspKindData, object->elementType), packet.Id(),
-                        packet.Sid(), object->value);
+            answers.AddReadValue(TypeByte(iocp::AspKindData, object->elementType), packet.Id(), packet.Sid(),
+                                 object->value);
             return;
         }
         DeviceBehaviour* const behaviour = behaviour_;
@@ -156,20 +226,7 @@ SimDevice::Reply SimDevice::Respond(const std::uint8_t* frame)
         switch (store_.Write(packet.Id(), packet.Sid(), packet.ElementType(), packet.Payload(),
                              packet.PayloadLength())) {
         case ObjectStore::Written:
-            answers.Add(TypeByte(iocp::AspKindAck, packet.ElementType()), packet.Id(),
-                        packet.Sid(), {});
-            // An attached behaviour owns the control objects; otherwise the device answers a
-            // load-all request with every object it stores.
-            if (behaviour)
-                behaviour->AfterWrite(*this, packet.Id(), packet.Sid(),
-                                      [&](std::uint8_t type, std::uint16_t id, std::uint16_t sid,
-                                          const std::vector<std::uint8_t>& payload) {
-                                          answers.Add(type, id, sid, payload);
-                                      });
-            else if (IsLoadAll(packet))
-                for (const SimObject& object : store_.All())
-                    answers.Add(TypeByte(iocp::AspKindData, object.elementType), object.id,
-                                object.sid, object.value);
+            AnswerStoredWrite(*this, packet, answers);
             break;
         case ObjectStore::NoSuchObject:
             error(kSimErrorNoObject);
@@ -179,22 +236,32 @@ SimDevice::Reply SimDevice::Respond(const std::uint8_t* frame)
             break;
         }
     });
-    return {answers.Finish(), firmware.delayMs, firmware.drop};
+    Reply reply = answers.Finish();
+    reply.extraDelayMs = firmware.delayMs;
+    reply.dropLink = firmware.drop;
+    return reply;
 }
 
 std::vector<std::uint8_t> SimDevice::UnaskedValue(std::uint16_t id, std::uint16_t sid, bool unheldToo)
 {
-    if (DeviceBehaviour* const behaviour = behaviour_)
-        behaviour->BeforeRead(*this, id, sid);
-    const auto object = store_.Read(id, sid);
-    if (!object && !unheldToo)
-        return {};
+    return UnaskedFrame({{id, sid}}, unheldToo);
+}
+
+std::vector<std::uint8_t> SimDevice::UnaskedFrame(const std::vector<ObjectList::Object>& objects, bool unheldToo)
+{
     AnswerFrames frame;
-    if (object)
-        frame.Add(TypeByte(iocp::AspKindData, object->elementType), id, sid, object->value);
-    else
-        frame.Add(TypeByte(iocp::AspKindData, iocp::AspElementInt32), id, sid, CodeBytes(0));
-    ++unaskedValues_;
+    for (const auto& [id, sid] : objects) {
+        if (DeviceBehaviour* const behaviour = behaviour_)
+            behaviour->BeforeRead(*this, id, sid);
+        const auto object = store_.Read(id, sid);
+        if (object)
+            frame.Add(TypeByte(iocp::AspKindData, object->elementType), id, sid, object->value);
+        else if (unheldToo)
+            frame.Add(TypeByte(iocp::AspKindData, iocp::AspElementInt32), id, sid, CodeBytes(0));
+        else
+            continue;
+        ++unaskedValues_;
+    }
     return frame.Finish();
 }
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -21,6 +22,26 @@ enum GarbageMode : int {
     GarbageNone = 0,
     GarbagePrefix = 1,  // a few bad bytes (with a false start mark) before each answer frame
     GarbageReplace = 2, // bad bytes in place of each answer frame
+};
+
+// Objects named by id and sub-id; changed and read from any thread.
+class ObjectList {
+public:
+    using Object = std::pair<std::uint16_t, std::uint16_t>;
+    void Set(std::vector<Object> objects)
+    {
+        std::lock_guard guard(lock_);
+        objects_ = std::move(objects);
+    }
+    std::vector<Object> Get() const
+    {
+        std::lock_guard guard(lock_);
+        return objects_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<Object> objects_;
 };
 
 // Fault switches of one device; may be changed at any time from any thread.
@@ -45,9 +66,14 @@ struct DeviceFaults {
     // Hung behind a network side that answers every read of object 0 (none is held: an error),
     // and leaves every other request unanswered.
     std::atomic<bool> objectZeroOnly{false};
-    // Writes are slow: each write's answer leaves this many milliseconds after the device could
-    // turn to it (its frame arrived and the answers before it left); reads stay as fast (0: off).
+    // Writes are slow: the device works on each write this many milliseconds, one after the other,
+    // from the moment it could turn to the write's frame (it arrived and the answers before it
+    // left); each write's answer leaves when that write is done, and the answers to the requests
+    // behind it with or after it (still in order). Reads take no time (0: off).
     std::atomic<int> writeTimeMs{0};
+    // The load command, 1 written to (1, 100), is acknowledged after the values it sends, not
+    // before them.
+    std::atomic<bool> ackLoadAfterValues{false};
     // An empty frame (no packets) on every link this often, whatever else the device does, silent
     // or not (0: never).
     std::atomic<int> emptyFramePeriodMs{0};
@@ -66,6 +92,15 @@ struct DeviceFaults {
     std::atomic<bool> pushNewObjects{false};
     // Otherwise each push names the next of this many objects from (pushId, pushSid), in turn.
     std::atomic<int> pushObjects{1};
+    // Objects sent with every push too, after the push's own, in the same frame (each counts as
+    // a value sent unasked).
+    ObjectList pushAlso;
+    // The pushes on a link stop this many milliseconds after they began on it (0: no end).
+    std::atomic<int> pushForMs{0};
+    // A device that sends each value it was asked for once more: this many milliseconds after the
+    // answer to a read of a held object left, that object's value is sent unasked (0: never;
+    // nothing while silent).
+    std::atomic<int> pushReadObjectsMs{0};
     // A device that hangs in the middle of its work: so many more answer packets leave, then it
     // turns silent and the answers still waiting to leave are never sent (-1: never; the frame
     // that holds the last of them leaves whole).
@@ -114,8 +149,15 @@ public:
     // The update protocol (firmware writes) and its fault switches.
     FirmwareReceiver& Firmware() { return firmware_; }
 
+    // A run of the answer frames that leaves at one moment.
+    struct ReplyPart {
+        std::size_t end = 0; // where it ends in the answer's bytes; it begins where the one before ends
+        int workMs = 0;      // the device's work on the frame's writes before it can leave
+        std::vector<std::uint32_t> readValues; // objects (SimObjectKey) whose values answer reads
+    };
     struct Reply {
         std::vector<std::uint8_t> bytes; // the answer frames; empty when the device keeps silent
+        std::vector<ReplyPart> parts;    // the bytes in parts, in order; none when bytes is empty
         int extraDelayMs = 0;            // they leave this much later than the device's own delay
         bool dropLink = false;           // the link closes after them
     };
@@ -125,6 +167,8 @@ public:
     // A frame with the value of (id, sid) as the device would send it unasked; empty when it has
     // no such object, unless told to send one it does not hold (as one 32-bit 0).
     std::vector<std::uint8_t> UnaskedValue(std::uint16_t id, std::uint16_t sid, bool unheldToo = false);
+    // One frame with the values of these objects, sent unasked; empty when it holds none of them.
+    std::vector<std::uint8_t> UnaskedFrame(const std::vector<ObjectList::Object>& objects, bool unheldToo = false);
     // How many values the device has queued to send unasked: a link took each ahead of the
     // answers waiting at that moment.
     int UnaskedValues() const { return unaskedValues_; }

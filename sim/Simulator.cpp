@@ -49,16 +49,6 @@ int CountPackets(const std::vector<std::uint8_t>& bytes)
     return packets;
 }
 
-// The acknowledges among the answers of whole frames: the writes they answer.
-int CountAcknowledges(const std::vector<std::uint8_t>& bytes)
-{
-    int acknowledges = 0;
-    ForEachWholeFrame(bytes, [&](const std::uint8_t* frame, std::size_t) {
-        iocp::AspForEachPacket(frame, [&](const iocp::ASPPacket& packet) { acknowledges += packet.Kind() == iocp::AspKindAck; });
-    });
-    return acknowledges;
-}
-
 bool IsLoopback(unsigned address)
 {
     return (address >> 24) == 127;
@@ -279,7 +269,10 @@ int Simulator::NextTimeoutMs() const
     for (const auto& client : clients_) {
         if (const DeviceBehaviour* behaviour = client->device->Behaviour())
             timeout = std::min(timeout, behaviour->StreamPollMs());
-        for (const auto& next : {client->nextEmptyFrame, client->nextPush})
+        std::optional<std::chrono::steady_clock::time_point> nextReadPush;
+        if (!client->readPushes.empty())
+            nextReadPush = client->readPushes.front().due;
+        for (const auto& next : {client->nextEmptyFrame, client->nextPush, nextReadPush})
             if (next) {
                 const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now).count();
                 timeout = std::clamp(static_cast<int>(wait), 0, timeout);
@@ -340,6 +333,8 @@ int Simulator::PollOnce(int timeoutMs)
         if (!client.closed)
             PushValueWhenDue(client);
         if (!client.closed)
+            PushReadValuesWhenDue(client);
+        if (!client.closed)
             FollowPaceChange(client);
         if (!client.closed)
             WriteClient(client);
@@ -393,14 +388,15 @@ void Simulator::HandleFrame(Client& client, const std::uint8_t* frame)
         return;
     DeviceFaults& faults = client.device->Faults();
     SimDevice::Reply reply = client.device->Respond(frame);
-    std::vector<std::uint8_t> answer = std::move(reply.bytes);
     const int dropAfter = faults.dropAfterFrames;
     const bool drop = dropAfter > 0 && ++client.frames >= dropAfter;
     if (reply.dropLink) {
-        Queue(client, std::move(answer), true, reply.extraDelayMs);
+        const int workMs = reply.parts.empty() ? 0 : reply.parts.back().workMs;
+        Queue(client, std::move(reply.bytes), true, {reply.extraDelayMs, workMs, TurnedTo(client)});
         return;
     }
     if (drop) {
+        std::vector<std::uint8_t> answer = std::move(reply.bytes);
         if (faults.dropMidFrame)
             answer.resize(answer.size() / 2);
         else
@@ -408,53 +404,65 @@ void Simulator::HandleFrame(Client& client, const std::uint8_t* frame)
         Queue(client, std::move(answer), true);
         return;
     }
-    if (answer.empty())
-        return;
-    switch (faults.garbage) {
-    case GarbagePrefix:
-        answer.insert(answer.begin(), std::begin(kGarbagePrefix), std::end(kGarbagePrefix));
-        break;
-    case GarbageReplace:
-        answer.assign(std::begin(kGarbageFrame), std::end(kGarbageFrame));
-        break;
-    default:
-        break;
-    }
-    Queue(client, std::move(answer), false, reply.extraDelayMs);
+    QueueReply(client, std::move(reply));
 }
 
-void Simulator::Queue(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter, int extraDelayMs)
+std::chrono::steady_clock::time_point Simulator::TurnedTo(const Client& client)
+{
+    const auto now = std::chrono::steady_clock::now();
+    return client.output.empty() ? now : std::max(now, client.output.back().due);
+}
+
+void Simulator::QueueReply(Client& client, SimDevice::Reply reply)
+{
+    // The device turns to the frame once the answers before it have left.
+    const auto turnedTo = TurnedTo(client);
+    const int garbage = client.device->Faults().garbage;
+    std::size_t begin = 0;
+    for (SimDevice::ReplyPart& part : reply.parts) {
+        std::vector<std::uint8_t> answer(reply.bytes.begin() + static_cast<long>(begin),
+                                         reply.bytes.begin() + static_cast<long>(part.end));
+        begin = part.end;
+        if (garbage == GarbagePrefix)
+            answer.insert(answer.begin(), std::begin(kGarbagePrefix), std::end(kGarbagePrefix));
+        else if (garbage == GarbageReplace)
+            answer.assign(std::begin(kGarbageFrame), std::end(kGarbageFrame));
+        Queue(client, std::move(answer), false, {reply.extraDelayMs, part.workMs, turnedTo},
+              std::move(part.readValues));
+    }
+}
+
+void Simulator::Queue(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter, const Timing& timing,
+                      std::vector<std::uint32_t> readValues)
 {
     const DeviceFaults& faults = client.device->Faults();
     const auto now = std::chrono::steady_clock::now();
-    const int delayMs = faults.answerDelayMs.load() + extraDelayMs + GrowingLagMs(client, now);
+    const int delayMs = faults.answerDelayMs.load() + timing.extraDelayMs + GrowingLagMs(client, now);
     auto due = now + std::chrono::milliseconds(delayMs);
     // The answers already waiting follow a pace that changed since the last poll before this one
     // joins them, so that a frame read in the same poll cannot hide the change.
     FollowPaceChange(client);
-    if (const int writeMs = faults.writeTimeMs; writeMs > 0 && !bytes.empty()) {
-        // The device turns to these writes once the answers before them have left.
-        const auto turnedTo = client.output.empty() ? now : std::max(now, client.output.back().due);
-        due = std::max(due, turnedTo + std::chrono::milliseconds(writeMs * CountAcknowledges(bytes)));
-    }
+    if (timing.workMs > 0)
+        due = std::max(due, timing.turnedTo + std::chrono::milliseconds(timing.workMs));
     if (const int pace = client.pace; pace > 0) {
-        QueuePaced(client, std::move(bytes), closeAfter, now, due, pace);
+        QueuePaced(client, std::move(bytes), closeAfter, now, due, pace, std::move(readValues));
         return;
     }
     const int packets = CountPackets(bytes);
-    client.output.push_back({due, std::move(bytes), closeAfter, now, packets});
+    client.output.push_back({due, std::move(bytes), closeAfter, now, packets, std::move(readValues)});
     client.device->NoteAnswersQueued(packets);
 }
 
 void Simulator::QueuePaced(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter,
                            std::chrono::steady_clock::time_point now,
-                           std::chrono::steady_clock::time_point earliest, int paceMs)
+                           std::chrono::steady_clock::time_point earliest, int paceMs,
+                           std::vector<std::uint32_t> readValues)
 {
     // `now` is the moment the answer was queued, the same one `earliest` was counted from, so a
     // packet's recorded wait is never short of its pace.
     const auto pace = std::chrono::milliseconds(paceMs);
     const auto leaveAsIs = [&](std::vector<std::uint8_t> part, bool close) {
-        client.output.push_back({std::max(earliest, client.pacedUntil), std::move(part), close, now, 0});
+        client.output.push_back({std::max(earliest, client.pacedUntil), std::move(part), close, now, 0, {}});
     };
     const std::size_t whole = ForEachWholeFrame(bytes, [&](const std::uint8_t* frame, std::size_t length) {
         bool any = false;
@@ -462,7 +470,14 @@ void Simulator::QueuePaced(Client& client, std::vector<std::uint8_t> bytes, bool
             iocp::AspFrameWriter writer;
             writer.AddPacket(packet.Type(), packet.Id(), packet.Sid(), {packet.Payload(), packet.PayloadLength()});
             client.pacedUntil = std::max(earliest, client.pacedUntil + pace);
-            client.output.push_back({client.pacedUntil, writer.Finish(), false, now, 1});
+            // A value answering a read takes that read's mark along into its own frame.
+            std::vector<std::uint32_t> read;
+            const auto mark = std::find(readValues.begin(), readValues.end(), SimObjectKey(packet.Id(), packet.Sid()));
+            if (packet.Kind() == iocp::AspKindData && mark != readValues.end()) {
+                read.push_back(*mark);
+                readValues.erase(mark);
+            }
+            client.output.push_back({client.pacedUntil, writer.Finish(), false, now, 1, std::move(read)});
             client.device->NoteAnswersQueued(1);
             any = true;
         });
@@ -558,27 +573,61 @@ void Simulator::PushValueWhenDue(Client& client)
 {
     DeviceFaults& faults = client.device->Faults();
     const int period = faults.pushPeriodMs;
+    if (period <= 0)
+        client.pushesBegan.reset();
     if (period <= 0 || faults.silent || faults.pushesLeft == 0) {
         client.nextPush.reset();
         return;
     }
     const auto now = std::chrono::steady_clock::now();
+    if (!client.pushesBegan)
+        client.pushesBegan = now;
+    if (const int pushFor = faults.pushForMs; pushFor > 0 && now >= *client.pushesBegan + std::chrono::milliseconds(pushFor)) {
+        client.nextPush.reset();
+        return;
+    }
     if (client.nextPush && now < *client.nextPush)
         return;
     if (client.nextPush) {
         const bool newObjects = faults.pushNewObjects;
         const std::uint16_t push = client.pushes++;
         const auto sid = static_cast<std::uint16_t>(faults.pushSid + (newObjects ? push : push % std::max(1, faults.pushObjects.load())));
-        std::vector<std::uint8_t> value = client.device->UnaskedValue(faults.pushId, sid, newObjects);
-        // Ahead of the answers waiting, behind one that has begun to leave.
-        if (!value.empty()) {
-            client.output.insert(client.output.begin() + (client.sent > 0 ? 1 : 0),
-                                 {now, std::move(value), false, now, 0});
+        std::vector<ObjectList::Object> objects{{faults.pushId, sid}};
+        const std::vector<ObjectList::Object> also = faults.pushAlso.Get();
+        objects.insert(objects.end(), also.begin(), also.end());
+        std::vector<std::uint8_t> values = client.device->UnaskedFrame(objects, newObjects);
+        if (!values.empty()) {
+            PushAhead(client, std::move(values));
             if (faults.pushesLeft > 0)
                 --faults.pushesLeft;
         }
     }
     client.nextPush = now + std::chrono::milliseconds(period);
+}
+
+void Simulator::PushReadValuesWhenDue(Client& client)
+{
+    const DeviceFaults& faults = client.device->Faults();
+    if (faults.pushReadObjectsMs <= 0 || faults.silent) {
+        client.readPushes.clear();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<ObjectList::Object> objects;
+    while (!client.readPushes.empty() && client.readPushes.front().due <= now) {
+        const std::uint32_t key = client.readPushes.front().object;
+        objects.emplace_back(static_cast<std::uint16_t>(key & 0xFFFF), static_cast<std::uint16_t>(key >> 16));
+        client.readPushes.pop_front();
+    }
+    if (!objects.empty())
+        if (std::vector<std::uint8_t> values = client.device->UnaskedFrame(objects); !values.empty())
+            PushAhead(client, std::move(values));
+}
+
+void Simulator::PushAhead(Client& client, std::vector<std::uint8_t> bytes)
+{
+    const auto now = std::chrono::steady_clock::now();
+    client.output.insert(client.output.begin() + (client.sent > 0 ? 1 : 0), {now, std::move(bytes), false, now, 0, {}});
 }
 
 void Simulator::WriteClient(Client& client)
@@ -609,6 +658,9 @@ void Simulator::WriteClient(Client& client)
         client.device->NoteAnswersSent(
             next.packets,
             static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next.due - next.queued).count()));
+        if (const int again = client.device->Faults().pushReadObjectsMs; again > 0)
+            for (const std::uint32_t object : next.readValues)
+                client.readPushes.push_back({now + std::chrono::milliseconds(again), object});
         client.output.pop_front();
         if (closeAfter) {
             client.closed = true;

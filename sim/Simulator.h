@@ -74,6 +74,18 @@ private:
         bool closeAfter = false;
         std::chrono::steady_clock::time_point queued; // when the request it answers was handled
         int packets = 0;                              // the answer packets it carries
+        std::vector<std::uint32_t> readValues;        // objects whose values it brings as answers to reads
+    };
+    // When answers of a frame may leave: the device's delays on top of the moment it was handled,
+    // and no earlier than workMs after the device could turn to the frame.
+    struct Timing {
+        int extraDelayMs = 0;
+        int workMs = 0;
+        std::chrono::steady_clock::time_point turnedTo{};
+    };
+    struct Push {
+        std::chrono::steady_clock::time_point due;
+        std::uint32_t object = 0; // SimObjectKey
     };
     struct Client {
         int fd = -1;
@@ -87,6 +99,8 @@ private:
         std::optional<std::chrono::steady_clock::time_point> nextEmptyFrame; // the empty-frame fault's
         std::optional<std::chrono::steady_clock::time_point> nextPush;       // the pushed value's
         std::uint16_t pushes = 0; // values pushed on the link, for the object each push names
+        std::optional<std::chrono::steady_clock::time_point> pushesBegan; // the link's first push was planned then
+        std::deque<Push> readPushes; // the values read that the device sends once more, by due time
         std::optional<std::chrono::steady_clock::time_point> lagSince;       // the growing lag's start
         std::chrono::steady_clock::time_point pacedUntil{}; // the answer pace fault's last packet leaves then
         int pace = 0; // the answer pace its waiting answers were given
@@ -107,13 +121,23 @@ private:
     void AcceptClients(SimDevice& device);
     void ReadClient(Client& client);
     void HandleFrame(Client& client, const std::uint8_t* frame);
-    void Queue(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter, int extraDelayMs = 0);
+    void Queue(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter, const Timing& timing,
+               std::vector<std::uint32_t> readValues = {});
+    void Queue(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter)
+    {
+        Queue(client, std::move(bytes), closeAfter, Timing{});
+    }
+    // When the device can turn to a frame handled now: once the answers before it have left.
+    static std::chrono::steady_clock::time_point TurnedTo(const Client& client);
+    // The answers to a frame, each part when the device has done the writes before it.
+    void QueueReply(Client& client, SimDevice::Reply reply);
     // The answers waiting on the link leave at the device's pace as it is now.
     void FollowPaceChange(Client& client);
     // The answer pace fault: each packet of bytes in a frame of its own, one per paceMs.
     void QueuePaced(Client& client, std::vector<std::uint8_t> bytes, bool closeAfter,
                     std::chrono::steady_clock::time_point now,
-                    std::chrono::steady_clock::time_point earliest, int paceMs);
+                    std::chrono::steady_clock::time_point earliest, int paceMs,
+                    std::vector<std::uint32_t> readValues);
     // The answers still queued on a link leave no more.
     static void DropOutput(Client& client);
     // Whether the device hangs before `next` leaves (DeviceFaults::answersBeforeHang): then what
@@ -123,6 +147,10 @@ private:
     void SendEmptyFrameWhenDue(Client& client);
     // Puts the pushed value of the pushPeriodMs fault ahead of the waiting answers when it is due.
     void PushValueWhenDue(Client& client);
+    // Sends the values of the pushReadObjectsMs fault that are due, ahead of the waiting answers.
+    void PushReadValuesWhenDue(Client& client);
+    // Values sent unasked leave ahead of the answers waiting, behind one that has begun to leave.
+    static void PushAhead(Client& client, std::vector<std::uint8_t> bytes);
     // The lag the lagGrowthMsPerSecond fault adds to an answer queued now.
     static int GrowingLagMs(Client& client, std::chrono::steady_clock::time_point now);
     void WriteClient(Client& client);

@@ -4,6 +4,7 @@
 #include "discovery/DiscoveryResponder.h"
 #include "IOCP/AspFrame.h"
 #include "sim/BuiltinObjects.h"
+#include "sim/ControlObjects.h"
 #include "sim/DeviceBehaviour.h"
 #include "sim/ObjectFile.h"
 #include "sim/Simulator.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <poll.h>
@@ -90,6 +92,36 @@ TEST_F(SimDeviceTest, LoadAllSendsEveryObjectAfterTheAcknowledge)
     EXPECT_EQ(AnswersTo(device, request).size(), 1u);
 }
 
+// A device may acknowledge its load command after the values: the same answers, the acknowledge
+// last, whether the device's own store or a behaviour sends the values; a read behind the load is
+// answered after both.
+TEST_F(SimDeviceTest, TheLoadCommandIsAcknowledgedAfterItsValuesWhenTheDeviceDoesSo)
+{
+    sim::ControlObjects control({sim::SimObjectKey(1, 1), sim::SimObjectKey(5, 10)});
+    struct Row {
+        const char* name;
+        sim::ControlObjects* behaviour;
+        std::size_t values;
+    };
+    const Row rows[] = {{"the store's values", nullptr, device.Store().Size()}, {"a behaviour's values", &control, 2}};
+    device.Faults().ackLoadAfterValues = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        device.SetBehaviour(nullptr);
+        if (row.behaviour)
+            row.behaviour->Attach(device);
+        request.AddPacket(iocp::kAspTypeWriteInts, sim::kSimLoadAllId, sim::kSimLoadAllSid, Int(1));
+        request.AddPacket(iocp::kAspTypeRead, 5, 9);
+        const auto answers = AnswersTo(device, request);
+        ASSERT_EQ(answers.size(), row.values + 2);
+        EXPECT_EQ(answers[0], (Answer{0x1A, 1, 1, Int(110)}));
+        EXPECT_EQ(answers[row.values], (Answer{0x1B, 1, 100, {}})) << "acknowledged last";
+        EXPECT_EQ(answers[row.values + 1], (Answer{0x1A, 5, 9, Int(0)}));
+        EXPECT_EQ(std::count_if(answers.begin(), answers.end(), [](const Answer& a) { return a.type == 0x1B; }), 1);
+    }
+    device.SetBehaviour(nullptr);
+}
+
 TEST_F(SimDeviceTest, LargeAnswersAreSplitIntoValidFrames)
 {
     device.Store().Put(sim::SimObject::Ints(40, 1, std::vector<std::int32_t>(1000, 5)));
@@ -159,6 +191,33 @@ protected:
         const std::vector<Answer> answers = TakeReceived(peer, received);
         return std::any_of(answers.begin(), answers.end(),
                            [&](const Answer& answer) { return answer.id == id && answer.sid == sid; });
+    }
+
+    static void SendFrame(platform::TcpSocket& peer, iocp::AspFrameWriter& writer)
+    {
+        const Bytes frame = writer.Finish();
+        EXPECT_EQ(send(peer.Handle(), frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    }
+    // The packets of each whole frame received so far, frame by frame.
+    static std::vector<std::vector<Answer>> FramesOf(const Bytes& received)
+    {
+        std::vector<std::vector<Answer>> frames;
+        iocp::AspFrameScanner().Scan(received.data(), received.size(), [&](const std::uint8_t* frame, std::size_t length) {
+            frames.push_back(PacketsOf(Bytes(frame, frame + length)));
+        });
+        return frames;
+    }
+    // Takes what arrives until `done` holds of the packets received (false when it does not in
+    // timeoutMs), noting when each packet arrived.
+    static bool ReceiveUntil(platform::TcpSocket& peer, Bytes& received,
+                             std::vector<std::chrono::steady_clock::time_point>& arrivals,
+                             const std::function<bool(const std::vector<Answer>&)>& done, int timeoutMs = 5000)
+    {
+        return testsupport::WaitUntil([&] {
+            const std::vector<Answer> packets = TakeReceived(peer, received);
+            arrivals.resize(packets.size(), std::chrono::steady_clock::now());
+            return done(packets);
+        }, timeoutMs);
     }
 
     sim::BuiltinObjects objects;
@@ -465,6 +524,147 @@ TEST_F(SimulatorTest, ThePushFaultSendsAValueUnaskedAheadOfTheWaitingAnswers)
         EXPECT_EQ(pushed->sid, 1);
         EXPECT_EQ(pushed->type & 7, iocp::AspKindData);
     }
+}
+
+// Slow writes: the device works on each write in turn, so a frame of three writes and a read is
+// answered in three frames as a raw peer sees them, each write's acknowledge when that write is
+// done and the read behind the second write with it, never all at once after the last.
+TEST_F(SimulatorTest, EachWriteIsAcknowledgedWhenItIsDoneAndTheRequestsBehindItWait)
+{
+    sim::SimDevice* device = AddDevice("127.0.62.7");
+    ASSERT_NE(device, nullptr);
+    constexpr int kWriteMs = 300;
+    device->Faults().writeTimeMs = kWriteMs;
+    simulator.Start();
+    auto [peer, connected] = Connect("127.0.62.7", device->Port());
+    ASSERT_EQ(connected, 0);
+    iocp::AspFrameWriter requests;
+    requests.AddPacket(iocp::kAspTypeRead, 1, 1);
+    requests.AddPacket(iocp::kAspTypeWriteInts, 5, 10, Int(1));
+    requests.AddPacket(iocp::kAspTypeWriteInts, 5, 10, Int(2));
+    requests.AddPacket(iocp::kAspTypeRead, 5, 10);
+    requests.AddPacket(iocp::kAspTypeWriteInts, 5, 9, Int(3));
+    const auto sent = std::chrono::steady_clock::now();
+    SendFrame(peer, requests);
+    Bytes received;
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
+    ASSERT_TRUE(ReceiveUntil(peer, received, arrivals, [](const auto& packets) { return packets.size() == 5; }));
+    const auto frames = FramesOf(received);
+    ASSERT_EQ(frames.size(), 4u);
+    const std::vector<std::vector<Answer>> expected = {
+        {{0x1A, 1, 1, Int(110)}},
+        {{0x1B, 5, 10, {}}},
+        {{0x1B, 5, 10, {}}, {0x1A, 5, 10, Int(2)}},
+        {{0x1B, 5, 9, {}}},
+    };
+    EXPECT_EQ(frames, expected);
+    const auto after = [&](std::size_t packet) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(arrivals[packet] - sent).count();
+    };
+    EXPECT_LT(after(0), kWriteMs) << "the read ahead of the writes waits for none";
+    EXPECT_GE(after(1), kWriteMs);
+    EXPECT_GE(after(2), 2 * kWriteMs);
+    EXPECT_GE(after(4), 3 * kWriteMs);
+}
+
+// The pushes of a link end: after the time they are given on it, or after the number given in all
+// (a device pushing once). Counted on the wire: the values that arrived unasked before a read's
+// answer that was asked for well after the end.
+TEST_F(SimulatorTest, PushesStopAfterTheirTimeOrTheirCount)
+{
+    struct Row {
+        const char* name;
+        int forMs;
+        int count;
+        int fewest;
+        int most;
+    };
+    // Every 50 ms: within 300 ms at most the pushes due at 50 to 250 ms.
+    const Row rows[] = {{"for 300 ms", 300, -1, 1, 5}, {"once", 0, 1, 1, 1}};
+    std::uint8_t host = 10;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string address = "127.0.62." + std::to_string(host++);
+        sim::SimDevice* device = AddDevice(address);
+        ASSERT_NE(device, nullptr);
+        device->Faults().pushId = 1;
+        device->Faults().pushSid = 1;
+        device->Faults().pushForMs = row.forMs;
+        device->Faults().pushesLeft = row.count;
+        device->Faults().pushPeriodMs = 50;
+        simulator.Start();
+        auto [peer, connected] = Connect(address, device->Port());
+        ASSERT_EQ(connected, 0);
+        // Wait until the pushes are over: the first has come and ten periods passed without one.
+        Bytes received;
+        std::size_t seen = 0;
+        auto quietSince = std::chrono::steady_clock::now();
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            const std::size_t now = TakeReceived(peer, received).size();
+            if (now != seen) {
+                seen = now;
+                quietSince = std::chrono::steady_clock::now();
+            }
+            return seen > 0 && std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(500);
+        }, 10000));
+        SendRead(peer, 5, 10);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return ReceivedOneOf(peer, received, 5, 10); }));
+        const std::vector<Answer> packets = PacketsOf(received);
+        const auto pushed = static_cast<int>(packets.size()) - 1;
+        EXPECT_GE(pushed, row.fewest);
+        EXPECT_LE(pushed, row.most);
+        EXPECT_EQ(pushed, device->UnaskedValues());
+        for (int i = 0; i < pushed; ++i)
+            EXPECT_EQ(packets[static_cast<std::size_t>(i)], (Answer{0x1A, 1, 1, Int(110)}));
+    }
+}
+
+// A device pushing several objects at once, every object of a list with each push's own, in one
+// frame; one that sends each value it was asked for once more, a while after its answer, and
+// nothing for a read it answered with an error.
+TEST_F(SimulatorTest, PushesCarryAListOfObjectsOrMirrorEachValueRead)
+{
+    sim::SimDevice* listing = AddDevice("127.0.62.20");
+    sim::SimDevice* mirroring = AddDevice("127.0.62.21");
+    ASSERT_NE(listing, nullptr);
+    ASSERT_NE(mirroring, nullptr);
+    listing->Faults().pushId = 5;
+    listing->Faults().pushSid = 10;
+    listing->Faults().pushAlso.Set({{5, 9}, {1, 1}});
+    listing->Faults().pushPeriodMs = 50;
+    constexpr int kAgainMs = 200;
+    mirroring->Faults().pushReadObjectsMs = kAgainMs;
+    simulator.Start();
+    {
+        auto [peer, connected] = Connect("127.0.62.20", listing->Port());
+        ASSERT_EQ(connected, 0);
+        Bytes received;
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return TakeReceived(peer, received).size() >= 6; }));
+        const std::vector<Answer> push = {{0x1A, 5, 10, Int(0)}, {0x1A, 5, 9, Int(0)}, {0x1A, 1, 1, Int(110)}};
+        const auto frames = FramesOf(received);
+        ASSERT_GE(frames.size(), 2u);
+        EXPECT_EQ(frames[0], push);
+        EXPECT_EQ(frames[1], push);
+    }
+    auto [peer, connected] = Connect("127.0.62.21", mirroring->Port());
+    ASSERT_EQ(connected, 0);
+    iocp::AspFrameWriter reads;
+    reads.AddPacket(iocp::kAspTypeRead, 5, 10);
+    reads.AddPacket(iocp::kAspTypeRead, 0, 999);
+    reads.AddPacket(iocp::kAspTypeRead, 1, 1);
+    const auto sent = std::chrono::steady_clock::now();
+    SendFrame(peer, reads);
+    Bytes received;
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
+    ASSERT_TRUE(ReceiveUntil(peer, received, arrivals, [](const auto& packets) { return packets.size() >= 5; }));
+    const auto frames = FramesOf(received);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1], (std::vector<Answer>{{0x1A, 5, 10, Int(0)}, {0x1A, 1, 1, Int(110)}})) << "pushed once more";
+    EXPECT_GE(arrivals[3] - sent, std::chrono::milliseconds(kAgainMs));
+    // Only once: a read asked after the pushes is answered with nothing pushed ahead of it.
+    SendRead(peer, 5, 9);
+    ASSERT_TRUE(ReceiveUntil(peer, received, arrivals, [](const auto& packets) { return packets.size() >= 6; }));
+    EXPECT_EQ(PacketsOf(received)[5], (Answer{0x1A, 5, 9, Int(0)}));
 }
 
 TEST(DeviceMacTest, EachDeviceReportsItsOwnMac)
