@@ -52,6 +52,18 @@ inline constexpr int Signaling = 37;
 inline constexpr int kPropSingle = 4;
 inline constexpr int kPropSeveral = 8;
 
+// The whole numbers a property takes, least to most.
+struct WholeRange {
+    int least = 0;
+    int most = 0;
+    bool Holds(int value) const { return least <= value && value <= most; }
+};
+
+// What a text takes: its text size (pixels high at 100 pixels per metre) and its frame's width in
+// pixels.
+inline constexpr WholeRange kTextSizes{6, 99};
+inline constexpr WholeRange kFrameSizes{0, 10};
+
 struct PropertyEntry {
     int id = 0;
     int flags = 0;
@@ -85,6 +97,10 @@ public:
     virtual void Signal() {}
     virtual std::string GetTypeName() const { return {}; }
     virtual int GetTypeId() const { return -1; }
+    // The whole numbers the element takes for a whole-number property (Prop::TextSize,
+    // Prop::FrameSize, Prop::Biquads): its setter takes these and no other, and the property
+    // editor's row offers these. 0 to 0 where the element has no such property.
+    virtual WholeRange WholeRangeOf(int /*id*/) const { return {}; }
 
 protected:
     // Appends an id unless it is registered already (then only its flags change).
