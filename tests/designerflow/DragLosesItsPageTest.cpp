@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace lost_page {
 
@@ -119,12 +120,14 @@ protected:
     QDockWidget* designerPane_ = nullptr;
 };
 
-// A text of 1 x 0.4 m at (0.5, 0.5) m, at 100 pixels per metre, is pressed on its body and
-// dragged 40 pixels right and down, then the pointer goes down over the pane tabs (the text follows
-// it there on the sheet) and the wheel turns a notch towards the group pages. With the group pages
-// in front the pointer moves over them and back over the tabs before the button goes: the text is
-// at (0.5, 0.5) m again, drawn at pixel (50, 50), stored so, and a drag afterwards moves it by
-// what the pointer does, 0.2 m right.
+// A text of 1 x 0.4 m at (0.5, 0.5) m, at 100 pixels per metre (pixels (50, 50) to (150, 90)):
+// a drag of its body, a drag of its right edge's handle (selected first) and a rubber band from the
+// bare sheet go 40 pixels right and down, then the pointer goes down over the pane tabs (the
+// gesture follows it there on the sheet) and the wheel turns a notch towards the group pages. With
+// the group pages in front the pointer moves over them and back over the tabs before the button
+// goes. Back on the designer the text is at (0.5, 0.5) m, 1 x 0.4 m, drawn at pixel (50, 50) and
+// stored so, the band changed no selection, and a drag afterwards moves the text by what the pointer
+// does: 20 pixels, 0.2 m right.
 TEST_P(DragLosesItsPageTest, ADragWhosePageGoesPutsTheElementBackWhereThePressFoundIt)
 {
     const Wording& wording = GetParam();
@@ -137,8 +140,7 @@ TEST_P(DragLosesItsPageTest, ADragWhosePageGoesPutsTheElementBackWhereThePressFo
     text->SetZoom(Sheet().Zoom());
     QApplication::processEvents();
     const rack::MetreRect start = text->Rect();
-    ASSERT_FLOAT_EQ(start.left, 0.5f);
-    ASSERT_FLOAT_EQ(start.top, 0.5f);
+    ASSERT_EQ(start, (rack::MetreRect{0.5f, 1.5f, 0.5f, 0.9f}));
     const std::string stored = StoredPlace(*text);
     ASSERT_FALSE(stored.empty());
     int designerTab = -1;
@@ -148,38 +150,69 @@ TEST_P(DragLosesItsPageTest, ADragWhosePageGoesPutsTheElementBackWhereThePressFo
     int groupsTab = -1;
     ASSERT_EQ(PaneTabs(wording.groupsTab, &groupsTab), tabs);
 
-    const QPoint press = InWindow(Sheet(), text->geometry().topLeft() + kBody);
-    QTest::mousePress(Window(), Qt::LeftButton, {}, press);
-    QTest::mouseMove(Window(), press + QPoint(20, 20));
-    QTest::mouseMove(Window(), press + QPoint(40, 40));
-    QApplication::processEvents();
-    ASSERT_NE(text->Rect(), start) << "the drag did not move the text";
-    const QPoint overTabs = InWindow(*tabs, tabs->tabRect(groupsTab).center());
-    QTest::mouseMove(Window(), QPoint(press.x() + 40, (press.y() + overTabs.y()) / 2));
-    QTest::mouseMove(Window(), overTabs);
-    QApplication::processEvents();
-    WheelNotch(*tabs, tabs->tabRect(groupsTab).center(), tabs->currentIndex() < groupsTab ? -120 : 120);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->currentIndex() == groupsTab && !SheetShowsAt(press); }, 3000))
-        << "the group pages did not come";
-    // The pointer over the group pages, right and up, and back over the tabs; then the release.
-    QTest::mouseMove(Window(), overTabs + QPoint(300, -200));
-    QTest::mouseMove(Window(), overTabs + QPoint(600, -400));
-    QTest::mouseMove(Window(), overTabs + QPoint(10, 0));
-    QTest::mouseRelease(Window(), Qt::LeftButton, {}, overTabs + QPoint(10, 0));
-    QApplication::processEvents();
+    const struct {
+        const char* what;
+        QPoint press; // on the sheet
+        bool selectFirst;
+        bool band;
+    } gestures[] = {
+        {"a move of its body", QPoint(50, 50) + kBody, false, false},
+        {"a resize by its right edge", QPoint(150, 70), true, false},
+        {"a rubber band from the bare sheet", QPoint(250, 200), true, true},
+    };
+    for (const auto& gesture : gestures) {
+        SCOPED_TRACE(gesture.what);
+        designer.Scroller().horizontalScrollBar()->setValue(0);
+        designer.Scroller().verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        if (gesture.selectFirst) {
+            const QPoint body = InWindow(Sheet(), QPoint(50, 50) + kBody);
+            QTest::mouseMove(Window(), body);
+            QTest::mouseClick(Window(), Qt::LeftButton, {}, body);
+            ASSERT_TRUE(text->IsSelected());
+        }
+        const QPoint press = InWindow(Sheet(), gesture.press);
+        ASSERT_TRUE(SheetShowsAt(press));
+        QTest::mouseMove(Window(), press);
+        QTest::mousePress(Window(), Qt::LeftButton, {}, press);
+        const std::vector<designer::DCtrl*> selected = Sheet().Selection(); // a press on the text selects it
+        QTest::mouseMove(Window(), press + QPoint(20, 20));
+        QTest::mouseMove(Window(), press + QPoint(40, 40));
+        QApplication::processEvents();
+        if (gesture.band)
+            ASSERT_TRUE(Sheet().Pointer().IsRubberBanding());
+        else
+            ASSERT_NE(text->Rect(), start) << "the drag did not change the text";
+        const QPoint overTabs = InWindow(*tabs, tabs->tabRect(groupsTab).center());
+        QTest::mouseMove(Window(), QPoint(press.x() + 40, (press.y() + overTabs.y()) / 2));
+        QTest::mouseMove(Window(), overTabs);
+        QApplication::processEvents();
+        WheelNotch(*tabs, tabs->tabRect(groupsTab).center(), tabs->currentIndex() < groupsTab ? -120 : 120);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->currentIndex() == groupsTab && !SheetShowsAt(press); }, 3000))
+            << "the group pages did not come";
+        // The pointer over the group pages, right and up, and back over the tabs; then the release.
+        QTest::mouseMove(Window(), overTabs + QPoint(300, -200));
+        QTest::mouseMove(Window(), overTabs + QPoint(600, -400));
+        QTest::mouseMove(Window(), overTabs + QPoint(10, 0));
+        QTest::mouseRelease(Window(), Qt::LeftButton, {}, overTabs + QPoint(10, 0));
+        QApplication::processEvents();
 
-    // Back on the designer by a click on its tab.
-    const QPoint designerAt = InWindow(*tabs, tabs->tabRect(designerTab).center());
-    QTest::mouseMove(Window(), designerAt);
-    QTest::mouseClick(Window(), Qt::LeftButton, {}, designerAt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return SheetShowsAt(press); }, 3000)) << "the designer did not come back";
-    EXPECT_EQ(text->Rect(), start);
-    // The wheel zoomed the designer too: back at 100 pixels per metre the text is drawn at its metres.
-    designer.SetZoom(1.0f);
-    QApplication::processEvents();
-    EXPECT_EQ(text->geometry().topLeft(), QPoint(50, 50));
-    EXPECT_EQ(StoredPlace(*text), stored);
-    EXPECT_FALSE(Sheet().Pointer().IsDragging());
+        // Back on the designer by a click on its tab.
+        const QPoint designerAt = InWindow(*tabs, tabs->tabRect(designerTab).center());
+        QTest::mouseMove(Window(), designerAt);
+        QTest::mouseClick(Window(), Qt::LeftButton, {}, designerAt);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return SheetShowsAt(press); }, 3000)) << "the designer did not come back";
+        EXPECT_EQ(text->Rect(), start);
+        EXPECT_EQ(Sheet().Selection(), selected);
+        // The wheel zoomed the designer too: back at 100 pixels per metre the text is drawn at its
+        // metres.
+        designer.SetZoom(1.0f);
+        QApplication::processEvents();
+        EXPECT_EQ(text->geometry(), QRect(50, 50, 100, 40));
+        EXPECT_EQ(StoredPlace(*text), stored);
+        EXPECT_FALSE(Sheet().Pointer().IsDragging());
+        EXPECT_FALSE(Sheet().Pointer().IsRubberBanding());
+    }
 
     // The sheet works on: a drag of 20 pixels right moves the text 0.2 m.
     designer.Scroller().horizontalScrollBar()->setValue(0);
