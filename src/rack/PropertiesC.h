@@ -52,18 +52,6 @@ inline constexpr int Signaling = 37;
 inline constexpr int kPropSingle = 4;
 inline constexpr int kPropSeveral = 8;
 
-// The whole numbers a property takes, least to most.
-struct WholeRange {
-    int least = 0;
-    int most = 0;
-    bool Holds(int value) const { return least <= value && value <= most; }
-};
-
-// What a text takes: its text size (pixels high at 100 pixels per metre) and its frame's width in
-// pixels.
-inline constexpr WholeRange kTextSizes{6, 99};
-inline constexpr WholeRange kFrameSizes{0, 10};
-
 struct PropertyEntry {
     int id = 0;
     int flags = 0;
