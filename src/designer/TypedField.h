@@ -37,7 +37,7 @@ public:
     // Whether the field takes whole numbers only.
     static constexpr bool kWhole = std::is_same_v<Number, int>;
     // Ends an edit under way as Return does: takes or refuses what was typed; nothing without an
-    // edit. For an edit that something else than the field ends (its row is about to go).
+    // edit. For an edit that something other than the field ends (its row is about to go).
     void EndEdit();
 
     QValidator::State validate(QString& text, int& pos) const override;
