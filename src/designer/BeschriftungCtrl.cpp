@@ -109,7 +109,7 @@ void BeschriftungCtrl::SetName(const std::string& name)
 
 void BeschriftungCtrl::SetTextSize(int size)
 {
-    if (size < 6 || size > 99)
+    if (!rack::kTextSizes.Holds(size))
         return;
     data_.textSize = size;
     update();
@@ -117,8 +117,19 @@ void BeschriftungCtrl::SetTextSize(int size)
 
 void BeschriftungCtrl::SetFrameSize(int size)
 {
+    if (!rack::kFrameSizes.Holds(size))
+        return;
     data_.frameSize = size;
     update();
+}
+
+rack::WholeRange BeschriftungCtrl::WholeRangeOf(int id) const
+{
+    if (id == rack::Prop::TextSize)
+        return rack::kTextSizes;
+    if (id == rack::Prop::FrameSize)
+        return rack::kFrameSizes;
+    return DCtrl::WholeRangeOf(id);
 }
 
 void BeschriftungCtrl::SetTextColor(rack::Colour colour)

@@ -31,10 +31,12 @@ public:
     void SetName(const std::string& name) override;
     std::string GetName() const override { return data_.text; }
     int GetTextSize() const override { return data_.textSize; }
-    // Sizes from 6 to 99 only.
+    // Sizes from 6 to 99 only (rack::kTextSizes).
     void SetTextSize(int size) override;
     int GetFrameSize() const override { return data_.frameSize; }
+    // Widths from 0 to 10 only (rack::kFrameSizes).
     void SetFrameSize(int size) override;
+    rack::WholeRange WholeRangeOf(int id) const override;
     rack::Colour GetTextColor() const override { return data_.textColour; }
     void SetTextColor(rack::Colour colour) override;
     rack::Colour GetBackColor() const override { return data_.backColour; }

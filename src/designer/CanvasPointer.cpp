@@ -201,6 +201,11 @@ void CanvasPointer::openMenu(QPoint at, bool selectionMenu)
 
 void CanvasPointer::Move(QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, QWidget* over)
 {
+    // Where the sheet no longer shows, the pointer's point on it is nowhere the user points.
+    if ((gesture_ || carried_ || reselect_) && !canvas_.IsShownInWindow()) {
+        ViewHidden();
+        return;
+    }
     const bool left = buttons.testFlag(Qt::LeftButton);
     lastAt_ = at;
     if (left)
@@ -230,6 +235,10 @@ void CanvasPointer::Release(QPoint at, Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
+    if (!canvas_.IsShownInWindow()) {
+        ViewHidden();
+        return;
+    }
     carried_ = nullptr;
     if (IsRubberBanding())
         finishRubberBand(at);
@@ -370,6 +379,18 @@ void CanvasPointer::ZoomChanged()
 {
     if (IsRubberBanding())
         showRubberBand(lastAt_);
+}
+
+// The user can no longer see where the pointer takes the elements: nothing moves but where it took
+// them while they showed, and the places at the press are the ones the user last chose.
+void CanvasPointer::ViewHidden()
+{
+    reselect_ = nullptr;
+    carried_ = nullptr;
+    if (IsDragging())
+        cancel();
+    else
+        endGesture();
 }
 
 void CanvasPointer::finishRubberBand(QPoint at)

@@ -11,8 +11,9 @@
 // the pointer at the zoom of the moment, and the elements are placed from their metres: a zoom
 // during the drag changes nothing of it; a rubber band keeps its corner at the press on its metres
 // the same way. A right press during a drag cancels it, the places at the press come back, and
-// opens the menu of what it dragged. While no button is held the pointer shows what a press would
-// take. GUI thread only.
+// opens the menu of what it dragged. A drag whose view goes (hidden, or put out of its window as a
+// pane is when another pane's tab comes to the front with the button held) is cancelled the same
+// way, and the pointer takes it no further. While no button is held the pointer shows what a press would take. GUI thread only.
 
 #include "rack/Gesture.h"
 
@@ -47,6 +48,10 @@ public:
     bool IsRubberBanding() const { return gesture_ && gesture_->IsBand(); }
     // The zoom changed: a rubber band under way is drawn from its corner's metres at the new zoom.
     void ZoomChanged();
+    // The sheet's view was hidden or put out of its window: a drag under way is cancelled, its elements back where the press
+    // found them, a rubber band ends selecting nothing, and a press waiting to carry an element off
+    // or to select it alone is forgotten. The release that comes later does nothing.
+    void ViewHidden();
 
     // What lies under a point of the sheet: the border or a handle of a selected element's frame
     // (drawn over what lies below), else the topmost element, else the inside of the frame of

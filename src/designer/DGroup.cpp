@@ -338,9 +338,16 @@ int DGroup::ApplyDeviceGroupEntry(const device::GroupTableEntry& entry)
     return 0;
 }
 
+rack::WholeRange DGroup::WholeRangeOf(int id) const
+{
+    if (id == rack::Prop::Biquads)
+        return {0, rack::GroupMode::MaxBands};
+    return DCtrl::WholeRangeOf(id);
+}
+
 int DGroup::SetEqBandCount(int count)
 {
-    if (count > rack::GroupMode::MaxBands || count < 0)
+    if (!WholeRangeOf(rack::Prop::Biquads).Holds(count))
         return -1;
     group_.mode = rack::GroupMode::WithBandCount(group_.mode, count);
     GroupTileRegistry::Instance().SetMode(this, group_.mode);

@@ -55,7 +55,7 @@ public:
     std::array<int, 2> GetGroupValues(std::vector<int>* bands, int maxBands) const;
     // A device's group table entry into the group's objects and the tile.
     int ApplyDeviceGroupEntry(const device::GroupTableEntry& entry);
-    // 0, -1 above 7 bands.
+    // 0 to 7 bands (WholeRangeOf(Prop::Biquads)); -1 for any other count, which changes nothing.
     int SetEqBandCount(int count);
     int GetEqBandCount() const { return rack::GroupMode::BandCount(group_.mode); }
     void SetGroupValue(int id, int sid, int value);
@@ -74,6 +74,7 @@ public:
     void SetZoom(float zoom) override;
     std::unique_ptr<DCtrl> Clone() const override;
     void SetMode(int mode) override;
+    rack::WholeRange WholeRangeOf(int id) const override;
     void SetLocked(bool on) override;
     std::string GetXML() const override { return {}; }
     int LoadClassXML(pugi::xml_node child) override;

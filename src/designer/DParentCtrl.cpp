@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -399,6 +400,26 @@ void DParentCtrl::mouseMoveEvent(QMouseEvent* event)
 void DParentCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
     pointer_->Release(event->position().toPoint(), event->button());
+}
+
+bool DParentCtrl::IsShownInWindow() const
+{
+    if (!isVisible())
+        return false;
+    QRect shown = rect();
+    for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget(); widget = widget->parentWidget()) {
+        shown = shown.translated(widget->pos()) & widget->parentWidget()->rect();
+        if (shown.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// Also when a window or page the sheet lies in is hidden.
+void DParentCtrl::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    pointer_->ViewHidden();
 }
 
 void DParentCtrl::RightClicked(QPoint point)

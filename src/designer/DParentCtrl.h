@@ -77,6 +77,9 @@ public:
     // The pointer on the sheet: every mouse event on the sheet and its elements goes there.
     CanvasPointer& Pointer() { return *pointer_; }
     bool IsRubberBandAllowed() const { return rubberBandAllowed_; }
+    // Whether the sheet shows in its window: shown, and some of it within every widget it lies in
+    // (a pane behind another pane's tab is put out of its window's area, not hidden).
+    bool IsShownInWindow() const;
     // A right press on the bare sheet.
     void RightClicked(QPoint point);
     DCtrl* GetModeElement() const;
@@ -123,6 +126,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace designer {
 
@@ -255,7 +256,12 @@ void PropertiesWindow::clearRows()
 
 void PropertiesWindow::SetElements(const std::vector<DCtrl*>& elements)
 {
-    note_->hide();
+    // An edit applied as it ends may make the designer ask for the rows anew: this call makes them.
+    if (endingEdit_)
+        return;
+    endOpenEdit();
+    if (!std::exchange(noteOutlivesSelection_, false))
+        note_->hide();
     elements_.clear();
     clearRows();
     candidates_.clear();
@@ -275,6 +281,21 @@ void PropertiesWindow::SetElements(const std::vector<DCtrl*>& elements)
         addPropertyRow(candidate.id, first);
     filling_ = false;
     fitWidth();
+}
+
+// A click on the sheet or an element takes the focus before it changes the selection, and so ends
+// the edit; a selection changed otherwise would take the field away with what was typed in it.
+void PropertiesWindow::endOpenEdit()
+{
+    endingEdit_ = true;
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        QWidget* editor = grid_->cellWidget(row, kValue);
+        if (auto* real = dynamic_cast<RealField*>(editor))
+            real->EndEdit();
+        else if (auto* whole = dynamic_cast<WholeField*>(editor))
+            whole->EndEdit();
+    }
+    endingEdit_ = false;
 }
 
 void PropertiesWindow::ShowPlaces()
@@ -385,8 +406,12 @@ void PropertiesWindow::takeTyped(Field& field, int row, const std::function<void
 {
     field.WhenTaken = [apply](auto) { apply(); };
     field.WhenRefused = [this, &field, row, unit](const QString& typed) {
-        if (!filling_)
-            tellRefused(row, Field::kWhole, field.TextOf(field.minimum()), field.TextOf(field.maximum()) + unit, typed);
+        if (filling_)
+            return;
+        tellRefused(row, Field::kWhole, field.TextOf(field.minimum()), field.TextOf(field.maximum()) + unit, typed);
+        // Return keeps the focus in the field; the focus leaving it usually comes with a click that
+        // changes the selection next.
+        noteOutlivesSelection_ = endingEdit_ || !field.hasFocus();
     };
 }
 
@@ -454,7 +479,7 @@ void PropertiesWindow::addPropertyRow(int id, DCtrl* e)
         return;
     }
     case FrameSize:
-        addRow(id, tr("Frame Size"), e->GetFrameSize(), IntEditor(e->GetFrameSize(), 0, 10), e, true);
+        addWholeRow(id, tr("Frame Size"), e->GetFrameSize(), *e);
         return;
     case FrameColor:
         addRow(id, tr("Frame Color"), int(e->GetFrameColor()), ColourEditor(e->GetFrameColor()), e, true);
@@ -470,7 +495,7 @@ void PropertiesWindow::addPropertyRow(int id, DCtrl* e)
         addRow(id, tr("Edit"), 0, button("Edit"), e, true);
         return;
     case TextSize:
-        addRow(id, tr("Text Size"), e->GetTextSize(), IntEditor(e->GetTextSize(), 1, 100), e, true);
+        addWholeRow(id, tr("Text Size"), e->GetTextSize(), *e);
         return;
     case TextColor:
         addRow(id, tr("Text Color"), int(e->GetTextColor()), ColourEditor(e->GetTextColor()), e, true);
@@ -507,7 +532,10 @@ void PropertiesWindow::addPropertyRow(int id, DCtrl* e)
         const int bands = group ? group->GetEqBandCount() : 0;
         std::vector<int> members;
         GroupCmdGetDevices(e->GetDevice(), members);
-        addRow(id, tr("Number of biquads"), bands, members.empty() ? IntEditor(bands, 0, 6) : nullptr, e, true);
+        if (group && members.empty())
+            addWholeRow(id, tr("Number of biquads"), bands, *e);
+        else
+            addRow(id, tr("Number of biquads"), bands, nullptr, e, true);
         return;
     }
     case Signaling:
@@ -516,6 +544,12 @@ void PropertiesWindow::addPropertyRow(int id, DCtrl* e)
     default:
         return;
     }
+}
+
+void PropertiesWindow::addWholeRow(int id, const QString& label, int value, DCtrl& element)
+{
+    const rack::WholeRange takes = element.WholeRangeOf(id);
+    addRow(id, label, value, IntEditor(value, takes.least, takes.most), &element, true);
 }
 
 void PropertiesWindow::addPlaceRow(int id, DCtrl& e)
@@ -646,6 +680,7 @@ void PropertiesWindow::ApplyRow(int row)
     if (row < 0 || row >= static_cast<int>(rows_.size()))
         return;
     note_->hide();
+    noteOutlivesSelection_ = false;
     const Row& at = rows_[static_cast<size_t>(row)];
     DCtrl* rowElement = at.element;
     const auto colour = [this, row] { return static_cast<rack::Colour>(intOf(row)); };

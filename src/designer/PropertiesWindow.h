@@ -56,7 +56,9 @@ public:
     int RowOf(int id) const;
     // Applies the row's editor as if it had reported its change.
     void ApplyRow(int row);
-    // What the editor tells of the last edit it refused (hidden when it took the last one).
+    // What the editor tells of the last edit it refused: hidden when it took the last one, and when
+    // the selection changes, but for the change that ended the edit refused (a click elsewhere),
+    // which the note outlives so that the user sees it.
     const QLabel& Note() const { return *note_; }
 
 protected:
@@ -75,6 +77,10 @@ private:
     void addRow(int id, const QString& label, const QVariant& shown, QWidget* editor, DCtrl* element, bool own,
                 int channel = -1);
     void addSheetRows();
+    // A whole-number row: its field offers what the element takes.
+    void addWholeRow(int id, const QString& label, int value, DCtrl& element);
+    // Ends the edit under way in a number field, as the focus leaving it does, before its row goes.
+    void endOpenEdit();
     void showRoom(TypedField<QDoubleSpinBox>& spin, double low, double high, double value) const;
     template <typename Field>
     void takeTyped(Field& field, int row, const std::function<void()>& apply, const QString& unit);
@@ -106,6 +112,10 @@ private:
     QPointer<QCheckBox> showGrid_;
     bool grouping_ = false;
     bool filling_ = false;
+    bool endingEdit_ = false;
+    // The note tells of an edit refused as the focus left its field or its row went: the change of
+    // the selection that ended it keeps the note.
+    bool noteOutlivesSelection_ = false;
 };
 
 } // namespace designer

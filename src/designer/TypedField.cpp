@@ -50,7 +50,7 @@ typename TypedField<SpinBox>::Number TypedField<SpinBox>::valueFromText(const QS
 template <typename SpinBox>
 void TypedField<SpinBox>::focusOutEvent(QFocusEvent* event)
 {
-    endEdit();
+    EndEdit();
     SpinBox::focusOutEvent(event);
 }
 
@@ -58,12 +58,12 @@ template <typename SpinBox>
 void TypedField<SpinBox>::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        endEdit();
+        EndEdit();
     SpinBox::keyPressEvent(event);
 }
 
 template <typename SpinBox>
-void TypedField<SpinBox>::endEdit()
+void TypedField<SpinBox>::EndEdit()
 {
     const QString text = this->text();
     // A visit without typing takes nothing: the field may show fewer digits than the value has.

@@ -36,6 +36,9 @@ public:
     QString TextOf(Number value) const { return this->textFromValue(value); }
     // Whether the field takes whole numbers only.
     static constexpr bool kWhole = std::is_same_v<Number, int>;
+    // Ends an edit under way as Return does: takes or refuses what was typed; nothing without an
+    // edit. For an edit that something other than the field ends (its row is about to go).
+    void EndEdit();
 
     QValidator::State validate(QString& text, int& pos) const override;
     Number valueFromText(const QString& text) const override;
@@ -45,9 +48,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Takes or refuses what the edit left in the field.
-    void endEdit();
-
     Number before_{};             // what the field showed when the edit began
     std::optional<double> typed_; // the number last taken, as typed
 };

@@ -55,6 +55,18 @@ inline constexpr int kAlignNear = 1;
 inline constexpr int kAlignFar = 2;
 inline constexpr int kAlignCentre = 3;
 
+// The whole numbers a property takes, least to most.
+struct WholeRange {
+    int least = 0;
+    int most = 0;
+    bool Holds(int value) const { return least <= value && value <= most; }
+};
+
+// What a text takes: its text size (pixels high at 100 pixels per metre) and its frame's width in
+// pixels; a layout's frame size outside these is not read.
+inline constexpr WholeRange kTextSizes{6, 99};
+inline constexpr WholeRange kFrameSizes{0, 10};
+
 struct TextLabelData {
     std::string text;
     Colour textColour = kBlack;

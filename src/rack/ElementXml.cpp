@@ -218,7 +218,10 @@ bool LoadTextChild(pugi::xml_node child, TextLabelData& data)
         return true;
     }
     if (base::NameIs(name, "framesize")) {
-        ReadIntText(child, data.frameSize);
+        int frameSize = data.frameSize;
+        ReadIntText(child, frameSize);
+        if (kFrameSizes.Holds(frameSize))
+            data.frameSize = frameSize;
         return true;
     }
     if (base::NameIs(name, "halign")) {

@@ -85,6 +85,10 @@ public:
     virtual void Signal() {}
     virtual std::string GetTypeName() const { return {}; }
     virtual int GetTypeId() const { return -1; }
+    // The whole numbers the element takes for a whole-number property (Prop::TextSize,
+    // Prop::FrameSize, Prop::Biquads): its setter takes these and no other, and the property
+    // editor's row offers these. 0 to 0 where the element has no such property.
+    virtual WholeRange WholeRangeOf(int /*id*/) const { return {}; }
 
 protected:
     // Appends an id unless it is registered already (then only its flags change).

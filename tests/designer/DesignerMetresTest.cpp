@@ -7,6 +7,7 @@
 #include "DesignerTestSupport.h"
 #include "base/XmlReading.h"
 #include "designer/BeschriftungCtrl.h"
+#include "designer/CanvasPointer.h"
 #include "designer/CaptionedCtrl.h"
 #include "designer/DesignerScroller.h"
 #include "designer/DeviceTile.h"
@@ -163,6 +164,45 @@ protected:
     std::unique_ptr<Sonvard3Test1> window;
     int menus = 0;
 };
+
+// A text of 1 x 0.4 m at (1, 1) m at 100 pixels per metre (pixels (100, 100) to (200, 140)) dragged
+// by its body or by its right edge's handle 40 pixels right and down, when the designer's window is
+// hidden with the button held: shown again, the text is where the press found it, and the moves and
+// the release that follow change nothing.
+TEST_F(DesignerMetresTest, ADragWhoseWindowIsHiddenIsCancelled)
+{
+    const MetreRect start{1.0f, 2.0f, 1.0f, 1.4f};
+    const struct {
+        const char* what;
+        QPoint press;
+        bool selectFirst;
+    } rows[] = {
+        {"its body", {125, 112}, false},
+        {"its right edge's handle", {200, 120}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        window->PurgeCtrls();
+        Zoom(100.0f);
+        BeschriftungCtrl* text = Text(1.0f, 1.0f, 1.0f, 0.4f);
+        if (row.selectFirst)
+            Click({125, 112});
+        Press(row.press);
+        MoveTo(row.press + QPoint(20, 20));
+        MoveTo(row.press + QPoint(40, 40));
+        QApplication::processEvents();
+        ASSERT_NE(text->Rect(), start) << "the drag changed nothing";
+        window->hide();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_EQ(text->Rect(), start);
+        MoveTo(row.press + QPoint(80, 60));
+        Release(row.press + QPoint(80, 60));
+        EXPECT_EQ(text->Rect(), start);
+        EXPECT_EQ(text->geometry(), QRect(100, 100, 100, 40));
+        EXPECT_FALSE(window->Canvas().Pointer().IsDragging());
+    }
+}
 
 // A text of 1 x 0.4 m at (0.25, 0.25) dragged by its right handle or its body, zoomed during the
 // drag by a hot key or a wheel notch, and dragged on: each step takes the pointer at the zoom of the

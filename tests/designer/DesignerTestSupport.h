@@ -262,8 +262,9 @@ inline QDoubleSpinBox* RealRow(const designer::PropertiesWindow& properties, int
 }
 
 // Types text into the spin box of a row of the property editor as a user does, through the window
-// system: a click into the field, Ctrl+A, the keys, Return.
-inline void TypeIntoRow(const designer::PropertiesWindow& properties, int id, const char* text)
+// system: a click into the field, Ctrl+A, the keys, and Return unless the edit is left open (to be
+// ended by what the user does next).
+inline void TypeIntoRow(const designer::PropertiesWindow& properties, int id, const char* text, bool pressReturn = true)
 {
     const int row = properties.RowOf(id);
     auto* spin = row < 0 ? nullptr : qobject_cast<QAbstractSpinBox*>(properties.Grid().cellWidget(row, 1));
@@ -277,7 +278,8 @@ inline void TypeIntoRow(const designer::PropertiesWindow& properties, int id, co
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
     for (const char* c = text; *c; ++c)
         QTest::keyClick(window, *c);
-    QTest::keyClick(window, Qt::Key_Return);
+    if (pressReturn)
+        QTest::keyClick(window, Qt::Key_Return);
     QApplication::processEvents();
 }
 

@@ -1,9 +1,11 @@
-// The property editor's whole-number rows (Text Size 1 to 100 and Frame Size 0 to 10 of a text,
-// Number of biquads 0 to 6 of a group without members) take a typed entry as typed or refuse it,
-// in English and in German, through the window system as a user types: a click into the field,
-// Ctrl+A, the keys, Return. No key is dropped, so no number the user did not type is taken, and a
-// refusal note quotes what was typed, a long entry shortened, within the pane: the Properties pane
-// keeps its width and the sheet its size.
+// The property editor's whole-number rows offer what the element takes (Text Size 6 to 99 and
+// Frame Size 0 to 10 of a text, Number of biquads 0 to 7 of a group without members) and take a
+// typed entry as typed or refuse it, in English and in German, through the window system as a user
+// types: a click into the field, Ctrl+A, the keys, Return, or a click elsewhere that ends the edit
+// and changes the selection. No key is dropped, so no number the user did not type is taken, no
+// number the row shows as taken is dropped by the element, and a refusal note quotes what was
+// typed, a long entry shortened, within the pane, also after the click changed the selection: the
+// Properties pane keeps its width and the sheet its size.
 
 #include "DesignerTestSupport.h"
 #include "FakeMainWindow.h"
@@ -36,14 +38,18 @@ struct Wording {
     const char* textSize;
     const char* frameSize;
     const char* biquads;
-    const char* note; // label, least, most, typed
+    const char* left;
+    const char* note;     // label, least, most, typed
+    const char* realNote; // label, least, most with its unit, typed
 };
 
 const Wording kWordings[] = {
-    {Language::English, "English", "Text Size", "Frame Size", "Number of biquads",
-     "%1 takes a whole number from %2 to %3: \"%4\" was not taken."},
-    {Language::German, "German", "Textgröße", "Rahmenbreite", "Anzahl der Biquads",
-     "%1 nimmt eine ganze Zahl von %2 bis %3: „%4“ wurde nicht übernommen."},
+    {Language::English, "English", "Text Size", "Frame Size", "Number of biquads", "Left",
+     "%1 takes a whole number from %2 to %3: \"%4\" was not taken.",
+     "%1 takes a number from %2 to %3: \"%4\" was not taken."},
+    {Language::German, "German", "Textgröße", "Rahmenbreite", "Anzahl der Biquads", "Links",
+     "%1 nimmt eine ganze Zahl von %2 bis %3: „%4“ wurde nicht übernommen.",
+     "%1 nimmt eine Zahl von %2 bis %3: „%4“ wurde nicht übernommen."},
 };
 
 class WholeNumberRowsTest : public designer_test::DesignerWithMainTest,
@@ -99,6 +105,8 @@ const std::vector<Entry> kEntries = {
     {"1e9", "1e9"},      {"1e-9", "1e-9"}, {"0,5", "0,5"}, {".5", ".5"},   {"2,5", "2,5"},
     {"15", "15"},        {" 7 ", "7"},     {"0", "0"},     {"6", "6"},     {k303, "0.0000000000…000000000001"},
     {k400, "123456789012…901234567890"},   {"nan", "nan"}, {"inf", "inf"}, {"6", "6"},
+    {"3", "3"},          {"5", "5"},       {"1", "1"},     {"100", "100"}, {"99", "99"},
+    {"8", "8"},
 };
 
 struct WholeRow {
@@ -111,8 +119,8 @@ struct WholeRow {
 
 // Each entry in turn into each whole-number row: the value taken is held by the element and shown
 // by the field; an entry refused leaves both as they were and the note says what the row takes and
-// what was typed, the note of the entry before never standing, also when the last entry is the
-// number the field shows. A text with Text Size 20 and Frame Size 1, a group with 2 biquads.
+// what was typed, the note of the entry before never standing, also when an entry is the number
+// the field shows. A text with Text Size 20 and Frame Size 1, a group with 2 biquads.
 TEST_P(WholeNumberRowsTest, AnEntryIsTakenAsTypedOrRefusedWithWhatWasTyped)
 {
     designer->AddTextCtrl(1.0, 1.0);
@@ -126,12 +134,12 @@ TEST_P(WholeNumberRowsTest, AnEntryIsTakenAsTypedOrRefusedWithWhatWasTyped)
 
     const std::nullopt_t no = std::nullopt;
     const WholeRow rows[] = {
-        {rack::Prop::TextSize, &Wording::textSize, 1, 100, [text] { return text->GetTextSize(); },
-         {no, no, no, no, no, 15, 7, no, 6, no, no, no, no, 6}},
+        {rack::Prop::TextSize, &Wording::textSize, 6, 99, [text] { return text->GetTextSize(); },
+         {no, no, no, no, no, 15, 7, no, 6, no, no, no, no, 6, no, no, no, no, 99, 8}},
         {rack::Prop::FrameSize, &Wording::frameSize, 0, 10, [text] { return text->GetFrameSize(); },
-         {no, no, no, no, no, no, 7, 0, 6, no, no, no, no, 6}},
-        {rack::Prop::Biquads, &Wording::biquads, 0, 6, [group] { return group->GetEqBandCount(); },
-         {no, no, no, no, no, no, no, 0, 6, no, no, no, no, 6}},
+         {no, no, no, no, no, no, 7, 0, 6, no, no, no, no, 6, 3, 5, 1, no, no, 8}},
+        {rack::Prop::Biquads, &Wording::biquads, 0, 7, [group] { return group->GetEqBandCount(); },
+         {no, no, no, no, no, no, 7, 0, 6, no, no, no, no, 6, 3, 5, 1, no, no, no}},
     };
     const Wording& wording = GetParam();
     const QLabel& note = Editor().Note();
@@ -158,6 +166,93 @@ TEST_P(WholeNumberRowsTest, AnEntryIsTakenAsTypedOrRefusedWithWhatWasTyped)
             EXPECT_EQ(row.held(), held);
             EXPECT_EQ(Shown(row.id).toStdString(), std::to_string(held));
         }
+    }
+}
+
+// An entry left open in Text Size or Left of text A and ended by a click that changes the
+// selection: on text B, or on the bare sheet (which selects nothing). A refused entry changes
+// nothing of A and its note stands in the pane after the selection changed, above the rows of the
+// new selection, until the selection changes again; an entry the row takes is taken as the edit
+// ends, with no note. A: 1 x 0.4 m at (1, 1) m with Text Size 20, so Left takes 0 to 9 m
+// (9.0000 as the field writes it); B: 1 x 0.4 m at (3, 1) m.
+TEST_P(WholeNumberRowsTest, AnEntryEndedByAClickThatChangesTheSelectionIsTakenOrToldRefused)
+{
+    const auto addText = [this](double left) {
+        designer->AddTextCtrl(left, 1.0);
+        auto* text = dynamic_cast<designer::BeschriftungCtrl*>(designer->Tiles().back().data());
+        text->SetHorz(0.0f, 1.0f);
+        text->SetVert(0.0f, 0.4f);
+        text->SetZoom(designer->Canvas().Zoom());
+        return text;
+    };
+    designer::BeschriftungCtrl* a = addText(1.0);
+    designer::BeschriftungCtrl* b = addText(3.0);
+    ASSERT_TRUE(a && b);
+    const Wording& wording = GetParam();
+    const QLabel& note = Editor().Note();
+    struct Case {
+        int id;
+        std::string typed;
+        std::string quoted;
+        bool onB;                  // the click selects B, else nothing (the bare sheet)
+        std::optional<float> took; // the value taken: Text Size or Left; none when refused
+    };
+    const std::nullopt_t no = std::nullopt;
+    const Case cases[] = {
+        {rack::Prop::TextSize, "1e9", "1e9", false, no},
+        {rack::Prop::TextSize, "1e9", "1e9", true, no},
+        {rack::Prop::TextSize, "0,5", "0,5", false, no},
+        {rack::Prop::TextSize, "0,5", "0,5", true, no},
+        {rack::Prop::TextSize, k400, "123456789012…901234567890", false, no},
+        {rack::Prop::TextSize, k400, "123456789012…901234567890", true, no},
+        {rack::Prop::TextSize, "3", "3", true, no},
+        {rack::Prop::TextSize, "12", "12", true, 12.0f},
+        {rack::Prop::Left, "1e9", "1e9", false, no},
+        {rack::Prop::Left, "1e9", "1e9", true, no},
+        {rack::Prop::Left, k400, "123456789012…901234567890", false, no},
+        {rack::Prop::Left, k400, "123456789012…901234567890", true, no},
+        {rack::Prop::Left, "0,5", "0,5", true, 0.5f},
+    };
+    const QPoint bareSheet(700, 600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " \"" << c.typed.substr(0, 20) << "\" then a click on "
+                                        << (c.onB ? "B" : "the sheet"));
+        a->SetTextSize(20);
+        a->SetPos(1.0f, 1.0f);
+        Select(*a);
+        ASSERT_FALSE(note.isVisible()) << note.text().toStdString();
+        designer_test::TypeIntoRow(Editor(), c.id, c.typed.c_str(), false);
+        if (c.onB)
+            Select(*b);
+        else
+            designer_test::ClickAt(designer->Canvas(), bareSheet);
+        EXPECT_EQ(designer->Canvas().Selection().size(), c.onB ? 1u : 0u);
+        const float held = c.id == rack::Prop::TextSize ? static_cast<float>(a->GetTextSize()) : a->Rect().left;
+        EXPECT_FLOAT_EQ(held, c.took.value_or(c.id == rack::Prop::TextSize ? 20.0f : 1.0f));
+        EXPECT_FLOAT_EQ(a->Rect().top, 1.0f);
+        if (c.took) {
+            EXPECT_FALSE(note.isVisible()) << note.text().toStdString();
+            continue;
+        }
+        const QString expected =
+            c.id == rack::Prop::TextSize
+                ? QString::fromUtf8(wording.note)
+                      .arg(QString::fromUtf8(wording.textSize), "6", "99", QString::fromStdString(c.quoted))
+                : QString::fromUtf8(wording.realNote)
+                      .arg(QString::fromUtf8(wording.left), "0.0000", "9.0000 m", QString::fromStdString(c.quoted));
+        EXPECT_TRUE(note.isVisible());
+        EXPECT_EQ(note.text().toStdString(), expected.toStdString());
+        EXPECT_GT(note.height(), 0);
+        // The pane as the user sees it then, with B's rows, left for people to look at.
+        if (c.onB && c.id == rack::Prop::Left && c.typed == "1e9") {
+            auto* pane = designer->findChild<QDockWidget*>("Properties");
+            ASSERT_NE(pane, nullptr);
+            const std::string picture = designer_test::PictureFolder() + "/refused-left-then-b-" + wording.name + ".png";
+            EXPECT_TRUE(pane->grab().save(QString::fromStdString(picture)));
+        }
+        // The next change of the selection takes the note away.
+        Select(*a);
+        EXPECT_FALSE(note.isVisible()) << note.text().toStdString();
     }
 }
 

@@ -138,8 +138,11 @@ TEST(DesignerFileTest, CommonFieldsKeepOrClampWhatIsMissingOrOutOfRange)
         "<Slave>True</Slave><Locked>TRUE</Locked><devid>12abc</devid></TextCtrl>"
         "<TextCtrl><Name>b</Name><ScreenSizeV cx=\"1e300\" cy=\"nan\"/><PosV x=\"inf\"/><Locked/></TextCtrl>"
         "<TextCtrl><Name>c</Name><devid>none</devid><framesize>x</framesize><halign/></TextCtrl>"
+        "<TextCtrl><Name>d</Name><framesize>11</framesize></TextCtrl>"
+        "<TextCtrl><Name>e</Name><framesize>-1</framesize></TextCtrl>"
+        "<TextCtrl><Name>f</Name><framesize>10</framesize></TextCtrl>"
         "</GUI-Objects>");
-    ASSERT_EQ(sink.entries.size(), 3u);
+    ASSERT_EQ(sink.entries.size(), 6u);
     const ElementState& a = sink.entries[0].state;
     EXPECT_FLOAT_EQ(a.rect.Width(), 0.01f);
     EXPECT_FLOAT_EQ(a.rect.Height(), 2.0f);
@@ -154,6 +157,10 @@ TEST(DesignerFileTest, CommonFieldsKeepOrClampWhatIsMissingOrOutOfRange)
     EXPECT_FALSE(b.locked);
     EXPECT_EQ(sink.entries[2].text.frameSize, 1);
     EXPECT_EQ(sink.entries[2].text.alignH, rack::kAlignCentre);
+    // A frame of 0 to 10 pixels, as the text takes it from its row.
+    EXPECT_EQ(sink.entries[3].text.frameSize, 1);
+    EXPECT_EQ(sink.entries[4].text.frameSize, 1);
+    EXPECT_EQ(sink.entries[5].text.frameSize, 10);
 }
 
 // Only device tiles carry device keys, and those are kept on their devices, not here: a key in
