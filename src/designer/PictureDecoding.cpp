@@ -67,6 +67,12 @@ bool Admit(const rack::PictureCoding& coding, QSize held, const Decoding& decodi
         intake.scans = {coding.scans, rack::MostScansNeeded(coding)};
         return false;
     }
+    if (coding.blockVisits > rack::kMaxJpegBlockVisits) {
+        intake.refusal = Refusal::DecodeTooLong;
+        intake.scans.count = coding.scans;
+        intake.blockVisits = coding.blockVisits;
+        return false;
+    }
     if (!decoding.gate)
         return true;
     std::optional<rack::DecodeGate::Pass> entered = decoding.gate->Enter(cost.total, decoding.stopped);
@@ -236,6 +242,10 @@ QImage DecodeHeld(const QByteArray& bytes, const HeldFor& heldFor, const Decodin
 {
     const rack::PictureCoding coding = CodingOf(bytes);
     intake.size = ToQSize(coding.size);
+    if (!coding.IsTold() && rack::IsJpeg(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        intake.refusal = Refusal::NotAPicture;
+        return {};
+    }
     if (coding.IsTold() && SideTooLong(intake.size)) {
         intake.refusal = Refusal::SideTooLong;
         return {};

@@ -52,6 +52,7 @@ struct PictureIntake {
         NotAPicture,
         DecodeTooLarge,
         TooManyScans,
+        DecodeTooLong, // a JPEG whose scans visit too many blocks
         KeptTooLarge,
         NoRoom,
         Stopped, // no longer wanted: dropped without a word
@@ -69,6 +70,7 @@ struct PictureIntake {
         int count = 0; // in the file
         int most = 0;  // that a picture of its colour channels needs
     } scans;           // of a JPEG refused for them
+    std::uint64_t blockVisits = 0; // of a JPEG refused for the blocks its scans visit
 
     bool IsTaken() const { return refusal == Refusal::None; }
 };
