@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace rack {
 
@@ -243,16 +244,34 @@ public:
         if (HasNoLength(marker) || marker == 0xD8 || marker == kEndOfImage)
             return true;
         if (at_ + 2 > bytes_.size())
-            return false;
+            return CutSegment(segment);
         const std::size_t length = std::max<std::size_t>(2, (Byte(bytes_, at_) << 8) | Byte(bytes_, at_ + 1));
         if (at_ + length > bytes_.size())
-            return false;
+            return CutSegment(segment);
         segment = bytes_.substr(at_ + 2, length - 2);
         at_ += length;
         return true;
     }
 
 private:
+    // A segment cut by the end of the bytes is read by the decoder on into the end of image it
+    // makes up there (0xFF 0xD9, again and again), its length too: a scan so cut is still a scan.
+    bool CutSegment(std::string_view& segment)
+    {
+        const std::size_t left = bytes_.size() - at_;
+        cut_.assign(bytes_.substr(at_));
+        const auto padTo = [&](std::size_t count) {
+            while (cut_.size() < count)
+                cut_ += (cut_.size() - left) % 2 == 0 ? '\xFF' : '\xD9';
+        };
+        padTo(2);
+        const std::size_t length = std::max<std::size_t>(2, (Byte(cut_, 0) << 8) | Byte(cut_, 1));
+        padTo(length);
+        segment = std::string_view(cut_).substr(2, length - 2);
+        at_ = bytes_.size();
+        return true;
+    }
+
     bool NextMarker(unsigned& marker)
     {
         while (at_ < bytes_.size()) {
@@ -274,6 +293,7 @@ private:
 
     std::string_view bytes_;
     std::size_t at_;
+    std::string cut_;
 };
 
 std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
