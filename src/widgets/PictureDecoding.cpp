@@ -1,4 +1,4 @@
-#include "designer/PictureDecoding.h"
+#include "widgets/PictureDecoding.h"
 
 #include "rack/AreaScaler.h"
 #include "rack/LayoutBudget.h"
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace designer {
+namespace widgets {
 
 namespace {
 
@@ -238,6 +238,14 @@ std::uint64_t MostAWholeDecodeMakes()
     return limit == 0 ? rack::kMaxPictureDecodeBytes : std::min(limit, rack::kMaxPictureDecodeBytes);
 }
 
+void BoundWholeDecodes()
+{
+    constexpr int kMostMib = static_cast<int>(rack::kMaxPictureDecodeBytes >> 20);
+    const int limit = QImageReader::allocationLimit();
+    if (limit <= 0 || limit > kMostMib)
+        QImageReader::setAllocationLimit(kMostMib);
+}
+
 QImage DecodeHeld(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding, PictureIntake& intake)
 {
     const rack::PictureCoding coding = CodingOf(bytes);
@@ -257,4 +265,4 @@ QImage DecodeHeld(const QByteArray& bytes, const HeldFor& heldFor, const Decodin
     return ReadHeld(bytes, coding, held, heldFor, decoding, intake);
 }
 
-} // namespace designer
+} // namespace widgets

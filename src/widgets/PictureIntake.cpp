@@ -1,6 +1,6 @@
-#include "designer/PictureIntake.h"
+#include "widgets/PictureIntake.h"
 
-#include "designer/PictureDecoding.h"
+#include "widgets/PictureDecoding.h"
 #include "platform/RegularFile.h"
 #include "rack/LayoutBudget.h"
 #include "rack/PictureCoding.h"
@@ -10,7 +10,7 @@
 
 #include <limits>
 
-namespace designer {
+namespace widgets {
 
 namespace {
 
@@ -234,4 +234,4 @@ QString UnreadText(const std::string& bitmapName, const PictureIntake& intake,
     return RefusalOf(tr("The picture of bitmap '%1'").arg(QString::fromStdString(bitmapName)), intake, tr);
 }
 
-} // namespace designer
+} // namespace widgets

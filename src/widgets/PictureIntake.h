@@ -1,8 +1,9 @@
 #pragma once
 
-// A picture coming into the rack layout, from a file, as the bytes of an image format or as an
-// image (dropped, or chosen in a bitmap's file field), and a bitmap's picture decoded again at
-// the size it is drawn. A picture is costed and decoded by what its decoder makes, at the size it
+// The one intake of every picture the program takes from a user: one coming into the rack layout,
+// from a file, as the bytes of an image format or as an image (dropped, or chosen in a bitmap's
+// file field), a bitmap's picture decoded again at the size it is drawn, and a picture file
+// loaded into a device page's bitmap editor. A picture is costed and decoded by what its decoder makes, at the size it
 // is held at (never whole and then scaled, where its coding allows: PictureDecoding), within the
 // bounds: its sides, what its decode takes (rack::kMaxPictureDecodeBytes), and beside the decodes
 // under way (rack::DecodeGate).
@@ -25,9 +26,9 @@
 #include <optional>
 #include <string_view>
 
-namespace designer {
+namespace widgets {
 
-// The longest side of a picture the layout takes, in pixels.
+// The longest side of a picture taken, in pixels.
 inline constexpr int kMaxPictureSide = rack::kMaxPictureSide;
 
 // What a decode runs under: whether its picture is still wanted (a decode no longer wanted stops
@@ -99,4 +100,4 @@ QByteArray KeptForm(const QImage& image);
 // a picture far larger is not encoded whole). Empty when the picture cannot be encoded.
 std::optional<QByteArray> KeptForm(const QImage& image, std::uint64_t most);
 
-} // namespace designer
+} // namespace widgets
