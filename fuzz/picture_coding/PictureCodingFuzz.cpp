@@ -3,13 +3,24 @@
 // makes, or untold, without one; what a decode takes is never less for the picture than for
 // nothing. A PNG (of a size read quickly) is read into a small target: it is read, damaged or
 // stopped, never written outside the target, and libpng never holds more than its coding says.
+// A JPEG's head agrees with its decoder (libjpeg, which Qt's reader runs) on every segment: a
+// frame the decoder reads (of the 1 to 4 components the program takes) is the frame the head
+// tells, and the scans the decoder walks through (of a picture decoded quickly) are the scans the
+// head counted, visiting no more blocks than it costed: all of them where the decoder reached the
+// end of the image.
 #include "rack/AreaScaler.h"
 #include "rack/LayoutBudget.h"
 #include "rack/PictureCoding.h"
 #include "rack/PngReading.h"
 
+#include <cstdio>
+#include <jpeglib.h>
+
 #include <algorithm>
+#include <array>
+#include <csetjmp>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +79,107 @@ void CheckPngRead(std::string_view bytes, const PictureCoding& coding, unsigned 
         }
 }
 
+// What libjpeg makes of the bytes: its frame, and the scans it walks through with the blocks
+// each visits (its MCUs times their blocks), up to its end of the image or its error.
+struct DecoderWalk {
+    bool framed = false;
+    rack::PictureSize size;
+    int components = 0;
+    std::array<PictureCoding::Sampling, 4> sampling{};
+    bool progressive = false;
+    int scans = 0;
+    std::uint64_t blockVisits = 0;
+    bool reachedEnd = false;
+};
+
+struct ErrorJump {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void Jump(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1); }
+void Quiet(j_common_ptr, int) {}
+
+std::uint64_t ScanBlocks(const jpeg_decompress_struct& info)
+{
+    return std::uint64_t(info.MCUs_per_row) * info.MCU_rows_in_scan * static_cast<std::uint64_t>(info.blocks_in_MCU);
+}
+
+void TakeFrame(const jpeg_decompress_struct& info, DecoderWalk& walk)
+{
+    walk.framed = true;
+    walk.size = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
+    walk.components = info.num_components;
+    for (int c = 0; c < std::min(info.num_components, 4); ++c)
+        walk.sampling[static_cast<std::size_t>(c)] = {info.comp_info[c].h_samp_factor, info.comp_info[c].v_samp_factor};
+    walk.progressive = info.progressive_mode != 0;
+}
+
+// Its scans only where decodeScans answers true for its frame; in buffered mode, so that each
+// scan's start is told.
+void WalkWithDecoder(const std::uint8_t* data, std::size_t size,
+                     const std::function<bool(const DecoderWalk&)>& decodeScans, DecoderWalk& walk)
+{
+    jpeg_decompress_struct info{};
+    ErrorJump errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = Jump;
+    errors.manager.emit_message = Quiet;
+    jpeg_create_decompress(&info);
+    if (setjmp(errors.jump) == 0) {
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+        jpeg_read_header(&info, TRUE);
+        TakeFrame(info, walk);
+        if (decodeScans(walk)) {
+            info.buffered_image = TRUE;
+            jpeg_start_decompress(&info);
+            walk.scans = 1;
+            walk.blockVisits = ScanBlocks(info);
+            for (int step = jpeg_consume_input(&info); step != JPEG_REACHED_EOI && step != JPEG_SUSPENDED;
+                 step = jpeg_consume_input(&info)) {
+                if (step == JPEG_REACHED_SOS) {
+                    ++walk.scans;
+                    walk.blockVisits += ScanBlocks(info);
+                }
+            }
+            walk.reachedEnd = true;
+        }
+    }
+    jpeg_destroy_decompress(&info);
+}
+
+void CheckJpegAgreement(const std::uint8_t* data, std::size_t size, const PictureCoding& coding)
+{
+    constexpr std::uint64_t kMostBlocksDecoded = 1u << 12;
+    constexpr int kMostScansDecoded = 500;
+    DecoderWalk walk;
+    WalkWithDecoder(data, size,
+                    [&coding](const DecoderWalk& frame) {
+                        const std::uint64_t blocks = (std::uint64_t(frame.size.width) / 8 + 2) *
+                                                     (std::uint64_t(frame.size.height) / 8 + 2) * 16 *
+                                                     static_cast<std::uint64_t>(frame.components);
+                        return frame.components <= 4 && blocks <= kMostBlocksDecoded && coding.scans <= kMostScansDecoded;
+                    },
+                    walk);
+    if (!walk.framed || walk.components > 4)
+        return;
+    const bool jpeg = coding.kind == PictureCoding::Kind::JpegSequential ||
+                      coding.kind == PictureCoding::Kind::JpegProgressive;
+    if (!jpeg || !(coding.size == walk.size) || coding.components != walk.components ||
+        walk.progressive != (coding.kind == PictureCoding::Kind::JpegProgressive))
+        std::abort();
+    for (int c = 0; c < walk.components; ++c) {
+        const auto& head = coding.sampling[static_cast<std::size_t>(c)];
+        const auto& decoder = walk.sampling[static_cast<std::size_t>(c)];
+        if (head.horizontal != decoder.horizontal || head.vertical != decoder.vertical)
+            std::abort();
+    }
+    if (walk.scans > coding.scans || walk.blockVisits > coding.blockVisits)
+        std::abort();
+    if (walk.reachedEnd && (walk.scans != coding.scans || walk.blockVisits != coding.blockVisits))
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -79,5 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool png = coding.kind == PictureCoding::Kind::PngRows || coding.kind == PictureCoding::Kind::PngInterlaced;
     if (png && rack::HeldBytes(coding.size) / rack::kHeldBytesPerPixel <= kMostPixelsRead)
         CheckPngRead(bytes, coding, size % 5 == 0 ? data[size - 1] % 8 + 1 : 0);
+    if (rack::IsJpeg(bytes))
+        CheckJpegAgreement(data, size, coding);
     return 0;
 }

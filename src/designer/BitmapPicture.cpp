@@ -2,7 +2,7 @@
 
 #include "designer/DCtrl.h"
 #include "designer/DParentCtrl.h"
-#include "designer/PictureDecoding.h"
+#include "widgets/PictureDecoding.h"
 #include "designer/PictureTake.h"
 #include "designer/Sonvard3Test1.h"
 #include "rack/HeldPictureSize.h"
@@ -66,7 +66,7 @@ void BitmapPicture::Keep(Bytes bytes, bool damaged)
     bytes_ = std::move(bytes);
     image_ = QImage();
     damaged_ = damaged;
-    whole_ = bytes_ && !damaged_ ? MadeSizeOf(View(*bytes_)) : QSize();
+    whole_ = bytes_ && !damaged_ ? widgets::MadeSizeOf(View(*bytes_)) : QSize();
     DrawnSizeChanged();
 }
 

@@ -21,10 +21,14 @@ namespace guiobj {
 class CFactory;
 }
 
+namespace widgets {
+struct PictureIntake;
+}
+
 namespace designer {
 
 class DCtrl;
-struct PictureIntake;
+using widgets::PictureIntake;
 
 int GroupCmdAddDevice(int key, const device::_GroupInfoGui& group, int channel);
 int GroupCmdRemoveDevice(int key, const device::_GroupInfoGui& group, int channel);

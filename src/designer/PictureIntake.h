@@ -1,100 +1,23 @@
 #pragma once
 
-// A picture coming into the rack layout, from a file, as the bytes of an image format or as an
-// image (dropped, or chosen in a bitmap's file field), and a bitmap's picture decoded again at
-// the size it is drawn. A picture is costed and decoded by what its decoder makes, at the size it
-// is held at (never whole and then scaled, where its coding allows: PictureDecoding), within the
-// bounds: its sides, what its decode takes (rack::kMaxPictureDecodeBytes), and beside the decodes
-// under way (rack::DecodeGate).
-// The layout keeps a picture as the bytes it came in (an image is encoded as PNG), then measured
-// against the room left for the layout's pictures (rack::LayoutBudget) where it is placed. A
-// refused picture says why, with the size that counts: the file's, the picture's sides, what its
-// decode takes, its kept form or the room left. Taking a picture in uses images only (QImage), so
-// any thread may do it; a large one takes seconds (PictureTake runs it off the GUI thread).
+// The designer takes its pictures through the program's one picture intake (widgets), by these
+// names.
 
-#include "rack/DecodeGate.h"
-#include "rack/LayoutBudget.h"
-
-#include <QByteArray>
-#include <QImage>
-#include <QString>
-
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string_view>
+#include "widgets/PictureIntake.h"
 
 namespace designer {
 
-// The longest side of a picture the layout takes, in pixels.
-inline constexpr int kMaxPictureSide = rack::kMaxPictureSide;
-
-// What a decode runs under: whether its picture is still wanted (a decode no longer wanted stops
-// at its next read), and the gate of the memory the decodes under way share (none: not bounded).
-struct Decoding {
-    std::function<bool()> stopped;
-    std::shared_ptr<rack::DecodeGate> gate;
-
-    bool IsStopped() const { return stopped && stopped(); }
-};
-
-// The size a picture is held at, for its own size.
-using HeldFor = std::function<QSize(QSize whole)>;
-
-struct PictureIntake {
-    enum class Refusal {
-        None,
-        Unreadable,
-        FileTooLarge,
-        BytesTooLarge,
-        SideTooLong,
-        NotAPicture,
-        DecodeTooLarge,
-        TooManyScans,
-        KeptTooLarge,
-        NoRoom,
-        Stopped, // no longer wanted: dropped without a word
-    };
-
-    Refusal refusal = Refusal::None;
-    QString fileName; // without its folder; empty for an image
-    std::uint64_t fileBytes = 0; // of the file, or of the bytes offered
-    QSize size;       // the picture's own, in pixels, once known
-    QImage image;     // the picture at the size it is held at; null unless taken
-    QByteArray kept;  // the picture as the layout keeps it, once made within its bound
-    std::uint64_t room = 0;        // what the layout's pictures had left when it was measured (FitInRoom)
-    std::uint64_t decodeBytes = 0; // what its decode takes whatever size it decodes at, once known
-    struct Scans {
-        int count = 0; // in the file
-        int most = 0;  // that a picture of its colour channels needs
-    } scans;           // of a JPEG refused for them
-
-    bool IsTaken() const { return refusal == Refusal::None; }
-};
-
-// The picture of a file, kept as the file's bytes.
-PictureIntake TakePictureFile(const QString& path, const HeldFor& heldFor, const Decoding& decoding);
-// The picture in the bytes of an image format (PNG, JPEG, ...), kept as they are.
-PictureIntake TakePictureBytes(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding);
-// An image, kept as PNG.
-PictureIntake TakePicture(const QImage& image, const HeldFor& heldFor);
-// A picture the layout keeps (a bitmap's) decoded within the bounds at the size held for it;
-// kept stays empty.
-PictureIntake ReadKeptPicture(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding);
-// Refuses a taken picture when its kept form is larger than the room the layout's pictures have left.
-void FitInRoom(PictureIntake& intake, std::uint64_t room);
-// What the user is told of a refused picture: its cause, and the bound it passed where there is
-// one, translated by tr.
-QString RefusalText(const PictureIntake& intake, const std::function<QString(std::string_view)>& tr);
-// The same of a bitmap's picture that was not decoded.
-QString UnreadText(const std::string& bitmapName, const PictureIntake& intake,
-                   const std::function<QString(std::string_view)>& tr);
-
-// The form the layout keeps an image in (PNG).
-QByteArray KeptForm(const QImage& image);
-// The same when it takes at most most bytes; none once it passes them (the encoding stops there,
-// a picture far larger is not encoded whole). Empty when the picture cannot be encoded.
-std::optional<QByteArray> KeptForm(const QImage& image, std::uint64_t most);
+using widgets::Decoding;
+using widgets::FitInRoom;
+using widgets::HeldFor;
+using widgets::KeptForm;
+using widgets::kMaxPictureSide;
+using widgets::PictureIntake;
+using widgets::ReadKeptPicture;
+using widgets::RefusalText;
+using widgets::TakePicture;
+using widgets::TakePictureBytes;
+using widgets::TakePictureFile;
+using widgets::UnreadText;
 
 } // namespace designer

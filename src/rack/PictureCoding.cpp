@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace rack {
 
@@ -221,72 +222,160 @@ PictureCoding JpegFrame(std::string_view frame, unsigned marker)
 constexpr unsigned kEndOfImage = 0xD9;
 constexpr unsigned kStartOfScan = 0xDA;
 
-bool HasNoLength(unsigned marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
+// A restart, or a code below the frame markers: the decoder passes such a code in a scan's data
+// looking for its restart, so the bytes after it are read on as the walk reads any bytes.
+bool HasNoLength(unsigned marker) { return marker < 0xC0 || (marker >= 0xD0 && marker <= 0xD7); }
 
-// The JPEG's segments from at, one marker after another, each with its length where it has one;
-// the entropy-coded data after a scan's header runs to the next marker that is neither a stuffed
-// zero nor a restart.
+// The JPEG's segments from at, one marker after another, each with its length where it has one,
+// found as the decoder finds them: it skips every byte up to a marker (a stray byte before a
+// segment, as many real files hold, and the entropy-coded data after a scan's header alike), fill
+// bytes 0xFF, a stuffed zero 0xFF 0x00, and takes a length below 2 as 2.
 class JpegSegments {
 public:
     JpegSegments(std::string_view bytes, std::size_t at) : bytes_(bytes), at_(at) {}
 
     // The next marker and what its length holds (empty without one); false at the end of the
-    // bytes or where they do not read.
+    // bytes.
     bool Next(unsigned& marker, std::string_view& segment)
     {
-        while (at_ + 2 <= bytes_.size()) {
-            if (Byte(bytes_, at_) != 0xFF)
-                return false;
-            marker = Byte(bytes_, at_ + 1);
-            if (marker == 0xFF) { // fill byte
-                ++at_;
-                continue;
-            }
-            at_ += 2;
-            segment = {};
-            if (HasNoLength(marker) || marker == 0xD8 || marker == kEndOfImage)
-                return true;
-            if (at_ + 2 > bytes_.size())
-                return false;
-            const std::size_t length = (Byte(bytes_, at_) << 8) | Byte(bytes_, at_ + 1);
-            if (length < 2 || at_ + length > bytes_.size())
-                return false;
-            segment = bytes_.substr(at_ + 2, length - 2);
-            at_ += length;
-            if (marker == kStartOfScan)
-                SkipEntropyCodedData();
+        if (!NextMarker(marker))
+            return false;
+        segment = {};
+        if (HasNoLength(marker) || marker == 0xD8 || marker == kEndOfImage)
             return true;
-        }
-        return false;
+        if (at_ + 2 > bytes_.size())
+            return CutSegment(segment);
+        const std::size_t length = std::max<std::size_t>(2, (Byte(bytes_, at_) << 8) | Byte(bytes_, at_ + 1));
+        if (at_ + length > bytes_.size())
+            return CutSegment(segment);
+        segment = bytes_.substr(at_ + 2, length - 2);
+        at_ += length;
+        return true;
     }
 
 private:
-    void SkipEntropyCodedData()
+    // A segment cut by the end of the bytes is read by the decoder on into the end of image it
+    // makes up there (0xFF 0xD9, again and again), its length too: a scan so cut is still a scan.
+    bool CutSegment(std::string_view& segment)
+    {
+        const std::size_t left = bytes_.size() - at_;
+        cut_.assign(bytes_.substr(at_));
+        const auto padTo = [&](std::size_t count) {
+            while (cut_.size() < count)
+                cut_ += (cut_.size() - left) % 2 == 0 ? '\xFF' : '\xD9';
+        };
+        padTo(2);
+        const std::size_t length = std::max<std::size_t>(2, (Byte(cut_, 0) << 8) | Byte(cut_, 1));
+        padTo(length);
+        segment = std::string_view(cut_).substr(2, length - 2);
+        at_ = bytes_.size();
+        return true;
+    }
+
+    bool NextMarker(unsigned& marker)
     {
         while (at_ < bytes_.size()) {
             const void* found = std::memchr(bytes_.data() + at_, 0xFF, bytes_.size() - at_);
-            if (!found) {
-                at_ = bytes_.size();
-                return;
-            }
+            if (!found)
+                break;
             at_ = static_cast<std::size_t>(static_cast<const char*>(found) - bytes_.data());
-            if (at_ + 1 >= bytes_.size())
-                return;
-            const unsigned next = Byte(bytes_, at_ + 1);
-            if (next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7))
-                return;
-            at_ += next == 0xFF ? 1 : 2;
+            while (at_ < bytes_.size() && Byte(bytes_, at_) == 0xFF)
+                ++at_;
+            if (at_ == bytes_.size())
+                break;
+            marker = Byte(bytes_, at_++);
+            if (marker != 0x00)
+                return true;
         }
+        at_ = bytes_.size();
+        return false;
     }
 
     std::string_view bytes_;
     std::size_t at_;
+    std::string cut_;
 };
 
-// The scans after the frame header, to the end of the image; a sequential picture whose first scan
-// holds fewer than all its components is read in several passes.
-void CountScans(JpegSegments& segments, PictureCoding& coding)
+std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
+
+// The blocks of 8 x 8 of the picture's components: each at its sampling, alone (a scan of one
+// component visits its own blocks) and over the picture's MCUs (an interleaved scan visits its
+// components' blocks in every MCU, those past the picture's edges too).
+class JpegBlocks {
+public:
+    explicit JpegBlocks(const PictureCoding& coding) : coding_(coding)
+    {
+        for (int c = 0; c < coding.components; ++c) {
+            widest_ = std::max(widest_, Sampling(c).horizontal);
+            tallest_ = std::max(tallest_, Sampling(c).vertical);
+        }
+        mcus_ = CeilDiv(Side(coding.size.width), 8u * widest_) * CeilDiv(Side(coding.size.height), 8u * tallest_);
+    }
+
+    // Of the components in the picture's MCUs: what the coefficients are kept for.
+    std::uint64_t InMcus() const
+    {
+        std::uint64_t blocks = 0;
+        for (int c = 0; c < coding_.components; ++c)
+            blocks += InMcus(c);
+        return blocks;
+    }
+
+    // What a scan of the components given (their indexes) visits.
+    std::uint64_t Visited(const std::array<int, 4>& components, int count) const
+    {
+        if (count == 1) {
+            const PictureCoding::Sampling& sampling = Sampling(components[0]);
+            return CeilDiv(CeilDiv(Side(coding_.size.width) * sampling.horizontal, widest_), 8) *
+                   CeilDiv(CeilDiv(Side(coding_.size.height) * sampling.vertical, tallest_), 8);
+        }
+        std::uint64_t blocks = 0;
+        for (int i = 0; i < count; ++i)
+            blocks += InMcus(components[static_cast<std::size_t>(i)]);
+        return blocks;
+    }
+
+private:
+    static std::uint64_t Side(int pixels) { return static_cast<std::uint64_t>(pixels); }
+    const PictureCoding::Sampling& Sampling(int c) const { return coding_.sampling[static_cast<std::size_t>(c)]; }
+    std::uint64_t InMcus(int c) const
+    {
+        return mcus_ * static_cast<std::uint64_t>(Sampling(c).horizontal) * static_cast<std::uint64_t>(Sampling(c).vertical);
+    }
+
+    const PictureCoding& coding_;
+    int widest_ = 1;
+    int tallest_ = 1;
+    std::uint64_t mcus_ = 0;
+};
+
+// The blocks a scan visits, by its header: the number of its components, then each one's id and
+// tables. A header that does not read, names a component the frame does not hold or one twice
+// visits the blocks of every component (the most it can, whatever the decoder makes of it).
+std::uint64_t ScanVisits(std::string_view scan, const JpegBlocks& blocks, const std::array<unsigned, 4>& ids,
+                         int components)
 {
+    const int count = scan.empty() ? 0 : static_cast<int>(Byte(scan, 0));
+    if (count < 1 || count > 4 || scan.size() < 1 + 2 * static_cast<std::size_t>(count))
+        return blocks.InMcus();
+    std::array<int, 4> inScan{};
+    for (int i = 0; i < count; ++i) {
+        const unsigned id = Byte(scan, 1 + 2 * static_cast<std::size_t>(i));
+        const auto* found = std::find(ids.begin(), ids.begin() + components, id);
+        const int component = static_cast<int>(found - ids.begin());
+        if (component == components || std::find(inScan.begin(), inScan.begin() + i, component) != inScan.begin() + i)
+            return blocks.InMcus();
+        inScan[static_cast<std::size_t>(i)] = component;
+    }
+    return blocks.Visited(inScan, count);
+}
+
+// The scans after the frame header, to the end of the image, and the blocks they visit together;
+// a sequential picture whose first scan holds fewer than all its components is read in several
+// passes.
+void CountScans(JpegSegments& segments, PictureCoding& coding, const std::array<unsigned, 4>& ids)
+{
+    const JpegBlocks blocks(coding);
     unsigned marker = 0;
     std::string_view segment;
     while (segments.Next(marker, segment) && marker != kEndOfImage) {
@@ -295,7 +384,17 @@ void CountScans(JpegSegments& segments, PictureCoding& coding)
         if (coding.scans == 0 && !segment.empty() && static_cast<int>(Byte(segment, 0)) < coding.components)
             coding.keepsCoefficients = true;
         ++coding.scans;
+        coding.blockVisits += ScanVisits(segment, blocks, ids, coding.components);
     }
+}
+
+// The ids of the frame's components, in its order.
+std::array<unsigned, 4> ComponentIds(std::string_view frame, int components)
+{
+    std::array<unsigned, 4> ids{};
+    for (int c = 0; c < components; ++c)
+        ids[static_cast<std::size_t>(c)] = Byte(frame, 6 + 3 * static_cast<std::size_t>(c));
+    return ids;
 }
 
 // The segments after the start of image, up to the frame header, and the scans after it.
@@ -312,7 +411,7 @@ PictureCoding JpegCoding(std::string_view bytes)
         PictureCoding coding = JpegFrame(segment, marker);
         coding.keepsCoefficients = coding.kind == PictureCoding::Kind::JpegProgressive;
         if (coding.IsTold())
-            CountScans(segments, coding);
+            CountScans(segments, coding, ComponentIds(segment, coding.components));
         return coding;
     }
     return {};
@@ -430,25 +529,10 @@ PictureCoding IconCoding(std::string_view bytes)
 
 std::uint64_t Pixels(PictureSize size) { return HeldBytes(size) / kHeldBytesPerPixel; }
 
-std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
-
 // The coefficients of every component: its blocks over the picture's MCUs at its sampling.
 std::uint64_t CoefficientBytes(const PictureCoding& coding)
 {
-    int widest = 1, tallest = 1;
-    for (int c = 0; c < coding.components; ++c) {
-        widest = std::max(widest, coding.sampling[static_cast<std::size_t>(c)].horizontal);
-        tallest = std::max(tallest, coding.sampling[static_cast<std::size_t>(c)].vertical);
-    }
-    const std::uint64_t mcusAcross = CeilDiv(static_cast<std::uint64_t>(coding.size.width), 8u * widest);
-    const std::uint64_t mcusDown = CeilDiv(static_cast<std::uint64_t>(coding.size.height), 8u * tallest);
-    std::uint64_t blocks = 0;
-    for (int c = 0; c < coding.components; ++c) {
-        const PictureCoding::Sampling& sampling = coding.sampling[static_cast<std::size_t>(c)];
-        blocks += mcusAcross * static_cast<std::uint64_t>(sampling.horizontal) * mcusDown *
-                  static_cast<std::uint64_t>(sampling.vertical);
-    }
-    return blocks * kCoefficientBytesPerBlock;
+    return JpegBlocks(coding).InMcus() * kCoefficientBytesPerBlock;
 }
 
 // A JPEG is decoded at m/8 of its size, m the least (1 to 8) that is not below held, and scaled
@@ -521,7 +605,7 @@ PictureCoding CodingOf(std::string_view bytes)
 {
     if (bytes.substr(0, kPngSignature.size()) == kPngSignature)
         return PngCoding(bytes);
-    if (bytes.size() >= 2 && Byte(bytes, 0) == 0xFF && Byte(bytes, 1) == 0xD8)
+    if (IsJpeg(bytes))
         return JpegCoding(bytes);
     if (bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a")
         return GifHead(bytes).Read();
@@ -536,6 +620,8 @@ PictureCoding CodingOf(std::string_view bytes)
         return IconCoding(bytes);
     return XbmCoding(bytes);
 }
+
+bool IsJpeg(std::string_view bytes) { return bytes.size() >= 2 && Byte(bytes, 0) == 0xFF && Byte(bytes, 1) == 0xD8; }
 
 DecodeCost CostToDecode(const PictureCoding& coding, PictureSize held, std::uint64_t mostUntold)
 {

@@ -16,6 +16,7 @@
 // with the size it decodes at passes what one decode may take.
 
 #include "rack/HeldPictureSize.h"
+#include "rack/LayoutBudget.h"
 
 #include <array>
 #include <cstddef>
@@ -39,6 +40,7 @@ struct PictureCoding {
     std::size_t from = 0;                 // where the picture its decoder reads begins: after an
     std::size_t length = std::string_view::npos; // icon's directory; and its length
     int scans = 0;                        // of a JPEG, up to the end of its image
+    std::uint64_t blockVisits = 0;        // of a JPEG: the blocks of 8 x 8 its scans visit together
     bool keepsCoefficients = false;       // of a JPEG read in several passes: progressive, or
                                           // sequential with a first scan of fewer than all components
 
@@ -47,14 +49,32 @@ struct PictureCoding {
 
 // The coding of encoded bytes from their heads: PNG, JPEG, GIF, BMP, PBM, PGM, PPM, XBM, XPM and
 // the first picture of an icon or a cursor (which its reader shows); anything else, or a head that
-// does not read, untold. A JPEG's scans are counted to the end of its image.
+// does not read, untold. A JPEG's segments are read as its decoder reads them (bytes before a
+// marker skipped), its scans counted to the end of its image with the blocks each visits: a scan
+// of one component its blocks, an interleaved scan its components' blocks in every MCU.
 PictureCoding CodingOf(std::string_view bytes);
+
+// Whether the bytes begin as a JPEG: its decoder takes room for its coefficients beyond what
+// bounds any decoder's picture, so a JPEG whose head does not read is no picture.
+bool IsJpeg(std::string_view bytes);
 
 // The most scans a JPEG of the coding can need: a progressive one sends each of the 64
 // coefficients of each component in a scan of its own at most, and each of its bits at most once
 // (a point transform of 0 to 13: 14 bits); a sequential one sends each component once. The decoder
 // works through every scan a file holds, each over the whole picture: one with more is refused.
 int MostScansNeeded(const PictureCoding& coding);
+
+// The most blocks of 8 x 8 the scans of a JPEG may visit together, each scan over every block of
+// its components: what its decoder's work grows with, however few bits a scan holds (a scan that
+// decodes nearly nothing takes 30 to 75 ns a block on this machine, the more the busier it is).
+// The largest progressive picture the decode bound takes keeps 1 Mi blocks (128 MiB of
+// coefficients, 128 bytes a block); libjpeg's progression visits each block of a photograph 6
+// times at most (a luma block 6 times, a chroma block 4), cameras' and editors' progressions as
+// few, a sequential picture once. The bound is ten visits of every block of the largest picture
+// and more, about twice what the progression of the largest photograph visits and far more for
+// any smaller one; a picture within it is decoded within about a second.
+inline constexpr std::uint64_t kMaxJpegBlockVisits = 12'000'000;
+static_assert(kMaxJpegBlockVisits > 10 * (kMaxPictureDecodeBytes / (64 * 2)));
 
 struct DecodeCost {
     std::uint64_t picture = 0; // what the picture needs whatever size it is held at

@@ -131,17 +131,26 @@ void MyDrawControl::SetPixel(unsigned x, unsigned y, bool on)
         Changed();
 }
 
-// Loading a picture reports one change when it is done, not one per pixel.
-bool MyDrawControl::LoadImageFile(const QString& path)
+void MyDrawControl::LoadImageFile(const QString& path)
 {
-    QString error;
-    const QImage read = ReadImageFile(path, &error);
-    if (read.isNull()) {
-        SV_LOG(base::LogWarning, "MyDrawControl::LoadImageFile: cannot read ", path.toStdString(), ": ",
-               error.toStdString());
-        return false;
+    pictures.Read(path, WholeWithinOneHeldPicture, [this](PictureIntake intake) { TakePicture(intake); });
+}
+
+// A picture taken reports one change, not one per pixel.
+void MyDrawControl::TakePicture(const PictureIntake& intake)
+{
+    if (intake.refusal == PictureIntake::Refusal::Stopped)
+        return;
+    if (!intake.IsTaken()) {
+        const auto translate = [this](std::string_view text) { return tr(std::string(text).c_str()); };
+        const QString text = intake.refusal == PictureIntake::Refusal::NotAPicture
+                                 ? tr("%1 is no picture that can be read.").arg(intake.fileName)
+                                 : RefusalText(intake, translate);
+        SV_LOG(base::LogWarning, "MyDrawControl: picture refused: ", text.toStdString());
+        dialogs->ShowError(text);
+        return;
     }
-    const QImage image = read.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage& image = intake.image;
     const int w = std::min(bitmap.Width(), image.width());
     const int h = std::min(bitmap.Height(), image.height());
     for (int y = 0; y < h; ++y) {
@@ -151,7 +160,6 @@ bool MyDrawControl::LoadImageFile(const QString& path)
         }
     }
     Changed();
-    return true;
 }
 
 bool MyDrawControl::ExportFile(const QString& path)

@@ -3,9 +3,12 @@
 // Editor of a small one-bit bitmap: an enlarged pixel grid where the left button sets and the
 // right button clears pixels, with buttons to load a picture, export and import a .micon file,
 // copy and paste through a program-wide bitmap clipboard, clear, invert and send. Every edit
-// reports WhenChange(0); the send button reports WhenChange(1). GUI thread only.
+// reports WhenChange(0); the send button reports WhenChange(1). A picture is loaded through the
+// program's picture intake, off the GUI thread (the window answers meanwhile): one refused is
+// told with its cause and bound. GUI thread only.
 
 #include "widgets/BitmapFileDialogs.h"
+#include "widgets/PictureFileReader.h"
 #include "maths/MonoBitmap.h"
 
 #include <QPushButton>
@@ -34,8 +37,10 @@ public:
     void SetEditable(bool on) { editable = on; }
     void SetFileDialogs(std::unique_ptr<BitmapFileDialogs> dialogs);
 
-    // What the buttons do, once a file is chosen.
-    bool LoadImageFile(const QString& path);
+    // What the buttons do, once a file is chosen. A picture comes in later: its pixels are taken,
+    // or its refusal told, once it is read (IsLoading no longer).
+    void LoadImageFile(const QString& path);
+    bool IsLoading() const { return pictures.IsReading(); }
     bool ExportFile(const QString& path);
     int ImportFile(const QString& path);
     void CopyBitmap() const;
@@ -65,6 +70,7 @@ private:
     void BuildButtons();
     void NameButtons();
     void OnLoad();
+    void TakePicture(const widgets::PictureIntake& intake);
     void OnExport();
     void OnImport();
 
@@ -76,4 +82,5 @@ private:
     std::unique_ptr<BitmapFileDialogs> dialogs;
     bool editable = true;
     bool capturing = false;
+    widgets::PictureFileReader pictures;
 };

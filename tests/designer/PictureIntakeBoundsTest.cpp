@@ -2,7 +2,9 @@
 // format, and a refused one is told its cause and the bound it passed; "no picture" is kept for
 // bytes that are none. A picture that would keep a decoder busy far beyond its size is not:
 // image data past a PNG's last row is not read, and a JPEG of more scans than a picture of its
-// colour channels can need is refused before any is decoded.
+// colour channels can need, or whose scans visit more blocks than a photograph's, is refused
+// before any is decoded, stray bytes between its segments or not; a picture taken is decoded
+// within about a second of CPU.
 
 #include "support/TestJpeg.h"
 #include "support/TestPng.h"
@@ -14,6 +16,8 @@
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -134,10 +138,24 @@ void PrintTo(const IntakeCase& c, std::ostream* out) { *out << c.name; }
 
 class PictureIntakeBounds : public ::testing::TestWithParam<IntakeCase> {};
 
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// What a picture taken may take of CPU: about a second (those at the bound take 0.5 to 0.9 s
+// here), with room for a loaded machine.
+constexpr double kMostCpuSeconds = 2.0;
+
 TEST_P(PictureIntakeBounds, APictureIsTakenOrRefusedWithItsCauseAndBound)
 {
     const IntakeCase& c = GetParam();
-    const designer::PictureIntake intake = designer::TakePictureBytes(c.bytes(), HeldFor, Decoding{});
+    const QByteArray bytes = c.bytes();
+    const double start = ThreadCpuSeconds();
+    const designer::PictureIntake intake = designer::TakePictureBytes(bytes, HeldFor, Decoding{});
+    EXPECT_LT(ThreadCpuSeconds() - start, kMostCpuSeconds);
     if (c.refused.empty()) {
         ASSERT_TRUE(intake.IsTaken()) << designer::RefusalText(intake, Untranslated).toStdString();
         EXPECT_EQ(intake.size, c.taken);
@@ -168,6 +186,71 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    "is a JPEG of 20006 scans, more than it can need: a JPEG of its colour channels needs at most 896 "
                    "scans."}),
+    [](const ::testing::TestParamInfo<IntakeCase>& info) { return std::string(info.param.name); });
+
+std::string WithStrayZeroBefore(const std::string& jpeg, unsigned marker)
+{
+    return test_jpeg::WithStrayBytesBefore(jpeg, marker, std::string(1, '\0'));
+}
+
+// Four channels of 1024 x 1024, the first sampled 4 x 4 (128 x 128 = 16,384 blocks, each other
+// 32 x 32 = 1,024): a DC and an AC scan of each, and the AC scan of the first sent 3,576 times
+// more: 3,584 scans, within the 3,584 four channels can need; 3,578 x 16,384 + 6 x 1,024 =
+// 58,628,096 blocks visited.
+std::string FourChannelsScannedOnTheFirst(bool arithmetic)
+{
+    return test_jpeg::WithChannelScanRepeated(test_jpeg::Write({1024, 1024, 4, 4, true, arithmetic}), 0, 3576);
+}
+
+// Grey 2000 x 1600: 250 x 200 = 50,000 blocks, visited by each of libjpeg's 6 scans and of the
+// copies of its last: 240 scans visit 12,000,000 blocks, the most; 241 visit 12,050,000.
+std::string GreyOfScans(int scans, bool arithmetic)
+{
+    return test_jpeg::WithLastScanRepeated(test_jpeg::Write({2000, 1600, 1, 1, true, arithmetic}), scans - 6);
+}
+
+const std::string kVisitsPastTheBound = "that visit 12.1 million blocks of 8 x 8 pixels: a JPEG may visit at most 12 "
+                                        "million blocks to decode.";
+
+// A stray byte before a segment (after the tables, before the frame or a scan) is skipped by the
+// decoder with a warning: the picture is costed and refused as without it.
+INSTANTIATE_TEST_SUITE_P(
+    JpegWork, PictureIntakeBounds,
+    ::testing::Values(
+        IntakeCase{"StrayByteBeforeTheFrame",
+                   [] { return Bytes(WithStrayZeroBefore(test_jpeg::WriteGrey(64, 48, 90), 0xC2)); }, {64, 48}, ""},
+        IntakeCase{"StrayByteAfterTheTablesOf20006Scans",
+                   [] {
+                       return Bytes(WithStrayZeroBefore(
+                           test_jpeg::WithLastScanRepeated(test_jpeg::WriteGrey(64, 48, 90), 20000), 0xDA));
+                   },
+                   {},
+                   "is a JPEG of 20006 scans, more than it can need: a JPEG of its colour channels needs at most 896 "
+                   "scans."},
+        IntakeCase{"StrayByteBeforeTheFrameOfScansOnAFinelySampledChannel",
+                   [] { return Bytes(WithStrayZeroBefore(FourChannelsScannedOnTheFirst(false), 0xC2)); }, {},
+                   "is a JPEG of 3584 scans that visit 58.7 million blocks of 8 x 8 pixels: a JPEG may visit at most "
+                   "12 million blocks to decode."},
+        IntakeCase{"ArithmeticCodedScansOnAFinelySampledChannel",
+                   [] { return Bytes(FourChannelsScannedOnTheFirst(true)); }, {},
+                   "is a JPEG of 3584 scans that visit 58.7 million blocks of 8 x 8 pixels: a JPEG may visit at most "
+                   "12 million blocks to decode."},
+        IntakeCase{"ScansAtTheMostBlocks", [] { return Bytes(GreyOfScans(240, false)); }, {2000, 1600}, ""},
+        IntakeCase{"ScansPastTheMostBlocks", [] { return Bytes(GreyOfScans(241, false)); }, {},
+                   "is a JPEG of 241 scans " + kVisitsPastTheBound},
+        IntakeCase{"ArithmeticCodedScansAtTheMostBlocks", [] { return Bytes(GreyOfScans(240, true)); }, {2000, 1600},
+                   ""},
+        IntakeCase{"ArithmeticCodedScansPastTheMostBlocks",
+                   [] { return Bytes(WithStrayZeroBefore(GreyOfScans(241, true), 0xDA)); }, {},
+                   "is a JPEG of 241 scans " + kVisitsPastTheBound},
+        IntakeCase{"JpegWhoseFrameDoesNotRead",
+                   [] {
+                       std::string jpeg = test_jpeg::WriteGrey(64, 48, 90);
+                       const std::size_t frame = test_jpeg::Segments(jpeg)[2].from;
+                       jpeg[frame + 5] = jpeg[frame + 6] = 0; // the frame's height: told later
+                       return Bytes(jpeg);
+                   },
+                   {}, "is no picture the rack layout can show."}),
     [](const ::testing::TestParamInfo<IntakeCase>& info) { return std::string(info.param.name); });
 
 // A picture refused for its head is refused before it waits for room beside the decodes under way:

@@ -2,12 +2,18 @@
 #include "widgets/MyDrawControl.h"
 
 #include "ControlSnapshot.h"
+#include "support/TestJpeg.h"
+#include "support/TestPng.h"
 
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -230,6 +236,7 @@ TEST_F(MyDrawControlTest, FailedExportIsReportedAndKeepsTheOldFile)
     }
 }
 
+// The picture is read off the GUI thread: the click returns before it is taken.
 TEST_F(MyDrawControlTest, LoadingAPictureReportsOneChange)
 {
     QImage picture(4, 2, QImage::Format_ARGB32);
@@ -245,6 +252,9 @@ TEST_F(MyDrawControlTest, LoadingAPictureReportsOneChange)
     changes.clear();
     dialogs->path = path;
     editor.GetButton(MyDrawControl::kLoad).click();
+    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(editor.IsLoading());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !editor.IsLoading(); }, 10000));
     EXPECT_EQ(changes, std::vector<int>{0});
     const MonoBitmap& bitmap = editor.Bitmap();
     EXPECT_TRUE(bitmap.Pixel(0, 0));
@@ -252,8 +262,117 @@ TEST_F(MyDrawControlTest, LoadingAPictureReportsOneChange)
     EXPECT_FALSE(bitmap.Pixel(2, 0));
     EXPECT_TRUE(bitmap.Pixel(3, 1));
     EXPECT_TRUE(bitmap.Pixel(7, 7)); // beyond the picture: kept
-    EXPECT_FALSE(editor.LoadImageFile(dir.filePath("missing.png")));
+    dialogs->path = dir.filePath("missing.png");
+    editor.GetButton(MyDrawControl::kLoad).click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !editor.IsLoading(); }, 10000));
+    EXPECT_EQ(dialogs->errors, QStringList{"missing.png cannot be read."});
     EXPECT_EQ(changes.size(), 1u);
+}
+
+double ProcessCpuSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+struct LoadCase {
+    const char* name;
+    std::function<std::string()> bytes;
+    std::string refused; // what the user is told after the file's name; empty where it is taken
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureLoad : public MyDrawControlTest, public testing::WithParamInterface<LoadCase> {};
+
+// A picture loaded into the bitmap is costed from its head as every picture the program takes: one
+// past a bound is refused at once and the user told its cause and the bound, one within is taken
+// within about a second of CPU (those here in a few ms), where a PNG of image data past its rows
+// took 4.8 s and a JPEG of 20,006 scans 24.4 s on the window's thread.
+TEST_P(PictureLoad, APictureIsTakenOrRefusedWithItsCauseAndBound)
+{
+    const LoadCase& c = GetParam();
+    const QString path = dir.filePath("picture");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::string bytes = c.bytes();
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    file.close();
+    editor.SetBitmapSize(8, 8);
+    changes.clear();
+    dialogs->path = path;
+    const double start = ProcessCpuSeconds();
+    editor.GetButton(MyDrawControl::kLoad).click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !editor.IsLoading(); }, 30000));
+    EXPECT_LT(ProcessCpuSeconds() - start, 2.0);
+    if (c.refused.empty()) {
+        EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join("\n").toStdString();
+        EXPECT_EQ(changes, std::vector<int>{0});
+        EXPECT_TRUE(editor.Bitmap().Pixel(0, 0));
+        return;
+    }
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(dialogs->errors, QStringList{QString::fromStdString("picture " + c.refused)});
+}
+
+std::string Png(int width, int height)
+{
+    const test_png::Colour light{0xC8C8, 0xC8C8, 0xC8C8};
+    return test_png::Write(test_png::Quadrants(width, height, 8, PNG_COLOR_TYPE_RGB, false, {light, light, light, light}));
+}
+
+// libjpeg's progression of a grey picture has 6 scans: 20,000 copies of its last make 20,006, of
+// which one of 64 x 48 may have 896 (64 coefficients in 14 bits). Four channels of 1024 x 1024,
+// the first sampled 4 x 4 (16,384 blocks, each other 1,024), a DC and an AC scan of each and the
+// AC scan of the first 3,576 times more: 3,584 scans that visit 3,578 x 16,384 + 6 x 1,024 =
+// 58,628,096 blocks. A GIF's screen of 8192 x 8192 decodes whole at 4 bytes a pixel: 256 MB.
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, PictureLoad,
+    testing::Values(
+        LoadCase{"PngWithDataPastItsRows", [] { return test_png::WithZerosPastRows(Png(64, 64), 200); }, ""},
+        LoadCase{"JpegOf20006ScansWithAStrayByte",
+                 [] {
+                     return test_jpeg::WithStrayBytesBefore(
+                         test_jpeg::WithLastScanRepeated(test_jpeg::WriteGrey(64, 48, 200), 20000), 0xDA,
+                         std::string(1, '\0'));
+                 },
+                 "is a JPEG of 20006 scans, more than it can need: a JPEG of its colour channels needs at most 896 "
+                 "scans."},
+        LoadCase{"ArithmeticCodedScansOnAFinelySampledChannel",
+                 [] {
+                     return test_jpeg::WithChannelScanRepeated(test_jpeg::Write({1024, 1024, 4, 4, true, true}), 0,
+                                                               3576);
+                 },
+                 "is a JPEG of 3584 scans that visit 58.7 million blocks of 8 x 8 pixels: a JPEG may visit at most 12 "
+                 "million blocks to decode."},
+        LoadCase{"GifOfALargeScreen",
+                 [] {
+                     return std::string("GIF89a\x00\x20\x00\x20\x80\x00\x00\x20\x40\xA0\xF0\xC0\x10,\0\0\0\0\x01\0"
+                                        "\x01\0\0\x02\x02\x4C\x01\0\x3B",
+                                        35);
+                 },
+                 "is 8192 x 8192 pixels and takes 256 MB to decode: a picture may take at most 128 MB to decode."},
+        LoadCase{"Text", [] { return std::string("a line of text\n"); }, "is no picture that can be read."}),
+    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+// An editor closed while its picture is read gives the read up and goes at once.
+TEST_F(MyDrawControlTest, AnEditorClosedWhileItReadsAPictureGoes)
+{
+    const QString path = dir.filePath("picture.png");
+    const std::string bytes = test_png::WithZerosPastRows(Png(64, 64), 200);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    file.close();
+    auto closing = std::make_unique<MyDrawControl>();
+    auto fake = std::make_unique<FakeDialogs>();
+    fake->path = path;
+    closing->SetFileDialogs(std::move(fake));
+    bool changed = false;
+    closing->WhenChange = [&changed](int) { changed = true; };
+    closing->GetButton(MyDrawControl::kLoad).click();
+    closing.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(changed);
 }
 
 TEST_F(MyDrawControlTest, ClipboardPastesOnlyIntoTheSameSize)

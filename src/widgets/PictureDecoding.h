@@ -11,13 +11,13 @@
 // scaled to it. Whole pictures are scaled a strip of rows at a time (rack::AreaScaler), never
 // copied whole into another format. Images only, so any thread may decode.
 
-#include "designer/PictureIntake.h"
+#include "widgets/PictureIntake.h"
 
 #include <QImage>
 
 #include <cstdint>
 
-namespace designer {
+namespace widgets {
 
 // An image as a picture is held for drawing: 4 bytes a pixel, premultiplied where it has alpha.
 QImage HeldForm(QImage image);
@@ -28,10 +28,14 @@ QImage ScaledToHeld(const QImage& image, QSize held);
 QSize MadeSizeOf(const QByteArray& bytes);
 // The most Qt's reader lets a decoder make: its allocation limit, within what one decode may take.
 std::uint64_t MostAWholeDecodeMakes();
+// Brings Qt's allocation limit (one for the whole program) within what one decode may take, so
+// that a picture whose head tells no size is costed at the most its decoder may make. GUI thread,
+// before the decodes it bounds run.
+void BoundWholeDecodes();
 
 // Decodes bytes at the size heldFor gives for the picture their decoder makes, within the bounds:
 // its sides, what its decode takes and the room beside the decodes under way (decoding's gate).
 // intake takes the picture's size and, where it is refused, why.
 QImage DecodeHeld(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding, PictureIntake& intake);
 
-} // namespace designer
+} // namespace widgets

@@ -1,15 +1,16 @@
-#include "designer/PictureIntake.h"
+#include "widgets/PictureIntake.h"
 
-#include "designer/PictureDecoding.h"
+#include "widgets/PictureDecoding.h"
 #include "platform/RegularFile.h"
 #include "rack/LayoutBudget.h"
+#include "rack/PictureCoding.h"
 
 #include <QFileInfo>
 #include <QIODevice>
 
 #include <limits>
 
-namespace designer {
+namespace widgets {
 
 namespace {
 
@@ -48,6 +49,13 @@ private:
 QString Megabytes(std::uint64_t bytes, rack::Rounding rounding = rack::Rounding::Up)
 {
     return QString::fromStdString(rack::MegabytesText(bytes, rounding));
+}
+
+// A count in millions with one decimal, rounded up: past a bound it never reads as the bound.
+QString MillionsText(std::uint64_t count)
+{
+    const std::uint64_t tenths = (count + 99'999) / 100'000;
+    return tenths % 10 == 0 ? QString::number(tenths / 10) : QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
 }
 
 // "%1 is 8000 x 8000 pixels and takes 187 MB to decode: ...", for the subject given.
@@ -91,6 +99,12 @@ QString RefusalOf(const QString& subject, const PictureIntake& intake,
             .arg(subject)
             .arg(intake.scans.count)
             .arg(intake.scans.most);
+    case Refusal::DecodeTooLong:
+        return tr("%1 is a JPEG of %2 scans that visit %3 million blocks of 8 x 8 pixels: a JPEG may visit at most %4 "
+                  "million blocks to decode.")
+            .arg(subject)
+            .arg(intake.scans.count)
+            .arg(MillionsText(intake.blockVisits), MillionsText(rack::kMaxJpegBlockVisits));
     case Refusal::BytesTooLarge:
         return tr("%1 takes %2 MB: a picture may take at most %3 MB in the rack layout.")
             .arg(subject, Megabytes(intake.fileBytes), mostKept);
@@ -220,4 +234,4 @@ QString UnreadText(const std::string& bitmapName, const PictureIntake& intake,
     return RefusalOf(tr("The picture of bitmap '%1'").arg(QString::fromStdString(bitmapName)), intake, tr);
 }
 
-} // namespace designer
+} // namespace widgets

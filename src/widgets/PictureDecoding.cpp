@@ -1,4 +1,4 @@
-#include "designer/PictureDecoding.h"
+#include "widgets/PictureDecoding.h"
 
 #include "rack/AreaScaler.h"
 #include "rack/LayoutBudget.h"
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace designer {
+namespace widgets {
 
 namespace {
 
@@ -65,6 +65,12 @@ bool Admit(const rack::PictureCoding& coding, QSize held, const Decoding& decodi
     if (coding.scans > rack::MostScansNeeded(coding)) {
         intake.refusal = Refusal::TooManyScans;
         intake.scans = {coding.scans, rack::MostScansNeeded(coding)};
+        return false;
+    }
+    if (coding.blockVisits > rack::kMaxJpegBlockVisits) {
+        intake.refusal = Refusal::DecodeTooLong;
+        intake.scans.count = coding.scans;
+        intake.blockVisits = coding.blockVisits;
         return false;
     }
     if (!decoding.gate)
@@ -232,10 +238,22 @@ std::uint64_t MostAWholeDecodeMakes()
     return limit == 0 ? rack::kMaxPictureDecodeBytes : std::min(limit, rack::kMaxPictureDecodeBytes);
 }
 
+void BoundWholeDecodes()
+{
+    constexpr int kMostMib = static_cast<int>(rack::kMaxPictureDecodeBytes >> 20);
+    const int limit = QImageReader::allocationLimit();
+    if (limit <= 0 || limit > kMostMib)
+        QImageReader::setAllocationLimit(kMostMib);
+}
+
 QImage DecodeHeld(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding, PictureIntake& intake)
 {
     const rack::PictureCoding coding = CodingOf(bytes);
     intake.size = ToQSize(coding.size);
+    if (!coding.IsTold() && rack::IsJpeg(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        intake.refusal = Refusal::NotAPicture;
+        return {};
+    }
     if (coding.IsTold() && SideTooLong(intake.size)) {
         intake.refusal = Refusal::SideTooLong;
         return {};
@@ -247,4 +265,4 @@ QImage DecodeHeld(const QByteArray& bytes, const HeldFor& heldFor, const Decodin
     return ReadHeld(bytes, coding, held, heldFor, decoding, intake);
 }
 
-} // namespace designer
+} // namespace widgets
