@@ -410,7 +410,7 @@ const std::vector<TranslationEntry>& TranslationTable()
     {"Invalid Devices", "Ungültige Geräte", "Неверные устройства", "无效设备"},
     {"Invalid IP", "Ungültige IP", "Неверный IP", "无效 IP"},
     {"Invalid IP address:\nIP address out of valid range\nDuplicate IP address", "Ungültige IP-Adresse:\nIP-Adresse außerhalb des gültigen Bereichs\nIP-Adresse doppelt vergeben", "Неверный IP-адрес:\nIP-адрес вне допустимого диапазона\nIP-адрес повторяется", "无效 IP 地址：\nIP 地址超出有效范围\nIP 地址重复"},
-    {"invert", "Invertieren", "инвертировать", "反色"},
+    {"invert", "Invertieren", "инверсия", "反色"},
     {"Inverte Direction", "Richtung umkehren", "Обратить направление", "反转方向"},
     {"IP", "IP", "IP", "IP"},
     {"IP %s cannot be given to a device.", "Die IP %s kann keinem Gerät gegeben werden.", "IP %s нельзя назначить устройству.", "IP %s 不能分配给设备。"},

@@ -55,7 +55,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // The buttons' words follow a language chosen while they show.
+    // The buttons' words follow a language chosen while they show, and fit the buttons in the
+    // font and style they are shown in.
     void changeEvent(QEvent* event) override;
 
 private:
@@ -64,6 +65,7 @@ private:
     void Changed();
     void BuildButtons();
     void NameButtons();
+    void FitCaptions();
     void OnLoad();
     void OnExport();
     void OnImport();
