@@ -393,7 +393,7 @@ void DeviceViews::checkLife(int devid)
     const bool changed = kept.note != shown.note || kept.faded != shown.faded;
     kept = shown;
     const bool failed = shown.note == device::PageNote::Refused || shown.note == device::PageNote::PresetUnconfirmed
-                        || shown.note == device::PageNote::FlashFailed;
+                        || shown.note == device::PageNote::FlashFailed || shown.note == device::PageNote::Unreached;
     tellFailure(devid, failed ? noteText(devid, shown.note) : QString());
     // A failed preset's note names the preset, which another may follow; a failed load's note the
     // menu entry that loads the device again, which placing it in the system changes.
@@ -450,6 +450,10 @@ QString DeviceViews::noteText(int devid, device::PageNote note) const
     case device::PageNote::FlashFailed:
         return T("%1: its firmware update stopped part way. It stays disconnected: restart it, then choose Reconnect "
                  "in its menu.")
+            .arg(name);
+    case device::PageNote::Unreached:
+        return T("%1: the firmware update could not reach it. Check that it is switched on and connected, then "
+                 "choose Reconnect in its menu.")
             .arg(name);
     }
     return {};

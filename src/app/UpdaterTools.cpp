@@ -124,6 +124,14 @@ public:
                 handler->StayDisconnected();
         });
     }
+    void LeaveUnreached(int devid) override
+    {
+        context_.gui.RunOnGuiThread([devices = context_.devices, devid] {
+            shell::DeviceSystem* map = devices();
+            if (device::CDeviceHandler* handler = map ? map->FindDeviceHandler(devid) : nullptr)
+                handler->AwaitUnreached();
+        });
+    }
 
 private:
     const Context& context_;
@@ -417,11 +425,14 @@ QStringList UpdaterTools::failedLines(const std::vector<firmware::FailedDevice>&
             serial = QString::number(info.Serial);
             address = QString::fromStdString(info.Con.IpToString());
         }
-        // A device left partly written waits for the user, who is told how to take it up again.
+        // A device left partly written waits for the user, who is told how to take it up again, as
+        // is one the run could not reach.
         const QString line = device.leftDisconnected
                                  ? T("%1, serial %2, %3: %4. It stays disconnected: restart it, then choose "
                                      "Reconnect in its menu.")
-                                 : T("%1, serial %2, %3: %4");
+                             : device.unreached ? T("%1, serial %2, %3: %4. Check that it is switched on and "
+                                                    "connected, then choose Reconnect in its menu.")
+                                                : T("%1, serial %2, %3: %4");
         lines << line.arg(name, serial, address, T(device.what));
     }
     return lines;

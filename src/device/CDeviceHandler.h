@@ -165,6 +165,10 @@ public:
     // firmware, so it stays disconnected, with no retry left, until the user reconnects it (GUI
     // thread).
     virtual void StayDisconnected();
+    // A firmware update of the device, let go for it, found no connection to it: the handler takes
+    // it up again as after AwaitReturn, and a handler with a life tells on its tile and page, until
+    // a link comes up, that the user should check it and reconnect it (GUI thread).
+    virtual void AwaitUnreached() { AwaitReturn(); }
     bool IsReconnecting() const { return bReconnecting.load(); }
     // Asks the device for the answer to (0, 1000) and waits up to ms: 1 answered, -2 time-out,
     // -3 not connected. Blocks; on the GUI thread use WaitOnJobs.

@@ -24,8 +24,9 @@ private:
 };
 
 constexpr States kEvery{S::Offline, S::Linked, S::Replaced, S::Loading, S::Reloading, S::Online, S::Refused,
-                        S::PresetFailed, S::OutOfSync, S::FlashFailed};
-// Every state a link's loss or close changes: a device left after a failed flash stays so.
+                        S::PresetFailed, S::OutOfSync, S::FlashFailed, S::Unreached};
+// Every state a link's loss or close changes: a device left after a failed flash, or one an update
+// could not reach, stays so.
 constexpr States kLosable{S::Offline, S::Linked, S::Replaced, S::Loading, S::Reloading, S::Online, S::Refused,
                           S::PresetFailed, S::OutOfSync};
 
@@ -51,6 +52,7 @@ constexpr Rule kRules[] = {
     {E::Synced, {S::Refused, S::PresetFailed, S::OutOfSync}, S::Online},
     {E::Dirtied, {S::Online}, S::OutOfSync},
     {E::FlashStopped, {S::Offline}, S::FlashFailed},
+    {E::UpdateUnreached, {S::Offline}, S::Unreached},
 };
 
 constexpr States kAnswered{S::Replaced, S::Loading, S::Reloading, S::Online, S::Refused, S::PresetFailed, S::OutOfSync};
@@ -153,6 +155,8 @@ PageNote NoteOf(LifeState state, const ReadingsAge& readings)
         return PageNote::PresetUnconfirmed;
     case LifeState::FlashFailed:
         return PageNote::FlashFailed;
+    case LifeState::Unreached:
+        return PageNote::Unreached;
     case LifeState::Online:
         return ReadingsWait(readings) ? PageNote::WaitingForReadings : PageNote::None;
     case LifeState::Offline:

@@ -14,7 +14,9 @@
 // preset the device did not confirm leaves it not online until a Reload, a Repush or a new link.
 // Losing the link makes it offline from any state; its readings go then, and only then. A device
 // whose firmware update stopped part way may hold no whole firmware: it stays disconnected, and
-// says so, until a link to it comes up again, which only the user asks for.
+// says so, until a link to it comes up again, which only the user asks for. A device that a firmware
+// update could not reach is looked for as one lost, and says until a link to it comes up that the
+// user should check it and reconnect it.
 //
 // Thread-safe: events come from the GUI thread, the link's workers and jobs. Each is applied whole
 // under one lock; the caller acts on the transition it is handed back.
@@ -36,8 +38,9 @@ enum class LifeState : std::uint8_t {
     PresetFailed, // the device did not confirm an output preset it was told to load
     OutOfSync,    // the program marked the mirror out of step with the device
     FlashFailed,  // no link: its firmware update stopped part way; the user restarts and reconnects it
+    Unreached,    // no link: a firmware update could not reach it; the user checks and reconnects it
 };
-inline constexpr int kLifeStates = 10;
+inline constexpr int kLifeStates = 11;
 
 enum class LifeEvent : std::uint8_t {
     LinkUp,            // a link came up again
@@ -52,6 +55,7 @@ enum class LifeEvent : std::uint8_t {
     Synced,            // the program marks the mirror in step with the device
     Dirtied,           // the program marks the mirror out of step
     FlashStopped,      // a firmware update of the device, let go for it, stopped part way
+    UpdateUnreached,   // a firmware update of the device, let go for it, found no connection to it
 };
 
 // The state an event leads to from a state; nothing when it leaves the state as it is.
@@ -117,6 +121,7 @@ enum class PageNote : std::uint8_t {
     Refused,            // the device refused its load command
     PresetUnconfirmed,  // the device did not confirm an output preset
     FlashFailed,        // the device's firmware update stopped part way: it stays disconnected
+    Unreached,          // a firmware update could not reach the device: the user checks it
 };
 
 // How old the readings shown are, against the link's answer bound. Readings older than the bound

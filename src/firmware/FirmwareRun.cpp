@@ -86,8 +86,10 @@ FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
             pool.Do([this, ip = device.ip, image = std::move(image), devid, &outcome = outcomes[at], &flashed, &failed,
                      &failedWhileWriting] {
                 FlashOutcome flash = UpdateFirmwareThread(ip, image, devid);
-                // A device left partly written stays with the user.
-                if (flash.failure.Empty() || !flash.beganWriting)
+                // A device left partly written stays with the user; one not reached is told.
+                if (flash.unreached)
+                    host_.LeaveUnreached(devid);
+                else if (flash.failure.Empty() || !flash.beganWriting)
                     host_.TakeUpAgain(devid);
                 else
                     host_.LeaveDisconnected(devid);
@@ -98,7 +100,7 @@ FirmwareRunSummary FirmwareRun::UpdateFirmwareWQ(const std::vector<int>& devids)
                 ++failed;
                 if (flash.beganWriting)
                     ++failedWhileWriting;
-                outcome = FailedDevice{devid, std::move(flash.failure), flash.beganWriting};
+                outcome = FailedDevice{devid, std::move(flash.failure), flash.beganWriting, flash.unreached};
             });
         }
         pool.Finish();
@@ -154,7 +156,7 @@ FirmwareRun::FlashOutcome FirmwareRun::UpdateFirmwareThread(const std::string& i
         SV_LOG(base::LogWarning, "UpdaterC::UpdateFirmwareThread: ERROR: Update Failed IP=", ip);
         view_.SetProgressText(devid, "ERROR", RowColour::Red);
         return {engine->LastFailure().Empty() ? base::UserText("ERROR") : engine->LastFailure(),
-                engine->BeganWriting()};
+                engine->BeganWriting(), engine->Unreached()};
     }
     SV_LOG(base::LogInfo, "UpdaterC::UpdateFirmwareThread: Update DONE IP=", ip);
     view_.SetProgressText(devid, "OK", RowColour::Green);

@@ -53,6 +53,10 @@ public:
     // The run leaves a device whose flash stopped part way with the user: it stays disconnected
     // until the user has restarted it and reconnects it. Called from the run's threads.
     virtual void LeaveDisconnected(int devid) = 0;
+    // The run could not reach the device before writing it: the program takes it up again once it
+    // answers, and until then its tile and page tell the user to check it and reconnect it.
+    // Called from the run's threads.
+    virtual void LeaveUnreached(int devid) = 0;
 };
 
 struct FirmwareRunSummary {
@@ -77,6 +81,7 @@ public:
     struct FlashOutcome {
         base::UserText failure; // empty when the device was flashed
         bool beganWriting = false;
+        bool unreached = false;
     };
     FlashOutcome UpdateFirmwareThread(const std::string& ip, const FirmwareImage& image, int devid);
 

@@ -296,6 +296,7 @@ int FwUpdateBase::UpdateFirmware(const std::string& ip, const FirmwareImage& ima
     ip_ = ip;
     failure_ = {};
     beganWriting_ = false;
+    unreached_ = false;
     connected_ = false;
     connectFailed_ = false;
     pending_.Reset();
@@ -316,14 +317,19 @@ int FwUpdateBase::UpdateFirmware(const std::string& ip, const FirmwareImage& ima
     link_->Close(); // the connection of an earlier update
     if (link_->Connect(ip, kUpdatePort) != 0) {
         SV_LOG(base::LogInfo, "FwUpdateBase::UpdateFirmware: ERROR Can't connect IP=", ip_);
+        unreached_ = true;
         return fail(total, base::UserText("no connection"));
     }
-    if (!waitConnected())
+    if (!waitConnected()) {
+        unreached_ = true;
         return fail(total, base::UserText("no connection"));
+    }
     link_->Write(kStartObj.id, kStartObj.sid, {0}, checkMask == 0);
     if (checkMask != 0)
-        if (base::UserText failed = checkTarget(image, checkMask); !failed.Empty())
+        if (base::UserText failed = checkTarget(image, checkMask); !failed.Empty()) {
+            unreached_ = !connected_;
             return fail(total, std::move(failed));
+        }
     clock_->SleepMs(timings_.settle);
     report(1, total);
     beganWriting_ = true;

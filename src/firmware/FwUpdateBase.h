@@ -50,6 +50,9 @@ public:
     // Whether the last UpdateFirmware began writing the device (its header, erase or pages): a
     // failure after that may leave the device without a whole firmware.
     bool BeganWriting() const { return beganWriting_; }
+    // Whether the last UpdateFirmware failed for want of a connection to the device (none came up,
+    // or it was lost) before anything was written: the device is as it was, wherever it went.
+    bool Unreached() const { return unreached_; }
     // 0 erased, -1 failed.
     int ErasePage();
     // The words written (1 to 64), -1 when the link refused the request, -2 when every try went
@@ -93,6 +96,7 @@ private:
     std::string ip_;
     base::UserText failure_; // the updating thread's
     bool beganWriting_ = false; // the updating thread's
+    bool unreached_ = false;    // the updating thread's
     std::atomic<bool> connected_{false};
     std::atomic<bool> connectFailed_{false};
     PendingRequest pending_;

@@ -18,10 +18,13 @@ enum class RowColour { Default, Blue, Red, Green };
 
 // A device a run did not update, and what failed. leftDisconnected: its flash stopped once writing
 // had begun, so the program leaves it alone until the user has restarted it and reconnects it.
+// unreached: the run had no connection to it, or lost it, before writing: the program looks for it
+// a while, and the user is told to check it and reconnect it.
 struct FailedDevice {
     int devid = -1;
     base::UserText what;
     bool leftDisconnected = false;
+    bool unreached = false;
     bool operator==(const FailedDevice&) const = default;
 };
 

@@ -151,6 +151,7 @@ public:
     void AwaitReturn() override;
     // Its page and tile say why it stays disconnected and how to take it up again.
     void StayDisconnected() override;
+    void AwaitUnreached() override;
     // The user's reconnect option and the library updater's flag; without them automatic
     // reconnect is on and no update runs.
     void SetLiveDataSettings(const LiveDataSettings* settings) { pLiveSettings = settings; }

@@ -470,6 +470,12 @@ void ModelHandler::StayDisconnected()
     Live(device::LifeEvent::FlashStopped);
 }
 
+void ModelHandler::AwaitUnreached()
+{
+    AwaitReturn();
+    Live(device::LifeEvent::UpdateUnreached);
+}
+
 int ModelHandler::OnLoadPreset(int preset)
 {
     LogState(6, 7, "::ChangeDeviceState:CDS_LOADPRESET: devid=", "::ChangeDeviceState:CDS_LOADPRESET:");

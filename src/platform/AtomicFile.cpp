@@ -11,6 +11,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -73,8 +74,24 @@ bool LinkTarget(const std::string& path, std::string& target, WriteFailure& fail
     return false;
 }
 
-// A new file of the given mode (less the umask) beside target, open for writing; its name in
-// name. -1, with errno, when none could be made.
+// Takes the lock that keeps a start of the program from taking the file for one left behind.
+bool Hold(int fd)
+{
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+// Whether the file open at fd has lost its last name (another program removed it).
+bool HasNoName(int fd)
+{
+    struct stat made {};
+    return ::fstat(fd, &made) == 0 && made.st_nlink == 0;
+}
+
+// A new file of the given mode (less the umask) beside target, open for writing and held; its
+// name in name. -1, with errno, when none could be made.
 int CreateBeside(const std::string& target, mode_t mode, std::string& name)
 {
     for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
@@ -85,18 +102,22 @@ int CreateBeside(const std::string& target, mode_t mode, std::string& name)
         std::snprintf(suffix, sizeof suffix, "%s%08x", kTemporaryTag, random);
         name = target + suffix;
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0) {
-            // Held while it is written: no start of the program takes it for one left behind. A
-            // start that removed it before the lock was taken leaves it without a name: make another.
-            ::flock(fd, LOCK_EX);
-            struct stat made {};
-            if (::fstat(fd, &made) == 0 && made.st_nlink > 0)
+        if (fd < 0) {
+            if (errno != EEXIST)
                 return fd;
-            ::close(fd);
             continue;
         }
-        if (errno != EEXIST)
+        if (!Hold(fd)) {
+            const int error = errno;
+            ::unlink(name.c_str());
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        // A start that removed it before the lock was taken leaves it without a name: make another.
+        if (!HasNoName(fd))
             return fd;
+        ::close(fd);
     }
     errno = EEXIST;
     return -1;
@@ -164,39 +185,73 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteFailure& failure, FileAccess access)
 {
+    AtomicFileWrite write(path, access);
+    return write.Open(failure) && write.Write(bytes, failure) && write.Commit(failure);
+}
+
+AtomicFileWrite::AtomicFileWrite(std::string path, FileAccess access) : path_(std::move(path)), access_(access) {}
+
+AtomicFileWrite::~AtomicFileWrite() { discard(); }
+
+bool AtomicFileWrite::Open(WriteFailure& failure)
+{
     failure = {};
-    if (path.empty()) {
+    if (path_.empty()) {
         failure.reason = "no file name";
         return false;
     }
-    std::string target;
-    if (!LinkTarget(path, target, failure))
+    if (!LinkTarget(path_, target_, failure))
         return false;
     struct stat old {};
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    const bool replacing = ::stat(target_.c_str(), &old) == 0;
     // Private until it has its final mode; a new file gets what the umask leaves.
-    const mode_t mode = replacing || access == FileAccess::OwnerOnly ? S_IRUSR | S_IWUSR : 0666;
-    std::string temporary;
-    const int fd = CreateBeside(target, mode, temporary);
-    int error = fd >= 0 ? 0 : errno;
-    if (!error && replacing)
-        KeepModeAndOwner(fd, old);
-    if (!error && !WriteAll(fd, bytes))
-        error = errno;
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (fd >= 0 && ::close(fd) != 0 && !error)
-        error = errno;
-    if (!error && ::rename(temporary.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (!error)
-        return true;
-    if (fd >= 0)
-        ::unlink(temporary.c_str());
-    failure.reason = WriteFailureText(error);
-    if (target != path)
-        failure.target = target;
+    const mode_t mode = replacing || access_ == FileAccess::OwnerOnly ? S_IRUSR | S_IWUSR : 0666;
+    fd_ = CreateBeside(target_, mode, temporary_);
+    if (fd_ < 0)
+        return fail(errno, failure);
+    if (replacing)
+        KeepModeAndOwner(fd_, old);
+    return true;
+}
+
+bool AtomicFileWrite::Write(std::string_view bytes, WriteFailure& failure)
+{
+    return fd_ >= 0 && WriteAll(fd_, bytes) ? true : fail(fd_ >= 0 ? errno : EBADF, failure);
+}
+
+bool AtomicFileWrite::Commit(WriteFailure& failure)
+{
+    if (fd_ < 0)
+        return fail(EBADF, failure);
+    if (::fsync(fd_) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0)
+        return fail(errno, failure);
+    // The bytes are on disk and the file has its name: the lock may go now.
+    ::close(fd_);
+    fd_ = -1;
+    temporary_.clear();
+    return true;
+}
+
+bool AtomicFileWrite::fail(int errorNumber, WriteFailure& failure)
+{
+    // A temporary file another program removed is told as such, not as a missing folder.
+    failure.reason = fd_ >= 0 && HasNoName(fd_) ? "its temporary file was removed by another program before it took its name"
+                                                 : WriteFailureText(errorNumber);
+    if (!target_.empty() && target_ != path_)
+        failure.target = target_;
+    discard();
     return false;
+}
+
+void AtomicFileWrite::discard()
+{
+    if (fd_ < 0)
+        return;
+    if (!HasNoName(fd_))
+        ::unlink(temporary_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+    temporary_.clear();
 }
 
 int RemoveStaleTemporaries(const std::string& path)

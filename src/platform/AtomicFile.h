@@ -31,6 +31,38 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteF
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
                          FileAccess access = FileAccess::Usual);
 
+// One write of WriteFileAtomically in its steps: the temporary file is made beside the file and
+// held locked, written, flushed to disk and given the file's name, and only then closed, so that
+// no start of the program takes it for one left behind while it has no name yet. A write not
+// committed removes its temporary file when it ends. Each step: false with the reason, the old
+// file (if any) left as it was; after a failed step the write is over.
+class AtomicFileWrite {
+public:
+    explicit AtomicFileWrite(std::string path, FileAccess access = FileAccess::Usual);
+    ~AtomicFileWrite();
+    AtomicFileWrite(const AtomicFileWrite&) = delete;
+    AtomicFileWrite& operator=(const AtomicFileWrite&) = delete;
+
+    // Makes and locks the temporary file.
+    bool Open(WriteFailure& failure);
+    bool Write(std::string_view bytes, WriteFailure& failure);
+    // Flushes the bytes to disk and gives the temporary file the file's name.
+    bool Commit(WriteFailure& failure);
+
+    // The temporary file's path while the write is open.
+    const std::string& TemporaryPath() const { return temporary_; }
+
+private:
+    bool fail(int errorNumber, WriteFailure& failure);
+    void discard();
+
+    std::string path_;
+    FileAccess access_;
+    std::string target_; // where the bytes land: path_, or where its link leads
+    std::string temporary_;
+    int fd_ = -1;
+};
+
 // Removes the temporary files that writes of path left beside it when they never ended (the
 // program killed part way): files named as this writer names them after path (or after the
 // file its link leads to) that no write holds. A write holds its temporary file locked until it

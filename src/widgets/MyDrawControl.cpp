@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "widgets/ControlConstants.h"
+#include "widgets/FittedCaption.h"
 #include "maths/MiconFile.h"
 #include "widgets/OutsideFiles.h"
 
@@ -64,8 +65,16 @@ void MyDrawControl::BuildButtons()
 void MyDrawControl::NameButtons()
 {
     const char* const labels[kButtonCount] = {"Load", "Export", "Import", "copy", "paste", "clear", "invert", "send"};
-    for (int i = 0; i < kButtonCount; ++i)
+    for (int i = 0; i < kButtonCount; ++i) {
         buttons[static_cast<size_t>(i)]->setText(tr(labels[i]));
+        widgets::FitCaption(*buttons[static_cast<size_t>(i)]);
+    }
+}
+
+void MyDrawControl::FitCaptions()
+{
+    for (QPushButton* button : buttons)
+        widgets::FitCaption(*button);
 }
 
 void MyDrawControl::changeEvent(QEvent* event)
@@ -73,6 +82,8 @@ void MyDrawControl::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         NameButtons();
+    else if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitCaptions();
 }
 
 void MyDrawControl::SetFileDialogs(std::unique_ptr<BitmapFileDialogs> newDialogs)

@@ -60,7 +60,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // The buttons' words follow a language chosen while they show.
+    // The buttons' words follow a language chosen while they show, and fit the buttons in the
+    // font and style they are shown in.
     void changeEvent(QEvent* event) override;
 
 private:
@@ -69,6 +70,7 @@ private:
     void Changed();
     void BuildButtons();
     void NameButtons();
+    void FitCaptions();
     void OnLoad();
     void TakePicture(const widgets::PictureIntake& intake);
     void OnExport();

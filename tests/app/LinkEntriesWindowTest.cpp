@@ -184,6 +184,23 @@ protected:
 
     device::CDeviceHandler& Handler(int devid) { return *window_->Devices().FindDeviceHandler(devid); }
 
+    // Every device's firmware updated through the updater's buttons, its boxes answered and the
+    // updater left at the end: the summary's text. beforeStart runs once every device is marked.
+    QString UpdateAllFirmware(const std::function<void()>& beforeStart = {})
+    {
+        app::UpdaterTools& tools = window_->Updater();
+        tools.ShowUpdateDlg();
+        app::UpdaterC& updater = tools.Window();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&updater));
+        BoxAnswers boxes({{"Firmware Update", "Ok"}, {"Exit Updater", "Yes"}});
+        ClickThroughWindow(*updater.findChild<QPushButton*>("all"));
+        if (beforeStart)
+            beforeStart();
+        ClickThroughWindow(*updater.findChild<QPushButton*>("upfirm"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.Saw("Exit Updater") && !updater.isVisible(); }, 90000));
+        return boxes.Said("Error Firmware Update");
+    }
+
     // The device went away and came back, and the window linked it again by itself.
     void LoseAndComeBack(int index, int devid, const std::string& away)
     {
@@ -301,16 +318,8 @@ TEST_F(LinkEntriesWindowTest, DevicesWhoseFlashStoppedStayDisconnectedAndTheirPa
     erring.Firmware().Faults().faultPage = 1;
     cut.Firmware().Faults().dropAfterPage = 2;
 
-    app::UpdaterTools& tools = window_->Updater();
-    tools.ShowUpdateDlg();
-    app::UpdaterC& updater = tools.Window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&updater));
-    BoxAnswers boxes({{"Firmware Update", "Ok"}, {"Exit Updater", "Yes"}});
-    ClickThroughWindow(*updater.findChild<QPushButton*>("all"));
-    ClickThroughWindow(*updater.findChild<QPushButton*>("upfirm"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Saw("Exit Updater") && !updater.isVisible(); }, 90000));
-    ASSERT_TRUE(boxes.Said("Error Firmware Update").contains("It stays disconnected"))
-        << boxes.Said("Error Firmware Update").toStdString();
+    const QString summary = UpdateAllFirmware();
+    ASSERT_TRUE(summary.contains("It stays disconnected")) << summary.toStdString();
     EXPECT_EQ(erring.Firmware().ImagesTaken() + cut.Firmware().ImagesTaken(), 0);
 
     const int links = erring.Connections() + cut.Connections();
@@ -339,6 +348,49 @@ TEST_F(LinkEntriesWindowTest, DevicesWhoseFlashStoppedStayDisconnectedAndTheirPa
         ASSERT_NO_FATAL_FAILURE(Choose(devid, "Reconnect"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return Online(devid) && NoteOfPage(devid).isEmpty(); }, 10000));
     }
+}
+
+} // namespace link_entries
+
+namespace link_entries {
+
+// An NV-P44 switched off (gone from its address) as a firmware update begins: the run cannot reach
+// it. The summary and the device's page and tile say what to do, as for a flash that stopped part
+// way: check it, then choose Reconnect, which its menu offers; the note stays while the program
+// looks for it in vain. Back at its address, Reconnect (or the program's own retry) brings it
+// online and the note goes.
+TEST_F(LinkEntriesWindowTest, ADeviceTheUpdateCouldNotReachIsToldWhatToDo)
+{
+    prompter_ = app::Prompter(false);
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(1, 74));
+    NameSimDevice(0, "Balcony");
+    const int devid = AddFound(0, kProduct, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Handler(devid).GetUserName() == "Balcony" && Online(devid); }, 10000));
+    sim::SimDevice& device = simulator_->Device(0);
+    const std::string home = device.Address();
+
+    std::string error;
+    const QString summary = UpdateAllFirmware([&] {
+        EXPECT_TRUE(simulator_->MoveDevice(0, testsupport::LoopbackAddress(74, 90), error)) << error;
+    });
+    const char* what = "Check that it is switched on and connected, then choose Reconnect in its menu.";
+    EXPECT_TRUE(summary.contains(QString("Balcony, serial 5000, %1: ").arg(QString::fromStdString(home))) &&
+                summary.endsWith(QString(". ") + what))
+        << summary.toStdString();
+    EXPECT_EQ(device.Firmware().ImagesTaken(), 0);
+
+    EXPECT_EQ(Handler(devid).GetLife().state, device::LifeState::Unreached);
+    EXPECT_EQ(Tile(devid).LampColor(), kRed);
+    EXPECT_EQ(NoteOfPage(devid).toStdString(), std::string("Balcony: the firmware update could not reach it. ") + what);
+    EXPECT_TRUE(Tile(devid).ToolTipText().endsWith(QString("The firmware update could not reach it. ") + what))
+        << Tile(devid).ToolTipText().toStdString();
+    EXPECT_NE(TileMenuEntries(devid).find("Reconnect"), std::string::npos) << TileMenuEntries(devid);
+
+    ASSERT_TRUE(simulator_->MoveDevice(0, home, error)) << error;
+    if (!Online(devid)) {
+        ASSERT_NO_FATAL_FAILURE(Choose(devid, "Reconnect"));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Online(devid) && NoteOfPage(devid).isEmpty(); }, 15000));
 }
 
 } // namespace link_entries

@@ -39,6 +39,11 @@
 #include <string>
 #include <vector>
 
+// The longest an entry may take to show what it did: a store waits for every device's answer.
+constexpr int kOutcomeBoundMs = 30000;
+// How long an entry of which nothing is expected is watched for dialogs to close.
+constexpr int kGlanceMs = 500;
+
 struct WalkMode {
     const char* name;
     int level;
@@ -145,7 +150,7 @@ protected:
         return state;
     }
 
-    // withDevices: the device state too, which takes its time with many devices.
+    // withDevices: the device state too (every value of the walk's two devices).
     Seen look(bool withDevices = false)
     {
         Seen seen;
@@ -210,7 +215,7 @@ protected:
         const bool locked = window_->IsMouseLocked();
         QString effect;
         const auto seenEffect = [&] {
-            const Seen after = look();
+            const Seen after = look(true);
             if (locked)
                 effect = "mouse lock";
             else if (!dialogs.isEmpty())
@@ -227,13 +232,15 @@ protected:
                 effect = "devices";
             else if (after.dock != before.dock)
                 effect = "layout";
+            else if (after.deviceState != before.deviceState)
+                effect = "device state";
             return !effect.isEmpty();
         };
-        if (!QTest::qWaitFor(seenEffect, 500) && look(true).deviceState != before.deviceState)
-            effect = "device state";
-        // A store reports in the status bar a moment later: that report belongs to this entry.
-        if (effect.startsWith("device state"))
-            QTest::qWait(150);
+        // The walk waits for what the entry does, however late a loaded machine shows it (a store
+        // reports once every device has answered or failed); the bound is only for an entry that
+        // does nothing, where nothing is expected a glance.
+        const bool seen = QTest::qWaitFor(seenEffect, effectsExpected_ ? kOutcomeBoundMs : kGlanceMs);
+        Q_UNUSED(seen); // an entry that did nothing is told by its caller
         closer.stop();
         cleanUp(before);
         return effect;

@@ -788,7 +788,8 @@ TEST_F(UpdaterSummaryWindowTest, AReleaseTooLargeForTheDevicesIsNamedAndNoRestar
 }
 
 // Two devices that already run the release and one switched off: nothing is written, so the
-// summary names the three and gives no advice to restart them.
+// summary names the three and gives no advice to restart them; the one switched off is to be
+// checked and reconnected.
 TEST_F(UpdaterSummaryWindowTest, DevicesNeverWrittenAreNamedAndNoRestartIsAskedFor)
 {
     prompter_ = app::Prompter(false);
@@ -811,7 +812,8 @@ TEST_F(UpdaterSummaryWindowTest, DevicesNeverWrittenAreNamedAndNoRestartIsAskedF
     const char* current = "the device's firmware revision is not older than the release";
     EXPECT_EQ(boxes[1].text.toStdString(),
               "Firmware update does not Completed successfuly for one or more devices.\n\n"
-                  + Line("Balcony", 5000, testsupport::LoopbackAddress(47, 1), "no connection").toStdString() + "\n"
+                  + Line("Balcony", 5000, testsupport::LoopbackAddress(47, 1), "no connection").toStdString()
+                  + ". Check that it is switched on and connected, then choose Reconnect in its menu.\n"
                   + Line("Stage left", 5001, testsupport::LoopbackAddress(47, 2), current).toStdString() + "\n"
                   + Line("Stage right", 5002, testsupport::LoopbackAddress(47, 3), current).toStdString());
     for (int i = 1; i < 3; ++i)

@@ -54,7 +54,7 @@ TEST(DeviceLifeTest, TheLampIsTheTilesColourRuleOverTheLife)
         {S::Online, false, true, Lamp::Yellow},      {S::Refused, false, false, Lamp::Yellow},
         {S::PresetFailed, false, false, Lamp::Yellow}, {S::OutOfSync, false, false, Lamp::Yellow},
         {S::Online, true, false, Lamp::Grey},        {S::Offline, true, true, Lamp::Grey},
-        {S::FlashFailed, false, false, Lamp::Red},
+        {S::FlashFailed, false, false, Lamp::Red},   {S::Unreached, false, false, Lamp::Red},
     };
     const device::ReadingsAge fresh{0, 8000};
     for (const Row& row : rows)
@@ -89,6 +89,7 @@ TEST(DeviceLifeTest, ThePageNoteSaysWhatTheLifeWaitsFor)
         {S::PresetFailed, old, PageNote::PresetUnconfirmed, false},
         {S::OutOfSync, old, PageNote::None, false},
         {S::FlashFailed, none, PageNote::FlashFailed, true},
+        {S::Unreached, none, PageNote::Unreached, true},
     };
     for (const Row& row : rows) {
         const device::LifeShown shown = device::ShowLife(row.state, row.readings);
@@ -125,6 +126,22 @@ TEST(DeviceLifeTest, AFailedFlashHoldsUntilALinkComesUp)
         {S::FlashFailed, E::LinkUp, S::Linked},         {S::FlashFailed, E::Found, S::Reloading},
         {S::FlashFailed, E::Synced, S::FlashFailed},    {S::FlashFailed, E::LoadStarted, S::FlashFailed},
         {S::Online, E::FlashStopped, S::Online},        {S::Linked, E::FlashStopped, S::Linked},
+    };
+    ExpectTransitions(rows);
+}
+
+// A device a firmware update could not reach says so until a link to it comes up again (the
+// program's own retries, the user's Reconnect or a scan's link): losing a link on the way changes
+// nothing. Only a device let go (offline) is told so; one answering on its link is not.
+TEST(DeviceLifeTest, AnUnreachedDeviceSaysSoUntilALinkComesUp)
+{
+    using E = device::LifeEvent;
+    const Transition rows[] = {
+        {S::Offline, E::UpdateUnreached, S::Unreached}, {S::Unreached, E::LinkDown, S::Unreached},
+        {S::Unreached, E::LinkUp, S::Linked},           {S::Unreached, E::Found, S::Reloading},
+        {S::Unreached, E::Synced, S::Unreached},        {S::Unreached, E::FlashStopped, S::Unreached},
+        {S::Online, E::UpdateUnreached, S::Online},     {S::Linked, E::UpdateUnreached, S::Linked},
+        {S::FlashFailed, E::UpdateUnreached, S::FlashFailed},
     };
     ExpectTransitions(rows);
 }

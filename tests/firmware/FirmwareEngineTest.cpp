@@ -20,6 +20,7 @@
 #include <cctype>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -71,6 +72,7 @@ protected:
         info_ = engine.GetDeviceInfo();
         flags_ = engine.GetInfoFlags();
         failure_ = engine.LastFailure();
+        unreached_ = engine.Unreached();
         return result;
     }
 
@@ -99,6 +101,7 @@ protected:
     FirmwareImage info_;
     int flags_ = 0;
     base::UserText failure_; // what the user is told of the last run's failure
+    bool unreached_ = false;  // the last run failed for want of a connection, before writing
     std::vector<std::pair<int, int>> progress_;
 };
 
@@ -321,6 +324,9 @@ const std::map<std::string, base::UserText> kTold = {
     {"no identity, Manufacturer mode", base::UserText("the device did not report its identity")},
 };
 
+// The rows whose device the update never reached: no connection came up.
+const std::set<std::string> kUnreached = {"connection refused", "connection up too late"};
+
 class FirmwareEngineFaultTest : public FirmwareEngineTest, public ::testing::WithParamInterface<FaultRow> {};
 
 TEST_P(FirmwareEngineFaultTest, EndsAsTheDeviceAnswers)
@@ -337,6 +343,7 @@ TEST_P(FirmwareEngineFaultTest, EndsAsTheDeviceAnswers)
     EXPECT_GE(wire_.Now(), row.minMs);
     EXPECT_LE(wire_.Now(), row.maxMs);
     EXPECT_EQ(failure_, row.result == 0 ? base::UserText() : kTold.at(row.what));
+    EXPECT_EQ(unreached_, kUnreached.count(row.what) > 0);
     EXPECT_EQ(device_.Firmware().Erases(), row.erases);
     // The device has an image only after a run that reports success, and then the whole one.
     EXPECT_EQ(device_.Firmware().ImagesTaken(), row.result == 0 ? 1 : 0);

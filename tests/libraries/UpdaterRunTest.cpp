@@ -156,6 +156,11 @@ protected:
         std::lock_guard guard(doneLock_);
         left_.insert(devid);
     }
+    void LeaveUnreached(int devid) override
+    {
+        std::lock_guard guard(doneLock_);
+        unreached_.insert(devid);
+    }
 
     firmware::FirmwareRunSummary Run(const std::vector<int>& devids)
     {
@@ -171,6 +176,7 @@ protected:
     std::mutex doneLock_;
     std::set<int> done_; // the devices the run gave back to the program
     std::set<int> left_; // the devices the run left disconnected with the user
+    std::set<int> unreached_; // the devices the run could not reach, given back with a remedy told
 };
 
 // A device whose type ships no release is left out with its log line alone; every other marked
@@ -260,8 +266,10 @@ TEST_F(FirmwareRunTest, ARunSucceedsWhenEveryMarkedDeviceWithAReleaseWasFlashed)
 // The summary asks to restart the devices only where a failed flash had begun writing one: a
 // release that cannot be read, and a device that refuses the release before anything is written
 // (already current, of another manufacturer), leave the devices as they were, and the program takes
-// them up again; a device whose flash stopped after writing began is left to the user. A release's
-// box is shown once for the run, however many devices it kept.
+// them up again; a device whose flash stopped after writing began is left to the user. A device the
+// run could not reach (switched off, or its connection up too late) is as it was too: the program
+// takes it up again, and the user is told to check it. A release's box is shown once for the run,
+// however many devices it kept.
 TEST_F(FirmwareRunTest, ARestartIsAskedForOnlyWhereAFailedFlashBeganWriting)
 {
     const auto current = [this](int devid) {
@@ -281,6 +289,7 @@ TEST_F(FirmwareRunTest, ARestartIsAskedForOnlyWhereAFailedFlashBeganWriting)
         bool restart;
         size_t boxes; // the summary and the boxes before it
         std::set<int> back; // the devices the program takes up again
+        std::set<int> unreached = {}; // the devices given back as not reached
     };
     const Case cases[] = {
         {"releases that cannot be read", [this] {
@@ -300,6 +309,11 @@ TEST_F(FirmwareRunTest, ARestartIsAskedForOnlyWhereAFailedFlashBeganWriting)
              AddDevice(7, kShipped).Firmware().Faults().erase.Set(sim::AnswerFault::Error);
              current(8);
          }, 7, Failed{{7, base::UserText("the device did not confirm the erase"), true}, {8, notOlder}}, true, 1, {8}},
+        {"one device switched off, one whose connection came up too late", [&] {
+             AddDevice(9, kShipped).Firmware().Faults().refuseConnections = true;
+             AddDevice(10, kShipped).Firmware().Faults().connectDelayMs = 60000;
+         }, 9, Failed{{9, base::UserText("no connection"), false, true}, {10, base::UserText("no connection"), false, true}},
+         false, 1, {}, {9, 10}},
     };
     const std::string failed = "Firmware update does not Completed successfuly for one or more devices.";
     for (const Case& row : cases) {
@@ -308,13 +322,16 @@ TEST_F(FirmwareRunTest, ARestartIsAskedForOnlyWhereAFailedFlashBeganWriting)
         view_.messages.clear();
         done_.clear();
         left_.clear();
+        unreached_.clear();
         EXPECT_FALSE(Run({row.first, row.first + 1}).Succeeded());
         ASSERT_EQ(view_.messages.size(), row.boxes);
         EXPECT_EQ(view_.messages.back(), std::make_pair(std::string("Error Firmware Update"),
                                                         row.restart ? failed + " Restart device and try again!" : failed));
         EXPECT_EQ(view_.failed, row.failed);
         EXPECT_EQ(done_, row.back);
-        EXPECT_EQ(left_.size(), 2 - row.back.size()) << "the device whose flash began writing is left to the user";
+        EXPECT_EQ(unreached_, row.unreached);
+        EXPECT_EQ(left_.size(), 2 - row.back.size() - row.unreached.size())
+            << "the device whose flash began writing is left to the user";
     }
 }
 

@@ -292,3 +292,50 @@ TEST_F(AtomicFileTest, WhatAKilledWriteLeftBesideTheFileIsRemovedAndNothingElse)
 }
 
 } // namespace
+
+namespace {
+
+// A save holds its temporary file from its making until it has the file's name: a start of the
+// program cleaning up in between leaves it, and the save ends with the new file. A temporary file
+// another program removed in between is told as such, and the old file stays.
+TEST_F(AtomicFileTest, ASaveHoldsItsTemporaryUntilItHasItsName)
+{
+    const std::string path = At("config.bin");
+    std::ofstream(path, std::ios::binary) << "old";
+    for (const bool removedByAnother : {false, true}) {
+        SCOPED_TRACE(removedByAnother ? "removed by another program" : "a start cleans up");
+        platform::AtomicFileWrite write(path);
+        platform::WriteFailure failure;
+        ASSERT_TRUE(write.Open(failure)) << failure.Text();
+        ASSERT_TRUE(write.Write("new", failure)) << failure.Text();
+        const std::string temporary = write.TemporaryPath();
+        ASSERT_TRUE(fs::exists(temporary));
+
+        EXPECT_EQ(platform::RemoveStaleTemporaries(path), 0);
+        EXPECT_TRUE(fs::exists(temporary)) << "a start took a running save's temporary file";
+        if (removedByAnother)
+            fs::remove(temporary);
+
+        EXPECT_EQ(write.Commit(failure), !removedByAnother);
+        EXPECT_EQ(failure.reason, removedByAnother ? "its temporary file was removed by another program before it took its name" : "");
+        EXPECT_EQ(Contents(path), removedByAnother ? "old" : "new");
+        EXPECT_EQ(FileCount(), 2u) << "the file and the folder elsewhere, no temporary file";
+        std::ofstream(path, std::ios::binary) << "old";
+    }
+}
+
+// A write that ends before its commit takes its temporary file with it.
+TEST_F(AtomicFileTest, AnUncommittedSaveLeavesNoTemporary)
+{
+    const std::string path = At("config.bin");
+    std::ofstream(path, std::ios::binary) << "old";
+    {
+        platform::AtomicFileWrite write(path);
+        platform::WriteFailure failure;
+        ASSERT_TRUE(write.Open(failure) && write.Write("part", failure));
+    }
+    EXPECT_EQ(Contents(path), "old");
+    EXPECT_EQ(FileCount(), 2u);
+}
+
+} // namespace

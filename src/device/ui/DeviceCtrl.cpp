@@ -194,6 +194,10 @@ QString DeviceCtrl::ToolTipText() const
         text += "\n"
                 + services_.Tr("Its firmware update stopped part way. It stays disconnected: restart it, then choose "
                                "Reconnect in its menu.");
+    if (handler_.GetLife().state == device::LifeState::Unreached)
+        text += "\n"
+                + services_.Tr("The firmware update could not reach it. Check that it is switched on and connected, "
+                               "then choose Reconnect in its menu.");
     return text;
 }
 
