@@ -355,20 +355,24 @@ TEST_F(DiscoveryNetworkTest, HostileDatagramsLeaveDiscoveryWorking)
     EXPECT_TRUE(discovery->IsRunning());
 }
 
+// A device that answers is found whatever its lookups wait for; one that is not there is waited
+// for as long as asked, and one that no route reaches fails at once: long before the time it was
+// given, which a starved machine does not use up either.
 TEST_F(DiscoveryNetworkTest, EchoAndNeighbourLookups)
 {
+    constexpr int kLongMs = 20000;
     addDevice(0, 11, {"AMP-4", "", 0, std::nullopt, std::nullopt});
     comm::IcmpPing ping;
     ASSERT_TRUE(ping.IsPermitted());
-    EXPECT_GE(ping.Ping("10.77.0.11"), 0);
+    EXPECT_GE(ping.Ping("10.77.0.11", kLongMs), 0);
     EXPECT_EQ(ping.Ping("10.77.0.99", 300), -1);
     const auto unroutableStart = Clock::now();
-    EXPECT_EQ(ping.Ping("192.0.2.1"), -1); // no route out of the test network: fails at once
-    EXPECT_LT(Clock::now() - unroutableStart, std::chrono::milliseconds(comm::kEchoTimeoutMs));
+    EXPECT_EQ(ping.Ping("192.0.2.1", kLongMs), -1); // no route out of the test network: fails at once
+    EXPECT_LT(Clock::now() - unroutableStart, std::chrono::milliseconds(kLongMs / 2));
     EXPECT_EQ(ping.Ping("not-an-address"), -1);
     EXPECT_EQ(ping.Ping("255.255.255.255"), -1);
 
-    EXPECT_EQ(comm::GetMacAddressOf("10.77.0.11"), "0200000000" "0B");
+    EXPECT_EQ(comm::GetMacAddressOf("10.77.0.11", kLongMs), "0200000000" "0B");
     EXPECT_EQ(comm::GetMacAddressOf("10.77.0.98", 300), "0");
     EXPECT_EQ(comm::GetMacAddressOf("192.0.2.1"), "0"); // not on a local subnet: not probed
     EXPECT_EQ(comm::GetMacAddressOf("garbage"), "0");

@@ -172,8 +172,9 @@ TEST(AnsweringDeviceSimTest, ADeviceHoldingObjectsItsDescriptionLacksLoadsOnItsL
 // connect, asked again while unanswered, and the load command's acknowledge, and its load begins
 // with the values of its identity objects, which its description does not name (some 15 s of
 // them). Each keeps the link it was found on, asked for its load once, for the first two minutes
-// of that load; then it speeds up to 5 ms a packet and is online on that link
-// (some 480 values, the keep-alives queued behind the load and the live reads).
+// of that load; then it speeds up to 5 ms a packet and is online on that link within 16 s of the
+// program's own live cycle, counted in its ticks (some 480 values, the keep-alives queued behind
+// the load and the live reads).
 TEST(AnsweringDeviceSimTest, AVerySlowDeviceKeepsItsLinkThroughItsLoadAndComesOnline)
 {
     const std::chrono::milliseconds paces[] = {std::chrono::milliseconds(2500), std::chrono::milliseconds(3000)};
@@ -218,15 +219,21 @@ TEST(AnsweringDeviceSimTest, AVerySlowDeviceKeepsItsLinkThroughItsLoadAndComesOn
     }
     const auto fast = Clock::now();
     std::vector<std::optional<Clock::duration>> onlineAfter(devices.size());
+    std::vector<int> ticksToOnline(devices.size());
+    const int boundTicks = int(Quarter(std::chrono::seconds(16)).count() / kTickMs);
     const auto allOnline = [&] {
         return std::all_of(onlineAfter.begin(), onlineAfter.end(), [](const auto& after) { return after.has_value(); });
     };
     // Some 600 answers owed: a wait for the event, long enough for a starved machine.
     while (!allOnline() && Clock::now() - fast < Quarter(std::chrono::seconds(600))) {
         Tick(devices);
-        for (std::size_t i = 0; i < devices.size(); ++i)
-            if (!onlineAfter[i] && devices[i]->Online())
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            if (onlineAfter[i])
+                continue;
+            ++ticksToOnline[i];
+            if (devices[i]->Online())
                 onlineAfter[i] = Clock::now() - fast;
+        }
     }
     for (std::size_t i = 0; i < devices.size(); ++i) {
         SCOPED_TRACE(paces[i].count());
@@ -235,9 +242,11 @@ TEST(AnsweringDeviceSimTest, AVerySlowDeviceKeepsItsLinkThroughItsLoadAndComesOn
                                     << devices[i]->device->Connections() << " links, "
                                     << LoadsAsked(*devices[i]->device) << " loads, "
                                     << devices[i]->device->AnswersWaiting() << " answers waiting";
-        std::printf("%lld ms a packet for two minutes of its load, then 5 ms: online %.2f s after it sped up "
-                    "(a quarter of the program's time)\n",
-                    static_cast<long long>(paces[i].count()), std::chrono::duration<double>(*onlineAfter[i]).count());
+        std::printf("%lld ms a packet for two minutes of its load, then 5 ms: online %.2f s, %d ticks after it sped "
+                    "up (a quarter of the program's time)\n",
+                    static_cast<long long>(paces[i].count()), std::chrono::duration<double>(*onlineAfter[i]).count(),
+                    ticksToOnline[i]);
+        EXPECT_LE(ticksToOnline[i], boundTicks);
         EXPECT_EQ(devices[i]->device->Connections(), 1);
         EXPECT_EQ(LoadsAsked(*devices[i]->device), 0) << "loaded again";
     }

@@ -68,6 +68,18 @@ bool TickUntil(FamilyOnSim& on, const std::function<bool()>& done, std::chrono::
     return true;
 }
 
+// The live cycle runs until done holds, at most `ticks` times: the program's own clock, which a
+// starved machine slows down with the program.
+bool TicksUntil(FamilyOnSim& on, const std::function<bool()>& done, int ticks)
+{
+    for (int tick = 0; !done(); ++tick) {
+        if (tick == ticks)
+            return false;
+        Tick(on);
+    }
+    return true;
+}
+
 } // namespace
 
 // An NV-Z6S hangs with its link up and is lost; the program then reconnects it again and again,
@@ -220,8 +232,11 @@ TEST(DeviceLifeSimTest, ADeviceThatRefusesItsLoadCommandEndsRefusedWhateverItsPa
 
 // A healthy NV-P12 whose page nobody looks at: its live blocks are read seldom, but again before
 // its readings are as old as the link's bound, so a page turned to at any moment shows no note and
-// nothing faded. While the library updater holds the cycle's reads, the readings grow older than
-// the bound: the page says it waits for them, until the reads go out again and they are in.
+// nothing faded. The readings' age is counted in the time the program could run: a machine that
+// stops the process holds up the answer to a read the program sent in time, and readings older
+// than the bound are then rightly noted. While the library updater holds the cycle's reads, the
+// readings grow older than the bound: the page says it waits for them, until the reads go out
+// again (two seconds of the program's live cycle, 20 ticks) and they are in.
 TEST(DeviceLifeSimTest, ReadingsOfAPageNobodyWatchesStayWithinTheBoundAndOldOnesAreNoted)
 {
     FamilyOnSim on(kNvP12, testsupport::LoopbackAddress(60, 4));
@@ -237,18 +252,28 @@ TEST(DeviceLifeSimTest, ReadingsOfAPageNobodyWatchesStayWithinTheBoundAndOldOnes
 
     // Nobody looks for three bounds; the user may turn to the page at any tick.
     on.settings.watched = false;
+    const StallMeter stalls;
     bool noted = false;
     bool old = false;
     (void)TickUntil(
         on,
         [&] {
-            noted = noted || Shown(*on.handler).note != PageNote::None || Shown(*on.handler).faded;
-            old = old || readingsOlderThanTheBound();
+            // What the page shows first, then the readings: new ones now were new when it was shown.
+            const device::LifeShown shown = Shown(*on.handler);
+            const device::ReadingsAge readings = on.handler->CheckReadings();
+            if (!readings.ageMs)
+                return false;
+            const auto now = Clock::now();
+            const auto age = std::chrono::milliseconds(*readings.ageMs);
+            const auto ranFor = age - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          stalls.StalledBetween(now - age, now));
+            noted = noted || (*readings.ageMs <= readings.boundMs && (shown.note != PageNote::None || shown.faded));
+            old = old || ranFor.count() > readings.boundMs;
             return false;
         },
         3 * AnswerBound(timing));
-    EXPECT_FALSE(old) << "readings older than the bound";
-    EXPECT_FALSE(noted) << "a note while nobody looked";
+    EXPECT_FALSE(old) << "readings older than the bound in the time the program could run";
+    EXPECT_FALSE(noted) << "a note on new readings while nobody looked";
 
     // The library updater holds the reads.
     on.settings.watched = true;
@@ -259,5 +284,5 @@ TEST(DeviceLifeSimTest, ReadingsOfAPageNobodyWatchesStayWithinTheBoundAndOldOnes
     EXPECT_TRUE(waiting.faded);
     EXPECT_EQ(waiting.lamp, Lamp::Green) << "the device itself is online";
     on.settings.updating = false;
-    EXPECT_TRUE(TickUntil(on, [&] { return Shown(*on.handler).note == PageNote::None; }, std::chrono::seconds(2)));
+    EXPECT_TRUE(TicksUntil(on, [&] { return Shown(*on.handler).note == PageNote::None; }, 20));
 }

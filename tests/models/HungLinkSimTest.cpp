@@ -191,9 +191,10 @@ TEST(HungLinkSimTest, ADeviceThatAnswersNoReadIsShownOfflineWithinTheBoundWhatev
 
 // A device hangs, its network side answering the keep-alive or nothing at all, and is lost; the
 // program reconnects while it still hangs, and the hang swallows the reconnect's serial question.
-// Restored while that link is open, the device is online again on that link with one load: its link
-// is not dropped for the questions the hang swallowed. The waits are for these events; how long
-// they take on a starved machine is not what is tested.
+// Restored while that link is open, the device is online again on that link with one load, within
+// two seconds of the program's own live cycle (20 ticks): its link is not dropped for the questions
+// the hang swallowed. The waits are for these events; counted in ticks, a starved machine, which
+// makes each tick longer, does not make the bound shorter.
 TEST(HungLinkSimTest, ADeviceBackFromAHangThatSwallowedTheReconnectsQuestionIsOnlineAtOnceAndStays)
 {
     const iocp::LinkTiming timing = HangTestTiming();
@@ -210,8 +211,11 @@ TEST(HungLinkSimTest, ADeviceBackFromAHangThatSwallowedTheReconnectsQuestionIsOn
         Phase phase = Phase::Hung;
         int connections = 0;
         Clock::time_point restoredAt{};
+        int ticksSinceRestore = 0;
         std::optional<Clock::duration> onlineAfter;
     };
+    // The program's live-data period is 100 ms: two seconds of its cycle.
+    constexpr int kTicksToOnline = 20;
     std::vector<std::unique_ptr<HungDevice>> devices;
     std::vector<Restore> restores(std::size(rows));
     ASSERT_NO_FATAL_FAILURE(ConnectAll(rows, 31, timing, devices));
@@ -259,6 +263,7 @@ TEST(HungLinkSimTest, ADeviceBackFromAHangThatSwallowedTheReconnectsQuestionIsOn
                 restore.phase = Phase::Restored;
                 break;
             case Phase::Restored:
+                ++restore.ticksSinceRestore;
                 if (hung.Online()) {
                     restore.onlineAfter = Clock::now() - restore.restoredAt;
                     restore.phase = Phase::Online;
@@ -272,8 +277,9 @@ TEST(HungLinkSimTest, ADeviceBackFromAHangThatSwallowedTheReconnectsQuestionIsOn
     for (std::size_t i = 0; i < devices.size(); ++i) {
         SCOPED_TRACE(rows[i].name);
         ASSERT_EQ(restores[i].phase, Phase::Online);
-        std::printf("%s: online %.2f s after the restore\n", rows[i].name,
-                    std::chrono::duration<double>(*restores[i].onlineAfter).count());
+        std::printf("%s: online %.2f s, %d ticks of the live cycle after the restore\n", rows[i].name,
+                    std::chrono::duration<double>(*restores[i].onlineAfter).count(), restores[i].ticksSinceRestore);
+        EXPECT_LE(restores[i].ticksSinceRestore, kTicksToOnline);
     }
     // It stays online on the link it came back on, past the bound of every question swallowed.
     const auto stayed = Clock::now();
@@ -292,7 +298,8 @@ TEST(HungLinkSimTest, ADeviceBackFromAHangThatSwallowedTheReconnectsQuestionIsOn
 // empty frame each interval, and is lost; the program reconnects while it still hangs, and the hang
 // swallows the reconnect's serial question. Restored then, the device answers what follows it; the
 // question is asked again, the device answers it and loads: it is online with one load, on the link
-// it came back on, and stays online.
+// it came back on, within its load time and three seconds counted in ticks of the live cycle (which
+// a starved machine makes longer, never shorter), and stays online.
 TEST(HungLinkSimTest, ASlowDeviceBackFromAHangThatSwallowedItsQuestionIsAskedAgainAndLoadsOnceOnItsLink)
 {
     constexpr int kNvP24s = 104;
@@ -319,10 +326,11 @@ TEST(HungLinkSimTest, ASlowDeviceBackFromAHangThatSwallowedItsQuestionIsAskedAga
         return found;
     };
     // The live cycle twice the program's pace.
+    constexpr int kTickMs = 50;
     const auto tick = [&] {
         on.Handler().PopulateLiveData();
         on.app.gui.RunDue();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
     };
     sim::DeviceFaults& faults = on.Device().Faults();
     faults.answerPaceMs = 12;
@@ -347,13 +355,15 @@ TEST(HungLinkSimTest, ASlowDeviceBackFromAHangThatSwallowedItsQuestionIsAskedAga
     const auto restoredAt = Clock::now();
     on.ClearReceived();
     const auto load = std::chrono::milliseconds(12 * static_cast<int>(on.on.source.Keys().size()));
-    while (!online() && Clock::now() - restoredAt < 10 * load + 10 * bound)
+    int ticks = 0;
+    for (; !online() && Clock::now() - restoredAt < 10 * load + 10 * bound; ++ticks)
         tick();
     ASSERT_TRUE(online()) << "not online " << std::chrono::duration<double>(Clock::now() - restoredAt).count()
                           << " s after the restore; " << on.Device().Connections() - connections << " links more";
     const auto onlineAfter = Clock::now() - restoredAt;
-    std::printf("online %.2f s after the restore, its load %.2f s\n", std::chrono::duration<double>(onlineAfter).count(),
-                std::chrono::duration<double>(load).count());
+    std::printf("online %.2f s, %d ticks after the restore, its load %.2f s\n",
+                std::chrono::duration<double>(onlineAfter).count(), ticks, std::chrono::duration<double>(load).count());
+    EXPECT_LE(ticks, (load + std::chrono::seconds(3)) / std::chrono::milliseconds(kTickMs));
     const auto stayed = Clock::now();
     while (Clock::now() - stayed < 2 * bound)
         tick();

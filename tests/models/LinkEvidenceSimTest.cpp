@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -160,7 +161,9 @@ TEST(LinkEvidenceSimTest, ADevicePushingEveryLiveBlockIsNotAskedForThemAndShowsI
 
 // An online NV-P12 that hangs while its network side still answers every read of object 0 with an
 // error, as it answers the keep-alive (0, 0): nothing it sends proves that it works, and it is lost
-// within the bound (2 s) and a keep-alive interval of the hang, page shown or not.
+// within the bound (2 s) and a keep-alive interval of the hang, page shown or not. The time is
+// counted as the link counts it, in the keep-alives it sent after the first request the device left
+// unanswered: a starved machine makes them later, never more.
 TEST(LinkEvidenceSimTest, AHungDeviceWhoseNetworkSideAnswersReadsOfObjectZeroIsLostWithinTheBound)
 {
     const iocp::LinkTiming timing = le::QuarterTiming();
@@ -171,10 +174,24 @@ TEST(LinkEvidenceSimTest, AHungDeviceWhoseNetworkSideAnswersReadsOfObjectZeroIsL
         SCOPED_TRACE(watched ? "page shown" : "page not shown");
         const auto on = le::OnlineDevice(le::kNvP12, host++, watched);
         on->device->Faults().objectZeroOnly = true;
+        on->device->ClearReceived(); // from here on every request but of object 0 is left unanswered
         const auto hung = le::Clock::now();
-        const bool lost = le::TickUntil(*on, [&] { return !on->Online(); }, 4 * bound);
-        ASSERT_TRUE(lost) << "still online " << std::chrono::duration<double>(4 * bound).count() << " s after the hang";
-        EXPECT_LT(le::Clock::now() - hung, bound + std::chrono::milliseconds(timing.keepAliveIntervalMs + 600));
+        int keepAlivesToLoss = 0;
+        // Looked at by a thread of its own, so that slow ticks do not delay what is measured.
+        const FirstMoments lost({[&] {
+            if (on->Online())
+                return false;
+            keepAlivesToLoss = KeepAlivesAfterFirstRequest(*on->device);
+            return true;
+        }});
+        le::TickUntil(*on, [&] { return lost.AllHeld(); }, 4 * bound);
+        ASSERT_TRUE(lost.AllHeld()) << "still online " << std::chrono::duration<double>(4 * bound).count()
+                                    << " s after the hang";
+        std::printf("%s: lost %.2f s, %d keep-alives after the hang\n", watched ? "page shown" : "page not shown",
+                    std::chrono::duration<double>(*lost.When(0) - hung).count(), keepAlivesToLoss);
+        // The bound, one interval for where in an interval the first unanswered request left, and one
+        // for the check that follows it.
+        EXPECT_LE(keepAlivesToLoss, timing.maxUnansweredKeepAlives + 2);
     }
 }
 

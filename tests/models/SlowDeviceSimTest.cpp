@@ -515,7 +515,9 @@ TEST(SlowDeviceSimTest, APresetIntoAPushingDeviceOrFollowedByAReloadKeepsTheLink
 // object over and over while its load-all waits: one its description lacks (a newer firmware's)
 // each second, or the status word its live cycle reads each 500 ms. The first such value may be its
 // load's first; none after it is. It is lost within the program's bound, 8 s, of that first value
-// after the Reload that sent the load-all.
+// after the Reload that sent the load-all: never before, and by the link's own count, in the
+// keep-alives it sent after the load-all (one each second at most), within the bound's eight, one
+// for the first value and two for where in an interval the load-all left and for the check.
 TEST(SlowDeviceSimTest, AHungDeviceSendingOneValueOverAndOverIsLostAtTheBound)
 {
     struct Row {
@@ -533,9 +535,15 @@ TEST(SlowDeviceSimTest, AHungDeviceSendingOneValueOverAndOverIsLostAtTheBound)
         ASSERT_TRUE(on.ConnectAndLoad());
         ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 5000));
     }
+    std::vector<int> keepAlivesToLoss(devices.size());
     std::vector<std::function<bool()>> lost;
-    for (auto& on : devices)
-        lost.push_back([&on = *on] { return !on.handler->IsConnected(); });
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        lost.push_back([&on = *devices[i], &keepAlives = keepAlivesToLoss[i]] {
+            if (on.handler->IsConnected())
+                return false;
+            keepAlives = KeepAlivesAfterFirstRequest(*on.device);
+            return true;
+        });
     for (std::size_t i = 0; i < devices.size(); ++i) {
         sim::DeviceFaults& faults = devices[i]->device->Faults();
         faults.keepAliveOnly = true;
@@ -543,6 +551,7 @@ TEST(SlowDeviceSimTest, AHungDeviceSendingOneValueOverAndOverIsLostAtTheBound)
         faults.pushSid = rows[i].sid;
         faults.pushesLeft = -1;
         faults.pushPeriodMs = rows[i].periodMs;
+        devices[i]->device->ClearReceived(); // the Reload's load-all is the first request from here on
     }
     const FirstMoments lostAt(std::move(lost));
     const auto reloaded = Clock::now();
@@ -555,10 +564,9 @@ TEST(SlowDeviceSimTest, AHungDeviceSendingOneValueOverAndOverIsLostAtTheBound)
         SCOPED_TRACE(rows[i].id);
         ASSERT_TRUE(lostAt.When(i)) << "still connected";
         const auto after = *lostAt.When(i) - reloaded;
-        std::printf("(%d, %d) each %d ms: lost %.2f s after the Reload\n", rows[i].id, rows[i].sid, rows[i].periodMs,
-                    Seconds(after));
+        std::printf("(%d, %d) each %d ms: lost %.2f s, %d keep-alives after the Reload\n", rows[i].id, rows[i].sid,
+                    rows[i].periodMs, Seconds(after), keepAlivesToLoss[i]);
         EXPECT_GE(after, bound - std::chrono::milliseconds(50));
-        // The first value, a timer step and a moment of a busy machine.
-        EXPECT_LT(after, bound + std::chrono::milliseconds(rows[i].periodMs + 1500));
+        EXPECT_LE(keepAlivesToLoss[i], iocp::kMaxUnansweredKeepAlives + 3);
     }
 }
