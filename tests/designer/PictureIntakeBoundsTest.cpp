@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -214,9 +215,9 @@ const std::string kVisitsPastTheBound = "that visit 12.1 million blocks of 8 x 8
 
 // A stray byte before a segment (after the tables, before the frame or a scan) is skipped by the
 // decoder with a warning: the picture is costed and refused as without it.
-INSTANTIATE_TEST_SUITE_P(
-    JpegWork, PictureIntakeBounds,
-    ::testing::Values(
+std::vector<IntakeCase> JpegWorkCases()
+{
+    return {
         IntakeCase{"StrayByteBeforeTheFrame",
                    [] { return Bytes(WithStrayZeroBefore(test_jpeg::WriteGrey(64, 48, 90), 0xC2)); }, {64, 48}, ""},
         IntakeCase{"StrayByteAfterTheTablesOf20006Scans",
@@ -250,8 +251,33 @@ INSTANTIATE_TEST_SUITE_P(
                        jpeg[frame + 5] = jpeg[frame + 6] = 0; // the frame's height: told later
                        return Bytes(jpeg);
                    },
-                   {}, "is no picture the rack layout can show."}),
-    [](const ::testing::TestParamInfo<IntakeCase>& info) { return std::string(info.param.name); });
+                   {}, "is no picture the rack layout can show."}};
+}
+
+INSTANTIATE_TEST_SUITE_P(JpegWork, PictureIntakeBounds, ::testing::ValuesIn(JpegWorkCases()),
+                         [](const ::testing::TestParamInfo<IntakeCase>& info) { return std::string(info.param.name); });
+
+// A picture the layout keeps (read from a layout opened, or decoded again at another size) is
+// costed and refused as one that comes in.
+class KeptPictureBounds : public ::testing::TestWithParam<IntakeCase> {};
+
+TEST_P(KeptPictureBounds, AKeptPictureIsDecodedOrRefusedWithItsCauseAndBound)
+{
+    const IntakeCase& c = GetParam();
+    const QByteArray bytes = c.bytes();
+    const double start = ThreadCpuSeconds();
+    const designer::PictureIntake intake = designer::ReadKeptPicture(bytes, HeldFor, Decoding{});
+    EXPECT_LT(ThreadCpuSeconds() - start, kMostCpuSeconds);
+    if (c.refused.empty()) {
+        ASSERT_TRUE(intake.IsTaken()) << designer::RefusalText(intake, Untranslated).toStdString();
+        EXPECT_EQ(intake.image.size(), HeldFor(c.taken));
+        return;
+    }
+    EXPECT_EQ(designer::RefusalText(intake, Untranslated).toStdString(), "The picture " + c.refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(JpegWork, KeptPictureBounds, ::testing::ValuesIn(JpegWorkCases()),
+                         [](const ::testing::TestParamInfo<IntakeCase>& info) { return std::string(info.param.name); });
 
 // A picture refused for its head is refused before it waits for room beside the decodes under way:
 // while the gate is full, a JPEG of too many scans is told at once, where it had waited for the

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -353,6 +354,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "is 8192 x 8192 pixels and takes 256 MB to decode: a picture may take at most 128 MB to decode."},
         LoadCase{"Text", [] { return std::string("a line of text\n"); }, "is no picture that can be read."}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+// The window answers while a picture is read: a picture at the bound of the blocks its scans
+// visit (grey 2000 x 1600: 50,000 blocks, 240 scans) takes about a second to decode, and a timer
+// of the window's thread fires meanwhile.
+TEST_F(MyDrawControlTest, TheWindowAnswersWhileAPictureIsRead)
+{
+    const QString path = dir.filePath("slow.jpg");
+    const std::string bytes =
+        test_jpeg::WithLastScanRepeated(test_jpeg::Write({2000, 1600, 1, 1, true, false}), 240 - 6);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    file.close();
+    dialogs->path = path;
+    editor.GetButton(MyDrawControl::kLoad).click();
+    bool answeredWhileReading = false;
+    QTimer::singleShot(0, &editor, [&] { answeredWhileReading = editor.IsLoading(); });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !editor.IsLoading(); }, 30000));
+    EXPECT_TRUE(answeredWhileReading);
+    EXPECT_EQ(changes, std::vector<int>{0});
+}
 
 // An editor closed while its picture is read gives the read up and goes at once.
 TEST_F(MyDrawControlTest, AnEditorClosedWhileItReadsAPictureGoes)
