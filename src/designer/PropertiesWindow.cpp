@@ -18,6 +18,7 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -409,9 +410,10 @@ void PropertiesWindow::takeTyped(Field& field, int row, const std::function<void
         if (filling_)
             return;
         tellRefused(row, Field::kWhole, field.TextOf(field.minimum()), field.TextOf(field.maximum()) + unit, typed);
-        // Return keeps the focus in the field; the focus leaving it usually comes with a click that
-        // changes the selection next.
-        noteOutlivesSelection_ = endingEdit_ || !field.hasFocus();
+        // A press elsewhere took the focus: the click may change the selection next, which the
+        // note outlives. Return, Tab or another window leave the selection as it is.
+        noteOutlivesSelection_ =
+            endingEdit_ || (!field.hasFocus() && QGuiApplication::mouseButtons() != Qt::NoButton);
     };
 }
 

@@ -113,8 +113,8 @@ private:
     bool grouping_ = false;
     bool filling_ = false;
     bool endingEdit_ = false;
-    // The note tells of an edit refused as the focus left its field or its row went: the change of
-    // the selection that ended it keeps the note.
+    // The note tells of an edit refused as a press elsewhere took the focus or as its row went:
+    // the change of the selection that this ends with keeps the note.
     bool noteOutlivesSelection_ = false;
 };
 

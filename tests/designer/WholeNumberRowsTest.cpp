@@ -173,8 +173,9 @@ TEST_P(WholeNumberRowsTest, AnEntryIsTakenAsTypedOrRefusedWithWhatWasTyped)
 // selection: on text B, or on the bare sheet (which selects nothing). A refused entry changes
 // nothing of A and its note stands in the pane after the selection changed, above the rows of the
 // new selection, until the selection changes again; an entry the row takes is taken as the edit
-// ends, with no note. A: 1 x 0.4 m at (1, 1) m with Text Size 20, so Left takes 0 to 9 m
-// (9.0000 as the field writes it); B: 1 x 0.4 m at (3, 1) m.
+// ends, with no note. A note told as Tab ended the edit goes with the next change. A: 1 x 0.4 m
+// at (1, 1) m with Text Size 20, so Left takes 0 to 9 m (9.0000 as the field writes it); B:
+// 1 x 0.4 m at (3, 1) m.
 TEST_P(WholeNumberRowsTest, AnEntryEndedByAClickThatChangesTheSelectionIsTakenOrToldRefused)
 {
     const auto addText = [this](double left) {
@@ -254,6 +255,16 @@ TEST_P(WholeNumberRowsTest, AnEntryEndedByAClickThatChangesTheSelectionIsTakenOr
         Select(*a);
         EXPECT_FALSE(note.isVisible()) << note.text().toStdString();
     }
+
+    // An entry refused as Tab takes the focus on is told at once, on A's rows; the click on B
+    // afterwards changes the selection and the note goes.
+    designer_test::TypeIntoRow(Editor(), rack::Prop::TextSize, "1e9", false);
+    QTest::keyClick(designer->windowHandle(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(note.isVisible());
+    EXPECT_EQ(a->GetTextSize(), 20);
+    Select(*b);
+    EXPECT_FALSE(note.isVisible()) << note.text().toStdString();
 }
 
 // A refused entry of 400 digits leaves the Properties pane as wide as it was and the sheet as large
