@@ -1,6 +1,5 @@
 #include "designer/PictureWorkers.h"
 
-#include "platform/FreeMemory.h"
 #include "rack/LayoutBudget.h"
 
 #include <QImageReader>
@@ -27,7 +26,6 @@ void BoundWholeDecodes()
 PictureWorkers::PictureWorkers() : gate_(std::make_shared<rack::DecodeGate>(rack::kMaxDecodingBytes))
 {
     BoundWholeDecodes();
-    platform::ReuseFreedBlocksAcrossThreads();
     pool_.setObjectName("PictureWorkers");
     pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }
