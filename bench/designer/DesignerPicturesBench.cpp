@@ -4,7 +4,9 @@
 // the window went unanswered as counters; the same layout of 4 bitmaps read right after one of 12
 // began to come in (the second's pictures are in within a time of their own: goal under 1.5 times
 // the 4 alone); and one paint of one such bitmap at 100 and at 400 pixels per metre (goal: under
-// 5 ms). Anchor of the paints: the same element without a picture.
+// 5 ms). Anchor of the paints: the same element without a picture. And a layout of 40 progressive
+// CMYK photos of 4000 x 3000 at 1 m: the CPU its pictures take to come in, and the memory resident
+// before it opened and a minute after it was closed, which should be back near where it was.
 
 #include "RatioReporter.h"
 #include "base/Log.h"
@@ -14,7 +16,9 @@
 #include "designer/PictureIntake.h"
 #include "designer/PictureWorkers.h"
 #include "designer/Sonvard3Test1.h"
+#include "platform/FreeMemory.h"
 #include "rack/ElementXml.h"
+#include "support/TestJpeg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,7 +29,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <sys/resource.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,17 +41,32 @@ namespace {
 
 constexpr int kSide = 5792;
 
-// Peak resident memory since the last ResetPeak, in MB (10^6 bytes).
-double PeakMb()
+// A memory figure of the process's status ("VmHWM:", "VmRSS:"), in MB (10^6 bytes).
+double StatusMb(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0 / 1e6;
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(field.size())) * 1024.0 / 1e6;
     return 0;
 }
 
+// Peak resident memory since the last ResetPeak.
+double PeakMb() { return StatusMb("VmHWM:"); }
+
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Resident memory now.
+double ResidentMb() { return StatusMb("VmRSS:"); }
+
+// CPU the process has taken so far, every thread's, in seconds.
+double CpuSeconds()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 const QByteArray& OneColourPicture()
 {
@@ -56,19 +78,23 @@ const QByteArray& OneColourPicture()
     return bytes;
 }
 
-// count bitmaps of the picture at its own size, six to a row.
-std::string Layout(int count)
+// count bitmaps of picture, each side metres wide, six to a row.
+std::string Layout(int count, const QByteArray& picture, double side)
 {
     std::string text = "<GUI-Objects>";
-    const QByteArray& picture = OneColourPicture();
-    for (int i = 0; i < count; ++i) {
-        text += "<BitmapCtrl><Name>picture " + std::to_string(i) + "</Name><Bild>";
-        rack::AppendHex(text, std::string_view(picture.constData(), static_cast<size_t>(picture.size())));
-        text += "</Bild><ScreenSizeV cx=\"5.792\" cy=\"5.792\"/><PosV x=\"" + std::to_string(i % 6 * 6) + "\" y=\"" +
-                std::to_string(i / 6 * 6) + "\"/></BitmapCtrl>";
-    }
+    std::string hex;
+    rack::AppendHex(hex, std::string_view(picture.constData(), static_cast<size_t>(picture.size())));
+    const std::string size = std::to_string(side);
+    const double pitch = std::ceil(side + 0.1);
+    for (int i = 0; i < count; ++i)
+        text += "<BitmapCtrl><Name>picture " + std::to_string(i) + "</Name><Bild>" + hex + "</Bild><ScreenSizeV cx=\"" +
+                size + "\" cy=\"" + size + "\"/><PosV x=\"" + std::to_string(i % 6 * pitch) + "\" y=\"" +
+                std::to_string(i / 6 * pitch) + "\"/></BitmapCtrl>";
     return text + "</GUI-Objects>";
 }
+
+// count bitmaps of the one-colour picture at its own size.
+std::string Layout(int count) { return Layout(count, OneColourPicture(), kSide / 1000.0); }
 
 std::unique_ptr<designer::Sonvard3Test1> MakeDesigner()
 {
@@ -140,6 +166,46 @@ void BM_OpenLayoutOf24LargePictures(benchmark::State& state)
 }
 BENCHMARK(BM_OpenLayoutOf24LargePictures)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The layout's pictures as a photo camera keeps them, progressive, in CMYK as print shops do.
+const QByteArray& ProgressivePhoto()
+{
+    static const QByteArray bytes = [] {
+        const std::string jpeg = test_jpeg::WriteCmyk(4000, 3000, {0, 200, 200, 50}, {200, 0, 150, 50}, true);
+        return QByteArray(jpeg.data(), static_cast<qsizetype>(jpeg.size()));
+    }();
+    return bytes;
+}
+
+// How long after the close the memory is looked at.
+constexpr int kAfterCloseMs = 60000;
+
+void BM_OpenAndCloseLayoutOf40Photos(benchmark::State& state)
+{
+    auto window = MakeDesigner();
+    const std::string text = Layout(40, ProgressivePhoto(), 1.0);
+    double cpu = 0;
+    double before = 0;
+    double after = 0;
+    for (auto _ : state) {
+        before = ResidentMb();
+        const double cpuAtStart = CpuSeconds();
+        Read(*window, text);
+        RunUntil([&window] { return AllShown(*window, 40); });
+        cpu = CpuSeconds() - cpuAtStart;
+        state.PauseTiming();
+        window->PurgeCtrls();
+        QElapsedTimer closed;
+        closed.start();
+        RunUntil([&closed] { return closed.elapsed() >= kAfterCloseMs; });
+        after = ResidentMb();
+        state.ResumeTiming();
+    }
+    state.counters["cpu_s"] = cpu;
+    state.counters["resident_before_MB"] = before;
+    state.counters["resident_after_close_MB"] = after;
+}
+BENCHMARK(BM_OpenAndCloseLayoutOf40Photos)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void OpenSmallLayout(benchmark::State& state, bool afterLarger)
 {
     auto window = MakeDesigner();
@@ -198,6 +264,8 @@ BENCHMARK(BM_PaintBitmapWithoutPicture)->Arg(100)->Arg(400)->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
+    // As the program does, before any thread is made.
+    platform::ReuseFreedBlocksAcrossThreads();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     base::SetLogLevel(base::LogNone);
@@ -210,6 +278,12 @@ int main(int argc, char** argv)
                                       " ms)",
                                   reporter.Seconds("BM_OpenLayoutOf24LargePictures"), "s", "under 10 s",
                                   "4 of them", reporter.Seconds("BM_OpenLayoutOf4"));
+        const char* photos = "BM_OpenAndCloseLayoutOf40Photos";
+        if (reporter.Seconds(photos) > 0)
+            std::printf("layout of 40 progressive CMYK photos of 4000 x 3000: %.2f s of CPU to open; resident %.1f MB "
+                        "before it opened, %.1f MB a minute after it closed\n",
+                        reporter.Counter(photos, "cpu_s"), reporter.Counter(photos, "resident_before_MB"),
+                        reporter.Counter(photos, "resident_after_close_MB"));
         reporter.PrintAgainst("open of 4 pictures right after one of 12 began", "BM_OpenLayoutOf4AfterOneOf12",
                               "BM_OpenLayoutOf4", 1.5 * reporter.Seconds("BM_OpenLayoutOf4"), "s");
         reporter.PrintAgainst("paint of a bitmap at 100 pixels per metre", "BM_PaintBitmap/100",

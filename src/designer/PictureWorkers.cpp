@@ -1,6 +1,5 @@
 #include "designer/PictureWorkers.h"
 
-#include "platform/FreeMemory.h"
 #include "rack/LayoutBudget.h"
 #include "widgets/PictureDecoding.h"
 
@@ -13,7 +12,6 @@ namespace designer {
 PictureWorkers::PictureWorkers() : gate_(std::make_shared<rack::DecodeGate>(rack::kMaxDecodingBytes))
 {
     widgets::BoundWholeDecodes();
-    platform::ReuseFreedBlocksAcrossThreads();
     pool_.setObjectName("PictureWorkers");
     pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }

@@ -17,6 +17,7 @@
 #include "designer/RackCtrl.h"
 #include "designer/RackNamePlacer.h"
 #include "model/BoundedFile.h"
+#include "platform/FreeMemory.h"
 #include "rack/CanvasGeometry.h"
 #include "rack/ElementXml.h"
 #include "rack/TileLayout.h"
@@ -112,7 +113,11 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
     pictureWorkers_ = std::make_unique<designer::PictureWorkers>();
     heldPictures_ = std::make_unique<designer::HeldPictures>();
     picturesProgress_ = new PicturesProgress(this);
-    picturesProgress_->WhenAllIn = [this] { tellPicturesUnread(); };
+    picturesProgress_->WhenAllIn = [this] {
+        tellPicturesUnread();
+        // What the decodes took goes back to the system once the last is over.
+        platform::ReleaseFreedMemory();
+    };
     statusBar()->insertPermanentWidget(0, picturesProgress_);
     onModeChanged();
     SetSheetSize(rack::kDefaultSheetSize, rack::kDefaultSheetSize);
@@ -595,6 +600,8 @@ void Sonvard3Test1::PurgeCtrls()
         if (tile)
             all.push_back(tile);
     removeCtrls(all);
+    // The layout's pictures are gone: so goes the memory they held.
+    platform::ReleaseFreedMemory();
 }
 
 // The elements without a device leave the sheet here, the tiles with their devices through the

@@ -7,11 +7,13 @@ namespace platform {
 
 void ReleaseFreedMemory();
 
-// From now on every thread allocates from one heap, so that a block one worker thread freed (what
-// a decoded picture took) is taken again by the next decode on any thread, without the system
-// mapping and zeroing it afresh; the allocator would otherwise keep a heap for each thread, each
-// holding what its thread freed, beyond any bound on what is live. Blocks of 32 MiB or more are
-// mapped on their own and given back when freed; the heap gives back its free end past 128 MiB.
+// Every thread allocates from one heap, so that a block one worker thread freed (what a decoded
+// picture took) is taken again by the next decode on any thread, without the system mapping and
+// zeroing it afresh; the allocator would otherwise keep a heap for each thread, each holding what
+// its thread freed, beyond any bound on what is live. Blocks of 32 MiB or more are mapped on their
+// own and given back when freed; the heap gives back its free end past 128 MiB, and the rest when
+// ReleaseFreedMemory is called (once the pictures are gone). It reaches the whole process, and
+// only threads started after it share the one heap: call it first thing in main.
 void ReuseFreedBlocksAcrossThreads();
 
 } // namespace platform

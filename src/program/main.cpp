@@ -1,6 +1,7 @@
 // sonvard: the desktop program. Options: see app/AppOptions.h, or --help.
 #include "app/AppOptions.h"
 #include "app/GuiMain.h"
+#include "platform/FreeMemory.h"
 
 #include <QApplication>
 
@@ -8,6 +9,9 @@
 
 int main(int argc, char** argv)
 {
+    // For the whole process and every thread it will start: made before the first one (the window
+    // system's reader) exists, so that there is one heap.
+    platform::ReuseFreedBlocksAcrossThreads();
     QApplication application(argc, argv);
     QApplication::setApplicationName("sonvard");
     app::AppOptions options;

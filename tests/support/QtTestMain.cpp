@@ -3,7 +3,10 @@
 // OpenGL views, name their platform in SONVARD_TEST_PLATFORM (xcb, under the xvfb-run of
 // scripts/test); without a display they run offscreen too and skip what needs one. Offscreen
 // rendering is deterministic and never depends on a display connection; its screen is the
-// 1280 x 1024 of scripts/test's X server, so that windows open as on a user's screen.
+// 1280 x 1024 of scripts/test's X server, so that windows open as on a user's screen. The
+// allocator is set as the program sets it, before any thread.
+#include "platform/FreeMemory.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::ReuseFreedBlocksAcrossThreads();
     if (const char* wanted = std::getenv("SONVARD_TEST_PLATFORM"); wanted && std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", wanted, 0);
     setenv("QT_QPA_PLATFORM", "offscreen:configfile=" SONVARD_TEST_SCREEN, 0);
