@@ -198,6 +198,7 @@ TEST(PushedReadingsSimTest, APushingDeviceAnsweringOnlyErrorsIsRefusedWithinTheB
             Tick(devices, tickMs);
         ASSERT_EQ(on.handler->GetLife().state, LifeState::Online);
 
+        const StallMeter stalls;
         on.device->Faults().errorAnswers = true;
         const auto errorsBegin = Clock::now();
         const auto refused = [&] { return on.handler->GetLife().state == LifeState::Refused; };
@@ -207,7 +208,8 @@ TEST(PushedReadingsSimTest, APushingDeviceAnsweringOnlyErrorsIsRefusedWithinTheB
         ASSERT_TRUE(refused()) << "state " << int(on.handler->GetLife().state) << " "
                                << std::chrono::duration<double>(after).count() << " s after the errors began";
         EXPECT_GE(after, bound) << "refused before its errors lasted the bound";
-        EXPECT_LE(after, bound + bound / 2);
+        // How late it was refused is counted in the time the process could run.
+        EXPECT_LE(after - stalls.StalledBetween(errorsBegin, Clock::now()), bound + bound / 2);
         EXPECT_EQ(Shown(*on.handler).note, PageNote::Refused);
         EXPECT_EQ(on.Value(60001, 43), 0) << "the page's online lamp is off";
     }
