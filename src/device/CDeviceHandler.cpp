@@ -270,12 +270,17 @@ bool CDeviceHandler::FollowToAddress(const std::string& address)
     UpdateDeviceInfo([&con](DeviceInfo& info) { info.Con = con; });
     com.MoveTo(con.IpToString());
     // The pages show the new address at once, whatever the model publishes when it is back.
-    NotifyString(Obj(DeviceObject::kHandlerControl, kAddressSid), con.GetAddress(),
-                 HandlerFlag::FromDevice | model::DispatchFlag::Fit, false);
+    PublishAddress();
     AwaitReturn();
     if (pDeviceCtrl)
         pDeviceCtrl->Refresh();
     return true;
+}
+
+void CDeviceHandler::PublishAddress()
+{
+    NotifyString(Obj(DeviceObject::kHandlerControl, kAddressSid), GetConnection().GetAddress(),
+                 HandlerFlag::FromDevice | model::DispatchFlag::Fit, false);
 }
 
 // Queries ---------------------------------------------------------------------------------------

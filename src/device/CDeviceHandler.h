@@ -155,8 +155,6 @@ public:
     void ReconnectThread();
     // Queues ReconnectThread unless a reconnect is queued or running; false when it was.
     bool QueueReconnect();
-    // Spends one retry of the budget; false (and nothing spent) when none is left.
-    bool TakeRetry();
     // The program let go of the device for a while (a firmware update, after which it restarts):
     // the handler takes it up again once it answers, as it does a device it lost (GUI thread).
     // The base has no reconnect of its own.
@@ -422,6 +420,8 @@ protected:
     // The tile shows the device's state anew, on the GUI thread; several requests made off it
     // meanwhile are one refresh. Any thread.
     void RefreshTile();
+    // Publishes the address the device's pages show, (60001, 45), as the device's own.
+    void PublishAddress();
     // Subscribes to every object of the own device, once: the constructor of the final class
     // calls it, so that what its InitDevice publishes reaches the handler's own callbacks;
     // InitDevice calls it for handlers that did not.

@@ -202,14 +202,6 @@ void CDeviceHandler::ReconnectThread()
 
 void CDeviceHandler::StayDisconnected() { nRetriesLeft = 0; }
 
-bool CDeviceHandler::TakeRetry()
-{
-    int left = nRetriesLeft.load();
-    while (left > 0 && !nRetriesLeft.compare_exchange_weak(left, left - 1)) {
-    }
-    return left > 0;
-}
-
 bool CDeviceHandler::QueueReconnect()
 {
     if (bReconnecting.exchange(true) || !jobs)

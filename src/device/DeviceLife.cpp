@@ -48,6 +48,7 @@ constexpr Rule kRules[] = {
     {E::LoadStarted, {S::Replaced}, S::Loading},
     {E::LoadsTaken, {S::Loading, S::Reloading}, S::Online},
     {E::LoadsRefused, {S::Loading, S::Reloading}, S::Refused},
+    {E::OnlyErrors, {S::Online}, S::Refused},
     {E::PresetUnconfirmed, {S::Loading, S::Reloading, S::Online, S::Refused, S::OutOfSync}, S::PresetFailed},
     {E::Synced, {S::Refused, S::PresetFailed, S::OutOfSync}, S::Online},
     {E::Dirtied, {S::Online}, S::OutOfSync},

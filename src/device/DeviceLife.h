@@ -10,8 +10,10 @@
 // once; one whose link came back answers its serial first: then it is either replaced (another
 // device answers at its address, and nothing is loaded from it) or loading. Once every load sent
 // has been answered and the readings asked behind it are in, the device is online, unless it
-// refused the last load command: answered it with an error and sent none of its values. An output
-// preset the device did not confirm leaves it not online until a Reload, a Repush or a new link.
+// refused the last load command: answered it with an error and sent none of its values. An online
+// device whose live reads the device answered only with errors for the link's bound is refused
+// too (a value it pushes meanwhile is no answer). Either stays so until a Reload, a Repush or a
+// new link. An output preset the device did not confirm leaves it not online until the same.
 // Losing the link makes it offline from any state; its readings go then, and only then. A device
 // whose firmware update stopped part way may hold no whole firmware: it stays disconnected, and
 // says so, until a link to it comes up again, which only the user asks for. A device that a firmware
@@ -34,7 +36,8 @@ enum class LifeState : std::uint8_t {
     Loading,      // the device answered on a new link; its first load on it comes in
     Reloading,    // online on this link before (or found on it by a scan); its values come in again
     Online,       // the mirror holds what the device holds
-    Refused,      // the device refused its load command: nothing was loaded
+    Refused,      // the device refused its load command (nothing was loaded), or answered its live
+                  // reads only with errors
     PresetFailed, // the device did not confirm an output preset it was told to load
     OutOfSync,    // the program marked the mirror out of step with the device
     FlashFailed,  // no link: its firmware update stopped part way; the user restarts and reconnects it
@@ -51,6 +54,7 @@ enum class LifeEvent : std::uint8_t {
     LoadStarted,       // a Reload reads the device's values again, or a Repush writes the program's
     LoadsTaken,        // every load was answered, the last load command taken
     LoadsRefused,      // every load was answered, the last load command refused
+    OnlyErrors,        // the live reads of an online device were answered only with errors for the bound
     PresetUnconfirmed, // an output preset was not confirmed in time
     Synced,            // the program marks the mirror in step with the device
     Dirtied,           // the program marks the mirror out of step
@@ -118,7 +122,7 @@ enum class PageNote : std::uint8_t {
     None,
     Loading,            // the device's values are being loaded
     WaitingForReadings, // the readings shown are older than the bound
-    Refused,            // the device refused its load command
+    Refused,            // the device refused its load command, or answers its live reads only with errors
     PresetUnconfirmed,  // the device did not confirm an output preset
     FlashFailed,        // the device's firmware update stopped part way: it stays disconnected
     Unreached,          // a firmware update could not reach the device: the user checks it

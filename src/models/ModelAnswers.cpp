@@ -61,7 +61,7 @@ bool ModelHandler::DropsError(int id, int sid) const
 
 void ModelHandler::OnError(int id, int sid, int code)
 {
-    NoteLiveAnswer();
+    NoteLiveError(id, sid);
     ++nErrorCount;
     NoteStoreAnswer(id, sid, code);
     if (id == 0) {
@@ -136,9 +136,15 @@ void ModelHandler::OnReadBytes(int id, int sid, const std::vector<char>& chars)
     DeviceData_Change(Key(id, sid), chars, 1);
 }
 
+// A value is noted after it is stored: the tick that tells the pages of it shows it.
 void ModelHandler::OnReadFloat(int id, int sid, const std::vector<float>& values)
 {
+    TakeFloats(id, sid, values);
     NoteLiveValue(id, sid);
+}
+
+void ModelHandler::TakeFloats(int id, int sid, const std::vector<float>& values)
+{
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     if (id == 48 && sid == 104)
@@ -169,7 +175,12 @@ void ModelHandler::TraceBeamAnswer(int id, int sid, const std::vector<int>& valu
 
 void ModelHandler::OnReadI32(int id, int sid, const std::vector<int>& values)
 {
+    TakeInts(id, sid, values);
     NoteLiveValue(id, sid);
+}
+
+void ModelHandler::TakeInts(int id, int sid, const std::vector<int>& values)
+{
     if ((traits_.dropsAnswersWhileRemoving && IsRemovePending()) || IsProgramObject(id, sid))
         return;
     if (traits_.tracesAnswers)

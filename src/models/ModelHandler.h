@@ -274,11 +274,16 @@ private:
     void AskIdentity();
     // An answer came: the device may have dealt with the live batch.
     void NoteLiveAnswer();
-    // A value of (id, sid) came: one of the live blocks renews the readings, then as any answer.
+    // A value of (id, sid) came, answered or pushed, and was stored: a live block's renews its
+    // reading; then as any answer.
     void NoteLiveValue(int id, int sid);
-    bool ReadsABlock(const std::vector<model::Obj>& reads) const;
+    // An error answered a read of (id, sid): one of a live block counts against the device.
+    void NoteLiveError(int id, int sid);
+    void LeaveOutPushed(std::vector<model::Obj>& reads) const;
     // The device dealt with the live batch's reads, with values or errors.
     void LiveBatchAnswered();
+    // A link came or went: no batch of the cycle waits on it, nor is judged.
+    void ForgetLiveBatch();
     // The tile is told at once when the readings grow older than the bound, so that the pages
     // show them as old; an online device whose live reads bring only errors for the bound is
     // shown as one that refused its load (GUI thread).
@@ -290,10 +295,9 @@ private:
     // The device's life: every state the tile and the pages show comes from here.
     device::DeviceLife life_;
     std::atomic<int> replacedBySerial_{0};
-    // How old the readings are; whether a page showing old readings waits to hear of newer ones;
-    // whether the tile was last told of them as older than the bound (GUI thread).
-    ReadingsAgeing liveReadings_;
-    std::atomic<bool> readingsWatched_{false};
+    // How old the readings are; whether the tile was last told of them as older than the bound
+    // (GUI thread).
+    ReadingsAgeing liveReadings_{LivePoller::LiveBlocks(traits_.family)};
     bool readingsToldOld_ = false;
     // A load (load-all or push) is running: the array check runs the steering at its end.
     LoadGate loadGate_;
@@ -332,7 +336,6 @@ private:
     // Whether the live readings are half the link's bound old (or none came yet): they are read
     // again, whether or not the user watches the device.
     bool ReadingsDue() const;
-    void PublishAddress();
     void Choices();
     // The preset and speaker tables: each entry's number and the name the device gave it.
     void ShowLibraryTables();
@@ -365,7 +368,9 @@ private:
     // thread, the wait for the device on the calling thread.
     int LoadOutputPresetForMerge(int preset);
 
-    // Answer routes.
+    // Answer routes: an int or float answer is stored where it belongs.
+    void TakeInts(int id, int sid, const std::vector<int>& values);
+    void TakeFloats(int id, int sid, const std::vector<float>& values);
     void RouteText(int id, int sid, const std::vector<int>& values);
     void RoutePresets(int sid, const std::vector<int>& values);
     void RouteStatus6(int sid, const std::vector<int>& values);

@@ -22,9 +22,6 @@ namespace Dev = device::DeviceObject;
 namespace {
 constexpr int kCountdownStepMs = 1000;
 
-// The live blocks (48, 100) to (48, 104): levels, status words and readings.
-bool IsLiveBlock(int id, int sid) { return id == 48 && sid >= 100 && sid <= 104; }
-
 std::int64_t SteadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -34,7 +31,10 @@ std::int64_t SteadyMs()
 
 int ModelHandler::PopulateLiveData()
 {
+    // The values that came before the pages are told of them are the ones they show.
+    const ReadingsAgeing::Arrivals arrived = liveReadings_.Arrived();
     ReannounceChangedKeys();
+    liveReadings_.Shown(arrived);
     const bool updating = pLiveSettings && pLiveSettings->IsLibraryUpdateRunning();
     const bool watched = !pLiveSettings || pLiveSettings->IsWatched(GetDeviceKey());
     // Nothing is read in of a device before it has told that it is the entry's own, nor while
@@ -43,14 +43,14 @@ int ModelHandler::PopulateLiveData()
     // A batch the device dealt with while no answer of it told (an acknowledge passed it).
     if (liveBatch_.EndIfAnswered(com))
         LiveBatchAnswered();
-    const LivePoller::Batch batch =
-        livePoller_.Step(ownDevice, updating, watched, liveBatch_.Waits(com), ReadingsDue());
+    // Its answers' callbacks ran by now (but for one racing this tick, which counts neither way).
+    liveReadings_.JudgeBatch();
+    LivePoller::Batch batch = livePoller_.Step(ownDevice, updating, watched, liveBatch_.Waits(com), ReadingsDue());
+    LeaveOutPushed(batch.reads);
+    // A batch left with nothing to read is not sent: nothing waits for it, and the link's
+    // keep-alive goes out in its place.
     if (!batch.reads.empty()) {
-        const bool readsBlocks = batch.readings && ReadsABlock(batch.reads);
-        // The device pushes every live block: no read of them is sent, so no error of one counts.
-        if (batch.readings && !readsBlocks)
-            liveReadings_.ForgetErrors();
-        liveReadings_.BatchSent(readsBlocks);
+        liveReadings_.BatchSent(batch.reads);
         for (const model::Obj key : batch.reads)
             com.SendReadI32(key.id, key.sid, false);
         // Noted while the reads still wait for their frame to leave.
@@ -63,6 +63,13 @@ int ModelHandler::PopulateLiveData()
     if (livePoller_.CountReconnectCall())
         ReconnectIfLost();
     return 0;
+}
+
+// A live block the device pushed within the link's bound is kept current by its pushes: it is not
+// read, until its pushes stop. The status reads go as they are.
+void ModelHandler::LeaveOutPushed(std::vector<model::Obj>& reads) const
+{
+    std::erase_if(reads, [&](const model::Obj key) { return liveReadings_.IsReading(key) && com.Pushes(key.id, key.sid); });
 }
 
 // The serial is asked again once the device has answered something sent after the question but
@@ -89,25 +96,17 @@ void ModelHandler::NoteLiveAnswer()
         LiveBatchAnswered();
 }
 
-// Whether the reads read a live block the device does not push (the link reads none it pushes).
-bool ModelHandler::ReadsABlock(const std::vector<model::Obj>& reads) const
-{
-    return std::any_of(reads.begin(), reads.end(),
-                       [&](const model::Obj key) { return IsLiveBlock(key.id, key.sid) && !com.Pushes(key.id, key.sid); });
-}
-
 void ModelHandler::NoteLiveValue(int id, int sid)
 {
-    const bool pushed = IsLiveBlock(id, sid) && com.Pushes(id, sid);
-    if (pushed)
-        liveReadings_.Pushed(SteadyMs());
-    // Before the batch is found dealt with: its last value is one of its own.
-    if (pushed || (IsLiveBlock(id, sid) && liveBatch_.Open() && liveReadings_.Renew(SteadyMs()))) {
-        // Renewed before looking, so that a page looking at the readings meanwhile either sees
-        // the new ones or is told of them.
-        if (readingsWatched_.exchange(false))
-            RefreshTile();
-    }
+    const model::Obj key{uint16_t(id), uint16_t(sid)};
+    if (liveReadings_.IsReading(key))
+        liveReadings_.ValueCame(key, com.Pushes(id, sid), SteadyMs());
+    NoteLiveAnswer();
+}
+
+void ModelHandler::NoteLiveError(int id, int sid)
+{
+    liveReadings_.ErrorCame(model::Obj(uint16_t(id), uint16_t(sid)));
     NoteLiveAnswer();
 }
 
@@ -119,17 +118,19 @@ void ModelHandler::LiveBatchAnswered()
         RunOnGuiThread([this] { EndLoadsWhenIn(true); });
 }
 
-// The readings age from the last value that renewed them, whatever is on its way: a device slower
-// than it is asked shows its readings as old once they are older than the link's bound.
+void ModelHandler::ForgetLiveBatch()
+{
+    liveBatch_.Clear();
+    liveReadings_.ForgetBatch();
+}
+
+// Each reading ages from its own last value, whatever is on its way: a device slower than it is
+// asked shows its readings as old once the oldest is older than the link's bound.
 device::ReadingsAge ModelHandler::CheckReadings()
 {
     device::ReadingsAge readings;
     readings.boundMs = com.AnswerLimitMs();
-    // Noted before looking, so that readings coming in meanwhile either are seen or refresh the tile.
-    readingsWatched_ = true;
     readings.ageMs = liveReadings_.AgeMs(SteadyMs());
-    if (readings.ageMs && *readings.ageMs <= readings.boundMs)
-        readingsWatched_ = false;
     return readings;
 }
 
@@ -142,14 +143,14 @@ bool ModelHandler::ReadingsDue() const
 }
 
 // The pages derive the note from the readings' age whenever the tile is refreshed: readings that
-// grow old while nothing else changes refresh it themselves.
+// grow old, or are shown new again, refresh it themselves.
 void ModelHandler::ShowReadingsAsTheyAge()
 {
     const std::int64_t now = SteadyMs();
     const std::int64_t bound = com.AnswerLimitMs();
     const std::optional<std::int64_t> age = liveReadings_.AgeMs(now);
     const bool old = !age || *age > bound;
-    if (old && !readingsToldOld_)
+    if (old != readingsToldOld_)
         RefreshTile();
     readingsToldOld_ = old;
     if (life_.State() != device::LifeState::Online)
@@ -158,17 +159,13 @@ void ModelHandler::ShowReadingsAsTheyAge()
         RefuseForErrors();
 }
 
-// Shown as a device that answers its load with errors: its life goes the way of a load refused,
-// kept until the user loads it again or a new link comes.
+// Shown as a device that answers its load with errors, kept until the user loads it again or a
+// new link comes.
 void ModelHandler::RefuseForErrors()
 {
     SV_LOG(base::LogNote, traits_.className, "::PopulateLiveData: live reads answered only with errors, devid=",
            GetDeviceKey());
-    const std::optional<device::LifeTransition> reload = life_.Apply(device::LifeEvent::LoadStarted);
-    if (!reload)
-        return;
-    const std::optional<device::LifeTransition> refused = life_.EndLoads(true);
-    ShowLife(device::LifeTransition{reload->from, refused ? refused->to : reload->to});
+    Live(device::LifeEvent::OnlyErrors);
 }
 
 // The identify display stays on for about two seconds after a broadcast notify; while none

@@ -24,7 +24,6 @@ namespace Dev = device::DeviceObject;
 namespace {
 
 const Obj kIndicator(Dev::kHandlerControl, 43);
-const Obj kAddress(Dev::kHandlerControl, 45);
 const Obj kLinkedSignal(Dev::kHandlerControl, 60);
 constexpr int kOutputSumId = 34;      // (34, 10 + c): what output c sums, four bytes
 constexpr int kOwnChannelSum = 257;   // output c from its own channel
@@ -101,11 +100,6 @@ void ModelHandler::EndLoadsOnGui()
     RunOnGuiThread([this] { EndLoadsWhenIn(); });
 }
 
-void ModelHandler::PublishAddress()
-{
-    NotifyString(kAddress, GetConnection().GetAddress(), FromDevice | model::DispatchFlag::Fit, false);
-}
-
 void ModelHandler::Choices()
 {
     UpdatePresetDropList(1);
@@ -165,7 +159,7 @@ int ModelHandler::ChangeDeviceState(int request, int argument)
 int ModelHandler::OnConnected()
 {
     const bool v1 = traits_.variant1;
-    liveBatch_.Clear(); // a link handed over: no batch of the cycle waits on it
+    ForgetLiveBatch(); // a link handed over: no batch of the cycle waits on it
     SendPreamble();
     int result = 0;
     if (device::HasAnswered(life_.State())) {
@@ -276,7 +270,7 @@ void ModelHandler::WriteOutputSums()
 // connected in the lamp's sense.
 int ModelHandler::OnReconnected()
 {
-    liveBatch_.Clear(); // a new link: no batch of the cycle waits on it
+    ForgetLiveBatch(); // a new link: no batch of the cycle waits on it
     Live(device::LifeEvent::LinkUp);
     AskIdentity();
     Write(10, 15, 1);
@@ -381,9 +375,8 @@ int ModelHandler::OnConnectionLost()
     // A device that had answered a load on the link went away: a new outage, with the whole retry
     // budget.
     const bool hadProven = device::HasProven(life_.State());
-    readingsWatched_ = false;
     loadGate_.Reset();
-    liveBatch_.Clear();
+    ForgetLiveBatch();
     Live(device::LifeEvent::LinkDown);
     if (hadProven) {
         nRetriesLeft = mainWindow.host.GetMaxRetries();

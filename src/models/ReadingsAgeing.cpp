@@ -1,37 +1,95 @@
 #include "models/ReadingsAgeing.h"
 
+#include <algorithm>
+
 namespace models {
 
-void ReadingsAgeing::BatchSent(bool readsBlocks)
+ReadingsAgeing::ReadingsAgeing(const std::vector<model::Obj>& readings)
+    : readings_(readings.begin(), readings.begin() + std::ptrdiff_t(std::min(readings.size(), kMaxReadings)))
 {
-    valueIn_.store(false);
-    batchReadsBlocks_.store(readsBlocks);
 }
 
-bool ReadingsAgeing::Renew(Ms now)
+std::size_t ReadingsAgeing::SlotOf(model::Obj key) const
 {
-    if (!batchReadsBlocks_.load())
-        return false;
-    valueIn_.store(true);
-    errorsSince_.store(0);
-    renewedAt_.store(now);
-    return true;
+    const auto found = std::find(readings_.begin(), readings_.end(), key);
+    return found == readings_.end() ? kNone : std::size_t(found - readings_.begin());
 }
 
-void ReadingsAgeing::BatchDealtWith(Ms now)
+unsigned ReadingsAgeing::BitsOf(const std::vector<model::Obj>& reads) const
 {
-    if (!batchReadsBlocks_.load() || valueIn_.load())
+    unsigned bits = 0;
+    for (const model::Obj key : reads)
+        if (const std::size_t slot = SlotOf(key); slot != kNone)
+            bits |= 1u << slot;
+    return bits;
+}
+
+void ReadingsAgeing::BatchSent(const std::vector<model::Obj>& reads)
+{
+    batchDealtAt_.store(0);
+    batchErrors_.store(0);
+    batchReads_.store(BitsOf(reads));
+}
+
+void ReadingsAgeing::ForgetBatch()
+{
+    batchDealtAt_.store(0);
+    batchReads_.store(0);
+}
+
+void ReadingsAgeing::ValueCame(model::Obj key, bool pushed, Ms now)
+{
+    const std::size_t slot = SlotOf(key);
+    if (slot != kNone && (pushed || (batchReads_.load() & 1u << slot) != 0))
+        arrivedAt_[slot].store(now);
+}
+
+void ReadingsAgeing::ErrorCame(model::Obj key)
+{
+    if (const std::size_t slot = SlotOf(key); slot != kNone)
+        batchErrors_.fetch_or(1u << slot);
+}
+
+void ReadingsAgeing::BatchDealtWith(Ms now) { batchDealtAt_.store(now); }
+
+void ReadingsAgeing::JudgeBatch()
+{
+    const Ms dealtAt = batchDealtAt_.exchange(0);
+    const unsigned reads = batchReads_.load();
+    if (dealtAt == 0 || reads == 0)
         return;
+    if ((batchErrors_.load() & reads) != reads) {
+        errorsSince_.store(0); // a value answered one of its reads
+        return;
+    }
     Ms none = 0;
-    errorsSince_.compare_exchange_strong(none, now);
+    errorsSince_.compare_exchange_strong(none, dealtAt);
+}
+
+ReadingsAgeing::Arrivals ReadingsAgeing::Arrived() const
+{
+    Arrivals arrivals{};
+    for (std::size_t slot = 0; slot < readings_.size(); ++slot)
+        arrivals[slot] = arrivedAt_[slot].load();
+    return arrivals;
+}
+
+void ReadingsAgeing::Shown(const Arrivals& arrivals)
+{
+    for (std::size_t slot = 0; slot < readings_.size(); ++slot)
+        if (arrivals[slot] > shownAt_[slot].load())
+            shownAt_[slot].store(arrivals[slot]);
 }
 
 std::optional<ReadingsAgeing::Ms> ReadingsAgeing::AgeMs(Ms now) const
 {
-    const Ms at = renewedAt_.load();
-    if (at == 0)
+    std::optional<Ms> oldest;
+    for (std::size_t slot = 0; slot < readings_.size(); ++slot)
+        if (const Ms at = shownAt_[slot].load(); at != 0)
+            oldest = std::min(oldest.value_or(at), at);
+    if (!oldest)
         return std::nullopt;
-    return now - at;
+    return now - *oldest;
 }
 
 bool ReadingsAgeing::OnlyErrorsFor(Ms boundMs, Ms now) const
@@ -40,4 +98,4 @@ bool ReadingsAgeing::OnlyErrorsFor(Ms boundMs, Ms now) const
     return since != 0 && now - since >= boundMs;
 }
 
-} // namespace models
+}  // namespace models

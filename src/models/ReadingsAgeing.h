@@ -1,46 +1,79 @@
 #pragma once
 
-// How old the live readings a device's pages show are: as old as the last value of the live
-// blocks that came in answer to a batch reading them, or that the device pushed. An error renews
-// nothing, nor does a batch being dealt with: a device that answers the live reads only with
-// errors keeps its readings ageing, and is told apart from a slow one by the batches it deals
-// with meanwhile.
+// How old the live readings a device's pages show are, and whether the device answers their reads
+// only with errors. Each reading (one live block) is as old as its own last value, answered to a
+// read or pushed (a value the device sends for a load is neither); a value counts once the tick
+// that announces it to the pages has run, so that a page never drops its note before the new
+// values are on it. The readings' age is that of the oldest one shown.
+// Only an error answer counts as an error: a batch whose reads of the readings were all answered
+// with errors starts the clock, one of whose reads a value answered stops it; a value the device
+// pushes renews its own reading and stops nothing. A batch is judged on the cycle's tick after the
+// link found it dealt with: the link passes a frame's answers before their callbacks run, so the
+// errors of a batch are all in only once its frame was handled.
 // Thread-safe: values and errors come on a connection worker, the cycle looks on the GUI thread.
 
+#include "model/ObjectO.h"
+
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace models {
 
 class ReadingsAgeing {
 public:
     using Ms = std::int64_t; // steady clock, milliseconds
+    static constexpr std::size_t kMaxReadings = 8;
+    // When the last value of each reading came (0: none came yet), in the order of the readings.
+    using Arrivals = std::array<Ms, kMaxReadings>;
 
-    // A batch goes out; readsBlocks: it reads the live blocks.
-    void BatchSent(bool readsBlocks);
-    // A value of a live block came while the batch waits: the readings are the device's of now.
-    // False when the batch does not read the live blocks (nothing is renewed).
-    bool Renew(Ms now);
-    // A value of a live block the device pushes (which is never read): the readings are of now,
-    // and no answer of a batch.
-    void Pushed(Ms now) { renewedAt_.store(now); }
-    // The device dealt with the batch: one that read the live blocks and brought none of their
-    // values was answered with errors.
+    // The live blocks the pages show, at most kMaxReadings.
+    explicit ReadingsAgeing(const std::vector<model::Obj>& readings);
+
+    bool IsReading(model::Obj key) const { return SlotOf(key) != kNone; }
+
+    // A batch goes out with these reads (those of the readings count).
+    void BatchSent(const std::vector<model::Obj>& reads);
+    // A value of key came and was stored for the pages: it renews its reading when the last batch
+    // read it or the device pushes it (one the device sends for a load renews nothing).
+    void ValueCame(model::Obj key, bool pushed, Ms now);
+    // An error answered a read of key.
+    void ErrorCame(model::Obj key);
+    // The link found the device dealt with the batch (any thread).
     void BatchDealtWith(Ms now);
+    // A batch dealt with before is judged (GUI thread, before the next batch goes): one whose reads
+    // of the readings were all answered with errors starts the errors' clock, any other that read
+    // one stops it.
+    void JudgeBatch();
+    // A new link: no batch of the last one is judged.
+    void ForgetBatch();
     // Errors answered the live reads before now: they are not counted against the device.
     void ForgetErrors() { errorsSince_.store(0); }
 
-    // Since the readings were last renewed; nothing: never.
+    // The values that came until now; then, once the pages were told of them, Shown.
+    Arrivals Arrived() const;
+    void Shown(const Arrivals& arrivals);
+
+    // The age of the oldest reading shown; nothing: none shown yet.
     std::optional<Ms> AgeMs(Ms now) const;
-    // Every batch the device dealt with for bound milliseconds brought errors and no value.
+    // Every batch the device dealt with for bound milliseconds brought errors to all its reads.
     bool OnlyErrorsFor(Ms boundMs, Ms now) const;
 
 private:
-    std::atomic<bool> batchReadsBlocks_{false};
-    std::atomic<bool> valueIn_{false};
-    std::atomic<Ms> renewedAt_{0}; // 0: never
-    std::atomic<Ms> errorsSince_{0}; // the first batch dealt with without a value since the last renewal
+    static constexpr std::size_t kNone = kMaxReadings;
+    std::size_t SlotOf(model::Obj key) const;
+    unsigned BitsOf(const std::vector<model::Obj>& reads) const;
+
+    std::vector<model::Obj> readings_;
+    std::array<std::atomic<Ms>, kMaxReadings> arrivedAt_{};
+    std::array<std::atomic<Ms>, kMaxReadings> shownAt_{};
+    std::atomic<unsigned> batchReads_{0};  // the readings the last batch read, a bit each
+    std::atomic<unsigned> batchErrors_{0}; // those of them an error answered
+    std::atomic<Ms> batchDealtAt_{0};      // when the link found it dealt with (0: not yet, or judged)
+    std::atomic<Ms> errorsSince_{0};       // the first batch answered only with errors since one with a value
 };
 
 } // namespace models

@@ -1,18 +1,8 @@
 #include "models/ReconnectPacing.h"
 
+#include "device/RetryBudget.h"
+
 namespace models {
-
-namespace {
-
-// Takes one retry, unless none is left.
-void SpendRetry(std::atomic<int>& retriesLeft)
-{
-    int left = retriesLeft.load();
-    while (left > 0 && !retriesLeft.compare_exchange_weak(left, left - 1)) {
-    }
-}
-
-} // namespace
 
 void ReconnectPacing::Restart()
 {
@@ -38,7 +28,7 @@ bool ReconnectPacing::AttemptDue(std::atomic<int>& retriesLeft)
 {
     ++checksSinceAttempt_;
     if (roundOpen_ && ++checksInRound_ >= kRoundChecks) {
-        SpendRetry(retriesLeft);
+        device::TakeRetry(retriesLeft);
         EndRound();
     }
     if (retriesLeft.load() <= 0) {

@@ -7,6 +7,7 @@
 
 #include "ScreenScaleChoice.h"
 #include "SimWindowFixture.h"
+#include "WindowClicks.h"
 #include "app/DeviceViews.h"
 #include "comm/DiscoveryProtocol.h"
 #include "comm/TestNetwork.h"
@@ -67,14 +68,6 @@ enum DeviceColumn { ColIp = 1, ColValidity = 2 };
 // A moved device is green again within a reconnect and a load; left alone it stays red for
 // minutes. The bound only keeps a machine run two tests per core from failing the test.
 constexpr int kFollowBoundMs = 30000;
-
-// A press and release of the left button on the widget's middle, through the window system.
-void Click(QWidget& widget)
-{
-    QWindow* frame = widget.window()->windowHandle();
-    ASSERT_NE(frame, nullptr);
-    QTest::mouseClick(frame, Qt::LeftButton, {}, frame->mapFromGlobal(widget.mapToGlobal(widget.rect().center())));
-}
 
 // The modal widget of class W once it shows, or null.
 template <typename W>
@@ -153,7 +146,7 @@ protected:
                 QLineEdit& field = *dialog->NewIpEdit();
                 field.selectAll();
                 QTest::keyClicks(&field, kTypedAddress);
-                Click(*dialog->findChild<QPushButton*>("ok"));
+                ClickOnMiddle(*dialog->findChild<QPushButton*>("ok"));
                 return true;
             });
             break;
@@ -161,7 +154,7 @@ protected:
             steps.push_back([] {
                 auto* dialog = ShownModal<tools::AutoIpChangeDialog>();
                 if (dialog)
-                    Click(*dialog->findChild<QPushButton*>("ok"));
+                    ClickOnMiddle(*dialog->findChild<QPushButton*>("ok"));
                 return dialog != nullptr;
             });
             break;
@@ -173,7 +166,7 @@ protected:
                 QSpinBox& start = *dialog->StartIp();
                 start.selectAll();
                 QTest::keyClicks(&start, "99");
-                Click(*dialog->findChild<QPushButton*>("ok"));
+                ClickOnMiddle(*dialog->findChild<QPushButton*>("ok"));
                 return true;
             });
             break;
@@ -183,7 +176,7 @@ protected:
             if (!box || box->buttons().isEmpty())
                 return false;
             reported = true;
-            Click(*box->buttons().front());
+            ClickOnMiddle(*box->buttons().front());
             return true;
         });
         ModalSteps answers(std::move(steps));
@@ -197,10 +190,10 @@ protected:
             QTest::mouseDClick(frame, Qt::LeftButton, {}, frame->mapFromGlobal(cells.mapToGlobal(at)));
             break;
         }
-        case ChangePath::Auto: Click(*view.findChild<QPushButton*>("autoIP")); break;
+        case ChangePath::Auto: ClickOnMiddle(*view.findChild<QPushButton*>("autoIP")); break;
         case ChangePath::Expert:
-            Click(*view.findChild<QPushButton*>("all"));
-            Click(*view.findChild<QPushButton*>("expertIP"));
+            ClickOnMiddle(*view.findChild<QPushButton*>("all"));
+            ClickOnMiddle(*view.findChild<QPushButton*>("expertIP"));
             break;
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return answers.AllRan() && !view.Changes().IsBusy(); }, 60000))

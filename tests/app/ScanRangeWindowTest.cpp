@@ -5,6 +5,7 @@
 // highest of them.
 
 #include "MainWindowFixture.h"
+#include "WindowClicks.h"
 #include "ModalSteps.h"
 #include "comm/DiscoveryProtocol.h"
 #include "comm/TestNetwork.h"
@@ -33,14 +34,6 @@ struct Proposal {
     std::string to;
     std::string newDevices; // the dialog's count of devices discovery found
 };
-
-// A press and release of the left button on the widget's middle, through the window system.
-void ClickOnMiddle(QWidget& widget)
-{
-    QWindow* frame = widget.window()->windowHandle();
-    ASSERT_NE(frame, nullptr);
-    QTest::mouseClick(frame, Qt::LeftButton, {}, frame->mapFromGlobal(widget.mapToGlobal(widget.rect().center())));
-}
 
 class ScanRangeWindowTest : public MainWindowTest {
 protected:

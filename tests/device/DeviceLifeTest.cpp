@@ -146,6 +146,22 @@ TEST(DeviceLifeTest, AnUnreachedDeviceSaysSoUntilALinkComesUp)
     ExpectTransitions(rows);
 }
 
+
+// An online device whose live reads bring only errors is refused in one step, as one that refused
+// its load: no load is made up on the way, and a device that is not online (lost meanwhile,
+// loading, already refused) stays as it is.
+TEST(DeviceLifeTest, OnlyErrorsRefuseAnOnlineDeviceAndNoOther)
+{
+    using E = device::LifeEvent;
+    const Transition rows[] = {
+        {S::Online, E::OnlyErrors, S::Refused},       {S::Offline, E::OnlyErrors, S::Offline},
+        {S::Linked, E::OnlyErrors, S::Linked},        {S::Loading, E::OnlyErrors, S::Loading},
+        {S::Reloading, E::OnlyErrors, S::Reloading},  {S::Refused, E::OnlyErrors, S::Refused},
+        {S::OutOfSync, E::OnlyErrors, S::OutOfSync},  {S::FlashFailed, E::OnlyErrors, S::FlashFailed},
+        {S::Refused, E::LoadStarted, S::Reloading},
+    };
+    ExpectTransitions(rows);
+}
 // The life against the facts of a device and its link: every seed plays a few thousand random
 // steps (links coming and going, serials, loads answered with values or errors, Reloads and
 // Repushes, readings asked and answered, presets not confirmed, time passing), and after each the

@@ -3,6 +3,7 @@
 #include "device/EffectCodes.h"
 #include "device/GuiExecutor.h"
 #include "device/HandlerHost.h"
+#include "device/RetryBudget.h"
 #include "model/DispatchFlags.h"
 
 #include <algorithm>
@@ -225,7 +226,7 @@ int TestAmpHandler::PopulateLiveData()
 {
     ReannounceChangedKeys();
     TickIdentify(1000);
-    if (!IsConnected() && !IsReconnecting() && TakeRetry()) {
+    if (!IsConnected() && !IsReconnecting() && device::TakeRetry(nRetriesLeft)) {
         ++nReconnectCount;
         QueueReconnect();
     }

@@ -1,5 +1,6 @@
 #include "ModelSimSupport.h"
 
+#include "IOCP/IOCPConstants.h"
 #include "device/DeviceConstants.h"
 #include "model/DescriptionFiles.h"
 #include "model/ObjectT.h"
@@ -97,6 +98,16 @@ iocp::LinkTiming HangTestTiming()
     iocp::LinkTiming timing;
     timing.keepAliveIntervalMs = 500;
     timing.maxUnansweredKeepAlives = 4;
+    return timing;
+}
+
+iocp::LinkTiming QuarterOfProgramTiming()
+{
+    constexpr int kQuarter = 4;
+    iocp::LinkTiming timing;
+    timing.flushDelayMs = iocp::kFlushDelayMs / kQuarter;
+    timing.keepAliveIntervalMs = iocp::kKeepAliveIntervalMs / kQuarter;
+    timing.maxUnansweredKeepAlives = iocp::kMaxUnansweredKeepAlives;
     return timing;
 }
 

@@ -61,6 +61,8 @@ struct ModelOnSim {
 // The link timings of the tests of hung devices: a keep-alive bound of two seconds, a quarter of
 // the program's.
 iocp::LinkTiming HangTestTiming();
+// The program's link timing, a quarter as long: a keep-alive each 250 ms, a bound of 2 s.
+iocp::LinkTiming QuarterOfProgramTiming();
 // The bound of a link timing: how long a read may wait for its answer.
 std::chrono::milliseconds AnswerBound(const iocp::LinkTiming& timing);
 
