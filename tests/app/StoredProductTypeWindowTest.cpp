@@ -20,7 +20,7 @@
 namespace {
 
 // The type the product table gives the NV-P24S, and the type it had.
-constexpr int kNvP24s = 104;
+constexpr int kTableNvP24s = 104;
 const std::string kOldType = "99";
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
@@ -44,8 +44,8 @@ protected:
 
 TEST_F(StoredProductTypeWindowTest, ASystemFileOfTheOldTypeLoadsAsTheProductAndMergesIntoTheFoundOne)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenWithDevices({{"127.0.42.10", kNvP24s}}));
-    AddPlanned(kNvP24s, "NV-P24S", "Stage Left");
+    ASSERT_NO_FATAL_FAILURE(OpenWithDevices({{"127.0.42.10", kTableNvP24s}}));
+    AddPlanned(kTableNvP24s, "NV-P24S", "Stage Left");
     const std::string path = userDir_.path().toStdString() + "/festival.dsy";
     ExportSystem(path);
     // The file as the program wrote it while the product had the unknown type.
@@ -63,7 +63,7 @@ TEST_F(StoredProductTypeWindowTest, ASystemFileOfTheOldTypeLoadsAsTheProductAndM
     ASSERT_NE(planned, -1);
     device::DeviceInfo info;
     ASSERT_EQ(window_->Devices().GetDeviceInfo(planned, info), 0);
-    EXPECT_EQ(info.Type, kNvP24s);
+    EXPECT_EQ(info.Type, kTableNvP24s);
     EXPECT_EQ(info.DevName, "NV-P24S");
     EXPECT_NE(window_->GetDeviceViews().DevicePage(planned), nullptr) << "the NV-P24S device page";
     const std::string again = window_->SaveSystemFile();
@@ -85,7 +85,7 @@ TEST_F(StoredProductTypeWindowTest, ASystemFileOfTheOldTypeLoadsAsTheProductAndM
 
 TEST_F(StoredProductTypeWindowTest, APresetLibraryOfTheOldTypeGoesIntoAFoundDevice)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenWithDevices({{"127.0.42.11", kNvP24s}}));
+    ASSERT_NO_FATAL_FAILURE(OpenWithDevices({{"127.0.42.11", kTableNvP24s}}));
     const int devid = AddFound(0, "NV-P24S", 5410);
     // The shipped library (title "Factory", version 1) as it was stored under the old type.
     std::string library;
