@@ -144,6 +144,10 @@ TEST_F(PushingDevicesWindowTest, EightPushingDevicesAddedByAScanAllEndOnlineAndS
     const int slow = devids[kSlowPusher];
     app::DeviceViews& views = window_->GetDeviceViews();
     views.ShowDeviceTab(slow); // as the user's choice of the device
+    // A starved machine may have let the hidden page's readings grow old: the shown page reads them
+    // anew, and they are fresh before the device slows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return views.NoteOf(slow) == device::PageNote::None; }, 30000))
+        << "the shown page's readings never came in fresh";
     simulator_->Device(int(kSlowPusher)).Faults().answerPaceMs = 1000;
     const auto slowed = Clock::now();
     ASSERT_TRUE(QTest::qWaitFor([&] { return views.NoteOf(slow) == device::PageNote::WaitingForReadings; }, 30000))
