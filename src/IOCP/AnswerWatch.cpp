@@ -16,7 +16,7 @@ std::uint32_t Earlier(std::uint32_t a, std::uint32_t b) { return platform::TickD
 
 } // namespace
 
-AnswerWatch::AnswerWatch(int limitMs) : limitMs_(limitMs) {}
+AnswerWatch::AnswerWatch(int limitMs) : limitMs_(limitMs), pushed_(limitMs) {}
 
 std::uint32_t AnswerWatch::ExpectLoadAfterWrite(std::uint16_t id, std::uint16_t sid)
 {
@@ -42,22 +42,10 @@ AnswerWatch::LoadOutcome AnswerWatch::LoadOutcomeOf(std::uint32_t load) const
     return loads_.OutcomeOf(load, position_);
 }
 
-std::optional<std::uint32_t> AnswerWatch::ReadInPlaceOf(std::uint32_t key)
+bool AnswerWatch::Pushes(std::uint32_t key, std::uint32_t now) const
 {
     std::lock_guard guard(lock_);
-    return pushed_.ReadInPlaceOf(key);
-}
-
-void AnswerWatch::ReadNotPlaced(std::uint32_t key)
-{
-    std::lock_guard guard(lock_);
-    pushed_.Done(key);
-}
-
-bool AnswerWatch::Pushes(std::uint32_t key) const
-{
-    std::lock_guard guard(lock_);
-    return pushed_.Contains(key);
+    return pushed_.Contains(key, now);
 }
 
 void AnswerWatch::RequestsSent(const std::uint8_t* frame, std::uint32_t now)
@@ -76,12 +64,10 @@ void AnswerWatch::Append(const ASPPacket& packet, std::uint32_t now, std::uint32
         kind = OfObjectZero(key) ? Kind::NetworkRead : Kind::Read;
     else if (loads_.WriteLeaves(key, position_ + owed_.size()))
         kind = Kind::LoadAll;
-    if (kind == Kind::Read)
-        pushed_.Left(key);
     // The peer owed nothing: it turns to this request when it gets it.
     if (owed_.empty())
         start_ = now;
-    owed_.push_back({key, now, frame, kind, State::Owed});
+    owed_.push_back({key, now, frame, kind, State::Owed, false});
 }
 
 void AnswerWatch::Take(const ASPPacket& packet, std::uint32_t now)
@@ -90,10 +76,10 @@ void AnswerWatch::Take(const ASPPacket& packet, std::uint32_t now)
     const int kind = packet.Kind();
     const bool value = kind == AspKindData || kind == AspKindWrite;
     const bool error = kind == AspKindError || kind == AspKindError2;
-    if (owed_.empty() && value)
-        pushed_.Note(key);
-    else if (owed_.empty())
+    if (owed_.empty() && !value)
         return;
+    if (owed_.empty())
+        TakePush(key, now);
     else if (OfObjectZero(key) && (value || error))
         TakeNetworkAnswer(key, now);
     else if (value)
@@ -112,39 +98,79 @@ std::optional<std::size_t> AnswerWatch::Find(Match&& match) const
     return std::nullopt;
 }
 
-// A value answers the first read owed of its object, when the peer never pushed that object and
-// only writes or reads answered ahead lie before it; a value the load at the position has not
-// brought yet is the load's, unless the peer pushes its object.
+// A value answers the first read owed of its object when only writes, reads answered ahead or reads
+// of objects the peer pushes (whose answers cannot be seen) lie before it, the peer did not push the
+// object within the bound, and no write lies before it if the peer pushed it before. While a load
+// command is the first owed, a value is the load's, but passes nothing before the command was
+// answered. Any other value is pushed.
 void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
 {
-    if (pushed_.Contains(key)) {
-        if (LoadingAtHead() && !load_.values.Contains(key))
-            load_.pushes.Add(key); // perhaps the load's value of it
-        return;
-    }
-    const auto passable = [&](const Entry& entry) {
-        return entry.state == State::AnsweredAhead || entry.kind == Kind::Write
-               || (entry.state == State::Loading && load_.values.Contains(key));
-    };
-    const std::optional<std::size_t> at = Find([&](const Entry& entry) { return !passable(entry); });
-    if (at && owed_[*at].state == State::Loading)
+    const std::optional<std::size_t> at = Find([&](const Entry& entry) {
+        return entry.state != State::AnsweredAhead && entry.kind != Kind::Write
+               && (entry.kind != Kind::Read || entry.key == key || !pushed_.Contains(entry.key, now));
+    });
+    const Entry* entry = at ? &owed_[*at] : nullptr;
+    if (entry && entry->kind == Kind::LoadAll && (entry->state != State::Owed || FirstNotAhead(0) == *at)) {
         TakeLoadValue(*at, key, now);
-    else if (at && owed_[*at].kind == Kind::Read && owed_[*at].key == key)
-        Answered(*at, now);
-    else
-        pushed_.Note(key);
+    } else if (entry && entry->kind == Kind::Read && entry->key == key) {
+        // Perhaps a push, perhaps the read's answer: it answers the read only when the object was
+        // not pushed within the bound. The first such value marks nothing, so that answers to
+        // reads of an object renew no push of it; one after it is a push.
+        const bool pushedBefore = pushed_.Known(key);
+        if (!pushed_.Contains(key, now) && (!pushedBefore || !WriteBefore(*at))) {
+            Answered(*at, now, false, !pushedBefore); // perhaps a push: it tells no pace
+            valueAnswer_ = ValueAnswer{key, now};
+        } else if (owed_[*at].valueMet) {
+            TakePush(key, now);
+        } else {
+            owed_[*at].valueMet = true;
+        }
+    } else {
+        TakePush(key, now);
+    }
 }
 
+bool AnswerWatch::WriteBefore(std::size_t at) const
+{
+    for (std::size_t i = 0; i < at; ++i)
+        if (owed_[i].kind == Kind::Write)
+            return true;
+    return false;
+}
+
+// A load's values come before or after its command's acknowledge: each object it has not brought
+// yet is its progress; one it brought before may be a push, or its value that a push stood for.
 void AnswerWatch::TakeLoadValue(std::size_t at, std::uint32_t key, std::uint32_t now)
 {
-    if (load_.values.Size() < kMaxLoadValues)
-        load_.values.Add(key);
-    // The time since the load's value before tells its pace when nothing pushed came between.
-    if (lastWasLoadValue_ && load_.pushes.Size() == 0)
-        load_.paceMs = std::min<std::int64_t>(load_.paceMs.value_or(limitMs_),
-                                              std::max(platform::TickDiff(now, *lastAnswerAt_), 0));
-    load_.pushes.Clear();
-    Answered(at, now, true);
+    Entry& entry = owed_[at];
+    if (entry.state == State::Owed) {
+        entry.state = State::Loading;
+        load_ = {};
+    }
+    const bool fresh = load_.values.Size() < kMaxLoadValues ? load_.values.Add(key) : !load_.values.Contains(key);
+    if (!fresh) {
+        load_.again.Add(key);
+        return;
+    }
+    // The time since the load's value before tells its pace when nothing came again between; a
+    // push of an object the load had not brought splits a gap, so the longest is its pace.
+    if (lastWasLoadValue_ && load_.again.Size() == 0)
+        load_.paceMs = std::max<std::int64_t>(load_.paceMs.value_or(0), platform::TickDiff(now, *lastAnswerAt_));
+    load_.again.Clear();
+    // Before the command's acknowledge the values may be pushes: they tell no pace.
+    Answered(at, now, true, entry.state == State::Acknowledged);
+}
+
+// A push moves nothing. It may be the answer of the read a push of its object was taken for: the
+// request after that read may have been turned to only now, up to twice a read's pace later.
+void AnswerWatch::TakePush(std::uint32_t key, std::uint32_t now)
+{
+    if (valueAnswer_ && valueAnswer_->key == key && !owed_.empty()) {
+        const std::int64_t credit = readPace_.Ms() ? PaceMsOf(Kind::Read) : limitMs_;
+        start_ = Later(start_, Earlier(now, valueAnswer_->at + static_cast<std::uint32_t>(credit)));
+    }
+    if (!LoadOwed())
+        pushed_.Note(key, now);
 }
 
 // An acknowledge names the first write owed of its object, an error the first request owed of it;
@@ -152,9 +178,12 @@ void AnswerWatch::TakeLoadValue(std::size_t at, std::uint32_t key, std::uint32_t
 void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
 {
     const std::optional<std::size_t> at = Find([&](const Entry& entry) {
-        return entry.key == key && (error ? entry.state != State::AnsweredAhead
-                                          : entry.state == State::Owed
-                                                && (entry.kind == Kind::Write || entry.kind == Kind::LoadAll));
+        if (entry.key != key || entry.state == State::AnsweredAhead)
+            return false;
+        if (error)
+            return true;
+        return entry.kind == Kind::Write ? entry.state == State::Owed
+                                         : entry.kind == Kind::LoadAll && entry.state != State::Acknowledged;
     });
     if (!at)
         return;
@@ -162,19 +191,21 @@ void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
     const std::uint64_t request = position_ + *at;
     if (entry.kind == Kind::Write && error)
         loads_.WriteRefused(request);
-    const bool loadBegins = entry.kind == Kind::LoadAll && !error;
+    const bool loadGoesOn = entry.kind == Kind::LoadAll && !error;
+    // After values that may have been pushes, an answer to the command tells no pace.
+    const bool tellsPace = entry.state == State::Owed;
     if (entry.kind == Kind::LoadAll)
         loads_.CommandAnswered(request, error);
-    if (loadBegins) {
-        entry.state = State::Loading;
+    if (loadGoesOn && entry.state == State::Owed)
         load_ = {};
-    }
-    Answered(*at, now, loadBegins);
+    if (loadGoesOn)
+        entry.state = State::Acknowledged;
+    Answered(*at, now, loadGoesOn, tellsPace);
 }
 
 // The answers naming object 0 are those a hung peer's network side may still send: one answers
 // the oldest such read of its object, and proves only when that read is at the position (the
-// load's end marker: behind the load under way).
+// load's end marker: behind the load under way), reads whose answers could not be seen aside.
 void AnswerWatch::TakeNetworkAnswer(std::uint32_t key, std::uint32_t now)
 {
     const std::optional<std::size_t> at = Find([&](const Entry& entry) {
@@ -182,13 +213,23 @@ void AnswerWatch::TakeNetworkAnswer(std::uint32_t key, std::uint32_t now)
     });
     if (!at)
         return;
-    const bool behindLoad = key != 0 && owed_.front().state == State::Loading;
-    if (FirstNotAhead(behindLoad ? 1 : 0) == *at) {
+    const bool behindLoad = key != 0 && IsLoading(owed_.front());
+    if (FirstToAnswer(behindLoad ? 1 : 0, now) == *at) {
         Answered(*at, now);
         return;
     }
     owed_[*at].state = State::AnsweredAhead;
     NoteAnswered(position_ + *at);
+}
+
+// Reads of objects the peer pushes within the bound may have been answered unseen.
+std::size_t AnswerWatch::FirstToAnswer(std::size_t from, std::uint32_t now) const
+{
+    while (from < owed_.size()
+           && (owed_[from].state == State::AnsweredAhead
+               || (owed_[from].kind == Kind::Read && pushed_.Contains(owed_[from].key, now))))
+        ++from;
+    return from;
 }
 
 std::size_t AnswerWatch::FirstNotAhead(std::size_t from) const
@@ -198,7 +239,7 @@ std::size_t AnswerWatch::FirstNotAhead(std::size_t from) const
     return from;
 }
 
-void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
+void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues, bool tellsPace)
 {
     // Those before it were passed unanswered: the peer turned to each when it left, or when it was
     // through with the one before, but not after now.
@@ -206,10 +247,11 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
     for (std::size_t i = 1; i <= at; ++i)
         start = Earlier(Later(owed_[i].left, start), now);
     // Its answer took the time since the answer before it, or since it left if that came earlier.
+    valueAnswer_.reset();
     const Entry& entry = owed_[at];
     const std::int64_t took =
         std::max(platform::TickDiff(now, lastAnswerAt_ ? Later(*lastAnswerAt_, entry.left) : entry.left), 0);
-    const bool loadValue = continues && entry.state == State::Loading;
+    const bool loadValue = continues;
     const bool backToBack = lastAnswerAt_ && entry.frame == lastAnswerFrame_;
     // The first request of a frame the peer turned to as it left: a read shows the path's round
     // trip, and a write of the next frame its own time beyond it.
@@ -221,7 +263,7 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool continues)
         lastRoundTripMs_.reset();
     if (fresh && entry.kind == Kind::Read)
         lastRoundTripMs_ = roundTrip;
-    const std::int64_t work = WorkOf(at, now, took, backToBack, loadValue);
+    const std::int64_t work = tellsPace ? WorkOf(at, now, took, backToBack, loadValue) : took;
     lastAnswerAt_ = now;
     lastAnswerFrame_ = entry.frame;
     lastWasLoadValue_ = loadValue;
@@ -300,8 +342,6 @@ void AnswerWatch::Pace::Note(std::int64_t gapMs)
 
 void AnswerWatch::Pop()
 {
-    if (owed_.front().kind == Kind::Read)
-        pushed_.Done(owed_.front().key);
     if (owed_.front().kind == Kind::LoadAll)
         loads_.CommandAnswered(position_, false); // passed without an error
     owed_.pop_front();
@@ -320,21 +360,49 @@ void AnswerWatch::PublishSent()
     PublishPosition();
 }
 
-// A load's value of an object the peer pushes cannot be seen: each such object since the load's last
-// value waits the load's pace (a read's, until the load told it; the bound, until a read did).
-std::int64_t AnswerWatch::UnseenMs() const
+// A load's value of an object it brought before cannot be seen: each such object since the load's last
+// new value waits the load's pace or a read's, whichever is longer (the load's, until a read told
+// one; the bound, until either did).
+std::int64_t AnswerWatch::UnseenMs(std::uint32_t now) const
 {
     if (!LoadingAtHead())
-        return 0;
-    const std::int64_t pace = load_.paceMs.value_or(readPace_.Ms().value_or(limitMs_));
-    return static_cast<std::int64_t>(load_.pushes.Size()) * pace;
+        return UnseenReadsMs(now);
+    // Pushes of objects the load had not brought split its gaps: a read's pace holds beside it.
+    const std::int64_t pace = readPace_.Ms() ? std::max(load_.paceMs.value_or(0), *readPace_.Ms())
+                                             : load_.paceMs.value_or(limitMs_);
+    return static_cast<std::int64_t>(load_.again.Size()) * pace;
+}
+
+// A read of an object the peer pushes within the bound is answered by a value nobody can tell from
+// a push: each such read from the head on waits a read's pace more (the bound, until a read told it).
+std::int64_t AnswerWatch::UnseenReadsMs(std::uint32_t now) const
+{
+    std::int64_t reads = 0;
+    for (std::size_t i = 0; i < std::min(owed_.size(), kSearchWindow); ++i) {
+        const Entry& entry = owed_[i];
+        if (entry.kind == Kind::Write || entry.state == State::AnsweredAhead)
+            continue;
+        if (entry.kind != Kind::Read || !pushed_.Contains(entry.key, now))
+            break;
+        ++reads;
+    }
+    return reads == 0 ? 0 : reads * (readPace_.Ms() ? PaceMsOf(Kind::Read) : limitMs_);
+}
+
+std::optional<std::size_t> AnswerWatch::Head() const
+{
+    return Find([](const Entry& entry) { return entry.kind != Kind::Write && entry.state != State::AnsweredAhead; });
 }
 
 bool AnswerWatch::LoadingAtHead() const
 {
-    const std::optional<std::size_t> head =
-        Find([](const Entry& entry) { return entry.kind != Kind::Write && entry.state != State::AnsweredAhead; });
-    return head && owed_[*head].state == State::Loading;
+    const std::optional<std::size_t> head = Head();
+    return head && IsLoading(owed_[*head]);
+}
+
+bool AnswerWatch::LoadOwed() const
+{
+    return Find([](const Entry& entry) { return entry.kind == Kind::LoadAll; }).has_value();
 }
 
 std::optional<int> AnswerWatch::MsLeft(std::uint32_t now) const
@@ -344,7 +412,7 @@ std::optional<int> AnswerWatch::MsLeft(std::uint32_t now) const
     std::lock_guard guard(lock_);
     if (owed_.empty())
         return std::nullopt;
-    const std::int64_t bound = limitMs_ + UnseenMs();
+    const std::int64_t bound = limitMs_ + UnseenMs(now);
     return static_cast<int>(std::clamp<std::int64_t>(bound - platform::TickDiff(now, start_), 0, bound));
 }
 

@@ -18,29 +18,52 @@ namespace iocp {
 
 // What the peer of a link owes, and whether it works it off in time.
 //
-// The peer answers in order, so the record has one position, moved only by what the peer cannot
-// send unasked: an acknowledge or error naming a request, a value of an object it never pushed for
-// the first read owed of it, a load's values once its command was acknowledged.
-// The link never reads what the peer pushes (PushedObjects), and a read of object 0, which a hung
-// peer's network side may answer, proves only itself, at the position. Each answer is timed from
-// when the peer could turn to it: answers back to back tell the pace of their kind, any other
-// counts up to twice its pace and the rest is the path's delay. The link is lost when the request
-// at the position is the bound past when the peer turned to it.
+// The peer answers in order, so the record has one position, moved only by what proves it: an
+// acknowledge or error naming a request, a value of the object read at the position (only writes,
+// whose acknowledge a peer may leave out, reads answered ahead or reads whose answers cannot be
+// seen before it), a load's values once the peer turned to its command. Any other value is pushed,
+// known by order alone: a value of an object whose first read owed still has a request before it
+// that needs an answer, or of which no read is owed. A push moves nothing and renews no time; its object counts as pushed for the bound
+// after it (PushedObjects), so that it may be left unread while its pushes keep it current, and is
+// read again once they stop. A read of object 0, which a hung peer's network side may answer,
+// proves only itself, at the position. Each answer is timed from when the peer could turn to it:
+// answers back to back tell the pace of their kind, any other counts up to twice its pace and the
+// rest is the path's delay. The link is lost when the request at the position is the bound past
+// when the peer turned to it.
 //
-// What the protocol leaves ambiguous, and how it is decided. A peer slower than a keep-alive a
-// second owes the keep-alives sent during its loads, and a peer behind a path whose delay grows
-// looks the same while it works without a pause: both are taken for slow, so that the slow peer
-// keeps its link. The delay shows once a request goes the bound past when it left and when the
-// answer before it came, or sooner beyond twice the pace answers back to back told. A peer that
-// hangs owing N keep-alives, its network side answering each new one, is found about N seconds
-// late. A load's value of an object the peer pushes cannot be told from a push: each pushed object
-// since the load's last value waits the load's pace more (the bound, until a read told a pace), and
-// a peer hung in its load that goes on pushing is found that much later. A peer hung in its load
-// that sends values of objects its load has not brought looks like one loading.
+// What the protocol leaves ambiguous, and how the record decides it:
+// - A value of an object the peer pushed within the bound answers no read of it: it cannot be told
+//   from a push, and the record must never run ahead of the peer. Such a read is passed by the next
+//   answer after it (a value of another object too), and each from the head on waits a read's pace
+//   more (twice its pace; the bound, until a read told the pace). A peer that hangs there and goes
+//   on pushing is found that much later. The first value that may be the answer of the read it
+//   meets marks nothing pushed, so that answers to reads of an object renew no push of it.
+// - A value of the object read at the position that the peer did not push within the bound answers
+//   that read, though it may be the first of its pushes: the record then runs ahead by that read.
+//   So that a slow peer keeps its link, each later value of that object before the next answer may
+//   be the read's own answer, and the request after it is taken as turned to as late as that, up to
+//   twice the read's pace (the bound, until a read told the pace) after the first. A value of an
+//   object the peer pushed before tells no pace and passes no write, whose acknowledge may still
+//   come; nor does a value before a load command's answer.
+// - The values that come while a load command is at the head, before or after its acknowledge,
+//   are that load's: each object the load has not brought is its progress, so a load acknowledged
+//   after its values is timed and ends as one acknowledged first. While a load command is owed a
+//   value marks nothing pushed (it may be the load's). A load's value of an object it brought
+//   before (a push of it came first) cannot be seen: each such object since its last new value
+//   waits a pace more: the longest time between two of the load's values with none brought again
+//   between, or a read's pace when longer (the bound, until either was told). A peer hung in its
+//   load that sends values of objects its load has not brought looks like one loading.
+// - A peer slower than a keep-alive a second owes the keep-alives sent during its loads, and a peer
+//   behind a path whose delay grows looks the same while it works without a pause: both are taken
+//   for slow, so that the slow peer keeps its link. The delay shows once a request goes the bound
+//   past when it left and when the answer before it came, or sooner beyond twice the pace answers
+//   back to back told. A peer that hangs owing N keep-alives, its network side answering each new
+//   one, is found about N seconds late; so is one that hangs while it goes on pushing every object
+//   the program reads, which leaves nothing but the keep-alive to ask.
 //
-// Threading: RequestsSent, the Expect calls and ReadInPlaceOf from the senders and the timer
-// thread, AnswersReceived from one reader at a time, the rest from any thread; one lock guards the
-// record and is never held while calling out. Ticks are the link's clock's, passed in.
+// Threading: RequestsSent and the Expect calls from the senders and the timer thread,
+// AnswersReceived from one reader at a time, the rest from any thread; one lock guards the record
+// and is never held while calling out. Ticks are the link's clock's, passed in.
 class AnswerWatch {
 public:
     // Entries an answer looks at from the position.
@@ -49,7 +72,6 @@ public:
     static constexpr std::size_t kMaxLoadValues = 65536;
     // Gaps between answers back to back that tell a kind's pace.
     static constexpr std::size_t kPaceGaps = 16;
-    static constexpr std::size_t kLoadsKept = LoadLedger::kKept;
 
     using LoadOutcome = LoadLedger::Outcome;
 
@@ -65,11 +87,8 @@ public:
     std::uint32_t ExpectWritesAnswered(std::uint64_t first);
     void WritesEnd(std::uint32_t load, std::uint64_t last);
 
-    // The object to read when key is asked for, none: nothing (PushedObjects::ReadInPlaceOf);
-    // ReadNotPlaced when its packet found no room.
-    std::optional<std::uint32_t> ReadInPlaceOf(std::uint32_t key);
-    void ReadNotPlaced(std::uint32_t key);
-    bool Pushes(std::uint32_t key) const;
+    // Whether the peer pushed key within the bound before now.
+    bool Pushes(std::uint32_t key, std::uint32_t now) const;
     // The requests of a closed frame leave at tick now.
     void RequestsSent(const std::uint8_t* frame, std::uint32_t now);
     // The packets of a received frame arrive; forEachPacket(fn) calls fn with each packet in
@@ -95,7 +114,8 @@ private:
     enum class Kind : std::uint8_t { Read, NetworkRead, Write, LoadAll };
     enum class State : std::uint8_t {
         Owed,          // its answer
-        Loading,       // a load command the peer acknowledged: the load's values
+        Loading,       // a load command whose values come before its acknowledge
+        Acknowledged,  // a load command the peer acknowledged: the load's values
         AnsweredAhead, // a read of object 0 answered while something before it is still owed
     };
     struct Entry {
@@ -104,13 +124,19 @@ private:
         std::uint32_t frame; // which frame it left in
         Kind kind;
         State state;
+        bool valueMet; // a read: a value came that may have been its answer
     };
-    // The load at the position: the objects it brought, those pushed since its last value, and the
-    // least time between two of its values with no push between.
+    // The load at the position: the objects it brought, those it brought again since its last new
+    // value, and the longest time between two of its values with nothing brought again between.
     struct LoadUnderWay {
         DistinctKeys values;
-        DistinctKeys pushes;
+        DistinctKeys again;
         std::optional<std::int64_t> paceMs;
+    };
+    // The last read a value answered, which a push of its object may have been.
+    struct ValueAnswer {
+        std::uint32_t key;
+        std::uint32_t at;
     };
     // The longest of the last gaps between answers back to back.
     class Pace {
@@ -133,6 +159,7 @@ private:
     void Take(const ASPPacket& packet, std::uint32_t now);
     void TakeValue(std::uint32_t key, std::uint32_t now);
     void TakeLoadValue(std::size_t at, std::uint32_t key, std::uint32_t now);
+    void TakePush(std::uint32_t key, std::uint32_t now);
     // An acknowledge or an error, which nobody pushes.
     void TakeNamed(std::uint32_t key, bool error, std::uint32_t now);
     // An answer naming object 0, which the peer's network side may send alone.
@@ -140,16 +167,30 @@ private:
     // The first entry within the window that matches.
     template <typename Match>
     std::optional<std::size_t> Find(Match&& match) const;
+    bool WriteBefore(std::size_t at) const;
+    // The first entry from `from` on not answered ahead nor a read of an object pushed within the
+    // bound (the end when none is).
+    std::size_t FirstToAnswer(std::size_t from, std::uint32_t now) const;
     // The first entry from `from` on not answered ahead (the end when none is).
     std::size_t FirstNotAhead(std::size_t from) const;
-    // The peer answered entry `at`, passing those before it; a load goes on when `continues`.
-    void Answered(std::size_t at, std::uint32_t now, bool continues = false);
+    // The peer answered entry `at`, passing those before it; a load goes on when `continues`; an
+    // answer that may be a push tells no pace.
+    void Answered(std::size_t at, std::uint32_t now, bool continues = false, bool tellsPace = true);
     // How much of an answer that reached the program at now and took `took` was the peer's work.
     std::int64_t WorkOf(std::size_t at, std::uint32_t now, std::int64_t took, bool backToBack, bool loadValue);
     void Pop();
-    // What a load may have brought unseen: its values of objects the peer pushes.
-    std::int64_t UnseenMs() const;
+    // What a load may have brought unseen (its values of objects it brought before), or the reads
+    // from the head on may have had answered unseen (their objects pushed).
+    std::int64_t UnseenMs(std::uint32_t now) const;
+    std::int64_t UnseenReadsMs(std::uint32_t now) const;
+    // The first entry the peer must answer: not a write, not answered ahead.
+    std::optional<std::size_t> Head() const;
     bool LoadingAtHead() const;
+    bool LoadOwed() const;
+    static bool IsLoading(const Entry& entry)
+    {
+        return entry.state == State::Loading || entry.state == State::Acknowledged;
+    }
     Pace& PaceOf(Kind kind) { return kind == Kind::Read ? readPace_ : kind == Kind::NetworkRead ? workPace_ : writePace_; }
     // The time a request of that kind may take.
     std::int64_t PaceMsOf(Kind kind) const;
@@ -180,6 +221,7 @@ private:
     std::optional<std::int64_t> lastRoundTripMs_;
     std::int64_t lagMs_ = 0; // the path's delay of the last answer, beyond the peer's work
     PushedObjects pushed_;
+    std::optional<ValueAnswer> valueAnswer_;
     LoadUnderWay load_;
     LoadLedger loads_;
     std::atomic<std::uint64_t> positionSeen_{1};

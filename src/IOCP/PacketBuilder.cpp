@@ -62,8 +62,7 @@ std::uint8_t* PacketBuilder0::AddData(int n)
         SV_LOG(base::LogNone, "PacketBuilder0::AddData: STREAM ERROR");
         return nullptr;
     }
-    lastPacketAt_ = output_.GetPos();
-    std::uint8_t* at = output_.Data() + lastPacketAt_;
+    std::uint8_t* at = output_.Data() + output_.GetPos();
     output_.Seek(output_.GetPos() + need);
     queued_.store(queued_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     return at;
@@ -129,6 +128,8 @@ void PacketBuilder<ASPPacket>::SetKeepAlive(bool on)
 int PacketBuilder<ASPPacket>::Send(int hint)
 {
     std::lock_guard guard(lock_);
+    if (!HoldsPacket())
+        return 0; // no frame without a request: the keep-alive stays due
     const int limit = std::min(MaxFrameSize() / 2, kFrameSizeLimit);
     const int size = static_cast<int>(output_.GetPos());
     const int expected = hint <= kMaxExpectedHint ? hint : 0;
@@ -151,13 +152,20 @@ void PacketBuilder<ASPPacket>::OnFlushTimer()
     FinishFrame();
 }
 
-void PacketBuilder<ASPPacket>::FinishFrame()
+bool PacketBuilder<ASPPacket>::HoldsPacket() const
 {
-    clock_.Remove(this);
+    return output_.GetPos() > frameStart_ + kAspFrameHeaderSize;
+}
+
+bool PacketBuilder<ASPPacket>::FinishFrame()
+{
     {
         std::lock_guard guard(lock_);
-        if (output_.GetPos() == 0)
-            return;
+        // A frame holding no packet never leaves, so that it holds back no keep-alive.
+        flushTimerArmed_ = flushTimerArmed_ && HoldsPacket();
+        if (!HoldsPacket())
+            return false;
+        clock_.Remove(this);
         const std::uint8_t trailer[kAspFrameTrailerSize] = {};
         output_.Put(trailer, sizeof trailer);
         std::uint8_t* frame = output_.Data() + frameStart_;
@@ -173,50 +181,18 @@ void PacketBuilder<ASPPacket>::FinishFrame()
     // Re-armed after every frame, whether or not keep-alive was switched on.
     clock_.Add(timing_.keepAliveIntervalMs, [this] { SendKeepAlive(); }, this);
     ArmAnswerCheck();
+    return true;
 }
 
 bool PacketBuilder<ASPPacket>::AddRead(std::uint16_t id, std::uint16_t sid)
 {
-    std::lock_guard guard(lock_);
-    const std::uint32_t asked = ObjectKey(id, sid);
-    const std::optional<std::uint32_t> key = answers_.ReadInPlaceOf(asked);
-    if (!key)
-        return true;
-    // A witness goes twice, so that its second answer, back to back with the first, tells the
-    // peer's pace; right behind a read of the same object it tells nothing more.
-    const bool witness = *key != asked;
-    if (witness && FrameEndsInReadOf(*key)) {
-        answers_.ReadNotPlaced(*key);
-        return true;
-    }
-    const auto place = [&] {
-        return AddFilled(kAspPacketHeaderSize, [&](std::uint8_t* at) {
-            AspWritePacketHeader(at, kAspTypeRead, 0, IdOfKey(*key), SidOfKey(*key));
-        });
-    };
-    if (!place()) {
-        answers_.ReadNotPlaced(*key);
-        return false;
-    }
-    if (!witness)
-        return true;
-    const std::optional<std::uint32_t> again = answers_.ReadInPlaceOf(*key);
-    if (again && (*again != *key || !place()))
-        answers_.ReadNotPlaced(*again);
-    return true;
+    return AddFilled(kAspPacketHeaderSize,
+                     [&](std::uint8_t* at) { AspWritePacketHeader(at, kAspTypeRead, 0, id, sid); });
 }
 
 bool PacketBuilder<ASPPacket>::Pushes(std::uint16_t id, std::uint16_t sid) const
 {
-    return answers_.Pushes(ObjectKey(id, sid));
-}
-
-bool PacketBuilder<ASPPacket>::FrameEndsInReadOf(std::uint32_t key) const
-{
-    if (lastPacketAt_ < frameStart_ + kAspFrameHeaderSize || lastPacketAt_ >= output_.GetPos())
-        return false;
-    const ASPPacket last(output_.Data() + lastPacketAt_);
-    return last.Kind() == AspKindRead && ObjectKey(last.Id(), last.Sid()) == key;
+    return answers_.Pushes(ObjectKey(id, sid), clock_.Now());
 }
 
 void PacketBuilder<ASPPacket>::ArmAnswerCheck()
@@ -242,7 +218,9 @@ void PacketBuilder<ASPPacket>::SendKeepAlive()
         std::lock_guard guard(lock_);
         if (std::uint8_t* packet = AddData(kAspPacketHeaderSize))
             AspWritePacketHeader(packet, kAspTypeRead, 0, 0, 0);
-        FinishFrame();
+        // With no room for it, the next keep-alive is due an interval on.
+        if (!FinishFrame())
+            clock_.Add(timing_.keepAliveIntervalMs, [this] { SendKeepAlive(); }, this);
     }
     if (++unanswered_ >= timing_.maxUnansweredKeepAlives)
         SignalLost();

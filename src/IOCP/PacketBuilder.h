@@ -63,7 +63,6 @@ public:
         return true;
     }
 
-    bool IsKeepAliveOn() const { return keepAlive_; }
     int FramesReceived() const { return framesReceived_; }
     int FramesRejected() const { return framesRejected_; }
     // The number of the last packet placed (0: none yet); packets are numbered from 1 in the
@@ -71,9 +70,6 @@ public:
     std::uint64_t LastQueued() const { return queued_.load(std::memory_order_acquire); }
 
 protected:
-    // Where the last packet placed begins in the output stream (under lock_).
-    std::size_t LastPacketAt() const { return lastPacketAt_; }
-
     // Called under the lock before n bytes are reserved: sends what is buffered when the stream
     // has no room for them.
     virtual void MakeRoomFor(std::size_t n);
@@ -85,7 +81,6 @@ protected:
     std::atomic<int> framesReceived_{0};
     std::atomic<int> framesRejected_{0};
     std::atomic<std::uint64_t> queued_{0}; // written under lock_
-    std::size_t lastPacketAt_ = 0;         // under lock_
 };
 
 template <typename Packet>
@@ -117,12 +112,11 @@ public:
     int MaxFrameSize() const override { return kAspMaxFrameSize; }
     void Receive(BufferStream& in) override;
 
-    void FinishFrame();
-    // Places a read of (id, sid), or of a witness in its place when the peer pushes that object
-    // (PushedObjects); false when it found no room. Reads go through here, so that the record
-    // knows what is on its way.
+    // Sends the open frame when it holds a packet. Returns whether it did.
+    bool FinishFrame();
+    // Places a read of (id, sid); false when it found no room.
     bool AddRead(std::uint16_t id, std::uint16_t sid);
-    // Whether the peer pushes (id, sid), which is never read (AnswerWatch).
+    // Whether the peer pushed (id, sid) within the bound (AnswerWatch).
     bool Pushes(std::uint16_t id, std::uint16_t sid) const;
     void SendKeepAlive();
     void OnFlushTimer();
@@ -154,8 +148,8 @@ private:
     void WriteFrameHeader();
     // Arms OnAnswerCheck when the deadline falls before the next keep-alive.
     void ArmAnswerCheck();
-    // Under lock_: whether the open frame's last packet reads key.
-    bool FrameEndsInReadOf(std::uint32_t key) const;
+    // Under lock_: whether the open frame holds a packet.
+    bool HoldsPacket() const;
     // The lost signal, once; on the timer thread only, where no sender's lock is held.
     void SignalLost();
 

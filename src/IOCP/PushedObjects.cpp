@@ -1,42 +1,35 @@
 #include "IOCP/PushedObjects.h"
 
-#include <algorithm>
+#include "platform/TickCount.h"
+
+#include <iterator>
 
 namespace iocp {
 
-void PushedObjects::Note(std::uint32_t key)
+void PushedObjects::Note(std::uint32_t key, std::uint32_t now)
 {
-    if (!OfObjectZero(key) && keys_.Size() < kMax && !unanswered_.contains(key))
-        keys_.Add(key);
+    if (OfObjectZero(key))
+        return;
+    if (lastPush_.size() >= kMax)
+        ForgetOlderThanBound(now);
+    if (const auto at = lastPush_.find(key); at != lastPush_.end())
+        at->second = now;
+    else if (lastPush_.size() < kMax)
+        lastPush_.emplace(key, now);
 }
 
-std::optional<std::uint32_t> PushedObjects::ReadInPlaceOf(std::uint32_t key)
+bool PushedObjects::Contains(std::uint32_t key, std::uint32_t now) const
 {
-    const std::optional<std::uint32_t> read = Contains(key) ? Witness() : key;
-    if (read && !OfObjectZero(*read))
-        ++unanswered_[*read];
-    return read;
+    if (lastPush_.empty())
+        return false;
+    const auto at = lastPush_.find(key);
+    return at != lastPush_.end() && platform::TickDiff(now, at->second) <= boundMs_;
 }
 
-void PushedObjects::Left(std::uint32_t key)
+void PushedObjects::ForgetOlderThanBound(std::uint32_t now)
 {
-    if (reads_ == 0 || read_[(reads_ - 1) % kWitnesses] != key)
-        read_[reads_++ % kWitnesses] = key;
-}
-
-void PushedObjects::Done(std::uint32_t key)
-{
-    if (const auto at = unanswered_.find(key); at != unanswered_.end() && --at->second == 0)
-        unanswered_.erase(at);
-}
-
-// The newest object read that the peer never pushed.
-std::optional<std::uint32_t> PushedObjects::Witness() const
-{
-    for (std::size_t back = 1; back <= std::min(reads_, kWitnesses); ++back)
-        if (const std::uint32_t key = read_[(reads_ - back) % kWitnesses]; !OfObjectZero(key) && !Contains(key))
-            return key;
-    return std::nullopt;
+    for (auto at = lastPush_.begin(); at != lastPush_.end();)
+        at = platform::TickDiff(now, at->second) > boundMs_ ? lastPush_.erase(at) : std::next(at);
 }
 
 } // namespace iocp

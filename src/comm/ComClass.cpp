@@ -862,7 +862,6 @@ bool ComClass::AnsweredAfter(Request request) const
     return builder->LastAnswered() > (request & kOnLink);
 }
 
-// An object the device pushes is not read: its pushes bring its value (PacketBuilder::AddRead).
 int ComClass::SendReadI32(int id, int sid, bool now)
 {
     return Place(now, [&](iocp::ASPPacketBuilder& builder) {

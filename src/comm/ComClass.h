@@ -91,7 +91,7 @@ public:
     // Takes over the live connection of `other`. 0, or -1 when other has none.
     int PickConnection(ComClass& other);
 
-    // 0 queued, -1 not connected (or the packet is too large for a frame).
+    // Places a read of exactly (id, sid). 0 queued, -1 not connected or no room for it.
     int SendReadI32(int id, int sid, bool now);
     int WriteI32s(int id, int sid, const std::vector<int>& values, bool now);
     int WriteFloats(int id, int sid, const std::vector<float>& values, bool now);
@@ -129,8 +129,8 @@ public:
     LoadTicket ExpectWritesAnswered();
     void WritesEnd(const LoadTicket& push);
 
-    // Whether the device pushes the object on the current link: its reads are not sent, and its
-    // values come unasked.
+    // Whether the device pushed the object on the current link within AnswerLimitMs: its pushes
+    // keep its value current, so a read of it may be left out. False once they stopped that long.
     bool Pushes(int id, int sid) const;
 
     int GetState() const { return state_; }

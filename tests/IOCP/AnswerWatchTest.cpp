@@ -4,6 +4,7 @@
 #include "IOCP/AnswerWatch.h"
 
 #include "IOCP/AspFrame.h"
+#include "IOCP/LoadLedger.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@ const Packet kKeepAlive = Read(0, 0);
 const Packet kKeepAliveAnswer = Error(0, 0);
 const Packet kLoadAll = WriteInt(1, 100);
 
+using Outcome = iocp::AnswerWatch::LoadOutcome;
+
 Bytes Frame(const std::vector<Packet>& packets)
 {
     iocp::AspFrameWriter writer;
@@ -56,11 +59,6 @@ Step Received(std::uint32_t at, std::vector<Packet> packets) { return {at, false
 void Play(iocp::AnswerWatch& watch, const Step& step)
 {
     const Bytes frame = Frame(step.packets);
-    // Reads are placed as the packet builder places them: on their way until answered.
-    for (const Packet& packet : step.packets)
-        if (const std::uint32_t key = packet.id | std::uint32_t(packet.sid) << 16; step.sent && packet.type == iocp::kAspTypeRead)
-            if (const auto read = watch.ReadInPlaceOf(key); read && *read != key)
-                watch.ReadNotPlaced(*read);
     if (step.sent)
         watch.RequestsSent(frame.data(), step.at);
     else
@@ -306,12 +304,12 @@ TEST(AnswerWatchTest, AnswersThatArriveTogetherTeachNoPace)
     EXPECT_EQ(watch->Position(), 24u);
 }
 
-// The peer pushes (48, 100) and (48, 101) before its load; its load brings (20, 1), (20, 2) and
-// (20, 3) one each 500 ms after the acknowledge at 50 (500 ms between two values with nothing
-// pushed between: the load's pace), and a value of each pushed object among them, which cannot be
-// told from a push. Each pushed object whose value comes after the load's last value adds the
-// load's pace: due at 1050 + 800, and 500 more for each.
-TEST(AnswerWatchTest, ALoadWaitsItsPaceMoreForEachPushedObjectItMayBring)
+// The load is acknowledged at 50 and brings (20, 1) at 550 and (20, 2) at 1050; the peer pushes
+// (48, 100) and (48, 101) before it. A value of an object the load has not brought is its progress
+// whatever the object; one it brought before cannot be told from its value that a push stood for,
+// so each such object since the last new value waits the load's pace more: the longest time
+// between two of its values with nothing brought again between.
+TEST(AnswerWatchTest, ALoadWaitsItsPaceMoreForEachObjectItBringsAgain)
 {
     struct Row {
         const char* name;
@@ -319,13 +317,15 @@ TEST(AnswerWatchTest, ALoadWaitsItsPaceMoreForEachPushedObjectItMayBring)
         std::optional<std::uint32_t> overdueAt;
     };
     const Row rows[] = {
-        // (20, 3) at 2050 is in time; the next value is due a bound after it.
+        // Gaps 500, 500, 50 with nothing again between: the pace is 500; (20, 3) at 2050 is
+        // progress, and the next value is due a bound after it.
         {"its value of (48, 100) between (20, 2) and (20, 3)",
          {Received(1100, {Data(48, 100)}), Received(1550, {Data(48, 100)}), Received(2050, {Data(20, 3)})},
          2050 + kLimit},
-        {"hung after a push of (48, 100)", {Received(1100, {Data(48, 100)})}, 1050 + kLimit + 500},
-        {"hung after pushes of both", {Received(1100, {Data(48, 100)}), Received(1200, {Data(48, 101), Data(48, 100)})},
-         1050 + kLimit + 2 * 500},
+        {"hung after its value of (48, 100)", {Received(1100, {Data(48, 100)})}, 1100 + kLimit},
+        // (48, 101) at 1200 is progress, (48, 100) again waits the pace more.
+        {"hung after (48, 100), (48, 101) and (48, 100) again",
+         {Received(1100, {Data(48, 100)}), Received(1200, {Data(48, 101), Data(48, 100)})}, 1200 + kLimit + 500},
         {"hung, nothing pushed", {}, 1050 + kLimit},
     };
     for (const Row& row : rows) {
@@ -356,9 +356,10 @@ TEST(AnswerWatchTest, ALoadsValuesAreItsProgressWhateverTheirObject)
          [](std::uint16_t n) { return std::vector<Packet>{Data(3000, n)}; }, std::nullopt},
         {"a value pushed beside each", [](std::uint16_t n) { return std::vector<Packet>{Data(48, 100), Data(20, n)}; },
          std::nullopt},
-        // (20, 1) again at 200 is pushed, and moves nothing from then on.
+        // (20, 1) again from 200 on moves nothing, and waits the load's pace (50 ms since the
+        // acknowledge) more.
         {"one value again and again", [](std::uint16_t) { return std::vector<Packet>{Data(20, 1)}; },
-         100 + kLimit},
+         100 + kLimit + 50},
     };
     for (const Row& row : rows) {
         const auto watch = Watch(true);
@@ -373,12 +374,10 @@ TEST(AnswerWatchTest, ALoadsValuesAreItsProgressWhateverTheirObject)
     }
 }
 
-// A value the peer pushed before a load may come again unasked during it: it is no progress of the
-// load; a value it answered before is. (20, 1) is read and answered, (20, 2) pushed, before the
-// load-all leaves at 1000 (acknowledged at once); the load's values (20, 1) to (20, 4) come at 1100,
-// 1200, 1300 and 1400, and nothing else: progress at 1100, 1300 and 1400, and the position stays
-// at the load, whose (20, 2) never counted.
-TEST(AnswerWatchTest, AValuePushedBeforeALoadIsNoProgressOfIt)
+// A load brings what the peer holds, pushed before or not: (20, 1) is read and answered, (20, 2)
+// pushed, before the load-all leaves at 1000 (acknowledged at once); the load's values (20, 1) to
+// (20, 4) at 1100, 1200, 1300 and 1400 are each its progress, and the position stays at the load.
+TEST(AnswerWatchTest, AValuePushedBeforeALoadIsProgressOfIt)
 {
     const auto watch = Watch(true);
     std::vector<Step> steps = {Sent(0, {Read(20, 1)}), Received(10, {Data(20, 1)}), Received(20, {Data(20, 2)}),
@@ -389,71 +388,133 @@ TEST(AnswerWatchTest, AValuePushedBeforeALoadIsNoProgressOfIt)
     EXPECT_EQ(watch->Position(), 2u);
 }
 
-// A value of an object the peer pushes (one that came while no read of it was owed) cannot be told
-// from the answer of a read of that object: it moves nothing. The link sends (48, 100) and (5, 1)
-// at 100 to a peer owing nothing, and (48, 100)'s value comes at 200.
-TEST(AnswerWatchTest, AValueOfAnObjectThePeerPushesMovesNothing)
+// A push is known by order alone: a value of an object whose first read owed has a request before
+// it that needs an answer (anything but a write), or of which no read is owed. It moves nothing
+// and renews no time. While a load command is owed, a value marks nothing: it may be the load's.
+// The rows send at 100 and receive the value of (5, 1) at 200; the peer is then silent.
+TEST(AnswerWatchTest, APushIsKnownByOrderAlone)
 {
-    const std::vector<Step> sent = {Sent(100, {Read(48, 100), Read(5, 1)}), Received(200, {Data(48, 100)})};
-    std::vector<Step> hung; // asked (48, 100) again each 200 ms, pushed 50 ms later each time
-    for (std::uint32_t at = 100; at < 3000; at += 200) {
-        hung.push_back(Sent(at, {Read(48, 100)}));
-        hung.push_back(Received(at + 50, {Data(48, 100)}));
-    }
-    hung.push_back(Received(0, {Data(48, 100)}));
     struct Row {
         const char* name;
-        std::vector<Step> steps;
-        std::optional<std::uint32_t> overdueAt;
+        std::vector<Packet> sent;
+        bool pushed;
         std::uint64_t position;
+        std::optional<std::uint32_t> overdueAt;
     };
-    std::vector<Step> pushedBefore = sent;
-    pushedBefore.push_back(Received(0, {Data(48, 100)}));
-    // The value comes while its read waits behind a keep-alive the peer swallowed: it may be that
-    // read's answer, and (48, 100) is no pushed object. The marker's error, which a network side may
-    // send alone, passes nothing: the keep-alive is due from 100.
-    const std::vector<Step> behindSwallowed = {
-        Sent(100, {kKeepAlive, Read(48, 100), Read(0, 999)}), Received(200, {Data(48, 100)}),
-        Received(300, {Error(0, 999)}), Sent(400, {Read(48, 100), Read(5, 1)}), Received(600, {Data(48, 100)})};
     const Row rows[] = {
-        {"an object never pushed", sent, 200 + kLimit, 2},
-        {"an object pushed before", pushedBefore, 100 + kLimit, 1},
-        {"a hung peer pushing the object of every read", hung, 100 + kLimit, 1},
-        {"a value whose read waits behind a swallowed keep-alive", behindSwallowed, 100 + kLimit, 1},
+        {"no read owed", {Read(6, 1)}, true, 1, 100 + kLimit},
+        {"its read behind a read owed", {Read(6, 1), Read(5, 1)}, true, 1, 100 + kLimit},
+        {"its read behind a keep-alive owed", {kKeepAlive, Read(5, 1)}, true, 1, 100 + kLimit},
+        {"its read behind a load's end marker", {Read(0, 999), Read(5, 1)}, true, 1, 100 + kLimit},
+        {"its read behind writes only: its answer", {WriteInt(26, 1), WriteInt(26, 2), Read(5, 1)}, false, 4,
+         std::nullopt},
+        {"its read at the position: its answer", {Read(5, 1), Read(6, 1)}, false, 2, 200 + kLimit},
+        {"a load command owed at the head: the load's", {kLoadAll, Read(0, 999)}, false, 1, 200 + kLimit},
+        {"a load command owed behind a read", {Read(6, 1), kLoadAll, Read(0, 999)}, false, 1, 100 + kLimit},
+        {"its read behind a load command owed", {kLoadAll, Read(0, 999), Read(5, 1)}, false, 1, 200 + kLimit},
     };
     for (const Row& row : rows) {
-        const auto watch = Watch();
-        EXPECT_EQ(OverdueAt(*watch, row.steps, 3000), row.overdueAt) << row.name;
+        const auto watch = Watch(true);
+        Play(*watch, Sent(100, row.sent));
+        Play(*watch, Received(200, {Data(5, 1)}));
+        EXPECT_EQ(watch->Pushes(5u | 1u << 16, 200), row.pushed) << row.name;
         EXPECT_EQ(watch->Position(), row.position) << row.name;
+        std::optional<std::uint32_t> overdue;
+        for (std::uint32_t tick = 200; tick <= 2000 && !overdue; ++tick)
+            if (watch->IsOverdue(tick))
+                overdue = tick;
+        EXPECT_EQ(overdue, row.overdueAt) << row.name;
     }
 }
 
-// An object the peer pushes is never read: a witness is read in its place, the newest object read
-// that the peer never pushed, whose answer shows the peer works. (48, 100) is pushed,
-// (5, 1) and (5, 2) read and answered.
-TEST(AnswerWatchTest, AReadOfAPushedObjectIsAReadOfAWitness)
+// An object counts as pushed for the bound after its last push, and is read again once its pushes
+// stop; object 0, which a hung peer's network side may answer, is never taken as pushed.
+TEST(AnswerWatchTest, AnObjectCountsAsPushedForTheBoundAfterItsLastPush)
 {
-    const auto watch = Watch();
-    // What would be read, the read not placed after all.
-    const auto readInPlaceOf = [&](std::uint32_t key) {
-        const std::optional<std::uint32_t> read = watch->ReadInPlaceOf(key);
-        if (read)
-            watch->ReadNotPlaced(*read);
-        return read;
-    };
-    Play(*watch, Received(0, {Data(48, 100), Data(0, 7)}));
+    iocp::AnswerWatch watch(kLimit);
     const std::uint32_t pushed = 48u | 100u << 16;
-    EXPECT_EQ(readInPlaceOf(pushed), std::nullopt) << "nothing read yet: nothing to read";
-    Play(*watch, Sent(10, {Read(5, 1), Read(5, 2)}));
-    Play(*watch, Received(20, {Data(5, 1), Data(5, 2)}));
-    EXPECT_EQ(readInPlaceOf(pushed), 5u | 2u << 16);
-    Play(*watch, Received(30, {Data(5, 2)}));
-    EXPECT_EQ(readInPlaceOf(pushed), 5u | 1u << 16) << "one the peer pushed is no witness";
-    EXPECT_EQ(readInPlaceOf(7u << 16), 7u << 16) << "object 0 is read, whatever came of it";
-    // A value of (7, 1) while its read is on its way may be its answer: (7, 1) is no pushed object.
-    EXPECT_EQ(watch->ReadInPlaceOf(7u | 1u << 16), 7u | 1u << 16);
-    Play(*watch, Received(40, {Data(7, 1)}));
-    EXPECT_EQ(readInPlaceOf(7u | 1u << 16), 7u | 1u << 16);
+    Play(watch, Received(1000, {Data(48, 100), Data(0, 7)}));
+    struct Row {
+        std::uint32_t at;
+        bool pushes;
+    };
+    for (const Row& row : {Row{1000, true}, Row{1000 + kLimit, true}, Row{1001 + kLimit, false}})
+        EXPECT_EQ(watch.Pushes(pushed, row.at), row.pushes) << "at " << row.at;
+    EXPECT_FALSE(watch.Pushes(7u << 16, 1000)) << "object 0";
+    Play(watch, Received(1500, {Data(48, 100)}));
+    EXPECT_TRUE(watch.Pushes(pushed, 1500 + kLimit)) << "a later push renews it";
+    EXPECT_FALSE(watch.Pushes(pushed, 1501 + kLimit));
+    // Thousands of objects pushed once are forgotten a bound on; room is kept for new ones.
+    for (std::uint16_t n = 1; n <= 5000; ++n)
+        Play(watch, Received(2000 + n, {Data(3000, n)}));
+    Play(watch, Received(9000, {Data(48, 101)}));
+    EXPECT_TRUE(watch.Pushes(48u | 101u << 16, 9000));
+    EXPECT_FALSE(watch.Pushes(3000u | 1u << 16, 9000));
+}
+
+// The pushes of an object may begin while its read waits behind another (pace 500 ms): they are
+// pushes. Pushed within the bound, its values answer no read of it, which the next answer passes,
+// and which waits a read's pace more: twice 500 ms, told by (1, 1)'s answer. The link sends
+// (1, 1), (1, 3) and (5, 1) at 0; the peer answers (1, 1) at 500 and pushes (1, 3) each 100 ms from
+// 50.
+TEST(AnswerWatchTest, AReadOfAnObjectThePeerPushesIsPassedByTheAnswerAfterIt)
+{
+    struct Row {
+        const char* name;
+        std::uint32_t pushesUntil;
+        bool answersLast; // (5, 1) at 1500
+        std::optional<std::uint32_t> overdueAt;
+    };
+    const Row rows[] = {
+        {"answers (5, 1) at 1500", 3000, true, std::nullopt},
+        // Turned to (1, 3) at 500.
+        {"hangs after (1, 1), pushing (1, 3) on", 3000, false, 500 + kLimit + 1000},
+        // Once its pushes stopped a bound ago, the read waits no more.
+        {"hangs after (1, 1), pushing (1, 3) until 1000", 1000, false, 950 + kLimit + 1},
+    };
+    for (const Row& row : rows) {
+        const auto watch = Watch();
+        std::vector<Step> steps = {Sent(0, {Read(1, 1), Read(1, 3), Read(5, 1)}), Received(500, {Data(1, 1)})};
+        for (std::uint32_t at = 50; at <= row.pushesUntil; at += 100)
+            steps.push_back(Received(at, {Data(1, 3)}));
+        if (row.answersLast)
+            steps.push_back(Received(1500, {Data(5, 1)}));
+        EXPECT_EQ(OverdueAt(*watch, steps, 4000), row.overdueAt) << row.name;
+        EXPECT_TRUE(watch->Pushes(1u | 3u << 16, 500)) << row.name << ": pushed while (1, 1) was owed";
+        EXPECT_EQ(watch->Position(), row.answersLast ? 4u : 2u) << row.name;
+    }
+}
+
+// The first push of an object may come as its read is at the position: it is taken for the read's
+// answer (pace 500 ms, told by (1, 1)), and each later value of the object before the next answer
+// may be the read's own, so the read after it is turned to as late as that, up to twice the read's
+// pace after the first. The link sends (1, 1), (1, 3) and (5, 1) at 0; the peer answers (1, 1) at
+// 500 and pushes (1, 3) at 550, then each 100 ms from 700 as long as the row says.
+TEST(AnswerWatchTest, AFirstPushTakenForAnAnswerLetsTheNextRequestStartLater)
+{
+    struct Row {
+        const char* name;
+        std::uint32_t pushesUntil;
+        bool answersLast; // (5, 1) at 1500
+        std::optional<std::uint32_t> overdueAt;
+    };
+    const Row rows[] = {
+        {"answers (5, 1) at 1500", 3000, true, std::nullopt},
+        // Turned to (5, 1) no later than 550 + 1000.
+        {"hangs, pushing (1, 3) on", 3000, false, 1550 + kLimit},
+        {"hangs, pushing (1, 3) until 1000", 1000, false, 1000 + kLimit},
+    };
+    for (const Row& row : rows) {
+        const auto watch = Watch();
+        std::vector<Step> steps = {Sent(0, {Read(1, 1), Read(1, 3), Read(5, 1)}), Received(500, {Data(1, 1)}),
+                                   Received(550, {Data(1, 3)})};
+        for (std::uint32_t at = 700; at <= row.pushesUntil; at += 100)
+            steps.push_back(Received(at, {Data(1, 3)}));
+        if (row.answersLast)
+            steps.push_back(Received(1500, {Data(5, 1)}));
+        EXPECT_EQ(OverdueAt(*watch, steps, 4000), row.overdueAt) << row.name;
+        EXPECT_EQ(watch->Position(), row.answersLast ? 4u : 3u) << row.name;
+    }
 }
 
 // The reader looks whether anything is owed before it takes a frame's packets; a read of (5, 1)
@@ -464,7 +525,6 @@ TEST(AnswerWatchTest, AValueArrivingAsItsReadLeavesAnswersIt)
     iocp::AnswerWatch watch(kLimit);
     const Bytes read = Frame({Read(5, 1)});
     const Bytes value = Frame({Data(5, 1)});
-    ASSERT_EQ(watch.ReadInPlaceOf(5u | 1u << 16), 5u | 1u << 16);
     watch.AnswersReceived(
         [&](const auto& take) {
             watch.RequestsSent(read.data(), 100);
@@ -473,10 +533,44 @@ TEST(AnswerWatchTest, AValueArrivingAsItsReadLeavesAnswersIt)
         [] { return 110u; });
     EXPECT_EQ(watch.Position(), 2u);
     EXPECT_EQ(watch.MsLeft(2000), std::nullopt);
-    EXPECT_EQ(watch.ReadInPlaceOf(5u | 1u << 16), 5u | 1u << 16) << "(5, 1) is no pushed object";
+    EXPECT_FALSE(watch.Pushes(5u | 1u << 16, 110)) << "(5, 1) is no pushed object";
 }
 
-using Outcome = iocp::AnswerWatch::LoadOutcome;
+// A load whose command the peer acknowledges after its values is timed and ends as one
+// acknowledged first: the values (20, 1) to (20, 5) come each 100 ms from 100 and the end marker is
+// answered at 600, or the peer hangs after (20, 3).
+TEST(AnswerWatchTest, ALoadAcknowledgedAfterItsValuesEndsAsOneAcknowledgedFirst)
+{
+    struct Row {
+        const char* name;
+        std::uint32_t ackAt;
+        bool hangs;
+        std::optional<std::uint32_t> overdueAt;
+    };
+    const Row rows[] = {
+        {"acknowledged first", 50, false, std::nullopt},
+        {"acknowledged after its values", 550, false, std::nullopt},
+        {"acknowledged between them", 250, false, std::nullopt},
+        {"acknowledged first, hung after (20, 3)", 50, true, 300 + kLimit},
+        {"hung after (20, 3), never acknowledged", 5000, true, 300 + kLimit},
+    };
+    for (const Row& row : rows) {
+        iocp::AnswerWatch watch(kLimit);
+        const std::uint32_t load = watch.ExpectLoadAfterWrite(1, 100);
+        std::vector<Step> steps = {Sent(0, {kLoadAll, Read(0, 999)}), Received(row.ackAt, {Ack(1, 100)})};
+        for (std::uint16_t n = 1; n <= (row.hangs ? 3 : 5); ++n)
+            steps.push_back(Received(100u * n, {Data(20, n)}));
+        if (!row.hangs)
+            steps.push_back(Received(600, {Error(0, 999)}));
+        EXPECT_EQ(OverdueAt(watch, steps, 2000), row.overdueAt) << row.name;
+        EXPECT_EQ(watch.Position(), row.hangs ? 1u : 3u) << row.name;
+        EXPECT_EQ(watch.LoadOutcomeOf(load), row.hangs && row.ackAt > 2000 ? Outcome::Pending : Outcome::Answered)
+            << row.name;
+        for (std::uint16_t n = 1; n <= 5; ++n)
+            EXPECT_FALSE(watch.Pushes(20u | std::uint32_t(n) << 16, 600)) << row.name << ": (20, " << n << ")";
+    }
+}
+
 
 // What a peer answers, and the outcome of a load that makes.
 struct OutcomeRow {
@@ -485,14 +579,15 @@ struct OutcomeRow {
     Outcome outcome;
 };
 
-// What the peer answered to a load: its command's acknowledge or error; values before that are
-// pushes.
+// What the peer answered to a load: its command's acknowledge or error, whether its values came
+// before or after.
 TEST(AnswerWatchTest, ALoadsOutcomeIsWhatThePeerAnsweredToIt)
 {
     const OutcomeRow rows[] = {
         {"nothing yet", {}, Outcome::Pending},
         {"acknowledged", {Ack(1, 100)}, Outcome::Answered},
-        {"values without an acknowledge: pushes", {Data(20, 1), Data(3000, 7)}, Outcome::Pending},
+        {"values without an acknowledge yet", {Data(20, 1), Data(3000, 7)}, Outcome::Pending},
+        {"values, then its acknowledge", {Data(20, 1), Ack(1, 100), Error(0, 999)}, Outcome::Answered},
         {"refused", {Error(1, 100)}, Outcome::Refused},
         {"refused, then the marker", {Error(1, 100), Error(0, 999)}, Outcome::Refused},
         {"values, then an error of its command", {Data(20, 1), Error(1, 100)}, Outcome::Refused},
@@ -510,7 +605,7 @@ TEST(AnswerWatchTest, ALoadsOutcomeIsWhatThePeerAnsweredToIt)
     EXPECT_EQ(watch.LoadOutcomeOf(watch.ExpectLoadAfterWrite(1, 100)), Outcome::Pending) << "not sent yet";
     EXPECT_EQ(watch.LoadOutcomeOf(12345), Outcome::Unknown);
     const std::uint32_t first = watch.ExpectLoadAfterWrite(1, 100);
-    for (std::size_t more = 0; more < iocp::AnswerWatch::kLoadsKept; ++more)
+    for (std::size_t more = 0; more < iocp::LoadLedger::kKept; ++more)
         watch.ExpectLoadAfterWrite(1, 100);
     EXPECT_EQ(watch.LoadOutcomeOf(first), Outcome::Unknown) << "forgotten behind the later ones";
 }

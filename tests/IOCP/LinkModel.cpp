@@ -105,6 +105,7 @@ struct PeerSetup {
     std::uint32_t paceMs = 1;
     std::uint32_t writePaceMs = 1;       // its time for each write and load command
     bool refusesLoads = false;           // answers its load commands with an error, sends no values
+    bool ackLoadAfterValues = false;     // acknowledges its load commands after their values
     std::uint32_t growthMsPerSecond = 0; // Slowing: its pace, Lagging: the path's delay, grows this much a second
     Time changesAt = 0;                  // Hanging, Slowing, Lagging: from then on
     // Lagging: it answers at once, and its runs of answers sent back to back (one frame's, one
@@ -157,9 +158,14 @@ public:
                 return;
             }
             const bool values = sent.key == kLoadAll && setup_.loaded + setup_.extras > 0;
+            if (values && setup_.ackLoadAfterValues) {
+                QueueLoad(sent.at, request, false);
+                work_.push_back({sent.at, {kAck, sent.key, request, true}, true});
+                return;
+            }
             work_.push_back({sent.at, {kAck, sent.key, request, !values}, true});
             if (sent.key == kLoadAll)
-                QueueLoad(sent.at, request);
+                QueueLoad(sent.at, request, true);
             return;
         }
         const bool error = IdOf(sent.key) == 0 || choices_.Below(100) < setup_.errorPercent;
@@ -258,7 +264,7 @@ private:
         return at;
     }
     // Its values, expected and not, in an order of its own.
-    void QueueLoad(Time at, std::size_t request)
+    void QueueLoad(Time at, std::size_t request, bool endsIt)
     {
         std::vector<std::uint32_t> keys;
         for (std::uint16_t sid = 1; sid <= setup_.loaded; ++sid)
@@ -268,7 +274,7 @@ private:
         for (std::size_t i = keys.size(); i > 1; --i)
             std::swap(keys[i - 1], keys[choices_.Below(static_cast<std::uint32_t>(i))]);
         for (std::size_t i = 0; i < keys.size(); ++i)
-            work_.push_back({at, {kData, keys[i], request, i + 1 == keys.size()}});
+            work_.push_back({at, {kData, keys[i], request, endsIt && i + 1 == keys.size()}});
     }
 
     PeerSetup setup_;
@@ -308,10 +314,13 @@ public:
             question_ = builder_.LastQueued();
             connected_ = true;
         }
+        // The live batch leaves out what the peer pushed within the bound, as the handlers do.
         if (setup_.liveCycle && Dealt(liveBatch_)) {
             const std::uint32_t reads = 1 + choices_.Below(3);
             for (std::uint32_t i = 0; i < reads; ++i)
-                Add(true, kLiveReads[i], i + 1 == reads);
+                if (!builder_.Pushes(IdOf(kLiveReads[i]), SidOf(kLiveReads[i])))
+                    Add(true, kLiveReads[i], false);
+            builder_.Send(setup_.sendNow ? iocp::kSendNowHint : 0);
             liveBatch_ = builder_.LastQueued();
         }
         if (Happens(setup_.burstsPerMinute)) {
@@ -382,23 +391,26 @@ public:
     void Sent(const SentRequest& request)
     {
         requests_.push_back({request, false, std::nullopt});
+        if (request.read)
+            readKeys_.insert(request.key);
+        if (head_ + 1 == requests_.size())
+            Reached();
     }
     void Arrived(const Emission& emission)
     {
-        // A load brings each object once, after the peer answered its command: what came before is
-        // pushed.
-        if (emission.answers && !emission.network && emission.type != kData
-            && requests_[*emission.answers].sent.key == kLoadAll)
-            loadSeen_.clear();
         const bool newObject = emission.type == kData && loadSeen_.insert(emission.key).second;
         if (!emission.answers) {
-            // A value of an object the load has not brought, once the peer answered its command and
-            // until it answers what follows the load's last value, may be one of its values: the link
-            // must take it so.
-            const bool loading =
-                loadOpen_ || (head_ < requests_.size() && requests_[head_].sent.key == kLoadAll && headBegun_);
+            // A value of an object the load has not brought, from when the peer reached its command
+            // (acknowledged before or after its values) until it answers what follows the load's last
+            // value, may be one of its values: the link must take it so.
+            const bool loading = loadOpen_ || (head_ < requests_.size() && requests_[head_].sent.key == kLoadAll);
             if (newObject && loading)
                 headReach_ = std::max(headReach_, Turned(emission));
+            // A push of the object read first owed may be taken for that read's answer.
+            if (head_ < requests_.size() && requests_[head_].sent.read && requests_[head_].sent.key == emission.key)
+                pushedHeadAt_ = emission.arrives;
+            if (readKeys_.contains(emission.key))
+                readPushAt_ = emission.arrives;
             return;
         }
         if (!emission.network)
@@ -407,8 +419,10 @@ public:
                                && std::find(pushed_.begin(), pushed_.end(), emission.key) != pushed_.end();
         if (!emission.network && !pushedToo)
             lastAnswer_ = emission.arrives;
+        // A load command's answer is its acknowledge or error, not its values.
+        const bool commandAnswer = !(emission.type == kData && requests_[*emission.answers].sent.key == kLoadAll);
         if (!emission.last) {
-            if (!requests_[*emission.answers].answerType)
+            if (!requests_[*emission.answers].answerType && commandAnswer)
                 requests_[*emission.answers].answerType = emission.type;
             if (*emission.answers == head_) {
                 headReach_ = Turned(emission); // it turns to the next value at once
@@ -421,14 +435,17 @@ public:
         const std::size_t answered = emission.network ? OldestOwedOf(emission.key) : *emission.answers;
         requests_[answered].answered = true;
         requests_[answered].reached = emission.reached;
-        if (!emission.network && !requests_[answered].answerType)
+        if (!emission.network && !requests_[answered].answerType && commandAnswer)
             requests_[answered].answerType = emission.type;
         readsTold_ += !emission.network && !pushedToo && requests_[answered].sent.read && IdOf(emission.key) != 0;
         if (answered == head_)
             lastTurn_ = Turned(emission);
         while (head_ < requests_.size() && requests_[head_].answered) {
+            afterPushedRead_ = requests_[head_].sent.read && Pushes(requests_[head_].sent.key);
             ++head_;
             headBegun_ = false;
+            pushedHeadAt_.reset();
+            Reached();
             if (head_ < requests_.size())
                 headReach_ = std::max(requests_[head_].sent.at, lastTurn_);
         }
@@ -437,16 +454,26 @@ public:
     // A load's value of an object the peer pushes cannot be told from its pushes: while the peer
     // owes a load, the link may wait a pace more for each object it pushes (the bound more while no
     // read's answer has told the pace).
+    // A value of the object read at the position answers that read, though it may be a push: the
+    // request after a read of an object the peer pushes may be taken as turned to up to the bound
+    // later, and a push of the object read first owed as that read's answer; pushes of an object
+    // the program reads may place the request owed up to a bound later.
     std::optional<Time> OwedSince() const
     {
         if (head_ >= requests_.size())
             return std::nullopt;
         const SentRequest& head = requests_[head_].sent;
-        const Time since = std::max(headReach_, head.at);
+        Time since = std::max(headReach_, head.at) + (afterPushedRead_ ? static_cast<Time>(bound_) : 0);
+        if (pushedHeadAt_)
+            since = std::max(since, *pushedHeadAt_ + static_cast<Time>(bound_));
+        // What the link took for a read's answer and pushes of its object after it may place the
+        // requests after it up to a bound later.
+        if (readPushAt_)
+            since = std::max(since, std::min(*readPushAt_, since + static_cast<Time>(bound_)));
         const std::size_t untold = head.key == kLoadAll || loadOpen_ ? PushedObjects() : 0;
         if (untold == 0)
             return since;
-        const Time more = static_cast<Time>(untold * PaceAt(since));
+        const Time more = static_cast<Time>(untold * std::max(PaceAt(since), LongestPushPeriod()));
         return since + (readsTold_ == 0 ? std::max<Time>(more, static_cast<Time>(bound_)) : more);
     }
     std::optional<Time> LastAnswer() const { return lastAnswer_; }
@@ -465,6 +492,15 @@ public:
     std::size_t SentCount() const { return requests_.size(); }
 
 private:
+    // A load brings each object once, from when the peer reached its command: what came before is
+    // pushed.
+    void Reached()
+    {
+        if (head_ < requests_.size() && requests_[head_].sent.key == kLoadAll)
+            loadSeen_.clear();
+    }
+    bool Pushes(std::uint32_t key) const { return std::find(pushed_.begin(), pushed_.end(), key) != pushed_.end(); }
+
     struct Request {
         SentRequest sent;
         bool answered;
@@ -488,6 +524,15 @@ private:
             return peer_.paceMs;
         return peer_.paceMs + static_cast<std::uint32_t>(std::uint64_t(at - peer_.changesAt) * peer_.growthMsPerSecond / 1000);
     }
+    // A push of an object the load has not brought counts as its value: the time between the
+    // load's values may be as long as the time between such pushes.
+    std::uint32_t LongestPushPeriod() const
+    {
+        std::uint32_t longest = 0;
+        for (const PeerSetup::Push& push : peer_.pushes)
+            longest = std::max(longest, push.periodMs);
+        return longest;
+    }
 
     const PeerSetup& peer_;
     const int bound_;
@@ -495,10 +540,14 @@ private:
     int readsTold_ = 0; // answered by the peer itself, not object 0, and not by a value it also pushes
     std::vector<Request> requests_;
     std::vector<std::uint32_t> pushed_;
-    std::set<std::uint32_t> loadSeen_; // the objects whose values came since the peer answered the last load command
+    std::set<std::uint32_t> loadSeen_; // the objects whose values came since the peer reached the last load command
     std::size_t head_ = 0;
     bool loadOpen_ = false;
     bool headBegun_ = false; // the request owed first has sent part of its answer (a load)
+    bool afterPushedRead_ = false; // the request answered last was a read of an object the peer pushes
+    std::optional<Time> pushedHeadAt_; // when a push of the object read first owed last came
+    std::optional<Time> readPushAt_;   // when a push of an object the program reads last came
+    std::set<std::uint32_t> readKeys_;
     Time headReach_ = 0;
     Time lastTurn_ = 0;
     std::optional<Time> lastAnswer_;
@@ -509,7 +558,8 @@ std::string Describe(const PeerSetup& peer, const ProgramSetup& program, Time en
     std::ostringstream text;
     const char* kinds[] = {"answering", "hanging", "slowing", "lagging"};
     text << kinds[int(peer.kind)] << " peer, " << peer.paceMs << " ms a packet, " << peer.writePaceMs
-         << " ms a write" << (peer.refusesLoads ? ", refusing loads" : "");
+         << " ms a write" << (peer.refusesLoads ? ", refusing loads" : "")
+         << (peer.ackLoadAfterValues ? ", acknowledging loads after their values" : "");
     if (peer.kind == PeerKind::Hanging)
         text << ", hangs at " << peer.changesAt - kStart << " ms"
              << (peer.hang == HangMode::KeepAliveOnly    ? " answering keep-alives"
@@ -543,6 +593,7 @@ PeerSetup ChoosePeer(Choices& choices, Time end)
     peer.paceMs = extreme ? kExtremePaces[choices.Below(std::size(kExtremePaces))] : LogUniform(choices, 1, 5000);
     peer.writePaceMs = choices.Below(2) == 0 ? peer.paceMs : LogUniform(choices, 1, 5000);
     peer.refusesLoads = choices.Below(5) == 0;
+    peer.ackLoadAfterValues = choices.Below(3) == 0;
     peer.loaded = static_cast<std::uint16_t>(1 + choices.Below(std::clamp<std::uint32_t>(60000 / peer.paceMs, 1, 300)));
     peer.extras = static_cast<std::uint16_t>(choices.Below(1 + peer.loaded / 2));
     peer.errorPercent = choices.Below(3) == 0 ? 0 : choices.Below(21);
@@ -620,7 +671,9 @@ Result RunOnce(Choices& choices, int maxSeconds)
     Peer peer(peerSetup, choices);
     iocp::IOCPPool pool(0);
     iocp::test::RecordingConnector connector(pool);
+    int emptyFrames = 0;
     Wire wire(connector, [&](const Bytes& frame) {
+        emptyFrames += frame.size() <= static_cast<std::size_t>(iocp::kAspMinFrameSize);
         iocp::AspForEachPacket(frame.data(), [&](const iocp::ASPPacket& packet) {
             const SentRequest request{clock.Now(), packet.Kind() == iocp::AspKindRead, KeyOf(packet.Id(), packet.Sid())};
             account.Sent(request);
@@ -684,6 +737,9 @@ Result RunOnce(Choices& choices, int maxSeconds)
         look(now);
     }
     result.lost = lostAt.has_value();
+    // (g): no frame without a request.
+    if (emptyFrames > 0)
+        violate(std::to_string(emptyFrames) + " frames without a request");
     // (d): a load's outcome is what the peer answered to its command.
     for (const Program::Load& load : program.Loads()) {
         const std::uint8_t answer = account.AnswerTo(load.request);

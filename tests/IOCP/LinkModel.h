@@ -24,12 +24,19 @@
 //     is taken for one (AnswerWatch.h): unless it answers at once in short runs, a request counts
 //     as reached when the program could see it reached, as it left or as the answer before came;
 // (d) a load's outcome is what the peer answered to its command: Refused for an error, Answered
-//     for an acknowledge.
+//     for an acknowledge, whether the peer acknowledges it before or after its values (h);
+// (g) no frame leaves without a request.
+// The program leaves out of its live batch what the link says the peer pushed within the bound,
+// as the handlers do; the peers may acknowledge their loads after the values.
 // What the protocol leaves ambiguous, as the record decides it (AnswerWatch.h): a load's value of
 // an object the peer pushes cannot be told from a push, so while the peer owes a load the link may
-// wait a pace more for each object it pushes (the bound more while no read answer has told the
-// pace); a value of an object the load has not brought yet may be the load's; the keep-alives'
-// answers are all alike, so a network side's answer is taken for the oldest keep-alive owed.
+// wait a pace more for each object it pushes, the pace being the peer's or the longest time between
+// its pushes (the bound more while no read answer has told the pace); a value of an object the
+// load has not brought yet may be the load's, from when the peer reached its command; a value of an
+// object read may be a push taken for the read's answer, so the request after a read of an object
+// the peer pushes, and any request while the peer pushes an object the program reads, may be taken
+// as reached up to a bound later; the keep-alives' answers are all alike, so a network side's
+// answer is taken for the oldest keep-alive owed.
 // Used by the model test (fixed seeds) and the fuzz target (choices from the fuzzer's input).
 
 #include <cstddef>

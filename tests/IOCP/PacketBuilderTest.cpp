@@ -366,23 +366,22 @@ TEST_F(PacketBuilderTest, APeerThatShowsNoProgressIsLostABoundAfterItsLastProof)
              link.Answer(link.Owed().size());
          },
          8000},
-        // (48, 100) is pushed from the start: it is never read, and a read of (5, 1), the object
-        // read before, goes in its place. The peer answers (5, 1) at 100 and nothing after: the
-        // witness that leaves at 100 is due a bound later.
-        {"pushes the object of each read",
+        // (48, 100) is pushed each cycle, so the program leaves its reads out. The peer answers
+        // the keep-alive at 100 and nothing after but the pushes: the read of (5, 1) it then turned
+        // to is due a bound later, however many pushes come.
+        {"pushes while the program asks nothing",
          [](VirtualLink& link) {
              link.Deliver({{0x1A, 48, 100}});
              if (link.Now() == 0)
                  AddRead(link.Builder(), 5);
              if (link.Now() == 100)
                  link.Answer();
-             if (link.Now() >= 100)
-                 AddRead(link.Builder(), 48, 0, 100);
          },
          8100},
-        // (20, 1) counts once, at 200; sent again it is pushed, and moves nothing.
+        // (20, 1) counts once, at 200; sent again it moves nothing, and waits the load's pace
+        // (100 ms between the acknowledge and it) more.
         {"one value of its load again and again",
-         afterTheLoadAll([](std::uint32_t) { return VirtualLink::Packets{{0x1A, 20, 1}}; }), 8200},
+         afterTheLoadAll([](std::uint32_t) { return VirtualLink::Packets{{0x1A, 20, 1}}; }), 8300},
         // Nothing arrives: the load-all leaves at 20, and the eighth keep-alive in a row that no
         // frame answered a second after each frame, at 7020.
         {"nothing after its load-all", loadOnce, 7020},
@@ -474,14 +473,23 @@ TEST_F(PacketBuilderTest, APeerThatProvesItsProgressKeepsTheLink)
          }))},
         {"sends a load of 2000 values, one each 40 ms", loadsSlowly(20)},
         {"sends a load of 2000 values of objects nobody described", loadsSlowly(3000)},
-        // It pushes (48, 102) each 500 ms and answers at once: the program's read of (5, 1) at
-        // first, then of (48, 102) each second, for which the witness (5, 1) is read.
-        {"pushes the object it is read for, answering at once", [](VirtualLink& link) {
-             if (link.Now() == 0)
-                 AddRead(link.Builder(), 5);
+        // It pushes (48, 102) each 500 ms and answers at once: the program reads (5, 1) and
+        // (48, 102) each second, whose values cannot be told from its pushes; (5, 1)'s answer
+        // passes it.
+        {"pushes an object it is read for, answering at once", [](VirtualLink& link) {
              if (link.Now() % 500 == 0)
                  link.Deliver({{0x1A, 48, 102}});
-             if (link.Now() % 1000 == 0)
+             if (link.Now() % 1000 == 0) {
+                 AddRead(link.Builder(), 48, 0, 102);
+                 AddRead(link.Builder(), 5);
+             }
+             link.Answer(link.Owed().size());
+         }},
+        // The program leaves (48, 102) out while the device pushes it: the keep-alive asks.
+        {"pushes the object the program would read", [](VirtualLink& link) {
+             if (link.Now() % 500 == 0)
+                 link.Deliver({{0x1A, 48, 102}});
+             if (link.Now() % 1000 == 0 && !link.Builder().Pushes(48, 102))
                  AddRead(link.Builder(), 48, 0, 102);
              link.Answer(link.Owed().size());
          }},
@@ -664,3 +672,48 @@ TEST_F(PacketBuilderTest, AddDataRefusesWhatCannotBePlaced)
 }
 
 } // namespace
+
+// No frame leaves without a request: a send or a flush with nothing placed sends nothing, and the
+// keep-alive goes out a second after the last frame that held one, as it would had nobody asked to
+// send. The script runs each 100 ms; the keep-alive leaves at 0 and is answered at 100.
+TEST_F(PacketBuilderTest, AFrameHoldingNoPacketNeverLeaves)
+{
+    struct Row {
+        const char* name;
+        void (*emptyAsk)(ASPPacketBuilder&);
+    };
+    const Row rows[] = {
+        {"a send at once", [](ASPPacketBuilder& builder) { builder.Send(iocp::kSendNowHint); }},
+        {"a send after the flush delay", [](ASPPacketBuilder& builder) { builder.Send(0); }},
+        {"the frame finished", [](ASPPacketBuilder& builder) { EXPECT_FALSE(builder.FinishFrame()); }},
+    };
+    for (const Row& row : rows) {
+        VirtualLink link;
+        link.Builder().SetKeepAlive(true);
+        link.Run(3500, 100, [&](VirtualLink& at) {
+            at.Answer(at.Owed().size());
+            row.emptyAsk(at.Builder());
+        });
+        EXPECT_EQ(link.FramesSentAt(), (std::vector<std::uint32_t>{0, 1000, 2000, 3000})) << row.name;
+        EXPECT_EQ(link.LostAt(), std::nullopt) << row.name;
+    }
+}
+
+// A read is placed as asked, whatever the peer pushed: the object it names is read, and nothing
+// in its place. (48, 102) is pushed at 0 and counts as pushed for the bound after.
+TEST_F(PacketBuilderTest, AReadIsPlacedAsAskedWhateverThePeerPushed)
+{
+    VirtualLink link;
+    link.Deliver({{0x1A, 48, 102}});
+    EXPECT_TRUE(link.Builder().Pushes(48, 102));
+    EXPECT_FALSE(link.Builder().Pushes(48, 101));
+    AddRead(link.Builder(), 48, iocp::kSendNowHint, 102);
+    ASSERT_EQ(link.Owed().size(), 1u);
+    EXPECT_EQ(std::make_tuple(link.Owed()[0].id, link.Owed()[0].sid, link.Owed()[0].read),
+              std::make_tuple(std::uint16_t{48}, std::uint16_t{102}, true));
+    const auto answerAll = [](VirtualLink& at) { at.Answer(at.Owed().size()); };
+    link.Run(8000, 100, answerAll);
+    EXPECT_TRUE(link.Builder().Pushes(48, 102)) << "at 8000";
+    link.Run(8100, 100, answerAll);
+    EXPECT_FALSE(link.Builder().Pushes(48, 102)) << "a bound and more after its push";
+}

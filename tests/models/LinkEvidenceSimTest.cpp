@@ -2,10 +2,11 @@
 // product's family, at a quarter of the program's time (a keep-alive each 250 ms, a bound of 2 s,
 // a live-data tick each 25 ms, paces and periods a quarter of those named): a slow device that
 // pushes what the live cycle reads keeps its link; one that pushes every live block is asked for
-// none of them and shows its pushed readings; one whose network side alone still answers
-// reads of object 0 is lost; a refused load command ends the load Refused whatever the device
+// none of them while it pushes them and shows its pushed readings; one whose network side alone
+// still answers reads of object 0 is lost; a refused load command ends the load Refused whatever the device
 // pushed meanwhile; a device with slow writes keeps its link while the user selects presets.
 #include "ModelSimSupport.h"
+#include "QuarterLink.h"
 #include "device/DeviceConstants.h"
 #include "device/DeviceLife.h"
 #include "support/LoopbackBlock.h"
@@ -24,60 +25,19 @@ using namespace modeltests;
 // Named, so that nothing here meets the helpers of the other tests built with it in one unit.
 namespace linkevidence {
 
-using Clock = std::chrono::steady_clock;
+using namespace quarterlink;
 using device::LifeState;
 
-constexpr int kQuarter = 4;
-constexpr int kTickMs = 100 / kQuarter;
 constexpr int kNvP24s = 104;
 constexpr int kNvP12 = 110;
 constexpr int kWux2448 = 115;
 constexpr int kRwb200 = 116;
 constexpr int kSubnet = 72;
 
-iocp::LinkTiming QuarterTiming()
-{
-    iocp::LinkTiming timing;
-    timing.flushDelayMs = iocp::kFlushDelayMs / kQuarter;
-    timing.keepAliveIntervalMs = iocp::kKeepAliveIntervalMs / kQuarter;
-    timing.maxUnansweredKeepAlives = iocp::kMaxUnansweredKeepAlives;
-    return timing;
-}
-
-int QuarterMs(int programMs) { return programMs / kQuarter; }
-
-// One tick of the live cycle.
-void Tick(FamilyOnSim& on)
-{
-    const auto next = Clock::now() + std::chrono::milliseconds(kTickMs);
-    on.handler->PopulateLiveData();
-    on.app.gui.RunDue();
-    while (Clock::now() < next)
-        on.app.gui.RunUntil([] { return false; }, 2);
-}
-
-// Ticks until `done` holds or `limit` passes; whether it held.
-bool TickUntil(FamilyOnSim& on, const std::function<bool()>& done, Clock::duration limit)
-{
-    const auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        Tick(on);
-    }
-    return true;
-}
-
 // A device of a family on a link of the quarter timing (or the program's own), loaded and online.
 std::unique_ptr<FamilyOnSim> OnlineDevice(int type, int host, bool watched, bool quarter = true)
 {
-    auto on = std::make_unique<FamilyOnSim>(type, testsupport::LoopbackAddress(kSubnet, host));
-    on->settings.watched = watched;
-    if (quarter)
-        on->handler->Connection().SetLinkTiming(QuarterTiming());
-    EXPECT_TRUE(on->ConnectAndLoad());
-    EXPECT_TRUE(TickUntil(*on, [&] { return on->Online(); }, std::chrono::seconds(10)));
-    return on;
+    return quarterlink::OnlineDevice(type, testsupport::LoopbackAddress(kSubnet, host), watched, quarter);
 }
 
 } // namespace linkevidence
@@ -85,8 +45,8 @@ std::unique_ptr<FamilyOnSim> OnlineDevice(int type, int host, bool watched, bool
 namespace le = linkevidence;
 
 // Online devices that then answer one packet each 1.5 s and push their status word (48, 102) each
-// 500 ms, their pages not shown: the live cycle no longer reads (48, 102), whose answers could not
-// be told from its pushes, and the device owes ever more keep-alives. Each keeps the one link it was
+// 500 ms, their pages not shown: the live cycle leaves (48, 102) out while it is pushed, and the
+// device owes ever more keep-alives. Each keeps the one link it was
 // found on, with its one load, for 40 s after it slowed.
 TEST(LinkEvidenceSimTest, ASlowDevicePushingWhatTheLiveCycleReadsKeepsItsLink)
 {
@@ -112,12 +72,12 @@ TEST(LinkEvidenceSimTest, ASlowDevicePushingWhatTheLiveCycleReadsKeepsItsLink)
 
 // Online devices, pages shown, that then push every live block (48, 100) to (48, 104), one each
 // 40 ms in turn: once the link has told their pushes from answers, the live cycle reads none of
-// them, a witness takes their place, and the pushes keep the readings fresh; the device stays
-// online on its one link, never taken for one answering only errors.
+// them while the pushes go on, nothing is read in their place, and the pushes keep the readings
+// fresh; the keep-alive goes out and the device stays online on its one link, never taken for one
+// answering only errors.
 TEST(LinkEvidenceSimTest, ADevicePushingEveryLiveBlockIsNotAskedForThemAndShowsItsPushedReadings)
 {
-    const iocp::LinkTiming timing = le::QuarterTiming();
-    const auto bound = std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+    const auto bound = le::QuarterBound();
     const int types[] = {le::kNvP12, le::kWux2448};
     int host = 40;
     for (const int type : types) {
@@ -128,8 +88,8 @@ TEST(LinkEvidenceSimTest, ADevicePushingEveryLiveBlockIsNotAskedForThemAndShowsI
         faults.pushSid = 100;
         faults.pushObjects = 5;
         faults.pushPeriodMs = le::QuarterMs(160);
-        // A value is taken as pushed when it comes while no read of its object is owed: with the
-        // page shown that takes a few pushes of each.
+        // A value is taken as pushed when it comes while no read of its object is owed before it:
+        // with the page shown that takes a few pushes of each.
         const auto allPushed = [&] {
             for (int sid = 100; sid <= 104; ++sid)
                 if (!on->handler->Connection().Pushes(48, sid))
@@ -143,15 +103,14 @@ TEST(LinkEvidenceSimTest, ADevicePushingEveryLiveBlockIsNotAskedForThemAndShowsI
         const bool offline = le::TickUntil(*on, [&] { return !on->Online(); }, 4 * bound);
         EXPECT_FALSE(offline) << "shown offline while it pushed its readings: link state "
                               << on->handler->GetConState() << ", status " << on->handler->GetStatus();
-        int reads = 0;
-        for (const auto& frame : on->device->ReceivedFrames())
-            for (const sim::ReceivedPacket& packet : frame) {
-                const bool read = packet.Kind() == iocp::AspKindRead && packet.id != 0;
-                EXPECT_FALSE(read && packet.id == 48 && packet.sid >= 100 && packet.sid <= 104)
+        for (const auto& frame : on->device->ReceivedFrames()) {
+            EXPECT_FALSE(frame.empty()) << "a frame without a request";
+            for (const sim::ReceivedPacket& packet : frame)
+                EXPECT_FALSE(packet.Kind() == iocp::AspKindRead && packet.id == 48 && packet.sid >= 100 && packet.sid <= 104)
                     << "asked for (48, " << packet.sid << "), which it pushes";
-                reads += read;
-            }
-        EXPECT_GT(reads, 0) << "a witness is read in their place";
+        }
+        // The keep-alive goes out a quarter second after the last frame when nothing else does.
+        EXPECT_LT(on->device->LongestQuietMs(), bound.count() / 2);
         const device::ReadingsAge readings = on->handler->CheckReadings();
         ASSERT_TRUE(readings.ageMs);
         EXPECT_LE(*readings.ageMs, readings.boundMs);
@@ -167,7 +126,7 @@ TEST(LinkEvidenceSimTest, ADevicePushingEveryLiveBlockIsNotAskedForThemAndShowsI
 TEST(LinkEvidenceSimTest, AHungDeviceWhoseNetworkSideAnswersReadsOfObjectZeroIsLostWithinTheBound)
 {
     const iocp::LinkTiming timing = le::QuarterTiming();
-    const auto bound = std::chrono::milliseconds(timing.keepAliveIntervalMs * timing.maxUnansweredKeepAlives);
+    const auto bound = le::QuarterBound();
     const bool pages[] = {true, false};
     int host = 10;
     for (const bool watched : pages) {
