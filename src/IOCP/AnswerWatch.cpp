@@ -110,7 +110,7 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
                && (entry.kind != Kind::Read || entry.key == key || !pushed_.Contains(entry.key, now));
     });
     const Entry* entry = at ? &owed_[*at] : nullptr;
-    if (entry && entry->kind == Kind::LoadAll && (entry->state != State::Owed || FirstNotAhead(0) == *at)) {
+    if (entry && entry->kind == Kind::LoadAll && (entry->state != State::Owed || FirstToAnswer(0, now) == *at)) {
         TakeLoadValue(*at, key, now);
     } else if (entry && entry->kind == Kind::Read && entry->key == key) {
         // Perhaps a push, perhaps the read's answer: it answers the read only when the object was
@@ -222,7 +222,7 @@ void AnswerWatch::TakeNetworkAnswer(std::uint32_t key, std::uint32_t now)
     NoteAnswered(position_ + *at);
 }
 
-// Reads of objects the peer pushes within the bound may have been answered unseen.
+// A read of an object the peer pushes within the bound may have been answered unseen.
 std::size_t AnswerWatch::FirstToAnswer(std::size_t from, std::uint32_t now) const
 {
     while (from < owed_.size()

@@ -34,10 +34,12 @@ namespace iocp {
 // What the protocol leaves ambiguous, and how the record decides it:
 // - A value of an object the peer pushed within the bound answers no read of it: it cannot be told
 //   from a push, and the record must never run ahead of the peer. Such a read is passed by the next
-//   answer after it (a value of another object too), and each from the head on waits a read's pace
-//   more (twice its pace; the bound, until a read told the pace). A peer that hangs there and goes
-//   on pushing is found that much later. The first value that may be the answer of the read it
-//   meets marks nothing pushed, so that answers to reads of an object renew no push of it.
+//   answer after it (a value of another object or an answer of object 0 too), and each from the
+//   head on waits a read's pace more (twice its pace; the bound, until a read told the pace). A
+//   peer that hangs there and goes on pushing is found that much later; one hung behind a network
+//   side that answers object 0 is found up to a bound after its last push. The first value that
+//   may be the answer of the read it meets marks nothing pushed, so that answers to reads of an
+//   object renew no push of it.
 // - A value of the object read at the position that the peer did not push within the bound answers
 //   that read, though it may be the first of its pushes: the record then runs ahead by that read.
 //   So that a slow peer keeps its link, each later value of that object before the next answer may
@@ -169,7 +171,7 @@ private:
     std::optional<std::size_t> Find(Match&& match) const;
     bool WriteBefore(std::size_t at) const;
     // The first entry from `from` on not answered ahead nor a read of an object pushed within the
-    // bound (the end when none is).
+    // bound, which may have been answered unseen (the end when none is).
     std::size_t FirstToAnswer(std::size_t from, std::uint32_t now) const;
     // The first entry from `from` on not answered ahead (the end when none is).
     std::size_t FirstNotAhead(std::size_t from) const;
