@@ -107,7 +107,7 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
 {
     const std::optional<std::size_t> at = Find([&](const Entry& entry) {
         return entry.state != State::AnsweredAhead && entry.kind != Kind::Write
-               && (entry.kind != Kind::Read || entry.key == key || !pushed_.Contains(entry.key, now));
+               && (entry.key == key || !MayBeAnswered(entry, now));
     });
     const Entry* entry = at ? &owed_[*at] : nullptr;
     if (entry && entry->kind == Kind::LoadAll && (entry->state != State::Owed || FirstToAnswer(0, now) == *at)) {
@@ -123,11 +123,20 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
         } else if (owed_[*at].valueMet) {
             TakePush(key, now);
         } else {
+            // Its answer, perhaps: the peer may have turned to what follows it only now.
             owed_[*at].valueMet = true;
+            start_ = Later(start_, now);
         }
     } else {
         TakePush(key, now);
     }
+}
+
+// A read whose answer cannot be told from a push: its object was pushed within the bound, or a
+// value of it came that may have been its answer.
+bool AnswerWatch::MayBeAnswered(const Entry& entry, std::uint32_t now) const
+{
+    return entry.kind == Kind::Read && (entry.valueMet || pushed_.Contains(entry.key, now));
 }
 
 bool AnswerWatch::WriteBefore(std::size_t at) const
@@ -169,7 +178,7 @@ void AnswerWatch::TakePush(std::uint32_t key, std::uint32_t now)
         const std::int64_t credit = readPace_.Ms() ? PaceMsOf(Kind::Read) : limitMs_;
         start_ = Later(start_, Earlier(now, valueAnswer_->at + static_cast<std::uint32_t>(credit)));
     }
-    if (!LoadOwed())
+    if (!LoadReached(now))
         pushed_.Note(key, now);
 }
 
@@ -214,7 +223,7 @@ void AnswerWatch::TakeNetworkAnswer(std::uint32_t key, std::uint32_t now)
     if (!at)
         return;
     const bool behindLoad = key != 0 && IsLoading(owed_.front());
-    if (FirstToAnswer(behindLoad ? 1 : 0, now) == *at) {
+    if (FirstToAnswer(behindLoad ? 1 : 0, now, true) == *at) {
         Answered(*at, now);
         return;
     }
@@ -222,12 +231,14 @@ void AnswerWatch::TakeNetworkAnswer(std::uint32_t key, std::uint32_t now)
     NoteAnswered(position_ + *at);
 }
 
-// A read of an object the peer pushes within the bound may have been answered unseen.
-std::size_t AnswerWatch::FirstToAnswer(std::size_t from, std::uint32_t now) const
+// A read of an object the peer pushes within the bound may have been answered unseen; for an answer
+// a network side may send alone, only once a value of its object came while it was first owed.
+std::size_t AnswerWatch::FirstToAnswer(std::size_t from, std::uint32_t now, bool valueSeen) const
 {
-    while (from < owed_.size()
-           && (owed_[from].state == State::AnsweredAhead
-               || (owed_[from].kind == Kind::Read && pushed_.Contains(owed_[from].key, now))))
+    const auto unseen = [&](const Entry& entry) {
+        return valueSeen ? entry.kind == Kind::Read && entry.valueMet : MayBeAnswered(entry, now);
+    };
+    while (from < owed_.size() && (owed_[from].state == State::AnsweredAhead || unseen(owed_[from])))
         ++from;
     return from;
 }
@@ -382,9 +393,10 @@ std::int64_t AnswerWatch::UnseenReadsMs(std::uint32_t now) const
         const Entry& entry = owed_[i];
         if (entry.kind == Kind::Write || entry.state == State::AnsweredAhead)
             continue;
-        if (entry.kind != Kind::Read || !pushed_.Contains(entry.key, now))
+        if (pushed_.Contains(entry.key, now) && entry.kind == Kind::Read)
+            ++reads;
+        else if (!MayBeAnswered(entry, now))
             break;
-        ++reads;
     }
     return reads == 0 ? 0 : reads * (readPace_.Ms() ? PaceMsOf(Kind::Read) : limitMs_);
 }
@@ -400,9 +412,15 @@ bool AnswerWatch::LoadingAtHead() const
     return head && IsLoading(owed_[*head]);
 }
 
-bool AnswerWatch::LoadOwed() const
+// The peer may have reached a load command: only writes, reads answered ahead and reads whose
+// answers could not be seen lie before it. Before that no value can be the load's.
+bool AnswerWatch::LoadReached(std::uint32_t now) const
 {
-    return Find([](const Entry& entry) { return entry.kind == Kind::LoadAll; }).has_value();
+    const std::optional<std::size_t> at = Find([&](const Entry& entry) {
+        return entry.kind != Kind::Write && entry.state != State::AnsweredAhead
+               && !MayBeAnswered(entry, now);
+    });
+    return at && owed_[*at].kind == Kind::LoadAll;
 }
 
 std::optional<int> AnswerWatch::MsLeft(std::uint32_t now) const

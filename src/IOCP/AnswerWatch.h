@@ -21,25 +21,27 @@ namespace iocp {
 // The peer answers in order, so the record has one position, moved only by what proves it: an
 // acknowledge or error naming a request, a value of the object read at the position (only writes,
 // whose acknowledge a peer may leave out, reads answered ahead or reads whose answers cannot be
-// seen before it), a load's values once the peer turned to its command. Any other value is pushed,
+// seen before it), a load's values once the peer reached its command. Any other value is pushed,
 // known by order alone: a value of an object whose first read owed still has a request before it
-// that needs an answer, or of which no read is owed. A push moves nothing and renews no time; its object counts as pushed for the bound
-// after it (PushedObjects), so that it may be left unread while its pushes keep it current, and is
-// read again once they stop. A read of object 0, which a hung peer's network side may answer,
-// proves only itself, at the position. Each answer is timed from when the peer could turn to it:
-// answers back to back tell the pace of their kind, any other counts up to twice its pace and the
-// rest is the path's delay. The link is lost when the request at the position is the bound past
-// when the peer turned to it.
+// that needs an answer, or of which no read is owed. A push moves nothing and renews no time; its
+// object counts as pushed for the bound after it (PushedObjects), so that it may be left unread
+// while its pushes keep it current, and is read again once they stop. A read of object 0, which a
+// hung peer's network side may answer, proves only itself, at the position. Each answer is timed
+// from when the peer could turn to it: answers back to back tell the pace of their kind, any other
+// counts up to twice its pace and the rest is the path's delay. The link is lost when the request
+// at the position is the bound past when the peer turned to it.
 //
 // What the protocol leaves ambiguous, and how the record decides it:
 // - A value of an object the peer pushed within the bound answers no read of it: it cannot be told
-//   from a push, and the record must never run ahead of the peer. Such a read is passed by the next
-//   answer after it (a value of another object or an answer of object 0 too), and each from the
-//   head on waits a read's pace more (twice its pace; the bound, until a read told the pace). A
-//   peer that hangs there and goes on pushing is found that much later; one hung behind a network
-//   side that answers object 0 is found up to a bound after its last push. The first value that
-//   may be the answer of the read it meets marks nothing pushed, so that answers to reads of an
-//   object renew no push of it.
+//   from a push, and the record must never run ahead of the peer. The first such value that meets
+//   the read may be its answer: the peer may have turned to what follows only then, and the read
+//   stays passable by the next answer after it (a value of another object; an answer of object 0
+//   only once such a value came, so that a peer hung behind a network side is still found). Each
+//   read from the head on whose object is pushed within the bound waits a read's pace more (twice
+//   its pace; the bound, until a read told the pace). A peer that hangs there and goes on pushing
+//   is found that much later, at most about two bounds after it turned to the read. The first value
+//   that may be the answer of the read it meets marks nothing pushed, so that answers to reads of
+//   an object renew no push of it.
 // - A value of the object read at the position that the peer did not push within the bound answers
 //   that read, though it may be the first of its pushes: the record then runs ahead by that read.
 //   So that a slow peer keeps its link, each later value of that object before the next answer may
@@ -49,8 +51,8 @@ namespace iocp {
 //   come; nor does a value before a load command's answer.
 // - The values that come while a load command is at the head, before or after its acknowledge,
 //   are that load's: each object the load has not brought is its progress, so a load acknowledged
-//   after its values is timed and ends as one acknowledged first. While a load command is owed a
-//   value marks nothing pushed (it may be the load's). A load's value of an object it brought
+//   after its values is timed and ends as one acknowledged first. Once the peer may have reached a
+//   load command a value marks nothing pushed (it may be the load's); before, it cannot be one. A load's value of an object it brought
 //   before (a push of it came first) cannot be seen: each such object since its last new value
 //   waits a pace more: the longest time between two of the load's values with none brought again
 //   between, or a read's pace when longer (the bound, until either was told). A peer hung in its
@@ -169,10 +171,11 @@ private:
     // The first entry within the window that matches.
     template <typename Match>
     std::optional<std::size_t> Find(Match&& match) const;
+    bool MayBeAnswered(const Entry& entry, std::uint32_t now) const;
     bool WriteBefore(std::size_t at) const;
     // The first entry from `from` on not answered ahead nor a read of an object pushed within the
     // bound, which may have been answered unseen (the end when none is).
-    std::size_t FirstToAnswer(std::size_t from, std::uint32_t now) const;
+    std::size_t FirstToAnswer(std::size_t from, std::uint32_t now, bool valueSeen = false) const;
     // The first entry from `from` on not answered ahead (the end when none is).
     std::size_t FirstNotAhead(std::size_t from) const;
     // The peer answered entry `at`, passing those before it; a load goes on when `continues`; an
@@ -188,7 +191,7 @@ private:
     // The first entry the peer must answer: not a write, not answered ahead.
     std::optional<std::size_t> Head() const;
     bool LoadingAtHead() const;
-    bool LoadOwed() const;
+    bool LoadReached(std::uint32_t now) const;
     static bool IsLoading(const Entry& entry)
     {
         return entry.state == State::Loading || entry.state == State::Acknowledged;

@@ -410,7 +410,8 @@ TEST(AnswerWatchTest, APushIsKnownByOrderAlone)
          std::nullopt},
         {"its read at the position: its answer", {Read(5, 1), Read(6, 1)}, false, 2, 200 + kLimit},
         {"a load command owed at the head: the load's", {kLoadAll, Read(0, 999)}, false, 1, 200 + kLimit},
-        {"a load command owed behind a read", {Read(6, 1), kLoadAll, Read(0, 999)}, false, 1, 100 + kLimit},
+        // The peer has not reached the load while the read before it is owed: no value is the load's yet.
+        {"a load command owed behind a read", {Read(6, 1), kLoadAll, Read(0, 999)}, true, 1, 100 + kLimit},
         {"its read behind a load command owed", {kLoadAll, Read(0, 999), Read(5, 1)}, false, 1, 200 + kLimit},
     };
     for (const Row& row : rows) {
@@ -467,8 +468,9 @@ TEST(AnswerWatchTest, AReadOfAnObjectThePeerPushesIsPassedByTheAnswerAfterIt)
     };
     const Row rows[] = {
         {"answers (5, 1) at 1500", 3000, true, std::nullopt},
-        // Turned to (1, 3) at 500.
-        {"hangs after (1, 1), pushing (1, 3) on", 3000, false, 500 + kLimit + 1000},
+        // Turned to (1, 3) at 500; its value at 550 may have been its answer, so what follows it
+        // may have been turned to only then.
+        {"hangs after (1, 1), pushing (1, 3) on", 3000, false, 550 + kLimit + 1000},
         // Once its pushes stopped a bound ago, the read waits no more.
         {"hangs after (1, 1), pushing (1, 3) until 1000", 1000, false, 950 + kLimit + 1},
     };

@@ -315,8 +315,10 @@ public:
             connected_ = true;
         }
         // The live batch leaves out what the peer pushed within the bound, as the handlers do.
-        if (setup_.liveCycle && Dealt(liveBatch_)) {
+        liveBatchLeft_ = setup_.liveCycle && Dealt(liveBatch_);
+        if (liveBatchLeft_) {
             const std::uint32_t reads = 1 + choices_.Below(3);
+            liveBlockLeftOut_ = builder_.Pushes(IdOf(kLiveReads[0]), SidOf(kLiveReads[0]));
             for (std::uint32_t i = 0; i < reads; ++i)
                 if (!builder_.Pushes(IdOf(kLiveReads[i]), SidOf(kLiveReads[i])))
                     Add(true, kLiveReads[i], false);
@@ -347,6 +349,8 @@ public:
         std::uint64_t request;  // its command's number on the link
     };
     const std::vector<Load>& Loads() const { return loads_; }
+    // Whether this tick's live batch left out (48, 100), which it always asks for.
+    bool LiveBlockLeftOut() const { return liveBatchLeft_ && liveBlockLeftOut_; }
 
 private:
     bool Dealt(std::uint64_t request) const { return request == 0 || builder_.Position() > request; }
@@ -369,6 +373,8 @@ private:
     iocp::ASPPacketBuilder& builder_;
     bool connected_ = false;
     std::uint64_t liveBatch_ = 0;
+    bool liveBatchLeft_ = false;
+    bool liveBlockLeftOut_ = false;
     std::uint64_t load_ = 0;
     std::uint64_t question_ = 0;
     std::vector<Load> loads_;
@@ -490,6 +496,7 @@ public:
         return n >= 1 && n <= requests_.size() ? requests_[n - 1].answerType.value_or(0) : 0;
     }
     std::size_t SentCount() const { return requests_.size(); }
+
 
 private:
     // A load brings each object once, from when the peer reached its command: what came before is
@@ -672,6 +679,8 @@ Result RunOnce(Choices& choices, int maxSeconds)
     iocp::IOCPPool pool(0);
     iocp::test::RecordingConnector connector(pool);
     int emptyFrames = 0;
+    // (e): when the live block each live batch asks for was last pushed.
+    std::optional<Time> livePushedAt;
     Wire wire(connector, [&](const Bytes& frame) {
         emptyFrames += frame.size() <= static_cast<std::size_t>(iocp::kAspMinFrameSize);
         iocp::AspForEachPacket(frame.data(), [&](const iocp::ASPPacket& packet) {
@@ -693,6 +702,8 @@ Result RunOnce(Choices& choices, int maxSeconds)
         writer.AddPacket(emission.type, IdOf(emission.key), SidOf(emission.key), Bytes{1, 0, 0, 0});
         const Bytes frame = writer.Finish();
         account.Arrived(emission);
+        if (!emission.answers && emission.key == kLiveReads[0])
+            livePushedAt = clock.Now();
         iocp::BufferStream in;
         in.Put(frame.data(), frame.size());
         in.SetSize(frame.size());
@@ -732,6 +743,11 @@ Result RunOnce(Choices& choices, int maxSeconds)
         if (now == nextTick && !lostAt) {
             program.Tick();
             nextTick += kTickMs;
+            // (e): a live batch leaves out the live block it asks for only while the peer pushed it
+            // within the bound and a tick.
+            if (program.LiveBlockLeftOut() && (!livePushedAt || now > *livePushedAt + bound + kTickMs))
+                violate("the live batch at " + std::to_string(now - kStart)
+                        + " ms left out (48,100), which the peer had not pushed for the bound");
         }
         clock.RunDue();
         look(now);
