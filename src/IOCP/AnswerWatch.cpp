@@ -123,9 +123,10 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
         } else if (owed_[*at].valueMet) {
             TakePush(key, now);
         } else {
-            // Its answer, perhaps: the peer may have turned to what follows it only now.
+            // Its answer, perhaps: the peer may have turned to what follows it only now, up to a
+            // read's time after it turned to the read.
             owed_[*at].valueMet = true;
-            start_ = Later(start_, now);
+            start_ = Later(start_, Earlier(now, start_ + ReadCreditMs()));
         }
     } else {
         TakePush(key, now);
@@ -137,6 +138,12 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
 bool AnswerWatch::MayBeAnswered(const Entry& entry, std::uint32_t now) const
 {
     return entry.kind == Kind::Read && (entry.valueMet || pushed_.Contains(entry.key, now));
+}
+
+// The longest a read may take: twice its pace, the bound until a read told the pace.
+std::uint32_t AnswerWatch::ReadCreditMs() const
+{
+    return static_cast<std::uint32_t>(readPace_.Ms() ? PaceMsOf(Kind::Read) : limitMs_);
 }
 
 bool AnswerWatch::WriteBefore(std::size_t at) const
@@ -175,8 +182,7 @@ void AnswerWatch::TakeLoadValue(std::size_t at, std::uint32_t key, std::uint32_t
 void AnswerWatch::TakePush(std::uint32_t key, std::uint32_t now)
 {
     if (valueAnswer_ && valueAnswer_->key == key && !owed_.empty()) {
-        const std::int64_t credit = readPace_.Ms() ? PaceMsOf(Kind::Read) : limitMs_;
-        start_ = Later(start_, Earlier(now, valueAnswer_->at + static_cast<std::uint32_t>(credit)));
+        start_ = Later(start_, Earlier(now, valueAnswer_->at + ReadCreditMs()));
     }
     if (!LoadReached(now))
         pushed_.Note(key, now);

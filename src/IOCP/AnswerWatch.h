@@ -173,6 +173,7 @@ private:
     std::optional<std::size_t> Find(Match&& match) const;
     bool MayBeAnswered(const Entry& entry, std::uint32_t now) const;
     bool WriteBefore(std::size_t at) const;
+    std::uint32_t ReadCreditMs() const;
     // The first entry from `from` on not answered ahead nor a read of an object pushed within the
     // bound, which may have been answered unseen (the end when none is).
     std::size_t FirstToAnswer(std::size_t from, std::uint32_t now, bool valueSeen = false) const;

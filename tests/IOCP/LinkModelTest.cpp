@@ -34,10 +34,13 @@ TEST(LinkModelTest, AnsweringPeersKeepTheLinkAndHungSlowOrLaggingOnesLoseItWithi
 }
 
 // Seeds beyond those above whose runs once broke a property: slow peers whose loads bring objects
-// they push, hangs right behind reads whose values the peer also pushes, hangs in a load.
+// they push, hangs right behind reads whose values the peer also pushes, hangs in a load; slow peers
+// pushing what is read while a load waits behind the read, a read whose answer came while its object
+// was pushed, hangs behind a network side right after a pushed read, lagging paths behind pushes.
 TEST(LinkModelTest, SeedsThatOnceBrokeAPropertyKeepThem)
 {
-    for (const std::uint32_t seed : {288u, 1514u, 1776u, 2052u, 2192u, 2504u, 2513u, 2555u, 3542u, 4006u, 4306u, 4966u}) {
+    for (const std::uint32_t seed : {288u, 1514u, 1776u, 2052u, 2192u, 2504u, 2513u, 2555u, 3542u, 4006u, 4306u, 4966u,
+                                 1476u, 4918u, 5817u, 10506u, 15928u, 17970u, 21132u}) {
         linkmodel::SeededChoices choices(seed);
         const linkmodel::Result result = linkmodel::RunOnce(choices);
         EXPECT_TRUE(result.violation.empty()) << "seed " << seed << ", " << result.run << ": " << result.violation;
