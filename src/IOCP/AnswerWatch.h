@@ -46,7 +46,8 @@ namespace iocp {
 //   that read, though it may be the first of its pushes: the record then runs ahead by that read.
 //   So that a slow peer keeps its link, each later value of that object before the next answer may
 //   be the read's own answer, and the request after it is taken as turned to as late as that, up to
-//   twice the read's pace (the bound, until a read told the pace) after the first. A value of an
+//   twice the read's pace (the bound, until a read told the pace) after the first; such a value
+//   is noted as a push, so the object counts as pushed up to a bound longer than its pushes went. A value of an
 //   object the peer pushed before tells no pace and passes no write, whose acknowledge may still
 //   come; nor does a value before a load command's answer.
 // - The values that come while a load command is at the head, before or after its acknowledge,

@@ -744,8 +744,9 @@ Result RunOnce(Choices& choices, int maxSeconds)
             program.Tick();
             nextTick += kTickMs;
             // (e): a live batch leaves out the live block it asks for only while the peer pushed it
-            // within the bound and a tick.
-            if (program.LiveBlockLeftOut() && (!livePushedAt || now > *livePushedAt + bound + kTickMs))
+            // within the bound and a tick; a bound more where a push was taken for a read's answer
+            // and that read's own answer for a push.
+            if (program.LiveBlockLeftOut() && (!livePushedAt || now > *livePushedAt + 2 * bound + kTickMs))
                 violate("the live batch at " + std::to_string(now - kStart)
                         + " ms left out (48,100), which the peer had not pushed for the bound");
         }

@@ -26,7 +26,8 @@
 // (d) a load's outcome is what the peer answered to its command: Refused for an error, Answered
 //     for an acknowledge, whether the peer acknowledges it before or after its values (h);
 // (e) the live batch leaves out the live block it asks for only while the peer pushed it within the
-//     bound and a tick, so that the block is read again once its pushes stop;
+//     bound and a tick, so that the block is read again once its pushes stop (a bound later where a
+//     push was taken for a read's answer, and that read's own answer for a push, AnswerWatch.h);
 // (g) no frame leaves without a request.
 // The program leaves out of its live batch what the link says the peer pushed within the bound,
 // as the handlers do; the peers may acknowledge their loads after the values.
