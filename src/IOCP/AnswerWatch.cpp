@@ -109,6 +109,14 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
         return entry.state != State::AnsweredAhead && entry.kind != Kind::Write
                && (entry.key == key || !MayBeAnswered(entry, now));
     });
+    if (at && IsLoading(owed_[*at]) && load_.values.Contains(key) && !pushed_.Contains(key, now)) {
+        // The load brought this object before: a value of it that a read after the load asks for
+        // is that read's answer, and the load is over.
+        if (const std::optional<std::size_t> read = ReadAfterLoad(*at, key, now)) {
+            Answered(*read, now);
+            return;
+        }
+    }
     const Entry* entry = at ? &owed_[*at] : nullptr;
     if (entry && entry->kind == Kind::LoadAll && (entry->state != State::Owed || FirstToAnswer(0, now) == *at)) {
         TakeLoadValue(*at, key, now);
@@ -131,6 +139,20 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
     } else {
         TakePush(key, now);
     }
+}
+
+// The first read of key after the load at `at`, when only writes, reads answered ahead and reads
+// whose answers could not be seen lie between.
+std::optional<std::size_t> AnswerWatch::ReadAfterLoad(std::size_t at, std::uint32_t key, std::uint32_t now) const
+{
+    for (std::size_t i = at + 1; i < std::min(owed_.size(), kSearchWindow); ++i) {
+        const Entry& entry = owed_[i];
+        if (entry.kind == Kind::Read && entry.key == key)
+            return i;
+        if (entry.kind != Kind::Write && entry.state != State::AnsweredAhead && !MayBeAnswered(entry, now))
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 // A read whose answer cannot be told from a push: its object was pushed within the bound, or a

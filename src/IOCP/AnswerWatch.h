@@ -173,6 +173,7 @@ private:
     template <typename Match>
     std::optional<std::size_t> Find(Match&& match) const;
     bool MayBeAnswered(const Entry& entry, std::uint32_t now) const;
+    std::optional<std::size_t> ReadAfterLoad(std::size_t at, std::uint32_t key, std::uint32_t now) const;
     bool WriteBefore(std::size_t at) const;
     std::uint32_t ReadCreditMs() const;
     // The first entry from `from` on not answered ahead nor a read of an object pushed within the

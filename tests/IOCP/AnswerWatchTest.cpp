@@ -374,6 +374,22 @@ TEST(AnswerWatchTest, ALoadsValuesAreItsProgressWhateverTheirObject)
     }
 }
 
+// A read queued behind a load command and before its end marker (the serial asked again while the
+// device loads): once the load brought (5, 11), a value of it is that read's answer, which ends the
+// load, and the end marker's answer then brings the position past everything sent.
+TEST(AnswerWatchTest, AValueTheLoadBroughtBeforeAnswersTheReadAfterTheLoad)
+{
+    const auto watch = Watch(true);
+    Play(*watch, Sent(0, {kLoadAll, Read(5, 11), Read(0, 999)}));
+    Play(*watch, Received(50, {Ack(1, 100), Data(20, 1), Data(5, 11), Data(20, 2)}));
+    EXPECT_EQ(watch->Position(), 1u) << "the load goes on";
+    Play(*watch, Received(100, {Data(5, 11)}));
+    EXPECT_EQ(watch->Position(), 3u);
+    Play(*watch, Received(150, {Error(0, 999)}));
+    EXPECT_EQ(watch->Position(), 4u);
+    EXPECT_EQ(watch->MsLeft(150), std::nullopt);
+}
+
 // A load brings what the peer holds, pushed before or not: (20, 1) is read and answered, (20, 2)
 // pushed, before the load-all leaves at 1000 (acknowledged at once); the load's values (20, 1) to
 // (20, 4) at 1100, 1200, 1300 and 1400 are each its progress, and the position stays at the load.
