@@ -1,6 +1,7 @@
 // Frame parsing against a plain copy of the same bytes (goals: at most twice the copy for 8 MiB,
 // at most five times for 64 KiB that stay in the cache), building a packet into the open frame
-// against copying its bytes, and the link's own work for a polled read against taking a frame.
+// against copying its bytes, the link's own work for a polled read against taking a frame, and the
+// record's work per answer among reads owed and for a live batch of three.
 #include "IOCP/AspFrame.h"
 #include "IOCP/BufferStream.h"
 #include "IOCP/Connection.h"
@@ -198,6 +199,66 @@ void BM_WriteReadPairs(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPairs);
 }
 BENCHMARK(BM_WriteReadPairs)->Unit(benchmark::kMillisecond);
+
+// The record's work per answer as the program places reads (AddRead): N reads of distinct objects
+// owed in one frame, then answered one a frame, in order (Arg N); the last of the answers leaves the
+// peer owing nothing.
+void BM_AnswerAmongOwed(benchmark::State& state)
+{
+    const auto owed = static_cast<std::uint16_t>(state.range(0));
+    const std::uint8_t value[4] = {1, 0, 0, 0};
+    std::vector<std::vector<std::uint8_t>> answers;
+    for (std::uint16_t sid = 0; sid < owed; ++sid) {
+        iocp::AspFrameWriter writer;
+        writer.AddPacket(0x1A, 48, sid, value);
+        answers.push_back(writer.Finish());
+    }
+    iocp::IOCPPool pool(0);
+    NullConnector connector(pool);
+    SinkConnection connection(connector);
+    iocp::ASPPacketBuilder builder(connection);
+    iocp::BufferStream in;
+    for (auto _ : state) {
+        for (std::uint16_t sid = 0; sid < owed; ++sid)
+            builder.AddRead(48, sid);
+        builder.Send(iocp::kSendNowHint);
+        for (const auto& frame : answers) {
+            in.Seek(0);
+            in.Put(frame.data(), frame.size());
+            in.SetSize(frame.size());
+            in.Seek(0);
+            builder.Receive(in);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * owed);
+}
+BENCHMARK(BM_AnswerAmongOwed)->Arg(1)->Arg(16)->Arg(64);
+
+// A live batch of three reads placed and sent at once, answered in one frame.
+void BM_LiveBatchOfThree(benchmark::State& state)
+{
+    const std::uint8_t value[4] = {1, 0, 0, 0};
+    iocp::AspFrameWriter writer;
+    for (std::uint16_t sid = 100; sid < 103; ++sid)
+        writer.AddPacket(0x1A, 48, sid, value);
+    const std::vector<std::uint8_t> frame = writer.Finish();
+    iocp::IOCPPool pool(0);
+    NullConnector connector(pool);
+    SinkConnection connection(connector);
+    iocp::ASPPacketBuilder builder(connection);
+    iocp::BufferStream in;
+    in.Put(frame.data(), frame.size());
+    in.SetSize(frame.size());
+    for (auto _ : state) {
+        for (std::uint16_t sid = 100; sid < 103; ++sid)
+            builder.AddRead(48, sid);
+        builder.Send(iocp::kSendNowHint);
+        in.Seek(0);
+        builder.Receive(in);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LiveBatchOfThree);
 
 // Anchor: the bytes of the same packet copied to the end of a buffer of the builder's size.
 void BM_CopyPacketBytes(benchmark::State& state)

@@ -118,7 +118,7 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
         }
     }
     const Entry* entry = at ? &owed_[*at] : nullptr;
-    if (entry && entry->kind == Kind::LoadAll && (entry->state != State::Owed || FirstToAnswer(0, now) == *at)) {
+    if (entry && entry->kind == Kind::LoadAll && (entry->state != State::Owed || FirstToAnswer(0, now, true) == *at)) {
         TakeLoadValue(*at, key, now);
     } else if (entry && entry->kind == Kind::Read && entry->key == key) {
         // Perhaps a push, perhaps the read's answer: it answers the read only when the object was
@@ -160,6 +160,16 @@ std::optional<std::size_t> AnswerWatch::ReadAfterLoad(std::size_t at, std::uint3
 bool AnswerWatch::MayBeAnswered(const Entry& entry, std::uint32_t now) const
 {
     return entry.kind == Kind::Read && (entry.valueMet || pushed_.Contains(entry.key, now));
+}
+
+// Whether a request that needs an answer lies before entry at: not a write, not answered ahead,
+// not a read whose answer may have come unseen.
+bool AnswerWatch::Unpassed(std::size_t at, std::uint32_t now) const
+{
+    for (std::size_t i = 0; i < at; ++i)
+        if (owed_[i].kind != Kind::Write && owed_[i].state != State::AnsweredAhead && !MayBeAnswered(owed_[i], now))
+            return true;
+    return false;
 }
 
 // The longest a read may take: twice its pace, the bound until a read told the pace.
@@ -214,6 +224,7 @@ void AnswerWatch::TakePush(std::uint32_t key, std::uint32_t now)
 // an acknowledged load command makes the peer owe the load's values.
 void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
 {
+
     const std::optional<std::size_t> at = Find([&](const Entry& entry) {
         if (entry.key != key || entry.state == State::AnsweredAhead)
             return false;
@@ -222,6 +233,14 @@ void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
         return entry.kind == Kind::Write ? entry.state == State::Owed
                                          : entry.kind == Kind::LoadAll && entry.state != State::Acknowledged;
     });
+    // An error of the object whose read a value was taken for, that no request owed before its
+    // next read lets through: that read's own answer, the value a push. It answers nothing on.
+    if (error && valueAnswer_ && valueAnswer_->key == key && (!at || Unpassed(*at, now))) {
+        if (!owed_.empty())
+            start_ = Later(start_, Earlier(now, valueAnswer_->at + ReadCreditMs()));
+        valueAnswer_.reset();
+        return;
+    }
     if (!at)
         return;
     Entry& entry = owed_[*at];

@@ -47,7 +47,9 @@ namespace iocp {
 //   So that a slow peer keeps its link, each later value of that object before the next answer may
 //   be the read's own answer, and the request after it is taken as turned to as late as that, up to
 //   twice the read's pace (the bound, until a read told the pace) after the first; such a value
-//   is noted as a push, so the object counts as pushed up to a bound longer than its pushes went. A value of an
+//   is noted as a push, so the object counts as pushed up to a bound longer than its pushes went.
+//   An error of that object before the next answer, with a request before its next read that
+//   needs an answer, is the read's own answer: it passes nothing (a refused load among them). A value of an
 //   object the peer pushed before tells no pace and passes no write, whose acknowledge may still
 //   come; nor does a value before a load command's answer.
 // - The values that come while a load command is at the head, before or after its acknowledge,
@@ -176,6 +178,7 @@ private:
     std::optional<std::size_t> ReadAfterLoad(std::size_t at, std::uint32_t key, std::uint32_t now) const;
     bool WriteBefore(std::size_t at) const;
     std::uint32_t ReadCreditMs() const;
+    bool Unpassed(std::size_t at, std::uint32_t now) const;
     // The first entry from `from` on not answered ahead nor a read of an object pushed within the
     // bound, which may have been answered unseen (the end when none is).
     std::size_t FirstToAnswer(std::size_t from, std::uint32_t now, bool valueSeen = false) const;

@@ -204,7 +204,7 @@ public:
                 }
             const std::optional<Time> workAt = NextWork();
             if (pushAt && Arrival(*pushAt) <= now && (!workAt || *pushAt <= *workAt)) {
-                const std::uint32_t key = push->key == KeyOf(kUndescribedId, 0) ? KeyOf(kUndescribedId, ++undescribed_)
+                const std::uint32_t key = push->key == KeyOf(kUndescribedId, 0) ? NextUndescribed()
                                                                                  : push->key;
                 out.push_back({kData, key, std::nullopt, true, false, *pushAt, *pushAt, Arrival(*pushAt)});
                 push->next += push->periodMs;
@@ -263,6 +263,13 @@ private:
         }
         return at;
     }
+    // A new undescribed object, never one pushed before in the run: (3000, 1) on, then (3001, 0) on.
+    std::uint32_t NextUndescribed()
+    {
+        ++undescribed_;
+        return KeyOf(static_cast<std::uint16_t>(kUndescribedId + (undescribed_ >> 16)),
+                     static_cast<std::uint16_t>(undescribed_));
+    }
     // Its values, expected and not, in an order of its own.
     void QueueLoad(Time at, std::size_t request, bool endsIt)
     {
@@ -282,7 +289,7 @@ private:
     std::deque<Work> work_;
     std::deque<Emission> ahead_; // the network side's answers, sent at once
     Time lastEmit_ = 0;
-    std::uint16_t undescribed_ = 0;
+    std::uint32_t undescribed_ = 0;
     bool dropped_ = false;
 };
 

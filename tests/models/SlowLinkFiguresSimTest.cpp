@@ -226,17 +226,22 @@ device::LifeShown ShownNow(models::ModelHandler& handler)
 
 } // namespace slowlinkfigures
 
-// NV-P12s slower than a keep-alive a second (1, 1.5 and 2.5 s a packet), pages shown, side by side
-// at the program's own timing: until each is online and two minutes after, the most requests the
-// device owed at once, the oldest readings its page showed while online, and whether the page said
-// so each time they were older than the bound.
+// NV-P12s slower than a keep-alive a second (1, 1.5 and 2.5 s a packet; one at 1 s pushing its status
+// word each 500 ms), pages shown, side by side at the program's own timing: until each is online
+// and two minutes after, the most requests the device owed at once, the oldest readings its page
+// showed while online, and whether the page said so each time they were older than the bound.
 TEST(SlowLinkFiguresSimTest, DISABLED_NvP12sSlowerThanAKeepAliveASecond)
 {
-    const int paces[] = {1000, 1500, 2500};
+    const int paces[] = {1000, 1500, 2500, 1000};
+    const int pushes[] = {0, 0, 0, 500}; // (48, 102) unasked this often
     std::vector<std::unique_ptr<FamilyOnSim>> devices;
-    for (const int pace : paces) {
+    for (std::size_t i = 0; i < std::size(paces); ++i) {
         devices.push_back(std::make_unique<FamilyOnSim>(110, "127.0.21." + std::to_string(80 + devices.size())));
-        devices.back()->device->Faults().answerPaceMs = pace;
+        sim::DeviceFaults& faults = devices.back()->device->Faults();
+        faults.answerPaceMs = paces[i];
+        faults.pushId = 48;
+        faults.pushSid = 102;
+        faults.pushPeriodMs = pushes[i];
     }
     struct Seen {
         std::optional<fig::Clock::duration> online, dropped;
@@ -274,10 +279,10 @@ TEST(SlowLinkFiguresSimTest, DISABLED_NvP12sSlowerThanAKeepAliveASecond)
     for (std::size_t i = 0; i < devices.size(); ++i) {
         sim::SimDevice& device = *devices[i]->device;
         const double load = double(device.Store().Size()) * paces[i] / 1000.0;
-        std::printf("NV-P12 at %d ms a packet, %zu objects, %.0f s of packets: online after %.1f s (%.2f x), most "
+        std::printf("NV-P12 at %d ms a packet, pushing (48,102) each %d ms, %zu objects, %.0f s of packets: online after %.1f s (%.2f x), most "
                     "requests owed %d, oldest readings shown %.1f s, %d of %d samples older than the bound "
                     "without the note, %d links, %s\n",
-                    paces[i], device.Store().Size(), load, seen[i].online ? fig::Seconds(*seen[i].online) : -1.0,
+                    paces[i], pushes[i], device.Store().Size(), load, seen[i].online ? fig::Seconds(*seen[i].online) : -1.0,
                     seen[i].online ? fig::Seconds(*seen[i].online) / load : 0.0, device.MostAnswersWaiting(),
                     seen[i].oldestMs / 1000.0, seen[i].oldWithoutNote, seen[i].oldSamples, device.Connections(),
                     seen[i].dropped ? "dropped" : "kept");
@@ -377,5 +382,104 @@ TEST(SlowLinkFiguresSimTest, DISABLED_HangsAndGrowingLagsToLost)
             std::printf("%-64s lost %.2f s after the change, owing %d answers then\n", rows[i].name.c_str(), after,
                         owedAtChange[i]);
         }
+    }
+}
+
+namespace slowlinkfigures {
+
+// Requests in the device's record of received frames, and frames that held none.
+struct Received {
+    int requests = 0;
+    int emptyFrames = 0;
+};
+
+Received TakeReceived(sim::SimDevice& device)
+{
+    Received received;
+    for (const auto& frame : device.ReceivedFrames()) {
+        received.requests += static_cast<int>(frame.size());
+        received.emptyFrames += frame.empty();
+    }
+    device.ClearReceived();
+    return received;
+}
+
+// Ticks every device's live cycle for `seconds`.
+void TickFor(std::vector<std::unique_ptr<FamilyOnSim>>& devices, int seconds)
+{
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end)
+        TickAll(devices);
+}
+
+} // namespace slowlinkfigures
+
+// Online NV-P12s, pages shown, at the program's own timing, pushing their status word (48, 102)
+// each 500 ms, or every live block (48, 100) to (48, 104) each 500 ms, for 30 s; then two stop
+// pushing for 20 s and hang (silent, no more pushes), two hang while their pushes go on. The
+// requests the program sent a second in each phase, frames without a request, and the time from
+// the hang until the link is lost.
+TEST(SlowLinkFiguresSimTest, DISABLED_PushingDevicesRequestsAndHangs)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t firstSid;
+        int objects;
+        int periodMs;
+        bool pushesOnWhenHung;
+    };
+    const Case cases[] = {
+        {"(48,102) each 500 ms, stops, hangs", 102, 1, 500, false},
+        {"all live blocks each 500 ms, stop, hang", 100, 5, 100, false},
+        {"(48,102) each 500 ms, hangs pushing", 102, 1, 500, true},
+        {"all live blocks each 500 ms, hang pushing", 100, 5, 100, true},
+    };
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    for (const Case& c : cases) {
+        devices.push_back(std::make_unique<FamilyOnSim>(110, "127.0.21." + std::to_string(90 + devices.size())));
+        ASSERT_TRUE(devices.back()->ConnectAndLoad()) << c.name;
+    }
+    const auto onlineAt = fig::Clock::now();
+    while (!std::all_of(devices.begin(), devices.end(), [](const auto& on) { return on->Online(); }))
+        ASSERT_LT(fig::Clock::now() - onlineAt, std::chrono::seconds(60));
+    fig::TickFor(devices, 5);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        sim::DeviceFaults& faults = devices[i]->device->Faults();
+        faults.pushId = 48;
+        faults.pushSid = cases[i].firstSid;
+        faults.pushObjects = cases[i].objects;
+        faults.pushPeriodMs = cases[i].periodMs;
+        fig::TakeReceived(*devices[i]->device);
+    }
+    fig::TickFor(devices, 30);
+    std::vector<fig::Received> pushing;
+    for (auto& on : devices)
+        pushing.push_back(fig::TakeReceived(*on->device));
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        if (!cases[i].pushesOnWhenHung)
+            devices[i]->device->Faults().pushPeriodMs = 0;
+    fig::TickFor(devices, 20);
+    std::vector<fig::Received> after;
+    for (auto& on : devices)
+        after.push_back(fig::TakeReceived(*on->device));
+    for (auto& on : devices)
+        on->device->Faults().silent = true;
+    const auto hungAt = fig::Clock::now();
+    std::vector<std::optional<fig::Clock::duration>> lostAfter(devices.size());
+    while (fig::Clock::now() - hungAt < std::chrono::seconds(120)
+           && !std::all_of(lostAfter.begin(), lostAfter.end(), [](const auto& l) { return l.has_value(); })) {
+        fig::TickAll(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            if (!lostAfter[i] && devices[i]->handler->GetConState() != comm::ComConnected)
+                lostAfter[i] = fig::Clock::now() - hungAt;
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        std::printf("%-44s requests a second: %.1f pushing, %.1f %s; frames without a request %d; lost %s s after "
+                    "the hang\n",
+                    cases[i].name, pushing[i].requests / 30.0, after[i].requests / 20.0,
+                    cases[i].pushesOnWhenHung ? "pushing on" : "after the pushes stopped",
+                    pushing[i].emptyFrames + after[i].emptyFrames,
+                    lostAfter[i] ? std::to_string(fig::Seconds(*lostAfter[i])).c_str() : "not");
+        EXPECT_TRUE(lostAfter[i]) << cases[i].name;
     }
 }
