@@ -213,8 +213,11 @@ void AnswerWatch::TakeLoadValue(std::size_t at, std::uint32_t key, std::uint32_t
 // request after that read may have been turned to only now, up to twice a read's pace later.
 void AnswerWatch::TakePush(std::uint32_t key, std::uint32_t now)
 {
+    // Perhaps the own answer of the read a value was taken for: what follows may have been turned
+    // to only now (up to a read's time later), and the next answer tells no gap back to back.
     if (valueAnswer_ && valueAnswer_->key == key && !owed_.empty()) {
         start_ = Later(start_, Earlier(now, valueAnswer_->at + ReadCreditMs()));
+        lastAnswerFrame_ = 0;
     }
     if (!LoadReached(now))
         pushed_.Note(key, now);
@@ -224,7 +227,6 @@ void AnswerWatch::TakePush(std::uint32_t key, std::uint32_t now)
 // an acknowledged load command makes the peer owe the load's values.
 void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
 {
-
     const std::optional<std::size_t> at = Find([&](const Entry& entry) {
         if (entry.key != key || entry.state == State::AnsweredAhead)
             return false;
@@ -238,9 +240,15 @@ void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
     if (error && valueAnswer_ && valueAnswer_->key == key && (!at || Unpassed(*at, now))) {
         if (!owed_.empty())
             start_ = Later(start_, Earlier(now, valueAnswer_->at + ReadCreditMs()));
+        lastAnswerAt_ = now; // the read's answer came now, in its frame
         valueAnswer_.reset();
         return;
     }
+    // An error of a load command the record passed without its answer, that no command owed at the
+    // position takes, refuses that load.
+    const bool commandBehind = at && owed_[*at].kind == Kind::LoadAll && Unpassed(*at, now);
+    if (error && (!at || commandBehind) && loads_.LateError(key))
+        return;
     if (!at)
         return;
     Entry& entry = owed_[*at];
@@ -401,7 +409,7 @@ void AnswerWatch::Pace::Note(std::int64_t gapMs)
 void AnswerWatch::Pop()
 {
     if (owed_.front().kind == Kind::LoadAll)
-        loads_.CommandAnswered(position_, false); // passed without an error
+        loads_.CommandPassed(position_);
     owed_.pop_front();
     ++position_;
 }

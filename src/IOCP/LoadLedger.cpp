@@ -46,8 +46,30 @@ bool LoadLedger::WriteLeaves(std::uint32_t key, std::uint64_t request)
 void LoadLedger::CommandAnswered(std::uint64_t request, bool error)
 {
     for (Load& load : loads_)
-        if (!load.writes && load.first == request && (error || load.outcome == Outcome::Pending))
+        if (!load.writes && load.first == request && (error || load.outcome == Outcome::Pending)) {
             load.outcome = error ? Outcome::Refused : Outcome::Answered;
+            load.passed = false;
+        }
+}
+
+void LoadLedger::CommandPassed(std::uint64_t request)
+{
+    for (Load& load : loads_)
+        if (!load.writes && load.first == request && load.outcome == Outcome::Pending) {
+            load.outcome = Outcome::Answered;
+            load.passed = true;
+        }
+}
+
+bool LoadLedger::LateError(std::uint32_t key)
+{
+    for (auto load = loads_.rbegin(); load != loads_.rend(); ++load)
+        if (!load->writes && load->commandKey == key && load->passed) {
+            load->outcome = Outcome::Refused;
+            load->passed = false;
+            return true;
+        }
+    return false;
 }
 
 void LoadLedger::WriteRefused(std::uint64_t request)

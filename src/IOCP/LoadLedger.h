@@ -31,6 +31,12 @@ public:
     bool WriteLeaves(std::uint32_t key, std::uint64_t request);
     // The peer acknowledged or passed the command at request, or answered it with an error.
     void CommandAnswered(std::uint64_t request, bool error);
+    // The peer was taken past the command at request without its answer: an error of the command's
+    // object that comes later is still its answer.
+    void CommandPassed(std::uint64_t request);
+    // An error of key that no request owed takes: the refusal of the last command of key passed
+    // without its answer.
+    bool LateError(std::uint32_t key);
     void WriteRefused(std::uint64_t request);
 
     // With the peer's position: writes it passed are dealt with.
@@ -46,6 +52,7 @@ private:
         std::uint32_t written = 0;  // writes that left, and those answered with an error
         std::uint32_t refused = 0;
         Outcome outcome = Outcome::Pending;
+        bool passed = false;        // its command taken as answered, no answer seen
 
         // A write of these writes.
         bool Covers(std::uint64_t request) const { return writes && first <= request && request <= last; }

@@ -417,8 +417,10 @@ public:
             // (acknowledged before or after its values) until it answers what follows the load's last
             // value, may be one of its values: the link must take it so.
             const bool loading = loadOpen_ || (head_ < requests_.size() && requests_[head_].sent.key == kLoadAll);
-            if (newObject && loading)
+            if (newObject && loading) {
                 headReach_ = std::max(headReach_, Turned(emission));
+                readPushAt_ = emission.arrives; // taken for the load's value as it arrived
+            }
             // A push of the object read first owed may be taken for that read's answer.
             if (head_ < requests_.size() && requests_[head_].sent.read && requests_[head_].sent.key == emission.key)
                 pushedHeadAt_ = emission.arrives;
@@ -479,8 +481,8 @@ public:
         Time since = std::max(headReach_, head.at) + (afterPushedRead_ ? static_cast<Time>(bound_) : 0);
         if (pushedHeadAt_)
             since = std::max(since, *pushedHeadAt_ + static_cast<Time>(bound_));
-        // What the link took for a read's answer and pushes of its object after it may place the
-        // requests after it up to a bound later.
+        // What the link took for a read's answer and pushes of its object after it, or for a load's
+        // value, may place the requests after it up to a bound later.
         if (readPushAt_)
             since = std::max(since, std::min(*readPushAt_, since + static_cast<Time>(bound_)));
         const std::size_t untold = head.key == kLoadAll || loadOpen_ ? PushedObjects() : 0;
@@ -560,7 +562,7 @@ private:
     bool headBegun_ = false; // the request owed first has sent part of its answer (a load)
     bool afterPushedRead_ = false; // the request answered last was a read of an object the peer pushes
     std::optional<Time> pushedHeadAt_; // when a push of the object read first owed last came
-    std::optional<Time> readPushAt_;   // when a push of an object the program reads last came
+    std::optional<Time> readPushAt_;   // when a push of an object read, or one a load may bring, last came
     std::set<std::uint32_t> readKeys_;
     Time headReach_ = 0;
     Time lastTurn_ = 0;

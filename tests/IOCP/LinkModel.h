@@ -35,10 +35,10 @@
 // an object the peer pushes cannot be told from a push, so while the peer owes a load the link may
 // wait a pace more for each object it pushes, the pace being the peer's or the longest time between
 // its pushes (the bound more while no read answer has told the pace); a value of an object the
-// load has not brought yet may be the load's, from when the peer reached its command; a value of an
-// object read may be a push taken for the read's answer, so the request after a read of an object
-// the peer pushes, and any request while the peer pushes an object the program reads, may be taken
-// as reached up to a bound later; the keep-alives' answers are all alike, so a network side's
+// load has not brought yet may be the load's, from when the peer reached its command, and is taken
+// so as it arrives; a value of an object read may be a push taken for the read's answer; so the
+// request after a read of an object the peer pushes, and any request while the peer pushes an
+// object the program reads or one a load may bring, may be taken as reached up to a bound later; the keep-alives' answers are all alike, so a network side's
 // answer is taken for the oldest keep-alive owed.
 // Used by the model test (fixed seeds) and the fuzz target (choices from the fuzzer's input).
 

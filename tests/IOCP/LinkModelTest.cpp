@@ -51,7 +51,8 @@ TEST(LinkModelTest, SeedsThatOnceBrokeAPropertyKeepThem)
 // behind a network side, paths that lag behind quick and slow peers, refused loads with slow writes) and inputs the fuzz
 // target found (paths whose delay grows under lone writes, loads bringing pushed objects, a hang
 // in a load, a load answered long after it was asked while new objects stream in, a refused load
-// behind a read whose push was taken for its answer and whose own answer was an error): each keeps
+// behind a read whose push was taken for its answer and whose own answer was an error, the same
+// behind a path whose delay grows): each keeps
 // the properties, as the fuzz target runs them.
 TEST(LinkModelTest, TheFuzzTargetsSeedsKeepTheProperties)
 {
