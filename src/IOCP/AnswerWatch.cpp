@@ -99,7 +99,7 @@ std::optional<std::size_t> AnswerWatch::Find(Match&& match) const
 }
 
 // A value answers the first read owed of its object when only writes, reads answered ahead or reads
-// of objects the peer pushes (whose answers cannot be seen) lie before it, the peer did not push the
+// a value may have answered (which cannot be told from a push) lie before it, the peer did not push the
 // object within the bound, and no write lies before it if the peer pushed it before. While a load
 // command is the first owed, a value is the load's, but passes nothing before the command was
 // answered. Any other value is pushed.
@@ -107,18 +107,18 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
 {
     const std::optional<std::size_t> at = Find([&](const Entry& entry) {
         return entry.state != State::AnsweredAhead && entry.kind != Kind::Write
-               && (entry.key == key || !MayBeAnswered(entry, now));
+               && (entry.key == key || !MayBeAnswered(entry));
     });
     if (at && IsLoading(owed_[*at]) && load_.values.Contains(key) && !pushed_.Contains(key, now)) {
         // The load brought this object before: a value of it that a read after the load asks for
         // is that read's answer, and the load is over.
-        if (const std::optional<std::size_t> read = ReadAfterLoad(*at, key, now)) {
+        if (const std::optional<std::size_t> read = ReadAfterLoad(*at, key)) {
             Answered(*read, now);
             return;
         }
     }
     const Entry* entry = at ? &owed_[*at] : nullptr;
-    if (entry && entry->kind == Kind::LoadAll && (entry->state != State::Owed || FirstToAnswer(0, now, true) == *at)) {
+    if (entry && entry->kind == Kind::LoadAll && (entry->state != State::Owed || FirstToAnswer(0) == *at)) {
         TakeLoadValue(*at, key, now);
     } else if (entry && entry->kind == Kind::Read && entry->key == key) {
         // Perhaps a push, perhaps the read's answer: it answers the read only when the object was
@@ -141,33 +141,34 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
     }
 }
 
-// The first read of key after the load at `at`, when only writes, reads answered ahead and reads
-// whose answers could not be seen lie between.
-std::optional<std::size_t> AnswerWatch::ReadAfterLoad(std::size_t at, std::uint32_t key, std::uint32_t now) const
+// The first read of key after the load at `at`, when only writes, reads answered ahead and reads a
+// value may have answered lie between.
+std::optional<std::size_t> AnswerWatch::ReadAfterLoad(std::size_t at, std::uint32_t key) const
 {
     for (std::size_t i = at + 1; i < std::min(owed_.size(), kSearchWindow); ++i) {
         const Entry& entry = owed_[i];
         if (entry.kind == Kind::Read && entry.key == key)
             return i;
-        if (entry.kind != Kind::Write && entry.state != State::AnsweredAhead && !MayBeAnswered(entry, now))
+        if (entry.kind != Kind::Write && entry.state != State::AnsweredAhead && !MayBeAnswered(entry))
             return std::nullopt;
     }
     return std::nullopt;
 }
 
-// A read whose answer cannot be told from a push: its object was pushed within the bound, or a
-// value of it came that may have been its answer.
-bool AnswerWatch::MayBeAnswered(const Entry& entry, std::uint32_t now) const
+// A read whose answer cannot be told from a push: a value of its object the peer pushes came while
+// it was first owed, and may have been its answer. A read of a pushed object that no value met is
+// still owed: the peer answers in order, so its answer comes while it is the first owed.
+bool AnswerWatch::MayBeAnswered(const Entry& entry)
 {
-    return entry.kind == Kind::Read && (entry.valueMet || pushed_.Contains(entry.key, now));
+    return entry.kind == Kind::Read && entry.valueMet;
 }
 
 // Whether a request that needs an answer lies before entry at: not a write, not answered ahead,
 // not a read whose answer may have come unseen.
-bool AnswerWatch::Unpassed(std::size_t at, std::uint32_t now) const
+bool AnswerWatch::Unpassed(std::size_t at) const
 {
     for (std::size_t i = 0; i < at; ++i)
-        if (owed_[i].kind != Kind::Write && owed_[i].state != State::AnsweredAhead && !MayBeAnswered(owed_[i], now))
+        if (owed_[i].kind != Kind::Write && owed_[i].state != State::AnsweredAhead && !MayBeAnswered(owed_[i]))
             return true;
     return false;
 }
@@ -205,8 +206,15 @@ void AnswerWatch::TakeLoadValue(std::size_t at, std::uint32_t key, std::uint32_t
     if (lastWasLoadValue_ && load_.again.Size() == 0)
         load_.paceMs = std::max<std::int64_t>(load_.paceMs.value_or(0), platform::TickDiff(now, *lastAnswerAt_));
     load_.again.Clear();
-    // Before the command's acknowledge the values may be pushes: they tell no pace.
-    Answered(at, now, true, entry.state == State::Acknowledged);
+    // Before the command's acknowledge the values may be pushes: they tell no pace, and a read they
+    // pass that a value may have answered may still get its own answer.
+    const bool acknowledged = entry.state == State::Acknowledged;
+    std::optional<ValueAnswer> metRead = acknowledged ? std::nullopt : valueAnswer_;
+    for (std::size_t i = 0; i < at && !acknowledged; ++i)
+        if (owed_[i].kind == Kind::Read && owed_[i].valueMet)
+            metRead = ValueAnswer{owed_[i].key, now};
+    Answered(at, now, true, acknowledged);
+    valueAnswer_ = metRead;
 }
 
 // A push moves nothing. It may be the answer of the read a push of its object was taken for: the
@@ -219,7 +227,7 @@ void AnswerWatch::TakePush(std::uint32_t key, std::uint32_t now)
         start_ = Later(start_, Earlier(now, valueAnswer_->at + ReadCreditMs()));
         lastAnswerFrame_ = 0;
     }
-    if (!LoadReached(now))
+    if (!LoadReached())
         pushed_.Note(key, now);
 }
 
@@ -237,7 +245,7 @@ void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
     });
     // An error of the object whose read a value was taken for, that no request owed before its
     // next read lets through: that read's own answer, the value a push. It answers nothing on.
-    if (error && valueAnswer_ && valueAnswer_->key == key && (!at || Unpassed(*at, now))) {
+    if (error && valueAnswer_ && valueAnswer_->key == key && (!at || Unpassed(*at))) {
         if (!owed_.empty())
             start_ = Later(start_, Earlier(now, valueAnswer_->at + ReadCreditMs()));
         lastAnswerAt_ = now; // the read's answer came now, in its frame
@@ -246,7 +254,7 @@ void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
     }
     // An error of a load command the record passed without its answer, that no command owed at the
     // position takes, refuses that load.
-    const bool commandBehind = at && owed_[*at].kind == Kind::LoadAll && Unpassed(*at, now);
+    const bool commandBehind = at && owed_[*at].kind == Kind::LoadAll && Unpassed(*at);
     if (error && (!at || commandBehind) && loads_.LateError(key))
         return;
     if (!at)
@@ -269,7 +277,7 @@ void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
 
 // The answers naming object 0 are those a hung peer's network side may still send: one answers
 // the oldest such read of its object, and proves only when that read is at the position (the
-// load's end marker: behind the load under way), reads whose answers could not be seen aside.
+// load's end marker: behind the load under way), reads a value may have answered aside.
 void AnswerWatch::TakeNetworkAnswer(std::uint32_t key, std::uint32_t now)
 {
     const std::optional<std::size_t> at = Find([&](const Entry& entry) {
@@ -278,7 +286,7 @@ void AnswerWatch::TakeNetworkAnswer(std::uint32_t key, std::uint32_t now)
     if (!at)
         return;
     const bool behindLoad = key != 0 && IsLoading(owed_.front());
-    if (FirstToAnswer(behindLoad ? 1 : 0, now, true) == *at) {
+    if (FirstToAnswer(behindLoad ? 1 : 0) == *at) {
         Answered(*at, now);
         return;
     }
@@ -286,14 +294,10 @@ void AnswerWatch::TakeNetworkAnswer(std::uint32_t key, std::uint32_t now)
     NoteAnswered(position_ + *at);
 }
 
-// A read of an object the peer pushes within the bound may have been answered unseen; for an answer
-// a network side may send alone, only once a value of its object came while it was first owed.
-std::size_t AnswerWatch::FirstToAnswer(std::size_t from, std::uint32_t now, bool valueSeen) const
+// A read a value of its object met may have been answered by it.
+std::size_t AnswerWatch::FirstToAnswer(std::size_t from) const
 {
-    const auto unseen = [&](const Entry& entry) {
-        return valueSeen ? entry.kind == Kind::Read && entry.valueMet : MayBeAnswered(entry, now);
-    };
-    while (from < owed_.size() && (owed_[from].state == State::AnsweredAhead || unseen(owed_[from])))
+    while (from < owed_.size() && (owed_[from].state == State::AnsweredAhead || MayBeAnswered(owed_[from])))
         ++from;
     return from;
 }
@@ -450,7 +454,7 @@ std::int64_t AnswerWatch::UnseenReadsMs(std::uint32_t now) const
             continue;
         if (pushed_.Contains(entry.key, now) && entry.kind == Kind::Read)
             ++reads;
-        else if (!MayBeAnswered(entry, now))
+        else if (!MayBeAnswered(entry))
             break;
     }
     return reads == 0 ? 0 : reads * (readPace_.Ms() ? PaceMsOf(Kind::Read) : limitMs_);
@@ -467,13 +471,13 @@ bool AnswerWatch::LoadingAtHead() const
     return head && IsLoading(owed_[*head]);
 }
 
-// The peer may have reached a load command: only writes, reads answered ahead and reads whose
-// answers could not be seen lie before it. Before that no value can be the load's.
-bool AnswerWatch::LoadReached(std::uint32_t now) const
+// The peer may have reached a load command: only writes, reads answered ahead and reads a value
+// may have answered lie before it. Before that no value can be the load's.
+bool AnswerWatch::LoadReached() const
 {
     const std::optional<std::size_t> at = Find([&](const Entry& entry) {
         return entry.kind != Kind::Write && entry.state != State::AnsweredAhead
-               && !MayBeAnswered(entry, now);
+               && !MayBeAnswered(entry);
     });
     return at && owed_[*at].kind == Kind::LoadAll;
 }

@@ -20,8 +20,8 @@ namespace iocp {
 //
 // The peer answers in order, so the record has one position, moved only by what proves it: an
 // acknowledge or error naming a request, a value of the object read at the position (only writes,
-// whose acknowledge a peer may leave out, reads answered ahead or reads whose answers cannot be
-// seen before it), a load's values once the peer reached its command. Any other value is pushed,
+// whose acknowledge a peer may leave out, reads answered ahead or reads a value may have answered
+// before it), a load's values once the peer reached its command. Any other value is pushed,
 // known by order alone: a value of an object whose first read owed still has a request before it
 // that needs an answer, or of which no read is owed. A push moves nothing and renews no time; its
 // object counts as pushed for the bound after it (PushedObjects), so that it may be left unread
@@ -34,14 +34,14 @@ namespace iocp {
 // What the protocol leaves ambiguous, and how the record decides it:
 // - A value of an object the peer pushed within the bound answers no read of it: it cannot be told
 //   from a push, and the record must never run ahead of the peer. The first such value that meets
-//   the read may be its answer: the peer may have turned to what follows only then, and the read
-//   stays passable by the next answer after it (a value of another object; an answer of object 0
-//   only once such a value came, so that a peer hung behind a network side is still found). Each
-//   read from the head on whose object is pushed within the bound waits a read's pace more (twice
-//   its pace; the bound, until a read told the pace). A peer that hangs there and goes on pushing
-//   is found that much later, at most about two bounds after it turned to the read. The first value
-//   that may be the answer of the read it meets marks nothing pushed, so that answers to reads of
-//   an object renew no push of it.
+//   the read while it is the first owed may be its answer: the peer may have turned to what follows
+//   only then, and the read stays passable by the next answer after it. Before such a value the
+//   read is owed as any other: the peer answers in order, so its answer comes while it is the
+//   first owed, and a push that comes before cannot be it. Each read from the head on whose object
+//   is pushed within the bound waits a read's pace more (twice its pace; the bound, until a read
+//   told the pace). A peer that hangs there and goes on pushing is found that much later, at most
+//   about two bounds after it turned to the read. The first value that may be the answer of the
+//   read it meets marks nothing pushed, so that answers to reads of an object renew no push of it.
 // - A value of the object read at the position that the peer did not push within the bound answers
 //   that read, though it may be the first of its pushes: the record then runs ahead by that read.
 //   So that a slow peer keeps its link, each later value of that object before the next answer may
@@ -49,17 +49,20 @@ namespace iocp {
 //   twice the read's pace (the bound, until a read told the pace) after the first; such a value
 //   is noted as a push, so the object counts as pushed up to a bound longer than its pushes went.
 //   An error of that object before the next answer, with a request before its next read that
-//   needs an answer, is the read's own answer: it passes nothing (a refused load among them). A value of an
+//   needs an answer, is the read's own answer: it passes nothing (a refused load among them). So
+//   is one of a read a value may have answered, once values that may be pushes were taken for a
+//   load not yet acknowledged and passed it: until the load's command is answered. A value of an
 //   object the peer pushed before tells no pace and passes no write, whose acknowledge may still
 //   come; nor does a value before a load command's answer.
 // - The values that come while a load command is at the head, before or after its acknowledge,
 //   are that load's: each object the load has not brought is its progress, so a load acknowledged
 //   after its values is timed and ends as one acknowledged first. Once the peer may have reached a
-//   load command a value marks nothing pushed (it may be the load's); before, it cannot be one. A load's value of an object it brought
-//   before (a push of it came first) cannot be seen: each such object since its last new value
-//   waits a pace more: the longest time between two of the load's values with none brought again
-//   between, or a read's pace when longer (the bound, until either was told). A peer hung in its
-//   load that sends values of objects its load has not brought looks like one loading.
+//   load command a value marks nothing pushed (it may be the load's); before, it cannot be one. A
+//   load's value of an object it brought before (a push of it came first) cannot be seen: each
+//   such object since its last new value waits a pace more: the longest time between two of the
+//   load's values with none brought again between, or a read's pace when longer (the bound, until
+//   either was told). A peer hung in its load that sends values of objects its load has not
+//   brought looks like one loading.
 // - A peer slower than a keep-alive a second owes the keep-alives sent during its loads, and a peer
 //   behind a path whose delay grows looks the same while it works without a pause: both are taken
 //   for slow, so that the slow peer keeps its link. The delay shows once a request goes the bound
@@ -174,14 +177,14 @@ private:
     // The first entry within the window that matches.
     template <typename Match>
     std::optional<std::size_t> Find(Match&& match) const;
-    bool MayBeAnswered(const Entry& entry, std::uint32_t now) const;
-    std::optional<std::size_t> ReadAfterLoad(std::size_t at, std::uint32_t key, std::uint32_t now) const;
+    static bool MayBeAnswered(const Entry& entry);
+    std::optional<std::size_t> ReadAfterLoad(std::size_t at, std::uint32_t key) const;
     bool WriteBefore(std::size_t at) const;
     std::uint32_t ReadCreditMs() const;
-    bool Unpassed(std::size_t at, std::uint32_t now) const;
-    // The first entry from `from` on not answered ahead nor a read of an object pushed within the
-    // bound, which may have been answered unseen (the end when none is).
-    std::size_t FirstToAnswer(std::size_t from, std::uint32_t now, bool valueSeen = false) const;
+    bool Unpassed(std::size_t at) const;
+    // The first entry from `from` on neither answered ahead nor a read a value may have answered
+    // (the end when none is).
+    std::size_t FirstToAnswer(std::size_t from) const;
     // The first entry from `from` on not answered ahead (the end when none is).
     std::size_t FirstNotAhead(std::size_t from) const;
     // The peer answered entry `at`, passing those before it; a load goes on when `continues`; an
@@ -197,7 +200,7 @@ private:
     // The first entry the peer must answer: not a write, not answered ahead.
     std::optional<std::size_t> Head() const;
     bool LoadingAtHead() const;
-    bool LoadReached(std::uint32_t now) const;
+    bool LoadReached() const;
     static bool IsLoading(const Entry& entry)
     {
         return entry.state == State::Loading || entry.state == State::Acknowledged;

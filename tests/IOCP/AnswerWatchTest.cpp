@@ -628,6 +628,35 @@ TEST(AnswerWatchTest, ALoadsOutcomeIsWhatThePeerAnsweredToIt)
     EXPECT_EQ(watch.LoadOutcomeOf(first), Outcome::Unknown) << "forgotten behind the later ones";
 }
 
+// A push of (1, 3) meets the read of it owed first, and pushes of other objects follow: taken for
+// the values of the load behind it, they pass that read, whose own answer is an error that comes
+// later. That error answers the read, not the next read of (1, 3), and the load ends as the peer
+// answered its command.
+TEST(AnswerWatchTest, ALoadPassedByPushesBehindAReadEndsAsThePeerAnsweredIt)
+{
+    const OutcomeRow rows[] = {
+        {"refused, one push taken for its value", {Data(48, 102), Error(1, 3), Error(1, 100)}, Outcome::Refused},
+        {"refused, two pushes taken for its values",
+         {Data(48, 102), Data(48, 100), Error(1, 3), Error(1, 100)},
+         Outcome::Refused},
+        {"acknowledged", {Data(48, 102), Error(1, 3), Ack(1, 100), Data(20, 1), Error(0, 999)}, Outcome::Answered},
+    };
+    for (const OutcomeRow& row : rows) {
+        iocp::AnswerWatch watch(kLimit);
+        Play(watch, Received(0, {Data(1, 3)}));
+        Play(watch, Sent(10, {Read(1, 3)}));
+        const std::uint32_t load = watch.ExpectLoadAfterWrite(1, 100);
+        Play(watch, Sent(20, {kLoadAll, Read(0, 999)}));
+        Play(watch, Sent(30, {Read(1, 3)}));
+        Play(watch, Received(40, {Data(1, 3)}));
+        std::uint32_t at = 50;
+        for (const Packet& packet : row.received)
+            Play(watch, Received(at++, {packet}));
+        EXPECT_EQ(watch.LoadOutcomeOf(load), row.outcome) << row.name;
+        EXPECT_LE(watch.Position(), 4u) << row.name << ": the second read of (1, 3) is still owed";
+    }
+}
+
 // The program's values pushed as a load: the peer refused them when it answered each of their
 // writes with an error; the outcome is known once the peer passed the last of them. A read
 // among them (1, 3) and a write before them (7, 1) do not count; requests 2 to 4 are the push.

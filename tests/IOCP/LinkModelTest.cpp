@@ -52,7 +52,7 @@ TEST(LinkModelTest, SeedsThatOnceBrokeAPropertyKeepThem)
 // target found (paths whose delay grows under lone writes, loads bringing pushed objects, a hang
 // in a load, a load answered long after it was asked while new objects stream in, a refused load
 // behind a read whose push was taken for its answer and whose own answer was an error, the same
-// behind a path whose delay grows): each keeps
+// behind a path whose delay grows, a refused load that pushes taken for its values passed): each keeps
 // the properties, as the fuzz target runs them.
 TEST(LinkModelTest, TheFuzzTargetsSeedsKeepTheProperties)
 {
