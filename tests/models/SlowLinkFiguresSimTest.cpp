@@ -440,8 +440,10 @@ TEST(SlowLinkFiguresSimTest, DISABLED_PushingDevicesRequestsAndHangs)
         ASSERT_TRUE(devices.back()->ConnectAndLoad()) << c.name;
     }
     const auto onlineAt = fig::Clock::now();
-    while (!std::all_of(devices.begin(), devices.end(), [](const auto& on) { return on->Online(); }))
+    while (!std::all_of(devices.begin(), devices.end(), [](const auto& on) { return on->Online(); })) {
+        fig::TickAll(devices);
         ASSERT_LT(fig::Clock::now() - onlineAt, std::chrono::seconds(60));
+    }
     fig::TickFor(devices, 5);
     for (std::size_t i = 0; i < devices.size(); ++i) {
         sim::DeviceFaults& faults = devices[i]->device->Faults();
