@@ -6,6 +6,7 @@
 // load; the last shows its readings as old once they are older than the bound. A device whose
 // answers fall ever further behind is lost within 1.5 s of its lag passing the bound.
 #include "ModelSimSupport.h"
+#include "QuarterLink.h"
 #include "device/DeviceConstants.h"
 #include "device/DeviceLife.h"
 #include "sim/ProbeIdentity.h"
@@ -30,21 +31,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using device::LifeState;
 
-constexpr int kQuarter = 4;
-constexpr int kTickMs = 100 / kQuarter;
+using quarterlink::kQuarter;
+using quarterlink::kTickMs;
+using quarterlink::QuarterTiming;
 constexpr int kNvP24s = 104;
 constexpr int kNvP12 = 110;
 constexpr int kWux2448 = 115;
-
-// The program's link timing, a quarter as long: its bound is 2 s.
-iocp::LinkTiming QuarterTiming()
-{
-    iocp::LinkTiming timing;
-    timing.flushDelayMs = iocp::kFlushDelayMs / kQuarter;
-    timing.keepAliveIntervalMs = iocp::kKeepAliveIntervalMs / kQuarter;
-    timing.maxUnansweredKeepAlives = iocp::kMaxUnansweredKeepAlives;
-    return timing;
-}
 
 std::chrono::milliseconds Quarter(std::chrono::milliseconds programTime) { return programTime / kQuarter; }
 
