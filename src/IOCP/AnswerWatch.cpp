@@ -118,7 +118,7 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
         }
     }
     const Entry* entry = at ? &owed_[*at] : nullptr;
-    if (entry && entry->kind == Kind::LoadAll && (entry->state != State::Owed || FirstToAnswer(0) == *at)) {
+    if (entry && entry->kind == Kind::LoadAll && (entry->state != State::Owed || !WriteBefore(*at))) {
         TakeLoadValue(*at, key, now);
     } else if (entry && entry->kind == Kind::Read && entry->key == key) {
         // Perhaps a push, perhaps the read's answer: it answers the read only when the object was
