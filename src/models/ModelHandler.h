@@ -295,10 +295,13 @@ private:
     // The device's life: every state the tile and the pages show comes from here.
     device::DeviceLife life_;
     std::atomic<int> replacedBySerial_{0};
-    // How old the readings are; whether the tile was last told of them as older than the bound
-    // (GUI thread).
+    // How old the readings are; how old the cycle's last tick found them (kNoReadingsTold: none
+    // shown yet), which is what the pages show; and whether the tile was told of them as older
+    // than the bound (GUI thread).
     ReadingsAgeing liveReadings_{LivePoller::LiveBlocks(traits_.family)};
-    bool readingsToldOld_ = false;
+    static constexpr std::int64_t kNoReadingsTold = -1;
+    std::atomic<std::int64_t> readingsAgeTold_{kNoReadingsTold};
+    bool readingsToldOld_ = true;
     // A load (load-all or push) is running: the array check runs the steering at its end.
     LoadGate loadGate_;
     // The last load command sent for the life's load under way (none for a push).

@@ -125,12 +125,16 @@ void ModelHandler::ForgetLiveBatch()
 }
 
 // Each reading ages from its own last value, whatever is on its way: a device slower than it is
-// asked shows its readings as old once the oldest is older than the link's bound.
+// asked shows its readings as old once the oldest is older than the link's bound. The pages see
+// the age the cycle's last tick found, never one of their own: a page turned to between two ticks
+// (or after the window was held up) then says what the tile was told, and the next tick that
+// finds it changed tells the tile again.
 device::ReadingsAge ModelHandler::CheckReadings()
 {
     device::ReadingsAge readings;
     readings.boundMs = com.AnswerLimitMs();
-    readings.ageMs = liveReadings_.AgeMs(SteadyMs());
+    if (const std::int64_t told = readingsAgeTold_.load(); told != kNoReadingsTold)
+        readings.ageMs = told;
     return readings;
 }
 
@@ -149,6 +153,7 @@ void ModelHandler::ShowReadingsAsTheyAge()
     const std::int64_t now = SteadyMs();
     const std::int64_t bound = com.AnswerLimitMs();
     const std::optional<std::int64_t> age = liveReadings_.AgeMs(now);
+    readingsAgeTold_.store(age.value_or(kNoReadingsTold));
     const bool old = !age || *age > bound;
     if (old != readingsToldOld_)
         RefreshTile();

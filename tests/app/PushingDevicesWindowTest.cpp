@@ -2,7 +2,8 @@
 // running window: the pushes are no errors, and every device that answered its load ends online
 // and stays so. And a slow one among them, its page shown, says that it waits for the device's
 // readings once the ones it does not push are older than the bound; a picture of its page goes to
-// the build tree.
+// the build tree. And a page turned to right after the window was held up longer than the bound,
+// while its device pushed every reading, shows no note: its readings came all along.
 
 #include "SimWindowFixture.h"
 #include "WindowClicks.h"
@@ -15,8 +16,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -158,6 +163,44 @@ TEST_F(PushingDevicesWindowTest, EightPushingDevicesAddedByAScanAllEndOnlineAndS
     const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/app");
     QDir().mkpath(folder);
     EXPECT_TRUE(window_->grab().save(folder + "/pushing-slow-device-page.png"));
+}
+
+// An NV-P12 pushing every live block, its levels (48, 100) to its readings (48, 104), one each
+// 40 ms, while another device's page is shown. The window is held up longer than the link's bound
+// (a long operation on the GUI thread), then the user turns to the NV-P12's page: the pushes came
+// all along, so the page shows its readings without "Waiting for the device's readings...".
+TEST_F(PushingDevicesWindowTest, APageTurnedToAfterTheWindowWasHeldUpShowsItsPushedReadingsWithoutANote)
+{
+    OpenWithDevices({{"127.0.0.67", 110}, {"127.0.0.68", 115}});
+    sim::DeviceFaults& faults = simulator_->Device(0).Faults();
+    faults.pushId = 48;
+    faults.pushSid = 100;
+    faults.pushObjects = 5;
+    faults.pushPeriodMs = 40;
+    const int pusher = AddFound(0, "NV-P12", 7340);
+    const int other = AddFound(1, "WUX2448", 7341);
+    QTabBar* bar = window_->DeviceTabs()->tabBar();
+    const auto clickTab = [bar](int devid) {
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabData(i).toInt() == devid)
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    };
+    app::DeviceViews& views = window_->GetDeviceViews();
+    clickTab(other);
+    ASSERT_EQ(views.CurrentDeviceTab(), other);
+    const auto fresh = [&] {
+        const device::ReadingsAge readings = Handler(pusher).CheckReadings();
+        return StateOf(pusher) == device::LifeState::Online && readings.ageMs && *readings.ageMs < 1000;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(fresh, 20000)) << "the pushed readings never came in";
+
+    const int bound = iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives;
+    QThread::msleep(unsigned(bound + 700));
+    clickTab(pusher);
+    ASSERT_EQ(views.CurrentDeviceTab(), pusher);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !LoadingNote()->isVisible(); }, 2 * bound))
+        << "the note stayed on a page whose readings are fresh";
+    EXPECT_TRUE(fresh());
 }
 
 } // namespace
