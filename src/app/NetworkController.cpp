@@ -109,13 +109,14 @@ void NetworkController::ScanNetworkCB()
         dialog.Execute();
         return;
     }
-    tools::ScanDialog2C dialog(scanServices(), &parts_.window);
-    std::vector<comm::PingListEntry> found;
-    parts_.discovery.GetPingList(found, true);
     shell::MainSettings& settings = parts_.settings;
-    const netscan::ScanRange range = netscan::ProposedScanRange({settings.scanFrom, settings.scanTo},
-                                                                parts_.loopbackOnly, tools::SenderAddresses(found));
-    dialog.SetRange(range.from, range.to);
+    tools::ScanDialogServices services = scanServices();
+    // Proposed from the very list the dialog counts as found by discovery.
+    services.proposeRange = [&settings, loopbackOnly = parts_.loopbackOnly](const auto& found) {
+        return netscan::ProposedScanRange({settings.scanFrom, settings.scanTo}, loopbackOnly,
+                                          tools::SenderAddresses(found));
+    };
+    tools::ScanDialog2C dialog(std::move(services), &parts_.window);
     dialog.Execute();
     settings.scanFrom = dialog.FromIp();
     settings.scanTo = dialog.ToIp();

@@ -179,8 +179,13 @@ void ScanDialog2C::Prepare(bool withIdColumn)
         widgets::KeepTranslatedHeaders(*scanList_, ScanListTitles(), ToolWords());
         widgets::SetLayoutColumnWidths(*scanList_, ScanListWidths());
     }
-    SetRange(fromIp_, toIp_);
     RefreshUdpDevices();
+    if (services_.proposeRange) {
+        const netscan::ScanRange proposed = services_.proposeRange(udpDevices_);
+        fromIp_ = proposed.from;
+        toIp_ = proposed.to;
+    }
+    SetRange(fromIp_, toIp_);
     FillConnectors();
     scanList_->setRowCount(0);
     scannedCount_->setText("0");

@@ -3,6 +3,7 @@
 // What the scan dialogs need of the main window and the network view.
 
 #include "comm/PingListEntry.h"
+#include "netscan/AddressPlans.h"
 #include "netscan/ScanRun.h"
 #include "tools/ToolText.h"
 
@@ -21,6 +22,9 @@ struct ScanDialogServices {
     const netscan::AddressTable& addresses;
     // The discovery list, only the entries the device filter accepts.
     std::function<std::vector<comm::PingListEntry>()> acceptedPingList = {};
+    // The range the dialog proposes as it opens, from the devices discovery found that it counts
+    // (none: the range set on it).
+    std::function<netscan::ScanRange(const std::vector<comm::PingListEntry>&)> proposeRange = {};
     // The number of maker devices with an invalid address, as the network view counted them.
     std::function<int()> invalidAddressCount = {};
     // Opens the network view (called after the dialog has ended).
