@@ -2,6 +2,7 @@
 
 #include "IOCP/IOCPConstants.h"
 #include "device/DeviceConstants.h"
+#include "device/DeviceLife.h"
 #include "model/DescriptionFiles.h"
 #include "model/ObjectT.h"
 #include "models/ModelFactory.h"
@@ -221,9 +222,15 @@ FamilyOnSim::~FamilyOnSim()
 
 bool FamilyOnSim::ConnectAndLoad()
 {
-    return device && handler->Connection().Connect(0, device->Address(), device->Port()) == 0
-           && app.gui.RunUntil([&] { return (handler->GetStatus() & device::StatusConnected) != 0; }, 30000)
-           && handler->Wait(30000) == 1;
+    if (!device || handler->Connection().Connect(0, device->Address(), device->Port()) != 0)
+        return false;
+    // The link reports itself up before its news reaches the handler on the GUI thread, and the
+    // load the device's serial starts is sent from there: the GUI runs until the load has ended.
+    const auto loaded = [&] {
+        const device::LifeState state = handler->GetLife().state;
+        return state == device::LifeState::Online || state == device::LifeState::Refused;
+    };
+    return app.gui.RunUntil(loaded, 30000) && handler->Wait(30000) == 1;
 }
 
 bool FamilyOnSim::TakeLiveValues()

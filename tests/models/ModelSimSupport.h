@@ -136,7 +136,8 @@ struct LiveSettings final : models::LiveDataSettings {
 struct FamilyOnSim {
     FamilyOnSim(int type, const std::string& address);
     ~FamilyOnSim();
-    // Connects and waits until the device answered its load.
+    // Connects and waits until the first load has ended (online, or refused) and the device has
+    // answered everything sent.
     bool ConnectAndLoad();
     // Runs the live cycle until the device's live values of now have reached the objects.
     bool TakeLiveValues();
