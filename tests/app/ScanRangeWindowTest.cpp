@@ -1,12 +1,14 @@
 // The range the scan dialog proposes in a program run under the loopback switch, with simulated
 // devices that answer discovery on loopback in a network namespace of the test's own: opened
-// before they answered, it proposes 127.0.0.1 - 127.0.0.254; opened again once they answered, and
-// in a later run that starts with that range kept, it proposes the range from the lowest to the
-// highest of them.
+// before they answered, it proposes 127.0.0.1 - 127.0.0.254; opened again once the device list
+// shows that they all answered, and in a later run that starts with that range kept, it proposes
+// the range from the lowest to the highest of them.
 
 #include "MainWindowFixture.h"
 #include "WindowClicks.h"
 #include "ModalSteps.h"
+#include "app/DeviceListC.h"
+#include "app/DeviceListTools.h"
 #include "comm/DiscoveryProtocol.h"
 #include "comm/TestNetwork.h"
 #include "discovery/DiscoveryResponder.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QWindow>
 
@@ -100,17 +103,32 @@ protected:
         return shown;
     }
 
-    // The dialog opened until it counts the three devices; what it showed then.
-    Proposal OpenScanOnceDevicesAnswered()
+    // The user watches the device list, refreshing it, until discovery has found the three
+    // devices, then closes it. A scan opened while only some had answered would propose the range
+    // of those, and that range, kept as the last one, would stand in later scans.
+    void WaitUntilTheDeviceListShowsTheDevices()
     {
-        Proposal shown;
+        app::DeviceListTools& tools = window_->FirmwareDeviceList();
+        tools.ShowDeviceList();
+        app::DeviceListC& list = tools.Window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        QPushButton& refresh = *list.findChild<QPushButton*>("refresh");
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                shown = OpenScan();
-                return shown.newDevices == "3";
+                ClickOnMiddle(refresh);
+                return list.Grid()->rowCount() == 3;
             },
             kDiscoveryBoundMs))
-            << "the dialog counts " << shown.newDevices << " devices";
+            << "the device list shows " << list.Grid()->rowCount() << " devices";
+        ClickOnMiddle(*list.findChild<QPushButton*>("ok"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }));
+    }
+
+    Proposal OpenScanOnceDevicesAnswered()
+    {
+        WaitUntilTheDeviceListShowsTheDevices();
+        const Proposal shown = OpenScan();
+        EXPECT_EQ(shown.newDevices, "3");
         return shown;
     }
 
