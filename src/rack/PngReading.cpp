@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace rack {
@@ -132,24 +133,37 @@ void AskForRgba(png_structp png)
     png_set_read_user_transform_fn(png, CountRow);
 }
 
-// The rows read, premultiplied and scaled into the target. Lives outside the frames libpng may
-// jump out of.
+// The rows read, premultiplied, into the target: scaled into it, or its top-left corner as it is.
+// Lives outside the frames libpng may jump out of.
 class RowSink {
 public:
-    RowSink(PictureSize whole, PixelRows target)
-        : scaler_(whole, target), premultiplied_(static_cast<std::size_t>(whole.width))
+    enum class Fit { Scaled, Corner };
+
+    RowSink(PictureSize whole, PixelRows target, Fit fit)
+        : target_(target), premultiplied_(fit == Fit::Scaled ? static_cast<std::size_t>(whole.width) : 0),
+          rowsWanted_(fit == Fit::Scaled ? whole.height : target.size.height)
     {
+        if (fit == Fit::Scaled)
+            scaler_.emplace(whole, target);
     }
+
+    // The rows of the picture it takes, from the top.
+    int RowsWanted() const { return rowsWanted_; }
 
     void Take(const png_byte* rgba)
     {
+        if (!scaler_) {
+            TakeCornerRow(rgba);
+            return;
+        }
         for (std::uint32_t& pixel : premultiplied_) {
             pixel = Premultiplied(rgba);
             rgba += kBytesPerPixel;
         }
-        scaler_.AddRow(premultiplied_.data());
+        scaler_->AddRow(premultiplied_.data());
     }
-    const AreaScaler& Scaler() const { return scaler_; }
+    bool IsDone() const { return scaler_ ? scaler_->IsDone() : cornerRows_ == rowsWanted_; }
+    bool IsOpaque() const { return scaler_ ? scaler_->IsOpaque() : cornerOpaque_; }
 
 private:
     static std::uint32_t Premultiplied(const png_byte* rgba)
@@ -162,8 +176,23 @@ private:
         return alpha << 24 | times(rgba[0]) << 16 | times(rgba[1]) << 8 | times(rgba[2]);
     }
 
-    AreaScaler scaler_;
+    void TakeCornerRow(const png_byte* rgba)
+    {
+        if (cornerRows_ == rowsWanted_)
+            return;
+        std::uint32_t* row = target_.Row(cornerRows_++);
+        for (int x = 0; x < target_.size.width; ++x, rgba += kBytesPerPixel) {
+            row[x] = Premultiplied(rgba);
+            cornerOpaque_ = cornerOpaque_ && rgba[3] == 0xFF;
+        }
+    }
+
+    std::optional<AreaScaler> scaler_; // of a scaled read
+    PixelRows target_;
     std::vector<std::uint32_t> premultiplied_;
+    int rowsWanted_;
+    int cornerRows_ = 0;
+    bool cornerOpaque_ = true;
 };
 
 // Where the rows go as libpng reads them: one row at a time, or every row of an interlaced
@@ -191,15 +220,16 @@ void ReadRows(png_structp png, png_infop info, PictureSize size, const Rows& row
         png_read_image(png, rows.whole);
         return;
     }
-    for (int y = 0; y + 1 < size.height; ++y) {
+    for (int y = 0; y + 1 < sink.RowsWanted(); ++y) {
         png_read_row(png, rows.row, nullptr);
         sink.Take(rows.row);
     }
     png_read_row(png, rows.row, nullptr);
 }
 
-// Comes back here when libpng fails, or ends the read once the last row is in; only unchanged
-// arguments live across the jump. The last row (every row of an interlaced picture) is taken here.
+// Comes back here when libpng fails, or ends the read once the last row wanted is in; only
+// unchanged arguments live across the jump. The last row (every row of an interlaced picture) is
+// taken here.
 bool ReadUnderJump(png_structp png, png_infop info, PictureSize size, const Rows& rows, RowSink& sink,
                    const Reading& reading)
 {
@@ -208,7 +238,7 @@ bool ReadUnderJump(png_structp png, png_infop info, PictureSize size, const Rows
     if (reading.rowsToCome > 0)
         ReadRows(png, info, size, rows, sink);
     if (rows.whole) {
-        for (int y = 0; y < size.height; ++y)
+        for (int y = 0; y < sink.RowsWanted(); ++y)
             sink.Take(rows.whole[y]);
     } else {
         sink.Take(rows.row);
@@ -252,10 +282,8 @@ PngRead Damaged(std::string fault)
     return read;
 }
 
-} // namespace
-
-PngRead ReadPng(std::string_view bytes, const PictureCoding& coding, PixelRows target,
-                const std::function<bool()>& stopped)
+PngRead Read(std::string_view bytes, const PictureCoding& coding, PixelRows target, const std::function<bool()>& stopped,
+             RowSink::Fit fit)
 {
     const bool interlaced = coding.kind == PictureCoding::Kind::PngInterlaced;
     if ((coding.kind != PictureCoding::Kind::PngRows && !interlaced) || !AreaScaler::Fits(coding.size, target.size))
@@ -270,7 +298,9 @@ PngRead ReadPng(std::string_view bytes, const PictureCoding& coding, PixelRows t
     reading.left = encoded.size();
     reading.stopped = &stopped;
     reading.bound = PngDecoderBytes(coding.size.width);
-    reading.rowsToCome = RowsWithPixels(coding.size, interlaced);
+    // A corner stored in rows is read down to its last row, and no further.
+    reading.rowsToCome = fit == RowSink::Fit::Corner && !interlaced ? static_cast<std::uint64_t>(target.size.height)
+                                                                    : RowsWithPixels(coding.size, interlaced);
     png_structp png = CreateReader(reading);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -278,22 +308,36 @@ PngRead ReadPng(std::string_view bytes, const PictureCoding& coding, PixelRows t
         return Damaged("not enough memory");
     }
     png_set_user_limits(png, static_cast<png_uint_32>(coding.size.width), static_cast<png_uint_32>(coding.size.height));
-    RowSink sink(coding.size, target);
+    RowSink sink(coding.size, target, fit);
     const bool read = ReadUnderJump(png, info, coding.size, Rows{row.data(), whole.rows.get()}, sink, reading);
     png_destroy_read_struct(&png, &info, nullptr);
 
     PngRead outcome;
     outcome.decoderBytes = reading.peak;
     outcome.bytesRead = reading.bytesRead;
-    if (read && sink.Scaler().IsDone()) {
+    if (read && sink.IsDone()) {
         outcome.outcome = PngRead::Outcome::Read;
-        outcome.opaque = sink.Scaler().IsOpaque();
+        outcome.opaque = sink.IsOpaque();
     } else if (reading.wasStopped) {
         outcome.outcome = PngRead::Outcome::Stopped;
     } else {
         outcome.fault = reading.fault;
     }
     return outcome;
+}
+
+} // namespace
+
+PngRead ReadPng(std::string_view bytes, const PictureCoding& coding, PixelRows target,
+                const std::function<bool()>& stopped)
+{
+    return Read(bytes, coding, target, stopped, RowSink::Fit::Scaled);
+}
+
+PngRead ReadPngCorner(std::string_view bytes, const PictureCoding& coding, PixelRows target,
+                      const std::function<bool()>& stopped)
+{
+    return Read(bytes, coding, target, stopped, RowSink::Fit::Corner);
 }
 
 } // namespace rack

@@ -4,7 +4,8 @@
 // allow: one stored in rows is read a row at a time and scaled as it comes (AreaScaler), whatever
 // its depth and colours (16 bits a channel are read as 8, a palette or a grey as colours, a
 // transparent colour as alpha); one stored in passes (interlaced) is read whole at 4 bytes a pixel
-// and then scaled. What libpng allocates is counted and may not pass what the coding says it takes
+// and then scaled. Its top-left corner is read as it is, pixel for pixel: down to the corner's last
+// row where it is stored in rows. What libpng allocates is counted and may not pass what the coding says it takes
 // (PngDecoderBytes): a PNG that asks for more fails. Text, colour profiles and other chunks the
 // picture does not need are skipped unread. Once the last row is in, nothing more is read: image
 // data past it (however long a stream it inflates to) is left unread. Any thread; reads share
@@ -35,5 +36,8 @@ struct PngRead {
 // (Stopped).
 PngRead ReadPng(std::string_view bytes, const PictureCoding& coding, PixelRows target,
                 const std::function<bool()>& stopped);
+// The same for the top-left target.size pixels of the picture, unscaled.
+PngRead ReadPngCorner(std::string_view bytes, const PictureCoding& coding, PixelRows target,
+                      const std::function<bool()>& stopped);
 
 } // namespace rack

@@ -89,24 +89,27 @@ void RefuseUnread(const Decoding& decoding, PictureIntake& intake)
     intake.refusal = decoding.IsStopped() ? Refusal::Stopped : Refusal::NotAPicture;
 }
 
-// A PNG straight into the size it is held at.
-QImage ReadPngHeld(const QByteArray& bytes, const rack::PictureCoding& coding, QSize held, const Decoding& decoding,
-                   PictureIntake& intake)
+using PngReader = rack::PngRead (*)(std::string_view, const rack::PictureCoding&, rack::PixelRows,
+                                    const std::function<bool()>&);
+
+// A PNG read into an image of the size given, by one of the readers of PngReading.
+QImage ReadPngInto(const QByteArray& bytes, const rack::PictureCoding& coding, QSize size, PngReader read,
+                   const Decoding& decoding, PictureIntake& intake)
 {
-    QImage image(held, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         intake.refusal = Refusal::NotAPicture;
         return {};
     }
     const rack::PixelRows rows{reinterpret_cast<std::uint32_t*>(image.bits()),
                                static_cast<std::size_t>(image.bytesPerLine()) / sizeof(std::uint32_t),
-                               ToPictureSize(held)};
+                               ToPictureSize(size)};
     const std::function<bool()> stopped = [&decoding] { return decoding.IsStopped(); };
     const std::string_view encoded(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    const rack::PngRead read = rack::ReadPng(encoded, coding, rows, stopped);
-    switch (read.outcome) {
+    const rack::PngRead outcome = read(encoded, coding, rows, stopped);
+    switch (outcome.outcome) {
     case rack::PngRead::Outcome::Read:
-        if (read.opaque)
+        if (outcome.opaque)
             image.reinterpretAsFormat(QImage::Format_RGB32);
         return image;
     case rack::PngRead::Outcome::Stopped:
@@ -145,9 +148,9 @@ QImage ReadJpegHeld(const QByteArray& bytes, QSize held, const Decoding& decodin
     return ScaledToHeld(image, held);
 }
 
-// A picture decoded whole, held at the size held for the size it came out at.
-QImage ReadWholeHeld(const QByteArray& bytes, const QByteArray& format, const HeldFor& heldFor,
-                     const Decoding& decoding, PictureIntake& intake)
+// A picture decoded whole by Qt's reader, within the longest side; null when refused (intake says
+// why).
+QImage ReadWhole(const QByteArray& bytes, const QByteArray& format, const Decoding& decoding, PictureIntake& intake)
 {
     FormatReader whole(bytes, decoding, format);
     QImage image;
@@ -160,7 +163,15 @@ QImage ReadWholeHeld(const QByteArray& bytes, const QByteArray& format, const He
         intake.refusal = Refusal::SideTooLong;
         return {};
     }
-    return ScaledToHeld(image, heldFor(intake.size));
+    return image;
+}
+
+// A picture decoded whole, held at the size held for the size it came out at.
+QImage ReadWholeHeld(const QByteArray& bytes, const QByteArray& format, const HeldFor& heldFor,
+                     const Decoding& decoding, PictureIntake& intake)
+{
+    const QImage image = ReadWhole(bytes, format, decoding, intake);
+    return image.isNull() ? QImage() : ScaledToHeld(image, heldFor(intake.size));
 }
 
 // The rows of a strip as the scaler takes them: premultiplied 4 bytes a pixel, the image's own
@@ -188,7 +199,7 @@ QImage ReadHeld(const QByteArray& bytes, const rack::PictureCoding& coding, QSiz
     switch (coding.kind) {
     case rack::PictureCoding::Kind::PngRows:
     case rack::PictureCoding::Kind::PngInterlaced:
-        return ReadPngHeld(bytes, coding, held, decoding, intake);
+        return ReadPngInto(bytes, coding, held, rack::ReadPng, decoding, intake);
     case rack::PictureCoding::Kind::JpegSequential:
     case rack::PictureCoding::Kind::JpegProgressive:
         return ReadJpegHeld(bytes, held, decoding, intake);
@@ -199,6 +210,58 @@ QImage ReadHeld(const QByteArray& bytes, const rack::PictureCoding& coding, QSiz
         break;
     }
     return ReadWholeHeld(bytes, {}, heldFor, decoding, intake);
+}
+
+// A JPEG's top-left corner, clipped by Qt's reader: it decodes rows only down to the corner's last.
+QImage ReadJpegCorner(const QByteArray& bytes, QSize corner, const Decoding& decoding, PictureIntake& intake)
+{
+    FormatReader jpeg(bytes, decoding, "jpeg");
+    jpeg.reader.setClipRect(QRect(QPoint(0, 0), corner));
+    QImage image;
+    if (!jpeg.reader.read(&image)) {
+        RefuseUnread(decoding, intake);
+        return {};
+    }
+    if (image.size() != corner) {
+        intake.refusal = Refusal::NotAPicture;
+        return {};
+    }
+    return HeldForm(image);
+}
+
+// A picture decoded whole, cut to its top-left corner.
+QImage ReadWholeCorner(const QByteArray& bytes, const QByteArray& format, QSize corner, const Decoding& decoding,
+                       PictureIntake& intake)
+{
+    const QImage image = ReadWhole(bytes, format, decoding, intake);
+    return image.isNull() ? QImage() : HeldForm(image.copy(QRect(QPoint(0, 0), corner.boundedTo(image.size()))));
+}
+
+// The decoder of the coding, for the top-left corner of the picture: clipped where it reads so.
+QImage ReadCorner(const QByteArray& bytes, const rack::PictureCoding& coding, QSize corner, const Decoding& decoding,
+                  PictureIntake& intake)
+{
+    using Kind = rack::PictureCoding::Kind;
+    if (coding.kind == Kind::PngRows || coding.kind == Kind::PngInterlaced)
+        return ReadPngInto(bytes, coding, corner, rack::ReadPngCorner, decoding, intake);
+    if (coding.kind == Kind::JpegSequential || coding.kind == Kind::JpegProgressive)
+        return ReadJpegCorner(bytes, corner, decoding, intake);
+    return ReadWholeCorner(bytes, coding.kind == Kind::Gif ? "gif" : QByteArray(), corner, decoding, intake);
+}
+
+// The checks of a picture's head before it is decoded: false when it is refused for them.
+bool PassesItsHead(const QByteArray& bytes, const rack::PictureCoding& coding, PictureIntake& intake)
+{
+    intake.size = ToQSize(coding.size);
+    if (!coding.IsTold() && rack::IsJpeg(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        intake.refusal = Refusal::NotAPicture;
+        return false;
+    }
+    if (coding.IsTold() && SideTooLong(intake.size)) {
+        intake.refusal = Refusal::SideTooLong;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -249,20 +312,27 @@ void BoundWholeDecodes()
 QImage DecodeHeld(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding, PictureIntake& intake)
 {
     const rack::PictureCoding coding = CodingOf(bytes);
-    intake.size = ToQSize(coding.size);
-    if (!coding.IsTold() && rack::IsJpeg(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-        intake.refusal = Refusal::NotAPicture;
+    if (!PassesItsHead(bytes, coding, intake))
         return {};
-    }
-    if (coding.IsTold() && SideTooLong(intake.size)) {
-        intake.refusal = Refusal::SideTooLong;
-        return {};
-    }
     const QSize held = coding.IsTold() ? heldFor(intake.size) : QSize();
     std::optional<rack::DecodeGate::Pass> pass;
     if (!Admit(coding, held, decoding, intake, pass))
         return {};
     return ReadHeld(bytes, coding, held, heldFor, decoding, intake);
+}
+
+// Costed as a picture held at the corner's size: what the decoder makes for the corner is no
+// larger than what it makes for that size scaled.
+QImage DecodeCorner(const QByteArray& bytes, QSize corner, const Decoding& decoding, PictureIntake& intake)
+{
+    const rack::PictureCoding coding = CodingOf(bytes);
+    if (!PassesItsHead(bytes, coding, intake))
+        return {};
+    const QSize clip = coding.IsTold() ? corner.boundedTo(intake.size) : QSize();
+    std::optional<rack::DecodeGate::Pass> pass;
+    if (!Admit(coding, clip, decoding, intake, pass))
+        return {};
+    return ReadCorner(bytes, coding, coding.IsTold() ? clip : corner, decoding, intake);
 }
 
 } // namespace widgets

@@ -37,5 +37,9 @@ void BoundWholeDecodes();
 // its sides, what its decode takes and the room beside the decodes under way (decoding's gate).
 // intake takes the picture's size and, where it is refused, why.
 QImage DecodeHeld(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding, PictureIntake& intake);
+// The same for the top-left corner of the picture, at most corner on each side, at the picture's own
+// pixels: never scaled. Read clipped where its decoder reads so (a PNG in rows down to the corner's
+// last row, a JPEG by Qt's clip), else decoded whole and cut.
+QImage DecodeCorner(const QByteArray& bytes, QSize corner, const Decoding& decoding, PictureIntake& intake);
 
 } // namespace widgets

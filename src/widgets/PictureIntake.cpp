@@ -120,6 +120,25 @@ QString RefusalOf(const QString& subject, const PictureIntake& intake,
     return {};
 }
 
+// The bytes of a file within what one picture may take; none when it is refused (intake says why).
+std::optional<QByteArray> ReadPictureFile(const QString& path, PictureIntake& intake)
+{
+    const QFileInfo file(path);
+    intake.fileName = file.fileName().isEmpty() ? path : file.fileName();
+    std::string read;
+    const platform::FileRead result =
+        platform::ReadRegularFile(path.toStdString(), read, rack::kMaxImageBytes, &intake.fileBytes);
+    if (result == platform::FileRead::TooLarge) {
+        intake.refusal = Refusal::FileTooLarge;
+        return std::nullopt;
+    }
+    if (result != platform::FileRead::Ok) {
+        intake.refusal = Refusal::Unreadable;
+        return std::nullopt;
+    }
+    return QByteArray::fromStdString(read);
+}
+
 } // namespace
 
 QByteArray KeptForm(const QImage& image)
@@ -142,24 +161,22 @@ std::optional<QByteArray> KeptForm(const QImage& image, std::uint64_t most)
 PictureIntake TakePictureFile(const QString& path, const HeldFor& heldFor, const Decoding& decoding)
 {
     PictureIntake intake;
-    const QFileInfo file(path);
-    intake.fileName = file.fileName().isEmpty() ? path : file.fileName();
-    std::string read;
-    const platform::FileRead result =
-        platform::ReadRegularFile(path.toStdString(), read, rack::kMaxImageBytes, &intake.fileBytes);
-    if (result == platform::FileRead::TooLarge) {
-        intake.refusal = Refusal::FileTooLarge;
+    const std::optional<QByteArray> bytes = ReadPictureFile(path, intake);
+    if (!bytes)
         return intake;
-    }
-    if (result != platform::FileRead::Ok) {
-        intake.refusal = Refusal::Unreadable;
-        return intake;
-    }
     const QString fileName = intake.fileName;
     const std::uint64_t fileBytes = intake.fileBytes;
-    intake = TakePictureBytes(QByteArray::fromStdString(read), heldFor, decoding);
+    intake = TakePictureBytes(*bytes, heldFor, decoding);
     intake.fileName = fileName;
     intake.fileBytes = fileBytes;
+    return intake;
+}
+
+PictureIntake TakePictureFileCorner(const QString& path, QSize corner, const Decoding& decoding)
+{
+    PictureIntake intake;
+    if (const std::optional<QByteArray> bytes = ReadPictureFile(path, intake))
+        intake.image = DecodeCorner(*bytes, corner, decoding, intake);
     return intake;
 }
 

@@ -3,8 +3,9 @@
 // The one intake of every picture the program takes from a user: one coming into the rack layout,
 // from a file, as the bytes of an image format or as an image (dropped, or chosen in a bitmap's
 // file field), a bitmap's picture decoded again at the size it is drawn, and a picture file
-// loaded into a device page's bitmap editor. A picture is costed and decoded by what its decoder makes, at the size it
-// is held at (never whole and then scaled, where its coding allows: PictureDecoding), within the
+// loaded into a device page's bitmap editor (its top-left corner, pixel for pixel). A picture is
+// costed and decoded by what its decoder makes, at the size it is held at (never whole and then
+// scaled, where its coding allows: PictureDecoding), within the
 // bounds: its sides, what its decode takes (rack::kMaxPictureDecodeBytes), and beside the decodes
 // under way (rack::DecodeGate).
 // The layout keeps a picture as the bytes it came in (an image is encoded as PNG), then measured
@@ -78,6 +79,9 @@ struct PictureIntake {
 
 // The picture of a file, kept as the file's bytes.
 PictureIntake TakePictureFile(const QString& path, const HeldFor& heldFor, const Decoding& decoding);
+// The top-left corner of a file's picture, at most corner on each side, pixel for pixel (never
+// scaled, whatever the picture's size); kept stays empty.
+PictureIntake TakePictureFileCorner(const QString& path, QSize corner, const Decoding& decoding);
 // The picture in the bytes of an image format (PNG, JPEG, ...), kept as they are.
 PictureIntake TakePictureBytes(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding);
 // An image, kept as PNG.

@@ -199,3 +199,43 @@ TEST(PngReading, ADamagedOrUnwantedPictureEndsTheRead)
 }
 
 } // namespace
+
+// A grey PNG in rows whose pixels do not compress: the value of pixel (x, y) is a hash of both.
+std::string NoisyGreyPng(int width, int height)
+{
+    return test_png::WriteRows(width, height, 8, PNG_COLOR_TYPE_GRAY, false, [width](int y) {
+        std::vector<png_byte> row(static_cast<std::size_t>(width));
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t hash = static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(y) * 0x85EBCA77u;
+            hash ^= hash >> 15;
+            hash *= 0x2C1B3C6Du;
+            hash ^= hash >> 12;
+            row[static_cast<std::size_t>(x)] = static_cast<png_byte>(hash >> 24);
+        }
+        return row;
+    });
+}
+
+// A corner is read as it is, pixel for pixel: 40 x 8 of 64 x 4096 pixels (quadrants split at
+// column 32 and row 2048) holds 32 columns of the top left colour and 8 of the top right, in rows
+// and interlaced. A picture in rows is read only down to the corner's last row: of a 1 MB picture
+// of 256 x 4096 pixels, 8 rows and at most one step of libpng's reads (8 KiB) past them.
+TEST(PngReading, ACornerIsReadAsItIsDownToItsLastRow)
+{
+    for (const bool interlaced : {false, true}) {
+        const std::string bytes = Png(64, 4096, 8, PNG_COLOR_TYPE_RGB, interlaced);
+        Target target({40, 8});
+        const rack::PngRead read = rack::ReadPngCorner(bytes, rack::CodingOf(bytes), target.Rows(), kNeverStopped);
+        ASSERT_EQ(read.outcome, rack::PngRead::Outcome::Read) << interlaced << ": " << read.fault;
+        EXPECT_TRUE(read.opaque);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(target.At(x, y), kColours[x < 32 ? 0 : 1]) << interlaced << " at " << x << ", " << y;
+    }
+    const std::string noisy = NoisyGreyPng(256, 4096);
+    ASSERT_GT(noisy.size(), 1000000u);
+    Target corner({255, 8});
+    const rack::PngRead read = rack::ReadPngCorner(noisy, rack::CodingOf(noisy), corner.Rows(), kNeverStopped);
+    ASSERT_EQ(read.outcome, rack::PngRead::Outcome::Read) << read.fault;
+    EXPECT_LT(read.bytesRead, 32768u);
+}

@@ -2,13 +2,14 @@
 
 // PNG bytes made for the tests with libpng: a picture of four quadrants of one colour each, at any
 // depth and colour type, in rows or interlaced, as other programs write them (Qt writes neither
-// interlaced PNGs nor greys or palettes below 8 bits).
+// interlaced PNGs nor greys or palettes below 8 bits), or of rows made by the test.
 
 #include <png.h>
 #include <zlib.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,8 +131,12 @@ inline void WritePalette(png_structp png, png_infop info, const Spec& spec)
 
 } // namespace detail
 
-// Empty when libpng refuses to write such a picture.
-inline std::string Write(const Spec& spec)
+// A picture of width x height at a depth and colour type whose row y is row(y) as libpng takes it
+// (every pass of an interlaced picture takes the whole rows), after what before (the palette, a
+// comment) writes into its info; empty when libpng refuses to write such a picture.
+template <typename RowOf>
+std::string WriteRows(int width, int height, int depth, int colourType, bool interlaced, RowOf row,
+                      const std::function<void(png_structp, png_infop)>& before = {})
 {
     std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -142,29 +147,40 @@ inline std::string Write(const Spec& spec)
     }
     png_set_write_fn(png, &bytes, detail::Append, detail::Flush);
     png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height), spec.depth,
-                 spec.colourType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (spec.colourType == PNG_COLOR_TYPE_PALETTE)
-        detail::WritePalette(png, info, spec);
-    png_text text{};
-    if (!spec.comment.empty()) {
-        text.compression = PNG_TEXT_COMPRESSION_zTXt;
-        text.key = const_cast<png_charp>("Comment");
-        text.text = const_cast<png_charp>(spec.comment.c_str());
-        text.text_length = spec.comment.size();
-        png_set_text(png, info, &text, 1);
-    }
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth, colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (before)
+        before(png, info);
     png_write_info(png, info);
-    const int passes = spec.interlaced ? png_set_interlace_handling(png) : 1;
+    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
     for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < spec.height; ++y) {
-            std::vector<png_byte> row = detail::Row(spec, y);
-            png_write_row(png, row.data());
+        for (int y = 0; y < height; ++y) {
+            std::vector<png_byte> bytesOfRow = row(y);
+            png_write_row(png, bytesOfRow.data());
         }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return bytes;
+}
+
+// Empty when libpng refuses to write such a picture.
+inline std::string Write(const Spec& spec)
+{
+    png_text text{};
+    const auto before = [&spec, &text](png_structp png, png_infop info) {
+        if (spec.colourType == PNG_COLOR_TYPE_PALETTE)
+            detail::WritePalette(png, info, spec);
+        if (!spec.comment.empty()) {
+            text.compression = PNG_TEXT_COMPRESSION_zTXt;
+            text.key = const_cast<png_charp>("Comment");
+            text.text = const_cast<png_charp>(spec.comment.c_str());
+            text.text_length = spec.comment.size();
+            png_set_text(png, info, &text, 1);
+        }
+    };
+    return WriteRows(spec.width, spec.height, spec.depth, spec.colourType, spec.interlaced,
+                     [&spec](int y) { return detail::Row(spec, y); }, before);
 }
 
 namespace detail {
